@@ -1,0 +1,94 @@
+#include "download/DownloadNaming.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype kMaxNameLength = 180;
+constexpr int kHttpPort = 80;
+constexpr int kHttpsPort = 443;
+
+bool isReservedDeviceName(const QString& name)
+{
+    static const QRegularExpression reservedDeviceNames(u"^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$"_s);
+    return reservedDeviceNames.match(name.section(u'.', 0, 0).toUpper()).hasMatch();
+}
+
+QString shortened(const QString& name)
+{
+    if (name.size() <= kMaxNameLength)
+        return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    if (extension.size() >= kMaxNameLength)
+        return name.left(kMaxNameLength);
+    return name.left(kMaxNameLength - extension.size()) + extension;
+}
+
+QString parameterValue(const QRegularExpression& parameter, const QString& header)
+{
+    const QRegularExpressionMatch match = parameter.match(header);
+    const QString quoted = match.captured(1);
+    return quoted.isEmpty() ? match.captured(2).trimmed() : quoted;
+}
+
+QString decodeExtendedValue(QString value)
+{
+    constexpr auto charsetEnd = "''"_L1;
+    if (const qsizetype at = value.indexOf(charsetEnd); at >= 0)
+        value.remove(0, at + charsetEnd.size());
+    return QUrl::fromPercentEncoding(value.toLatin1());
+}
+
+} // namespace
+
+QString normalizedUrlKey(const QUrl& url)
+{
+    // QUrl keeps scheme and host in lower case by itself.
+    QUrl key = url.adjusted(QUrl::RemoveFragment);
+    if ((key.scheme() == "http"_L1 && key.port() == kHttpPort)
+        || (key.scheme() == "https"_L1 && key.port() == kHttpsPort))
+        key.setPort(-1);
+    return QString::fromUtf8(key.toEncoded());
+}
+
+QString normalizedPathKey(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toLower();
+}
+
+QString sanitizeFileName(const QString& hint)
+{
+    static const QRegularExpression forbidden(uR"([\x00-\x1f<>:"|?*])"_s);
+
+    QString name = QString(hint).replace(u'\\', u'/').section(u'/', -1).trimmed();
+    name.replace(forbidden, u"_"_s);
+    while (name.endsWith(u'.') || name.endsWith(u' '))
+        name.chop(1);
+    if (isReservedDeviceName(name))
+        name.prepend(u'_');
+    return shortened(name);
+}
+
+QString fileNameFromContentDisposition(const QByteArray& header)
+{
+    static const QRegularExpression extended(uR"re(filename\*\s*=\s*(?:"([^"]+)"|([^;]+)))re"_s,
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression plain(uR"re(filename\s*=\s*(?:"([^"]+)"|([^;]+)))re"_s,
+                                          QRegularExpression::CaseInsensitiveOption);
+
+    const QString text = QString::fromLatin1(header);
+    const QString name = sanitizeFileName(decodeExtendedValue(parameterValue(extended, text)));
+    return name.isEmpty() ? sanitizeFileName(parameterValue(plain, text)) : name;
+}
+
+QString fallbackFileName(const QString& urlKey)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(urlKey.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
