@@ -1,0 +1,7 @@
+#include "core/config/UserConfigNotifier.h"
+
+UserConfigNotifier& UserConfigNotifier::instance()
+{
+    static UserConfigNotifier notifier;
+    return notifier;
+}
