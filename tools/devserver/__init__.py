@@ -1,0 +1,1 @@
+"""The local stand-in for Lumiaro's servers. See docs/local-server.md."""
