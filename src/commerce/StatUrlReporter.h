@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <chrono>
+
+class QNetworkReply;
+
+namespace commerce {
+
+/// Requests the statistics addresses that the server attaches to banners and notifications: one
+/// GET each, strictly in turn, with the user's identity in the headers. GUI thread.
+class StatUrlReporter : public QObject {
+public:
+    /// Queues the addresses on the program's one reporter. Only HTTPS ones are requested, nothing
+    /// is retried, and the outcome is only logged.
+    static void reportUrls(const QStringList& urls);
+
+    explicit StatUrlReporter(std::chrono::milliseconds timeout);
+
+    void enqueue(const QStringList& urls);
+
+private:
+    void sendNext();
+    void onFinished(const QNetworkReply& reply);
+
+    const std::chrono::milliseconds m_timeout;
+    QStringList m_pendingUrls;
+    bool m_isSending = false;
+};
+
+}

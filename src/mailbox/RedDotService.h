@@ -1,0 +1,51 @@
+#pragma once
+
+#include "net/ReplyCallbacks.h"
+#include "proto/push_common.pb.h"
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class NyoPbRequest;
+
+/// The server's unread markers, by position. GUI thread.
+class RedDotService : public QObject {
+    Q_OBJECT
+
+public:
+    using RedDotPos = nexo::qz::common::RedDotPos;
+    using States = std::map<int, bool>;
+    using FetchCallback = std::function<void(const States&)>;
+
+    static RedDotService& instance();
+
+    /// No positions asks for all. A later fetch, or `clear`, makes the answer stale: it is then
+    /// dropped without a callback.
+    void fetchRedDotInfo(const std::vector<RedDotPos>& positions = {}, FetchCallback onSuccess = {},
+                         FailureCallback onError = {});
+    /// The dot goes out once the server has confirmed. `onError` hears of transport failures only.
+    void markRead(RedDotPos pos, FailureCallback onError = {});
+    /// Emits on a change. Putting out the mailbox's dot puts out the home button's too.
+    void applyRedDot(int pos, bool hasRedDot);
+    /// For logout: emits false for every known position, and forgets them.
+    void clear();
+
+    bool hasRedDot(RedDotPos pos) const;
+    bool hasState(RedDotPos pos) const { return m_states.contains(pos); }
+
+signals:
+    void redDotUpdated(nexo::qz::common::RedDotPos pos, bool hasRedDot);
+
+private:
+    RedDotService();
+
+    void onFetchReply(const nexo::qz::e_connect_server::Reply& reply,
+                      const FetchCallback& onSuccess, const FailureCallback& onError);
+
+    NyoPbRequest* m_request;
+    States m_states;
+    quint64 m_epoch = 0;
+};

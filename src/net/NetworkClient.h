@@ -1,0 +1,31 @@
+#pragma once
+
+#include "net/ReplyCallbacks.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+/// Posts envelopes to the gateway. Destroying it aborts its calls and drops their callbacks.
+class NetworkClient : public QObject {
+public:
+    explicit NetworkClient(QObject* parent = nullptr);
+    ~NetworkClient() override;
+
+    /// One of the callbacks runs later, on this object's thread, and may destroy it. Neither runs
+    /// when the envelope serialises to nothing.
+    void sendQzProxyRequest(const nexo::qz::e_connect_server::Request& request,
+                            ReplyCallback onSuccess, FailureCallback onFailure);
+
+private:
+    struct Call;
+
+    void onReplyFinished(const Call& call);
+
+    QNetworkAccessManager* m_accessManager;
+    // Guarded, because a service that lives until exit outlasts the manager and its replies.
+    QList<QPointer<QNetworkReply>> m_pending;
+};

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+
+class QNetworkRequest;
+class QWebSocket;
+
+/// Keeps one websocket to the gateway open from `open()` to `destroySocket()`: it pings when the
+/// server is silent, and replaces a socket that fails, drops or stops answering. GUI thread.
+class NyoWebSocketClient : public QObject {
+    Q_OBJECT
+
+public:
+    struct Timeouts {
+        std::chrono::milliseconds connect{10000};
+        std::chrono::milliseconds silence{10000};
+        std::chrono::milliseconds pong{3000};
+        std::chrono::milliseconds reconnect{3000};
+        /// Wake-ups closer together than this count as one.
+        std::chrono::milliseconds resumeDebounce{3000};
+    };
+
+    struct Options {
+        bool mainConnect = false;
+        /// Announced in place of `mainConnect`.
+        bool commerceConnect = false;
+        /// A literal, or another text that outlives the client.
+        const char* logTag = "";
+        Timeouts timeouts;
+    };
+
+    enum class Phase { Connecting, AwaitingHeartbeat, AwaitingPong, AwaitingReconnect, Stopped };
+
+    explicit NyoWebSocketClient(Options options, QObject* parent = nullptr);
+    ~NyoWebSocketClient() override;
+
+    /// Does nothing when a socket exists. An expired access token is renewed first.
+    void open();
+    /// Closes the socket and stops reconnecting; `open()` starts again.
+    void destroySocket();
+    void reopen();
+    /// Call when the computer wakes: the socket may have died in its sleep and is replaced.
+    void onSystemResume();
+
+    /// True when the frame was handed to a connected socket. Nothing is queued for later.
+    bool sendBinaryMessage(const QByteArray& data);
+    bool isConnected() const;
+    Phase phase() const { return m_phase; }
+
+signals:
+    void connected();
+    void disconnected();
+    void binaryMessageReceived(const QByteArray& message);
+    void errorOccurred(QAbstractSocket::SocketError error, const QString& errorString);
+
+private:
+    void connectSocketSignals();
+    void startHandshake();
+    void applyConnectHeaders(QNetworkRequest& request) const;
+    void enterPhase(Phase phase);
+    std::chrono::milliseconds durationOf(Phase phase) const;
+    void onPhaseTimeout();
+    void ping();
+    void noteSignOfLife();
+    void awaitReconnect();
+
+    void onConnected();
+    void onDisconnected();
+    void onBinaryMessage(const QByteArray& message);
+    void onPong();
+    void onError(QAbstractSocket::SocketError error);
+
+    const Options m_options;
+    qint64 m_lastResumeMs = -1;
+    QWebSocket* m_ws = nullptr;
+    QTimer m_phaseTimer;
+    Phase m_phase = Phase::Stopped;
+    int m_missedPongs = 0;
+};

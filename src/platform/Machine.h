@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+/// The maker's name for this computer, untrimmed; empty when the firmware gives none.
+std::string machineModel();
+
+}

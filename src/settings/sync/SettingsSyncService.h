@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/config/GameMicKey.h"
+#include "net/WireFwd.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+
+class NyoPbRequest;
+
+/// Keeps some of the user's settings in step with the server. `UserConfig` is the working copy: a
+/// download overwrites it, and whoever changes it uploads that one field afterwards. Nothing is
+/// retried or merged. GUI thread.
+class SettingsSyncService : public QObject {
+    Q_OBJECT
+
+public:
+    using Done = std::function<void(bool ok)>;
+
+    static constexpr std::chrono::milliseconds kFetchTimeout{1000};
+
+    static SettingsSyncService& instance();
+
+    /// Downloads and applies the settings, once in a session; later calls get true at once. An
+    /// answer that comes after `timeout`, or after a logout, is dropped.
+    void fetchFromServer(Done done = {}, std::chrono::milliseconds timeout = kFetchTimeout);
+    /// For logout: the next `fetchFromServer` downloads again.
+    void resetSession();
+
+    void pushAutoPlayTts(bool enabled, Done done = {});
+    void pushBotVoiceVolume(int volume, Done done = {});
+    void pushFloatingMode(bool visible, Done done = {});
+    void pushAutoActiveLaunchGame(bool enabled, Done done = {});
+    /// `actionId` is a `HotkeyId`; an empty sequence unbinds it.
+    void pushHotkey(int actionId, const QKeySequence& sequence, Done done = {});
+    /// Uploads the stored keys of every game; the arguments are only logged.
+    void pushGameMicKeys(const QString& gameId, const QList<lumiaro::GameMicKey>& keys,
+                         Done done = {});
+
+signals:
+    /// A download has changed the stored volume of the character's voice.
+    void botVoiceVolumeDownloaded();
+
+private:
+    struct Fetch;
+
+    SettingsSyncService();
+
+    void onFetchReply(Fetch& fetch, const nexo::qz::e_connect_server::Reply& reply);
+    void pushSetting(int top, int sub, const nexo::qz::common::UserSettingInfo& info, Done done);
+
+    NyoPbRequest* m_request;
+    qint64 m_lastRequestId = 0;
+    bool m_fetchAttempted = false;
+};
