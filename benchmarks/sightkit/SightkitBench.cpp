@@ -1,0 +1,109 @@
+#include "platform/SharedLibrary.h"
+#include "sightkit/backends/OperationResults.h"
+#include "sightkit/backends/StubInferBackend.h"
+#include "sightkit/log/Log.h"
+#include "sightkit/pipeline/Recognition.h"
+#include "support/Paths.h"
+#include "support/Ratios.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace grsdk;
+
+namespace {
+
+constexpr ImageSize kFrameSize{1920, 1080};
+constexpr std::size_t kFrameBytes = std::size_t{4} * kFrameSize.width * kFrameSize.height;
+
+/// Answers at once with a busy screen, so that what is measured is everything but inference.
+class InstantBackend : public StubInferBackend {
+public:
+    bool Detect(const std::string&, std::string* reply, std::string*) override
+    {
+        constexpr int objects = 12;
+        const char* classes[] = {"hero", "skill", "counter"};
+        std::vector<Detection> found;
+        for (int i = 0; i < objects; ++i)
+            found.push_back({i % 3, classes[i % 3], 0.9F, {i * 100, 100, i * 100 + 80, 180}});
+        return answer(detectResult(found, Name()), reply);
+    }
+
+    bool RecogText(const std::string&, std::string* reply, std::string*) override
+    {
+        return answer(textResult({"42", {{"42", 0.9F, 1, 2, 30, 20, true}}}, Name()), reply);
+    }
+
+    bool RecogHero(const std::string&, std::string* reply, std::string*) override
+    {
+        return answer(heroResult({"Ana", 0.9F, {{"Ana", 0.9F}, {"Bo", 0.4F}}}, Name()), reply);
+    }
+
+    bool RecogSkill(const std::string&, std::string* reply, std::string*) override
+    {
+        return answer(skillResult({"Ana", "Dash", 0.9F}, Name()), reply);
+    }
+
+    bool BindBgraFrame(const std::uint8_t*, int, int, std::size_t, std::string*) override
+    {
+        return true;
+    }
+
+private:
+    static bool answer(const Json& result, std::string* reply)
+    {
+        *reply = toJsonText(result);
+        return true;
+    }
+};
+
+void frameOverhead(benchmark::State& state)
+{
+    setLogSink([](int, const char*, const char*, void*) {}, nullptr);
+    const auto python = test::sourceFolder() / "src/sightkit/python";
+    GrsdkRuntime runtime(toJsonText(
+        {{"side", "stub"}, {"py_mode", "embedded"}, {"adapter_dir", python / "adapters"}}));
+    runtime.backend = std::make_unique<InstantBackend>();
+    runtime.loadPycode("cs2:1", python / "games/cs2");
+
+    const std::vector<std::uint8_t> frame(kFrameBytes);
+    const std::string request = R"({"game_id":"cs2","version":"1"})";
+    for (auto _ : state) {
+        if (runRecognitionPipeline(runtime, request, frame, kFrameSize).status != GRSDK_OK)
+            return state.SkipWithError("recognition failed");
+    }
+    state.SetLabel("13 crops; target 3 ms");
+}
+BENCHMARK(frameOverhead)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void frameCopy(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> frame(kFrameBytes, 1);
+    std::vector<std::uint8_t> copy(kFrameBytes);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::memcpy(copy.data(), frame.data(), kFrameBytes));
+}
+BENCHMARK(frameCopy)->Unit(benchmark::kMillisecond);
+
+const bench::Ratio overheadToCopy{"frameOverhead", "frameCopy"};
+
+void libraryLoad(benchmark::State& state)
+{
+    const auto library = test::buildFolder() / "bin" / platform::SharedLibrary::fileName("sightkit");
+    const auto probe = test::buildFolder() / "tests/sightkit_load_probe";
+    const std::string command = "'" + probe.string() + "' '" + library.string() + "'";
+    for (auto _ : state) {
+        double seconds = 0;
+        std::FILE* output = popen(command.c_str(), "r");
+        const bool measured = output && std::fscanf(output, "%lf", &seconds) == 1;
+        if (!output || pclose(output) != 0 || !measured)
+            return state.SkipWithError("the library did not load");
+        state.SetIterationTime(seconds);
+    }
+    state.SetLabel("target 30 ms");
+}
+BENCHMARK(libraryLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+}

@@ -1,0 +1,198 @@
+/* A host written in C, which knows the library only by its header.
+ * usage: sightkit_client BUNDLE_FOLDER PYTHON_SOURCES SCRATCH_FOLDER */
+#include "sightkit/sightkit.h"
+
+#include <locale.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { PATH_SIZE = 4096, KEY_DIGITS = 64, LONG_LINE = 5000, LIVES = 100, GROWTH_PER_LIFE = 256 };
+
+static const char* bundles;
+static const char* python;
+static const char* scratch;
+static char* text;
+
+#define CHECK(condition) check(condition, #condition, __LINE__)
+
+/* Makes a call that writes `text`, and checks its status and a part of that text (or none). */
+#define EXPECT(call, status, part)                                                                 \
+    do {                                                                                           \
+        CHECK((call) == (status));                                                                 \
+        CHECK(textHas(part));                                                                      \
+        grsdk_free_result(text);                                                                   \
+        text = NULL;                                                                               \
+    } while (0)
+
+static void check(int passed, const char* condition, int line)
+{
+    if (passed)
+        return;
+    fprintf(stderr, "line %d: %s\ntext: %s\n", line, condition, text ? text : "(null)");
+    exit(EXIT_FAILURE);
+}
+
+static int textHas(const char* part)
+{
+    return part ? text && strstr(text, part) : !text;
+}
+
+static const char* join(char* path, const char* folder, const char* name)
+{
+    CHECK(snprintf(path, PATH_SIZE, "%s/%s", folder, name) < PATH_SIZE);
+    return path;
+}
+
+static size_t readFile(const char* path, char* buffer, size_t capacity)
+{
+    FILE* file = fopen(path, "rb");
+    CHECK(file != NULL);
+    const size_t size = fread(buffer, 1, capacity, file);
+    fclose(file);
+    return size;
+}
+
+static GrsdkRuntime* createWithPlainAdapter(void)
+{
+    char config[3 * PATH_SIZE];
+    snprintf(config, sizeof config,
+             "{\"side\":\"stub\",\"py_mode\":\"embedded\",\"python_home\":\"%s\","
+             "\"adapter_dir\":\"%s/adapters\"}",
+             scratch, python);
+    GrsdkRuntime* runtime = NULL;
+    EXPECT(grsdk_create(config, &runtime, &text), GRSDK_OK, NULL);
+    return runtime;
+}
+
+static void keepLine(int level, const char* tag, const char* message, void* line)
+{
+    snprintf(line, 2 * LONG_LINE, "%d %s %s", level, tag, message);
+}
+
+static void linesReachTheSinkWhole(void)
+{
+    static char line[2 * LONG_LINE];
+    grsdk_set_log_sink(keepLine, line, 2);
+    grsdk_log(1, "quiet", "dropped");
+    CHECK(line[0] == '\0');
+    grsdk_log(7, NULL, NULL);
+    CHECK(strcmp(line, "7 app ") == 0);
+
+    static char key[LONG_LINE];
+    memset(key, 'k', sizeof key - 2);
+    key[sizeof key - 2] = '!';
+    GrsdkRuntime* runtime = createWithPlainAdapter();
+    CHECK(grsdk_unload_pycode(runtime, key, NULL) == GRSDK_OK);
+    CHECK(strstr(line, key) != NULL);
+    grsdk_destroy(runtime);
+    grsdk_set_log_sink(NULL, NULL, 4);
+}
+
+static void pythonLeavesTheHostAlone(void)
+{
+    signal(SIGINT, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    GrsdkRuntime* runtime = NULL;
+    EXPECT(grsdk_create("{\"adapter_dir\":\"/absent\"}", &runtime, &text), GRSDK_NOT_READY,
+           "No module named 'adapters'\",\"stage\":\"py_bridge\"");
+    CHECK(signal(SIGINT, SIG_DFL) == SIG_DFL && signal(SIGPIPE, SIG_DFL) == SIG_DFL);
+    CHECK(strcmp(setlocale(LC_ALL, NULL), "C") == 0);
+}
+
+static void badArgumentsGiveAStatusWithoutAText(void)
+{
+    const uint8_t frame[16] = {0};
+    GrsdkRuntime* runtime = createWithPlainAdapter();
+    EXPECT(grsdk_create("{}", NULL, &text), GRSDK_BAD_ARGUMENT, NULL);
+    EXPECT(grsdk_destroy(NULL), GRSDK_BAD_ARGUMENT, NULL);
+    EXPECT(grsdk_recognize(runtime, "{}", NULL), GRSDK_BAD_ARGUMENT, NULL);
+    EXPECT(grsdk_recognize_bgra(runtime, NULL, frame, 15, 2, 2, &text), GRSDK_BAD_ARGUMENT, NULL);
+    EXPECT(grsdk_recognize_bgra(runtime, NULL, frame, 16, -2, -2, &text), GRSDK_BAD_ARGUMENT, NULL);
+    EXPECT(grsdk_load_pycode(runtime, "g:1", NULL, &text), GRSDK_BAD_ARGUMENT, NULL);
+    EXPECT(grsdk_set_detect_ocr_transport(NULL, NULL), GRSDK_BAD_ARGUMENT, NULL);
+    EXPECT(grsdk_recognize_raw(runtime, NULL, frame, 16, &text), GRSDK_UNAVAILABLE, "recognize_raw");
+    EXPECT(grsdk_recognize(runtime, NULL, &text), GRSDK_OK, "\"version\":\"0.0.0\"");
+    grsdk_destroy(runtime);
+}
+
+static void damagedBundlesAndKeysAreRefused(void)
+{
+    char common[PATH_SIZE], game[PATH_SIZE], path[PATH_SIZE];
+    char key[KEY_DIGITS + 1] = {0};
+    static char container[1 << 16];
+    join(common, bundles, "common.gcm");
+    readFile(join(path, bundles, "key.txt"), key, KEY_DIGITS);
+    const size_t size = readFile(join(path, bundles, "cs2.gcm"), container, sizeof container);
+    container[size / 2] ^= 1;
+    FILE* flipped = fopen(join(game, scratch, "flipped.gcm"), "wb");
+    CHECK(flipped && fwrite(container, size, 1, flipped) == 1 && fclose(flipped) == 0);
+
+    GrsdkRuntime* runtime = createWithPlainAdapter();
+    EXPECT(grsdk_load_encrypted_bundle(runtime, common, game, key, &text), GRSDK_STAGE_FAILED,
+           "{\"error\":{\"code\":3,\"msg\":\"AES-GCM decrypt failed (bad key or corrupt "
+           "container)\",\"stage\":\"load_encrypted_bundle\"},\"ok\":false}");
+    EXPECT(grsdk_load_encrypted_bundle(runtime, common, game, key + 1, &text), GRSDK_BAD_ARGUMENT,
+           "AES-256 key must be 64 hex chars");
+    EXPECT(grsdk_load_encrypted_bundle(runtime, common, common, key, &text), GRSDK_STAGE_FAILED,
+           "game bundle missing MANIFEST.json");
+    EXPECT(grsdk_load_encrypted_bundle(runtime, "\xFF", game, key, &text), GRSDK_STAGE_FAILED,
+           "cannot open file: \xEF\xBF\xBD");
+    grsdk_destroy(runtime);
+
+    EXPECT(grsdk_create(NULL, &runtime, &text), GRSDK_OK, NULL);
+    EXPECT(grsdk_load_encrypted_bundle(runtime, common, game, key, &text), GRSDK_BAD_ARGUMENT,
+           "requires py_mode=embedded");
+    grsdk_destroy(runtime);
+}
+
+static void* loadRecogniseAndUnload(void* runtime)
+{
+    const char* request = "{\"game_id\":\"cs2\",\"version\":\"7\","
+                          "\"detections\":[{\"bbox\":[1,2,3,4],\"class_id\":0}]}";
+    char folder[PATH_SIZE];
+    EXPECT(grsdk_load_pycode(runtime, "cs2:7", join(folder, python, "games/cs2"), &text), GRSDK_OK,
+           NULL);
+    EXPECT(grsdk_list_games(runtime, &text), GRSDK_OK, "[{\"game_id\":\"cs2\",\"version\":\"7\"}]");
+    EXPECT(grsdk_reload(runtime, &text), GRSDK_OK, "\"reloaded\":[{");
+    EXPECT(grsdk_recognize(runtime, request, &text), GRSDK_OK, "\"class_name\":\"hero\"");
+    EXPECT(grsdk_unload_pycode(runtime, "cs2:7", &text), GRSDK_OK, NULL);
+    EXPECT(grsdk_recognize(runtime, request, &text), GRSDK_STAGE_FAILED, "not loaded: cs2:7");
+    return NULL;
+}
+
+static size_t heapAfterLives(void)
+{
+    for (int i = 0; i < LIVES; ++i) {
+        GrsdkRuntime* runtime = createWithPlainAdapter();
+        pthread_t worker;
+        CHECK(pthread_create(&worker, NULL, loadRecogniseAndUnload, runtime) == 0);
+        pthread_join(worker, NULL);
+        CHECK(grsdk_destroy(runtime) == GRSDK_OK);
+    }
+    return mallinfo2().uordblks;
+}
+
+static void handlesMoveBetweenThreadsWithoutGrowth(void)
+{
+    const size_t settled = heapAfterLives();
+    CHECK(heapAfterLives() <= settled + LIVES * GROWTH_PER_LIFE);
+}
+
+int main(int argc, char** argv)
+{
+    CHECK(argc == 4);
+    bundles = argv[1];
+    python = argv[2];
+    scratch = argv[3];
+
+    pythonLeavesTheHostAlone();
+    linesReachTheSinkWhole();
+    badArgumentsGiveAStatusWithoutAText();
+    damagedBundlesAndKeysAreRefused();
+    handlesMoveBetweenThreadsWithoutGrowth();
+    return EXIT_SUCCESS;
+}
