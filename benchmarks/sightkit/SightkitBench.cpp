@@ -91,7 +91,8 @@ const bench::Ratio overheadToCopy{"frameOverhead", "frameCopy"};
 
 void libraryLoad(benchmark::State& state)
 {
-    const auto library = test::buildFolder() / "bin" / platform::SharedLibrary::fileName("sightkit");
+    const auto library =
+        test::buildFolder() / "bin" / platform::SharedLibrary::fileName("sightkit");
     const auto probe = test::buildFolder() / "tests/sightkit_load_probe";
     const std::string command = "'" + probe.string() + "' '" + library.string() + "'";
     for (auto _ : state) {

@@ -26,7 +26,8 @@ protected:
     {
         const std::string code = "import grsdk_frame\nclass create:\n"
                                  "    def __init__(self, files): self.files = files\n"
-                                 "    def route(self, request): " + routeBody + "\n";
+                                 "    def route(self, request): "
+                                 + routeBody + "\n";
         m_game["adapter.py"] = secure(code);
         std::string error;
         m_bridge.LoadMemBundle(m_common, m_game, key, &error);
@@ -79,7 +80,8 @@ TEST_F(Bridge, VersionsShareNoModulesAndSeeNoModels)
     for (const std::string number : {"1", "2"}) {
         m_game["tables/names.py"] = secure("NUMBER = " + number);
         ASSERT_EQ(load("g:" + number,
-                       "from .tables import names; return [names.NUMBER, len(self.files)]"), "");
+                       "from .tables import names; return [names.NUMBER, len(self.files)]"),
+                  "");
     }
     EXPECT_EQ(route("g:1"), "[1,2]");
     EXPECT_EQ(route("g:2"), "[2,2]");
@@ -101,7 +103,8 @@ TEST_F(Bridge, ANewerCommonBundleTakesOver)
 
 TEST_F(Bridge, BadLoaderCodeIsRefusedAndLeavesNothingBehind)
 {
-    const std::string magic = python("import importlib.util as u\nanswer = u.MAGIC_NUMBER[:2].hex()");
+    const std::string magic =
+        python("import importlib.util as u\nanswer = u.MAGIC_NUMBER[:2].hex()");
     const std::string header = std::string{static_cast<char>(std::stoi(magic, nullptr, 16) >> 8),
                                            static_cast<char>(std::stoi(magic, nullptr, 16))}
                                + "\r\n" + std::string(12, '\0');
@@ -130,7 +133,8 @@ TEST_F(Bridge, BadLoaderCodeIsRefusedAndLeavesNothingBehind)
 TEST_F(Bridge, AFrameIsCopiedOncePerBindingAndOnlyOnItsThread)
 {
     ASSERT_EQ(load("g:1", "take = grsdk_frame.take_frame_bgra; f = take(); "
-                          "return f and [list(f[0]), f[1], f[2], f is take(), f[3]]"), "");
+                          "return f and [list(f[0]), f[1], f[2], f is take(), f[3]]"),
+              "");
     std::uint8_t pixel[] = {1, 2, 3, 4};
     ASSERT_TRUE(m_bridge.BindBgraFrame(pixel, 1, 1));
     const int sequence = Json::parse(route("g:1"))[4];

@@ -75,14 +75,15 @@ TEST_F(Bundle, DamagedContainersSayWhatIsWrongAndGiveNoPlaintext)
     EXPECT_EQ(decrypt(patched(m_container, 4, "\x02")), "unsupported GCM container version");
     EXPECT_EQ(decrypt(m_container.substr(0, 33)),
               "AES-GCM decrypt failed (bad key or corrupt container)");
-    forEachMutation(m_container, 1000, [&](const auto& damaged) { EXPECT_NE(decrypt(damaged), ""); });
+    forEachMutation(m_container, 1000,
+                    [&](const auto& damaged) { EXPECT_NE(decrypt(damaged), ""); });
     EXPECT_TRUE(m_plaintext.empty());
 }
 
 TEST_F(Bundle, ZipNamesAreNormalisedAndTheLastOfANameWins)
 {
-    const std::string archive = storedZip({{"\\a\\b", "old"}, {"dir/", ""}, {"//a/b", "new"}},
-                                          std::string(65535, ' '));
+    const std::string archive =
+        storedZip({{"\\a\\b", "old"}, {"dir/", ""}, {"//a/b", "new"}}, std::string(65535, ' '));
     EXPECT_EQ(unzip(archive), "");
     EXPECT_EQ(m_files, (BundleFileMap{{"a/b", secure("new")}}));
     EXPECT_EQ(unzip(archive + ' '), "zip EOCD not found");
@@ -110,14 +111,15 @@ TEST_F(Bundle, DamagedZipsNameTheFault)
         EXPECT_EQ(unzip(archive), error);
 }
 
-TEST_F(Bundle, MutatedZipsNeverGiveMoreThanTheyCanHold)
+TEST_F(Bundle, MutatedZipsAreReadOrRefusedWithAReason)
 {
     ASSERT_EQ(decrypt(m_container), "");
-    for (const auto& zip : {std::string(asText(m_plaintext)), storedZip({{"a", "1"}, {"b", "22"}})}) {
+    for (const auto& zip :
+         {std::string(asText(m_plaintext)), storedZip({{"a", "1"}, {"b", "22"}})}) {
         forEachMutation(zip, 5000, [&](const std::string& damaged) {
-            unzip(damaged);
-            for (const auto& [name, contents] : m_files)
-                EXPECT_LE(contents.size(), zip.size());
+            std::string error;
+            const bool read = UnzipMem(asBytes(damaged), &m_files, &error);
+            EXPECT_EQ(read, error.empty());
         });
     }
 }

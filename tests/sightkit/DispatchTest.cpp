@@ -146,9 +146,8 @@ TEST_F(Dispatch, CallsOverlapUpToTheCapAndNoFurther)
 TEST_F(Dispatch, AThrowingCallFreesItsSlotAndReachesTheCaller)
 {
     const ScopedVariable variable("GRSDK_MAX_INFLIGHT", "1");
-    ScriptedBackend backend([](const std::string&, const Json&) -> Json {
-        throw std::runtime_error("broken");
-    });
+    ScriptedBackend backend(
+        [](const std::string&, const Json&) -> Json { throw std::runtime_error("broken"); });
     EXPECT_THROW(run(backend, R"({"nodes":[{},{"op":"recog_skill"},{"op":"yolo_detect"}]})"),
                  std::runtime_error);
     EXPECT_EQ(backend.requests.size(), 3u);

@@ -18,7 +18,8 @@ namespace {
 using namespace std::string_literals;
 
 /// Two pixels side by side: red, blue.
-const std::string kPng = "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAA" "DUlEQVR4nGP4zwAE/wEHAAH/4iOeWQAAAABJRU5ErkJggg==";
+const std::string kPng = "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAIAAAB7QOjdAAAA"
+                         "DUlEQVR4nGP4zwAE/wEHAAH/4iOeWQAAAABJRU5ErkJggg==";
 
 TEST(ImageSize, IsReadFromTheHeaderOfEachFormat)
 {

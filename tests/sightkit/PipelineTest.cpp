@@ -25,8 +25,8 @@ protected:
         m_backend = new ScriptedBackend([this](const std::string& operation, const Json& request) {
             if (operation == m_throwing)
                 throw std::runtime_error("bad \xFF label");
-            const std::string mode = jsonGetString(
-                jsonMember(jsonMember(request, "task"), "params"), "ocr_mode");
+            const std::string mode =
+                jsonGetString(jsonMember(jsonMember(request, "task"), "params"), "ocr_mode");
             return jsonMember(m_answers, operation + (mode == "rec_only" ? "_line" : ""));
         });
         m_runtime->backend.reset(m_backend);
@@ -41,7 +41,8 @@ protected:
 
     Json recognize(const std::string& request = kRequest)
     {
-        const auto [status, text] = runRecognitionPipeline(*m_runtime, request, m_frame, kFrameSize);
+        const auto [status, text] =
+            runRecognitionPipeline(*m_runtime, request, m_frame, kFrameSize);
         Json result = Json::parse(text);
         EXPECT_EQ(status, result.value("/error/code"_json_pointer, 0));
         EXPECT_EQ(m_backend->frame, nullptr);
@@ -86,8 +87,9 @@ TEST_F(Pipeline, AnEncryptedAdapterReadsAFrameInSevenStages)
             "clock": [{"text":"1:05","bbox":[512,0,768,72]}]})"_json);
         EXPECT_EQ(result["detections"].size(), 3u);
         EXPECT_EQ(m_backend->requests["hero"].at(0)["roi_box"], Json({10, 20, 100, 100}));
-        EXPECT_THAT(stagesOf(result), ElementsAre("route", "yolo", "plan_crops", "decide_recog_tasks",
-                                                  "run_tasks", "assemble", "build_output"));
+        EXPECT_THAT(stagesOf(result),
+                    ElementsAre("route", "yolo", "plan_crops", "decide_recog_tasks", "run_tasks",
+                                "assemble", "build_output"));
         EXPECT_THAT(result["usage"]["task_id"].get<std::string>(),
                     testing::MatchesRegex("[0-9a-f]{8}-.{4}-4.{3}-[89ab].{3}-[0-9a-f]{12}"));
     }
@@ -143,7 +145,8 @@ TEST_F(Pipeline, FailuresNameTheirStageAndReleaseTheFrame)
 
     m_throwing = "skill";
     const Json result = recognize();
-    EXPECT_EQ(result["error"], R"({"code":3,"stage":"run_tasks:stub","msg":"bad \uFFFD label"})"_json);
+    EXPECT_EQ(result["error"],
+              R"({"code":3,"stage":"run_tasks:stub","msg":"bad \uFFFD label"})"_json);
     EXPECT_EQ(stagesOf(result).back(), "run_tasks");
     EXPECT_EQ(python("import grsdk_frame\nanswer = grsdk_frame.take_frame_bgra()"), "None");
 

@@ -83,12 +83,12 @@ void readRemoteSettings(const Json& rpc, const Json& file, InferBackendConfig& b
     if (const std::string timeout = text("timeout_ms"); !timeout.empty())
         backend.timeout_ms = parseLeadingInt(timeout).value_or(0);
 
-    backend.rag_domain_map
-        = readTextMap(jsonMember(rpc, "rag_domain_map"), jsonMember(file, "rag_domain_map"));
+    backend.rag_domain_map =
+        readTextMap(jsonMember(rpc, "rag_domain_map"), jsonMember(file, "rag_domain_map"));
     // A file may give this map as a string that holds its JSON.
-    backend.rag_backend_by_domain
-        = readTextMap(jsonMember(rpc, "rag_backend_by_domain"),
-                      parseJsonOrNull(jsonGetString(file, "rag_backend_by_domain")));
+    backend.rag_backend_by_domain =
+        readTextMap(jsonMember(rpc, "rag_backend_by_domain"),
+                    parseJsonOrNull(jsonGetString(file, "rag_backend_by_domain")));
 
     if (const Json& info = jsonMember(rpc, "model_info"); info.is_object())
         backend.model_info = toJsonText(info);
@@ -120,15 +120,15 @@ GrsdkConfig readGrsdkConfig(std::string_view configJson)
     const Json json = parseJsonOrNull(configJson);
     GrsdkConfig config;
     config.side = jsonGetString(json, "side", "server");
-    config.py_mode
-        = jsonGetString(json, "py_mode", config.side == "client" ? "embedded" : "worker_pool");
+    config.py_mode =
+        jsonGetString(json, "py_mode", config.side == "client" ? "embedded" : "worker_pool");
     config.bridge = readBridgeConfig(json);
     readLocalSettings(jsonMember(json, "local"), config.backend);
 
     const Json& rpc = jsonMember(json, "rpc");
-    const std::string filePath
-        = firstNonEmpty({jsonGetString(rpc, "config_file"),
-                         settingOrVariable(json, "config_file", "GRSDK_RPC_CONFIG")});
+    const std::string filePath =
+        firstNonEmpty({jsonGetString(rpc, "config_file"),
+                       settingOrVariable(json, "config_file", "GRSDK_RPC_CONFIG")});
     readRemoteSettings(rpc, loadRpcConfigFile(filePath), config.backend);
     return config;
 }

@@ -7,7 +7,9 @@
 namespace grsdk {
 
 GrsdkError::GrsdkError(GrsdkStatus status, std::string stage, const std::string& message)
-    : std::runtime_error(message), m_status(status), m_stage(std::move(stage))
+    : std::runtime_error(message)
+    , m_status(status)
+    , m_stage(std::move(stage))
 {
 }
 

@@ -7,7 +7,8 @@
 
 namespace grsdk {
 
-/// Why an export failed. Thrown inside the library, and turned into a status and a text at its edge.
+/// Why an export failed. Thrown inside the library, and turned into a status and a text at its
+/// edge.
 class GrsdkError : public std::runtime_error {
 public:
     GrsdkError(GrsdkStatus status, std::string stage, const std::string& message);

@@ -9,8 +9,8 @@ namespace {
 bool startsWithNumbers(const Json& array, std::size_t count)
 {
     return array.is_array() && array.size() >= count
-        && std::all_of(array.begin(), array.begin() + static_cast<std::ptrdiff_t>(count),
-                       [](const Json& element) { return element.is_number(); });
+           && std::all_of(array.begin(), array.begin() + static_cast<std::ptrdiff_t>(count),
+                          [](const Json& element) { return element.is_number(); });
 }
 
 const Json& arrayOr(const Json& preferred, const Json& fallback)
@@ -99,9 +99,9 @@ CropRect readCropRect(const Json& request)
                 coordinate(corners[3])};
     }
 
-    const Json& box
-        = arrayOr(jsonMember(task, "roi_box"),
-                  arrayOr(jsonMember(taskParams(request), "roi"), jsonMember(request, "roi_box")));
+    const Json& box =
+        arrayOr(jsonMember(task, "roi_box"),
+                arrayOr(jsonMember(taskParams(request), "roi"), jsonMember(request, "roi_box")));
     if (!startsWithNumbers(box, 4))
         return {};
     const std::int32_t x = coordinate(box[0]);

@@ -11,7 +11,7 @@ bool looksLikeZip(ByteView plaintext, const std::string& bundle, std::string* er
 {
     constexpr std::size_t signatureSize = 4;
     return (plaintext.size() >= signatureSize && hasTextAt(plaintext, 0, "PK"))
-        || fail(error, bundle + " decrypt did not yield a zip");
+           || fail(error, bundle + " decrypt did not yield a zip");
 }
 
 }
@@ -22,10 +22,10 @@ bool openBundlePair(const std::string& commonPath, const std::string& gamePath, 
     SecureBytes common;
     SecureBytes game;
     return DecryptGcmBytes(commonPath, key, &common, error)
-        && DecryptGcmBytes(gamePath, key, &game, error) && looksLikeZip(common, "common", error)
-        && looksLikeZip(game, "game", error) && UnzipMem(common, &bundles->common, error)
-        && UnzipMem(game, &bundles->game, error)
-        && readBundleManifest(bundles->game, &bundles->manifest, error);
+           && DecryptGcmBytes(gamePath, key, &game, error) && looksLikeZip(common, "common", error)
+           && looksLikeZip(game, "game", error) && UnzipMem(common, &bundles->common, error)
+           && UnzipMem(game, &bundles->game, error)
+           && readBundleManifest(bundles->game, &bundles->manifest, error);
 }
 
 }

@@ -96,7 +96,7 @@ bool DecryptGcmBytes(const std::string& utf8Path, ByteView key, SecureBytes* pla
     GRSDK_LOG(Info, "gcm", "decrypt file path='%s'", utf8Path.c_str());
     SecureBytes container;
     return ReadEntireFile(utf8Path, &container, error)
-        && decryptContainer(container, key, plaintext, error);
+           && decryptContainer(container, key, plaintext, error);
 }
 
 }

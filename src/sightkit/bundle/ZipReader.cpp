@@ -100,8 +100,8 @@ bool extract(ByteView archive, const DirectoryHeader& entry, const std::string& 
         return fail(error, "zip local header corrupt: " + name);
     }
     const ByteView local = archive.subspan(entry.localOffset);
-    const std::size_t start
-        = kLocalHeaderSize + littleEndian(local, 26, 2) + littleEndian(local, 28, 2);
+    const std::size_t start =
+        kLocalHeaderSize + littleEndian(local, 26, 2) + littleEndian(local, 28, 2);
     if (!holds(local, start, entry.compressedSize)
         || (entry.method == kStored && !holds(local, start, entry.size))) {
         return fail(error, "zip payload truncated: " + name);
@@ -115,7 +115,7 @@ bool extract(ByteView archive, const DirectoryHeader& entry, const std::string& 
     if (entry.method != kDeflated)
         return fail(error, "unsupported zip method: " + name);
     return inflateExactly(local.subspan(start, entry.compressedSize), entry.size, contents)
-        || fail(error, "zip inflate failed: " + name);
+           || fail(error, "zip inflate failed: " + name);
 }
 
 }

@@ -26,7 +26,11 @@ std::pair<int, int> orderedInside(int from, int to, int extent)
 
 ImageBuffer::ImageBuffer(const std::uint8_t* pixels, int columns, int rows, int channelCount,
                          int rowStride)
-    : data(pixels), width(columns), height(rows), channels(channelCount), stride(rowStride)
+    : data(pixels)
+    , width(columns)
+    , height(rows)
+    , channels(channelCount)
+    , stride(rowStride)
 {
 }
 
@@ -64,7 +68,7 @@ ImageBuffer cropImageBuffer(const ImageBuffer& source, int x1, int y1, int x2, i
     if (left == right || top == bottom)
         return {};
     const std::uint8_t* corner = source.data + std::ptrdiff_t{top} * source.bytesPerRow()
-        + std::ptrdiff_t{left} * source.channels;
+                                 + std::ptrdiff_t{left} * source.channels;
     return {corner, right - left, bottom - top, source.channels, source.bytesPerRow()};
 }
 

@@ -20,7 +20,8 @@ Decoder* loadDecoder()
     using platform::SharedLibrary;
     const auto folder = SharedLibrary::fileContaining(kPluginName).parent_path();
     std::string error;
-    if (const auto plugin = SharedLibrary::load(folder / SharedLibrary::fileName(kPluginName), &error))
+    if (const auto plugin =
+            SharedLibrary::load(folder / SharedLibrary::fileName(kPluginName), &error))
         return plugin->function<Decoder>("sightkit_decode_image");
     GRSDK_LOG(Error, "local", "image codecs not loaded: %s", error.c_str());
     return nullptr;

@@ -77,8 +77,9 @@ const char* jsonOrEmptyObject(const char* json)
 bool isPackedFrame(const std::uint8_t* bgra, std::size_t byteSize, ImageSize size)
 {
     return bgra && size.isKnown()
-        && byteSize
-        == kBytesPerPixel * static_cast<unsigned>(size.width) * static_cast<unsigned>(size.height);
+           && byteSize
+                  == kBytesPerPixel * static_cast<unsigned>(size.width)
+                         * static_cast<unsigned>(size.height);
 }
 
 GrsdkResult logged(const char* function, GrsdkResult result)

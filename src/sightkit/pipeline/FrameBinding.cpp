@@ -7,7 +7,8 @@
 namespace grsdk {
 
 FrameBinding::FrameBinding(IInferenceBackend& backend, IPyBridge& bridge)
-    : m_backend(backend), m_bridge(bridge)
+    : m_backend(backend)
+    , m_bridge(bridge)
 {
 }
 

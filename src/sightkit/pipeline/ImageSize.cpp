@@ -92,7 +92,8 @@ ImageSize webpSize(ByteView data)
         return checked((bits & low14Bits) + 1, (bits >> 14 & low14Bits) + 1);
     }
     if (hasTextAt(data, 12, "VP8 "))
-        return checked(littleEndian(data, 26, 2) & low14Bits, littleEndian(data, 28, 2) & low14Bits);
+        return checked(littleEndian(data, 26, 2) & low14Bits,
+                       littleEndian(data, 28, 2) & low14Bits);
     return {};
 }
 

@@ -16,8 +16,10 @@ namespace {
 class Recognition {
 public:
     Recognition(GrsdkRuntime& runtime, const std::string& requestJson)
-        : m_runtime(runtime), m_requestJson(requestJson), m_request(parseJsonOrNull(requestJson)),
-          m_side(jsonGetString(m_request, "side", runtime.side))
+        : m_runtime(runtime)
+        , m_requestJson(requestJson)
+        , m_request(parseJsonOrNull(requestJson))
+        , m_side(jsonGetString(m_request, "side", runtime.side))
     {
     }
 

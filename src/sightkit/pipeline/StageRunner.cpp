@@ -8,7 +8,10 @@ namespace grsdk {
 
 StageRunner::StageRunner(IPyBridge& bridge, IInferenceBackend& backend, const StageContext& context,
                          StageTimings& timings)
-    : m_bridge(bridge), m_backend(backend), m_context(context), m_timings(timings)
+    : m_bridge(bridge)
+    , m_backend(backend)
+    , m_context(context)
+    , m_timings(timings)
 {
 }
 
@@ -18,10 +21,10 @@ std::string StageRunner::run()
     const std::string detections = identifiedWithTask(findDetections(routed));
     const std::string crops = adapterStage(PyEntryId::PlanCrops, detections);
     const std::string plan = adapterStage(PyEntryId::DecideRecogTasks, identified(crops));
-    const std::string results
-        = identifiedWithTask(backendStage("run_tasks", [&](std::string* reply, std::string* error) {
-              return m_backend.RunTasks(plan, m_context.stageInput, reply, error);
-          }));
+    const std::string results =
+        identifiedWithTask(backendStage("run_tasks", [&](std::string* reply, std::string* error) {
+            return m_backend.RunTasks(plan, m_context.stageInput, reply, error);
+        }));
     const std::string assembly = adapterStage(PyEntryId::Assemble, results);
     return buildOutput(followUp(results, assembly));
 }
@@ -62,8 +65,8 @@ std::string StageRunner::buildOutput(const std::string& assembly)
     members.update(m_context.imageSource);
     if (members.contains("_frame_bgra"))
         GRSDK_LOG(Info, "sdk", "task=%s build_output gets _frame_bgra marker", task());
-    const std::string output
-        = adapterStage(PyEntryId::BuildOutput, jsonTextSetMembers(assembly, members));
+    const std::string output =
+        adapterStage(PyEntryId::BuildOutput, jsonTextSetMembers(assembly, members));
     return takeAdapterTimings(output, m_timings);
 }
 

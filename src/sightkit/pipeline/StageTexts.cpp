@@ -9,8 +9,8 @@ constexpr std::size_t kMaxLoggedPayload = 64;
 
 Json passthroughWithTargets(const Json& request, const std::string& rpcDefaults)
 {
-    const Json settings
-        = mergeNonNull(jsonMember(jsonMember(request, "config"), "rpc"), rpcDefaults);
+    const Json settings =
+        mergeNonNull(jsonMember(jsonMember(request, "config"), "rpc"), rpcDefaults);
     const Json& given = jsonMember(request, "passthrough_data");
     Json passthrough = given.is_object() ? given : Json::object();
     for (const char* key : {"detect_target", "ocr_target", "vecsvc_target", "timeout_ms"})
@@ -67,8 +67,8 @@ std::string attachUsage(const std::string& result, const std::string& taskId,
     Json object = parseJsonOrNull(result);
     if (!object.is_object())
         object = {{"result", result}};
-    object["usage"]
-        = {{"task_id", taskId}, {"timings", std::move(entries)}, {"total_ms", timings.total_ms}};
+    object["usage"] = {
+        {"task_id", taskId}, {"timings", std::move(entries)}, {"total_ms", timings.total_ms}};
     return toJsonText(object);
 }
 

@@ -21,7 +21,7 @@ bool isDebugFallbackKey(const std::string& versionKey)
 bool isRemoteCall(PyEntryId entry)
 {
     return entry == PyEntryId::InferDetect || entry == PyEntryId::InferOcr
-        || entry == PyEntryId::InferVecsvc;
+           || entry == PyEntryId::InferVecsvc;
 }
 
 PyObject* presentOr(const PyRef& module, const std::string& message, std::string* error)
@@ -33,7 +33,10 @@ PyObject* presentOr(const PyRef& module, const std::string& message, std::string
 
 }
 
-AdapterCode::AdapterCode(bool debugMode) : m_debugMode(debugMode) {}
+AdapterCode::AdapterCode(bool debugMode)
+    : m_debugMode(debugMode)
+{
+}
 
 bool AdapterCode::importPackage(const std::string& entryModule, std::string* error)
 {

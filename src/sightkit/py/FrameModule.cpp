@@ -29,9 +29,9 @@ PyObject* takeFrameFd(PyObject*, PyObject*)
 PyObject* takeFrameBgra(PyObject*, PyObject*)
 {
     if (!frame.copy && frame.data && frame.width > 0 && frame.height > 0) {
-        frame.copy
-            = Py_BuildValue("(y#iiK)", frame.data, kBytesPerPixel * frame.width * frame.height,
-                            frame.width, frame.height, frame.sequence);
+        frame.copy =
+            Py_BuildValue("(y#iiK)", frame.data, kBytesPerPixel * frame.width * frame.height,
+                          frame.width, frame.height, frame.sequence);
         PyErr_Clear();
     }
     return Py_NewRef(frame.copy ? frame.copy : Py_None);

@@ -23,7 +23,7 @@ WideText toWide(const std::string& utf8)
 bool succeeded(const PyStatus& status, const char* fallbackMessage, std::string* error)
 {
     return !PyStatus_Exception(status)
-        || fail(error, status.err_msg ? status.err_msg : fallbackMessage);
+           || fail(error, status.err_msg ? status.err_msg : fallbackMessage);
 }
 
 bool preinitialize(std::string* error)
@@ -32,6 +32,10 @@ bool preinitialize(std::string* error)
     PyPreConfig_InitIsolatedConfig(&config);
     config.isolated = 0;
     config.utf8_mode = 1;
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer cannot see into Python's own arenas, and takes what they point to for leaks.
+    config.allocator = PYMEM_ALLOCATOR_MALLOC;
+#endif
     return succeeded(Py_PreInitialize(&config), "Py_PreInitialize failed", error);
 }
 
@@ -62,7 +66,7 @@ bool configureHome(PyConfig& config, const std::string& home, std::string* error
     if (home.empty())
         return true;
     const std::string archive = home + "/python" + std::to_string(PY_MAJOR_VERSION)
-        + std::to_string(PY_MINOR_VERSION) + ".zip";
+                                + std::to_string(PY_MINOR_VERSION) + ".zip";
     if (std::error_code ignored; !std::filesystem::exists(pathFromUtf8(archive), ignored)) {
         GRSDK_LOG(Info, "py", "no %s; using the system's standard library", archive.c_str());
         return true;

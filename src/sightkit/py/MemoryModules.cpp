@@ -48,8 +48,8 @@ PyRef compileSource(SecureBytes source, const std::string& fileName, std::string
 bool runModuleCode(const char* name, const SecureBytes& bytes, bool compiled,
                    const std::string& fileName, std::string* error)
 {
-    const PyRef code
-        = compiled ? unmarshalCode(bytes, error) : compileSource(bytes, fileName, error);
+    const PyRef code =
+        compiled ? unmarshalCode(bytes, error) : compileSource(bytes, fileName, error);
     if (!code)
         return false;
     const PyRef module(PyImport_ExecCodeModuleEx(name, code.get(), fileName.c_str()));
@@ -59,12 +59,12 @@ bool runModuleCode(const char* name, const SecureBytes& bytes, bool compiled,
 bool registerPackage(std::string* error)
 {
     const PyRef package(PyImport_AddModuleRef(kPackage));
-    const PyRef attributes(package ? Py_BuildValue("{s:s,s:s,s:[s]}", "__file__", kPackageFolder,
-                                                   "__package__", kPackage, "__path__",
-                                                   kPackageFolder)
-                                   : nullptr);
+    const PyRef attributes(package
+                               ? Py_BuildValue("{s:s,s:s,s:[s]}", "__file__", kPackageFolder,
+                                               "__package__", kPackage, "__path__", kPackageFolder)
+                               : nullptr);
     return (attributes && PyDict_Update(PyModule_GetDict(package.get()), attributes.get()) == 0)
-        || failWithPythonError(error);
+           || failWithPythonError(error);
 }
 
 bool runFinderModule(const BundleFileMap& common, std::string* error)
@@ -76,7 +76,8 @@ bool runFinderModule(const BundleFileMap& common, std::string* error)
     if (file == common.end())
         return fail(error, "bundle missing adapters/_mem_bundle.py(c)");
     return registerPackage(error)
-        && runModuleCode(kFinderModule, file->second, compiled, "<bundle>/" + file->first, error);
+           && runModuleCode(kFinderModule, file->second, compiled, "<bundle>/" + file->first,
+                            error);
 }
 
 }

@@ -28,8 +28,8 @@ std::vector<std::string> splitPathList(std::string_view list)
 {
     std::vector<std::string> paths;
     while (!list.empty()) {
-        const std::string_view path
-            = list.substr(0, list.find_first_of(":;", startsWithDrive(list) ? 2 : 0));
+        const std::string_view path =
+            list.substr(0, list.find_first_of(":;", startsWithDrive(list) ? 2 : 0));
         if (!path.empty())
             paths.emplace_back(path);
         list.remove_prefix(std::min(path.size() + 1, list.size()));

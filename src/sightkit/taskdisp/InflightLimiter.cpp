@@ -10,7 +10,10 @@ constexpr int kUnbounded = 1 << 30;
 
 }
 
-InflightLimiter::InflightLimiter(int cap) : m_cap(cap) {}
+InflightLimiter::InflightLimiter(int cap)
+    : m_cap(cap)
+{
+}
 
 int InflightLimiter::configuredCap()
 {

@@ -32,7 +32,8 @@ bool meetsCondition(const Json& result, const std::string& condition)
         return isMarkedHit(result);
     if (!condition.starts_with(scoreBelow))
         return true;
-    return resultScore(result) < parseLeadingDouble(condition.substr(scoreBelow.size())).value_or(0);
+    return resultScore(result)
+           < parseLeadingDouble(condition.substr(scoreBelow.size())).value_or(0);
 }
 
 }
@@ -80,7 +81,7 @@ bool evalRunIf(const Json& runIf, const ResultsById& results, const NodeIds& ski
         return true;
     const auto result = results.find(id);
     return !skipped.contains(id) && result != results.end()
-        && meetsCondition(result->second, jsonGetString(runIf, "result", "always"));
+           && meetsCondition(result->second, jsonGetString(runIf, "result", "always"));
 }
 
 }

@@ -54,8 +54,8 @@ bool isHitResult(const Json& result)
     if (!jsonGetString(result, "text").empty())
         return true;
     return resultScore(result) > 0
-        && (hasKnownName(result, "name") || hasKnownName(result, "hero_name")
-            || hasKnownName(result, "skill_name"));
+           && (hasKnownName(result, "name") || hasKnownName(result, "hero_name")
+               || hasKnownName(result, "skill_name"));
 }
 
 Json normalizeTaskResult(Json reply, const Json& node)

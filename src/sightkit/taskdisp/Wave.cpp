@@ -2,6 +2,7 @@
 
 #include "sightkit/log/Log.h"
 #include "sightkit/taskdisp/InflightLimiter.h"
+#include "sightkit/taskdisp/Parallel.h"
 #include "sightkit/taskdisp/PlanNode.h"
 #include "sightkit/taskdisp/TaskCalls.h"
 #include "sightkit/util/StageTimer.h"
@@ -9,10 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <functional>
-#include <future>
 
 namespace grsdk::taskdisp {
 namespace {
@@ -32,24 +30,6 @@ struct WaveCalls {
     const Json& context;
     InflightLimiter limiter{InflightLimiter::configuredCap()};
 };
-
-/// Runs `job` for 0 to `count` - 1 on at most `threads` threads, the caller's among them.
-void runInParallel(std::size_t count, std::size_t threads,
-                   const std::function<void(std::size_t)>& job)
-{
-    std::atomic<std::size_t> next = 0;
-    const auto work = [&] {
-        for (std::size_t index = next++; index < count; index = next++)
-            job(index);
-    };
-    // These futures wait in their destructors, so no thread outlives an exception.
-    std::vector<std::future<void>> helpers;
-    for (std::size_t i = 1; i < std::min(count, threads); ++i)
-        helpers.push_back(std::async(std::launch::async, work));
-    work();
-    for (auto& helper : helpers)
-        helper.get();
-}
 
 std::vector<Group> groupNodes(std::span<const Json* const> nodes, const std::string& gameId)
 {

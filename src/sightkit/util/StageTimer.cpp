@@ -17,7 +17,9 @@ void StageTimings::add(std::string stage, double ms)
 }
 
 StageTimer::StageTimer(const std::string* taskId, const char* stage, StageTimings* timings)
-    : m_taskId(taskId), m_stage(stage), m_timings(timings)
+    : m_taskId(taskId)
+    , m_stage(stage)
+    , m_timings(timings)
 {
 }
 

@@ -114,7 +114,8 @@ static void badArgumentsGiveAStatusWithoutAText(void)
     EXPECT(grsdk_recognize_bgra(runtime, NULL, frame, 16, -2, -2, &text), GRSDK_BAD_ARGUMENT, NULL);
     EXPECT(grsdk_load_pycode(runtime, "g:1", NULL, &text), GRSDK_BAD_ARGUMENT, NULL);
     EXPECT(grsdk_set_detect_ocr_transport(NULL, NULL), GRSDK_BAD_ARGUMENT, NULL);
-    EXPECT(grsdk_recognize_raw(runtime, NULL, frame, 16, &text), GRSDK_UNAVAILABLE, "recognize_raw");
+    EXPECT(grsdk_recognize_raw(runtime, NULL, frame, 16, &text), GRSDK_UNAVAILABLE,
+           "recognize_raw");
     EXPECT(grsdk_recognize(runtime, NULL, &text), GRSDK_OK, "\"version\":\"0.0.0\"");
     grsdk_destroy(runtime);
 }

@@ -9,6 +9,7 @@ import sys
 from importlib.machinery import ModuleSpec
 from importlib.util import MAGIC_NUMBER
 
+_PACKAGE = __name__.rpartition(".")[0]
 _PYC_HEADER_SIZE = 16
 
 
@@ -34,9 +35,11 @@ class MemoryFinder:
         return None
 
     def exec_module(self, module):
-        file = self.file_of(module.__name__)
-        if file is not None:
-            exec(_code_of(self.files[file], module.__spec__.origin), vars(module))
+        content = self.content_of(module.__name__)
+        if content is not None:
+            module.__content__ = None
+            exec(_code_of(content, module.__spec__.origin), vars(module))
+            module.__content__ = content
 
     def file_of(self, name):
         """The path of a module's code, compiled before source; None when there is none."""
@@ -72,8 +75,7 @@ def _remove_finder(package):
     for finder in sys.meta_path:
         if isinstance(finder, MemoryFinder) and finder.package == package:
             sys.meta_path.remove(finder)
-            return finder
-    return None
+            return
 
 
 def mount(package, files):
@@ -94,14 +96,14 @@ def install_common(files):
 
     The library holds on to some of the modules, so those whose code has changed run again in place.
     """
-    prefix = __package__ + "/"
+    prefix = _PACKAGE + "/"
     own = {path[len(prefix):]: data for path, data in files.items() if path.startswith(prefix)}
-    previous = _remove_finder(__package__)
-    finder = MemoryFinder(__package__, own)
+    _remove_finder(_PACKAGE)
+    finder = MemoryFinder(_PACKAGE, own)
     sys.meta_path.insert(0, finder)
-    for name in _imported_from(__package__):
+    for name in _imported_from(_PACKAGE):
         content = finder.content_of(name)
-        if name in (__package__, __name__) or content is None:
+        if name in (_PACKAGE, __name__) or content is None:
             continue
-        if previous is None or previous.content_of(name) != content:
+        if getattr(sys.modules[name], "__content__", None) != content:
             importlib.reload(sys.modules[name])
