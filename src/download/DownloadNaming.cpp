@@ -45,7 +45,7 @@ QString decodeExtendedValue(QString value)
     return QUrl::fromPercentEncoding(value.toLatin1());
 }
 
-} // namespace
+}
 
 QString normalizedUrlKey(const QUrl& url)
 {

@@ -1,0 +1,194 @@
+#include "download/transfer/DownloadTransfer.h"
+
+#include "download/DownloadLog.h"
+#include "download/disk/VyrDownloadDiskWorker.h"
+#include "download/transfer/HttpRules.h"
+
+#include <QNetworkAccessManager>
+
+namespace {
+
+QNetworkRequest buildRequest(const DownloadTransfer::Request& wanted,
+                             const DownloadSettings& settings)
+{
+    QNetworkRequest request(wanted.url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(settings.transferIdleTimeout);
+    // Sizes and ranges must count the bytes of the file itself.
+    request.setRawHeader("Accept-Encoding", "identity");
+    // A slow reader must not hold up the connection that everything else shares.
+    if (wanted.priority == VyrDownloadPriority::Utility)
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    if (wanted.offset > 0) {
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(wanted.offset) + '-');
+        if (!wanted.validator.isEmpty())
+            request.setRawHeader("If-Range", wanted.validator.toLatin1());
+    }
+    return request;
+}
+
+/// Qt reports an expired transfer timeout as a cancellation. Our own aborts are never seen,
+/// because `close` disconnects first.
+QNetworkReply::NetworkError networkError(const QNetworkReply& reply)
+{
+    return reply.error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError
+                                                                  : reply.error();
+}
+
+}
+
+DownloadTransfer::DownloadTransfer(const Request& request, QNetworkAccessManager& network,
+                                   TransferContext& context, QObject* parent)
+    : QObject(parent)
+    , m_context(context)
+    , m_taskId(request.taskId)
+    , m_priority(request.priority)
+    , m_reply(network.get(buildRequest(request, context.settings)))
+{
+    applyReadBuffer();
+    connect(m_reply, &QNetworkReply::metaDataChanged, this,
+            &DownloadTransfer::checkResponseMetadata);
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+        checkResponseMetadata();
+        pumpReply();
+    });
+    connect(m_reply, &QNetworkReply::finished, this, &DownloadTransfer::onReplyFinished);
+
+    m_throttleTimer.setSingleShot(true);
+    m_throttleTimer.setInterval(context.settings.utility.tick);
+    connect(&m_throttleTimer, &QTimer::timeout, this, &DownloadTransfer::pumpReply);
+}
+
+DownloadTransfer::~DownloadTransfer()
+{
+    close();
+}
+
+QByteArray DownloadTransfer::header(QAnyStringView name) const
+{
+    return m_reply->rawHeader(name);
+}
+
+qint64 DownloadTransfer::contentLength() const
+{
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    return length > 0 ? length : -1;
+}
+
+void DownloadTransfer::receive()
+{
+    m_receiving = true;
+    pumpReply();
+}
+
+void DownloadTransfer::raisePriority(VyrDownloadPriority priority)
+{
+    m_priority = priority;
+    applyReadBuffer();
+    writeLog(LogInfo, kDownloadTag,
+             "reply priority applied: task=%llu, priority=%s, readBufferBytes=%lld", m_taskId,
+             downloadPriorityName(priority), m_reply->readBufferSize());
+    pumpReply();
+}
+
+void DownloadTransfer::close()
+{
+    QNetworkReply* reply = std::exchange(m_reply, nullptr);
+    if (!reply)
+        return;
+    reply->disconnect(this);
+    if (!reply->isFinished())
+        reply->abort();
+    reply->deleteLater();
+}
+
+void DownloadTransfer::applyReadBuffer()
+{
+    const DownloadSettings& settings = m_context.settings;
+    m_reply->setReadBufferSize(isThrottled() ? settings.utility.replyBufferBytes
+                                             : settings.replyBufferBytes);
+}
+
+void DownloadTransfer::checkResponseMetadata()
+{
+    if (m_status != 0)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // Qt shows each hop of a redirect that it follows, and does not mark it as one.
+    if (status == 0 || (http::isRedirectStatus(status) && m_reply->hasRawHeader("Location")))
+        return;
+    m_status = status;
+    emit responded();
+}
+
+void DownloadTransfer::onReplyFinished()
+{
+    checkResponseMetadata();
+    if (!m_reply)
+        return;
+    m_networkFinished = true;
+    if (m_reply->error() != QNetworkReply::NoError) {
+        // Qt quotes the whole address in some of its messages.
+        const QUrl url = m_reply->url();
+        const QString message = m_reply->errorString().replace(url.toString(), loggableUrl(url));
+        writeLog(LogWarning, kDownloadTag,
+                 "network finished with error: task=%llu, code=%d, message='%s'", m_taskId,
+                 int(networkError(*m_reply)), qUtf8Printable(message));
+    }
+    if (m_status == 0)
+        failWithNetworkError();
+    else
+        pumpReply();
+}
+
+// One chunk in flight makes the disk set the pace: the reply's buffer then stops the socket.
+void DownloadTransfer::pumpReply()
+{
+    if (!m_receiving || !m_reply || m_writePending)
+        return;
+    const qint64 available = m_reply->isOpen() ? m_reply->bytesAvailable() : 0;
+    if (available > 0)
+        writeChunk(available);
+    else if (m_networkFinished && m_reply->error() != QNetworkReply::NoError)
+        failWithNetworkError();
+    else if (m_networkFinished)
+        emit completed();
+}
+
+void DownloadTransfer::writeChunk(qint64 available)
+{
+    qint64 size = std::min(available, m_context.settings.chunkBytes);
+    if (isThrottled()) {
+        size = std::min(size, m_context.throttle.allowance(available));
+        m_context.throttle.spend(size);
+    }
+    if (size == 0) {
+        if (!m_throttleTimer.isActive())
+            m_throttleTimer.start();
+        return;
+    }
+    m_writePending = true;
+    m_context.disk.post([id = m_taskId, chunk = m_reply->read(size)](
+                            VyrDownloadDiskWorker& disk) { return disk.write(id, chunk); },
+                        this, [this](const DiskOpResult& result) { onChunkWritten(result); });
+}
+
+void DownloadTransfer::onChunkWritten(const DiskOpResult& result)
+{
+    if (!m_reply)
+        return;
+    m_writePending = false;
+    if (!result.ok) {
+        emit failed({VyrDownloadError::Disk});
+        return;
+    }
+    emit written(result.bytes);
+    pumpReply();
+}
+
+void DownloadTransfer::failWithNetworkError()
+{
+    emit failed({VyrDownloadError::Network, DownloadFailure::Partial::Keep,
+                 http::isRetryableError(networkError(*m_reply))});
+}

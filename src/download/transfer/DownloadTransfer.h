@@ -1,0 +1,90 @@
+#pragma once
+
+#include "download/DownloadSettings.h"
+#include "download/DownloadTypes.h"
+#include "download/transfer/TokenBucket.h"
+
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+class VyrDownloadDiskWorker;
+struct DiskOpResult;
+
+/// What the transfers of one scheduler share.
+struct TransferContext {
+    DownloadSettings settings;
+    VyrDownloadDiskWorker& disk;
+    TokenBucket throttle{settings.utility};
+};
+
+struct DownloadFailure {
+    enum class Partial { Keep, Discard };
+
+    VyrDownloadError error;
+    Partial partial = Partial::Discard;
+    bool retryable = false;
+    std::optional<std::chrono::milliseconds> retryAfter = std::nullopt;
+};
+
+/// One GET request, and the flow of its body into the task's part file.
+class DownloadTransfer : public QObject {
+    Q_OBJECT
+
+public:
+    struct Request {
+        quint64 taskId;
+        QUrl url;
+        VyrDownloadPriority priority;
+        qint64 offset;     ///< Above 0, only the rest of the file is asked for…
+        QString validator; ///< …provided that the file still has this ETag or date.
+    };
+
+    DownloadTransfer(const Request& request, QNetworkAccessManager& network,
+                     TransferContext& context, QObject* parent);
+    ~DownloadTransfer() override;
+
+    int status() const { return m_status; }
+    QByteArray header(QAnyStringView name) const;
+    /// -1 when the response does not give a size.
+    qint64 contentLength() const;
+
+    /// Starts moving the body, once the part file is open. Until then it waits in the reply.
+    void receive();
+    void raisePriority(VyrDownloadPriority priority);
+    /// Aborts the request. No signal follows.
+    void close();
+
+signals:
+    /// The status and the headers of the final response are there.
+    void responded();
+    void written(qint64 partFileSize);
+    /// The whole body is in the part file.
+    void completed();
+    void failed(const DownloadFailure& failure);
+
+private:
+    bool isThrottled() const { return m_priority == VyrDownloadPriority::Utility; }
+    void applyReadBuffer();
+    void checkResponseMetadata();
+    void onReplyFinished();
+    void pumpReply();
+    void writeChunk(qint64 available);
+    void onChunkWritten(const DiskOpResult& result);
+    void failWithNetworkError();
+
+    TransferContext& m_context;
+    const quint64 m_taskId;
+    VyrDownloadPriority m_priority;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_throttleTimer;
+    int m_status = 0;
+    bool m_receiving = false;
+    bool m_writePending = false;
+    bool m_networkFinished = false;
+};
