@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QStringList>
+
+#include <functional>
+
+/// The caches that are filled ahead of time. They belong to the pet and to the video background.
+struct PrefetchTargets {
+    std::function<QString(const QString& url)> live2dCacheDirForUrl;
+    std::function<QString()> videoCacheDir;
+    /// Called once, after the last model has been answered, with the folders of those that arrived.
+    std::function<void(const QStringList& dirs)> enqueueWarmUpDirs;
+};
+
+/// Downloads, in the background, the media that the remote configuration lists.
+class ResourcePrefetcher {
+public:
+    /// Only the first call has an effect. `targets` are called on the application thread.
+    static void start(PrefetchTargets targets);
+};
+
+/// The distinct valid addresses in the array `key` of `json`, in their order.
+QStringList collectPrefetchUrls(const QJsonObject& json, const QString& key);
