@@ -1,0 +1,92 @@
+// A large download from the local server, beside curl fetching the same file.
+
+#include "download/VyrDownloadManager.h"
+#include "support/Profile.h"
+#include "support/Ratios.h"
+#include "support/server/LocalServer.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+
+namespace {
+
+constexpr qint64 kMebibyte = 1 << 20;
+constexpr char kName[] = "large.bin";
+
+/// A file of as many mebibytes as the benchmark's argument, and a folder to fetch it into.
+struct HostedFile {
+    explicit HostedFile(const benchmark::State& state)
+    {
+        QFile source(path);
+        if (source.open(QIODevice::WriteOnly))
+            source.resize(state.range(0) * kMebibyte);
+        url = server.control("host_file", {{"name", kName}, {"source", path}})["url"].toString();
+        source.remove();
+    }
+
+    void removeCopy(benchmark::State& state) const
+    {
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+    }
+
+    test::LocalServer server;
+    QDir folder{test::scratchFolder()};
+    QString path = folder.filePath(kName);
+    QString url;
+};
+
+double procValue(const char* file, std::string_view label)
+{
+    std::ifstream lines(file);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(label))
+            return std::stod(line.substr(label.size()));
+    }
+    return 0;
+}
+
+void downloader(benchmark::State& state)
+{
+    const HostedFile file(state);
+    const double writtenBefore = procValue("/proc/thread-self/io", "wchar:");
+    for (auto _ : state) {
+        QEventLoop loop;
+        VyrDownloadManager::instance().submit(
+            QUrl(file.url), file.folder.path(), {},
+            [&](const VyrDownloadResult& result) { loop.exit(int(result.error)); },
+            VyrDownloadPriority::UserInteractive);
+        if (loop.exec() != 0)
+            state.SkipWithError("the download failed");
+        file.removeCopy(state);
+    }
+    state.counters["peak_MiB"] = procValue("/proc/self/status", "VmHWM:") / 1024;
+    // Counts every write call, so also the eight bytes that wake another thread.
+    state.counters["gui_thread_written_bytes"] =
+        procValue("/proc/thread-self/io", "wchar:") - writtenBefore;
+}
+
+void curl(benchmark::State& state)
+{
+    const HostedFile file(state);
+    for (auto _ : state) {
+        if (QProcess::execute("curl", {"--silent", "--fail", "--cacert", file.server.caFile(),
+                                       "--output", file.path, file.url})
+            != 0)
+            state.SkipWithError("curl failed");
+        file.removeCopy(state);
+    }
+}
+
+// The smaller file comes first, so that the two peaks show whether memory grows with the size.
+BENCHMARK(downloader)->Arg(32)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(curl)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
+const bench::Ratio ratio{"downloader/256", "curl/256", 1.25};
+
+}

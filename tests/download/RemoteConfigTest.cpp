@@ -1,0 +1,132 @@
+#include "Files.h"
+#include "download/remote/DeliverySettings.h"
+#include "download/remote/ResourcePrefetcher.h"
+#include "download/remote/TidewireConfig.h"
+#include "support/Records.h"
+#include "support/Wait.h"
+
+#include <QJsonArray>
+
+#include <gmock/gmock.h>
+
+using namespace testing;
+using namespace test;
+
+namespace {
+
+constexpr char kDebugPage[] = "show-settings-debug-page";
+
+class RemoteConfig : public Test {
+protected:
+    void set(const QString& key, const QJsonValue& value, int switchState = 1)
+    {
+        server.control("set_remote_config",
+                       {{"key", key}, {"value", value}, {"switch", switchState}});
+    }
+
+    static void initialize(TidewireConfig& config) { config.initialize("device", "0.1.8.513"); }
+
+    static int refresh(TidewireConfig& config, const std::string& key)
+    {
+        std::optional<int> answer;
+        config.requestRemoteDataByKeys({key}, {}, [&](int error) { answer = error; });
+        EXPECT_FALSE(answer) << "answered inside the call";
+        EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        return answer.value();
+    }
+
+    void startPrefetch()
+    {
+        initialize(TidewireConfig::instance());
+        ResourcePrefetcher::start({
+            [this](const QString& url) { return cache.filePath(QUrl(url).fileName() + ".d"); },
+            [this] { return cache.filePath("videos"); },
+            [this](const QStringList& dirs) { warmUps.append(dirs); },
+        });
+    }
+
+    LocalServer server;
+    QDir cache = scratchDir();
+    QList<QStringList> warmUps;
+};
+
+}
+
+TEST_F(RemoteConfig, OnlyASwitchedOnObjectCountsAndChangesFollow)
+{
+    const QJsonObject voiceCall{{"saveRawAudio", true}};
+    set("voice-call", voiceCall);
+    set("off", voiceCall, 2);
+    set("array", QJsonArray{1});
+    set(kDebugPage, {});
+    TidewireConfig& config = TidewireConfig::instance();
+    EXPECT_EQ(refresh(config, "voice-call"), TidewireConfig::kNotRequested);
+
+    initialize(config);
+    ASSERT_TRUE(waitUntil(isSettingsDebugPageEnabled));
+    EXPECT_EQ(remoteConfigJson("voice-call"), voiceCall);
+    for (const char* key : {"off", "array", "absent"})
+        EXPECT_THAT(remoteConfigJson(key), IsEmpty()) << key;
+
+    set(kDebugPage, {}, 0);
+    server.control("remove_remote_config", {{"key", "voice-call"}});
+    EXPECT_EQ(refresh(config, "voice-call"), 0);
+    EXPECT_FALSE(config.find("voice-call"));
+    EXPECT_TRUE(isSettingsDebugPageEnabled());
+    EXPECT_EQ(refresh(config, kDebugPage), 0);
+    EXPECT_FALSE(isSettingsDebugPageEnabled());
+}
+
+TEST_F(RemoteConfig, TheLastValuesOutliveTheRunAndAnUnreachableServer)
+{
+    set(kDebugPage, {});
+    initialize(TidewireConfig::instance());
+    ASSERT_TRUE(waitUntil([] { return QDir(deliveryFolder("tidewire")).exists("items.json"); }));
+    server.kill();
+
+    static TidewireConfig nextRun;
+    initialize(nextRun);
+    EXPECT_TRUE(nextRun.find(kDebugPage));
+    EXPECT_GT(refresh(nextRun, kDebugPage), 0);
+    EXPECT_TRUE(nextRun.find(kDebugPage));
+}
+
+TEST_F(RemoteConfig, PrefetchFillsTheCachesAndWarmsUpTheModelsThatArrived)
+{
+    startLogging();
+    const auto hosted = [this](const QString& name) {
+        return hostFile(server, name, name.toUtf8()).toString() + "?token=hush";
+    };
+    const QString first = hosted("a.zip");
+    const QJsonArray models{first,
+                            " ",
+                            7,
+                            "https://[broken?token=hush",
+                            ' ' + first,
+                            server.gatewayUrl("/files/missing.zip").toString(),
+                            hosted("b.zip")};
+    set("prefetch-app-resources",
+        QJsonObject{{"float_live2d", models}, {"home_page_video", QJsonArray{hosted("v.mp4")}}});
+
+    startPrefetch();
+    startPrefetch();
+    ASSERT_TRUE(
+        waitUntil([] { return logText().find("video prefetch done") != std::string::npos; }));
+
+    EXPECT_THAT(warmUps,
+                ElementsAre(QStringList{cache.filePath("a.zip.d"), cache.filePath("b.zip.d")}));
+    EXPECT_EQ(contentsOf(cache.filePath("b.zip.d/b.zip")), "b.zip");
+    EXPECT_EQ(contentsOf(cache.filePath("videos/v.mp4")), "v.mp4");
+    EXPECT_THAT(logText(), HasSubstr("prefetch start live2d=3 video=1"));
+    EXPECT_THAT(logText(), Not(HasSubstr("hush")));
+}
+
+TEST_F(RemoteConfig, PrefetchStaysIdleWhileItsSwitchIsOff)
+{
+    startLogging();
+    const QJsonArray videos{hostFile(server, "v.mp4", "video").toString()};
+    set("prefetch-app-resources", QJsonObject{{"home_page_video", videos}}, 0);
+    startPrefetch();
+    ASSERT_TRUE(waitUntil([] { return logText().find("is off") != std::string::npos; }));
+    EXPECT_THAT(logText(), Not(HasSubstr("submit")));
+}
