@@ -1,0 +1,108 @@
+#include "ui/icons/HiDpiIcon.h"
+
+#include "core/log/Log.h"
+#include "ui/icons/HoverIconFilter.h"
+#include "ui/paint/Pixmaps.h"
+#include "ui/style/DpiUtils.h"
+
+#include <QAbstractButton>
+
+#include <map>
+#include <tuple>
+
+namespace HiDpiIcon {
+namespace {
+
+constexpr const char* kTag = "HiDpiIcon";
+constexpr const char* kFilterProperty = "qz_hover_icon_filter";
+constexpr const char* kFlatStyle =
+    "QPushButton { background: transparent; border: none; padding: 0; }"
+    "QPushButton:pressed { background: transparent; }";
+
+/// Path, physical width and height, and the ratio in thousandths.
+using IconKey = std::tuple<QString, int, int, int>;
+
+void removeHoverFilter(QAbstractButton& button)
+{
+    if (auto* filter = button.property(kFilterProperty).value<QObject*>()) {
+        button.removeEventFilter(filter);
+        filter->deleteLater();
+    }
+    button.setProperty(kFilterProperty, QVariant());
+}
+
+}
+
+QString with3xSuffix(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf('.');
+    return dot > 0 ? QString(path).insert(dot, "@3x") : path;
+}
+
+QPixmap LoadPixmap(const QString& path, int logicalWidth, int logicalHeight, double dpr)
+{
+    static std::map<IconKey, QPixmap> cache;
+
+    if (path.isEmpty() || logicalWidth < 1 || logicalHeight < 1)
+        return {};
+    dpr = DpiUtils::usableRatio(dpr);
+    const QSize physical = DpiUtils::physicalSize({logicalWidth, logicalHeight}, dpr);
+    const IconKey key{path, physical.width(), physical.height(), qRound(dpr * 1000)};
+    if (const auto found = cache.find(key); found != cache.end())
+        return found->second;
+
+    const QString triplePath = with3xSuffix(path);
+    QPixmap source(triplePath);
+    const bool isTriple = !source.isNull();
+    if (!isTriple && !source.load(path)) {
+        writeLog(LogWarning, kTag, "LoadPixmap miss: tried @3x=%s + @1x=%s, both null",
+                 qUtf8Printable(triplePath), qUtf8Printable(path));
+        return {};
+    }
+    writeLog(LogInfo, kTag,
+             "LoadPixmap: path=%s spec=%s srcSize=%dx%d logical=%dx%d dpr=%.3f physical=%dx%d",
+             qUtf8Printable(isTriple ? triplePath : path), isTriple ? "@3x" : "@1x-fallback",
+             source.width(), source.height(), logicalWidth, logicalHeight, dpr, physical.width(),
+             physical.height());
+    return cache[key] = scaledToPhysical(source, physical, dpr);
+}
+
+QPixmap ScaleToLogical(const QPixmap& source, int logicalWidth, int logicalHeight, double dpr)
+{
+    if (logicalWidth < 1 || logicalHeight < 1)
+        return {};
+    return scaledToPhysical(source, DpiUtils::physicalSize({logicalWidth, logicalHeight}, dpr),
+                            dpr);
+}
+
+void Apply(QAbstractButton* button, const QString& normalPath, const QString& hoverPath,
+           int logicalWidth, int logicalHeight, double dpr)
+{
+    if (!button)
+        return;
+    const QIcon normal(LoadPixmap(normalPath, logicalWidth, logicalHeight, dpr));
+    button->setIcon(normal);
+    button->setIconSize({logicalWidth, logicalHeight});
+    button->setStyleSheet(kFlatStyle);
+
+    removeHoverFilter(*button);
+    if (hoverPath.isEmpty())
+        return;
+    const QIcon hover(LoadPixmap(hoverPath, logicalWidth, logicalHeight, dpr));
+    QObject* filter = new HoverIconFilter(button, normal, hover);
+    button->setProperty(kFilterProperty, QVariant::fromValue(filter));
+}
+
+void ApplyAutoSized(QAbstractButton* button, const QString& normalPath, const QString& hoverPath)
+{
+    if (!button)
+        return;
+    if (button->size().isEmpty()) {
+        writeLog(LogWarning, kTag, "ApplyAutoSized called on zero-sized button, skip");
+        return;
+    }
+    Apply(button, normalPath, hoverPath, button->width(), button->height(),
+          button->devicePixelRatioF());
+}
+
+}

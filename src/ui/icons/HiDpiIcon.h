@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPixmap>
+
+class QAbstractButton;
+
+/// Icons scaled to exactly the device pixels they cover. GUI thread only.
+namespace HiDpiIcon {
+
+/// "a/b.png" as "a/b@3x.png".
+QString with3xSuffix(const QString& path);
+
+/// Prefers the "@3x" file, and keeps the result for good. Null when neither file loads.
+QPixmap LoadPixmap(const QString& path, int logicalWidth, int logicalHeight, double dpr);
+
+/// Null for a null source or an empty size.
+QPixmap ScaleToLogical(const QPixmap& source, int logicalWidth, int logicalHeight, double dpr);
+
+/// Makes the button a flat icon, swapped under the pointer unless `hoverPath` is empty.
+void Apply(QAbstractButton* button, const QString& normalPath, const QString& hoverPath,
+           int logicalWidth, int logicalHeight, double dpr);
+
+/// `Apply` at the button's present size.
+void ApplyAutoSized(QAbstractButton* button, const QString& normalPath, const QString& hoverPath);
+
+}

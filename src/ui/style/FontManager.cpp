@@ -1,0 +1,102 @@
+#include "ui/style/FontManager.h"
+
+#include "core/log/Log.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace FontManager {
+namespace {
+
+constexpr const char* kTag = "FontManager";
+
+/// The names under which systems install one typeface.
+using Families = std::array<const char*, 2>;
+constexpr Families kSans{"Noto Sans CJK SC", "Noto Sans SC"};
+constexpr Families kSerif{"Noto Serif CJK SC", "Noto Serif SC"};
+
+struct Row {
+    Families families;
+    const char* styleName;
+    QFont::Weight weight;
+};
+
+constexpr std::array<Row, 8> kTable{{
+    {kSans, "Regular", QFont::Normal},
+    {kSans, "Medium", QFont::Medium},
+    {kSans, "Bold", QFont::Bold},
+    {kSans, "SemiBold", QFont::DemiBold},
+    {kSans, "Bold", QFont::Bold},
+    {kSerif, "Heavy", QFont::Black},
+    {kSans, "Medium", QFont::Medium},
+    {kSerif, "SemiBold", QFont::DemiBold},
+}};
+
+std::optional<QStringList> installedFamilies;
+
+QString findFamily(const Row& row)
+{
+    for (const char* name : row.families) {
+        if (QFontDatabase::hasFamily(name)) {
+            writeLog(LogInfo, kTag, "loaded %s -> %s", row.styleName, name);
+            return name;
+        }
+    }
+    writeLog(LogWarning, kTag, "failed to load font: %s", row.families.front());
+    return {};
+}
+
+}
+
+bool loadFonts()
+{
+    if (installedFamilies)
+        return true;
+    installedFamilies.emplace();
+    for (const Row& row : kTable)
+        installedFamilies->append(findFamily(row));
+    return !installedFamilies->contains(QString());
+}
+
+QString family(int style)
+{
+    loadFonts();
+    return installedFamilies->value(style);
+}
+
+QFont font(int style, int pixelSize)
+{
+    const Row& row = kTable.at(style);
+    QFont font;
+    if (const QString name = family(style); !name.isEmpty())
+        font.setFamily(name);
+    font.setStyleName(row.styleName);
+    font.setWeight(row.weight);
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    font.setStyleStrategy(
+        QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+bool ApplyAsDefault(int style, int pixelSize)
+{
+    if (family(style).isEmpty()) {
+        writeLog(LogWarning, kTag, "ApplyAsDefault skipped: font not loaded (style=%d)", style);
+        return false;
+    }
+    QApplication::setFont(font(style, pixelSize));
+    return true;
+}
+
+}
+
+QFont AlibabaPuHuiTi3Family(int pixelSize)
+{
+    return FontManager::font(FontManager::DisplayMedium, pixelSize);
+}
