@@ -1,0 +1,79 @@
+#include "ui/dialogs/OverlayDialog.h"
+
+#include "ui/window/WindowBase.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+using lumiaro::WindowBase;
+
+OverlayDialog::OverlayDialog(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+    if (parent) {
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+    }
+}
+
+QColor OverlayDialog::overlayColor() const
+{
+    return {0, 0, 0, 153};
+}
+
+void OverlayDialog::dismiss()
+{
+    close();
+    deleteLater();
+}
+
+void OverlayDialog::centre(QWidget* child) const
+{
+    child->move((width() - child->width()) / 2, (height() - child->height()) / 2);
+}
+
+bool OverlayDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverlayDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (!closesOnOutsideClick(event) || childAt(event->pos())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    onOutsideClick();
+    dismiss();
+}
+
+void OverlayDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const WindowBase* host = WindowBase::of(this);
+    if (!host || host->fillsScreen()) {
+        painter.fillRect(rect(), overlayColor());
+        return;
+    }
+
+    QPainterPath rounded;
+    rounded.addRoundedRect(rect(), WindowBase::kRoundCornerRadius, WindowBase::kRoundCornerRadius);
+    QPainterPath corners = rounded;
+    corners.addRect(rect());
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillPath(corners, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillPath(rounded, overlayColor());
+}
+
+void OverlayDialog::closeEvent(QCloseEvent* event)
+{
+    emit closed();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <optional>
+
+namespace lumiaro {
+
+/// The look of a `GlassPanel`, in design pixels.
+struct GlassPanelStyle {
+    int cornerRadius = 20;
+    QColor fillColor{255, 250, 242, 153};
+    int blurRadius = 10;
+    int borderWidth = 0;
+    QColor borderColor;
+};
+
+/// A rounded card of frosted glass: a blurred backdrop under a tint. Its owner supplies the
+/// picture of what lies behind it.
+class GlassPanel : public QWidget {
+    Q_OBJECT
+public:
+    using Style = GlassPanelStyle;
+
+    explicit GlassPanel(QWidget* parent, const Style& style = {});
+
+    QPixmap backdrop() const { return m_backdrop; }
+
+    /// Blurs the part of `scene` that the panel covers when it sits at `position` (logical pixels),
+    /// and makes that the backdrop. A panel outside the scene keeps the one it has.
+    void frost(const QImage& scene, QPoint position);
+
+    /// For a panel in a window of its own: the design scale to use in place of that window's.
+    void setScale(double scale) { m_scale = scale; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double scale() const;
+
+    Style m_style;
+    QPixmap m_backdrop;
+    QPointF m_backdropOffset;
+    std::optional<double> m_scale;
+};
+
+}

@@ -1,0 +1,83 @@
+#include "ui/strips/WindowControlWidget.h"
+
+#include "ui/paint/Pixmaps.h"
+#include "ui/strips/StripStyle.h"
+#include "ui/style/DesignScale.h"
+#include "ui/style/DpiUtils.h"
+
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kButtonSide = 32;
+constexpr int kButtonGap = 26;
+constexpr int kRightMargin = 21;
+
+constexpr const char* kBackground = ":/Lumiaro/resources/titlebar_bg.png";
+constexpr const char* kMinimizeIcon = ":/Lumiaro/resources/titlebar_minimize.png";
+constexpr const char* kMaximizeIcon = ":/Lumiaro/resources/titlebar_expand.png";
+constexpr const char* kRestoreIcon = ":/Lumiaro/resources/titlebar_narrow.png";
+constexpr const char* kCloseIcon = ":/Lumiaro/resources/titlebar_close_white.png";
+
+/// Halving step by step keeps a picture sharp when it is shrunk a lot.
+QPixmap shrunkTo(QPixmap picture, QSize target, double dpr)
+{
+    while (picture.width() >= 2 * target.width() && picture.height() >= 2 * target.height())
+        picture = scaledToPhysical(picture, picture.size() / 2, dpr);
+    return scaledToPhysical(picture, target, dpr);
+}
+
+}
+
+WindowControlWidget::WindowControlWidget(QWidget* parent)
+    : QWidget(parent)
+    , m_minimize(addButton("minimizeButton", StripStyle::kGreyTint,
+                           &WindowControlWidget::minimizeRequested))
+    , m_maximize(addButton("maximizeButton", StripStyle::kGreyTint,
+                           &WindowControlWidget::maximizeRequested))
+    , m_close(addButton("closeButton", StripStyle::kRedTint, &WindowControlWidget::closeRequested))
+{
+    m_minimize->setIcon(QIcon(kMinimizeIcon));
+    m_close->setIcon(QIcon(kCloseIcon));
+    setMaximizedState(false);
+}
+
+QPushButton* WindowControlWidget::addButton(const char* name, const char* tint,
+                                            void (WindowControlWidget::*request)())
+{
+    auto* button = new QPushButton(this);
+    button->setObjectName(name);
+    button->setStyleSheet(QString(StripStyle::kFlatButton) + tint);
+    connect(button, &QPushButton::clicked, this, request);
+    return button;
+}
+
+void WindowControlWidget::setMaximizedState(bool maximized)
+{
+    const QPixmap picture(maximized ? kRestoreIcon : kMaximizeIcon);
+    const char* glyph = maximized ? "❒" : "□";
+    m_maximize->setIcon(picture);
+    m_maximize->setText(picture.isNull() ? glyph : "");
+}
+
+void WindowControlWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const DesignScale::Scaler px(this);
+    const int side = px(kButtonSide);
+    int left = width() - px(kRightMargin) - side;
+    for (QPushButton* button : {m_close, m_maximize, m_minimize}) {
+        button->setGeometry(left, (height() - side) / 2, side, side);
+        button->setIconSize({side, side});
+        left -= side + px(kButtonGap);
+    }
+}
+
+void WindowControlWidget::paintEvent(QPaintEvent*)
+{
+    const QSize target = DpiUtils::physicalSize(size(), devicePixelRatioF());
+    if (m_background.size() != target)
+        m_background = shrunkTo(QPixmap(kBackground), target, devicePixelRatioF());
+    QPainter(this).drawPixmap(rect(), m_background);
+}

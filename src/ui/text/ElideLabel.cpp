@@ -1,0 +1,41 @@
+#include "ui/text/ElideLabel.h"
+
+#include <QEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kNarrowest = 20;
+
+}
+
+ElideLabel::ElideLabel(QWidget* parent)
+    : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+void ElideLabel::setFullText(const QString& text)
+{
+    m_fullText = text;
+    updateElidedText();
+}
+
+void ElideLabel::updateElidedText()
+{
+    setText(fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, std::max(width(), kNarrowest)));
+}
+
+void ElideLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    updateElidedText();
+}
+
+void ElideLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateElidedText();
+}

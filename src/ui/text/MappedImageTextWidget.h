@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ui/text/MappedTextLayout.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+/// A short text in which bracketed names, such as "[coin]", stand for small pictures. It scales
+/// with its window and is exactly as high as its lines.
+class MappedImageTextWidget : public QWidget {
+    Q_OBJECT
+public:
+    /// Sizes are design pixels.
+    struct Style {
+        int width = 0;
+        int fontStyle = 0;
+        int fontSize = 18;
+        /// White when invalid.
+        QColor color;
+        /// Also the least height of a line.
+        int imageSize = 18;
+        /// 0 or less for no limit.
+        int maxLines = 0;
+        bool centred = false;
+    };
+
+    /// `images` maps names, brackets included, to picture sources.
+    MappedImageTextWidget(QWidget* parent, QString text, QMap<QString, QString> images,
+                          const Style& style);
+
+    QString text() const { return m_text; }
+    void setText(const QString& text);
+
+    QSize sizeHint() const override { return m_contentSize; }
+    QSize minimumSizeHint() const override { return m_contentSize; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void trackWindow();
+    void applyScale();
+    void relayout();
+    QPixmap pixmapForImage(const QString& source);
+
+    QString m_text;
+    QMap<QString, QString> m_images;
+    Style m_style;
+    QPointer<QWidget> m_window;
+
+    double m_scale = -1.0;
+    QFont m_font;
+    MappedTextBox m_box;
+    QList<MappedTextRun> m_runs;
+    int m_lineHeight = 1;
+    QSize m_contentSize;
+    QHash<QString, QPixmap> m_scaledPictures;
+};
