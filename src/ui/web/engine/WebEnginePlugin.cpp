@@ -1,0 +1,27 @@
+#include "ui/web/engine/WebEnginePlugin.h"
+
+#include "ui/web/engine/EngineBrowser.h"
+#include "ui/web/engine/FolderSchemeHandler.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QWebEngineProfile>
+
+void WebEnginePlugin::start(const Settings& settings)
+{
+    if (QFile file(settings.extraCaFile); file.exists() && file.open(QIODevice::ReadOnly))
+        m_extraAuthorities = QSslCertificate::fromDevice(&file);
+
+    FolderSchemeHandler::registerScheme();
+    m_profile = new QWebEngineProfile("Default", QCoreApplication::instance());
+    m_profile->setPersistentStoragePath(settings.userDataFolder);
+    m_profile->setCachePath(settings.userDataFolder + "/Cache");
+    m_files = new FolderSchemeHandler(m_profile);
+}
+
+std::unique_ptr<WebBrowser> WebEnginePlugin::createBrowser(QWidget* parent,
+                                                           WebBrowser::Events events)
+{
+    return std::make_unique<EngineBrowser>(parent, *m_profile, *m_files, m_extraAuthorities,
+                                           std::move(events));
+}
