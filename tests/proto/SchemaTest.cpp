@@ -58,7 +58,8 @@ Counts countsOf(const FileDescriptor& file)
 
 const FileDescriptor& fileNamed(std::string_view name)
 {
-    const FileDescriptor* file = DescriptorPool::generated_pool()->FindFileByName(std::string(name));
+    const FileDescriptor* file =
+        DescriptorPool::generated_pool()->FindFileByName(std::string(name));
     if (!file)
         throw std::runtime_error("schema not linked: " + std::string(name));
     return *file;
@@ -110,14 +111,14 @@ TEST(Schema, ChatAndProxyShareFourteenMessageNames)
 TEST(Schema, OnlyTheChatStreamStreams)
 {
     const FileDescriptor& chat = fileNamed("e_chat.proto");
-    for (const FileDescriptor* file : {&chat, &fileNamed("e_proxy.proto"),
-                                       &fileNamed("e_connect.proto"),
-                                       &fileNamed("commerce_proxy.proto")}) {
+    for (const FileDescriptor* file :
+         {&chat, &fileNamed("e_proxy.proto"), &fileNamed("e_connect.proto"),
+          &fileNamed("commerce_proxy.proto")}) {
         for (int s = 0; s < file->service_count(); ++s) {
             for (int m = 0; m < file->service(s)->method_count(); ++m) {
                 const auto* method = file->service(s)->method(m);
-                const bool stream = method->full_name()
-                                    == "nexo.qz.e_chat_server.EChat.SendMessageFullStream";
+                const bool stream =
+                    method->full_name() == "nexo.qz.e_chat_server.EChat.SendMessageFullStream";
                 EXPECT_EQ(method->client_streaming(), stream) << method->full_name();
                 EXPECT_EQ(method->server_streaming(), stream) << method->full_name();
             }
