@@ -2,6 +2,7 @@
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
 #include <openssl/param_build.h>
@@ -92,6 +93,22 @@ Pkey publicKeyFromPoint(const PublicKey& point)
     return key;
 }
 
+// The public point of a private scalar: the key of a reader needs both.
+std::optional<PublicKey> pointOfScalar(const BIGNUM* scalar)
+{
+    std::unique_ptr<EC_GROUP, decltype(&EC_GROUP_free)> group(
+        EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1), &EC_GROUP_free);
+    std::unique_ptr<EC_POINT, decltype(&EC_POINT_free)> point(
+        group ? EC_POINT_new(group.get()) : nullptr, &EC_POINT_free);
+    PublicKey bytes {};
+    if (!point || !EC_POINT_mul(group.get(), point.get(), scalar, nullptr, nullptr, nullptr)
+        || EC_POINT_point2oct(group.get(), point.get(), POINT_CONVERSION_UNCOMPRESSED,
+                              bytes.data(), bytes.size(), nullptr)
+            != bytes.size())
+        return std::nullopt;
+    return bytes;
+}
+
 Pkey privateKeyFromHex(std::string_view hex)
 {
     Secret scalar {};
@@ -99,11 +116,15 @@ Pkey privateKeyFromHex(std::string_view hex)
         return {};
     std::unique_ptr<BIGNUM, decltype(&BN_clear_free)> number(
         BN_bin2bn(scalar.data(), int(scalar.size()), nullptr), &BN_clear_free);
+    OPENSSL_cleanse(scalar.data(), scalar.size());
+    std::optional<PublicKey> point = number ? pointOfScalar(number.get()) : std::nullopt;
     std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> builder(OSSL_PARAM_BLD_new(),
                                                                             &OSSL_PARAM_BLD_free);
-    if (!number || !builder
+    if (!point || !builder
         || !OSSL_PARAM_BLD_push_utf8_string(builder.get(), OSSL_PKEY_PARAM_GROUP_NAME, kCurve, 0)
-        || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_PRIV_KEY, number.get()))
+        || !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_PRIV_KEY, number.get())
+        || !OSSL_PARAM_BLD_push_octet_string(builder.get(), OSSL_PKEY_PARAM_PUB_KEY, point->data(),
+                                             point->size()))
         return {};
     std::unique_ptr<OSSL_PARAM, decltype(&OSSL_PARAM_free)> params(
         OSSL_PARAM_BLD_to_param(builder.get()), &OSSL_PARAM_free);
