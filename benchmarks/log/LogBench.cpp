@@ -1,9 +1,9 @@
 // One log line through writeLog, beside the same line through spdlog's synchronous file logger.
 // writeLog's line must cost no heap allocation: "allocations" counts them per call.
 
+#include "CountingNew.h"
 #include "core/log/Log.h"
 #include "core/log/LogSetup.h"
-#include "CountingNew.h"
 
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/basic_file_sink.h>
@@ -22,7 +22,7 @@ struct ScratchFolder {
     {
         std::random_device random;
         path = std::filesystem::temp_directory_path()
-            / ("lumiaro-log-bench-" + std::to_string(random()));
+               / ("lumiaro-log-bench-" + std::to_string(random()));
         std::filesystem::create_directories(path);
     }
     ~ScratchFolder()
@@ -56,8 +56,8 @@ void writeLogLine(benchmark::State& state)
         countingNew.active = false;
         counted += std::exchange(countingNew.count, 0);
     }
-    state.counters["allocations"] = benchmark::Counter(double(counted),
-                                                       benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(double(counted), benchmark::Counter::kAvgIterations);
     if (counted != 0)
         state.SkipWithError("writeLog allocated on the heap");
 }

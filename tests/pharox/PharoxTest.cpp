@@ -100,38 +100,65 @@ TEST(Events, EachReportSetsItsCodeAndStandardParameters)
         json params;
     } expected[] = {
         {"click#bot_chat_page#chat_like_btn",
-         {{"eid", "chat_like_btn"}, {"event_code", "click#bot_chat_page#chat_like_btn"},
-          {"event_name", "click"}, {"k", "v"}, {"page_session", "s1"}, {"pgid", "bot_chat_page"}}},
+         {{"eid", "chat_like_btn"},
+          {"event_code", "click#bot_chat_page#chat_like_btn"},
+          {"event_name", "click"},
+          {"k", "v"},
+          {"page_session", "s1"},
+          {"pgid", "bot_chat_page"}}},
         {"pgin", {{"eid", ""}, {"event_code", "pgin"}, {"event_name", "pgin"}, {"pgid", ""}}},
         {"pgout",
-         {{"eid", ""}, {"event_code", "pgout"}, {"event_name", "pgout"}, {"page_session", "s2"},
+         {{"eid", ""},
+          {"event_code", "pgout"},
+          {"event_name", "pgout"},
+          {"page_session", "s2"},
           {"pgid", ""}}},
         {"expose#home_page",
-         {{"eid", ""}, {"event_code", "expose#home_page"}, {"event_name", "expose"},
+         {{"eid", ""},
+          {"event_code", "expose#home_page"},
+          {"event_name", "expose"},
           {"pgid", "home_page"}}},
-        {"appin#app", {{"eid", "app"}, {"event_code", "appin#app"}, {"event_name", "appin"},
-                       {"pgid", ""}}},
+        {"appin#app",
+         {{"eid", "app"}, {"event_code", "appin#app"}, {"event_name", "appin"}, {"pgid", ""}}},
         {"appin_hot#app",
-         {{"eid", "app"}, {"event_code", "appin_hot#app"}, {"event_name", "appin_hot"},
-          {"pgid", ""}, {"trigger", "unknown"}}},
+         {{"eid", "app"},
+          {"event_code", "appin_hot#app"},
+          {"event_name", "appin_hot"},
+          {"pgid", ""},
+          {"trigger", "unknown"}}},
         {"appout#app",
-         {{"eid", "app"}, {"event_code", "appout#app"}, {"event_name", "appout"},
-          {"exit_type", "crash"}, {"pgid", ""}}},
+         {{"eid", "app"},
+          {"event_code", "appout#app"},
+          {"event_name", "appout"},
+          {"exit_type", "crash"},
+          {"pgid", ""}}},
         {"gamestart#game",
-         {{"eid", "game"}, {"event_code", "gamestart#game"}, {"event_name", "gamestart"},
+         {{"eid", "game"},
+          {"event_code", "gamestart#game"},
+          {"event_name", "gamestart"},
           {"pgid", ""}}},
         {"gamein#game",
-         {{"eid", "game"}, {"event_code", "gamein#game"}, {"event_name", "gamein"},
-          {"game_sessionid", "g1"}, {"pgid", ""}}},
+         {{"eid", "game"},
+          {"event_code", "gamein#game"},
+          {"event_name", "gamein"},
+          {"game_sessionid", "g1"},
+          {"pgid", ""}}},
         {"gameout#game",
-         {{"eid", "game"}, {"event_code", "gameout#game"}, {"event_name", "gameout"},
-          {"game_sessionid", "g1"}, {"pgid", ""}}},
+         {{"eid", "game"},
+          {"event_code", "gameout#game"},
+          {"event_name", "gameout"},
+          {"game_sessionid", "g1"},
+          {"pgid", ""}}},
         {"launch_payment#subscription_page",
-         {{"eid", ""}, {"event_code", "launch_payment#subscription_page"},
-          {"event_name", "launch_payment"}, {"pgid", "subscription_page"}}},
+         {{"eid", ""},
+          {"event_code", "launch_payment#subscription_page"},
+          {"event_name", "launch_payment"},
+          {"pgid", "subscription_page"}}},
         {"move#floating_state#floating_ball",
-         {{"eid", "floating_ball"}, {"event_code", "move#floating_state#floating_ball"},
-          {"event_name", "move"}, {"pgid", "floating_state"}}},
+         {{"eid", "floating_ball"},
+          {"event_code", "move#floating_state#floating_ball"},
+          {"event_name", "move"},
+          {"pgid", "floating_state"}}},
     };
     ASSERT_EQ(lines.size(), std::size(expected));
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -147,7 +174,7 @@ TEST(PharoxClient, AsksTheGettersForEveryEventAndKeepsTheCommonParameters)
 {
     PharoxClient::InitSDK(programConfig());
     PharoxClient::set_common_params({{"app_version", "0.1.8.513"}, {"A23", "100100100"}});
-    std::atomic<int> calls {0};
+    std::atomic<int> calls{0};
     PharoxClient::set_common_param_getters({
         {"userid", [&] { return "user" + std::to_string(++calls); }},
         {"entrance_id", [] { return std::string("tray_menu"); }},
@@ -159,9 +186,11 @@ TEST(PharoxClient, AsksTheGettersForEveryEventAndKeepsTheCommonParameters)
     const std::vector<json> lines = journal();
     ASSERT_EQ(lines.size(), 2u);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(lines[i]["common"],
-                  json({{"A1", ""}, {"A23", "100100100"}, {"app_version", "0.1.8.513"},
-                        {"entrance_id", "tray_menu"}, {"userid", "user" + std::to_string(i + 1)}}));
+        EXPECT_EQ(lines[i]["common"], json({{"A1", ""},
+                                            {"A23", "100100100"},
+                                            {"app_version", "0.1.8.513"},
+                                            {"entrance_id", "tray_menu"},
+                                            {"userid", "user" + std::to_string(i + 1)}}));
         EXPECT_EQ(lines[i]["app_key"], "QZ7TRM3HAPLE9V8D");
         EXPECT_EQ(lines[i]["device_id"], PharoxClient::PharoxDeviceId());
     }
@@ -185,7 +214,7 @@ TEST(PharoxClient, KeepsEventsFromBeforeItsStartAndDropsThoseAfterItsEnd)
     std::vector<std::string> whens;
     for (std::string line; std::getline(in, line);)
         whens.push_back(json::parse(line)["params"]["when"]);
-    EXPECT_EQ(whens, (std::vector<std::string> {"early", "running"}));
+    EXPECT_EQ(whens, (std::vector<std::string>{"early", "running"}));
 }
 
 TEST(PharoxClient, RefusesAnUnusableConfiguration)
@@ -223,8 +252,9 @@ TEST(PharoxClient, KeepsItsDeviceIdAcrossRunsUnlessTheHostGivesOne)
 
 TEST(PharoxClient, WritesOnTheReportingThreadAndRotatesAFullJournal)
 {
-    const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "own";
-    PharoxConfig config {"KEY", 1, folder.string(), false, 3, 1000, "", false};
+    const std::filesystem::path folder =
+        std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "own";
+    PharoxConfig config{"KEY", 1, folder.string(), false, 3, 1000, "", false};
     PharoxClient::InitSDK(config);
     for (int i = 0; i < 5; ++i) {
         reportAppIn({{"n", std::to_string(i)}});

@@ -1,6 +1,6 @@
+#include "sdk/trovik/TrovikLogger.h"
 #include "LogFiles.h"
 #include "sdk/trovik/LogCipher.h"
-#include "sdk/trovik/TrovikLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,13 @@ TrovikLoggerConfig configFor(const LoggerFolders& folders, std::string publicKey
     config.configDir = folders.config.string();
     config.prefix = "qz";
     config.publicKey = std::move(publicKey);
+    return config;
+}
+
+template <typename Change>
+TrovikLoggerConfig changed(TrovikLoggerConfig config, Change change)
+{
+    change(config);
     return config;
 }
 
@@ -208,10 +215,9 @@ TEST(TrovikLogger, RefusesABadConfigurationAndASecondOne)
         const char* what;
         TrovikLoggerConfig config;
     } cases[] = {
-        {"missing log folder", [&] { auto c = configFor(folders); c.logDir += "/none"; return c; }()},
-        {"missing config folder",
-         [&] { auto c = configFor(folders); c.configDir.clear(); return c; }()},
-        {"prefix with a path", [&] { auto c = configFor(folders); c.prefix = "../qz"; return c; }()},
+        {"missing log folder", changed(configFor(folders), [](auto& c) { c.logDir += "/none"; })},
+        {"missing config folder", changed(configFor(folders), [](auto& c) { c.configDir = {}; })},
+        {"prefix with a path", changed(configFor(folders), [](auto& c) { c.prefix = "../qz"; })},
         {"short key", configFor(folders, "04abcd")},
         {"point off the curve", configFor(folders, offCurve)},
         {"not hexadecimal", configFor(folders, std::string(130, 'g'))},

@@ -22,7 +22,7 @@ thread_local char lineBuffer[kLineBufferSize];
 // second, not once a line.
 struct SecondStamp {
     std::time_t second = -1;
-    char text[40] {};
+    char text[40]{};
     int length = 0;
 };
 thread_local SecondStamp secondStamp;
@@ -37,12 +37,12 @@ bool refreshSecondStamp(std::time_t second)
 {
     if (secondStamp.second == second)
         return true;
-    std::tm local {};
+    std::tm local{};
     localtime_r(&second, &local);
-    secondStamp.length = std::snprintf(secondStamp.text, sizeof secondStamp.text,
-                                       "[%04d-%02d-%02d %02d:%02d:%02d.", local.tm_year + 1900,
-                                       local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                       local.tm_min, local.tm_sec);
+    secondStamp.length =
+        std::snprintf(secondStamp.text, sizeof secondStamp.text, "[%04d-%02d-%02d %02d:%02d:%02d.",
+                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                      local.tm_min, local.tm_sec);
     if (secondStamp.length < 0 || secondStamp.length >= int(sizeof secondStamp.text)) {
         secondStamp.second = -1;
         return false;
@@ -58,14 +58,15 @@ int formatPrefix(char* out, const char* tag)
     using namespace std::chrono;
     const auto sinceEpoch = system_clock::now().time_since_epoch();
     const auto wholeSeconds = duration_cast<seconds>(sinceEpoch);
-    int milliseconds = int(duration_cast<std::chrono::milliseconds>(sinceEpoch - wholeSeconds).count());
+    int milliseconds =
+        int(duration_cast<std::chrono::milliseconds>(sinceEpoch - wholeSeconds).count());
     if (!refreshSecondStamp(std::time_t(wholeSeconds.count())))
         return -1;
     std::size_t tagLength = 0;
     while (tag && tagLength < std::size_t(kTagPrecision) && tag[tagLength])
         ++tagLength;
-    const std::size_t length = std::size_t(secondStamp.length) + kMillisecondsDigits + 3
-        + tagLength + 2;
+    const std::size_t length =
+        std::size_t(secondStamp.length) + kMillisecondsDigits + 3 + tagLength + 2;
     if (length >= std::size_t(kLineBufferSize))
         return -1;
     char* at = out;

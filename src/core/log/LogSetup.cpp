@@ -21,7 +21,7 @@ namespace {
 constexpr char kFilePrefix[] = "qz";
 constexpr char kQtTag[] = "QT";
 
-std::atomic<QtMessageHandler> previousHandler {nullptr};
+std::atomic<QtMessageHandler> previousHandler{nullptr};
 
 std::string resolvedFolder(const char* subPath, const char* what)
 {

@@ -16,7 +16,7 @@ constexpr std::size_t kStatusBufferSize = 4096;
 
 std::int64_t monotonicNs()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
@@ -46,8 +46,8 @@ bool readTracerAttached()
 
 bool debuggerAttached()
 {
-    static std::atomic<std::int64_t> nextCheck {0};
-    static std::atomic<bool> attached {false};
+    static std::atomic<std::int64_t> nextCheck{0};
+    static std::atomic<bool> attached{false};
     const std::int64_t now = monotonicNs();
     std::int64_t due = nextCheck.load(std::memory_order_relaxed);
     if (now >= due

@@ -14,15 +14,14 @@ void setUnlessEmpty(ReportParams& params, ReportParamKey key, const std::string&
         params[paramKeyName(key)] = value;
 }
 
-void reportPage(const char* name, PageId page, const std::string& pageSession,
-                ReportParams params)
+void reportPage(const char* name, PageId page, const std::string& pageSession, ReportParams params)
 {
     setUnlessEmpty(params, ReportParamKey::PageSession, pageSession);
     reportPharoxEvent(name, pageName(page), "", std::move(params));
 }
 
-void reportElement(const char* name, ElementId element, PageId page,
-                   const std::string& pageSession, ReportParams params)
+void reportElement(const char* name, ElementId element, PageId page, const std::string& pageSession,
+                   ReportParams params)
 {
     setUnlessEmpty(params, ReportParamKey::PageSession, pageSession);
     reportPharoxEvent(name, pageName(page), elementName(element), std::move(params));

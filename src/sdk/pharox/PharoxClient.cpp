@@ -148,19 +148,19 @@ void Kit::init(const PharoxConfig& config)
         || config.journalVersion != kKnownJournalVersion)
         return;
     const std::filesystem::path folder = config.dataFolder.empty()
-        ? platform::localAppDataFolder() / "lumiaro" / "pharox"
-        : std::filesystem::path(config.dataFolder);
+                                             ? platform::localAppDataFolder() / "lumiaro" / "pharox"
+                                             : std::filesystem::path(config.dataFolder);
     std::error_code error;
     if (folder.empty() || (std::filesystem::create_directories(folder, error), error))
         return;
-    auto journal = std::make_unique<pharox::EventJournal>(folder / kJournalName,
-                                                          config.maxJournalEvents);
+    auto journal =
+        std::make_unique<pharox::EventJournal>(folder / kJournalName, config.maxJournalEvents);
     if (!journal->isOpen())
         return;
     m_config = config;
     m_journal = std::move(journal);
     deviceId = !config.deviceId.empty() ? config.deviceId
-        : config.persistDeviceId        ? persistentDeviceId(folder)
+               : config.persistDeviceId ? persistentDeviceId(folder)
                                         : newUuid();
     m_phase = Phase::Running;
     m_stopping = false;
@@ -213,7 +213,7 @@ void Kit::report(const std::string& code, const Params& params, int priority,
                  const std::string& extra)
 {
     std::shared_ptr<const Getters> getters;
-    Event event {nowMs(), code, priority, extra, nullptr, {}, params};
+    Event event{nowMs(), code, priority, extra, nullptr, {}, params};
     {
         std::lock_guard lock(m_mutex);
         if (m_phase == Phase::Ended)

@@ -18,14 +18,14 @@ enum class RequestPriority : int {
 
 /// Filled by the host in this field order.
 struct PharoxConfig {
-    std::string appKey;              ///< Names the application in every line; must not be empty.
-    int journalVersion = 1;          ///< The line format asked for; 1 is the only one.
-    std::string dataFolder;          ///< Empty: "lumiaro/pharox" in the local application data.
-    bool persistDeviceId = true;     ///< Keep the kit's device id in the data folder across runs.
-    int maxJournalEvents = 10000;    ///< The journal is rotated after this many lines.
-    int flushIntervalMs = 1000;      ///< Queued lines reach the file at least this often.
-    std::string deviceId;            ///< The host's own device id; empty: the kit's.
-    bool writeInBackground = true;   ///< A thread of the kit writes; false: the reporting thread.
+    std::string appKey; ///< Names the application in every line; must not be empty.
+    int journalVersion = 1; ///< The line format asked for; 1 is the only one.
+    std::string dataFolder; ///< Empty: "lumiaro/pharox" in the local application data.
+    bool persistDeviceId = true; ///< Keep the kit's device id in the data folder across runs.
+    int maxJournalEvents = 10000; ///< The journal is rotated after this many lines.
+    int flushIntervalMs = 1000; ///< Queued lines reach the file at least this often.
+    std::string deviceId; ///< The host's own device id; empty: the kit's.
+    bool writeInBackground = true; ///< A thread of the kit writes; false: the reporting thread.
 };
 
 /// Static only: the kit has one state per process. Every function may be called from any thread

@@ -100,18 +100,18 @@ std::optional<PublicKey> pointOfScalar(const BIGNUM* scalar)
         EC_GROUP_new_by_curve_name(NID_X9_62_prime256v1), &EC_GROUP_free);
     std::unique_ptr<EC_POINT, decltype(&EC_POINT_free)> point(
         group ? EC_POINT_new(group.get()) : nullptr, &EC_POINT_free);
-    PublicKey bytes {};
+    PublicKey bytes{};
     if (!point || !EC_POINT_mul(group.get(), point.get(), scalar, nullptr, nullptr, nullptr)
-        || EC_POINT_point2oct(group.get(), point.get(), POINT_CONVERSION_UNCOMPRESSED,
-                              bytes.data(), bytes.size(), nullptr)
-            != bytes.size())
+        || EC_POINT_point2oct(group.get(), point.get(), POINT_CONVERSION_UNCOMPRESSED, bytes.data(),
+                              bytes.size(), nullptr)
+               != bytes.size())
         return std::nullopt;
     return bytes;
 }
 
 Pkey privateKeyFromHex(std::string_view hex)
 {
-    Secret scalar {};
+    Secret scalar{};
     if (!fromHex(hex, scalar))
         return {};
     std::unique_ptr<BIGNUM, decltype(&BN_clear_free)> number(
@@ -135,7 +135,7 @@ Pkey privateKeyFromHex(std::string_view hex)
 
 std::optional<PublicKey> publicPointOf(EVP_PKEY* key)
 {
-    PublicKey point {};
+    PublicKey point{};
     std::size_t size = 0;
     if (EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_PUB_KEY, point.data(), point.size(),
                                         &size)
@@ -155,15 +155,15 @@ bool sharedSecret(EVP_PKEY* own, EVP_PKEY* peer, Secret& secret)
     PkeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, own, nullptr));
     std::size_t size = secret.size();
     return ctx && EVP_PKEY_derive_init(ctx.get()) > 0
-        && EVP_PKEY_derive_set_peer(ctx.get(), peer) > 0
-        && EVP_PKEY_derive(ctx.get(), secret.data(), &size) > 0 && size == secret.size();
+           && EVP_PKEY_derive_set_peer(ctx.get(), peer) > 0
+           && EVP_PKEY_derive(ctx.get(), secret.data(), &size) > 0 && size == secret.size();
 }
 
 // HKDF-SHA256 over the shared secret, salted with both public points.
 bool fileKey(const Secret& shared, const PublicKey& ephemeral, const PublicKey& recipient,
              Secret& key)
 {
-    std::array<std::uint8_t, 2 * kPublicKeySize> salt {};
+    std::array<std::uint8_t, 2 * kPublicKeySize> salt{};
     std::copy(ephemeral.begin(), ephemeral.end(), salt.begin());
     std::copy(recipient.begin(), recipient.end(), salt.begin() + kPublicKeySize);
     EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
@@ -173,8 +173,8 @@ bool fileKey(const Secret& shared, const PublicKey& ephemeral, const PublicKey& 
         return false;
     const OSSL_PARAM params[] = {
         OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, const_cast<char*>("SHA256"), 0),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<std::uint8_t*>(shared.data()),
-                                          shared.size()),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY,
+                                          const_cast<std::uint8_t*>(shared.data()), shared.size()),
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, salt.data(), salt.size()),
         OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char*>(kKdfInfo),
                                           std::strlen(kKdfInfo)),
@@ -194,12 +194,12 @@ void putLength(std::uint8_t* out, std::uint32_t value)
 std::uint32_t getLength(const std::uint8_t* in)
 {
     return std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]) << 16
-        | std::uint32_t(in[3]) << 24;
+           | std::uint32_t(in[3]) << 24;
 }
 
 std::array<std::uint8_t, kNonceSize> nonceFor(std::uint64_t counter)
 {
-    std::array<std::uint8_t, kNonceSize> nonce {};
+    std::array<std::uint8_t, kNonceSize> nonce{};
     for (int i = 0; i < 8; ++i)
         nonce[4 + i] = std::uint8_t(counter >> (8 * i));
     return nonce;
@@ -215,7 +215,7 @@ void fail(std::string* error, const char* text)
 
 std::optional<PublicKey> parsePublicKey(std::string_view hex)
 {
-    PublicKey point {};
+    PublicKey point{};
     if (!fromHex(hex, point) || point[0] != 0x04 || !publicKeyFromPoint(point))
         return std::nullopt;
     return point;
@@ -223,7 +223,7 @@ std::optional<PublicKey> parsePublicKey(std::string_view hex)
 
 KeyHash publicKeyHash(const PublicKey& key)
 {
-    KeyHash hash {};
+    KeyHash hash{};
     unsigned int size = 0;
     EVP_Digest(key.data(), key.size(), hash.data(), &size, EVP_sha256(), nullptr);
     return hash;
@@ -247,7 +247,7 @@ KeyPair generateKeyPair()
     BIGNUM* scalar = nullptr;
     if (!key || EVP_PKEY_get_bn_param(key.get(), OSSL_PKEY_PARAM_PRIV_KEY, &scalar) <= 0)
         throw std::runtime_error("key generation failed");
-    Secret bytes {};
+    Secret bytes{};
     BN_bn2binpad(scalar, bytes.data(), int(bytes.size()));
     BN_clear_free(scalar);
     const std::optional<PublicKey> point = publicPointOf(key.get());
@@ -257,7 +257,7 @@ KeyPair generateKeyPair()
 }
 
 struct LogSealer::Cipher {
-    CipherCtx ctx {EVP_CIPHER_CTX_new()};
+    CipherCtx ctx{EVP_CIPHER_CTX_new()};
 };
 
 LogSealer::LogSealer(const PublicKey& recipient)
@@ -265,9 +265,9 @@ LogSealer::LogSealer(const PublicKey& recipient)
 {
     const Pkey peer = publicKeyFromPoint(recipient);
     const Pkey ephemeral = generateKey();
-    const std::optional<PublicKey> ephemeralPoint = ephemeral ? publicPointOf(ephemeral.get())
-                                                              : std::nullopt;
-    Secret shared {};
+    const std::optional<PublicKey> ephemeralPoint =
+        ephemeral ? publicPointOf(ephemeral.get()) : std::nullopt;
+    Secret shared{};
     if (!m_cipher->ctx || !peer || !ephemeralPoint
         || !sharedSecret(ephemeral.get(), peer.get(), shared)
         || !fileKey(shared, *ephemeralPoint, recipient, m_key)) {
@@ -298,7 +298,8 @@ bool LogSealer::seal(std::span<const char> plain, std::vector<std::uint8_t>& out
     std::copy(nonce.begin(), nonce.end(), record + 4);
     EVP_CIPHER_CTX* ctx = m_cipher->ctx.get();
     int size = 0;
-    const bool ok = EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, m_key.data(), nonce.data())
+    const bool ok =
+        EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, m_key.data(), nonce.data())
         && EVP_EncryptUpdate(ctx, nullptr, &size, record, 4)
         && EVP_EncryptUpdate(ctx, record + 4 + kNonceSize, &size,
                              reinterpret_cast<const std::uint8_t*>(plain.data()), int(plain.size()))
@@ -312,8 +313,8 @@ bool LogSealer::seal(std::span<const char> plain, std::vector<std::uint8_t>& out
 
 bool isSealedLog(std::span<const std::uint8_t> file)
 {
-    return file.size() >= sizeof kMagic && std::equal(std::begin(kMagic), std::end(kMagic),
-                                                      file.begin());
+    return file.size() >= sizeof kMagic
+           && std::equal(std::begin(kMagic), std::end(kMagic), file.begin());
 }
 
 std::optional<OpenedLog> openSealedLog(std::span<const std::uint8_t> file,
@@ -335,11 +336,11 @@ std::optional<OpenedLog> openSealedLog(std::span<const std::uint8_t> file,
         fail(error, "the file was sealed to another key");
         return std::nullopt;
     }
-    PublicKey ephemeralPoint {};
+    PublicKey ephemeralPoint{};
     std::copy_n(file.begin() + kEphemeralOffset, kPublicKeySize, ephemeralPoint.begin());
     const Pkey ephemeral = publicKeyFromPoint(ephemeralPoint);
-    Secret shared {};
-    Secret key {};
+    Secret shared{};
+    Secret key{};
     if (!ephemeral || !sharedSecret(own.get(), ephemeral.get(), shared)
         || !fileKey(shared, ephemeralPoint, *ownPoint, key)) {
         fail(error, "the file's key cannot be derived");
@@ -363,7 +364,8 @@ std::optional<OpenedLog> openSealedLog(std::span<const std::uint8_t> file,
         int size = 0;
         std::uint8_t last[kTagSize];
         const std::uint8_t* tag = record + 4 + kNonceSize + length;
-        const bool ok = std::equal(nonce.begin(), nonce.end(), record + 4)
+        const bool ok =
+            std::equal(nonce.begin(), nonce.end(), record + 4)
             && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data())
             && EVP_DecryptUpdate(ctx.get(), nullptr, &size, record, 4)
             && EVP_DecryptUpdate(ctx.get(),

@@ -52,8 +52,8 @@ public:
     bool seal(std::span<const char> plain, std::vector<std::uint8_t>& out);
 
 private:
-    std::array<std::uint8_t, kFileHeaderSize> m_header {};
-    std::array<std::uint8_t, 32> m_key {};
+    std::array<std::uint8_t, kFileHeaderSize> m_header{};
+    std::array<std::uint8_t, 32> m_key{};
     std::uint64_t m_counter = 0;
     struct Cipher;
     Cipher* m_cipher = nullptr;
@@ -66,7 +66,8 @@ struct OpenedLog {
     bool complete = true; ///< False when the file ended inside a record.
 };
 std::optional<OpenedLog> openSealedLog(std::span<const std::uint8_t> file,
-                                       std::string_view privateKeyHex, std::string* error = nullptr);
+                                       std::string_view privateKeyHex,
+                                       std::string* error = nullptr);
 
 bool isSealedLog(std::span<const std::uint8_t> file);
 

@@ -15,7 +15,7 @@ constexpr int kMaxNameAttempts = 1000;
 std::tm localNow()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     return local;
 }
@@ -44,9 +44,10 @@ void replaceFile(const std::filesystem::path& path, const std::string& content)
 
 std::string configRecord(const TrovikLoggerConfig& config, const std::optional<PublicKey>& key)
 {
-    std::string record = "{\"prefix\":\"" + config.prefix + "\",\"min_level\":"
-        + std::to_string(int(config.minLevel)) + ",\"max_file_bytes\":"
-        + std::to_string(config.maxFileBytes) + ",\"encrypted\":" + (key ? "true" : "false");
+    std::string record = "{\"prefix\":\"" + config.prefix
+                         + "\",\"min_level\":" + std::to_string(int(config.minLevel))
+                         + ",\"max_file_bytes\":" + std::to_string(config.maxFileBytes)
+                         + ",\"encrypted\":" + (key ? "true" : "false");
     if (key)
         record += ",\"public_key_sha256\":\"" + toHex(publicKeyHash(*key)) + "\"";
     return record + "}\n";
@@ -55,7 +56,7 @@ std::string configRecord(const TrovikLoggerConfig& config, const std::optional<P
 bool validPrefix(const std::string& prefix)
 {
     return !prefix.empty() && prefix.find_first_of("/\\") == std::string::npos && prefix != "."
-        && prefix != "..";
+           && prefix != "..";
 }
 
 }

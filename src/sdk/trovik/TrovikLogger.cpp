@@ -27,7 +27,7 @@ struct TrovikLoggerProxy::State {
     std::condition_variable wakeWriter;
     std::condition_variable roomMade;
     std::condition_variable written;
-    std::unique_ptr<char[]> buffer {new char[kBufferBytes]};
+    std::unique_ptr<char[]> buffer{new char[kBufferBytes]};
     // Positions in the stream of all bytes ever buffered; the buffer holds [tail, head).
     std::uint64_t head = 0;
     std::uint64_t tail = 0;

@@ -17,9 +17,9 @@ enum class ETrovikLogLevel : int {
 };
 
 struct TrovikLoggerConfig {
-    std::string logDir;    ///< Where the ".ledra" files go; must exist.
+    std::string logDir; ///< Where the ".ledra" files go; must exist.
     std::string configDir; ///< Where the logger records the configuration it runs with.
-    std::string prefix;    ///< Start of every file name.
+    std::string prefix; ///< Start of every file name.
     ETrovikLogLevel minLevel = ETrovikLogLevel::Debug;
     std::string publicKey; ///< 130 hexadecimal digits, or empty for plain-text files.
     std::size_t maxFileBytes = 16 * 1024 * 1024; ///< A file is closed and a new one begun here.
