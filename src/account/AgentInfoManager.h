@@ -36,8 +36,8 @@ public:
     QString getDisplayName(const QString& agentId);
 
     // The keys are in account/AgentMaterialKeys.h. What is missing reads as empty.
-    std::optional<AgentMaterialInfo>
-    findMaterialInfo(const QString& agentId, const QString& moduleKey, const QString& key);
+    std::optional<AgentMaterialInfo> findMaterialInfo(const QString& agentId,
+                                                      const QString& moduleKey, const QString& key);
     QString getAgentMaterialUrl(const QString& agentId, const QString& moduleKey,
                                 const QString& key);
     static QString materialUrlOf(const AgentInfo& agent, const QString& moduleKey,

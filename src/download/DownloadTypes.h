@@ -38,12 +38,12 @@ struct VyrDownloadProgress {
 };
 
 struct VyrDownloadResult {
-    QUrl url;     ///< As submitted.
+    QUrl url; ///< As submitted.
     QString path; ///< The finished file; after a failure at most the planned path.
     VyrDownloadError error = VyrDownloadError::None;
-    int status = 0;         ///< Of the last HTTP response, 0 when there was none.
+    int status = 0; ///< Of the last HTTP response, 0 when there was none.
     bool fromCache = false; ///< A file of that name was already there.
-    qint64 bytes = -1;      ///< The file's size, or what was kept of it; -1 for a rejected request.
+    qint64 bytes = -1; ///< The file's size, or what was kept of it; -1 for a rejected request.
     qint64 elapsedMs = 0;
     qint64 transferMs = 0;
 
@@ -51,7 +51,7 @@ struct VyrDownloadResult {
 };
 
 struct VyrDownloadBatchResult {
-    QList<VyrDownloadResult> results;                ///< One for each address, in the order given.
+    QList<VyrDownloadResult> results; ///< One for each address, in the order given.
     VyrDownloadError error = VyrDownloadError::None; ///< The first error in that order.
 
     bool ok() const { return error == VyrDownloadError::None; }

@@ -13,7 +13,7 @@ struct InstallInfo {
     static InstallInfo evaluate(const QString& currentVersion);
 
     Type installType = Type::Fresh; ///< Any change of version counts as an upgrade.
-    bool firstLaunch = true;        ///< Of this version, for this user.
+    bool firstLaunch = true; ///< Of this version, for this user.
     QString currentVersion;
     QString previousVersion; ///< Empty for a fresh install.
 };

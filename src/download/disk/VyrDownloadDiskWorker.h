@@ -12,11 +12,11 @@
 
 struct DiskPrepareResult {
     enum class Status {
-        Ready,               ///< The paths are free, or hold this download's partial data.
-        Complete,            ///< The final file exists.
-        RemoteNameRequired,  ///< Only the response can name the file.
+        Ready, ///< The paths are free, or hold this download's partial data.
+        Complete, ///< The final file exists.
+        RemoteNameRequired, ///< Only the response can name the file.
         PartialPathConflict, ///< The paths hold something else's partial data.
-        Failed,              ///< There is no usable directory.
+        Failed, ///< There is no usable directory.
     };
 
     Status status = Status::Failed;
@@ -25,7 +25,7 @@ struct DiskPrepareResult {
     QString metadataPath;
     DownloadMetadata metadata;
     qint64 partialBytes = 0; ///< Where a transfer can resume.
-    qint64 finalBytes = 0;   ///< The size of a `Complete` file.
+    qint64 finalBytes = 0; ///< The size of a `Complete` file.
 };
 
 struct DiskOpResult {

@@ -29,7 +29,7 @@ struct DownloadRequest {
     QUrl url;
     QString urlKey;
     QString targetDir; ///< Absolute.
-    QString fileName;  ///< From the address, not yet sanitised; may be empty.
+    QString fileName; ///< From the address, not yet sanitised; may be empty.
     VyrDownloadPriority priority;
     DownloadSubscriber subscriber;
 };

@@ -8,9 +8,9 @@
 #include <QObject>
 
 enum class TaskState {
-    Preparing,     ///< The disk worker looks at the target.
-    Queued,        ///< Waits for a slot.
-    Requesting,    ///< Waits for the response.
+    Preparing, ///< The disk worker looks at the target.
+    Queued, ///< Waits for a slot.
+    Requesting, ///< Waits for the response.
     ResolvingName, ///< The response has named the file; the disk worker looks again.
     Opening,
     Receiving,

@@ -41,7 +41,7 @@ public:
         quint64 taskId;
         QUrl url;
         VyrDownloadPriority priority;
-        qint64 offset;     ///< Above 0, only the rest of the file is asked for…
+        qint64 offset; ///< Above 0, only the rest of the file is asked for…
         QString validator; ///< …provided that the file still has this ETag or date.
     };
 

@@ -65,10 +65,10 @@ QPixmap loadLocal(const QString& path)
 
     QPixmap pixmap;
     if (QPixmapCache::find(path, &pixmap)) {
-        writeLog(
-            LogDebug, kTag,
-            "syncLoadLocalPixmapWithCache QPixmapCache reason=hit, source='%s', size=%dx%d, limitKb=%d",
-            qUtf8Printable(path), pixmap.width(), pixmap.height(), QPixmapCache::cacheLimit());
+        writeLog(LogDebug, kTag,
+                 "syncLoadLocalPixmapWithCache QPixmapCache reason=hit, source='%s', size=%dx%d, "
+                 "limitKb=%d",
+                 qUtf8Printable(path), pixmap.width(), pixmap.height(), QPixmapCache::cacheLimit());
         return pixmap;
     }
 

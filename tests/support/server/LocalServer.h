@@ -32,7 +32,7 @@ inline constexpr const char* kInvitationCode = "LUMIARO";
 /// How the server misbehaves. It first holds and delays; then it drops, fails or answers as told
 /// here, and otherwise answers as usual.
 struct Fault {
-    int times = 1;     ///< 0 lasts until `clearFaults`.
+    int times = 1; ///< 0 lasts until `clearFaults`.
     bool hold = false; ///< Says nothing until `release`.
     std::chrono::milliseconds delay{};
     bool drop = false;
@@ -50,9 +50,9 @@ struct Arrival {
     qint64 timeMs = 0;
     QString user; ///< Set once the signature has been checked and accepted.
     QString socket;
-    std::optional<int> funRet;      ///< What the server answered, unless a fault did.
-    QByteArray body;                ///< The envelope's `buffer`.
-    QMap<QString, QString> ext;     ///< The envelope's `internal_ext_data`, or a request's query.
+    std::optional<int> funRet; ///< What the server answered, unless a fault did.
+    QByteArray body; ///< The envelope's `buffer`.
+    QMap<QString, QString> ext; ///< The envelope's `internal_ext_data`, or a request's query.
     QMap<QString, QString> headers; ///< By lower-case name.
 
     template <typename Message>

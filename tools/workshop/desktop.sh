@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs a command in a private desktop of its own: an X server, a window manager, a compositor,
+# a tray, a session bus and a sound server with a speaker and a microphone. Everything it starts
+# ends with it.
+set -euo pipefail
+
+[ $# -gt 0 ] || { echo "usage: desktop.sh CMD…" >&2; exit 2; }
+
+root="$(mktemp -d "${TMPDIR:-/tmp}/lumiaro-desktop-XXXXXX")"
+chmod 700 "$root"
+started=()
+
+finish() {
+    local pid
+    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$root"
+}
+trap finish EXIT
+trap 'exit 130' INT TERM
+
+start() { "$@" </dev/null >>"$root/desktop.log" 2>&1 & started+=($!); }
+
+# The X server picks a free display and tells us which.
+exec 3>"$root/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -ac +extension GLX +render -noreset \
+    </dev/null >>"$root/desktop.log" 2>&1 &
+started+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$root/display" ] && break; sleep 0.05; done
+[ -s "$root/display" ] || { cat "$root/desktop.log" >&2; echo "desktop: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$root/display")"
+
+export XDG_RUNTIME_DIR="$root/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+eval "$(dbus-launch --sh-syntax)"
+started+=("$DBUS_SESSION_BUS_PID")
+
+start openbox
+start xcompmgr -n
+
+# Qt lists no monitor sources, so the microphone is a remapped source over a null sink's monitor.
+cat >"$root/pulse.pa" <<PULSE
+load-module module-native-protocol-unix socket=$XDG_RUNTIME_DIR/pulse/native auth-anonymous=1
+load-module module-null-sink sink_name=speakers sink_properties=device.description=Speakers
+load-module module-null-sink sink_name=microphone_feed sink_properties=device.description=Microphone_Feed
+load-module module-remap-source master=microphone_feed.monitor source_name=microphone source_properties=device.description=Microphone
+set-default-sink speakers
+set-default-source microphone
+PULSE
+mkdir -p "$XDG_RUNTIME_DIR/pulse"
+export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+start pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n -F "$root/pulse.pa" \
+    --log-target=stderr
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0.05; done
+
+command -v trayer >/dev/null && start trayer --edge top --align right --widthtype request
+
+status=0
+"$@" || status=$?
+exit "$status"
