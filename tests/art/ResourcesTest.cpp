@@ -10,13 +10,16 @@
 
 namespace {
 
+constexpr const char* kSources = LUMIARO_SOURCE_DIR "/src";
+constexpr const char* kNamesFile = LUMIARO_SOURCE_DIR "/tests/art/resource_names.txt";
+
 const QRegularExpression kNamedResource(
     R"((?:qrc)?:/((?:Lumiaro/resources|audio)/[A-Za-z0-9_./@-]+\.(?:png|jpe?g|gif|webp|svg|mp3|wav))\b)");
 
 QStringList namesOnTheList()
 {
-    QFile file(LUMIARO_ART_NAMES);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << LUMIARO_ART_NAMES;
+    QFile file(kNamesFile);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << kNamesFile;
     QStringList names;
     QTextStream lines(&file);
     while (!lines.atEnd()) {
@@ -31,7 +34,7 @@ QStringList namesOnTheList()
 QStringList namesInTheSources()
 {
     QStringList names;
-    QDirIterator files(LUMIARO_SOURCE_DIR, {"*.cpp", "*.h", "*.qml", "*.js", "*.html"},
+    QDirIterator files(kSources, {"*.cpp", "*.h", "*.qml", "*.js", "*.html"},
                        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
@@ -102,7 +105,7 @@ TEST(ArtResources, EveryNameOnTheListIsBuilt)
 TEST(ArtResources, EveryPictureAndSoundTheSourcesNameIsBuilt)
 {
     const QStringList names = namesInTheSources();
-    ASSERT_FALSE(names.isEmpty()) << "no resource names found under " << LUMIARO_SOURCE_DIR;
+    ASSERT_FALSE(names.isEmpty()) << "no resource names found under " << kSources;
     EXPECT_EQ(missing(names).join('\n').toStdString(), "");
 }
 
