@@ -34,8 +34,8 @@ QStringList namesOnTheList()
 QStringList namesInTheSources()
 {
     QStringList names;
-    QDirIterator files(kSources, {"*.cpp", "*.h", "*.qml", "*.js", "*.html"},
-                       QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(kSources, {"*.cpp", "*.h", "*.qml", "*.js", "*.html"}, QDir::Files,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         if (!file.open(QIODevice::ReadOnly))

@@ -306,13 +306,15 @@ def bezier(p0, p1, p2, p3, steps=24):
     for i in range(steps + 1):
         t = i / steps
         u = 1 - t
-        out.append((u ** 3 * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t ** 3 * p3[0],
-                    u ** 3 * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t ** 3 * p3[1]))
+        weights = (u ** 3, 3 * u * u * t, 3 * u * t * t, t ** 3)
+        out.append((sum(w * p[0] for w, p in zip(weights, (p0, p1, p2, p3))),
+                    sum(w * p[1] for w, p in zip(weights, (p0, p1, p2, p3)))))
     return out
 
 
 def path(start, *curves):
-    """Points along cubic curves: path(p0, (c1, c2, p1), (c3, c4, p2), ...); a bare point is a line."""
+    """Points along cubic curves: path(p0, (c1, c2, p1), (c3, c4, p2), ...); a bare point
+    draws a straight line to it."""
     points = [start]
     for curve in curves:
         if len(curve) == 3 and isinstance(curve[0], tuple):

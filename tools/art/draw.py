@@ -133,15 +133,13 @@ def button(c, tone="brand", state="normal", caption=None, radius=None, glyph=Non
     top, bottom = tinted(top, state), tinted(bottom, state)
     x0, y0, x1, y1 = m, m, w - m, h - m - 1
     body = c.rrect(x0, y0, x1, y1, r)
-    if state == "hover":
-        c.glow(body, 3.0, with_alpha(top, 120))
     if state not in ("pressed", "disabled"):
         c.shadow(body, 1.6, 0, 1.2, with_alpha(darker(bottom, 0.45), 90))
     c.fill(body, c.vertical(y0, y1, [(0, top), (1, bottom)]))
     if state != "pressed":
         gloss = c.rrect(x0 + 1, y0 + 1, x1 - 1, (y0 + y1) / 2, max(r - 1, 0)) * body
-        c.fill(gloss, c.vertical(y0, (y0 + y1) / 2, [(0, (255, 255, 255, 80)),
-                                                      (1, (255, 255, 255, 8))]))
+        shine = [(0, (255, 255, 255, 80)), (1, (255, 255, 255, 8))]
+        c.fill(gloss, c.vertical(y0, (y0 + y1) / 2, shine))
     else:
         c.fill(c.rrect_outline(x0 + 1, y0 + 1, x1 - 1, y1 - 1, max(r - 1, 0), 2.0) * body,
                with_alpha(darker(bottom, 0.3), 60))
@@ -180,8 +178,6 @@ def icon(c, glyph, colour=P.INK, bg=None, shape="circle", scale=0.62, state="nor
         plate = (c.circle(cx, cy, s / 2 - m) if shape == "circle"
                  else c.rrect(cx - s / 2 + m, cy - s / 2 + m, cx + s / 2 - m, cy + s / 2 - m,
                               s * 0.26))
-        if state == "hover" and P.colour_alpha(top) > 200:
-            c.glow(plate, s * 0.05, with_alpha(top, 110))
         c.fill(plate, c.vertical(cy - s / 2, cy + s / 2, [(0, top), (1, bottom)]))
         c.fill(plate * c.vertical(cy - s / 2, cy, [(0, (255, 255, 255, 60)),
                                                    (1, (255, 255, 255, 0))])[..., 3], P.WHITE)
@@ -236,11 +232,13 @@ def checkbox(c, checked=False, tone="brand", shape="circle", light=False):
     s = min(w, h)
     cx, cy = w / 2, h / 2
     m = s * 0.08
+
     def outline(inset, width):
         if shape == "circle":
             return c.ring(cx, cy, s / 2 - inset, width)
         return c.rrect_outline(cx - s / 2 + inset, cy - s / 2 + inset, cx + s / 2 - inset,
                                cy + s / 2 - inset, s * 0.24, width)
+
     def plate(inset):
         if shape == "circle":
             return c.circle(cx, cy, s / 2 - inset)
@@ -418,10 +416,8 @@ def _face(c, ox, oy, s, hair="violet", expression="smile", accessory=None, outfi
         c.fill(c.ellipse(x, y + 0.01 * s, 0.022 * s, 0.03 * s), darker(eye, 0.6))
         c.fill(c.circle(x - 0.016 * s, y - 0.024 * s, 0.016 * s), P.WHITE)
         c.fill(c.circle(x + 0.018 * s, y + 0.026 * s, 0.008 * s), (255, 255, 255, 220))
-        outer = -1 if ex < 0.5 else 1
-        lid = c.polyline([U(ex - outer * 0.05, 0.55), U(ex - outer * 0.03, 0.518),
-                          U(ex + outer * 0.01, 0.508), U(ex + outer * 0.045, 0.522),
-                          U(ex + outer * 0.066, 0.51)], 0.014 * s)
+        lid = c.polyline([U(ex - 0.052, 0.555), U(ex - 0.034, 0.517), U(ex, 0.505),
+                          U(ex + 0.034, 0.517), U(ex + 0.052, 0.555)], 0.015 * s)
         c.fill(lid, darker(dark, 0.55))
     # Cheeks and mouth.
     for bx in (0.34, 0.66):
@@ -543,6 +539,7 @@ def mascot(c, backdrop="circle", detail=True):
     w, h = c.width, c.height
     s = min(w, h)
     ox, oy = (w - s) / 2, (h - s) / 2
+
     def U(x, y):
         return ox + x * s, oy + y * s
     small = s * c.density <= 40

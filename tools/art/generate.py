@@ -49,7 +49,8 @@ def load_rows():
     for module_info in sorted(pkgutil.iter_modules(tables.__path__), key=lambda m: m.name):
         module = importlib.import_module(f"tables.{module_info.name}")
         prefix = getattr(module, "PREFIX", "Lumiaro/resources").strip("/")
-        for row in rows(list(getattr(module, "PICTURES", [])) + list(getattr(module, "SOUNDS", []))):
+        entries = list(getattr(module, "PICTURES", [])) + list(getattr(module, "SOUNDS", []))
+        for row in rows(entries):
             full = f"{prefix}/{row.name}"
             if full in seen:
                 raise TableError(f"{full} is in both tables.{seen[full]} and "
