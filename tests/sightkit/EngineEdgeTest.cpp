@@ -214,9 +214,10 @@ TEST(TextSettings, AreReadFromTheEnvironmentAndBadValuesFallBack)
     }
 
     const std::pair<std::string, std::optional<cv::Size>> forced[] = {
-        {"641x481", cv::Size(641, 481)}, {"640X480", cv::Size(640, 480)}, {"640x", std::nullopt},
-        {"x480", std::nullopt},           {"20x480", std::nullopt},       {"640x480px", std::nullopt},
-        {"640*480", std::nullopt},        {"99999999999x480", std::nullopt}};
+        {"641x481", cv::Size(641, 481)}, {"640X480", cv::Size(640, 480)},
+        {"640x", std::nullopt},          {"x480", std::nullopt},
+        {"20x480", std::nullopt},        {"640x480px", std::nullopt},
+        {"640*480", std::nullopt},       {"99999999999x480", std::nullopt}};
     for (const auto& [value, size] : forced) {
         const ScopedVariable scoped("GRSDK_OCR_FORCE_DET_SIZE", value);
         int width = 0;
@@ -229,16 +230,19 @@ TEST(TextSettings, AreReadFromTheEnvironmentAndBadValuesFallBack)
     }
 
     LogLines log;
-    const std::pair<std::string, int> minSides[] = {
-        {"NATIVE", -1}, {" orig ", -1}, {"0", 0}, {"720", 720}, {"-5", -1}, {"12px", -1}, {"abc", -1}};
+    const std::pair<std::string, int> minSides[] = {{"NATIVE", -1}, {" orig ", -1}, {"0", 0},
+                                                    {"720", 720},   {"-5", -1},     {"12px", -1},
+                                                    {"abc", -1}};
     for (const auto& [value, side] : minSides) {
         const ScopedVariable scoped("GRSDK_OCR_GLOBAL_MIN_SIDE", value);
         EXPECT_EQ(ocrGlobalMinSide(), side) << value;
     }
     const auto lines = log.all();
-    EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& line) {
-                  return line.find("GRSDK_OCR_GLOBAL_MIN_SIDE=") != std::string::npos;
-              }),
+    EXPECT_EQ(std::ranges::count_if(lines,
+                                    [](const std::string& line) {
+                                        return line.find("GRSDK_OCR_GLOBAL_MIN_SIDE=")
+                                               != std::string::npos;
+                                    }),
               1);
 
     const struct {

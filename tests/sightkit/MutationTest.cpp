@@ -40,7 +40,10 @@ struct AlignedWeights {
         size = bytes.size();
     }
 
-    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(storage.data()); }
+    const std::uint8_t* data() const
+    {
+        return reinterpret_cast<const std::uint8_t*>(storage.data());
+    }
 
     std::vector<float> storage;
     std::size_t size = 0;
@@ -56,11 +59,14 @@ TEST(DamagedFiles, GalleryArraysAreRefusedOrReadButNeverOverrun)
     };
     for (const auto& [name, labels] : arrays) {
         const std::string original = modelFile(name);
-        const std::size_t rows = labels ? readNpyLabels(view(original), 0).value_or(std::vector<std::string>{}).size() : 0;
+        const std::size_t rows =
+            labels ? readNpyLabels(view(original), 0).value_or(std::vector<std::string>{}).size()
+                   : 0;
         int read = 0;
         forEachMutation(original, 600, [&](const std::string& damaged) {
             if (labels) {
-                for (std::size_t expected : {rows, std::size_t{2}, std::size_t{3}, std::size_t{1} << 40})
+                for (std::size_t expected :
+                     {rows, std::size_t{2}, std::size_t{3}, std::size_t{1} << 40})
                     read += readNpyLabels(view(damaged), expected).has_value();
             } else if (const auto matrix = readNpyFloatMatrix(view(damaged))) {
                 EXPECT_EQ(matrix->values.size(), std::size_t(matrix->rows) * matrix->cols);
@@ -97,8 +103,10 @@ TEST(DamagedFiles, NetworksThatDoNotLoadStayUnloadedAndThoseThatDoRunSafely)
         engine.Recognize(image, true, false);
         engine.Recognize(image, false, true);
     };
-    forEachMutation(recParam, 400, [&](const std::string& damaged) { readWith(damaged, recWeights); });
-    forEachMutation(recWeights, 200, [&](const std::string& damaged) { readWith(recParam, damaged); });
+    forEachMutation(recParam, 400,
+                    [&](const std::string& damaged) { readWith(damaged, recWeights); });
+    forEachMutation(recWeights, 200,
+                    [&](const std::string& damaged) { readWith(recParam, damaged); });
     EXPECT_GT(loaded, 0);
 
     const std::string ragParam = modelFile("models/rag.ncnn.param");
@@ -144,7 +152,8 @@ TEST(DamagedReplies, RemoteRepliesGiveResultsNeverACrash)
         forEachMutation(original, 400, [&](const std::string& damaged) {
             answer = damaged;
             std::string reply;
-            const bool answered = (backend.*operation)(isBatch ? batch : toJsonText(crop), &reply, nullptr);
+            const bool answered =
+                (backend.*operation)(isBatch ? batch : toJsonText(crop), &reply, nullptr);
             if (answered) {
                 EXPECT_TRUE(parseJsonOrNull(reply).is_object()) << damaged;
             } else {

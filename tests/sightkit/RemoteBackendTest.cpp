@@ -24,9 +24,8 @@ using Operation = bool (IInferenceBackend::*)(const std::string&, std::string*, 
 bool logged(const LogLines& log, const std::string& part)
 {
     const auto lines = log.all();
-    return std::ranges::any_of(lines, [&](const std::string& line) {
-        return line.find(part) != std::string::npos;
-    });
+    return std::ranges::any_of(
+        lines, [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 
 /// Sets a variable for the scope, or leaves it unset for an empty optional.
@@ -63,8 +62,7 @@ protected:
     {
         std::string reply = "untouched";
         std::string error = "untouched";
-        const bool taken =
-            (m_backend.*operation)(toJsonText({{"crops", crops}}), &reply, &error);
+        const bool taken = (m_backend.*operation)(toJsonText({{"crops", crops}}), &reply, &error);
         EXPECT_EQ(error, "untouched");
         if (!taken) {
             EXPECT_EQ(reply, "untouched");
@@ -101,16 +99,17 @@ TEST(RemoteSwitches, AreReadFromTheEnvironmentAtEachUse)
         std::optional<std::string> value;
         std::size_t n;
         std::size_t inflight;
-    } caps[] = {{std::nullopt, 10, 4}, {"0", 10, 10},     {"-3", 10, 10}, {"12abc", 10, 10},
-                {"6", 10, 6},          {"x", 10, 4},      {std::nullopt, 2, 2},
-                {"99999999999", 10, 4}, {" +2", 10, 2}};
+    } caps[] = {{std::nullopt, 10, 4}, {"0", 10, 10},          {"-3", 10, 10},
+                {"12abc", 10, 10},     {"6", 10, 6},           {"x", 10, 4},
+                {std::nullopt, 2, 2},  {"99999999999", 10, 4}, {" +2", 10, 2}};
     for (const auto& [value, n, inflight] : caps) {
         const auto scoped = variable("GRSDK_MAX_INFLIGHT", value);
         EXPECT_EQ(MaxInflight(n), inflight) << value.value_or("(unset)") << " of " << n;
     }
 
     const std::pair<std::optional<std::string>, int> limits[] = {
-        {std::nullopt, 1}, {"0", 1}, {"-5", 1}, {"7x", 7}, {"50", 20}, {"99999999999999999999", 20}};
+        {std::nullopt, 1}, {"0", 1},   {"-5", 1},
+        {"7x", 7},         {"50", 20}, {"99999999999999999999", 20}};
     for (const auto& [value, limit] : limits) {
         const auto scoped = variable("GRSDK_VECSVC_LIMIT", value);
         EXPECT_EQ(VecsvcLimit(), limit) << value.value_or("(unset)");
@@ -140,14 +139,16 @@ TEST(RemoteSwitches, DomainMapsComeAsPairsOrAsAJsonObject)
 
 TEST(RemoteRequests, TagsTargetsAndRedactionFollowTheirRules)
 {
-    EXPECT_THAT(MakeCallTag({{"trace_id", "t1"}}, "detect"), testing::MatchesRegex("t1_[0-9]+_detect"));
+    EXPECT_THAT(MakeCallTag({{"trace_id", "t1"}}, "detect"),
+                testing::MatchesRegex("t1_[0-9]+_detect"));
     EXPECT_THAT(MakeCallTag({{"request_id", "r9"}}, ""), testing::MatchesRegex("r9_[0-9]+"));
     EXPECT_THAT(MakeCallTag({{"trace_id", 5}}, "x"), testing::StartsWith("5_"));
     EXPECT_THAT(MakeCallTag("not an object", "x"), testing::StartsWith("local_"));
     EXPECT_NE(MakeCallTag({}, ""), MakeCallTag({}, ""));
 
-    EXPECT_EQ(PassthroughTargetsOf(R"({"passthrough_data":{"__timeout_ms__":1500,"other":1}})"_json),
-              R"({"__timeout_ms__":"1500"})"_json);
+    EXPECT_EQ(
+        PassthroughTargetsOf(R"({"passthrough_data":{"__timeout_ms__":1500,"other":1}})"_json),
+        R"({"__timeout_ms__":"1500"})"_json);
     EXPECT_EQ(PassthroughTargetsOf(R"({"passthrough_data":{"__ocr_target__":null},
         "image_ref":{"passthrough_data":{"__ocr_target__":"b"}}})"_json),
               R"({"__ocr_target__":"b"})"_json);
@@ -158,8 +159,10 @@ TEST(RemoteRequests, TagsTargetsAndRedactionFollowTheirRules)
 
     const std::string b64of64(64, 'A');
     const std::string b64of65(65, 'A');
-    const Json redacted = parseJsonOrNull(RedactImagesForLog(
-        {{"image_base64", b64of65}, {"raw_data", b64of64}, {"image_ref", {{"image_base64", b64of65}}}}));
+    const Json redacted =
+        parseJsonOrNull(RedactImagesForLog({{"image_base64", b64of65},
+                                            {"raw_data", b64of64},
+                                            {"image_ref", {{"image_base64", b64of65}}}}));
     EXPECT_EQ(redacted["image_base64"], "<base64 len=65>");
     EXPECT_EQ(redacted["raw_data"], b64of64);
     EXPECT_EQ(redacted["image_ref"]["image_base64"], b64of65);
@@ -171,9 +174,13 @@ TEST(RemoteRequests, TagsTargetsAndRedactionFollowTheirRules)
     const struct {
         std::string a, b;
         bool same;
-    } images[] = {{"", "", true}, {"abc", "abc", true}, {"abc", "abd", false},
-                  {long1, long2, true}, {long1, long1 + "a", false},
-                  {long1, "b" + long1.substr(1), false}, {long1, long1.substr(1) + "b", false}};
+    } images[] = {{"", "", true},
+                  {"abc", "abc", true},
+                  {"abc", "abd", false},
+                  {long1, long2, true},
+                  {long1, long1 + "a", false},
+                  {long1, "b" + long1.substr(1), false},
+                  {long1, long1.substr(1) + "b", false}};
     for (const auto& [a, b, same] : images)
         EXPECT_EQ(SameImageText(a, b), same) << a.size() << " " << b.size();
 }
@@ -204,9 +211,8 @@ TEST(RemoteTransport, TheHostWinsThenTheAdapterThenTheFixture)
     for (const auto& each : cases) {
         const auto forced = variable("GRSDK_FORCE_FIXTURE", each.forced);
         const auto fixture = variable("GRSDK_FIXTURE_DETECT", each.fixture);
-        ScriptedTransport host([&](const std::string&, const Json&) {
-            return each.host == Answers ? "host" : "";
-        });
+        ScriptedTransport host(
+            [&](const std::string&, const Json&) { return each.host == Answers ? "host" : ""; });
         ScriptedBridge adapter([&](PyEntryId, const Json&) -> std::optional<std::string> {
             return each.adapter == Answers ? "adapter" : "";
         });
@@ -288,13 +294,14 @@ TEST_F(RemoteBackend, DetectSendsTheFrameAndReadsEitherFormOfDetections)
     call(&IInferenceBackend::Detect, request);
     const Json sent = host.requests("detect").back();
     EXPECT_THAT(sent["task_id"].get<std::string>(), testing::MatchesRegex("t_[0-9]+_detect"));
-    EXPECT_EQ(sent, Json({{"task_id", sent["task_id"]},
-                          {"type", "binary"},
-                          {"url", "u"},
-                          {"input_image_base64", "QUJD"},
-                          {"game_id", "cs2"},
-                          {"passthrough_data",
-                           {{"url", "u"}, {"__detect_target__", "d"}, {"__timeout_ms__", "900"}}}}));
+    EXPECT_EQ(sent,
+              Json({{"task_id", sent["task_id"]},
+                    {"type", "binary"},
+                    {"url", "u"},
+                    {"input_image_base64", "QUJD"},
+                    {"game_id", "cs2"},
+                    {"passthrough_data",
+                     {{"url", "u"}, {"__detect_target__", "d"}, {"__timeout_ms__", "900"}}}}));
 }
 
 TEST_F(RemoteBackend, AFailedDetectionAnswersTrueWithNoDetectionsAndSaysWhy)
@@ -327,8 +334,11 @@ TEST_F(RemoteBackend, TextRequestsCarryModeRegionAndPreprocessAndLinesMoveIntoTh
     });
     attach(host);
     const Json params = R"({"mode":"weird","preprocess":["","gray",5,"bin"]})"_json;
-    const Json result = call(&IInferenceBackend::RecogText, step("recog_text", params, {100, 200, 50, 50}));
-    EXPECT_EQ(result, R"({"lines":[{"box":null,"text":"A"},{"box":[100.0,200.0,101.0,201.0],"box_coord":"abs","text":""},
+    const Json result =
+        call(&IInferenceBackend::RecogText, step("recog_text", params, {100, 200, 50, 50}));
+    EXPECT_EQ(
+        result,
+        R"({"lines":[{"box":null,"text":"A"},{"box":[100.0,200.0,101.0,201.0],"box_coord":"abs","text":""},
         {"box":[101.0,202.0,111.0,207.0],"box_coord":"abs","text":"B"}],
         "source":"rpc","text":"A B","type":"text"})"_json);
 
@@ -366,7 +376,8 @@ TEST_F(RemoteBackend, ATextBatchIsOneHostCallWithOneTaskPerCrop)
     ScriptedTransport host([](const std::string&, const Json& request) {
         Json results = Json::array();
         // The second task is left out: its crop comes back empty.
-        results.push_back({{"task_id", request["tasks"][0]["task_id"]}, {"result", R"([{"text":"1"}])"}});
+        results.push_back(
+            {{"task_id", request["tasks"][0]["task_id"]}, {"result", R"([{"text":"1"}])"}});
         results.push_back({{"task_id", request["tasks"][2]["task_id"]},
                            {"result", R"([{"text":"3","box":[1,1,2,2]}])"_json}});
         return toJsonText({{"results", results}});
@@ -380,7 +391,8 @@ TEST_F(RemoteBackend, ATextBatchIsOneHostCallWithOneTaskPerCrop)
     EXPECT_EQ(host.calls(), 1U);
     ASSERT_EQ((*result)["results"].size(), 3U);
     EXPECT_EQ((*result)["results"][0]["text"], "1");
-    EXPECT_EQ((*result)["results"][1], R"({"lines":[],"source":"rpc","text":"","type":"text"})"_json);
+    EXPECT_EQ((*result)["results"][1],
+              R"({"lines":[],"source":"rpc","text":"","type":"text"})"_json);
     EXPECT_EQ((*result)["results"][2]["lines"][0]["box"], Json::parse("[1,1,2,2]"));
 
     const Json sent = host.requests("ocr_batch").at(0);
@@ -434,7 +446,8 @@ TEST_F(RemoteBackend, ATextBatchIsRefusedWhereItCannotServeEveryCrop)
 
     answer = R"({"results":[]})";
     EXPECT_TRUE(batch(&IInferenceBackend::RecogTextBatch, {crop, crop, crop}));
-    EXPECT_TRUE(logged(m_log, "[ocr] batch 含 3 个整帧任务（无 roi_box）→ 服务端将跑 3 次整帧 det"));
+    EXPECT_TRUE(
+        logged(m_log, "[ocr] batch 含 3 个整帧任务（无 roi_box）→ 服务端将跑 3 次整帧 det"));
 }
 
 TEST_F(RemoteBackend, ThePlanSendsThreeTextCropsAsOneCallOrFallsBackToThree)
@@ -448,7 +461,8 @@ TEST_F(RemoteBackend, ThePlanSendsThreeTextCropsAsOneCallOrFallsBackToThree)
             return "";
         Json results = Json::array();
         for (const Json& task : request["tasks"])
-            results.push_back({{"task_id", task["task_id"]}, {"result", R"([{"text":"batched"}])"}});
+            results.push_back(
+                {{"task_id", task["task_id"]}, {"result", R"([{"text":"batched"}])"}});
         return toJsonText({{"results", results}});
     });
     attach(host);
@@ -567,8 +581,9 @@ TEST_F(RemoteBackend, OtherDomainsAskTheAdaptersRetrievalEntry)
     const ScopedVariable limit("GRSDK_VECSVC_LIMIT", "7x");
 
     answer = R"({"hero_name":"A","topk_results":[]})";
-    EXPECT_EQ(call(&IInferenceBackend::RecogHero, step("recog_hero", {}, {1, 2, 3, 4})),
-              R"({"name":"A","score":0,"best_url":"","topk":[],"source":"rpc","type":"hero"})"_json);
+    EXPECT_EQ(
+        call(&IInferenceBackend::RecogHero, step("recog_hero", {}, {1, 2, 3, 4})),
+        R"({"name":"A","score":0,"best_url":"","topk":[],"source":"rpc","type":"hero"})"_json);
     EXPECT_EQ(adapter.requests(PyEntryId::InferVecsvc).at(0),
               R"({"domain":"hero","game_id":"cs2","game_model_dir":"models/cs2",
                   "image_b64":"aGVsbG8=","limit":7,"roi_box":[1,2,3,4]})"_json);
@@ -577,7 +592,8 @@ TEST_F(RemoteBackend, OtherDomainsAskTheAdaptersRetrievalEntry)
         R"({"hero_name":"Unknown","skill_name":"Unknown","score":0,"source":"rpc","type":"skill"})"_json;
     for (const char* reply : {"{}", "[]", ""}) {
         answer = reply;
-        EXPECT_EQ(call(&IInferenceBackend::RecogSkill, step("recog_skill", {})), skillMiss) << reply;
+        EXPECT_EQ(call(&IInferenceBackend::RecogSkill, step("recog_skill", {})), skillMiss)
+            << reply;
     }
     answer = R"({"hero_name":"Ana","skill_name":"Dash","score":0.9})";
     EXPECT_EQ(call(&IInferenceBackend::RecogSkill, step("recog_skill", {}))["skill_name"], "Dash");
@@ -602,22 +618,24 @@ TEST_F(RemoteBackend, VixStepsOfOneImageMakeOneHostBatch)
     const ScopedVariable vix("GRSDK_RAG_BACKEND", "vix");
     const ScopedVariable enabled("GRSDK_RAG_BATCH", "1");
     std::function<std::string(const Json&)> answer;
-    ScriptedTransport host([&](const std::string&, const Json& request) { return answer(request); });
+    ScriptedTransport host(
+        [&](const std::string&, const Json& request) { return answer(request); });
     attach(host);
     answer = [](const Json& request) {
         const Json& tasks = request["tasks"];
-        return toJsonText({{"results",
-                            {{{"task_id", tasks[0]["task_id"]}, {"result", "[]"}},
-                             {{"task_id", tasks[0]["task_id"]}, {"result", R"({"hits":[{"label":"A"}]})"_json}},
-                             {{"task_id", "nobody"}, {"result", R"({"hits":[{"label":"Z"}]})"}},
-                             7}}});
+        return toJsonText(
+            {{"results",
+              {{{"task_id", tasks[0]["task_id"]}, {"result", "[]"}},
+               {{"task_id", tasks[0]["task_id"]}, {"result", R"({"hits":[{"label":"A"}]})"_json}},
+               {{"task_id", "nobody"}, {"result", R"({"hits":[{"label":"Z"}]})"}},
+               7}}});
     };
     std::string image1(300, 'a');
     std::string image2 = image1;
     image2[150] = 'b';
-    const auto heroes = batch(&IInferenceBackend::RecogHeroBatch,
-                              {step("recog_hero", {}, {1, 2, 3, 4}, image1),
-                               step("recog_hero", {}, Json::array(), image2)});
+    const auto heroes =
+        batch(&IInferenceBackend::RecogHeroBatch, {step("recog_hero", {}, {1, 2, 3, 4}, image1),
+                                                   step("recog_hero", {}, Json::array(), image2)});
     ASSERT_TRUE(heroes);
     EXPECT_EQ((*heroes)["results"][0]["name"], "A");
     EXPECT_EQ((*heroes)["results"][1]["name"], "Unknown");

@@ -32,8 +32,8 @@ protected:
 
     std::unique_ptr<TracingBackend> traced(ScriptedBackend::Answer answer)
     {
-        return std::make_unique<TracingBackend>(std::make_unique<ScriptedBackend>(std::move(answer)),
-                                                m_writer);
+        return std::make_unique<TracingBackend>(
+            std::make_unique<ScriptedBackend>(std::move(answer)), m_writer);
     }
 
     std::filesystem::path m_file = test::scratchFolder() / "trace.jsonl";
@@ -51,7 +51,8 @@ TEST(TracingOff, BackEndsRunBareWithoutAFileThatOpens)
     EXPECT_EQ(dynamic_cast<TracingBackend*>(makeInferenceBackend("rpc").get()), nullptr);
     const ScopedVariable missing("GRSDK_TRACE_JSONL", "/absent/folder/trace.jsonl");
     EXPECT_EQ(dynamic_cast<TracingBackend*>(makeInferenceBackend("stub").get()), nullptr);
-    EXPECT_THAT(log.all(), testing::Contains("trace: cannot open trace file: /absent/folder/trace.jsonl"));
+    EXPECT_THAT(log.all(),
+                testing::Contains("trace: cannot open trace file: /absent/folder/trace.jsonl"));
 }
 
 TEST(TracingOn, EveryBackEndMadeAfterTheFileOpensIsWrappedUnderItsSide)
@@ -96,8 +97,9 @@ TEST_F(Tracing, ACallLeavesOneLineWithItsRequestReplyAndOutcome)
     EXPECT_EQ(lines[0]["stage"], "model");
     EXPECT_EQ(lines[0]["side"], "stub");
     EXPECT_EQ(lines[0]["image"], "frame-1.png");
-    EXPECT_THAT(lines[0]["ts"].get<std::string>(),
-                testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}"));
+    EXPECT_THAT(
+        lines[0]["ts"].get<std::string>(),
+        testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}"));
     EXPECT_TRUE(lines[0]["cost_ms"].is_number_integer());
     EXPECT_EQ(lines[1]["model"], "hero");
     EXPECT_EQ(lines[1]["ok"], false);
@@ -133,9 +135,8 @@ TEST_F(Tracing, TextsAreRecordedAsJsonAsTextsOrAsTheirLength)
 
 TEST_F(Tracing, AThrowingCallStillLeavesItsLineAndTheExceptionGoesOn)
 {
-    const auto backend = traced([](const std::string&, const Json&) -> Json {
-        throw std::runtime_error("broken");
-    });
+    const auto backend =
+        traced([](const std::string&, const Json&) -> Json { throw std::runtime_error("broken"); });
     std::string reply;
     EXPECT_THROW(backend->RecogText("{}", &reply, nullptr), std::runtime_error);
     const auto lines = traceLines(m_file);
@@ -147,9 +148,8 @@ TEST_F(Tracing, AThrowingCallStillLeavesItsLineAndTheExceptionGoesOn)
 
 TEST_F(Tracing, APlanIsOneLineAndCallsFromManyThreadsNeverInterleave)
 {
-    const auto backend = traced([](const std::string&, const Json&) -> Json {
-        return {{"text", std::string(400, 't')}};
-    });
+    const auto backend = traced(
+        [](const std::string&, const Json&) -> Json { return {{"text", std::string(400, 't')}}; });
     std::string reply;
     EXPECT_TRUE(backend->RunTasks(R"({"tasks":[{"op":"recog_text"},{"op":"recog_hero"}]})", "{}",
                                   &reply, nullptr));

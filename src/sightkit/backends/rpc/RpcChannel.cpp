@@ -62,19 +62,20 @@ std::size_t imageLength(const std::string& base64, const std::string& url)
 
 /// A host batch reply's {"results": [{"task_id", "result"}]}; null when it cannot be read, after
 /// saying why. A later result for a task replaces an earlier one.
-std::optional<std::unordered_map<std::string, std::string>> indexBatchReply(
-    const std::string& reply, const char* kind, const std::string& batchId)
+std::optional<std::unordered_map<std::string, std::string>>
+indexBatchReply(const std::string& reply, const char* kind, const std::string& batchId)
 {
     const Json parsed = parseJsonOrNull(reply);
     if (!parsed.is_object()) {
-        GRSDK_LOG(Warning, "rpc", "[%s] batch bad response task_id=%s (不是 JSON 对象) len=%zu → 回落逐条",
-                  kind, batchId.c_str(), reply.size());
+        GRSDK_LOG(Warning, "rpc",
+                  "[%s] batch bad response task_id=%s (不是 JSON 对象) len=%zu → 回落逐条", kind,
+                  batchId.c_str(), reply.size());
         return std::nullopt;
     }
     const Json& results = jsonMember(parsed, "results");
     if (!results.is_array()) {
-        GRSDK_LOG(Warning, "rpc", "[%s] batch bad response task_id=%s (缺 results 数组) → 回落逐条", kind,
-                  batchId.c_str());
+        GRSDK_LOG(Warning, "rpc", "[%s] batch bad response task_id=%s (缺 results 数组) → 回落逐条",
+                  kind, batchId.c_str());
         return std::nullopt;
     }
     std::unordered_map<std::string, std::string> byTask;
@@ -86,9 +87,8 @@ std::optional<std::unordered_map<std::string, std::string>> indexBatchReply(
 }
 
 /// The replies of the tasks in order, and how many of them are not empty.
-std::vector<std::string> repliesInOrder(
-    const std::unordered_map<std::string, std::string>& byTask,
-    const std::vector<std::string>& taskIds, std::size_t* hits)
+std::vector<std::string> repliesInOrder(const std::unordered_map<std::string, std::string>& byTask,
+                                        const std::vector<std::string>& taskIds, std::size_t* hits)
 {
     std::vector<std::string> replies;
     *hits = 0;
@@ -161,7 +161,8 @@ bool RpcChannel::ReadBackFrame(int descriptor, ImageSource& image, const std::st
 {
     if (descriptor >= 0 && image.base64.empty() && image.url.empty()) {
         GRSDK_LOG(Warning, "rpc",
-                  "[rag] raw 旁路：从 frame_fd=%d 读回整帧失败 tag=%s (Windows 或 fd 不可读，对端将拿不到图)",
+                  "[rag] raw 旁路：从 frame_fd=%d 读回整帧失败 tag=%s (Windows 或 fd "
+                  "不可读，对端将拿不到图)",
                   descriptor, tag.c_str());
     }
     return false;
@@ -212,7 +213,8 @@ std::string RpcChannel::RagCall(const std::string& ragDomain, const std::string&
     if (frame_fd >= 0 && base64.empty() && url.empty()) {
         if (IsVixBackend(keyDomain)) {
             GRSDK_LOG(Warning, "rpc",
-                      "[rag] raw 零拷贝模式下 VIX 分支不可用（本进程无图像库，无法裁剪）domain=%s → 判失败，不回落 VECSVC",
+                      "[rag] raw 零拷贝模式下 VIX 分支不可用（本进程无图像库，无法裁剪）domain=%s "
+                      "→ 判失败，不回落 VECSVC",
                       ragDomain.c_str());
             return {};
         }
@@ -268,9 +270,9 @@ std::string RpcChannel::VecsvcCall(const std::string& domain, const std::string&
     return reply;
 }
 
-std::optional<std::vector<std::string>> RpcChannel::OcrBatchViaHost(
-    const std::vector<OcrBatchItem>& items, const std::string& base64, const std::string& url,
-    int descriptor) const
+std::optional<std::vector<std::string>>
+RpcChannel::OcrBatchViaHost(const std::vector<OcrBatchItem>& items, const std::string& base64,
+                            const std::string& url, int descriptor) const
 {
     const bool hasImage = !base64.empty() || !url.empty() || descriptor >= 0;
     if (!detect_ocr_transport || items.empty() || !OcrBatchEnabled() || !hasImage)
@@ -300,7 +302,8 @@ std::optional<std::vector<std::string>> RpcChannel::OcrBatchViaHost(
     std::string reply;
     detect_ocr_transport->OcrBatch(&reply, toJsonText(request));
     if (reply.empty()) {
-        GRSDK_LOG(Warning, "rpc", "[ocr] batch unsupported by host task_id=%s n=%zu (OcrBatch 返回空串) → 回落逐条",
+        GRSDK_LOG(Warning, "rpc",
+                  "[ocr] batch unsupported by host task_id=%s n=%zu (OcrBatch 返回空串) → 回落逐条",
                   batchId.c_str(), items.size());
         return std::nullopt;
     }
@@ -314,9 +317,9 @@ std::optional<std::vector<std::string>> RpcChannel::OcrBatchViaHost(
     return replies;
 }
 
-std::optional<std::vector<std::string>> RpcChannel::RagBatchCall(
-    const std::vector<RagBatchItem>& items, const std::string& base64,
-    const std::string& url) const
+std::optional<std::vector<std::string>>
+RpcChannel::RagBatchCall(const std::vector<RagBatchItem>& items, const std::string& base64,
+                         const std::string& url) const
 {
     if (!detect_ocr_transport || items.empty() || !RagBatchEnabled())
         return std::nullopt;
@@ -325,7 +328,8 @@ std::optional<std::vector<std::string>> RpcChannel::RagBatchCall(
         return std::nullopt;
     if (frame_fd >= 0 && base64.empty() && url.empty()) {
         GRSDK_LOG(Warning, "rpc",
-                  "[rag] batch: raw 零拷贝模式下 VIX 分支不可用（本进程无图像库，无法裁剪）domain=%s n=%zu → 回落逐条",
+                  "[rag] batch: raw 零拷贝模式下 VIX "
+                  "分支不可用（本进程无图像库，无法裁剪）domain=%s n=%zu → 回落逐条",
                   domain.c_str(), items.size());
         return std::nullopt;
     }
@@ -355,7 +359,8 @@ std::optional<std::vector<std::string>> RpcChannel::RagBatchCall(
     detect_ocr_transport->RagBatch(&reply, toJsonText(request));
     if (reply.empty()) {
         GRSDK_LOG(Warning, "rpc",
-                  "[rag] batch unsupported by host task_id=%s domain=%s n=%zu (RagBatch 返回空串) → 回落逐条",
+                  "[rag] batch unsupported by host task_id=%s domain=%s n=%zu (RagBatch 返回空串) "
+                  "→ 回落逐条",
                   batchId.c_str(), domain.c_str(), items.size());
         return std::nullopt;
     }

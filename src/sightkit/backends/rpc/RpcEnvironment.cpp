@@ -128,7 +128,8 @@ bool ModelIoLogEnabled()
 
 int VecsvcLimit()
 {
-    // Digits after blanks and a sign, the rest ignored; strtoll saturates where atoi would overflow.
+    // Digits after blanks and a sign, the rest ignored; strtoll saturates where atoi would
+    // overflow.
     const long long limit = std::strtoll(GetEnvString("GRSDK_VECSVC_LIMIT").c_str(), nullptr, 10);
     return static_cast<int>(std::clamp<long long>(limit, kMinCandidates, kMaxCandidates));
 }

@@ -53,7 +53,8 @@ void logModelIo(const char* format, const std::string& tag, const std::string& t
 void logModelOut(const char* format, const std::string& tag, const CallReply& reply)
 {
     if (ModelIoLogEnabled())
-        GRSDK_LOG(Info, "model_io", format, tag.c_str(), reply.status.c_str(), reply.result.c_str());
+        GRSDK_LOG(Info, "model_io", format, tag.c_str(), reply.status.c_str(),
+                  reply.result.c_str());
 }
 
 }
@@ -76,8 +77,7 @@ bool RpcInferBackend::Init(const InferBackendConfig& config, std::string* error)
     GRSDK_LOG(Info, "rpc",
               "backend ready: detect='%s' ocr='%s' vecsvc='%s' rag_backend='%s' timeout=%dms",
               m_channel.detect_target.c_str(), m_channel.ocr_target.c_str(),
-              m_channel.vecsvc_target.c_str(), m_channel.rag_backend.c_str(),
-              m_channel.timeout_ms);
+              m_channel.vecsvc_target.c_str(), m_channel.rag_backend.c_str(), m_channel.timeout_ms);
     GRSDK_LOG(Info, "rpc",
               "rag backend by domain: hero='%s' skill='%s' (global='%s', by_domain env='%s', cfg "
               "entries=%zu)",
@@ -92,7 +92,8 @@ void RpcInferBackend::SetTransportBridge(IPyBridge* bridge)
 {
     m_channel.transport_bridge = bridge;
     GRSDK_LOG(Info, "rpc", "transport bridge %s (C2 via-pybridge %s)",
-              bridge ? "attached" : "detached", bridge ? "ENABLED" : "disabled, fallback to fixture");
+              bridge ? "attached" : "detached",
+              bridge ? "ENABLED" : "disabled, fallback to fixture");
 }
 
 void RpcInferBackend::SetDetectOcrTransport(DetectOcrTransport* transport)
@@ -103,8 +104,7 @@ void RpcInferBackend::SetDetectOcrTransport(DetectOcrTransport* transport)
               transport ? "ENABLED" : "disabled, fallback to pybridge");
 }
 
-bool RpcInferBackend::Detect(const std::string& requestText, std::string* reply,
-                             std::string* error)
+bool RpcInferBackend::Detect(const std::string& requestText, std::string* reply, std::string* error)
 {
     const Json request = parseJsonOrNull(requestText);
     const ImageSource image = ImageSourceOf(request);
@@ -201,8 +201,7 @@ bool RpcInferBackend::RecogText(const std::string& requestText, std::string* rep
     return true;
 }
 
-bool RpcInferBackend::RecogTextBatch(const std::string& batchText, std::string* reply,
-                                     std::string*)
+bool RpcInferBackend::RecogTextBatch(const std::string& batchText, std::string* reply, std::string*)
 {
     const Json batch = parseJsonOrNull(batchText);
     const Json& crops = jsonMember(batch, "crops");
@@ -215,8 +214,8 @@ bool RpcInferBackend::RecogTextBatch(const std::string& batchText, std::string* 
     ImageSource shared;
     for (std::size_t i = 0; i < crops.size(); ++i) {
         const Json& crop = crops[i];
-        OcrBatchItem item{TaskParamString(crop, "mode", "det_rec"), {},
-                          jsonGetString(crop, "game_id")};
+        OcrBatchItem item{
+            TaskParamString(crop, "mode", "det_rec"), {}, jsonGetString(crop, "game_id")};
         if (item.mode != "det_rec" && item.mode != "rec_only")
             return false;
         Json box = RoiBoxOf(crop);
@@ -236,7 +235,8 @@ bool RpcInferBackend::RecogTextBatch(const std::string& batchText, std::string* 
     }
     if (wholeFrames > 1) {
         GRSDK_LOG(Warning, "rpc",
-                  "[ocr] batch 含 %zu 个整帧任务（无 roi_box）→ 服务端将跑 %zu 次整帧 det（结果正确但重复计费算力）",
+                  "[ocr] batch 含 %zu 个整帧任务（无 roi_box）→ 服务端将跑 %zu 次整帧 "
+                  "det（结果正确但重复计费算力）",
                   wholeFrames, wholeFrames);
     }
 
@@ -250,7 +250,8 @@ bool RpcInferBackend::RecogTextBatch(const std::string& batchText, std::string* 
         ImageSource readBack;
         if (!m_channel.ReadBackFrame(frameFd, readBack, "ocr_batch"))
             return false;
-        GRSDK_LOG(Warning, "rpc", "[ocr] batch frame_fd 直传未被宿主接受 → 回落 base64 (老宿主？) size=%zu",
+        GRSDK_LOG(Warning, "rpc",
+                  "[ocr] batch frame_fd 直传未被宿主接受 → 回落 base64 (老宿主？) size=%zu",
                   readBack.base64.size());
         replies = m_channel.OcrBatchViaHost(items, readBack.base64, {}, kNoFrameFd);
     }
@@ -267,8 +268,9 @@ bool RpcInferBackend::RecogTextBatch(const std::string& batchText, std::string* 
         lines += parsed["lines"].size();
         emptyReplies += text.empty() ? 1 : 0;
         if (parsed["lines"].empty()) {
-            GRSDK_LOG(Info, "rpc", "[ocr] batch #%zu lines=0 mode=%s roi=%s rsp_len=%zu text_len=%zu",
-                      i, items[i].mode.c_str(),
+            GRSDK_LOG(Info, "rpc",
+                      "[ocr] batch #%zu lines=0 mode=%s roi=%s rsp_len=%zu text_len=%zu", i,
+                      items[i].mode.c_str(),
                       items[i].boxText.empty() ? "(full)" : items[i].boxText.c_str(), text.size(),
                       parsed["text"].get_ref<const std::string&>().size());
         }

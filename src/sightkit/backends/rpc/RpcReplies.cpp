@@ -130,7 +130,9 @@ Json RetrievalMiss(Retrieval kind)
 
 Json ParseVecsvcReply(const Json& reply, Retrieval kind)
 {
-    Json result = {{"source", kSource}, {"type", kindName(kind)}, {"score", scoreOf(reply)},
+    Json result = {{"source", kSource},
+                   {"type", kindName(kind)},
+                   {"score", scoreOf(reply)},
                    {"hero_name", jsonGetString(reply, "hero_name", kUnknownName)}};
     if (kind == Retrieval::Skill) {
         result["skill_name"] = jsonGetString(reply, "skill_name", kUnknownName);
@@ -144,8 +146,7 @@ Json ParseVecsvcReply(const Json& reply, Retrieval kind)
     return result;
 }
 
-Json ParseRagHero(const std::string& reply, const std::string& domain,
-                  const std::string& ragDomain)
+Json ParseRagHero(const std::string& reply, const std::string& domain, const std::string& ragDomain)
 {
     return parseRag(reply, domain, ragDomain, Retrieval::Hero);
 }

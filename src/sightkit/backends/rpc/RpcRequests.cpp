@@ -13,8 +13,8 @@ constexpr std::size_t kComparedEnd = 128;
 constexpr std::size_t kBoxSize = 4;
 constexpr const char* kImageMembers[] = {"image_base64", "input_image_base64", "image_b64",
                                          "raw_data", "input_image_raw"};
-constexpr const char* kTargetKeys[] = {"__detect_target__", "__ocr_target__",
-                                       "__vecsvc_target__", "__timeout_ms__"};
+constexpr const char* kTargetKeys[] = {"__detect_target__", "__ocr_target__", "__vecsvc_target__",
+                                       "__timeout_ms__"};
 
 std::atomic<std::uint64_t> callTagCounter{0};
 
@@ -87,7 +87,8 @@ std::string RedactImagesForLog(const Json& value)
     for (const char* key : kImageMembers) {
         const Json& member = jsonMember(copy, key);
         if (member.is_string() && member.get_ref<const std::string&>().size() > kLoggedImageLimit)
-            copy[key] = "<base64 len=" + std::to_string(member.get_ref<const std::string&>().size()) + ">";
+            copy[key] =
+                "<base64 len=" + std::to_string(member.get_ref<const std::string&>().size()) + ">";
     }
     return toJsonText(copy);
 }
@@ -102,8 +103,8 @@ bool SameImageText(const std::string& a, const std::string& b)
            && std::memcmp(a.data() + n - end, b.data() + n - end, end) == 0;
 }
 
-Json BuildInferRequest(const std::string& taskId, const ImageSource& image,
-                       const std::string& mode, const Json& passthrough, const std::string& gameId)
+Json BuildInferRequest(const std::string& taskId, const ImageSource& image, const std::string& mode,
+                       const Json& passthrough, const std::string& gameId)
 {
     Json request = {{"task_id", taskId}, {"type", image.type}};
     setUnlessEmpty(request, "url", image.url);

@@ -36,8 +36,8 @@ std::string RedactImagesForLog(const Json& value);
 bool SameImageText(const std::string& a, const std::string& b);
 
 /// The request object of a detection or text call. `passthrough` may be null.
-Json BuildInferRequest(const std::string& taskId, const ImageSource& image,
-                       const std::string& mode, const Json& passthrough, const std::string& gameId);
+Json BuildInferRequest(const std::string& taskId, const ImageSource& image, const std::string& mode,
+                       const Json& passthrough, const std::string& gameId);
 
 /// The top-level "roi_box" when the request has one, whatever it is; else an empty array.
 Json RoiBoxOf(const Json& request);

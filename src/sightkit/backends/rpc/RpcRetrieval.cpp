@@ -1,7 +1,7 @@
+#include "sightkit/DetectOcrTransport.h"
 #include "sightkit/backends/OperationResults.h"
 #include "sightkit/backends/rpc/RpcInferBackend.h"
 #include "sightkit/backends/rpc/RpcReplies.h"
-#include "sightkit/DetectOcrTransport.h"
 #include "sightkit/log/Log.h"
 #include "sightkit/util/StageTimer.h"
 
@@ -85,8 +85,7 @@ bool RpcInferBackend::RecogSkill(const std::string& request, std::string* reply,
     return recognize(request, Retrieval::Skill, reply);
 }
 
-bool RpcInferBackend::recognize(const std::string& requestText, Retrieval kind,
-                                std::string* reply)
+bool RpcInferBackend::recognize(const std::string& requestText, Retrieval kind, std::string* reply)
 {
     const Json request = parseJsonOrNull(requestText);
     const std::string domain = domainOf(request, kind);
@@ -104,8 +103,8 @@ bool RpcInferBackend::recognize(const std::string& requestText, Retrieval kind,
         result = kind == Retrieval::Hero ? ParseRagHero(answer, domain, ragDomain)
                                          : ParseRagSkill(answer, domain, ragDomain);
     } else {
-        const Json answer = parseJsonOrNull(
-            m_channel.VecsvcCall(domain, image.base64, box, image.url, gameId));
+        const Json answer =
+            parseJsonOrNull(m_channel.VecsvcCall(domain, image.base64, box, image.url, gameId));
         if (answer.is_object()) {
             result = ParseVecsvcReply(answer, kind);
         } else {
@@ -228,8 +227,8 @@ bool RpcInferBackend::CropBatchLocal(const Json& steps, Retrieval kind, std::str
     return true;
 }
 
-std::string RpcInferBackend::RecogCropTask(const Json& steps, const Json& crops,
-                                           std::size_t index, Retrieval kind)
+std::string RpcInferBackend::RecogCropTask(const Json& steps, const Json& crops, std::size_t index,
+                                           Retrieval kind)
 {
     Json step = steps[index];
     const Json& reference = jsonMember(step, "image_ref");

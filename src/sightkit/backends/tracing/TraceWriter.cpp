@@ -66,9 +66,9 @@ bool TraceWriter::enabled() const
     return m_enabled;
 }
 
-void TraceWriter::write(const std::string& side, const std::string& image,
-                        const std::string& stage, const std::string& model, bool ok,
-                        double durationMs, const std::string& request, const std::string& reply,
+void TraceWriter::write(const std::string& side, const std::string& image, const std::string& stage,
+                        const std::string& model, bool ok, double durationMs,
+                        const std::string& request, const std::string& reply,
                         const std::string& error)
 {
     if (!enabled())

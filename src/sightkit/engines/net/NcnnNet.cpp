@@ -115,7 +115,8 @@ public:
     bool run(const Tensor& input, const char* inputName, const char* outputName,
              Tensor* output) const override
     {
-        if (!m_loaded || input.values.size() != static_cast<std::size_t>(input.c) * input.h * input.w)
+        if (!m_loaded
+            || input.values.size() != static_cast<std::size_t>(input.c) * input.h * input.w)
             return false;
         // An extractor of its own for each call, so that calls may overlap.
         ncnn::Extractor extractor = m_net.create_extractor();
@@ -144,13 +145,20 @@ private:
 const char* vendorName(unsigned int vendor)
 {
     switch (vendor) {
-    case 0x1002: return "AMD";
-    case 0x1010: return "Imagination PowerVR";
-    case 0x10DE: return "NVIDIA";
-    case 0x13B5: return "ARM Mali";
-    case 0x5143: return "Qualcomm Adreno";
-    case 0x8086: return "Intel";
-    default: return "Unknown";
+    case 0x1002:
+        return "AMD";
+    case 0x1010:
+        return "Imagination PowerVR";
+    case 0x10DE:
+        return "NVIDIA";
+    case 0x13B5:
+        return "ARM Mali";
+    case 0x5143:
+        return "Qualcomm Adreno";
+    case 0x8086:
+        return "Intel";
+    default:
+        return "Unknown";
     }
 }
 
@@ -206,7 +214,8 @@ bool vulkanComputeAvailable()
 {
     static const bool available = [] {
         const bool gpu = probeVulkanGpu();
-        GRSDK_LOG(Info, "ncnn", "probe done, use_vulkan_compute=%s", gpu ? "true(GPU)" : "false(CPU)");
+        GRSDK_LOG(Info, "ncnn", "probe done, use_vulkan_compute=%s",
+                  gpu ? "true(GPU)" : "false(CPU)");
         return gpu;
     }();
     return available;
