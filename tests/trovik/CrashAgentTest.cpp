@@ -1,8 +1,8 @@
-#include "sdk/trovik/TrovikAgent.h"
 #include "Crashing.h"
 #include "LogFiles.h"
 #include "platform/CrashSignals.h"
 #include "platform/ProcessId.h"
+#include "sdk/trovik/TrovikAgent.h"
 
 #include <gtest/gtest.h>
 
@@ -134,9 +134,9 @@ void crashWithAgent(const AgentSetup& setup, void (*crash)())
     agent->setCrashCallback(onCrashForTest, nullptr);
     agent->setSizeLimit(true, 10485760);
     agent->setAnnotation("app_channel", "100100100");
-    agent->setAnnotation(("procname_by_procid_" + std::to_string(platform::currentProcessId()))
-                             .c_str(),
-                         "Lumiaro.exe");
+    agent->setAnnotation(
+        ("procname_by_procid_" + std::to_string(platform::currentProcessId())).c_str(),
+        "Lumiaro.exe");
     crash();
     ::_exit(93);
 }
@@ -179,13 +179,12 @@ TEST(TrovikAgent, ACrashIsReportedCalledBackAndStillEndsTheProcess)
         const auto reports = reportsIn(folders.logs, "crash-");
         ASSERT_EQ(reports.size(), 1u);
         const std::string report = readText(reports[0]);
-        EXPECT_EQ(report.rfind("kind: crash\nsignal: " + std::string(c.signalName) + "\n", 0),
-                  0u)
+        EXPECT_EQ(report.rfind("kind: crash\nsignal: " + std::string(c.signalName) + "\n", 0), 0u)
             << report;
-        for (const char* line :
-             {"display_name: 澜屿境\n", "version: 0.1.8.513\n", "bundle_id: com.corvane.vel.lumiaro\n",
-              "app_id: a1b2c3d4e5\n", "user_id: 5b0e6a2c-7f31-4d8e-9c44-1e2f3a4b5c6d\n",
-              "app_channel: 100100100\n", ": Lumiaro.exe\n", "\nbacktrace:\n"})
+        for (const char* line : {"display_name: 澜屿境\n", "version: 0.1.8.513\n",
+                                 "bundle_id: com.corvane.vel.lumiaro\n", "app_id: a1b2c3d4e5\n",
+                                 "user_id: 5b0e6a2c-7f31-4d8e-9c44-1e2f3a4b5c6d\n",
+                                 "app_channel: 100100100\n", ": Lumiaro.exe\n", "\nbacktrace:\n"})
             EXPECT_NE(report.find(line), std::string::npos) << line << " in\n" << report;
         EXPECT_EQ(report.find(kAppKey), std::string::npos);
         EXPECT_GT(report.size(), report.find("backtrace:\n") + 12) << "no frame in\n" << report;

@@ -56,10 +56,10 @@ DevServer::DevServer()
     posix_spawn_file_actions_addclose(&actions, output[0]);
     const std::string state = m_state.string();
     const std::string services = m_services.string();
-    const char* arguments[] = {kRunScript, "--state", state.c_str(), "--services",
+    const char* arguments[] = {kRunScript,       "--state",     state.c_str(), "--services",
                                services.c_str(), "--until-eof", nullptr};
-    const int failed = posix_spawn(&m_pid, kRunScript, &actions, nullptr,
-                                   const_cast<char**>(arguments), environ);
+    const int failed =
+        posix_spawn(&m_pid, kRunScript, &actions, nullptr, const_cast<char**>(arguments), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     ::close(output[1]);

@@ -1,9 +1,9 @@
-#include "sdk/trovik/TrovikDiagnose.h"
 #include "DevServer.h"
 #include "LogFiles.h"
 #include "sdk/services/ServiceSettings.h"
 #include "sdk/trovik/HttpsConnection.h"
 #include "sdk/trovik/LogCipher.h"
+#include "sdk/trovik/TrovikDiagnose.h"
 #include "sdk/trovik/TrovikLogger.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +79,7 @@ struct Diagnosis {
     std::filesystem::path logs;
     std::string publicKey;
 
-    explicit Diagnosis(std::filesystem::path folder, std::string key = {},
-                       std::string appKey = {})
+    explicit Diagnosis(std::filesystem::path folder, std::string key = {}, std::string appKey = {})
         : logs(std::move(folder))
         , publicKey(std::move(key))
     {
@@ -92,10 +91,9 @@ struct Diagnosis {
         const wchar_t* folders[] = {folderText.c_str()};
         const std::wstring keyText = wide(publicKey);
         const std::wstring data = logs.parent_path().wstring();
-        started = TrovikDiagnose::initDiagnose(appId.c_str(), secret.c_str(),
-                                               L"com.corvane.vel.lumiaro", L"0.1.8.513",
-                                               L"1.0.25.7.3", folders, 1, data.c_str(),
-                                               keyText.c_str());
+        started = TrovikDiagnose::initDiagnose(
+            appId.c_str(), secret.c_str(), L"com.corvane.vel.lumiaro", L"0.1.8.513", L"1.0.25.7.3",
+            folders, 1, data.c_str(), keyText.c_str());
         TrovikDiagnose::setUserId(kDeviceId);
     }
 
@@ -271,8 +269,8 @@ TEST(HttpsAddress, TakesOnlyHttpsAddressesWithAHost)
         const char* url;
         std::optional<std::tuple<std::string, int, std::string, std::string>> parsed;
     } cases[] = {
-        {"https://localhost:7443/trovik/v1/logs", {{"localhost", 7443, "/trovik/v1/logs",
-                                                    "localhost:7443"}}},
+        {"https://localhost:7443/trovik/v1/logs",
+         {{"localhost", 7443, "/trovik/v1/logs", "localhost:7443"}}},
         {"https://diag.example/up?x=1#f", {{"diag.example", 443, "/up", "diag.example"}}},
         {"https://[::1]:8443", {{"::1", 8443, "/", "[::1]:8443"}}},
         {"http://localhost/logs", std::nullopt},

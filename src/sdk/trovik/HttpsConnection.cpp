@@ -41,9 +41,8 @@ bool isIpAddress(const std::string& host)
 std::string lowered(std::string_view text)
 {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) {
-        return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return out;
 }
 
@@ -58,8 +57,8 @@ std::optional<std::size_t> contentLength(std::string_view headers)
     while (from < lower.size() && lower[from] == ' ')
         ++from;
     std::size_t length = 0;
-    const auto [end, problem] = std::from_chars(lower.data() + from, lower.data() + lower.size(),
-                                                length);
+    const auto [end, problem] =
+        std::from_chars(lower.data() + from, lower.data() + lower.size(), length);
     if (problem != std::errc() || end == lower.data() + from)
         return std::nullopt;
     return length;
@@ -131,7 +130,10 @@ struct HttpsConnection::State {
             SSL_CTX_free(context);
     }
 
-    std::time_t deadline() const { return std::time(nullptr) + std::time_t(target.timeout.count()); }
+    std::time_t deadline() const
+    {
+        return std::time(nullptr) + std::time_t(target.timeout.count());
+    }
 
     /// Waits until the socket is ready in the direction asked, in slices of a second so that a
     /// cancellation is seen.
@@ -152,8 +154,8 @@ struct HttpsConnection::State {
                 error = "timed out";
                 return false;
             }
-            const int ready = BIO_socket_wait(descriptor, forRead ? 1 : 0,
-                                              std::min(deadline, now + 1));
+            const int ready =
+                BIO_socket_wait(descriptor, forRead ? 1 : 0, std::min(deadline, now + 1));
             if (ready > 0)
                 return true;
             if (ready < 0) {
@@ -234,11 +236,10 @@ struct HttpsConnection::State {
         }
         SSL_set_bio(ssl, socket, socket);
         X509_VERIFY_PARAM* check = SSL_get0_param(ssl);
-        const bool checked =
-            isIpAddress(address.host)
-                ? X509_VERIFY_PARAM_set1_ip_asc(check, address.host.c_str()) == 1
-                : SSL_set_tlsext_host_name(ssl, address.host.c_str()) == 1
-                      && SSL_set1_host(ssl, address.host.c_str()) == 1;
+        const bool checked = isIpAddress(address.host)
+                                 ? X509_VERIFY_PARAM_set1_ip_asc(check, address.host.c_str()) == 1
+                                 : SSL_set_tlsext_host_name(ssl, address.host.c_str()) == 1
+                                       && SSL_set1_host(ssl, address.host.c_str()) == 1;
         if (!checked) {
             error = lastSslError();
             return false;

@@ -24,9 +24,10 @@ void kitLog(const char* format, ...)
     std::tm local{};
     localtime_r(&second, &local);
     char line[kLineSize];
-    const int prefix = std::snprintf(line, sizeof line, "[%04d-%02d-%02d %02d:%02d:%02d.%03d] [%s] ",
-                                     local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                     local.tm_hour, local.tm_min, local.tm_sec, milliseconds, kTag);
+    const int prefix =
+        std::snprintf(line, sizeof line, "[%04d-%02d-%02d %02d:%02d:%02d.%03d] [%s] ",
+                      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                      local.tm_min, local.tm_sec, milliseconds, kTag);
     if (prefix < 0 || std::size_t(prefix) >= sizeof line)
         return;
     va_list arguments;

@@ -64,8 +64,8 @@ std::int64_t nowMs()
 std::string loggable(std::string_view text)
 {
     std::string out(text.substr(0, kLoggedAnswer));
-    std::replace_if(out.begin(), out.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
     return out;
 }
 
@@ -127,16 +127,15 @@ std::string uploadQuery(const UploadBatch& batch, const UploadPart& part)
     return query;
 }
 
-std::string uploadSignature(std::string_view appKey, std::string_view path,
-                            std::string_view query, std::string_view bodySha256)
+std::string uploadSignature(std::string_view appKey, std::string_view path, std::string_view query,
+                            std::string_view bodySha256)
 {
     std::string message = "POST\n";
     message.append(path).append("\n").append(query).append("\n").append(bodySha256);
     std::uint8_t mac[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!HMAC(EVP_sha256(), appKey.data(), int(appKey.size()),
-              reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac,
-              &length))
+              reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac, &length))
         return {};
     return toHex({mac, length});
 }
@@ -323,9 +322,8 @@ bool LogUploader::waitUntilIdle(std::chrono::milliseconds timeout)
 {
     State& state = *m_state;
     std::unique_lock lock(state.mutex);
-    return state.changed.wait_for(lock, timeout, [&] {
-        return state.stopping || (state.queue.empty() && !state.busy);
-    });
+    return state.changed.wait_for(
+        lock, timeout, [&] { return state.stopping || (state.queue.empty() && !state.busy); });
 }
 
 }

@@ -51,8 +51,8 @@ std::string uploadQuery(const UploadBatch& batch, const UploadPart& part);
 
 /// Hexadecimal HMAC-SHA-256 with the app key of "POST", the path, the query and the body's
 /// hexadecimal SHA-256, each followed by a line feed but the last.
-std::string uploadSignature(std::string_view appKey, std::string_view path,
-                            std::string_view query, std::string_view bodySha256);
+std::string uploadSignature(std::string_view appKey, std::string_view path, std::string_view query,
+                            std::string_view bodySha256);
 
 /// Whether `file` lies inside one of `folders`, links resolved.
 bool isInsideFolders(const std::filesystem::path& file,

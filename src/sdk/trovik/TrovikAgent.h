@@ -105,9 +105,8 @@ public:
     virtual void setAnnotation(const char* key, const char* value) = 0;
     /// Writes an error report of the program's own (`extra` may be empty). Dropped before
     /// `init`.
-    virtual void reportCustomError(const char* location, const char* message,
-                                   const char* errorType, const char* extra,
-                                   const char* threadName) = 0;
+    virtual void reportCustomError(const char* location, const char* message, const char* errorType,
+                                   const char* extra, const char* threadName) = 0;
 
 protected:
     ~TrovikAgent() = default;

@@ -82,8 +82,7 @@ void TrovikDiagnose::setUserId(const char* userId)
 }
 
 bool TrovikDiagnose::uploadLogFiles(const char* const* files, int fileCount, const char* tag,
-                                    const char* description, const char* contact,
-                                    const char* extra)
+                                    const char* description, const char* contact, const char* extra)
 {
     try {
         UploadBatch batch;

@@ -21,8 +21,9 @@ constexpr char kReportSuffix[] = ".txt";
 std::string lineValue(std::string_view text)
 {
     std::string value(text);
-    std::replace_if(value.begin(), value.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20; }, ' ');
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; },
+        ' ');
     return value;
 }
 
@@ -235,9 +236,8 @@ void CrashAgent::setAnnotation(const char* key, const char* value)
     }
 }
 
-void CrashAgent::reportCustomError(const char* location, const char* message,
-                                   const char* errorType, const char* extra,
-                                   const char* threadName)
+void CrashAgent::reportCustomError(const char* location, const char* message, const char* errorType,
+                                   const char* extra, const char* threadName)
 {
     try {
         std::lock_guard lock(m_mutex);
