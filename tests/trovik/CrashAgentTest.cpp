@@ -5,6 +5,7 @@
 #include "sdk/trovik/TrovikAgent.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <chrono>
 #include <csignal>
@@ -109,10 +110,13 @@ int overflowTheStack(int depth)
     return filler[0];
 }
 
-void writeThroughNull()
+// A page that may not be touched: a real fault, which no sanitizer sees coming.
+void touchForbiddenMemory()
 {
-    volatile int* volatile nowhere = nullptr;
-    *nowhere = 1;
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        ::_exit(94);
+    *static_cast<volatile int*>(page) = 1;
 }
 
 /// Starts the agent as the program does and then crashes in the way given.
@@ -162,7 +166,7 @@ TEST(TrovikAgent, ACrashIsReportedCalledBackAndStillEndsTheProcess)
         int signal;
         const char* signalName;
     } cases[] = {
-        {"null-write", writeThroughNull, SIGSEGV, "SIGSEGV"},
+        {"forbidden-memory", touchForbiddenMemory, SIGSEGV, "SIGSEGV"},
         {"abort", [] { std::abort(); }, SIGABRT, "SIGABRT"},
         {"trap", [] { __builtin_trap(); }, SIGILL, "SIGILL"},
         {"stack-overflow", [] { recursionGuard = overflowTheStack(0); }, SIGSEGV, "SIGSEGV"},
@@ -201,7 +205,7 @@ TEST(TrovikAgent, ACallbackThatHangsDoesNotKeepACrashedProcessAlive)
     const auto started = std::chrono::steady_clock::now();
     const Ending ending = runInChild([&] {
         callbackHangs = true;
-        crashWithAgent(setup, writeThroughNull);
+        crashWithAgent(setup, touchForbiddenMemory);
     });
     EXPECT_TRUE(ending.signal.has_value() || kSanitized);
     if (!kSanitized) {
@@ -219,8 +223,8 @@ TEST(TrovikAgent, OneReportWhenTwoThreadsCrashAtOnce)
     const AgentSetup setup(folders.logs);
     const Ending ending = runInChild([&] {
         crashWithAgent(setup, [] {
-            std::thread other([] { writeThroughNull(); });
-            writeThroughNull();
+            std::thread other([] { touchForbiddenMemory(); });
+            touchForbiddenMemory();
             other.join();
         });
     });
