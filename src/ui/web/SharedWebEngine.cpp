@@ -1,7 +1,6 @@
 #include "ui/web/SharedWebEngine.h"
 
 #include "core/log/Log.h"
-#include "sdk/services/ServiceSettings.h"
 #include "ui/web/WebEngine.h"
 
 #include <QApplication>
@@ -34,8 +33,7 @@ WebEngine* createSharedEnvironment()
                  qUtf8Printable(loader.errorString()));
         return nullptr;
     }
-    const auto extraCa = lumiaro::ServiceSettings::current()->file("extra_ca_file");
-    engine->start({folder, QString::fromStdU16String(extraCa.u16string())});
+    engine->start({folder, {}});
     return engine;
 }
 
