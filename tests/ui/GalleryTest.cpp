@@ -1,8 +1,8 @@
 #include "Gallery.h"
 
 #include "ui/animation/WaveformWidget.h"
-#include "ui/controls/LoadStateWidget.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
+#include "ui/controls/LoadStateWidget.h"
 #include "ui/controls/ToggleSwitch.h"
 #include "ui/controls/VolumeSliderPopup.h"
 #include "ui/dialogs/ConfirmDialog.h"
@@ -76,8 +76,13 @@ TEST(Gallery, SharedWidgetsDrawTheirContent)
     elided->setFullText("一段放不下的很长很长很长很长的说明文字");
 
     auto* price = new MappedImageTextWidget(
-        area, "[coin] 1280 金币，再加 [token] 30 能量，首次购买还送一张周卡", membershipBadgeIcons(),
-        {.width = 420, .fontStyle = 1, .fontSize = 24, .color = QColor("#FFFFFF"), .imageSize = 26,
+        area, "[coin] 1280 金币，再加 [token] 30 能量，首次购买还送一张周卡",
+        membershipBadgeIcons(),
+        {.width = 420,
+         .fontStyle = 1,
+         .fontSize = 24,
+         .color = QColor("#FFFFFF"),
+         .imageSize = 26,
          .maxLines = 2});
 
     auto* loading = new LoadStateWidget(area);
@@ -107,10 +112,10 @@ TEST(Gallery, SharedWidgetsDrawTheirContent)
     volume->setVolume(65);
 
     const Shown shown[] = {
-        {"开关（开）", on},          {"开关（关）", off},       {"悬浮球开关", toggle},
-        {"双色文字", duotone},       {"省略标签", elided},      {"图文价格", price},
-        {"加载中", loading},         {"加载失败", failed},      {"波形", wave},
-        {"窗口按钮", controls, true}, {"返回条", back, true},         {"毛玻璃", glass},
+        {"开关（开）", on},           {"开关（关）", off},    {"悬浮球开关", toggle},
+        {"双色文字", duotone},        {"省略标签", elided},   {"图文价格", price},
+        {"加载中", loading},          {"加载失败", failed},   {"波形", wave},
+        {"窗口按钮", controls, true}, {"返回条", back, true}, {"毛玻璃", glass},
     };
     constexpr int kColumns = 3;
     for (int i = 0; i < int(std::size(shown)); ++i)

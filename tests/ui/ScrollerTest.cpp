@@ -55,11 +55,8 @@ TEST(WheelSmoothScroller, StepsAddUpAndStayInsideTheRange)
         std::vector<int> steps;
         int end;
     } cases[] = {
-        {0, {100, 100}, 200},
-        {500, {-120, 20}, 400},
-        {950, {100, 100}, 1000},
-        {30, {-100}, 0},
-        {10, {3}, 13},
+        {0, {100, 100}, 200}, {500, {-120, 20}, 400}, {950, {100, 100}, 1000},
+        {30, {-100}, 0},      {10, {3}, 13},
     };
     for (const auto& [start, steps, end] : cases) {
         auto bar = barAt(start);

@@ -1,8 +1,8 @@
 #include "RealPointer.h"
 
 #include "ui/page/BaseWidget.h"
-#include "ui/window/WindowBase.h"
 #include "ui/window/FrameGeometry.h"
+#include "ui/window/WindowBase.h"
 
 #include <QBoxLayout>
 #include <QSignalSpy>
@@ -103,8 +103,8 @@ TEST(WindowBase, TheUserResizesByTheCornerKeepingTheRatioOnDesktop)
 
     EXPECT_EQ(window.geometry().topLeft(), topLeft) << "the opposite corner moved";
     EXPECT_GT(window.width(), 960);
-    EXPECT_NEAR(window.width() * 9.0 / window.height(), 16.0, 0.05) << window.width() << "x"
-                                                                     << window.height();
+    EXPECT_NEAR(window.width() * 9.0 / window.height(), 16.0, 0.05)
+        << window.width() << "x" << window.height();
 
     // Shrinking far stops at the minimum, still at the ratio.
     const QPoint newCorner = window.mapToGlobal(QPoint(window.width() - 4, window.height() - 4));
@@ -143,12 +143,13 @@ TEST(FrameGeometry, AspectSizingKeepsTheRatioAndTheMinimum)
     } cases[] = {
         {{1600, 900}, {1600, 900}},
         {{1600, 1000}, {1778, 1000}}, // too narrow: the width follows the height
-        {{2000, 900}, {2000, 1125}},  // too flat: the height follows the width
+        {{2000, 900}, {2000, 1125}}, // too flat: the height follows the width
         {{800, 450}, {1152, 648}},
         {{1152, 10}, {1152, 648}},
     };
     for (const auto& [proposed, sized] : cases)
-        EXPECT_EQ(aspectSized(proposed, lock), sized) << proposed.width() << "x" << proposed.height();
+        EXPECT_EQ(aspectSized(proposed, lock), sized)
+            << proposed.width() << "x" << proposed.height();
 }
 
 TEST(FrameGeometry, OnlyCornersCountUnderTheLockAndOnlyResizableDirectionsEver)

@@ -112,7 +112,8 @@ void VolumeSliderPopup::showAt(const QRect& anchor)
             return;
         const int w = rounded(m_style.width * m_scale);
         int x = anchor.center().x() - w / 2;
-        int y = anchor.top() - rounded(kGapAboveAnchor * m_scale) - rounded(m_style.height * m_scale);
+        int y =
+            anchor.top() - rounded(kGapAboveAnchor * m_scale) - rounded(m_style.height * m_scale);
 
         const QScreen* screen = QGuiApplication::screenAt(anchor.center());
         if (!screen)
