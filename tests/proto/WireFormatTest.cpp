@@ -61,4 +61,13 @@ TEST(WireFormat, WhatANewerServerAddsSurvivesARoundTrip)
     EXPECT_EQ(element.SerializeAsString(), unlistedTypeAndField15);
 }
 
+TEST(WireFormat, TextMustBeUtf8WhereBytesNeedNot)
+{
+    const std::string field2HoldingByteFF = "\x12\x01\xFF";
+    EXPECT_FALSE(common::Goods().ParseFromString(field2HoldingByteFF)); // goods_id: string
+    common::PayloadImageData image; // image_data: bytes
+    ASSERT_TRUE(image.ParseFromString(field2HoldingByteFF));
+    EXPECT_EQ(image.image_data(), "\xFF");
+}
+
 } // namespace

@@ -42,8 +42,6 @@ QWidget* cell(QWidget* parent, const QString& caption, QWidget* content)
 struct Shown {
     QString name;
     QWidget* widget;
-    /// Drawn from art alone; blank until the art is in the build.
-    bool pictureOnly = false;
 };
 
 }
@@ -112,10 +110,9 @@ TEST(Gallery, SharedWidgetsDrawTheirContent)
     volume->setVolume(65);
 
     const Shown shown[] = {
-        {"开关（开）", on},           {"开关（关）", off},    {"悬浮球开关", toggle},
-        {"双色文字", duotone},        {"省略标签", elided},   {"图文价格", price},
-        {"加载中", loading},          {"加载失败", failed},   {"波形", wave},
-        {"窗口按钮", controls, true}, {"返回条", back, true}, {"毛玻璃", glass},
+        {"开关（开）", on},   {"开关（关）", off},    {"悬浮球开关", toggle}, {"双色文字", duotone},
+        {"省略标签", elided}, {"图文价格", price},    {"加载中", loading},    {"加载失败", failed},
+        {"波形", wave},       {"窗口按钮", controls}, {"返回条", back},       {"毛玻璃", glass},
     };
     constexpr int kColumns = 3;
     for (int i = 0; i < int(std::size(shown)); ++i)
@@ -126,11 +123,9 @@ TEST(Gallery, SharedWidgetsDrawTheirContent)
     const double ratio = window.devicePixelRatioF();
     picture.save(gallery::picturePath("widgets", ratio));
 
-    for (const auto& [name, widget, pictureOnly] : shown) {
+    for (const auto& [name, widget] : shown) {
         const QRect area(widget->mapTo(&window, QPoint()), widget->size());
-        if (!pictureOnly) {
-            EXPECT_GT(gallery::colourCount(picture, area), 2) << qPrintable(name) << " is blank";
-        }
+        EXPECT_GT(gallery::colourCount(picture, area), 2) << qPrintable(name) << " is blank";
         EXPECT_TRUE(window.rect().contains(area)) << qPrintable(name) << " is cut off";
     }
 

@@ -17,7 +17,7 @@ namespace {
 class Page : public BaseWidget {
 public:
     using BaseWidget::BaseWidget;
-    int pageId() const override { return 0; }
+    PageId pageId() const override { return PageId{}; }
 };
 
 /// A window on screen at a known place, ready for the pointer.

@@ -143,13 +143,13 @@ void BaseWidget::reportVisibility(bool visible)
 
 void BaseWidget::warnOnceIfUntracked()
 {
-    if (m_pageTracked || pageId() == 0 || std::exchange(m_untrackedWarningGiven, true))
+    if (m_pageTracked || pageId() == PageId{} || std::exchange(m_untrackedWarningGiven, true))
         return;
     writeLog(LogWarning, "BaseWidget",
              "页面 %s 已显示在宿主内容区但未被页栈跟踪（未收到 pageAdded，pageId=%s）: "
              "页面级 pageIn/pageOut 不会上报；"
              "请改用 MainWindowManager::showPage<>()/showPageWithBack<>() 挂栈",
-             metaObject()->className(), "");
+             metaObject()->className(), pageName(pageId()));
 }
 
 }

@@ -1,6 +1,7 @@
 #include "ui/web/SharedWebEngine.h"
 
 #include "core/log/Log.h"
+#include "sdk/services/ServiceSettings.h"
 #include "ui/web/WebEngine.h"
 
 #include <QApplication>
@@ -33,7 +34,8 @@ WebEngine* createSharedEnvironment()
                  qUtf8Printable(loader.errorString()));
         return nullptr;
     }
-    engine->start({folder, {}});
+    const auto extraCa = lumiaro::ServiceSettings::current()->file("extra_ca_file");
+    engine->start({folder, QString::fromStdU16String(extraCa.u16string())});
     return engine;
 }
 
