@@ -8,6 +8,9 @@
 
 namespace qvst {
 
+/// zlib's CRC-32, continued from `start`.
+uint32_t crc32Of(uint32_t start, const uint8_t* data, size_t length);
+
 /// The record at the start of the ".crc" meta file: 112 bytes, little-endian.
 struct MetaInfo {
     /// Highest feature present in a record.

@@ -181,6 +181,7 @@ QVST::QVST(const std::string& mmapID, const fs::path& root, const QVSTOpenOption
     , m_mode(options.mode)
     , m_path(root / encodeFilePath(mmapID))
     , m_crcPath(m_path.string() + ".crc")
+    , m_undoPath(m_path.string() + ".undo")
     , m_sharedProcessLock(&m_fileLock, SharedLockType, false)
     , m_exclusiveProcessLock(&m_fileLock, ExclusiveLockType, false)
 {

@@ -197,11 +197,19 @@ private:
 
     size_t itemCount() const;
 
+    // Rewrites in place keep an undo copy of the committed state until they are committed, so
+    // that a process killed half way leaves something to go back to (QVST_Undo.cpp).
+    void beginRewrite();
+    void endRewrite();
+    void recoverInterruptedRewrite();
+    bool m_undoWritten = false;
+
     std::string m_mmapKey;
     std::string m_mmapID;
     uint32_t m_mode;
     std::filesystem::path m_path;
     std::filesystem::path m_crcPath;
+    std::filesystem::path m_undoPath;
     std::unique_ptr<PlainMap> m_dic;
     std::unique_ptr<CryptMap> m_dicCrypt;
     size_t m_expectedSize = 0;

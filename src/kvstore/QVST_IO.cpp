@@ -17,6 +17,8 @@ namespace {
 constexpr uint32_t MaxKeyLength = 0xFFFB;
 constexpr uint64_t MaxLength = 0xFFFFFFFFu;
 
+}
+
 uint32_t crc32Of(uint32_t start, const uint8_t* data, size_t length)
 {
     uLong crc = start;
@@ -27,8 +29,6 @@ uint32_t crc32Of(uint32_t start, const uint8_t* data, size_t length)
         length -= part;
     }
     return static_cast<uint32_t>(crc);
-}
-
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -100,6 +100,8 @@ void QVST::loadFromFile()
         return;
     }
 
+    if (!isReadOnly())
+        recoverInterruptedRewrite();
     bool loadFromFile = false;
     bool needFullWriteback = false;
     checkDataValid(loadFromFile, needFullWriteback);
@@ -559,6 +561,7 @@ QVST::WriteResult QVST::writeItem(const QVBuffer& data, std::string_view keyData
     WriteResult result;
     try {
         if (override) {
+            beginRewrite();
             if (m_crypter)
                 restartCipher();
             m_output->setPosition(0);
@@ -584,11 +587,13 @@ QVST::WriteResult QVST::writeItem(const QVBuffer& data, std::string_view keyData
         QVLogError("%s", error.what());
         m_output->setPosition(oldPosition);
         m_actualSize = oldActualSize;
+        endRewrite();
         return {};
     } catch (...) {
         QVLogError("append fail");
         m_output->setPosition(oldPosition);
         m_actualSize = oldActualSize;
+        endRewrite();
         return {};
     }
     if (override) {
@@ -599,6 +604,7 @@ QVST::WriteResult QVST::writeItem(const QVBuffer& data, std::string_view keyData
         m_actualSize += itemSize;
     }
     writeActualSize(m_actualSize, m_crcDigest, nullptr, false);
+    endRewrite();
     result.ok = true;
     return result;
 }
@@ -732,6 +738,7 @@ bool QVST::doFullWriteBack(PreparedData&& prepared, bool needSync)
             return false;
         m_crypter->restartWithIV(newIV);
     }
+    beginRewrite();
     m_output = std::make_unique<CodedOutput>(dictionary(), dictionaryCapacity());
     if (m_crypter) {
         if (!compactEncrypted(prepared, prepared.holderSize))
@@ -746,6 +753,7 @@ bool QVST::doFullWriteBack(PreparedData&& prepared, bool needSync)
     m_actualSize = prepared.total;
     m_crcDigest = crc32Of(0, dictionary(), m_actualSize);
     writeActualSize(m_actualSize, m_crcDigest, m_crypter ? newIV : nullptr, true);
+    endRewrite();
     m_hasFullWriteback = true;
     if (needSync)
         sync();
