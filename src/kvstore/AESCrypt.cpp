@@ -25,8 +25,8 @@ EVP_CIPHER_CTX* makeSchedule(const uint8_t* key, bool aes256, bool forEncryption
     if (!context)
         return nullptr;
     const int ok = forEncryption
-        ? EVP_EncryptInit_ex(context, blockCipher(aes256), nullptr, key, nullptr)
-        : EVP_DecryptInit_ex(context, blockCipher(aes256), nullptr, key, nullptr);
+                       ? EVP_EncryptInit_ex(context, blockCipher(aes256), nullptr, key, nullptr)
+                       : EVP_DecryptInit_ex(context, blockCipher(aes256), nullptr, key, nullptr);
     if (ok != 1) {
         EVP_CIPHER_CTX_free(context);
         return nullptr;
@@ -182,7 +182,7 @@ CipherStatus AESCrypt::status() const
 }
 
 void AESCrypt::rewindStatus(const uint8_t* cipherEnd, const uint8_t* plainEnd, size_t count,
-    CipherStatus& out)
+                            CipherStatus& out)
 {
     if (count == 0)
         return;

@@ -38,7 +38,7 @@ public:
     /// The status `count` bytes before the current one, given those bytes' ciphertext and
     /// plaintext ending at the two pointers. The own status is left alone.
     void rewindStatus(const uint8_t* cipherEnd, const uint8_t* plainEnd, size_t count,
-        CipherStatus& out);
+                      CipherStatus& out);
     /// A clone at `status` that shares this one's key schedule; it must not outlive this one.
     AESCrypt withStatus(const CipherStatus& status) const;
 

@@ -10,8 +10,8 @@ namespace qvst {
 void CodedOutput::checkRoom(size_t length) const
 {
     if (m_size < m_position || m_size - m_position < length) {
-        throw std::out_of_range("m_position: " + std::to_string(m_position)
-            + ", length: " + std::to_string(length) + ", m_size: " + std::to_string(m_size));
+        throw std::out_of_range("m_position: " + std::to_string(m_position) + ", length: "
+                                + std::to_string(length) + ", m_size: " + std::to_string(m_size));
     }
 }
 
@@ -89,7 +89,7 @@ void checkLengthDelimited(size_t room, size_t length, const char* tooLarge, cons
 void CodedOutput::writeData(const QVBuffer& data)
 {
     checkLengthDelimited(spaceLeft(), data.length(), "QVBuffer is too large to encode",
-        "length-delimited QVBuffer exceeds output capacity");
+                         "length-delimited QVBuffer exceeds output capacity");
     writeVarint32Unchecked(static_cast<uint32_t>(data.length()));
     if (data.length())
         std::memmove(m_data + m_position, data.data(), data.length());
@@ -99,7 +99,7 @@ void CodedOutput::writeData(const QVBuffer& data)
 void CodedOutput::writeString(std::string_view text)
 {
     checkLengthDelimited(spaceLeft(), text.size(), "string is too large to encode",
-        "length-delimited string exceeds output capacity");
+                         "length-delimited string exceeds output capacity");
     writeVarint32Unchecked(static_cast<uint32_t>(text.size()));
     if (!text.empty())
         std::memmove(m_data + m_position, text.data(), text.size());
@@ -133,7 +133,7 @@ uint8_t CodedInput::readRawByte()
 {
     if (m_position == m_size) {
         throw std::out_of_range("reach end, m_position: " + std::to_string(m_position)
-            + ", m_size: " + std::to_string(m_size));
+                                + ", m_size: " + std::to_string(m_size));
     }
     return m_data[m_position++];
 }
@@ -159,7 +159,7 @@ double CodedInput::readDouble()
 {
     if (m_size - m_position < 8)
         throw std::out_of_range("reach end, m_position: " + std::to_string(m_position)
-            + ", m_size: " + std::to_string(m_size));
+                                + ", m_size: " + std::to_string(m_size));
     uint64_t bits = 0;
     for (int i = 0; i < 8; ++i)
         bits |= static_cast<uint64_t>(m_data[m_position++]) << (8 * i);
@@ -172,7 +172,7 @@ uint32_t CodedInput::readFixed32()
 {
     if (m_size - m_position < 4)
         throw std::out_of_range("reach end, m_position: " + std::to_string(m_position)
-            + ", m_size: " + std::to_string(m_size));
+                                + ", m_size: " + std::to_string(m_size));
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i)
         value |= static_cast<uint32_t>(m_data[m_position++]) << (8 * i);
@@ -186,7 +186,8 @@ std::string_view CodedInput::readLengthDelimited()
         throw std::length_error("InvalidProtocolBuffer negativeSize");
     if (static_cast<size_t>(length) > m_size - m_position)
         throw std::out_of_range("InvalidProtocolBuffer truncatedMessage");
-    std::string_view bytes(reinterpret_cast<const char*>(m_data + m_position), static_cast<size_t>(length));
+    std::string_view bytes(reinterpret_cast<const char*>(m_data + m_position),
+                           static_cast<size_t>(length));
     m_position += static_cast<size_t>(length);
     return bytes;
 }

@@ -62,7 +62,7 @@ QVSTHandler* handler()
 }
 
 void writeCoreLog(int level, const char* file, int line, const char* function, const char* format,
-    ...)
+                  ...)
 {
     if (level < g_threshold)
         return;

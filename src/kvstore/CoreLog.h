@@ -24,7 +24,7 @@ public:
 
     /// Every line at or above the threshold; while a handler is set nothing goes to the console.
     virtual void writeLogMessage(int level, const char* file, int line, const char* function,
-        const std::string& message) = 0;
+                                 const std::string& message) = 0;
     /// The data's checksum does not match the meta file.
     virtual RecoverStrategic onCrcMismatch(const std::string& mmapID) = 0;
     /// The recorded length does not fit the data file.
@@ -41,11 +41,12 @@ QVSTHandler* handler();
 
 /// The one way out for the store's log lines: to the handler, or to standard output without one.
 void writeCoreLog(int level, const char* file, int line, const char* function, const char* format,
-    ...) __attribute__((format(printf, 5, 6)));
+                  ...) __attribute__((format(printf, 5, 6)));
 
 }
 
-#define QVST_LOG(level, ...) ::qvst::writeCoreLog(level, __FILE_NAME__, __LINE__, __func__, __VA_ARGS__)
+#define QVST_LOG(level, ...)                                                                       \
+    ::qvst::writeCoreLog(level, __FILE_NAME__, __LINE__, __func__, __VA_ARGS__)
 #define QVLogDebug(...) QVST_LOG(::qvst::LevelDebug, __VA_ARGS__)
 #define QVLogInfo(...) QVST_LOG(::qvst::LevelInfo, __VA_ARGS__)
 #define QVLogWarning(...) QVST_LOG(::qvst::LevelWarning, __VA_ARGS__)

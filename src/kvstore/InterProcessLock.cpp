@@ -2,27 +2,22 @@
 
 #include "kvstore/CoreLog.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/StoreFile.h"
 
 namespace qvst {
 
 namespace {
 
-bool setLock(int fd, short type, bool wait)
+using platform::storefile::LockMode;
+
+bool setLock(int fd, LockMode mode, bool wait)
 {
-    struct flock region = {};
-    region.l_type = type;
-    region.l_whence = SEEK_SET;
-    region.l_start = 0;
-    region.l_len = 1;
-    for (;;) {
-        if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &region) == 0)
-            return true;
-        if (errno != EINTR)
-            return false;
-    }
+    return platform::storefile::lockFirstByte(fd, mode, wait);
+}
+
+int lastError()
+{
+    return platform::storefile::lastError();
 }
 
 }
@@ -101,13 +96,13 @@ bool InterProcessLock::unlock(LockType type)
 // them; so an upgrade gives the shared lock up first, as a writer that takes it afresh would.
 bool InterProcessLock::platformLock(LockType type, bool unlockFirst)
 {
-    if (unlockFirst && !setLock(m_fd, F_UNLCK, false))
-        QVLogError("fail to try unlock first fd=%d, error:%d", m_fd, errno);
-    if (setLock(m_fd, type == ExclusiveLockType ? F_WRLCK : F_RDLCK, true))
+    if (unlockFirst && !setLock(m_fd, LockMode::Unlock, false))
+        QVLogError("fail to try unlock first fd=%d, error:%d", m_fd, lastError());
+    if (setLock(m_fd, type == ExclusiveLockType ? LockMode::Exclusive : LockMode::Shared, true))
         return true;
-    QVLogError("fail to lock fd=%d, error:%d", m_fd, errno);
-    if (unlockFirst && !setLock(m_fd, F_RDLCK, true))
-        QVLogError("fail to recover shared-lock fd=%d, error:%d", m_fd, errno);
+    QVLogError("fail to lock fd=%d, error:%d", m_fd, lastError());
+    if (unlockFirst && !setLock(m_fd, LockMode::Shared, true))
+        QVLogError("fail to recover shared-lock fd=%d, error:%d", m_fd, lastError());
     return false;
 }
 
@@ -116,13 +111,13 @@ bool InterProcessLock::platformLock(LockType type, bool unlockFirst)
 bool InterProcessLock::platformUnLock(bool unlockToShared)
 {
     if (unlockToShared) {
-        if (setLock(m_fd, F_RDLCK, false))
+        if (setLock(m_fd, LockMode::Shared, false))
             return true;
-        QVLogError("fail to roll back to shared-lock, error:%d", errno);
+        QVLogError("fail to roll back to shared-lock, error:%d", lastError());
     }
-    if (setLock(m_fd, F_UNLCK, false))
+    if (setLock(m_fd, LockMode::Unlock, false))
         return true;
-    QVLogError("fail to unlock fd=%d, error:%d", m_fd, errno);
+    QVLogError("fail to unlock fd=%d, error:%d", m_fd, lastError());
     return false;
 }
 
@@ -132,9 +127,9 @@ void InterProcessLock::rebind(int fd)
     if (m_fd < 0)
         return;
     if (m_exclusiveCount > 0)
-        setLock(m_fd, F_WRLCK, true);
+        setLock(m_fd, LockMode::Exclusive, true);
     else if (m_sharedCount > 0)
-        setLock(m_fd, F_RDLCK, true);
+        setLock(m_fd, LockMode::Shared, true);
 }
 
 bool InterProcessLock::platformUnLockAll()

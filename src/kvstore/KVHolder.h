@@ -21,7 +21,8 @@ struct KVHolder {
 
     KVHolder() = default;
     KVHolder(uint32_t keyLength, uint32_t valueLength, uint32_t itemOffset)
-        : computedKVSize(static_cast<uint16_t>(varint32Size(keyLength) + keyLength + varint32Size(valueLength)))
+        : computedKVSize(static_cast<uint16_t>(varint32Size(keyLength) + keyLength
+                                               + varint32Size(valueLength)))
         , keySize(static_cast<uint16_t>(keyLength))
         , valueSize(valueLength)
         , offset(itemOffset)
@@ -49,7 +50,7 @@ public:
     /// Keeps a plaintext value of at most 256 bytes; takes over an owned heap block when it can.
     static CryptKVHolder inMemory(QVBuffer&& value);
     static CryptKVHolder inFile(uint32_t keySize, uint32_t valueSize, uint32_t offset,
-        const CipherStatus& status);
+                                const CipherStatus& status);
 
     Kind kind() const { return m_kind; }
     uint32_t valueSize() const;

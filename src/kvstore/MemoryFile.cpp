@@ -2,24 +2,23 @@
 
 #include "kvstore/CoreLog.h"
 
+#include "platform/StoreFile.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace qvst {
 
 namespace fs = std::filesystem;
+namespace sf = platform::storefile;
 
 namespace {
 
-constexpr mode_t FileMode = S_IRUSR | S_IWUSR;
+int lastError()
+{
+    return sf::lastError();
+}
 
 size_t roundUpToPage(size_t size)
 {
@@ -33,15 +32,11 @@ size_t roundUpToPage(size_t size)
 
 size_t pageSize()
 {
-    static const size_t size = [] {
-        const long reported = sysconf(_SC_PAGESIZE);
-        return reported > 0 ? static_cast<size_t>(reported) : size_t(4096);
-    }();
-    return size;
+    return sf::pageSize();
 }
 
 MemoryFile::MemoryFile(fs::path path, size_t expectedCapacity, bool readOnly, bool closeAfterMap,
-    InterProcessLock* ownLock)
+                       InterProcessLock* ownLock)
     : m_path(std::move(path))
     , m_pathText(m_path.string())
     , m_readOnly(readOnly)
@@ -60,10 +55,10 @@ bool MemoryFile::open()
 {
     if (m_fd >= 0)
         return true;
-    const int flags = m_readOnly ? O_RDONLY : (O_RDWR | O_CREAT);
-    m_fd = ::open(m_pathText.c_str(), flags | O_CLOEXEC, FileMode);
+    const int flags = m_readOnly ? 0x1 : 0x7;
+    m_fd = sf::open(m_path, m_readOnly);
     if (m_fd < 0) {
-        QVLogError("fail to open:[%s], flag %x, error %d", m_pathText.c_str(), flags, errno);
+        QVLogError("fail to open:[%s], flag %x, error %d", m_pathText.c_str(), flags, lastError());
         return false;
     }
     QVLogInfo("open fd[%d], flag %x, %s", m_fd, flags, m_pathText.c_str());
@@ -75,8 +70,8 @@ void MemoryFile::close()
     if (m_fd < 0)
         return;
     QVLogInfo("closing fd[%d], %s", m_fd, m_pathText.c_str());
-    if (::close(m_fd) != 0 && errno != EINTR) {
-        QVLogError("fail to close [%s], %d", m_pathText.c_str(), errno);
+    if (!sf::close(m_fd)) {
+        QVLogError("fail to close [%s], %d", m_pathText.c_str(), lastError());
         return;
     }
     m_fd = -1;
@@ -84,18 +79,16 @@ void MemoryFile::close()
 
 size_t MemoryFile::getFileSize() const
 {
-    struct stat info = {};
-    if (m_fd >= 0 ? fstat(m_fd, &info) == 0 : ::stat(m_pathText.c_str(), &info) == 0)
-        return static_cast<size_t>(info.st_size);
-    return 0;
+    const auto size = m_fd >= 0 ? sf::size(m_fd) : sf::sizeOfPath(m_path);
+    return size ? static_cast<size_t>(*size) : 0;
 }
 
 void MemoryFile::unmap()
 {
     if (!m_base)
         return;
-    if (munmap(m_base, m_size) != 0)
-        QVLogError("fail to munmap [%s], %d", m_pathText.c_str(), errno);
+    if (!sf::unmap(m_base, m_size))
+        QVLogError("fail to munmap [%s], %d", m_pathText.c_str(), lastError());
     m_base = nullptr;
 }
 
@@ -130,16 +123,16 @@ bool MemoryFile::truncate(size_t newSize, InterProcessLock* lock)
 
 bool MemoryFile::mmapOrCleanup(InterProcessLock* lock)
 {
-    const int protection = m_readOnly ? PROT_READ : (PROT_READ | PROT_WRITE);
-    void* base = ::mmap(nullptr, m_size, protection, MAP_SHARED, m_fd, 0);
-    if (base == MAP_FAILED) {
-        QVLogError("fail to mmap [%s], mode %x, %d", m_pathText.c_str(), protection, errno);
+    const int protection = m_readOnly ? 0x1 : 0x3;
+    uint8_t* base = sf::map(m_fd, m_size, m_readOnly);
+    if (!base) {
+        QVLogError("fail to mmap [%s], mode %x, %d", m_pathText.c_str(), protection, lastError());
         m_base = nullptr;
         close();
         return false;
     }
-    m_base = static_cast<uint8_t*>(base);
-    QVLogInfo("mmap to address [%p], [%s]", base, m_pathText.c_str());
+    m_base = base;
+    QVLogInfo("mmap to address [%p], [%s]", static_cast<void*>(base), m_pathText.c_str());
     if (m_closeAfterMap) {
         if (lock) {
             lock->platformUnLockAll();
@@ -156,16 +149,16 @@ bool MemoryFile::msync()
         return true;
     if (!m_base)
         return false;
-    if (::msync(m_base, m_size, MS_SYNC) != 0) {
-        QVLogError("fail to msync [%s]:%d", m_pathText.c_str(), errno);
+    if (!sf::flushMapping(m_base, m_size)) {
+        QVLogError("fail to msync [%s]:%d", m_pathText.c_str(), lastError());
         return false;
     }
     const bool wasClosed = m_fd < 0;
     if (wasClosed && !open())
         return true;
-    const bool ok = ::fsync(m_fd) == 0;
+    const bool ok = sf::flushFile(m_fd);
     if (!ok)
-        QVLogError("fail to fsync [%s]:%d", m_pathText.c_str(), errno);
+        QVLogError("fail to fsync [%s]:%d", m_pathText.c_str(), lastError());
     if (m_closeAfterMap)
         close();
     return ok;
@@ -174,7 +167,8 @@ bool MemoryFile::msync()
 void MemoryFile::reloadFromFile(size_t expectedCapacity, InterProcessLock* ownLock)
 {
     if (isFileValid()) {
-        QVLogWarning("calling reloadFromFile while the cache [%s] is still valid", m_pathText.c_str());
+        QVLogWarning("calling reloadFromFile while the cache [%s] is still valid",
+                     m_pathText.c_str());
         unmap();
         close();
     }
@@ -184,11 +178,10 @@ void MemoryFile::reloadFromFile(size_t expectedCapacity, InterProcessLock* ownLo
     InterProcessLock localLock(m_fd);
     InterProcessLock* lock = ownLock && ownLock->fd() == m_fd ? ownLock : &localLock;
     if (!lock->lock(SharedLockType))
-        QVLogError("fail to lock fd=%d, error:%d", m_fd, errno);
+        QVLogError("fail to lock fd=%d, error:%d", m_fd, lastError());
 
-    struct stat info = {};
-    if (fstat(m_fd, &info) == 0)
-        m_size = static_cast<size_t>(info.st_size);
+    if (const auto size = sf::size(m_fd))
+        m_size = static_cast<size_t>(*size);
 
     InterProcessLock* handOver = lock == &localLock ? &localLock : nullptr;
     const size_t expected = roundUpToPage(expectedCapacity);
@@ -230,7 +223,7 @@ fs::path absolutePath(const fs::path& path)
     fs::path canonical = fs::weakly_canonical(absolute, error);
     if (error) {
         QVLogError("fail to weakly_canonical() path %s, error: %s", absolute.c_str(),
-            error.message().c_str());
+                   error.message().c_str());
         return absolute;
     }
     return canonical;
@@ -245,14 +238,14 @@ bool mkPath(const fs::path& dir)
         prefix /= component;
         if (component == "/")
             continue;
-        struct stat info = {};
-        if (::stat(prefix.c_str(), &info) != 0) {
-            if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-                QVLogError("fail to create dir:%s, %d", dir.c_str(), errno);
+        const sf::PathKind kind = sf::pathKind(prefix);
+        if (kind == sf::PathKind::Missing) {
+            if (!sf::makeDirectory(prefix)) {
+                QVLogError("fail to create dir:%s, %d", dir.c_str(), lastError());
                 return false;
             }
-        } else if (!S_ISDIR(info.st_mode)) {
-            QVLogError("%s attribute:%d not a directory", dir.c_str(), static_cast<int>(info.st_mode));
+        } else if (kind != sf::PathKind::Directory) {
+            QVLogError("%s attribute:%d not a directory", dir.c_str(), static_cast<int>(kind));
             return false;
         }
     }
@@ -270,23 +263,20 @@ bool zeroFillFile(int fd, size_t start, size_t length)
     size_t left = length;
     while (left > 0) {
         const size_t part = left < sizeof zeros ? left : sizeof zeros;
-        const ssize_t written = ::pwrite(fd, zeros, part, static_cast<off_t>(offset));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            QVLogError("fail to write fd[%d], error:%d", fd, errno);
+        if (!sf::writeAt(fd, zeros, part, offset)) {
+            QVLogError("fail to write fd[%d], error:%d", fd, lastError());
             return false;
         }
-        offset += static_cast<size_t>(written);
-        left -= static_cast<size_t>(written);
+        offset += part;
+        left -= part;
     }
     return true;
 }
 
 bool ftruncate(int fd, size_t size)
 {
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        QVLogError("fail to truncate fd[%d] to %zu:%d", fd, size, errno);
+    if (!sf::resize(fd, size)) {
+        QVLogError("fail to truncate fd[%d] to %zu:%d", fd, size, lastError());
         return false;
     }
     return true;
@@ -294,8 +284,8 @@ bool ftruncate(int fd, size_t size)
 
 bool tryAtomicRename(const fs::path& from, const fs::path& to)
 {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        QVLogError("rename [%s] to [%s] failed %d", from.c_str(), to.c_str(), errno);
+    if (!sf::renameFile(from, to)) {
+        QVLogError("rename [%s] to [%s] failed %d", from.c_str(), to.c_str(), lastError());
         return false;
     }
     return true;
@@ -303,8 +293,8 @@ bool tryAtomicRename(const fs::path& from, const fs::path& to)
 
 bool deleteFile(const fs::path& path)
 {
-    if (::unlink(path.c_str()) != 0) {
-        QVLogError("failed to delete file [%s], %d", path.c_str(), errno);
+    if (!sf::removeFile(path)) {
+        QVLogError("failed to delete file [%s], %d", path.c_str(), lastError());
         return false;
     }
     return true;
@@ -312,14 +302,10 @@ bool deleteFile(const fs::path& path)
 
 std::optional<fs::path> getUniqueFileName(const fs::path& dir, const std::string& prefix)
 {
-    std::string pattern = (dir / (prefix + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        QVLogError("failed to create a unique file in [%s], %d", dir.c_str(), errno);
-        return std::nullopt;
-    }
-    ::close(fd);
-    return fs::path(pattern);
+    auto unique = sf::createUniqueFile(dir, prefix);
+    if (!unique)
+        QVLogError("failed to create a unique file in [%s], %d", dir.c_str(), lastError());
+    return unique;
 }
 
 bool removeFile(const fs::path& path)

@@ -20,7 +20,7 @@ public:
     /// pages (at least one) unless it is read-only. With `closeAfterMap` the descriptor is closed
     /// once mapped and reopened only for a resize or flush.
     MemoryFile(std::filesystem::path path, size_t expectedCapacity, bool readOnly,
-        bool closeAfterMap, InterProcessLock* ownLock = nullptr);
+               bool closeAfterMap, InterProcessLock* ownLock = nullptr);
     ~MemoryFile();
     MemoryFile(const MemoryFile&) = delete;
     MemoryFile& operator=(const MemoryFile&) = delete;
@@ -70,7 +70,7 @@ bool tryAtomicRename(const std::filesystem::path& from, const std::filesystem::p
 bool deleteFile(const std::filesystem::path& path);
 /// Creates an empty file with a fresh name in `dir` and gives its path.
 std::optional<std::filesystem::path> getUniqueFileName(const std::filesystem::path& dir,
-    const std::string& prefix);
+                                                       const std::string& prefix);
 /// Deletes the file, or renames it out of the way when it cannot be deleted.
 bool removeFile(const std::filesystem::path& path);
 

@@ -47,7 +47,8 @@ struct MetaInfo {
         lastCRCDigest = get32(source, 36);
         for (size_t i = 0; i < 16; ++i)
             reserved[i] = get32(source, 40 + 4 * i);
-        flags = static_cast<uint64_t>(get32(source, 104)) | static_cast<uint64_t>(get32(source, 108)) << 32;
+        flags = static_cast<uint64_t>(get32(source, 104))
+                | static_cast<uint64_t>(get32(source, 108)) << 32;
     }
 
     void write(uint8_t* target) const
@@ -74,8 +75,10 @@ struct MetaInfo {
 
     static uint32_t get32(const uint8_t* source, size_t offset)
     {
-        return static_cast<uint32_t>(source[offset]) | static_cast<uint32_t>(source[offset + 1]) << 8
-            | static_cast<uint32_t>(source[offset + 2]) << 16 | static_cast<uint32_t>(source[offset + 3]) << 24;
+        return static_cast<uint32_t>(source[offset])
+               | static_cast<uint32_t>(source[offset + 1]) << 8
+               | static_cast<uint32_t>(source[offset + 2]) << 16
+               | static_cast<uint32_t>(source[offset + 3]) << 24;
     }
     static void put32(uint8_t* target, size_t offset, uint32_t value)
     {

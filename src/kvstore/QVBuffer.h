@@ -24,7 +24,10 @@ public:
     QVBuffer& operator=(const QVBuffer&) = delete;
     ~QVBuffer();
 
-    static QVBuffer borrow(std::string_view bytes) { return QVBuffer(bytes.data(), bytes.size(), true); }
+    static QVBuffer borrow(std::string_view bytes)
+    {
+        return QVBuffer(bytes.data(), bytes.size(), true);
+    }
 
     size_t length() const { return m_kind == Inline ? m_inline.size : m_external.size; }
     bool empty() const { return length() == 0; }

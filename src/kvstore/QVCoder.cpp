@@ -94,7 +94,7 @@ public:
     {
         if (m_position == m_size) {
             throw std::out_of_range("reach end, m_position: " + std::to_string(m_position)
-                + ", m_size: " + std::to_string(m_size));
+                                    + ", m_size: " + std::to_string(m_size));
         }
         ++m_position;
         return m_window[m_readPos++];
@@ -124,7 +124,7 @@ public:
         if (length > m_size - m_position)
             throw std::out_of_range("InvalidProtocolBuffer truncatedMessage");
         const uint32_t itemStart = static_cast<uint32_t>(m_position - varint32Size(length) - keySize
-            - varint32Size(keySize));
+                                                         - varint32Size(keySize));
         if (length <= CryptKVHolder::MemoryLimit) {
             prepare(length, false);
             QVBuffer value(m_window + m_readPos, length, false);
@@ -135,7 +135,7 @@ public:
         const uint32_t header = varint32Size(keySize) + keySize + varint32Size(length);
         CipherStatus status;
         m_crypter.rewindStatus(m_data + m_decryptedUpTo, m_window + m_fill,
-            (m_fill - m_readPos) + header, status);
+                               (m_fill - m_readPos) + header, status);
         CryptKVHolder holder = CryptKVHolder::inFile(keySize, length, itemStart, status);
         m_position += length;
         if (m_fill - m_readPos >= length) {
@@ -209,7 +209,7 @@ void decodePlain(PlainMap& map, const QVBuffer& input, size_t start)
         if (static_cast<uint32_t>(keyLength) > MaxKeyLength)
             throw std::length_error("QVST key too large for uint16 holder");
         std::string_view key(reinterpret_cast<const char*>(input.data() + in.position()),
-            static_cast<size_t>(keyLength));
+                             static_cast<size_t>(keyLength));
         in.seek(static_cast<size_t>(keyLength));
         if (key.empty())
             continue;
@@ -353,9 +353,11 @@ void decodeOneMap(PlainMap& map, const QVBuffer& input, size_t start, bool greed
     decodeGuarded(map, greedy, [&](PlainMap& target) { decodePlain(target, input, start); });
 }
 
-void decodeOneMap(CryptMap& map, const QVBuffer& input, AESCrypt& crypter, size_t start, bool greedy)
+void decodeOneMap(CryptMap& map, const QVBuffer& input, AESCrypt& crypter, size_t start,
+                  bool greedy)
 {
-    decodeGuarded(map, greedy, [&](CryptMap& target) { decodeCrypt(target, input, crypter, start); });
+    decodeGuarded(map, greedy,
+                  [&](CryptMap& target) { decodeCrypt(target, input, crypter, start); });
 }
 
 }

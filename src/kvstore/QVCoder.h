@@ -34,7 +34,8 @@ std::pair<uint32_t, uint32_t> containerSize(const QVBuffer& encoded);
 void decodeOneMap(PlainMap& map, const QVBuffer& input, size_t start, bool greedy);
 /// The same over ciphertext; `crypter` must stand at the start of the input (or at `start`), and
 /// stands at its end afterwards.
-void decodeOneMap(CryptMap& map, const QVBuffer& input, AESCrypt& crypter, size_t start, bool greedy);
+void decodeOneMap(CryptMap& map, const QVBuffer& input, AESCrypt& crypter, size_t start,
+                  bool greedy);
 
 }
 

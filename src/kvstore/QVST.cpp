@@ -107,7 +107,8 @@ uint32_t expiryTime(uint32_t duration)
 {
     if (duration == 0)
         return 0;
-    const uint64_t sum = static_cast<uint64_t>(static_cast<uint32_t>(std::time(nullptr))) + duration;
+    const uint64_t sum =
+        static_cast<uint64_t>(static_cast<uint32_t>(std::time(nullptr))) + duration;
     return sum >= (uint64_t(1) << 32) ? 0xFFFFFFFFu : static_cast<uint32_t>(sum);
 }
 
@@ -169,7 +170,8 @@ QVST* NameSpace::getQVSTWithID(const std::string& mmapID, const QVSTOpenOptions&
         else
             ThreadLock::ThreadOnce(&onceSpecialDirectory, [&special] { mkPath(special); });
     }
-    QVLogInfo("prepare to load %s (id %s) from rootPath %s", mmapID.c_str(), key.c_str(), m_root.c_str());
+    QVLogInfo("prepare to load %s (id %s) from rootPath %s", mmapID.c_str(), key.c_str(),
+              m_root.c_str());
     auto* instance = new QVST(mmapID, m_root, options);
     instance->m_mmapKey = key;
     (*lib.instances)[key] = instance;
@@ -200,7 +202,7 @@ QVST::QVST(const std::string& mmapID, const fs::path& root, const QVSTOpenOption
     if (options.cryptKey && !options.cryptKey->empty()) {
         m_dicCrypt = std::make_unique<CryptMap>();
         m_crypter = std::make_unique<AESCrypt>(options.cryptKey->data(), options.cryptKey->size(),
-            options.useAes256);
+                                               options.useAes256);
     } else {
         m_dic = std::make_unique<PlainMap>();
     }
@@ -321,7 +323,8 @@ bool QVST::setDataForKey(QVBuffer&& value, std::string_view key, uint32_t expire
     const size_t prefix = varint32Size(static_cast<uint32_t>(value.length()));
     const uint64_t total = uint64_t(prefix) + value.length() + Fixed32Size;
     if (total >= (uint64_t(1) << 32)) {
-        QVLogError("[%s] reject expiring value too large to encode: %zu", m_mmapID.c_str(), value.length());
+        QVLogError("[%s] reject expiring value too large to encode: %zu", m_mmapID.c_str(),
+                   value.length());
         return false;
     }
     QVBuffer stamped(static_cast<size_t>(total));
@@ -355,7 +358,8 @@ QVBuffer QVST::valueForKey(std::string_view key)
 }
 
 template <typename Decode, typename Result>
-Result QVST::typedRead(std::string_view key, const char* operation, Result defaultValue, Decode&& decode)
+Result QVST::typedRead(std::string_view key, const char* operation, Result defaultValue,
+                       Decode&& decode)
 {
     if (key.empty())
         return defaultValue;
@@ -377,12 +381,14 @@ Result QVST::typedRead(std::string_view key, const char* operation, Result defau
 
 bool QVST::getBool(std::string_view key, bool defaultValue)
 {
-    return typedRead(key, "getBool", defaultValue, [](CodedInput& in) { return in.readVarint32() != 0; });
+    return typedRead(key, "getBool", defaultValue,
+                     [](CodedInput& in) { return in.readVarint32() != 0; });
 }
 
 int32_t QVST::getInt32(std::string_view key, int32_t defaultValue)
 {
-    return typedRead(key, "getInt32", defaultValue, [](CodedInput& in) { return in.readVarint32(); });
+    return typedRead(key, "getInt32", defaultValue,
+                     [](CodedInput& in) { return in.readVarint32(); });
 }
 
 int64_t QVST::getInt64(std::string_view key)
@@ -392,7 +398,8 @@ int64_t QVST::getInt64(std::string_view key)
 
 double QVST::getDouble(std::string_view key, double defaultValue)
 {
-    return typedRead(key, "getDouble", defaultValue, [](CodedInput& in) { return in.readDouble(); });
+    return typedRead(key, "getDouble", defaultValue,
+                     [](CodedInput& in) { return in.readDouble(); });
 }
 
 bool QVST::getString(std::string_view key, std::string& result)

@@ -74,7 +74,8 @@ NameSpace defaultNameSpace();
 /// same files see each other's changes.
 class QVST {
 public:
-    QVST(const std::string& mmapID, const std::filesystem::path& root, const QVSTOpenOptions& options);
+    QVST(const std::string& mmapID, const std::filesystem::path& root,
+         const QVSTOpenOptions& options);
     ~QVST();
     QVST(const QVST&) = delete;
     QVST& operator=(const QVST&) = delete;
@@ -155,16 +156,18 @@ private:
     // Writing (QVST_IO.cpp)
     bool setDataForKey(QVBuffer&& data, std::string_view key, bool isDataHolder);
     bool removeDataForKey(std::string_view key);
-    WriteResult doAppendDataWithKey(const QVBuffer& data, std::string_view keyData, bool isDataHolder,
-        uint32_t keyLength);
-    WriteResult doAppendDataWithKey(const QVBuffer& data, const KVHolder& existing, bool isDataHolder);
+    WriteResult doAppendDataWithKey(const QVBuffer& data, std::string_view keyData,
+                                    bool isDataHolder, uint32_t keyLength);
+    WriteResult doAppendDataWithKey(const QVBuffer& data, const KVHolder& existing,
+                                    bool isDataHolder);
     WriteResult doOverrideDataWithKey(const QVBuffer& data, std::string_view keyData,
-        bool isDataHolder, uint32_t keyLength);
-    WriteResult doOverrideDataWithKey(const QVBuffer& data, const KVHolder& existing, bool isDataHolder);
+                                      bool isDataHolder, uint32_t keyLength);
+    WriteResult doOverrideDataWithKey(const QVBuffer& data, const KVHolder& existing,
+                                      bool isDataHolder);
     WriteResult writeItem(const QVBuffer& data, std::string_view keyData, bool isDataHolder,
-        uint32_t keyLength, size_t itemSize, bool override);
+                          uint32_t keyLength, size_t itemSize, bool override);
     bool representable(std::string_view keyData, size_t dataLength, bool isDataHolder,
-        uint32_t keyLength, size_t& itemSize);
+                       uint32_t keyLength, size_t& itemSize);
     bool checkSizeForOverride(size_t size);
     bool checkSizeLimit(size_t size, std::string_view keyData, uint32_t keyLength);
     bool ensureMemorySize(size_t size);
@@ -185,7 +188,8 @@ private:
     QVBuffer plainValue(const KVHolder& holder) const;
     QVBuffer cryptValue(const CryptKVHolder& holder) const;
     template <typename Decode, typename Result>
-    Result typedRead(std::string_view key, const char* operation, Result defaultValue, Decode&& decode);
+    Result typedRead(std::string_view key, const char* operation, Result defaultValue,
+                     Decode&& decode);
     bool typedWrite(std::string_view key, QVBuffer&& value);
     QVBuffer withExpiry(QVBuffer&& value, uint32_t expireDuration);
 

@@ -81,12 +81,14 @@ bool QVST::enableAutoKeyExpire(uint32_t expiredInSeconds)
         return true;
 
     const uint32_t time = expiryFrom(now(), expiredInSeconds);
-    QVLogInfo("turn on recording expire date for all keys inside [%s] from now %u", m_mmapID.c_str(), time);
+    QVLogInfo("turn on recording expire date for all keys inside [%s] from now %u",
+              m_mmapID.c_str(), time);
     m_metaInfo.flags |= MetaInfo::FlagKeyExpire;
     m_metaInfo.version = MetaInfo::VersionFlag;
 
     if (isFileNew()) {
-        QVLogInfo("file is new, don't need a full writeback [%s], just update meta file", m_mmapID.c_str());
+        QVLogInfo("file is new, don't need a full writeback [%s], just update meta file",
+                  m_mmapID.c_str());
         writeActualSize(0, 0, nullptr, true);
         m_metaFile->msync();
         return true;
@@ -130,7 +132,8 @@ bool QVST::disableAutoKeyExpire()
     m_metaInfo.flags &= ~MetaInfo::FlagKeyExpire;
     m_metaInfo.version = MetaInfo::VersionFlag;
     if (isFileNew()) {
-        QVLogInfo("file is new, don't need a full write-back [%s], just update meta file", m_mmapID.c_str());
+        QVLogInfo("file is new, don't need a full write-back [%s], just update meta file",
+                  m_mmapID.c_str());
         writeActualSize(0, 0, nullptr, true);
         m_metaFile->msync();
         return true;
@@ -138,7 +141,8 @@ bool QVST::disableAutoKeyExpire()
     KeyValueList list;
     auto strip = [this, &list](const std::string& key, const QVBuffer& value) {
         if (value.length() < 4) {
-            QVLogWarning("key [%s] has invalid value size %u", key.c_str(), static_cast<uint32_t>(value.length()));
+            QVLogWarning("key [%s] has invalid value size %u", key.c_str(),
+                         static_cast<uint32_t>(value.length()));
             return;
         }
         list.emplace_back(key, QVBuffer(value.data(), value.length() - 4, false));
@@ -173,8 +177,8 @@ QVBuffer QVST::getDataWithoutMTimeForKey(std::string_view key)
     if (value.length() >= 4) {
         const uint32_t time = trailingTime(value);
         if (m_enableKeyExpire && time != 0 && time <= now()) {
-            QVLogInfo("deleting expired key [%.*s] in qvst [%s], due date %u", static_cast<int>(key.size()),
-                key.data(), m_mmapID.c_str(), time);
+            QVLogInfo("deleting expired key [%.*s] in qvst [%s], due date %u",
+                      static_cast<int>(key.size()), key.data(), m_mmapID.c_str(), time);
             removeValueForKey(key);
             return {};
         }
@@ -183,8 +187,8 @@ QVBuffer QVST::getDataWithoutMTimeForKey(std::string_view key)
         return QVBuffer(value.data(), value.length() - 4, false);
     }
     if (!value.empty())
-        QVLogWarning("key [%.*s] has invalid value size %u", static_cast<int>(key.size()), key.data(),
-            static_cast<uint32_t>(value.length()));
+        QVLogWarning("key [%.*s] has invalid value size %u", static_cast<int>(key.size()),
+                     key.data(), static_cast<uint32_t>(value.length()));
     return value;
 }
 
@@ -194,12 +198,13 @@ size_t QVST::filterExpiredKeys()
         return 0;
     ScopedLock shared(&m_sharedProcessLock);
     const uint32_t current = now();
-    QVLogInfo("filtering expired keys inside [%s] now: %u, m_expiredInSeconds: %u", m_mmapID.c_str(), current,
-        m_expiredInSeconds);
+    QVLogInfo("filtering expired keys inside [%s] now: %u, m_expiredInSeconds: %u",
+              m_mmapID.c_str(), current, m_expiredInSeconds);
     size_t removed = 0;
     auto expired = [&](const std::string& key, const QVBuffer& value) {
         if (value.length() < 4) {
-            QVLogWarning("key [%s] has invalid value size %u", key.c_str(), static_cast<uint32_t>(value.length()));
+            QVLogWarning("key [%s] has invalid value size %u", key.c_str(),
+                         static_cast<uint32_t>(value.length()));
             return false;
         }
         const uint32_t time = trailingTime(value);
@@ -210,9 +215,12 @@ size_t QVST::filterExpiredKeys()
         return true;
     };
     if (m_crypter) {
-        std::erase_if(*m_dicCrypt, [&](const auto& item) { return expired(item.first, cryptValue(item.second)); });
+        std::erase_if(*m_dicCrypt, [&](const auto& item) {
+            return expired(item.first, cryptValue(item.second));
+        });
     } else {
-        std::erase_if(*m_dic, [&](const auto& item) { return expired(item.first, plainValue(item.second)); });
+        std::erase_if(
+            *m_dic, [&](const auto& item) { return expired(item.first, plainValue(item.second)); });
     }
     if (removed > 0)
         QVLogInfo("deleted %zu expired keys inside [%s]", removed, m_mmapID.c_str());

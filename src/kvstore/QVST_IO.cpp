@@ -48,7 +48,8 @@ void QVST::setOldStyleActualSize(uint32_t size)
 void QVST::restartCipher()
 {
     if (m_crypter)
-        m_crypter->restartWithIV(m_metaInfo.version >= MetaInfo::VersionRandomIV ? m_metaInfo.vector : nullptr);
+        m_crypter->restartWithIV(m_metaInfo.version >= MetaInfo::VersionRandomIV ? m_metaInfo.vector
+                                                                                 : nullptr);
 }
 
 void QVST::writeMetaRecord()
@@ -76,7 +77,8 @@ void QVST::checkLoadData()
             return;
         partialLoadFromFile();
     } else {
-        QVLogInfo("[%s] oldSeq %u, newSeq %u", m_mmapID.c_str(), m_metaInfo.sequence, live.sequence);
+        QVLogInfo("[%s] oldSeq %u, newSeq %u", m_mmapID.c_str(), m_metaInfo.sequence,
+                  live.sequence);
         clearMemoryCache(false);
         loadFromFile();
     }
@@ -105,12 +107,14 @@ void QVST::loadFromFile()
     bool loadFromFile = false;
     bool needFullWriteback = false;
     checkDataValid(loadFromFile, needFullWriteback);
-    QVLogInfo("loading [%s] with %zu actual size, file size %zu, InterProcess %d, meta info version:%u",
-        m_mmapID.c_str(), m_actualSize, m_file->size(), isMultiProcess() ? 1 : 0, m_metaInfo.version);
+    QVLogInfo(
+        "loading [%s] with %zu actual size, file size %zu, InterProcess %d, meta info version:%u",
+        m_mmapID.c_str(), m_actualSize, m_file->size(), isMultiProcess() ? 1 : 0,
+        m_metaInfo.version);
 
     if (loadFromFile && m_actualSize > 0) {
         QVLogInfo("loading [%s] with crc %u sequence %u version %u", m_mmapID.c_str(),
-            m_metaInfo.crcDigest, m_metaInfo.sequence, m_metaInfo.version);
+                  m_metaInfo.crcDigest, m_metaInfo.sequence, m_metaInfo.version);
         QVBuffer input(dictionary(), m_actualSize, true);
         if (m_crypter) {
             m_dicCrypt->clear();
@@ -176,7 +180,7 @@ void QVST::loadMetaInfoAndCheck()
         return;
     if (m_metaInfo.version > MetaInfo::VersionHighest) {
         QVLogWarning("meta file [%s] in specious state, version %u, flags 0x%llx", m_mmapID.c_str(),
-            m_metaInfo.version, static_cast<unsigned long long>(m_metaInfo.flags));
+                     m_metaInfo.version, static_cast<unsigned long long>(m_metaInfo.flags));
         m_metaInfo.version = MetaInfo::VersionActualSize;
         m_metaInfo.flags = 0;
         writeMetaRecord();
@@ -188,7 +192,7 @@ void QVST::loadMetaInfoAndCheck()
             m_enableCompareBeforeSet = false;
         }
         QVLogInfo("meta file [%s] has flag [%llu]", m_mmapID.c_str(),
-            static_cast<unsigned long long>(m_metaInfo.flags));
+                  static_cast<unsigned long long>(m_metaInfo.flags));
     } else if (m_metaInfo.flags != 0) {
         m_metaInfo.flags = 0;
         writeMetaRecord();
@@ -219,7 +223,8 @@ void QVST::checkFileHasDiskError()
         QVLogError("file [%s] not valid", m_path.c_str());
 }
 
-static RecoverStrategic askHandler(const std::optional<int>& option, bool lengthMismatch, const std::string& id)
+static RecoverStrategic askHandler(const std::optional<int>& option, bool lengthMismatch,
+                                   const std::string& id)
 {
     int answer = Discard;
     if (QVSTHandler* target = handler())
@@ -233,7 +238,7 @@ void QVST::checkDataValid(bool& loadFromFile, bool& needFullWriteback)
 {
     const size_t fileSize = m_file->size();
     m_actualSize = m_metaInfo.version >= MetaInfo::VersionActualSize ? m_metaInfo.actualSize
-                                                                      : oldStyleActualSize();
+                                                                     : oldStyleActualSize();
     if (m_actualSize + Fixed32Size <= fileSize) {
         if (checkFileCRCValid(m_actualSize, m_metaInfo.crcDigest) || checkLastConfirmedInfo()) {
             loadFromFile = true;
@@ -245,7 +250,8 @@ void QVST::checkDataValid(bool& loadFromFile, bool& needFullWriteback)
         QVLogInfo("recover strategic for [%s] is %d", m_mmapID.c_str(), answer);
         return;
     }
-    QVLogError("check [%s] error: %zu size in total, file size is %zu", m_mmapID.c_str(), m_actualSize, fileSize);
+    QVLogError("check [%s] error: %zu size in total, file size is %zu", m_mmapID.c_str(),
+               m_actualSize, fileSize);
     if (checkLastConfirmedInfo()) {
         loadFromFile = true;
         return;
@@ -266,7 +272,7 @@ bool QVST::checkLastConfirmedInfo()
     const uint32_t oldStyleSize = oldStyleActualSize();
     if (oldStyleSize != m_actualSize) {
         QVLogWarning("oldStyleActualSize %u not equal to meta actual size %lu", oldStyleSize,
-            static_cast<unsigned long>(m_actualSize));
+                     static_cast<unsigned long>(m_actualSize));
         if (oldStyleSize + Fixed32Size <= fileSize) {
             if (checkFileCRCValid(oldStyleSize, m_metaInfo.crcDigest)) {
                 QVLogInfo("looks like [%s] been downgrade & upgrade again", m_mmapID.c_str());
@@ -275,7 +281,7 @@ bool QVST::checkLastConfirmedInfo()
             }
         } else {
             QVLogWarning("oldStyleActualSize %u greater than file size %lu", oldStyleSize,
-                static_cast<unsigned long>(fileSize));
+                         static_cast<unsigned long>(fileSize));
         }
     }
     const uint32_t lastSize = m_metaInfo.lastActualSize;
@@ -285,10 +291,11 @@ bool QVST::checkLastConfirmedInfo()
             writeActualSize(lastSize, lastCRC, nullptr, false);
             return true;
         }
-        QVLogError("check [%s] error: lastActualSize %u, lastActualCRC %u", m_mmapID.c_str(), lastSize, lastCRC);
+        QVLogError("check [%s] error: lastActualSize %u, lastActualCRC %u", m_mmapID.c_str(),
+                   lastSize, lastCRC);
     } else {
-        QVLogError("check [%s] error: lastActualSize %u, file size is %u", m_mmapID.c_str(), lastSize,
-            static_cast<uint32_t>(fileSize));
+        QVLogError("check [%s] error: lastActualSize %u, file size is %u", m_mmapID.c_str(),
+                   lastSize, static_cast<uint32_t>(fileSize));
     }
     return false;
 }
@@ -300,7 +307,8 @@ bool QVST::checkFileCRCValid(size_t size, uint32_t expected)
     m_crcDigest = crc32Of(0, dictionary(), size);
     if (m_crcDigest == expected)
         return true;
-    QVLogError("check crc [%s] fail, crc32:%u, m_crcDigest:%u", m_mmapID.c_str(), expected, m_crcDigest);
+    QVLogError("check crc [%s] fail, crc32:%u, m_crcDigest:%u", m_mmapID.c_str(), expected,
+               m_crcDigest);
     return false;
 }
 
@@ -325,7 +333,8 @@ void QVST::partialLoadFromFile()
             m_hasFullWriteback = false;
             return;
         }
-        QVLogError("m_crcDigest[%u] != m_metaInfo->m_crcDigest[%u]", m_crcDigest, m_metaInfo.crcDigest);
+        QVLogError("m_crcDigest[%u] != m_metaInfo->m_crcDigest[%u]", m_crcDigest,
+                   m_metaInfo.crcDigest);
     }
     clearMemoryCache(false);
     loadFromFile();
@@ -359,7 +368,8 @@ bool QVST::setDataForKey(QVBuffer&& data, std::string_view key, bool isDataHolde
     if ((data.empty() && !isDataHolder) || key.empty())
         return false;
     const uint64_t length = data.length();
-    if (length > MaxLength || (isDataHolder && length + varint32Size(static_cast<uint32_t>(length)) > MaxLength)) {
+    if (length > MaxLength
+        || (isDataHolder && length + varint32Size(static_cast<uint32_t>(length)) > MaxLength)) {
         QVLogError("[%s] reject value too large to encode: %zu", m_mmapID.c_str(), data.length());
         return false;
     }
@@ -370,17 +380,20 @@ bool QVST::setDataForKey(QVBuffer&& data, std::string_view key, bool isDataHolde
     const auto keyLength = static_cast<uint32_t>(std::min<size_t>(key.size(), 0xFFFFFFFFu));
 
     if (m_crypter) {
-        if (isDataHolder && length + varint32Size(static_cast<uint32_t>(length)) <= CryptKVHolder::MemoryLimit) {
+        if (isDataHolder
+            && length + varint32Size(static_cast<uint32_t>(length)) <= CryptKVHolder::MemoryLimit) {
             data = QVCoder::encodeDataWithObject(data);
             if (data.empty())
                 return false;
             isDataHolder = false;
         }
         const bool present = m_dicCrypt->contains(key);
-        const bool override = singleProcess
+        const bool override =
+            singleProcess
             && (present ? m_dicCrypt->size() == 1 : (m_dicCrypt->empty() && m_actualSize != 0));
-        const WriteResult result = override ? doOverrideDataWithKey(data, key, isDataHolder, keyLength)
-                                            : doAppendDataWithKey(data, key, isDataHolder, keyLength);
+        const WriteResult result = override
+                                       ? doOverrideDataWithKey(data, key, isDataHolder, keyLength)
+                                       : doAppendDataWithKey(data, key, isDataHolder, keyLength);
         if (!result.ok)
             return false;
         if (!storeCryptHolder(key, std::move(data), result))
@@ -389,8 +402,9 @@ bool QVST::setDataForKey(QVBuffer&& data, std::string_view key, bool isDataHolde
         auto found = m_dic->find(key);
         if (found == m_dic->end()) {
             const bool override = singleProcess && m_dic->empty() && m_actualSize != 0;
-            const WriteResult result = override ? doOverrideDataWithKey(data, key, isDataHolder, keyLength)
-                                                : doAppendDataWithKey(data, key, isDataHolder, keyLength);
+            const WriteResult result =
+                override ? doOverrideDataWithKey(data, key, isDataHolder, keyLength)
+                         : doAppendDataWithKey(data, key, isDataHolder, keyLength);
             if (!result.ok)
                 return false;
             m_dic->insert_or_assign(std::string(key), result.holder);
@@ -410,7 +424,10 @@ bool QVST::setDataForKey(QVBuffer&& data, std::string_view key, bool isDataHolde
             }
             if (!result.ok)
                 return false;
-            m_dic->insert_or_assign(std::string(key), result.holder);
+            if (auto again = m_dic->find(key); again != m_dic->end())
+                again->second = result.holder;
+            else
+                m_dic->emplace(std::string(key), result.holder);
         }
     }
     m_hasFullWriteback = false;
@@ -419,10 +436,15 @@ bool QVST::setDataForKey(QVBuffer&& data, std::string_view key, bool isDataHolde
 
 bool QVST::storeCryptHolder(std::string_view key, QVBuffer&& value, const WriteResult& result)
 {
-    CryptKVHolder holder = result.holder.valueSize <= CryptKVHolder::MemoryLimit
-        ? CryptKVHolder::inMemory(std::move(value))
-        : CryptKVHolder::inFile(result.holder.keySize, result.holder.valueSize, result.holder.offset, result.status);
-    m_dicCrypt->insert_or_assign(std::string(key), std::move(holder));
+    CryptKVHolder holder =
+        result.holder.valueSize <= CryptKVHolder::MemoryLimit
+            ? CryptKVHolder::inMemory(std::move(value))
+            : CryptKVHolder::inFile(result.holder.keySize, result.holder.valueSize,
+                                    result.holder.offset, result.status);
+    if (auto found = m_dicCrypt->find(key); found != m_dicCrypt->end())
+        found->second = std::move(holder);
+    else
+        m_dicCrypt->emplace(std::string(key), std::move(holder));
     return true;
 }
 
@@ -444,8 +466,9 @@ bool QVST::removeDataForKey(std::string_view key)
     if (found == m_dic->end())
         return false;
     m_hasFullWriteback = false;
-    result = m_enableKeyExpire ? doAppendDataWithKey(QVBuffer(), key, false, static_cast<uint32_t>(key.size()))
-                               : doAppendDataWithKey(QVBuffer(), found->second, false);
+    result = m_enableKeyExpire
+                 ? doAppendDataWithKey(QVBuffer(), key, false, static_cast<uint32_t>(key.size()))
+                 : doAppendDataWithKey(QVBuffer(), found->second, false);
     if (result.ok) {
         found = m_dic->find(key);
         if (found != m_dic->end())
@@ -455,28 +478,30 @@ bool QVST::removeDataForKey(std::string_view key)
 }
 
 bool QVST::representable(std::string_view keyData, size_t dataLength, bool isDataHolder,
-    uint32_t keyLength, size_t& itemSize)
+                         uint32_t keyLength, size_t& itemSize)
 {
-    const uint64_t holderLength = isDataHolder ? dataLength + varint32Size(static_cast<uint32_t>(dataLength)) : dataLength;
-    bool ok = keyLength <= MaxKeyLength && keyData.size() >= keyLength && keyData.size() <= MaxLength
-        && dataLength <= MaxLength && holderLength <= MaxLength;
+    const uint64_t holderLength =
+        isDataHolder ? dataLength + varint32Size(static_cast<uint32_t>(dataLength)) : dataLength;
+    bool ok = keyLength <= MaxKeyLength && keyData.size() >= keyLength
+              && keyData.size() <= MaxLength && dataLength <= MaxLength
+              && holderLength <= MaxLength;
     if (ok) {
         const uint64_t valueLength = holderLength;
         const bool encodedKey = keyData.size() > keyLength;
         const uint64_t size = keyData.size() + (encodedKey ? 0 : varint32Size(keyLength))
-            + varint32Size(static_cast<uint32_t>(valueLength)) + valueLength;
+                              + varint32Size(static_cast<uint32_t>(valueLength)) + valueLength;
         ok = size <= MaxLength;
         itemSize = static_cast<size_t>(size);
     }
     if (!ok) {
         QVLogError("[%s] reject unrepresentable key/value lengths, keyData=%zu, key=%u, value=%zu",
-            m_mmapID.c_str(), keyData.size(), keyLength, dataLength);
+                   m_mmapID.c_str(), keyData.size(), keyLength, dataLength);
     }
     return ok;
 }
 
 QVST::WriteResult QVST::doAppendDataWithKey(const QVBuffer& data, std::string_view keyData,
-    bool isDataHolder, uint32_t keyLength)
+                                            bool isDataHolder, uint32_t keyLength)
 {
     size_t itemSize = 0;
     if (!representable(keyData, data.length(), isDataHolder, keyLength, itemSize))
@@ -489,28 +514,30 @@ QVST::WriteResult QVST::doAppendDataWithKey(const QVBuffer& data, std::string_vi
     return writeItem(data, keyData, isDataHolder, keyLength, itemSize, false);
 }
 
-QVST::WriteResult QVST::doAppendDataWithKey(const QVBuffer& data, const KVHolder& existing, bool isDataHolder)
+QVST::WriteResult QVST::doAppendDataWithKey(const QVBuffer& data, const KVHolder& existing,
+                                            bool isDataHolder)
 {
     const uint32_t keyLength = existing.keySize;
     const size_t encodedKeySize = keyLength + varint32Size(keyLength);
     // Only the length matters until the room is made; the bytes may move while it is.
-    const std::string_view sizing(reinterpret_cast<const char*>(dictionary() + existing.offset), encodedKeySize);
+    const std::string_view sizing(reinterpret_cast<const char*>(dictionary() + existing.offset),
+                                  encodedKeySize);
     size_t itemSize = 0;
     if (!representable(sizing, data.length(), isDataHolder, keyLength, itemSize))
         return {};
     ScopedLock exclusive(&m_exclusiveProcessLock);
     if (!checkSizeLimit(itemSize, sizing.substr(encodedKeySize - keyLength), keyLength))
         return {};
-    const std::string key(sizing.substr(encodedKeySize - keyLength));
+    // Making room may compact the file; `existing` is the map's own entry and moves with it.
     if (!ensureMemorySize(itemSize) || !m_file->isFileValid())
         return {};
-    const KVHolder& moved = m_dic->find(key)->second;
-    const std::string_view keyData(reinterpret_cast<const char*>(dictionary() + moved.offset), encodedKeySize);
+    const std::string_view keyData(reinterpret_cast<const char*>(dictionary() + existing.offset),
+                                   encodedKeySize);
     return writeItem(data, keyData, isDataHolder, keyLength, itemSize, false);
 }
 
 QVST::WriteResult QVST::doOverrideDataWithKey(const QVBuffer& data, std::string_view keyData,
-    bool isDataHolder, uint32_t keyLength)
+                                              bool isDataHolder, uint32_t keyLength)
 {
     size_t itemSize = 0;
     if (!representable(keyData, data.length(), isDataHolder, keyLength, itemSize))
@@ -526,11 +553,13 @@ QVST::WriteResult QVST::doOverrideDataWithKey(const QVBuffer& data, std::string_
     return writeItem(data, keyData, isDataHolder, keyLength, itemSize, true);
 }
 
-QVST::WriteResult QVST::doOverrideDataWithKey(const QVBuffer& data, const KVHolder& existing, bool isDataHolder)
+QVST::WriteResult QVST::doOverrideDataWithKey(const QVBuffer& data, const KVHolder& existing,
+                                              bool isDataHolder)
 {
     const uint32_t keyLength = existing.keySize;
     const size_t encodedKeySize = keyLength + varint32Size(keyLength);
-    const std::string_view inPlace(reinterpret_cast<const char*>(dictionary() + existing.offset), encodedKeySize);
+    const std::string_view inPlace(reinterpret_cast<const char*>(dictionary() + existing.offset),
+                                   encodedKeySize);
     size_t itemSize = 0;
     if (!representable(inPlace, data.length(), isDataHolder, keyLength, itemSize))
         return {};
@@ -550,10 +579,11 @@ QVST::WriteResult QVST::doOverrideDataWithKey(const QVBuffer& data, const KVHold
 }
 
 QVST::WriteResult QVST::writeItem(const QVBuffer& data, std::string_view keyData, bool isDataHolder,
-    uint32_t keyLength, size_t itemSize, bool override)
+                                  uint32_t keyLength, size_t itemSize, bool override)
 {
-    const size_t valueLength = isDataHolder ? data.length() + varint32Size(static_cast<uint32_t>(data.length()))
-                                            : data.length();
+    const size_t valueLength =
+        isDataHolder ? data.length() + varint32Size(static_cast<uint32_t>(data.length()))
+                     : data.length();
     if (!m_output)
         return {};
     const size_t oldPosition = m_output->position();
@@ -582,7 +612,8 @@ QVST::WriteResult QVST::writeItem(const QVBuffer& data, std::string_view keyData
         m_output->writeData(data);
         if (m_crypter)
             m_crypter->encrypt(dictionary() + start, dictionary() + start, itemSize);
-        result.holder = KVHolder(keyLength, static_cast<uint32_t>(valueLength), static_cast<uint32_t>(start));
+        result.holder =
+            KVHolder(keyLength, static_cast<uint32_t>(valueLength), static_cast<uint32_t>(start));
     } catch (const std::exception& error) {
         QVLogError("%s", error.what());
         m_output->setPosition(oldPosition);
@@ -622,8 +653,9 @@ bool QVST::checkSizeLimit(size_t size, std::string_view key, uint32_t keyLength)
 {
     if (m_itemSizeLimit == 0 || size <= m_itemSizeLimit)
         return true;
-    QVLogError("[%s] itemSizeLimit %u: ignore value size %zu of key [%.*s] too large", m_mmapID.c_str(),
-        m_itemSizeLimit, size, static_cast<int>(keyLength), key.data() + (key.size() - keyLength));
+    QVLogError("[%s] itemSizeLimit %u: ignore value size %zu of key [%.*s] too large",
+               m_mmapID.c_str(), m_itemSizeLimit, size, static_cast<int>(keyLength),
+               key.data() + (key.size() - keyLength));
     return false;
 }
 
@@ -694,7 +726,7 @@ bool QVST::expandAndWriteBack(size_t newSize, PreparedData&& prepared, bool need
             newFileSize *= 2;
         } while (lenNeeded + futureUsage >= newFileSize);
         QVLogInfo("extending [%s] file size from %zu to %zu, incoming size:%zu, future usage:%zu",
-            m_mmapID.c_str(), fileSize, newFileSize, newSize, futureUsage);
+                  m_mmapID.c_str(), fileSize, newFileSize, newSize, futureUsage);
         if (!m_file->truncate(newFileSize))
             return false;
         if (!m_file->isFileValid()) {
@@ -726,7 +758,8 @@ bool QVST::fullWriteback(bool onlyWhileExpire)
     ScopedLock exclusive(&m_exclusiveProcessLock);
     PreparedData prepared = prepareData();
     if (m_file->size() < prepared.total + Fixed32Size)
-        return expandAndWriteBack(prepared.total - m_file->size() + Fixed32Size, std::move(prepared), true);
+        return expandAndWriteBack(prepared.total - m_file->size() + Fixed32Size,
+                                  std::move(prepared), true);
     return doFullWriteBack(std::move(prepared), true);
 }
 
@@ -766,7 +799,8 @@ void QVST::compactInPlace()
     holders.reserve(m_dic->size());
     for (auto& [key, holder] : *m_dic)
         holders.push_back(&holder);
-    std::sort(holders.begin(), holders.end(), [](auto* a, auto* b) { return a->offset < b->offset; });
+    std::sort(holders.begin(), holders.end(),
+              [](auto* a, auto* b) { return a->offset < b->offset; });
 
     uint8_t* base = dictionary();
     size_t target = Fixed32Size;
@@ -795,7 +829,8 @@ bool QVST::compactEncrypted(const PreparedData& prepared, uint32_t holderSize)
         if (holder.kind() == CryptKVHolder::Offset)
             holders.push_back(&holder);
     }
-    std::sort(holders.begin(), holders.end(), [](auto* a, auto* b) { return a->offset() < b->offset(); });
+    std::sort(holders.begin(), holders.end(),
+              [](auto* a, auto* b) { return a->offset() < b->offset(); });
 
     uint8_t* base = dictionary();
     m_output->setPosition(0);
@@ -834,7 +869,8 @@ bool QVST::compactEncrypted(const PreparedData& prepared, uint32_t holderSize)
     return true;
 }
 
-bool QVST::writeActualSize(size_t size, uint32_t crcDigest, const uint8_t* iv, bool increaseSequence)
+bool QVST::writeActualSize(size_t size, uint32_t crcDigest, const uint8_t* iv,
+                           bool increaseSequence)
 {
     if (isReadOnly())
         return false;
@@ -863,7 +899,7 @@ bool QVST::writeActualSize(size_t size, uint32_t crcDigest, const uint8_t* iv, b
         m_metaInfo.lastCRCDigest = crcDigest;
         m_metaInfo.version = std::max<uint32_t>(m_metaInfo.version, MetaInfo::VersionActualSize);
         QVLogInfo("[%s] increase sequence to %u, crc %u, actualSize %u", m_mmapID.c_str(),
-            m_metaInfo.sequence, crcDigest, static_cast<uint32_t>(size));
+                  m_metaInfo.sequence, crcDigest, static_cast<uint32_t>(size));
         needsFullRecord = true;
     }
     if (m_metaInfo.version >= MetaInfo::VersionFlag && !needsFullRecord) {
@@ -942,13 +978,17 @@ bool QVST::compareBeforeSet(const QVBuffer& data, const KVHolder& existing, bool
             if (static_cast<size_t>(length) != stored.length() - input.position())
                 throw std::out_of_range("InvalidProtocolBuffer truncatedMessage");
             return static_cast<size_t>(length) == data.length()
-                && std::memcmp(stored.data() + input.position(), data.data(), data.length()) == 0;
+                   && std::memcmp(stored.data() + input.position(), data.data(), data.length())
+                          == 0;
         }
-        return stored.length() == data.length() && std::memcmp(stored.data(), data.data(), data.length()) == 0;
+        return stored.length() == data.length()
+               && std::memcmp(stored.data(), data.data(), data.length()) == 0;
     } catch (const std::exception& error) {
-        writeCoreLog(LevelWarning, __FILE_NAME__, __LINE__, "setDataForKey", "compareBeforeSet exception: %s", error.what());
+        writeCoreLog(LevelWarning, __FILE_NAME__, __LINE__, "setDataForKey",
+                     "compareBeforeSet exception: %s", error.what());
     } catch (...) {
-        writeCoreLog(LevelWarning, __FILE_NAME__, __LINE__, "setDataForKey", "compareBeforeSet fail");
+        writeCoreLog(LevelWarning, __FILE_NAME__, __LINE__, "setDataForKey",
+                     "compareBeforeSet fail");
     }
     return false;
 }

@@ -1,10 +1,8 @@
 #include "kvstore/QVST.h"
 
-#include <cerrno>
+#include "platform/StoreFile.h"
+
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace qvst {
@@ -15,39 +13,6 @@ namespace {
 // bytes up to the end of the committed dictionary, and a CRC-32 of all that.
 constexpr char UndoMagic[8] = {'Q', 'V', 'S', 'T', 'U', 'N', 'D', 'O'};
 constexpr size_t UndoHeader = sizeof UndoMagic + 4 + MetaInfo::RecordSize;
-
-bool writeWhole(int fd, const uint8_t* data, size_t length)
-{
-    while (length > 0) {
-        const ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-std::vector<uint8_t> readWhole(const std::filesystem::path& path)
-{
-    std::vector<uint8_t> bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return bytes;
-    uint8_t buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        else if (got == 0 || errno != EINTR)
-            break;
-    }
-    ::close(fd);
-    return bytes;
-}
 
 }
 
@@ -64,15 +29,10 @@ void QVST::beginRewrite()
     std::memcpy(undo.data() + UndoHeader, m_file->memory(), dataLength);
     MetaInfo::put32(undo.data(), undo.size() - 4, crc32Of(0, undo.data(), undo.size() - 4));
 
-    const int fd = ::open(m_undoPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) {
-        QVLogError("fail to open:[%s], error %d", m_undoPath.c_str(), errno);
-        return;
-    }
-    m_undoWritten = writeWhole(fd, undo.data(), undo.size());
+    m_undoWritten = platform::storefile::writeWholeFile(m_undoPath, undo.data(), undo.size());
     if (!m_undoWritten)
-        QVLogError("fail to write [%s], error %d", m_undoPath.c_str(), errno);
-    ::close(fd);
+        QVLogError("fail to write [%s], error %d", m_undoPath.c_str(),
+                   platform::storefile::lastError());
 }
 
 void QVST::endRewrite()
@@ -80,35 +40,39 @@ void QVST::endRewrite()
     if (!m_undoWritten)
         return;
     m_undoWritten = false;
-    ::unlink(m_undoPath.c_str());
+    platform::storefile::removeFile(m_undoPath);
 }
 
 void QVST::recoverInterruptedRewrite()
 {
-    if (::access(m_undoPath.c_str(), F_OK) != 0)
+    if (!platform::storefile::exists(m_undoPath))
         return;
     ScopedLock exclusive(&m_exclusiveProcessLock);
-    const std::vector<uint8_t> undo = readWhole(m_undoPath);
-    const bool complete = undo.size() >= UndoHeader + 4 && std::memcmp(undo.data(), UndoMagic, sizeof UndoMagic) == 0
+    const std::vector<uint8_t> undo = platform::storefile::readWholeFile(m_undoPath);
+    const bool complete =
+        undo.size() >= UndoHeader + 4 && std::memcmp(undo.data(), UndoMagic, sizeof UndoMagic) == 0
         && MetaInfo::get32(undo.data(), sizeof UndoMagic) == undo.size() - UndoHeader - 4
-        && MetaInfo::get32(undo.data(), undo.size() - 4) == crc32Of(0, undo.data(), undo.size() - 4);
+        && MetaInfo::get32(undo.data(), undo.size() - 4)
+               == crc32Of(0, undo.data(), undo.size() - 4);
     // An incomplete copy was cut off before the rewrite began: the files are as they were.
     if (complete && m_file->isFileValid() && m_metaFile->isFileValid()) {
         MetaInfo current;
         current.read(m_metaFile->memory());
         const bool committed = current.actualSize + Fixed32Size <= m_file->size()
-            && crc32Of(0, dictionary(), current.actualSize) == current.crcDigest;
+                               && crc32Of(0, dictionary(), current.actualSize) == current.crcDigest;
         const size_t dataLength = undo.size() - UndoHeader - 4;
         if (!committed && (dataLength <= m_file->size() || m_file->truncate(dataLength))) {
-            QVLogWarning("[%s] restoring the state before an interrupted rewrite", m_mmapID.c_str());
+            QVLogWarning("[%s] restoring the state before an interrupted rewrite",
+                         m_mmapID.c_str());
             std::memcpy(m_file->memory(), undo.data() + UndoHeader, dataLength);
-            std::memcpy(m_metaFile->memory(), undo.data() + sizeof UndoMagic + 4, MetaInfo::RecordSize);
+            std::memcpy(m_metaFile->memory(), undo.data() + sizeof UndoMagic + 4,
+                        MetaInfo::RecordSize);
             m_metaInfo.read(m_metaFile->memory());
             if (m_crypter && m_metaInfo.version >= MetaInfo::VersionRandomIV)
                 m_crypter->restartWithIV(m_metaInfo.vector);
         }
     }
-    ::unlink(m_undoPath.c_str());
+    platform::storefile::removeFile(m_undoPath);
 }
 
 }

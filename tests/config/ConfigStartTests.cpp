@@ -24,7 +24,7 @@ PeerRun runPeer(const QStringList& arguments)
     peer.start(QStringLiteral(LUMIARO_BINARY_DIR "/tests/config/config_peer"), arguments);
     peer.waitForFinished(30000);
     return {peer.exitCode(), QString::fromUtf8(peer.readAllStandardOutput()).trimmed(),
-        QString::fromUtf8(peer.readAllStandardError()).split('\n', Qt::SkipEmptyParts)};
+            QString::fromUtf8(peer.readAllStandardError()).split('\n', Qt::SkipEmptyParts)};
 }
 
 int lineOf(const QStringList& log, const QString& part, int from = 0)
@@ -53,11 +53,15 @@ TEST(ConfigStart, FirstStartMakesTheKeyAndSecondStartReadsItBack)
     EXPECT_GE(keySaved, 0);
     EXPECT_GT(globalReady, keySaved);
     EXPECT_GT(userReady, globalReady);
-    EXPECT_GE(lineOf(first.log, "QVST 初始化完成: root=" + configFolder() + "/qvst, 加密=AES-256"), 0);
+    EXPECT_GE(lineOf(first.log, "QVST 初始化完成: root=" + configFolder() + "/qvst, 加密=AES-256"),
+              0);
 
     const QString keyPath = configFolder() + "/qvst.key";
     ASSERT_TRUE(QFile::exists(keyPath));
-    EXPECT_EQ(QFileInfo(keyPath).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser), 0);
+    EXPECT_EQ(QFileInfo(keyPath).permissions()
+                  & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                      | QFileDevice::WriteUser),
+              0);
     EXPECT_TRUE(QFileInfo::exists(configFolder() + "/qvst/lumiaro_global.crc"));
 
     const PeerRun second = runPeer({"get", "Probe"});
@@ -89,7 +93,8 @@ TEST(ConfigStart, AGarbageKeyFileIsReplacedAndTheOldValuesAreGone)
         }
         const PeerRun run = runPeer({"get", "Probe"});
         EXPECT_EQ(run.output, "(none)") << garbage.toHex().constData();
-        EXPECT_GE(lineOf(run.log, "QVST 密钥读取失败，将重新生成（历史加密配置不可读）: " + keyPath), 0);
+        EXPECT_GE(
+            lineOf(run.log, "QVST 密钥读取失败，将重新生成（历史加密配置不可读）: " + keyPath), 0);
         EXPECT_GE(lineOf(run.log, "QVST 密钥已生成并保存: " + keyPath), 0);
         ASSERT_EQ(runPeer({"set", "Probe", "kept"}).exitCode, 0);
     }
@@ -99,7 +104,8 @@ TEST(ConfigStart, AGarbageKeyFileIsReplacedAndTheOldValuesAreGone)
 TEST(ConfigStart, AKeySealedUnderAnotherSecretDoesNotOpen)
 {
     ASSERT_EQ(runPeer({"set", "Probe", "kept"}).exitCode, 0);
-    const QString secret = QString::fromStdString((platform::localAppDataFolder() / "lumiaro" / "qvst.secret").string());
+    const QString secret = QString::fromStdString(
+        (platform::localAppDataFolder() / "lumiaro" / "qvst.secret").string());
     ASSERT_TRUE(QFile::exists(secret));
     ASSERT_TRUE(QFile::remove(secret));
     const PeerRun run = runPeer({"get", "Probe"});

@@ -102,16 +102,14 @@ TEST(UserSettings, StoredPlacementsParseStrictly)
         bool pointValid;
         bool sizeValid;
     } cases[] = {
-        {"300|0", true, false},
-        {"-20|40", true, false},
-        {"10|20", true, true},
-        {"1|2|3", false, false},
-        {"a|2", false, false},
-        {"|", false, false},
+        {"300|0", true, false},  {"-20|40", true, false}, {"10|20", true, true},
+        {"1|2|3", false, false}, {"a|2", false, false},   {"|", false, false},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(userStore().setString(UserConfig::scopedKey(ConfigKeys::GameStrategyWidgetPos), c.stored));
-        ASSERT_TRUE(userStore().setString(UserConfig::scopedKey(ConfigKeys::GameStrategyWidgetSize), c.stored));
+        ASSERT_TRUE(userStore().setString(UserConfig::scopedKey(ConfigKeys::GameStrategyWidgetPos),
+                                          c.stored));
+        ASSERT_TRUE(userStore().setString(UserConfig::scopedKey(ConfigKeys::GameStrategyWidgetSize),
+                                          c.stored));
         bool pointOk = true;
         bool sizeOk = true;
         const QPoint point = UserConfig::getGameStrategyWidgetPos(&pointOk);
@@ -126,7 +124,8 @@ TEST(UserSettings, StoredPlacementsParseStrictly)
         }
     }
     ASSERT_TRUE(UserConfig::setGameStrategyWidgetSize(QSize(640, 480)));
-    EXPECT_EQ(userStore().getString(UserConfig::scopedKey(ConfigKeys::GameStrategyWidgetSize)), "640|480");
+    EXPECT_EQ(userStore().getString(UserConfig::scopedKey(ConfigKeys::GameStrategyWidgetSize)),
+              "640|480");
 }
 
 TEST(UserSettings, AvatarLayoutsReadAndWrite)
@@ -139,12 +138,8 @@ TEST(UserSettings, AvatarLayoutsReadAndWrite)
         bool hasPosition;
         QPoint position;
     } cases[] = {
-        {"1.5|abc|3", 1.5, false, {}},
-        {"0|5|6", 1.0, true, {5, 6}},
-        {"1.5|3", 1.0, false, {}},
-        {"abc", 1.0, false, {}},
-        {"2.25", 2.25, false, {}},
-        {"-3", 1.0, false, {}},
+        {"1.5|abc|3", 1.5, false, {}}, {"0|5|6", 1.0, true, {5, 6}}, {"1.5|3", 1.0, false, {}},
+        {"abc", 1.0, false, {}},       {"2.25", 2.25, false, {}},    {"-3", 1.0, false, {}},
     };
     const QString key = UserConfig::scopedKey(UserConfig::avatarZoomKey("agent"));
     for (const auto& c : cases) {
@@ -175,14 +170,16 @@ TEST(UserSettings, PetStyleAndHotkeys)
 {
     SignedIn user("keys");
     ASSERT_TRUE(userStore().setInt(UserConfig::petStyleKey(), 2));
-    EXPECT_EQ(UserConfig::getPetStyle(), UserConfig::PetStyle::Live2D) << "no current agent: stored under _";
+    EXPECT_EQ(UserConfig::getPetStyle(), UserConfig::PetStyle::Live2D)
+        << "no current agent: stored under _";
     EXPECT_TRUE(UserConfig::petStyleKey().endsWith("PetStyle/_"));
     ASSERT_TRUE(UserConfig::setPetStyle(UserConfig::PetStyle::Comic));
     EXPECT_EQ(UserConfig::getPetStyle(), UserConfig::PetStyle::Comic);
 
     EXPECT_EQ(UserConfig::getShortcut(HotkeyId::VoiceCall), QKeySequence(Qt::Key_F10));
     ASSERT_TRUE(UserConfig::setShortcut(HotkeyId::VoiceCall, QKeySequence()));
-    EXPECT_TRUE(UserConfig::getShortcut(HotkeyId::VoiceCall).isEmpty()) << "unbound, not the default";
+    EXPECT_TRUE(UserConfig::getShortcut(HotkeyId::VoiceCall).isEmpty())
+        << "unbound, not the default";
     ASSERT_TRUE(userStore().setString(UserConfig::scopedKey("Hotkey/VoiceCall"), "no such key +"));
     LogCapture log;
     EXPECT_TRUE(UserConfig::getShortcut(HotkeyId::VoiceCall).isEmpty());
@@ -192,7 +189,8 @@ TEST(UserSettings, PetStyleAndHotkeys)
     EXPECT_FALSE(UserConfig::setShortcut(HotkeyId::ToggleVoiceChange, QKeySequence("F1")));
     EXPECT_EQ(log.count("setShortcut: 非法 action_id=4"), 1);
 
-    const QList<GameMicKey> keys = {{{}, GameMicKey::Kind::MouseForward}, {QKeySequence("Ctrl+F2"), GameMicKey::Kind::Keyboard}};
+    const QList<GameMicKey> keys = {{{}, GameMicKey::Kind::MouseForward},
+                                    {QKeySequence("Ctrl+F2"), GameMicKey::Kind::Keyboard}};
     ASSERT_TRUE(UserConfig::setMicKeys("7", keys));
     EXPECT_EQ(UserConfig::getMicKeys("7"), keys);
     EXPECT_TRUE(UserConfig::getMicKeys("8").isEmpty());
@@ -207,10 +205,15 @@ TEST(GameMicKeyCodec, SyncedStringsKeepEverySlot)
     } cases[] = {
         {"", {GameMicKey{}}, ""},
         {"？", {GameMicKey{}, GameMicKey{}}, "？"},
-        {"mouse5？Ctrl+F2", {{{}, GameMicKey::Kind::MouseForward}, {QKeySequence("Ctrl+F2"), GameMicKey::Kind::Keyboard}},
-            "Mouse5？Ctrl+F2"},
-        {"F8？not a key ++？MOUSE4", {{QKeySequence(Qt::Key_F8), GameMicKey::Kind::Keyboard}, GameMicKey{},
-            {{}, GameMicKey::Kind::MouseBack}}, "F8？？Mouse4"},
+        {"mouse5？Ctrl+F2",
+         {{{}, GameMicKey::Kind::MouseForward},
+          {QKeySequence("Ctrl+F2"), GameMicKey::Kind::Keyboard}},
+         "Mouse5？Ctrl+F2"},
+        {"F8？not a key ++？MOUSE4",
+         {{QKeySequence(Qt::Key_F8), GameMicKey::Kind::Keyboard},
+          GameMicKey{},
+          {{}, GameMicKey::Kind::MouseBack}},
+         "F8？？Mouse4"},
     };
     for (const auto& c : cases) {
         const QList<GameMicKey> keys = lumiaro::fromSyncedString(c.synced);
@@ -221,5 +224,6 @@ TEST(GameMicKeyCodec, SyncedStringsKeepEverySlot)
     EXPECT_TRUE(GameMicKey::fromString("nonsense key", &ok).isEmpty());
     EXPECT_FALSE(ok);
     EXPECT_EQ(GameMicKey({}, GameMicKey::Kind::MouseBack).toDisplayString(), "鼠标4");
-    EXPECT_EQ(GameMicKey(QKeySequence("Ctrl+Shift+F1"), GameMicKey::Kind::Keyboard).toString(), "Ctrl+Shift+F1");
+    EXPECT_EQ(GameMicKey(QKeySequence("Ctrl+Shift+F1"), GameMicKey::Kind::Keyboard).toString(),
+              "Ctrl+Shift+F1");
 }

@@ -90,7 +90,8 @@ TEST(ValueCoding, DoublesAreLittleEndianAndBoolsOneByte)
 
 TEST(ValueCoding, MalformedInputRaisesTheFormatsErrors)
 {
-    const std::vector<uint8_t> tenBytes = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x01};
+    const std::vector<uint8_t> tenBytes = {0xff, 0xff, 0xff, 0xff, 0xff,
+                                           0xff, 0xff, 0xff, 0xff, 0x01};
     CodedInput ten(tenBytes.data(), tenBytes.size());
     EXPECT_EQ(ten.readVarint32(), -1);
 
@@ -100,10 +101,16 @@ TEST(ValueCoding, MalformedInputRaisesTheFormatsErrors)
         std::function<void(CodedInput&)> read;
         std::string error;
     } cases[] = {
-        {elevenBytes, [](CodedInput& in) { in.readVarint32(); }, "InvalidProtocolBuffer malformed varint32"},
-        {elevenBytes, [](CodedInput& in) { in.readVarint64(); }, "InvalidProtocolBuffer malformedInt64"},
-        {{0x05, 'a', 'b'}, [](CodedInput& in) { in.readLengthDelimited(); }, "InvalidProtocolBuffer truncatedMessage"},
-        {{0xff, 0xff, 0xff, 0xff, 0x0f}, [](CodedInput& in) { in.readLengthDelimited(); }, "InvalidProtocolBuffer negativeSize"},
+        {elevenBytes, [](CodedInput& in) { in.readVarint32(); },
+         "InvalidProtocolBuffer malformed varint32"},
+        {elevenBytes, [](CodedInput& in) { in.readVarint64(); },
+         "InvalidProtocolBuffer malformedInt64"},
+        {{0x05, 'a', 'b'},
+         [](CodedInput& in) { in.readLengthDelimited(); },
+         "InvalidProtocolBuffer truncatedMessage"},
+        {{0xff, 0xff, 0xff, 0xff, 0x0f},
+         [](CodedInput& in) { in.readLengthDelimited(); },
+         "InvalidProtocolBuffer negativeSize"},
         {{}, [](CodedInput& in) { in.readRawByte(); }, "reach end, m_position: 0, m_size: 0"},
     };
     for (const auto& c : cases) {
@@ -121,11 +128,16 @@ TEST(ValueCoding, LengthDelimitedWriteNeedsExactlyItsRoom)
     EXPECT_EQ(exact.position(), 6u);
 
     CodedOutput tight(room.data(), 5);
-    EXPECT_EQ(errorText([&] { tight.writeData(value); }), "length-delimited QVBuffer exceeds output capacity");
+    EXPECT_EQ(errorText([&] { tight.writeData(value); }),
+              "length-delimited QVBuffer exceeds output capacity");
     EXPECT_EQ(tight.position(), 0u);
-    EXPECT_EQ(errorText([&] { tight.writeString("hello"); }), "length-delimited string exceeds output capacity");
-    EXPECT_EQ(errorText([&] { tight.writeFixed32(1); tight.writeFixed32(2); }),
-        "m_position: 4, length: 4, m_size: 5");
+    EXPECT_EQ(errorText([&] { tight.writeString("hello"); }),
+              "length-delimited string exceeds output capacity");
+    EXPECT_EQ(errorText([&] {
+                  tight.writeFixed32(1);
+                  tight.writeFixed32(2);
+              }),
+              "m_position: 4, length: 4, m_size: 5");
 }
 
 TEST(QVBufferTest, KeepsSixteenBytesInlineAndMovesOwnership)
@@ -166,7 +178,8 @@ TEST(QVCoderTest, EncodesListsAndSkipsEmptyKeys)
     KeyValueList two;
     two.emplace_back("a", QVBuffer("\x01", 1, false));
     two.emplace_back("bc", QVBuffer("xyz", 3, false));
-    EXPECT_EQ(bytesOf(QVCoder::encodeList(two)),
+    EXPECT_EQ(
+        bytesOf(QVCoder::encodeList(two)),
         (std::vector<uint8_t>{0x0b, 0x01, 'a', 0x01, 0x01, 0x02, 'b', 'c', 0x03, 'x', 'y', 'z'}));
 }
 
@@ -194,7 +207,8 @@ TEST(QVCoderTest, KeyLengthLimitAndGreedyDecoding)
         area.insert(area.end(), {1, 9});
         return area;
     };
-    for (const auto& [length, accepted] : {std::pair{size_t(65531), true}, {size_t(65532), false}}) {
+    for (const auto& [length, accepted] :
+         {std::pair{size_t(65531), true}, {size_t(65532), false}}) {
         const auto area = areaWithKey(length);
         const QVBuffer input(area.data(), area.size(), true);
         PlainMap kept;
@@ -222,9 +236,10 @@ TEST(AESCryptTest, StreamMatchesTheLibrarysCfb128InAnyPieces)
         EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
         const auto* iv = reinterpret_cast<const uint8_t*>(key.data());
         EVP_EncryptInit_ex(context, aes256 ? EVP_aes_256_cfb128() : EVP_aes_128_cfb128(), nullptr,
-            reinterpret_cast<const uint8_t*>(key.data()), iv);
+                           reinterpret_cast<const uint8_t*>(key.data()), iv);
         int written = 0;
-        EVP_EncryptUpdate(context, expected.data(), &written, plain.data(), static_cast<int>(plain.size()));
+        EVP_EncryptUpdate(context, expected.data(), &written, plain.data(),
+                          static_cast<int>(plain.size()));
         EVP_CIPHER_CTX_free(context);
 
         AESCrypt crypt(key.data(), key.size(), aes256);
@@ -256,12 +271,14 @@ TEST(AESCryptTest, RewoundStatusDecryptsTheSameBytesAgain)
             std::vector<uint8_t> cipher(lead + count);
             crypt.encrypt(plain.data(), cipher.data(), lead + count);
             CipherStatus rewound;
-            crypt.rewindStatus(cipher.data() + lead + count, plain.data() + lead + count, count, rewound);
+            crypt.rewindStatus(cipher.data() + lead + count, plain.data() + lead + count, count,
+                               rewound);
 
             AESCrypt again = crypt.withStatus(rewound);
             std::vector<uint8_t> back(count);
             again.decrypt(cipher.data() + lead, back.data(), count);
-            EXPECT_TRUE(std::equal(back.begin(), back.end(), plain.begin() + static_cast<long>(lead)))
+            EXPECT_TRUE(
+                std::equal(back.begin(), back.end(), plain.begin() + static_cast<long>(lead)))
                 << lead << "+" << count;
             EXPECT_EQ(std::memcmp(again.status().vector, crypt.status().vector, 16), 0);
             EXPECT_EQ(again.status().num, crypt.status().num);

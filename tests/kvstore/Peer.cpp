@@ -34,7 +34,7 @@ std::string readUntilClosed(int fd)
 }
 
 Peer::Peer(const std::filesystem::path& root, const std::string& id, const std::string& mode,
-    const std::string& command)
+           const std::string& command)
 {
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
@@ -46,10 +46,12 @@ Peer::Peer(const std::filesystem::path& root, const std::string& id, const std::
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     const std::string program = LUMIARO_BINARY_DIR "/tests/kvstore/qvst_peer";
     const std::string rootText = root.string();
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(rootText.c_str()),
-        const_cast<char*>(id.c_str()), const_cast<char*>(mode.c_str()), const_cast<char*>(command.c_str()),
-        nullptr};
-    const int failed = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    std::vector<char*> argv = {
+        const_cast<char*>(program.c_str()), const_cast<char*>(rootText.c_str()),
+        const_cast<char*>(id.c_str()),      const_cast<char*>(mode.c_str()),
+        const_cast<char*>(command.c_str()), nullptr};
+    const int failed =
+        posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
@@ -119,8 +121,7 @@ int Peer::wait()
     if (m_pid <= 0)
         return -1;
     int status = 0;
-    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {}
     m_pid = -1;
     return status;
 }
@@ -128,7 +129,8 @@ int Peer::wait()
 std::filesystem::path freshRoot(const std::string& name)
 {
     static int counter = 0;
-    std::filesystem::path root = testing_support::privateRoot() / ("qvst-" + name + "-" + std::to_string(++counter));
+    std::filesystem::path root =
+        testing_support::privateRoot() / ("qvst-" + name + "-" + std::to_string(++counter));
     std::filesystem::create_directories(root);
     return root;
 }

@@ -11,7 +11,7 @@ namespace kvtest {
 class Peer {
 public:
     Peer(const std::filesystem::path& root, const std::string& id, const std::string& mode,
-        const std::string& command);
+         const std::string& command);
     ~Peer();
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 
 TEST(TwoProcesses, SeeEachOthersAppendsAndCompactions)
 {
-    for (const auto& [crypt, mode] : {std::pair{Crypt::Plain, "plain-multi"}, {Crypt::Aes256, "aes-multi"}}) {
+    for (const auto& [crypt, mode] :
+         {std::pair{Crypt::Plain, "plain-multi"}, {Crypt::Aes256, "aes-multi"}}) {
         const fs::path root = freshRoot("shared");
         QVST* mine = openStore(root, "shared", crypt, QVST_MULTI_PROCESS);
         Peer other(root, "shared", mode, "serve");
@@ -33,14 +34,16 @@ TEST(TwoProcesses, SeeEachOthersAppendsAndCompactions)
         // Enough writes on the other side to compact and grow the file several times over.
         const std::string big(300, 'p');
         for (int i = 0; i < 60; ++i)
-            ASSERT_EQ(other.ask("set k" + std::to_string(i % 7) + " " + big + std::to_string(i)), "ok");
+            ASSERT_EQ(other.ask("set k" + std::to_string(i % 7) + " " + big + std::to_string(i)),
+                      "ok");
         EXPECT_TRUE(mine->getString("k5", value));
         EXPECT_EQ(value, big + "54");
         EXPECT_TRUE(recorder().logged("[shared] oldSeq"));
 
         // And the same the other way round, with removals.
         for (int i = 0; i < 60; ++i)
-            ASSERT_TRUE(mine->setStringForKey(big + "m" + std::to_string(i), "k" + std::to_string(i % 7)));
+            ASSERT_TRUE(
+                mine->setStringForKey(big + "m" + std::to_string(i), "k" + std::to_string(i % 7)));
         ASSERT_TRUE(mine->removeValueForKey("a"));
         EXPECT_EQ(other.ask("get k6"), "value " + big + "m55");
         EXPECT_EQ(other.ask("get a"), "none");
@@ -73,9 +76,9 @@ namespace {
 
 struct KillOutcome {
     size_t kills = 0;
-    size_t lostWrites = 0;      ///< finished writes whose value was gone or older afterwards
+    size_t lostWrites = 0; ///< finished writes whose value was gone or older afterwards
     size_t lossesByRollback = 0; ///< …when the load went back to the last confirmed state
-    size_t lossesByRepair = 0;   ///< …when the load kept what decoded of a damaged log
+    size_t lossesByRepair = 0; ///< …when the load kept what decoded of a damaged log
     size_t repairs = 0;
     size_t rollbacks = 0;
     size_t restores = 0; ///< loads that went back to the state before an interrupted rewrite
@@ -115,7 +118,8 @@ KillOutcome killWriterRepeatedly(const std::string& mode, int rounds)
 
             std::string log;
             const auto items = dumpInPeer(root, "killed", mode, &log);
-            const bool restored = log.find("restoring the state before an interrupted rewrite") != std::string::npos;
+            const bool restored =
+                log.find("restoring the state before an interrupted rewrite") != std::string::npos;
             const bool repaired = log.find("handler:") != std::string::npos;
             const bool rolledBack = !repaired && log.find("check crc") != std::string::npos;
             outcome.rollbacks += rolledBack;
@@ -126,7 +130,8 @@ KillOutcome killWriterRepeatedly(const std::string& mode, int rounds)
             for (const auto& [key, value] : items) {
                 const auto number = parseWriterValue(key, value);
                 // Never a value that was not written: the checksum inside each value proves it.
-                EXPECT_TRUE(number.has_value()) << "round " << round << ": key " << key << " holds a value never written";
+                EXPECT_TRUE(number.has_value())
+                    << "round " << round << ": key " << key << " holds a value never written";
                 if (number) {
                     EXPECT_LE(*number, highest) << "round " << round;
                     found[key] = *number;
@@ -148,10 +153,12 @@ KillOutcome killWriterRepeatedly(const std::string& mode, int rounds)
 
 void report(const std::string& mode, const KillOutcome& outcome)
 {
-    std::printf("[ REPORT ] %s: %zu kills, %zu finished writes lost (%zu after a roll-back to the last "
-                "confirmed state, %zu after a repair); %zu roll-backs, %zu repairs, %zu interrupted rewrites undone\n",
-        mode.c_str(), outcome.kills, outcome.lostWrites, outcome.lossesByRollback, outcome.lossesByRepair,
-        outcome.rollbacks, outcome.repairs, outcome.restores);
+    std::printf(
+        "[ REPORT ] %s: %zu kills, %zu finished writes lost (%zu after a roll-back to the last "
+        "confirmed state, %zu after a repair); %zu roll-backs, %zu repairs, %zu interrupted "
+        "rewrites undone\n",
+        mode.c_str(), outcome.kills, outcome.lostWrites, outcome.lossesByRollback,
+        outcome.lossesByRepair, outcome.rollbacks, outcome.repairs, outcome.restores);
 }
 
 }
@@ -183,7 +190,8 @@ StoreImage makeImage(const std::string& mode)
     const fs::path root = freshRoot("image");
     Peer writer(root, "image", mode, "serve");
     for (int i = 0; i < 120; ++i)
-        writer.ask("set k" + std::to_string(i % 40) + " " + std::string(static_cast<size_t>(i * 7 % 400 + 1), 'v'));
+        writer.ask("set k" + std::to_string(i % 40) + " "
+                   + std::string(static_cast<size_t>(i * 7 % 400 + 1), 'v'));
     writer.ask("quit");
     writer.wait();
     return {fileBytes(root / "image"), fileBytes(root / "image.crc")};
@@ -200,24 +208,25 @@ TEST(DamagedFiles, FlippedTruncatedAndRandomFilesNeverCrashTheStore)
         for (int round = 0; round < 120; ++round) {
             StoreImage damaged = image;
             switch (round % 6) {
-            case 0:  // flipped bits in the data
+            case 0: // flipped bits in the data
                 for (int i = 0; i < 1 + round % 5; ++i)
-                    damaged.data[4 + random() % (damaged.data.size() - 4)] ^= static_cast<uint8_t>(1 << (random() % 8));
+                    damaged.data[4 + random() % (damaged.data.size() - 4)] ^=
+                        static_cast<uint8_t>(1 << (random() % 8));
                 break;
-            case 1:  // flipped bits in the meta record
+            case 1: // flipped bits in the meta record
                 damaged.meta[random() % 112] ^= static_cast<uint8_t>(1 << (random() % 8));
                 break;
-            case 2:  // data cut short
+            case 2: // data cut short
                 damaged.data.resize(random() % damaged.data.size());
                 break;
-            case 3:  // meta cut short
+            case 3: // meta cut short
                 damaged.meta.resize(random() % 120);
                 break;
-            case 4:  // random data behind a valid record
+            case 4: // random data behind a valid record
                 for (auto& byte : damaged.data)
                     byte = static_cast<uint8_t>(random());
                 break;
-            case 5:  // both random
+            case 5: // both random
                 damaged.data.resize(random() % 9000);
                 damaged.meta.resize(random() % 200);
                 for (auto& byte : damaged.data)

@@ -17,7 +17,9 @@ std::string unhex(const std::string& text)
 }
 
 std::vector<std::pair<std::string, std::string>> dumpInPeer(const std::filesystem::path& root,
-    const std::string& id, const std::string& mode, std::string* errors)
+                                                            const std::string& id,
+                                                            const std::string& mode,
+                                                            std::string* errors)
 {
     Peer peer(root, id, mode, "dump");
     std::istringstream lines(peer.readAll());

@@ -16,7 +16,8 @@ namespace kvtest {
 /// Collects the store's log lines, and answers damage questions as it is told.
 class RecordingHandler : public qvst::QVSTHandler {
 public:
-    void writeLogMessage(int level, const char*, int, const char*, const std::string& message) override
+    void writeLogMessage(int level, const char*, int, const char*,
+                         const std::string& message) override
     {
         std::lock_guard guard(mutex);
         lines.push_back(std::to_string(level) + " " + message);
@@ -65,7 +66,8 @@ inline RecordingHandler& recorder()
 enum class Crypt { Plain, Aes256 };
 
 inline qvst::QVST* openStore(const std::filesystem::path& root, const std::string& id, Crypt crypt,
-    uint32_t mode = qvst::QVST_SINGLE_PROCESS, qvst::QVSTOpenOptions options = {})
+                             uint32_t mode = qvst::QVST_SINGLE_PROCESS,
+                             qvst::QVSTOpenOptions options = {})
 {
     recorder();
     static const std::string key = TestKey;
@@ -87,7 +89,8 @@ inline std::vector<uint8_t> fileBytes(const std::filesystem::path& path)
 inline void writeFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 /// Changes one byte in place, as another program would, without cutting the file.
@@ -100,11 +103,14 @@ inline void patchFile(const std::filesystem::path& path, size_t offset, uint8_t 
 
 inline uint32_t le32(const std::vector<uint8_t>& bytes, size_t offset)
 {
-    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | uint32_t(bytes[offset + 3]) << 24;
+    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16
+           | uint32_t(bytes[offset + 3]) << 24;
 }
 
 /// What a second process reads from the files: key to value, "-" for a value that is no string.
 std::vector<std::pair<std::string, std::string>> dumpInPeer(const std::filesystem::path& root,
-    const std::string& id, const std::string& mode, std::string* errors = nullptr);
+                                                            const std::string& id,
+                                                            const std::string& mode,
+                                                            std::string* errors = nullptr);
 
 }

@@ -23,7 +23,8 @@ TEST(StoreFiles, FirstIntegerInANewPlainStore)
     EXPECT_EQ(le32(meta, 4), 4u) << "version";
     EXPECT_EQ(le32(meta, 8), 1u) << "sequence";
     EXPECT_EQ(le32(meta, 28), 8u) << "actualSize";
-    EXPECT_EQ(std::vector<uint8_t>(data.begin() + 8, data.begin() + 12), (std::vector<uint8_t>{0x01, 0x61, 0x01, 0x01}));
+    EXPECT_EQ(std::vector<uint8_t>(data.begin() + 8, data.begin() + 12),
+              (std::vector<uint8_t>{0x01, 0x61, 0x01, 0x01}));
     // The size holder is a random value that takes exactly four bytes.
     EXPECT_EQ(data[4] & 0x80, 0x80);
     EXPECT_EQ(data[7] & 0x80, 0);
@@ -38,7 +39,8 @@ TEST(StoreFiles, AnIdWithSpecialCharactersLivesUnderItsDigest)
     EXPECT_EQ(store->path().parent_path(), root / "specialCharacter");
     EXPECT_EQ(store->path().filename().string().size(), 32u);
     EXPECT_TRUE(fs::is_directory(root / "specialCharacter"));
-    EXPECT_EQ(openStore(root, "user:1/prefs", Crypt::Aes256), store) << "the second open gives the same instance";
+    EXPECT_EQ(openStore(root, "user:1/prefs", Crypt::Aes256), store)
+        << "the second open gives the same instance";
 
     const std::string longId(200, 'n');
     EXPECT_EQ(openStore(root, longId, Crypt::Plain)->path(), root / longId);
@@ -135,7 +137,8 @@ TEST(StoreWrites, OneKeyInOneProcessIsOverwrittenInPlace)
     ASSERT_TRUE(store->setStringForKey(std::string(100, 'a'), "only"));
     const size_t size = store->actualSize();
     for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE(store->setStringForKey(std::string(100, static_cast<char>('a' + i % 26)), "only"));
+        ASSERT_TRUE(
+            store->setStringForKey(std::string(100, static_cast<char>('a' + i % 26)), "only"));
     EXPECT_EQ(store->actualSize(), size);
     EXPECT_EQ(store->totalSize(), 4096u);
 }
@@ -156,10 +159,12 @@ TEST(StoreWrites, ItemsAboveTheLimitAreRefused)
 {
     QVSTOpenOptions options;
     options.itemSizeLimit = 20;
-    QVST* store = openStore(freshRoot("limit"), "limit", Crypt::Plain, QVST_SINGLE_PROCESS, options);
-    EXPECT_TRUE(store->setStringForKey(std::string(14, 'v'), "key"));  // 1+3+1+1+14 = 20
+    QVST* store =
+        openStore(freshRoot("limit"), "limit", Crypt::Plain, QVST_SINGLE_PROCESS, options);
+    EXPECT_TRUE(store->setStringForKey(std::string(14, 'v'), "key")); // 1+3+1+1+14 = 20
     EXPECT_FALSE(store->setStringForKey(std::string(15, 'v'), "key"));
-    EXPECT_TRUE(recorder().logged("[limit] itemSizeLimit 20: ignore value size 21 of key [key] too large"));
+    EXPECT_TRUE(
+        recorder().logged("[limit] itemSizeLimit 20: ignore value size 21 of key [key] too large"));
     std::string value;
     EXPECT_TRUE(store->getString("key", value));
     EXPECT_EQ(value.size(), 14u);
@@ -210,7 +215,8 @@ TEST(StoreWrites, CompareBeforeSetSkipsUnchangedValues)
 {
     QVSTOpenOptions options;
     options.enableCompareBeforeSet = true;
-    QVST* store = openStore(freshRoot("compare"), "compare", Crypt::Plain, QVST_MULTI_PROCESS, options);
+    QVST* store =
+        openStore(freshRoot("compare"), "compare", Crypt::Plain, QVST_MULTI_PROCESS, options);
     ASSERT_TRUE(store->setStringForKey("same", "s"));
     ASSERT_TRUE(store->setInt32ForKey(3, "i"));
     const size_t size = store->actualSize();
@@ -220,7 +226,8 @@ TEST(StoreWrites, CompareBeforeSetSkipsUnchangedValues)
     EXPECT_TRUE(store->setStringForKey("different", "s"));
     EXPECT_GT(store->actualSize(), size);
 
-    QVST* encrypted = openStore(freshRoot("compare-aes"), "compare-aes", Crypt::Aes256, QVST_MULTI_PROCESS, options);
+    QVST* encrypted = openStore(freshRoot("compare-aes"), "compare-aes", Crypt::Aes256,
+                                QVST_MULTI_PROCESS, options);
     ASSERT_TRUE(encrypted->setStringForKey("same", "s"));
     const size_t encryptedSize = encrypted->actualSize();
     ASSERT_TRUE(encrypted->setStringForKey("same", "s"));
@@ -232,7 +239,8 @@ TEST(StoreExpiry, SwitchingRewritesEveryValueOnce)
     const fs::path root = freshRoot("expiry");
     QVST* store = openStore(root, "expiry", Crypt::Aes256);
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(store->setStringForKey(std::string(static_cast<size_t>(i) * 100, 'e'), "k" + std::to_string(i)));
+        ASSERT_TRUE(store->setStringForKey(std::string(static_cast<size_t>(i) * 100, 'e'),
+                                           "k" + std::to_string(i)));
     const uint32_t sequence = le32(fileBytes(root / "expiry.crc"), 8);
     ASSERT_TRUE(store->enableAutoKeyExpire(30));
     auto meta = fileBytes(root / "expiry.crc");
@@ -266,5 +274,6 @@ TEST(StoreExpiry, AValuePastItsTimeIsAbsentAndDeleted)
     EXPECT_FALSE(store->containsKey("old"));
     EXPECT_TRUE(recorder().logged("deleting expired key [old] in qvst [expired], due date 1"));
     store->clearMemoryCache();
-    EXPECT_EQ(store->allKeys(), std::vector<std::string>{"other"}) << "a deletion record was written";
+    EXPECT_EQ(store->allKeys(), std::vector<std::string>{"other"})
+        << "a deletion record was written";
 }

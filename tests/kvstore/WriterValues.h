@@ -48,7 +48,8 @@ inline std::optional<uint64_t> parseWriterValue(std::string_view key, std::strin
         return std::nullopt;
     uint64_t number = 0;
     try {
-        number = std::stoull(std::string(value.substr(firstSemicolon + 1, secondSemicolon - firstSemicolon - 1)));
+        number = std::stoull(
+            std::string(value.substr(firstSemicolon + 1, secondSemicolon - firstSemicolon - 1)));
     } catch (...) {
         return std::nullopt;
     }

@@ -70,12 +70,14 @@ QString GameMicKey::toDisplayString() const
 QList<GameMicKey> fromSyncedString(const std::string& text)
 {
     QList<GameMicKey> keys;
-    for (const QString& part : QString::fromStdString(text).split(SlotSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive)) {
+    for (const QString& part :
+         QString::fromStdString(text).split(SlotSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive)) {
         bool ok = false;
         GameMicKey key = GameMicKey::fromString(part, &ok);
         if (!ok) {
-            writeLog(LogWarning, "GameMicKey", "fromSyncedString: 槽位文本非法，置空保留槽位 value=\"%s\"",
-                part.toLocal8Bit().constData());
+            writeLog(LogWarning, "GameMicKey",
+                     "fromSyncedString: 槽位文本非法，置空保留槽位 value=\"%s\"",
+                     part.toLocal8Bit().constData());
         }
         keys.append(key);
     }

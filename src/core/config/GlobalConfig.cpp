@@ -122,7 +122,7 @@ bool setMainWindowSize(QSize size)
     if (size.width() <= 0 || size.height() <= 0)
         return false;
     const bool stored = store().setInt(ConfigKeys::MainWindowWidth, size.width())
-        && store().setInt(ConfigKeys::MainWindowHeight, size.height());
+                        && store().setInt(ConfigKeys::MainWindowHeight, size.height());
     if (stored)
         writeLog(LogInfo, Tag, "主窗口尺寸已记忆: %dx%d", size.width(), size.height());
     return stored;

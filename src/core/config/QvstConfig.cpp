@@ -35,13 +35,15 @@ QString keyFilePath()
 /// the settings, so that a copied settings folder does not carry it.
 KeyVault keyVault()
 {
-    return KeyVault(QString::fromStdString((platform::localAppDataFolder() / "lumiaro" / "qvst.secret").string()));
+    return KeyVault(QString::fromStdString(
+        (platform::localAppDataFolder() / "lumiaro" / "qvst.secret").string()));
 }
 
 /// Passes the store's lines into the program's log and repairs what it can of damaged files.
 class LumiaroQvstHandler : public qvst::QVSTHandler {
 public:
-    void writeLogMessage(int level, const char*, int, const char*, const std::string& message) override
+    void writeLogMessage(int level, const char*, int, const char*,
+                         const std::string& message) override
     {
         writeLog(mapLevel(level), Tag, "%s", message.c_str());
     }
@@ -55,8 +57,8 @@ public:
         writeLog(LogError, Tag, "QVST 文件长度异常，尝试恢复: mmapID=%s", mmapID.c_str());
         return qvst::Recover;
     }
-    void onChangedByOtherProcess(const std::string&) override { }
-    void onLoaded(const std::string&) override { }
+    void onChangedByOtherProcess(const std::string&) override {}
+    void onLoaded(const std::string&) override {}
 
 private:
     static int mapLevel(int level)
@@ -82,14 +84,16 @@ void prepareQvst()
     // The stores outlive every static object, so their handler is never destroyed.
     static auto* handler = new LumiaroQvstHandler;
     qvst::initializeQvst(root.toStdString(), qvst::LevelInfo, handler);
-    writeLog(LogInfo, Tag, "QVST 初始化完成: root=%s, 加密=AES-256", root.toLocal8Bit().constData());
+    writeLog(LogInfo, Tag, "QVST 初始化完成: root=%s, 加密=AES-256",
+             root.toLocal8Bit().constData());
 }
 
 std::string newKeyText()
 {
     QByteArray random(KeyBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(random.data()), KeyBytes) != 1) {
-        writeLog(LogError, Tag, "BCryptGenRandom 失败: status=0x%08x", static_cast<unsigned>(ERR_get_error()));
+        writeLog(LogError, Tag, "BCryptGenRandom 失败: status=0x%08x",
+                 static_cast<unsigned>(ERR_get_error()));
         const QByteArray hex = QByteArray::number(QRandomGenerator64::global()->generate(), 16);
         random = hex.repeated(4);
     }
@@ -107,14 +111,16 @@ std::string loadOrCreateQvstKey()
         if (file.open(QIODevice::ReadOnly)) {
             const QByteArray sealed = file.readAll();
             if (!sealed.isEmpty()) {
-                if (auto plain = vault.open(sealed, KeyDescription); plain && plain->size() >= MinimumKeyLength) {
+                if (auto plain = vault.open(sealed, KeyDescription);
+                    plain && plain->size() >= MinimumKeyLength) {
                     std::string key = plain->toStdString();
                     OPENSSL_cleanse(plain->data(), size_t(plain->size()));
                     return key;
                 }
             }
         }
-        writeLog(LogError, Tag, "QVST 密钥读取失败，将重新生成（历史加密配置不可读）: %s", path.toLocal8Bit().constData());
+        writeLog(LogError, Tag, "QVST 密钥读取失败，将重新生成（历史加密配置不可读）: %s",
+                 path.toLocal8Bit().constData());
     }
 
     std::string key = newKeyText();
@@ -129,7 +135,8 @@ std::string loadOrCreateQvstKey()
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         writeLog(LogInfo, Tag, "QVST 密钥已生成并保存: %s", path.toLocal8Bit().constData());
     } else {
-        writeLog(LogError, Tag, "QVST 密钥落盘失败，下次启动将重新生成: %s", path.toLocal8Bit().constData());
+        writeLog(LogError, Tag, "QVST 密钥落盘失败，下次启动将重新生成: %s",
+                 path.toLocal8Bit().constData());
     }
     return key;
 }

@@ -26,13 +26,15 @@ QvstStore::QvstStore(std::string mmapID, const std::string& cryptKey)
         writeLog(LogError, Tag, "QVST 实例创建失败: mmapID=%s", m_mmapID.c_str());
         return;
     }
-    writeLog(LogInfo, Tag, "QVST 实例就绪: mmapID=%s, count=%zu", m_mmapID.c_str(), m_store->count());
+    writeLog(LogInfo, Tag, "QVST 实例就绪: mmapID=%s, count=%zu", m_mmapID.c_str(),
+             m_store->count());
 }
 
 bool QvstStore::reportWriteFailure(const QString& key, bool ok) const
 {
     if (!ok)
-        writeLog(LogError, Tag, "配置写入失败: mmapID=%s, key=%s", m_mmapID.c_str(), key.toLocal8Bit().constData());
+        writeLog(LogError, Tag, "配置写入失败: mmapID=%s, key=%s", m_mmapID.c_str(),
+                 key.toLocal8Bit().constData());
     return ok;
 }
 
@@ -118,7 +120,8 @@ bool QvstStore::setDouble(const QString& key, double value)
 
 bool QvstStore::setString(const QString& key, const QString& value)
 {
-    return m_store && reportWriteFailure(key, m_store->setStringForKey(value.toStdString(), utf8(key)));
+    return m_store
+           && reportWriteFailure(key, m_store->setStringForKey(value.toStdString(), utf8(key)));
 }
 
 bool QvstStore::setBytes(const QString& key, const QByteArray& value)

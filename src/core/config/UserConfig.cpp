@@ -47,8 +47,8 @@ bool readBool(const QString& key, bool defaultValue)
 }
 
 /// Stores a switch and logs it with the row's words for on and off.
-bool writeSwitch(const QString& key, bool value, const char* refusal, const char* success, const char* on,
-    const char* off)
+bool writeSwitch(const QString& key, bool value, const char* refusal, const char* success,
+                 const char* on, const char* off)
 {
     const QString scoped = keyForWrite(key, refusal);
     if (scoped.isEmpty() || !store().setBool(scoped, value))
@@ -190,7 +190,8 @@ QString scopedKey(const QString& key)
     const QString id = userId();
     if (!id.isEmpty())
         return QStringLiteral("%1/%2").arg(id, key);
-    writeLog(LogWarning, Tag, "scopedKey: userId 为空，无法生成用户维度 key: %s", local(key).constData());
+    writeLog(LogWarning, Tag, "scopedKey: userId 为空，无法生成用户维度 key: %s",
+             local(key).constData());
     return {};
 }
 
@@ -224,7 +225,8 @@ QString getCurrentAgentId()
 
 bool setCurrentAgentId(const QString& agentId)
 {
-    if (!writeText(ConfigKeys::CurrentAgentId, agentId, "setCurrentAgentId: 用户未登录，无法保存 agentId"))
+    if (!writeText(ConfigKeys::CurrentAgentId, agentId,
+                   "setCurrentAgentId: 用户未登录，无法保存 agentId"))
         return false;
     writeLog(LogInfo, Tag, "currentAgentId 已保存: %s", local(agentId).constData());
     emit UserConfigNotifier::instance().currentAgentIdChanged(agentId);
@@ -243,7 +245,8 @@ void removeAllCurrentAgentId()
         for (const QString& key : found)
             store().remove(key);
     }
-    writeLog(LogInfo, Tag, "removeAllCurrentAgentId: 已清除 %d 个用户的 currentAgentId", int(found.size()));
+    writeLog(LogInfo, Tag, "removeAllCurrentAgentId: 已清除 %d 个用户的 currentAgentId",
+             int(found.size()));
 }
 
 bool isAutoGameModeEnabled()
@@ -259,7 +262,8 @@ bool isAutoGameModeEnabled()
 bool setAutoGameModeEnabled(bool enabled)
 {
     return writeSwitch(ConfigKeys::AutoGameMode, enabled,
-        "setAutoGameModeEnabled: 用户未登录，无法保存自动游戏模式状态", "自动游戏模式已保存: %s", "ON", "OFF");
+                       "setAutoGameModeEnabled: 用户未登录，无法保存自动游戏模式状态",
+                       "自动游戏模式已保存: %s", "ON", "OFF");
 }
 
 bool isFloatWindowVisible()
@@ -270,7 +274,8 @@ bool isFloatWindowVisible()
 bool setFloatWindowVisible(bool visible)
 {
     return writeSwitch(ConfigKeys::FloatWindowVisible, visible,
-        "setFloatWindowVisible: 用户未登录，无法保存悬浮窗可见性", "悬浮窗可见性已保存: %s", "显示", "隐藏");
+                       "setFloatWindowVisible: 用户未登录，无法保存悬浮窗可见性",
+                       "悬浮窗可见性已保存: %s", "显示", "隐藏");
 }
 
 bool isFloatWindowMinimized()
@@ -280,8 +285,8 @@ bool isFloatWindowMinimized()
 
 bool setFloatWindowMinimized(bool minimized)
 {
-    return writeSwitch(ConfigKeys::FloatWindowMinimized, minimized, nullptr, "悬浮窗最小化态已保存: %s",
-        "最小化", "展开");
+    return writeSwitch(ConfigKeys::FloatWindowMinimized, minimized, nullptr,
+                       "悬浮窗最小化态已保存: %s", "最小化", "展开");
 }
 
 bool isSkinDesktopSyncEnabled()
@@ -291,7 +296,8 @@ bool isSkinDesktopSyncEnabled()
 
 bool setSkinDesktopSyncEnabled(bool enabled)
 {
-    return writeSwitch(ConfigKeys::SkinDesktopSync, enabled, nullptr, "皮肤桌面同步开关已保存: %s", "开", "关");
+    return writeSwitch(ConfigKeys::SkinDesktopSync, enabled, nullptr, "皮肤桌面同步开关已保存: %s",
+                       "开", "关");
 }
 
 bool isRandomSkinEnabled()
@@ -301,7 +307,8 @@ bool isRandomSkinEnabled()
 
 bool setRandomSkinEnabled(bool enabled)
 {
-    return writeSwitch(ConfigKeys::RandomSkin, enabled, nullptr, "随机皮肤开关已保存: %s", "开", "关");
+    return writeSwitch(ConfigKeys::RandomSkin, enabled, nullptr, "随机皮肤开关已保存: %s", "开",
+                       "关");
 }
 
 bool isSpeakerEnabled()
@@ -311,8 +318,9 @@ bool isSpeakerEnabled()
 
 bool setSpeakerEnabled(bool enabled)
 {
-    return writeSwitch(ConfigKeys::Speaker, enabled, "setSpeakerEnabled: 用户未登录，无法保存扬声器状态",
-        "扬声器状态已保存: %s", "开启", "关闭");
+    return writeSwitch(ConfigKeys::Speaker, enabled,
+                       "setSpeakerEnabled: 用户未登录，无法保存扬声器状态", "扬声器状态已保存: %s",
+                       "开启", "关闭");
 }
 
 bool isAutoPlayTts()
@@ -323,7 +331,8 @@ bool isAutoPlayTts()
 bool setAutoPlayTts(bool enabled)
 {
     return writeSwitch(ConfigKeys::AutoPlayTts, enabled,
-        "setAutoPlayTts: 用户未登录，无法保存自动播放角色声音状态", "自动播放角色声音状态已保存: %s", "开启", "关闭");
+                       "setAutoPlayTts: 用户未登录，无法保存自动播放角色声音状态",
+                       "自动播放角色声音状态已保存: %s", "开启", "关闭");
 }
 
 int getBotVoiceVolume()
@@ -334,7 +343,8 @@ int getBotVoiceVolume()
 bool setBotVoiceVolume(int volume)
 {
     const int clamped = std::clamp(volume, 0, 100);
-    const QString scoped = keyForWrite(ConfigKeys::BotVoiceVolume, "setBotVoiceVolume: 用户未登录，无法保存 Bot 语音音量");
+    const QString scoped = keyForWrite(ConfigKeys::BotVoiceVolume,
+                                       "setBotVoiceVolume: 用户未登录，无法保存 Bot 语音音量");
     if (scoped.isEmpty() || !store().setInt(scoped, clamped))
         return false;
     writeLog(LogInfo, Tag, "Bot 语音音量已保存: %d", clamped);
@@ -348,7 +358,8 @@ int getScreenRecordStatus()
 
 bool setScreenRecordStatus(int status)
 {
-    const QString scoped = keyForWrite(ConfigKeys::ScreenRecordPermission, "setScreenRecordStatus: 用户未登录，无法保存权限状态");
+    const QString scoped = keyForWrite(ConfigKeys::ScreenRecordPermission,
+                                       "setScreenRecordStatus: 用户未登录，无法保存权限状态");
     if (scoped.isEmpty() || !store().setInt(scoped, status))
         return false;
     writeLog(LogInfo, Tag, "录屏权限状态已保存: %d", status);
@@ -401,7 +412,8 @@ bool setFloatMiniMenuPos(QPoint position)
     const QString agentId = getCurrentAgentId();
     if (agentId.isEmpty())
         return false;
-    return writeText(QString(ConfigKeys::FloatMiniMenuPos).arg(agentId), pairText(position.x(), position.y()));
+    return writeText(QString(ConfigKeys::FloatMiniMenuPos).arg(agentId),
+                     pairText(position.x(), position.y()));
 }
 
 AvatarLayout getAvatarLayout(const QString& agentId)
@@ -443,9 +455,11 @@ bool writeAvatarLayout(const QString& scoped, const AvatarLayout& layout)
     if (scoped.isEmpty())
         return false;
     const double zoom = validZoom(layout.zoom) ? layout.zoom : 1.0;
-    const QString text = layout.hasPosition
-        ? QStringLiteral("%1|%2|%3").arg(zoomText(zoom)).arg(layout.position.x()).arg(layout.position.y())
-        : zoomText(zoom);
+    const QString text = layout.hasPosition ? QStringLiteral("%1|%2|%3")
+                                                  .arg(zoomText(zoom))
+                                                  .arg(layout.position.x())
+                                                  .arg(layout.position.y())
+                                            : zoomText(zoom);
     return store().setString(scoped, text);
 }
 
@@ -457,7 +471,8 @@ bool setAvatarLayout(const QString& agentId, const AvatarLayout& layout)
     if (scoped.isEmpty())
         return false;
     if (!validZoom(layout.zoom)) {
-        writeLog(LogWarning, Tag, "setAvatarLayout: 忽略非法 zoom=%.3f agentId=%s", layout.zoom, local(agentId).constData());
+        writeLog(LogWarning, Tag, "setAvatarLayout: 忽略非法 zoom=%.3f agentId=%s", layout.zoom,
+                 local(agentId).constData());
         return false;
     }
     return writeAvatarLayout(scoped, layout);
@@ -469,7 +484,8 @@ bool setAvatarZoom(double zoom)
     if (agentId.isEmpty())
         return false;
     if (!validZoom(zoom)) {
-        writeLog(LogWarning, Tag, "setAvatarZoom: 忽略非法 zoom=%.3f agentId=%s", zoom, local(agentId).constData());
+        writeLog(LogWarning, Tag, "setAvatarZoom: 忽略非法 zoom=%.3f agentId=%s", zoom,
+                 local(agentId).constData());
         return false;
     }
     AvatarLayout layout = getAvatarLayout(agentId);
@@ -493,7 +509,8 @@ bool setAvatarZoomComic(double zoom)
     if (agentId.isEmpty())
         return false;
     if (!validZoom(zoom)) {
-        writeLog(LogWarning, Tag, "setAvatarZoomComic: 忽略非法 zoom=%.3f agentId=%s", zoom, local(agentId).constData());
+        writeLog(LogWarning, Tag, "setAvatarZoomComic: 忽略非法 zoom=%.3f agentId=%s", zoom,
+                 local(agentId).constData());
         return false;
     }
     return writeText(avatarZoomComicKey(agentId), zoomText(zoom));
@@ -532,8 +549,9 @@ QKeySequence getShortcut(lumiaro::HotkeyId action)
             return {};
         const QKeySequence sequence = lumiaro::parseKeySequence(text);
         if (sequence.isEmpty()) {
-            writeLog(LogWarning, Tag, "getShortcut: 配置值无法解析 action_id=%d value=\"%s\"，视作解绑", int(action),
-                local(text).constData());
+            writeLog(LogWarning, Tag,
+                     "getShortcut: 配置值无法解析 action_id=%d value=\"%s\"，视作解绑", int(action),
+                     local(text).constData());
         }
         return sequence;
     }
@@ -549,13 +567,16 @@ bool setShortcut(lumiaro::HotkeyId action, const QKeySequence& sequence)
     }
     const QString scoped = scopedKey(QString(ConfigKeys::Hotkey).arg(QLatin1String(name)));
     if (scoped.isEmpty()) {
-        writeLog(LogWarning, Tag, "setShortcut: 用户未登录，无法保存快捷键 action_id=%d", int(action));
+        writeLog(LogWarning, Tag, "setShortcut: 用户未登录，无法保存快捷键 action_id=%d",
+                 int(action));
         return false;
     }
-    const QString text = sequence.isEmpty() ? QString() : sequence.toString(QKeySequence::PortableText);
+    const QString text =
+        sequence.isEmpty() ? QString() : sequence.toString(QKeySequence::PortableText);
     if (!store().setString(scoped, text))
         return false;
-    writeLog(LogInfo, Tag, "快捷键已保存 action_id=%d value=\"%s\"", int(action), local(text).constData());
+    writeLog(LogInfo, Tag, "快捷键已保存 action_id=%d value=\"%s\"", int(action),
+             local(text).constData());
     return true;
 }
 
@@ -571,14 +592,15 @@ bool setMicKeys(const QString& gameId, const QList<lumiaro::GameMicKey>& keys)
 {
     const QString scoped = scopedKey(QString(ConfigKeys::GameMicKeys).arg(gameId));
     if (scoped.isEmpty()) {
-        writeLog(LogWarning, Tag, "setMicKeys: 用户未登录，无法保存开麦键 gameId=%s", local(gameId).constData());
+        writeLog(LogWarning, Tag, "setMicKeys: 用户未登录，无法保存开麦键 gameId=%s",
+                 local(gameId).constData());
         return false;
     }
     const std::string text = lumiaro::toSyncedString(keys);
     if (!store().setString(scoped, QString::fromStdString(text)))
         return false;
     writeLog(LogInfo, Tag, "开麦键已保存 gameId=%s value=\"%s\"", local(gameId).constData(),
-        local(QString::fromStdString(text)).constData());
+             local(QString::fromStdString(text)).constData());
     return true;
 }
 
@@ -593,10 +615,10 @@ QString getLastLauncherId(const QString& gameId)
 bool setLastLauncherId(const QString& gameId, const QString& launcherId)
 {
     if (!writeText(QString(ConfigKeys::GameLastLauncher).arg(gameId), launcherId,
-            "setLastLauncherId: 用户未登录，无法保存启动器选择"))
+                   "setLastLauncherId: 用户未登录，无法保存启动器选择"))
         return false;
     writeLog(LogInfo, Tag, "启动器选择已保存: gameId=%s, launcherId=%s", local(gameId).constData(),
-        local(launcherId).constData());
+             local(launcherId).constData());
     return true;
 }
 
@@ -612,7 +634,9 @@ bool setSkinMaterialBytes(const QString& agentId, const QByteArray& material)
 {
     const QString scoped = skinKey(agentId, ConfigKeys::SkinMaterialField);
     if (scoped.isEmpty()) {
-        writeLog(LogWarning, Tag, "setSkinMaterialBytes: 用户未登录，无法保存当前生效皮肤 (agentId=%s)", local(agentId).constData());
+        writeLog(LogWarning, Tag,
+                 "setSkinMaterialBytes: 用户未登录，无法保存当前生效皮肤 (agentId=%s)",
+                 local(agentId).constData());
         return false;
     }
     return store().setBytes(scoped, material);
@@ -667,8 +691,9 @@ bool isNoviceTutorialShown()
 
 bool setNoviceTutorialShown()
 {
-    return markShown(ConfigKeys::NoviceTutorialShown, "setNoviceTutorialShown: 用户未登录，无法保存新手引导状态",
-        "新手引导蒙版已标记为已展示");
+    return markShown(ConfigKeys::NoviceTutorialShown,
+                     "setNoviceTutorialShown: 用户未登录，无法保存新手引导状态",
+                     "新手引导蒙版已标记为已展示");
 }
 
 bool isTutorialCarouselShown()
@@ -679,7 +704,8 @@ bool isTutorialCarouselShown()
 bool setTutorialCarouselShown()
 {
     return markShown(ConfigKeys::TutorialCarouselShown,
-        "setTutorialCarouselShown: 用户未登录，无法保存轮播引导展示状态", "新手轮播引导展示状态已记录: shown=true");
+                     "setTutorialCarouselShown: 用户未登录，无法保存轮播引导展示状态",
+                     "新手轮播引导展示状态已记录: shown=true");
 }
 
 bool isPassportShown()
@@ -689,8 +715,9 @@ bool isPassportShown()
 
 bool setPassportShown()
 {
-    return markShown(ConfigKeys::PassportShown, "setPassportShown: 用户未登录，无法保存通行证引导展示状态",
-        "通行证引导展示状态已记录: shown=true");
+    return markShown(ConfigKeys::PassportShown,
+                     "setPassportShown: 用户未登录，无法保存通行证引导展示状态",
+                     "通行证引导展示状态已记录: shown=true");
 }
 
 bool isPromotionVideoPlayed()
@@ -722,7 +749,8 @@ bool setAddFriendGuideShown(const QString& agentId)
 {
     const QString scoped = scopedKey(QString(ConfigKeys::AddFriendGuideShown).arg(agentId));
     if (scoped.isEmpty()) {
-        writeLog(LogWarning, Tag, "setAddFriendGuideShown: 用户未登录，无法保存引导状态 agentId=%s", local(agentId).constData());
+        writeLog(LogWarning, Tag, "setAddFriendGuideShown: 用户未登录，无法保存引导状态 agentId=%s",
+                 local(agentId).constData());
         return false;
     }
     if (!store().setBool(scoped, true))
@@ -738,7 +766,8 @@ QByteArray getMembershipGoodsCache()
 
 bool setMembershipGoodsCache(const QByteArray& reply)
 {
-    return writeBytes(ConfigKeys::MembershipGoodsCache, reply, "setMembershipGoodsCache: 用户未登录，无法保存会员中心卡片缓存");
+    return writeBytes(ConfigKeys::MembershipGoodsCache, reply,
+                      "setMembershipGoodsCache: 用户未登录，无法保存会员中心卡片缓存");
 }
 
 QByteArray getMembershipBannerCache()
@@ -748,7 +777,8 @@ QByteArray getMembershipBannerCache()
 
 bool setMembershipBannerCache(const QByteArray& reply)
 {
-    return writeBytes(ConfigKeys::MembershipBannerCache, reply, "setMembershipBannerCache: 用户未登录，无法保存会员中心运营位缓存");
+    return writeBytes(ConfigKeys::MembershipBannerCache, reply,
+                      "setMembershipBannerCache: 用户未登录，无法保存会员中心运营位缓存");
 }
 
 QByteArray getEnergyExchangeGoodsCache()
@@ -758,7 +788,8 @@ QByteArray getEnergyExchangeGoodsCache()
 
 bool setEnergyExchangeGoodsCache(const QByteArray& reply)
 {
-    return writeBytes(ConfigKeys::EnergyExchangeGoodsCache, reply, "setEnergyExchangeGoodsCache: 用户未登录，无法保存能量兑换页缓存");
+    return writeBytes(ConfigKeys::EnergyExchangeGoodsCache, reply,
+                      "setEnergyExchangeGoodsCache: 用户未登录，无法保存能量兑换页缓存");
 }
 
 QByteArray getEnergyExchangeRatiosCache()
@@ -768,7 +799,8 @@ QByteArray getEnergyExchangeRatiosCache()
 
 bool setEnergyExchangeRatiosCache(const QByteArray& reply)
 {
-    return writeBytes(ConfigKeys::EnergyExchangeRatiosCache, reply, "setEnergyExchangeRatiosCache: 用户未登录，无法保存能量兑换页缓存");
+    return writeBytes(ConfigKeys::EnergyExchangeRatiosCache, reply,
+                      "setEnergyExchangeRatiosCache: 用户未登录，无法保存能量兑换页缓存");
 }
 
 QByteArray getCoinPurchaseCache()
@@ -778,7 +810,8 @@ QByteArray getCoinPurchaseCache()
 
 bool setCoinPurchaseCache(const QByteArray& reply)
 {
-    return writeBytes(ConfigKeys::CoinPurchaseCache, reply, "setCoinPurchaseCache: 用户未登录，无法保存星币购买页缓存");
+    return writeBytes(ConfigKeys::CoinPurchaseCache, reply,
+                      "setCoinPurchaseCache: 用户未登录，无法保存星币购买页缓存");
 }
 
 QByteArray getSiteMsgListCache()
@@ -788,7 +821,8 @@ QByteArray getSiteMsgListCache()
 
 bool setSiteMsgListCache(const QByteArray& reply)
 {
-    return writeBytes(ConfigKeys::SiteMsgListCache, reply, "setSiteMsgListCache: 用户未登录，无法保存站内信列表缓存");
+    return writeBytes(ConfigKeys::SiteMsgListCache, reply,
+                      "setSiteMsgListCache: 用户未登录，无法保存站内信列表缓存");
 }
 
 }

@@ -19,7 +19,8 @@ int main(int argc, char** argv)
     if (arguments.size() == 4 && arguments[1] == "set")
         return store.setString(arguments[2], arguments[3]) ? 0 : 1;
     if (arguments.size() == 3 && arguments[1] == "get") {
-        std::printf("%s\n", store.getString(arguments[2], QStringLiteral("(none)")).toUtf8().constData());
+        std::printf("%s\n",
+                    store.getString(arguments[2], QStringLiteral("(none)")).toUtf8().constData());
         return 0;
     }
     return 2;

@@ -23,7 +23,8 @@ namespace {
 
 class StderrHandler : public qvst::QVSTHandler {
 public:
-    void writeLogMessage(int level, const char*, int, const char*, const std::string& message) override
+    void writeLogMessage(int level, const char*, int, const char*,
+                         const std::string& message) override
     {
         std::fprintf(stderr, "%d %s\n", level, message.c_str());
     }
@@ -37,8 +38,8 @@ public:
         std::fprintf(stderr, "handler: length mismatch\n");
         return qvst::Recover;
     }
-    void onChangedByOtherProcess(const std::string&) override { }
-    void onLoaded(const std::string&) override { }
+    void onChangedByOtherProcess(const std::string&) override {}
+    void onLoaded(const std::string&) override {}
 };
 
 std::string hex(std::string_view bytes)
@@ -105,7 +106,8 @@ void dump(qvst::QVST& store)
         const std::string value = kvtest::writerValue(number);
         if (store.setStringForKey(value, kvtest::writerKey(number))) {
             char line[32];
-            const int length = std::snprintf(line, sizeof line, "%llu\n", static_cast<unsigned long long>(number));
+            const int length =
+                std::snprintf(line, sizeof line, "%llu\n", static_cast<unsigned long long>(number));
             (void)!::write(STDOUT_FILENO, line, static_cast<size_t>(length));
         }
     }
