@@ -79,10 +79,10 @@ TEST(PbzGameDataSender, TakesOnlyWholeLinesIntoTheSlot)
     for (const auto& [bytes, taken] : cases)
         EXPECT_EQ(sender.publish(bytes), taken) << bytes.size() << " bytes";
     // No receiver listens, so the first taken line was replaced by the second.
-    EXPECT_EQ(sender.statusText().substr(0, 41), "running=1 connected=0 sent=0 replaced=1 ");
+    EXPECT_EQ(sender.statusText().substr(0, 40), "running=1 connected=0 sent=0 replaced=1 ");
     sender.close();
     EXPECT_FALSE(sender.publish("x\n"));
-    EXPECT_EQ(sender.statusText().substr(0, 41), "running=0 connected=0 sent=0 replaced=1 ");
+    EXPECT_EQ(sender.statusText().substr(0, 40), "running=0 connected=0 sent=0 replaced=1 ");
 }
 
 TEST(PbzGameDataSender, NeverSendsALineOlderThanItsLimit)
