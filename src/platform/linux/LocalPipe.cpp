@@ -153,16 +153,19 @@ std::optional<PipeServer> PipeServer::create(std::string_view name, PipeError& e
     }
     // The lock stands for the one instance: whoever holds it serves the name, and a socket file
     // found without it is left over from a process that ended.
+    // Only a held lock makes the socket file ours to replace and to remove.
     const std::string lockPath = server.m_socketPath + ".lock";
-    server.m_lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (server.m_lock < 0) {
+    int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) {
         error = fromErrno(errno);
         return std::nullopt;
     }
-    if (::flock(server.m_lock, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
         error = errno == EWOULDBLOCK ? PipeError::AccessDenied : fromErrno(errno);
+        closeHandle(lock);
         return std::nullopt;
     }
+    server.m_lock = lock;
     if (!server.listen()) {
         error = fromErrno(errno);
         return std::nullopt;
