@@ -4,6 +4,7 @@
 #include "pbz_stat_relay/HostCheck.h"
 #include "pbz_stat_relay/PbzGameDataSender.h"
 #include "pbz_stat_relay/host/Lua.h"
+#include "platform/Debugger.h"
 #include "platform/LoadedLibrary.h"
 
 #include <string>
@@ -13,7 +14,8 @@ using RC::LuaMadeSimple::Lua;
 
 namespace {
 
-constexpr std::string_view kRejectedHostText = "PBZStatRelay: rejected incompatible UE4SS binary\n";
+/// One line of debug output; the output adds the line feed.
+constexpr std::string_view kRejectedHostLine = "PBZStatRelay: rejected incompatible UE4SS binary";
 
 int startSender(const Lua& lua)
 {
@@ -63,7 +65,7 @@ int openModule(lua_State* state)
 {
     if (!lumiaro::pbz::isExpectedHost(lumiaro::pbz::kHostLibraryName,
                                       lumiaro::pbz::kExpectedHostDigest)) {
-        platform::writeDebugOutput(kRejectedHostText);
+        platform::writeDebuggerOutput(kRejectedHostLine.data(), kRejectedHostLine.size());
         return 0;
     }
     // The sender's thread outlives the script state that loaded the module.

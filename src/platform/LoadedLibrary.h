@@ -13,7 +13,4 @@ std::optional<std::filesystem::path> loadedLibraryPath(std::string_view name);
 /// Keeps the library that holds `address` loaded until the process ends, whoever unloads it.
 bool pinLibraryContaining(const void* address);
 
-/// Hands `text` to whoever watches the process's debug output.
-void writeDebugOutput(std::string_view text);
-
 }

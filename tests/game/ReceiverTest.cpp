@@ -1,6 +1,8 @@
 // The receiver in this process, fed by a writer in another.
 
+#include "core/log/LogSetup.h"
 #include "game/pbz/PbzGameDataReceiver.h"
+#include "sdk/trovik/TrovikLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,9 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -50,6 +55,25 @@ QByteArray writeFromAnotherProcess(const QString& pipe, const QByteArray& bytes,
     return writer.readAllStandardOutput();
 }
 
+/// Everything the program's logger has written so far.
+std::string loggedText()
+{
+    Trovik::TrovikLoggerProxy::defaultProxy().flushLog(true);
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(appDataPath(kLogSubdir))) {
+        if (entry.path().extension() != ".ledra")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+class PbzGameDataReceiverLog : public testing::Test {
+protected:
+    static void SetUpTestSuite() { initTrovikLogger(); }
+};
+
 /// Whether `spy` has recorded a signal, or records one within `timeoutMs`.
 bool receivedWithin(QSignalSpy& spy, int timeoutMs)
 {
@@ -88,7 +112,7 @@ TEST(PbzGameDataReceiver, TakesTheLongestLineAndDropsAWriterThatGoesPastIt)
     }
 }
 
-TEST(PbzGameDataReceiver, RefusesMalformedAndStaleLinesWithTheirReasons)
+TEST_F(PbzGameDataReceiverLog, RefusesMalformedAndStaleLinesWithTheirReasons)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const struct {
@@ -101,7 +125,7 @@ TEST(PbzGameDataReceiver, RefusesMalformedAndStaleLinesWithTheirReasons)
         {snapshot(1, now + 60), "rejected stale or future snapshot (rejected=1)"},
     };
     for (const auto& [line, logged] : cases) {
-        testing::internal::CaptureStderr();
+        const std::size_t before = loggedText().size();
         {
             RunningReceiver running(QStringLiteral("refusals"));
             // The good line after it shows that the refused one was read and passed over.
@@ -110,7 +134,7 @@ TEST(PbzGameDataReceiver, RefusesMalformedAndStaleLinesWithTheirReasons)
             ASSERT_EQ(running.spy.size(), 1);
             EXPECT_EQ(running.spy.at(0).at(0).toJsonObject().value("seq").toInt(), 2);
         }
-        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string log = loggedText().substr(before);
         EXPECT_NE(log.find(std::string("[PbzGameDataReceiver] ") + logged), std::string::npos)
             << log;
     }

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <string>
-#include <unistd.h>
 
 namespace platform {
 
@@ -28,17 +27,6 @@ bool pinLibraryContaining(const void* address)
         return false;
     // The handle is never closed: the library stays loaded with the process.
     return ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
-}
-
-void writeDebugOutput(std::string_view text)
-{
-    // Without a debugger channel the process's standard error is where such text is looked for.
-    for (std::size_t written = 0; written < text.size();) {
-        const ssize_t count = ::write(STDERR_FILENO, text.data() + written, text.size() - written);
-        if (count <= 0)
-            return;
-        written += static_cast<std::size_t>(count);
-    }
 }
 
 }
