@@ -34,7 +34,8 @@ std::string fourKibLine()
 /// and never reading (a companion hung in a long task).
 class PipePeer {
 public:
-    PipePeer(const std::string& name, bool reads) : m_reads(reads)
+    PipePeer(const std::string& name, bool reads)
+        : m_reads(reads)
     {
         platform::PipeError error = platform::PipeError::None;
         m_pipe = platform::PipeServer::create(name, error);

@@ -44,8 +44,7 @@ std::optional<QByteArray> LineProcess::nextLine(int timeoutMs)
     return line;
 }
 
-GameProcess::GameProcess(const QStringList& extraArguments,
-                         const QProcessEnvironment& environment)
+GameProcess::GameProcess(const QStringList& extraArguments, const QProcessEnvironment& environment)
     : LineProcess(QStringLiteral(PBZ_GAME),
                   QStringList{QStringLiteral("--modules"), moduleFolder()} + extraArguments,
                   environment)

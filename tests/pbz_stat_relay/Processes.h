@@ -30,9 +30,9 @@ private:
 /// The game, with the module's folder on its search path.
 class GameProcess : public LineProcess {
 public:
-    explicit GameProcess(const QStringList& extraArguments = {},
-                         const QProcessEnvironment& environment =
-                             QProcessEnvironment::systemEnvironment());
+    explicit GameProcess(
+        const QStringList& extraArguments = {},
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
     /// Runs one line of Lua on the game's script thread and gives what it printed, trimmed.
     QString run(const QString& chunk);

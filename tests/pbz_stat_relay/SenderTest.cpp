@@ -68,12 +68,9 @@ TEST(PbzGameDataSender, TakesOnlyWholeLinesIntoTheSlot)
         std::string bytes;
         bool taken;
     } cases[] = {
-        {"", false},
-        {"abc", false},
-        {"a\nb\n", false},
-        {std::string("a\0b\n", 4), false},
-        {line(65537), false},
-        {"\n", true},
+        {"", false},          {"abc", false},
+        {"a\nb\n", false},    {std::string("a\0b\n", 4), false},
+        {line(65537), false}, {"\n", true},
         {line(65536), true},
     };
     for (const auto& [bytes, taken] : cases)
@@ -118,8 +115,8 @@ TEST(PbzGameDataSender, AWriteThatFindsNoRoomGivesUpAndCloseCutsOneShort)
         for (int i = 0; i < 10 && !gaveUp; ++i) {
             ASSERT_TRUE(sender.publish(line(65536)));
             stalled.acceptWithin(100);
-            gaveUp = waitForStatus(sender, "connected=0 sent=", 400) &&
-                     waitForStatus(sender, "winerror=1460", 0);
+            gaveUp = waitForStatus(sender, "connected=0 sent=", 400)
+                     && waitForStatus(sender, "winerror=1460", 0);
         }
         EXPECT_TRUE(gaveUp) << sender.statusText();
     }
