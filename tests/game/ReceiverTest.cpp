@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -175,6 +176,25 @@ TEST(PbzGameDataReceiver, LeavesTheNameToTheReceiverThatHoldsIt)
     QTest::qWait(1300);
     writeFromAnotherProcess(QStringLiteral("held"), snapshot(2), 0);
     EXPECT_TRUE(receivedWithin(second.spy, 3000));
+}
+
+TEST(PbzGameDataReceiver, HearsNobodyButTheUserItRunsFor)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run a writer as another user";
+    RunningReceiver running(QStringLiteral("own-user"));
+    QTest::qWait(100);
+    QProcess stranger;
+    stranger.start(QStringLiteral("setpriv"),
+                   {"--reuid=65534", "--regid=65534", "--clear-groups",
+                    QStringLiteral(PBZ_PIPE_WRITER), QStringLiteral("own-user"), "0"});
+    ASSERT_TRUE(stranger.waitForStarted()) << stranger.errorString().toStdString();
+    stranger.write(snapshot(1));
+    stranger.closeWriteChannel();
+    while (!stranger.waitForFinished(10))
+        QCoreApplication::processEvents();
+    EXPECT_EQ(stranger.readAllStandardOutput(), "failed 5\n");
+    EXPECT_EQ(running.spy.size(), 0);
 }
 
 }
