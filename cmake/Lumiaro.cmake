@@ -32,8 +32,9 @@ set(LUMIARO_QT_PCH ${PROJECT_SOURCE_DIR}/cmake/QtPrecompiled.h)
 # folder) that match one of the EXCLUDE expressions. Only this system's platform folder counts.
 function(lumiaro_collect_sources out)
     cmake_parse_arguments(arg "" "" "EXCLUDE" ${ARGN})
+    # Headers are sources too, so that a class declared in a header alone still gets its moc.
     file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-        *.cpp *.c *.cc)
+        *.cpp *.c *.cc *.h)
     set(kept)
     foreach(file IN LISTS found)
         set(skip OFF)
@@ -133,11 +134,13 @@ function(lumiaro_test_program name)
     target_link_libraries(${name} PRIVATE ${arg_LINK})
 endfunction()
 
-# lumiaro_tests(NAME [QT] [EXCLUDE regex…] [LINK t…] [NEEDS target…]): the test program of one
-# folder. Each GoogleTest case is a CTest test named NAME.Suite.Case, run in a process of its own
-# with private XDG folders; QT gives it a QApplication.
+# lumiaro_tests(NAME [QT] [OWN_DESKTOP] [EXCLUDE regex…] [LINK t…] [NEEDS target…]): the test
+# program of one folder. Each GoogleTest case is a CTest test named NAME.Suite.Case, run in a
+# process of its own with private XDG folders; QT gives it a QApplication. OWN_DESKTOP runs each
+# case in a private desktop of its own, for tests that move the pointer, need the focus or use the
+# default sound devices, so that they can still run side by side.
 function(lumiaro_tests name)
-    cmake_parse_arguments(arg "QT" "" "EXCLUDE;LINK;NEEDS;SOURCES" ${ARGN})
+    cmake_parse_arguments(arg "QT;OWN_DESKTOP" "" "EXCLUDE;LINK;NEEDS;SOURCES" ${ARGN})
     if(arg_SOURCES)
         list(TRANSFORM arg_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
         set(sources ${arg_SOURCES})
@@ -158,6 +161,10 @@ function(lumiaro_tests name)
         LUMIARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUMIARO_BINARY_DIR="${PROJECT_BINARY_DIR}")
     if(arg_NEEDS)
         add_dependencies(${target} ${arg_NEEDS})
+    endif()
+    if(arg_OWN_DESKTOP)
+        set_target_properties(${target} PROPERTIES
+            TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/tools/workshop/desktop.sh)
     endif()
     gtest_discover_tests(${target} TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS ${name})
