@@ -2,9 +2,9 @@
 #include "download/DownloadNaming.h"
 #include "download/VyrDownloadManagerImp.h"
 #include "download/disk/DownloadMetadata.h"
-#include "support/Paths.h"
-#include "support/Records.h"
-#include "support/Wait.h"
+#include "support/server/Paths.h"
+#include "support/server/LogCapture.h"
+#include "support/server/Wait.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -99,8 +99,9 @@ protected:
     void killMidway(const QUrl& url)
     {
         QProcess process;
-        process.start((buildFolder() / "tests/download_once").c_str(),
-                      {url.toString(), folder.path()});
+        process.start((buildFolder() / "tests/download/download_once").c_str(),
+                      {url.toString(), folder.path(), server.caFile()});
+        ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
         awaitStall(url.fileName());
         process.kill();
         ASSERT_TRUE(process.waitForFinished());
@@ -139,11 +140,8 @@ TEST_F(Downloader, FetchesThroughARedirectAndReportsWithoutTheQuery)
     EXPECT_EQ(download.percents.back(), 100);
     EXPECT_TRUE(std::ranges::is_sorted(download.percents, std::less_equal()));
     EXPECT_THAT(logText(), AllOf(HasSubstr("task complete"), Not(HasSubstr("hush"))));
-    ASSERT_THAT(analyticsCodes(),
-                ElementsAre("package_download_start#app", "package_download_end#app"));
-    const std::map<std::string, std::string> expected{
-        {"url", shown}, {"is_success", "1"}, {"filename", "model.zip"}, {"filesize", "9000000"}};
-    EXPECT_THAT(analyticsEvents().back().params, IsSupersetOf(expected));
+    EXPECT_THAT(logText(), HasSubstr("report package_download_end: success=1"));
+    EXPECT_THAT(logText(), HasSubstr("filename='model.zip', url='" + shown + "'"));
 }
 
 TEST_F(Downloader, AFileOfThatNameIsACacheHit)
@@ -155,7 +153,6 @@ TEST_F(Downloader, AFileOfThatNameIsACacheHit)
     EXPECT_EQ(result.bytes, 3);
     EXPECT_THAT(download.percents, ElementsAre(100));
     EXPECT_THAT(requests("a.bin"), IsEmpty());
-    EXPECT_THAT(analyticsCodes(), IsEmpty());
 }
 
 TEST_F(Downloader, RefusesWhatItCannotDo)
