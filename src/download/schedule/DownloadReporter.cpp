@@ -1,6 +1,7 @@
 #include "download/schedule/DownloadReporter.h"
 
 #include "download/DownloadLog.h"
+#include "sdk/pharox/Events.h"
 
 #include <algorithm>
 
@@ -29,6 +30,7 @@ void DownloadReporter::requestStarted()
         return;
     writeLog(LogInfo, kDownloadTag, "report package_download_start: url='%s'",
              qUtf8Printable(m_url));
+    reportPharoxEvent("package_download_start", "", "app", {{"url", m_url.toStdString()}});
 }
 
 void DownloadReporter::transferStarted()
@@ -88,4 +90,13 @@ void DownloadReporter::reportEnd(const VyrDownloadResult& result, qint64 total,
              "filename='%s', url='%s'",
              result.ok(), result.elapsedMs, fileSize, error, qUtf8Printable(fileName),
              qUtf8Printable(m_url));
+    reportPharoxEvent("package_download_end", "", "app",
+                      {
+                          {"url", m_url.toStdString()},
+                          {"is_success", result.ok() ? "1" : "0"},
+                          {"duration", std::to_string(result.elapsedMs)},
+                          {"error", error},
+                          {"filename", fileName.toStdString()},
+                          {"filesize", std::to_string(fileSize)},
+                      });
 }

@@ -1,39 +1,30 @@
 #include "support/server/LogCapture.h"
 
-#include "support/server/Paths.h"
+#include "core/log/LogSetup.h"
+#include "sdk/trovik/TrovikLogger.h"
 
-#include <cstdio>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
-#include <unistd.h>
 
 namespace test {
-namespace {
 
-std::filesystem::path capture;
-
-}
-
-// The log ends on the standard error stream, which is sent to a file from here on.
 void startLogging()
 {
-    if (!capture.empty())
-        return;
-    capture = scratchFolder() / "log.txt";
-    const int file = ::open(capture.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (file < 0 || ::dup2(file, STDERR_FILENO) < 0)
-        throw std::runtime_error("cannot capture the log");
-    ::close(file);
+    initTrovikLogger();
 }
 
 std::string logText()
 {
-    std::fflush(stderr);
-    std::ifstream file(capture);
+    Trovik::TrovikLoggerProxy::defaultProxy().flushLog(true);
     std::ostringstream text;
-    text << file.rdbuf();
+    const std::filesystem::path folder = appDataPath(kLogSubdir);
+    if (!std::filesystem::is_directory(folder))
+        return {};
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".ledra")
+            text << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+    }
     return text.str();
 }
 
