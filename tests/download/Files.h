@@ -25,6 +25,7 @@ inline QByteArray contentsOf(const QString& path)
 
 inline void putFile(const QString& path, const QByteArray& contents)
 {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(contents), contents.size());
