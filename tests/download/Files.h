@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/server/Paths.h"
 #include "support/server/LocalServer.h"
+#include "support/server/Paths.h"
 
 #include <QDir>
 #include <QFile>
