@@ -60,6 +60,7 @@ void downloader(benchmark::State& state)
 {
     const HostedFile file(state);
     const double writtenBefore = procValue("/proc/thread-self/io", "wchar:");
+    const double storedBefore = procValue("/proc/thread-self/io", "write_bytes:");
     for (auto _ : state) {
         QEventLoop loop;
         VyrDownloadManager::instance().submit(
@@ -74,6 +75,9 @@ void downloader(benchmark::State& state)
     // Counts every write call, so also the eight bytes that wake another thread.
     state.counters["gui_thread_written_bytes"] =
         procValue("/proc/thread-self/io", "wchar:") - writtenBefore;
+    // What the thread sent towards the disk itself.
+    state.counters["gui_thread_stored_bytes"] =
+        procValue("/proc/thread-self/io", "write_bytes:") - storedBefore;
 }
 
 void curl(benchmark::State& state)
