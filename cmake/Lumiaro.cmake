@@ -32,8 +32,9 @@ set(LUMIARO_QT_PCH ${PROJECT_SOURCE_DIR}/cmake/QtPrecompiled.h)
 # folder) that match one of the EXCLUDE expressions. Only this system's platform folder counts.
 function(lumiaro_collect_sources out)
     cmake_parse_arguments(arg "" "" "EXCLUDE" ${ARGN})
+    # Headers are sources too, so that a class declared in a header alone still gets its moc.
     file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
-        *.cpp *.c *.cc)
+        *.cpp *.c *.cc *.h)
     set(kept)
     foreach(file IN LISTS found)
         set(skip OFF)
