@@ -196,8 +196,10 @@ void ImagePreviewDialog::onMenuAction(int action)
     } else if (action == Save) {
         emit menuDismissRequested();
         // The picker runs an event loop of its own, in which the page and this dialog may go.
+        // A copy, since the picture must outlive the dialog.
         const QPointer alive(this);
-        savePixmapWithDialog(m_picture, this);
+        const QPixmap picture = m_picture;
+        savePixmapWithDialog(picture, this);
         if (!alive)
             return;
     }
