@@ -115,16 +115,11 @@ TEST(FitImageDisplaySize, ShrinksIntoItsBoxKeepingTheShapeAndNeverBelowForty)
         double scale;
         QSize shown;
     } cases[] = {
-        {{1920, 1080}, 1.0, {342, 192}},
-        {{1080, 1920}, 1.0, {108, 192}},
-        {{30, 20}, 1.0, {40, 40}},
-        {{300, 150}, 1.0, {300, 150}},
-        {{1000, 100}, 1.0, {342, 40}},
-        {{400, 400}, 1.0, {192, 192}},
-        {{100, 1000}, 1.0, {40, 192}},
-        {{1920, 1080}, 0.0, {205, 115}},
-        {{1920, 1080}, 0.5, {171, 96}},
-        {{0, 100}, 1.0, {-1, -1}},
+        {{1920, 1080}, 1.0, {342, 192}}, {{1080, 1920}, 1.0, {108, 192}},
+        {{30, 20}, 1.0, {40, 40}},       {{300, 150}, 1.0, {300, 150}},
+        {{1000, 100}, 1.0, {342, 40}},   {{400, 400}, 1.0, {192, 192}},
+        {{100, 1000}, 1.0, {40, 192}},   {{1920, 1080}, 0.0, {205, 115}},
+        {{1920, 1080}, 0.5, {171, 96}},  {{0, 100}, 1.0, {-1, -1}},
         {{100, -1}, 1.0, {-1, -1}},
     };
     for (const auto& [source, scale, shown] : cases)
@@ -153,9 +148,10 @@ TEST(PaintCachedShadow, DrawsASoftShadowAroundTheShapeAndNothingForEmptyInput)
     draw({20, 20, 80, 60}, QColor(0, 0, 0, 51), 6);
     EXPECT_EQ(canvas, first);
 
-    for (const auto& [rect, color, blur] : {std::tuple{QRectF(20, 20, 0, 60), QColor(0, 0, 0, 51), 6},
-                                            std::tuple{QRectF(20, 20, 80, 60), QColor(0, 0, 0, 0), 6},
-                                            std::tuple{QRectF(20, 20, 80, 60), QColor(0, 0, 0, 51), 0}}) {
+    for (const auto& [rect, color, blur] :
+         {std::tuple{QRectF(20, 20, 0, 60), QColor(0, 0, 0, 51), 6},
+          std::tuple{QRectF(20, 20, 80, 60), QColor(0, 0, 0, 0), 6},
+          std::tuple{QRectF(20, 20, 80, 60), QColor(0, 0, 0, 51), 0}}) {
         draw(rect, color, blur);
         EXPECT_EQ(alphaAt(60, 50), 0) << "drew for an empty shape, colour or blur";
     }

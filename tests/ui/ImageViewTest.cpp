@@ -1,5 +1,5 @@
-#include "ui/imagekit/ImageBinding.h"
 #include "ui/imagekit/ImageView.h"
+#include "ui/imagekit/ImageBinding.h"
 
 #include <QLabel>
 #include <QMovie>
@@ -88,10 +88,10 @@ QString animatedFile(const QTemporaryDir& folder)
 
 TEST(ImageRequest, TurnsSourcesIntoAddresses)
 {
-    EXPECT_EQ(requestFor(" :/Lumiaro/resources/a.png ").source, QUrl("qrc:/Lumiaro/resources/a.png"));
+    EXPECT_EQ(requestFor(" :/Lumiaro/resources/a.png ").source,
+              QUrl("qrc:/Lumiaro/resources/a.png"));
     EXPECT_EQ(requestFor("/tmp/a.png").source, QUrl::fromLocalFile("/tmp/a.png"));
-    EXPECT_EQ(requestFor("https://example.test/a.png").source,
-              QUrl("https://example.test/a.png"));
+    EXPECT_EQ(requestFor("https://example.test/a.png").source, QUrl("https://example.test/a.png"));
     EXPECT_TRUE(requestFor("https://example.test/a.png").hasSource());
     EXPECT_TRUE(requestFor("/tmp/a.png").hasSource());
     EXPECT_FALSE(requestFor("   ").hasSource());
@@ -105,8 +105,9 @@ TEST(BindImage, OnlyTheNewestRequestOfALabelIsShownWhateverArrivesLast)
     QPixmap placeholder(4, 4);
     placeholder.fill(Qt::gray);
     int completions = 0;
-    bindImage(&label, requestFor("/pictures/old.png"),
-              {.placeholder = placeholder, .completion = [&](const ImageResult&) { ++completions; }});
+    bindImage(
+        &label, requestFor("/pictures/old.png"),
+        {.placeholder = placeholder, .completion = [&](const ImageResult&) { ++completions; }});
     EXPECT_EQ(label.pixmap().toImage().pixelColor(0, 0), QColor(Qt::gray));
     bindImage(&label, requestFor("/pictures/new.png"),
               {.completion = [&](const ImageResult&) { ++completions; }});

@@ -25,9 +25,9 @@ QByteArray encodeBgra(const uchar* pixels, int width, int height)
 
     unsigned char* output = nullptr;
     unsigned long outputSize = 0;
-    const int status = tjCompress2(compressor, pixels, width, width * kBytesPerPixel, height,
-                                   TJPF_BGRA, &output, &outputSize, TJSAMP_420, kQuality,
-                                   TJFLAG_FASTDCT);
+    const int status =
+        tjCompress2(compressor, pixels, width, width * kBytesPerPixel, height, TJPF_BGRA, &output,
+                    &outputSize, TJSAMP_420, kQuality, TJFLAG_FASTDCT);
     QByteArray jpeg;
     if (status == 0 && output && outputSize > 0)
         jpeg = QByteArray(reinterpret_cast<const char*>(output), qsizetype(outputSize));

@@ -158,7 +158,7 @@ void LoadStateWidget::paintEvent(QPaintEvent*)
     QRect textRect = rect();
     if (m_state == State::Failed) {
         const QPixmap& icon = m_hovered && !m_scaledRetryHoverIcon.isNull() ? m_scaledRetryHoverIcon
-                                                                          : m_scaledRetryIcon;
+                                                                            : m_scaledRetryIcon;
         if (!icon.isNull()) {
             const int logicalWidth = DesignScale::roundAway(icon.width() / icon.devicePixelRatio());
             painter.drawPixmap((width() - logicalWidth) / 2, 0, icon);

@@ -170,10 +170,9 @@ void ImagePreviewDialog::wheelEvent(QWheelEvent* event)
     // The point of the picture under the pointer stays under it.
     const QRect after = imageRectAt(m_zoom);
     const double scale = m_zoom / oldZoom;
-    m_pan = clampPan({DesignScale::roundAway(cursor.x() - scale * (cursor.x() - before.left())
-                                             - after.left()),
-                      DesignScale::roundAway(cursor.y() - scale * (cursor.y() - before.top())
-                                             - after.top())});
+    m_pan = clampPan(
+        {DesignScale::roundAway(cursor.x() - scale * (cursor.x() - before.left()) - after.left()),
+         DesignScale::roundAway(cursor.y() - scale * (cursor.y() - before.top()) - after.top())});
     update();
 }
 

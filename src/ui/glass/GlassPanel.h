@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
-
 namespace lumiaro {
 
 /// The look of a `GlassPanel`, in design pixels.

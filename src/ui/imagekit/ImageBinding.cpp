@@ -33,9 +33,9 @@ public:
 
     static ImageBinding* of(const QObject* target)
     {
-        QObject* child =
-            target ? target->findChild<QObject*>(kBindingName, Qt::FindDirectChildrenOnly)
-                   : nullptr;
+        QObject* child = target
+                             ? target->findChild<QObject*>(kBindingName, Qt::FindDirectChildrenOnly)
+                             : nullptr;
         return dynamic_cast<ImageBinding*>(child);
     }
 
@@ -153,8 +153,8 @@ ImageCancelToken bindImage(QLabel* label, const ImageRequest& request,
     if (!loader)
         return {};
     const std::shared_ptr<quint64> requestId = delivery.requestId;
-    ImageCancelToken token =
-        loader(request, label, [delivery](const ImageResult& result) { deliver(delivery, result); });
+    ImageCancelToken token = loader(
+        request, label, [delivery](const ImageResult& result) { deliver(delivery, result); });
     *requestId = token.requestId();
     binding->setToken(token);
     return token;
@@ -168,7 +168,8 @@ void unbindImage(QObject* target)
         writeLog(LogDebug, kTag, "binding detached target=%p", static_cast<void*>(target));
     }
     if (qobject_cast<QAbstractButton*>(target)) {
-        if (QObject* hover = target->findChild<QObject*>(kHoverIconName, Qt::FindDirectChildrenOnly))
+        if (QObject* hover =
+                target->findChild<QObject*>(kHoverIconName, Qt::FindDirectChildrenOnly))
             delete hover;
     }
 }

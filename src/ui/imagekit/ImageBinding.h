@@ -19,8 +19,9 @@ struct ImageBindOptions {
 
 /// Loads a picture for `context`: exactly one call of `deliver` later on the GUI thread, unless the
 /// token is cancelled or `context` is destroyed first.
-using ImageLoader = std::function<ImageCancelToken(
-    const ImageRequest& request, QObject* context, std::function<void(const ImageResult&)> deliver)>;
+using ImageLoader =
+    std::function<ImageCancelToken(const ImageRequest& request, QObject* context,
+                                   std::function<void(const ImageResult&)> deliver)>;
 
 /// The loader of the image kit, set by the program when it starts. Without one, labels keep their
 /// placeholders. GUI thread only.
