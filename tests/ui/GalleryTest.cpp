@@ -6,6 +6,8 @@
 #include "ui/controls/ToggleSwitch.h"
 #include "ui/controls/VolumeSliderPopup.h"
 #include "ui/dialogs/ConfirmDialog.h"
+#include "ui/dialogs/ImagePreviewDialog.h"
+#include "ui/glass/FrostedGlassAttacher.h"
 #include "ui/glass/GlassPanel.h"
 #include "ui/icons/MembershipBadges.h"
 #include "ui/strips/WindowBackWidget.h"
@@ -32,11 +34,31 @@ QWidget* cell(QWidget* parent, const QString& caption, QWidget* content)
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     auto* title = new QLabel(caption, box);
-    title->setStyleSheet("color: #9AA3B5; font-size: 12px;");
+    title->setStyleSheet("color: #E8ECF5; font-size: 12px;");
     column->addWidget(title);
     column->addWidget(content, 0, Qt::AlignLeft | Qt::AlignTop);
     column->addStretch(1);
     return box;
+}
+
+/// What the product's pages stand on: a drawn scene.
+constexpr const char* kScene = ":/Lumiaro/resources/chat_bg.jpg";
+
+/// A card of the settings pages, which the switches are made for.
+QWidget* settingsCard(QWidget* parent, QWidget* content)
+{
+    auto* card = new QWidget(parent);
+    card->setObjectName("settingsCard");
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet("QWidget#settingsCard { background: #FFF8EE; border-radius: 10px; }");
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(14, 10, 14, 10);
+    auto* label = new QLabel("显示悬浮球", card);
+    label->setStyleSheet("color: #333333; font-size: 14px; background: transparent;");
+    row->addWidget(label);
+    row->addSpacing(16);
+    row->addWidget(content);
+    return card;
 }
 
 struct Shown {
@@ -51,6 +73,7 @@ TEST(Gallery, SharedWidgetsDrawTheirContent)
     WindowBase window;
     window.setWindowTitle("控件一览");
     window.resize(1280, 720);
+    window.setBackgroundImage(kScene);
     auto* grid = new QGridLayout(window.contentArea());
     grid->setContentsMargins(24, 16, 24, 16);
     grid->setSpacing(16);
@@ -100,23 +123,48 @@ TEST(Gallery, SharedWidgetsDrawTheirContent)
     auto* back = new WindowBackWidget(area);
     back->setFixedSize(back->preferredSize());
 
-    auto* glass = new GlassPanel(area);
-    glass->setFixedSize(220, 90);
+    // The glass stands in an overlay of its own, frosted by the page under it as in the dialogs.
+    auto* glassPlace = new QWidget(area);
+    glassPlace->setFixedSize(220, 90);
+    auto* overlay = new QWidget(&window);
+    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+    overlay->hide();
+    auto* glass = new GlassPanel(overlay);
+    glass->resize(220, 90);
     auto* glassText = new QLabel("毛玻璃面板", glass);
-    glassText->setStyleSheet("color: white; font-size: 16px; background: transparent;");
+    glassText->setStyleSheet("color: #3A2A18; font-size: 16px; background: transparent;");
     glassText->move(20, 30);
 
     auto* volume = new VolumeSliderPopup({}, nullptr);
     volume->setVolume(65);
 
     const Shown shown[] = {
-        {"开关（开）", on},   {"开关（关）", off},    {"悬浮球开关", toggle}, {"双色文字", duotone},
-        {"省略标签", elided}, {"图文价格", price},    {"加载中", loading},    {"加载失败", failed},
-        {"波形", wave},       {"窗口按钮", controls}, {"返回条", back},       {"毛玻璃", glass},
+        {"开关（开）", settingsCard(area, on)},
+        {"开关（关）", settingsCard(area, off)},
+        {"悬浮球开关", settingsCard(area, toggle)},
+        {"双色文字", duotone},
+        {"省略标签", elided},
+        {"图文价格", price},
+        {"加载中", loading},
+        {"加载失败", failed},
+        {"波形", wave},
+        {"窗口按钮", controls},
+        {"返回条", back},
+        {"毛玻璃", glassPlace},
     };
     constexpr int kColumns = 3;
     for (int i = 0; i < int(std::size(shown)); ++i)
         grid->addWidget(cell(area, shown[i].name, shown[i].widget), i / kColumns, i % kColumns);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    overlay->setGeometry(window.rect());
+    glass->move(glassPlace->mapTo(&window, QPoint()));
+    FrostedGlassAttacher::attach(overlay, glass);
+    overlay->show();
+    overlay->raise();
+    ASSERT_FALSE(glass->backdrop().isNull()) << "the glass got nothing to frost";
 
     const QImage picture = gallery::shoot(window);
     ASSERT_FALSE(picture.isNull());
@@ -141,6 +189,7 @@ TEST(Gallery, ConfirmDialogCoversItsWindow)
 {
     WindowBase window;
     window.resize(1280, 720);
+    window.setBackgroundImage(kScene);
     window.setWindowTitle("确认");
     auto* dialog = new ConfirmDialog(window.contentArea());
     dialog->setTexts("退出登录", "退出后需要重新登录，聊天记录会保留在本机。确定要退出吗？", "确定",
@@ -150,4 +199,24 @@ TEST(Gallery, ConfirmDialogCoversItsWindow)
     ASSERT_FALSE(picture.isNull());
     picture.save(gallery::picturePath("confirm-dialog", window.devicePixelRatioF()));
     EXPECT_GT(gallery::colourCount(picture, window.rect()), 8);
+}
+
+TEST(Gallery, ImagePreviewShowsThePictureOverTheDimmedPage)
+{
+    WindowBase window;
+    window.resize(1280, 720);
+    window.setBackgroundImage(kScene);
+    window.setWindowTitle("图片预览");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QPixmap shot(":/Lumiaro/resources/bg_room.png");
+    ASSERT_FALSE(shot.isNull());
+    auto* preview = ImagePreviewDialog::showPreview(shot, window.contentArea());
+    ASSERT_NE(preview, nullptr);
+    const QImage picture = gallery::shoot(window);
+    ASSERT_FALSE(picture.isNull());
+    picture.save(gallery::picturePath("image-preview", window.devicePixelRatioF()));
+    const QRect shown(preview->mapTo(&window, preview->displayedRect().topLeft()),
+                      preview->displayedRect().size());
+    EXPECT_GT(gallery::colourCount(picture, shown), 50) << "the picture is blank";
 }
