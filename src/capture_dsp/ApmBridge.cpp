@@ -67,14 +67,14 @@ bool isOn(int32_t flag)
 bool acceptable(const ApmBridgeConfig& record)
 {
     const bool rateOk = record.max_internal_rate == 32000 || record.max_internal_rate == 48000;
-    const bool levelOk = !isOn(record.analog_mic_gain_emulation_enabled)
-                         || (record.analog_mic_gain_emulation_initial_level >= 0
-                             && record.analog_mic_gain_emulation_initial_level
-                                    <= kEmulatedLevelMaximum);
+    const bool levelOk =
+        !isOn(record.analog_mic_gain_emulation_enabled)
+        || (record.analog_mic_gain_emulation_initial_level >= 0
+            && record.analog_mic_gain_emulation_initial_level <= kEmulatedLevelMaximum);
     // The processor reads these as its own enumerations; a value outside them has no meaning.
     const bool modeOk = record.agc1_mode >= 0 && record.agc1_mode <= 2;
-    const bool suppressionOk
-        = record.noise_suppression_level >= 0 && record.noise_suppression_level <= 3;
+    const bool suppressionOk =
+        record.noise_suppression_level >= 0 && record.noise_suppression_level <= 3;
     return rateOk && levelOk && modeOk && suppressionOk;
 }
 
@@ -93,8 +93,8 @@ AudioProcessing::Config toProcessorConfig(const ApmBridgeConfig& r)
     c.echo_canceller.export_linear_aec_output = isOn(r.echo_canceller_export_linear_output);
     c.echo_canceller.enforce_high_pass_filtering = isOn(r.echo_canceller_enforce_high_pass);
     c.noise_suppression.enabled = isOn(r.noise_suppression_enabled);
-    c.noise_suppression.level
-        = static_cast<Config::NoiseSuppression::Level>(r.noise_suppression_level);
+    c.noise_suppression.level =
+        static_cast<Config::NoiseSuppression::Level>(r.noise_suppression_level);
     auto& agc1 = c.gain_controller1;
     agc1.enabled = isOn(r.agc1_enabled);
     agc1.mode = static_cast<Config::GainController1::Mode>(r.agc1_mode);
@@ -114,8 +114,8 @@ AudioProcessing::Config toProcessorConfig(const ApmBridgeConfig& r)
     // when the frame changes rate or channels. A pre-amplifier at factor 1 keeps it on the path
     // that always delivers the frame, and changes no sample.
     const bool anyStage = c.high_pass_filter.enabled || c.pre_amplifier.enabled
-                          || c.echo_canceller.enabled || c.noise_suppression.enabled
-                          || agc1.enabled || agc2.enabled;
+                          || c.echo_canceller.enabled || c.noise_suppression.enabled || agc1.enabled
+                          || agc2.enabled;
     if (!anyStage) {
         c.pre_amplifier.enabled = true;
         c.pre_amplifier.fixed_gain_factor = 1.0f;
@@ -350,8 +350,7 @@ void ApmBridge_Destroy(ApmBridge* handle)
     });
 }
 
-int32_t ApmBridge_ApplyConfig(ApmBridge* handle,
-                                                                     const ApmBridgeConfig* config)
+int32_t ApmBridge_ApplyConfig(ApmBridge* handle, const ApmBridgeConfig* config)
 {
     AudioProcessing* processor = processorOf(handle);
     if (!processor || !config)
@@ -374,10 +373,9 @@ int32_t ApmBridge_Initialize(ApmBridge* handle)
                             [&] { return processor->Initialize(); });
 }
 
-int32_t
-ApmBridge_ProcessStream_Int16(ApmBridge* handle, const int16_t* source, int32_t input_rate,
-                              size_t input_channels, int32_t output_rate, size_t output_channels,
-                              int16_t* destination)
+int32_t ApmBridge_ProcessStream_Int16(ApmBridge* handle, const int16_t* source, int32_t input_rate,
+                                      size_t input_channels, int32_t output_rate,
+                                      size_t output_channels, int16_t* destination)
 {
     if (!processorOf(handle) || !source || !destination)
         return APM_BRIDGE_NULL_POINTER;
@@ -387,10 +385,10 @@ ApmBridge_ProcessStream_Int16(ApmBridge* handle, const int16_t* source, int32_t 
     });
 }
 
-int32_t
-ApmBridge_ProcessStream_Float(ApmBridge* handle, const float* const* source, int32_t input_rate,
-                              size_t input_channels, int32_t output_rate, size_t output_channels,
-                              float* const* destination)
+int32_t ApmBridge_ProcessStream_Float(ApmBridge* handle, const float* const* source,
+                                      int32_t input_rate, size_t input_channels,
+                                      int32_t output_rate, size_t output_channels,
+                                      float* const* destination)
 {
     if (!processorOf(handle) || !source || !destination)
         return APM_BRIDGE_NULL_POINTER;
@@ -400,10 +398,10 @@ ApmBridge_ProcessStream_Float(ApmBridge* handle, const float* const* source, int
     });
 }
 
-int32_t
-ApmBridge_ProcessReverseStream_Int16(ApmBridge* handle, const int16_t* source, int32_t input_rate,
-                                     size_t input_channels, int32_t output_rate,
-                                     size_t output_channels, int16_t* destination)
+int32_t ApmBridge_ProcessReverseStream_Int16(ApmBridge* handle, const int16_t* source,
+                                             int32_t input_rate, size_t input_channels,
+                                             int32_t output_rate, size_t output_channels,
+                                             int16_t* destination)
 {
     AudioProcessing* processor = processorOf(handle);
     if (!processor || !source || !destination)
@@ -414,11 +412,10 @@ ApmBridge_ProcessReverseStream_Int16(ApmBridge* handle, const int16_t* source, i
     });
 }
 
-int32_t
-ApmBridge_ProcessReverseStream_Float(ApmBridge* handle, const float* const* source,
-                                     int32_t input_rate, size_t input_channels,
-                                     int32_t output_rate, size_t output_channels,
-                                     float* const* destination)
+int32_t ApmBridge_ProcessReverseStream_Float(ApmBridge* handle, const float* const* source,
+                                             int32_t input_rate, size_t input_channels,
+                                             int32_t output_rate, size_t output_channels,
+                                             float* const* destination)
 {
     AudioProcessing* processor = processorOf(handle);
     if (!processor || !source || !destination)
@@ -429,8 +426,7 @@ ApmBridge_ProcessReverseStream_Float(ApmBridge* handle, const float* const* sour
     });
 }
 
-int32_t ApmBridge_SetStreamDelayMs(ApmBridge* handle,
-                                                                          int32_t delay_ms)
+int32_t ApmBridge_SetStreamDelayMs(ApmBridge* handle, int32_t delay_ms)
 {
     AudioProcessing* processor = processorOf(handle);
     if (!processor)
@@ -439,15 +435,13 @@ int32_t ApmBridge_SetStreamDelayMs(ApmBridge* handle,
                             [&] { return processor->set_stream_delay_ms(delay_ms); });
 }
 
-void ApmBridge_SetStreamAnalogLevel(ApmBridge* handle,
-                                                                           int32_t level)
+void ApmBridge_SetStreamAnalogLevel(ApmBridge* handle, int32_t level)
 {
     if (AudioProcessing* processor = processorOf(handle))
         guarded([&] { processor->set_stream_analog_level(level); });
 }
 
-int32_t
-ApmBridge_RecommendedStreamAnalogLevel(ApmBridge* handle)
+int32_t ApmBridge_RecommendedStreamAnalogLevel(ApmBridge* handle)
 {
     AudioProcessing* processor = processorOf(handle);
     if (!processor)
@@ -455,22 +449,19 @@ ApmBridge_RecommendedStreamAnalogLevel(ApmBridge* handle)
     return guarded<int32_t>(0, [&] { return processor->recommended_stream_analog_level(); });
 }
 
-void ApmBridge_SetStreamKeyPressed(ApmBridge* handle,
-                                                                          int32_t pressed)
+void ApmBridge_SetStreamKeyPressed(ApmBridge* handle, int32_t pressed)
 {
     if (AudioProcessing* processor = processorOf(handle))
         guarded([&] { processor->set_stream_key_pressed(isOn(pressed)); });
 }
 
-void ApmBridge_SetOutputWillBeMuted(ApmBridge* handle,
-                                                                           int32_t muted)
+void ApmBridge_SetOutputWillBeMuted(ApmBridge* handle, int32_t muted)
 {
     if (AudioProcessing* processor = processorOf(handle))
         guarded([&] { processor->set_output_will_be_muted(isOn(muted)); });
 }
 
-void ApmBridge_SetRuntimeCapturePreGain(ApmBridge* handle,
-                                                                               float factor)
+void ApmBridge_SetRuntimeCapturePreGain(ApmBridge* handle, float factor)
 {
     AudioProcessing* processor = processorOf(handle);
     if (!processor)
@@ -488,15 +479,13 @@ void ApmBridge_SetRuntimeCapturePreGain(ApmBridge* handle,
     }
 }
 
-void ApmBridge_SetRuntimeCapturePostGain(ApmBridge* handle,
-                                                                                float factor)
+void ApmBridge_SetRuntimeCapturePostGain(ApmBridge* handle, float factor)
 {
     if (processorOf(handle) && handle->level.enabled)
         handle->level.postGain = factor;
 }
 
-void
-ApmBridge_SetRuntimeCaptureFixedPostGain(ApmBridge* handle, float gain_db)
+void ApmBridge_SetRuntimeCaptureFixedPostGain(ApmBridge* handle, float gain_db)
 {
     AudioProcessing* processor = processorOf(handle);
     if (!processor || !withinDbRange(gain_db))
@@ -507,8 +496,7 @@ ApmBridge_SetRuntimeCaptureFixedPostGain(ApmBridge* handle, float gain_db)
     });
 }
 
-void ApmBridge_SetRuntimeCompressionGainDb(ApmBridge* handle,
-                                                                                  int32_t gain_db)
+void ApmBridge_SetRuntimeCompressionGainDb(ApmBridge* handle, int32_t gain_db)
 {
     AudioProcessing* processor = processorOf(handle);
     if (!processor || gain_db < 0 || gain_db > 90)
@@ -519,8 +507,7 @@ void ApmBridge_SetRuntimeCompressionGainDb(ApmBridge* handle,
     });
 }
 
-void
-ApmBridge_SetRuntimePlayoutVolumeChange(ApmBridge* handle, int32_t volume)
+void ApmBridge_SetRuntimePlayoutVolumeChange(ApmBridge* handle, int32_t volume)
 {
     if (AudioProcessing* processor = processorOf(handle)) {
         guarded([&] {
@@ -530,8 +517,7 @@ ApmBridge_SetRuntimePlayoutVolumeChange(ApmBridge* handle, int32_t volume)
     }
 }
 
-void ApmBridge_SetRuntimeCaptureOutputUsed(ApmBridge* handle,
-                                                                                  int32_t used)
+void ApmBridge_SetRuntimeCaptureOutputUsed(ApmBridge* handle, int32_t used)
 {
     if (AudioProcessing* processor = processorOf(handle)) {
         guarded([&] {
@@ -561,8 +547,8 @@ ApmBridgeStats ApmBridge_GetStatistics(ApmBridge* handle)
                 s.delay_standard_deviation_ms);
         flatten(m.residual_echo_likelihood, s.residual_echo_likelihood_valid,
                 s.residual_echo_likelihood);
-        flatten(m.residual_echo_likelihood_recent_max,
-                s.residual_echo_likelihood_recent_max_valid, s.residual_echo_likelihood_recent_max);
+        flatten(m.residual_echo_likelihood_recent_max, s.residual_echo_likelihood_recent_max_valid,
+                s.residual_echo_likelihood_recent_max);
         flatten(m.delay_ms, s.delay_ms_valid, s.delay_ms);
     });
     return s;

@@ -37,8 +37,9 @@ enum {
  * it (int16 samples saturate).
  *
  * Accepted and kept, but without effect on this processor: agc2_headroom_db, agc2_max_gain_db,
- * agc2_initial_gain_db, analog_mic_gain_emulation_enabled and analog_mic_gain_emulation_initial_level
- * (the latter is still checked while the emulation is on). */
+ * agc2_initial_gain_db, analog_mic_gain_emulation_enabled and
+ * analog_mic_gain_emulation_initial_level (the latter is still checked while the emulation is on).
+ */
 typedef struct ApmBridgeConfig {
     int32_t max_internal_rate; /* 32000 or 48000 */
     int32_t multi_channel_render;

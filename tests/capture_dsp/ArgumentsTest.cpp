@@ -68,8 +68,8 @@ TEST(BridgeArguments, NullHandleGivesNullPointerCodeAndTouchesNothing)
                          return ApmBridge_ApplyConfig(h, &config);
                      }});
     calls.push_back({"Initialize", [](ApmBridge* h, Buffers&) { return ApmBridge_Initialize(h); }});
-    calls.push_back(
-        {"SetStreamDelayMs", [](ApmBridge* h, Buffers&) { return ApmBridge_SetStreamDelayMs(h, 100); }});
+    calls.push_back({"SetStreamDelayMs",
+                     [](ApmBridge* h, Buffers&) { return ApmBridge_SetStreamDelayMs(h, 100); }});
     for (const auto& [name, call] : calls) {
         Buffers buffers;
         EXPECT_EQ(call(nullptr, buffers), APM_BRIDGE_NULL_POINTER) << name;

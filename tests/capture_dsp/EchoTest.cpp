@@ -96,8 +96,8 @@ TEST(BridgeEcho, EchoOfTheFarEndFallsAndNearSpeechSurvives)
     for (int start = 0; start + kFrame <= kSamples; start += kFrame) {
         for (int i = 0; i < kFrame; ++i)
             render[i] = toSample(far[start + i]);
-        ASSERT_EQ(ApmBridge_ProcessReverseStream_Int16(bridge.get(), render.data(), kRate, 1,
-                                                       kRate, 1, render.data()),
+        ASSERT_EQ(ApmBridge_ProcessReverseStream_Int16(bridge.get(), render.data(), kRate, 1, kRate,
+                                                       1, render.data()),
                   APM_BRIDGE_OK);
         ASSERT_EQ(ApmBridge_SetStreamDelayMs(bridge.get(), 20), APM_BRIDGE_OK);
         ASSERT_EQ(ApmBridge_ProcessStream_Int16(bridge.get(), microphone.data() + start, kRate, 1,

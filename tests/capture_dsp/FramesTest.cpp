@@ -42,8 +42,8 @@ TEST(BridgeFrames, WithEveryStageOffASeparateDestinationStillGetsTheFrame)
 {
     const Bridge bridge = makeBridge(ApmBridge_GetDefaultConfig());
     ASSERT_TRUE(bridge);
-    for (const auto& [rate, channels] : {std::pair<int, std::size_t>{kRate, 1}, {kRate, 2},
-                                         {48000, 1}, {48000, 2}}) {
+    for (const auto& [rate, channels] :
+         {std::pair<int, std::size_t>{kRate, 1}, {kRate, 2}, {48000, 1}, {48000, 2}}) {
         const std::vector<int16_t> frame = rampFrame(std::size_t(rate / 100) * channels);
         std::vector<int16_t> out(frame.size(), 7);
         for (int round = 0; round < 3; ++round) {
@@ -64,9 +64,8 @@ TEST(BridgeFrames, WithEveryStageOffASeparateDestinationStillGetsTheFrame)
         samples[i] = 0.5f * std::sin(0.05f * float(i));
     const float* source[] = {samples.data()};
     float* destination[] = {out.data()};
-    ASSERT_EQ(
-        ApmBridge_ProcessStream_Float(bridge.get(), source, kRate, 1, kRate, 1, destination),
-        APM_BRIDGE_OK);
+    ASSERT_EQ(ApmBridge_ProcessStream_Float(bridge.get(), source, kRate, 1, kRate, 1, destination),
+              APM_BRIDGE_OK);
     for (int i = 0; i < kFrame; ++i)
         EXPECT_NEAR(out[i], samples[i], 1e-6f) << i;
 }
@@ -157,9 +156,8 @@ TEST(BridgeFrames, FloatFramesTakeTheLevelAdjustmentToo)
         samples[i] = 0.25f * std::sin(0.05f * float(i));
     const float* source[] = {samples.data()};
     float* destination[] = {out.data()};
-    ASSERT_EQ(
-        ApmBridge_ProcessStream_Float(bridge.get(), source, kRate, 1, kRate, 1, destination),
-        APM_BRIDGE_OK);
+    ASSERT_EQ(ApmBridge_ProcessStream_Float(bridge.get(), source, kRate, 1, kRate, 1, destination),
+              APM_BRIDGE_OK);
     for (int i = 0; i < kFrame; ++i)
         EXPECT_NEAR(out[i], samples[i] * 1.5f, 1e-5f) << i;
 }

@@ -28,9 +28,39 @@ uint32_t bitsOf(float value)
 TEST(BridgeRecords, DefaultConfigHoldsEveryDefaultAtItsOffset)
 {
     const uint32_t expected[33] = {
-        32000, 0, 0, 0, 0, bitsOf(1.0f), 0, 0, 0, 1, 0, 1, 0, 0, 3, 9, 1, 1, 70, 1, 0, 0,
-        bitsOf(5.0f), bitsOf(50.0f), bitsOf(15.0f), bitsOf(6.0f), bitsOf(-50.0f), bitsOf(0.0f), 0,
-        bitsOf(1.0f), bitsOf(1.0f), 0, 255,
+        32000,
+        0,
+        0,
+        0,
+        0,
+        bitsOf(1.0f),
+        0,
+        0,
+        0,
+        1,
+        0,
+        1,
+        0,
+        0,
+        3,
+        9,
+        1,
+        1,
+        70,
+        1,
+        0,
+        0,
+        bitsOf(5.0f),
+        bitsOf(50.0f),
+        bitsOf(15.0f),
+        bitsOf(6.0f),
+        bitsOf(-50.0f),
+        bitsOf(0.0f),
+        0,
+        bitsOf(1.0f),
+        bitsOf(1.0f),
+        0,
+        255,
     };
     const ApmBridgeConfig config = ApmBridge_GetDefaultConfig();
     for (std::size_t field = 0; field < 33; ++field)
@@ -59,7 +89,7 @@ TEST(BridgeRecords, StatisticsPutEveryValueAfterItsFlagWithDoublesAligned)
          offsetof(ApmBridgeStats, residual_echo_likelihood_recent_max)},
         {offsetof(ApmBridgeStats, delay_ms_valid), offsetof(ApmBridgeStats, delay_ms)},
     };
-    const std::size_t expected[9][2] = {{0, 4},   {8, 16},  {24, 32}, {40, 48}, {56, 60},
+    const std::size_t expected[9][2] = {{0, 4},   {8, 16},  {24, 32}, {40, 48},  {56, 60},
                                         {64, 68}, {72, 80}, {88, 96}, {104, 108}};
     for (std::size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(fields[i].flag, expected[i][0]);

@@ -63,8 +63,8 @@ double peakFrequency(std::span<const std::int16_t> signal, double fromHz, double
         }
         return found;
     };
-    const double coarse = best(fromHz, toHz, 4);
-    return best(coarse - 4, coarse + 4, 0.25);
+    const double coarse = best(fromHz, toHz, 0.5); // within the main lobe of a 1 s window
+    return best(coarse - 0.5, coarse + 0.5, 0.05);
 }
 
 lumiaro::VoicePresetParams pitchOnly(float semitones, float tempo)

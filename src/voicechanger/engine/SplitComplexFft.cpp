@@ -73,6 +73,23 @@ void butterfly5(Complex* a)
     a[3] = m2 - n2;
 }
 
+// The common stage, without the general butterfly's lanes.
+void radix2Stage(const Complex* from, Complex* to, std::size_t half, std::size_t stride,
+                 const Complex* twiddle)
+{
+    for (std::size_t p = 0; p < half; ++p) {
+        const Complex w = twiddle[p];
+        const Complex* a = from + stride * p;
+        const Complex* b = from + stride * (p + half);
+        Complex* sum = to + stride * (2 * p);
+        Complex* difference = sum + stride;
+        for (std::size_t q = 0; q < stride; ++q) {
+            sum[q] = a[q] + b[q];
+            difference[q] = multiply(a[q] - b[q], w);
+        }
+    }
+}
+
 }
 
 bool SplitComplexFft::supports(std::size_t length)
@@ -134,6 +151,12 @@ void SplitComplexFft::run(Complex* data)
         const std::size_t r = stage.radix;
         const std::size_t quarter = stage.span / r;
         const Complex* twiddle = m_twiddles.data() + stage.twiddles;
+        if (r == 2) {
+            radix2Stage(from, to, quarter, stride, twiddle);
+            std::swap(from, to);
+            stride *= r;
+            continue;
+        }
         for (std::size_t p = 0; p < quarter; ++p, twiddle += r - 1) {
             for (std::size_t q = 0; q < stride; ++q) {
                 for (std::size_t j = 0; j < r; ++j)

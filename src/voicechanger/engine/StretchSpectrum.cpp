@@ -15,6 +15,14 @@ constexpr float kMinimumTimeFactor = 0.5f;
 constexpr float kRandomAbove = 2.0f;
 constexpr int kNeighbourChunks = 8;
 
+// floor() for the band positions, which stay far inside the int range; the library call is not
+// inlined on every target.
+int floorToInt(float x)
+{
+    const int truncated = int(x);
+    return x < float(truncated) ? truncated - 1 : truncated;
+}
+
 }
 
 StretchSpectrum::StretchSpectrum(std::uint32_t seed)
@@ -151,9 +159,8 @@ template <typename Read>
 StretchSpectrum::Complex StretchSpectrum::interpolated(float position, Read read) const
 {
     const int count = int(m_bands.size());
-    const float floor = std::floor(position);
-    const float t = position - floor;
-    const int lo = int(floor);
+    const int lo = floorToInt(position);
+    const float t = position - float(lo);
     const Complex a = lo >= 0 && lo < count ? read(m_bands[lo]) : Complex{};
     const Complex c = lo + 1 >= 0 && lo + 1 < count ? read(m_bands[lo + 1]) : Complex{};
     return a + (c - a) * t;
@@ -162,9 +169,8 @@ StretchSpectrum::Complex StretchSpectrum::interpolated(float position, Read read
 float StretchSpectrum::interpolatedEnergy(float position) const
 {
     const int count = int(m_bands.size());
-    const float floor = std::floor(position);
-    const float t = position - floor;
-    const int lo = int(floor);
+    const int lo = floorToInt(position);
+    const float t = position - float(lo);
     const float a = lo >= 0 && lo < count ? m_bands[lo].inputEnergy : 0.0f;
     const float c = lo + 1 >= 0 && lo + 1 < count ? m_bands[lo + 1].inputEnergy : 0.0f;
     return a + (c - a) * t;
@@ -183,8 +189,8 @@ void StretchSpectrum::predict()
         prediction.energy = interpolatedEnergy(x) * std::max(0.0f, m_map[b].freqGrad);
         prediction.input = interpolated(x, input);
         const Complex twist = multiplyConj(prediction.input, interpolated(x, previous));
-        m_bands[b].output
-            = multiply(m_bands[b].output, twist) / (std::max(oldEnergy, prediction.energy) + kTiny);
+        m_bands[b].output =
+            multiply(m_bands[b].output, twist) / (std::max(oldEnergy, prediction.energy) + kTiny);
     }
 }
 

@@ -71,8 +71,8 @@ void StretchStft::configure(int channels, int blockSamples, int intervalSamples)
 void StretchStft::makeWindow()
 {
     const double bandwidth = double(m_block) / m_interval;
-    double widened = bandwidth + 8 / ((bandwidth + 3) * (bandwidth + 3))
-                     + 0.25 * std::max(0.0, 3 - bandwidth);
+    double widened =
+        bandwidth + 8 / ((bandwidth + 3) * (bandwidth + 3)) + 0.25 * std::max(0.0, 3 - bandwidth);
     widened = std::max(widened, 2.0);
     const double beta = std::numbers::pi * std::sqrt(widened * widened / 4 - 1);
     const int odd = m_block % 2;

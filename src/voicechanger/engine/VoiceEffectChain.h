@@ -17,10 +17,7 @@ struct MaskedLine {
     std::vector<float> samples;
 
     void allocate(int minimumLength);
-    float delayed(float delay) const
-    {
-        return samples[(counter - std::uint32_t(delay)) & mask];
-    }
+    float delayed(float delay) const { return samples[(counter - std::uint32_t(delay)) & mask]; }
     void push(float value) { samples[counter++ & mask] = value; }
 };
 

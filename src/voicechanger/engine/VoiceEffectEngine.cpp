@@ -39,8 +39,8 @@ int16_t toInt16(float x)
 
 std::unique_ptr<VoiceStretcher> makeStretcher(std::optional<std::uint32_t> seed)
 {
-    auto stretcher
-        = seed ? std::make_unique<VoiceStretcher>(*seed) : std::make_unique<VoiceStretcher>();
+    auto stretcher =
+        seed ? std::make_unique<VoiceStretcher>(*seed) : std::make_unique<VoiceStretcher>();
     stretcher->configure(1, VoiceEffectEngine::kBlockSamples, VoiceEffectEngine::kIntervalSamples);
     return stretcher;
 }

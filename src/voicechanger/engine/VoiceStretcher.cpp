@@ -120,8 +120,8 @@ void VoiceStretcher::startBlock(const float* const* inputs, int outputIndex, int
                                 int outputSamples)
 {
     m_samplesSinceBlock = 0;
-    const int offset
-        = int(std::lround(float(outputIndex) * float(inputSamples) / float(outputSamples)));
+    const int offset =
+        int(std::lround(float(outputIndex) * float(inputSamples) / float(outputSamples)));
     const int inputInterval = offset - m_prevInputOffset;
     m_prevInputOffset = offset;
     copyInput(inputs, offset);
