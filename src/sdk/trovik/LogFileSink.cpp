@@ -151,17 +151,24 @@ bool LogFileSink::writeAll(const void* data, std::size_t size)
     return true;
 }
 
-bool LogFileSink::write(std::span<const char> lines)
+bool LogFileSink::write(std::span<const char> lines, std::span<const char> rest)
 {
-    if (lines.empty())
+    const std::size_t size = lines.size() + rest.size();
+    if (size == 0)
         return true;
-    const std::size_t stored = m_sealer ? lines.size() + kRecordOverhead : lines.size();
+    const std::size_t stored = m_sealer ? size + kRecordOverhead : size;
     if (!rotateIfDue(stored))
         return false;
     if (!m_sealer)
-        return writeAll(lines.data(), lines.size());
+        return writeAll(lines.data(), lines.size()) && writeAll(rest.data(), rest.size());
+    std::span<const char> plain = lines;
+    if (!rest.empty()) {
+        m_joined.assign(lines.begin(), lines.end());
+        m_joined.insert(m_joined.end(), rest.begin(), rest.end());
+        plain = m_joined;
+    }
     m_sealed.clear();
-    return m_sealer->seal(lines, m_sealed) && writeAll(m_sealed.data(), m_sealed.size());
+    return m_sealer->seal(plain, m_sealed) && writeAll(m_sealed.data(), m_sealed.size());
 }
 
 }
