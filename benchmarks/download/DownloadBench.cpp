@@ -1,7 +1,7 @@
 // A large download from the local server, beside curl fetching the same file.
 
 #include "download/VyrDownloadManager.h"
-#include "support/Profile.h"
+#include "support/server/Paths.h"
 #include "support/Ratios.h"
 #include "support/server/LocalServer.h"
 

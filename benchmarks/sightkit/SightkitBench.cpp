@@ -3,8 +3,7 @@
 #include "sightkit/backends/StubInferBackend.h"
 #include "sightkit/log/Log.h"
 #include "sightkit/pipeline/Recognition.h"
-#include "support/Paths.h"
-#include "support/Ratios.h"
+#include <filesystem>
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +61,7 @@ private:
 void frameOverhead(benchmark::State& state)
 {
     setLogSink([](int, const char*, const char*, void*) {}, nullptr);
-    const auto python = test::sourceFolder() / "src/sightkit/python";
+    const auto python = std::filesystem::path(LUMIARO_SOURCE_DIR) / "src/sightkit/python";
     GrsdkRuntime runtime(toJsonText(
         {{"side", "stub"}, {"py_mode", "embedded"}, {"adapter_dir", python / "adapters"}}));
     runtime.backend = std::make_unique<InstantBackend>();
@@ -87,13 +86,11 @@ void frameCopy(benchmark::State& state)
 }
 BENCHMARK(frameCopy)->Unit(benchmark::kMillisecond);
 
-const bench::Ratio overheadToCopy{"frameOverhead", "frameCopy"};
-
 void libraryLoad(benchmark::State& state)
 {
-    const auto library =
-        test::buildFolder() / "bin" / platform::SharedLibrary::fileName("sightkit");
-    const auto probe = test::buildFolder() / "tests/sightkit_load_probe";
+    const auto library = std::filesystem::path(LUMIARO_BINARY_DIR) / "bin"
+                         / platform::SharedLibrary::fileName("sightkit");
+    const std::filesystem::path probe = SIGHTKIT_LOAD_PROBE;
     const std::string command = "'" + probe.string() + "' '" + library.string() + "'";
     for (auto _ : state) {
         double seconds = 0;
@@ -108,3 +105,4 @@ void libraryLoad(benchmark::State& state)
 BENCHMARK(libraryLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 }
+BENCHMARK_MAIN();

@@ -1,5 +1,5 @@
 #include "devserver/ServerTest.h"
-#include "support/Wait.h"
+#include "support/server/Wait.h"
 
 #include <QSignalSpy>
 

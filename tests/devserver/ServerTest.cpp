@@ -1,6 +1,6 @@
 #include "devserver/ServerTest.h"
 
-#include "support/Wait.h"
+#include "support/server/Wait.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

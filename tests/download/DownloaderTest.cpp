@@ -2,9 +2,10 @@
 #include "download/DownloadNaming.h"
 #include "download/VyrDownloadManagerImp.h"
 #include "download/disk/DownloadMetadata.h"
-#include "support/Paths.h"
-#include "support/Records.h"
-#include "support/Wait.h"
+#include "sdk/pharox/PharoxClient.h"
+#include "support/server/Paths.h"
+#include "support/server/LogCapture.h"
+#include "support/server/Wait.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -12,6 +13,9 @@
 #include <gmock/gmock.h>
 
 #include <deque>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 using namespace std::chrono_literals;
 using namespace testing;
@@ -99,8 +103,9 @@ protected:
     void killMidway(const QUrl& url)
     {
         QProcess process;
-        process.start((buildFolder() / "tests/download_once").c_str(),
-                      {url.toString(), folder.path()});
+        process.start((buildFolder() / "tests/download/download_once").c_str(),
+                      {url.toString(), folder.path(), server.caFile()});
+        ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
         awaitStall(url.fileName());
         process.kill();
         ASSERT_TRUE(process.waitForFinished());
@@ -114,6 +119,31 @@ protected:
     std::optional<VyrDownloadManagerImp> manager{quickRetries()};
 };
 
+void startAnalytics()
+{
+    PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", true});
+}
+
+/// The events of the journal, once the kit has written them all.
+std::vector<nlohmann::json> analyticsEvents()
+{
+    const std::string path = PharoxClient::JournalPath();
+    PharoxClient::UninitSDK();
+    std::vector<nlohmann::json> events;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        events.push_back(nlohmann::json::parse(line));
+    return events;
+}
+
+std::vector<std::string> codesOf(const std::vector<nlohmann::json>& events)
+{
+    std::vector<std::string> codes;
+    for (const nlohmann::json& event : events)
+        codes.push_back(event["event_code"]);
+    return codes;
+}
+
 QJsonObject status(int code, const QJsonObject& headers = {})
 {
     return {{"status", code}, {"headers", headers}};
@@ -124,6 +154,7 @@ QJsonObject status(int code, const QJsonObject& headers = {})
 TEST_F(Downloader, FetchesThroughARedirectAndReportsWithoutTheQuery)
 {
     startLogging();
+    startAnalytics();
     contents = noise(9'000'000);
     QUrl url = host("model.zip", {status(302, {{"Location", host("real.bin").toString()}})});
     const std::string shown = url.toString().toStdString();
@@ -139,15 +170,18 @@ TEST_F(Downloader, FetchesThroughARedirectAndReportsWithoutTheQuery)
     EXPECT_EQ(download.percents.back(), 100);
     EXPECT_TRUE(std::ranges::is_sorted(download.percents, std::less_equal()));
     EXPECT_THAT(logText(), AllOf(HasSubstr("task complete"), Not(HasSubstr("hush"))));
-    ASSERT_THAT(analyticsCodes(),
+    const std::vector<nlohmann::json> events = analyticsEvents();
+    ASSERT_THAT(codesOf(events),
                 ElementsAre("package_download_start#app", "package_download_end#app"));
     const std::map<std::string, std::string> expected{
         {"url", shown}, {"is_success", "1"}, {"filename", "model.zip"}, {"filesize", "9000000"}};
-    EXPECT_THAT(analyticsEvents().back().params, IsSupersetOf(expected));
+    using Params = std::map<std::string, std::string>;
+    EXPECT_THAT(events.back()["params"].get<Params>(), IsSupersetOf(expected));
 }
 
 TEST_F(Downloader, AFileOfThatNameIsACacheHit)
 {
+    startAnalytics();
     putFile(folder.filePath("a.bin"), "old");
     const Download& download = submit(host("a.bin"));
     const VyrDownloadResult result = finish(download);
@@ -155,7 +189,7 @@ TEST_F(Downloader, AFileOfThatNameIsACacheHit)
     EXPECT_EQ(result.bytes, 3);
     EXPECT_THAT(download.percents, ElementsAre(100));
     EXPECT_THAT(requests("a.bin"), IsEmpty());
-    EXPECT_THAT(analyticsCodes(), IsEmpty());
+    EXPECT_THAT(analyticsEvents(), IsEmpty());
 }
 
 TEST_F(Downloader, RefusesWhatItCannotDo)

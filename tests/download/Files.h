@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Files.h"
-#include "support/Profile.h"
+#include "support/server/Paths.h"
 #include "support/server/LocalServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -19,12 +19,15 @@ inline QDir scratchDir()
 
 inline QByteArray contentsOf(const QString& path)
 {
-    return QByteArray::fromStdString(platform::readFile(path.toStdString()).value_or(""));
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline void putFile(const QString& path, const QByteArray& contents)
 {
-    ASSERT_TRUE(platform::replaceFileContents(path.toStdString(), contents.toStdString()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(contents), contents.size());
 }
 
 inline QStringList namesIn(const QDir& folder)

@@ -1,5 +1,5 @@
 #include "download/InstallInfo.h"
-#include "support/Wait.h"
+#include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "download/remote/DeliverySettings.h"
 #include "download/remote/ResourcePrefetcher.h"
 #include "download/remote/TidewireConfig.h"
-#include "support/Records.h"
-#include "support/Wait.h"
+#include "support/server/LogCapture.h"
+#include "support/server/Wait.h"
 
 #include <QJsonArray>
 

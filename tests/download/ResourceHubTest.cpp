@@ -3,8 +3,8 @@
 #include "download/remote/StowbyResources.h"
 #include "sdk/dispra/Package.h"
 #include "sdk/services/AppFolders.h"
-#include "support/Paths.h"
-#include "support/Wait.h"
+#include "support/server/Paths.h"
+#include "support/server/Wait.h"
 
 #include <QCryptographicHash>
 #include <QProcess>

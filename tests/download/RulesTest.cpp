@@ -2,7 +2,7 @@
 #include "download/schedule/BatchDownloadState.h"
 #include "download/transfer/HttpRules.h"
 #include "download/transfer/TokenBucket.h"
-#include "support/Wait.h"
+#include "support/server/Wait.h"
 
 #include <QTimeZone>
 

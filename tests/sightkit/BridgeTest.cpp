@@ -1,8 +1,7 @@
 #include "Fixtures.h"
 
-#include "platform/Files.h"
+#include "TestPaths.h"
 #include "sightkit/py/EmbeddedPyBridge.h"
-#include "support/Profile.h"
 
 #include <gmock/gmock.h>
 
@@ -152,12 +151,12 @@ TEST_F(Bridge, ReloadReadsAVersionsFolderAgain)
 {
     const auto folder = test::scratchFolder();
     ASSERT_EQ(load("g:1"), "");
-    ASSERT_TRUE(platform::replaceFileContents(folder / "rules.json", "{}"));
+    ASSERT_TRUE(test::replaceFileContents(folder / "rules.json", "{}"));
     ASSERT_TRUE(m_bridge.LoadVersion("h:1", folder, nullptr));
     EXPECT_EQ(call(Json::object(), PyEntryId::ReloadGames),
               R"({"ok":true,"reloaded":[{"game_id":"h","version":"1"}]})");
 
-    ASSERT_TRUE(platform::replaceFileContents(folder / "rules.json", R"({"classes":{"x":{}}})"));
+    ASSERT_TRUE(test::replaceFileContents(folder / "rules.json", R"({"classes":{"x":{}}})"));
     EXPECT_THAT(call(Json::object(), PyEntryId::ReloadGames), HasSubstr("rule x: 'read' must be"));
     EXPECT_EQ(route("h:1"), R"({"detections":[]})");
 }

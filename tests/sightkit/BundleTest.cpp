@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "platform/Files.h"
+#include "TestPaths.h"
 #include "sightkit/bundle/GrsdContainer.h"
 #include "sightkit/bundle/ZipReader.h"
 
@@ -28,7 +28,7 @@ protected:
         return error;
     }
 
-    const std::string m_container = platform::readFile(packedBundle("source/cs2.gcm")).value();
+    const std::string m_container = test::readFile(packedBundle("source/cs2.gcm")).value();
     SecureBytes m_key;
     SecureBytes m_plaintext;
     BundleFileMap m_files;
@@ -45,7 +45,7 @@ TEST_F(Bundle, PackedPairOpensToTheFilesThatWentIn)
     const BundlePair bundles = openPackedBundles();
     EXPECT_EQ(bundles.manifest.versionKey(), "cs2:1.2");
     EXPECT_EQ(asText(bundles.common.at("adapters/dispatcher.py")),
-              platform::readFile(pythonSources() / "adapters/dispatcher.py"));
+              test::readFile(pythonSources() / "adapters/dispatcher.py"));
     EXPECT_THAT(m_container, testing::Not(testing::HasSubstr("MANIFEST")));
 }
 

@@ -1,9 +1,8 @@
 #include "Fixtures.h"
 
-#include "platform/Files.h"
+#include "TestPaths.h"
 #include "sightkit/api/GrsdkConfig.h"
 #include "sightkit/py/SearchPaths.h"
-#include "support/Profile.h"
 
 #include <gmock/gmock.h>
 
@@ -45,7 +44,7 @@ TEST(Config, RemoteSettingsComeInlineThenFromTheProfileThenFromTheFilesDefaults)
 {
     const LogLines log;
     const auto file = test::scratchFolder() / "rpc.json";
-    ASSERT_TRUE(platform::replaceFileContents(file, R"({"active_profile":"test",
+    ASSERT_TRUE(test::replaceFileContents(file, R"({"active_profile":"test",
         "defaults":{"detect_target":"d0","ocr_target":"o0","timeout_ms":500,
             "rag_domain_map":{"hero":"h","n":1},"rag_backend_by_domain":"{\"skill\":\"rag\"}"},
         "profiles":{"test":{"detect_target":"d1","ocr_target":"o1","model_info":{"v":2}}}})"));

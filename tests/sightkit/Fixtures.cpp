@@ -1,12 +1,11 @@
 #include "Fixtures.h"
 
-#include "platform/Files.h"
+#include "TestPaths.h"
 #include "sightkit/bundle/GrsdContainer.h"
 #include "sightkit/log/Log.h"
 #include "sightkit/py/Interpreter.h"
 #include "sightkit/py/PyObjects.h"
 #include "sightkit/util/ErrorOutput.h"
-#include "support/Paths.h"
 
 #include <cstdlib>
 #include <random>
@@ -41,7 +40,7 @@ std::string packedBundle(const std::string& name)
 
 std::string packedKey()
 {
-    return platform::readFile(packedBundle("source/key.txt")).value();
+    return test::readFile(packedBundle("source/key.txt")).value();
 }
 
 BundlePair openPackedBundles()

@@ -1,12 +1,11 @@
 #include "Fixtures.h"
 
-#include "platform/Files.h"
+#include "TestPaths.h"
 #include "sightkit/backends/OperationRecords.h"
 #include "sightkit/backends/OperationResults.h"
 #include "sightkit/engines/ImageDecoding.h"
 #include "sightkit/pipeline/ImageSize.h"
 #include "sightkit/util/Base64.h"
-#include "support/Profile.h"
 
 #include <gmock/gmock.h>
 
@@ -47,7 +46,7 @@ TEST(ImageSize, IsReadFromTheHeaderOfEachFormat)
 TEST(ImageDecoding, GivesBgrPixelsFromAFileOrADataUrl)
 {
     const auto file = test::scratchFolder() / "图.png";
-    ASSERT_TRUE(platform::replaceFileContents(file, asText(decodeBase64Payload(kPng))));
+    ASSERT_TRUE(test::replaceFileContents(file, asText(decodeBase64Payload(kPng))));
     EXPECT_EQ(sniffImageFileSize(file), (ImageSize{2, 1}));
 
     const std::string url = "data:image/png;base64," + kPng.substr(0, 9) + "\r\n" + kPng.substr(9);

@@ -18,7 +18,9 @@ constexpr char kPluginName[] = "sightkit_codecs";
 Decoder* loadDecoder()
 {
     using platform::SharedLibrary;
-    const auto folder = SharedLibrary::fileContaining(kPluginName).parent_path();
+    // The plug-in lies beside the file that holds this code.
+    const auto folder =
+        SharedLibrary::fileContaining(reinterpret_cast<const void*>(&loadDecoder)).parent_path();
     std::string error;
     if (const auto plugin =
             SharedLibrary::load(folder / SharedLibrary::fileName(kPluginName), &error))

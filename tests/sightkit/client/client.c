@@ -1,5 +1,5 @@
 /* A host written in C, which knows the library only by its header.
- * usage: sightkit_client BUNDLE_FOLDER PYTHON_SOURCES SCRATCH_FOLDER */
+ * usage: sightkit_client BUNDLE_FOLDER PYTHON_SOURCES SCRATCH_FOLDER MODEL_BUNDLES MODELS */
 #include "sightkit/sightkit.h"
 
 #include <locale.h>
@@ -15,6 +15,8 @@ enum { PATH_SIZE = 4096, KEY_DIGITS = 64, LONG_LINE = 5000, LIVES = 100, GROWTH_
 static const char* bundles;
 static const char* python;
 static const char* scratch;
+static const char* modelBundles;
+static const char* models;
 static char* text;
 
 #define CHECK(condition) check(condition, #condition, __LINE__)
@@ -183,17 +185,73 @@ static void handlesMoveBetweenThreadsWithoutGrowth(void)
     CHECK(heapAfterLives() <= settled + LIVES * GROWTH_PER_LIFE);
 }
 
+/* Whether the parts appear in `text` in this order. */
+static int textHasInOrder(const char* const* parts, int count)
+{
+    const char* from = text;
+    for (int i = 0; i < count; ++i) {
+        from = from ? strstr(from, parts[i]) : NULL;
+        if (!from)
+            return 0;
+        from += strlen(parts[i]);
+    }
+    return 1;
+}
+
+static void anEncryptedPairReadsASyntheticFrame(void)
+{
+    enum { WIDTH = 1280, HEIGHT = 720, FRAME_BYTES = WIDTH * HEIGHT * 4 };
+    char common[PATH_SIZE], game[PATH_SIZE], path[PATH_SIZE], config[2 * PATH_SIZE];
+    char key[KEY_DIGITS + 1] = {0};
+    readFile(join(path, modelBundles, "key.txt"), key, KEY_DIGITS);
+    uint8_t* frame = malloc(FRAME_BYTES);
+    CHECK(frame
+          && readFile(join(path, models, "frame.bgra"), (char*)frame, FRAME_BYTES) == FRAME_BYTES);
+
+    snprintf(config, sizeof config,
+             "{\"side\":\"client\",\"py_mode\":\"embedded\",\"pycode_debug\":false,"
+             "\"python_home\":\"%s\",\"local\":{\"device\":\"auto\"}}",
+             scratch);
+    GrsdkRuntime* runtime = NULL;
+    EXPECT(grsdk_create(config, &runtime, &text), GRSDK_OK, NULL);
+    EXPECT(grsdk_load_encrypted_bundle(runtime, join(common, modelBundles, "common.gcm"),
+                                       join(game, modelBundles, "cs2.gcm"), key, &text),
+           GRSDK_OK, NULL);
+    const char* request = "{\"side\":\"client\",\"game_id\":\"cs2\",\"version\":\"2.0\"}";
+    CHECK(grsdk_recognize_bgra(runtime, request, frame, FRAME_BYTES, WIDTH, HEIGHT, &text)
+          == GRSDK_OK);
+    CHECK(textHas("\"bbox\":[256,104,384,232],\"class_id\":0,\"class_name\":\"hero\""));
+    CHECK(textHas("\"bbox\":[640,104,768,232],\"class_id\":1,\"class_name\":\"skill\""));
+    CHECK(textHas("\"heroes\":[{\"bbox\":[256,104,384,232],\"name\":\"Ana\""));
+    CHECK(textHas("\"hero_name\":\"Ana\",\"score\""));
+    CHECK(textHas("\"skill_name\":\"Dash\""));
+    CHECK(textHas("\"counters\":[{\"bbox\":[640,576,880,672],\"text\":\"407\"}]"));
+    const char* stages[] = {"\"stage\":\"route\"",       "\"stage\":\"yolo\"",
+                            "\"stage\":\"plan_crops\"",  "\"stage\":\"decide_recog_tasks\"",
+                            "\"stage\":\"run_tasks\"",   "\"stage\":\"assemble\"",
+                            "\"stage\":\"build_output\""};
+    CHECK(textHasInOrder(stages, 7));
+    CHECK(!textHas("\"stage\":\"followup\""));
+    grsdk_free_result(text);
+    text = NULL;
+    EXPECT(grsdk_destroy(runtime), GRSDK_OK, NULL);
+    free(frame);
+}
+
 int main(int argc, char** argv)
 {
-    CHECK(argc == 4);
+    CHECK(argc == 6);
     bundles = argv[1];
     python = argv[2];
     scratch = argv[3];
+    modelBundles = argv[4];
+    models = argv[5];
 
     pythonLeavesTheHostAlone();
     linesReachTheSinkWhole();
     badArgumentsGiveAStatusWithoutAText();
     damagedBundlesAndKeysAreRefused();
     handlesMoveBetweenThreadsWithoutGrowth();
+    anEncryptedPairReadsASyntheticFrame();
     return EXIT_SUCCESS;
 }

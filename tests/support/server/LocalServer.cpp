@@ -2,14 +2,14 @@
 
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
-#include "sdk/services/AppFolders.h"
-#include "sdk/services/ServiceSettings.h"
-#include "support/Paths.h"
-#include "support/Profile.h"
-#include "support/Wait.h"
+#include "support/server/Paths.h"
+#include "support/server/Wait.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTcpSocket>
 
 namespace test {
@@ -75,6 +75,17 @@ QByteArray post(const QUrl& server, const QString& path, const QByteArray& body)
     return content;
 }
 
+/// The process trusts the server's own authority, as services.json tells the program to.
+void trustAuthority(const QString& caFile)
+{
+    QFile file(caFile);
+    if (!file.open(QIODevice::ReadOnly))
+        fail("no certificate authority in " + caFile);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromData(file.readAll()));
+    QSslConfiguration::setDefaultConfiguration(tls);
+}
+
 void poll(const QString& what, const std::function<bool()>& condition)
 {
     const bool met = waitUntil([&] {
@@ -111,11 +122,9 @@ void LocalServer::start()
     const auto text = [](const std::filesystem::path& path) {
         return QString::fromStdString(path.string());
     };
-    const std::filesystem::path settings = lumiaro::appConfigFolder() / "services.json";
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(
-        text(buildFolder() / "devserver/run"),
-        {"--state", text(m_stateFolder), "--services", text(settings), "--record", "--until-eof"});
+    m_process.start(text(buildFolder() / "devserver/run"),
+                    {"--state", text(m_stateFolder), "--record", "--until-eof"});
     while (!m_process.canReadLine()) {
         if (!m_process.waitForReadyRead(kPatienceMs))
             fail("did not start: " + m_process.errorString());
@@ -125,7 +134,7 @@ void LocalServer::start()
     m_site = addresses["site"].toString();
     m_caFile = addresses["ca"].toString();
     m_control = QUrl(addresses["control"].toString());
-    lumiaro::ServiceSettings::reload();
+    trustAuthority(m_caFile);
 }
 
 QUrl LocalServer::gatewayUrl(const QString& path) const

@@ -1,0 +1,10 @@
+#include "sightkit/engines/net/NeuralNet.h"
+
+namespace grsdk {
+
+bool decideGpu(bool gpuAllowed)
+{
+    return gpuAllowed && vulkanComputeAvailable();
+}
+
+}

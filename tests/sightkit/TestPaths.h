@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace test {
+
+inline std::filesystem::path sourceFolder()
+{
+    return LUMIARO_SOURCE_DIR;
+}
+
+inline std::filesystem::path buildFolder()
+{
+    return LUMIARO_BINARY_DIR;
+}
+
+/// A folder of this test process's own, removed when it ends.
+std::filesystem::path scratchFolder();
+
+std::optional<std::string> readFile(const std::filesystem::path& file);
+bool replaceFileContents(const std::filesystem::path& file, std::string_view contents);
+
+}

@@ -1,0 +1,104 @@
+"""The one look of the program: colours, radii, type and the density pictures are drawn at."""
+
+import os
+
+# Pictures are drawn at twice their design size, so they stay sharp on high-density screens and
+# when the design scale enlarges them.
+DENSITY = 2
+
+
+def hex_colour(text, alpha=255):
+    text = text.lstrip("#")
+    return (int(text[0:2], 16), int(text[2:4], 16), int(text[4:6], 16), alpha)
+
+
+# Brand: a violet dusk that brightens into rose, lit by a warm gold.
+BRAND = hex_colour("#7B5CFF")
+BRAND_DEEP = hex_colour("#5237D6")
+BRAND_LIGHT = hex_colour("#B59CFF")
+ROSE = hex_colour("#FF7EB6")
+GOLD = hex_colour("#FFD36E")
+GOLD_DEEP = hex_colour("#F5A623")
+AMBER_INK = hex_colour("#402513")
+MINT = hex_colour("#92E1B0")
+MINT_DEEP = hex_colour("#3DBF7A")
+SKY = hex_colour("#7CC8FF")
+CORAL = hex_colour("#FF6B6B")
+DANGER = hex_colour("#C42B1C")
+
+# Neutrals.
+INK = hex_colour("#333333")
+INK_SOFT = hex_colour("#5F6368")
+INK_FAINT = hex_colour("#A3A7AE")
+LINE = hex_colour("#E6E1F0")
+CREAM = hex_colour("#FFFAF2")
+PAPER = hex_colour("#FFFFFF")
+NIGHT = hex_colour("#1E1B2E")
+NIGHT_SOFT = hex_colour("#2C2745")
+WHITE = (255, 255, 255, 255)
+CLEAR = (0, 0, 0, 0)
+
+# Skin and hair tones for the characters.
+SKIN = hex_colour("#FFE3D3")
+SKIN_SHADE = hex_colour("#F6C3AE")
+BLUSH = hex_colour("#FF9BA8", 150)
+HAIR = {
+    "violet": (hex_colour("#6A4BD8"), hex_colour("#9B7BFF")),
+    "rose": (hex_colour("#E0558F"), hex_colour("#FF9CC6")),
+    "gold": (hex_colour("#D9912B"), hex_colour("#FFCF6B")),
+    "night": (hex_colour("#2B2A4C"), hex_colour("#55538A")),
+    "mint": (hex_colour("#2FA679"), hex_colour("#83E0B5")),
+    "sky": (hex_colour("#3E7DD8"), hex_colour("#8CC4FF")),
+}
+EYES = {
+    "violet": hex_colour("#6A3FE0"),
+    "rose": hex_colour("#D63C7A"),
+    "gold": hex_colour("#B8731A"),
+    "night": hex_colour("#3A3A7A"),
+    "mint": hex_colour("#1E8A63"),
+    "sky": hex_colour("#2566C2"),
+}
+
+# Button tones: (top, bottom, text) of the fill.
+TONES = {
+    "brand": (hex_colour("#9479FF"), hex_colour("#6A4BF0"), WHITE),
+    "gold": (hex_colour("#FFE08A"), hex_colour("#FFB84D"), AMBER_INK),
+    "rose": (hex_colour("#FF9BC8"), hex_colour("#F2609E"), WHITE),
+    "mint": (hex_colour("#A8EBC2"), hex_colour("#5FCF93"), hex_colour("#144D33")),
+    "light": (hex_colour("#FFFFFF"), hex_colour("#F1EDF7"), INK),
+    "glass": ((255, 255, 255, 70), (255, 255, 255, 40), WHITE),
+    "dark": (hex_colour("#4A4470"), hex_colour("#2C2745"), WHITE),
+}
+
+# Panel tones: (top, bottom, border) of the fill.
+PANELS = {
+    "cream": (hex_colour("#FFFDF8"), hex_colour("#FFF4E4"), hex_colour("#F3E3C8")),
+    "paper": (hex_colour("#FFFFFF"), hex_colour("#F7F4FC"), hex_colour("#E6E1F0")),
+    "night": (hex_colour("#3A3260"), hex_colour("#211D36"), (255, 255, 255, 46)),
+    "dusk": (hex_colour("#5B45C9"), hex_colour("#2E2466"), (255, 255, 255, 56)),
+    "glass": ((30, 26, 50, 150), (20, 18, 36, 170), (255, 255, 255, 70)),
+}
+
+# Corner radii in design pixels.
+RADIUS_SMALL = 6
+RADIUS = 12
+RADIUS_LARGE = 20
+RADIUS_PANEL = 24
+
+# Type: the installed CJK families; index 2 of each collection is the simplified-Chinese face.
+FONT_DIR = os.environ.get("LUMIARO_FONT_DIR", "/usr/share/fonts/opentype/noto")
+FONTS = {
+    "regular": (os.path.join(FONT_DIR, "NotoSansCJK-Regular.ttc"), 2),
+    "bold": (os.path.join(FONT_DIR, "NotoSansCJK-Bold.ttc"), 2),
+    "serif": (os.path.join(FONT_DIR, "NotoSerifCJK-Bold.ttc"), 2),
+}
+ICON_FONT = os.environ.get(
+    "LUMIARO_ICON_FONT",
+    "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf")
+ICON_CODEPOINTS = os.environ.get(
+    "LUMIARO_ICON_CODEPOINTS",
+    "/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss")
+
+
+def colour_alpha(colour):
+    return colour[3] if len(colour) > 3 else 255

@@ -1,0 +1,1 @@
+"""One table of pictures (and sounds) per feature; generate.py reads every module here."""
