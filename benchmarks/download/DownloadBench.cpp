@@ -1,9 +1,9 @@
 // A large download from the local server, beside curl fetching the same file.
 
 #include "download/VyrDownloadManager.h"
-#include "support/server/Paths.h"
 #include "support/Ratios.h"
 #include "support/server/LocalServer.h"
+#include "support/server/Paths.h"
 
 #include <QDir>
 #include <QEventLoop>

@@ -3,8 +3,8 @@
 #include "download/VyrDownloadManagerImp.h"
 #include "download/disk/DownloadMetadata.h"
 #include "sdk/pharox/PharoxClient.h"
-#include "support/server/Paths.h"
 #include "support/server/LogCapture.h"
+#include "support/server/Paths.h"
 #include "support/server/Wait.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/server/Paths.h"
 #include "support/server/LocalServer.h"
+#include "support/server/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +25,7 @@ inline QByteArray contentsOf(const QString& path)
 
 inline void putFile(const QString& path, const QByteArray& contents)
 {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(contents), contents.size());

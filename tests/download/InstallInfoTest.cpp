@@ -1,5 +1,5 @@
 #include "download/InstallInfo.h"
-#include "support/server/Wait.h"
+#include "platform/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,5 +18,18 @@ TEST(InstallInfo, EachRunLearnsFromTheOneBefore)
         EXPECT_EQ(info.installType, expected.installType);
         EXPECT_EQ(info.firstLaunch, expected.firstLaunch);
         EXPECT_EQ(info.previousVersion, expected.previousVersion);
+    }
+}
+
+TEST(InstallInfo, OnlyTheExactWordMakesAnUpgradeOfASecondRun)
+{
+    constexpr char kKey[] = "Software\\Corvane\\Lumiaro";
+    for (const auto& [recorded, upgrade] : {std::pair("upgrade", true), std::pair("Upgrade", false),
+                                            std::pair(" upgrade ", true), std::pair("", false)}) {
+        ASSERT_TRUE(platform::registry::write(kKey, "LastRunVersion", "0.1.8.513"));
+        ASSERT_TRUE(platform::registry::write(kKey, "InstallType", recorded));
+        const InstallInfo info = InstallInfo::evaluate("0.1.8.513");
+        EXPECT_FALSE(info.firstLaunch);
+        EXPECT_EQ(info.installType == InstallInfo::Type::Upgrade, upgrade) << recorded;
     }
 }

@@ -1,6 +1,5 @@
 #include "download/remote/DeliverySettings.h"
 
-#include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
 #include "net/NetworkAccess.h"
 #include "sdk/services/ServiceSettings.h"
@@ -12,7 +11,6 @@
 #include <QVersionNumber>
 
 using namespace Qt::StringLiterals;
-using lumiaro::EnvironmentManager;
 
 namespace {
 
@@ -45,10 +43,11 @@ QString deliveryFolder(const QString& name)
 dispra::ClientConfig deliveryClientConfig(const std::string& deviceId,
                                           const std::string& appVersion)
 {
-    const bool test = EnvironmentManager::current() == EnvironmentManager::Environment::Test;
+    // The environment switch is not read yet: every run counts as production.
+    const bool test = false;
     return {
         .network = sharedNetworkAccessManager(),
-        .baseUrl = QUrl(QString::fromStdString(EnvironmentManager::serviceSetting("delivery"))),
+        .baseUrl = QUrl(QString::fromUtf8(setting("environments/production/delivery"))),
         .appId = QString::fromUtf8(setting("delivery/app_id")),
         .appKey = setting("delivery/app_key"),
         .identity = {{"device_id", QString::fromStdString(deviceId)},

@@ -2,6 +2,8 @@
 
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
+#include "sdk/services/AppFolders.h"
+#include "sdk/services/ServiceSettings.h"
 #include "support/server/Paths.h"
 #include "support/server/Wait.h"
 
@@ -122,9 +124,11 @@ void LocalServer::start()
     const auto text = [](const std::filesystem::path& path) {
         return QString::fromStdString(path.string());
     };
+    const std::filesystem::path settings = lumiaro::appConfigFolder() / "services.json";
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(text(buildFolder() / "devserver/run"),
-                    {"--state", text(m_stateFolder), "--record", "--until-eof"});
+    m_process.start(
+        text(buildFolder() / "devserver/run"),
+        {"--state", text(m_stateFolder), "--services", text(settings), "--record", "--until-eof"});
     while (!m_process.canReadLine()) {
         if (!m_process.waitForReadyRead(kPatienceMs))
             fail("did not start: " + m_process.errorString());
@@ -135,6 +139,7 @@ void LocalServer::start()
     m_caFile = addresses["ca"].toString();
     m_control = QUrl(addresses["control"].toString());
     trustAuthority(m_caFile);
+    lumiaro::ServiceSettings::reload();
 }
 
 QUrl LocalServer::gatewayUrl(const QString& path) const
