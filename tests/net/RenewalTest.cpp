@@ -209,3 +209,27 @@ TEST_F(NetTest, ATokenWithUnderSixHoursLeftIsRenewedOnceInTheBackground)
 }
 
 }
+
+namespace {
+
+TEST_F(NetTest, AnExpiredRefreshTokenEndsTheSessionWithoutAskingTheServer)
+{
+    server.control("token_lifetimes", {{"access_ms", 1500}, {"refresh_ms", 1500}});
+    ASSERT_EQ(signIn(), std::pair(true, 0));
+    server.waitFor("RefreshToken");
+    ASSERT_TRUE(waitUntil([] { return !UserAuth::instance().isRefreshTokenValid(); }));
+    UserAuth::instance().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 61000; });
+    server.clearRecord();
+
+    QSignalSpy logouts(&UserSession::instance(), &UserSession::forcedLogoutRequested);
+    Outcome outcome;
+    request.getAgentList({}, outcome.onSuccess(), outcome.onFailure());
+    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
+    EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    ASSERT_EQ(logouts.count(), 1);
+    EXPECT_EQ(logouts.first().first().toString(), "");
+    test::runEventsFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(server.record("RefreshToken").isEmpty());
+}
+
+}
