@@ -1,17 +1,21 @@
 // A large download from the local server, beside curl fetching the same file.
 
 #include "download/VyrDownloadManager.h"
-#include "support/Ratios.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -56,6 +60,7 @@ void downloader(benchmark::State& state)
 {
     const HostedFile file(state);
     const double writtenBefore = procValue("/proc/thread-self/io", "wchar:");
+    const double storedBefore = procValue("/proc/thread-self/io", "write_bytes:");
     for (auto _ : state) {
         QEventLoop loop;
         VyrDownloadManager::instance().submit(
@@ -70,6 +75,9 @@ void downloader(benchmark::State& state)
     // Counts every write call, so also the eight bytes that wake another thread.
     state.counters["gui_thread_written_bytes"] =
         procValue("/proc/thread-self/io", "wchar:") - writtenBefore;
+    // What the thread sent towards the disk itself.
+    state.counters["gui_thread_stored_bytes"] =
+        procValue("/proc/thread-self/io", "write_bytes:") - storedBefore;
 }
 
 void curl(benchmark::State& state)
@@ -87,6 +95,59 @@ void curl(benchmark::State& state)
 // The smaller file comes first, so that the two peaks show whether memory grows with the size.
 BENCHMARK(downloader)->Arg(32)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(curl)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
-const bench::Ratio ratio{"downloader/256", "curl/256", 1.25};
 
+constexpr double kAllowedRatio = 1.25;
+
+/// Prints the runs as usual, and keeps their times for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const std::string& measured, const std::string& peer) const
+    {
+        if (!m_seconds.contains(measured) || !m_seconds.contains(peer))
+            return;
+        const double ratio = m_seconds.at(measured) / m_seconds.at(peer);
+        std::printf("%s / %s = %.2f (at most %.2f): %s\n", measured.c_str(), peer.c_str(), ratio,
+                    kAllowedRatio, ratio <= kAllowedRatio ? "ok" : "TOO SLOW");
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
+
+}
+
+std::string privateRoot;
+
+/// The local server writes services.json into the configuration folder: not the user's.
+void usePrivateFolders()
+{
+    privateRoot = (std::filesystem::temp_directory_path() / "lumiaro-bench-XXXXXX").string();
+    if (!mkdtemp(privateRoot.data()))
+        std::abort();
+    std::atexit([] { std::filesystem::remove_all(privateRoot); });
+    const std::string& root = privateRoot;
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const std::filesystem::path folder = std::filesystem::path(root) / variable;
+        std::filesystem::create_directories(folder);
+        setenv(variable, folder.c_str(), 1);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    usePrivateFolders();
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("downloader/256/iterations:5", "curl/256/iterations:5");
+    benchmark::Shutdown();
+    return 0;
 }

@@ -49,8 +49,9 @@ QString decodeExtendedValue(QString value)
 
 QString normalizedUrlKey(const QUrl& url)
 {
-    // QUrl keeps scheme and host in lower case by itself.
     QUrl key = url.adjusted(QUrl::RemoveFragment);
+    key.setScheme(key.scheme().toLower());
+    key.setHost(key.host(QUrl::FullyDecoded).toLower(), QUrl::DecodedMode);
     if ((key.scheme() == "http"_L1 && key.port() == kHttpPort)
         || (key.scheme() == "https"_L1 && key.port() == kHttpsPort))
         key.setPort(-1);

@@ -251,6 +251,19 @@ TEST_F(Downloader, AFullDiskIsAnErrorAndLeavesNoFile)
     EXPECT_THAT(namesIn(folder), IsEmpty());
 }
 
+TEST_F(Downloader, ADiskThatFillsHalfWayIsAnErrorAndLeavesNoFile)
+{
+    const QUrl url = host("a.bin");
+    // The shell limits the size of the files that the download may write, to about 100 kB.
+    const QString script = R"(trap "" XFSZ; ulimit -f 200; exec "$0" "$@")";
+    QProcess process;
+    process.start("sh", {"-c", script, (buildFolder() / "tests/download/download_once").c_str(),
+                         url.toString(), folder.path(), server.caFile()});
+    ASSERT_TRUE(process.waitForFinished());
+    EXPECT_EQ(process.exitCode(), int(Disk));
+    EXPECT_THAT(namesIn(folder), IsEmpty());
+}
+
 TEST_F(Downloader, DropsAndStallsAreRetriedFromWhereTheyStopped)
 {
     DownloadSettings settings = quickRetries();

@@ -38,6 +38,11 @@ eval "$(dbus-launch --sh-syntax)"
 started+=("$DBUS_SESSION_BUS_PID")
 
 start openbox
+# A window mapped before the window manager runs may never be exposed: wait until it is there.
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+done
 start xcompmgr -n
 
 # Qt lists no monitor sources, so the microphone is a remapped source over a null sink's monitor.

@@ -127,6 +127,8 @@ bool isPassportShown();
 bool setPassportShown();
 bool isPromotionVideoPlayed();
 bool setPromotionVideoPlayed();
+bool isInspirationToastShown();
+bool setInspirationToastShown();
 bool isAddFriendGuideShown(const QString& agentId);
 bool setAddFriendGuideShown(const QString& agentId);
 

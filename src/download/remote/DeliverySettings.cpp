@@ -61,6 +61,13 @@ dispra::ClientConfig deliveryClientConfig(const std::string& deviceId,
     };
 }
 
+std::string missingDeliverySettings()
+{
+    return lumiaro::ServiceSettings::current()->whatIsMissing(
+        {"environments/production/delivery", "delivery/app_id", "delivery/app_key",
+         "delivery/publisher_key"});
+}
+
 QByteArray publisherKey()
 {
     return QByteArray::fromBase64(setting("delivery/publisher_key"));

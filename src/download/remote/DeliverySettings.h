@@ -16,6 +16,10 @@ QString deliveryFolder(const QString& name);
 dispra::ClientConfig deliveryClientConfig(const std::string& deviceId,
                                           const std::string& appVersion);
 
+/// Empty when services.json names the delivery server and its keys; else a sentence that says
+/// what is missing.
+std::string missingDeliverySettings();
+
 /// The key that every resource must be signed with; empty when the settings have none.
 QByteArray publisherKey();
 

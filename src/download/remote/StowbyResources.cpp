@@ -42,6 +42,8 @@ void StowbyResources::initialize(const std::string& deviceId, const std::string&
     };
     if (params.client.isComplete())
         m_hub = new dispra::StowbyHub(params, qApp);
+    else
+        writeLog(LogError, kDispraTag, "%s", missingDeliverySettings().c_str());
     writeLog(LogInfo, kDispraTag,
              "initialized: appVersion=%s tamsel=%s osVersion=%s instance=%p resDir=%s cfgDir=%s "
              "presetDir=%s",
@@ -104,10 +106,11 @@ void StowbyResources::loadLatestWithId(const QString& resourceId, Progress onPro
     writeLog(LogInfo, kDispraTag,
              "resource %s fetching latest (localVer=%d configVer=%d), downloading...", id.data(),
              local.version, config.version);
-    download(resourceId, std::move(onProgress), std::move(onResult));
+    download(resourceId, config.fileExtra, std::move(onProgress), std::move(onResult));
 }
 
-void StowbyResources::download(const QString& resourceId, Progress onProgress, LoadResult onResult)
+void StowbyResources::download(const QString& resourceId, const QString& fallbackFileExtra,
+                               Progress onProgress, LoadResult onResult)
 {
     const QByteArray id = resourceId.toUtf8();
     const auto progress = [id, onProgress](float fraction) {
@@ -122,11 +125,14 @@ void StowbyResources::download(const QString& resourceId, Progress onProgress, L
                      "resource %s fetch error: domain=%s code=%d message=%s", id.data(),
                      kErrorDomain, int(error.code), qUtf8Printable(error.message));
         }
-        const QJsonObject fileExtra = parseFileExtra(resource.fileExtra, resourceId);
         const bool ok = !resource.path.isEmpty();
+        const QString text =
+            !ok ? QString()
+                : (resource.fileExtra.isEmpty() ? fallbackFileExtra : resource.fileExtra);
+        const QJsonObject fileExtra = parseFileExtra(text, resourceId);
         if (ok) {
             writeLog(LogInfo, kDispraTag, "resource %s fetched (fileExtra=%s)", id.data(),
-                     qUtf8Printable(resource.fileExtra));
+                     qUtf8Printable(text));
         } else {
             writeLog(LogWarning, kDispraTag, "resource %s fetch failed", id.data());
         }

@@ -36,7 +36,8 @@ public:
     void loadLatestWithId(const QString& resourceId, Progress onProgress, LoadResult onResult);
 
 private:
-    void download(const QString& resourceId, Progress onProgress, LoadResult onResult);
+    void download(const QString& resourceId, const QString& fallbackFileExtra, Progress onProgress,
+                  LoadResult onResult);
 
     bool m_initialized = false;
     QPointer<dispra::StowbyHub> m_hub;

@@ -32,6 +32,7 @@ void TidewireConfig::initialize(const std::string& deviceId, const std::string& 
     const dispra::ClientConfig client = deliveryClientConfig(deviceId, appVersion);
     if (!client.isComplete()) {
         writeLog(LogError, kDispraTag, "tidewire TWService_Init failed");
+        writeLog(LogError, kDispraTag, "%s", missingDeliverySettings().c_str());
         return;
     }
     m_service = new dispra::TidewireService(client, folder, deliveryLogSink("tidewire"), qApp);

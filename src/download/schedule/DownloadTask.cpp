@@ -435,5 +435,7 @@ QString DownloadTask::reportFileName() const
 {
     if (!m_target.finalPath.isEmpty())
         return QFileInfo(m_target.finalPath).fileName();
+    if (!m_responseMetadata.fileName.isEmpty())
+        return m_responseMetadata.fileName;
     return m_fileName.isEmpty() ? m_url.fileName(QUrl::FullyDecoded) : m_fileName;
 }

@@ -85,6 +85,14 @@ void WaveformWidget::setLevel(double level)
         startLive();
 }
 
+void WaveformWidget::setMode(Mode mode)
+{
+    if (mode == Mode::Live)
+        startLive();
+    else
+        resetToIdle();
+}
+
 void WaveformWidget::startLive()
 {
     m_idle = false;
@@ -93,7 +101,6 @@ void WaveformWidget::startLive()
 void WaveformWidget::resetToIdle()
 {
     m_idle = true;
-    m_idleSeconds = 0;
     m_level = 0;
 }
 

@@ -40,6 +40,9 @@ public:
 
     /// Clamped to 0..1. Any level that is not negative also ends idling.
     void setLevel(double level);
+    /// Live follows the level; idle breathes gently and forgets the level.
+    enum class Mode { Live, Idle };
+    void setMode(Mode mode);
     void startLive();
     void resetToIdle();
     bool isIdle() const { return m_idle; }

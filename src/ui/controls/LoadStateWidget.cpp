@@ -1,6 +1,7 @@
 #include "ui/controls/LoadStateWidget.h"
 
 #include "ui/icons/ImagePixmapCache.h"
+#include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 
@@ -8,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -32,6 +34,8 @@ LoadStateWidget::LoadStateWidget(QString loadingText, QString failedText, const 
     , m_loadingText(std::move(loadingText))
     , m_failedText(std::move(failedText))
     , m_textColor(textColor.isValid() ? textColor : Qt::white)
+    , m_retryIcon(ImagePixmapCache::loadLocal(kRetryIcon))
+    , m_retryHoverIcon(ImagePixmapCache::loadLocal(kRetryHoverIcon))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName("加载状态");
@@ -40,36 +44,61 @@ LoadStateWidget::LoadStateWidget(QString loadingText, QString failedText, const 
 
 void LoadStateWidget::setState(State state)
 {
-    m_state = state;
+    if (state == State::Hidden) {
+        if (isVisible())
+            hide();
+    } else if (isHidden()) {
+        show();
+    }
+    if (std::exchange(m_state, state) == state)
+        return;
     if (state == State::Failed)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
-    setVisible(state != State::Hidden);
+    updateGeometry();
     update();
 }
 
 void LoadStateWidget::setLoadingText(const QString& text)
 {
+    if (text == m_loadingText)
+        return;
     m_loadingText = text;
-    update();
+    if (m_state == State::Loading) {
+        updateGeometry();
+        update();
+    }
 }
 
-QFont LoadStateWidget::textFont() const
+QFont LoadStateWidget::textFont(double scale) const
 {
-    return FontManager::font(FontManager::Regular, DesignScale::scaled(kFontSize, this));
+    return FontManager::font(FontManager::Regular, DesignScale::Scaler(scale)(kFontSize));
 }
 
 QSize LoadStateWidget::sizeHint() const
 {
     const DesignScale::Scaler px(this);
-    const int textWidth = QFontMetrics(textFont()).horizontalAdvance(m_failedText);
+    const int textWidth = QFontMetrics(textFont(px.factor())).horizontalAdvance(m_failedText);
     return {px(kSidePadding) + std::max(textWidth, px(kIconSize)), px(kHeight)};
 }
 
 void LoadStateWidget::updateMetrics()
 {
-    setFixedHeight(DesignScale::scaled(kHeight, this));
+    const double scale = DesignScale::scale(this);
+    const double ratio = devicePixelRatioF();
+    if (qFuzzyCompare(scale, m_lastScale) && qFuzzyCompare(ratio, m_lastRatio))
+        return;
+    m_lastScale = scale;
+    m_lastRatio = ratio;
+    const DesignScale::Scaler px(scale);
+    setFixedHeight(px(kHeight));
+    const int side = DesignScale::roundAway(px(kIconSize) * ratio);
+    const auto scaled = [&](const QPixmap& source) {
+        return scaledToPhysical(source, {side, side}, ratio);
+    };
+    m_scaledRetryIcon = scaled(m_retryIcon);
+    m_scaledRetryHoverIcon = scaled(m_retryHoverIcon);
     updateGeometry();
     update();
 }
@@ -81,10 +110,17 @@ bool LoadStateWidget::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void LoadStateWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateMetrics();
+}
+
 void LoadStateWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    window()->installEventFilter(this);
+    if (window() != this)
+        window()->installEventFilter(this);
     updateMetrics();
 }
 
@@ -99,13 +135,15 @@ void LoadStateWidget::mouseReleaseEvent(QMouseEvent* event)
 void LoadStateWidget::enterEvent(QEnterEvent*)
 {
     m_hovered = true;
-    update();
+    if (m_state == State::Failed)
+        update();
 }
 
 void LoadStateWidget::leaveEvent(QEvent*)
 {
     m_hovered = false;
-    update();
+    if (m_state == State::Failed)
+        update();
 }
 
 void LoadStateWidget::paintEvent(QPaintEvent*)
@@ -115,17 +153,19 @@ void LoadStateWidget::paintEvent(QPaintEvent*)
         return;
 
     QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const DesignScale::Scaler px(m_lastScale);
     QRect textRect = rect();
     if (m_state == State::Failed) {
-        const DesignScale::Scaler px(this);
-        const int side = px(kIconSize);
-        painter.drawPixmap(
-            (width() - side) / 2, 0,
-            ImagePixmapCache::loadLocalScaled(m_hovered ? kRetryHoverIcon : kRetryIcon,
-                                              {side, side}, devicePixelRatioF()));
-        textRect = {0, side, width(), px(kCaptionHeight)};
+        const QPixmap& icon = m_hovered && !m_scaledRetryHoverIcon.isNull() ? m_scaledRetryHoverIcon
+                                                                            : m_scaledRetryIcon;
+        if (!icon.isNull()) {
+            const int logicalWidth = DesignScale::roundAway(icon.width() / icon.devicePixelRatio());
+            painter.drawPixmap((width() - logicalWidth) / 2, 0, icon);
+        }
+        textRect = {0, px(kIconSize), width(), px(kCaptionHeight)};
     }
-    painter.setFont(textFont());
+    painter.setFont(textFont(m_lastScale));
     painter.setPen(m_textColor);
     painter.drawText(textRect, Qt::AlignCenter, text);
 }

@@ -133,7 +133,9 @@ void ConfirmDialog::setTexts(const QString& title, const QString& content,
     m_title->setText(title);
     m_content->setText(content);
     m_confirmButton->setText(confirmText);
+    m_confirmButton->adjustSize();
     m_cancelButton->setText(cancelText);
+    m_cancelButton->adjustSize();
     fitPanel();
 }
 

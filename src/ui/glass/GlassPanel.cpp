@@ -18,7 +18,7 @@ GlassPanel::GlassPanel(QWidget* parent, const Style& style)
 
 double GlassPanel::scale() const
 {
-    return m_scale ? *m_scale : DesignScale::scale(this);
+    return DesignScale::scale(m_scaleReference ? m_scaleReference.data() : this);
 }
 
 void GlassPanel::frost(const QImage& scene, QPoint position)

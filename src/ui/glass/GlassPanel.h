@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
-
-#include <optional>
 
 namespace lumiaro {
 
@@ -31,8 +30,9 @@ public:
     /// and makes that the backdrop. A panel outside the scene keeps the one it has.
     void frost(const QImage& scene, QPoint position);
 
-    /// For a panel in a window of its own: the design scale to use in place of that window's.
-    void setScale(double scale) { m_scale = scale; }
+    /// For a panel in a window of its own: the widget whose design scale it takes in place of
+    /// its own window's. Null, or a widget that is gone, for its own.
+    void setScaleReference(QWidget* reference) { m_scaleReference = reference; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,7 +43,7 @@ private:
     Style m_style;
     QPixmap m_backdrop;
     QPointF m_backdropOffset;
-    std::optional<double> m_scale;
+    QPointer<QWidget> m_scaleReference;
 };
 
 }

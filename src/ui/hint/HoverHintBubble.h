@@ -2,6 +2,7 @@
 
 #include "ui/paint/TailedBubble.h"
 
+#include <QEvent>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>

@@ -85,8 +85,10 @@ void HoverHintBubbleLabel::updateLayout()
     const QSize text = measure(m_text, textFont());
     const int gap = m_title.isEmpty() ? 0 : px(kTitleGap);
     const int width = std::max(title.width(), text.width()) + px(2 * kPadding);
-    setFixedSize(m_maxWidth > 0 ? std::min(width, m_maxWidth) : width,
-                 title.height() + gap + text.height() + px(2 * kPadding) + px(kTailHeight));
+    // The arrow's room is added before rounding, as the painting places it.
+    const int height = DesignScale::roundAway(title.height() + gap + text.height()
+                                              + px(2 * kPadding) + kTailHeight * m_scale);
+    setFixedSize(m_maxWidth > 0 ? std::min(width, m_maxWidth) : width, height);
     update();
 }
 

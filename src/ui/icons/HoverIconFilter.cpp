@@ -14,6 +14,8 @@ HoverIconFilter::HoverIconFilter(QAbstractButton* button, QIcon normal, QIcon ho
 
 bool HoverIconFilter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched != m_button)
+        return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::Enter && !m_hover.isNull())
         m_button->setIcon(m_hover);
     else if (event->type() == QEvent::Leave)

@@ -7,6 +7,8 @@
 
 #include <QLabel>
 
+#include <utility>
+
 namespace {
 
 constexpr int kHeight = 60;
@@ -23,6 +25,8 @@ WindowBackWidget::WindowBackWidget(QWidget* parent)
     , m_scale(DesignScale::scale(parent))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_titleLabel->hide();
     connect(m_button, &QPushButton::clicked, this, &WindowBackWidget::onBackClicked);
     setBackIcon({});
     setHoverBackground(false);
@@ -31,13 +35,16 @@ WindowBackWidget::WindowBackWidget(QWidget* parent)
 
 void WindowBackWidget::setTitleImage(const QString& path)
 {
-    m_titleImage = QPixmap(path);
+    m_titleImagePath = path;
+    m_titleImage = path.isEmpty() ? QPixmap() : QPixmap(path);
     updateLayout();
 }
 
 void WindowBackWidget::setBackIcon(const QString& path)
 {
     m_button->setIcon(QIcon(path.isEmpty() ? kArrowIcon : path));
+    const int side = DesignScale::Scaler(m_scale)(m_iconSize);
+    m_button->setIconSize({side, side});
 }
 
 void WindowBackWidget::setBackHoverIcon(const QString& path)
@@ -47,13 +54,15 @@ void WindowBackWidget::setBackHoverIcon(const QString& path)
 
 void WindowBackWidget::setBackIconSize(int size)
 {
-    m_iconSize = size;
+    if (std::exchange(m_iconSize, size) == size)
+        return;
     updateLayout();
 }
 
 void WindowBackWidget::setHoverBackground(bool tinted)
 {
-    m_button->setStyleSheet(QString(StripStyle::kFlatButton)
+    m_hoverBackground = tinted;
+    m_button->setStyleSheet(QString(StripStyle::kBareButton)
                             + (tinted ? StripStyle::kGreyTint : ""));
 }
 

@@ -24,6 +24,7 @@ public:
     /// In design pixels.
     void setBackIconSize(int size);
     void setHoverBackground(bool tinted);
+    bool hasHoverBackground() const { return m_hoverBackground; }
 
     /// Runs in place of `backClicked` while it is set.
     void setBackHandler(std::function<void()> handler);
@@ -41,8 +42,10 @@ private:
 
     BotHoverButton* m_button;
     QLabel* m_titleLabel;
+    QString m_titleImagePath;
     QPixmap m_titleImage;
     std::function<void()> m_backHandler;
     double m_scale;
     int m_iconSize = 46;
+    bool m_hoverBackground = false;
 };

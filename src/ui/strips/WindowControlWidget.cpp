@@ -38,8 +38,17 @@ WindowControlWidget::WindowControlWidget(QWidget* parent)
                            &WindowControlWidget::maximizeRequested))
     , m_close(addButton("closeButton", StripStyle::kRedTint, &WindowControlWidget::closeRequested))
 {
+    setAttribute(Qt::WA_StyledBackground);
+    setAutoFillBackground(false);
+    setStyleSheet("WindowControlWidget {  background: transparent;}");
     m_minimize->setIcon(QIcon(kMinimizeIcon));
     m_close->setIcon(QIcon(kCloseIcon));
+    // Both or neither, so the two states never mix a picture with a glyph.
+    if (const QPixmap expand(kMaximizeIcon), narrow(kRestoreIcon);
+        !expand.isNull() && !narrow.isNull()) {
+        m_maximizeIcon = QIcon(expand);
+        m_restoreIcon = QIcon(narrow);
+    }
     setMaximizedState(false);
 }
 
@@ -55,10 +64,13 @@ QPushButton* WindowControlWidget::addButton(const char* name, const char* tint,
 
 void WindowControlWidget::setMaximizedState(bool maximized)
 {
-    const QPixmap picture(maximized ? kRestoreIcon : kMaximizeIcon);
-    const char* glyph = maximized ? "❒" : "□";
-    m_maximize->setIcon(picture);
-    m_maximize->setText(picture.isNull() ? glyph : "");
+    if (m_maximizeIcon.isNull()) {
+        m_maximize->setIcon({});
+        m_maximize->setText(maximized ? "❒" : "□");
+        return;
+    }
+    m_maximize->setText({});
+    m_maximize->setIcon(maximized ? m_restoreIcon : m_maximizeIcon);
 }
 
 void WindowControlWidget::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QWidget>
 
@@ -30,5 +31,7 @@ private:
     QPushButton* m_minimize;
     QPushButton* m_maximize;
     QPushButton* m_close;
+    QIcon m_maximizeIcon;
+    QIcon m_restoreIcon;
     QPixmap m_background;
 };

@@ -11,29 +11,29 @@ namespace {
 
 constexpr double kRatioTolerance = 0.001;
 
-/// Logs only what differs from the last line, since layouts ask for the scale all the time.
-void traceChange(const QWidget& anchor, const QWidget& window, double scale)
+/// What the last logged call saw. Layouts ask for the scale all the time, so only a change is
+/// logged.
+struct LastCall {
+    const void* window = nullptr;
+    int width = -1;
+    int height = -1;
+    double ratio = -1.0;
+    double scale = -1.0;
+    QRect geometry;
+};
+
+LastCall last;
+
+void logChange(const QWidget& anchor, const QWidget& window, const QRect& geometry, double ratio,
+               double factor)
 {
-    static struct {
-        const void* window = nullptr;
-        QSize size;
-        double ratio = -1.0;
-    } last;
-
-    const double ratio = window.devicePixelRatioF();
-    if (last.window == &window && last.size == window.size()
-        && std::abs(ratio - last.ratio) <= kRatioTolerance)
-        return;
-    last = {&window, window.size(), ratio};
-
-    const QRect geometry = window.geometry();
     const QRect frame = window.frameGeometry();
     writeLog(LogInfo, "DpiTrace",
              "DesignScale::scale changed: anchor=%s top=%s topSize=%dx%d geo=%dx%d+%d+%d "
              "frame=%dx%d+%d+%d dpr=%.3f scale=%.3f",
              anchor.metaObject()->className(), window.metaObject()->className(), window.width(),
              window.height(), geometry.width(), geometry.height(), geometry.x(), geometry.y(),
-             frame.width(), frame.height(), frame.x(), frame.y(), ratio, scale);
+             frame.width(), frame.height(), frame.x(), frame.y(), ratio, factor);
 }
 
 }
@@ -43,8 +43,28 @@ double scale(const QWidget* widget)
     const QWidget* window = widget ? widget->window() : nullptr;
     if (!window || window->width() <= 0)
         return kScaleWithoutWindow;
-    const double factor = window->width() / kDesignWidth;
-    traceChange(*widget, *window, factor);
+    const int width = window->width();
+    const double ratio = window->devicePixelRatioF();
+    const QRect geometry = window->geometry();
+    double factor = width / kDesignWidth;
+
+    const bool sameWindow = last.window == window;
+    // A width that moves while the geometry stays is a transient of the window system.
+    if (sameWindow && last.scale > 0 && geometry == last.geometry && width != last.width) {
+        factor = geometry.width() / kDesignWidth;
+        writeLog(LogWarning, "DpiTrace",
+                 "DesignScale::scale异常: geometry未变(%dx%d+%d+%d)但width变了(%d->%d), "
+                 "使用geometry的width计算scale: %.3f",
+                 geometry.width(), geometry.height(), geometry.x(), geometry.y(), last.width, width,
+                 factor);
+    }
+    if (sameWindow && width == last.width && window->height() == last.height
+        && std::abs(ratio - last.ratio) <= kRatioTolerance
+        && std::abs(factor - last.scale) <= kRatioTolerance)
+        return factor;
+
+    last = {window, width, window->height(), ratio, factor, geometry};
+    logChange(*widget, *window, geometry, ratio, factor);
     return factor;
 }
 

@@ -16,6 +16,12 @@ double scale(const QWidget* widget);
 /// Design pixels as real pixels of the widget's window, rounded half away from zero.
 int scaled(int value, const QWidget* widget);
 
+/// Half away from zero, then truncated: 2.5 gives 3 and -2.5 gives -3.
+constexpr int roundAway(double value)
+{
+    return static_cast<int>(value >= 0 ? value + 0.5 : value - 0.5);
+}
+
 /// Converts many values at one scale: `const DesignScale::Scaler px(this); px(20)`.
 class Scaler {
 public:
@@ -28,8 +34,8 @@ public:
     {
     }
 
-    int operator()(double value) const { return qRound(value * m_factor); }
-    QSize operator()(QSize size) const { return size * m_factor; }
+    int operator()(double value) const { return roundAway(value * m_factor); }
+    QSize operator()(QSize size) const { return {(*this)(size.width()), (*this)(size.height())}; }
     double factor() const { return m_factor; }
 
 private:

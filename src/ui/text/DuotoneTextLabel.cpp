@@ -32,8 +32,12 @@ DuotoneTextLabel::DuotoneTextLabel(QWidget* parent)
     , m_shadow(new QGraphicsDropShadowEffect(m_front))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_back->setTextFormat(Qt::PlainText);
-    m_front->setTextFormat(Qt::PlainText);
+    for (QLabel* layer : {m_back, m_front}) {
+        layer->setAttribute(Qt::WA_TranslucentBackground);
+        layer->setTextFormat(Qt::PlainText);
+        layer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        layer->setStyleSheet("QLabel{background:transparent;border:none;}");
+    }
     m_shadow->setOffset(0, kShadowDrop);
     m_shadow->setBlurRadius(kShadowBlur);
     m_shadow->setColor(kShadowColor);
@@ -45,6 +49,8 @@ DuotoneTextLabel::DuotoneTextLabel(QWidget* parent)
 
 void DuotoneTextLabel::setText(const QString& text)
 {
+    if (text == m_text)
+        return;
     m_text = text;
     refresh();
 }
@@ -61,6 +67,8 @@ void DuotoneTextLabel::setBackColor(const QColor& color)
 
 void DuotoneTextLabel::setLayerOffset(int x, int y)
 {
+    if (m_offset == QPoint(x, y))
+        return;
     m_offset = {x, y};
     refresh();
 }
@@ -74,6 +82,8 @@ void DuotoneTextLabel::setBackLayerEnabled(bool enabled)
 
 void DuotoneTextLabel::setMaxTextWidth(int width)
 {
+    if (width == m_maxTextWidth)
+        return;
     m_maxTextWidth = width;
     refresh();
 }

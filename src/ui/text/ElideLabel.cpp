@@ -24,7 +24,15 @@ void ElideLabel::setFullText(const QString& text)
 
 void ElideLabel::updateElidedText()
 {
-    setText(fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, std::max(width(), kNarrowest)));
+    if (m_fullText.isEmpty()) {
+        if (!text().isEmpty())
+            clear();
+        return;
+    }
+    const QString shown =
+        fontMetrics().elidedText(m_fullText, Qt::ElideMiddle, std::max(width(), kNarrowest));
+    if (shown != text())
+        setText(shown);
 }
 
 void ElideLabel::resizeEvent(QResizeEvent* event)

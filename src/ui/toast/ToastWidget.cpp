@@ -76,10 +76,10 @@ ToastWidget::ToastWidget(QWidget* anchor, const QString& text, int durationMs, b
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowOpacity(1.0);
 
     m_iconLabel->setAlignment(Qt::AlignCenter);
     m_textLabel->setTextFormat(Qt::PlainText);
-    m_textLabel->setStyleSheet("QLabel {  background: transparent;  color: #FFFFFF;}");
     m_row->addWidget(m_iconLabel, 0, Qt::AlignVCenter);
     m_row->addWidget(m_textLabel, 1, Qt::AlignVCenter);
 
@@ -98,8 +98,10 @@ bool ToastWidget::eventFilter(QObject* watched, QEvent* event)
 void ToastWidget::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (windowHandle() && m_host && m_host->windowHandle())
+    if (windowHandle() && m_host && m_host->windowHandle()) {
         windowHandle()->setTransientParent(m_host->windowHandle());
+        raise();
+    }
     relayout();
 }
 
@@ -114,15 +116,19 @@ QRect ToastWidget::referenceRect() const
 void ToastWidget::relayout()
 {
     const DesignScale::Scaler px(m_host.data());
-    m_panel->setScale(px.factor());
+    m_panel->setScaleReference(m_host);
     const QSize iconSize = px({kIconSize, kIconSize});
     m_row->setContentsMargins(px(kInnerMargin), 0, px(kInnerMargin), 0);
     m_row->setSpacing(px(kSpacing));
     m_iconLabel->setFixedSize(iconSize);
     m_iconLabel->setPixmap(fittedToLogical(QPixmap(kIconPath), iconSize, devicePixelRatioF()));
 
+    const int fontSize = std::max(1, px(kFontSize));
+    m_textLabel->setStyleSheet(
+        QString("QLabel {  background: transparent;  color: #FFFFFF;  font-size: %1px;}")
+            .arg(fontSize));
     QFont font = m_textLabel->font();
-    font.setPixelSize(std::max(1, px(kFontSize)));
+    font.setPixelSize(fontSize);
     m_textLabel->setFont(font);
 
     const QRect reference = referenceRect();

@@ -138,20 +138,24 @@ void WindowBase::setCaptionBarVisible(bool visible)
 
 void WindowBase::setCornerStyle(CornerStyle style)
 {
-    m_cornerStyle = style;
+    if (std::exchange(m_cornerStyle, style) == style)
+        return;
     applyNativeFrameStyle();
 }
 
 void WindowBase::setShadowEnabled(bool enabled)
 {
-    m_shadowEnabled = enabled;
+    if (std::exchange(m_shadowEnabled, enabled) == enabled)
+        return;
     applyNativeFrameStyle();
 }
 
 void WindowBase::setAnimationsEnabled(bool enabled)
 {
-    m_animationsEnabled = enabled;
+    if (std::exchange(m_animationsEnabled, enabled) == enabled)
+        return;
     updateCaptionAnimations();
+    applyNativeFrameStyle();
 }
 
 void WindowBase::setBackgroundColor(const QColor& color)
@@ -193,8 +197,10 @@ void WindowBase::setFixedAspectRatio(QSize ratio, QSize minimumSize)
 
 void WindowBase::setResizable(bool resizable)
 {
-    m_resizable = resizable;
+    if (std::exchange(m_resizable, resizable) == resizable)
+        return;
     updateCaptionButtons();
+    applyNativeFrameStyle();
 }
 
 bool WindowBase::isResizable() const

@@ -2,8 +2,7 @@
 
 #include <cstddef>
 
-/// Heap allocations made by this thread while `active` is set, counted by the program's own
-/// operator new.
+/// Heap allocations made by this thread while `active` is set.
 struct CountingNew {
     bool active = false;
     std::size_t count = 0;

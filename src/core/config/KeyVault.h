@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+/// Seals small secrets for the current user only: AES-256-GCM under a random per-user secret kept
+/// in a file that only the user may read. A sealed text that was altered, or sealed under another
+/// secret, does not open.
+class KeyVault {
+public:
+    /// `secretPath` is made, with its folder, on the first `seal`.
+    explicit KeyVault(QString secretPath);
+
+    /// Nothing when the secret cannot be made or written.
+    std::optional<QByteArray> seal(const QByteArray& plain, const QByteArray& description) const;
+    /// Nothing when there is no secret, or the sealed text does not authenticate.
+    std::optional<QByteArray> open(const QByteArray& sealed, const QByteArray& description) const;
+
+private:
+    std::optional<QByteArray> readSecret() const;
+    std::optional<QByteArray> readOrCreateSecret() const;
+
+    QString m_secretPath;
+};

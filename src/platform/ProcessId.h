@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+/// The system's number for the running process.
+std::uint64_t currentProcessId();
+
+}

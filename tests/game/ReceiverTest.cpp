@@ -1,0 +1,200 @@
+// The receiver in this process, fed by a writer in another.
+
+#include "core/log/LogSetup.h"
+#include "game/pbz/PbzGameDataReceiver.h"
+#include "sdk/trovik/TrovikLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+using lumiaro::PbzGameDataReceiver;
+
+QByteArray snapshot(qint64 seq, qint64 sampledAt = QDateTime::currentSecsSinceEpoch())
+{
+    const QJsonObject object{{"protocol", "pbz.game-data"},
+                             {"version", 1},
+                             {"type", "snapshot"},
+                             {"game_id", "5"},
+                             {"stream_id", "w"},
+                             {"seq", seq},
+                             {"sampled_at_s", sampledAt},
+                             {"state", "ok"}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+/// A snapshot padded with an ignored key to exactly `bytes`, line feed included.
+QByteArray paddedSnapshot(qsizetype bytes)
+{
+    QByteArray line = snapshot(1);
+    line.insert(1, "\"pad\":\"\",");
+    line.insert(8, QByteArray(bytes - line.size(), 'p'));
+    return line;
+}
+
+/// Sends `bytes` from another process; gives what the writer saw of the connection afterwards.
+QByteArray writeFromAnotherProcess(const QString& pipe, const QByteArray& bytes, int lingerMs)
+{
+    QProcess writer;
+    writer.start(QStringLiteral(PBZ_PIPE_WRITER), {pipe, QString::number(lingerMs)});
+    EXPECT_TRUE(writer.waitForStarted());
+    writer.write(bytes);
+    writer.closeWriteChannel();
+    // The receiver runs on its own thread but delivers on this one, so keep the events flowing.
+    while (!writer.waitForFinished(10))
+        QCoreApplication::processEvents();
+    return writer.readAllStandardOutput();
+}
+
+/// Everything the program's logger has written so far.
+std::string loggedText()
+{
+    Trovik::TrovikLoggerProxy::defaultProxy().flushLog(true);
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(appDataPath(kLogSubdir))) {
+        if (entry.path().extension() != ".ledra")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return text;
+}
+
+class PbzGameDataReceiverLog : public testing::Test {
+protected:
+    static void SetUpTestSuite() { initTrovikLogger(); }
+};
+
+/// Whether `spy` has recorded a signal, or records one within `timeoutMs`.
+bool receivedWithin(QSignalSpy& spy, int timeoutMs)
+{
+    return !spy.isEmpty() || spy.wait(timeoutMs);
+}
+
+struct RunningReceiver {
+    explicit RunningReceiver(const QString& pipe)
+        : receiver(pipe)
+        , spy(&receiver, &PbzGameDataReceiver::pbzJsonReceived)
+    {
+        receiver.advanceGeneration();
+        receiver.start();
+    }
+    PbzGameDataReceiver receiver;
+    QSignalSpy spy;
+};
+
+TEST(PbzGameDataReceiver, TakesTheLongestLineAndDropsAWriterThatGoesPastIt)
+{
+    const struct {
+        qsizetype bytes;
+        bool delivered;
+        const char* writerSaw;
+    } cases[] = {
+        {65536, true, "connected\nopen\n"},
+        {65537, false, "connected\nclosed"},
+    };
+    for (const auto& [bytes, delivered, writerSaw] : cases) {
+        RunningReceiver running(QStringLiteral("line-size"));
+        const QByteArray output =
+            writeFromAnotherProcess(QStringLiteral("line-size"), paddedSnapshot(bytes), 1000);
+        EXPECT_TRUE(output.startsWith(writerSaw)) << bytes << ": " << output.toStdString();
+        QTest::qWait(50);
+        EXPECT_EQ(running.spy.size(), delivered ? 1 : 0) << bytes;
+    }
+}
+
+TEST_F(PbzGameDataReceiverLog, RefusesMalformedAndStaleLinesWithTheirReasons)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const struct {
+        QByteArray line;
+        const char* logged;
+    } cases[] = {
+        {"{\"protocol\":\"pbz.game-data\"}\n", "rejected invalid snapshot (rejected=1)"},
+        {"not json\n", "rejected invalid snapshot (rejected=1)"},
+        {snapshot(1, now - 60), "rejected stale or future snapshot (rejected=1)"},
+        {snapshot(1, now + 60), "rejected stale or future snapshot (rejected=1)"},
+    };
+    for (const auto& [line, logged] : cases) {
+        const std::size_t before = loggedText().size();
+        {
+            RunningReceiver running(QStringLiteral("refusals"));
+            // The good line after it shows that the refused one was read and passed over.
+            writeFromAnotherProcess(QStringLiteral("refusals"), line + snapshot(2), 0);
+            EXPECT_TRUE(receivedWithin(running.spy, 5000));
+            ASSERT_EQ(running.spy.size(), 1);
+            EXPECT_EQ(running.spy.at(0).at(0).toJsonObject().value("seq").toInt(), 2);
+        }
+        const std::string log = loggedText().substr(before);
+        EXPECT_NE(log.find(std::string("[PbzGameDataReceiver] ") + logged), std::string::npos)
+            << log;
+    }
+}
+
+TEST(PbzGameDataReceiver, DeliversNothingThatWasReadBeforeItStopped)
+{
+    RunningReceiver running(QStringLiteral("stopping"));
+    QByteArray lines;
+    for (int seq = 1; seq <= 20; ++seq)
+        lines += snapshot(seq);
+    QProcess writer;
+    writer.start(QStringLiteral(PBZ_PIPE_WRITER), {QStringLiteral("stopping"), "2000"});
+    ASSERT_TRUE(writer.waitForStarted());
+    writer.write(lines);
+    writer.closeWriteChannel();
+    // Without running this thread's events the receiver's deliveries wait in the queue.
+    ASSERT_TRUE(writer.waitForReadyRead(5000));
+    QThread::msleep(300);
+    running.receiver.stop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(running.spy.size(), 0);
+    writer.waitForFinished();
+}
+
+TEST(PbzGameDataReceiver, LeavesTheNameToTheReceiverThatHoldsIt)
+{
+    RunningReceiver first(QStringLiteral("held"));
+    QTest::qWait(100);
+    RunningReceiver second(QStringLiteral("held"));
+    QTest::qWait(100);
+    writeFromAnotherProcess(QStringLiteral("held"), snapshot(1), 0);
+    EXPECT_TRUE(receivedWithin(first.spy, 3000));
+    EXPECT_EQ(second.spy.size(), 0);
+
+    // Once the first stops, the second takes the name over within its retry interval.
+    first.receiver.stop();
+    QTest::qWait(1300);
+    writeFromAnotherProcess(QStringLiteral("held"), snapshot(2), 0);
+    EXPECT_TRUE(receivedWithin(second.spy, 3000));
+}
+
+TEST(PbzGameDataReceiver, HearsNobodyButTheUserItRunsFor)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can run a writer as another user";
+    RunningReceiver running(QStringLiteral("own-user"));
+    QTest::qWait(100);
+    QProcess stranger;
+    stranger.start(QStringLiteral("setpriv"),
+                   {"--reuid=65534", "--regid=65534", "--clear-groups",
+                    QStringLiteral(PBZ_PIPE_WRITER), QStringLiteral("own-user"), "0"});
+    ASSERT_TRUE(stranger.waitForStarted()) << stranger.errorString().toStdString();
+    stranger.write(snapshot(1));
+    stranger.closeWriteChannel();
+    while (!stranger.waitForFinished(10))
+        QCoreApplication::processEvents();
+    EXPECT_EQ(stranger.readAllStandardOutput(), "failed 5\n");
+    EXPECT_EQ(running.spy.size(), 0);
+}
+
+}

@@ -1,0 +1,303 @@
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <poll.h>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace qvst;
+using namespace kvtest;
+
+namespace fs = std::filesystem;
+
+TEST(TwoProcesses, SeeEachOthersAppendsAndCompactions)
+{
+    for (const auto& [crypt, mode] :
+         {std::pair{Crypt::Plain, "plain-multi"}, {Crypt::Aes256, "aes-multi"}}) {
+        const fs::path root = freshRoot("shared");
+        QVST* mine = openStore(root, "shared", crypt, QVST_MULTI_PROCESS);
+        Peer other(root, "shared", mode, "serve");
+
+        ASSERT_TRUE(mine->setStringForKey("from test", "a"));
+        EXPECT_EQ(other.ask("get a"), "value from test");
+        EXPECT_EQ(other.ask("set b from-peer"), "ok");
+        std::string value;
+        EXPECT_TRUE(mine->getString("b", value));
+        EXPECT_EQ(value, "from-peer");
+
+        // Enough writes on the other side to compact and grow the file several times over.
+        const std::string big(300, 'p');
+        for (int i = 0; i < 60; ++i)
+            ASSERT_EQ(other.ask("set k" + std::to_string(i % 7) + " " + big + std::to_string(i)),
+                      "ok");
+        EXPECT_TRUE(mine->getString("k5", value));
+        EXPECT_EQ(value, big + "54");
+        EXPECT_TRUE(recorder().logged("[shared] oldSeq"));
+
+        // And the same the other way round, with removals.
+        for (int i = 0; i < 60; ++i)
+            ASSERT_TRUE(
+                mine->setStringForKey(big + "m" + std::to_string(i), "k" + std::to_string(i % 7)));
+        ASSERT_TRUE(mine->removeValueForKey("a"));
+        EXPECT_EQ(other.ask("get k6"), "value " + big + "m55");
+        EXPECT_EQ(other.ask("get a"), "none");
+        EXPECT_EQ(other.ask("count"), "8");
+        EXPECT_EQ(mine->count(), 8u);
+        other.ask("quit");
+    }
+}
+
+TEST(TwoProcesses, WritersTakeTurnsWithoutLosingAppends)
+{
+    const fs::path root = freshRoot("turns");
+    QVST* mine = openStore(root, "turns", Crypt::Aes256, QVST_MULTI_PROCESS);
+    Peer other(root, "turns", "aes-multi", "serve");
+    std::thread peerSide([&other] {
+        for (int i = 0; i < 200; ++i)
+            other.ask("setint p" + std::to_string(i) + " " + std::to_string(i));
+    });
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(mine->setInt32ForKey(i, "m" + std::to_string(i)));
+    peerSide.join();
+    EXPECT_EQ(mine->count(), 400u);
+    for (int i = 0; i < 200; i += 17) {
+        EXPECT_EQ(mine->getInt32("p" + std::to_string(i), -1), i);
+        EXPECT_EQ(other.ask("getint m" + std::to_string(i)), "value " + std::to_string(i));
+    }
+}
+
+namespace {
+
+struct KillOutcome {
+    size_t kills = 0;
+    size_t lostWrites = 0; ///< finished writes whose value was gone or older afterwards
+    size_t lossesByRollback = 0; ///< …when the load went back to the last confirmed state
+    size_t lossesByRepair = 0; ///< …when the load kept what decoded of a damaged log
+    size_t repairs = 0;
+    size_t rollbacks = 0;
+    size_t restores = 0; ///< loads that went back to the state before an interrupted rewrite
+};
+
+/// The numbers that the writer reported as finished, read until it has died.
+std::vector<uint64_t> acknowledged(const std::string& output)
+{
+    std::vector<uint64_t> numbers;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty())
+            numbers.push_back(std::stoull(line));
+    }
+    return numbers;
+}
+
+KillOutcome killWriterRepeatedly(const std::string& mode, int rounds)
+{
+    KillOutcome outcome;
+    std::mt19937 random(20240601);
+    for (int round = 0; round < rounds; ++round) {
+        const fs::path root = freshRoot("killed");
+        {
+            Peer writer(root, "killed", mode, "writer");
+            std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 15000));
+            writer.kill();
+            const auto finished = acknowledged(writer.readAll());
+            writer.wait();
+            ++outcome.kills;
+
+            std::map<std::string, uint64_t> lastFinished;
+            for (uint64_t number : finished)
+                lastFinished[writerKey(number)] = number;
+            const uint64_t highest = finished.empty() ? 0 : finished.back() + 1;
+
+            std::string log;
+            const auto items = dumpInPeer(root, "killed", mode, &log);
+            const bool restored =
+                log.find("restoring the state before an interrupted rewrite") != std::string::npos;
+            const bool repaired = log.find("handler:") != std::string::npos;
+            const bool rolledBack = !repaired && log.find("check crc") != std::string::npos;
+            outcome.rollbacks += rolledBack;
+            outcome.repairs += repaired;
+            outcome.restores += restored;
+
+            std::map<std::string, uint64_t> found;
+            for (const auto& [key, value] : items) {
+                const auto number = parseWriterValue(key, value);
+                // Never a value that was not written: the checksum inside each value proves it.
+                EXPECT_TRUE(number.has_value())
+                    << "round " << round << ": key " << key << " holds a value never written";
+                if (number) {
+                    EXPECT_LE(*number, highest) << "round " << round;
+                    found[key] = *number;
+                }
+            }
+            for (const auto& [key, number] : lastFinished) {
+                auto it = found.find(key);
+                if (it == found.end() || it->second < number) {
+                    ++outcome.lostWrites;
+                    outcome.lossesByRollback += rolledBack;
+                    outcome.lossesByRepair += repaired;
+                }
+            }
+        }
+        fs::remove_all(root);
+    }
+    return outcome;
+}
+
+void report(const std::string& mode, const KillOutcome& outcome)
+{
+    std::printf(
+        "[ REPORT ] %s: %zu kills, %zu finished writes lost (%zu after a roll-back to the last "
+        "confirmed state, %zu after a repair); %zu roll-backs, %zu repairs, %zu interrupted "
+        "rewrites undone\n",
+        mode.c_str(), outcome.kills, outcome.lostWrites, outcome.lossesByRollback,
+        outcome.lossesByRepair, outcome.rollbacks, outcome.repairs, outcome.restores);
+}
+
+}
+
+TEST(KilledWriter, PlainStoreAlwaysOpensWithOnlyWrittenValues)
+{
+    const KillOutcome outcome = killWriterRepeatedly("plain", 200);
+    report("plain", outcome);
+    EXPECT_EQ(outcome.kills, 200u);
+}
+
+TEST(KilledWriter, EncryptedStoreAlwaysOpensWithOnlyWrittenValues)
+{
+    const KillOutcome outcome = killWriterRepeatedly("aes", 200);
+    report("aes", outcome);
+    EXPECT_EQ(outcome.kills, 200u);
+}
+
+namespace {
+
+/// A store with a few hundred items written and reloaded, and its two files' bytes.
+struct StoreImage {
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> meta;
+};
+
+StoreImage makeImage(const std::string& mode)
+{
+    const fs::path root = freshRoot("image");
+    Peer writer(root, "image", mode, "serve");
+    for (int i = 0; i < 120; ++i)
+        writer.ask("set k" + std::to_string(i % 40) + " "
+                   + std::string(static_cast<size_t>(i * 7 % 400 + 1), 'v'));
+    writer.ask("quit");
+    writer.wait();
+    return {fileBytes(root / "image"), fileBytes(root / "image.crc")};
+}
+
+}
+
+TEST(DamagedFiles, FlippedTruncatedAndRandomFilesNeverCrashTheStore)
+{
+    std::mt19937 random(99);
+    for (Crypt crypt : {Crypt::Plain, Crypt::Aes256}) {
+        const std::string mode = crypt == Crypt::Plain ? "plain" : "aes";
+        const StoreImage image = makeImage(mode);
+        for (int round = 0; round < 120; ++round) {
+            StoreImage damaged = image;
+            switch (round % 6) {
+            case 0: // flipped bits in the data
+                for (int i = 0; i < 1 + round % 5; ++i)
+                    damaged.data[4 + random() % (damaged.data.size() - 4)] ^=
+                        static_cast<uint8_t>(1 << (random() % 8));
+                break;
+            case 1: // flipped bits in the meta record
+                damaged.meta[random() % 112] ^= static_cast<uint8_t>(1 << (random() % 8));
+                break;
+            case 2: // data cut short
+                damaged.data.resize(random() % damaged.data.size());
+                break;
+            case 3: // meta cut short
+                damaged.meta.resize(random() % 120);
+                break;
+            case 4: // random data behind a valid record
+                for (auto& byte : damaged.data)
+                    byte = static_cast<uint8_t>(random());
+                break;
+            case 5: // both random
+                damaged.data.resize(random() % 9000);
+                damaged.meta.resize(random() % 200);
+                for (auto& byte : damaged.data)
+                    byte = static_cast<uint8_t>(random());
+                for (auto& byte : damaged.meta)
+                    byte = static_cast<uint8_t>(random());
+                break;
+            }
+            const fs::path root = freshRoot("damaged");
+            const std::string id = "damaged" + std::to_string(round);
+            writeFileBytes(root / id, damaged.data);
+            writeFileBytes(root / (id + ".crc"), damaged.meta);
+
+            QVST* store = openStore(root, id, crypt);
+            ASSERT_NE(store, nullptr);
+            for (const std::string& key : store->allKeys()) {
+                std::string value;
+                store->getString(key, value);
+                store->getInt64(key);
+                store->getDouble(key);
+            }
+            // Whatever was kept, the store goes on working and its files load again.
+            ASSERT_TRUE(store->setStringForKey("after", "written")) << mode << " round " << round;
+            store->clearMemoryCache();
+            std::string value;
+            EXPECT_TRUE(store->getString("written", value)) << mode << " round " << round;
+            EXPECT_EQ(value, "after");
+        }
+    }
+}
+
+TEST(DamagedFiles, ACutBackLogRollsBackToTheLastConfirmedState)
+{
+    const fs::path root = freshRoot("rollback");
+    QVST* store = openStore(root, "rollback", Crypt::Plain);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(store->setStringForKey("first", "k" + std::to_string(i)));
+    store->clearAll();
+    ASSERT_TRUE(store->setStringForKey("confirmed", "a"));
+    ASSERT_TRUE(store->setStringForKey("appended", "b"));
+    const auto meta = fileBytes(root / "rollback.crc");
+    const uint32_t confirmed = le32(meta, 32);
+    ASSERT_EQ(confirmed, 4u) << "the sequence changed when the empty area got its size holder";
+
+    // Damage behind the confirmed length: the load goes back to it without asking the handler.
+    patchFile(root / "rollback", 4 + le32(meta, 28) - 1, 0xee);
+    const int asked = recorder().crcMismatches;
+    store->clearMemoryCache();
+    EXPECT_EQ(recorder().crcMismatches, asked);
+    EXPECT_EQ(store->count(), 0u);
+}
+
+TEST(DamagedFiles, ARepairAfterAReloadIsWrittenBeforeTheNextAppend)
+{
+    const fs::path root = freshRoot("repair");
+    QVST* store = openStore(root, "repair", Crypt::Plain, QVST_MULTI_PROCESS);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(store->setStringForKey("value" + std::to_string(i), "k" + std::to_string(i)));
+    // As if another process had rewritten the files and left the last item broken, with no
+    // confirmed state to go back to: only a repair can load it.
+    const auto meta = fileBytes(root / "repair.crc");
+    // The last item is 02 'k' '9' 07 06 "value9": its value length now runs past the end.
+    patchFile(root / "repair", 4 + le32(meta, 28) - 8, 0x7f);
+    patchFile(root / "repair.crc", 36, static_cast<uint8_t>(meta[36] ^ 0x55));
+    patchFile(root / "repair.crc", 8, static_cast<uint8_t>(meta[8] + 1));
+
+    EXPECT_GE(store->count(), 9u) << "the handler answered Recover";
+    ASSERT_TRUE(store->setStringForKey("new", "later"));
+    const auto items = dumpInPeer(root, "repair", "plain-multi");
+    std::map<std::string, std::string> seen(items.begin(), items.end());
+    EXPECT_EQ(seen["later"], "new");
+    EXPECT_EQ(seen["k3"], "value3");
+    EXPECT_GE(seen.size(), 10u);
+}

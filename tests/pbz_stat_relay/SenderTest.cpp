@@ -1,0 +1,173 @@
+// The sender inside one process, with short limits where the protocol's would be slept through.
+
+#include "Processes.h"
+#include "pbz_stat_relay/HostCheck.h"
+#include "pbz_stat_relay/PbzGameDataSender.h"
+#include "platform/LocalPipe.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace std::chrono_literals;
+using lumiaro::pbz::PbzGameDataSender;
+using lumiaro::pbz::SenderTiming;
+
+std::string line(std::size_t bytes)
+{
+    std::string text(bytes - 1, 'x');
+    return text + '\n';
+}
+
+/// Polls the sender's status until it contains `part`; whether it did within `timeoutMs`.
+bool waitForStatus(const PbzGameDataSender& sender, const std::string& part, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (sender.statusText().find(part) == std::string::npos) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+std::uint64_t sentCount(const PbzGameDataSender& sender)
+{
+    const std::string status = sender.statusText();
+    return std::stoull(status.substr(status.find("sent=") + 5));
+}
+
+/// A receiver that takes the connection and never reads, as a companion hung in a long task.
+struct StalledReceiver {
+    explicit StalledReceiver(const std::string& name)
+    {
+        platform::PipeError error = platform::PipeError::None;
+        pipe = platform::PipeServer::create(name, error);
+    }
+    void acceptWithin(int timeoutMs)
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        while (pipe->accept() != platform::PipeError::None && !deadline.hasExpired())
+            QThread::msleep(5);
+    }
+    std::optional<platform::PipeServer> pipe;
+};
+
+TEST(PbzGameDataSender, TakesOnlyWholeLinesIntoTheSlot)
+{
+    PbzGameDataSender sender;
+    EXPECT_FALSE(sender.publish("x\n")) << "nothing runs yet";
+    ASSERT_TRUE(sender.start("slot-rules"));
+    const struct {
+        std::string bytes;
+        bool taken;
+    } cases[] = {
+        {"", false},          {"abc", false},
+        {"a\nb\n", false},    {std::string("a\0b\n", 4), false},
+        {line(65537), false}, {"\n", true},
+        {line(65536), true},
+    };
+    for (const auto& [bytes, taken] : cases)
+        EXPECT_EQ(sender.publish(bytes), taken) << bytes.size() << " bytes";
+    // No receiver listens, so the first taken line was replaced by the second.
+    EXPECT_EQ(sender.statusText().substr(0, 40), "running=1 connected=0 sent=0 replaced=1 ");
+    sender.close();
+    EXPECT_FALSE(sender.publish("x\n"));
+    EXPECT_EQ(sender.statusText().substr(0, 40), "running=0 connected=0 sent=0 replaced=1 ");
+}
+
+TEST(PbzGameDataSender, NeverSendsALineOlderThanItsLimit)
+{
+    const std::string name = "stale-line";
+    SenderTiming timing;
+    timing.staleAfter = 300ms;
+    timing.retryAfter = 100ms;
+    PbzGameDataSender sender(timing);
+    ASSERT_TRUE(sender.start(name));
+    ASSERT_TRUE(sender.publish(pbz_test::snapshotLine("stale", 1).toStdString()));
+    QThread::msleep(500);
+
+    pbz_test::ReceiverProcess receiver(QString::fromStdString(name));
+    EXPECT_FALSE(receiver.nextLine(1500)) << "a stale line was sent";
+    EXPECT_EQ(sender.statusText().substr(0, 29), "running=1 connected=0 sent=0 ");
+
+    ASSERT_TRUE(sender.publish(pbz_test::snapshotLine("stale", 2).toStdString()));
+    const auto fresh = receiver.nextLine(5000);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->contains("\"seq\":2"));
+}
+
+TEST(PbzGameDataSender, AWriteThatFindsNoRoomGivesUpAndCloseCutsOneShort)
+{
+    // With the protocol's time limit the write gives up on its own and the connection is dropped.
+    {
+        StalledReceiver stalled("stalled-short");
+        ASSERT_TRUE(stalled.pipe);
+        PbzGameDataSender sender;
+        ASSERT_TRUE(sender.start("stalled-short"));
+        bool gaveUp = false;
+        for (int i = 0; i < 10 && !gaveUp; ++i) {
+            ASSERT_TRUE(sender.publish(line(65536)));
+            stalled.acceptWithin(100);
+            gaveUp = waitForStatus(sender, "connected=0 sent=", 400)
+                     && waitForStatus(sender, "winerror=1460", 0);
+        }
+        EXPECT_TRUE(gaveUp) << sender.statusText();
+    }
+
+    // With a long limit only close ends a pending write.
+    StalledReceiver stalled("stalled-long");
+    ASSERT_TRUE(stalled.pipe);
+    SenderTiming timing;
+    timing.writeTimeout = 60s;
+    PbzGameDataSender sender(timing);
+    ASSERT_TRUE(sender.start("stalled-long"));
+    bool pending = false;
+    for (int i = 0; i < 10 && !pending; ++i) {
+        const std::uint64_t before = sentCount(sender);
+        ASSERT_TRUE(sender.publish(line(65536)));
+        stalled.acceptWithin(100);
+        QThread::msleep(200);
+        pending = sentCount(sender) == before && waitForStatus(sender, "connected=1", 0);
+    }
+    ASSERT_TRUE(pending) << "the pipe never filled: " << sender.statusText();
+    sender.close();
+    const std::string status = sender.statusText();
+    EXPECT_EQ(status.substr(0, 21), "running=0 connected=0");
+    EXPECT_NE(status.find("winerror=995"), std::string::npos) << status;
+}
+
+TEST(PbzGameDataSender, DefaultNameDerivesFromTheProfileFolderThenTheUser)
+{
+    // The SHA-256 of "abc" begins ba7816bf8f01.
+    setenv("HOME", "abc", 1);
+    setenv("USER", "someone", 1);
+    EXPECT_EQ(lumiaro::pbz::defaultPipeName(), "PBZ-GameData-v1-ba7816bf8f01");
+    unsetenv("HOME");
+    setenv("USER", "abc", 1);
+    EXPECT_EQ(lumiaro::pbz::defaultPipeName(), "PBZ-GameData-v1-ba7816bf8f01");
+    unsetenv("USER");
+    EXPECT_EQ(lumiaro::pbz::defaultPipeName(), "");
+    PbzGameDataSender sender;
+    EXPECT_FALSE(sender.start(lumiaro::pbz::defaultPipeName()));
+}
+
+TEST(HostCheck, DigestsWholeFilesAndNothingElse)
+{
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("abc");
+    file.close();
+    EXPECT_EQ(lumiaro::pbz::fileSha256Hex(file.fileName().toStdString()),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(lumiaro::pbz::fileSha256Hex("/nonexistent/host"), "");
+    EXPECT_FALSE(lumiaro::pbz::isExpectedHost("libnot-loaded.so", std::string(64, '0')));
+}
+
+}

@@ -1,0 +1,49 @@
+#include "RealPointer.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+/// Long enough for the server's event to reach the program and its answer to be drawn.
+constexpr int kSettleMs = 30;
+
+}
+
+bool RealPointer::available()
+{
+    return QGuiApplication::platformName() == "xcb"
+           && QProcess::execute("xdotool", {"getmouselocation"}) == 0;
+}
+
+void RealPointer::run(const QStringList& arguments)
+{
+    QProcess::execute("xdotool", arguments);
+    QTest::qWait(kSettleMs);
+}
+
+void RealPointer::moveTo(QPoint global)
+{
+    m_position = global;
+    run({"mousemove", QString::number(global.x()), QString::number(global.y())});
+}
+
+void RealPointer::press()
+{
+    run({"mousedown", "1"});
+}
+
+void RealPointer::release()
+{
+    run({"mouseup", "1"});
+}
+
+void RealPointer::dragTo(QPoint global, int steps)
+{
+    const QPoint from = m_position;
+    for (int step = 1; step <= steps; ++step)
+        moveTo(from + (global - from) * step / steps);
+    // The window manager follows the last step on its own time.
+    QTest::qWait(4 * kSettleMs);
+}

@@ -1,0 +1,187 @@
+#include "RealPointer.h"
+
+#include "ui/page/BaseWidget.h"
+#include "ui/window/FrameGeometry.h"
+#include "ui/window/WindowBase.h"
+
+#include <QBoxLayout>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace lumiaro;
+
+namespace {
+
+class Page : public BaseWidget {
+public:
+    using BaseWidget::BaseWidget;
+    PageId pageId() const override { return PageId{}; }
+};
+
+/// A window on screen at a known place, ready for the pointer.
+void place(WindowBase& window, const QRect& geometry)
+{
+    window.setGeometry(geometry);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(100);
+}
+
+}
+
+TEST(WindowBase, TheUserDragsAFramelessWindowByItsCaptionOnDesktop)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "needs the private desktop";
+    WindowBase window;
+    place(window, {200, 150, 960, 540});
+    const QPoint start = window.frameGeometry().topLeft();
+
+    // The window manager moves the window, and takes it over from the first step or two on.
+    constexpr int kSteps = 40;
+    constexpr int kTakeOver = 2 * 150 / kSteps + 1;
+    RealPointer pointer;
+    const QPoint grip = window.mapToGlobal(QPoint(400, 20));
+    pointer.moveTo(grip);
+    pointer.press();
+    pointer.dragTo(grip + QPoint(150, 80), kSteps);
+    pointer.release();
+    QTest::qWait(100);
+
+    const QPoint moved = window.frameGeometry().topLeft() - start;
+    EXPECT_NEAR(moved.x(), 150, kTakeOver);
+    EXPECT_NEAR(moved.y(), 80, kTakeOver);
+    EXPECT_EQ(window.size(), QSize(960, 540));
+}
+
+TEST(WindowBase, TheUserDragsAFramelessWindowByItsPageOnDesktop)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "needs the private desktop";
+    WindowBase window;
+    window.setCaptionBarVisible(false);
+    auto* stack = new QVBoxLayout(window.contentArea());
+    stack->setContentsMargins({});
+    stack->addWidget(new Page);
+    place(window, {200, 150, 960, 540});
+    const QPoint start = window.frameGeometry().topLeft();
+
+    RealPointer pointer;
+    pointer.moveTo(window.mapToGlobal(QPoint(400, 20)));
+    pointer.press();
+    pointer.dragTo(window.mapToGlobal(QPoint(400, 20)) + QPoint(150, 80));
+    pointer.release();
+    QTest::qWait(100);
+
+    EXPECT_EQ(window.frameGeometry().topLeft(), start + QPoint(150, 80));
+}
+
+TEST(WindowBase, TheUserResizesByTheCornerKeepingTheRatioOnDesktop)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "needs the private desktop";
+    WindowBase window;
+    window.setFixedAspectRatio({16, 9}, {640, 360});
+    place(window, {200, 150, 960, 540});
+    QSignalSpy settled(&window, &WindowBase::geometrySettled);
+    settled.wait(200);
+    settled.clear();
+    const QPoint topLeft = window.geometry().topLeft();
+
+    RealPointer pointer;
+    // Inside the rounded corner, which takes no input beyond its curve.
+    const QPoint corner = window.mapToGlobal(QPoint(window.width() - 4, window.height() - 4));
+    pointer.moveTo(corner);
+    pointer.press();
+    pointer.dragTo(corner + QPoint(200, 20));
+    EXPECT_TRUE(window.isInSizeMove());
+    pointer.release();
+    ASSERT_TRUE(settled.wait(1000));
+    EXPECT_FALSE(window.isInSizeMove());
+
+    EXPECT_EQ(window.geometry().topLeft(), topLeft) << "the opposite corner moved";
+    EXPECT_GT(window.width(), 960);
+    EXPECT_NEAR(window.width() * 9.0 / window.height(), 16.0, 0.05)
+        << window.width() << "x" << window.height();
+
+    // Shrinking far stops at the minimum, still at the ratio.
+    const QPoint newCorner = window.mapToGlobal(QPoint(window.width() - 4, window.height() - 4));
+    pointer.moveTo(newCorner);
+    pointer.press();
+    pointer.dragTo(newCorner - QPoint(900, 600));
+    pointer.release();
+    QTest::qWait(100);
+    EXPECT_EQ(window.size(), QSize(640, 360));
+}
+
+TEST(WindowBase, AnEdgeAloneDoesNotResizeUnderTheRatioLockOnDesktop)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "needs the private desktop";
+    WindowBase window;
+    window.setFixedAspectRatio({16, 9}, {640, 360});
+    place(window, {200, 150, 960, 540});
+
+    RealPointer pointer;
+    const QPoint edge = window.mapToGlobal(QPoint(window.width() - 2, window.height() / 2));
+    pointer.moveTo(edge);
+    pointer.press();
+    pointer.dragTo(edge + QPoint(200, 0));
+    pointer.release();
+    QTest::qWait(100);
+    EXPECT_EQ(window.size(), QSize(960, 540));
+}
+
+TEST(FrameGeometry, AspectSizingKeepsTheRatioAndTheMinimum)
+{
+    const AspectLock lock{{16, 9}, {1152, 648}};
+    const struct {
+        QSize proposed;
+        QSize sized;
+    } cases[] = {
+        {{1600, 900}, {1600, 900}},
+        {{1600, 1000}, {1778, 1000}}, // too narrow: the width follows the height
+        {{2000, 900}, {2000, 1125}}, // too flat: the height follows the width
+        {{800, 450}, {1152, 648}},
+        {{1152, 10}, {1152, 648}},
+    };
+    for (const auto& [proposed, sized] : cases)
+        EXPECT_EQ(aspectSized(proposed, lock), sized)
+            << proposed.width() << "x" << proposed.height();
+}
+
+TEST(FrameGeometry, OnlyCornersCountUnderTheLockAndOnlyResizableDirectionsEver)
+{
+    const QSize window(1000, 600);
+    const ResizeBorder both{8, Qt::Horizontal | Qt::Vertical};
+    const ResizeBorder cornersOnly{8, Qt::Horizontal | Qt::Vertical, true};
+    const ResizeBorder widthOnly{8, Qt::Horizontal};
+    const struct {
+        QPoint point;
+        ResizeBorder border;
+        Qt::Edges edges;
+    } cases[] = {
+        {{2, 2}, both, Qt::LeftEdge | Qt::TopEdge},
+        {{999, 599}, both, Qt::RightEdge | Qt::BottomEdge},
+        {{999, 300}, both, Qt::RightEdge},
+        {{500, 300}, both, {}},
+        {{999, 300}, cornersOnly, {}},
+        {{999, 599}, cornersOnly, Qt::RightEdge | Qt::BottomEdge},
+        {{500, 599}, widthOnly, {}},
+        {{0, 599}, widthOnly, Qt::LeftEdge},
+        {{8, 300}, both, {}},
+        {{7, 300}, both, Qt::LeftEdge},
+    };
+    for (const auto& [point, border, edges] : cases)
+        EXPECT_EQ(resizeEdgesAt(point, window, border), edges) << point.x() << "," << point.y();
+}
+
+TEST(WindowBase, ContrastTextIsBlackOnLightAndWhiteOnDark)
+{
+    EXPECT_EQ(contrastTextColor(QColor("#181B22")), QColor(Qt::white));
+    EXPECT_EQ(contrastTextColor(QColor(Qt::white)), QColor(Qt::black));
+    EXPECT_EQ(contrastTextColor(QColor("#777777")), QColor(Qt::black));
+    EXPECT_EQ(contrastTextColor(QColor("#707070")), QColor(Qt::white));
+}
