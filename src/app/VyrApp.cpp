@@ -6,11 +6,12 @@
 #include "app/instance/SingleInstance.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "app/session/SessionLink.h"
-#include "sdk/services/ServiceSettings.h"
+#include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
 #include "game/pbz/PbzGameDataReceiver.h"
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
+#include "sdk/services/ServiceSettings.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/style/FontManager.h"
 #include "ui/web/WebView2Widget.h"
@@ -81,6 +82,8 @@ bool VyrApp::startup()
     lumiaro::startSession();
     WebView2Widget::prewarmEnvironment();
     AppLaunchReporter::instance();
+    connect(&lumiaro::EnvironmentManager::instance(),
+            &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);
     showServiceProblem();
     return true;
 }
@@ -118,7 +121,8 @@ void VyrApp::applyDefaultFont()
     font.setFamily(family);
     font.setStyleName(QStringLiteral("Regular"));
     font.setPixelSize(kDefaultFontPixelSize);
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    font.setStyleStrategy(
+        QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
     font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
 }
@@ -181,7 +185,8 @@ void VyrApp::onResolutionChanged()
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
-    writeLog(LogInfo, "ScreenChange", "resolution/DPI change detected → ResolutionChangeDialog shown");
+    writeLog(LogInfo, "ScreenChange",
+             "resolution/DPI change detected → ResolutionChangeDialog shown");
 }
 
 void VyrApp::forwardSystemResume()
@@ -228,7 +233,8 @@ void VyrApp::restartApp()
     process.setProcessEnvironment(environment);
     qint64 pid = 0;
     if (process.startDetached(&pid)) {
-        writeLog(LogInfo, "AppRestart", "restartApp: new process launched pid=%lld, quitting current",
+        writeLog(LogInfo, "AppRestart",
+                 "restartApp: new process launched pid=%lld, quitting current",
                  static_cast<long long>(pid));
         QCoreApplication::quit();
         return;

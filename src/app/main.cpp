@@ -28,9 +28,12 @@ const char* environmentGroup(lumiaro::EnvironmentManager::Environment environmen
 {
     using Environment = lumiaro::EnvironmentManager::Environment;
     switch (environment) {
-    case Environment::Test: return "test";
-    case Environment::Gray: return "gray";
-    case Environment::Production: break;
+    case Environment::Test:
+        return "test";
+    case Environment::Gray:
+        return "gray";
+    case Environment::Production:
+        break;
     }
     return "production";
 }

@@ -11,7 +11,10 @@ namespace {
 /// Records what the router asked of the program.
 class RecordingTarget : public NavTarget {
 public:
-    void activateMainWindow(int source) override { calls << QStringLiteral("activate %1").arg(source); }
+    void activateMainWindow(int source) override
+    {
+        calls << QStringLiteral("activate %1").arg(source);
+    }
     void showToast(const QString& text) override { toasts << text; }
     bool hasChatPage() const override { return chatPage; }
     QString currentAgentId() const override { return currentAgent; }
@@ -60,8 +63,10 @@ TEST(NavRouter, ParsesRouteAndSubRouteOrSaysWhy)
         {QStringLiteral("  VYR://Chat?agent_id=42  "), true, "chat", "", ""},
         {QStringLiteral("vyr:chat"), true, "chat", "", ""},
         {QStringLiteral("lumiaro://hall/mailbox/"), true, "hall", "mailbox", ""},
-        {QStringLiteral("vyr://hall/mailbox/x"), false, "", "", "route/sub 不合法（字符集 / 段数）"},
-        {QStringLiteral("vyr://") + QString(33, u'a'), false, "", "", "route/sub 不合法（字符集 / 段数）"},
+        {QStringLiteral("vyr://hall/mailbox/x"), false, "", "",
+         "route/sub 不合法（字符集 / 段数）"},
+        {QStringLiteral("vyr://") + QString(33, u'a'), false, "", "",
+         "route/sub 不合法（字符集 / 段数）"},
         {QStringLiteral("vyr://a-b"), false, "", "", "route/sub 不合法（字符集 / 段数）"},
         {QStringLiteral("   "), false, "", "", "空串"},
         {QStringLiteral("ftp://chat"), false, "", "", "scheme 不是 vyr"},
@@ -95,9 +100,14 @@ TEST(NavRouter, RunsEachRouteAfterActivatingTheWindow)
         {"vyr://bot/select", NavRouter::Ok, {"activate 4", "bot selection"}, {}},
         {"vyr://bot", NavRouter::LinkInvalid, {"activate 4"}, {"链接已失效，已为你打开澜屿境"}},
         {"vyr://coin", NavRouter::Ok, {"activate 4", "purchases notice"}, {}},
-        {"vyr://energy?from=11&scene=3", NavRouter::Ok, {"activate 4", "energy scene=3 from=0"}, {}},
+        {"vyr://energy?from=11&scene=3",
+         NavRouter::Ok,
+         {"activate 4", "energy scene=3 from=0"},
+         {}},
         {"vyr://settings?tab=HOTKEY", NavRouter::Ok, {"activate 4", "settings 2"}, {}},
-        {"vyr://settings?tab=x", NavRouter::LinkInvalid, {"activate 4"},
+        {"vyr://settings?tab=x",
+         NavRouter::LinkInvalid,
+         {"activate 4"},
          {"链接已失效，已为你打开澜屿境"}},
         {"vyr://feedback", NavRouter::Ok, {"activate 4", "feedback"}, {}},
         {"vyr://setenv?A=1", NavRouter::Blocked, {}, {}},

@@ -39,7 +39,8 @@ QString Profile::log() const
 {
     const QDir folder(QString::fromStdString(logFolder().string()));
     QString text;
-    const QStringList files = folder.entryList({QStringLiteral("*.ledra")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        folder.entryList({QStringLiteral("*.ledra")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
         QFile file(folder.filePath(name));
         if (file.open(QIODevice::ReadOnly))
@@ -72,8 +73,7 @@ RunningProgram::~RunningProgram()
         killHard();
 }
 
-bool RunningProgram::waitForLog(const QString& part, int times,
-                                std::chrono::milliseconds patience)
+bool RunningProgram::waitForLog(const QString& part, int times, std::chrono::milliseconds patience)
 {
     return test::waitUntil([&] { return m_profile.count(part) >= times; }, patience);
 }

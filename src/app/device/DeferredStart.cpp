@@ -201,10 +201,9 @@ void initTrovikDiagnose(const std::string& deviceId)
     const std::wstring sdkVersion = wide(std::string(kDiagnoseSdkVersion));
     const std::wstring publicKey = wide(std::string(LUMIARO_LOG_PUBLIC_KEY));
     const wchar_t* folders[] = {logs.c_str()};
-    Trovik::Diagnose::TrovikDiagnose::initDiagnose(appId.c_str(), appKey.c_str(),
-                                                   bundleId.c_str(), version.c_str(),
-                                                   sdkVersion.c_str(), folders, 1, data.c_str(),
-                                                   publicKey.c_str());
+    Trovik::Diagnose::TrovikDiagnose::initDiagnose(appId.c_str(), appKey.c_str(), bundleId.c_str(),
+                                                   version.c_str(), sdkVersion.c_str(), folders, 1,
+                                                   data.c_str(), publicKey.c_str());
     Trovik::Diagnose::TrovikDiagnose::setUserId(deviceId.c_str());
 }
 
@@ -240,8 +239,7 @@ void initPharox()
         {"userid", userId},
         {"yq_openid", userId},
         {"px_openid", userId},
-        {"login_user_type",
-         [] { return std::to_string(UserSession::instance().userIdType()); }},
+        {"login_user_type", [] { return std::to_string(UserSession::instance().userIdType()); }},
         {"entrance_id", [] { return std::string(AppLaunchReporter::currentHotTriggerName()); }},
     });
     writeLog(LogInfo, "Pharox", "SDK initialized, DeviceId: %s",

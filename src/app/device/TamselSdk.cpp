@@ -52,8 +52,7 @@ int TamselSdk::loadModule()
     return Ok;
 }
 
-int TamselSdk::init(const QString& channelId,
-                    const std::map<std::string, std::string>& extraParams,
+int TamselSdk::init(const QString& channelId, const std::map<std::string, std::string>& extraParams,
                     const std::string& version)
 {
     std::lock_guard lock(m_initMutex);
@@ -118,13 +117,27 @@ std::string TamselSdk::jsonEscape(const std::string& text)
     std::string escaped;
     for (const char c : text) {
         switch (c) {
-        case '"': escaped += "\\\""; break;
-        case '\\': escaped += "\\\\"; break;
-        case '\b': escaped += "\\b"; break;
-        case '\f': escaped += "\\f"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\t': escaped += "\\t"; break;
+        case '"':
+            escaped += "\\\"";
+            break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\b':
+            escaped += "\\b";
+            break;
+        case '\f':
+            escaped += "\\f";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
         default:
             if (c >= 0x01 && c <= 0x1f) {
                 char unicode[8];

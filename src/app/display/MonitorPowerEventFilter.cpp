@@ -25,8 +25,8 @@ QString ownSessionPath(const QDBusConnection& bus)
 {
     QDBusInterface manager(QString::fromLatin1(kLoginService), QString::fromLatin1(kLoginPath),
                            QString::fromLatin1(kManagerInterface), bus);
-    const QDBusReply<QDBusObjectPath> reply =
-        manager.call(QStringLiteral("GetSessionByPID"), quint32(QCoreApplication::applicationPid()));
+    const QDBusReply<QDBusObjectPath> reply = manager.call(
+        QStringLiteral("GetSessionByPID"), quint32(QCoreApplication::applicationPid()));
     return reply.isValid() ? reply.value().path() : QString();
 }
 
@@ -40,7 +40,8 @@ MonitorPowerEventFilter::MonitorPowerEventFilter(QObject* parent)
     connect(&m_redrawTimer, &QTimer::timeout, this, &forceRedrawAllWindows);
     // A change of the display arrangement may leave windows stale.
     auto followScreen = [this](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, &MonitorPowerEventFilter::onDisplayChanged);
+        connect(screen, &QScreen::geometryChanged, this,
+                &MonitorPowerEventFilter::onDisplayChanged);
     };
     for (QScreen* screen : QGuiApplication::screens())
         followScreen(screen);
@@ -65,10 +66,9 @@ void MonitorPowerEventFilter::tryRegister(const QDBusConnection& bus)
         return;
     }
     QDBusConnection connection(bus);
-    const bool sleep =
-        connection.connect(service, QString::fromLatin1(kLoginPath),
-                           QString::fromLatin1(kManagerInterface), QStringLiteral("PrepareForSleep"),
-                           this, SLOT(onPrepareForSleep(bool)));
+    const bool sleep = connection.connect(
+        service, QString::fromLatin1(kLoginPath), QString::fromLatin1(kManagerInterface),
+        QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
     if (!sleep) {
         writeLog(LogWarning, kTag, "PrepareForSleep subscription failed: %s",
                  qUtf8Printable(connection.lastError().message()));

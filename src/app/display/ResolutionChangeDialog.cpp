@@ -26,8 +26,9 @@ constexpr int kButtonHeight = 40;
 const QColor kDimColour(0, 0, 0, 153);
 const QColor kShadowColour(0, 0, 0, 40);
 
-constexpr char kPanelStyle[] = "\n    QWidget#resolutionChangePanel {\n        background: #FFFAF2;\n"
-                               "        border-radius: 16px;\n    }\n";
+constexpr char kPanelStyle[] =
+    "\n    QWidget#resolutionChangePanel {\n        background: #FFFAF2;\n"
+    "        border-radius: 16px;\n    }\n";
 constexpr char kMessageStyle[] =
     "\n    color: #333333;\n    background: transparent;\n    font-size: 14px;\n";
 constexpr char kCancelStyle[] =
@@ -55,7 +56,8 @@ QPushButton* makeButton(const QString& text, const char* style, QWidget* parent)
 ResolutionChangeDialog::ResolutionChangeDialog()
     : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_panel(new QWidget(this))
-    , m_message(new QLabel(QStringLiteral("检测到屏幕发生变化，可重启应用获得更好的界面展示"), m_panel))
+    , m_message(
+          new QLabel(QStringLiteral("检测到屏幕发生变化，可重启应用获得更好的界面展示"), m_panel))
     , m_restartButton(makeButton(QStringLiteral("立即重启"), kRestartStyle, m_panel))
     , m_cancelButton(makeButton(QStringLiteral("取消"), kCancelStyle, m_panel))
 {

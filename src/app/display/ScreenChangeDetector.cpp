@@ -29,8 +29,8 @@ void ScreenChangeDetector::watch(QScreen* screen)
 {
     connect(screen, &QScreen::geometryChanged, this, &ScreenChangeDetector::onGeometryChanged,
             Qt::UniqueConnection);
-    connect(screen, &QScreen::logicalDotsPerInchChanged, this,
-            &ScreenChangeDetector::onDpiChanged, Qt::UniqueConnection);
+    connect(screen, &QScreen::logicalDotsPerInchChanged, this, &ScreenChangeDetector::onDpiChanged,
+            Qt::UniqueConnection);
 }
 
 void ScreenChangeDetector::unwatch(QScreen* screen)

@@ -36,9 +36,18 @@ const RouteEntry kRoutes[] = {
 };
 
 const char* const kReservedRoutes[] = {
-    "debug",   "gamevision", "env",          "setenv",            "logs",
-    "skinrefresh", "push",   "profile",      "profile_edit",      "userconfig_remove",
-    "globalconfig_remove",   "playback_evaluation",
+    "debug",
+    "gamevision",
+    "env",
+    "setenv",
+    "logs",
+    "skinrefresh",
+    "push",
+    "profile",
+    "profile_edit",
+    "userconfig_remove",
+    "globalconfig_remove",
+    "playback_evaluation",
 };
 
 bool isRouteToken(const QString& text)

@@ -20,9 +20,9 @@ std::vector<Delivery> g_waiting;
 /// The kit calls plain functions: this one hands the id to whoever asked through the session.
 void deliverToSession(const Tamsel::TamselIdRecord* record)
 {
-    const QString id = record ? QString::fromLatin1(record->q36, int(strnlen(record->q36,
-                                                                              Tamsel::kQ36Size - 1)))
-                              : QString();
+    const QString id =
+        record ? QString::fromLatin1(record->q36, int(strnlen(record->q36, Tamsel::kQ36Size - 1)))
+               : QString();
     std::vector<Delivery> waiting;
     {
         std::lock_guard lock(g_waitingMutex);

@@ -41,9 +41,12 @@ EnvironmentManager::Environment readStored()
 const char* settingsGroup(EnvironmentManager::Environment environment)
 {
     switch (environment) {
-    case EnvironmentManager::Environment::Test: return "test";
-    case EnvironmentManager::Environment::Gray: return "gray";
-    case EnvironmentManager::Environment::Production: break;
+    case EnvironmentManager::Environment::Test:
+        return "test";
+    case EnvironmentManager::Environment::Gray:
+        return "gray";
+    case EnvironmentManager::Environment::Production:
+        break;
     }
     return "production";
 }
@@ -74,16 +77,19 @@ void EnvironmentManager::reload()
 
 std::string EnvironmentManager::serviceSetting(std::string_view name)
 {
-    return ServiceSettings::current()->text(std::string("environments/")
-                                            + settingsGroup(current()) + "/" + std::string(name));
+    return ServiceSettings::current()->text(std::string("environments/") + settingsGroup(current())
+                                            + "/" + std::string(name));
 }
 
 QString EnvironmentManager::displayName(Environment environment)
 {
     switch (environment) {
-    case Environment::Test: return QStringLiteral("测试环境");
-    case Environment::Gray: return QStringLiteral("灰度环境");
-    case Environment::Production: break;
+    case Environment::Test:
+        return QStringLiteral("测试环境");
+    case Environment::Gray:
+        return QStringLiteral("灰度环境");
+    case Environment::Production:
+        break;
     }
     return QStringLiteral("正式环境");
 }
@@ -100,8 +106,7 @@ void EnvironmentManager::switchEnvironment(Environment target)
     writeLog(LogInfo, kTag, "环境切换已确认，目标: %s", qUtf8Printable(displayName(target)));
     emit instance().logoutRequested();
     clearUserData();
-    QvstConfig::instance().globalStore().setInt(QString(ConfigKeys::Environment),
-                                                value);
+    QvstConfig::instance().globalStore().setInt(QString(ConfigKeys::Environment), value);
     writeLog(LogInfo, "GlobalConfig", "环境配置已保存: %d", value);
     // This process stays in its environment until it ends: `current()` keeps its first answer.
     QTimer::singleShot(kRestartDelay, &instance(), [] { emit instance().restartRequested(); });

@@ -77,8 +77,8 @@ extern "C" {
 
 [[gnu::visibility("default")]] int a3(const char* appKey, Tamsel::LogSink sink,
                                       const char* channelId, const char* /*paramsJson*/,
-                                      const char* version, bool /*flag*/,
-                                      const char* /*reserved1*/, const char* /*reserved2*/)
+                                      const char* version, bool /*flag*/, const char* /*reserved1*/,
+                                      const char* /*reserved2*/)
 {
     if (!appKey)
         return Tamsel::BadArgument;
@@ -136,5 +136,4 @@ extern "C" {
 {
     return kVersion;
 }
-
 }
