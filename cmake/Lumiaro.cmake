@@ -21,9 +21,6 @@ if(LUMIARO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
         -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
-    # The sanitizers' instrumentation makes GCC see uninitialised values inside the standard
-    # library where there are none.
-    add_compile_options(-Wno-maybe-uninitialized)
 endif()
 
 add_custom_target(deliverables)

@@ -74,35 +74,16 @@ void redactChildren(Message& message, const FieldDescriptor& field)
         redact(*reflection->MutableRepeatedMessage(&message, &field, i));
 }
 
-/// Bytes are media, or a serialised message with secrets of its own: only their size is shown.
-std::string sizeOfBytes(std::size_t size)
-{
-    return "<" + std::to_string(size) + " bytes>";
-}
-
 void redactString(Message& message, const FieldDescriptor& field)
 {
     const auto* reflection = message.GetReflection();
     if (field.type() == FieldDescriptor::TYPE_BYTES) {
+        // Bytes are media, or a serialised message with secrets of its own.
         std::string scratch;
         const auto size = reflection->GetStringReference(message, &field, &scratch).size();
-        reflection->SetString(&message, &field, sizeOfBytes(size));
+        reflection->SetString(&message, &field, "<" + std::to_string(size) + " bytes>");
     } else if (isSecret(message, field)) {
         reflection->SetString(&message, &field, kMask);
-    }
-}
-
-void redactRepeatedString(Message& message, const FieldDescriptor& field)
-{
-    const auto* reflection = message.GetReflection();
-    const bool bytes = field.type() == FieldDescriptor::TYPE_BYTES;
-    if (!bytes && !isSecret(message, field))
-        return;
-    for (int i = 0; i < reflection->FieldSize(message, &field); ++i) {
-        std::string scratch;
-        const auto size =
-            reflection->GetRepeatedStringReference(message, &field, i, &scratch).size();
-        reflection->SetRepeatedString(&message, &field, i, bytes ? sizeOfBytes(size) : kMask);
     }
 }
 
@@ -116,9 +97,7 @@ void redact(Message& message)
     for (const FieldDescriptor* field : fields) {
         if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
             redactChildren(message, *field);
-        else if (field->cpp_type() == FieldDescriptor::CPPTYPE_STRING && field->is_repeated())
-            redactRepeatedString(message, *field);
-        else if (field->cpp_type() == FieldDescriptor::CPPTYPE_STRING)
+        else if (field->cpp_type() == FieldDescriptor::CPPTYPE_STRING && !field->is_repeated())
             redactString(message, *field);
     }
 }

@@ -54,14 +54,13 @@ void NetTest::setAccessLifetime(qint64 accessMs)
 
 void NetTest::signInWithExpiringAccess()
 {
-    // Long enough to get through Auth and Login, which need it. So short a token is renewed in
-    // the background at once, into one as short.
+    // Long enough to get through Auth and Login, which need it.
     setAccessLifetime(1500);
     ASSERT_EQ(signIn(), std::pair(true, 0));
-    server.waitFor("RefreshToken");
-    ASSERT_TRUE(waitUntil([] { return !UserAuth::instance().isAccessTokenValid(); }));
     setAccessLifetime(7LL * 24 * 60 * 60 * 1000);
-    // A minute on, the next renewal may start. The server allows for clocks that far apart.
+    ASSERT_TRUE(waitUntil([] { return !UserAuth::instance().isAccessTokenValid(); }));
+    // A token that short was renewed in the background at once; a minute on, the next renewal
+    // may start. The server allows for clocks that far apart.
     UserAuth::instance().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 61000; });
     server.clearRecord();
 }

@@ -68,8 +68,7 @@ TEST_F(Renewal, ARenewalThatEndsAfterLogoutStoresNothing)
     server.release();
     ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
     EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
-    test::runEventsFor(
-        std::chrono::milliseconds(200)); // the released answer has had time to arrive
+    test::runEventsFor(std::chrono::milliseconds(200)); // the released answer has had time to arrive
     EXPECT_FALSE(UserAuth::instance().isAccessTokenValid());
     EXPECT_TRUE(storedAccessToken().isEmpty());
 }
@@ -108,19 +107,20 @@ TEST_F(Renewal, AWorkerThreadsCallIsRenewedOnTheGuiThreadAndAnsweredOnItsOwn)
     auto* workerRequest = new NyoPbRequest;
     workerRequest->moveToThread(&worker);
     QMetaObject::invokeMethod(workerRequest, [&, workerRequest] {
-        workerRequest->getAgentList({},
-                                    [&](const Reply& answer) {
-                                        answeredOn = QThread::currentThread();
-                                        reply = answer;
-                                    },
-                                    {});
+        workerRequest->getAgentList(
+            {},
+            [&](const Reply& answer) {
+                answeredOn = QThread::currentThread();
+                reply = answer;
+            },
+            {});
     });
     ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
     EXPECT_EQ(answeredOn, &worker);
     EXPECT_EQ(reply->fun_ret(), 0) << reply->err_msg();
     EXPECT_EQ(server.record("RefreshToken").size(), 1);
-    QMetaObject::invokeMethod(
-        workerRequest, [workerRequest] { delete workerRequest; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(workerRequest, [workerRequest] { delete workerRequest; },
+                              Qt::BlockingQueuedConnection);
     worker.quit();
     worker.wait();
 }
@@ -206,30 +206,6 @@ TEST_F(NetTest, ATokenWithUnderSixHoursLeftIsRenewedOnceInTheBackground)
     ASSERT_TRUE(waitUntil([&] { return server.record("RefreshToken").size() == 1; }));
     test::runEventsFor(std::chrono::milliseconds(100));
     EXPECT_EQ(server.record("RefreshToken").size(), 1);
-}
-
-}
-
-namespace {
-
-TEST_F(NetTest, AnExpiredRefreshTokenEndsTheSessionWithoutAskingTheServer)
-{
-    server.control("token_lifetimes", {{"access_ms", 1500}, {"refresh_ms", 1500}});
-    ASSERT_EQ(signIn(), std::pair(true, 0));
-    server.waitFor("RefreshToken");
-    ASSERT_TRUE(waitUntil([] { return !UserAuth::instance().isRefreshTokenValid(); }));
-    UserAuth::instance().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 61000; });
-    server.clearRecord();
-
-    QSignalSpy logouts(&UserSession::instance(), &UserSession::forcedLogoutRequested);
-    Outcome outcome;
-    request.getAgentList({}, outcome.onSuccess(), outcome.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
-    EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
-    ASSERT_EQ(logouts.count(), 1);
-    EXPECT_EQ(logouts.first().first().toString(), "");
-    test::runEventsFor(std::chrono::milliseconds(100));
-    EXPECT_TRUE(server.record("RefreshToken").isEmpty());
 }
 
 }

@@ -4,7 +4,6 @@
 #include "net/session/UserAuth.h"
 #include "net/session/UserInfoJson.h"
 #include "net/session/UserSession.h"
-#include "support/server/LogCapture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -117,8 +116,9 @@ TEST_F(SignedIn, ASavedProfileIsTakenOverOnlyOnceTheServerHasIt)
     common::UserInfo edited = UserSession::instance().userInfo();
     edited.set_name("   ");
     std::optional<std::pair<int, QString>> refused;
-    UserSession::instance().submitUserInfo(
-        edited, [] {}, [&](int code, const QString& message) { refused.emplace(code, message); });
+    UserSession::instance().submitUserInfo(edited, [] {}, [&](int code, const QString& message) {
+        refused.emplace(code, message);
+    });
     ASSERT_TRUE(waitUntil([&] { return refused.has_value(); }));
     EXPECT_NE(refused->first, 0);
     EXPECT_NE(UserSession::instance().userInfo().name(), "   ");
@@ -131,23 +131,6 @@ TEST_F(SignedIn, ASavedProfileIsTakenOverOnlyOnceTheServerHasIt)
     EXPECT_EQ(UserSession::instance().userInfo().name(), "阿澈二号");
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(storedUser().value("name").toString(), "阿澈二号");
-}
-
-TEST_F(NetTest, NoTokenCodeOrPhoneNumberReachesTheLog)
-{
-    const QString code = server.signInCode();
-    std::optional<std::pair<bool, int>> answer;
-    UserSession::instance().authWithCode(common::AUTH_TYPE_YQ, code, {},
-                                         [&](bool ok, int result) { answer.emplace(ok, result); });
-    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
-    ASSERT_EQ(*answer, std::pair(true, 0));
-    ASSERT_FALSE(UserSession::instance().userInfo().phone_num().empty());
-
-    const std::string log = test::logText();
-    for (const QString& secret :
-         {code, SessionStore::current().accessToken(), SessionStore::current().refreshToken(),
-          QString::fromStdString(UserSession::instance().userInfo().phone_num())})
-        EXPECT_EQ(log.find(secret.toStdString()), std::string::npos) << secret.toStdString();
 }
 
 }

@@ -277,24 +277,3 @@ TEST(PharoxClient, WritesOnTheReportingThreadAndRotatesAFullJournal)
     EXPECT_EQ(count(folder / "events.jsonl"), 2);
     EXPECT_FALSE(std::filesystem::exists(folder / "device_id"));
 }
-
-TEST(PharoxClient, BeginsANewLineAfterAJournalThatEndsInsideOne)
-{
-    // What a process leaves that died while writing.
-    const std::filesystem::path folder =
-        std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "cut";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "events.jsonl") << R"({"v":1,"seq":1}
-{"v":1,"se)";
-    PharoxClient::InitSDK({"KEY", 1, folder.string(), false, 10000, 1000, "", false});
-    reportAppIn();
-    PharoxClient::UninitSDK();
-
-    std::ifstream in(folder / "events.jsonl");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], R"({"v":1,"se)");
-    EXPECT_EQ(json::parse(lines[2])["event_code"], "appin#app");
-}

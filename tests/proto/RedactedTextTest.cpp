@@ -4,9 +4,6 @@
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/descriptor.pb.h>
-#include <google/protobuf/dynamic_message.h>
 #include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
@@ -44,45 +41,6 @@ TEST(RedactedText, HidesSecretsAtAnyDepth)
         EXPECT_EQ(text.find("SECRET"), std::string::npos) << text;
         EXPECT_NE(text.find("***"), std::string::npos) << text;
     }
-}
-
-TEST(RedactedText, HidesEveryEntryOfAListOfSecretsOrBytes)
-{
-    // A message that a later schema may bring: lists are covered as single fields are.
-    using google::protobuf::FieldDescriptorProto;
-    google::protobuf::FileDescriptorProto file;
-    file.set_name("later.proto");
-    file.set_package("later");
-    file.set_syntax("proto3");
-    auto* contacts = file.add_message_type();
-    contacts->set_name("Contacts");
-    const struct {
-        const char* name;
-        FieldDescriptorProto::Type type;
-    } fields[] = {
-        {"email", FieldDescriptorProto::TYPE_STRING},
-        {"tags", FieldDescriptorProto::TYPE_STRING},
-        {"frames", FieldDescriptorProto::TYPE_BYTES},
-    };
-    for (int number = 1; const auto& [name, type] : fields) {
-        auto* field = contacts->add_field();
-        field->set_name(name);
-        field->set_number(number++);
-        field->set_type(type);
-        field->set_label(FieldDescriptorProto::LABEL_REPEATED);
-    }
-    google::protobuf::DescriptorPool pool;
-    const google::protobuf::FileDescriptor* built = pool.BuildFile(file);
-    ASSERT_NE(built, nullptr);
-    google::protobuf::DynamicMessageFactory factory(&pool);
-    const std::unique_ptr<google::protobuf::Message> message(
-        factory.GetPrototype(built->message_type(0))->New());
-    ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(
-        R"(email: "SECRET" email: "SECRET" tags: "duo" frames: "SECRET" frames: "")",
-        message.get()));
-
-    EXPECT_EQ(proto::redactedText(*message),
-              R"(email: "***" email: "***" tags: "duo" frames: "<6 bytes>" frames: "<0 bytes>")");
 }
 
 TEST(RedactedText, EnvelopeShowsNeitherItsCredentialNorItsBody)

@@ -148,45 +148,6 @@ TEST(TrovikLogger, BeginsANewFileWhenOneIsFull)
     EXPECT_EQ(total, 12u * 1001u);
 }
 
-TEST(TrovikLogger, KeepsEachLineWholeInOneFileWhereTheBufferWraps)
-{
-    // Batches of 250 lines of 1000 bytes: the fifth runs over the end of the 1 MiB buffer, and
-    // each batch is larger than a file may grow, so a line split there would span two files.
-    constexpr int kBatches = 10;
-    constexpr int kBatchLines = 250;
-    constexpr std::size_t kLineBytes = 1000;
-    const LoggerFolders folders("wrap");
-    TrovikLoggerProxy logger;
-    TrovikLoggerConfig config = configFor(folders);
-    config.maxFileBytes = 100000;
-    logger.setTrovikLogger(config);
-    for (int batch = 0, index = 0; batch < kBatches; ++batch) {
-        for (int i = 0; i < kBatchLines; ++i, ++index) {
-            char head[32];
-            std::snprintf(head, sizeof head, "line %06d ", index);
-            std::string line = head;
-            line.resize(kLineBytes - 1, 'w');
-            logger.log(ETrovikLogLevel::Error, line.c_str());
-        }
-        logger.flushLog(true);
-    }
-    logger.endLogger();
-
-    std::set<int> seen;
-    for (const auto& file : logFiles(folders.logs)) {
-        const std::string text = readText(file);
-        ASSERT_FALSE(text.empty()) << file;
-        EXPECT_EQ(text.back(), '\n') << file << " ends inside a line";
-        for (const std::string& line : linesOf(text)) {
-            int index = -1;
-            ASSERT_EQ(line.size(), kLineBytes - 1) << file;
-            ASSERT_EQ(std::sscanf(line.c_str(), "line %d ", &index), 1) << line.substr(0, 20);
-            seen.insert(index);
-        }
-    }
-    EXPECT_EQ(seen.size(), std::size_t(kBatches * kBatchLines));
-}
-
 TEST(TrovikLogger, SealedFilesOpenOnlyWithThePrivateKey)
 {
     const LoggerFolders folders("sealed");

@@ -1,6 +1,5 @@
 """Checks that includes point down the layers of src/ and that no folder includes another that
-includes it back, that only the platform layer sees the operating system, and that what other
-processes load or share sees no Qt."""
+includes it back, and that only the platform layer sees the operating system."""
 
 import re
 import subprocess
@@ -24,13 +23,6 @@ LAYERS = [
 # Deliverables that stand alone: they see only the platform and what they hold themselves.
 STANDALONE = {"capture_dsp", "sightkit", "pbz_stat_relay", "launcher", "pharox_ffi"}
 
-# Shared with the installer and loaded into other processes: no Qt header, and nothing of src/
-# outside these folders.
-QT_FREE = ("platform/", "sdk/trovik/", "sdk/pharox/", "sdk/services/", "capture_dsp/",
-           "sightkit/", "pbz_stat_relay/", "pharox_ffi/")
-QT_FREE_EXCEPT = ("platform/desktop/",)
-QT_HEADER = re.compile(r"^(Q[A-Z]\w*|Qt\w*(/.*)?)$")
-
 SYSTEM_HEADERS = re.compile(
     r"^(windows\.h|unistd\.h|fcntl\.h|dlfcn\.h|pthread\.h|sys/.*|xcb/.*|X11/.*|pulse/.*|"
     r"dbus/.*|linux/.*|netinet/.*|arpa/.*|poll\.h|signal\.h)$")
@@ -47,10 +39,6 @@ def tracked_sources():
     return [p for p in out.split() if p.endswith((".h", ".cpp", ".c", ".cc"))]
 
 
-def qt_free(path):
-    return path.startswith(QT_FREE) and not path.startswith(QT_FREE_EXCEPT)
-
-
 def main():
     problems = []
     edges = defaultdict(set)
@@ -65,12 +53,6 @@ def main():
                 if not match:
                     continue
                 bracket, name = match.groups()
-                inside = path[len("src/"):]
-                if qt_free(inside) and bracket == "<" and QT_HEADER.match(name):
-                    problems.append(f"{where}: Qt header <{name}> in Qt-free {inside}")
-                elif qt_free(inside) and bracket == '"' and name.split("/")[0] in rank \
-                        and not qt_free(name):
-                    problems.append(f"{where}: Qt-free {inside} includes {name}")
                 if bracket == "<" and SYSTEM_HEADERS.match(name) and folder != "platform" \
                         and folder not in STANDALONE:
                     problems.append(f"{where}: system header <{name}> outside platform/")

@@ -11,22 +11,16 @@ mapfile -t python < <(git ls-files --cached --others --exclude-standard -- '*.py
 if [ ${#sources[@]} -gt 0 ]; then
     printf '==> clang-format: %d files\n' ${#sources[@]} >&2
     clang-format --dry-run --Werror "${sources[@]}" || {
-        echo "lint: \`./dev shell clang-format -i FILE…\` formats the files above" >&2
+        echo "lint: run clang-format -i on the files above" >&2
         status=1
     }
 fi
 if [ ${#python[@]} -gt 0 ]; then
     printf '==> flake8: %d files\n' ${#python[@]} >&2
-    flake8 "${python[@]}" || {
-        echo "lint: mend the Python lines above (the rules are in .flake8)" >&2
-        status=1
-    }
+    flake8 "${python[@]}" || status=1
 fi
 printf '==> includes\n' >&2
-python3 tools/workshop/check_includes.py || {
-    echo "lint: includes point down the layers of tools/workshop/check_includes.py" >&2
-    status=1
-}
+python3 tools/workshop/check_includes.py || status=1
 
 [ $status = 0 ] && echo "lint: clean" >&2
 exit $status

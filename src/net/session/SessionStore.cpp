@@ -1,6 +1,5 @@
 #include "net/session/SessionStore.h"
 
-#include "core/config/GlobalConfig.h"
 #include "core/log/Log.h"
 
 #include <atomic>
@@ -9,37 +8,9 @@ namespace {
 
 constexpr char kTag[] = "GlobalConfig";
 
-/// The global configuration store, which logs each value it stores.
-class ConfigSessionStore : public SessionStore {
-public:
-    QString accessToken() const override { return GlobalConfig::accessToken(); }
-    bool setAccessToken(const QString& token) override
-    {
-        return GlobalConfig::setAccessToken(token);
-    }
-    QString refreshToken() const override { return GlobalConfig::refreshToken(); }
-    bool setRefreshToken(const QString& token) override
-    {
-        return GlobalConfig::setRefreshToken(token);
-    }
-    qint64 accessTokenExpiry() const override { return GlobalConfig::accessTokenExpiry(); }
-    bool setAccessTokenExpiry(qint64 expiryMs) override
-    {
-        return GlobalConfig::setAccessTokenExpiry(expiryMs);
-    }
-    qint64 refreshTokenExpiry() const override { return GlobalConfig::refreshTokenExpiry(); }
-    bool setRefreshTokenExpiry(qint64 expiryMs) override
-    {
-        return GlobalConfig::setRefreshTokenExpiry(expiryMs);
-    }
-    QString userInfo() const override { return GlobalConfig::userInfo(); }
-    bool setUserInfo(const QString& json) override { return GlobalConfig::setUserInfo(json); }
-    bool rememberMe() const override { return GlobalConfig::rememberMe(); }
-};
-
-SessionStore& configStore()
+MemorySessionStore& memoryStore()
 {
-    static ConfigSessionStore store;
+    static MemorySessionStore store;
     return store;
 }
 
@@ -54,7 +25,7 @@ std::atomic<SessionStore*>& installed()
 SessionStore& SessionStore::current()
 {
     SessionStore* store = installed().load();
-    return store ? *store : configStore();
+    return store ? *store : memoryStore();
 }
 
 void SessionStore::install(SessionStore* store)

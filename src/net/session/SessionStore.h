@@ -5,8 +5,8 @@
 #include <mutex>
 
 /// Where the session keeps what a restart needs: the tokens, the user and whether to remember
-/// them. By default the global configuration store, which is encrypted on disk. Every member may
-/// be called from any thread.
+/// them. The program gives it the configuration store; until it does, nothing outlives the
+/// process. Every member may be called from any thread.
 class SessionStore {
 public:
     virtual ~SessionStore() = default;
@@ -31,11 +31,11 @@ public:
     /// The store in use; never null.
     static SessionStore& current();
     /// Replaces the store in use with `store`, which must outlive every later call. Null goes back
-    /// to the configuration store.
+    /// to the memory store.
     static void install(SessionStore* store);
 };
 
-/// Keeps everything in memory, for tests.
+/// Keeps everything in memory: for a process without a configuration store, and for tests.
 class MemorySessionStore : public SessionStore {
 public:
     QString accessToken() const override;

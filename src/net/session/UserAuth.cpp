@@ -100,8 +100,7 @@ bool UserAuth::saveAuthTokens(const nexo::qz::common::AuthTokens& issued)
     };
     bool ok = valid(issued.has_access_token(), issued.access_token());
     if (!ok) {
-        writeLog(LogInfo, kTag,
-                 "isTokenValid: accessToken 无效或已过期，expire_time=%lld, now=%lld",
+        writeLog(LogInfo, kTag, "isTokenValid: accessToken 无效或已过期，expire_time=%lld, now=%lld",
                  asLong(issued.access_token().expire_time()), asLong(now));
     } else if (!(ok = valid(issued.has_refresh_token(), issued.refresh_token()))) {
         writeLog(LogInfo, kTag,
@@ -182,8 +181,7 @@ nexo::qz::common::AuthInfo UserAuth::authInfoWithAccessToken()
     const Token access = tokens().access;
     const qint64 now = nowMs();
     if (!access.isValidAt(now)) {
-        writeLog(LogInfo, kTag,
-                 "authInfoWithAccessToken: accessToken不存在或已过期，返回空AuthInfo");
+        writeLog(LogInfo, kTag, "authInfoWithAccessToken: accessToken不存在或已过期，返回空AuthInfo");
         return {};
     }
     if (access.expiryMs - now < kRenewAheadMs)
@@ -213,18 +211,22 @@ std::string UserAuth::buildSignature(const nexo::qz::common::UserInfo& user, qin
 void UserAuth::refreshToken(const QObject* context, RenewalCallback done)
 {
     const qint64 now = nowMs();
-    // Read before the renewal state is locked: the two locks are never held together.
-    const Tokens current = tokens();
     quint64 generation = 0;
     {
         std::lock_guard tokensLock(m_tokensMutex);
         generation = m_generation;
     }
-
     std::unique_lock lock(m_refreshMutex);
+    const auto wait = [&] {
+        if (!done)
+            return;
+        const QObject* receiver = context ? context : static_cast<const QObject*>(m_renewal);
+        QObject::connect(m_renewal, &TokenRenewal::finished, receiver,
+                         [done](bool renewed) { done(renewed); });
+    };
     if (m_renewal) {
         writeLog(LogInfo, kTag, "refreshToken: 已有刷新请求正在执行，加入等待队列");
-        wait(context, std::move(done));
+        wait();
         return;
     }
     if (now - m_lastRefreshStartMs < kRenewalSpacingMs) {
@@ -234,29 +236,24 @@ void UserAuth::refreshToken(const QObject* context, RenewalCallback done)
         return;
     }
     m_lastRefreshStartMs = now;
-    if (!current.refresh.isValidAt(now)) {
-        lock.unlock();
-        checkValid(current.refresh, "isRefreshTokenValid: refreshToken");
-        writeLog(LogInfo, kTag, "refreshToken: refreshToken为空或已过期，返回false");
-        UserSession::instance().requestForcedLogout({});
-        if (done)
-            done(false);
-        return;
-    }
     m_renewal = TokenRenewal::start(
         [this, generation](TokenRenewal& renewal, const nexo::qz::common::TokenInfo* access) {
             applyRefreshedTokens(renewal, generation, access);
         });
-    wait(context, std::move(done));
-}
+    wait();
+    TokenRenewal* renewal = m_renewal;
+    lock.unlock();
 
-void UserAuth::wait(const QObject* context, RenewalCallback done)
-{
-    if (!done)
-        return;
-    const QObject* receiver = context ? context : static_cast<const QObject*>(m_renewal);
-    QObject::connect(m_renewal, &TokenRenewal::finished, receiver,
-                     [done = std::move(done)](bool renewed) { done(renewed); });
+    if (!isRefreshTokenValid()) {
+        writeLog(LogInfo, kTag, "refreshToken: refreshToken为空或已过期，返回false");
+        UserSession::instance().requestForcedLogout({});
+        {
+            std::lock_guard again(m_refreshMutex);
+            if (m_renewal == renewal)
+                m_renewal = nullptr;
+        }
+        renewal->abandon();
+    }
 }
 
 void UserAuth::applyRefreshedTokens(TokenRenewal& renewal, quint64 generation,

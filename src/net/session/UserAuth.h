@@ -67,8 +67,6 @@ private:
     bool checkValid(const Token& token, const char* logPrefix) const;
     Tokens tokens() const;
     nexo::qz::common::AuthInfo signedWith(const std::string& token) const;
-    /// Adds a waiter to the renewal in flight; the caller holds the renewal lock.
-    void wait(const QObject* context, RenewalCallback done);
     void applyRefreshedTokens(TokenRenewal& renewal, quint64 generation,
                               const nexo::qz::common::TokenInfo* accessToken);
 

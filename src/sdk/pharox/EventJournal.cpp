@@ -15,16 +15,6 @@ int countLines(const std::filesystem::path& path)
     return lines;
 }
 
-// A process that died while writing leaves half a line; the next one must not be glued to it.
-bool endsInsideALine(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in || in.tellg() <= 0)
-        return false;
-    in.seekg(-1, std::ios::end);
-    return in.get() != '\n';
-}
-
 }
 
 EventJournal::EventJournal(std::filesystem::path path, int maxEvents)
@@ -43,10 +33,7 @@ EventJournal::~EventJournal()
 
 void EventJournal::open()
 {
-    const bool cut = endsInsideALine(m_path);
     m_file = std::fopen(m_path.c_str(), "ab");
-    if (m_file && cut)
-        std::fputc('\n', m_file);
 }
 
 // Keeps one older journal beside the current one.

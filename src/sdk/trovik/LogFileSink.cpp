@@ -151,24 +151,17 @@ bool LogFileSink::writeAll(const void* data, std::size_t size)
     return true;
 }
 
-bool LogFileSink::write(std::span<const char> lines, std::span<const char> rest)
+bool LogFileSink::write(std::span<const char> lines)
 {
-    const std::size_t size = lines.size() + rest.size();
-    if (size == 0)
+    if (lines.empty())
         return true;
-    const std::size_t stored = m_sealer ? size + kRecordOverhead : size;
+    const std::size_t stored = m_sealer ? lines.size() + kRecordOverhead : lines.size();
     if (!rotateIfDue(stored))
         return false;
     if (!m_sealer)
-        return writeAll(lines.data(), lines.size()) && writeAll(rest.data(), rest.size());
-    std::span<const char> plain = lines;
-    if (!rest.empty()) {
-        m_joined.assign(lines.begin(), lines.end());
-        m_joined.insert(m_joined.end(), rest.begin(), rest.end());
-        plain = m_joined;
-    }
+        return writeAll(lines.data(), lines.size());
     m_sealed.clear();
-    return m_sealer->seal(plain, m_sealed) && writeAll(m_sealed.data(), m_sealed.size());
+    return m_sealer->seal(lines, m_sealed) && writeAll(m_sealed.data(), m_sealed.size());
 }
 
 }

@@ -23,10 +23,8 @@ public:
     LogFileSink(const LogFileSink&) = delete;
     LogFileSink& operator=(const LogFileSink&) = delete;
 
-    /// Appends whole lines, given in two pieces when they wrap around the end of a ring buffer.
-    /// The pieces stay together: in one file, and in one record of a sealed file. False when they
-    /// could not be written.
-    bool write(std::span<const char> lines, std::span<const char> rest = {});
+    /// Appends whole lines; false when they could not be written.
+    bool write(std::span<const char> lines);
 
     std::string currentFile() const { return m_path; }
 
@@ -44,7 +42,6 @@ private:
     std::size_t m_fileBytes = 0;
     int m_fileDay = -1;
     std::vector<std::uint8_t> m_sealed;
-    std::vector<char> m_joined;
 };
 
 /// The name a new log file gets at a given local time, before any suffix that makes it unique.

@@ -59,14 +59,16 @@ void TrovikLoggerProxy::State::append(const char* data, std::size_t size)
     head += size;
 }
 
-// Runs without the lock: producers never touch [tail, head). A span that wraps around the end
-// of the buffer is handed over as one, so that no line is split between two files or records.
+// Runs without the lock: producers never touch [tail, head).
 bool TrovikLoggerProxy::State::writeSpan(std::uint64_t from, std::uint64_t to)
 {
     const std::size_t at = std::size_t(from % kBufferBytes);
     const std::size_t size = std::size_t(to - from);
     const std::size_t first = std::min(size, kBufferBytes - at);
-    return sink->write({buffer.get() + at, first}, {buffer.get(), size - first});
+    bool ok = sink->write({buffer.get() + at, first});
+    if (size > first)
+        ok = sink->write({buffer.get(), size - first}) && ok;
+    return ok;
 }
 
 void TrovikLoggerProxy::State::runWriter()
