@@ -2,10 +2,10 @@
 
 #include "core/log/Log.h"
 #include "net/Envelope.h"
+#include "net/Gateway.h"
 #include "net/NetworkClient.h"
 #include "net/ResultCodes.h"
 #include "net/session/QuaString.h"
-#include "net/Gateway.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
 #include "proto/RedactedText.h"
@@ -84,28 +84,29 @@ void NyoPbRequest::sendQzProxyAuthRequestAsync(Request request, ReplyCallback on
     writeLog(LogInfo, kTag, "sendQzProxyAuthRequestAsync: accessToken过期，等待刷新");
     // The connection made with this object as context drops the call with it, and brings the
     // result to this object's thread.
-    UserAuth::instance().refreshToken(
-        this, [this, request = std::move(request), onSuccess = std::move(onSuccess),
-               onFailure = std::move(onFailure)](bool renewed) {
-            if (!renewed) {
-                writeLog(LogWarning, kTag, "sendQzProxyAuthRequestAsync: 刷新token失败");
-                callIfSet(onFailure, kLocalFailure, QStringLiteral("刷新token失败"));
-                return;
-            }
-            writeLog(LogInfo, kTag, "sendQzProxyAuthRequestAsync: 刷新token成功，继续发送请求");
-            fillAuthAndSendQzProxyRequest(request, onSuccess, onFailure);
-        });
+    UserAuth::instance().refreshToken(this, [this, request = std::move(request),
+                                             onSuccess = std::move(onSuccess),
+                                             onFailure = std::move(onFailure)](bool renewed) {
+        if (!renewed) {
+            writeLog(LogWarning, kTag, "sendQzProxyAuthRequestAsync: 刷新token失败");
+            callIfSet(onFailure, kLocalFailure, QStringLiteral("刷新token失败"));
+            return;
+        }
+        writeLog(LogInfo, kTag, "sendQzProxyAuthRequestAsync: 刷新token成功，继续发送请求");
+        fillAuthAndSendQzProxyRequest(request, onSuccess, onFailure);
+    });
 }
 
 void NyoPbRequest::fillAuthAndSendQzProxyRequest(Request request, ReplyCallback onSuccess,
                                                  FailureCallback onFailure)
 {
     envelope::fillAuthInfo(request);
-    auto hooked = [onSuccess = std::move(onSuccess)](const nexo::qz::e_connect_server::Reply& reply) {
+    auto hooked = [onSuccess =
+                       std::move(onSuccess)](const nexo::qz::e_connect_server::Reply& reply) {
         const int code = reply.fun_ret();
         if (resultcode::endsSession(code)) {
-            writeLog(LogWarning, kTag, "fillAuthAndSendQzProxyRequest: 鉴权失败(fun_ret=%d)，自动登出",
-                     code);
+            writeLog(LogWarning, kTag,
+                     "fillAuthAndSendQzProxyRequest: 鉴权失败(fun_ret=%d)，自动登出", code);
             UserSession::instance().requestForcedLogout(resultCodeMessage(code));
         } else if (code == resultcode::kAccessTokenExpired) {
             writeLog(LogInfo, kTag, "fillAuthAndSendQzProxyRequest: accessToken过期，触发刷新");
@@ -135,7 +136,8 @@ void NyoPbRequest::auth(int authType, const QString& code, const QString& phoneN
         break;
     default:
         writeLog(LogWarning, kTag, "auth called with unsupported AuthType: %d", authType);
-        callIfSet(onFailure, kLocalFailure, QStringLiteral("Unsupported AuthType: %1").arg(authType));
+        callIfSet(onFailure, kLocalFailure,
+                  QStringLiteral("Unsupported AuthType: %1").arg(authType));
         return;
     }
     writeLog(LogInfo, kTag, "auth authReq: %s", proto::redactedText(body).c_str());
@@ -282,8 +284,8 @@ void NyoPbRequest::getSiteMsgList(ReplyCallback onSuccess, FailureCallback onFai
     call(body, onSuccess, onFailure);
 }
 
-void NyoPbRequest::getSiteMsgDetail(const std::vector<qint64>& messageIds,
-                                    ReplyCallback onSuccess, FailureCallback onFailure)
+void NyoPbRequest::getSiteMsgDetail(const std::vector<qint64>& messageIds, ReplyCallback onSuccess,
+                                    FailureCallback onFailure)
 {
     e_proxy::GetSiteMsgDetailReq body;
     appendAll(body.mutable_msg_ids(), messageIds);

@@ -134,8 +134,9 @@ void NyoWebSocketClient::connectSocketSignals()
         onDisconnected();
     });
     connect(socket, &QWebSocket::stateChanged, this, [=, this](QAbstractSocket::SocketState state) {
-        writeLog(LogInfo, tag, "WebSocket 状态变化: state=%s, m_ws=%p, phase=%s, peer=%s:%u, "
-                               "local=%s:%u",
+        writeLog(LogInfo, tag,
+                 "WebSocket 状态变化: state=%s, m_ws=%p, phase=%s, peer=%s:%u, "
+                 "local=%s:%u",
                  socketStateName(state), static_cast<void*>(socket), phaseName(m_phase),
                  peer().constData(), socket->peerPort(), local().constData(), socket->localPort());
     });
@@ -153,7 +154,8 @@ void NyoWebSocketClient::connectSocketSignals()
                  "WebSocket 即将关闭(aboutToClose), m_ws=%p, phase=%s, closeCode=%d, "
                  "closeReason=%s, bytesToWrite=%lld",
                  static_cast<void*>(socket), phaseName(m_phase), int(socket->closeCode()),
-                 qUtf8Printable(socket->closeReason()), static_cast<long long>(socket->bytesToWrite()));
+                 qUtf8Printable(socket->closeReason()),
+                 static_cast<long long>(socket->bytesToWrite()));
     });
     connect(socket, &QWebSocket::textMessageReceived, this, [=, this](const QString& text) {
         if (!current())
@@ -169,22 +171,25 @@ void NyoWebSocketClient::connectSocketSignals()
         if (current())
             onPong();
     });
-    connect(socket, &QWebSocket::errorOccurred, this, [=, this](QAbstractSocket::SocketError error) {
-        if (!current())
-            return;
-        writeLog(LogWarning, tag,
-                 "WebSocket: code=%d, state=%s, phase=%s, peer=%s:%u, local=%s:%u, errorString=%s",
-                 int(error), socketStateName(socket->state()), phaseName(m_phase),
-                 peer().constData(), socket->peerPort(), local().constData(), socket->localPort(),
-                 qUtf8Printable(socket->errorString()));
-        onError(error);
-    });
+    connect(
+        socket, &QWebSocket::errorOccurred, this, [=, this](QAbstractSocket::SocketError error) {
+            if (!current())
+                return;
+            writeLog(
+                LogWarning, tag,
+                "WebSocket: code=%d, state=%s, phase=%s, peer=%s:%u, local=%s:%u, errorString=%s",
+                int(error), socketStateName(socket->state()), phaseName(m_phase),
+                peer().constData(), socket->peerPort(), local().constData(), socket->localPort(),
+                qUtf8Printable(socket->errorString()));
+            onError(error);
+        });
 }
 
 void NyoWebSocketClient::applyConnectHeaders(QNetworkRequest& request) const
 {
     const nexo::qz::common::AuthInfo credential = UserAuth::instance().authInfoWithAccessToken();
-    request.setRawHeader("auth_info", QByteArray::fromStdString(envelope::encodeAuthInfo(credential)));
+    request.setRawHeader("auth_info",
+                         QByteArray::fromStdString(envelope::encodeAuthInfo(credential)));
     request.setRawHeader("X-Client-Type", "Lumiaro-Desktop");
     request.setRawHeader("X-Client-Version", "1.0.0");
     request.setRawHeader("X-Channel-Id", gateway::channelId().toUtf8());

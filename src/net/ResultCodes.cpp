@@ -8,7 +8,7 @@ namespace resultcode {
 
 bool endsSession(int code)
 {
-    static constexpr std::array kEndingCodes = {-3000003, -3000004, -3000006,
+    static constexpr std::array kEndingCodes = {-3000003,           -3000004,       -3000006,
                                                 kSignedInElsewhere, kAccountBanned, kMinorCurfew};
     for (const int ending : kEndingCodes)
         if (code == ending)

@@ -23,11 +23,14 @@ TEST(Signature, IsTheHashOfUserDeviceTimeAndTokenRunTogether)
         {"u1", "d1", 1700000000000, "TOK",
          "f0b12eca36973d51bcb967363f1d7f3660b8abf905bc044b752667604576cedc"},
         // No separators: a user id that ends in digits runs into the time.
-        {"u12", "", 3, "T", UserAuth::buildSignature([] {
-             common::UserInfo user;
-             user.set_user_id("u1");
-             return user;
-         }(), 23, "T")},
+        {"u12", "", 3, "T",
+         UserAuth::buildSignature(
+             [] {
+                 common::UserInfo user;
+                 user.set_user_id("u1");
+                 return user;
+             }(),
+             23, "T")},
     };
     for (const auto& [userId, device, timestamp, token, signature] : cases) {
         common::UserInfo user;
@@ -39,8 +42,8 @@ TEST(Signature, IsTheHashOfUserDeviceTimeAndTokenRunTogether)
 
 TEST(QuaString, DescribesTheMachineInTheFixedOrder)
 {
-    MachineDescription machine{"Some Model", {1920, 1080}, QVersionNumber(10, 0, 22631), "x86_64",
-                               "x86_64"};
+    MachineDescription machine{
+        "Some Model", {1920, 1080}, QVersionNumber(10, 0, 22631), "x86_64", "x86_64"};
     EXPECT_EQ(buildQuaString(machine),
               "QV=3&PL=WIN&PR=VYR&PP=com.corvane.vel.lumiaro&PPVN=0.1.8.513&PB=GE&VE=GA&DE=PC"
               "&CHID=100100100&MO=Some_Model&RL=1920*1080&OS=11&DS=64&RT=64");
@@ -55,7 +58,8 @@ TEST(QuaString, ItemsFollowTheirRules)
         return QString();
     };
     const auto with = [](auto change) {
-        MachineDescription machine{"PC", {800, 600}, QVersionNumber(10, 0, 19045), "x86_64", "x86_64"};
+        MachineDescription machine{
+            "PC", {800, 600}, QVersionNumber(10, 0, 19045), "x86_64", "x86_64"};
         change(machine);
         return machine;
     };

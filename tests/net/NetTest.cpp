@@ -55,12 +55,22 @@ void NetTest::setAccessLifetime(qint64 accessMs)
 void NetTest::signInWithExpiringAccess()
 {
     // Long enough to get through Auth and Login, which need it.
-    setAccessLifetime(1500);
+    setAccessLifetime(3000);
+    server.clearRecord();
     ASSERT_EQ(signIn(), std::pair(true, 0));
+    // A token that short is renewed in the background at once. The long lifetime must not reach
+    // that renewal, or the token would never run out.
+    const auto renewed = [&] {
+        for (const auto& arrival : server.record()) {
+            if (arrival.name == "RefreshToken")
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(renewed));
     setAccessLifetime(7LL * 24 * 60 * 60 * 1000);
     ASSERT_TRUE(waitUntil([] { return !UserAuth::instance().isAccessTokenValid(); }));
-    // A token that short was renewed in the background at once; a minute on, the next renewal
-    // may start. The server allows for clocks that far apart.
+    // A minute on, the next renewal may start. The server allows for clocks that far apart.
     UserAuth::instance().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 61000; });
     server.clearRecord();
 }

@@ -68,7 +68,8 @@ TEST_F(Renewal, ARenewalThatEndsAfterLogoutStoresNothing)
     server.release();
     ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
     EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
-    test::runEventsFor(std::chrono::milliseconds(200)); // the released answer has had time to arrive
+    test::runEventsFor(
+        std::chrono::milliseconds(200)); // the released answer has had time to arrive
     EXPECT_FALSE(UserAuth::instance().isAccessTokenValid());
     EXPECT_TRUE(storedAccessToken().isEmpty());
 }
@@ -107,20 +108,19 @@ TEST_F(Renewal, AWorkerThreadsCallIsRenewedOnTheGuiThreadAndAnsweredOnItsOwn)
     auto* workerRequest = new NyoPbRequest;
     workerRequest->moveToThread(&worker);
     QMetaObject::invokeMethod(workerRequest, [&, workerRequest] {
-        workerRequest->getAgentList(
-            {},
-            [&](const Reply& answer) {
-                answeredOn = QThread::currentThread();
-                reply = answer;
-            },
-            {});
+        workerRequest->getAgentList({},
+                                    [&](const Reply& answer) {
+                                        answeredOn = QThread::currentThread();
+                                        reply = answer;
+                                    },
+                                    {});
     });
     ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
     EXPECT_EQ(answeredOn, &worker);
     EXPECT_EQ(reply->fun_ret(), 0) << reply->err_msg();
     EXPECT_EQ(server.record("RefreshToken").size(), 1);
-    QMetaObject::invokeMethod(workerRequest, [workerRequest] { delete workerRequest; },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        workerRequest, [workerRequest] { delete workerRequest; }, Qt::BlockingQueuedConnection);
     worker.quit();
     worker.wait();
 }

@@ -63,9 +63,9 @@ TEST_F(SignedIn, TheCatalogueFillsTheBodiesAsSpecified)
     EXPECT_EQ(file.file_scene(), common::UPLOAD_FILE_SCENE_ROOM);
     EXPECT_EQ(server.waitFor("GetRedDotInfo").first().as<proxy::GetRedDotInfoReq>().pos_ids_size(),
               0);
-    EXPECT_EQ(server.waitFor("UpdateSiteMsgStatus").first().as<proxy::UpdateSiteMsgStatusReq>()
-                  .status(),
-              common::SITE_MSG_STATUS_READ);
+    EXPECT_EQ(
+        server.waitFor("UpdateSiteMsgStatus").first().as<proxy::UpdateSiteMsgStatusReq>().status(),
+        common::SITE_MSG_STATUS_READ);
     EXPECT_EQ(server.waitFor("TimingReport").first().as<proxy::TimingReportReq>().game_id(), 0);
     EXPECT_TRUE(server.record("DeleteMessages").isEmpty());
     EXPECT_TRUE(server.record("SentenceRecognition").isEmpty());
@@ -73,8 +73,8 @@ TEST_F(SignedIn, TheCatalogueFillsTheBodiesAsSpecified)
 
 TEST_F(SignedIn, CreateOrderAddsOnlyTheIdsItIsGiven)
 {
-    request.createOrder("g1", "月卡", common::GoodsType(0), 1, common::PayType(0), {}, "", "t-1", {},
-                        {});
+    request.createOrder("g1", "月卡", common::GoodsType(0), 1, common::PayType(0), {}, "", "t-1",
+                        {}, {});
     const auto order = server.waitFor("CreateOrder").first();
     EXPECT_FALSE(order.ext.contains("from_id"));
     EXPECT_EQ(order.ext.value("trace_id"), "t-1");
@@ -137,8 +137,8 @@ TEST_F(SignedIn, DestroyingTheRequestDropsItsCallbacks)
     bool called = false;
     {
         NyoPbRequest doomed;
-        doomed.getAgentList({}, [&](const Reply&) { called = true; },
-                            [&](int, const QString&) { called = true; });
+        doomed.getAgentList(
+            {}, [&](const Reply&) { called = true; }, [&](int, const QString&) { called = true; });
         server.waitFor("GetAgentList");
     }
     server.release();

@@ -116,9 +116,8 @@ TEST_F(SignedIn, ASavedProfileIsTakenOverOnlyOnceTheServerHasIt)
     common::UserInfo edited = UserSession::instance().userInfo();
     edited.set_name("   ");
     std::optional<std::pair<int, QString>> refused;
-    UserSession::instance().submitUserInfo(edited, [] {}, [&](int code, const QString& message) {
-        refused.emplace(code, message);
-    });
+    UserSession::instance().submitUserInfo(
+        edited, [] {}, [&](int code, const QString& message) { refused.emplace(code, message); });
     ASSERT_TRUE(waitUntil([&] { return refused.has_value(); }));
     EXPECT_NE(refused->first, 0);
     EXPECT_NE(UserSession::instance().userInfo().name(), "   ");

@@ -213,7 +213,8 @@ TEST_F(Trust, AnUntrustedCertificateIsRefused)
     QSignalSpy errors(&socket, &NyoWebSocketClient::errorOccurred);
     QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
     socket.open();
-    ASSERT_TRUE(waitUntil([&] { return errors.count() >= 2; })) << "it tries again, and fails again";
+    ASSERT_TRUE(waitUntil([&] { return errors.count() >= 2; }))
+        << "it tries again, and fails again";
     EXPECT_EQ(connected.count(), 0);
     EXPECT_TRUE(server.record("ws/main").isEmpty());
     EXPECT_EQ(errors.first().first().value<QAbstractSocket::SocketError>(),

@@ -46,7 +46,7 @@ QString systemItem(const QVersionNumber& version)
 QString bitsItem(const QString& architecture)
 {
     return architecture.contains(QLatin1StringView("64")) ? QStringLiteral("64")
-                                                           : QStringLiteral("32");
+                                                          : QStringLiteral("32");
 }
 
 }

@@ -61,8 +61,9 @@ void TokenRenewal::onReply(const nexo::qz::e_connect_server::Reply& reply)
         return;
     }
     if (resultcode::endsSession(code)) {
-        writeLog(LogWarning, kTag, "refreshTokenInternal: refreshToken failed! fun_ret=%d, err_msg=%s",
-                 code, reply.err_msg().c_str());
+        writeLog(LogWarning, kTag,
+                 "refreshTokenInternal: refreshToken failed! fun_ret=%d, err_msg=%s", code,
+                 reply.err_msg().c_str());
         UserSession::instance().requestForcedLogout(resultCodeMessage(code));
     } else {
         writeLog(LogWarning, kTag, "refreshTokenInternal: 代理层返回异常, fun_ret=%d, err_msg=%s",

@@ -15,8 +15,8 @@ class TokenRenewal : public QObject {
 
 public:
     /// Gets the new access token, or null; then `finish` must be called.
-    using Handler = std::function<void(TokenRenewal& renewal,
-                                       const nexo::qz::common::TokenInfo* accessToken)>;
+    using Handler =
+        std::function<void(TokenRenewal& renewal, const nexo::qz::common::TokenInfo* accessToken)>;
 
     /// Any thread. The call is made, and the handler runs, later on the GUI thread.
     static TokenRenewal* start(Handler handler);

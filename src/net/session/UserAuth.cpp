@@ -100,7 +100,8 @@ bool UserAuth::saveAuthTokens(const nexo::qz::common::AuthTokens& issued)
     };
     bool ok = valid(issued.has_access_token(), issued.access_token());
     if (!ok) {
-        writeLog(LogInfo, kTag, "isTokenValid: accessToken 无效或已过期，expire_time=%lld, now=%lld",
+        writeLog(LogInfo, kTag,
+                 "isTokenValid: accessToken 无效或已过期，expire_time=%lld, now=%lld",
                  asLong(issued.access_token().expire_time()), asLong(now));
     } else if (!(ok = valid(issued.has_refresh_token(), issued.refresh_token()))) {
         writeLog(LogInfo, kTag,
@@ -181,7 +182,8 @@ nexo::qz::common::AuthInfo UserAuth::authInfoWithAccessToken()
     const Token access = tokens().access;
     const qint64 now = nowMs();
     if (!access.isValidAt(now)) {
-        writeLog(LogInfo, kTag, "authInfoWithAccessToken: accessToken不存在或已过期，返回空AuthInfo");
+        writeLog(LogInfo, kTag,
+                 "authInfoWithAccessToken: accessToken不存在或已过期，返回空AuthInfo");
         return {};
     }
     if (access.expiryMs - now < kRenewAheadMs)

@@ -140,7 +140,8 @@ void UserSession::updateUserInfo(const UserInfo& incoming)
     if (!qua.empty())
         m_userInfo->set_qua(qua);
     setLocalFields("updateUserInfo");
-    writeLog(LogInfo, kTag, "updateUserInfo: 内存已更新: %s", loggableUserInfo(*m_userInfo).constData());
+    writeLog(LogInfo, kTag, "updateUserInfo: 内存已更新: %s",
+             loggableUserInfo(*m_userInfo).constData());
 }
 
 void UserSession::setUserInfo(const UserInfo& info, Persist persist)
@@ -289,7 +290,8 @@ void UserSession::submitUserInfo(const UserInfo& info, std::function<void()> onS
             callIfSet(onSuccess);
         },
         [onFailure](int code, const QString& message) {
-            writeLog(LogWarning, kTag, "用户信息更新网络失败: %d %s", code, qUtf8Printable(message));
+            writeLog(LogWarning, kTag, "用户信息更新网络失败: %d %s", code,
+                     qUtf8Printable(message));
             callIfSet(onFailure, code, message);
         });
 }
@@ -309,7 +311,8 @@ void UserSession::logout()
     SessionStore::current().setUserInfo(json);
     UserAuth::instance().clearAuthTokens();
     m_forcedLogoutRequested = false;
-    writeLog(LogInfo, kTag, "logout: 用户已登出, tamsel36 已保留, persisted=%s", loggable.constData());
+    writeLog(LogInfo, kTag, "logout: 用户已登出, tamsel36 已保留, persisted=%s",
+             loggable.constData());
 }
 
 void UserSession::requestForcedLogout(const QString& message)
