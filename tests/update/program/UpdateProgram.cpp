@@ -5,6 +5,7 @@
 
 #include "download/remote/StowbyResources.h"
 #include "platform/InstanceLock.h"
+#include "sdk/services/ServiceSettings.h"
 #include "sdk/trovik/TrovikLogger.h"
 #include "updater/AppUpdateManager.h"
 #include "updater/UpdateHost.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,6 +64,18 @@ QString readVersion()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
+/// Trusts the extra certificate authority that services.json names, as the program does.
+void trustServices()
+{
+    QFile ca(QString::fromStdString(
+        lumiaro::ServiceSettings::current()->file("extra_ca_file").string()));
+    if (!ca.open(QIODevice::ReadOnly))
+        return;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromData(ca.readAll()));
+    QSslConfiguration::setDefaultConfiguration(tls);
+}
+
 void startLog(const QString& version)
 {
     const QString folder = qEnvironmentVariable("LUMIARO_TEST_LOG_FOLDER") + "/" + version;
@@ -92,6 +106,7 @@ int main(int argc, char** argv)
                      [] { Trovik::TrovikLoggerProxy::defaultProxy().flushLog(true); });
     flush.start(kLogFlushMs);
 
+    trustServices();
     StowbyResources::instance().initialize("update-test-device", version.toStdString());
     AppUpdateManager::instance().start(&host, version.toStdString(),
                                        QCoreApplication::applicationDirPath());
