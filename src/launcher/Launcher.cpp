@@ -25,8 +25,8 @@ void tell(const std::string& message)
 
 std::string startFailedMessage(const std::filesystem::path& program, int error)
 {
-    return std::string("无法启动主程序:\n") + program.string() + "\n\n错误码: "
-        + std::to_string(error);
+    return std::string("无法启动主程序:\n") + program.string()
+           + "\n\n错误码: " + std::to_string(error);
 }
 
 }

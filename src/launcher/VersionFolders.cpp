@@ -81,8 +81,8 @@ bool holdsProgram(const std::filesystem::path& folder)
 {
     std::error_code error;
     return std::filesystem::symlink_status(folder / programFileName(), error).type()
-        != std::filesystem::file_type::not_found
-        && !error;
+               != std::filesystem::file_type::not_found
+           && !error;
 }
 
 std::string newestVersionFolder(const std::filesystem::path& root)

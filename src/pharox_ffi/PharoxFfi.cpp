@@ -36,8 +36,8 @@ std::string appKey()
 /// event. The library is never loaded here.
 void waitForDeviceId(const std::string& key)
 {
-    const auto path = platform::loadedLibraryPath(
-        platform::SharedLibrary::fileName(kDeviceIdLibrary).string());
+    const auto path =
+        platform::loadedLibraryPath(platform::SharedLibrary::fileName(kDeviceIdLibrary).string());
     if (!path)
         return;
     const auto library = platform::SharedLibrary::load(*path);

@@ -24,11 +24,9 @@ constexpr char kTag[] = "AppUpdateDialog";
 constexpr char kBackgroundImage[] = ":/Lumiaro/resources/force_update_bg.png";
 constexpr char kAvatarImage[] = ":/Lumiaro/resources/force_update_avatar.png";
 constexpr char kUpdateButtonImage[] = ":/Lumiaro/resources/force_update_update_btn_normal.png";
-constexpr char kUpdateButtonHoverImage[] =
-    ":/Lumiaro/resources/force_update_update_btn_hover.png";
+constexpr char kUpdateButtonHoverImage[] = ":/Lumiaro/resources/force_update_update_btn_hover.png";
 constexpr char kCancelButtonImage[] = ":/Lumiaro/resources/force_update_cancel_btn_normal.png";
-constexpr char kCancelButtonHoverImage[] =
-    ":/Lumiaro/resources/force_update_cancel_btn_hover.png";
+constexpr char kCancelButtonHoverImage[] = ":/Lumiaro/resources/force_update_cancel_btn_hover.png";
 
 constexpr char kUpdateTitle[] = "发现新版本";
 constexpr char kUpToDateTitle[] = "当前已是最新版本，无需更新";
@@ -213,8 +211,8 @@ AppUpdateDialog* AppUpdateDialog::show(QWidget* host, Mode mode, bool cancelable
         dialog = new AppUpdateDialog(host);
 
     const ElementId element = exposureElement(mode, cancelable);
-    const bool exposed = dialog->isHidden()
-        || exposureElement(dialog->m_mode, dialog->m_cancelable) != element;
+    const bool exposed =
+        dialog->isHidden() || exposureElement(dialog->m_mode, dialog->m_cancelable) != element;
     if (exposed)
         reportUpdateDialogExpose(element, channel);
 
@@ -231,7 +229,8 @@ AppUpdateDialog* AppUpdateDialog::show(QWidget* host, Mode mode, bool cancelable
     dialog->QWidget::show();
     dialog->raise();
 
-    writeLog(LogInfo, kTag, "update dialog shown, state=%d, kind=%d, version=%s, channel=%d, "
+    writeLog(LogInfo, kTag,
+             "update dialog shown, state=%d, kind=%d, version=%s, channel=%d, "
              "exposure=%s",
              int(mode), int(cancelable), qUtf8Printable(version), channel,
              exposed ? elementName(element) : "none");
@@ -273,10 +272,10 @@ AppUpdateDialog::Metrics AppUpdateDialog::layoutMetrics() const
     const QSize card(truncated(kCardWidth * s), truncated(kCardHeight * s));
     m.card = QRect(QPoint(centredX(width(), card.width()), (height() - card.height()) / 2), card);
     const QSize panel(truncated(kPanelWidth * s), truncated(kPanelHeight * s));
-    m.panel = QRect(m.card.topLeft()
-                        + QPoint(centredX(card.width(), panel.width()),
-                                 (card.height() - panel.height()) / 2),
-                    panel);
+    m.panel = QRect(
+        m.card.topLeft()
+            + QPoint(centredX(card.width(), panel.width()), (card.height() - panel.height()) / 2),
+        panel);
     const QSize bar(truncated(kBarWidth * s), truncated(kBarHeight * s));
     m.bar = QRect(QPoint(m.panel.left() + centredX(panel.width(), bar.width()),
                          truncated(m.panel.top() + kBarTop * s)),
@@ -304,8 +303,7 @@ void AppUpdateDialog::relayout()
     const bool upToDate = m_mode == Mode::UpToDate;
     m_titleLabel->setText(upToDate ? kUpToDateTitle : kUpdateTitle);
     m_titleLabel->setFont(FontManager::font(FontManager::Medium, truncated(kTitleFontSize * s)));
-    m_versionLabel->setFont(
-        FontManager::font(FontManager::Regular, truncated(kTitleFontSize * s)));
+    m_versionLabel->setFont(FontManager::font(FontManager::Regular, truncated(kTitleFontSize * s)));
     m_versionLabel->setVisible(!upToDate);
     static_cast<QHBoxLayout*>(m_titleRow->layout())
         ->setSpacing(upToDate ? 0 : truncated(kTitleSpacing * s));
@@ -342,8 +340,8 @@ void AppUpdateDialog::relayout()
 void AppUpdateDialog::setButtonImage(QPushButton* button, bool hovered)
 {
     const char* image = button == m_confirmButton
-        ? (hovered ? kUpdateButtonHoverImage : kUpdateButtonImage)
-        : (hovered ? kCancelButtonHoverImage : kCancelButtonImage);
+                            ? (hovered ? kUpdateButtonHoverImage : kUpdateButtonImage)
+                            : (hovered ? kCancelButtonHoverImage : kCancelButtonImage);
     button->setIcon(QIcon(ImagePixmapCache::loadLocal(image)));
 }
 
@@ -438,7 +436,7 @@ void AppUpdateDialog::paintProgressText(QPainter& painter, const Metrics& m, int
     const QString number = QString::number(percent);
     const QString sign = "%";
     const int numberLeft = m.text.right() - metrics.horizontalAdvance(sign)
-        - metrics.horizontalAdvance(number) - m.gap + 1;
+                           - metrics.horizontalAdvance(number) - m.gap + 1;
     const int signLeft = numberLeft + metrics.horizontalAdvance(number) + m.gap;
     const int height = m.text.height();
     painter.drawText(QRect(numberLeft, m.text.top(), metrics.horizontalAdvance(number), height),

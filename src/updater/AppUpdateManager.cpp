@@ -94,10 +94,9 @@ void AppUpdateManager::start(UpdateHost* host, std::string version, QString prog
     const QString root = installRoot();
     writeLog(LogInfo, kTag, "installRoot=%s", qUtf8Printable(root));
 
-    QThreadPool::globalInstance()->start(
-        [root, folder = m_programFolder, running = m_version] {
-            appupdate::cleanupOldVersions(root, folder, running);
-        });
+    QThreadPool::globalInstance()->start([root, folder = m_programFolder, running = m_version] {
+        appupdate::cleanupOldVersions(root, folder, running);
+    });
     appupdate::syncRegistryVersion(m_programFolder, m_version);
 
     QTimer::singleShot(kStartupDelayMs, this, [this] { maybeCheck("startup"); });
@@ -162,10 +161,9 @@ void AppUpdateManager::onConfigReply(const QString& trigger, bool manual, bool o
                                      const QJsonObject& fileExtra)
 {
     const bool forceUpdate = ok && forceUpdateOf(fileExtra);
-    writeLog(LogInfo, kTag,
-             "check[%s]: realtime config ok=%s version=%d force_update=%s fileExtra=%s",
-             qUtf8Printable(trigger), truth(ok), version, truth(forceUpdate),
-             compact(fileExtra).data());
+    writeLog(
+        LogInfo, kTag, "check[%s]: realtime config ok=%s version=%d force_update=%s fileExtra=%s",
+        qUtf8Printable(trigger), truth(ok), version, truth(forceUpdate), compact(fileExtra).data());
 
     StowbyResources::Progress progress;
     if (forceUpdate || manual) {
@@ -179,9 +177,9 @@ void AppUpdateManager::onConfigReply(const QString& trigger, bool manual, bool o
                          "to downloading");
                 m_dialog = existing;
             } else {
-                m_dialog = AppUpdateDialog::show(host, AppUpdateDialog::Mode::Downloading,
-                                                 !forceUpdate, {}, {}, {}, channelOf(manual),
-                                                 !forceUpdate);
+                m_dialog =
+                    AppUpdateDialog::show(host, AppUpdateDialog::Mode::Downloading, !forceUpdate,
+                                          {}, {}, {}, channelOf(manual), !forceUpdate);
             }
         }
         progress = [this](float fraction) { progressPercent(fraction); };
@@ -280,7 +278,8 @@ void AppUpdateManager::onCopyFinished(const QString& fetched, bool forceUpdate, 
         return;
     }
     m_landedVersion = fetched;
-    writeLog(LogInfo, kTag, "worker copy ok for version %s, showing tip (force_update=%s manual=%s)",
+    writeLog(LogInfo, kTag,
+             "worker copy ok for version %s, showing tip (force_update=%s manual=%s)",
              qUtf8Printable(fetched), truth(forceUpdate), truth(manual));
     showTip(fetched, forceUpdate, manual);
 }
@@ -307,8 +306,8 @@ void AppUpdateManager::showTip(const QString& version, bool forceUpdate, bool ma
     m_host->hideUpdateTip();
     m_dialog = AppUpdateDialog::show(
         updateDialogHost(), AppUpdateDialog::Mode::Ready, !forceUpdate, version,
-        [this, version] { install(version); },
-        [] { writeLog(LogInfo, kTag, "user chose cancel"); }, channelOf(manual), false);
+        [this, version] { install(version); }, [] { writeLog(LogInfo, kTag, "user chose cancel"); },
+        channelOf(manual), false);
     writeLog(LogInfo, kTag, "update dialog shown for version %s (force_update=%s manual=%s)",
              qUtf8Printable(version), truth(forceUpdate), truth(manual));
 }

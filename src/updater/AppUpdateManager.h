@@ -41,8 +41,8 @@ private:
                        const QJsonObject& fileExtra);
     void progressPercent(float fraction);
     void onFetchComplete(bool manual, bool ok, const QString& path, const QJsonObject& fileExtra);
-    void startCopy(const QString& fetched, const QString& packageFolder, const QString& resourceRoot,
-                   bool forceUpdate, bool manual);
+    void startCopy(const QString& fetched, const QString& packageFolder,
+                   const QString& resourceRoot, bool forceUpdate, bool manual);
     void onCopyFinished(const QString& fetched, bool forceUpdate, bool manual, bool ok);
     void showTip(const QString& version, bool forceUpdate, bool manual);
     void showNothingToInstall(bool manual);

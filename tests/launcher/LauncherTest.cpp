@@ -60,8 +60,8 @@ public:
         launcher.setWorkingDirectory(QDir::tempPath());
         launcher.start(this->launcher(), {});
         EXPECT_TRUE(launcher.waitForFinished(10'000));
-        Run run{launcher.exitCode(), QString::fromUtf8(launcher.readAllStandardError()).trimmed(),
-                {}};
+        Run run{
+            launcher.exitCode(), QString::fromUtf8(launcher.readAllStandardError()).trimmed(), {}};
         QFile started(m_root.filePath("started"));
         for (int i = 0; i < 200 && run.exitCode == 0 && !started.exists(); ++i)
             QThread::msleep(25);
@@ -125,8 +125,8 @@ TEST(Launcher, AProgramThatCannotStartGivesTheSystemsErrorCode)
     root.install("1.0", false);
 
     const auto run = root.launch();
-    const QString program = root.dir().filePath("1.0/" + QString::fromStdString(
-                                                             programFileName().string()));
+    const QString program =
+        root.dir().filePath("1.0/" + QString::fromStdString(programFileName().string()));
     EXPECT_EQ(run.exitCode, EACCES);
     EXPECT_EQ(run.message, QString("无法启动主程序:\n%1\n\n错误码: %2").arg(program).arg(EACCES));
 }

@@ -54,8 +54,8 @@ protected:
         std::ifstream in(lumiaro::appDataFolder() / "pharox" / "events.jsonl");
         for (std::string line; std::getline(in, line);) {
             const json entry = json::parse(line);
-            events.push_back({entry["event_code"], entry["params"], entry["common"],
-                              entry["app_key"]});
+            events.push_back(
+                {entry["event_code"], entry["params"], entry["common"], entry["app_key"]});
         }
         return events;
     }
@@ -80,7 +80,8 @@ TEST_F(InstallerAnalytics, AClickOfTheInstallButtonLandsInTheJournalUnderItsCode
     EXPECT_EQ(events[0].params,
               standard("click#install_page#install_btn", "click", "install_page", "install_btn"));
     EXPECT_EQ(events[0].appKey, kAppKey);
-    EXPECT_THAT(events[0].common, IsSupersetOf({Pair("app_version", "1.2.3"), Pair("A23", "ch-7")}));
+    EXPECT_THAT(events[0].common,
+                IsSupersetOf({Pair("app_version", "1.2.3"), Pair("A23", "ch-7")}));
 }
 
 TEST_F(InstallerAnalytics, InstallPagesReportTheirEventsAndOnlyTheCallersUsablePairs)
@@ -90,12 +91,12 @@ TEST_F(InstallerAnalytics, InstallPagesReportTheirEventsAndOnlyTheCallersUsableP
     std::vector<std::string> codes;
     for (const Event& event : events)
         codes.push_back(event.code);
-    EXPECT_THAT(codes, ElementsAre("pgin#install_page", "expose#install_page",
-                                   "click#install_page#install_btn",
-                                   "click#install_page#reinstall_btn",
-                                   "install_success#install_page#install",
-                                   "install_fail#install_page#install",
-                                   "install_fail#install_page#install", "pgout#install_page"));
+    EXPECT_THAT(codes,
+                ElementsAre("pgin#install_page", "expose#install_page",
+                            "click#install_page#install_btn", "click#install_page#reinstall_btn",
+                            "install_success#install_page#install",
+                            "install_fail#install_page#install",
+                            "install_fail#install_page#install", "pgout#install_page"));
     EXPECT_EQ(events[0].params, standard("pgin#install_page", "pgin", "install_page", ""));
 
     auto success = standard("install_success#install_page#install", "install_success",
@@ -166,7 +167,8 @@ TEST(InstallerLibrary, ExportsExactlyItsSeventeenFunctionsAndNeedsNoQt)
     QProcess nm;
     nm.start("nm", {"--dynamic", "--defined-only", "--format=just-symbols", LIBRARY_FILE});
     ASSERT_TRUE(nm.waitForFinished(10'000));
-    QStringList symbols = QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QStringList symbols =
+        QString::fromUtf8(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     symbols.sort();
     EXPECT_EQ(symbols, QStringList({
                            "pharox_ffi_click_cancel_uninstall",

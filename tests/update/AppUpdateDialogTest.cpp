@@ -58,7 +58,10 @@ protected:
     }
 
     /// Where a press dims the window but misses the card.
-    void pressOutside(AppUpdateDialog* dialog) { QTest::mouseClick(dialog, Qt::LeftButton, {}, {5, 5}); }
+    void pressOutside(AppUpdateDialog* dialog)
+    {
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, {5, 5});
+    }
 
     void savePicture(const QString& name)
     {
@@ -80,8 +83,12 @@ TEST(DisplayVersion, KeepsThreePartsAndTheLeadingLetter)
         const char* text;
         const char* shown;
     } cases[] = {
-        {"0.1.9.600", "0.1.9"}, {"V2.0.1.7", "V2.0.1"}, {"v1.2.3.4.5", "v1.2.3"},
-        {"1.2", "1.2"},         {"", ""},               {"1..2.3", "1..2"},
+        {"0.1.9.600", "0.1.9"},
+        {"V2.0.1.7", "V2.0.1"},
+        {"v1.2.3.4.5", "v1.2.3"},
+        {"1.2", "1.2"},
+        {"", ""},
+        {"1..2.3", "1..2"},
         {"1...", "1.."},
     };
     for (const auto& [text, shown] : cases)

@@ -1,3 +1,4 @@
+#include "updater/AppUpdateManager.h"
 #include "../download/Files.h"
 #include "download/remote/StowbyResources.h"
 #include "download/update/InstallFolders.h"
@@ -7,7 +8,6 @@
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/WindowBase.h"
 #include "updater/AppUpdateDialog.h"
-#include "updater/AppUpdateManager.h"
 #include "updater/UpdateHost.h"
 
 #include <QProcess>
@@ -142,7 +142,8 @@ TEST_F(Updater, AFailedCopyOfAForcedUpdateLeavesNoDialogThatCannotBeClosed)
     // A folder in the way of the launcher's new copy.
     putFile(root.filePath(appupdate::launcherFileName() + ".new/in-the-way"), "");
     start();
-    ASSERT_TRUE(waitUntil([&] { return log.count("worker copy failed for version 0.1.9.600") == 1; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return log.count("worker copy failed for version 0.1.9.600") == 1; }));
     QTest::qWait(10);
     EXPECT_TRUE(dialog() == nullptr || !dialog()->isVisible());
     EXPECT_EQ(toast(), "更新安装失败，请稍后再试");

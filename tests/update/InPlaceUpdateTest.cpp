@@ -102,7 +102,7 @@ protected:
     static bool alive(qint64 pid)
     {
         return pid > 0 && ::kill(pid_t(pid), 0) == 0
-            && !contentsOf(QString("/proc/%1/stat").arg(pid)).contains(") Z ");
+               && !contentsOf(QString("/proc/%1/stat").arg(pid)).contains(") Z ");
     }
 
     void killPrograms()
@@ -167,9 +167,8 @@ TEST_F(InPlaceUpdate, APublishedVersionIsFetchedStartedThroughTheLauncherAndTheO
         << logOf(kOld) << logOf(kNew);
     EXPECT_TRUE(waitUntil([&] { return !alive(oldPid); }));
     EXPECT_TRUE(alive(pidOf(kNew)));
-    EXPECT_THAT(allNamesIn(root.path()),
-                UnorderedElementsAre(kNew, appupdate::launcherFileName(), "ran-" + kOld,
-                                     "ran-" + kNew));
+    EXPECT_THAT(allNamesIn(root.path()), UnorderedElementsAre(kNew, appupdate::launcherFileName(),
+                                                              "ran-" + kOld, "ran-" + kNew));
     EXPECT_TRUE(QFileInfo(root.filePath(kNew + "/" + appupdate::programFileName())).isExecutable());
     EXPECT_EQ(contentsOf(root.filePath(kNew + "/data/.payload")), noise(kDataSize));
     EXPECT_TRUE(logged(kOld, "install: launcher launched pid="));
@@ -205,8 +204,8 @@ TEST_F(InPlaceUpdate, AKillAtAnyStepLeavesAnInstallationThatStarts)
         {"as the new version starts", [&] { return ran(kNew); }},
     };
     // The first download stalls, so that it can be caught in the middle.
-    server.control("script_file",
-                   {{"name", hostedName()}, {"steps", QJsonArray{QJsonObject{{"stall_after", 1 << 20}}}}});
+    server.control("script_file", {{"name", hostedName()},
+                                   {"steps", QJsonArray{QJsonObject{{"stall_after", 1 << 20}}}}});
 
     for (const auto& [step, reached] : steps) {
         SCOPED_TRACE(step);

@@ -123,8 +123,7 @@ TEST(CopyPackage, AFailedCopyLeavesNothingUnderTheVersionName)
 {
     const QDir scratch = scratchDir();
     makeVersionFolder(scratch.filePath("package"));
-    ASSERT_TRUE(
-        QFile::link(scratch.filePath("gone"), scratch.filePath("package/data/unreadable")));
+    ASSERT_TRUE(QFile::link(scratch.filePath("gone"), scratch.filePath("package/data/unreadable")));
     EXPECT_FALSE(copyPackage(scratch.filePath("package"), scratch.filePath("install/2.0"), {}, {}));
     EXPECT_EQ(lumiaro::install::newestVersionFolder(scratch.filePath("install").toStdString()), "");
 }
@@ -158,11 +157,8 @@ TEST(RegistryVersion, IsRaisedToTheRunningVersionAndNeverLowered)
         std::optional<std::string> stored;
         std::string expected;
     } cases[] = {
-        {std::nullopt, "0.1.8.513"},
-        {"garbage", "0.1.8.513"},
-        {"0.1.8", "0.1.8.513"},
-        {"0.2.0.1", "0.2.0.1"},
-        {"0.1.8.513", "0.1.8.513"},
+        {std::nullopt, "0.1.8.513"}, {"garbage", "0.1.8.513"},   {"0.1.8", "0.1.8.513"},
+        {"0.2.0.1", "0.2.0.1"},      {"0.1.8.513", "0.1.8.513"},
     };
     const QString folder = scratchDir().filePath("0.1.8.513");
     for (const auto& [stored, expected] : cases) {
@@ -189,9 +185,9 @@ TEST(Cleanup, RemovesOlderVersionsAndTheirLeftoversButNeverTheRunningFolder)
     const QDir root = scratchDir();
     for (const char* version : {"0.1.7", "0.1.8.513", "0.1.8.0513", "0.1.9.600", "0.2"})
         makeVersionFolder(root.filePath(version));
-    root.mkpath("0.0.1");                       // no program: not a version folder
-    root.mkpath(".0.1.8.1.incoming");           // a killed copy of an older version
-    root.mkpath(".0.1.9.700.incoming");         // may be a copy in flight
+    root.mkpath("0.0.1"); // no program: not a version folder
+    root.mkpath(".0.1.8.1.incoming"); // a killed copy of an older version
+    root.mkpath(".0.1.9.700.incoming"); // may be a copy in flight
     putFile(root.filePath(launcherFileName()), "launcher");
 
     cleanupOldVersions(root.path(), root.filePath("0.1.8.513"), "0.1.8.513");

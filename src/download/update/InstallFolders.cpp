@@ -57,8 +57,7 @@ QString leftoverVersion(const QString& name)
 {
     for (const char* suffix : {kStageSuffix, kRetiredSuffix}) {
         if (name.startsWith(kStagePrefix) && name.endsWith(suffix)) {
-            const QString version =
-                name.mid(1, name.size() - 1 - qsizetype(qstrlen(suffix)));
+            const QString version = name.mid(1, name.size() - 1 - qsizetype(qstrlen(suffix)));
             if (isVersion(version))
                 return version;
         }
@@ -103,8 +102,8 @@ QString programFileName()
 QString findNewestVersionFolder(const QString& resourceRoot, QString& folder)
 {
     folder.clear();
-    const QString best = QString::fromStdString(
-        lumiaro::install::newestVersionFolder(resourceRoot.toStdString()));
+    const QString best =
+        QString::fromStdString(lumiaro::install::newestVersionFolder(resourceRoot.toStdString()));
     if (!best.isEmpty()) {
         folder = QDir(resourceRoot).filePath(best);
         return best;
@@ -137,8 +136,7 @@ bool copyPackage(const QString& packageFolder, const QString& destination,
     }
     const QString stage = sibling(destination, kStagePrefix, kStageSuffix);
     if (!removeFolder(stage)) {
-        writeLog(LogWarning, kTag, "worker: failed to clear staging dir: %s",
-                 utf8(stage).data());
+        writeLog(LogWarning, kTag, "worker: failed to clear staging dir: %s", utf8(stage).data());
         return false;
     }
     if (!copyTree(packageFolder, stage) || !landStage(stage, destination))
@@ -170,9 +168,8 @@ bool copyTree(const QString& source, const QString& destination)
         writeLog(LogWarning, kTag, "copyTree: mkpath dst failed: %s", utf8(destination).data());
         return false;
     }
-    const auto entries = from.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
-                                                | QDir::System,
-                                            QDir::Unsorted);
+    const auto entries = from.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         const QString target = destination + '/' + entry.fileName();
         if (entry.isDir() && !entry.isSymLink()) {
@@ -229,9 +226,9 @@ bool replaceFile(const QString& source, const QString& destination)
     QFile::remove(backup);
     QFile target(to);
     if (!target.rename(backup)) {
-        writeLog(LogWarning, kTag, "replaceFile: cannot replace target: %s (replace: %s, rename: %s)",
-                 utf8(to).data(), replaceError.message().c_str(),
-                 utf8(target.errorString()).data());
+        writeLog(
+            LogWarning, kTag, "replaceFile: cannot replace target: %s (replace: %s, rename: %s)",
+            utf8(to).data(), replaceError.message().c_str(), utf8(target.errorString()).data());
         QFile::remove(fresh);
         return false;
     }
@@ -266,8 +263,7 @@ void syncRegistryVersion(const QString& programFolder, const std::string& versio
     updateRegistryVersionValue(kUninstallKey, "DisplayVersion", version);
 }
 
-void updateRegistryVersionValue(const char* key, const char* valueName,
-                                const std::string& version)
+void updateRegistryVersionValue(const char* key, const char* valueName, const std::string& version)
 {
     const std::string stored = platform::registry::read(key, valueName).value_or("");
     if (lumiaro::install::parseVersion(stored)
@@ -275,8 +271,8 @@ void updateRegistryVersionValue(const char* key, const char* valueName,
         return;
     const std::string fullKey = std::string(kRegistryRoot) + key;
     if (!platform::registry::write(key, valueName, version)) {
-        writeLog(LogWarning, kTag, "registry: write %s\\%s=%s failed (status=%d)",
-                 fullKey.c_str(), valueName, version.c_str(), kRegistryAccessError);
+        writeLog(LogWarning, kTag, "registry: write %s\\%s=%s failed (status=%d)", fullKey.c_str(),
+                 valueName, version.c_str(), kRegistryAccessError);
         return;
     }
     writeLog(LogInfo, kTag, "registry: %s\\%s updated %s -> %s", fullKey.c_str(), valueName,

@@ -41,8 +41,7 @@ bool replaceFile(const QString& source, const QString& destination);
 /// Raises the installed version in the registry to the running one when that runs from a version
 /// folder; never lowers it.
 void syncRegistryVersion(const QString& programFolder, const std::string& version);
-void updateRegistryVersionValue(const char* key, const char* valueName,
-                                const std::string& version);
+void updateRegistryVersionValue(const char* key, const char* valueName, const std::string& version);
 
 /// Removes the version folders below the running one, never the running folder itself, and what
 /// killed copies of such versions left behind.

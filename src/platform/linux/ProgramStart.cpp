@@ -14,8 +14,7 @@ namespace {
 int waitForChild(pid_t child)
 {
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return status;
 }
 
@@ -73,8 +72,7 @@ int startProgramDetached(const std::filesystem::path& file,
     waitForChild(child);
     int error = 0;
     ssize_t got;
-    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
     ::close(report[0]);
     return got == ssize_t(sizeof error) ? error : 0;
 }
@@ -89,9 +87,9 @@ void showErrorBox(std::string_view caption, std::string_view text)
     if (child < 0)
         return;
     if (child == 0) {
-        const char* arguments[] = {"xmessage", "-title", title.c_str(), "-center",
-                                   "-xrm", "*international: true", "-buttons", "OK:0",
-                                   "-default", "OK", message.c_str(), nullptr};
+        const char* arguments[] = {
+            "xmessage", "-title", title.c_str(), "-center", "-xrm",          "*international: true",
+            "-buttons", "OK:0",   "-default",    "OK",      message.c_str(), nullptr};
         ::execvp(arguments[0], const_cast<char* const*>(arguments));
         ::_exit(127);
     }

@@ -44,7 +44,10 @@ public:
     bool isPlaying() const override { return false; }
     std::string updatePageSession() const override { return "session"; }
     void releaseSingleInstance() override { m_lock.reset(); }
-    void acquireSingleInstance() override { m_lock = platform::InstanceLock::tryAcquire(kInstanceName); }
+    void acquireSingleInstance() override
+    {
+        m_lock = platform::InstanceLock::tryAcquire(kInstanceName);
+    }
 
     bool lock()
     {
