@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QWidget>
@@ -21,7 +22,12 @@
 
 namespace {
 
-constexpr char kInstanceName[] = "lumiaro-update-test";
+/// One lock for each install root, so that tests side by side do not meet.
+std::string instanceName()
+{
+    const QString root = QFileInfo(QCoreApplication::applicationDirPath()).absolutePath();
+    return "lumiaro-update-test-" + QByteArray::number(qHash(root), 16).toStdString();
+}
 constexpr int kLogFlushMs = 100;
 
 class TestHost : public UpdateHost {
@@ -46,12 +52,12 @@ public:
     void releaseSingleInstance() override { m_lock.reset(); }
     void acquireSingleInstance() override
     {
-        m_lock = platform::InstanceLock::tryAcquire(kInstanceName);
+        m_lock = platform::InstanceLock::tryAcquire(instanceName());
     }
 
     bool lock()
     {
-        m_lock = platform::InstanceLock::tryAcquire(kInstanceName);
+        m_lock = platform::InstanceLock::tryAcquire(instanceName());
         return m_lock.has_value();
     }
 
