@@ -72,10 +72,12 @@ struct CachedImageProvider::FetchWait {
     }
 };
 
-CachedImageProvider::CachedImageProvider(QWidget* context)
+CachedImageProvider::CachedImageProvider(QWidget* context,
+                                         std::chrono::milliseconds fetchTimeout)
     : QQuickImageProvider(QQuickImageProvider::Pixmap)
     , m_context(context)
     , m_hasContext(context != nullptr)
+    , m_fetchTimeout(fetchTimeout)
 {
     const auto abandon = [flag = m_abandoned] { *flag = true; };
     if (context)
@@ -194,14 +196,14 @@ QPixmap CachedImageProvider::fetch(const QString& url, double dpr)
             QTimer timer;
             timer.setSingleShot(true);
             QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-            timer.start(kFetchTimeoutMs);
+            timer.start(m_fetchTimeout);
             loop.exec();
         }
     } else {
         // Never a blocking call onto the GUI thread: that one may be waiting for this thread
         // while it tears the engine down.
         QMetaObject::invokeMethod(QCoreApplication::instance(), start, Qt::QueuedConnection);
-        const QDeadlineTimer deadline(kFetchTimeoutMs);
+        const QDeadlineTimer deadline(m_fetchTimeout.count());
         const QMutexLocker lock(&wait->mutex);
         while (!wait->done && !deadline.hasExpired() && !*m_abandoned)
             wait->changed.wait(&wait->mutex, QDeadlineTimer(std::min<qint64>(

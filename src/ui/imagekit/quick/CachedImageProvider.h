@@ -7,6 +7,7 @@
 #include <QQuickImageProvider>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 namespace uiutils {
@@ -24,7 +25,8 @@ public:
     static constexpr int kBucketStep = 64;
 
     /// `context` is the widget on whose behalf downloads run; it is not owned.
-    explicit CachedImageProvider(QWidget* context);
+    explicit CachedImageProvider(QWidget* context, std::chrono::milliseconds fetchTimeout =
+                                                       std::chrono::milliseconds(kFetchTimeoutMs));
     ~CachedImageProvider() override;
 
     QPixmap requestPixmap(const QString& id, QSize* size, const QSize& requestedSize) override;
@@ -48,6 +50,7 @@ private:
 
     const QPointer<QWidget> m_context;
     const bool m_hasContext;
+    const std::chrono::milliseconds m_fetchTimeout;
     QMutex m_mutex;
     QHash<QString, Entry> m_cache;
     qint64 m_stamp = 0;
