@@ -1,8 +1,8 @@
+#include "ui/imagekit/quick/CachedImageProvider.h"
 #include "Pictures.h"
 #include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
 #include "ui/imagekit/LegacyImageDiskCache.h"
-#include "ui/imagekit/quick/CachedImageProvider.h"
 
 #include <QFile>
 #include <QFuture>
@@ -125,9 +125,10 @@ TEST(CachedImageProvider, AFailedFetchAnswersAtOnceAndALateOneIsDropped)
     EXPECT_TRUE(requestAside(provider, missingPicture(server, "gone.jpg").toString()).isNull());
     EXPECT_THAT(logText(), HasSubstr("CachedImageProvider fetch failed/timeout"));
     // Asked on the GUI thread itself, it waits in a loop of its own instead of blocking.
-    EXPECT_TRUE(provider.requestPixmap(idOf(missingPicture(server, "also-gone.jpg").toString()),
-                                       nullptr, {})
-                    .isNull());
+    EXPECT_TRUE(
+        provider
+            .requestPixmap(idOf(missingPicture(server, "also-gone.jpg").toString()), nullptr, {})
+            .isNull());
 
     server.control("script_file",
                    {{"name", "slow.jpg"}, {"steps", QJsonArray{QJsonObject{{"stall_after", 10}}}}});

@@ -92,10 +92,10 @@ protected:
 TEST(ImageDecoder, FitsCoversOrStretchesToThePhysicalTargetAndNeverEnlarges)
 {
     const QDir folder(scratchFolder());
-    const QString large = writeFile(folder.filePath("large.jpg"),
-                                    encoded(twoTone({4000, 3000}), "jpeg"));
-    const QString small = writeFile(folder.filePath("small.png"),
-                                    encoded(twoTone({100, 100}), "png"));
+    const QString large =
+        writeFile(folder.filePath("large.jpg"), encoded(twoTone({4000, 3000}), "jpeg"));
+    const QString small =
+        writeFile(folder.filePath("small.png"), encoded(twoTone({100, 100}), "png"));
     const struct {
         QString path;
         int mode;
@@ -119,8 +119,7 @@ TEST(ImageDecoder, FitsCoversOrStretchesToThePhysicalTargetAndNeverEnlarges)
     }
 
     // Covering decodes at 400 × 300 and keeps the middle: the red quarter loses 50 pixels.
-    const QImage covered =
-        ImageDecoder::decode(large, sized(large, {200, 200}, 1.5, 2), 0).image;
+    const QImage covered = ImageDecoder::decode(large, sized(large, {200, 200}, 1.5, 2), 0).image;
     EXPECT_GT(covered.pixelColor(25, 150).red(), 200);
     EXPECT_GT(covered.pixelColor(75, 150).blue(), 200);
     EXPECT_EQ(ImageDecoder::decodeSize({4000, 3000}, {300, 300}, 2), QSize(400, 300));
@@ -180,8 +179,8 @@ TEST(ImageDiskCache, StoresPhotographsAsJpegAndEverythingElseAsPng)
         QByteArray source;
         QByteArray stored;
     } cases[] = {
-        {opaque, "webp", "jpeg"}, {opaque, "heic", "jpeg"},       {opaque, "jpeg", "jpeg"},
-        {opaque, "png", "png"},   {translucent, "jpeg", "png"},   {opaque, "gif", "png"},
+        {opaque, "webp", "jpeg"}, {opaque, "heic", "jpeg"},     {opaque, "jpeg", "jpeg"},
+        {opaque, "png", "png"},   {translucent, "jpeg", "png"}, {opaque, "gif", "png"},
     };
     for (const auto& [image, source, stored] : cases)
         EXPECT_EQ(ImageDiskCache::variantFormat(image, source), stored) << source.constData();
@@ -226,7 +225,8 @@ TEST(ImageSource, PrefersTheSharpestSiblingAndKeysByCanonicalSource)
     EXPECT_EQ(key("HTTPS://Pictures.Test:443/a.png#top"), key("https://pictures.test/a.png"));
     EXPECT_EQ(key("http://pictures.test:80/a.png"), key("http://pictures.test/a.png"));
     EXPECT_NE(key("https://pictures.test/a.png?v=2"), key("https://pictures.test/a.png"));
-    EXPECT_EQ(key("https://pictures.test/a.png"), sha256Hex("https://pictures.test/a.png|-1x-1|1|0.000"));
+    EXPECT_EQ(key("https://pictures.test/a.png"),
+              sha256Hex("https://pictures.test/a.png|-1x-1|1|0.000"));
     EXPECT_NE(sized("https://pictures.test/a.png", {10, 10}, 1).cacheKey(),
               sized("https://pictures.test/a.png", {20, 20}, 1).cacheKey());
     EXPECT_EQ(sized("/x.png", {10, 10}, 1.5).physicalSize(), QSize(15, 15));
@@ -394,13 +394,14 @@ TEST_F(ImageKit, CancelledCallersAndDeadContextsAreSkippedAndTheConfigurationClo
     const QUrl unwanted = hostPicture(server, "unwanted.png", encoded(twoTone({8, 8}), "png"));
     load(ImageRequest::fromSource(unwanted.toString()), gone.get());
     gone.reset();
-    ASSERT_TRUE(waitUntil([] { return logText().find("no active subscribers") != std::string::npos; }));
+    ASSERT_TRUE(
+        waitUntil([] { return logText().find("no active subscribers") != std::string::npos; }));
     EXPECT_EQ(requestsFor(server, "unwanted.png"), 0);
 
     ImageManager::instance().configure({.memoryLimitBytes = 1});
     const std::string log = logText();
-    EXPECT_THAT(log, HasSubstr("callback suppressed id=" + std::to_string(cancelled.token.requestId())
-                               + ", cancelled=1"));
+    EXPECT_THAT(log, HasSubstr("callback suppressed id="
+                               + std::to_string(cancelled.token.requestId()) + ", cancelled=1"));
     EXPECT_THAT(log, HasSubstr("configuration rejected after first request"));
 }
 

@@ -1,5 +1,5 @@
-// image_once CACHE_ROOT URL CA_FILE WIDTH HEIGHT: loads one picture at that size in a fresh process,
-// as after a restart, and prints where it came from.
+// image_once CACHE_ROOT URL CA_FILE WIDTH HEIGHT: loads one picture at that size in a fresh
+// process, as after a restart, and prints where it came from.
 
 #include "ui/imagekit/ImageManager.h"
 

@@ -214,8 +214,8 @@ TEST(LegacyImageLoader, AMessageAddressNeverReadsALocalFile)
     const QString secret =
         writeFile(QDir(scratchFolder()).filePath("secret.png"), encoded(twoTone({4, 4}), "png"));
     QObject context;
-    for (const QString& address : {QUrl::fromLocalFile(secret).toString(), secret,
-                                   QString("ftp://pictures.test/a.png")}) {
+    for (const QString& address :
+         {QUrl::fromLocalFile(secret).toString(), secret, QString("ftp://pictures.test/a.png")}) {
         Answer answer;
         EXPECT_FALSE(LegacyImageLoader::loadWithResult(address, &context, answer.onResult()))
             << address.toStdString();

@@ -125,7 +125,8 @@ QString writeFile(const QString& path, const QByteArray& bytes)
 QUrl hostPicture(LocalServer& server, const QString& name, const QByteArray& bytes)
 {
     const QString source = writeFile(QDir(scratchFolder()).filePath(name), bytes);
-    return QUrl(server.control("host_file", {{"name", name}, {"source", source}})["url"].toString());
+    return QUrl(
+        server.control("host_file", {{"name", name}, {"source", source}})["url"].toString());
 }
 
 QUrl missingPicture(LocalServer& server, const QString& name)

@@ -33,7 +33,8 @@ bool hasTranslucentPixel(const QImage& image)
     const QImage pixels = argb ? image : image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < pixels.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        if (std::any_of(line, line + pixels.width(), [](QRgb pixel) { return qAlpha(pixel) < 255; }))
+        if (std::any_of(line, line + pixels.width(),
+                        [](QRgb pixel) { return qAlpha(pixel) < 255; }))
             return true;
     }
     return false;
@@ -61,10 +62,9 @@ QSize ImageDecoder::decodeSize(QSize natural, QSize target, int aspectMode)
 {
     if (!isValidTarget(target))
         return natural;
-    const QSize wanted =
-        aspectMode == Qt::IgnoreAspectRatio
-            ? target
-            : natural.scaled(target, static_cast<Qt::AspectRatioMode>(aspectMode));
+    const QSize wanted = aspectMode == Qt::IgnoreAspectRatio
+                             ? target
+                             : natural.scaled(target, static_cast<Qt::AspectRatioMode>(aspectMode));
     if (wanted.width() <= natural.width() && wanted.height() <= natural.height())
         return wanted;
     if (aspectMode == Qt::IgnoreAspectRatio)
@@ -82,7 +82,8 @@ ImageDecoder::Output ImageDecoder::decode(const QString& path, const ImageReques
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     if (!reader.canRead())
-        return failed(output, QString("cannot read image '%1': %2").arg(path, reader.errorString()));
+        return failed(output,
+                      QString("cannot read image '%1': %2").arg(path, reader.errorString()));
 
     output.sourceFormat = reader.format().toLower();
     const QSize natural = reader.size();
@@ -103,7 +104,8 @@ ImageDecoder::Output ImageDecoder::decode(const QString& path, const ImageReques
         reader.setScaledSize(decoded);
     QImage image = reader.read();
     if (image.isNull())
-        return failed(output, QString("decode failed for '%1': %2").arg(path, reader.errorString()));
+        return failed(output,
+                      QString("decode failed for '%1': %2").arg(path, reader.errorString()));
 
     if (request.aspectRatioMode == Qt::KeepAspectRatioByExpanding && isValidTarget(target)
         && image.size() != target)

@@ -24,6 +24,7 @@ constexpr const char* kTag = "ImageKit";
 constexpr int kPoolExpiryMs = 30000;
 constexpr qint64 kMaxCacheCapacity = ImageMemoryCache::kMaxCapacity;
 constexpr int kShortKeyLength = 12;
+constexpr int kStorePriority = 1;
 
 using ull = unsigned long long;
 
@@ -33,10 +34,7 @@ struct Subscriber {
     bool hasContext = false;
     ImageCallback callback;
 
-    bool isActive() const
-    {
-        return state && !state->cancelled && (!hasContext || context);
-    }
+    bool isActive() const { return state && !state->cancelled && (!hasContext || context); }
 };
 
 QByteArray shortKey(const QString& key)
@@ -219,8 +217,8 @@ ImageCancelToken ImageManager::Impl::load(const ImageRequest& request, QObject* 
                    std::make_shared<PendingRequest>(PendingRequest{key, request, {subscriber}}));
     const QSize target = request.physicalSize();
     writeLog(LogInfo, kTag, "request started id=%llu, key=%s, url='%s', target=%dx%d",
-             static_cast<ull>(id), shortKey(key).constData(),
-             printable(request.source).constData(), target.width(), target.height());
+             static_cast<ull>(id), shortKey(key).constData(), printable(request.source).constData(),
+             target.width(), target.height());
     startDiskLookup(key);
     return token;
 }
@@ -250,8 +248,7 @@ void ImageManager::Impl::onDiskLookup(const QString& key, bool hit, QImage image
     if (!request)
         return;
     if (!request->hasActiveSubscriber()) {
-        writeLog(LogInfo, kTag,
-                 "pipeline stopped after disk lookup: no active subscribers, key=%s",
+        writeLog(LogInfo, kTag, "pipeline stopped after disk lookup: no active subscribers, key=%s",
                  shortKey(key).constData());
         finish(key, {});
         return;
@@ -339,10 +336,11 @@ void ImageManager::Impl::startDecode(const QString& key, const QString& path, Im
         QMetaObject::invokeMethod(
             owner, [this, decoded = std::move(decoded)] { onDecoded(decoded); },
             Qt::QueuedConnection);
+        // Ahead of further decodes, so that pictures waiting to be written never pile up.
         if (storable)
-            pool.start([root, key, image, format] {
-                ImageDiskCache::storeVariant(root, key, image, format);
-            });
+            pool.start([root, key, image,
+                        format] { ImageDiskCache::storeVariant(root, key, image, format); },
+                       kStorePriority);
     });
 }
 
@@ -418,6 +416,16 @@ ImageCancelToken ImageManager::load(const ImageRequest& request, QObject* contex
                                     ImageCallback callback)
 {
     return instance().d->load(request, context, std::move(callback));
+}
+
+qint64 ImageManager::memoryCacheBytes() const
+{
+    return d->memoryCache->currentBytes();
+}
+
+qint64 ImageManager::memoryLimitBytes() const
+{
+    return d->memoryCache->maxBytes();
 }
 
 ImageCancelToken loadImage(const QString& source, QObject* context, ImageCallback callback)

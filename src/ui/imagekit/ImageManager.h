@@ -27,6 +27,10 @@ public:
     static ImageCancelToken load(const ImageRequest& request, QObject* context,
                                  ImageCallback callback);
 
+    /// What the finished pictures in memory take now, and may take at most.
+    qint64 memoryCacheBytes() const;
+    qint64 memoryLimitBytes() const;
+
     ~ImageManager() override;
 
     struct Impl;

@@ -83,6 +83,5 @@ void ImageMemoryCache::logMutation(const char* reason, qint64 delta, qint64 requ
              "requestedDelta=%lld, previousItemCount=%d",
              reason, static_cast<long long>(m_cache.totalCost()),
              static_cast<long long>(m_maxBytes), static_cast<int>(m_cache.count()),
-             static_cast<long long>(delta), static_cast<long long>(requestedDelta),
-             previousCount);
+             static_cast<long long>(delta), static_cast<long long>(requestedDelta), previousCount);
 }

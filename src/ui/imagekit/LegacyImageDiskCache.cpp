@@ -256,7 +256,8 @@ void LegacyImageDiskCache::saveScaled(const QString& url, const QPixmap& pixmap,
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     if (!pixmap.save(&buffer, format, alpha ? -1 : kJpegQuality)) {
-        writeLog(LogWarning, kTag, "LegacyImageDiskCache decoded save encode failed: url='%s', fmt=%s",
+        writeLog(LogWarning, kTag,
+                 "LegacyImageDiskCache decoded save encode failed: url='%s', fmt=%s",
                  utf8(url).constData(), format);
         return;
     }
@@ -277,9 +278,9 @@ void LegacyImageDiskCache::saveScaled(const QString& url, const QPixmap& pixmap,
                  utf8(path).constData(), utf8(url).constData());
         return;
     case SaveOutcome::Saved:
-        writeLog(LogInfo, kTag, "LegacyImageDiskCache scaled saved: path='%s', bytes=%lld, url='%s'",
-                 utf8(path).constData(), static_cast<long long>(encoded.size()),
-                 utf8(url).constData());
+        writeLog(
+            LogInfo, kTag, "LegacyImageDiskCache scaled saved: path='%s', bytes=%lld, url='%s'",
+            utf8(path).constData(), static_cast<long long>(encoded.size()), utf8(url).constData());
         trim();
         return;
     }

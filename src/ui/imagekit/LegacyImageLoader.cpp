@@ -109,7 +109,8 @@ void onReplyFinished(QNetworkReply* reply, const QString& url)
     if (reply->error() != QNetworkReply::NoError) {
         writeLog(LogWarning, kTag,
                  "LegacyImageLoader::loadWithResult failed: url='%s', error=%d, msg='%s'",
-                 utf8(url).constData(), int(reply->error()), utf8(reply->errorString()).constData());
+                 utf8(url).constData(), int(reply->error()),
+                 utf8(reply->errorString()).constData());
         deliver(url, {});
         return;
     }

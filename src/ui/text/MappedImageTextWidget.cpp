@@ -119,9 +119,9 @@ void MappedImageTextWidget::fetchRemoteImages()
             || m_pendingSources.contains(source) || m_failedSources.contains(source))
             continue;
         m_pendingSources.insert(source);
-        uiutils::LegacyImageLoader::loadPixmap(this, source, [this, source](const QPixmap& picture) {
-            onRemoteImageLoaded(source, picture);
-        });
+        uiutils::LegacyImageLoader::loadPixmap(
+            this, source,
+            [this, source](const QPixmap& picture) { onRemoteImageLoaded(source, picture); });
     }
 }
 
@@ -138,8 +138,7 @@ void MappedImageTextWidget::onRemoteImageLoaded(const QString& source, const QPi
     QRect dirty;
     for (const MappedTextRun& run : std::as_const(m_runs)) {
         if (run.source == source)
-            dirty |= QRect(run.x - 1, run.line * m_lineHeight - 1, run.width + 2,
-                           m_lineHeight + 2);
+            dirty |= QRect(run.x - 1, run.line * m_lineHeight - 1, run.width + 2, m_lineHeight + 2);
     }
     dirty &= rect();
     if (dirty.isEmpty())

@@ -72,8 +72,7 @@ struct CachedImageProvider::FetchWait {
     }
 };
 
-CachedImageProvider::CachedImageProvider(QWidget* context,
-                                         std::chrono::milliseconds fetchTimeout)
+CachedImageProvider::CachedImageProvider(QWidget* context, std::chrono::milliseconds fetchTimeout)
     : QQuickImageProvider(QQuickImageProvider::Pixmap)
     , m_context(context)
     , m_hasContext(context != nullptr)
@@ -178,10 +177,9 @@ QPixmap CachedImageProvider::fetch(const QString& url, double dpr)
             wait->complete({});
             return;
         }
-        LegacyImageLoader::loadBackgroundPixmap(context, url, kFetchLogicalSize, dpr,
-                                                [wait](const QPixmap& pixmap) {
-                                                    wait->complete(pixmap);
-                                                });
+        LegacyImageLoader::loadBackgroundPixmap(
+            context, url, kFetchLogicalSize, dpr,
+            [wait](const QPixmap& pixmap) { wait->complete(pixmap); });
     };
 
     if (isGuiThread()) {
@@ -226,8 +224,8 @@ void CachedImageProvider::remember(const QString& key, const QPixmap& pixmap)
 void CachedImageProvider::trim()
 {
     while (m_cache.size() > kCapacity) {
-        const auto oldest = std::ranges::min_element(
-            m_cache, {}, [](const Entry& entry) { return entry.stamp; });
+        const auto oldest =
+            std::ranges::min_element(m_cache, {}, [](const Entry& entry) { return entry.stamp; });
         m_cache.erase(oldest);
     }
 }
