@@ -1,6 +1,7 @@
 #include "ui/imagekit/ImageBinding.h"
 
 #include "core/log/Log.h"
+#include "ui/imagekit/ImageManager.h"
 #include "ui/style/DesignScale.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,7 @@ constexpr const char* kHoverIconName = "_lumiaro_imagekit_hover_icon";
 
 ImageLoader& installedLoader()
 {
-    static ImageLoader loader;
+    static ImageLoader loader = &ImageManager::load;
     return loader;
 }
 

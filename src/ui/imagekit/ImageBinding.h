@@ -23,7 +23,7 @@ using ImageLoader =
     std::function<ImageCancelToken(const ImageRequest& request, QObject* context,
                                    std::function<void(const ImageResult&)> deliver)>;
 
-/// The loader of the image kit, set by the program when it starts. Without one, labels keep their
+/// Replaces the loader, which is `ImageManager::load` until then. Without one, labels keep their
 /// placeholders. GUI thread only.
 void setImageLoader(ImageLoader loader);
 
