@@ -5,8 +5,6 @@
 #include "core/log/Log.h"
 #include "proto/e_common.pb.h"
 
-#include <google/protobuf/text_format.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -74,7 +72,7 @@ void applyHotkey(const HotkeyDesc& desc, const Hotkeys& hotkeys)
     const QString text = QString::fromStdString(desc.get(hotkeys));
     QKeySequence sequence;
     if (!text.isEmpty() && text != QLatin1StringView(kNoHotkey)) {
-        sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
+        sequence = lumiaro::parseKeySequence(text);
         if (sequence.isEmpty())
             writeLog(LogWarning, kLogTag,
                      "apply: field=hotkey result=fallback reason=invalid_key_sequence value=%s",
