@@ -153,7 +153,8 @@ std::optional<AgentMaterialInfo> AgentInfoManager::findMaterialInfo(const QStrin
     }
     const auto module = agent->materials().find(moduleKey.toStdString());
     if (module == agent->materials().end()) {
-        writeLog(LogWarning, kLogTag, "findMaterialInfo: agentId=%s 的 materials 中未找到 moduleKey=%s",
+        writeLog(LogWarning, kLogTag,
+                 "findMaterialInfo: agentId=%s 的 materials 中未找到 moduleKey=%s",
                  qUtf8Printable(agentId), qUtf8Printable(moduleKey));
         return std::nullopt;
     }
@@ -241,8 +242,9 @@ void AgentInfoManager::updateCache(const AgentInfo& agent)
 void AgentInfoManager::storeInFile(AgentInfoStorage& storage, const AgentInfo& agent)
 {
     std::vector<AgentInfo> agents = storage.load();
-    const auto same = std::ranges::find_if(
-        agents, [&agent](const AgentInfo& stored) { return stored.agent_id() == agent.agent_id(); });
+    const auto same = std::ranges::find_if(agents, [&agent](const AgentInfo& stored) {
+        return stored.agent_id() == agent.agent_id();
+    });
     if (same != agents.end()) {
         writeLog(LogInfo, kLogTag, "updateCache: 文件中已存在 agentId=%s，更新",
                  agent.agent_id().c_str());
@@ -269,8 +271,9 @@ void AgentInfoManager::updateCacheWithOrder(const std::vector<AgentInfo>& agents
     }
     AgentInfoStorage* file = storage();
     const bool saved = file && file->save(agents);
-    writeLog(LogInfo, kLogTag, "updateCacheWithOrder 完成: 内存更新=%d, 文件保存=%s, 总计=%zu 个 Agent",
-             cached, saved ? "成功" : "失败", agents.size());
+    writeLog(LogInfo, kLogTag,
+             "updateCacheWithOrder 完成: 内存更新=%d, 文件保存=%s, 总计=%zu 个 Agent", cached,
+             saved ? "成功" : "失败", agents.size());
 }
 
 void AgentInfoManager::fetchAndUpdate(const QString& agentId)
@@ -297,8 +300,8 @@ void AgentInfoManager::fetchAndUpdate(const QString& agentId)
 void AgentInfoManager::onAgentInfoReply(const nexo::qz::e_connect_server::Reply& reply)
 {
     if (reply.fun_ret() != 0) {
-        writeLog(LogWarning, kLogTag, "GetAgentInfo failed: fun_ret=%d, err_msg=%s", reply.fun_ret(),
-                 reply.err_msg().c_str());
+        writeLog(LogWarning, kLogTag, "GetAgentInfo failed: fun_ret=%d, err_msg=%s",
+                 reply.fun_ret(), reply.err_msg().c_str());
         return;
     }
     nexo::qz::e_proxy::GetAgentInfoRsp response;

@@ -14,8 +14,8 @@ QString fileName()
     using Environment = lumiaro::EnvironmentManager::Environment;
     // Gray shares production's list.
     return lumiaro::EnvironmentManager::current() == Environment::Test
-        ? QStringLiteral("agent_list_test.pb")
-        : QStringLiteral("agent_list_prod.pb");
+               ? QStringLiteral("agent_list_test.pb")
+               : QStringLiteral("agent_list_prod.pb");
 }
 
 }

@@ -109,7 +109,8 @@ bool ChatRoomInfoDatabase::ensureColumns()
     }
     query.finish();
     if (!query.exec(statement("ALTER TABLE %1 ADD COLUMN bgImg TEXT"))) {
-        writeLog(LogError, kLogTag, "新增 bgImg 列失败: %s", qUtf8Printable(query.lastError().text()));
+        writeLog(LogError, kLogTag, "新增 bgImg 列失败: %s",
+                 qUtf8Printable(query.lastError().text()));
         return false;
     }
     writeLog(LogInfo, kLogTag, "已新增 bgImg 列");

@@ -24,15 +24,15 @@ public:
     std::vector<Message> load() const
     {
         std::vector<Message> messages;
-        readRecords(
-            [&messages](std::size_t expected) { messages.reserve(expected); },
-            [&messages](QByteArrayView record) {
-                Message message;
-                const bool parsed = message.ParseFromArray(record.data(), int(record.size()));
-                if (parsed)
-                    messages.push_back(std::move(message));
-                return parsed;
-            });
+        readRecords([&messages](std::size_t expected) { messages.reserve(expected); },
+                    [&messages](QByteArrayView record) {
+                        Message message;
+                        const bool parsed =
+                            message.ParseFromArray(record.data(), int(record.size()));
+                        if (parsed)
+                            messages.push_back(std::move(message));
+                        return parsed;
+                    });
         return messages;
     }
 

@@ -108,8 +108,9 @@ void UserDatabaseManager::removeAllUserDatabases()
 {
     close();
     const bool db = emptyFolder(userDbRoot());
-    const bool database = emptyFolder(QStringLiteral("%1/database").arg(
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    const bool database =
+        emptyFolder(QStringLiteral("%1/database")
+                        .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     writeLog(LogInfo, kLogTag, "removeAllUserDatabases: 清理完成, db=%s, database=%s",
              db ? "success" : "partial_failure", database ? "success" : "partial_failure");
 }

@@ -90,9 +90,9 @@ void StatUrlReporter::onFinished(QNetworkReply& reply)
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray address = reply.url().toString().toUtf8();
     if (reply.error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        writeLog(LogWarning, kLogTag, "GET stat failed: url=%s http_status=%d network_error=%d err=%s",
-                 address.constData(), status, int(reply.error()),
-                 qUtf8Printable(reply.errorString()));
+        writeLog(
+            LogWarning, kLogTag, "GET stat failed: url=%s http_status=%d network_error=%d err=%s",
+            address.constData(), status, int(reply.error()), qUtf8Printable(reply.errorString()));
     } else {
         writeLog(LogInfo, kLogTag, "GET stat succeeded: url=%s http_status=%d", address.constData(),
                  status);

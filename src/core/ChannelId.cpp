@@ -15,7 +15,7 @@ constexpr qsizetype kReadLimit = 63;
 bool isChannel(const QString& text)
 {
     return !text.isEmpty() && text.size() <= kLongestChannel
-        && std::ranges::all_of(text, [](QChar c) { return c >= u'0' && c <= u'9'; });
+           && std::ranges::all_of(text, [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 }

@@ -25,9 +25,11 @@ std::optional<std::pair<int, QString>> replyError(const Reply& reply)
 {
     const QString text = QString::fromStdString(reply.err_msg());
     if (reply.fun_ret() != 0)
-        return std::pair{reply.fun_ret(), QStringLiteral("fun_ret=%1 err_msg=%2").arg(reply.fun_ret()).arg(text)};
+        return std::pair{reply.fun_ret(),
+                         QStringLiteral("fun_ret=%1 err_msg=%2").arg(reply.fun_ret()).arg(text)};
     if (reply.ret() != 0)
-        return std::pair{reply.ret(), QStringLiteral("ret=%1 err_msg=%2").arg(reply.ret()).arg(text)};
+        return std::pair{reply.ret(),
+                         QStringLiteral("ret=%1 err_msg=%2").arg(reply.ret()).arg(text)};
     return std::nullopt;
 }
 
@@ -75,7 +77,8 @@ void RedDotService::fetchRedDotInfo(const std::vector<RedDotPos>& positions,
         positions,
         [this, epoch, onSuccess, onError](const Reply& reply) {
             if (epoch != m_epoch) {
-                writeLog(LogInfo, kLogTag, "fetchRedDotInfo: drop stale reply, epoch=%llu current=%llu",
+                writeLog(LogInfo, kLogTag,
+                         "fetchRedDotInfo: drop stale reply, epoch=%llu current=%llu",
                          static_cast<unsigned long long>(epoch),
                          static_cast<unsigned long long>(m_epoch));
                 return;
@@ -100,7 +103,8 @@ void RedDotService::onFetchReply(const Reply& reply, const FetchCallback& onSucc
     }
     nexo::qz::e_proxy::GetRedDotInfoRsp response;
     if (!response.ParseFromString(reply.buffer())) {
-        writeLog(LogWarning, kLogTag, "fetchRedDotInfo: parse GetRedDotInfoRsp failed, buffer_size=%d",
+        writeLog(LogWarning, kLogTag,
+                 "fetchRedDotInfo: parse GetRedDotInfoRsp failed, buffer_size=%d",
                  int(reply.buffer().size()));
         callIfSet(onError, -1, QStringLiteral("GetRedDotInfoRsp 解析失败"));
         return;

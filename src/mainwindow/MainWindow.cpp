@@ -46,12 +46,11 @@ MainWindow::MainWindow()
 
 void MainWindow::loadEmptyStackBackground()
 {
-    const auto connection = connect(this, &WindowBase::backgroundImageLoadFailed, this,
-                                    [](const QString& fileName, const QString&) {
-                                        writeLog(LogWarning, kLogTag,
-                                                 "页栈空窗兜底背景加载失败: %s",
-                                                 qUtf8Printable(fileName));
-                                    });
+    const auto connection = connect(
+        this, &WindowBase::backgroundImageLoadFailed, this,
+        [](const QString& fileName, const QString&) {
+            writeLog(LogWarning, kLogTag, "页栈空窗兜底背景加载失败: %s", qUtf8Printable(fileName));
+        });
     setBackgroundImage(QString::fromLatin1(kEmptyStackBackground));
     disconnect(connection);
 }

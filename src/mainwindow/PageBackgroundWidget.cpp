@@ -28,7 +28,7 @@ double aspectOf(int width, int height)
 bool isRemote(const QString& path)
 {
     return path.startsWith(QLatin1StringView("http://"), Qt::CaseInsensitive)
-        || path.startsWith(QLatin1StringView("https://"), Qt::CaseInsensitive);
+           || path.startsWith(QLatin1StringView("https://"), Qt::CaseInsensitive);
 }
 
 }
@@ -125,8 +125,9 @@ void PageBackgroundWidget::loadRemote(const QString& address)
                      qUtf8Printable(address));
             return;
         }
-        writeLog(LogInfo, "BgTrace", "%s remote background loaded: url='%s', size=%dx%d target=%dx%d",
-                 className, qUtf8Printable(address), result.image.width(), result.image.height(),
+        writeLog(LogInfo, "BgTrace",
+                 "%s remote background loaded: url='%s', size=%dx%d target=%dx%d", className,
+                 qUtf8Printable(address), result.image.width(), result.image.height(),
                  target.width(), target.height());
         self->showPicture(QPixmap::fromImage(result.image));
     });

@@ -68,8 +68,8 @@ TEST(AgentListFile, WritesVersionCountAndRecordsInListOrder)
     const std::vector<AgentInfo> agents = {agent("a1"), agent("a2", "二"), agent("a3")};
     ASSERT_TRUE(storage->save(agents));
 
-    const QByteArray expected = int32(1) + int32(3) + record(agents[0]) + record(agents[1])
-        + record(agents[2]);
+    const QByteArray expected =
+        int32(1) + int32(3) + record(agents[0]) + record(agents[1]) + record(agents[2]);
     EXPECT_EQ(readFile(storage->path()), expected);
     EXPECT_EQ(ids(storage->load()), (std::vector<std::string>{"a1", "a2", "a3"}));
 }
@@ -89,15 +89,25 @@ TEST(AgentListFile, ReadsWhatADamagedFileStillHolds)
         {"header only", int32(1) + int32(7), {}, "load: 成功加载 0 条数据"},
         {"too short", int32(1) + QByteArray(3, '\0'), {}, "load: 文件格式无效，大小不足"},
         {"newer version", int32(2) + int32(1) + first, {}, "当前版本 1，文件版本 2"},
-        {"cut in the third record", int32(1) + int32(3) + first + second + third.left(5),
-         {"a1", "a2"}, "load: 数据不完整，预期"},
-        {"a length beyond the end", int32(1) + int32(2) + first + int32(1000) + "abc",
-         {"a1"}, "预期 1000 字节，实际 3 字节"},
-        {"a damaged record", int32(1) + int32(3) + first + damaged + second, {"a1", "a2"},
+        {"cut in the third record",
+         int32(1) + int32(3) + first + second + third.left(5),
+         {"a1", "a2"},
+         "load: 数据不完整，预期"},
+        {"a length beyond the end",
+         int32(1) + int32(2) + first + int32(1000) + "abc",
+         {"a1"},
+         "预期 1000 字节，实际 3 字节"},
+        {"a damaged record",
+         int32(1) + int32(3) + first + damaged + second,
+         {"a1", "a2"},
          "load: 反序列化消息失败"},
-        {"a count no file can hold", int32(1) + int32(0x7fffffff) + first, {"a1"},
+        {"a count no file can hold",
+         int32(1) + int32(0x7fffffff) + first,
+         {"a1"},
          "load: 成功加载 1 条数据"},
-        {"a negative count", int32(1) + int32(quint32(-5)) + first + "\x01", {"a1"},
+        {"a negative count",
+         int32(1) + int32(quint32(-5)) + first + "\x01",
+         {"a1"},
          "load: 成功加载 1 条数据"},
     };
     const auto storage = AgentInfoStorage::forUser("10086");
@@ -134,7 +144,10 @@ TEST(AgentListFile, ReportsASaveThatCannotReachTheDisk)
 
 TEST(AgentListFile, IsNamedForTheEnvironment)
 {
-    const struct { int environment; const char* name; } cases[] = {
+    const struct {
+        int environment;
+        const char* name;
+    } cases[] = {
         {0, "/db/10086/agent_list_prod.pb"},
         {1, "/db/10086/agent_list_test.pb"},
         {2, "/db/10086/agent_list_prod.pb"},
@@ -148,8 +161,8 @@ TEST(AgentListFile, IsNamedForTheEnvironment)
 
 TEST(AgentListFile, RefusesAUserIdThatIsNoFolderName)
 {
-    for (const QString& id : QStringList{"", ".", "..", "../10086", "a/b", "a\\b", "CON", "nul.txt", "x:y",
-                              "ends.", "tab\tin"})
+    for (const QString& id : QStringList{"", ".", "..", "../10086", "a/b", "a\\b", "CON", "nul.txt",
+                                         "x:y", "ends.", "tab\tin"})
         EXPECT_FALSE(AgentInfoStorage::forUser(id)) << id.toStdString();
     EXPECT_EQ(userDbFolder("../10086"), QString());
     EXPECT_TRUE(userDbFolder("10086").endsWith("/db/10086"));

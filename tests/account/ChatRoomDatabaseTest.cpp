@@ -44,7 +44,10 @@ public:
         m_db = {};
         QSqlDatabase::removeDatabase("raw");
     }
-    void exec(const QString& statement) { EXPECT_TRUE(QSqlQuery(m_db).exec(statement)) << statement.toStdString(); }
+    void exec(const QString& statement)
+    {
+        EXPECT_TRUE(QSqlQuery(m_db).exec(statement)) << statement.toStdString();
+    }
     QVariant value(const QString& statement)
     {
         QSqlQuery query(m_db);
@@ -66,7 +69,8 @@ private:
 
 QString databasePath(const char* name)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/rooms";
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/rooms";
     QDir().mkpath(folder);
     return folder + "/" + name;
 }
@@ -86,12 +90,16 @@ TEST(ChatRoomDatabase, BringsEveryVersionOfTheFileToTheCurrentSchema)
         int version;
         QStringList columns;
     } cases[] = {
-        {"new.db", {}, 2,
+        {"new.db",
+         {},
+         2,
          {"chatRoomId", "agentId", "name", "bgImg", "unreadCount", "roomType", "updateTime",
           "protobuf_data"}},
-        {"v1.db", {kVersion1Table, "PRAGMA user_version = 1"}, 2,
-         {"chatRoomId", "agentId", "name", "unreadCount", "roomType", "updateTime",
-          "protobuf_data", "bgImg"}},
+        {"v1.db",
+         {kVersion1Table, "PRAGMA user_version = 1"},
+         2,
+         {"chatRoomId", "agentId", "name", "unreadCount", "roomType", "updateTime", "protobuf_data",
+          "bgImg"}},
         {"v1-upper.db",
          {"CREATE TABLE ChatRoomInfo(chatRoomId TEXT PRIMARY KEY, agentId TEXT, name TEXT, "
           "BGIMG TEXT, unreadCount INTEGER, roomType INTEGER, updateTime INTEGER, "
@@ -177,7 +185,8 @@ TEST(ChatRoomDatabase, WritesABatchInOneTransactionAndSkipsRoomsWithoutId)
     ChatRoomInfoDatabase database;
     ASSERT_TRUE(database.open(databasePath("batch.db")));
     testing_support::LogCapture log;
-    EXPECT_EQ(database.insertOrUpdateBatch({room("r1", "a1"), room("", "a2"), room("r3", "a3")}), 2);
+    EXPECT_EQ(database.insertOrUpdateBatch({room("r1", "a1"), room("", "a2"), room("r3", "a3")}),
+              2);
     EXPECT_EQ(log.count("insertOrUpdateBatch: 成功 2/3 条"), 1);
     EXPECT_TRUE(database.queryByAgentId("a3"));
     EXPECT_FALSE(database.queryByAgentId("a2"));
@@ -223,7 +232,8 @@ TEST(UserDatabases, RemovesEveryUsersFoldersAndKeepsTheFoldersThemselves)
     }
     fake_server::signIn("30001");
     ASSERT_NE(manager.chatRoomInfoDb(), nullptr);
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/database";
+    const QString data =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/database";
     QDir().mkpath(data + "/30001/nested");
     QFile(data + "/.hidden").open(QIODevice::WriteOnly);
     const QString outside = databasePath("outside");
@@ -234,6 +244,7 @@ TEST(UserDatabases, RemovesEveryUsersFoldersAndKeepsTheFoldersThemselves)
     manager.removeAllUserDatabases();
     EXPECT_TRUE(QDir(userDbRoot()).exists());
     EXPECT_TRUE(QDir(userDbRoot()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-    EXPECT_TRUE(QDir(data).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(
+        QDir(data).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     EXPECT_TRUE(QFile::exists(outside + "/keep"));
 }

@@ -101,14 +101,19 @@ TEST_F(RedDots, DropsAnAnswerThatANewerFetchOrALogoutOutdated)
 
 TEST_F(RedDots, TakesNeitherAFailedMethodNorAFailedGatewayForAnAnswer)
 {
-    const struct { int funRet; int ret; int code; } cases[] = {
+    const struct {
+        int funRet;
+        int ret;
+        int code;
+    } cases[] = {
         {-7, 0, -7},
         {0, -2, -2},
     };
     for (const auto& [funRet, ret, code] : cases) {
         std::optional<int> error;
-        service.fetchRedDotInfo({}, [](const RedDotService::States&) { ADD_FAILURE(); },
-                                [&](int failure, const QString&) { error = failure; });
+        service.fetchRedDotInfo(
+            {}, [](const RedDotService::States&) { ADD_FAILURE(); },
+            [&](int failure, const QString&) { error = failure; });
         auto call = fake_server::take("GetRedDotInfo");
         fake_server::answer(call, dots({{1, true}}), funRet, ret, "no");
         EXPECT_EQ(error, code);
@@ -124,7 +129,11 @@ TEST_F(RedDots, TakesNeitherAFailedMethodNorAFailedGatewayForAnAnswer)
 TEST_F(RedDots, PutsADotOutOnlyOnceTheServerConfirms)
 {
     service.applyRedDot(RED_POS_HOME_MSG, true);
-    const struct { int funRet; int ret; bool lit; } cases[] = {
+    const struct {
+        int funRet;
+        int ret;
+        bool lit;
+    } cases[] = {
         {3, 0, true},
         {0, 3, true},
         {0, 0, false},

@@ -111,7 +111,11 @@ TEST_F(SettingsSync, CountsAFailedMethodOrGatewayAsAFailedDownload)
 {
     UserSettingInfo info;
     info.mutable_chat_setting()->set_auto_play_tts(true);
-    const struct { int funRet; int ret; std::string body; } cases[] = {
+    const struct {
+        int funRet;
+        int ret;
+        std::string body;
+    } cases[] = {
         {-1, 0, settingsReply(info)},
         {0, -9, settingsReply(info)},
         {0, 0, ""},
@@ -222,7 +226,11 @@ TEST_F(SettingsSync, RefusesAnUnknownHotkeyWithoutARequestId)
 
 TEST_F(SettingsSync, ReportsWhatTheServerSaidOfAnUpload)
 {
-    const struct { int funRet; int ret; bool ok; } cases[] = {
+    const struct {
+        int funRet;
+        int ret;
+        bool ok;
+    } cases[] = {
         {0, 0, true},
         {-5, 0, false},
         {0, -5, false},

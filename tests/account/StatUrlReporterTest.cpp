@@ -71,7 +71,8 @@ TEST_F(StatPings, GoesOnAfterAnErrorOrASilentServer)
     QTRY_VERIFY_WITH_TIMEOUT(reporter.isIdle(), 10000);
     server.release();
 
-    EXPECT_EQ(log.count("GET stat failed: url=" + url("missing").toStdString() + " http_status=404"), 1);
+    EXPECT_EQ(
+        log.count("GET stat failed: url=" + url("missing").toStdString() + " http_status=404"), 1);
     EXPECT_EQ(log.count("GET stat timed out"), 1);
     EXPECT_EQ(log.count("GET stat failed: url=" + url("silent").toStdString()), 1);
     EXPECT_EQ(log.count("GET stat succeeded: url=" + url("after").toStdString()), 1);

@@ -65,7 +65,7 @@ TEST_F(HostWindow, MountingWithoutBackDeletesEveryPageAndTheHistory)
     QSignalSpy added(window.get(), &MainWindow::pageAdded);
     QWidget* currentWhenAdded = nullptr;
     QObject::connect(window.get(), &MainWindow::pageAdded, window.get(),
-            [&] { currentWhenAdded = window->currentPage(); });
+                     [&] { currentWhenAdded = window->currentPage(); });
     auto* fresh = window->mountPage<PlainPage>(Mount::WithoutBack);
     EXPECT_EQ(added.count(), 1);
     EXPECT_EQ(currentWhenAdded, nullptr);

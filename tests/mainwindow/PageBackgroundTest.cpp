@@ -48,21 +48,27 @@ public:
 
 private:
     quint64 m_nextId = 0;
-    std::map<QString, std::pair<ImageCancelToken, std::function<void(const ImageResult&)>>> m_pending;
+    std::map<QString, std::pair<ImageCancelToken, std::function<void(const ImageResult&)>>>
+        m_pending;
 };
 
 }
 
 TEST(PageBackground, CropsThePictureToCoverTheWidget)
 {
-    const struct { QSize picture; QSize target; QRect source; } cases[] = {
+    const struct {
+        QSize picture;
+        QSize target;
+        QRect source;
+    } cases[] = {
         {{1920, 1080}, {1000, 1000}, {420, 0, 1080, 1080}},
         {{1920, 1080}, {1600, 600}, {0, 180, 1920, 720}},
         {{1920, 1080}, {1920, 1080}, {0, 0, 1920, 1080}},
         {{100, 1}, {50, 1}, {25, 0, 50, 1}},
     };
     for (const auto& [picture, target, source] : cases)
-        EXPECT_EQ(coverSourceRect(picture, target), source) << target.width() << "x" << target.height();
+        EXPECT_EQ(coverSourceRect(picture, target), source)
+            << target.width() << "x" << target.height();
 }
 
 TEST(PageBackground, ShowsTheBuiltInPictureWithoutASource)

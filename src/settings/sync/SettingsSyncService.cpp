@@ -11,8 +11,8 @@
 
 #include <utility>
 
-using SyncedSettings::kLogTag;
 using nexo::qz::common::UserSettingInfo;
+using SyncedSettings::kLogTag;
 using Reply = nexo::qz::e_connect_server::Reply;
 
 namespace {
@@ -91,7 +91,8 @@ void SettingsSyncService::fetchFromServer(Done done, std::chrono::milliseconds t
     fetch->timer = new QTimer(this);
     fetch->timer->setSingleShot(true);
     connect(fetch->timer, &QTimer::timeout, this, [fetch, timeout] {
-        writeLog(LogWarning, kLogTag, "fetch: request_id=%lld result=failed reason=timeout timeout_ms=%d",
+        writeLog(LogWarning, kLogTag,
+                 "fetch: request_id=%lld result=failed reason=timeout timeout_ms=%d",
                  id(fetch->requestId), int(timeout.count()));
         fetch->finish(false);
     });
@@ -101,7 +102,8 @@ void SettingsSyncService::fetchFromServer(Done done, std::chrono::milliseconds t
         [this, fetch](const Reply& reply) { onFetchReply(fetch, reply); },
         [fetch](int code, const QString& message) {
             if (fetch->finished) {
-                writeLog(LogInfo, kLogTag, "fetch: request_id=%lld result=ignored reason=late_error",
+                writeLog(LogInfo, kLogTag,
+                         "fetch: request_id=%lld result=ignored reason=late_error",
                          id(fetch->requestId));
                 return;
             }
@@ -199,38 +201,50 @@ void SettingsSyncService::pushSetting(int top, int sub, const Fill& fill, Done d
 
 void SettingsSyncService::pushAutoPlayTts(bool enabled, Done done)
 {
-    pushSetting(1, 1, [enabled](UserSettingInfo& info) {
-        info.mutable_chat_setting()->set_auto_play_tts(enabled);
-        info.mutable_chat_setting()->add_field_ids(1);
-        return true;
-    }, std::move(done));
+    pushSetting(
+        1, 1,
+        [enabled](UserSettingInfo& info) {
+            info.mutable_chat_setting()->set_auto_play_tts(enabled);
+            info.mutable_chat_setting()->add_field_ids(1);
+            return true;
+        },
+        std::move(done));
 }
 
 void SettingsSyncService::pushBotVoiceVolume(int volume, Done done)
 {
-    pushSetting(4, 1, [volume](UserSettingInfo& info) {
-        info.mutable_voice_setting()->set_bot_voice_vol(volume);
-        info.mutable_voice_setting()->add_field_ids(1);
-        return true;
-    }, std::move(done));
+    pushSetting(
+        4, 1,
+        [volume](UserSettingInfo& info) {
+            info.mutable_voice_setting()->set_bot_voice_vol(volume);
+            info.mutable_voice_setting()->add_field_ids(1);
+            return true;
+        },
+        std::move(done));
 }
 
 void SettingsSyncService::pushFloatingMode(bool visible, Done done)
 {
-    pushSetting(5, 1, [visible](UserSettingInfo& info) {
-        info.mutable_floating_setting()->set_floating_mode(visible);
-        info.mutable_floating_setting()->add_field_ids(1);
-        return true;
-    }, std::move(done));
+    pushSetting(
+        5, 1,
+        [visible](UserSettingInfo& info) {
+            info.mutable_floating_setting()->set_floating_mode(visible);
+            info.mutable_floating_setting()->add_field_ids(1);
+            return true;
+        },
+        std::move(done));
 }
 
 void SettingsSyncService::pushAutoActiveLaunchGame(bool enabled, Done done)
 {
-    pushSetting(8, 1, [enabled](UserSettingInfo& info) {
-        info.mutable_active_companion()->set_auto_active_launch_game(enabled);
-        info.mutable_active_companion()->add_field_ids(1);
-        return true;
-    }, std::move(done));
+    pushSetting(
+        8, 1,
+        [enabled](UserSettingInfo& info) {
+            info.mutable_active_companion()->set_auto_active_launch_game(enabled);
+            info.mutable_active_companion()->add_field_ids(1);
+            return true;
+        },
+        std::move(done));
 }
 
 void SettingsSyncService::pushHotkey(int actionId, const QKeySequence& sequence, Done done)
@@ -242,10 +256,13 @@ void SettingsSyncService::pushHotkey(int actionId, const QKeySequence& sequence,
             done(false);
         return;
     }
-    pushSetting(SyncedSettings::kHotkeysTop, actionId, [actionId, sequence](UserSettingInfo& info) {
-        SyncedSettings::setHotkey(info, actionId, sequence);
-        return true;
-    }, std::move(done));
+    pushSetting(
+        SyncedSettings::kHotkeysTop, actionId,
+        [actionId, sequence](UserSettingInfo& info) {
+            SyncedSettings::setHotkey(info, actionId, sequence);
+            return true;
+        },
+        std::move(done));
 }
 
 void SettingsSyncService::pushGameMicKeys(const QString& gameId,

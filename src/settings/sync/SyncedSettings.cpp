@@ -48,8 +48,8 @@ const std::vector<HotkeyDesc>& hotkeyDescs()
 const HotkeyDesc* hotkeyDesc(int actionId)
 {
     const auto& descs = hotkeyDescs();
-    const auto found =
-        std::ranges::find_if(descs, [actionId](const HotkeyDesc& desc) { return desc.sub == actionId; });
+    const auto found = std::ranges::find_if(
+        descs, [actionId](const HotkeyDesc& desc) { return desc.sub == actionId; });
     return found == descs.end() ? nullptr : &*found;
 }
 
@@ -89,7 +89,8 @@ void applyMicKeys(const UserSettingInfo& info)
     std::ranges::sort(entries);
     for (const auto& [game, value] : entries) {
         const QString gameId = QString::number(game);
-        writeLog(LogInfo, kLogTag, "apply: field=ActiveCompanionMode.game_mic_shortcut_key game_id=%s value=%s",
+        writeLog(LogInfo, kLogTag,
+                 "apply: field=ActiveCompanionMode.game_mic_shortcut_key game_id=%s value=%s",
                  qUtf8Printable(gameId), value.c_str());
         UserConfig::setMicKeys(gameId, lumiaro::fromSyncedString(value));
     }
@@ -125,13 +126,14 @@ const std::vector<SubFieldDesc>& subFieldTable()
                  return flag(info.active_companion().auto_active_launch_game());
              },
              [](const UserSettingInfo& info) {
-                 UserConfig::setAutoGameModeEnabled(info.active_companion().auto_active_launch_game());
+                 UserConfig::setAutoGameModeEnabled(
+                     info.active_companion().auto_active_launch_game());
                  return false;
              }},
             {8, 2, "ActiveCompanionMode.game_mic_shortcut_key",
              [](const UserSettingInfo& info) {
-                 return QStringLiteral("count=%1").arg(
-                     info.active_companion().game_mic_shortcut_key_size());
+                 return QStringLiteral("count=%1")
+                     .arg(info.active_companion().game_mic_shortcut_key_size());
              },
              [](const UserSettingInfo& info) {
                  applyMicKeys(info);
@@ -156,13 +158,20 @@ const std::vector<SubFieldDesc>& subFieldTable()
 bool hasTop(const UserSettingInfo& info, int top)
 {
     switch (top) {
-    case 1: return info.has_chat_setting();
-    case 2: return info.has_basic_setting();
-    case 4: return info.has_voice_setting();
-    case 5: return info.has_floating_setting();
-    case 7: return info.has_hotkeys();
-    case 8: return info.has_active_companion();
-    default: return false;
+    case 1:
+        return info.has_chat_setting();
+    case 2:
+        return info.has_basic_setting();
+    case 4:
+        return info.has_voice_setting();
+    case 5:
+        return info.has_floating_setting();
+    case 7:
+        return info.has_hotkeys();
+    case 8:
+        return info.has_active_companion();
+    default:
+        return false;
     }
 }
 
@@ -179,9 +188,10 @@ bool applySettingInfo(const UserSettingInfo& info, qint64 requestId)
     bool volumeStored = false;
     for (const SubFieldDesc& row : subFieldTable()) {
         if (!hasTop(info, row.top)) {
-            writeLog(LogInfo, kLogTag,
-                     "apply: request_id=%lld top=%d sub=%d field=%s result=skipped reason=top_absent",
-                     static_cast<long long>(requestId), row.top, row.sub, row.name);
+            writeLog(
+                LogInfo, kLogTag,
+                "apply: request_id=%lld top=%d sub=%d field=%s result=skipped reason=top_absent",
+                static_cast<long long>(requestId), row.top, row.sub, row.name);
             continue;
         }
         volumeStored |= row.apply(info);
