@@ -2,35 +2,39 @@
 
 #include "platform/Registry.h"
 
-#include <algorithm>
-
 namespace {
 
-constexpr const char* kChannelValue = "ChannelId";
-constexpr const char* kDefaultChannel = "100100100";
-constexpr qsizetype kLongestChannel = 16;
-/// The installer's value is read into a buffer of this many UTF-16 units.
-constexpr qsizetype kReadLimit = 63;
+constexpr char kDefaultChannelId[] = "100100100";
+constexpr char kChannelIdValue[] = "ChannelId";
+/// What the registry read takes of the value at most.
+constexpr std::size_t kMaxValueBytes = 126;
+constexpr qsizetype kMaxDigits = 16;
 
-bool isChannel(const QString& text)
+bool isChannelId(const QString& text)
 {
-    return !text.isEmpty() && text.size() <= kLongestChannel
-           && std::ranges::all_of(text, [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (text.isEmpty() || text.size() > kMaxDigits)
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
 }
 
 }
 
 QString readChannelId()
 {
-    const auto stored = platform::registry::read(kProductRegistryKey, kChannelValue);
-    if (!stored)
-        return QString::fromLatin1(kDefaultChannel);
-    const QString text = QString::fromStdString(*stored).left(kReadLimit).trimmed();
-    return isChannel(text) ? text : QString::fromLatin1(kDefaultChannel);
+    const std::optional<std::string> value =
+        platform::registry::read(kProductRegistryKey, kChannelIdValue);
+    if (!value)
+        return QString::fromLatin1(kDefaultChannelId);
+    const QString text = QString::fromUtf8(value->substr(0, kMaxValueBytes)).trimmed();
+    return isChannelId(text) ? text : QString::fromLatin1(kDefaultChannelId);
 }
 
 QString channelId()
 {
-    static const QString channel = readChannelId();
-    return channel;
+    static const QString cached = readChannelId();
+    return cached;
 }
