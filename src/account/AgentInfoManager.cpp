@@ -50,8 +50,9 @@ std::optional<QJsonObject> materialJson(const AgentMaterialInfo& material)
 
 AgentInfoManager& AgentInfoManager::instance()
 {
-    static AgentInfoManager manager;
-    return manager;
+    // Never destroyed: its requests must not outlive the application's network access.
+    static auto* manager = new AgentInfoManager;
+    return *manager;
 }
 
 AgentInfoManager::AgentInfoManager()

@@ -37,8 +37,9 @@ std::optional<std::pair<int, QString>> replyError(const Reply& reply)
 
 RedDotService& RedDotService::instance()
 {
-    static RedDotService service;
-    return service;
+    // Never destroyed: its requests must not outlive the application's network access.
+    static auto* service = new RedDotService;
+    return *service;
 }
 
 RedDotService::RedDotService()

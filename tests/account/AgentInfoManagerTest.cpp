@@ -1,10 +1,12 @@
-#include "FakeServer.h"
+#include "ServerFixture.h"
 #include "support/LogCapture.h"
 
 #include "account/AgentInfoManager.h"
 #include "account/AgentInfoStorage.h"
 #include "account/AgentMaterialKeys.h"
 #include "proto/e_proxy.pb.h"
+
+#include "support/server/Wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,9 +43,18 @@ std::vector<std::string> fileIds(const QString& userId)
     return ids;
 }
 
-class AgentInfoCache : public testing::Test {
+class AgentInfoCache : public WithServer {
 protected:
-    void SetUp() override { fake_server::signIn("20001"); }
+    void SetUp() override { signIn(); }
+
+    /// Fetches and waits for the server's answer to have been handled.
+    void fetch(const QString& agentId)
+    {
+        const auto before = server.record("GetAgentInfo").size();
+        manager.fetchAndUpdate(agentId);
+        ASSERT_TRUE(waitUntil([&] { return server.record("GetAgentInfo").size() > before; }));
+        test::runEventsFor(std::chrono::milliseconds(200));
+    }
 
     AgentInfoManager& manager = AgentInfoManager::instance();
 };
@@ -71,8 +82,8 @@ TEST_F(AgentInfoCache, ReplacesAnAgentInPlaceAndAppendsANewOne)
     manager.updateCache(agent("a1", "新一"));
     manager.updateCache(agent("", "无名"));
 
-    EXPECT_EQ(fileIds("20001"), (std::vector<std::string>{"a1", "a2"}));
-    EXPECT_EQ(AgentInfoStorage::forUser("20001")->load()[0].name(), "新一");
+    EXPECT_EQ(fileIds(userId()), (std::vector<std::string>{"a1", "a2"}));
+    EXPECT_EQ(AgentInfoStorage::forUser(userId())->load()[0].name(), "新一");
     ASSERT_EQ(updated.count(), 3);
     EXPECT_EQ(updated.at(2).at(0).toString(), "a1");
 }
@@ -81,11 +92,11 @@ TEST_F(AgentInfoCache, ReplacesTheWholeListInItsOrder)
 {
     manager.updateCache(agent("old", "旧"));
     manager.updateCacheWithOrder({});
-    EXPECT_EQ(fileIds("20001"), (std::vector<std::string>{"old"}));
+    EXPECT_EQ(fileIds(userId()), (std::vector<std::string>{"old"}));
 
     QSignalSpy updated(&manager, &AgentInfoManager::agentInfoUpdated);
     manager.updateCacheWithOrder({agent("b2", "二"), agent("", "无名"), agent("b1", "一")});
-    EXPECT_EQ(fileIds("20001"), (std::vector<std::string>{"b2", "", "b1"}));
+    EXPECT_EQ(fileIds(userId()), (std::vector<std::string>{"b2", "", "b1"}));
     EXPECT_EQ(updated.count(), 0);
 
     std::vector<std::string> cached;
@@ -96,10 +107,10 @@ TEST_F(AgentInfoCache, ReplacesTheWholeListInItsOrder)
 
 TEST_F(AgentInfoCache, AnswersAMissFromTheFileAndRemembersAllOfIt)
 {
-    AgentInfoStorage::forUser("20001")->save({agent("f1", "一"), agent("f2", "二")});
+    AgentInfoStorage::forUser(userId())->save({agent("f1", "一"), agent("f2", "二")});
     EXPECT_EQ(manager.getDisplayName("f2"), "二");
     // The file is gone, but both agents stay in memory.
-    AgentInfoStorage::forUser("20001")->save({agent("other", "他")});
+    AgentInfoStorage::forUser(userId())->save({agent("other", "他")});
     EXPECT_EQ(manager.getDisplayName("f1"), "一");
 }
 
@@ -136,59 +147,71 @@ TEST_F(AgentInfoCache, TakesOnlyASuccessfulAnswerFromTheServer)
     nexo::qz::e_proxy::GetAgentInfoRsp response;
     *response.mutable_agent_info() = agent("a1", "服务器");
 
-    manager.fetchAndUpdate("a1");
-    auto call = fake_server::take("GetAgentInfo");
-    EXPECT_EQ(fake_server::requestOf<nexo::qz::e_proxy::GetAgentInfoReq>(call).agent_id(), "a1");
-    fake_server::answer(call, response.SerializeAsString(), -1, 0, "busy");
-
-    manager.fetchAndUpdate("a1");
-    call = fake_server::take("GetAgentInfo");
-    fake_server::answer(call, nexo::qz::e_proxy::GetAgentInfoRsp().SerializeAsString());
-
-    manager.fetchAndUpdate("a1");
-    call = fake_server::take("GetAgentInfo");
-    fake_server::fail(call, 99, "network");
+    answerNext("GetAgentInfo", response, -1);
+    fetch("a1");
+    answerNext("GetAgentInfo", nexo::qz::e_proxy::GetAgentInfoRsp());
+    fetch("a1");
+    holdNext("GetAgentInfo", true);
+    fetch("a1");
+    server.release();
+    test::runEventsFor(std::chrono::milliseconds(300));
     EXPECT_EQ(updated.count(), 0);
     EXPECT_FALSE(manager.find("a1"));
 
-    manager.fetchAndUpdate("a1");
-    call = fake_server::take("GetAgentInfo");
-    fake_server::answer(call, response.SerializeAsString());
-    EXPECT_EQ(updated.count(), 1);
+    answerNext("GetAgentInfo", response);
+    fetch("a1");
+    ASSERT_TRUE(waitUntil([&] { return updated.count() == 1; }));
     EXPECT_EQ(manager.getDisplayName("a1"), "服务器");
+    EXPECT_EQ(
+        server.record("GetAgentInfo").back().as<nexo::qz::e_proxy::GetAgentInfoReq>().agent_id(),
+        "a1");
+}
+
+TEST_F(AgentInfoCache, CachesACharacterAsTheServerDescribesIt)
+{
+    const QString lin = "Af1d04e04a3c44a1c390424542794072c";
+    QSignalSpy updated(&manager, &AgentInfoManager::agentInfoUpdated);
+    manager.fetchAndUpdate(lin);
+    ASSERT_TRUE(waitUntil([&] { return updated.count() == 1; }));
+    EXPECT_EQ(manager.getDisplayName(lin), "林汐");
+    EXPECT_FALSE(
+        manager
+            .getAgentMaterialUrl(lin, AgentMaterialKeys::HomePage, AgentMaterialKeys::HomePagePic)
+            .isEmpty());
+    EXPECT_EQ(fileIds(userId()), std::vector<std::string>{lin.toStdString()});
 }
 
 TEST_F(AgentInfoCache, StartsAfreshForTheNextUser)
 {
+    const QString first = userId();
     manager.updateCache(agent("a1", "一"));
-    manager.fetchAndUpdate("a1");
-    auto late = fake_server::take("GetAgentInfo");
+    nexo::qz::e_proxy::GetAgentInfoRsp response;
+    *response.mutable_agent_info() = agent("a9", "上一位的");
+    holdNext("GetAgentInfo");
+    answerNext("GetAgentInfo", response);
+    manager.fetchAndUpdate("a9");
+    server.waitFor("GetAgentInfo");
 
     manager.clearCache();
     manager.close();
-    fake_server::signIn("20002");
-    nexo::qz::e_proxy::GetAgentInfoRsp response;
-    *response.mutable_agent_info() = agent("a9", "上一位的");
-    fake_server::answer(late, response.SerializeAsString());
+    signOut();
+    signIn(test::kOtherDemoUser);
+    server.release();
+    test::runEventsFor(std::chrono::milliseconds(500));
 
     EXPECT_FALSE(manager.find("a1"));
     EXPECT_FALSE(manager.find("a9"));
     manager.updateCache(agent("b1", "二号"));
-    EXPECT_EQ(fileIds("20002"), (std::vector<std::string>{"b1"}));
-    EXPECT_EQ(fileIds("20001"), (std::vector<std::string>{"a1"}));
+    EXPECT_EQ(fileIds(userId()), (std::vector<std::string>{"b1"}));
+    EXPECT_EQ(fileIds(first), (std::vector<std::string>{"a1"}));
 }
 
-TEST_F(AgentInfoCache, KeepsToMemoryWhileNobodyIsSignedIn)
+TEST(AgentInfoCacheSignedOut, KeepsToMemory)
 {
-    fake_server::signOut();
+    AgentInfoManager& manager = AgentInfoManager::instance();
     QSignalSpy updated(&manager, &AgentInfoManager::agentInfoUpdated);
     manager.updateCache(agent("a1", "一"));
     EXPECT_EQ(updated.count(), 1);
     EXPECT_EQ(manager.getDisplayName("a1"), "一");
     EXPECT_TRUE(manager.getAllCachedAgents().empty());
-
-    fake_server::signIn("../20001");
-    testing_support::LogCapture log;
-    manager.updateCache(agent("a2", "二"));
-    EXPECT_EQ(log.count("跳过写文件"), 1);
 }

@@ -1,4 +1,6 @@
-#include "FakeServer.h"
+#include "core/config/ConfigKeys.h"
+#include "core/config/QvstConfig.h"
+#include "core/environment/EnvironmentManager.h"
 #include "support/LogCapture.h"
 
 #include "account/AgentInfoStorage.h"
@@ -153,10 +155,10 @@ TEST(AgentListFile, IsNamedForTheEnvironment)
         {2, "/db/10086/agent_list_prod.pb"},
     };
     for (const auto& [environment, name] : cases) {
-        fake_server::setEnvironment(environment);
+        QvstConfig::instance().globalStore().setInt(QString(ConfigKeys::Environment), environment);
+        lumiaro::EnvironmentManager::reload();
         EXPECT_TRUE(AgentInfoStorage::forUser("10086")->path().endsWith(name)) << environment;
     }
-    fake_server::setEnvironment(0);
 }
 
 TEST(AgentListFile, RefusesAUserIdThatIsNoFolderName)

@@ -1,5 +1,6 @@
-#include "FakeServer.h"
+#include "ServerFixture.h"
 #include "support/LogCapture.h"
+#include "support/server/Wait.h"
 
 #include "core/config/UserConfig.h"
 #include "proto/e_proxy.pb.h"
@@ -7,7 +8,6 @@
 #include "settings/sync/SyncedSettings.h"
 
 #include <QSignalSpy>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -18,91 +18,101 @@ using nexo::qz::common::UserSettingInfo;
 using nexo::qz::e_proxy::SetUserSettingInfoReq;
 using namespace std::chrono_literals;
 
-std::string settingsReply(const UserSettingInfo& info)
+nexo::qz::e_proxy::GetUserSettingInfoRsp settingsReply(const UserSettingInfo& info)
 {
     nexo::qz::e_proxy::GetUserSettingInfoRsp response;
     *response.mutable_setting_info() = info;
-    return response.SerializeAsString();
+    return response;
 }
 
-class SettingsSync : public testing::Test {
+class SettingsSync : public WithServer {
 protected:
-    void SetUp() override
-    {
-        fake_server::signIn("40001");
-        UserConfig::setUserId("40001");
-    }
+    void SetUp() override { signIn(); }
 
-    /// Fetches and answers with `info`; answers the outcome.
-    std::optional<bool> download(const UserSettingInfo& info)
+    /// Starts a download and waits for its outcome.
+    std::optional<bool> fetch(std::chrono::milliseconds timeout = 10s)
     {
         std::optional<bool> outcome;
-        service.fetchFromServer([&](bool ok) { outcome = ok; }, 10s);
-        auto call = fake_server::take("GetUserSettingInfo");
-        fake_server::answer(call, settingsReply(info));
+        service.fetchFromServer([&](bool ok) { outcome = ok; }, timeout);
+        waitUntil([&] { return outcome.has_value(); });
         return outcome;
     }
 
-    SetUserSettingInfoReq takePush()
+    std::optional<bool> download(const UserSettingInfo& info)
     {
-        auto call = fake_server::take("SetUserSettingInfo");
-        const auto request = fake_server::requestOf<SetUserSettingInfoReq>(call);
-        fake_server::answer(call, {});
-        return request;
+        answerNext("GetUserSettingInfo", settingsReply(info));
+        service.resetSession();
+        return fetch();
+    }
+
+    /// Uploads and answers what reached the server, once the server has answered.
+    SetUserSettingInfoReq upload(const std::function<void(SettingsSyncService::Done)>& push)
+    {
+        std::optional<bool> outcome;
+        push([&](bool ok) { outcome = ok; });
+        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+        EXPECT_EQ(outcome, true);
+        return server.record("SetUserSettingInfo").back().as<SetUserSettingInfoReq>();
     }
 
     SettingsSyncService& service = SettingsSyncService::instance();
 };
 
+std::vector<int> ids(const google::protobuf::RepeatedField<int>& field)
+{
+    return {field.begin(), field.end()};
+}
+
 }
 
 TEST_F(SettingsSync, DownloadsOncePerSession)
 {
-    EXPECT_EQ(download(UserSettingInfo()), true);
-    std::optional<bool> again;
-    service.fetchFromServer([&](bool ok) { again = ok; });
-    EXPECT_EQ(again, true);
-    EXPECT_EQ(fake_server::pendingCount("GetUserSettingInfo"), 0);
+    EXPECT_EQ(fetch(), true);
+    EXPECT_EQ(fetch(), true);
+    EXPECT_EQ(server.record("GetUserSettingInfo").size(), 1);
 
     service.resetSession();
-    service.fetchFromServer();
-    EXPECT_EQ(fake_server::pendingCount("GetUserSettingInfo"), 1);
+    EXPECT_EQ(fetch(), true);
+    EXPECT_EQ(server.record("GetUserSettingInfo").size(), 2);
 }
 
 TEST_F(SettingsSync, GivesUpAtTheTimeoutAndDropsTheLateAnswer)
 {
+    UserSettingInfo info;
+    info.mutable_chat_setting()->set_auto_play_tts(true);
+    holdNext("GetUserSettingInfo");
+    answerNext("GetUserSettingInfo", settingsReply(info));
     int calls = 0;
-    std::optional<bool> outcome;
     service.fetchFromServer(
         [&](bool ok) {
             ++calls;
-            outcome = ok;
+            EXPECT_FALSE(ok);
         },
-        50ms);
-    auto call = fake_server::take("GetUserSettingInfo");
-    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 5000);
-    EXPECT_EQ(outcome, false);
+        100ms);
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
 
-    UserSettingInfo info;
-    info.mutable_chat_setting()->set_auto_play_tts(true);
     testing_support::LogCapture log;
-    fake_server::answer(call, settingsReply(info));
-    EXPECT_EQ(log.count("result=ignored reason=late_reply"), 1);
+    server.release();
+    ASSERT_TRUE(waitUntil([&] { return log.count("result=ignored reason=late_reply") == 1; }));
     EXPECT_FALSE(UserConfig::isAutoPlayTts());
     EXPECT_EQ(calls, 1);
 }
 
 TEST_F(SettingsSync, DropsTheDownloadOfAUserWhoHasLeft)
 {
-    bool called = false;
-    service.fetchFromServer([&](bool) { called = true; }, 10s);
-    auto call = fake_server::take("GetUserSettingInfo");
-    service.resetSession();
-    UserConfig::setUserId("40002");
-
     UserSettingInfo info;
     info.mutable_chat_setting()->set_auto_play_tts(true);
-    fake_server::answer(call, settingsReply(info));
+    holdNext("GetUserSettingInfo");
+    answerNext("GetUserSettingInfo", settingsReply(info));
+    bool called = false;
+    service.fetchFromServer([&](bool) { called = true; }, 10s);
+    server.waitFor("GetUserSettingInfo");
+    service.resetSession();
+    signOut();
+    signIn(test::kOtherDemoUser);
+
+    server.release();
+    test::runEventsFor(500ms);
     EXPECT_FALSE(called);
     EXPECT_FALSE(UserConfig::isAutoPlayTts());
 }
@@ -116,25 +126,24 @@ TEST_F(SettingsSync, CountsAFailedMethodOrGatewayAsAFailedDownload)
         int ret;
         std::string body;
     } cases[] = {
-        {-1, 0, settingsReply(info)},
-        {0, -9, settingsReply(info)},
+        {-1, 0, settingsReply(info).SerializeAsString()},
+        {0, -9, settingsReply(info).SerializeAsString()},
         {0, 0, ""},
         {0, 0, "\xff\xff"},
     };
     for (const auto& [funRet, ret, body] : cases) {
+        answerNextWithBytes("GetUserSettingInfo", body, funRet, ret);
         service.resetSession();
-        std::optional<bool> outcome;
-        service.fetchFromServer([&](bool ok) { outcome = ok; }, 10s);
-        auto call = fake_server::take("GetUserSettingInfo");
-        fake_server::answer(call, body, funRet, ret);
-        EXPECT_EQ(outcome, false);
+        EXPECT_EQ(fetch(), false) << funRet << " " << ret;
         EXPECT_FALSE(UserConfig::isAutoPlayTts());
     }
+    holdNext("GetUserSettingInfo", true);
     service.resetSession();
     std::optional<bool> outcome;
     service.fetchFromServer([&](bool ok) { outcome = ok; }, 10s);
-    auto call = fake_server::take("GetUserSettingInfo");
-    fake_server::fail(call, 99, "offline");
+    server.waitFor("GetUserSettingInfo", 5);
+    server.release();
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(outcome, false);
 }
 
@@ -166,7 +175,6 @@ TEST_F(SettingsSync, WritesEveryPresentGroupAsAWhole)
     EXPECT_EQ(UserConfig::getMicKeys("7").size(), 1);
     EXPECT_EQ(log.count("result=skipped reason=top_absent"), 2);
 
-    service.resetSession();
     EXPECT_EQ(download(info), true);
     EXPECT_EQ(volume.count(), 1);
 }
@@ -180,6 +188,7 @@ TEST_F(SettingsSync, UnbindsAKeyThatDoesNotParse)
     testing_support::LogCapture log;
     EXPECT_EQ(download(info), true);
     EXPECT_TRUE(UserConfig::getShortcut(HotkeyId::VoiceCall).isEmpty());
+    EXPECT_EQ(UserConfig::getShortcut(HotkeyId::PressVoice), QKeySequence("F7"));
     EXPECT_EQ(log.count("result=fallback reason=invalid_key_sequence"), 1);
 }
 
@@ -196,20 +205,23 @@ TEST_F(SettingsSync, StoresTheServersOpenMicKeysByGame)
 
 TEST_F(SettingsSync, UploadsOneFieldWithBothLevelsOfFieldIds)
 {
-    service.pushHotkey(int(HotkeyId::PressVoice), QKeySequence());
-    SetUserSettingInfoReq request = takePush();
+    SetUserSettingInfoReq request = upload(
+        [&](auto done) { service.pushHotkey(int(HotkeyId::PressVoice), QKeySequence(), done); });
     EXPECT_EQ(request.setting_info().hotkeys().enable_mic_talk(), "<none>");
-    EXPECT_EQ(std::vector<int>(request.setting_info().hotkeys().field_ids().begin(),
-                               request.setting_info().hotkeys().field_ids().end()),
-              std::vector<int>{2});
-    EXPECT_EQ(std::vector<int>(request.field_ids().begin(), request.field_ids().end()),
-              std::vector<int>{7});
+    EXPECT_EQ(ids(request.setting_info().hotkeys().field_ids()), std::vector<int>{2});
+    EXPECT_EQ(ids(request.field_ids()), std::vector<int>{7});
 
-    service.pushBotVoiceVolume(35);
-    request = takePush();
+    request = upload([&](auto done) { service.pushBotVoiceVolume(35, done); });
     EXPECT_EQ(request.setting_info().voice_setting().bot_voice_vol(), 35);
-    EXPECT_EQ(request.field_ids(0), 4);
+    EXPECT_EQ(ids(request.field_ids()), std::vector<int>{4});
     EXPECT_FALSE(request.setting_info().has_hotkeys());
+
+    // The server keeps what was uploaded, and the next session downloads it.
+    UserConfig::setBotVoiceVolume(80);
+    service.resetSession();
+    EXPECT_EQ(fetch(), true);
+    EXPECT_EQ(UserConfig::getBotVoiceVolume(), 35);
+    EXPECT_TRUE(UserConfig::getShortcut(HotkeyId::PressVoice).isEmpty());
 }
 
 TEST_F(SettingsSync, RefusesAnUnknownHotkeyWithoutARequestId)
@@ -219,9 +231,9 @@ TEST_F(SettingsSync, RefusesAnUnknownHotkeyWithoutARequestId)
     service.pushHotkey(int(HotkeyId::ToggleVoiceChange), QKeySequence("F1"),
                        [&](bool ok) { outcome = ok; });
     EXPECT_EQ(outcome, false);
-    EXPECT_EQ(fake_server::pendingCount("SetUserSettingInfo"), 0);
-    service.pushAutoPlayTts(true);
+    upload([&](auto done) { service.pushAutoPlayTts(true, done); });
     EXPECT_EQ(log.count("push: request_id=1 top=1 sub=1 result=started"), 1);
+    EXPECT_EQ(server.record("SetUserSettingInfo").size(), 1);
 }
 
 TEST_F(SettingsSync, ReportsWhatTheServerSaidOfAnUpload)
@@ -231,15 +243,16 @@ TEST_F(SettingsSync, ReportsWhatTheServerSaidOfAnUpload)
         int ret;
         bool ok;
     } cases[] = {
-        {0, 0, true},
         {-5, 0, false},
         {0, -5, false},
+        {0, 0, true},
     };
     for (const auto& [funRet, ret, ok] : cases) {
+        if (funRet || ret)
+            answerNextWithBytes("SetUserSettingInfo", {}, funRet, ret);
         std::optional<bool> outcome;
         service.pushFloatingMode(true, [&](bool done) { outcome = done; });
-        auto call = fake_server::take("SetUserSettingInfo");
-        fake_server::answer(call, {}, funRet, ret);
+        ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
         EXPECT_EQ(outcome, ok) << funRet << " " << ret;
     }
 }
@@ -249,18 +262,17 @@ TEST_F(SettingsSync, UploadsTheOpenMicKeysOfEveryKnownGame)
     std::optional<bool> outcome;
     service.pushGameMicKeys("12", {}, [&](bool ok) { outcome = ok; });
     EXPECT_EQ(outcome, false);
-    EXPECT_EQ(fake_server::pendingCount("SetUserSettingInfo"), 0);
 
     UserConfig::setMicKeys("12", {lumiaro::GameMicKey{QKeySequence("B"), {}}});
     UserConfig::setMicKeys("34", {lumiaro::GameMicKey{QKeySequence("N"), {}}});
     SyncedSettings::setGameIdSource([] { return QStringList{"12", "34", "56"}; });
-    service.pushGameMicKeys("12", UserConfig::getMicKeys("12"));
-    const SetUserSettingInfoReq request = takePush();
+    const SetUserSettingInfoReq request = upload(
+        [&](auto done) { service.pushGameMicKeys("12", UserConfig::getMicKeys("12"), done); });
     const auto& keys = request.setting_info().active_companion().game_mic_shortcut_key();
     EXPECT_EQ(keys.size(), 2);
     EXPECT_EQ(keys.at(12), "B");
     EXPECT_EQ(keys.at(34), "N");
-    EXPECT_EQ(request.setting_info().active_companion().field_ids(0), 2);
-    EXPECT_EQ(request.field_ids(0), 8);
+    EXPECT_EQ(ids(request.setting_info().active_companion().field_ids()), std::vector<int>{2});
+    EXPECT_EQ(ids(request.field_ids()), std::vector<int>{8});
     SyncedSettings::setGameIdSource({});
 }

@@ -1,8 +1,9 @@
-#include "FakeServer.h"
+#include "ServerFixture.h"
 #include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
 
 #include "commerce/StatUrlReporter.h"
+#include "net/session/UserSession.h"
 
 #include <QTest>
 
@@ -20,23 +21,17 @@ QStringList names(const QList<test::Arrival>& arrivals)
     return found;
 }
 
-class StatPings : public testing::Test {
+class StatPings : public WithServer {
 protected:
-    void SetUp() override
-    {
-        fake_server::signIn("50001", 2);
-        fake_server::setDevice("00000000-1111-2222-3333-444444444444");
-    }
-
     QString url(const QString& name) const { return server.siteUrl("/stat/" + name).toString(); }
-
-    test::LocalServer server;
 };
 
 }
 
 TEST_F(StatPings, SendsOnlyHttpsAddressesInTurnWithTheUsersIdentity)
 {
+    signIn();
+    server.clearRecord();
     commerce::StatUrlReporter reporter;
     testing_support::LogCapture log;
     QString plain = url("plain");
@@ -48,9 +43,12 @@ TEST_F(StatPings, SendsOnlyHttpsAddressesInTurnWithTheUsersIdentity)
     const QList<test::Arrival> arrivals = server.record();
     EXPECT_EQ(names(arrivals), (QStringList{"/stat/a", "/stat/b", "/stat/c"}));
     ASSERT_FALSE(arrivals.isEmpty());
-    EXPECT_EQ(arrivals[0].headers.value("userid"), "50001");
-    EXPECT_EQ(arrivals[0].headers.value("usertype"), "2");
-    EXPECT_EQ(arrivals[0].headers.value("tamsel36"), "00000000-1111-2222-3333-444444444444");
+    EXPECT_EQ(arrivals[0].headers.value("userid"), userId());
+    EXPECT_EQ(arrivals[0].headers.value("usertype"),
+              QString::number(UserSession::instance().userIdType()));
+    EXPECT_NE(arrivals[0].headers.value("usertype"), "0");
+    EXPECT_EQ(arrivals[0].headers.value("tamsel36"), UserSession::instance().tamsel36());
+    EXPECT_FALSE(UserSession::instance().tamsel36().isEmpty());
     EXPECT_EQ(log.count("skip non-HTTPS stat url"), 1);
     EXPECT_EQ(log.count("GET stat succeeded"), 3);
 }
@@ -63,7 +61,6 @@ TEST_F(StatPings, GoesOnAfterAnErrorOrASilentServer)
     test::Fault silent;
     silent.hold = true;
     server.fault("/stat/silent", silent);
-    fake_server::signOut();
 
     commerce::StatUrlReporter reporter(300ms);
     testing_support::LogCapture log;

@@ -63,8 +63,9 @@ struct SettingsSyncService::Fetch {
 
 SettingsSyncService& SettingsSyncService::instance()
 {
-    static SettingsSyncService service;
-    return service;
+    // Never destroyed: its requests must not outlive the application's network access.
+    static auto* service = new SettingsSyncService;
+    return *service;
 }
 
 SettingsSyncService::SettingsSyncService()
