@@ -135,6 +135,15 @@ void setImageLoader(ImageLoader loader)
     installedLoader() = std::move(loader);
 }
 
+ImageCancelToken loadImage(const ImageRequest& request, QObject* context,
+                           std::function<void(const ImageResult&)> deliver)
+{
+    const ImageLoader& loader = installedLoader();
+    if (!loader || !deliver)
+        return {};
+    return loader(request, context, std::move(deliver));
+}
+
 ImageCancelToken bindImage(QLabel* label, const ImageRequest& request,
                            const ImageBindOptions& options)
 {
