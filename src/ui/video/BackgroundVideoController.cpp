@@ -17,7 +17,7 @@ constexpr const char* kTag = "BgVideo";
 bool isRemote(const QString& source)
 {
     return source.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || source.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+           || source.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
 
 /// A remote source as the log may show it: its query may hold a token.
@@ -60,7 +60,7 @@ void BackgroundVideoController::ensurePlayer()
 bool BackgroundVideoController::canStart() const
 {
     return m_active && !m_source.isEmpty() && !m_fallback && m_player
-        && !m_player->source().isEmpty();
+           && !m_player->source().isEmpty();
 }
 
 void BackgroundVideoController::setSource(const QString& source)
@@ -243,8 +243,8 @@ void BackgroundVideoController::handlePlaybackError(int error, const QString& me
     writeLog(LogWarning, kTag,
              "video background playback failed: source='%s', error=%d, message='%s', %s, "
              "controller=%p active=%d",
-             loggable(m_source).constData(), error, qUtf8Printable(message),
-             qUtf8Printable(state), static_cast<void*>(this), m_active);
+             loggable(m_source).constData(), error, qUtf8Printable(message), qUtf8Printable(state),
+             static_cast<void*>(this), m_active);
     emit playbackFailed();
 
     const QString reason = QString("error=%1, message=[%2]").arg(error).arg(message);
@@ -275,9 +275,9 @@ QString BackgroundVideoController::describePlayerState(const QMediaPlayer* playe
     text += QString(" playbackState=%1").arg(int(player->playbackState()));
     text += QString(" position=%1").arg(player->position());
     // A path with a drive letter parses as an address whose scheme is that letter.
-    const QString local = url.isLocalFile() ? url.toLocalFile()
-        : url.scheme().size() == 1          ? url.toString()
-                                            : QString();
+    const QString local = url.isLocalFile()          ? url.toLocalFile()
+                          : url.scheme().size() == 1 ? url.toString()
+                                                     : QString();
     if (!local.isEmpty()) {
         const QFileInfo file(local);
         text += QString(" localFile='%1'").arg(local);

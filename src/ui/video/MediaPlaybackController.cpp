@@ -150,8 +150,8 @@ void MediaPlaybackController::stop()
 void MediaPlaybackController::togglePlayback()
 {
     const bool wantsPlay = m_player->mediaStatus() == QMediaPlayer::LoadingMedia
-        ? !m_playRequested
-        : m_player->playbackState() != QMediaPlayer::PlayingState;
+                               ? !m_playRequested
+                               : m_player->playbackState() != QMediaPlayer::PlayingState;
     if (wantsPlay)
         play();
     else

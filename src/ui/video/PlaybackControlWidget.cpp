@@ -262,8 +262,8 @@ protected:
         const double travel = std::max(width() - knob, 0.0);
         const double track = std::min(double(height()), kTrack * m_scale);
         const double fraction = minimum() < maximum()
-            ? double(value() - minimum()) / double(maximum() - minimum())
-            : 0.0;
+                                    ? double(value() - minimum()) / double(maximum() - minimum())
+                                    : 0.0;
         const double top = (height() - track) / 2;
         const double corner = track / 2;
 
@@ -312,8 +312,7 @@ void applyButtonIcons(PlaybackIconButton& button, const IconFiles& files)
 {
     const QSize size = button.size();
     const double ratio = button.devicePixelRatioF();
-    const QPixmap normal =
-        HiDpiIcon::LoadPixmap(files.normal, size.width(), size.height(), ratio);
+    const QPixmap normal = HiDpiIcon::LoadPixmap(files.normal, size.width(), size.height(), ratio);
     QPixmap hover = HiDpiIcon::LoadPixmap(files.hover, size.width(), size.height(), ratio);
     if (hover.isNull())
         hover = normal;
@@ -353,9 +352,9 @@ PlaybackControlWidget::PlaybackControlWidget(QWidget* parent)
     m_progressSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_progressSlider->setCursor(Qt::PointingHandCursor);
     m_progressSlider->setAccessibleName(tr("视频播放进度"));
-    for (QPushButton* button : {static_cast<QPushButton*>(m_playButton),
-                                static_cast<QPushButton*>(m_volumeButton),
-                                static_cast<QPushButton*>(m_replayButton)})
+    for (QPushButton* button :
+         {static_cast<QPushButton*>(m_playButton), static_cast<QPushButton*>(m_volumeButton),
+          static_cast<QPushButton*>(m_replayButton)})
         prepareButton(*button);
     m_replayButton->setAccessibleName(tr("从头重播"));
 
@@ -373,8 +372,7 @@ PlaybackControlWidget::PlaybackControlWidget(QWidget* parent)
             m_controller->replay();
     });
     connect(m_volumeButton, &QPushButton::clicked, this, &PlaybackControlWidget::toggleMute);
-    connect(m_progressSlider, &QSlider::sliderReleased, this,
-            &PlaybackControlWidget::seekToSlider);
+    connect(m_progressSlider, &QSlider::sliderReleased, this, &PlaybackControlWidget::seekToSlider);
 
     updateEnabledState(false);
 }
@@ -466,9 +464,9 @@ void PlaybackControlWidget::setScale(double scale)
         return;
     m_scale = scale;
     const int side = atLeast(1, kButtonSize * scale);
-    for (QPushButton* button : {static_cast<QPushButton*>(m_playButton),
-                                static_cast<QPushButton*>(m_volumeButton),
-                                static_cast<QPushButton*>(m_replayButton)})
+    for (QPushButton* button :
+         {static_cast<QPushButton*>(m_playButton), static_cast<QPushButton*>(m_volumeButton),
+          static_cast<QPushButton*>(m_replayButton)})
         button->setFixedSize(side, side);
     m_layout->setSpacing(atLeast(0, kSpacing * scale));
 

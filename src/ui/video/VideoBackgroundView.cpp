@@ -39,8 +39,8 @@ void VideoBackgroundView::onStatusChanged(QQuickWidget::Status status)
 {
     if (status == QQuickWidget::Error) {
         const QList<QQmlError> found = errors();
-        const QString reason = found.isEmpty() ? QStringLiteral("qml load error")
-                                               : found.first().toString();
+        const QString reason =
+            found.isEmpty() ? QStringLiteral("qml load error") : found.first().toString();
         writeLog(LogWarning, kTag, "VideoBackgroundView qml load failed: %s",
                  qUtf8Printable(reason));
         emit videoBackgroundUnavailable(reason);
@@ -65,6 +65,10 @@ void VideoBackgroundView::onStatusChanged(QQuickWidget::Status status)
                 &VideoBackgroundView::onSceneGraphError, Qt::UniqueConnection);
         connect(window, &QQuickWindow::sceneGraphInitialized, this,
                 &VideoBackgroundView::onSceneGraphInitialized, Qt::UniqueConnection);
+        // A widget drawn by the software renderer never initialises a scene graph of its own;
+        // its first frame tells the backend instead.
+        connect(window, &QQuickWindow::afterRendering, this,
+                &VideoBackgroundView::onSceneGraphInitialized, Qt::UniqueConnection);
     }
     if (!m_readyEmitted) {
         m_readyEmitted = true;
@@ -77,10 +81,13 @@ void VideoBackgroundView::onSceneGraphInitialized()
     if (m_backendKnown)
         return;
     m_backendKnown = true;
+    disconnect(quickWindow(), &QQuickWindow::afterRendering, this,
+               &VideoBackgroundView::onSceneGraphInitialized);
     const QSGRendererInterface* renderer = quickWindow()->rendererInterface();
     const auto api = renderer ? renderer->graphicsApi() : QSGRendererInterface::Null;
     if (api == QSGRendererInterface::Software || api == QSGRendererInterface::Null) {
-        writeLog(LogWarning, kTag, "VideoBackgroundView: software rendering backend, fallback to CPU");
+        writeLog(LogWarning, kTag,
+                 "VideoBackgroundView: software rendering backend, fallback to CPU");
         m_readyEmitted = false;
         emit videoBackgroundUnavailable(QStringLiteral("software backend"));
     }

@@ -45,6 +45,11 @@ VideoPlayerWidget::VideoPlayerWidget(QWidget* parent)
     setAccessibleName(tr("视频播放控件"));
     setAttribute(Qt::WA_TranslucentBackground, false);
     setAutoFillBackground(true);
+    // The built-in bar and status line are white, so they sit on the video's own black.
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, Qt::black);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    setPalette(dark);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     m_stallTimer->setSingleShot(true);
@@ -191,8 +196,8 @@ bool VideoPlayerWidget::framesExpected() const
 {
     const QMediaPlayer* player = m_controller->player();
     return m_contentType == Video && m_hasFrame
-        && player->playbackState() == QMediaPlayer::PlayingState
-        && player->mediaStatus() != QMediaPlayer::EndOfMedia;
+           && player->playbackState() == QMediaPlayer::PlayingState
+           && player->mediaStatus() != QMediaPlayer::EndOfMedia;
 }
 
 void VideoPlayerWidget::updateStallTimer()
@@ -232,7 +237,8 @@ void VideoPlayerWidget::onMediaStatusChanged(int status)
     if (m_contentType != Video || status != player->mediaStatus())
         return;
     const bool over = status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia;
-    const bool noFrameComing = m_controller->isMediaReady()
+    const bool noFrameComing =
+        m_controller->isMediaReady()
         && (!m_controller->playRequested()
             || (status == QMediaPlayer::BufferedMedia && !player->hasVideo()));
     if (over || noFrameComing)

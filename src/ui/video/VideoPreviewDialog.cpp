@@ -58,7 +58,9 @@ QImage grabStrip(const QWidget& dialog, const QRect& area)
     if (!window || !area.isValid())
         return {};
     const QPoint topLeft = dialog.mapTo(window, area.topLeft());
-    return window->grab(QRect(topLeft, area.size())).toImage().convertToFormat(QImage::Format_RGB32);
+    return window->grab(QRect(topLeft, area.size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 }
@@ -276,11 +278,11 @@ bool VideoPreviewDialog::openVideo(const QUrl& url)
     m_requestConnections[0] =
         connect(m_player, &VideoPlayerWidget::loadingChanged, this,
                 [this, generation](bool loading) { onPlayerLoadingChanged(generation, loading); });
-    m_requestConnections[1] = connect(
-        m_player->controller(), &lumiaro::media::MediaPlaybackController::mediaStatusChanged, this,
-        [this, generation](QMediaPlayer::MediaStatus status) {
-            onRequestMediaStatus(generation, status);
-        });
+    m_requestConnections[1] = connect(m_player->controller(),
+                                      &lumiaro::media::MediaPlaybackController::mediaStatusChanged,
+                                      this, [this, generation](QMediaPlayer::MediaStatus status) {
+                                          onRequestMediaStatus(generation, status);
+                                      });
     const bool ok = m_player->playUrl(url);
     if (!alive)
         return false;
@@ -426,7 +428,7 @@ void VideoPreviewDialog::onHideTimeout()
 bool VideoPreviewDialog::isCursorOverPanel() const
 {
     return m_panel && m_panel->isVisible()
-        && m_panel->rect().contains(m_panel->mapFromGlobal(QCursor::pos()));
+           && m_panel->rect().contains(m_panel->mapFromGlobal(QCursor::pos()));
 }
 
 void VideoPreviewDialog::updateBottomBarVisibility()
@@ -452,7 +454,7 @@ void VideoPreviewDialog::updateCloseButtonVisibility()
 bool VideoPreviewDialog::canTogglePlayback() const
 {
     return m_started && m_player->contentType() == VideoPlayerWidget::Video
-        && m_player->controller()->isMediaReady();
+           && m_player->controller()->isMediaReady();
 }
 
 bool VideoPreviewDialog::handleSurfaceMouse(QObject* watched, QEvent* event)
@@ -480,8 +482,8 @@ bool VideoPreviewDialog::handleSurfaceMouse(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
         const bool click = !m_dragged && m_surface
-            && m_surface->rect().contains(m_surface->mapFromGlobal(global))
-            && (global - m_pressPosition).manhattanLength() < dragDistance;
+                           && m_surface->rect().contains(m_surface->mapFromGlobal(global))
+                           && (global - m_pressPosition).manhattanLength() < dragDistance;
         clearPress();
         if (click && canTogglePlayback())
             m_player->controller()->togglePlayback();
@@ -521,7 +523,7 @@ bool VideoPreviewDialog::eventFilter(QObject* watched, QEvent* event)
     if (watched == this && type == QEvent::UngrabMouse && m_pressed)
         clearPress();
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease
-        || type == QEvent::MouseMove;
+                       || type == QEvent::MouseMove;
     if (mouse && (watched == m_surface || (watched == this && m_pressed))
         && handleSurfaceMouse(watched, event))
         return true;
@@ -590,8 +592,7 @@ void VideoPreviewDialog::layoutPanel()
 void VideoPreviewDialog::setScale(double scale)
 {
     const double ratio = m_panel->devicePixelRatioF();
-    if (scale <= 0
-        || (qFuzzyCompare(scale, m_scale) && qFuzzyCompare(ratio, m_devicePixelRatio)))
+    if (scale <= 0 || (qFuzzyCompare(scale, m_scale) && qFuzzyCompare(ratio, m_devicePixelRatio)))
         return;
     m_scale = scale;
     m_devicePixelRatio = ratio;
@@ -602,16 +603,17 @@ void VideoPreviewDialog::setScale(double scale)
     const int side = atLeast(1, kCloseSize * scale);
     m_closeButton->setFixedSize(side, side);
     applyCloseIcon();
-    m_errorLabel->setFont(FontManager::font(FontManager::Regular, atLeast(1, kErrorFontSize * scale)));
+    m_errorLabel->setFont(
+        FontManager::font(FontManager::Regular, atLeast(1, kErrorFontSize * scale)));
 }
 
 void VideoPreviewDialog::applyCloseIcon()
 {
     HiDpiIcon::ApplyAutoSized(m_closeButton, kCloseNormal, kCloseHover);
     if (m_closeButton->underMouse()) {
-        const QPixmap hover = HiDpiIcon::LoadPixmap(kCloseHover, m_closeButton->width(),
-                                                    m_closeButton->height(),
-                                                    m_closeButton->devicePixelRatioF());
+        const QPixmap hover =
+            HiDpiIcon::LoadPixmap(kCloseHover, m_closeButton->width(), m_closeButton->height(),
+                                  m_closeButton->devicePixelRatioF());
         m_closeButton->setIcon(hover);
     }
 }
@@ -654,8 +656,8 @@ void VideoPreviewDialog::sampleCornerColors()
     if (!panel.isValid())
         return;
     const int stripWidth = kSampleFar - kSampleNear + 1;
-    const QImage left = grabStrip(
-        *this, QRect(panel.left() - kSampleFar, panel.top(), stripWidth, panel.height()));
+    const QImage left =
+        grabStrip(*this, QRect(panel.left() - kSampleFar, panel.top(), stripWidth, panel.height()));
     const QImage right = grabStrip(
         *this, QRect(panel.right() + kSampleNear, panel.top(), stripWidth, panel.height()));
     const int rows = std::max(1, int(std::ceil(kSampleRows * left.devicePixelRatio())));
@@ -676,9 +678,10 @@ QColor VideoPreviewDialog::averageRowColor(const QImage& image, int first, int c
     const int end = std::clamp(first + count, start, std::max(height, start));
     if (image.isNull() || image.width() < 1 || end <= start)
         return QColor(0, 0, 0, 255);
-    const QImage pixels = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
-        ? image
-        : image.convertToFormat(QImage::Format_RGB32);
+    const QImage pixels =
+        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+            ? image
+            : image.convertToFormat(QImage::Format_RGB32);
     quint64 blue = 0, green = 0, red = 0;
     for (int y = start; y < end; ++y) {
         const auto* row = reinterpret_cast<const uchar*>(pixels.constScanLine(y));
