@@ -200,10 +200,9 @@ void BackgroundVideoController::clearVideoOutput()
 
 void BackgroundVideoController::setActive(bool active)
 {
-    if (!active || m_active)
-        return;
-    m_active = true;
-    if (canStart())
+    const bool resumed = active && !m_active;
+    m_active = active;
+    if (resumed && canStart())
         m_player->play();
 }
 

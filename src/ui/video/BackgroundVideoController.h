@@ -24,6 +24,7 @@ public:
     /// The video output item the player renders into.
     void setVideoOutput(QObject* output);
     void clearVideoOutput();
+    /// Playback is wanted (the default); becoming wanted again resumes the video.
     void setActive(bool active);
     void play();
     bool inFallback() const { return m_fallback; }
