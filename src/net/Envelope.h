@@ -19,7 +19,7 @@ namespace envelope {
 using Request = nexo::qz::e_connect_server::Request;
 
 /// The envelope of the call that `body` is the request of: an `XReq` goes to the function `X` of
-/// the service in the same schema.
+/// the service in the same schema. The body is not stored yet.
 Request forCall(const google::protobuf::Message& body);
 
 /// Stores `body`, and the id of the game being played if there is one.
@@ -34,5 +34,6 @@ std::string encodeAuthInfo(const nexo::qz::common::AuthInfo& authInfo);
 
 /// The game that envelopes name from now on; empty for none. The play session sets it.
 void setCurrentGameId(const QString& gameId);
+QString currentGameId();
 
 }

@@ -39,7 +39,8 @@ public:
     explicit NyoWebSocketClient(Options options, QObject* parent = nullptr);
     ~NyoWebSocketClient() override;
 
-    /// Does nothing when a socket exists. An expired access token is renewed first.
+    /// Does nothing when a socket exists. An expired access token is renewed first, so that no
+    /// handshake carries it.
     void open();
     /// Closes the socket and stops reconnecting; `open()` starts again.
     void destroySocket();
@@ -81,4 +82,7 @@ private:
     QTimer m_phaseTimer;
     Phase m_phase = Phase::Stopped;
     int m_missedPongs = 0;
+    /// Moves on with every `destroySocket`, so that a renewal that ends later opens nothing.
+    quint64 m_openGeneration = 0;
+    bool m_renewing = false;
 };

@@ -61,6 +61,9 @@ class Accounts:
         self._store = store
         control.command("sign_in", self._sign_in_directly)
         control.command("expire_tokens", self._expire_tokens)
+        control.command("token_lifetimes", self._set_lifetimes)
+        self._lifetimes = {TokenKind.ACCESS: ACCESS_LIFETIME_MS,
+                           TokenKind.REFRESH: REFRESH_LIFETIME_MS}
 
     def profile(self, user_id):
         """The user's `UserInfo`."""
@@ -81,8 +84,7 @@ class Accounts:
         if not self.is_invited(user_id):
             raise Refusal(Code.INVITATION_NEEDED, "an invitation is needed")
 
-    def start_session(self, user_id, device_id, access_ms=ACCESS_LIFETIME_MS,
-                      refresh_ms=REFRESH_LIFETIME_MS):
+    def start_session(self, user_id, device_id, access_ms=None, refresh_ms=None):
         """New `AuthTokens`. The user's sessions on other devices end."""
         account = self._account(user_id)
         if device_id and account.get("device", device_id) != device_id:
@@ -93,7 +95,9 @@ class Accounts:
         return common.AuthTokens(access_token=self.issue(user_id, TokenKind.ACCESS, access_ms),
                                  refresh_token=self.issue(user_id, TokenKind.REFRESH, refresh_ms))
 
-    def issue(self, user_id, kind, lifetime_ms=ACCESS_LIFETIME_MS):
+    def issue(self, user_id, kind, lifetime_ms=None):
+        """A new token of `kind`, valid for `lifetime_ms` or for the lifetime of its kind."""
+        lifetime_ms = self._lifetimes[kind] if lifetime_ms is None else lifetime_ms
         token = common.TokenInfo(token=secrets.token_hex(24), expire_time=now_ms() + lifetime_ms)
         self._account(user_id)["tokens"].append(
             {"kind": kind, "text": token.token, "expiry": token.expire_time, "superseded": False})
@@ -140,6 +144,10 @@ class Accounts:
         tokens = self.start_session(user, device, **lifetimes)
         answer = AuthRsp(user_info=self.profile(user), auth_tokens=tokens)
         return {"auth_rsp": to_base64(answer.SerializeToString())}
+
+    def _set_lifetimes(self, access_ms=ACCESS_LIFETIME_MS, refresh_ms=REFRESH_LIFETIME_MS):
+        """How long the tokens issued from now on last; without arguments, as usual."""
+        self._lifetimes = {TokenKind.ACCESS: access_ms, TokenKind.REFRESH: refresh_ms}
 
     def _expire_tokens(self, user, kind=TokenKind.ACCESS):
         for token in self._account(user)["tokens"]:

@@ -19,6 +19,7 @@ class Fault:
     delay_ms: int = 0
     hold: bool = False  # no answer until released
     drop: bool = False
+    mute: bool = False  # sockets: the connection stays open and says nothing more
     http_status: int = 0
     garbage: bool = False
     ret: int = 0

@@ -162,6 +162,8 @@ class SocketHub:
         name = method_name(envelope)
         self._note(connection, name, body=envelope.buffer, ext=envelope.internal_ext_data)
         fault = await self._faults.strike(name)
+        if fault.mute:
+            connection.mute = True
         if fault.drop:
             connection.drop()
         elif (frame := fault.frame()) is not None:

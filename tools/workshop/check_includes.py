@@ -17,10 +17,11 @@ LAYERS = [
     ["download", "audio"],
     ["ui"],
     ["account", "chat", "mainwindow", "roomscene", "onboarding", "settings", "commerce",
-     "mailbox", "pet", "float", "game", "vision", "voicechanger"],
+     "mailbox", "pet", "float", "game", "vision", "voicechanger", "updater"],
     ["app"],
 ]
-# Deliverables that stand alone: they see only the platform and what they hold themselves.
+# Deliverables that stand alone: they see only the platform, the layers over the outside kits in
+# sdk/ and what they hold themselves.
 STANDALONE = {"capture_dsp", "sightkit", "pbz_stat_relay", "launcher", "pharox_ffi"}
 
 SYSTEM_HEADERS = re.compile(
@@ -63,7 +64,7 @@ def main():
                     continue
                 edges[folder].add(target)
                 if folder in STANDALONE:
-                    if target not in ("platform",) and target not in STANDALONE:
+                    if target not in ("platform", "sdk") and target not in STANDALONE:
                         problems.append(f"{where}: {folder} stands alone but includes {name}")
                 elif target in STANDALONE:
                     continue

@@ -6,8 +6,11 @@
 
 /// What the client identity string says of the machine.
 struct MachineDescription {
+    /// As the firmware names it, untrimmed; empty when it gives none.
     QString model;
-    QSizeF screenPixels{0, 0};
+    /// Logical size times the device pixel ratio; empty without a screen.
+    QSizeF screenPixels;
+    /// Major, minor and build number of the running system.
     QVersionNumber systemVersion;
     QString runningArchitecture;
     QString buildArchitecture;

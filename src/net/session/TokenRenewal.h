@@ -1,27 +1,30 @@
 #pragma once
 
-#include "net/ReplyCallbacks.h"
 #include "net/WireFwd.h"
 
 #include <QObject>
 
 #include <functional>
 
-/// One `RefreshToken` call, made on the GUI thread whichever thread wants it. Its waiters are the
-/// connections of `finished`, so each is called on its own thread, or dropped with its context.
+class NyoPbRequest;
+
+/// One `RefreshToken` call, made on the GUI thread whichever thread asks for it. Its waiters are
+/// the connections of `finished`, so each is called on its own thread, or dropped with its context.
 class TokenRenewal : public QObject {
     Q_OBJECT
 
 public:
-    /// Gets the new access token, or null; it must call `finish`.
-    using Handler = std::function<void(const nexo::qz::common::TokenInfo* accessToken)>;
+    /// Gets the new access token, or null; then `finish` must be called.
+    using Handler =
+        std::function<void(TokenRenewal& renewal, const nexo::qz::common::TokenInfo* accessToken)>;
 
-    /// Any thread. The handler runs later, on the GUI thread.
+    /// Any thread. The call is made, and the handler runs, later on the GUI thread.
     static TokenRenewal* start(Handler handler);
 
-    /// Tells the waiters, then deletes itself.
+    /// Tells the waiters, then deletes itself. GUI thread.
     void finish(bool renewed);
-    /// The handler will not run; the waiters learn of a failure on the next turn of the loop.
+    /// The call is dropped and the handler will not run; the waiters learn of a failure on a later
+    /// turn of the GUI thread's loop. Any thread.
     void abandon();
 
 signals:
@@ -32,7 +35,9 @@ private:
 
     void refreshTokenInternal();
     void onReply(const nexo::qz::e_connect_server::Reply& reply);
-    void failWithoutResponse();
+    void handle(const nexo::qz::common::TokenInfo* accessToken);
 
     Handler m_handler;
+    NyoPbRequest* m_request = nullptr;
+    bool m_done = false;
 };

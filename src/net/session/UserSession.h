@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,13 +25,15 @@ public:
     /// On failure `code` is the server's result, `kLocalFailure` when `Auth` did not reach the
     /// server, or 0. `resultcode::kInvitationRequired` asks for a second `authWithCode`.
     using AuthCallback = std::function<void(bool ok, int code)>;
-    /// Asks for the device id, which it hands to its argument at once, later or never.
+    /// Asks for the device id, which it hands to its argument at once, later or never, on any
+    /// thread.
     using DeviceIdQuery = std::function<void(std::function<void(const QString& id)>)>;
 
     static UserSession& instance();
 
-    /// Restores the remembered user at start-up, without counting them as logged in.
-    void init(const DeviceIdQuery& queryDeviceId);
+    /// Restores the remembered user at start-up, without counting them as logged in. Without a
+    /// query the device id stays empty until `onDeviceId`.
+    void init(const DeviceIdQuery& queryDeviceId = {});
     void onDeviceId(const QString& id);
     /// Resumes the remembered session, once the login flow has found its refresh token valid.
     void markLoggedIn();
@@ -53,15 +56,16 @@ public:
 
     /// The local part of a logout. Only the device id, client identity and channel survive it.
     void logout();
-    /// Asks the login flow to sign the user out and show `message`.
+    /// Asks the login flow to sign the user out and show `message`; an empty one stands for the
+    /// default text. Until the next logout or sign-in, later requests only log.
     void requestForcedLogout(const QString& message);
 
 signals:
     void userInfoChanged();
     /// The first step of `logout()`: close whatever belongs to the user, who is still set.
     void aboutToLogout();
-    /// The server or an expired token has ended the session. An empty `message` stands for the
-    /// default text. Emitted from inside reply handlers, on any thread: log out on a later turn.
+    /// The server or an expired token has ended the session. Emitted from inside reply handlers,
+    /// on any thread: log out on a later turn of the GUI thread's loop.
     void forcedLogoutRequested(const QString& message);
 
 private:
@@ -79,9 +83,12 @@ private:
     void setUserInfo(const UserInfo& info, Persist persist);
     /// The caller holds the mutex.
     void updateUserInfo(const UserInfo& incoming);
+    /// The caller holds the mutex.
+    void setLocalFields(const char* caller);
 
     mutable std::mutex m_mutex;
     const std::unique_ptr<UserInfo> m_userInfo;
     bool m_loggedIn = false;
+    std::atomic<bool> m_forcedLogoutRequested = false;
     NyoPbRequest* m_request = nullptr;
 };

@@ -7,7 +7,8 @@
 
 namespace grsdk {
 
-/// The back-end of a side, not yet initialised. Never null: an unknown side gets the stub.
+/// The back-end of a side, not yet initialised, and traced when a trace file is set. Never null:
+/// an unknown side gets the stub.
 std::unique_ptr<IInferenceBackend> makeInferenceBackend(const std::string& side);
 
 }

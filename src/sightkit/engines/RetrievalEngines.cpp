@@ -165,6 +165,17 @@ HeroMatch RagEngine::RecogHero(const ImageBuffer& image) const
     return match;
 }
 
+std::optional<cv::Rect> hogSquareRegion(int cols, int rows)
+{
+    // nearbyint rounds halves to even under the default rounding mode.
+    const int x0 = static_cast<int>(std::nearbyint(cols / 4.0));
+    const int x1 = static_cast<int>(std::nearbyint(3.0 * cols / 4.0));
+    const int side = std::min(std::max(x1 - x0, 1), rows);
+    if (side < 1 || x0 + side > cols)
+        return std::nullopt;
+    return cv::Rect(x0, 0, side, side);
+}
+
 std::vector<float> hogDescriptor(const cv::Mat& image, int windowSide)
 {
     static std::mutex computing;
@@ -174,13 +185,11 @@ std::vector<float> hogDescriptor(const cv::Mat& image, int windowSide)
     cv::Mat bgr = image;
     if (image.channels() == 4)
         cv::cvtColor(image, bgr, cv::COLOR_BGRA2BGR);
-    const int x0 = static_cast<int>(std::nearbyint(bgr.cols / 4.0));
-    const int x1 = static_cast<int>(std::nearbyint(3.0 * bgr.cols / 4.0));
-    const int side = std::min(std::max(x1 - x0, 1), bgr.rows);
-    if (side < 1 || x0 + side > bgr.cols)
+    const std::optional<cv::Rect> square = hogSquareRegion(bgr.cols, bgr.rows);
+    if (!square)
         return {};
     cv::Mat grey;
-    cv::cvtColor(bgr(cv::Rect(x0, 0, side, side)), grey, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(bgr(*square), grey, cv::COLOR_BGR2GRAY);
     cv::Mat small;
     cv::resize(grey, small, {kHogWindow, kHogWindow}, 0, 0, cv::INTER_AREA);
     small.convertTo(small, CV_32F);

@@ -8,6 +8,7 @@
 #include <opencv2/core.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ private:
     FeatureGallery m_gallery;
     bool m_loaded = false;
 };
+
+/// The square at the top centre of an icon that its descriptor describes; none for an icon too
+/// small.
+std::optional<cv::Rect> hogSquareRegion(int cols, int rows);
 
 /// 1764 values of oriented gradients of the square at the top centre of an icon; empty unless
 /// the window side is 64.

@@ -2,6 +2,8 @@
  * usage: sightkit_client BUNDLE_FOLDER PYTHON_SOURCES SCRATCH_FOLDER MODEL_BUNDLES MODELS */
 #include "sightkit/sightkit.h"
 
+#include "HostTransport.h"
+
 #include <locale.h>
 #include <malloc.h>
 #include <pthread.h>
@@ -238,6 +240,40 @@ static void anEncryptedPairReadsASyntheticFrame(void)
     free(frame);
 }
 
+/* Three counters read through the host's transport: one batch call, or, when the host answers a
+ * batch with nothing, one call for each. */
+static void aHostTransportReadsTextCropsInOneBatch(void)
+{
+    char config[3 * PATH_SIZE], folder[PATH_SIZE];
+    snprintf(config, sizeof config,
+             "{\"side\":\"server\",\"py_mode\":\"embedded\",\"python_home\":\"%s\","
+             "\"adapter_dir\":\"%s/adapters\",\"rpc\":{\"ocr_target\":\"host\"}}",
+             scratch, python);
+    GrsdkRuntime* runtime = NULL;
+    EXPECT(grsdk_create(config, &runtime, &text), GRSDK_OK, NULL);
+    EXPECT(grsdk_load_pycode(runtime, "cs2:7", join(folder, python, "games/cs2"), &text), GRSDK_OK,
+           NULL);
+    const char* request =
+        "{\"game_id\":\"cs2\",\"version\":\"7\",\"image_base64\":\"aGVsbG8=\",\"detections\":["
+        "{\"bbox\":[0,0,10,10],\"class_id\":2},{\"bbox\":[20,0,30,10],\"class_id\":2},"
+        "{\"bbox\":[40,0,50,10],\"class_id\":2}]}";
+    const char* counters = "\"counters\":[{\"bbox\":[0,0,10,10],\"text\":\"42\"},"
+                           "{\"bbox\":[20,0,30,10],\"text\":\"42\"},"
+                           "{\"bbox\":[40,0,50,10],\"text\":\"42\"}]";
+    setenv("GRSDK_OCR_BATCH", "1", 1);
+    for (int takesBatches = 1; takesBatches >= 0; --takesBatches) {
+        DetectOcrTransport* host = host_transport_create(takesBatches);
+        CHECK(grsdk_set_detect_ocr_transport(runtime, host) == GRSDK_OK);
+        EXPECT(grsdk_recognize(runtime, request, &text), GRSDK_OK, counters);
+        CHECK(host_transport_calls(host, "ocr_batch") == 1);
+        CHECK(host_transport_calls(host, "ocr") == (takesBatches ? 0 : 3));
+        CHECK(grsdk_set_detect_ocr_transport(runtime, NULL) == GRSDK_OK);
+        host_transport_destroy(host);
+    }
+    unsetenv("GRSDK_OCR_BATCH");
+    grsdk_destroy(runtime);
+}
+
 int main(int argc, char** argv)
 {
     CHECK(argc == 6);
@@ -253,5 +289,6 @@ int main(int argc, char** argv)
     damagedBundlesAndKeysAreRefused();
     handlesMoveBetweenThreadsWithoutGrowth();
     anEncryptedPairReadsASyntheticFrame();
+    aHostTransportReadsTextCropsInOneBatch();
     return EXIT_SUCCESS;
 }

@@ -1,0 +1,257 @@
+#include "app/VyrApp.h"
+
+#include "app/display/MonitorPowerEventFilter.h"
+#include "app/display/ResolutionChangeDialog.h"
+#include "app/display/ScreenChangeDetector.h"
+#include "app/instance/SingleInstance.h"
+#include "app/launch/AppLaunchReporter.h"
+#include "app/session/SessionLink.h"
+#include "core/environment/EnvironmentManager.h"
+#include "core/log/Log.h"
+#include "game/pbz/PbzGameDataReceiver.h"
+#include "sdk/pharox/Events.h"
+#include "sdk/pharox/PharoxClient.h"
+#include "sdk/services/ServiceSettings.h"
+#include "ui/style/DpiUtils.h"
+#include "ui/style/FontManager.h"
+#include "ui/web/WebView2Widget.h"
+
+#include <QIcon>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+constexpr char kDisplayName[] = "澜屿境";
+constexpr char kCompiledQtVersion[] = QT_VERSION_STR;
+constexpr int kDefaultFontPixelSize = 12;
+
+const char* triggerName(int trigger)
+{
+    return hotLaunchTriggerName(static_cast<HotLaunchTrigger>(trigger));
+}
+
+}
+
+VyrApp::VyrApp(int& argc, char** argv)
+    : QApplication(argc, argv)
+    , m_pbzReceiver(std::make_unique<lumiaro::PbzGameDataReceiver>(lumiaro::pbzPipeNameForUser()))
+{
+    QCoreApplication::setApplicationName(QStringLiteral("lumiaro"));
+    setWindowIcon(QIcon(QStringLiteral(":/Lumiaro/resources/app_icon.png")));
+}
+
+VyrApp::~VyrApp()
+{
+    writeLog(LogInfo, "ExitTrace", "~VyrApp begin");
+    if (std::unique_ptr<lumiaro::PbzGameDataReceiver> receiver = std::move(m_pbzReceiver)) {
+        receiver->advanceGeneration();
+        receiver->requestInterruption();
+        receiver->stop();
+        receiver->wait();
+    }
+    if (m_screenChangeDetector)
+        m_screenChangeDetector->stop();
+    if (m_resolutionDialog) {
+        m_resolutionDialog->close();
+        m_resolutionDialog->deleteLater();
+        m_resolutionDialog.clear();
+    }
+    reportAppExit(QStringLiteral("normal"));
+    PharoxClient::UninitSDK();
+    delete std::exchange(m_powerFilter, nullptr);
+    delete std::exchange(m_screenChangeDetector, nullptr);
+}
+
+bool VyrApp::startup()
+{
+    writeLog(LogInfo, "Main", "Qt Version: %s (runtime), %s (compiled)", qVersion(),
+             kCompiledQtVersion);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    connect(this, &QGuiApplication::applicationStateChanged, this,
+            &VyrApp::onApplicationStateChanged);
+    DpiUtils::initScale();
+    logStartupScreen();
+    applyDefaultFont();
+    setStyleSheet(QStringLiteral("QPushButton { outline: none; }"));
+    startDisplayWatchers();
+    lumiaro::startSession();
+    WebView2Widget::prewarmEnvironment();
+    AppLaunchReporter::instance();
+    connect(&lumiaro::EnvironmentManager::instance(),
+            &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);
+    showServiceProblem();
+    return true;
+}
+
+void VyrApp::logStartupScreen() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect geometry = screen ? screen->geometry() : QRect(0, 0, 0, 0);
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 0, 0);
+    const QByteArray name = screen ? screen->name().toLocal8Bit() : QByteArray();
+    writeLog(LogInfo, "DpiTrace",
+             "startup dpi: screenCount=%d primary='%s' geo=%dx%d+%d+%d avail=%dx%d+%d+%d "
+             "dpr=%.3f logicalDpi=%.1fx%.1f physicalDpi=%.1fx%.1f",
+             int(QGuiApplication::screens().size()), name.constData(), geometry.width(),
+             geometry.height(), geometry.x(), geometry.y(), available.width(), available.height(),
+             available.x(), available.y(), screen ? screen->devicePixelRatio() : -1.0,
+             screen ? screen->logicalDotsPerInchX() : -1.0,
+             screen ? screen->logicalDotsPerInchY() : -1.0,
+             screen ? screen->physicalDotsPerInchX() : -1.0,
+             screen ? screen->physicalDotsPerInchY() : -1.0);
+}
+
+void VyrApp::applyDefaultFont()
+{
+    FontManager::loadFonts();
+    const QString family = FontManager::family(FontManager::Regular);
+    if (family.isEmpty()) {
+        writeLog(LogWarning, "FontManager", "ApplyAsDefault skipped: font not loaded (style=%d)",
+                 int(FontManager::Regular));
+        writeLog(LogWarning, "FontManager",
+                 "Failed to apply Source Han Sans as default font, using system default.");
+        return;
+    }
+    QFont font = FontManager::font(FontManager::Regular, kDefaultFontPixelSize);
+    font.setFamily(family);
+    font.setStyleName(QStringLiteral("Regular"));
+    font.setPixelSize(kDefaultFontPixelSize);
+    font.setStyleStrategy(
+        QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    QApplication::setFont(font);
+}
+
+void VyrApp::startDisplayWatchers()
+{
+    delete std::exchange(m_screenChangeDetector, new lumiaro::ScreenChangeDetector(this));
+    connect(m_screenChangeDetector, &lumiaro::ScreenChangeDetector::resolutionChanged, this,
+            &VyrApp::onResolutionChanged);
+    QTimer::singleShot(0, this, [this] {
+        if (m_screenChangeDetector)
+            m_screenChangeDetector->start();
+    });
+
+    delete std::exchange(m_powerFilter, new lumiaro::MonitorPowerEventFilter(this));
+    QTimer::singleShot(0, this, [this] {
+        if (!m_powerFilter)
+            return;
+        m_powerFilter->tryRegister();
+        writeLog(LogInfo, "MonitorPower", "MonitorPowerEventFilter installed at app process level");
+    });
+    connect(m_powerFilter, &lumiaro::MonitorPowerEventFilter::systemResumed, this,
+            &VyrApp::forwardSystemResume);
+}
+
+void VyrApp::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    writeLog(LogInfo, "Main", "Application state changed: %d", int(state));
+}
+
+void VyrApp::activateMainWindow(int trigger)
+{
+    writeLog(LogInfo, "ExitTrace", "activateMainWindow: source=%s", triggerName(trigger));
+    AppLaunchReporter::instance().reportHotLaunch(trigger);
+    if (m_serviceNotice) {
+        m_serviceNotice->show();
+        m_serviceNotice->raise();
+        m_serviceNotice->activateWindow();
+    }
+}
+
+void VyrApp::onResolutionChanged()
+{
+    if (m_resolutionDialog) {
+        writeLog(LogInfo, "ScreenChange", "onResolutionChanged: dialog already shown, skip");
+        return;
+    }
+    auto* dialog = new lumiaro::ResolutionChangeDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_resolutionDialog = dialog;
+    connect(dialog, &lumiaro::ResolutionChangeDialog::confirmed, this, [this] {
+        writeLog(LogInfo, "ScreenChange", "user confirmed restart → VyrApp::restartApp");
+        m_resolutionDialog.clear();
+        restartApp();
+    });
+    connect(dialog, &lumiaro::ResolutionChangeDialog::cancelled, this, [this] {
+        writeLog(LogInfo, "ScreenChange", "user cancelled restart → keep current display");
+        m_resolutionDialog.clear();
+    });
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    writeLog(LogInfo, "ScreenChange",
+             "resolution/DPI change detected → ResolutionChangeDialog shown");
+}
+
+void VyrApp::forwardSystemResume()
+{
+    writeLog(LogInfo, "MonitorPower", "[唤醒重连] VyrApp 收到 systemResumed 信号, 准备转发");
+    // The main websocket and the chat page that would reconnect belong to the host window.
+    writeLog(LogWarning, "MonitorPower", "[唤醒重连] ChatMainPage 尚未就绪");
+}
+
+void VyrApp::showServiceProblem()
+{
+    const std::string problem = lumiaro::ServiceSettings::current()->problem();
+    if (problem.empty())
+        return;
+    writeLog(LogWarning, "Main", "%s", problem.c_str());
+    auto* notice = new QMessageBox(QMessageBox::Information, QString::fromUtf8(kDisplayName),
+                                   QString::fromUtf8(problem), QMessageBox::Ok);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setWindowModality(Qt::NonModal);
+    m_serviceNotice = notice;
+    notice->show();
+}
+
+void VyrApp::reportAppExit(const QString& exitType)
+{
+    ReportParams params;
+    params["exit_type"] = exitType.toStdString();
+    reportAppOut(params);
+}
+
+void VyrApp::restartApp()
+{
+    const QString program = QCoreApplication::applicationFilePath();
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    writeLog(LogInfo, "AppRestart", "restartApp: %s", program.toLocal8Bit().constData());
+    // The new copy waits until this one has ended and let the single-instance lock go, so this
+    // process keeps the lock and finishes its shutdown alone.
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(lumiaro::kHandOverVariable),
+                       QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
+    qint64 pid = 0;
+    if (process.startDetached(&pid)) {
+        writeLog(LogInfo, "AppRestart",
+                 "restartApp: new process launched pid=%lld, quitting current",
+                 static_cast<long long>(pid));
+        QCoreApplication::quit();
+        return;
+    }
+    writeLog(LogWarning, "AppRestart", "restartApp: failed to launch new process, reacquire lock");
+}
+
+bool VyrApp::notify(QObject* receiver, QEvent* event)
+{
+    if (event->type() == QEvent::Quit && receiver == this)
+        writeLog(LogInfo, "ExitTrace", "QEvent::Quit delivered to app object");
+    if (event->type() == QEvent::Show && receiver->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(receiver);
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isWindow() && widget->windowTitle().isEmpty()
+            && (type == Qt::Window || type == Qt::Dialog))
+            widget->setWindowTitle(QString::fromUtf8(kDisplayName));
+    }
+    return QApplication::notify(receiver, event);
+}

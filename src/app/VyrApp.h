@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+
+#include <memory>
+
+namespace lumiaro {
+class MonitorPowerEventFilter;
+class PbzGameDataReceiver;
+class ResolutionChangeDialog;
+class ScreenChangeDetector;
+}
+
+/// The application object: owns what lives as long as the program, brings the user-facing
+/// program up, reacts to the user coming back and to changes of the desktop, and takes it down
+/// in a fixed order. GUI thread.
+class VyrApp : public QApplication {
+    Q_OBJECT
+
+public:
+    VyrApp(int& argc, char** argv);
+    ~VyrApp() override;
+
+    static VyrApp* instance() { return qobject_cast<VyrApp*>(QCoreApplication::instance()); }
+
+    /// The start-up body; true when it ran (always).
+    bool startup();
+
+    void reportAppExit(const QString& exitType);
+
+    /// Starts a new copy of the program and ends this one. The new copy waits for this one's
+    /// end, so that the two never write the program's files at once.
+    static void restartApp();
+
+    /// Every outside trigger that brings the program to the front goes through here.
+    void activateMainWindow(int trigger);
+
+    void onResolutionChanged();
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    lumiaro::MonitorPowerEventFilter* powerEventFilter() const { return m_powerFilter; }
+
+signals:
+    void StyleChanged();
+    void processStarted(const QString& processName, int method = 3);
+    void processStopped(const QString& processName);
+    void gameProcessStateChanged(const QString& gameId, bool running);
+
+private:
+    void logStartupScreen() const;
+    void applyDefaultFont();
+    void startDisplayWatchers();
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    /// Without usable service settings the program says what is missing, without blocking.
+    void showServiceProblem();
+    void forwardSystemResume();
+
+    std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;
+    lumiaro::ScreenChangeDetector* m_screenChangeDetector = nullptr;
+    lumiaro::MonitorPowerEventFilter* m_powerFilter = nullptr;
+    QPointer<lumiaro::ResolutionChangeDialog> m_resolutionDialog;
+    QPointer<QWidget> m_serviceNotice;
+};

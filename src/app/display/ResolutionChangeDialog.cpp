@@ -1,0 +1,129 @@
+#include "app/display/ResolutionChangeDialog.h"
+
+#include "core/log/Log.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace lumiaro {
+namespace {
+
+constexpr int kPanelWidth = 360;
+constexpr int kPanelMinimumHeight = 200;
+constexpr int kShadowBlur = 20;
+constexpr int kShadowOffsetY = 4;
+constexpr QMargins kPanelMargins{30, 24, 30, 24};
+constexpr int kMessageSpacing = 16;
+constexpr int kButtonSpacing = 16;
+constexpr int kButtonHeight = 40;
+const QColor kDimColour(0, 0, 0, 153);
+const QColor kShadowColour(0, 0, 0, 40);
+
+constexpr char kPanelStyle[] =
+    "\n    QWidget#resolutionChangePanel {\n        background: #FFFAF2;\n"
+    "        border-radius: 16px;\n    }\n";
+constexpr char kMessageStyle[] =
+    "\n    color: #333333;\n    background: transparent;\n    font-size: 14px;\n";
+constexpr char kCancelStyle[] =
+    "\n    QPushButton {\n        background: white;\n        border: 1px solid #E0D6CC;\n"
+    "        border-radius: 8px;\n        color: #666666;\n        padding: 10px 0px;\n    }\n"
+    "    QPushButton:hover {\n        background: #F5F5F5;\n    }\n    QPushButton:pressed {\n"
+    "        background: #EEEEEE;\n    }\n";
+constexpr char kRestartStyle[] =
+    "\n    QPushButton {\n        background: #FF9F43;\n        border: none;\n"
+    "        border-radius: 8px;\n        color: white;\n        padding: 10px 0px;\n    }\n"
+    "    QPushButton:hover {\n        background: #E8912E;\n    }\n    QPushButton:pressed {\n"
+    "        background: #D4831F;\n    }\n";
+
+QPushButton* makeButton(const QString& text, const char* style, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFixedHeight(kButtonHeight);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QString::fromUtf8(style));
+    return button;
+}
+
+}
+
+ResolutionChangeDialog::ResolutionChangeDialog()
+    : QWidget(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_panel(new QWidget(this))
+    , m_message(
+          new QLabel(QStringLiteral("检测到屏幕发生变化，可重启应用获得更好的界面展示"), m_panel))
+    , m_restartButton(makeButton(QStringLiteral("立即重启"), kRestartStyle, m_panel))
+    , m_cancelButton(makeButton(QStringLiteral("取消"), kCancelStyle, m_panel))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_StyledBackground, false);
+
+    m_panel->setObjectName(QStringLiteral("resolutionChangePanel"));
+    m_panel->setFixedWidth(kPanelWidth);
+    m_panel->setMinimumHeight(kPanelMinimumHeight);
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    m_panel->setStyleSheet(QString::fromUtf8(kPanelStyle));
+    auto* shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setBlurRadius(kShadowBlur);
+    shadow->setColor(kShadowColour);
+    shadow->setOffset(0, kShadowOffsetY);
+    m_panel->setGraphicsEffect(shadow);
+
+    auto* layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(kPanelMargins);
+    layout->setSpacing(0);
+    m_message->setStyleSheet(QString::fromUtf8(kMessageStyle));
+    m_message->setAlignment(Qt::AlignCenter);
+    m_message->setWordWrap(true);
+    layout->addWidget(m_message);
+    layout->addSpacing(kMessageSpacing);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(kButtonSpacing);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_restartButton);
+    layout->addLayout(buttons);
+
+    connect(m_restartButton, &QPushButton::clicked, this, [this] { answer(true); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { answer(false); });
+
+    m_panel->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    m_panel->move((width() - m_panel->width()) / 2, (height() - m_panel->height()) / 2);
+    writeLog(LogInfo, "ResolutionChangeDlg", "ResolutionChangeDialog created");
+}
+
+void ResolutionChangeDialog::answer(bool restart)
+{
+    if (restart)
+        emit confirmed();
+    else
+        emit cancelled();
+    close();
+    deleteLater();
+}
+
+void ResolutionChangeDialog::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), kDimColour);
+}
+
+void ResolutionChangeDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint())) {
+        emit cancelled();
+        close();
+        deleteLater();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+/// Sends "appin" once for each signed-in user after a cold start, and "appin_hot" whenever the
+/// user brings the running program back, holding both until the analytics kit has started. GUI
+/// thread, except `currentHotTriggerName`.
+class AppLaunchReporter : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 kHotLaunchSpacingMs = 1000;
+
+    /// What the reporter reads of the world.
+    struct Sources {
+        /// The signed-in user's id; empty unless a user is logged in with an id.
+        std::function<QString()> reportableUserId;
+        /// The ids of the installed known games, joined with ",".
+        std::function<QString()> installedGames;
+        /// Milliseconds since the epoch, by the wall clock.
+        std::function<qint64()> nowMs;
+    };
+
+    /// Made on first use and connected to the session's signals.
+    static AppLaunchReporter& instance();
+
+    explicit AppLaunchReporter(Sources sources, QObject* parent = nullptr);
+    ~AppLaunchReporter() override;
+
+    bool canReport() const;
+    void reportHotLaunch(int trigger);
+    /// The analytics kit is ready; set once, never cleared.
+    void setAnalyticsReady() { m_analyticsReady = true; }
+    void flushPending();
+
+    void onSessionEstablished();
+    void onSessionCleared();
+
+    /// The name of the trigger of the last hot report that passed ("unknown" after a cold start)
+    /// of the process's reporter. Any thread: the analytics kit asks from threads of its own.
+    static const char* currentHotTriggerName();
+
+private:
+    void sendColdStart();
+    void sendHotLaunch(int trigger, const char* logFormat);
+
+    Sources m_sources;
+    bool m_coldStartReported = false;
+    bool m_sessionCleared = true;
+    QString m_lastReportedUserId;
+    qint64 m_lastHotReportMs = 0;
+    bool m_analyticsReady = false;
+    bool m_coldStartPending = false;
+    bool m_hotLaunchPending = false;
+    int m_pendingHotTrigger = 0;
+};

@@ -1,0 +1,129 @@
+#include "app/VyrApp.h"
+#include "app/device/DeferredStart.h"
+#include "app/instance/SingleInstance.h"
+#include "core/ChannelId.h"
+#include "core/Version.h"
+#include "core/config/QvstConfig.h"
+#include "core/environment/EnvironmentManager.h"
+#include "core/log/Log.h"
+#include "core/log/LogSetup.h"
+#include "download/InstallInfo.h"
+#include "net/Gateway.h"
+#include "sdk/pharox/EventIds.h"
+
+#include <QCoreApplication>
+#include <QLocalServer>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace {
+
+constexpr char kTag[] = "Main";
+constexpr char kDisplayName[] = "澜屿境";
+constexpr int kListenAttempts = 30;
+constexpr std::chrono::milliseconds kListenPause{100};
+
+const char* environmentGroup(lumiaro::EnvironmentManager::Environment environment)
+{
+    using Environment = lumiaro::EnvironmentManager::Environment;
+    switch (environment) {
+    case Environment::Test:
+        return "test";
+    case Environment::Gray:
+        return "gray";
+    case Environment::Production:
+        break;
+    }
+    return "production";
+}
+
+/// The running copy's configuration, for this process's server calls.
+void configureGateway()
+{
+    gateway::setChannelId(channelId());
+    gateway::setEnvironmentName(environmentGroup(lumiaro::EnvironmentManager::current()));
+}
+
+int appMain(int argc, char** argv)
+{
+    int result = -1;
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // Plug-ins come from Qt's own folders and the program's, never from the working directory.
+    qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
+    auto app = std::make_unique<VyrApp>(argc, argv);
+    try {
+        initTrovikLogger();
+        installQtMessageBridge();
+        const QString channel = channelId();
+        writeLog(LogInfo, kTag, "Lumiaro version: %s, channel: %s", appVersionString().c_str(),
+                 channel.toUtf8().constData());
+        QvstConfig::instance();
+        configureGateway();
+        InstallInfo::instance();
+        tamselInit();
+        if (!app->startup()) {
+            app.reset();
+            return 0;
+        }
+        auto* activation = new lumiaro::ActivationServer(app.get());
+        if (activation->listen(kListenAttempts, kListenPause)) {
+            VyrApp* const application = app.get();
+            QObject::connect(activation, &lumiaro::ActivationServer::activateRequested, application,
+                             [application] {
+                                 application->activateMainWindow(
+                                     int(HotLaunchTrigger::SecondInstance));
+                             });
+        }
+        result = QApplication::exec();
+    } catch (const char* text) {
+        writeLog(LogError, kTag, "%s", text);
+        QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromUtf8(text),
+                              QMessageBox::Ok);
+    }
+    app.reset();
+    return result;
+}
+
+/// A second start: the running copy comes to the front, or the user hears that it runs.
+int activateRunningCopy(int argc, char** argv)
+{
+    bool delivered = false;
+    {
+        QCoreApplication core(argc, argv);
+        delivered = lumiaro::sendActivation();
+    }
+    if (delivered)
+        return 0;
+    QApplication gui(argc, argv);
+    QMessageBox box(QMessageBox::Information, QString::fromUtf8(kDisplayName),
+                    QStringLiteral("澜屿境 已经在运行中。\r\n请使用已打开的窗口。"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return 0;
+}
+
+/// True when this process is the copy that runs.
+bool takeSingleInstance()
+{
+    if (lumiaro::acquireSingleInstanceMutex())
+        return true;
+    // Started by a restart: the old copy is ending, and the lock is ours when it has.
+    const bool handedOver = qEnvironmentVariableIsSet(lumiaro::kHandOverVariable);
+    qunsetenv(lumiaro::kHandOverVariable);
+    return handedOver && lumiaro::awaitHandedOverLock(lumiaro::kHandOverTimeout);
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (!takeSingleInstance())
+        return activateRunningCopy(argc, argv);
+    qunsetenv(lumiaro::kHandOverVariable);
+    const int result = appMain(argc, argv);
+    restoreQtMessageHandler();
+    endTrovikLogger();
+    return result;
+}

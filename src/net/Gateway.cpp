@@ -1,0 +1,115 @@
+#include "net/Gateway.h"
+
+#include "core/log/Log.h"
+#include "sdk/services/ServiceSettings.h"
+
+#include <QFile>
+#include <QSslCertificate>
+
+#include <mutex>
+
+namespace gateway {
+namespace {
+
+constexpr char kTag[] = "Network";
+constexpr char kDefaultChannelId[] = "100100100";
+
+struct Context {
+    std::mutex mutex;
+    std::string environment = "production";
+    QString channelId = QString::fromLatin1(kDefaultChannelId);
+};
+
+Context& context()
+{
+    static Context shared;
+    return shared;
+}
+
+std::string environmentName()
+{
+    std::lock_guard lock(context().mutex);
+    return context().environment;
+}
+
+QUrl baseUrl()
+{
+    const std::string base =
+        lumiaro::ServiceSettings::current()->text("environments/" + environmentName() + "/gateway");
+    return QUrl(QString::fromStdString(base));
+}
+
+QUrl withPath(QUrl url, const QString& path)
+{
+    if (url.isEmpty())
+        return {};
+    url.setPath(url.path().chopped(url.path().endsWith(u'/') ? 1 : 0) + path);
+    return url;
+}
+
+QList<QSslCertificate> extraAuthorities()
+{
+    // Read again only when the settings are.
+    static std::mutex mutex;
+    static std::shared_ptr<const lumiaro::ServiceSettings> readFrom;
+    static QList<QSslCertificate> authorities;
+
+    const std::shared_ptr<const lumiaro::ServiceSettings> settings =
+        lumiaro::ServiceSettings::current();
+    std::lock_guard lock(mutex);
+    if (settings == readFrom)
+        return authorities;
+    readFrom = settings;
+    authorities.clear();
+    const std::filesystem::path file = settings->file("extra_ca_file");
+    if (file.empty())
+        return authorities;
+    const QString name = QString::fromStdU16String(file.u16string());
+    authorities = QSslCertificate::fromPath(name, QSsl::Pem);
+    if (authorities.isEmpty())
+        writeLog(LogWarning, kTag, "extra_ca_file holds no certificate: %s", qUtf8Printable(name));
+    return authorities;
+}
+
+}
+
+void setEnvironmentName(const std::string& name)
+{
+    std::lock_guard lock(context().mutex);
+    context().environment = name;
+}
+
+QUrl clientUrl()
+{
+    return withPath(baseUrl(), QStringLiteral("/client"));
+}
+
+QUrl websocketUrl()
+{
+    QUrl url = withPath(baseUrl(), QStringLiteral("/ws"));
+    if (url.scheme() == QLatin1StringView("https"))
+        url.setScheme(QStringLiteral("wss"));
+    return url;
+}
+
+QSslConfiguration withServiceTrust(QSslConfiguration tls)
+{
+    const QList<QSslCertificate> extra = extraAuthorities();
+    if (!extra.isEmpty())
+        tls.addCaCertificates(extra);
+    return tls;
+}
+
+void setChannelId(const QString& channelId)
+{
+    std::lock_guard lock(context().mutex);
+    context().channelId = channelId;
+}
+
+QString channelId()
+{
+    std::lock_guard lock(context().mutex);
+    return context().channelId;
+}
+
+}

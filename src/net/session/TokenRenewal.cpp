@@ -1,0 +1,108 @@
+#include "net/session/TokenRenewal.h"
+
+#include "core/log/Log.h"
+#include "net/NyoPbRequest.h"
+#include "net/ResultCodes.h"
+#include "net/session/UserSession.h"
+#include "proto/e_connect.pb.h"
+#include "proto/e_proxy.pb.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+constexpr char kTag[] = "UserAuth";
+
+}
+
+TokenRenewal::TokenRenewal(Handler handler)
+    : m_handler(std::move(handler))
+{
+}
+
+TokenRenewal* TokenRenewal::start(Handler handler)
+{
+    auto* renewal = new TokenRenewal(std::move(handler));
+    if (QCoreApplication* application = QCoreApplication::instance())
+        renewal->moveToThread(application->thread());
+    QMetaObject::invokeMethod(renewal, &TokenRenewal::refreshTokenInternal, Qt::QueuedConnection);
+    return renewal;
+}
+
+void TokenRenewal::refreshTokenInternal()
+{
+    if (m_done)
+        return;
+    m_request = new NyoPbRequest(this);
+    m_request->refreshToken([this](const auto& reply) { onReply(reply); },
+                            [this](int code, const QString& message) {
+                                writeLog(LogWarning, kTag,
+                                         "refreshTokenInternal: 网络请求失败, errorCode=%d, "
+                                         "errorMessage=%s",
+                                         code, qUtf8Printable(message));
+                                handle(nullptr);
+                            });
+}
+
+void TokenRenewal::onReply(const nexo::qz::e_connect_server::Reply& reply)
+{
+    const int code = reply.fun_ret();
+    if (code == 0 && !reply.buffer().empty()) {
+        nexo::qz::e_proxy::RefreshTokenRsp response;
+        if (!response.ParseFromString(reply.buffer())) {
+            writeLog(LogWarning, kTag, "refreshTokenInternal: RefreshTokenRsp 解析失败");
+            handle(nullptr);
+            return;
+        }
+        writeLog(LogInfo, kTag, "refreshTokenInternal: refreshToken 解析成功");
+        const bool hasAccess = response.has_tokens() && response.tokens().has_access_token();
+        handle(hasAccess ? &response.tokens().access_token() : nullptr);
+        return;
+    }
+    if (resultcode::endsSession(code)) {
+        writeLog(LogWarning, kTag,
+                 "refreshTokenInternal: refreshToken failed! fun_ret=%d, err_msg=%s", code,
+                 reply.err_msg().c_str());
+        UserSession::instance().requestForcedLogout(resultCodeMessage(code));
+    } else {
+        writeLog(LogWarning, kTag, "refreshTokenInternal: 代理层返回异常, fun_ret=%d, err_msg=%s",
+                 code, reply.err_msg().c_str());
+    }
+    handle(nullptr);
+}
+
+void TokenRenewal::handle(const nexo::qz::common::TokenInfo* accessToken)
+{
+    if (m_done)
+        return;
+    if (accessToken == nullptr)
+        writeLog(LogInfo, kTag, "refreshToken: 网络请求失败或鉴权失败，rsp为空");
+    const Handler handler = std::move(m_handler);
+    if (handler)
+        handler(*this, accessToken);
+    else
+        finish(false);
+}
+
+void TokenRenewal::finish(bool renewed)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    emit finished(renewed);
+    deleteLater();
+}
+
+void TokenRenewal::abandon()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_handler = {};
+            delete m_request;
+            m_request = nullptr;
+            finish(false);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,297 @@
+#include "net/session/UserAuth.h"
+
+#include "core/log/Log.h"
+#include "net/session/SessionStore.h"
+#include "net/session/TokenRenewal.h"
+#include "net/session/UserSession.h"
+#include "proto/e_common.pb.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+
+namespace {
+
+constexpr char kTag[] = "UserAuth";
+/// An access token with less left than this is renewed in the background.
+constexpr qint64 kRenewAheadMs = 6LL * 60 * 60 * 1000;
+/// The shortest time between the starts of two renewals.
+constexpr qint64 kRenewalSpacingMs = 60000;
+
+long long asLong(qint64 value)
+{
+    return static_cast<long long>(value);
+}
+
+}
+
+UserAuth& UserAuth::instance()
+{
+    static UserAuth auth;
+    return auth;
+}
+
+void UserAuth::setClock(Clock clock)
+{
+    std::lock_guard lock(m_clockMutex);
+    m_clock = std::move(clock);
+}
+
+qint64 UserAuth::nowMs() const
+{
+    Clock clock;
+    {
+        std::lock_guard lock(m_clockMutex);
+        clock = m_clock;
+    }
+    return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+UserAuth::Tokens UserAuth::tokens() const
+{
+    std::lock_guard lock(m_tokensMutex);
+    return m_tokens;
+}
+
+void UserAuth::loadTokens()
+{
+    const SessionStore& store = SessionStore::current();
+    Tokens loaded;
+    if (const QString access = store.accessToken(); !access.isEmpty()) {
+        loaded.access = {access.toStdString(), store.accessTokenExpiry()};
+        writeLog(LogInfo, kTag, "从存储加载 accessToken，过期时间戳: %lld",
+                 asLong(loaded.access.expiryMs));
+    }
+    if (const QString refresh = store.refreshToken(); !refresh.isEmpty()) {
+        loaded.refresh = {refresh.toStdString(), store.refreshTokenExpiry()};
+        writeLog(LogInfo, kTag, "从存储加载 refreshToken，过期时间戳: %lld",
+                 asLong(loaded.refresh.expiryMs));
+    }
+    std::lock_guard lock(m_tokensMutex);
+    m_tokens = std::move(loaded);
+    ++m_generation;
+}
+
+bool UserAuth::checkValid(const Token& token, const char* logPrefix) const
+{
+    const qint64 now = nowMs();
+    if (token.isValidAt(now))
+        return true;
+    writeLog(LogInfo, kTag, "%s无效，empty=%d, expire_time=%lld, now=%lld", logPrefix,
+             token.text.empty() ? 1 : 0, asLong(token.expiryMs), asLong(now));
+    return false;
+}
+
+bool UserAuth::isAccessTokenValid() const
+{
+    return checkValid(tokens().access, "isAccessTokenValid: accessToken");
+}
+
+bool UserAuth::isRefreshTokenValid() const
+{
+    return checkValid(tokens().refresh, "isRefreshTokenValid: refreshToken");
+}
+
+bool UserAuth::saveAuthTokens(const nexo::qz::common::AuthTokens& issued)
+{
+    const qint64 now = nowMs();
+    const auto valid = [now](bool present, const nexo::qz::common::TokenInfo& info) {
+        return present && Token{info.token(), info.expire_time()}.isValidAt(now);
+    };
+    bool ok = valid(issued.has_access_token(), issued.access_token());
+    if (!ok) {
+        writeLog(LogInfo, kTag,
+                 "isTokenValid: accessToken 无效或已过期，expire_time=%lld, now=%lld",
+                 asLong(issued.access_token().expire_time()), asLong(now));
+    } else if (!(ok = valid(issued.has_refresh_token(), issued.refresh_token()))) {
+        writeLog(LogInfo, kTag,
+                 "isTokenValid: refreshToken 无效或已过期，expire_time=%lld, now=%lld",
+                 asLong(issued.refresh_token().expire_time()), asLong(now));
+    }
+    if (!ok) {
+        writeLog(LogInfo, kTag, "saveAuthTokens: 令牌校验失败，不进行保存");
+        return false;
+    }
+    Tokens fresh{{issued.access_token().token(), issued.access_token().expire_time()},
+                 {issued.refresh_token().token(), issued.refresh_token().expire_time()}};
+    {
+        std::lock_guard lock(m_tokensMutex);
+        m_tokens = std::move(fresh);
+        ++m_generation;
+    }
+    writeLog(LogInfo, kTag,
+             "saveAuthTokens: 令牌已更新到内存，accessToken过期时间戳=%lld ms，"
+             "refreshToken过期时间戳=%lld ms",
+             asLong(issued.access_token().expire_time()),
+             asLong(issued.refresh_token().expire_time()));
+    return true;
+}
+
+bool UserAuth::persistAuthTokens()
+{
+    const Tokens current = tokens();
+    if (current.access.text.empty() || current.refresh.text.empty()) {
+        writeLog(LogWarning, kTag, "persistAuthTokens: 内存中令牌为空，跳过持久化");
+        return false;
+    }
+    SessionStore& store = SessionStore::current();
+    store.setAccessToken(QString::fromStdString(current.access.text));
+    store.setRefreshToken(QString::fromStdString(current.refresh.text));
+    store.setAccessTokenExpiry(current.access.expiryMs);
+    store.setRefreshTokenExpiry(current.refresh.expiryMs);
+    writeLog(LogInfo, kTag,
+             "persistAuthTokens: 令牌已持久化，accessToken过期时间戳=%lld ms，"
+             "refreshToken过期时间戳=%lld ms",
+             asLong(current.access.expiryMs), asLong(current.refresh.expiryMs));
+    return true;
+}
+
+void UserAuth::clearAuthTokens()
+{
+    {
+        std::lock_guard lock(m_tokensMutex);
+        m_tokens = {};
+        ++m_generation;
+    }
+    TokenRenewal* abandoned = nullptr;
+    {
+        std::lock_guard lock(m_refreshMutex);
+        std::swap(abandoned, m_renewal);
+    }
+    if (abandoned)
+        abandoned->abandon();
+    SessionStore& store = SessionStore::current();
+    store.setAccessToken({});
+    store.setRefreshToken({});
+    store.setAccessTokenExpiry(0);
+    store.setRefreshTokenExpiry(0);
+    writeLog(LogInfo, kTag, "clearAuthTokens: 所有令牌已清除");
+}
+
+nexo::qz::common::AuthInfo UserAuth::signedWith(const std::string& token) const
+{
+    nexo::qz::common::AuthInfo info;
+    *info.mutable_user_info() = UserSession::instance().userInfo();
+    info.set_timestamp(nowMs());
+    info.set_signature(buildSignature(info.user_info(), info.timestamp(), token));
+    return info;
+}
+
+nexo::qz::common::AuthInfo UserAuth::authInfoWithAccessToken()
+{
+    const Token access = tokens().access;
+    const qint64 now = nowMs();
+    if (!access.isValidAt(now)) {
+        writeLog(LogInfo, kTag,
+                 "authInfoWithAccessToken: accessToken不存在或已过期，返回空AuthInfo");
+        return {};
+    }
+    if (access.expiryMs - now < kRenewAheadMs)
+        refreshToken();
+    return signedWith(access.text);
+}
+
+nexo::qz::common::AuthInfo UserAuth::authInfoWithRefreshToken() const
+{
+    const Token refresh = tokens().refresh;
+    if (refresh.text.empty()) {
+        writeLog(LogInfo, kTag, "authInfoWithRefreshToken: refreshToken为空，返回空AuthInfo");
+        return {};
+    }
+    return signedWith(refresh.text);
+}
+
+std::string UserAuth::buildSignature(const nexo::qz::common::UserInfo& user, qint64 timestampMs,
+                                     const std::string& token)
+{
+    const std::string text = user.user_id() + user.tamsel36() + std::to_string(timestampMs) + token;
+    return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+void UserAuth::refreshToken(const QObject* context, RenewalCallback done)
+{
+    const qint64 now = nowMs();
+    quint64 generation = 0;
+    {
+        std::lock_guard tokensLock(m_tokensMutex);
+        generation = m_generation;
+    }
+    std::unique_lock lock(m_refreshMutex);
+    const auto wait = [&] {
+        if (!done)
+            return;
+        const QObject* receiver = context ? context : static_cast<const QObject*>(m_renewal);
+        QObject::connect(m_renewal, &TokenRenewal::finished, receiver,
+                         [done](bool renewed) { done(renewed); });
+    };
+    if (m_renewal) {
+        writeLog(LogInfo, kTag, "refreshToken: 已有刷新请求正在执行，加入等待队列");
+        wait();
+        return;
+    }
+    if (now - m_lastRefreshStartMs < kRenewalSpacingMs) {
+        lock.unlock();
+        if (done)
+            done(false);
+        return;
+    }
+    m_lastRefreshStartMs = now;
+    m_renewal = TokenRenewal::start(
+        [this, generation](TokenRenewal& renewal, const nexo::qz::common::TokenInfo* access) {
+            applyRefreshedTokens(renewal, generation, access);
+        });
+    wait();
+    TokenRenewal* renewal = m_renewal;
+    lock.unlock();
+
+    if (!isRefreshTokenValid()) {
+        writeLog(LogInfo, kTag, "refreshToken: refreshToken为空或已过期，返回false");
+        UserSession::instance().requestForcedLogout({});
+        {
+            std::lock_guard again(m_refreshMutex);
+            if (m_renewal == renewal)
+                m_renewal = nullptr;
+        }
+        renewal->abandon();
+    }
+}
+
+void UserAuth::applyRefreshedTokens(TokenRenewal& renewal, quint64 generation,
+                                    const nexo::qz::common::TokenInfo* access)
+{
+    {
+        std::lock_guard lock(m_refreshMutex);
+        if (m_renewal == &renewal)
+            m_renewal = nullptr;
+    }
+    const qint64 now = nowMs();
+    if (access == nullptr) {
+        renewal.finish(false);
+        return;
+    }
+    if (!Token{access->token(), access->expire_time()}.isValidAt(now)) {
+        writeLog(LogInfo, kTag, "refreshToken: RefreshTokenRsp中没有返回有效的accessToken");
+        renewal.finish(false);
+        return;
+    }
+    {
+        std::lock_guard lock(m_tokensMutex);
+        if (generation != m_generation) {
+            writeLog(LogInfo, kTag, "refreshToken: 会话已变更，丢弃刷新结果");
+            renewal.finish(false);
+            return;
+        }
+        m_tokens.access = {access->token(), access->expire_time()};
+    }
+    const bool persist =
+        UserSession::instance().isLoggedIn() && SessionStore::current().rememberMe();
+    if (persist) {
+        SessionStore::current().setAccessToken(QString::fromStdString(access->token()));
+        SessionStore::current().setAccessTokenExpiry(access->expire_time());
+    }
+    writeLog(LogInfo, kTag, "refreshToken: accessToken刷新成功，新过期时间戳=%lld ms, 持久化=%s",
+             asLong(access->expire_time()), persist ? "是" : "否");
+    renewal.finish(true);
+}

@@ -1,0 +1,224 @@
+// Runs networks on ncnn itself, which knows every layer of its format and may compute on a GPU
+// through Vulkan. Built only where ncnn is installed; elsewhere the OpenCV executor stands in.
+#include "sightkit/engines/net/NeuralNet.h"
+#include "sightkit/log/Log.h"
+
+#include <ncnn/net.h>
+#if NCNN_VULKAN
+#include <ncnn/gpu.h>
+#endif
+
+#include <cstring>
+
+namespace grsdk {
+namespace {
+
+constexpr int kThreads = 2;
+constexpr int kFloatBits = 32;
+constexpr int kHalfBits = 16;
+constexpr int kDiscreteGpu = 0;
+
+int elementBits(const ncnn::Mat& blob)
+{
+    return blob.elempack ? static_cast<int>(blob.elemsize * 8 / blob.elempack) : 0;
+}
+
+/// Packing 1 and 32-bit floats, whatever the layers left behind.
+ncnn::Mat unpackNcnnOutput(const ncnn::Mat& blob)
+{
+    ncnn::Mat unpacked;
+    ncnn::convert_packing(blob, unpacked, 1, ncnn::Option());
+    if (elementBits(unpacked) != kHalfBits)
+        return unpacked;
+    ncnn::Mat widened;
+    ncnn::cast_float16_to_float32(unpacked, widened, ncnn::Option());
+    return widened;
+}
+
+ncnn::Mat toBlob(const Tensor& tensor)
+{
+    ncnn::Mat blob = tensor.dims == 1   ? ncnn::Mat(tensor.w)
+                     : tensor.dims == 2 ? ncnn::Mat(tensor.w, tensor.h)
+                                        : ncnn::Mat(tensor.w, tensor.h, tensor.c);
+    const std::size_t plane = static_cast<std::size_t>(tensor.w) * tensor.h;
+    for (int q = 0; q < blob.c; ++q)
+        std::memcpy(blob.channel(q).data, tensor.values.data() + q * plane, plane * sizeof(float));
+    return blob;
+}
+
+bool fromBlob(const ncnn::Mat& raw, Tensor* tensor)
+{
+    const ncnn::Mat blob = unpackNcnnOutput(raw);
+    if (blob.empty() || elementBits(blob) != kFloatBits)
+        return false;
+    tensor->dims = blob.dims;
+    tensor->c = blob.c;
+    tensor->h = blob.h * blob.d;
+    tensor->w = blob.w;
+    const std::size_t plane = static_cast<std::size_t>(tensor->w) * tensor->h;
+    tensor->values.resize(plane * blob.c);
+    for (int q = 0; q < blob.c; ++q) {
+        const auto* source = static_cast<const float*>(blob.channel(q).data);
+        std::memcpy(tensor->values.data() + q * plane, source, plane * sizeof(float));
+    }
+    return true;
+}
+
+class NcnnNet : public NeuralNet {
+public:
+    void clear() override
+    {
+        m_net.clear();
+        m_loaded = false;
+    }
+
+    bool loadFiles(const std::string& paramPath, const std::string& weightsPath,
+                   bool useGpu) override
+    {
+        prepare(useGpu);
+        if (m_net.load_param(paramPath.c_str()) != 0) {
+            m_loadError = "cannot load network structure: " + paramPath;
+            return false;
+        }
+        if (m_net.load_model(weightsPath.c_str()) != 0) {
+            m_loadError = "cannot load network weights: " + weightsPath;
+            clear();
+            return false;
+        }
+        m_loaded = true;
+        return true;
+    }
+
+    bool loadMemory(const char* paramText, const std::uint8_t* weights, std::size_t weightsSize,
+                    bool useGpu) override
+    {
+        prepare(useGpu);
+        if (!paramText || !weights || weightsSize == 0
+            || reinterpret_cast<std::uintptr_t>(weights) % alignof(float) != 0) {
+            m_loadError = "network memory missing or not aligned";
+            return false;
+        }
+        if (m_net.load_param_mem(paramText) != 0) {
+            m_loadError = "cannot read network structure";
+            return false;
+        }
+        // ncnn reads the weights in place, so they must outlive the network.
+        if (m_net.load_model(weights) == 0) {
+            m_loadError = "cannot read network weights";
+            clear();
+            return false;
+        }
+        m_loaded = true;
+        return true;
+    }
+
+    bool run(const Tensor& input, const char* inputName, const char* outputName,
+             Tensor* output) const override
+    {
+        if (!m_loaded
+            || input.values.size() != static_cast<std::size_t>(input.c) * input.h * input.w)
+            return false;
+        // An extractor of its own for each call, so that calls may overlap.
+        ncnn::Extractor extractor = m_net.create_extractor();
+        ncnn::Mat result;
+        if (extractor.input(inputName, toBlob(input)) != 0
+            || extractor.extract(outputName, result) != 0) {
+            return false;
+        }
+        return fromBlob(result, output);
+    }
+
+private:
+    void prepare(bool useGpu)
+    {
+        clear();
+        m_loadError.clear();
+        m_net.opt.lightmode = true;
+        m_net.opt.num_threads = kThreads;
+        m_net.opt.use_vulkan_compute = decideGpu(useGpu);
+    }
+
+    ncnn::Net m_net;
+};
+
+#if NCNN_VULKAN
+const char* vendorName(unsigned int vendor)
+{
+    switch (vendor) {
+    case 0x1002:
+        return "AMD";
+    case 0x1010:
+        return "Imagination PowerVR";
+    case 0x10DE:
+        return "NVIDIA";
+    case 0x13B5:
+        return "ARM Mali";
+    case 0x5143:
+        return "Qualcomm Adreno";
+    case 0x8086:
+        return "Intel";
+    default:
+        return "Unknown";
+    }
+}
+
+const char* typeName(int type)
+{
+    static const char* const names[] = {"discrete", "integrated", "virtual", "cpu"};
+    return type >= 0 && type < 4 ? names[type] : "other";
+}
+
+/// Whether a discrete GPU is there. The instance is kept until the process ends.
+bool probeVulkanGpu()
+{
+    GRSDK_LOG(Info, "ncnn", "begin Vulkan GPU probe");
+    int count = 0;
+    try {
+        if (const int status = ncnn::create_gpu_instance(); status != 0) {
+            GRSDK_LOG(Warning, "ncnn", "create_gpu_instance failed ret=%d, fallback CPU", status);
+            return false;
+        }
+        count = ncnn::get_gpu_count();
+        GRSDK_LOG(Info, "ncnn", "Vulkan probe ok, device_count=%d", count);
+    } catch (...) {
+        // No structured exceptions here: a C++ exception from the driver layer stands for one.
+        GRSDK_LOG(Warning, "ncnn", "Vulkan probe exception 0x%08lX, fallback CPU", 0UL);
+    }
+    bool discrete = false;
+    for (int i = 0; i < count; ++i) {
+        const ncnn::GpuInfo& info = ncnn::get_gpu_info(i);
+        discrete = discrete || info.type() == kDiscreteGpu;
+        GRSDK_LOG(Info, "ncnn", "GPU[%d] vendor=0x%04X(%s) deviceID=0x%04X name=%s type=%d(%s)", i,
+                  info.vendor_id(), vendorName(info.vendor_id()), info.device_id(),
+                  info.device_name(), info.type(), typeName(info.type()));
+    }
+    return count > 0 && discrete;
+}
+#else
+bool probeVulkanGpu()
+{
+    GRSDK_LOG(Info, "ncnn", "begin Vulkan GPU probe");
+    GRSDK_LOG(Warning, "ncnn", "create_gpu_instance failed ret=%d, fallback CPU", -1);
+    return false;
+}
+#endif
+
+}
+
+std::unique_ptr<NeuralNet> makeNeuralNet()
+{
+    return std::make_unique<NcnnNet>();
+}
+
+bool vulkanComputeAvailable()
+{
+    static const bool available = [] {
+        const bool gpu = probeVulkanGpu();
+        GRSDK_LOG(Info, "ncnn", "probe done, use_vulkan_compute=%s",
+                  gpu ? "true(GPU)" : "false(CPU)");
+        return gpu;
+    }();
+    return available;
+}
+
+}

@@ -1,0 +1,106 @@
+#include "RunningProgram.h"
+
+#include <gtest/gtest.h>
+
+namespace apptest {
+namespace {
+
+const QString kStarted = QStringLiteral("ScreenChangeDetector started at app process level");
+const QString kActivated = QStringLiteral("second instance launch → activate existing windows");
+const QString kVersionLine = QStringLiteral("Lumiaro version: 0.1.8.513");
+
+TEST(SingleInstance, SecondStartRaisesTheFirstAndExitsWithZero)
+{
+    const Profile profile = Profile::fresh();
+    RunningProgram first(profile);
+    ASSERT_TRUE(first.waitForLog(kStarted));
+
+    RunningProgram second(profile);
+    EXPECT_EQ(second.waitForExit(), 0);
+    EXPECT_TRUE(first.waitForLog(kActivated));
+    EXPECT_TRUE(first.running());
+    // The second copy never started the program's body.
+    EXPECT_EQ(profile.count(kVersionLine), 1);
+}
+
+TEST(SingleInstance, StartAfterKillNineRunsAtOnce)
+{
+    const Profile profile = Profile::fresh();
+    RunningProgram killed(profile);
+    ASSERT_TRUE(killed.waitForLog(kStarted));
+    killed.killHard();
+
+    RunningProgram next(profile);
+    ASSERT_TRUE(next.waitForLog(kStarted, 2, std::chrono::seconds(10)));
+    // It serves activations on the socket file the killed copy left behind.
+    RunningProgram third(profile);
+    EXPECT_EQ(third.waitForExit(), 0);
+    EXPECT_TRUE(next.waitForLog(kActivated));
+}
+
+TEST(SingleInstance, ProfilesOfOneUserRunSideBySide)
+{
+    const Profile one = Profile::fresh();
+    Profile other = Profile::fresh();
+    other.runtime = one.runtime;
+
+    RunningProgram first(one);
+    RunningProgram second(other);
+    ASSERT_TRUE(first.waitForLog(kStarted));
+    ASSERT_TRUE(second.waitForLog(kStarted));
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(second.running());
+    EXPECT_EQ(one.count(kActivated), 0);
+}
+
+TEST(SingleInstance, RestartedCopyWaitsForTheOldOneToEnd)
+{
+    const Profile profile = Profile::fresh();
+    RunningProgram old(profile);
+    ASSERT_TRUE(old.waitForLog(kStarted));
+
+    QProcessEnvironment handOver;
+    handOver.insert(QStringLiteral("LUMIARO_RESTART_HANDOVER"), QStringLiteral("1"));
+    RunningProgram restarted(profile, handOver);
+    // While the old copy runs, the new one neither starts nor asks it to come forward.
+    EXPECT_EQ(restarted.waitForExit(std::chrono::milliseconds(1500)), -1);
+    EXPECT_EQ(profile.count(kVersionLine), 1);
+    EXPECT_EQ(profile.count(kActivated), 0);
+
+    old.killHard();
+    EXPECT_TRUE(restarted.waitForLog(kStarted, 2, std::chrono::seconds(10)));
+    EXPECT_TRUE(restarted.running());
+}
+
+TEST(DeviceId, FirstRunHearsOfItLaterAndTheNextAtOnce)
+{
+    const Profile profile = Profile::fresh();
+    const auto positionOf = [&](const QString& part, int occurrence) {
+        const QString log = profile.log();
+        qsizetype at = -1;
+        for (int i = 0; i < occurrence; ++i)
+            at = log.indexOf(part, at + 1);
+        return at;
+    };
+    const QString idLine = QStringLiteral("[Tamsel] q36=");
+    const QString body = QStringLiteral("Qt Version:");
+    {
+        RunningProgram first(profile);
+        ASSERT_TRUE(first.waitForLog(idLine));
+        EXPECT_GT(positionOf(idLine, 1), positionOf(body, 1));
+    }
+    {
+        RunningProgram second(profile);
+        ASSERT_TRUE(second.waitForLog(idLine, 2));
+        ASSERT_TRUE(second.waitForLog(body, 2));
+        EXPECT_LT(positionOf(idLine, 2), positionOf(body, 2));
+    }
+    // The same id both times.
+    const QString log = profile.log();
+    const qsizetype first = log.indexOf(idLine);
+    const qsizetype second = log.indexOf(idLine, first + 1);
+    EXPECT_EQ(log.mid(first, 50), log.mid(second, 50));
+}
+
+}
+}

@@ -1,0 +1,211 @@
+#include "net/NetTest.h"
+
+#include "net/session/SessionStore.h"
+#include "net/session/UserAuth.h"
+#include "net/session/UserSession.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QThread>
+
+namespace {
+
+/// Calls sent with an expired access token, and what came of them.
+class Renewal : public NetTest {
+protected:
+    void SetUp() override { signInWithExpiringAccess(); }
+
+    QString storedAccessToken() const { return SessionStore::current().accessToken(); }
+};
+
+TEST_F(Renewal, ThreeCallsWithAnExpiredTokenCauseOneRefreshAndGoOutInOrder)
+{
+    Outcome outcomes[3];
+    const QString agents[] = {"a1", "a2", "a3"};
+    for (int i = 0; i < 3; ++i)
+        request.getAgentInfo(agents[i], outcomes[i].onSuccess(), outcomes[i].onFailure());
+    EXPECT_TRUE(server.record("GetAgentInfo").isEmpty()) << "nothing leaves before the renewal";
+
+    ASSERT_TRUE(waitUntil([&] { return outcomes[2].arrived(); }));
+    EXPECT_EQ(server.record("RefreshToken").size(), 1);
+    const auto calls = server.record("GetAgentInfo");
+    ASSERT_EQ(calls.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(calls[i].as<proxy::GetAgentInfoReq>().agent_id(), agents[i].toStdString());
+        EXPECT_EQ(calls[i].user, test::kDemoUser) << "signed with the new token";
+    }
+    EXPECT_TRUE(UserAuth::instance().isAccessTokenValid());
+    EXPECT_FALSE(storedAccessToken().isEmpty()) << "remembered, since remember-me is on";
+}
+
+TEST_F(Renewal, AFailedRenewalFailsEveryWaitingCall)
+{
+    server.fault("RefreshToken", {.httpStatus = 503});
+    Outcome first, second;
+    request.getAgentInfo("a1", first.onSuccess(), first.onFailure());
+    request.getAgentInfo("a2", second.onSuccess(), second.onFailure());
+    ASSERT_TRUE(waitUntil([&] { return first.arrived() && second.arrived(); }));
+    EXPECT_EQ(*first.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    EXPECT_EQ(*second.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    EXPECT_TRUE(server.record("GetAgentInfo").isEmpty());
+
+    // Within a minute of that start nothing is sent again.
+    Outcome third;
+    request.getAgentInfo("a3", third.onSuccess(), third.onFailure());
+    ASSERT_TRUE(waitUntil([&] { return third.arrived(); }));
+    EXPECT_EQ(*third.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    EXPECT_EQ(server.record("RefreshToken").size(), 1);
+}
+
+TEST_F(Renewal, ARenewalThatEndsAfterLogoutStoresNothing)
+{
+    server.fault("RefreshToken", {.hold = true});
+    Outcome outcome;
+    request.getAgentInfo("a1", outcome.onSuccess(), outcome.onFailure());
+    server.waitFor("RefreshToken");
+
+    UserSession::instance().logout();
+    server.release();
+    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
+    EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    test::runEventsFor(
+        std::chrono::milliseconds(200)); // the released answer has had time to arrive
+    EXPECT_FALSE(UserAuth::instance().isAccessTokenValid());
+    EXPECT_TRUE(storedAccessToken().isEmpty());
+}
+
+TEST_F(Renewal, AnAnswerWithoutATokenIsNoRenewal)
+{
+    proxy::RefreshTokenRsp empty;
+    empty.mutable_tokens()->mutable_access_token()->set_expire_time(
+        QDateTime::currentMSecsSinceEpoch() + 3600000);
+    server.fault("RefreshToken", {.buffer = empty.SerializeAsString()});
+    Outcome outcome;
+    request.getAgentInfo("a1", outcome.onSuccess(), outcome.onFailure());
+    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
+    EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    EXPECT_FALSE(UserAuth::instance().isAccessTokenValid());
+    EXPECT_TRUE(UserSession::instance().isLoggedIn());
+}
+
+TEST_F(Renewal, ARefusedRefreshTokenEndsTheSessionWithItsText)
+{
+    QSignalSpy logouts(&UserSession::instance(), &UserSession::forcedLogoutRequested);
+    server.fault("RefreshToken", {.funRet = -3000015});
+    Outcome outcome;
+    request.getAgentInfo("a1", outcome.onSuccess(), outcome.onFailure());
+    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
+    ASSERT_EQ(logouts.count(), 1);
+    EXPECT_EQ(logouts.first().first().toString(), "您的账号已在其他设备登录，请重新登录");
+}
+
+TEST_F(Renewal, AWorkerThreadsCallIsRenewedOnTheGuiThreadAndAnsweredOnItsOwn)
+{
+    QThread worker;
+    worker.start();
+    std::optional<Reply> reply;
+    QThread* answeredOn = nullptr;
+    auto* workerRequest = new NyoPbRequest;
+    workerRequest->moveToThread(&worker);
+    QMetaObject::invokeMethod(workerRequest, [&, workerRequest] {
+        workerRequest->getAgentList({},
+                                    [&](const Reply& answer) {
+                                        answeredOn = QThread::currentThread();
+                                        reply = answer;
+                                    },
+                                    {});
+    });
+    ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
+    EXPECT_EQ(answeredOn, &worker);
+    EXPECT_EQ(reply->fun_ret(), 0) << reply->err_msg();
+    EXPECT_EQ(server.record("RefreshToken").size(), 1);
+    QMetaObject::invokeMethod(
+        workerRequest, [workerRequest] { delete workerRequest; }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+}
+
+/// What the client decides on its own, by its clock.
+class TokenClock : public NetTest {
+protected:
+    void SetUp() override
+    {
+        UserAuth::instance().setClock([this] { return now; });
+    }
+
+    common::AuthTokens pair(qint64 accessExpiry, qint64 refreshExpiry)
+    {
+        common::AuthTokens tokens;
+        tokens.mutable_access_token()->set_token("A");
+        tokens.mutable_access_token()->set_expire_time(accessExpiry);
+        tokens.mutable_refresh_token()->set_token("R");
+        tokens.mutable_refresh_token()->set_expire_time(refreshExpiry);
+        return tokens;
+    }
+
+    qint64 now = 1700000000000;
+};
+
+TEST_F(TokenClock, ATokenIsValidUntilTheMillisecondOfItsExpiry)
+{
+    UserAuth& auth = UserAuth::instance();
+    ASSERT_TRUE(auth.saveAuthTokens(pair(now + 1, now + 1)));
+    EXPECT_TRUE(auth.isAccessTokenValid());
+    ++now;
+    EXPECT_FALSE(auth.isAccessTokenValid());
+    EXPECT_FALSE(auth.isRefreshTokenValid());
+    EXPECT_EQ(auth.authInfoWithAccessToken().ByteSizeLong(), 0u);
+}
+
+TEST_F(TokenClock, APairWithAnExpiredTokenIsNotTaken)
+{
+    UserAuth& auth = UserAuth::instance();
+    ASSERT_TRUE(auth.saveAuthTokens(pair(now + 100, now + 100)));
+    EXPECT_FALSE(auth.saveAuthTokens(pair(now + 1000, now)));
+    now += 200;
+    EXPECT_FALSE(auth.isAccessTokenValid()) << "the old pair stayed";
+}
+
+TEST_F(TokenClock, AStoredExpiryWithoutItsTokenLoadsNothing)
+{
+    MemorySessionStore store;
+    store.setAccessTokenExpiry(now + 1000);
+    store.setRefreshToken("R");
+    store.setRefreshTokenExpiry(now + 1000);
+    SessionStore::install(&store);
+    UserAuth::instance().loadTokens();
+    EXPECT_FALSE(UserAuth::instance().isAccessTokenValid());
+    EXPECT_TRUE(UserAuth::instance().isRefreshTokenValid());
+    SessionStore::install(nullptr);
+}
+
+TEST_F(TokenClock, CredentialsAreSignedWithTheTokenOfTheirKind)
+{
+    UserAuth& auth = UserAuth::instance();
+    ASSERT_TRUE(auth.saveAuthTokens(pair(now + 86400000, now + 86400000)));
+    const common::AuthInfo access = auth.authInfoWithAccessToken();
+    EXPECT_EQ(access.timestamp(), now);
+    EXPECT_EQ(access.user_info().tamsel36(), "d1");
+    EXPECT_EQ(access.signature(), UserAuth::buildSignature(access.user_info(), now, "A"));
+    EXPECT_EQ(auth.authInfoWithRefreshToken().signature(),
+              UserAuth::buildSignature(access.user_info(), now, "R"));
+}
+
+}
+
+namespace {
+
+TEST_F(NetTest, ATokenWithUnderSixHoursLeftIsRenewedOnceInTheBackground)
+{
+    setAccessLifetime(5LL * 60 * 60 * 1000);
+    ASSERT_EQ(signIn(), std::pair(true, 0));
+    Outcome outcome;
+    request.getAgentList({}, outcome.onSuccess(), outcome.onFailure());
+    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
+    EXPECT_EQ(outcome.reply->fun_ret(), 0) << "sent at once, with the token it had";
+    ASSERT_TRUE(waitUntil([&] { return server.record("RefreshToken").size() == 1; }));
+    test::runEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(server.record("RefreshToken").size(), 1);
+}
+
+}

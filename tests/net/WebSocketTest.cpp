@@ -1,0 +1,224 @@
+#include "net/NetTest.h"
+
+#include "net/NyoWebSocketClient.h"
+#include "net/session/UserAuth.h"
+#include "sdk/services/AppFolders.h"
+#include "sdk/services/ServiceSettings.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+/// The real periods of 10, 3 and 3 s, a twentieth as long.
+constexpr NyoWebSocketClient::Timeouts kQuick{.connect = 500ms,
+                                              .silence = 500ms,
+                                              .pong = 150ms,
+                                              .reconnect = 150ms,
+                                              .resumeDebounce = 1000ms};
+
+class WebSocket : public SignedIn {
+protected:
+    std::unique_ptr<NyoWebSocketClient> client(bool main = true, bool commerce = false)
+    {
+        return std::make_unique<NyoWebSocketClient>(
+            NyoWebSocketClient::Options{main, commerce, "MainWS", kQuick});
+    }
+
+    bool connect(NyoWebSocketClient& socket)
+    {
+        QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
+        socket.open();
+        return waitUntil([&] { return connected.count() > 0; });
+    }
+};
+
+TEST_F(WebSocket, EachKindAnnouncesItselfAndTheSignedInUser)
+{
+    const struct {
+        bool main, commerce;
+        QString kind, header, value, absent;
+    } cases[] = {
+        {true, false, "main", "mainconnect", "1", "commerceconnect"},
+        {false, false, "voice", "mainconnect", "0", "commerceconnect"},
+        {true, true, "commerce", "commerceconnect", "1", "mainconnect"},
+    };
+    for (const auto& [main, commerce, kind, header, value, absent] : cases) {
+        auto socket = client(main, commerce);
+        ASSERT_TRUE(connect(*socket)) << kind.toStdString();
+        const test::Arrival handshake = server.waitFor("ws/" + kind).first();
+        EXPECT_EQ(handshake.user, test::kDemoUser);
+        EXPECT_EQ(handshake.headers.value(header), value);
+        EXPECT_FALSE(handshake.headers.contains(absent));
+        EXPECT_EQ(handshake.headers.value("tamsel36"), "d1");
+        EXPECT_EQ(handshake.headers.value("x-client-type"), "Lumiaro-Desktop");
+        EXPECT_EQ(handshake.headers.value("x-channel-id"), "100100100");
+    }
+}
+
+TEST_F(WebSocket, OpeningTwiceMakesOneSocket)
+{
+    auto socket = client();
+    socket->open();
+    socket->open();
+    ASSERT_TRUE(waitUntil([&] { return socket->isConnected(); }));
+    EXPECT_EQ(server.socketCount("main"), 1);
+}
+
+TEST_F(WebSocket, AMuteServerGetsTwoPingsAndThenANewSocket)
+{
+    auto socket = client();
+    ASSERT_TRUE(connect(*socket));
+    server.waitForSocket("main");
+    server.muteSockets("main");
+
+    const auto handshakes = server.waitFor("ws/main", 2);
+    const auto pings = server.record("ws/main/ping");
+    ASSERT_EQ(pings.size(), 2);
+    EXPECT_LE(handshakes[0].timeMs, pings[0].timeMs);
+    EXPECT_LE(pings[0].timeMs, pings[1].timeMs);
+    EXPECT_LE(pings[1].timeMs, handshakes[1].timeMs);
+    ASSERT_TRUE(waitUntil([&] { return socket->isConnected(); }));
+}
+
+TEST_F(WebSocket, AnAnsweredPingKeepsTheSocket)
+{
+    auto socket = client();
+    ASSERT_TRUE(connect(*socket));
+    server.waitFor("ws/main/ping", 3);
+    EXPECT_EQ(server.record("ws/main").size(), 1);
+    EXPECT_EQ(socket->phase() == NyoWebSocketClient::Phase::AwaitingHeartbeat
+                  || socket->phase() == NyoWebSocketClient::Phase::AwaitingPong,
+              true);
+}
+
+TEST_F(WebSocket, FramesArriveAndSteadyTrafficNeedsNoPing)
+{
+    auto socket = client();
+    ASSERT_TRUE(connect(*socket));
+    server.waitForSocket("main");
+    QSignalSpy frames(socket.get(), &NyoWebSocketClient::binaryMessageReceived);
+    for (int i = 0; i < 8; ++i) {
+        server.sendFrame(QByteArray::number(i));
+        test::runEventsFor(std::chrono::milliseconds(int(kQuick.silence.count() / 3)));
+    }
+    ASSERT_TRUE(waitUntil([&] { return frames.count() == 8; }));
+    EXPECT_EQ(frames.last().first().toByteArray(), "7");
+    EXPECT_TRUE(server.record("ws/main/ping").isEmpty());
+}
+
+TEST_F(WebSocket, ADroppedSocketIsReplaced)
+{
+    auto socket = client();
+    ASSERT_TRUE(connect(*socket));
+    QSignalSpy drops(socket.get(), &NyoWebSocketClient::disconnected);
+    server.waitForSocket("main");
+    server.dropSockets("main");
+    server.waitFor("ws/main", 2);
+    ASSERT_TRUE(waitUntil([&] { return socket->isConnected(); }));
+    EXPECT_GE(drops.count(), 1);
+}
+
+TEST_F(WebSocket, DestroyingTheSocketClosesItNormallyAndForGood)
+{
+    auto socket = client();
+    ASSERT_TRUE(connect(*socket));
+    QSignalSpy drops(socket.get(), &NyoWebSocketClient::disconnected);
+    socket->destroySocket();
+    EXPECT_EQ(drops.count(), 1);
+    EXPECT_FALSE(socket->sendBinaryMessage("late"));
+    const auto closed = server.waitFor("ws/main/close").first();
+    EXPECT_EQ(closed.ext.value("code"), "1000");
+    test::runEventsFor(std::chrono::milliseconds(int((kQuick.reconnect + kQuick.connect).count())));
+    EXPECT_EQ(server.record("ws/main").size(), 1);
+    EXPECT_EQ(drops.count(), 1);
+}
+
+TEST_F(WebSocket, AResumeReplacesTheSocketUnlessStopped)
+{
+    auto socket = client();
+    socket->onSystemResume();
+    EXPECT_EQ(socket->phase(), NyoWebSocketClient::Phase::Stopped);
+    ASSERT_TRUE(connect(*socket));
+    test::runEventsFor(kQuick.resumeDebounce);
+    socket->onSystemResume();
+    socket->onSystemResume();
+    server.waitFor("ws/main", 2);
+    ASSERT_TRUE(waitUntil([&] { return socket->isConnected(); }));
+    test::runEventsFor(std::chrono::milliseconds(int(kQuick.reconnect.count() * 3)));
+    EXPECT_EQ(server.record("ws/main").size(), 2) << "the second wake-up was too close";
+}
+
+TEST_F(NetTest, AnExpiredTokenIsRenewedBeforeTheHandshake)
+{
+    signInWithExpiringAccess();
+    server.clearRecord();
+    NyoWebSocketClient socket({true, false, "MainWS", kQuick});
+    QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
+    socket.open();
+    ASSERT_TRUE(waitUntil([&] { return connected.count() > 0; }));
+    const auto arrivals = server.record();
+    ASSERT_GE(arrivals.size(), 2);
+    EXPECT_EQ(arrivals[0].name, "RefreshToken");
+    EXPECT_EQ(arrivals[1].name, "ws/main");
+    EXPECT_EQ(arrivals[1].user, test::kDemoUser);
+}
+
+/// The server's own authority, trusted by services.json alone or not at all.
+class Trust : public SignedIn {
+protected:
+    void SetUp() override
+    {
+        SignedIn::SetUp();
+        QSslConfiguration plain = QSslConfiguration::defaultConfiguration();
+        plain.setCaCertificates(QSslConfiguration::systemCaCertificates());
+        QSslConfiguration::setDefaultConfiguration(plain);
+    }
+
+    void forgetTheAuthority()
+    {
+        const QString path = QString::fromStdString(
+            (lumiaro::appConfigFolder() / lumiaro::ServiceSettings::kFileName).string());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        settings.remove("extra_ca_file");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(settings).toJson());
+        file.close();
+        lumiaro::ServiceSettings::reload();
+    }
+};
+
+TEST_F(Trust, TheConfiguredAuthorityIsEnough)
+{
+    NyoWebSocketClient socket({true, false, "MainWS", kQuick});
+    QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
+    socket.open();
+    EXPECT_TRUE(waitUntil([&] { return connected.count() > 0; }));
+}
+
+TEST_F(Trust, AnUntrustedCertificateIsRefused)
+{
+    forgetTheAuthority();
+    NyoWebSocketClient socket({true, false, "MainWS", kQuick});
+    QSignalSpy errors(&socket, &NyoWebSocketClient::errorOccurred);
+    QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
+    socket.open();
+    ASSERT_TRUE(waitUntil([&] { return errors.count() >= 2; }))
+        << "it tries again, and fails again";
+    EXPECT_EQ(connected.count(), 0);
+    EXPECT_TRUE(server.record("ws/main").isEmpty());
+    EXPECT_EQ(errors.first().first().value<QAbstractSocket::SocketError>(),
+              QAbstractSocket::SslHandshakeFailedError);
+}
+
+}

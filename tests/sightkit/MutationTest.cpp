@@ -1,0 +1,167 @@
+#include "Fixtures.h"
+#include "RemoteFixtures.h"
+#include "TestPaths.h"
+
+#include "sightkit/backends/rpc/RpcInferBackend.h"
+#include "sightkit/engines/ModelFiles.h"
+#include "sightkit/engines/OcrEngine.h"
+#include "sightkit/engines/RetrievalEngines.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+namespace grsdk {
+namespace {
+
+using fixtures::forEachMutation;
+using fixtures::LogLines;
+using fixtures::ScopedVariable;
+using fixtures::ScriptedTransport;
+
+using Operation = bool (IInferenceBackend::*)(const std::string&, std::string*, std::string*);
+
+std::string modelFile(const std::string& name)
+{
+    return test::readFile(test::buildFolder() / "tests/sightkit/models" / name).value();
+}
+
+ByteView view(const std::string& bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+/// Weights on the boundary that the executor requires, as the back-end keeps them.
+struct AlignedWeights {
+    explicit AlignedWeights(const std::string& bytes)
+        : storage(bytes.size() / sizeof(float) + 1)
+    {
+        std::memcpy(storage.data(), bytes.data(), bytes.size());
+        size = bytes.size();
+    }
+
+    const std::uint8_t* data() const
+    {
+        return reinterpret_cast<const std::uint8_t*>(storage.data());
+    }
+
+    std::vector<float> storage;
+    std::size_t size = 0;
+};
+
+TEST(DamagedFiles, GalleryArraysAreRefusedOrReadButNeverOverrun)
+{
+    const std::pair<const char*, bool> arrays[] = {
+        {"models/hero_lib.emb.npy", false},
+        {"models/skill_lib.feats.npy", false},
+        {"models/hero_lib.labels.npy", true},
+        {"models/skill_lib.labels.npy", true},
+    };
+    for (const auto& [name, labels] : arrays) {
+        const std::string original = modelFile(name);
+        const std::size_t rows =
+            labels ? readNpyLabels(view(original), 0).value_or(std::vector<std::string>{}).size()
+                   : 0;
+        int read = 0;
+        forEachMutation(original, 600, [&](const std::string& damaged) {
+            if (labels) {
+                for (std::size_t expected :
+                     {rows, std::size_t{2}, std::size_t{3}, std::size_t{1} << 40})
+                    read += readNpyLabels(view(damaged), expected).has_value();
+            } else if (const auto matrix = readNpyFloatMatrix(view(damaged))) {
+                EXPECT_EQ(matrix->values.size(), std::size_t(matrix->rows) * matrix->cols);
+                ++read;
+            }
+        });
+        EXPECT_GT(read, 0) << name; // Some damage leaves an array readable: the fuzzing reached it.
+    }
+}
+
+TEST(DamagedFiles, NetworksThatDoNotLoadStayUnloadedAndThoseThatDoRunSafely)
+{
+    LogLines log;
+    const std::string detParam = modelFile("common_models/ocr_det.ncnn.param");
+    const std::string recParam = modelFile("common_models/ocr_rec.ncnn.param");
+    const std::string recWeights = modelFile("common_models/ocr_rec.ncnn.bin");
+    const AlignedWeights det(modelFile("common_models/ocr_det.ncnn.bin"));
+    const std::string dictionary = modelFile("common_models/ocr_dict.txt");
+    std::vector<std::uint8_t> pixels(40 * 16 * 3, 200);
+    for (std::size_t i = 0; i < pixels.size(); i += 7)
+        pixels[i] = 20;
+    const ImageBuffer image(pixels.data(), 40, 16, 3);
+
+    int loaded = 0;
+    const auto readWith = [&](const std::string& param, const std::string& weights) {
+        const AlignedWeights rec(weights);
+        OcrEngine engine;
+        if (!engine.LoadBlobs(detParam.c_str(), det.data(), det.size, param.c_str(), rec.data(),
+                              rec.size, dictionary.data(), dictionary.size(), false)) {
+            EXPECT_FALSE(engine.loaded());
+            return;
+        }
+        ++loaded;
+        engine.Recognize(image, true, false);
+        engine.Recognize(image, false, true);
+    };
+    forEachMutation(recParam, 400,
+                    [&](const std::string& damaged) { readWith(damaged, recWeights); });
+    forEachMutation(recWeights, 200,
+                    [&](const std::string& damaged) { readWith(recParam, damaged); });
+    EXPECT_GT(loaded, 0);
+
+    const std::string ragParam = modelFile("models/rag.ncnn.param");
+    const AlignedWeights ragWeights(modelFile("models/rag.ncnn.bin"));
+    forEachMutation(ragParam, 300, [&](const std::string& damaged) {
+        RagEngine engine;
+        if (engine.LoadBlobs(damaged.c_str(), ragWeights.data(), ragWeights.size,
+                             view(modelFile("models/hero_lib.emb.npy")),
+                             view(modelFile("models/hero_lib.labels.npy")), false)) {
+            engine.RecogHero(image);
+        }
+    });
+}
+
+TEST(DamagedReplies, RemoteRepliesGiveResultsNeverACrash)
+{
+    LogLines log;
+    const ScopedVariable batches("GRSDK_OCR_BATCH", "1");
+    const ScopedVariable vix("GRSDK_RAG_BACKEND", "vix");
+    const ScopedVariable ragBatches("GRSDK_RAG_BATCH", "1");
+    std::string answer;
+    ScriptedTransport host([&](const std::string&, const Json&) { return answer; });
+    RpcInferBackend backend;
+    backend.SetDetectOcrTransport(&host);
+
+    const Json crop = R"({"roi":"r","roi_box":[1,2,3,4],"image_ref":{"image_base64":"aGk="},
+        "task":{"params":{"mode":"rec_only"}}})"_json;
+    const std::string batch = toJsonText({{"crops", {crop, crop}}});
+    const std::pair<std::string, Operation> replies[] = {
+        {R"([[3,0.9,[1,2,3,4]],{"class_id":1,"bbox":[1,2,3,4]}])", &IInferenceBackend::Detect},
+        {R"([{"text":"A","box":[[1,2],[3,4],[5,6],[7,8]]},{"text":"B","box":[1,2,3,4]}])",
+         &IInferenceBackend::RecogText},
+        {R"({"results":[{"task_id":"local_ocr_1","result":"[{\"text\":\"A\",\"box\":[1,2,3,4]}]"}]})",
+         &IInferenceBackend::RecogTextBatch},
+        {R"({"hits":[{"label":"A","score":0.5,"image_url":"u"},{"label":"B"}]})",
+         &IInferenceBackend::RecogHero},
+        {R"({"results":[{"task_id":"local_rag_hero_1","result":{"hits":[{"label":"A"}]}}]})",
+         &IInferenceBackend::RecogHeroBatch},
+    };
+    for (const auto& [original, operation] : replies) {
+        const bool isBatch = operation == &IInferenceBackend::RecogTextBatch
+                             || operation == &IInferenceBackend::RecogHeroBatch;
+        forEachMutation(original, 400, [&](const std::string& damaged) {
+            answer = damaged;
+            std::string reply;
+            const bool answered =
+                (backend.*operation)(isBatch ? batch : toJsonText(crop), &reply, nullptr);
+            if (answered) {
+                EXPECT_TRUE(parseJsonOrNull(reply).is_object()) << damaged;
+            } else {
+                EXPECT_TRUE(isBatch);
+            }
+        });
+    }
+}
+
+}
+}
