@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,9 @@ public:
     void wake();
     /// The oldest waiting packet; false when none waits.
     bool takePacket(Packet& packet);
+    /// Runs on the system's thread each time a packet arrives, until the capture is destroyed:
+    /// for owners that take packets on a thread that does not wait. It must return quickly.
+    void setArrived(std::function<void()> arrived);
     /// Why the stream broke; empty while it runs.
     std::string brokenReason() const;
 

@@ -27,7 +27,10 @@ struct AudioFormat {
         }
         return 0;
     }
-    std::size_t bytesPerFrame() const { return bytesPerSample() * static_cast<std::size_t>(channels); }
+    std::size_t bytesPerFrame() const
+    {
+        return bytesPerSample() * static_cast<std::size_t>(channels);
+    }
     /// Samples per channel in 10 ms, the unit in which voice audio moves.
     int framesPer10Ms() const { return sampleRate / 100; }
 

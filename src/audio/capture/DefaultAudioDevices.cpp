@@ -37,7 +37,10 @@ DefaultAudioDevices* DefaultAudioDevices::process()
     return &system;
 }
 
-void DefaultAudioDevices::setProcess(DefaultAudioDevices* devices) { g_processDevices = devices; }
+void DefaultAudioDevices::setProcess(DefaultAudioDevices* devices)
+{
+    g_processDevices = devices;
+}
 
 QAudioDevice SystemAudioDevices::defaultInputDevice() const
 {

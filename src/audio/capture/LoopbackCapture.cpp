@@ -16,7 +16,10 @@ LoopbackCapture::LoopbackCapture(QObject* parent)
 {
 }
 
-LoopbackCapture::~LoopbackCapture() { stop(); }
+LoopbackCapture::~LoopbackCapture()
+{
+    stop();
+}
 
 bool LoopbackCapture::start()
 {

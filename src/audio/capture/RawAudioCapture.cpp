@@ -14,22 +14,27 @@ namespace {
 constexpr const char* kTag = "AudioCapture";
 constexpr const char* kForceVariable = "LUMIARO_WEBRTC_APM";
 
-QByteArray utf8(const QString& text) { return text.toUtf8(); }
+QByteArray utf8(const QString& text)
+{
+    return text.toUtf8();
+}
 
 QString orPlaceholder(const QString& text, const char* placeholder)
 {
     return text.isEmpty() ? QString::fromUtf8(placeholder) : text;
 }
 
-QString forceValue() { return qEnvironmentVariable(kForceVariable).trimmed(); }
+QString forceValue()
+{
+    return qEnvironmentVariable(kForceVariable).trimmed();
+}
 
 }
 
 bool isWebRtcApmForced()
 {
     const QString value = forceValue();
-    return !value.isEmpty() && value != u"0"
-           && value.compare(u"false", Qt::CaseInsensitive) != 0;
+    return !value.isEmpty() && value != u"0" && value.compare(u"false", Qt::CaseInsensitive) != 0;
 }
 
 RawAudioCapture::RawAudioCapture(QObject* parent, DefaultAudioDevices* devices)
@@ -59,9 +64,15 @@ void RawAudioCapture::onDefaultOutputChanged(const QByteArray&, const QString&)
     checkOutputDevice("defaultOutputChanged");
 }
 
-void RawAudioCapture::onInitialOutputReady() { checkOutputDevice("initialOutputReady"); }
+void RawAudioCapture::onInitialOutputReady()
+{
+    checkOutputDevice("initialOutputReady");
+}
 
-bool RawAudioCapture::isWebRtcApmActive() const { return m_apm && m_apm->isActive(); }
+bool RawAudioCapture::isWebRtcApmActive() const
+{
+    return m_apm && m_apm->isActive();
+}
 
 bool RawAudioCapture::startCapture()
 {
@@ -111,21 +122,23 @@ bool RawAudioCapture::openCommunicationsCapture()
         const QString error = m_comm->lastError();
         writeLog(LogWarning, kTag, "Communications 采集启动失败：%s（设备=%s）",
                  utf8(error).constData(), utf8(input.description()).constData());
-        emit captureError(error.isEmpty() ? QStringLiteral("麦克风打开失败，请检查录音设备") : error);
+        emit captureError(error.isEmpty() ? QStringLiteral("麦克风打开失败，请检查录音设备")
+                                          : error);
         return false;
     }
     const AecEndpointStatus status = m_comm->aecStatus();
-    const bool consistent = !outputId.isEmpty()
-                            && outputId.compare(status.referenceId, Qt::CaseInsensitive) == 0;
-    writeLog(LogInfo, kTag,
-             "麦克风已成功打开（Communications），音频输入设备：%s（id=%s），实际播放端点：%s（id=%s），"
-             "绑定参考端点：%s（id=%s），实际播放与绑定参考端点一致=%d，采集与参考同设备=%d，系统 AEC "
-             "可用=%d",
-             utf8(input.description()).constData(), utf8(inputId).constData(),
-             utf8(output.description()).constData(), utf8(orPlaceholder(outputId, "(空)")).constData(),
-             utf8(status.referenceName).constData(),
-             utf8(orPlaceholder(status.referenceId, "(系统默认)")).constData(), consistent,
-             status.sameDevice, status.usable());
+    const bool consistent =
+        !outputId.isEmpty() && outputId.compare(status.referenceId, Qt::CaseInsensitive) == 0;
+    writeLog(
+        LogInfo, kTag,
+        "麦克风已成功打开（Communications），音频输入设备：%s（id=%s），实际播放端点：%s（id=%s），"
+        "绑定参考端点：%s（id=%s），实际播放与绑定参考端点一致=%d，采集与参考同设备=%d，系统 AEC "
+        "可用=%d",
+        utf8(input.description()).constData(), utf8(inputId).constData(),
+        utf8(output.description()).constData(), utf8(orPlaceholder(outputId, "(空)")).constData(),
+        utf8(status.referenceName).constData(),
+        utf8(orPlaceholder(status.referenceId, "(系统默认)")).constData(), consistent,
+        status.sameDevice, status.usable());
     return true;
 }
 
@@ -142,22 +155,26 @@ void RawAudioCapture::selectEchoCancellation(const char* reason, bool outputChan
             m_apm = new WebRtcApmCapture(m_format, this);
         if (m_apm->start()) {
             if (status.usable() && forced)
-                writeLog(LogInfo, kTag,
-                         "环境变量 LUMIARO_WEBRTC_APM=%s 强制启用 WebRTC APM[%s]，与系统 AEC 双重消回声",
-                         utf8(forceValue()).constData(), reason);
+                writeLog(
+                    LogInfo, kTag,
+                    "环境变量 LUMIARO_WEBRTC_APM=%s 强制启用 WebRTC APM[%s]，与系统 AEC 双重消回声",
+                    utf8(forceValue()).constData(), reason);
             else
-                writeLog(LogInfo, kTag, "系统 AEC 不可用[%s]：%s。同一路 Communications 上启用 WebRTC APM",
-                         reason, utf8(status.unavailableReason()).constData());
+                writeLog(LogInfo, kTag,
+                         "系统 AEC 不可用[%s]：%s。同一路 Communications 上启用 WebRTC APM", reason,
+                         utf8(status.unavailableReason()).constData());
         } else {
             const QString why = orPlaceholder(status.unavailableReason(), "(无)");
             if (status.aecEffectOn)
                 writeLog(LogError, kTag,
-                         "WebRTC APM 启动失败[%s]：%s（系统 AEC effect=ON，不可用原因=%s）。Communications "
+                         "WebRTC APM 启动失败[%s]：%s（系统 AEC "
+                         "effect=ON，不可用原因=%s）。Communications "
                          "采集继续，只由系统消回声",
                          reason, utf8(m_apm->errorText()).constData(), utf8(why).constData());
             else
                 writeLog(LogError, kTag,
-                         "WebRTC APM 启动失败[%s]：%s（系统 AEC effect=OFF，不可用原因=%s）。Communications "
+                         "WebRTC APM 启动失败[%s]：%s（系统 AEC "
+                         "effect=OFF，不可用原因=%s）。Communications "
                          "采集继续，当前没有回声消除",
                          reason, utf8(m_apm->errorText()).constData(), utf8(why).constData());
         }
@@ -182,23 +199,25 @@ void RawAudioCapture::checkOutputDevice(const char* reason)
     const auto consistentWith = [&outputId](const AecEndpointStatus& s) {
         return !outputId.isEmpty() && outputId.compare(s.referenceId, Qt::CaseInsensitive) == 0;
     };
-    writeLog(LogInfo, kTag,
-             "输出设备变化检查[%s]：实际播放端点=%s（id=%s） vs 当前绑定参考端点=%s（id=%s），"
-             "实际播放与绑定参考端点一致=%d",
-             reason, utf8(output.description()).constData(),
-             utf8(orPlaceholder(outputId, "(空)")).constData(), utf8(status.referenceName).constData(),
-             utf8(orPlaceholder(status.referenceId, "(系统默认)")).constData(), consistentWith(status));
+    writeLog(
+        LogInfo, kTag,
+        "输出设备变化检查[%s]：实际播放端点=%s（id=%s） vs 当前绑定参考端点=%s（id=%s），"
+        "实际播放与绑定参考端点一致=%d",
+        reason, utf8(output.description()).constData(),
+        utf8(orPlaceholder(outputId, "(空)")).constData(), utf8(status.referenceName).constData(),
+        utf8(orPlaceholder(status.referenceId, "(系统默认)")).constData(), consistentWith(status));
     if (consistentWith(status))
         return;
     const bool usable = m_comm->rebindAecReference(outputId);
     status = m_comm->aecStatus();
-    writeLog(LogInfo, kTag,
-             "系统 AEC 参考端点重新绑定完成[%s]：实际播放端点=%s（id=%s） vs 绑定参考端点=%s（id=%s），"
-             "实际播放与绑定参考端点一致=%d，采集与参考同设备=%d，usable=%d",
-             reason, utf8(output.description()).constData(),
-             utf8(orPlaceholder(outputId, "(空)")).constData(), utf8(status.referenceName).constData(),
-             utf8(orPlaceholder(status.referenceId, "(系统默认)")).constData(), consistentWith(status),
-             status.sameDevice, usable);
+    writeLog(
+        LogInfo, kTag,
+        "系统 AEC 参考端点重新绑定完成[%s]：实际播放端点=%s（id=%s） vs 绑定参考端点=%s（id=%s），"
+        "实际播放与绑定参考端点一致=%d，采集与参考同设备=%d，usable=%d",
+        reason, utf8(output.description()).constData(),
+        utf8(orPlaceholder(outputId, "(空)")).constData(), utf8(status.referenceName).constData(),
+        utf8(orPlaceholder(status.referenceId, "(系统默认)")).constData(), consistentWith(status),
+        status.sameDevice, usable);
     selectEchoCancellation(reason, true);
 }
 

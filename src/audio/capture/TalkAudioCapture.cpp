@@ -4,12 +4,15 @@
 #include "audio/capture/VoiceLevel.h"
 #include "core/log/Log.h"
 
-#include <QAudioSource>
+#include "platform/AudioCapture.h"
+
+#include <QAudioFormat>
 
 const char* const noMicrophoneText = "未检测到麦克风设备，请插入耳机或麦克风后重试";
 
 namespace {
 constexpr const char* kTag = "TalkAudioCapture";
+/// The microphone audio that may wait for the GUI thread (5 s); the stream keeps more.
 constexpr qsizetype kSourceBufferBytes = 160000;
 constexpr qsizetype kMinimumTakeBytes = 6400;
 }
@@ -18,12 +21,12 @@ TalkAudioCapture::TalkAudioCapture(QObject* parent, DefaultAudioDevices* devices
     : QObject(parent)
     , m_devices(devices ? devices : DefaultAudioDevices::process())
 {
-    m_format.setSampleRate(16000);
-    m_format.setChannelCount(1);
-    m_format.setSampleFormat(QAudioFormat::Int16);
 }
 
-TalkAudioCapture::~TalkAudioCapture() { releaseSource(); }
+TalkAudioCapture::~TalkAudioCapture()
+{
+    releaseSource();
+}
 
 bool TalkAudioCapture::startCapture()
 {
@@ -38,10 +41,12 @@ bool TalkAudioCapture::startCapture()
         emit captureError(QString::fromUtf8(noMicrophoneText));
         return false;
     }
-    m_source = new QAudioSource(device, m_format, this);
-    m_source->setBufferSize(kSourceBufferBytes);
-    m_input = m_source->start();
-    if (!m_input) {
+    platform::AudioCapture::Request request;
+    request.endpoint = device.id().toStdString();
+    request.format = platform::kVoiceFormat;
+    std::string reason;
+    m_source = platform::AudioCapture::open(request, &reason);
+    if (!m_source) {
         writeLog(LogWarning, kTag,
                  "QAudioSource::start() 返回 nullptr，麦克风打开失败！请检查：1) 系统麦克风权限 2) "
                  "默认录音设备是否可用 3) 音频设备是否正在切换");
@@ -49,23 +54,30 @@ bool TalkAudioCapture::startCapture()
         emit captureError(QStringLiteral("麦克风打开失败，请检查录音设备"));
         return false;
     }
-    const QAudioFormat actual = m_source->format();
+    const platform::AudioFormat& actual = m_source->format();
     writeLog(LogInfo, kTag,
              "麦克风已成功打开，音频输入设备：%s（id=%s），开始采集 (实际格式: %d Hz, %d ch, "
              "sampleFormat=%d, bufferSize=%d)",
-             device.description().toUtf8().constData(), device.id().constData(),
-             actual.sampleRate(), actual.channelCount(), static_cast<int>(actual.sampleFormat()),
-             static_cast<int>(m_source->bufferSize()));
-    m_readyReadConnection =
-        connect(m_input, &QIODevice::readyRead, this, &TalkAudioCapture::onAudioReady);
+             device.description().toUtf8().constData(), device.id().constData(), actual.sampleRate,
+             actual.channels, static_cast<int>(QAudioFormat::Int16),
+             static_cast<int>(kSourceBufferBytes));
+    m_source->setArrived([this] {
+        if (!m_readQueued.exchange(true))
+            QMetaObject::invokeMethod(this, &TalkAudioCapture::onAudioReady, Qt::QueuedConnection);
+    });
     return true;
 }
 
 void TalkAudioCapture::onAudioReady()
 {
-    if (!m_input)
+    m_readQueued = false;
+    if (!m_source)
         return;
-    const QByteArray chunk = m_input->readAll();
+    QByteArray chunk;
+    platform::AudioCapture::Packet packet;
+    while (m_source->takePacket(packet))
+        chunk.append(reinterpret_cast<const char*>(packet.data.data()),
+                     static_cast<qsizetype>(packet.data.size()));
     if (chunk.isEmpty())
         return;
     m_take.append(chunk);
@@ -78,15 +90,13 @@ void TalkAudioCapture::onAudioReady()
 
 void TalkAudioCapture::releaseSource()
 {
-    if (m_readyReadConnection)
-        disconnect(m_readyReadConnection);
-    m_readyReadConnection = {};
-    m_input = nullptr;
-    if (m_source) {
-        m_source->stop();
-        delete m_source;
-        m_source = nullptr;
-    }
+    // Destroying the stream waits for a running notification, so none comes after it.
+    m_source.reset();
+}
+
+bool TalkAudioCapture::isLongEnough(qsizetype bytes)
+{
+    return bytes >= kMinimumTakeBytes;
 }
 
 QByteArray TalkAudioCapture::stopCapture()
@@ -95,10 +105,16 @@ QByteArray TalkAudioCapture::stopCapture()
         writeLog(LogWarning, kTag, "stopCapture: 当前未在采集，忽略");
         return {};
     }
+    // What the microphone gave before the release belongs to the take.
+    platform::AudioCapture::Packet packet;
+    while (m_source->takePacket(packet))
+        m_take.append(reinterpret_cast<const char*>(packet.data.data()),
+                      static_cast<qsizetype>(packet.data.size()));
     releaseSource();
-    writeLog(LogInfo, kTag, "[AudioDebug] stopCapture: 缓冲 %d 字节", static_cast<int>(m_take.size()));
+    writeLog(LogInfo, kTag, "[AudioDebug] stopCapture: 缓冲 %d 字节",
+             static_cast<int>(m_take.size()));
     QByteArray take = std::exchange(m_take, QByteArray());
-    if (take.size() >= kMinimumTakeBytes)
+    if (isLongEnough(take.size()))
         return take;
     writeLog(LogInfo, kTag, "stopCapture: 采集过短(%d 字节 < %d)，丢弃不入 ASR",
              static_cast<int>(take.size()), static_cast<int>(kMinimumTakeBytes));

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QAudioFormat>
 #include <QByteArray>
-#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 class DefaultAudioDevices;
-class QAudioSource;
-class QIODevice;
+namespace platform {
+class AudioCapture;
+}
 
 /// The text shown when no microphone is there to record with.
 extern const char* const noMicrophoneText;
@@ -28,6 +30,8 @@ public:
     QByteArray stopCapture();
 
     bool isCapturing() const { return m_source != nullptr; }
+    /// A take is recognised only from 0.2 s (6400 bytes) on.
+    static bool isLongEnough(qsizetype bytes);
 
 signals:
     void amplitudeChanged(double amplitude);
@@ -38,10 +42,9 @@ private:
     void releaseSource();
 
     DefaultAudioDevices* m_devices;
-    QAudioSource* m_source = nullptr;
-    QIODevice* m_input = nullptr;
-    QMetaObject::Connection m_readyReadConnection;
-    QAudioFormat m_format;
+    std::unique_ptr<platform::AudioCapture> m_source;
+    /// A call of onAudioReady is queued; at most one at a time.
+    std::atomic<bool> m_readQueued{false};
     double m_amplitude = 0.0;
     QByteArray m_take;
 };

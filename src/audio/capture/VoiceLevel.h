@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <QtGlobal>
+#include <cstdint>
 #include <span>
 
 /// The microphone floors of the level shown to the user: calls hide more room noise.
@@ -15,9 +15,11 @@ double rmsOf(std::span<const std::int16_t> samples);
 double levelOf(double rms, double floor);
 
 /// One step of the level shown to the user: 0.3 of the new level, 0.7 of the previous one.
-inline double smoothLevel(double previous, double level) { return previous * 0.7 + level * 0.3; }
+inline double smoothLevel(double previous, double level)
+{
+    return previous * 0.7 + level * 0.3;
+}
 
 /// The int16 samples of a byte buffer, an odd last byte left out.
 std::span<const std::int16_t> samplesOf(const char* data, qsizetype bytes);
 std::span<std::int16_t> samplesOf(char* data, qsizetype bytes);
-

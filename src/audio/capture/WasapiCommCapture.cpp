@@ -31,7 +31,10 @@ constexpr unsigned long kNotFound = 0x80070490UL;
 /// The result of asking a stream for a control it does not offer.
 constexpr unsigned long kNoInterface = 0x80004002UL;
 
-QByteArray utf8(const QString& text) { return text.toUtf8(); }
+QByteArray utf8(const QString& text)
+{
+    return text.toUtf8();
+}
 
 /// "text (why)", the form of every open failure.
 QString withReason(const char* text, const std::string& reason)
@@ -111,8 +114,10 @@ struct AecMetrics {
         } else {
             const double n = playbackBlocks;
             const double residual = std::max(1e-12, playbackMeanSquares / n);
-            const double erle = 10.0 * std::log10(std::max(1e-12, playbackRenderSquares / n) / residual);
-            const double micErle = 10.0 * std::log10(std::max(1e-12, playbackMicSquares / n) / residual);
+            const double erle =
+                10.0 * std::log10(std::max(1e-12, playbackRenderSquares / n) / residual);
+            const double micErle =
+                10.0 * std::log10(std::max(1e-12, playbackMicSquares / n) / residual);
             writeLog(LogInfo, kTag,
                      "AEC指标[每秒]: ERLE=%.1f dB (mic_ERLE=%.1f dB), 残余rms=%.4f (播放期=%.4f, "
                      "max=%.4f, %.1f dBFS), render_peak=%.4f (播放帧=%d/%d), raw_mic_peak=%.4f, "
@@ -172,7 +177,10 @@ WasapiCommCapture::WasapiCommCapture(QObject* parent)
 {
 }
 
-WasapiCommCapture::~WasapiCommCapture() { stop(); }
+WasapiCommCapture::~WasapiCommCapture()
+{
+    stop();
+}
 
 bool WasapiCommCapture::start(const QString& captureId, const QString& referenceId)
 {
@@ -449,12 +457,14 @@ void WasapiCommCapture::logRunSummary(const CommCaptureSession& session, qint64 
 {
     const AecMetrics& m = session.metrics;
     const double playbackRms =
-        m.runPlaybackBlocks ? std::sqrt(m.runPlaybackMeanSquares / double(m.runPlaybackBlocks)) : 0.0;
+        m.runPlaybackBlocks ? std::sqrt(m.runPlaybackMeanSquares / double(m.runPlaybackBlocks))
+                            : 0.0;
     const double quietRms =
         m.runQuietBlocks ? std::sqrt(m.runQuietMeanSquares / double(m.runQuietBlocks)) : 0.0;
     const double erle = m.runPlaybackBlocks && m.runPlaybackRenderSquares > 0
-                            ? 10.0 * std::log10(m.runPlaybackRenderSquares
-                                                / std::max(1e-12, m.runPlaybackMeanSquares))
+                            ? 10.0
+                                  * std::log10(m.runPlaybackRenderSquares
+                                               / std::max(1e-12, m.runPlaybackMeanSquares))
                             : 0.0;
     writeLog(LogInfo, kTag,
              "Communications 采集结束: packets=%lld, frames=%lld, silentPackets=%d, "
@@ -549,4 +559,7 @@ bool WasapiCommCapture::rebindAecReference(const QString& renderId)
     return m_status.usable();
 }
 
-QString WasapiCommCapture::lastError() const { return m_lastError; }
+QString WasapiCommCapture::lastError() const
+{
+    return m_lastError;
+}

@@ -16,6 +16,7 @@ constexpr int kFramesPerStats = 100;
 constexpr int kMaxReverseSeconds = 1;
 /// Room for a second of reference at the highest common mix rate, made once.
 constexpr std::size_t kReverseReserve = 2 * 48000;
+constexpr int kMinReferenceRate = 8000;
 }
 
 WebRtcApmCapture::WebRtcApmCapture(const QAudioFormat& format, QObject* parent)
@@ -167,7 +168,8 @@ void WebRtcApmCapture::onLoopbackData(const QByteArray& data, int sampleRate, in
     if (!m_bridge)
         return;
     if (channels <= 0) {
-        writeLog(LogWarning, kTag, "onLoopbackData: 非法 channels=%d, 丢弃 chunk (bytes=%lld, sampleRate=%d)",
+        writeLog(LogWarning, kTag,
+                 "onLoopbackData: 非法 channels=%d, 丢弃 chunk (bytes=%lld, sampleRate=%d)",
                  channels, static_cast<long long>(data.size()), sampleRate);
         return;
     }
@@ -186,8 +188,10 @@ void WebRtcApmCapture::onLoopbackData(const QByteArray& data, int sampleRate, in
         m_reverse.push_back(channels == 1 ? sum : sum / static_cast<float>(channels));
     }
     const int frameSize = sampleRate / 100;
-    if (frameSize <= 0) {
-        writeLog(LogWarning, kTag, "onLoopbackData: loopback 采样率异常 sampleRate=%d, 丢弃累积 %zu 个样本",
+    // Below 8 kHz the canceller's resampler aborts the process rather than refuse the frame.
+    if (frameSize <= 0 || sampleRate < kMinReferenceRate) {
+        writeLog(LogWarning, kTag,
+                 "onLoopbackData: loopback 采样率异常 sampleRate=%d, 丢弃累积 %zu 个样本",
                  sampleRate, m_reverse.size());
         m_reverse.clear();
         return;
@@ -196,12 +200,12 @@ void WebRtcApmCapture::onLoopbackData(const QByteArray& data, int sampleRate, in
     const size_t channelsOut = static_cast<size_t>(m_format.channelCount());
     while (m_reverse.size() - consumed >= static_cast<std::size_t>(frameSize)) {
         float* frame = m_reverse.data() + consumed;
-        const int result = ApmBridge_ProcessReverseStream_Float(m_bridge, &frame, sampleRate,
-                                                                channelsOut, sampleRate, channelsOut,
-                                                                &frame);
+        const int result = ApmBridge_ProcessReverseStream_Float(
+            m_bridge, &frame, sampleRate, channelsOut, sampleRate, channelsOut, &frame);
         if (result != 0) {
-            writeLog(LogWarning, kTag, "APM ProcessReverseStream 失败 ret=%d, sampleRate=%d, frameSize=%d",
-                     result, sampleRate, frameSize);
+            writeLog(LogWarning, kTag,
+                     "APM ProcessReverseStream 失败 ret=%d, sampleRate=%d, frameSize=%d", result,
+                     sampleRate, frameSize);
             break;
         }
         consumed += static_cast<std::size_t>(frameSize);

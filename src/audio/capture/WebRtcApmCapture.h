@@ -36,6 +36,8 @@ public:
     bool isActive() const { return m_active; }
     QString errorText() const { return m_errorText; }
     LoopbackCapture* loopback() const { return m_loopback; }
+    /// Reference samples that wait for a whole frame; read only while the loopback is stopped.
+    std::size_t pendingReferenceSamples() const { return m_reverse.size(); }
 
     /// Bytes of one sample of `format`: UInt8 1, Int16 2, Int32 and Float 4, anything else 0.
     static int bytesPerSample(QAudioFormat::SampleFormat format);

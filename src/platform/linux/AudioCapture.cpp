@@ -109,6 +109,12 @@ public:
     {
         if (!operation)
             return false;
+        pa_operation_set_state_callback(
+            operation,
+            [](pa_operation*, void* loop) {
+                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+            },
+            m_loop);
         const bool done = waitFor(
             [operation] { return pa_operation_get_state(operation) != PA_OPERATION_RUNNING; },
             kServerTimeout);
@@ -198,8 +204,9 @@ std::string defaultName(PulseConnection& connection, AudioCapture::Direction dir
             auto* r = static_cast<std::pair<AudioCapture::Direction, std::string>*>(data);
             if (!info)
                 return;
-            const char* name = r->first == AudioCapture::Direction::Input ? info->default_source_name
-                                                                          : info->default_sink_name;
+            const char* name = r->first == AudioCapture::Direction::Input
+                                   ? info->default_source_name
+                                   : info->default_sink_name;
             if (name)
                 r->second = name;
         },
@@ -268,6 +275,7 @@ struct AudioCapture::State {
     bool woken = false;
     bool lostAudio = false;
     std::string broken;
+    std::function<void()> arrived;
 
     ~State()
     {
@@ -299,8 +307,10 @@ struct AudioCapture::State {
 
     void push(Packet packet)
     {
+        std::function<void()> notify;
         {
             std::lock_guard guard(lock);
+            notify = arrived;
             packet.discontinuity = std::exchange(lostAudio, false) || packet.discontinuity;
             if (packets.size() >= kMaxWaitingPackets) {
                 packets.pop_front();
@@ -309,6 +319,8 @@ struct AudioCapture::State {
             packets.push_back(std::move(packet));
         }
         changed.notify_all();
+        if (notify)
+            notify();
     }
 
     /// On the server thread: moves every fragment the server holds into packets.
@@ -377,7 +389,9 @@ std::unique_ptr<AudioCapture> AudioCapture::open(const Request& request, std::st
 
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE,
-                     request.communications ? "phone" : (request.kind == Kind::Loopback ? "production" : "music"));
+                     request.communications
+                         ? "phone"
+                         : (request.kind == Kind::Loopback ? "production" : "music"));
     state->stream = pa_stream_new_with_proplist(
         connection.context(), request.kind == Kind::Loopback ? "Loopback" : "Capture", &spec,
         nullptr, properties);
@@ -402,13 +416,14 @@ std::unique_ptr<AudioCapture> AudioCapture::open(const Request& request, std::st
         [](pa_context* context, void* data) {
             auto* s = static_cast<State*>(data);
             if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
-                s->breakWith(std::string("sound server lost: ") + pa_strerror(pa_context_errno(context)));
+                s->breakWith(std::string("sound server lost: ")
+                             + pa_strerror(pa_context_errno(context)));
             pa_threaded_mainloop_signal(s->connection->loop(), 0);
         },
         raw);
     pa_stream_set_read_callback(
-        raw->stream, [](pa_stream*, std::size_t, void* data) { static_cast<State*>(data)->drain(); },
-        raw);
+        raw->stream,
+        [](pa_stream*, std::size_t, void* data) { static_cast<State*>(data)->drain(); }, raw);
     pa_stream_set_overflow_callback(
         raw->stream,
         [](pa_stream*, void* data) {
@@ -426,7 +441,8 @@ std::unique_ptr<AudioCapture> AudioCapture::open(const Request& request, std::st
         &spec));
     const std::string source =
         request.kind == Kind::Loopback ? facts.monitorSource : facts.endpoint.id;
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+    const auto flags =
+        static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
     if (pa_stream_connect_record(raw->stream, source.c_str(), &buffer, flags) < 0)
         return fail("capture stream could not connect: " + connection.lastError());
     const bool settled = connection.waitFor(
@@ -459,9 +475,15 @@ std::optional<AudioCaptureEndpoint> AudioCapture::findEndpoint(Direction directi
     return facts.endpoint;
 }
 
-const AudioFormat& AudioCapture::format() const { return m_state->format; }
+const AudioFormat& AudioCapture::format() const
+{
+    return m_state->format;
+}
 
-const AudioCaptureEndpoint& AudioCapture::endpoint() const { return m_state->endpoint; }
+const AudioCaptureEndpoint& AudioCapture::endpoint() const
+{
+    return m_state->endpoint;
+}
 
 AudioCapture::Wait AudioCapture::wait(std::chrono::milliseconds timeout)
 {
@@ -495,6 +517,12 @@ bool AudioCapture::takePacket(Packet& packet)
     packet = std::move(m_state->packets.front());
     m_state->packets.pop_front();
     return true;
+}
+
+void AudioCapture::setArrived(std::function<void()> arrived)
+{
+    std::lock_guard guard(m_state->lock);
+    m_state->arrived = std::move(arrived);
 }
 
 std::string AudioCapture::brokenReason() const
