@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <cmath>
 #include <cstdint>
@@ -36,16 +37,16 @@ class Player {
 public:
     Player(const QString& sink, const QByteArray& pcm, int rate = 16000)
     {
+        // From a file, so that the player never waits for this process to feed it.
+        m_file.open();
+        m_file.write(pcm);
+        m_file.flush();
         m_process.start(QStringLiteral("pacat"),
                         {QStringLiteral("--playback"), QStringLiteral("--device=") + sink,
                          QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
                          QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--raw"),
-                         QStringLiteral("--latency-msec=20")});
+                         QStringLiteral("--latency-msec=20"), m_file.fileName()});
         m_process.waitForStarted();
-        m_process.write(pcm);
-        m_process.closeWriteChannel();
-        // Hand the whole signal to the player now, also when no event loop runs.
-        while (m_process.bytesToWrite() > 0 && m_process.waitForBytesWritten(5000)) {}
     }
     ~Player()
     {
@@ -57,6 +58,7 @@ public:
     bool waitDone(int ms = 15000) { return m_process.waitForFinished(ms); }
 
 private:
+    QTemporaryFile m_file;
     QProcess m_process;
 };
 
