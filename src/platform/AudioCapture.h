@@ -68,7 +68,7 @@ public:
     static std::unique_ptr<AudioCapture> open(const Request& request, std::string* error = nullptr);
 
     /// The endpoint with `id` (empty: the system default of that direction); empty when there is
-    /// none or the sound system cannot be reached.
+    /// none or the sound system cannot be reached. What an output plays is no input.
     static std::optional<AudioCaptureEndpoint> findEndpoint(Direction direction,
                                                             const std::string& id);
 

@@ -99,6 +99,7 @@ TEST(PlatformAudioCapture, MissingInputFailsToOpenAndARemovedOneBreaksTheStream)
     EXPECT_FALSE(AudioCapture::open(missing, &error));
     EXPECT_NE(error.find("no_such_microphone"), std::string::npos) << error;
     EXPECT_FALSE(AudioCapture::findEndpoint(AudioCapture::Direction::Input, "no_such_microphone"));
+    EXPECT_FALSE(AudioCapture::findEndpoint(AudioCapture::Direction::Input, "speakers.monitor"));
 
     auto stream = AudioCapture::open({}, &error);
     ASSERT_TRUE(stream) << error;
@@ -112,6 +113,9 @@ TEST(PlatformAudioCapture, MissingInputFailsToOpenAndARemovedOneBreaksTheStream)
     }
     EXPECT_EQ(last, AudioCapture::Wait::Broken);
     EXPECT_FALSE(stream->brokenReason().empty());
+    // Only monitors of outputs are left, and they are no microphone.
+    EXPECT_FALSE(AudioCapture::findEndpoint(AudioCapture::Direction::Input, {}));
+    EXPECT_FALSE(AudioCapture::open({}, &error));
 }
 
 TEST(PlatformAudioCapture, WakeEndsAWaitAndIsKeptUntilSeen)

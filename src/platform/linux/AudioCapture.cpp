@@ -238,6 +238,8 @@ DeviceFacts describe(PulseConnection& connection, AudioCapture::Direction direct
                 f->spec = info->sample_spec;
                 f->endpoint.mixRate = static_cast<int>(info->sample_spec.rate);
                 f->endpoint.mixChannels = info->sample_spec.channels;
+                // What an output plays is recorded as a loopback, never as an input.
+                f->found = info->monitor_of_sink == PA_INVALID_INDEX;
             },
             &facts));
     } else {
