@@ -3,7 +3,6 @@
 #include "core/log/Log.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
@@ -83,8 +82,7 @@ bool pcmToWav(const QByteArray& pcmPath, std::uint32_t sampleRate, std::uint16_t
     const QString outputPath = wavPathFor(sourcePath);
     const QByteArray outputName = outputPath.toLocal8Bit();
     // Opening the output would empty the source before it is read.
-    if (QFileInfo(outputPath) == QFileInfo(sourcePath)
-        || outputPath.compare(sourcePath, Qt::CaseInsensitive) == 0) {
+    if (outputPath.compare(sourcePath, Qt::CaseInsensitive) == 0) {
         writeLog(LogWarning, Tag, "输入文件已是 WAV，不做转换: %s", pcmPath.constData());
         return false;
     }

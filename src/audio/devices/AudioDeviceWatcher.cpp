@@ -36,7 +36,8 @@ auto timed(const char* call, const char* site, Query query)
 template <typename Apply>
 void postToGui(Apply apply)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(apply), Qt::QueuedConnection);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, std::move(apply), Qt::QueuedConnection);
 }
 
 QByteArray utf8(const QString& text)
@@ -52,6 +53,9 @@ QThreadPool& AudioDeviceWatcher::probePool()
         auto* created = new QThreadPool;
         created->setObjectName(QStringLiteral("AudioDeviceProbePool"));
         created->setMaxThreadCount(kProbeThreads);
+        // A query still running while the application comes down would meet a half-destroyed
+        // media layer; its answer would be dropped anyway.
+        qAddPostRoutine([] { probePool().waitForDone(); });
         return created;
     }();
     return *pool;

@@ -150,6 +150,7 @@ bool RawAudioPlayer::initializeAudio()
     writeLog(LogInfo, Tag, "setBufferSize: %d", static_cast<int>(m_sink->bufferSize()));
     connect(m_sink, &QAudioSink::stateChanged, this, &RawAudioPlayer::handleStateChanged);
 
+    m_bytesWritten = 0;
     io_device_ = m_sink->start();
     if (!io_device_) {
         writeLog(LogWarning, Tag, "io_device_ is null");
@@ -271,7 +272,10 @@ qint64 RawAudioPlayer::bytesInSink() const
 {
     if (!m_sink)
         return 0;
-    return std::max<qint64>(0, m_sink->bufferSize() - m_sink->bytesFree());
+    // Measured by what the output reports as played: some outputs report no free space while
+    // they play, and take more than their buffer holds.
+    const qint64 played = preferred_format_.bytesForDuration(m_sink->processedUSecs());
+    return std::max<qint64>(0, m_bytesWritten - played);
 }
 
 qint64 RawAudioPlayer::drainPending()
@@ -294,7 +298,7 @@ qint64 RawAudioPlayer::drainPending()
     const qint64 frame = std::max(1, preferred_format_.bytesPerFrame());
     qint64 n = std::min({room, free, static_cast<qint64>(m_pending.size())});
     n -= n % frame;
-    // Less than one whole frame fits: offer everything and let the device take what it can.
+    // Not even one whole frame fits: offer everything and let the output take what it can.
     const qint64 offered = n > 0 ? n : m_pending.size();
 
     const qint64 written = io_device_->write(m_pending.constData(), offered);
@@ -306,6 +310,7 @@ qint64 RawAudioPlayer::drainPending()
         emit outputDeviceFailed(QStringLiteral("音频输出设备写入失败"));
         return -1;
     }
+    m_bytesWritten += written;
     m_pending.remove(0, written);
     if (m_pending.isEmpty())
         m_feedTimer->stop();

@@ -99,4 +99,6 @@ private:
     QString m_sinkDeviceDescription;
     bool m_followDefaultOutput = true;
     double m_volume = 1.0;
+    /// Bytes the open output has taken since it started.
+    qint64 m_bytesWritten = 0;
 };

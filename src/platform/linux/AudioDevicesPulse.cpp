@@ -55,6 +55,9 @@ bool Session::await(pa_operation* operation)
 {
     if (!operation)
         return false;
+    // Operations without a callback of their own wake the waiter here.
+    pa_operation_set_state_callback(
+        operation, [](pa_operation*, void* self) { static_cast<Session*>(self)->wake(); }, this);
     pa_operation_state_t state;
     while ((state = pa_operation_get_state(operation)) == PA_OPERATION_RUNNING)
         wait();
