@@ -19,7 +19,7 @@ struct AudioDeviceFormat {
 enum class AudioPlaybackEnd {
     DeviceGone, ///< the output was removed
     ServerGone, ///< the sound system went away
-    Failed,     ///< anything else; the text says what
+    Failed, ///< anything else; the text says what
 };
 
 /// A stream of interleaved 32-bit float samples into one output device, which the sound system

@@ -1,6 +1,6 @@
+#include "audio/bridge/AudioBridge.h"
 #include "../support/LogCapture.h"
 #include "SoundServer.h"
-#include "audio/bridge/AudioBridge.h"
 #include "audio/bridge/AudioBridgeManager.h"
 #include "audio/bridge/SampleRing.h"
 
@@ -157,6 +157,8 @@ TEST(AudioBridge, ListsTheOutputsWithTheirNames)
 {
     loadCable();
     const auto devices = AudioBridge::EnumerateRenderDevices();
-    EXPECT_TRUE(devices.contains(qMakePair(QStringLiteral("speakers"), QStringLiteral("Speakers"))));
-    EXPECT_TRUE(devices.contains(qMakePair(QStringLiteral("cable"), QStringLiteral("CABLE Input"))));
+    EXPECT_TRUE(
+        devices.contains(qMakePair(QStringLiteral("speakers"), QStringLiteral("Speakers"))));
+    EXPECT_TRUE(
+        devices.contains(qMakePair(QStringLiteral("cable"), QStringLiteral("CABLE Input"))));
 }

@@ -1,6 +1,6 @@
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "../support/LogCapture.h"
 #include "SoundServer.h"
-#include "audio/devices/AudioDeviceWatcher.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -111,11 +111,8 @@ TEST(AudioDeviceWatcher, ALoopbackOfTheSpeakersIsNoUsableMicrophone)
         const char* description;
         bool usable;
     } cases[] = {
-        {"Stereo Mix", false},
-        {"STEREO MIX (Realtek)", false},
-        {"Wave Out Mix", false},
-        {"Desktop LOOPBACK", false},
-        {"Headset Microphone", true},
+        {"Stereo Mix", false},       {"STEREO MIX (Realtek)", false}, {"Wave Out Mix", false},
+        {"Desktop LOOPBACK", false}, {"Headset Microphone", true},
     };
     auto watcher = readyWatcher();
     int number = 0;

@@ -185,8 +185,7 @@ TEST(DebugWavUplink, LoadsOnlyPcmSixteenKilohertzMonoSixteenBit)
         {"too short", QByteArray("RIFF"), 0, "不是有效的 wav 文件"},
         {"no data", riff(fmt), 0, "wav 缺少 fmt 或 data 块"},
         {"short fmt", riff(chunk("fmt ", QByteArray(14, '\0')) + odd), 0, "wav fmt 块过短"},
-        {"truncated", riff(fmt + "data" + le32(5000) + QByteArray(100, '\0')), 0,
-         "wav 数据被截断"},
+        {"truncated", riff(fmt + "data" + le32(5000) + QByteArray(100, '\0')), 0, "wav 数据被截断"},
         {"one byte", riff(fmt + chunk("data", "z")), 0, "wav 没有音频数据"},
     };
     QTemporaryDir dir;

@@ -1,6 +1,6 @@
+#include "audio/playback/RawAudioPlayer.h"
 #include "SoundServer.h"
 #include "audio/devices/AudioDeviceWatcher.h"
-#include "audio/playback/RawAudioPlayer.h"
 
 #include <QAudioSink>
 #include <QSignalSpy>
@@ -53,12 +53,9 @@ TEST(RawAudioPlayer, MakesFormatsOnlyForSupportedDepths)
         int rate, channels, depth;
         QAudioFormat::SampleFormat format;
     } cases[] = {
-        {16000, 1, 8, QAudioFormat::UInt8},
-        {24000, 2, 16, QAudioFormat::Int16},
-        {48000, 1, 32, QAudioFormat::Int32},
-        {24000, 1, 24, QAudioFormat::Unknown},
-        {24000, 1, 12, QAudioFormat::Unknown},
-        {0, 1, 16, QAudioFormat::Unknown},
+        {16000, 1, 8, QAudioFormat::UInt8},    {24000, 2, 16, QAudioFormat::Int16},
+        {48000, 1, 32, QAudioFormat::Int32},   {24000, 1, 24, QAudioFormat::Unknown},
+        {24000, 1, 12, QAudioFormat::Unknown}, {0, 1, 16, QAudioFormat::Unknown},
         {16000, 0, 16, QAudioFormat::Unknown},
     };
     for (const auto& [rate, channels, depth, format] : cases) {

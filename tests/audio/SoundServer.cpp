@@ -38,10 +38,10 @@ QString describedAs(const QString& description)
 
 int loadNullSink(const QString& name, const QString& description, int rate)
 {
-    const int module = pactl({"load-module", "module-null-sink", "sink_name=" + name,
-                              QStringLiteral("rate=%1").arg(rate),
-                              "sink_properties=" + describedAs(description)})
-                           .toInt();
+    const int module =
+        pactl({"load-module", "module-null-sink", "sink_name=" + name,
+               QStringLiteral("rate=%1").arg(rate), "sink_properties=" + describedAs(description)})
+            .toInt();
     // The first recording of a new sink's monitor hears almost nothing: let that be this one.
     Recorder priming(name + ".monitor", 16000);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -79,9 +79,9 @@ Recorder::Recorder(const QString& source, int rate)
                               static_cast<uint32_t>(-1), static_cast<uint32_t>(-1),
                               static_cast<uint32_t>(rate / 50 * 2)};
     int error = 0;
-    pa_simple* stream = pa_simple_new(nullptr, "lumiaro test", PA_STREAM_RECORD,
-                                      source.toUtf8().constData(), "recording", &spec, nullptr,
-                                      &attr, &error);
+    pa_simple* stream =
+        pa_simple_new(nullptr, "lumiaro test", PA_STREAM_RECORD, source.toUtf8().constData(),
+                      "recording", &spec, nullptr, &attr, &error);
     EXPECT_NE(stream, nullptr) << "recording " << source.toStdString() << ": "
                                << pa_strerror(error);
     if (!stream) {
@@ -91,8 +91,7 @@ Recorder::Recorder(const QString& source, int rate)
     m_thread = std::thread([this, stream, rate] {
         std::vector<std::int16_t> chunk(static_cast<std::size_t>(rate / 50));
         int failure = 0;
-        while (m_running
-               && pa_simple_read(stream, chunk.data(), chunk.size() * 2, &failure) == 0)
+        while (m_running && pa_simple_read(stream, chunk.data(), chunk.size() * 2, &failure) == 0)
             m_samples.insert(m_samples.end(), chunk.begin(), chunk.end());
         if (m_running)
             ADD_FAILURE() << "recording ended: " << pa_strerror(failure);
@@ -117,8 +116,8 @@ std::vector<float> sine(double hz, int rate, double seconds, double amplitude)
 {
     std::vector<float> samples(static_cast<std::size_t>(rate * seconds));
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<float>(amplitude
-                                        * std::sin(2 * std::numbers::pi * hz * double(i) / rate));
+        samples[i] =
+            static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * double(i) / rate));
     return samples;
 }
 
@@ -144,7 +143,7 @@ double energyAt(const std::vector<std::int16_t>& samples, int rate, double hz)
         previous = current;
     }
     return previous * previous + beforePrevious * beforePrevious
-        - coefficient * previous * beforePrevious;
+           - coefficient * previous * beforePrevious;
 }
 
 }
@@ -152,9 +151,8 @@ double energyAt(const std::vector<std::int16_t>& samples, int rate, double hz)
 double dominantFrequency(const std::vector<std::int16_t>& samples, int rate)
 {
     // At most half a second is plenty for 1 Hz steps near the peak.
-    const std::vector<std::int16_t> part(samples.begin(),
-                                         samples.begin()
-                                             + std::min<std::ptrdiff_t>(samples.size(), rate / 2));
+    const std::vector<std::int16_t> part(
+        samples.begin(), samples.begin() + std::min<std::ptrdiff_t>(samples.size(), rate / 2));
     auto search = [&](double from, double to, double step) {
         double best = from, bestEnergy = -1;
         for (double hz = from; hz <= to; hz += step) {

@@ -1,6 +1,6 @@
+#include "audio/playback/TtsMarkedAudioPlayer.h"
 #include "SoundServer.h"
 #include "audio/devices/AudioDeviceWatcher.h"
-#include "audio/playback/TtsMarkedAudioPlayer.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -136,7 +136,8 @@ TEST(CallModeVolume, EveryCallBeginsSwitchedOnAtEighty)
     service.setVolume(45);
     service.setVolume(45);
     service.setInCall(true);
-    EXPECT_EQ(order, (QList<QString>{"enabled 0", "volume 45", "enabled 1", "volume 80", "call 1"}));
+    EXPECT_EQ(order,
+              (QList<QString>{"enabled 0", "volume 45", "enabled 1", "volume 80", "call 1"}));
 
     order.clear();
     service.setVolume(120);

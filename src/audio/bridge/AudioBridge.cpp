@@ -51,8 +51,8 @@ QList<QPair<QString, QString>> AudioBridge::EnumerateRenderDevices()
     QList<QPair<QString, QString>> devices;
     for (const platform::AudioEndpoint& output : outputs) {
         if (!output.id.empty() && !output.description.empty())
-            devices.append({QString::fromStdString(output.id),
-                            QString::fromStdString(output.description)});
+            devices.append(
+                {QString::fromStdString(output.id), QString::fromStdString(output.description)});
     }
     return devices;
 }
@@ -62,8 +62,8 @@ QString AudioBridge::FindVBCableDevice()
     const QString keyword = QString::fromLatin1(kCableKeyword);
     for (const auto& [id, name] : EnumerateRenderDevices()) {
         if (name.contains(keyword, Qt::CaseSensitive)) {
-            writeLog(LogInfo, DeviceTag, "Found render device matching \"%s\": %s",
-                     kCableKeyword, utf8(name).constData());
+            writeLog(LogInfo, DeviceTag, "Found render device matching \"%s\": %s", kCableKeyword,
+                     utf8(name).constData());
             return id;
         }
     }
@@ -156,8 +156,8 @@ bool AudioBridge::Start()
         return false;
     }
     const platform::AudioDeviceFormat mix = m_stream->deviceFormat();
-    writeLog(LogInfo, Tag, "Device mix format: %d Hz, %d ch, %d bits", mix.sampleRate,
-             mix.channels, mix.bitsPerSample);
+    writeLog(LogInfo, Tag, "Device mix format: %d Hz, %d ch, %d bits", mix.sampleRate, mix.channels,
+             mix.bitsPerSample);
     writeLog(LogInfo, Tag, "Render loop started (buffer: %u frames, %d ch, %s)",
              m_stream->bufferFrames(), kChannels, "float32");
     return true;

@@ -92,9 +92,9 @@ bool DebugWavUplink::loadWavPcm(const QString& filePath, QByteArray* pcm, QStrin
         if (idAt(bytes, at, "fmt ")) {
             if (size < kMinFmtSize)
                 return fail(text("wav fmt 块过短"));
-            format = WavFormat{numberAt<quint16>(bytes, body), numberAt<quint16>(bytes, body + 2),
-                               numberAt<quint32>(bytes, body + 4),
-                               numberAt<quint16>(bytes, body + 14)};
+            format =
+                WavFormat{numberAt<quint16>(bytes, body), numberAt<quint16>(bytes, body + 2),
+                          numberAt<quint32>(bytes, body + 4), numberAt<quint16>(bytes, body + 14)};
         } else if (idAt(bytes, at, "data")) {
             data = DataChunk{body, size};
         }

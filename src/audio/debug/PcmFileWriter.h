@@ -29,4 +29,3 @@ public slots:
 private:
     QFile* m_file = nullptr;
 };
-

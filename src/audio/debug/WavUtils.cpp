@@ -29,8 +29,8 @@ void put16(char* at, std::uint16_t value)
 /// not an extension.
 QString wavPathFor(const QString& source)
 {
-    const int slash = std::max(source.lastIndexOf(QLatin1Char('/')),
-                               source.lastIndexOf(QLatin1Char('\\')));
+    const int slash =
+        std::max(source.lastIndexOf(QLatin1Char('/')), source.lastIndexOf(QLatin1Char('\\')));
     const int dot = source.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > slash ? source.left(dot) : source;
     return stem + QStringLiteral(".wav");

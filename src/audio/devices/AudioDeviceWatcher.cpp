@@ -182,8 +182,7 @@ void AudioDeviceWatcher::applyOutputProbe(const OutputProbe& probe)
         emit initialOutputReady();
     } else if (probe.id != m_defaultOutputId) {
         writeLog(LogInfo, Tag, "default output changed: [%s] -> [%s]",
-                 utf8(m_defaultOutputDescription).constData(),
-                 utf8(probe.description).constData());
+                 utf8(m_defaultOutputDescription).constData(), utf8(probe.description).constData());
         m_defaultOutput = probe.device;
         m_defaultOutputId = probe.id;
         m_defaultOutputDescription = probe.description;

@@ -16,8 +16,7 @@ WasapiDeviceNotifier::WasapiDeviceNotifier(QObject* parent)
     m_watch = platform::DefaultOutputWatch::start(
         [this](const std::string& id) { onDefaultDeviceChanged(id); }, &error);
     if (!m_watch) {
-        writeLog(LogWarning, Tag, "RegisterEndpointNotificationCallback failed: %s",
-                 error.c_str());
+        writeLog(LogWarning, Tag, "RegisterEndpointNotificationCallback failed: %s", error.c_str());
         return;
     }
     m_registered = true;

@@ -17,7 +17,7 @@ constexpr const char* kNoOutput = "未检测到可用的音频输出设备";
 bool isUsable(const QAudioFormat& format)
 {
     return format.sampleRate() > 0 && format.channelCount() > 0
-        && format.sampleFormat() != QAudioFormat::Unknown;
+           && format.sampleFormat() != QAudioFormat::Unknown;
 }
 
 const char* stateName(const QAudioSink* sink)

@@ -40,8 +40,8 @@ void TtsMarkedAudioPlayer::updatePlayingElement()
     }
     if (!wasActive() && m_currentElement == 0)
         return;
-    const qint64 played
-        = std::clamp<qint64>(m_totalBytes - bytesInSink() - pendingBytes(), 0, m_totalBytes);
+    const qint64 played =
+        std::clamp<qint64>(m_totalBytes - bytesInSink() - pendingBytes(), 0, m_totalBytes);
     while (m_marks.size() >= 2 && m_marks.at(1).offset <= played)
         m_marks.removeFirst();
     const qint64 element = m_marks.first().offset <= played ? m_marks.first().elementId : 0;
@@ -49,8 +49,8 @@ void TtsMarkedAudioPlayer::updatePlayingElement()
         m_currentElement = element;
         emit playingElementChanged(element);
     }
-    const bool more = isPlaying() || (isWaitingForInitialOutput() && pendingBytes() > 0)
-        || played < m_totalBytes;
+    const bool more =
+        isPlaying() || (isWaitingForInitialOutput() && pendingBytes() > 0) || played < m_totalBytes;
     if (!more)
         m_markTimer.stop();
 }

@@ -10,8 +10,8 @@ QPixmap loadScaledPixmap(const QString& path, int width, int height)
     if (loaded.isNull())
         return {};
     const qreal ratio = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-        ? qGuiApp->devicePixelRatio()
-        : 1.0;
+                            ? qGuiApp->devicePixelRatio()
+                            : 1.0;
     const QSize target(static_cast<int>(std::lround(width * ratio)),
                        static_cast<int>(std::lround(height * ratio)));
     QPixmap scaled = loaded.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -95,8 +95,8 @@ std::unique_ptr<DefaultOutputWatch> DefaultOutputWatch::start(Changed changed, s
         pa_context_set_subscribe_callback(context, &Impl::onEvent, impl.get());
         const bool ok = impl->session->await(
                             pa_context_get_server_info(context, &Impl::onServerInfo, impl.get()))
-            && impl->session->await(
-                pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
+                        && impl->session->await(pa_context_subscribe(
+                            context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr));
         if (!ok) {
             if (error)
                 *error = "cannot watch the default output: " + impl->session->lastError();

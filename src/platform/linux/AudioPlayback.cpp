@@ -45,10 +45,10 @@ struct AudioPlaybackStream::Impl {
         if (impl->playing && !PA_STREAM_IS_GOOD(state)) {
             impl->playing = false;
             const int code = pa_context_errno(impl->session->context());
-            const AudioPlaybackEnd end = code == PA_ERR_KILLED || code == PA_ERR_NOENTITY
-                ? AudioPlaybackEnd::DeviceGone
-                : code == PA_ERR_CONNECTIONTERMINATED ? AudioPlaybackEnd::ServerGone
-                                                      : AudioPlaybackEnd::Failed;
+            const AudioPlaybackEnd end =
+                code == PA_ERR_KILLED || code == PA_ERR_NOENTITY ? AudioPlaybackEnd::DeviceGone
+                : code == PA_ERR_CONNECTIONTERMINATED            ? AudioPlaybackEnd::ServerGone
+                                                                 : AudioPlaybackEnd::Failed;
             impl->reportEnd(end, pa_strerror(code));
         }
         impl->session->wake();
@@ -179,8 +179,8 @@ std::unique_ptr<AudioPlaybackStream> AudioPlaybackStream::open(const std::string
                 static_cast<pa_usec_t>(format.buffer.count()) * 1000, &impl->spec));
             const pa_buffer_attr attr{static_cast<uint32_t>(-1), bytes, static_cast<uint32_t>(-1),
                                       static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
-            const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY
-                                                              | PA_STREAM_DONT_MOVE);
+            const auto flags =
+                static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
             if (pa_stream_connect_playback(impl->stream, outputId.c_str(), &attr, flags, nullptr,
                                            nullptr)
                 == 0) {
