@@ -1,6 +1,6 @@
 #include "audio/bridge/AudioBridge.h"
 #include "../support/LogCapture.h"
-#include "SoundServer.h"
+#include "PlaybackSound.h"
 #include "audio/bridge/AudioBridgeManager.h"
 #include "audio/bridge/SampleRing.h"
 

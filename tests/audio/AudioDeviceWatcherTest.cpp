@@ -1,6 +1,6 @@
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "../support/LogCapture.h"
-#include "SoundServer.h"
+#include "PlaybackSound.h"
 
 #include <QSignalSpy>
 #include <QTest>

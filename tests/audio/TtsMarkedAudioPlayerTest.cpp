@@ -1,5 +1,5 @@
 #include "audio/playback/TtsMarkedAudioPlayer.h"
-#include "SoundServer.h"
+#include "PlaybackSound.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 
 #include <QSignalSpy>

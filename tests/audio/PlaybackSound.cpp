@@ -1,4 +1,4 @@
-#include "SoundServer.h"
+#include "PlaybackSound.h"
 
 #include <QProcess>
 
