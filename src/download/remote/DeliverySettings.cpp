@@ -79,8 +79,7 @@ dispra::ClientConfig deliveryClientConfig(const std::string& deviceId,
 std::string missingDeliverySettings()
 {
     return lumiaro::ServiceSettings::current()->whatIsMissing(
-        {deliveryServerSetting(), "delivery/app_id", "delivery/app_key",
-         "delivery/publisher_key"});
+        {deliveryServerSetting(), "delivery/app_id", "delivery/app_key", "delivery/publisher_key"});
 }
 
 QByteArray publisherKey()
