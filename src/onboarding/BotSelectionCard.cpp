@@ -51,7 +51,7 @@ QIcon iconOf(const QString& path)
 bool isRemote(const QString& source)
 {
     return source.startsWith("http://", Qt::CaseInsensitive)
-        || source.startsWith("https://", Qt::CaseInsensitive);
+           || source.startsWith("https://", Qt::CaseInsensitive);
 }
 
 }
@@ -166,18 +166,18 @@ void BotSelectionCard::setPreviewVisible(bool visible)
 
 void BotSelectionCard::updateUseButtonIcon()
 {
-    const char* path = !m_usable ? kUseDisabled
-        : m_selected             ? kUseSelected
-        : m_useHovered           ? kUseHovered
-                                 : kUse;
+    const char* path = !m_usable      ? kUseDisabled
+                       : m_selected   ? kUseSelected
+                       : m_useHovered ? kUseHovered
+                                      : kUse;
     m_useButton->setIcon(iconOf(path));
 }
 
 void BotSelectionCard::updatePreviewButtonIcon()
 {
-    const QString path = m_loading ? QString(kPreviewLoading)
-        : m_previewHovered         ? QString(kPreviewHovered)
-                                   : m_previewIcon;
+    const QString path = m_loading          ? QString(kPreviewLoading)
+                         : m_previewHovered ? QString(kPreviewHovered)
+                                            : m_previewIcon;
     m_previewButton->setIcon(iconOf(path));
 }
 
@@ -215,8 +215,7 @@ void BotSelectionCard::relayout()
                                  previewSide);
     m_previewButton->setIconSize(m_previewButton->size());
     const int useWidth = px(kUseWidth * w);
-    m_useButton->setGeometry(px(kUseLeft * w), px(kUseTop * h), useWidth,
-                             px(useWidth / 2.5));
+    m_useButton->setGeometry(px(kUseLeft * w), px(kUseTop * h), useWidth, px(useWidth / 2.5));
     m_useButton->setIconSize(m_useButton->size());
 
     const QFont font = FontManager::font(FontManager::SerifHeavy, std::max(1, px(kNameFontPx * s)));

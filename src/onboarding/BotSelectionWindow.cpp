@@ -71,9 +71,9 @@ bool sameDisplayedAgents(const std::vector<nexo::qz::common::AgentInfo>& a,
         if (a[i].agent_id() != b[i].agent_id() || a[i].name() != b[i].name()
             || a[i].voice_info().example_url() != b[i].voice_info().example_url())
             return false;
-        for (const auto& [module, key] : {std::pair{BotSelectPage, BotSelectCardBg},
-                                          std::pair{BotSelectPage, BotSelectCardAvatar},
-                                          std::pair{HomePage, HomePagePic}})
+        for (const auto& [module, key] :
+             {std::pair{BotSelectPage, BotSelectCardBg},
+              std::pair{BotSelectPage, BotSelectCardAvatar}, std::pair{HomePage, HomePagePic}})
             if (material(a[i], module, key) != material(b[i], module, key))
                 return false;
     }
@@ -268,9 +268,10 @@ bool BotSelectionWindow::checkBotIsEnabled(int cardIndex) const
 {
     using namespace AgentMaterialKeys;
     if (cardIndex < 0 || cardIndex >= static_cast<int>(m_agents.size())) {
-        writeLog(LogWarning, kTag,
-                 "checkBotIsEnabled: cardIndex错误, 当前选择的cardIndex=%d, 后台配置的Bot列表长度为=%d",
-                 cardIndex, static_cast<int>(m_agents.size()));
+        writeLog(
+            LogWarning, kTag,
+            "checkBotIsEnabled: cardIndex错误, 当前选择的cardIndex=%d, 后台配置的Bot列表长度为=%d",
+            cardIndex, static_cast<int>(m_agents.size()));
         return false;
     }
     const auto& agent = m_agents[cardIndex];
@@ -466,8 +467,7 @@ void BotSelectionWindow::relayout()
     layoutCards();
     layoutBottomDecoration();
     m_loadState->resize(m_loadState->sizeHint());
-    m_loadState->move((width() - m_loadState->width()) / 2,
-                      (height() - m_loadState->height()) / 2);
+    m_loadState->move((width() - m_loadState->width()) / 2, (height() - m_loadState->height()) / 2);
     m_loadState->raise();
     if (m_back->isVisible())
         m_back->raise();
@@ -497,8 +497,8 @@ void BotSelectionWindow::layoutBottomDecoration()
     if (size != m_bottomSize || dpr != m_bottomDpr) {
         m_bottomSize = size;
         m_bottomDpr = dpr;
-        m_bottomScaled = m_bottomSource.scaled(size * dpr, Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation);
+        m_bottomScaled =
+            m_bottomSource.scaled(size * dpr, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         m_bottomScaled.setDevicePixelRatio(dpr);
         m_bottom->setPixmap(m_bottomScaled);
     }
@@ -527,8 +527,8 @@ void BotSelectionWindow::updateScaledBackground()
     if (target.width() <= 0 || target.height() <= 0 || m_background.isNull()
         || target == m_scaledBackground.size())
         return;
-    m_scaledBackground = m_background.scaled(target, Qt::KeepAspectRatioByExpanding,
-                                             Qt::SmoothTransformation);
+    m_scaledBackground =
+        m_background.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     m_scaledBackground.setDevicePixelRatio(dpr);
 }
 

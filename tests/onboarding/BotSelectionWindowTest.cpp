@@ -4,7 +4,7 @@
 #include "core/config/UserConfig.h"
 #include "onboarding/BotSelectionCard.h"
 #include "onboarding/BotSelectionWindow.h"
-#include "support/TestFolders.h"
+#include <filesystem>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -33,7 +33,8 @@ TEST_F(SelectionWindow, ShowsFourOfTheServersCharactersAndKeepsThemAll)
     ASSERT_TRUE(waitUntil([&] { return window->cards().size() == 4; }));
     EXPECT_EQ(AgentInfoManager::instance().getAllCachedAgents().size(), 6u);
     QTest::qWait(400);
-    window->grab().save(QString::fromStdString((std::filesystem::path("/tmp/onboarding-shots") / "selection.png").string()));
+    window->grab().save(QString::fromStdString(
+        (std::filesystem::path("/tmp/onboarding-shots") / "selection.png").string()));
 }
 
 TEST_F(SelectionWindow, PickingTheCurrentCharacterOpensItAfterSignInAndGoesBackOtherwise)
