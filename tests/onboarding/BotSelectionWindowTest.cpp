@@ -6,6 +6,7 @@
 #include "onboarding/BotSelectionWindow.h"
 #include <filesystem>
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -34,7 +35,7 @@ TEST_F(SelectionWindow, ShowsFourOfTheServersCharactersAndKeepsThemAll)
     EXPECT_EQ(AgentInfoManager::instance().getAllCachedAgents().size(), 6u);
     QTest::qWait(400);
     window->grab().save(QString::fromStdString(
-        (std::filesystem::path("/tmp/onboarding-shots") / "selection.png").string()));
+        (std::filesystem::path(QDir::tempPath().toStdString()) / "selection.png").string()));
 }
 
 TEST_F(SelectionWindow, PickingTheCurrentCharacterOpensItAfterSignInAndGoesBackOtherwise)
