@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+class BotHoverButton;
+class QLabel;
+
+/// One large character card of the selection window: background, portrait, name and two buttons.
+class BotSelectionCard : public QWidget {
+    Q_OBJECT
+
+public:
+    BotSelectionCard(int cardIndex, QWidget* parent = nullptr);
+
+    int cardIndex() const { return m_cardIndex; }
+    /// Remote sources load through the image kit; a source is loaded again only when it changed
+    /// or its earlier load gave nothing.
+    void setCardImages(const QString& cardBg, const QString& avatar, const QString& previewIcon,
+                       const QString& nameMask);
+    void setName(const QString& name);
+    void setUsable(bool usable);
+    bool isUsable() const { return m_usable; }
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    void setLoading(bool loading);
+    void setPreviewVisible(bool visible);
+    void updateUseButtonIcon();
+    void updatePreviewButtonIcon();
+    void relayout();
+
+signals:
+    void previewClicked(int cardIndex);
+    void useBotClicked(int cardIndex);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void loadImage(const QString& source, QLabel* label, QPixmap* pixmap, const char* what);
+
+    int m_cardIndex;
+    QLabel* m_background;
+    QLabel* m_avatar;
+    QLabel* m_nameShadow;
+    QLabel* m_nameMask;
+    QLabel* m_name;
+    BotHoverButton* m_useButton;
+    BotHoverButton* m_previewButton;
+    QString m_backgroundSource;
+    QString m_avatarSource;
+    QString m_previewIcon;
+    QPixmap m_backgroundPixmap;
+    QPixmap m_avatarPixmap;
+    bool m_usable = true;
+    bool m_selected = false;
+    bool m_loading = false;
+    bool m_useHovered = false;
+    bool m_previewHovered = false;
+};

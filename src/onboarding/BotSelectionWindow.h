@@ -1,0 +1,122 @@
+#pragma once
+
+#include "proto/e_common.pb.h"
+#include "ui/page/BaseWidget.h"
+
+#include <QList>
+#include <QMediaPlayer>
+#include <QPixmap>
+
+#include <vector>
+
+class BotSelectionCard;
+class LoadStateWidget;
+class NyoPbRequest;
+class QAudioOutput;
+class QLabel;
+class QPropertyAnimation;
+class WindowBackWidget;
+class WindowControlWidget;
+
+namespace nexo::qz::e_connect_server {
+class Reply;
+}
+
+/// What one card of the selection window shows.
+struct BotCardInfo {
+    QString agentId;
+    QString displayName;
+    QString previewAudioUrl;
+    QString cardBgImage;
+    QString botAvatarImage;
+    QString previewIcon;
+    QString nameMaskImage;
+    QString detailBg;
+};
+
+/// The full-page character picker of the host window. It shows the cached characters at once and
+/// the server's list when it arrives, and emits `botSelected` once the user has picked (and, when
+/// that changes the character, confirmed). Its owner resolves the room.
+///
+/// Mounted after sign-in it is the only page: then there is nothing to go back to, so it offers no
+/// way back, and picking the current character selects it again instead.
+class BotSelectionWindow : public lumiaro::BaseWidget {
+    Q_OBJECT
+
+public:
+    enum class Mount { OnlyPage, OverPage };
+
+    explicit BotSelectionWindow(QWidget* parent = nullptr, Mount mount = Mount::OnlyPage);
+    ~BotSelectionWindow() override;
+
+    bool isOneShot() const override { return true; }
+    PageId pageId() const override;
+    void onHostWindowStateChanged() override;
+
+    const QList<BotSelectionCard*>& cards() const { return m_cards; }
+
+signals:
+    void botSelected(QString agentId);
+    void userClosed();
+
+public slots:
+    void onCardPreviewClicked(int cardIndex);
+    void onCardUseBotClicked(int cardIndex);
+    void onRetryClicked();
+
+protected:
+    void onMaximizeButtonClicked() override;
+    void onCloseButtonClicked() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    using AgentInfo = nexo::qz::common::AgentInfo;
+
+    void setupOwnTitleBar();
+    void fetchAgentList();
+    void handleAgentListReply(const nexo::qz::e_connect_server::Reply& reply);
+    void showListFailure(const QString& toast);
+    void rebuildCards();
+    bool checkBotIsEnabled(int cardIndex) const;
+    BotCardInfo cardInfoOf(const AgentInfo& agent) const;
+    void updateSelectBtnText();
+    void showBotConfirmDialog(const QString& agentId, const QString& botName,
+                              const QString& source);
+    void playPreviewAudio(const QString& url);
+    void onPreviewPlaybackStateChanged(QMediaPlayer::PlaybackState state);
+    void relayout();
+    void layoutCards();
+    void layoutBottomDecoration();
+    void layoutTitleBar();
+    void updateScaledBackground();
+    void playOpenAnimation();
+    void onOpenAnimationFinished();
+    QWidget* hostWindow() const;
+
+    Mount m_mount;
+    QWidget* m_content;
+    QList<BotSelectionCard*> m_cards;
+    QList<BotCardInfo> m_cardInfos;
+    NyoPbRequest* m_request;
+    std::vector<AgentInfo> m_agents;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audioOutput = nullptr;
+    QPropertyAnimation* m_openAnimation = nullptr;
+    bool m_animating = false;
+    bool m_relayoutPending = false;
+    bool m_rebuildPending = false;
+    bool m_filterInstalled = false;
+    WindowBackWidget* m_back = nullptr;
+    WindowControlWidget* m_windowButtons = nullptr;
+    QPixmap m_background;
+    QPixmap m_scaledBackground;
+    LoadStateWidget* m_loadState;
+    QLabel* m_bottom;
+    QPixmap m_bottomSource;
+    QPixmap m_bottomScaled;
+    QSize m_bottomSize{-1, -1};
+    double m_bottomDpr = -1.0;
+};

@@ -1,0 +1,73 @@
+#include "OnboardingServer.h"
+
+#include "account/AgentInfoManager.h"
+#include "core/config/UserConfig.h"
+#include "onboarding/BotSelectionCard.h"
+#include "onboarding/BotSelectionWindow.h"
+#include <filesystem>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr const char* kLin = "Af1d04e04a3c44a1c390424542794072c";
+
+std::unique_ptr<BotSelectionWindow> openWindow(BotSelectionWindow::Mount mount)
+{
+    auto window = std::make_unique<BotSelectionWindow>(nullptr, mount);
+    window->resize(1280, 720);
+    window->show();
+    return window;
+}
+
+}
+
+class SelectionWindow : public SignedIn {};
+
+TEST_F(SelectionWindow, ShowsFourOfTheServersCharactersAndKeepsThemAll)
+{
+    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    ASSERT_TRUE(waitUntil([&] { return window->cards().size() == 4; }));
+    EXPECT_EQ(AgentInfoManager::instance().getAllCachedAgents().size(), 6u);
+    QTest::qWait(400);
+    window->grab().save(QString::fromStdString(
+        (std::filesystem::path(QDir::tempPath().toStdString()) / "selection.png").string()));
+}
+
+TEST_F(SelectionWindow, PickingTheCurrentCharacterOpensItAfterSignInAndGoesBackOtherwise)
+{
+    UserConfig::setCurrentAgentId(kLin);
+    const struct {
+        BotSelectionWindow::Mount mount;
+        int selected;
+        int back;
+    } cases[] = {
+        {BotSelectionWindow::Mount::OnlyPage, 1, 0},
+        {BotSelectionWindow::Mount::OverPage, 0, 1},
+    };
+    for (const auto& each : cases) {
+        auto window = openWindow(each.mount);
+        ASSERT_TRUE(waitUntil([&] { return !window->cards().empty(); }));
+        QSignalSpy selected(window.get(), &BotSelectionWindow::botSelected);
+        QSignalSpy back(window.get(), &BotSelectionWindow::goBackRequested);
+        ASSERT_TRUE(window->cards()[0]->isSelected());
+        window->onCardUseBotClicked(0);
+        EXPECT_EQ(selected.size(), each.selected);
+        EXPECT_EQ(back.size(), each.back);
+    }
+}
+
+TEST_F(SelectionWindow, TheFirstChoiceIsSelectedWithoutAsking)
+{
+    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    ASSERT_TRUE(waitUntil([&] { return !window->cards().empty(); }));
+    QSignalSpy selected(window.get(), &BotSelectionWindow::botSelected);
+    window->onCardUseBotClicked(0);
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0][0].toString(), kLin);
+    EXPECT_TRUE(UserConfig::getCurrentAgentId().isEmpty()) << "the room decides, not the window";
+}
