@@ -458,8 +458,11 @@ bool QVST::removeDataForKey(std::string_view key)
             return false;
         m_hasFullWriteback = false;
         result = doAppendDataWithKey(QVBuffer(), key, false, static_cast<uint32_t>(key.size()));
-        if (result.ok)
-            m_dicCrypt->erase(m_dicCrypt->find(key));
+        // Making room may have dropped the key already, as an expired one.
+        if (result.ok) {
+            if (auto again = m_dicCrypt->find(key); again != m_dicCrypt->end())
+                m_dicCrypt->erase(again);
+        }
         return result.ok;
     }
     auto found = m_dic->find(key);

@@ -277,3 +277,26 @@ TEST(StoreExpiry, AValuePastItsTimeIsAbsentAndDeleted)
     EXPECT_EQ(store->allKeys(), std::vector<std::string>{"other"})
         << "a deletion record was written";
 }
+
+TEST(StoreExpiry, AnExpiredKeyDroppedWhileMakingRoomForItsDeletionIsGoneOnce)
+{
+    for (Crypt crypt : {Crypt::Plain, Crypt::Aes256}) {
+        const fs::path root = freshRoot("expiredfull");
+        QVST* store = openStore(root, "expiredfull", crypt);
+        // Read with expiry on, the last four bytes say one second after 1970.
+        ASSERT_TRUE(store->setStringForKey(std::string("\x01\0\0\0", 4), "old"));
+        // A filler that leaves two bytes of room: too few for the deletion record of "old", so
+        // writing that record first makes room, which drops "old" as expired.
+        const size_t room = store->totalSize() - 4 - store->actualSize();
+        const std::string filler(room - 11, 'x');
+        ASSERT_TRUE(store->setStringForKey(filler, "fill"));
+        ASSERT_EQ(store->totalSize() - 4 - store->actualSize(), 2u);
+        patchFile(root / "expiredfull.crc", 104, 1);
+        store->clearMemoryCache();
+
+        EXPECT_FALSE(store->containsKey("old"));
+        EXPECT_EQ(store->allKeys(), std::vector<std::string>{"fill"});
+        store->clearMemoryCache();
+        EXPECT_EQ(store->allKeys(), std::vector<std::string>{"fill"});
+    }
+}
