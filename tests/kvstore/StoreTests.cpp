@@ -44,6 +44,11 @@ TEST(StoreFiles, AnIdWithSpecialCharactersLivesUnderItsDigest)
 
     const std::string longId(200, 'n');
     EXPECT_EQ(openStore(root, longId, Crypt::Plain)->path(), root / longId);
+
+    const fs::path plainRoot = freshRoot("plainids");
+    openStore(plainRoot, "plain", Crypt::Plain);
+    EXPECT_TRUE(fs::is_directory(plainRoot / "specialCharacter"))
+        << "a named root gets the folder whatever the id";
 }
 
 TEST(StoreValues, TypedReadsAndWritesRoundTrip)
