@@ -595,8 +595,10 @@ QVST::WriteResult QVST::writeItem(const QVBuffer& data, std::string_view keyData
     try {
         if (override) {
             beginRewrite();
+            // At the record's IV even for an old record without one: the write raises the
+            // record's version, and a reload then starts the stream there.
             if (m_crypter)
-                restartCipher();
+                m_crypter->restartWithIV(m_metaInfo.vector);
             m_output->setPosition(0);
             m_output->writeVarint32(randomSizeHolder(4));
             m_actualSize = Fixed32Size;
