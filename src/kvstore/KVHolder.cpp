@@ -69,10 +69,16 @@ CryptKVHolder CryptKVHolder::inMemory(QVBuffer&& value)
 CryptKVHolder CryptKVHolder::inFile(uint32_t keySize, uint32_t valueSize, uint32_t offset,
                                     const CipherStatus& status)
 {
+    return inFile(keySize, varint32Size(keySize) + varint32Size(valueSize), valueSize, offset,
+                  status);
+}
+
+CryptKVHolder CryptKVHolder::inFile(uint32_t keySize, uint32_t lengthsSize, uint32_t valueSize,
+                                    uint32_t offset, const CipherStatus& status)
+{
     CryptKVHolder holder;
     holder.m_kind = Offset;
-    holder.m_file.computedKVSize =
-        static_cast<uint8_t>(varint32Size(keySize) + varint32Size(valueSize));
+    holder.m_file.computedKVSize = static_cast<uint8_t>(lengthsSize);
     holder.m_file.keySize = static_cast<uint16_t>(keySize);
     holder.m_file.valueSize = valueSize;
     holder.m_file.offset = offset;

@@ -51,6 +51,9 @@ public:
     static CryptKVHolder inMemory(QVBuffer&& value);
     static CryptKVHolder inFile(uint32_t keySize, uint32_t valueSize, uint32_t offset,
                                 const CipherStatus& status);
+    /// The same with the two length varints taking `lengthsSize` bytes as they stand.
+    static CryptKVHolder inFile(uint32_t keySize, uint32_t lengthsSize, uint32_t valueSize,
+                                uint32_t offset, const CipherStatus& status);
 
     Kind kind() const { return m_kind; }
     uint32_t valueSize() const;
