@@ -141,8 +141,8 @@ TEST(StoreValues, ALongValueWhoseKeyLengthTakesMoreBytesThanNeededSurvivesCompac
     // An encrypted file as another writer may leave it: the key length 3 written in two bytes,
     // before a value too long to be kept in memory.
     const std::string value(300, 'v');
-    std::vector<uint8_t> plain = {0x80, 0x80, 0x80, 0x01, 0x83, 0x00, 'b', 'i', 'g', 0xae, 0x02,
-                                  0xac, 0x02};
+    std::vector<uint8_t> plain = {0x80, 0x80, 0x80, 0x01, 0x83, 0x00, 'b',
+                                  'i',  'g',  0xae, 0x02, 0xac, 0x02};
     plain.insert(plain.end(), value.begin(), value.end());
     uint8_t iv[AES_KEY_LEN];
     for (size_t i = 0; i < AES_KEY_LEN; ++i)
