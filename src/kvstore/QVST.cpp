@@ -48,7 +48,7 @@ void initialize()
     lib.instances->max_load_factor(1.0);
     lib.instances->rehash(8);
     lib.instanceLock = new ThreadLock;
-    QVLogInfo("version %s, page size %zu, arch %s", Version, pageSize(), "x86_64");
+    QVLogInfo("version %s, page size %d, arch %s", Version, static_cast<int>(pageSize()), "x86_64");
 }
 
 const fs::path& canonicalRoot(const fs::path& root)
@@ -163,12 +163,14 @@ QVST* NameSpace::getQVSTWithID(const std::string& mmapID, const QVSTOpenOptions&
     if (found != lib.instances->end())
         return found->second;
 
-    if (hasSpecialCharacter(mmapID) && !(options.mode & QVST_READ_ONLY)) {
-        const fs::path special = m_root / SpecialCharacterDirectoryName;
-        if (options.rootPath)
+    // A named root gets the folder at every writable open, whatever the id; the default root
+    // once, for the first id that needs it.
+    const fs::path special = m_root / SpecialCharacterDirectoryName;
+    if (options.rootPath) {
+        if (!(options.mode & QVST_READ_ONLY))
             mkPath(special);
-        else
-            ThreadLock::ThreadOnce(&onceSpecialDirectory, [&special] { mkPath(special); });
+    } else if (hasSpecialCharacter(mmapID)) {
+        ThreadLock::ThreadOnce(&onceSpecialDirectory, [&special] { mkPath(special); });
     }
     QVLogInfo("prepare to load %s (id %s) from rootPath %s", mmapID.c_str(), key.c_str(),
               m_root.c_str());

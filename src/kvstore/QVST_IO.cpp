@@ -459,8 +459,11 @@ bool QVST::removeDataForKey(std::string_view key)
             return false;
         m_hasFullWriteback = false;
         result = doAppendDataWithKey(QVBuffer(), key, false, static_cast<uint32_t>(key.size()));
-        if (result.ok)
-            m_dicCrypt->erase(m_dicCrypt->find(key));
+        // Making room may have dropped the key already, as an expired one.
+        if (result.ok) {
+            if (auto again = m_dicCrypt->find(key); again != m_dicCrypt->end())
+                m_dicCrypt->erase(again);
+        }
         return result.ok;
     }
     auto found = m_dic->find(key);
@@ -593,8 +596,10 @@ QVST::WriteResult QVST::writeItem(const QVBuffer& data, std::string_view keyData
     try {
         if (override) {
             beginRewrite();
+            // At the record's IV even for an old record without one: the write raises the
+            // record's version, and a reload then starts the stream there.
             if (m_crypter)
-                restartCipher();
+                m_crypter->restartWithIV(m_metaInfo.vector);
             m_output->setPosition(0);
             m_output->writeVarint32(randomSizeHolder(4));
             m_actualSize = Fixed32Size;

@@ -126,6 +126,18 @@ TEST(UserSettings, StoredPlacementsParseStrictly)
     ASSERT_TRUE(UserConfig::setGameStrategyWidgetSize(QSize(640, 480)));
     EXPECT_EQ(userStore().getString(UserConfig::scopedKey(ConfigKeys::GameStrategyWidgetSize)),
               "640|480");
+
+    // The mini menu's place is kept per current agent, and once for no agent.
+    ASSERT_TRUE(UserConfig::setFloatMiniMenuPos(QPoint(3, 4)));
+    EXPECT_EQ(userStore().getString("placement/FloatMiniMenuPos/"), "3|4");
+    ASSERT_TRUE(UserConfig::setCurrentAgentId("agent"));
+    bool ok = true;
+    UserConfig::getFloatMiniMenuPos(&ok);
+    EXPECT_FALSE(ok);
+    ASSERT_TRUE(UserConfig::setFloatMiniMenuPos(QPoint(-7, 8)));
+    EXPECT_EQ(UserConfig::getFloatMiniMenuPos(&ok), QPoint(-7, 8));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(userStore().getString("placement/FloatMiniMenuPos/agent"), "-7|8");
 }
 
 TEST(UserSettings, AvatarLayoutsReadAndWrite)

@@ -44,6 +44,11 @@ TEST(StoreFiles, AnIdWithSpecialCharactersLivesUnderItsDigest)
 
     const std::string longId(200, 'n');
     EXPECT_EQ(openStore(root, longId, Crypt::Plain)->path(), root / longId);
+
+    const fs::path plainRoot = freshRoot("plainids");
+    openStore(plainRoot, "plain", Crypt::Plain);
+    EXPECT_TRUE(fs::is_directory(plainRoot / "specialCharacter"))
+        << "a named root gets the folder whatever the id";
 }
 
 TEST(StoreValues, TypedReadsAndWritesRoundTrip)
@@ -129,6 +134,48 @@ TEST(StoreValues, EncryptedValuesOfEverySizeSurviveCompactionAndReopening)
     const auto data = fileBytes(root / "sizes");
     const std::string text(data.begin(), data.end());
     EXPECT_EQ(text.find(valueOf(4000, 2).substr(100, 64)), std::string::npos);
+}
+
+TEST(StoreValues, ALongValueWhoseKeyLengthTakesMoreBytesThanNeededSurvivesCompaction)
+{
+    // An encrypted file as another writer may leave it: the key length 3 written in two bytes,
+    // before a value too long to be kept in memory.
+    const std::string value(300, 'v');
+    std::vector<uint8_t> plain = {0x80, 0x80, 0x80, 0x01, 0x83, 0x00, 'b',
+                                  'i',  'g',  0xae, 0x02, 0xac, 0x02};
+    plain.insert(plain.end(), value.begin(), value.end());
+    uint8_t iv[AES_KEY_LEN];
+    for (size_t i = 0; i < AES_KEY_LEN; ++i)
+        iv[i] = static_cast<uint8_t>(0x11 * (i + 1));
+    AESCrypt crypt(TestKey, std::strlen(TestKey), true);
+    crypt.restartWithIV(iv);
+    std::vector<uint8_t> data(4096, 0);
+    crypt.encrypt(plain.data(), data.data() + 4, plain.size());
+    MetaInfo::put32(data.data(), 0, static_cast<uint32_t>(plain.size()));
+    MetaInfo record;
+    record.crcDigest = crc32Of(0, data.data() + 4, plain.size());
+    record.version = MetaInfo::VersionFlag;
+    record.sequence = 1;
+    std::memcpy(record.vector, iv, AES_KEY_LEN);
+    record.actualSize = record.lastActualSize = static_cast<uint32_t>(plain.size());
+    record.lastCRCDigest = record.crcDigest;
+    std::vector<uint8_t> meta(4096, 0);
+    record.write(meta.data());
+    const fs::path root = freshRoot("widekey");
+    writeFileBytes(root / "widekey", data);
+    writeFileBytes(root / "widekey.crc", meta);
+
+    QVST* store = openStore(root, "widekey", Crypt::Aes256);
+    std::string read;
+    ASSERT_TRUE(store->getString("big", read));
+    EXPECT_EQ(read, value);
+    // No room for this one: the store compacts the long value on the way.
+    ASSERT_TRUE(store->setStringForKey(std::string(4000, 'f'), "fill"));
+    store->clearMemoryCache();
+    ASSERT_TRUE(store->getString("big", read));
+    EXPECT_EQ(read, value);
+    ASSERT_TRUE(store->getString("fill", read));
+    EXPECT_EQ(read, std::string(4000, 'f'));
 }
 
 TEST(StoreWrites, OneKeyInOneProcessIsOverwrittenInPlace)
@@ -276,4 +323,27 @@ TEST(StoreExpiry, AValuePastItsTimeIsAbsentAndDeleted)
     store->clearMemoryCache();
     EXPECT_EQ(store->allKeys(), std::vector<std::string>{"other"})
         << "a deletion record was written";
+}
+
+TEST(StoreExpiry, AnExpiredKeyDroppedWhileMakingRoomForItsDeletionIsGoneOnce)
+{
+    for (Crypt crypt : {Crypt::Plain, Crypt::Aes256}) {
+        const fs::path root = freshRoot("expiredfull");
+        QVST* store = openStore(root, "expiredfull", crypt);
+        // Read with expiry on, the last four bytes say one second after 1970.
+        ASSERT_TRUE(store->setStringForKey(std::string("\x01\0\0\0", 4), "old"));
+        // A filler that leaves two bytes of room: too few for the deletion record of "old", so
+        // writing that record first makes room, which drops "old" as expired.
+        const size_t room = store->totalSize() - 4 - store->actualSize();
+        const std::string filler(room - 11, 'x');
+        ASSERT_TRUE(store->setStringForKey(filler, "fill"));
+        ASSERT_EQ(store->totalSize() - 4 - store->actualSize(), 2u);
+        patchFile(root / "expiredfull.crc", 104, 1);
+        store->clearMemoryCache();
+
+        EXPECT_FALSE(store->containsKey("old"));
+        EXPECT_EQ(store->allKeys(), std::vector<std::string>{"fill"});
+        store->clearMemoryCache();
+        EXPECT_EQ(store->allKeys(), std::vector<std::string>{"fill"});
+    }
 }

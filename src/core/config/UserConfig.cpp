@@ -396,23 +396,15 @@ bool setGameStrategyWidgetScreen(const QString& screenName)
     return writeText(ConfigKeys::GameStrategyWidgetScreen, screenName);
 }
 
+// Unlike the pet style, a missing current agent leaves the key's last part empty.
 QPoint getFloatMiniMenuPos(bool* ok)
 {
-    const QString agentId = getCurrentAgentId();
-    if (agentId.isEmpty()) {
-        if (ok)
-            *ok = false;
-        return {};
-    }
-    return readPoint(QString(ConfigKeys::FloatMiniMenuPos).arg(agentId), ok);
+    return readPoint(QString(ConfigKeys::FloatMiniMenuPos).arg(getCurrentAgentId()), ok);
 }
 
 bool setFloatMiniMenuPos(QPoint position)
 {
-    const QString agentId = getCurrentAgentId();
-    if (agentId.isEmpty())
-        return false;
-    return writeText(QString(ConfigKeys::FloatMiniMenuPos).arg(agentId),
+    return writeText(QString(ConfigKeys::FloatMiniMenuPos).arg(getCurrentAgentId()),
                      pairText(position.x(), position.y()));
 }
 

@@ -79,7 +79,7 @@ bool setGameStrategyWidgetPos(QPoint position);
 QSize getGameStrategyWidgetSize(bool* ok = nullptr);
 bool setGameStrategyWidgetSize(QSize size);
 bool setGameStrategyWidgetScreen(const QString& screenName);
-/// Kept for each agent; without a current agent there is none.
+/// Kept for each current agent, and once more for none.
 QPoint getFloatMiniMenuPos(bool* ok = nullptr);
 bool setFloatMiniMenuPos(QPoint position);
 
