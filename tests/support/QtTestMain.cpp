@@ -1,6 +1,7 @@
 #include "TestFolders.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -15,5 +16,11 @@ int main(int argc, char** argv)
     // The web view shares its contexts with the rest of the program, as in the program itself.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // What a test left to delete later goes now, as the program's own event loop would have done,
+    // before the application takes down the objects it owns (a browser's profile among them).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
