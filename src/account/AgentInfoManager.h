@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/WireFwd.h"
+#include "proto/e_common.pb.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,12 +12,6 @@
 #include <vector>
 
 class AgentInfoStorage;
-class NyoPbRequest;
-
-namespace nexo::qz::common {
-class AgentInfo;
-class AgentMaterialInfo;
-}
 
 /// What the server has said of each agent: a memory cache in front of the user's agent list file.
 /// It forgets everything at logout. GUI thread.
@@ -30,9 +25,10 @@ public:
     static AgentInfoManager& instance();
 
     std::optional<AgentInfo> find(const QString& agentId);
-    /// The agents of the file, in its order.
+    /// The agents of the file that have an id, in its order.
     std::vector<AgentInfo> getAllCachedAgents();
-    /// The nickname, or else the name; empty for an unknown agent.
+    /// The nickname, or else the name; empty for an unknown agent. The one way an agent id
+    /// becomes the name the user sees.
     QString getDisplayName(const QString& agentId);
 
     // The keys are in account/AgentMaterialKeys.h. What is missing reads as empty.
@@ -42,7 +38,7 @@ public:
                                 const QString& key);
     static QString materialUrlOf(const AgentInfo& agent, const QString& moduleKey,
                                  const QString& key);
-    /// All materials of the float page, as one compact JSON object.
+    /// All materials of the float page, as one compact JSON object by material key.
     QString getCurrentAgentModuleMaterials(const QString& agentId);
 
     /// Replaces or appends one agent, and emits `agentInfoUpdated`.
@@ -52,8 +48,10 @@ public:
     /// Asks the server and calls `updateCache` with its answer.
     void fetchAndUpdate(const QString& agentId);
 
+    /// For logout, followed by `close`.
     void clearCache();
-    /// Lets go of the user's file and drops the fetches in flight.
+    /// Lets go of the user's file and drops the fetches in flight, whose answers belong to the
+    /// user who has left.
     void close();
 
 signals:
@@ -64,14 +62,13 @@ private:
     ~AgentInfoManager() override;
 
     AgentInfoStorage* storage();
-    /// Valid until the cache changes.
-    const AgentInfo* lookUp(const QString& agentId);
-    /// Caches the agents that have an id, and answers those.
-    std::vector<AgentInfo> remember(std::vector<AgentInfo> agents);
-    void storeInFile(const AgentInfo& agent);
+    /// Caches every agent of the file that has an id, and answers those, in file order.
+    std::vector<AgentInfo> loadFromFile(AgentInfoStorage& storage);
+    void storeInFile(AgentInfoStorage& storage, const AgentInfo& agent);
     void onAgentInfoReply(const nexo::qz::e_connect_server::Reply& reply);
 
-    QHash<QString, std::shared_ptr<const AgentInfo>> m_cache;
+    QHash<QString, AgentInfo> m_cache;
     std::unique_ptr<AgentInfoStorage> m_storage;
-    std::unique_ptr<NyoPbRequest> m_request;
+    /// The parent of the requests in flight.
+    std::unique_ptr<QObject> m_fetches;
 };

@@ -1,42 +1,50 @@
 #pragma once
 
+#include "account/IDatabase.h"
+
+#include <QSqlDatabase>
 #include <QString>
 
-#include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
-
-class QSqlDatabase;
 
 namespace nexo::qz::common {
 class ChatRoomInfo;
 }
 
 /// One user's chat rooms in SQLite, so that a room can be opened without asking the server.
-/// Use it on the thread that opened it.
-class ChatRoomInfoDatabase {
+/// Each operation is atomic; use it on the thread that opened it.
+class ChatRoomInfoDatabase : public IDatabase {
 public:
     using ChatRoomInfo = nexo::qz::common::ChatRoomInfo;
 
+    static constexpr int kSchemaVersion = 2;
+
     ChatRoomInfoDatabase();
-    ~ChatRoomInfoDatabase();
+    ~ChatRoomInfoDatabase() override;
 
     /// Creates the file or brings its schema up to date.
-    bool open(const QString& path);
-    void close();
+    bool open(const QString& path) override;
+    void close() override;
 
-    std::optional<ChatRoomInfo> queryByAgentId(const QString& agentId) const;
+    std::optional<ChatRoomInfo> queryByAgentId(const QString& agentId);
     /// Adds the room, or replaces the one with its id.
     bool updateRow(const ChatRoomInfo& room);
-    /// Writes the rooms in one transaction; answers how many were committed.
+    /// Writes the rooms in one transaction; answers how many were committed, 0 when the commit
+    /// failed.
     int insertOrUpdateBatch(const std::vector<ChatRoomInfo>& rooms);
 
 private:
-    bool migrate();
     bool createTable();
     bool ensureColumns();
+    /// The caller holds the mutex.
     bool insertOrReplaceRow(const ChatRoomInfo& room);
-    void releaseConnection();
+    /// The caller holds the mutex.
+    void closeLocked();
 
-    std::unique_ptr<QSqlDatabase> m_db; // Null unless open.
+    QSqlDatabase m_db;
+    const QString m_connectionName;
+    std::mutex m_mutex;
+    bool m_opened = false;
 };

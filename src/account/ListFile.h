@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -23,13 +24,15 @@ public:
     std::vector<Message> load() const
     {
         std::vector<Message> messages;
-        readRecords([&messages](QByteArrayView record) {
-            Message message;
-            const bool parsed = message.ParseFromArray(record.data(), int(record.size()));
-            if (parsed)
-                messages.push_back(std::move(message));
-            return parsed;
-        });
+        readRecords([&messages](std::size_t expected) { messages.reserve(expected); },
+                    [&messages](QByteArrayView record) {
+                        Message message;
+                        const bool parsed =
+                            message.ParseFromArray(record.data(), int(record.size()));
+                        if (parsed)
+                            messages.push_back(std::move(message));
+                        return parsed;
+                    });
         return messages;
     }
 
@@ -44,10 +47,13 @@ public:
     }
 
 private:
+    /// Told how many records the file can hold at most, before the first.
+    using Reserver = std::function<void(std::size_t)>;
     using RecordParser = std::function<bool(QByteArrayView)>;
 
-    void readRecords(const RecordParser& parse) const;
-    void parseContent(QByteArrayView content, const RecordParser& parse) const;
+    void readRecords(const Reserver& reserve, const RecordParser& parse) const;
+    void parseContent(QByteArrayView content, const Reserver& reserve,
+                      const RecordParser& parse) const;
     bool writeRecords(const std::vector<const google::protobuf::MessageLite*>& messages) const;
 
     QString m_path;

@@ -44,6 +44,7 @@ private:
 
     void onFetchReply(const nexo::qz::e_connect_server::Reply& reply,
                       const FetchCallback& onSuccess, const FailureCallback& onError);
+    void onReadReply(const nexo::qz::e_connect_server::Reply& reply, RedDotPos pos);
 
     NyoPbRequest* m_request;
     States m_states;

@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslSocket>
+#include <QThread>
 
 namespace {
 
@@ -32,7 +33,6 @@ struct NetworkClient::Call {
 
 NetworkClient::NetworkClient(QObject* parent)
     : QObject(parent)
-    , m_accessManager(sharedNetworkAccessManager(this))
 {
     if (!QSslSocket::supportsSsl())
         writeLog(LogWarning, kTag, "SSL/TLS support is not available. HTTPS requests will fail.");
@@ -50,10 +50,22 @@ NetworkClient::~NetworkClient()
     }
     // A callback may be destroying this client while its reply is still being handled, and a
     // private manager takes its replies with it.
-    if (m_accessManager->parent() == this) {
+    if (m_accessManager && m_accessManager->parent() == this) {
         m_accessManager->setParent(nullptr);
         m_accessManager->deleteLater();
     }
+}
+
+QNetworkAccessManager* NetworkClient::accessManager()
+{
+    // A client may be made on one thread and moved to another before its first call; a manager
+    // serves only the thread that it lives on.
+    if (!m_accessManager || m_accessManager->thread() != QThread::currentThread()) {
+        if (m_accessManager && m_accessManager->parent() == this)
+            m_accessManager->deleteLater();
+        m_accessManager = sharedNetworkAccessManager(this);
+    }
+    return m_accessManager;
 }
 
 void NetworkClient::sendQzProxyRequest(const nexo::qz::e_connect_server::Request& request,
@@ -75,7 +87,7 @@ void NetworkClient::sendQzProxyRequest(const nexo::qz::e_connect_server::Request
     post.setRawHeader("X-Channel-Id", gateway::channelId().toUtf8());
     post.setSslConfiguration(gateway::withServiceTrust(post.sslConfiguration()));
 
-    call->reply = m_accessManager->post(post, body);
+    call->reply = accessManager()->post(post, body);
     call->onSuccess = std::move(onSuccess);
     call->onFailure = std::move(onFailure);
     writeLog(LogInfo, kTag, "QzProxy send: reply=%p servant=%s func=%s url=%s bytes=%d",

@@ -25,7 +25,9 @@ private:
 
     void onReplyFinished(const Call& call);
 
-    QNetworkAccessManager* m_accessManager;
+    QNetworkAccessManager* accessManager();
+
+    QNetworkAccessManager* m_accessManager = nullptr;
     // Guarded, because a service that lives until exit outlasts the manager and its replies.
     QList<QPointer<QNetworkReply>> m_pending;
 };

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class NyoPbRequest;
 
@@ -26,7 +27,8 @@ public:
     static SettingsSyncService& instance();
 
     /// Downloads and applies the settings, once in a session; later calls get true at once. An
-    /// answer that comes after `timeout`, or after a logout, is dropped.
+    /// answer that comes after `timeout` is dropped; so is one that comes after a logout, and its
+    /// `done` is never called.
     void fetchFromServer(Done done = {}, std::chrono::milliseconds timeout = kFetchTimeout);
     /// For logout: the next `fetchFromServer` downloads again.
     void resetSession();
@@ -37,7 +39,7 @@ public:
     void pushAutoActiveLaunchGame(bool enabled, Done done = {});
     /// `actionId` is a `HotkeyId`; an empty sequence unbinds it.
     void pushHotkey(int actionId, const QKeySequence& sequence, Done done = {});
-    /// Uploads the stored keys of every game; the arguments are only logged.
+    /// Uploads the stored keys of every known game; the arguments are only logged.
     void pushGameMicKeys(const QString& gameId, const QList<lumiaro::GameMicKey>& keys,
                          Done done = {});
 
@@ -47,13 +49,18 @@ signals:
 
 private:
     struct Fetch;
+    /// Writes one field; false when it cannot.
+    using Fill = std::function<bool(nexo::qz::common::UserSettingInfo&)>;
 
     SettingsSyncService();
 
-    void onFetchReply(Fetch& fetch, const nexo::qz::e_connect_server::Reply& reply);
-    void pushSetting(int top, int sub, const nexo::qz::common::UserSettingInfo& info, Done done);
+    void onFetchReply(const std::shared_ptr<Fetch>& fetch,
+                      const nexo::qz::e_connect_server::Reply& reply);
+    void pushSetting(int top, int sub, const Fill& fill, Done done);
 
     NyoPbRequest* m_request;
     qint64 m_lastRequestId = 0;
     bool m_fetchAttempted = false;
+    /// The fetch in flight, dropped at logout.
+    std::shared_ptr<Fetch> m_fetch;
 };

@@ -3,12 +3,10 @@
 #include "net/WireFwd.h"
 
 #include <QKeySequence>
+#include <QStringList>
 
+#include <functional>
 #include <string>
-
-namespace nexo::qz::common {
-class Hotkeys;
-}
 
 /// How the user's local settings correspond to the server's `UserSettingInfo`.
 namespace SyncedSettings {
@@ -16,16 +14,27 @@ namespace SyncedSettings {
 using UserSettingInfo = nexo::qz::common::UserSettingInfo;
 
 inline constexpr const char* kLogTag = "SettingsSync";
+/// The number of `Hotkeys` in `UserSettingInfo`.
+inline constexpr int kHotkeysTop = 7;
+/// The text of an unbound key on the wire.
+inline constexpr const char* kNoHotkey = "<none>";
 
 /// Writes every group that `info` holds into the local settings; an unset field of such a group
-/// is written as its default.
-void applySettingInfo(const UserSettingInfo& info, qint64 requestId);
+/// is written as its default. True when it stored a new volume of the character's voice.
+bool applySettingInfo(const UserSettingInfo& info, qint64 requestId);
 
-/// The field of the action `actionId`; null for an action that is not synchronised.
-std::string* hotkeyField(nexo::qz::common::Hotkeys& hotkeys, int actionId);
+/// True for the `HotkeyId`s whose keys are synchronised.
+bool isSyncedHotkey(int actionId);
+/// Sets the key of `actionId`, one of those, in `info` and marks the field as sent.
+void setHotkey(UserSettingInfo& info, int actionId, const QKeySequence& sequence);
 std::string encodeHotkey(const QKeySequence& sequence);
 
-/// Puts the open-mic keys of every game that has some into `info`.
-void buildMicKeyFromLocal(UserSettingInfo& info);
+/// The ids of the games the program knows, in the game list's order.
+using GameIdSource = std::function<QStringList()>;
+/// Installed by the program once the game list exists.
+void setGameIdSource(GameIdSource source);
+/// Puts the open-mic keys of every known game that has some into `info`. False, with nothing
+/// put, while no game list is installed: a partial map would erase the others on the server.
+bool buildMicKeyFromLocal(UserSettingInfo& info);
 
 }

@@ -1,6 +1,7 @@
 #include "ui/imagekit/ImageBinding.h"
 
 #include "core/log/Log.h"
+#include "ui/imagekit/ImageManager.h"
 #include "ui/style/DesignScale.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,7 @@ constexpr const char* kHoverIconName = "_lumiaro_imagekit_hover_icon";
 
 ImageLoader& installedLoader()
 {
-    static ImageLoader loader;
+    static ImageLoader loader = &ImageManager::load;
     return loader;
 }
 
@@ -132,6 +133,15 @@ void deliver(const Delivery& delivery, const ImageResult& result)
 void setImageLoader(ImageLoader loader)
 {
     installedLoader() = std::move(loader);
+}
+
+ImageCancelToken loadImage(const ImageRequest& request, QObject* context,
+                           std::function<void(const ImageResult&)> deliver)
+{
+    const ImageLoader& loader = installedLoader();
+    if (!loader || !deliver)
+        return {};
+    return loader(request, context, std::move(deliver));
 }
 
 ImageCancelToken bindImage(QLabel* label, const ImageRequest& request,

@@ -23,9 +23,14 @@ using ImageLoader =
     std::function<ImageCancelToken(const ImageRequest& request, QObject* context,
                                    std::function<void(const ImageResult&)> deliver)>;
 
-/// The loader of the image kit, set by the program when it starts. Without one, labels keep their
+/// Replaces the loader, which is `ImageManager::load` until then. Without one, labels keep their
 /// placeholders. GUI thread only.
 void setImageLoader(ImageLoader loader);
+
+/// Loads through the installed loader, for a widget that draws the picture itself. Without a
+/// loader nothing is delivered and the token is empty.
+ImageCancelToken loadImage(const ImageRequest& request, QObject* context,
+                           std::function<void(const ImageResult&)> deliver);
 
 /// Puts the picture into `label` when it arrives. A newer request for the same label supersedes
 /// this one, so a late old result never overwrites a newer picture; an animated file plays.

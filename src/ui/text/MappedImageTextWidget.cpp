@@ -1,6 +1,7 @@
 #include "ui/text/MappedImageTextWidget.h"
 
 #include "ui/icons/ImagePixmapCache.h"
+#include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -14,6 +15,12 @@
 namespace {
 
 constexpr double kScaleTolerance = 0.0001;
+
+bool isRemoteSource(const QString& source)
+{
+    const QUrl url(source);
+    return url.isValid() && url.scheme().compare("https", Qt::CaseInsensitive) == 0;
+}
 
 }
 
@@ -36,12 +43,15 @@ void MappedImageTextWidget::setText(const QString& text)
         return;
     m_text = text;
     relayout();
+    fetchRemoteImages();
 }
 
 bool MappedImageTextWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize) {
         applyScale();
+        fetchRemoteImages();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -50,6 +60,7 @@ void MappedImageTextWidget::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     trackWindow();
     applyScale();
+    fetchRemoteImages();
 }
 
 void MappedImageTextWidget::trackWindow()
@@ -92,10 +103,48 @@ QPixmap MappedImageTextWidget::pixmapForImage(const QString& source)
 {
     const double ratio = std::max(1.0, devicePixelRatioF());
     QPixmap& scaled = m_scaledPictures[source];
-    if (scaled.isNull() || !qFuzzyCompare(scaled.devicePixelRatio(), ratio))
-        scaled = fittedToLogical(ImagePixmapCache::loadLocal(source),
-                                 {m_box.imageSize, m_box.imageSize}, ratio);
+    if (scaled.isNull() || !qFuzzyCompare(scaled.devicePixelRatio(), ratio)) {
+        const QPixmap unscaled = isRemoteSource(source) ? m_loadedPictures.value(source)
+                                                        : ImagePixmapCache::loadLocal(source);
+        scaled = fittedToLogical(unscaled, {m_box.imageSize, m_box.imageSize}, ratio);
+    }
     return scaled;
+}
+
+void MappedImageTextWidget::fetchRemoteImages()
+{
+    for (const MappedTextRun& run : std::as_const(m_runs)) {
+        const QString& source = run.source;
+        if (!run.isPicture() || !isRemoteSource(source) || m_loadedPictures.contains(source)
+            || m_pendingSources.contains(source) || m_failedSources.contains(source))
+            continue;
+        m_pendingSources.insert(source);
+        uiutils::LegacyImageLoader::loadPixmap(
+            this, source,
+            [this, source](const QPixmap& picture) { onRemoteImageLoaded(source, picture); });
+    }
+}
+
+void MappedImageTextWidget::onRemoteImageLoaded(const QString& source, const QPixmap& picture)
+{
+    m_pendingSources.remove(source);
+    if (picture.isNull()) {
+        m_failedSources.insert(source);
+        return;
+    }
+    m_failedSources.remove(source);
+    m_loadedPictures.insert(source, picture);
+    m_scaledPictures.remove(source);
+    QRect dirty;
+    for (const MappedTextRun& run : std::as_const(m_runs)) {
+        if (run.source == source)
+            dirty |= QRect(run.x - 1, run.line * m_lineHeight - 1, run.width + 2, m_lineHeight + 2);
+    }
+    dirty &= rect();
+    if (dirty.isEmpty())
+        update();
+    else
+        update(dirty);
 }
 
 void MappedImageTextWidget::paintEvent(QPaintEvent*)

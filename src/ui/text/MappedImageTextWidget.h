@@ -5,10 +5,11 @@
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
-/// A short text in which bracketed names, such as "[coin]", stand for small pictures. It scales
-/// with its window and is exactly as high as its lines.
+/// A short text in which bracketed names, such as "[coin]", stand for small pictures, local or
+/// https. It scales with its window and is exactly as high as its lines.
 class MappedImageTextWidget : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +47,9 @@ private:
     void applyScale();
     void relayout();
     QPixmap pixmapForImage(const QString& source);
+    /// Asks once for each https picture that is neither loaded, on its way nor failed.
+    void fetchRemoteImages();
+    void onRemoteImageLoaded(const QString& source, const QPixmap& picture);
 
     QString m_text;
     QMap<QString, QString> m_images;
@@ -59,4 +63,8 @@ private:
     int m_lineHeight = 1;
     QSize m_contentSize;
     QHash<QString, QPixmap> m_scaledPictures;
+    QHash<QString, QPixmap> m_loadedPictures;
+    QSet<QString> m_pendingSources;
+    /// Never asked for again by this widget.
+    QSet<QString> m_failedSources;
 };

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/imagekit/ImageCancelToken.h"
+
+#include <QEasingCurve>
+#include <QPixmap>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
+namespace lumiaro {
+
+/// The lowest layer of a page: a picture scaled to cover the widget, from a file, a resource or
+/// the web, with the built-in picture when there is none.
+class PageBackgroundWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PageBackgroundWidget(QWidget* parent);
+    ~PageBackgroundWidget() override;
+
+    virtual QString defaultBackgroundPath() const;
+
+    /// A web address loads at the size the widget needs, showing `preloaded` (or the built-in
+    /// picture) meanwhile; a newer call supersedes it. An empty path shows the built-in picture.
+    void setBackgroundImage(const QString& path, const QPixmap& preloaded = {});
+    const QPixmap& picture() const { return m_picture; }
+
+    /// Painting is clipped to a rounded rectangle; the corners stay transparent.
+    void setRoundedCorners(bool rounded, int radius);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showPicture(const QPixmap& picture);
+    void loadRemote(const QString& address);
+    void cancelRemoteLoad();
+
+    QPixmap m_picture;
+    ImageCancelToken m_loadHandle;
+    bool m_rounded = false;
+    int m_cornerRadius = 0;
+};
+
+/// The part of a picture of `pictureSize` that covers a target of `targetSize` device pixels:
+/// its full height or width, centred.
+QRect coverSourceRect(QSize pictureSize, QSize targetSize);
+
+/// One picture for the process.
+const QPixmap& builtinBackground(const QString& path);
+
+/// Fades `effect`; the animation deletes itself when it stops. Null for a null effect.
+QPropertyAnimation* fadeOpacity(QGraphicsOpacityEffect* effect, double from, double to,
+                                int durationMs, QEasingCurve::Type curve);
+
+}

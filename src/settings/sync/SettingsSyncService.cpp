@@ -1,0 +1,281 @@
+#include "settings/sync/SettingsSyncService.h"
+
+#include "core/log/Log.h"
+#include "net/NyoPbRequest.h"
+#include "proto/e_connect.pb.h"
+#include "proto/e_proxy.pb.h"
+#include "settings/sync/SyncedSettings.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <utility>
+
+using nexo::qz::common::UserSettingInfo;
+using SyncedSettings::kLogTag;
+using Reply = nexo::qz::e_connect_server::Reply;
+
+namespace {
+
+/// What joins the slots of a game's open-mic keys in the synchronised text.
+constexpr QChar kSlotSeparator(0xFF1F);
+
+long long id(qint64 requestId)
+{
+    return static_cast<long long>(requestId);
+}
+
+/// The reason a reply is no success: the method's `fun_ret`, or else the gateway's `ret`, since a
+/// call that never ran has succeeded at nothing. 0 for a success.
+int failureOf(const Reply& reply)
+{
+    return reply.fun_ret() != 0 ? reply.fun_ret() : reply.ret();
+}
+
+}
+
+struct SettingsSyncService::Fetch {
+    qint64 requestId = 0;
+    Done done;
+    QTimer* timer = nullptr;
+    bool finished = false;
+
+    /// At most once.
+    void finish(bool ok)
+    {
+        if (std::exchange(finished, true))
+            return;
+        drop();
+        if (done)
+            done(ok);
+    }
+
+    void drop()
+    {
+        finished = true;
+        if (timer) {
+            timer->stop();
+            timer->deleteLater();
+            timer = nullptr;
+        }
+    }
+};
+
+SettingsSyncService& SettingsSyncService::instance()
+{
+    // Never destroyed: its requests must not outlive the application's network access.
+    static auto* service = new SettingsSyncService;
+    return *service;
+}
+
+SettingsSyncService::SettingsSyncService()
+    : m_request(new NyoPbRequest(this))
+{
+}
+
+void SettingsSyncService::fetchFromServer(Done done, std::chrono::milliseconds timeout)
+{
+    if (m_fetchAttempted) {
+        writeLog(LogInfo, kLogTag, "fetch: result=skipped reason=already_attempted_in_session");
+        if (done)
+            done(true);
+        return;
+    }
+    m_fetchAttempted = true;
+    auto fetch = std::make_shared<Fetch>();
+    fetch->requestId = ++m_lastRequestId;
+    fetch->done = std::move(done);
+    m_fetch = fetch;
+    writeLog(LogInfo, kLogTag, "fetch: request_id=%lld result=started timeout_ms=%d",
+             id(fetch->requestId), int(timeout.count()));
+
+    fetch->timer = new QTimer(this);
+    fetch->timer->setSingleShot(true);
+    connect(fetch->timer, &QTimer::timeout, this, [fetch, timeout] {
+        writeLog(LogWarning, kLogTag,
+                 "fetch: request_id=%lld result=failed reason=timeout timeout_ms=%d",
+                 id(fetch->requestId), int(timeout.count()));
+        fetch->finish(false);
+    });
+    fetch->timer->start(timeout);
+
+    m_request->getUserSettingInfo(
+        [this, fetch](const Reply& reply) { onFetchReply(fetch, reply); },
+        [fetch](int code, const QString& message) {
+            if (fetch->finished) {
+                writeLog(LogInfo, kLogTag,
+                         "fetch: request_id=%lld result=ignored reason=late_error",
+                         id(fetch->requestId));
+                return;
+            }
+            writeLog(LogWarning, kLogTag,
+                     "fetch: request_id=%lld result=failed reason=network_error code=%d error=%s",
+                     id(fetch->requestId), code, qUtf8Printable(message));
+            fetch->finish(false);
+        });
+}
+
+void SettingsSyncService::onFetchReply(const std::shared_ptr<Fetch>& fetch, const Reply& reply)
+{
+    if (fetch->finished) {
+        writeLog(LogInfo, kLogTag, "fetch: request_id=%lld result=ignored reason=late_reply",
+                 id(fetch->requestId));
+        return;
+    }
+    const int failure = failureOf(reply);
+    if (failure != 0 || reply.buffer().empty()) {
+        writeLog(LogWarning, kLogTag,
+                 "fetch: request_id=%lld result=failed reason=server_error fun_ret=%d "
+                 "buffer_size=%zu error=%s",
+                 id(fetch->requestId), failure, reply.buffer().size(), reply.err_msg().c_str());
+        fetch->finish(false);
+        return;
+    }
+    nexo::qz::e_proxy::GetUserSettingInfoRsp response;
+    if (!response.ParseFromString(reply.buffer())) {
+        writeLog(LogWarning, kLogTag,
+                 "fetch: request_id=%lld result=failed reason=parse_error buffer_size=%zu",
+                 id(fetch->requestId), reply.buffer().size());
+        fetch->finish(false);
+        return;
+    }
+    const UserSettingInfo& info = response.setting_info();
+    writeLog(LogInfo, kLogTag,
+             "fetch: request_id=%lld 后台下发的SettingInfo数据 has_active_companion=%d "
+             "active_companion=%s",
+             id(fetch->requestId), int(info.has_active_companion()),
+             info.active_companion().ShortDebugString().c_str());
+    if (SyncedSettings::applySettingInfo(info, fetch->requestId))
+        emit botVoiceVolumeDownloaded();
+    writeLog(LogInfo, kLogTag, "fetch: request_id=%lld result=success", id(fetch->requestId));
+    fetch->finish(true);
+}
+
+void SettingsSyncService::resetSession()
+{
+    m_fetchAttempted = false;
+    // What the server says now is the settings of the user who has left.
+    if (m_fetch)
+        std::exchange(m_fetch, nullptr)->drop();
+    writeLog(LogInfo, kLogTag, "session: result=reset");
+}
+
+void SettingsSyncService::pushSetting(int top, int sub, const Fill& fill, Done done)
+{
+    UserSettingInfo info;
+    if (!m_request || !fill || !fill(info)) {
+        writeLog(LogWarning, kLogTag, "push: top=%d sub=%d result=failed reason=invalid_state", top,
+                 sub);
+        if (done)
+            done(false);
+        return;
+    }
+    const qint64 requestId = ++m_lastRequestId;
+    writeLog(LogInfo, kLogTag, "push: request_id=%lld top=%d sub=%d result=started", id(requestId),
+             top, sub);
+    m_request->setUserSettingInfo(
+        info, {top},
+        [requestId, top, sub, done](const Reply& reply) {
+            if (const int failure = failureOf(reply); failure != 0) {
+                writeLog(LogWarning, kLogTag,
+                         "push: request_id=%lld top=%d sub=%d result=failed reason=server_error "
+                         "fun_ret=%d error=%s",
+                         id(requestId), top, sub, failure, reply.err_msg().c_str());
+                if (done)
+                    done(false);
+                return;
+            }
+            writeLog(LogInfo, kLogTag, "push: request_id=%lld top=%d sub=%d result=success",
+                     id(requestId), top, sub);
+            if (done)
+                done(true);
+        },
+        [requestId, top, sub, done](int code, const QString& message) {
+            writeLog(LogWarning, kLogTag,
+                     "push: request_id=%lld top=%d sub=%d result=failed reason=network_error "
+                     "code=%d error=%s",
+                     id(requestId), top, sub, code, qUtf8Printable(message));
+            if (done)
+                done(false);
+        });
+}
+
+void SettingsSyncService::pushAutoPlayTts(bool enabled, Done done)
+{
+    pushSetting(
+        1, 1,
+        [enabled](UserSettingInfo& info) {
+            info.mutable_chat_setting()->set_auto_play_tts(enabled);
+            info.mutable_chat_setting()->add_field_ids(1);
+            return true;
+        },
+        std::move(done));
+}
+
+void SettingsSyncService::pushBotVoiceVolume(int volume, Done done)
+{
+    pushSetting(
+        4, 1,
+        [volume](UserSettingInfo& info) {
+            info.mutable_voice_setting()->set_bot_voice_vol(volume);
+            info.mutable_voice_setting()->add_field_ids(1);
+            return true;
+        },
+        std::move(done));
+}
+
+void SettingsSyncService::pushFloatingMode(bool visible, Done done)
+{
+    pushSetting(
+        5, 1,
+        [visible](UserSettingInfo& info) {
+            info.mutable_floating_setting()->set_floating_mode(visible);
+            info.mutable_floating_setting()->add_field_ids(1);
+            return true;
+        },
+        std::move(done));
+}
+
+void SettingsSyncService::pushAutoActiveLaunchGame(bool enabled, Done done)
+{
+    pushSetting(
+        8, 1,
+        [enabled](UserSettingInfo& info) {
+            info.mutable_active_companion()->set_auto_active_launch_game(enabled);
+            info.mutable_active_companion()->add_field_ids(1);
+            return true;
+        },
+        std::move(done));
+}
+
+void SettingsSyncService::pushHotkey(int actionId, const QKeySequence& sequence, Done done)
+{
+    if (!SyncedSettings::isSyncedHotkey(actionId)) {
+        writeLog(LogWarning, kLogTag, "push: top=%d sub=%d result=failed reason=invalid_action_id",
+                 SyncedSettings::kHotkeysTop, actionId);
+        if (done)
+            done(false);
+        return;
+    }
+    pushSetting(
+        SyncedSettings::kHotkeysTop, actionId,
+        [actionId, sequence](UserSettingInfo& info) {
+            SyncedSettings::setHotkey(info, actionId, sequence);
+            return true;
+        },
+        std::move(done));
+}
+
+void SettingsSyncService::pushGameMicKeys(const QString& gameId,
+                                          const QList<lumiaro::GameMicKey>& keys, Done done)
+{
+    QString requested;
+    for (const lumiaro::GameMicKey& key : keys) {
+        if (!requested.isEmpty())
+            requested += kSlotSeparator;
+        requested += key.toString();
+    }
+    writeLog(LogInfo, kLogTag, "push: top=%d sub=%d game_id=%s requested_value=%s result=requested",
+             8, 2, qUtf8Printable(gameId), qUtf8Printable(requested));
+    pushSetting(8, 2, &SyncedSettings::buildMicKeyFromLocal, std::move(done));
+}
