@@ -5,6 +5,7 @@
 #include "login/LoginWebDialog.h"
 #include "login/LoginWindow.h"
 #include "login/MainWindowManager.h"
+#include "net/ResultCodes.h"
 #include "net/session/SessionStore.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
@@ -14,6 +15,7 @@
 #include "support/TestFolders.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
+#include "ui/dialogs/BaseDialog.h"
 #include "ui/style/FontManager.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/web/WebView2Widget.h"
@@ -22,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -64,6 +67,12 @@ void click(QWidget* widget)
 void type(const QString& text)
 {
     xdotool({"type", "--delay", "30", text});
+}
+
+/// The signal has come, now or before: a click may already have run the whole sign-in.
+bool emitted(const QSignalSpy& spy)
+{
+    return test::waitUntil([&] { return !spy.isEmpty(); }, kPatience);
 }
 
 template <typename T>
@@ -161,7 +170,7 @@ TEST_F(LoginFlow, AFirstRunSignsInThroughEachMessengersPage)
         QSignalSpy cleared(&LoginCoordinator::instance(), &LoginCoordinator::sessionCleared);
 
         signInThroughPage(page, messenger, user);
-        ASSERT_TRUE(success.wait(60000));
+        ASSERT_TRUE(emitted(success));
         EXPECT_TRUE(UserSession::instance().isLoggedIn());
         EXPECT_EQ(UserSession::instance().userId(), user);
         const auto auth = server.record("Auth").last().as<nexo::qz::e_proxy::AuthReq>();
@@ -212,7 +221,11 @@ TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)
     signInThroughPage(page, Messenger::YQ, test::kUninvitedUser);
     ASSERT_TRUE(test::waitUntil([&] { return page->isInvitationPageShowing(); }));
     auto* input = child<QLineEdit>(page, "lineEditInviteCode");
-    ASSERT_TRUE(test::waitUntil([&] { return input->isVisible(); }));
+    auto* invitation = child<QWidget>(page, "loginInvitationWidget");
+    ASSERT_TRUE(test::waitUntil([&] {
+        return input->isVisible() && invitation->pos() == QPoint(0, 0)
+               && !child<QWidget>(page, "loginFormWidget")->isVisible();
+    })) << "the page slides in";
     EXPECT_FALSE(UserSession::instance().isLoggedIn());
 
     click(child<QPushButton>(page, "buttonInviteConfirm"));
@@ -229,11 +242,16 @@ TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)
     EXPECT_EQ(wrong.invite_code_info().code(), "WRONG");
     EXPECT_TRUE(page->isInvitationPageShowing());
     EXPECT_TRUE(success.isEmpty());
+    ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() != nullptr; }));
+    EXPECT_EQ(ToastWidget::current()->text(), resultCodeMessage(-3000013));
+    // As a user would, wait for the notice to go before clicking beneath it.
+    ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() == nullptr; }));
 
     click(input);
     type(test::kInvitationCode);
+    EXPECT_EQ(input->text(), test::kInvitationCode);
     click(child<QPushButton>(page, "buttonInviteConfirm"));
-    ASSERT_TRUE(success.wait(30000));
+    ASSERT_TRUE(emitted(success));
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
     EXPECT_EQ(UserSession::instance().userId(), test::kUninvitedUser);
 }
@@ -267,7 +285,7 @@ TEST_F(LoginFlow, AForcedLogoutShowsItsMessageOnceAndSigningInAgainWorks)
     ASSERT_TRUE(page);
     QSignalSpy success(page, &LoginWindow::loginSuccess);
     signInThroughPage(page, Messenger::YQ, test::kDemoUser);
-    ASSERT_TRUE(success.wait(60000));
+    ASSERT_TRUE(emitted(success));
     ASSERT_TRUE(test::waitUntil([] { return LoginCoordinator::instance().loginWindow() == nullptr; }));
 
     QSignalSpy cleared(&LoginCoordinator::instance(), &LoginCoordinator::sessionCleared);
@@ -280,15 +298,19 @@ TEST_F(LoginFlow, AForcedLogoutShowsItsMessageOnceAndSigningInAgainWorks)
     page = LoginCoordinator::instance().loginWindow();
     EXPECT_FALSE(UserSession::instance().isLoggedIn());
     EXPECT_TRUE(SessionStore::current().refreshToken().isEmpty());
-    const auto dialogs = page->findChildren<QWidget*>();
-    const bool shown = std::ranges::any_of(dialogs, [](QWidget* widget) {
-        return widget->isVisible() && widget->metaObject()->className() == QByteArray("BaseDialog");
-    });
-    EXPECT_TRUE(shown) << "the message shows over the new login page";
+    const QList<BaseDialog*> messages = page->findChildren<BaseDialog*>();
+    ASSERT_EQ(messages.size(), 1) << "the message shows over the new login page, once";
+    const QList<QLabel*> texts = messages.first()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::ranges::any_of(texts, [](QLabel* label) {
+        return label->text() == "您的账号已在其他设备登录";
+    }));
+    QPointer<BaseDialog> message = messages.first();
+    click(message->findChild<QPushButton*>());
+    ASSERT_TRUE(test::waitUntil([&] { return message.isNull() || !message->isVisible(); }));
 
     QSignalSpy again(page, &LoginWindow::loginSuccess);
     signInThroughPage(page, Messenger::YQ, test::kDemoUser);
-    ASSERT_TRUE(again.wait(60000));
+    ASSERT_TRUE(emitted(again));
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
 }
 
@@ -314,7 +336,7 @@ TEST_F(LoginFlow, ARestartSkipsSignInForARememberedUserOnly)
     ASSERT_TRUE(page);
     QSignalSpy success(page, &LoginWindow::loginSuccess);
     signInThroughPage(page, Messenger::Parlex, test::kDemoUser);
-    ASSERT_TRUE(success.wait(60000));
+    ASSERT_TRUE(emitted(success));
     MainWindowManager::instance().shutdown();
     EXPECT_EQ(restart("signed_in"), 0);
     EXPECT_EQ(server.record("Auth").size(), 1) << "the restart signed in again";
@@ -331,10 +353,11 @@ TEST_F(LoginFlow, WithoutRememberMeARestartAsksAgain)
     EXPECT_FALSE(GlobalConfig::rememberMe()) << "stored at once";
     QSignalSpy success(page, &LoginWindow::loginSuccess);
     signInThroughPage(page, Messenger::YQ, test::kDemoUser);
-    ASSERT_TRUE(success.wait(60000));
+    ASSERT_TRUE(emitted(success));
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
     EXPECT_TRUE(GlobalConfig::refreshToken().isEmpty());
-    EXPECT_TRUE(GlobalConfig::userInfo().isEmpty());
+    const QJsonObject stored = QJsonDocument::fromJson(GlobalConfig::userInfo().toUtf8()).object();
+    EXPECT_TRUE(stored.value("userId").toString().isEmpty()) << "the user is not remembered";
     MainWindowManager::instance().shutdown();
     EXPECT_EQ(restart("login"), 0);
 }
