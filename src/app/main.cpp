@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QMessageBox>
+#include <QSslConfiguration>
 
 #include <memory>
 
@@ -43,6 +44,10 @@ void configureGateway()
 {
     gateway::setChannelId(channelId());
     gateway::setEnvironmentName(environmentGroup(lumiaro::EnvironmentManager::current()));
+    // Every connection trusts the services' own authority: the network layer keeps one
+    // connection per host, made with whichever request came first.
+    QSslConfiguration::setDefaultConfiguration(
+        gateway::withServiceTrust(QSslConfiguration::defaultConfiguration()));
 }
 
 int appMain(int argc, char** argv)

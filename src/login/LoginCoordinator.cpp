@@ -40,9 +40,9 @@ LoginCoordinator::LoginCoordinator()
     UserSession& session = UserSession::instance();
     // The server or an expired token ends the session from inside a reply handler, on any
     // thread; the logout itself always runs later on the GUI thread.
-    connect(&session, &UserSession::forcedLogoutRequested, this,
-            [this](const QString& message) { triggerLogoutAndToast(message); },
-            Qt::DirectConnection);
+    connect(
+        &session, &UserSession::forcedLogoutRequested, this,
+        [this](const QString& message) { triggerLogoutAndToast(message); }, Qt::DirectConnection);
     connect(&session, &UserSession::aboutToLogout, this, [] {
         UserDatabaseManager::instance().close();
         AgentInfoManager::instance().clearCache();

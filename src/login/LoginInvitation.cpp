@@ -374,13 +374,13 @@ void LoginWindow::showGroupQrPopup(int index)
     const QString number = invitationGroups()[std::size_t(index)];
     const QSize popupSize(P(kQrPopupSize.width()), P(kQrPopupSize.height()));
     m_inviteQrPopup->setFixedSize(popupSize);
-    m_inviteQrPopup->setPixmap(HiDpiIcon::LoadPixmap(picture("qr_popup_bg.png"),
-                                                     popupSize.width(), popupSize.height(), ratio));
+    m_inviteQrPopup->setPixmap(HiDpiIcon::LoadPixmap(picture("qr_popup_bg.png"), popupSize.width(),
+                                                     popupSize.height(), ratio));
     const int c = P(kQrImageSide);
     m_inviteQrImage->setGeometry(P(kQrImageOffset.x()), P(kQrImageOffset.y()), c, c);
 
-    const QPixmap code = HiDpiIcon::LoadPixmap(picture(QStringLiteral("qr_%1.png").arg(number)),
-                                               c, c, ratio);
+    const QPixmap code =
+        HiDpiIcon::LoadPixmap(picture(QStringLiteral("qr_%1.png").arg(number)), c, c, ratio);
     QPixmap rounded(code.isNull() ? QSize(int(c * ratio), int(c * ratio)) : code.size());
     rounded.setDevicePixelRatio(ratio);
     rounded.fill(Qt::transparent);

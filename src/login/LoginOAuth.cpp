@@ -31,17 +31,25 @@ struct FlowTexts {
 };
 
 constexpr FlowTexts kYQTexts{
-    "启动YQ登录",          "YQ登录",
-    "YQ登录: 打开授权页面 %s", "YQ WebView URL变化: %s",
-    "YQ登录重定向URL: %s",   "YQ登录URL参数: %s=%s",
-    "YQ登录: 没有 code 参数，忽略", "YQ登录state不匹配: 期望 %s 实际 %s",
+    "启动YQ登录",
+    "YQ登录",
+    "YQ登录: 打开授权页面 %s",
+    "YQ WebView URL变化: %s",
+    "YQ登录重定向URL: %s",
+    "YQ登录URL参数: %s=%s",
+    "YQ登录: 没有 code 参数，忽略",
+    "YQ登录state不匹配: 期望 %s 实际 %s",
     "YQ登录出错，请重试",
 };
 constexpr FlowTexts kParlexTexts{
-    "启动语链登录",           "语链登录",
-    "语链登录: 打开授权页面 %s", "语链 WebView URL变化: %s",
-    "语链登录重定向URL: %s",    "语链登录URL参数: %s=%s",
-    "语链登录: 已到达产品站点但没有 code 参数，忽略", "语链登录state不匹配: 期望 %s 实际 %s",
+    "启动语链登录",
+    "语链登录",
+    "语链登录: 打开授权页面 %s",
+    "语链 WebView URL变化: %s",
+    "语链登录重定向URL: %s",
+    "语链登录URL参数: %s=%s",
+    "语链登录: 已到达产品站点但没有 code 参数，忽略",
+    "语链登录state不匹配: 期望 %s 实际 %s",
     "语链登录出错，请重试",
 };
 

@@ -388,7 +388,8 @@ void LoginWindow::paintEvent(QPaintEvent*)
     }
     const double ratio = devicePixelRatioF();
     const QSize target(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
-    background = background.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    background =
+        background.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     const QRect part((background.width() - target.width()) / 2,
                      (background.height() - target.height()) / 2, target.width(), target.height());
     QPixmap covering = background.copy(part);

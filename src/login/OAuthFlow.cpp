@@ -28,8 +28,8 @@ OAuthEndpoints endpointsFor(Messenger messenger)
     if (messenger == Messenger::YQ) {
         QUrl redirect = product;
         redirect.setPath(QStringLiteral("/yqcallback"));
-        return {QUrl(setting(settings, "sign_in/yq/page")), setting(settings, "sign_in/yq/client_id"),
-                redirect};
+        return {QUrl(setting(settings, "sign_in/yq/page")),
+                setting(settings, "sign_in/yq/client_id"), redirect};
     }
     return {QUrl(setting(settings, "sign_in/parlex/page")),
             setting(settings, "sign_in/parlex/client_id"), product.adjusted(QUrl::RemovePath)};
@@ -54,10 +54,10 @@ QUrl authorizationUrl(Messenger messenger, const OAuthEndpoints& endpoints, cons
         return url;
     }
     // Written by hand: QUrlQuery would decode the colon and slashes of the address again.
-    const QString query = QStringLiteral("appid=%1&redirect_uri=%2&response_type=code"
-                                         "&scope=web_login&state=%3")
-                              .arg(encodedInFull(endpoints.clientId), encodedInFull(redirect),
-                                   encodedInFull(state));
+    const QString query =
+        QStringLiteral("appid=%1&redirect_uri=%2&response_type=code"
+                       "&scope=web_login&state=%3")
+            .arg(encodedInFull(endpoints.clientId), encodedInFull(redirect), encodedInFull(state));
     url.setQuery(query, QUrl::StrictMode);
     return url;
 }

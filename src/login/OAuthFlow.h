@@ -33,9 +33,9 @@ QString urlForLog(const QUrl& url);
 struct RedirectVerdict {
     enum class Kind {
         ElsewhereStill, ///< Another host: the user is still on the messenger's pages.
-        NoCode,         ///< The product site without a code, e.g. the user refused.
-        StateMismatch,  ///< A code, but not for the state this sign-in drew.
-        Accepted,       ///< A code for this sign-in.
+        NoCode, ///< The product site without a code, e.g. the user refused.
+        StateMismatch, ///< A code, but not for the state this sign-in drew.
+        Accepted, ///< A code for this sign-in.
     };
     Kind kind = Kind::ElsewhereStill;
     QString code;

@@ -99,7 +99,8 @@ QPoint elementCentre(WebView2Widget* view, const QString& id)
     }
     if (messages.isEmpty())
         return {};
-    const QJsonObject at = QJsonDocument::fromJson(messages.first().first().toString().toUtf8()).object();
+    const QJsonObject at =
+        QJsonDocument::fromJson(messages.first().first().toString().toUtf8()).object();
     return view->mapToGlobal(QPoint(int(at.value("x").toDouble()), int(at.value("y").toDouble())));
 }
 
@@ -114,7 +115,8 @@ protected:
         FontManager::loadFonts();
         lumiaro::installConfigSessionStore();
         UserSession::instance().init();
-        UserSession::instance().onDeviceId(QStringLiteral("d-login-%1").arg(QCoreApplication::applicationPid()));
+        UserSession::instance().onDeviceId(
+            QStringLiteral("d-login-%1").arg(QCoreApplication::applicationPid()));
         UserAuth::instance().loadTokens();
     }
 
@@ -176,8 +178,9 @@ TEST_F(LoginFlow, AFirstRunSignsInThroughEachMessengersPage)
         const auto auth = server.record("Auth").last().as<nexo::qz::e_proxy::AuthReq>();
         EXPECT_EQ(auth.type(), authType);
         EXPECT_EQ(server.record("Login").last().user, user);
-        ASSERT_TRUE(test::waitUntil([&] { return LoginCoordinator::instance().loginWindow() == nullptr; }))
-            << "the finished login page stays";
+        ASSERT_TRUE(test::waitUntil([&] {
+            return LoginCoordinator::instance().loginWindow() == nullptr;
+        })) << "the finished login page stays";
         MainWindowManager& windows = MainWindowManager::instance();
         ASSERT_TRUE(windows.hostWindow());
         EXPECT_TRUE(windows.hostWindow()->isVisible());
@@ -204,8 +207,9 @@ TEST_F(LoginFlow, TheAgreementComesFirstAndAStaleRedirectIsRefused)
     ASSERT_TRUE(test::waitUntil([&] { return page->oauthDialog(Messenger::YQ) != nullptr; }));
     // A code for a state that this sign-in did not draw, as an earlier dialog would bring.
     const QString code = server.signInCode(test::kDemoUser, "yq");
-    page->oauthDialog(Messenger::YQ)->webView()->navigate(
-        server.siteUrl(QStringLiteral("/yqcallback?code=%1&state=feed").arg(code)));
+    page->oauthDialog(Messenger::YQ)
+        ->webView()
+        ->navigate(server.siteUrl(QStringLiteral("/yqcallback?code=%1&state=feed").arg(code)));
     ASSERT_TRUE(test::waitUntil([&] { return page->oauthDialog(Messenger::YQ) == nullptr; }));
     ASSERT_TRUE(ToastWidget::current());
     EXPECT_EQ(ToastWidget::current()->text(), "YQ登录出错，请重试");
@@ -236,7 +240,8 @@ TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)
     type("  WRONG ");
     click(child<QPushButton>(page, "buttonInviteConfirm"));
     EXPECT_TRUE(input->text().isEmpty()) << "cleared before the request";
-    ASSERT_TRUE(test::waitUntil([&] { return page->isEnabled() && server.record("Auth").size() == 2; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return page->isEnabled() && server.record("Auth").size() == 2; }));
     const auto wrong = server.record("Auth").last().as<nexo::qz::e_proxy::AuthReq>();
     EXPECT_EQ(wrong.type(), common::AUTH_TYPE_INVITE_CODE);
     EXPECT_EQ(wrong.invite_code_info().code(), "WRONG");
@@ -263,7 +268,8 @@ TEST_F(LoginFlow, TheCloseButtonCancelsOncePerClickAndTearsTheWindowDown)
     QSignalSpy cancel(page, &LoginWindow::loginCancel);
     click(child<QPushButton>(page, "btnClose"));
     EXPECT_EQ(cancel.size(), 1);
-    ASSERT_TRUE(test::waitUntil([] { return MainWindowManager::instance().hostWindow() == nullptr; }));
+    ASSERT_TRUE(
+        test::waitUntil([] { return MainWindowManager::instance().hostWindow() == nullptr; }));
 }
 
 TEST_F(LoginFlow, AnAnswerAfterItsPageIsGoneHasNobodyToTell)
@@ -286,13 +292,15 @@ TEST_F(LoginFlow, AForcedLogoutShowsItsMessageOnceAndSigningInAgainWorks)
     QSignalSpy success(page, &LoginWindow::loginSuccess);
     signInThroughPage(page, Messenger::YQ, test::kDemoUser);
     ASSERT_TRUE(emitted(success));
-    ASSERT_TRUE(test::waitUntil([] { return LoginCoordinator::instance().loginWindow() == nullptr; }));
+    ASSERT_TRUE(
+        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() == nullptr; }));
 
     QSignalSpy cleared(&LoginCoordinator::instance(), &LoginCoordinator::sessionCleared);
     UserSession::instance().requestForcedLogout(QStringLiteral("您的账号已在其他设备登录"));
     UserSession::instance().requestForcedLogout(QStringLiteral("second"));
     LoginCoordinator::instance().triggerLogoutAndToast({});
-    ASSERT_TRUE(test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
+    ASSERT_TRUE(
+        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
     test::runEventsFor(std::chrono::milliseconds(200));
     EXPECT_EQ(cleared.size(), 2) << "the logout, then the login page";
     page = LoginCoordinator::instance().loginWindow();
@@ -301,9 +309,8 @@ TEST_F(LoginFlow, AForcedLogoutShowsItsMessageOnceAndSigningInAgainWorks)
     const QList<BaseDialog*> messages = page->findChildren<BaseDialog*>();
     ASSERT_EQ(messages.size(), 1) << "the message shows over the new login page, once";
     const QList<QLabel*> texts = messages.first()->findChildren<QLabel*>();
-    EXPECT_TRUE(std::ranges::any_of(texts, [](QLabel* label) {
-        return label->text() == "您的账号已在其他设备登录";
-    }));
+    EXPECT_TRUE(std::ranges::any_of(
+        texts, [](QLabel* label) { return label->text() == "您的账号已在其他设备登录"; }));
     QPointer<BaseDialog> message = messages.first();
     click(message->findChild<QPushButton*>());
     ASSERT_TRUE(test::waitUntil([&] { return message.isNull() || !message->isVisible(); }));
@@ -319,12 +326,14 @@ int restart(const char* expects)
 {
     QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kRestartFolders, QString::fromStdString(testing_support::privateRoot().string()));
+    environment.insert(kRestartFolders,
+                       QString::fromStdString(testing_support::privateRoot().string()));
     environment.insert(kRestartExpects, expects);
     second.setProcessEnvironment(environment);
     second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QCoreApplication::applicationFilePath(),
-                 {"--gtest_also_run_disabled_tests", "--gtest_filter=LoginRestart.DISABLED_SecondStart"});
+    second.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=LoginRestart.DISABLED_SecondStart"});
     if (!second.waitForFinished(90000))
         return -1;
     return second.exitCode();
@@ -389,7 +398,8 @@ TEST(LoginRestart, DISABLED_SecondStart)
     } else {
         EXPECT_FALSE(UserSession::instance().isLoggedIn());
         ASSERT_TRUE(LoginCoordinator::instance().loginWindow());
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(LoginCoordinator::instance().loginWindow()->window()));
+        EXPECT_TRUE(
+            QTest::qWaitForWindowExposed(LoginCoordinator::instance().loginWindow()->window()));
     }
     MainWindowManager::instance().shutdown();
 }
