@@ -67,12 +67,11 @@ CryptKVHolder CryptKVHolder::inMemory(QVBuffer&& value)
 }
 
 CryptKVHolder CryptKVHolder::inFile(uint32_t keySize, uint32_t valueSize, uint32_t offset,
-                                    const CipherStatus& status)
+                                    const CipherStatus& status, uint32_t headerSize)
 {
     CryptKVHolder holder;
     holder.m_kind = Offset;
-    holder.m_file.computedKVSize =
-        static_cast<uint8_t>(varint32Size(keySize) + varint32Size(valueSize));
+    holder.m_file.computedKVSize = static_cast<uint8_t>(headerSize - keySize);
     holder.m_file.keySize = static_cast<uint16_t>(keySize);
     holder.m_file.valueSize = valueSize;
     holder.m_file.offset = offset;

@@ -49,8 +49,11 @@ public:
 
     /// Keeps a plaintext value of at most 256 bytes; takes over an owned heap block when it can.
     static CryptKVHolder inMemory(QVBuffer&& value);
+    /// `headerSize` is the item's bytes before its value as they lie in the file: key-length
+    /// varint, key and value-length varint. A damaged log that was kept may hold longer varints
+    /// than the writer's own, so it is taken as read, never recomputed.
     static CryptKVHolder inFile(uint32_t keySize, uint32_t valueSize, uint32_t offset,
-                                const CipherStatus& status);
+                                const CipherStatus& status, uint32_t headerSize);
 
     Kind kind() const { return m_kind; }
     uint32_t valueSize() const;
@@ -79,7 +82,7 @@ private:
             uint8_t* data;
         } m_heap;
         struct {
-            uint8_t computedKVSize; ///< the two length varints, without the key
+            uint8_t computedKVSize; ///< the two length varints as stored, without the key
             uint16_t keySize;
             uint32_t valueSize;
             uint32_t offset;

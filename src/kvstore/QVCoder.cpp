@@ -115,7 +115,8 @@ public:
         return bytes;
     }
 
-    CryptKVHolder readValue(uint32_t keySize)
+    /// The value of the item that starts at `itemStart`, whose key (`keySize` bytes) was just read.
+    CryptKVHolder readValue(uint32_t keySize, size_t itemStart)
     {
         const int32_t signedLength = readVarint32(false);
         if (signedLength < 0)
@@ -123,8 +124,9 @@ public:
         const auto length = static_cast<uint32_t>(signedLength);
         if (length > m_size - m_position)
             throw std::out_of_range("InvalidProtocolBuffer truncatedMessage");
-        const uint32_t itemStart = static_cast<uint32_t>(m_position - varint32Size(length) - keySize
-                                                         - varint32Size(keySize));
+        // Measured, not recomputed from the lengths: a varint may be longer than its shortest
+        // form (padded with 0x80 bytes), and the holder must span the item's real bytes.
+        const auto header = static_cast<uint32_t>(m_position - itemStart);
         if (length <= CryptKVHolder::MemoryLimit) {
             prepare(length, false);
             QVBuffer value(m_window + m_readPos, length, false);
@@ -132,11 +134,11 @@ public:
             m_position += length;
             return CryptKVHolder::inMemory(std::move(value));
         }
-        const uint32_t header = varint32Size(keySize) + keySize + varint32Size(length);
         CipherStatus status;
         m_crypter.rewindStatus(m_data + m_decryptedUpTo, m_window + m_fill,
                                (m_fill - m_readPos) + header, status);
-        CryptKVHolder holder = CryptKVHolder::inFile(keySize, length, itemStart, status);
+        CryptKVHolder holder = CryptKVHolder::inFile(
+            keySize, length, static_cast<uint32_t>(itemStart), status, header);
         m_position += length;
         if (m_fill - m_readPos >= length) {
             m_readPos += length;
@@ -247,6 +249,7 @@ void decodeCrypt(CryptMap& map, const QVBuffer& input, AESCrypt& crypter, size_t
     else
         in.readVarint32(true);
     while (!in.atEnd()) {
+        const size_t itemStart = in.position();
         const int32_t keyLength = in.readVarint32(true);
         if (keyLength < 0)
             throw std::length_error("InvalidProtocolBuffer negativeSize");
@@ -257,7 +260,7 @@ void decodeCrypt(CryptMap& map, const QVBuffer& input, AESCrypt& crypter, size_t
         std::string key = in.takeBytes(static_cast<size_t>(keyLength));
         if (key.empty())
             continue;
-        CryptKVHolder holder = in.readValue(static_cast<uint32_t>(keyLength));
+        CryptKVHolder holder = in.readValue(static_cast<uint32_t>(keyLength), itemStart);
         if (holder.valueSize() != 0)
             map.insert_or_assign(std::move(key), std::move(holder));
         else

@@ -440,7 +440,8 @@ bool QVST::storeCryptHolder(std::string_view key, QVBuffer&& value, const WriteR
         result.holder.valueSize <= CryptKVHolder::MemoryLimit
             ? CryptKVHolder::inMemory(std::move(value))
             : CryptKVHolder::inFile(result.holder.keySize, result.holder.valueSize,
-                                    result.holder.offset, result.status);
+                                    result.holder.offset, result.status,
+                                    result.holder.computedKVSize);
     if (auto found = m_dicCrypt->find(key); found != m_dicCrypt->end())
         found->second = std::move(holder);
     else

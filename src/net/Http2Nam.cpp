@@ -1,6 +1,7 @@
 #include "net/Http2Nam.h"
 
 #include "core/log/Log.h"
+#include "net/Gateway.h"
 #include "net/NetworkAccess.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,7 @@ QNetworkReply* Http2Nam::createRequest(Operation operation, const QNetworkReques
 {
     QNetworkRequest changed = request;
     enableHttp2Alpn(changed);
+    changed.setSslConfiguration(gateway::withServiceTrust(changed.sslConfiguration()));
     QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, changed, outgoingData);
     if (!reply) {
         writeLog(LogWarning, kTag, "createRequest returned null: op=%s url=%s",

@@ -27,7 +27,8 @@ private:
 
     QNetworkAccessManager* accessManager();
 
-    QNetworkAccessManager* m_accessManager = nullptr;
+    // The shared manager goes with the application, which a long-lived client may outlast.
+    QPointer<QNetworkAccessManager> m_accessManager;
     // Guarded, because a service that lives until exit outlasts the manager and its replies.
     QList<QPointer<QNetworkReply>> m_pending;
 };

@@ -8,12 +8,15 @@
 #include "support/server/Wait.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 
 #include <gmock/gmock.h>
 
 #include <deque>
 #include <fstream>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -273,6 +276,22 @@ TEST_F(Downloader, DropsAndStallsAreRetriedFromWhereTheyStopped)
         host("a.bin", {QJsonObject{{"stall_after", kCut}}, QJsonObject{{"drop_after", kCut}}})));
     EXPECT_GE(requests("a.bin").size(), 3);
     EXPECT_TRUE(requests("a.bin").last().headers.contains("range"));
+}
+
+// The transfer counts Qt's cancellation as a timeout, because Qt reports its own expired
+// transfer timeout so, and only a timeout is tried again.
+TEST_F(Downloader, QtEndsAStalledReplyAsACancellation)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(hostStalling("a.bin"));
+    request.setTransferTimeout(300ms);
+    const std::unique_ptr<QNetworkReply> reply(network.get(request));
+    qint64 received = 0;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress,
+                     [&](qint64 bytes, qint64) { received = bytes; });
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->error(), QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(received, kCut) << "it ended in the stall, not before";
 }
 
 TEST_F(Downloader, ABusyServerIsRetriedThreeTimesAfterTwoFourAndSixSeconds)

@@ -1,4 +1,7 @@
 #include "Files.h"
+#include "core/config/ConfigKeys.h"
+#include "core/config/QvstConfig.h"
+#include "core/environment/EnvironmentManager.h"
 #include "download/remote/DeliverySettings.h"
 #include "download/remote/ResourcePrefetcher.h"
 #include "download/remote/TidewireConfig.h"
@@ -129,4 +132,30 @@ TEST_F(RemoteConfig, PrefetchStaysIdleWhileItsSwitchIsOff)
     startPrefetch();
     ASSERT_TRUE(waitUntil([] { return logText().find("is off") != std::string::npos; }));
     EXPECT_THAT(logText(), Not(HasSubstr("submit")));
+}
+
+TEST_F(RemoteConfig, TheClientIntroducesItselfFromTheCurrentEnvironment)
+{
+    using lumiaro::EnvironmentManager;
+    using Environment = EnvironmentManager::Environment;
+    const struct {
+        Environment environment;
+        const char* buildType;
+        const char* testMarker;
+    } cases[] = {{Environment::Production, "release", ""},
+                 {Environment::Test, "debug", "1"},
+                 {Environment::Gray, "release", ""}};
+    for (const auto& [environment, buildType, testMarker] : cases) {
+        QvstConfig::instance().globalStore().setInt(QString(ConfigKeys::Environment),
+                                                    int(environment));
+        EnvironmentManager::reload();
+        const dispra::ClientConfig client = deliveryClientConfig("device", "0.1.8.513");
+        EXPECT_EQ(client.baseUrl.toString().toStdString(),
+                  EnvironmentManager::serviceSetting("delivery"));
+        EXPECT_FALSE(client.baseUrl.isEmpty());
+        EXPECT_EQ(client.identity["build_type"].toString(), buildType);
+        EXPECT_EQ(client.identity["test_environment"].toString(), testMarker);
+    }
+    QvstConfig::instance().globalStore().remove(QString(ConfigKeys::Environment));
+    EnvironmentManager::reload();
 }

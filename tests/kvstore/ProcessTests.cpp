@@ -1,9 +1,13 @@
 #include "StoreTestSupport.h"
 
+#include "kvstore/AESCrypt.h"
+#include "kvstore/MetaInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <poll.h>
 #include <random>
@@ -300,4 +304,95 @@ TEST(DamagedFiles, ARepairAfterAReloadIsWrittenBeforeTheNextAppend)
     EXPECT_EQ(seen["later"], "new");
     EXPECT_EQ(seen["k3"], "value3");
     EXPECT_GE(seen.size(), 10u);
+}
+
+namespace {
+
+void putLe32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+/// An encrypted store whose log holds "big" (a 300-character string, so a value kept in the file)
+/// and "small", the first with the given varint bytes for its key and value lengths. Random data
+/// that decodes, and any writer free to pad its varints, can leave such items behind.
+void writePaddedImage(const fs::path& root, const std::string& id,
+                      const std::vector<uint8_t>& keyLength,
+                      const std::vector<uint8_t>& valueLength, bool damagedTail)
+{
+    std::vector<uint8_t> plain = {0x80, 0x80, 0x80, 0x01}; // the size holder
+    plain.insert(plain.end(), keyLength.begin(), keyLength.end());
+    plain.insert(plain.end(), {'b', 'i', 'g'});
+    plain.insert(plain.end(), valueLength.begin(), valueLength.end());
+    plain.insert(plain.end(), {0xac, 0x02}); // the string's own length, 300
+    plain.insert(plain.end(), 300, 'B');
+    plain.insert(plain.end(), {5, 's', 'm', 'a', 'l', 'l', 5, 4, 't', 'i', 'n', 'y'});
+    if (damagedTail)
+        plain.insert(plain.end(), {0x7f, 'x'}); // a key length that runs past the end
+
+    uint8_t iv[AES_KEY_LEN];
+    for (size_t i = 0; i < AES_KEY_LEN; ++i)
+        iv[i] = static_cast<uint8_t>(0x31 * i + 7);
+    AESCrypt cipher(TestKey, std::strlen(TestKey), true);
+    cipher.restartWithIV(iv);
+    std::vector<uint8_t> data(4096, 0);
+    cipher.encrypt(plain.data(), data.data() + 4, plain.size());
+    const auto actualSize = static_cast<uint32_t>(plain.size());
+    putLe32(data, 0, actualSize);
+    const uint32_t crc = crc32Of(0, data.data() + 4, actualSize);
+
+    std::vector<uint8_t> meta(4096, 0);
+    putLe32(meta, 0, damagedTail ? crc ^ 0x5a5a5a5a : crc);
+    putLe32(meta, 4, MetaInfo::VersionFlag);
+    putLe32(meta, 8, 1);
+    std::memcpy(meta.data() + 12, iv, AES_KEY_LEN);
+    putLe32(meta, 28, actualSize);
+    // No confirmed state to go back to: a damaged tail can only be repaired.
+    putLe32(meta, 32, actualSize);
+    putLe32(meta, 36, crc ^ 0xa5a5a5a5);
+    writeFileBytes(root / id, data);
+    writeFileBytes(root / (id + ".crc"), meta);
+}
+
+}
+
+TEST(DamagedFiles, LongerVarintsInAnEncryptedLogSurviveItsRewrite)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> keyLength;
+        std::vector<uint8_t> valueLength; // of 302: the string's length varint and its 300 bytes
+        bool damagedTail;
+    };
+    const Case cases[] = {
+        {"shortest forms", {0x03}, {0xae, 0x02}, false},
+        {"padded key length", {0x83, 0x00}, {0xae, 0x02}, false},
+        {"padded value length", {0x03}, {0xae, 0x82, 0x80, 0x00}, false},
+        {"both padded, repaired", {0x83, 0x80, 0x00}, {0xae, 0x82, 0x00}, true},
+        {"padded key length, repaired", {0x83, 0x00}, {0xae, 0x02}, true},
+    };
+    const std::string big(300, 'B');
+    int round = 0;
+    for (const Case& test : cases) {
+        const fs::path root = freshRoot("padded");
+        const std::string id = "padded" + std::to_string(round++);
+        writePaddedImage(root, id, test.keyLength, test.valueLength, test.damagedTail);
+
+        QVST* store = openStore(root, id, Crypt::Aes256);
+        ASSERT_NE(store, nullptr) << test.name;
+        std::string value;
+        EXPECT_TRUE(store->getString("big", value)) << test.name;
+        EXPECT_EQ(value, big) << test.name;
+        // Enough to compact the log and grow the file, re-encrypting "big" where it lies.
+        ASSERT_TRUE(store->setStringForKey(std::string(5000, 'a'), "after")) << test.name;
+        store->clearMemoryCache();
+        EXPECT_EQ(store->count(), 3u) << test.name;
+        EXPECT_TRUE(store->getString("big", value)) << test.name;
+        EXPECT_EQ(value, big) << test.name;
+        EXPECT_TRUE(store->getString("small", value)) << test.name;
+        EXPECT_EQ(value, "tiny") << test.name;
+        EXPECT_TRUE(store->getString("after", value)) << test.name;
+        EXPECT_EQ(value.size(), 5000u) << test.name;
+    }
 }

@@ -1,5 +1,6 @@
 #include "net/NetTest.h"
 
+#include "net/NetworkAccess.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/session/UserAuth.h"
 #include "sdk/services/AppFolders.h"
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 
@@ -219,6 +222,22 @@ TEST_F(Trust, AnUntrustedCertificateIsRefused)
     EXPECT_TRUE(server.record("ws/main").isEmpty());
     EXPECT_EQ(errors.first().first().value<QAbstractSocket::SocketError>(),
               QAbstractSocket::SslHandshakeFailedError);
+}
+
+/// Downloads and other plain requests go through the shared manager, not the gateway client.
+TEST_F(Trust, PlainRequestsTrustTheConfiguredAuthorityAlone)
+{
+    QNetworkAccessManager* const network = sharedNetworkAccessManager();
+    const auto get = [&] {
+        // Each request must shake hands anew.
+        network->clearConnectionCache();
+        std::unique_ptr<QNetworkReply> reply(network->get(QNetworkRequest(server.siteUrl("/"))));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        return reply->error();
+    };
+    EXPECT_NE(get(), QNetworkReply::SslHandshakeFailedError);
+    forgetTheAuthority();
+    EXPECT_EQ(get(), QNetworkReply::SslHandshakeFailedError);
 }
 
 }

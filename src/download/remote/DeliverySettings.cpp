@@ -1,5 +1,6 @@
 #include "download/remote/DeliverySettings.h"
 
+#include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
 #include "net/NetworkAccess.h"
 #include "sdk/services/ServiceSettings.h"
@@ -17,6 +18,20 @@ namespace {
 QByteArray setting(std::string_view name)
 {
     return QByteArray::fromStdString(lumiaro::ServiceSettings::current()->text(name));
+}
+
+/// The `services.json` name of the current environment's delivery server.
+std::string deliveryServerSetting()
+{
+    switch (lumiaro::EnvironmentManager::current()) {
+    case lumiaro::EnvironmentManager::Environment::Test:
+        return "environments/test/delivery";
+    case lumiaro::EnvironmentManager::Environment::Gray:
+        return "environments/gray/delivery";
+    case lumiaro::EnvironmentManager::Environment::Production:
+        break;
+    }
+    return "environments/production/delivery";
 }
 
 }
@@ -43,11 +58,11 @@ QString deliveryFolder(const QString& name)
 dispra::ClientConfig deliveryClientConfig(const std::string& deviceId,
                                           const std::string& appVersion)
 {
-    // The environment switch is not read yet: every run counts as production.
-    const bool test = false;
+    const bool test =
+        lumiaro::EnvironmentManager::current() == lumiaro::EnvironmentManager::Environment::Test;
     return {
         .network = sharedNetworkAccessManager(),
-        .baseUrl = QUrl(QString::fromUtf8(setting("environments/production/delivery"))),
+        .baseUrl = QUrl(QString::fromUtf8(setting(deliveryServerSetting()))),
         .appId = QString::fromUtf8(setting("delivery/app_id")),
         .appKey = setting("delivery/app_key"),
         .identity = {{"device_id", QString::fromStdString(deviceId)},
@@ -64,8 +79,7 @@ dispra::ClientConfig deliveryClientConfig(const std::string& deviceId,
 std::string missingDeliverySettings()
 {
     return lumiaro::ServiceSettings::current()->whatIsMissing(
-        {"environments/production/delivery", "delivery/app_id", "delivery/app_key",
-         "delivery/publisher_key"});
+        {deliveryServerSetting(), "delivery/app_id", "delivery/app_key", "delivery/publisher_key"});
 }
 
 QByteArray publisherKey()

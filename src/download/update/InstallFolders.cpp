@@ -226,9 +226,9 @@ bool replaceFile(const QString& source, const QString& destination)
     QFile::remove(backup);
     QFile target(to);
     if (!target.rename(backup)) {
-        writeLog(
-            LogWarning, kTag, "replaceFile: cannot replace target: %s (replace: %s, rename: %s)",
-            utf8(to).data(), replaceError.message().c_str(), utf8(target.errorString()).data());
+        writeLog(LogWarning, kTag,
+                 "replaceFile: cannot replace target: %s (remove: %s, rename: %s)", utf8(to).data(),
+                 replaceError.message().c_str(), utf8(target.errorString()).data());
         QFile::remove(fresh);
         return false;
     }

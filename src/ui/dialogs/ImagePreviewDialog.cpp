@@ -1,5 +1,6 @@
 #include "ui/dialogs/ImagePreviewDialog.h"
 
+#include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/files/ImageSave.h"
@@ -208,5 +209,6 @@ void ImagePreviewDialog::onMenuAction(int action)
 void ImagePreviewDialog::reportMenuClick(int action) const
 {
     const ElementId element = action == Copy ? ElementId::PicCopyBtn : ElementId::PicSaveBtn;
-    reportClick(element, PageId::BotChatPage, {}, {{"pic_scene", "2"}});
+    reportClick(element, PageId::BotChatPage, {},
+                {{"bot_id", UserConfig::getCurrentAgentId().toStdString()}, {"pic_scene", "2"}});
 }

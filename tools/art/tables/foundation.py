@@ -55,4 +55,17 @@ PICTURES = [
     ("video_auto_wake_unchecked.png", (24, 24),   checkbox,      dict(checked=False, light=True)),
     ("tutorial_minor_on.png",         (52, 28),   switch,        dict(on=True)),
     ("tutorial_minor_off.png",        (52, 28),   switch,        dict(on=False)),
+    # The video players' control bar and the preview's close button.
+    ("video_control_play_normal.png", (24, 24),   icon,          dict(glyph="play_arrow", colour=P.WHITE, scale=0.92)),
+    ("video_control_play_hover.png",  (24, 24),   icon,          dict(glyph="play_arrow", colour=P.BRAND_LIGHT, scale=0.92)),
+    ("video_control_pause_normal.png", (24, 24),  icon,          dict(glyph="pause", colour=P.WHITE, scale=0.86)),
+    ("video_control_pause_hover.png", (24, 24),   icon,          dict(glyph="pause", colour=P.BRAND_LIGHT, scale=0.86)),
+    ("video_control_volume_normal.png", (24, 24), icon,          dict(glyph="volume_up", colour=P.WHITE, scale=0.8)),
+    ("video_control_volume_hover.png", (24, 24),  icon,          dict(glyph="volume_up", colour=P.BRAND_LIGHT, scale=0.8)),
+    ("video_control_muted_normal.png", (24, 24),  icon,          dict(glyph="volume_off", colour=P.WHITE, scale=0.8)),
+    ("video_control_muted_hover.png", (24, 24),   icon,          dict(glyph="volume_off", colour=P.BRAND_LIGHT, scale=0.8)),
+    ("video_control_replay_normal.png", (24, 24), icon,          dict(glyph="replay", colour=P.WHITE, scale=0.8)),
+    ("video_control_replay_hover.png", (24, 24),  icon,          dict(glyph="replay", colour=P.BRAND_LIGHT, scale=0.8)),
+    ("video_window_close_normal.png", (25, 25),   icon,          dict(glyph="close", colour=P.WHITE, bg=(0, 0, 0, 120), scale=0.6)),
+    ("video_window_close_hover.png",  (25, 25),   icon,          dict(glyph="close", colour=P.WHITE, bg="brand", state="hover", scale=0.6)),
 ]

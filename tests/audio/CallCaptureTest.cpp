@@ -1,0 +1,293 @@
+#include "../support/LogCapture.h"
+#include "SoundServer.h"
+
+#include "audio/capture/DefaultAudioDevices.h"
+#include "audio/capture/LoopbackCapture.h"
+#include "audio/capture/RawAudioCapture.h"
+#include "audio/capture/TalkAudioCapture.h"
+#include "audio/capture/WebRtcApmCapture.h"
+
+#include <QMediaDevices>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+/// The system's devices, or none, with the output changes a test announces.
+class TestDevices : public DefaultAudioDevices {
+public:
+    bool noInput = false;
+    QAudioDevice defaultInputDevice() const override
+    {
+        return noInput ? QAudioDevice() : QMediaDevices::defaultAudioInput();
+    }
+    QAudioDevice defaultOutputDevice() const override
+    {
+        return QMediaDevices::defaultAudioOutput();
+    }
+};
+
+QByteArray joined(const QSignalSpy& spy)
+{
+    QByteArray all;
+    for (const auto& arguments : spy)
+        all.append(arguments.at(0).toByteArray());
+    return all;
+}
+
+/// The process id of the sound server at the other end of its socket.
+pid_t soundServerPid()
+{
+    const QByteArray path = qgetenv("PULSE_SERVER").mid(int(std::strlen("unix:")));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    pid_t pid = 0;
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        ucred credentials{};
+        socklen_t length = sizeof credentials;
+        if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
+            pid = credentials.pid;
+    }
+    ::close(socket);
+    return pid;
+}
+
+}
+
+TEST(RawAudioCapture, ACallHearsTheMicrophoneInWholeTenMsBlocksThroughOurCanceller)
+{
+    testing_support::LogCapture log;
+    TestDevices devices;
+    RawAudioCapture capture(nullptr, &devices);
+    QSignalSpy frames(&capture, &RawAudioCapture::rawDataReceived);
+    QSignalSpy levels(&capture, &RawAudioCapture::amplitudeChanged);
+    QSignalSpy started(&capture, &RawAudioCapture::voiceActivityStarted);
+    ASSERT_TRUE(capture.startCapture());
+    // The microphone reports no echo cancellation of its own, so ours runs.
+    EXPECT_TRUE(capture.isWebRtcApmActive());
+    EXPECT_EQ(log.count("系统 AEC 不可用[startCapture]"), 1);
+    EXPECT_EQ(log.count("WebRTC APM 创建成功"), 1);
+
+    sound_server::Player player(QStringLiteral("microphone_feed"), sound_server::tone(1000, 2.0));
+    ASSERT_TRUE(sound_server::pumpUntil([&] { return joined(frames).size() >= 48000; }));
+    capture.stopCapture();
+
+    for (const auto& arguments : frames)
+        EXPECT_EQ(arguments.at(0).toByteArray().size() % 320, 0);
+    const auto samples = sound_server::int16Samples(joined(frames));
+    EXPECT_EQ(sound_server::strongest(samples, 16000, {440, 700, 1000, 1300, 2000}), 1000);
+    EXPECT_GT(sound_server::rms(samples), 0.05);
+    EXPECT_GE(started.count(), 1);
+    ASSERT_FALSE(levels.isEmpty());
+    EXPECT_GT(levels.last().at(0).toDouble(), 0.5);
+    EXPECT_FALSE(capture.isWebRtcApmActive());
+}
+
+TEST(RawAudioCapture, MutingSendsWhatWasCapturedThenNothing)
+{
+    TestDevices devices;
+    RawAudioCapture capture(nullptr, &devices);
+    QSignalSpy frames(&capture, &RawAudioCapture::rawDataReceived);
+    QSignalSpy levels(&capture, &RawAudioCapture::amplitudeChanged);
+    ASSERT_TRUE(capture.startCapture());
+    ASSERT_TRUE(sound_server::pumpUntil([&] { return frames.count() >= 5; }));
+
+    capture.setMuted(true);
+    ASSERT_FALSE(levels.isEmpty());
+    EXPECT_EQ(levels.last().at(0).toDouble(), 0.0);
+    const qsizetype framesAtMute = frames.count();
+    const qsizetype levelsAtMute = levels.count();
+    capture.setMuted(true);
+    sound_server::pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(frames.count(), framesAtMute);
+    EXPECT_EQ(levels.count(), levelsAtMute);
+
+    capture.setMuted(false);
+    EXPECT_TRUE(sound_server::pumpUntil([&] { return frames.count() > framesAtMute; }));
+}
+
+TEST(RawAudioCapture, WithoutAMicrophoneNothingOpensAndTheUserIsTold)
+{
+    TestDevices devices;
+    devices.noInput = true;
+    RawAudioCapture capture(nullptr, &devices);
+    QSignalSpy errors(&capture, &RawAudioCapture::captureError);
+    EXPECT_FALSE(capture.startCapture());
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(),
+              QStringLiteral("未检测到麦克风设备，请插入耳机或麦克风后重试"));
+    EXPECT_FALSE(capture.isCapturing());
+}
+
+TEST(RawAudioCapture, ARemovedMicrophoneOrAKilledSoundServerEndsTheCallWithItsMessage)
+{
+    for (const bool killServer : {false, true}) {
+        SCOPED_TRACE(killServer ? "server killed" : "microphone removed");
+        if (killServer) {
+            // A fresh server for the second case would need a second desktop; the removed
+            // microphone is put back instead.
+            sound_server::pactl({QStringLiteral("load-module"),
+                                 QStringLiteral("module-remap-source"),
+                                 QStringLiteral("master=microphone_feed.monitor"),
+                                 QStringLiteral("source_name=microphone")});
+            sound_server::pactl(
+                {QStringLiteral("set-default-source"), QStringLiteral("microphone")});
+        }
+        TestDevices devices;
+        RawAudioCapture capture(nullptr, &devices);
+        QSignalSpy frames(&capture, &RawAudioCapture::rawDataReceived);
+        QSignalSpy errors(&capture, &RawAudioCapture::captureError);
+        ASSERT_TRUE(capture.startCapture());
+        ASSERT_TRUE(sound_server::pumpUntil([&] { return frames.count() >= 3; }));
+        if (killServer) {
+            const pid_t server = soundServerPid();
+            ASSERT_GT(server, 0);
+            ::kill(server, SIGKILL);
+        } else {
+            ASSERT_TRUE(sound_server::unloadModule(QStringLiteral("source_name=microphone")));
+        }
+        ASSERT_TRUE(sound_server::pumpUntil([&] { return errors.count() >= 1; }));
+        EXPECT_EQ(errors.last().at(0).toString(),
+                  QStringLiteral("麦克风采集已中断，请检查录音设备后重新开始通话"));
+        capture.stopCapture();
+        EXPECT_FALSE(capture.isCapturing());
+    }
+}
+
+TEST(RawAudioCapture, ANewDefaultOutputMovesTheEchoReference)
+{
+    testing_support::LogCapture log;
+    TestDevices devices;
+    RawAudioCapture capture(nullptr, &devices);
+    ASSERT_TRUE(capture.startCapture());
+    // The same output as before: checked, nothing else.
+    emit devices.defaultOutputChanged("speakers", "Speakers");
+    EXPECT_EQ(log.count("输出设备变化检查[defaultOutputChanged]"), 1);
+    EXPECT_EQ(log.count("重新绑定 Loopback 参考端点"), 0);
+
+    sound_server::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                         QStringLiteral("sink_name=headphones")});
+    sound_server::pactl({QStringLiteral("set-default-sink"), QStringLiteral("headphones")});
+    ASSERT_TRUE(sound_server::pumpUntil(
+        [] { return QMediaDevices::defaultAudioOutput().id() == "headphones"; }));
+    emit devices.defaultOutputChanged("headphones", "Headphones");
+    EXPECT_EQ(log.count("AEC 参考端点已重新绑定"), 1);
+    EXPECT_EQ(log.count("输出设备变化[defaultOutputChanged]，重新绑定 Loopback 参考端点"), 1);
+    EXPECT_EQ(log.count("输出设备切换后已重绑 WASAPI Loopback"), 1);
+    EXPECT_EQ(log.count("Device format - sampleRate"), 2);
+    EXPECT_TRUE(capture.isWebRtcApmActive());
+    capture.stopCapture();
+}
+
+TEST(LoopbackCapture, StartAnswersFalseWhenTheStreamCannotOpenAndTrueOnceWhenItRuns)
+{
+    testing_support::LogCapture log;
+    LoopbackCapture loopback;
+    QSignalSpy chunks(&loopback, &LoopbackCapture::dataReady);
+    EXPECT_TRUE(loopback.start());
+    EXPECT_TRUE(loopback.start());
+    EXPECT_EQ(log.count("WASAPI Loopback capture started"), 1);
+    EXPECT_TRUE(sound_server::pumpUntil([&] { return chunks.count() >= 3; }));
+    loopback.stop();
+    EXPECT_FALSE(loopback.isRunning());
+    EXPECT_EQ(log.count("WASAPI Loopback capture stopped"), 1);
+
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
+    EXPECT_FALSE(loopback.start());
+    EXPECT_FALSE(loopback.isRunning());
+    qputenv("PULSE_SERVER", server);
+}
+
+TEST(WebRtcApmCapture, OnlyWholeFramesAreProcessedAndTheReferenceDrainsInFrames)
+{
+    QAudioFormat format;
+    format.setSampleRate(16000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    testing_support::LogCapture log;
+    WebRtcApmCapture apm(format);
+    ASSERT_TRUE(apm.start());
+    // Stop the live reference; the test feeds its own.
+    apm.loopback()->stop();
+
+    QByteArray stereo(960, '\0');
+    for (int i = 0; i < 3; ++i)
+        apm.onLoopbackData(stereo, 48000, 2);
+    EXPECT_EQ(apm.pendingReferenceSamples(), 360u);
+    apm.onLoopbackData(stereo, 48000, 2);
+    EXPECT_EQ(apm.pendingReferenceSamples(), 0u);
+    apm.onLoopbackData(stereo, 48000, 0);
+    EXPECT_EQ(log.count("非法 channels=0"), 1);
+    // Rates that give no 10 ms frame, or that the canceller cannot resample, clear what waits.
+    for (const int rate : {50, 4000}) {
+        apm.onLoopbackData(stereo, 48000, 2);
+        apm.onLoopbackData(stereo, rate, 2);
+        EXPECT_EQ(apm.pendingReferenceSamples(), 0u) << rate;
+    }
+
+    QByteArray chunk = sound_server::tone(300, 250.0 / 16000, 16000, 0.3);
+    const QByteArray before = chunk;
+    apm.processCapture(chunk);
+    EXPECT_EQ(chunk.mid(320), before.mid(320));
+
+    // A restart keeps the handle.
+    apm.stop();
+    ASSERT_TRUE(apm.start());
+    EXPECT_EQ(log.count("WebRTC APM 创建成功"), 1);
+    EXPECT_EQ(log.count("AEC 初始 stream delay = 100 ms"), 2);
+}
+
+TEST(TalkAudioCapture, ATakeOfSpeechIsHandedOverAndAShortOneIsDropped)
+{
+    testing_support::LogCapture log;
+    TestDevices devices;
+    TalkAudioCapture talk(nullptr, &devices);
+    QSignalSpy levels(&talk, &TalkAudioCapture::amplitudeChanged);
+    ASSERT_TRUE(talk.startCapture());
+    ASSERT_TRUE(sound_server::pumpUntil([&] { return !levels.isEmpty(); }));
+    sound_server::Player player(QStringLiteral("microphone_feed"), sound_server::tone(1000, 2.0));
+    sound_server::pumpUntil([] { return false; }, 1200);
+    const QByteArray take = talk.stopCapture();
+    EXPECT_GE(take.size(), 6400);
+    EXPECT_EQ(take.size() % 2, 0);
+    double loudest = 0;
+    for (const auto& arguments : levels)
+        loudest = std::max(loudest, arguments.at(0).toDouble());
+    EXPECT_GT(loudest, 0.3);
+    EXPECT_EQ(sound_server::strongest(sound_server::int16Samples(take), 16000, {440, 1000, 2000}),
+              1000);
+
+    EXPECT_TRUE(talk.stopCapture().isEmpty());
+    EXPECT_EQ(log.count("stopCapture: 当前未在采集，忽略"), 1);
+
+    ASSERT_TRUE(talk.startCapture());
+    ASSERT_TRUE(talk.startCapture());
+    EXPECT_EQ(log.count("startCapture: 上一次采集未收尾，先释放后重新开始"), 1);
+    EXPECT_TRUE(talk.stopCapture().isEmpty());
+    EXPECT_EQ(log.count("stopCapture: 采集过短"), 1);
+
+    devices.noInput = true;
+    QSignalSpy errors(&talk, &TalkAudioCapture::captureError);
+    EXPECT_FALSE(talk.startCapture());
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QString::fromUtf8(noMicrophoneText));
+}
+
+TEST(TalkAudioCapture, TakesUnderAFifthOfASecondNeverReachRecognition)
+{
+    const struct {
+        qsizetype bytes;
+        bool kept;
+    } cases[] = {{0, false}, {6399, false}, {6400, true}, {32000, true}};
+    for (const auto& [bytes, kept] : cases)
+        EXPECT_EQ(TalkAudioCapture::isLongEnough(bytes), kept) << bytes;
+}

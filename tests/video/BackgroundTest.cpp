@@ -1,0 +1,314 @@
+#include "Clips.h"
+#include "support/LogCapture.h"
+#include "support/server/LocalServer.h"
+#include "ui/video/BackgroundVideoController.h"
+#include "ui/video/VideoBackgroundView.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+using lumiaro::BackgroundVideoController;
+using lumiaro::VideoBackgroundView;
+using test::waitUntil;
+
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// A controller rendering into a sink, which counts the frames.
+struct Background {
+    BackgroundVideoController controller;
+    QVideoSink sink;
+    int frames = 0;
+    QSignalSpy started{&controller, &BackgroundVideoController::playbackStarted};
+    QSignalSpy failed{&controller, &BackgroundVideoController::playbackFailed};
+    QSignalSpy unavailable{&controller, &BackgroundVideoController::playbackUnavailable};
+
+    Background()
+    {
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged,
+                         [this](const QVideoFrame& frame) { frames += frame.isValid(); });
+        controller.setVideoOutput(&sink);
+    }
+
+    QMediaPlayer& player() const { return *controller.player(); }
+    bool playing() const
+    {
+        return controller.player()
+               && controller.player()->playbackState() == QMediaPlayer::PlayingState;
+    }
+    bool showsFrames()
+    {
+        const int before = frames;
+        return waitUntil([&] { return frames > before + 5; });
+    }
+};
+
+/// The local file host, trusted the way the program trusts its configured authority.
+struct FileHost {
+    test::LocalServer server;
+
+    FileHost()
+    {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(QSslCertificate::fromData(contentsOf(server.caFile())));
+        QSslConfiguration::setDefaultConfiguration(tls);
+    }
+
+    QString host(const QString& name, const QJsonArray& steps = {})
+    {
+        if (!steps.isEmpty())
+            server.control("script_file", {{"name", name}, {"steps", steps}});
+        return server
+            .control("host_file", {{"name", name}, {"source", clips::countdownPath()}})["url"]
+            .toString();
+    }
+    QString hostStalled(const QString& name)
+    {
+        return host(name, {QJsonObject{{"stall_after", 1000}}});
+    }
+    QString hostMissing(const QString& name) { return host(name, {QJsonObject{{"status", 404}}}); }
+    void resume(const QString& name) { server.control("resume_file", {{"name", name}}); }
+    int requests(const QString& name) { return int(server.record("/files/" + name).size()); }
+};
+
+QString brokenFile(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath("broken.mp4");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray(64 * 1024, '\x5a'));
+    return path;
+}
+
+}
+
+TEST(BackgroundVideoController, LoopsALocalVideoWithoutSound)
+{
+    Background background;
+    background.controller.setSource(clips::countdownPath());
+    ASSERT_TRUE(waitUntil([&] { return background.started.count() > 0; }));
+    EXPECT_EQ(background.player().audioOutput(), nullptr);
+    EXPECT_EQ(background.player().loops(), QMediaPlayer::Infinite);
+    EXPECT_TRUE(background.showsFrames());
+
+    ASSERT_TRUE(waitUntil([&] { return background.player().position() > 2500; }));
+    ASSERT_TRUE(waitUntil([&] { return background.player().position() < 1000; }))
+        << "the video did not start again";
+    EXPECT_TRUE(background.playing());
+    EXPECT_TRUE(background.showsFrames());
+    EXPECT_EQ(background.failed.count(), 0);
+}
+
+TEST(BackgroundVideoController, PlaysAResourcePathUnderQrc)
+{
+    Background background;
+    background.controller.setSource(":/clips/countdown.mp4");
+    EXPECT_EQ(background.player().source(), QUrl("qrc:/clips/countdown.mp4"));
+    EXPECT_TRUE(background.showsFrames());
+}
+
+TEST(BackgroundVideoController, TheSameSourceOnlyResumesAndAnEmptyOneStops)
+{
+    Background background;
+    background.controller.setSource(clips::countdownPath());
+    ASSERT_TRUE(waitUntil([&] { return background.playing(); }));
+    background.player().pause();
+    background.controller.setSource(clips::countdownPath());
+    EXPECT_TRUE(waitUntil([&] { return background.playing(); }));
+
+    const int starts = int(background.started.count());
+    background.controller.setSource({});
+    EXPECT_TRUE(background.player().source().isEmpty());
+    EXPECT_EQ(background.player().playbackState(), QMediaPlayer::StoppedState);
+    test::runEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(background.started.count(), starts);
+    EXPECT_EQ(background.failed.count(), 0);
+}
+
+TEST(BackgroundVideoController, FallsBackOnceAndRetriesOnlyForANewSource)
+{
+    QTemporaryDir folder;
+    const QString broken = brokenFile(folder);
+    testing_support::LogCapture log;
+    Background background;
+    background.controller.setSource(broken);
+    ASSERT_TRUE(waitUntil([&] { return background.unavailable.count() > 0; }));
+    EXPECT_EQ(background.failed.count(), 1);
+    EXPECT_TRUE(background.unavailable.first().first().toString().startsWith("error="));
+    EXPECT_TRUE(background.controller.inFallback());
+    EXPECT_TRUE(background.player().source().isEmpty());
+    EXPECT_EQ(background.player().videoOutput(), nullptr);
+    EXPECT_EQ(log.count("video background playback failed: source='"), 1);
+
+    // The same source, another error: nothing more.
+    background.controller.setSource(broken);
+    background.controller.play();
+    background.controller.handlePlaybackError(QMediaPlayer::ResourceError, "again");
+    EXPECT_TRUE(background.player().source().isEmpty());
+    EXPECT_EQ(background.failed.count(), 1);
+    EXPECT_EQ(background.unavailable.count(), 1);
+    EXPECT_EQ(log.count("video background playback failed"), 1);
+
+    background.controller.setVideoOutput(&background.sink);
+    background.controller.setSource(clips::countdownPath());
+    EXPECT_EQ(log.count("background video fallback reset (source changed)"), 1);
+    EXPECT_FALSE(background.controller.inFallback());
+    EXPECT_TRUE(background.showsFrames());
+}
+
+TEST(BackgroundVideoController, DownloadsARemoteVideoIntoTheCacheAndPlaysIt)
+{
+    FileHost files;
+    Background background;
+    const QString address = files.host("dusk.mp4");
+    background.controller.setSource(address);
+    ASSERT_TRUE(waitUntil([&] { return background.playing(); }));
+    const QString cached = QDir(BackgroundVideoController::cacheDir()).filePath("dusk.mp4");
+    EXPECT_TRUE(BackgroundVideoController::cacheDir().endsWith("/cache/bg_videos"));
+    EXPECT_EQ(background.player().source(), QUrl::fromLocalFile(cached));
+    EXPECT_EQ(contentsOf(cached), contentsOf(clips::countdownPath()));
+    EXPECT_TRUE(background.showsFrames());
+}
+
+TEST(BackgroundVideoController, RepeatingAPendingOrFailedDownloadPlaysNothingOld)
+{
+    FileHost files;
+    testing_support::LogCapture log;
+    Background background;
+    background.controller.setSource(clips::countdownPath());
+    ASSERT_TRUE(waitUntil([&] { return background.playing(); }));
+
+    const QString pending = files.hostStalled("pending.mp4");
+    background.controller.setSource(pending);
+    background.controller.setSource(pending);
+    background.controller.play();
+    background.controller.setActive(true);
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(background.playing()) << "the previous video plays in place of the download";
+    EXPECT_TRUE(background.player().source().isEmpty());
+
+    files.resume("pending.mp4");
+    ASSERT_TRUE(waitUntil([&] { return background.playing(); }));
+    EXPECT_TRUE(background.player().source().toLocalFile().endsWith("pending.mp4"));
+
+    const QString missing = files.hostMissing("missing.mp4");
+    background.controller.setSource(missing);
+    ASSERT_TRUE(waitUntil([&] { return background.failed.count() == 1; }));
+    EXPECT_EQ(log.count("BackgroundVideoController download failed: source='"), 1);
+    EXPECT_EQ(log.count("' error=4 status=404"), 1);
+    background.controller.setSource(missing);
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(background.playing());
+    EXPECT_TRUE(background.player().source().isEmpty());
+    EXPECT_EQ(files.requests("missing.mp4"), 1);
+}
+
+TEST(BackgroundVideoController, AStaleDownloadIsDiscarded)
+{
+    FileHost files;
+    testing_support::LogCapture log;
+    Background background;
+    const QString slow = files.hostStalled("slow.mp4");
+    background.controller.setSource(slow);
+    ASSERT_TRUE(waitUntil([&] { return files.requests("slow.mp4") == 1; }));
+    background.controller.setSource(clips::countdownPath());
+    ASSERT_TRUE(waitUntil([&] { return background.playing(); }));
+
+    files.resume("slow.mp4");
+    ASSERT_TRUE(
+        waitUntil([&] { return log.count("BackgroundVideoController download stale") == 1; }));
+    EXPECT_EQ(background.player().source(), clips::countdown());
+    EXPECT_TRUE(background.playing());
+}
+
+TEST(BackgroundVideoController, MakesMediaAddressesAndDescribesThePlayer)
+{
+    const struct {
+        QString path;
+        QUrl url;
+    } cases[] = {
+        {":/Lumiaro/resources/bg.mp4", QUrl("qrc:/Lumiaro/resources/bg.mp4")},
+        {"/var/videos/bg.mp4", QUrl::fromLocalFile("/var/videos/bg.mp4")},
+        {"https://cdn.example/bg.mp4", QUrl("https://cdn.example/bg.mp4")},
+        {"file:///var/videos/bg.mp4", QUrl::fromLocalFile("/var/videos/bg.mp4")},
+        {"bg videos/dusk.mp4", QUrl::fromLocalFile("bg videos/dusk.mp4")},
+    };
+    for (const auto& [path, url] : cases)
+        EXPECT_EQ(BackgroundVideoController::toMediaUrl(path), url) << path.toStdString();
+    EXPECT_EQ(BackgroundVideoController::toMediaUrl("C:/videos/bg.mp4").scheme(), "c");
+
+    EXPECT_EQ(BackgroundVideoController::describePlayerState(nullptr), "player=null");
+    QMediaPlayer player;
+    player.setSource(clips::countdown());
+    const QString state = BackgroundVideoController::describePlayerState(&player);
+    EXPECT_TRUE(state.startsWith("actualSource='" + clips::countdown().toString() + "'"));
+    EXPECT_TRUE(state.contains(" mediaStatus=")) << state.toStdString();
+    EXPECT_TRUE(state.contains(" playbackState=0 position=0"));
+    EXPECT_TRUE(state.contains(QString(" localFile='%1' exists=1 bytes=%2")
+                                   .arg(clips::countdownPath())
+                                   .arg(QFileInfo(clips::countdownPath()).size())));
+}
+
+TEST(VideoBackgroundView, ShowsTheVideoOnTheGpuWithRoundedCorners)
+{
+    QWidget host;
+    host.resize(480, 300);
+    host.setStyleSheet("background: #f2609e;");
+    auto* view = new VideoBackgroundView(&host);
+    view->setGeometry(host.rect());
+    QSignalSpy unavailable(view, &VideoBackgroundView::videoBackgroundUnavailable);
+    ASSERT_EQ(view->status(), QQuickWidget::Ready);
+    ASSERT_NE(view->videoOutput(), nullptr);
+    EXPECT_EQ(view->videoOutput()->objectName(), "videoOutput");
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    BackgroundVideoController controller;
+    controller.setVideoOutput(view->videoOutput());
+    controller.setSource(clips::countdownPath());
+    ASSERT_TRUE(waitUntil([&] {
+        return controller.player()->playbackState() == QMediaPlayer::PlayingState
+               && controller.player()->position() > 500;
+    }));
+    QTest::qWait(200);
+    const QImage square = view->grabFramebuffer();
+    square.save(clips::picturePath("video_background"));
+    EXPECT_GT(clips::colourCount(square), 50) << "no frame on the view";
+    // Cropped to cover: the 4:3 picture fills the wider view to its edges.
+    EXPECT_GT(qAlpha(square.pixel(1, square.height() / 2)), 200);
+
+    view->setRoundedCorners(true, 40);
+    QTest::qWait(200);
+    const QImage rounded = view->grabFramebuffer();
+    rounded.save(clips::picturePath("video_background_rounded"));
+    EXPECT_LT(qAlpha(rounded.pixel(1, 1)), 30) << "the corner is not cut";
+    EXPECT_GT(qAlpha(rounded.pixel(rounded.width() / 2, rounded.height() / 2)), 200);
+    EXPECT_GT(clips::colourCount(rounded), 50);
+    EXPECT_EQ(unavailable.count(), 0);
+}
+
+TEST(VideoBackgroundView, ASoftwareRendererIsUnavailableAfterReady)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    VideoBackgroundView view;
+    QSignalSpy unavailable(&view, &VideoBackgroundView::videoBackgroundUnavailable);
+    ASSERT_EQ(view.status(), QQuickWidget::Ready);
+    ASSERT_NE(view.videoOutput(), nullptr);
+    view.resize(64, 64);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return unavailable.count() > 0; }));
+    EXPECT_EQ(unavailable.first().first().toString(), "software backend");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Unknown);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "support/server/Wait.h"
+
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace clips {
+
+/// Three seconds of a 320 × 240 test picture at 25 frames a second, with a tone.
+inline QString countdownPath()
+{
+    return QStringLiteral(VIDEO_CLIPS "/countdown.mp4");
+}
+inline QUrl countdown()
+{
+    return QUrl::fromLocalFile(countdownPath());
+}
+/// Two seconds of a tone and no picture.
+inline QUrl tone()
+{
+    return QUrl::fromLocalFile(QStringLiteral(VIDEO_CLIPS "/tone.m4a"));
+}
+constexpr qint64 kCountdownMs = 3000;
+
+/// Where the pictures of the players go, for a look by eye.
+inline QString picturePath(const QString& name)
+{
+    const QString folder = QStringLiteral(LUMIARO_BINARY_DIR "/gallery");
+    QDir().mkpath(folder);
+    return QStringLiteral("%1/%2.png").arg(folder, name);
+}
+
+/// How many different colours `area` of the picture has; a blank frame has one.
+inline int colourCount(const QImage& picture, QRect area = {})
+{
+    if (area.isNull())
+        area = picture.rect();
+    std::set<QRgb> colours;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            colours.insert(picture.pixel(x, y));
+    return int(colours.size());
+}
+
+}
