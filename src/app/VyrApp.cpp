@@ -9,6 +9,8 @@
 #include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
 #include "game/pbz/PbzGameDataReceiver.h"
+#include "login/LoginCoordinator.h"
+#include "login/MainWindowManager.h"
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
@@ -63,6 +65,7 @@ VyrApp::~VyrApp()
     }
     reportAppExit(QStringLiteral("normal"));
     PharoxClient::UninitSDK();
+    lumiaro::MainWindowManager::instance().shutdown();
     delete std::exchange(m_powerFilter, nullptr);
     delete std::exchange(m_screenChangeDetector, nullptr);
 }
@@ -82,6 +85,7 @@ bool VyrApp::startup()
     lumiaro::startSession();
     WebView2Widget::prewarmEnvironment();
     AppLaunchReporter::instance();
+    lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);
     showServiceProblem();
@@ -157,6 +161,13 @@ void VyrApp::activateMainWindow(int trigger)
 {
     writeLog(LogInfo, "ExitTrace", "activateMainWindow: source=%s", triggerName(trigger));
     AppLaunchReporter::instance().reportHotLaunch(trigger);
+    lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
+    if (windows.hostWindow()) {
+        windows.raiseHostWindow();
+    } else {
+        writeLog(LogInfo, "LoginCoordinator", "resumeSession");
+        lumiaro::LoginCoordinator::instance().triggerLogin();
+    }
     if (m_serviceNotice) {
         m_serviceNotice->show();
         m_serviceNotice->raise();

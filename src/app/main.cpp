@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QMessageBox>
+#include <QSslConfiguration>
 
 #include <memory>
 
@@ -43,6 +44,10 @@ void configureGateway()
 {
     gateway::setChannelId(channelId());
     gateway::setEnvironmentName(environmentGroup(lumiaro::EnvironmentManager::current()));
+    // Every connection trusts the services' own authority: the network layer keeps one
+    // connection per host, made with whichever request came first.
+    QSslConfiguration::setDefaultConfiguration(
+        gateway::withServiceTrust(QSslConfiguration::defaultConfiguration()));
 }
 
 int appMain(int argc, char** argv)
@@ -52,6 +57,8 @@ int appMain(int argc, char** argv)
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     // Plug-ins come from Qt's own folders and the program's, never from the working directory.
     qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
+    // The sign-in pages' web view shares its contexts with the windows.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     auto app = std::make_unique<VyrApp>(argc, argv);
     try {
         initTrovikLogger();

@@ -17,7 +17,7 @@ LAYERS = [
     ["download", "audio"],
     ["ui"],
     ["account", "chat", "mainwindow", "roomscene", "onboarding", "settings", "commerce",
-     "mailbox", "pet", "float", "game", "vision", "voicechanger", "updater"],
+     "mailbox", "pet", "float", "game", "vision", "voicechanger", "updater", "login"],
     ["app"],
 ]
 # Deliverables that stand alone: they see only the platform, the layers over the outside kits in

@@ -1,6 +1,8 @@
 #include "app/session/SessionLink.h"
 
 #include "app/device/TamselSdk.h"
+#include "core/config/GlobalConfig.h"
+#include "net/session/SessionStore.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
 
@@ -13,6 +15,35 @@ namespace lumiaro {
 namespace {
 
 using Delivery = std::function<void(const QString& id)>;
+
+/// The session's tokens and user in the global configuration store, encrypted on disk, so that
+/// a restart finds the remembered user.
+class ConfigSessionStore : public SessionStore {
+public:
+    QString accessToken() const override { return GlobalConfig::accessToken(); }
+    bool setAccessToken(const QString& token) override
+    {
+        return GlobalConfig::setAccessToken(token);
+    }
+    QString refreshToken() const override { return GlobalConfig::refreshToken(); }
+    bool setRefreshToken(const QString& token) override
+    {
+        return GlobalConfig::setRefreshToken(token);
+    }
+    qint64 accessTokenExpiry() const override { return GlobalConfig::accessTokenExpiry(); }
+    bool setAccessTokenExpiry(qint64 expiryMs) override
+    {
+        return GlobalConfig::setAccessTokenExpiry(expiryMs);
+    }
+    qint64 refreshTokenExpiry() const override { return GlobalConfig::refreshTokenExpiry(); }
+    bool setRefreshTokenExpiry(qint64 expiryMs) override
+    {
+        return GlobalConfig::setRefreshTokenExpiry(expiryMs);
+    }
+    QString userInfo() const override { return GlobalConfig::userInfo(); }
+    bool setUserInfo(const QString& json) override { return GlobalConfig::setUserInfo(json); }
+    bool rememberMe() const override { return GlobalConfig::rememberMe(); }
+};
 
 std::mutex g_waitingMutex;
 std::vector<Delivery> g_waiting;
@@ -43,8 +74,15 @@ void queryDeviceId(const Delivery& deliver)
 
 }
 
+void installConfigSessionStore()
+{
+    static ConfigSessionStore store;
+    SessionStore::install(&store);
+}
+
 void startSession()
 {
+    installConfigSessionStore();
     UserSession::instance().init(queryDeviceId);
     UserAuth::instance().loadTokens();
 }

@@ -21,8 +21,9 @@ PICTURES = [
     ("titlebar_narrow.png",           (32, 32),   caption_glyph, dict(kind="restore")),
     ("titlebar_close_white.png",      (32, 32),   caption_glyph, dict(kind="close")),
     ("titlebar_close.png",            (32, 32),   caption_glyph, dict(kind="close", colour=P.INK_SOFT)),
-    ("titlebar_close_dark.png",       (32, 32),   caption_glyph, dict(kind="close", colour=P.INK)),
-    ("titlebar_minimize_dark.png",    (32, 32),   caption_glyph, dict(kind="minimize", colour=P.INK)),
+    # The login page's own buttons, over its night picture.
+    ("titlebar_close_dark.png",       (32, 32),   caption_glyph, dict(kind="close")),
+    ("titlebar_minimize_dark.png",    (32, 32),   caption_glyph, dict(kind="minimize")),
     # Back buttons of the page strips.
     ("icon_bot_selection_back.png",   (46, 46),   icon,          dict(BACK, bg=GLASS)),
     ("icon_bot_selection_back_hover.png", (46, 46), icon,        dict(BACK, bg="brand", state="hover")),

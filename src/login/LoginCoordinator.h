@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+namespace lumiaro {
+
+class LoginWindow;
+
+/// Decides what the host window shows when the program starts, when a user signs in and when
+/// the session ends, and runs the logout across the services, always on a later turn of the
+/// event loop. Closing the login page instead of finishing it ends the program. GUI thread,
+/// except where a member says otherwise.
+class LoginCoordinator : public QObject {
+    Q_OBJECT
+public:
+    static LoginCoordinator& instance();
+
+    /// At start-up and on resume: the login page without a session, the next page with one.
+    void triggerLogin();
+    /// Logs out on the next turn of the loop; `relaunchLoginFlow` opens the login page after.
+    void triggerLogout(bool relaunchLoginFlow);
+    /// Logs out on the next turn of the loop and opens the login page showing `text`, or the
+    /// default text when it is empty. Any thread.
+    void triggerLogoutAndToast(const QString& text);
+
+    /// The login page on show, if any.
+    LoginWindow* loginWindow() const;
+
+signals:
+    void sessionEstablished();
+    void sessionCleared();
+
+public slots:
+    void onLogin();
+
+private:
+    LoginCoordinator();
+    ~LoginCoordinator() override;
+
+    void triggerLogoutImpl(bool relaunchLoginFlow);
+    void openLoginWindow();
+    /// The pages after sign-in that exist: the host window.
+    void openSignedInWindow();
+    void establishSession();
+    void clearSession();
+    void quitApplication();
+
+    QPointer<LoginWindow> m_loginWindow;
+    QString m_pendingToast;
+    /// Moves on with every session that ends, so that work begun for one session does not open
+    /// a page in the next, or after a logout.
+    quint64 m_sessionEpoch = 0;
+};
+
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "mainwindow/MainWindow.h"
+
+#include <QObject>
+#include <QPointer>
+
+class NyoWebSocketClient;
+
+namespace lumiaro {
+
+/// Owns the one host window and the main websocket, and is the way in for everything that
+/// opens a page in the window. GUI thread.
+class MainWindowManager : public QObject {
+    Q_OBJECT
+public:
+    static MainWindowManager& instance();
+
+    /// The host window, created on first use; null if it could not be made.
+    MainWindow* ensureHostWindow();
+    /// Un-minimises, shows, raises and activates the host window, if there is one.
+    void raiseHostWindow();
+    MainWindow* hostWindow() const { return m_hostWindow.data(); }
+
+    /// The main connection, created on first use; null after `shutdown`.
+    NyoWebSocketClient* mainWs();
+    /// Tears the host window down and closes the main socket (logout, shutdown). The client
+    /// object stays and can connect again.
+    void closeMainWs();
+    /// Before the application object goes: nothing of the window or the socket may outlive it.
+    void shutdown();
+
+    /// A toast of 3000 ms on the current page, or on the window's content without one.
+    void showToast(const QString& text);
+
+    /// A new page of type `Page` in the host window; every page before it is deleted.
+    template <typename Page, typename... Arguments>
+    Page* showPage(Arguments&&... arguments)
+    {
+        MainWindow* host = ensureHostWindow();
+        return host ? host->mountPage<Page>(MainWindow::Mount::WithoutBack,
+                                            std::forward<Arguments>(arguments)...)
+                    : nullptr;
+    }
+    /// The same, keeping the current page to go back to.
+    template <typename Page, typename... Arguments>
+    Page* showPageWithBack(Arguments&&... arguments)
+    {
+        MainWindow* host = ensureHostWindow();
+        return host ? host->mountPage<Page>(MainWindow::Mount::WithBack,
+                                            std::forward<Arguments>(arguments)...)
+                    : nullptr;
+    }
+
+signals:
+    void mainWindowDestroyed();
+
+private:
+    MainWindowManager() = default;
+    ~MainWindowManager() override;
+
+    QPointer<MainWindow> m_hostWindow;
+    NyoWebSocketClient* m_mainWs = nullptr;
+    bool m_shutDown = false;
+};
+
+}

@@ -1,0 +1,407 @@
+#include "app/session/SessionLink.h"
+#include "core/config/GlobalConfig.h"
+#include "login/HiDpiCheckBox.h"
+#include "login/LoginCoordinator.h"
+#include "login/LoginWebDialog.h"
+#include "login/LoginWindow.h"
+#include "login/MainWindowManager.h"
+#include "net/ResultCodes.h"
+#include "net/session/SessionStore.h"
+#include "net/session/UserAuth.h"
+#include "net/session/UserSession.h"
+#include "proto/e_common.pb.h"
+#include "proto/e_proxy.pb.h"
+#include "sdk/services/ServiceSettings.h"
+#include "support/TestFolders.h"
+#include "support/server/LocalServer.h"
+#include "support/server/Wait.h"
+#include "ui/dialogs/BaseDialog.h"
+#include "ui/style/FontManager.h"
+#include "ui/toast/ToastWidget.h"
+#include "ui/web/WebView2Widget.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumiaro::LoginCoordinator;
+using lumiaro::LoginWindow;
+using lumiaro::MainWindowManager;
+using lumiaro::login::Messenger;
+namespace common = nexo::qz::common;
+
+constexpr auto kPatience = std::chrono::seconds(60);
+constexpr char kRestartFolders[] = "LUMIARO_LOGIN_TEST_FOLDERS";
+constexpr char kRestartExpects[] = "LUMIARO_LOGIN_TEST_EXPECTS";
+
+/// The desktop's own pointer and keyboard, as a user's.
+void xdotool(const QStringList& arguments)
+{
+    ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
+    QTest::qWait(60);
+}
+
+void clickAt(QPoint global)
+{
+    xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
+    xdotool({"click", "1"});
+}
+
+void click(QWidget* widget)
+{
+    ASSERT_TRUE(widget && widget->isVisible());
+    clickAt(widget->mapToGlobal(widget->rect().center()));
+}
+
+void type(const QString& text)
+{
+    xdotool({"type", "--delay", "30", text});
+}
+
+/// The signal has come, now or before: a click may already have run the whole sign-in.
+bool emitted(const QSignalSpy& spy)
+{
+    return test::waitUntil([&] { return !spy.isEmpty(); }, kPatience);
+}
+
+template <typename T>
+T* child(const QWidget* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(name);
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+/// Where element `id` of the page in `view` lies on the screen, once the page shows it.
+QPoint elementCentre(WebView2Widget* view, const QString& id)
+{
+    QSignalSpy messages(view, &WebView2Widget::webMessageReceived);
+    const QString script =
+        QStringLiteral("(() => { const r = document.getElementById('%1').getBoundingClientRect();"
+                       " window.chrome.webview.postMessage({x: r.left + r.width / 2,"
+                       " y: r.top + r.height / 2}); })()")
+            .arg(id);
+    const QDeadlineTimer deadline(kPatience);
+    while (messages.isEmpty() && !deadline.hasExpired()) {
+        view->executeScript(script);
+        messages.wait(500);
+    }
+    if (messages.isEmpty())
+        return {};
+    const QJsonObject at =
+        QJsonDocument::fromJson(messages.first().first().toString().toUtf8()).object();
+    return view->mapToGlobal(QPoint(int(at.value("x").toDouble()), int(at.value("y").toDouble())));
+}
+
+/// A fresh profile with the local server, the program's fonts and pictures, and its session
+/// kept where the program keeps it.
+class LoginFlow : public testing::Test {
+protected:
+    LoginFlow()
+    {
+        QCoreApplication::addLibraryPath(QStringLiteral(LUMIARO_BINARY_DIR "/bin"));
+        lumiaro::ServiceSettings::reload();
+        FontManager::loadFonts();
+        lumiaro::installConfigSessionStore();
+        UserSession::instance().init();
+        UserSession::instance().onDeviceId(
+            QStringLiteral("d-login-%1").arg(QCoreApplication::applicationPid()));
+        UserAuth::instance().loadTokens();
+    }
+
+    ~LoginFlow() override { MainWindowManager::instance().shutdown(); }
+
+    LoginWindow* openLoginPage()
+    {
+        LoginCoordinator::instance().triggerLogin();
+        LoginWindow* page = LoginCoordinator::instance().loginWindow();
+        EXPECT_TRUE(page);
+        if (page) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(page->window()));
+        }
+        return page;
+    }
+
+    /// Agrees, then signs in through `messenger`'s page as `user` by clicking their link.
+    void signInThroughPage(LoginWindow* page, Messenger messenger, const QString& user)
+    {
+        auto* agreement = child<HiDpiCheckBox>(page, "checkAgreement");
+        if (!agreement->isChecked())
+            click(agreement);
+        ASSERT_TRUE(agreement->isChecked());
+        click(child<QPushButton>(page, messenger == Messenger::YQ ? "buttonRefreshYQ"
+                                                                  : "buttonParlexLogin"));
+        ASSERT_TRUE(test::waitUntil([&] { return page->oauthDialog(messenger) != nullptr; }));
+        LoginWebDialog* dialog = page->oauthDialog(messenger);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        const QPoint link = elementCentre(dialog->webView(), user);
+        ASSERT_FALSE(link.isNull()) << "the sign-in page never listed " << user.toStdString();
+        clickAt(link);
+    }
+
+    test::LocalServer server;
+};
+
+TEST_F(LoginFlow, AFirstRunSignsInThroughEachMessengersPage)
+{
+    const struct {
+        Messenger messenger;
+        const char* user;
+        int authType;
+    } cases[] = {
+        {Messenger::YQ, test::kDemoUser, common::AUTH_TYPE_YQ},
+        {Messenger::Parlex, test::kOtherDemoUser, common::AUTH_TYPE_PX},
+    };
+    for (const auto& [messenger, user, authType] : cases) {
+        SCOPED_TRACE(user);
+        LoginWindow* page = openLoginPage();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->window()->size(), QSize(1280, 720));
+        QSignalSpy success(page, &LoginWindow::loginSuccess);
+        QSignalSpy cleared(&LoginCoordinator::instance(), &LoginCoordinator::sessionCleared);
+
+        signInThroughPage(page, messenger, user);
+        ASSERT_TRUE(emitted(success));
+        EXPECT_TRUE(UserSession::instance().isLoggedIn());
+        EXPECT_EQ(UserSession::instance().userId(), user);
+        const auto auth = server.record("Auth").last().as<nexo::qz::e_proxy::AuthReq>();
+        EXPECT_EQ(auth.type(), authType);
+        EXPECT_EQ(server.record("Login").last().user, user);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return LoginCoordinator::instance().loginWindow() == nullptr;
+        })) << "the finished login page stays";
+        MainWindowManager& windows = MainWindowManager::instance();
+        ASSERT_TRUE(windows.hostWindow());
+        EXPECT_TRUE(windows.hostWindow()->isVisible());
+        EXPECT_TRUE(windows.hostWindow()->isResizable()) << "the host is let go";
+        EXPECT_TRUE(cleared.isEmpty());
+
+        // Signed out for the next messenger.
+        LoginCoordinator::instance().triggerLogout(false);
+        ASSERT_TRUE(test::waitUntil([] { return !UserSession::instance().isLoggedIn(); }));
+    }
+}
+
+TEST_F(LoginFlow, TheAgreementComesFirstAndAStaleRedirectIsRefused)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    click(child<QPushButton>(page, "buttonRefreshYQ"));
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), "请先阅读并同意服务协议和隐私政策");
+    EXPECT_EQ(page->oauthDialog(Messenger::YQ), nullptr);
+
+    click(child<HiDpiCheckBox>(page, "checkAgreement"));
+    click(child<QPushButton>(page, "buttonRefreshYQ"));
+    ASSERT_TRUE(test::waitUntil([&] { return page->oauthDialog(Messenger::YQ) != nullptr; }));
+    // A code for a state that this sign-in did not draw, as an earlier dialog would bring.
+    const QString code = server.signInCode(test::kDemoUser, "yq");
+    page->oauthDialog(Messenger::YQ)
+        ->webView()
+        ->navigate(server.siteUrl(QStringLiteral("/yqcallback?code=%1&state=feed").arg(code)));
+    ASSERT_TRUE(test::waitUntil([&] { return page->oauthDialog(Messenger::YQ) == nullptr; }));
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), "YQ登录出错，请重试");
+    EXPECT_TRUE(server.record("Auth").isEmpty());
+    EXPECT_TRUE(child<QPushButton>(page, "buttonRefreshYQ")->isEnabled());
+}
+
+TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kUninvitedUser);
+    ASSERT_TRUE(test::waitUntil([&] { return page->isInvitationPageShowing(); }));
+    auto* input = child<QLineEdit>(page, "lineEditInviteCode");
+    auto* invitation = child<QWidget>(page, "loginInvitationWidget");
+    ASSERT_TRUE(test::waitUntil([&] {
+        return input->isVisible() && invitation->pos() == QPoint(0, 0)
+               && !child<QWidget>(page, "loginFormWidget")->isVisible();
+    })) << "the page slides in";
+    EXPECT_FALSE(UserSession::instance().isLoggedIn());
+
+    click(child<QPushButton>(page, "buttonInviteConfirm"));
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), "请输入邀请码");
+
+    click(input);
+    type("  WRONG ");
+    click(child<QPushButton>(page, "buttonInviteConfirm"));
+    EXPECT_TRUE(input->text().isEmpty()) << "cleared before the request";
+    ASSERT_TRUE(
+        test::waitUntil([&] { return page->isEnabled() && server.record("Auth").size() == 2; }));
+    const auto wrong = server.record("Auth").last().as<nexo::qz::e_proxy::AuthReq>();
+    EXPECT_EQ(wrong.type(), common::AUTH_TYPE_INVITE_CODE);
+    EXPECT_EQ(wrong.invite_code_info().code(), "WRONG");
+    EXPECT_TRUE(page->isInvitationPageShowing());
+    EXPECT_TRUE(success.isEmpty());
+    ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() != nullptr; }));
+    EXPECT_EQ(ToastWidget::current()->text(), resultCodeMessage(-3000013));
+    // As a user would, wait for the notice to go before clicking beneath it.
+    ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() == nullptr; }));
+
+    click(input);
+    type(test::kInvitationCode);
+    EXPECT_EQ(input->text(), test::kInvitationCode);
+    click(child<QPushButton>(page, "buttonInviteConfirm"));
+    ASSERT_TRUE(emitted(success));
+    EXPECT_TRUE(UserSession::instance().isLoggedIn());
+    EXPECT_EQ(UserSession::instance().userId(), test::kUninvitedUser);
+}
+
+TEST_F(LoginFlow, TheCloseButtonCancelsOncePerClickAndTearsTheWindowDown)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy cancel(page, &LoginWindow::loginCancel);
+    click(child<QPushButton>(page, "btnClose"));
+    EXPECT_EQ(cancel.size(), 1);
+    ASSERT_TRUE(
+        test::waitUntil([] { return MainWindowManager::instance().hostWindow() == nullptr; }));
+}
+
+TEST_F(LoginFlow, AnAnswerAfterItsPageIsGoneHasNobodyToTell)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    server.fault("Auth", {.hold = true});
+    page->doAuth(LoginWindow::kAuthTypeYQ, server.signInCode());
+    server.waitFor("Auth");
+    MainWindowManager::instance().closeMainWs();
+    server.release("Auth");
+    ASSERT_TRUE(test::waitUntil([] { return UserSession::instance().isLoggedIn(); }));
+    test::runEventsFor(std::chrono::milliseconds(300));
+}
+
+TEST_F(LoginFlow, AForcedLogoutShowsItsMessageOnceAndSigningInAgainWorks)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    ASSERT_TRUE(
+        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() == nullptr; }));
+
+    QSignalSpy cleared(&LoginCoordinator::instance(), &LoginCoordinator::sessionCleared);
+    UserSession::instance().requestForcedLogout(QStringLiteral("您的账号已在其他设备登录"));
+    UserSession::instance().requestForcedLogout(QStringLiteral("second"));
+    LoginCoordinator::instance().triggerLogoutAndToast({});
+    ASSERT_TRUE(
+        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
+    test::runEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(cleared.size(), 2) << "the logout, then the login page";
+    page = LoginCoordinator::instance().loginWindow();
+    EXPECT_FALSE(UserSession::instance().isLoggedIn());
+    EXPECT_TRUE(SessionStore::current().refreshToken().isEmpty());
+    const QList<BaseDialog*> messages = page->findChildren<BaseDialog*>();
+    ASSERT_EQ(messages.size(), 1) << "the message shows over the new login page, once";
+    const QList<QLabel*> texts = messages.first()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::ranges::any_of(
+        texts, [](QLabel* label) { return label->text() == "您的账号已在其他设备登录"; }));
+    QPointer<BaseDialog> message = messages.first();
+    click(message->findChild<QPushButton*>());
+    ASSERT_TRUE(test::waitUntil([&] { return message.isNull() || !message->isVisible(); }));
+
+    QSignalSpy again(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(again));
+    EXPECT_TRUE(UserSession::instance().isLoggedIn());
+}
+
+/// Runs this program again in the same profile, as a restart would.
+int restart(const char* expects)
+{
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kRestartFolders,
+                       QString::fromStdString(testing_support::privateRoot().string()));
+    environment.insert(kRestartExpects, expects);
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=LoginRestart.DISABLED_SecondStart"});
+    if (!second.waitForFinished(90000))
+        return -1;
+    return second.exitCode();
+}
+
+TEST_F(LoginFlow, ARestartSkipsSignInForARememberedUserOnly)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::Parlex, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    MainWindowManager::instance().shutdown();
+    EXPECT_EQ(restart("signed_in"), 0);
+    EXPECT_EQ(server.record("Auth").size(), 1) << "the restart signed in again";
+}
+
+TEST_F(LoginFlow, WithoutRememberMeARestartAsksAgain)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    auto* remember = child<HiDpiCheckBox>(page, "checkRemember");
+    EXPECT_TRUE(remember->isChecked()) << "remembered by default";
+    click(remember);
+    EXPECT_FALSE(remember->isChecked());
+    EXPECT_FALSE(GlobalConfig::rememberMe()) << "stored at once";
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    EXPECT_TRUE(UserSession::instance().isLoggedIn());
+    EXPECT_TRUE(GlobalConfig::refreshToken().isEmpty());
+    const QJsonObject stored = QJsonDocument::fromJson(GlobalConfig::userInfo().toUtf8()).object();
+    EXPECT_TRUE(stored.value("userId").toString().isEmpty()) << "the user is not remembered";
+    MainWindowManager::instance().shutdown();
+    EXPECT_EQ(restart("login"), 0);
+}
+
+/// The second start of a restart test: the profile of the first, and what it should find.
+TEST(LoginRestart, DISABLED_SecondStart)
+{
+    const QByteArray root = qgetenv(kRestartFolders);
+    ASSERT_FALSE(root.isEmpty()) << "started by a restart test only";
+    for (const char* name : {"CONFIG", "DATA", "CACHE", "STATE"}) {
+        const QByteArray folder = root + "/" + QByteArray(name).toLower();
+        qputenv(QByteArray("XDG_") + name + "_HOME", folder);
+    }
+    QCoreApplication::addLibraryPath(QStringLiteral(LUMIARO_BINARY_DIR "/bin"));
+    lumiaro::ServiceSettings::reload();
+    FontManager::loadFonts();
+    lumiaro::installConfigSessionStore();
+    UserSession::instance().init();
+    UserAuth::instance().loadTokens();
+    LoginCoordinator::instance().triggerLogin();
+    if (qgetenv(kRestartExpects) == "signed_in") {
+        EXPECT_TRUE(UserSession::instance().isLoggedIn());
+        EXPECT_FALSE(UserSession::instance().userId().isEmpty());
+        EXPECT_EQ(LoginCoordinator::instance().loginWindow(), nullptr);
+        EXPECT_TRUE(test::waitUntil([] {
+            const auto* host = MainWindowManager::instance().hostWindow();
+            return host && host->isVisible();
+        }));
+    } else {
+        EXPECT_FALSE(UserSession::instance().isLoggedIn());
+        ASSERT_TRUE(LoginCoordinator::instance().loginWindow());
+        EXPECT_TRUE(
+            QTest::qWaitForWindowExposed(LoginCoordinator::instance().loginWindow()->window()));
+    }
+    MainWindowManager::instance().shutdown();
+}
+
+}
