@@ -126,13 +126,16 @@ function(lumiaro_test_program name)
     target_link_libraries(${name} PRIVATE ${arg_LINK})
 endfunction()
 
-# lumiaro_tests(NAME [QT] [OWN_DESKTOP] [EXCLUDE regex…] [LINK t…] [NEEDS target…]): the test
+# lumiaro_tests(NAME [QT] [OWN_DESKTOP] [TIMEOUT s] [EXCLUDE regex…] [LINK t…] [NEEDS t…]): the test
 # program of one folder. Each GoogleTest case is a CTest test named NAME.Suite.Case, run in a
 # process of its own with private XDG folders; QT gives it a QApplication. OWN_DESKTOP runs each
 # case in a private desktop of its own, for tests that move the pointer, need the focus or use the
 # default sound devices, so that they can still run side by side.
 function(lumiaro_tests name)
-    cmake_parse_arguments(arg "QT;OWN_DESKTOP" "" "EXCLUDE;LINK;NEEDS;SOURCES" ${ARGN})
+    cmake_parse_arguments(arg "QT;OWN_DESKTOP" "TIMEOUT" "EXCLUDE;LINK;NEEDS;SOURCES" ${ARGN})
+    if(NOT arg_TIMEOUT)
+        set(arg_TIMEOUT 120)
+    endif()
     lumiaro_pick_sources(sources SOURCES ${arg_SOURCES} EXCLUDE ${arg_EXCLUDE})
     set(target ${name}_tests)
     add_executable(${target} ${sources})
@@ -153,7 +156,7 @@ function(lumiaro_tests name)
             TEST_LAUNCHER ${PROJECT_SOURCE_DIR}/tools/workshop/desktop.sh)
     endif()
     gtest_discover_tests(${target} TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 LABELS ${name})
+        DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${arg_TIMEOUT} LABELS ${name})
 endfunction()
 
 # lumiaro_benchmark(NAME [QT] [EXCLUDE regex…] [LINK t…] [NEEDS target…]): benchmarks/NAME/.
