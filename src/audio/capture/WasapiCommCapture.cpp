@@ -49,6 +49,23 @@ AudioEndpointInfo infoOf(const platform::AudioCaptureEndpoint& endpoint)
             endpointAdapter(name, QString::fromStdString(endpoint.adapter))};
 }
 
+// The output whose sound is cancelled: the one asked for, else the system's default.
+std::optional<platform::AudioCaptureEndpoint> findReferenceOutput(const QString& wantedId)
+{
+    std::optional<platform::AudioCaptureEndpoint> reference;
+    if (!wantedId.isEmpty()) {
+        reference = platform::AudioCapture::findEndpoint(platform::AudioCapture::Direction::Output,
+                                                         wantedId.toStdString());
+        if (!reference)
+            writeLog(LogWarning, kTag, "按端点 ID 获取%s设备失败 (hr=0x%08lx)，回退系统默认设备",
+                     "参考播放", kNotFound);
+    }
+    if (!reference)
+        reference =
+            platform::AudioCapture::findEndpoint(platform::AudioCapture::Direction::Output, {});
+    return reference;
+}
+
 /// Residual echo per second and per run, from the microphone blocks and the peaks that the
 /// render and capture sides showed while they were captured.
 struct AecMetrics {
@@ -296,17 +313,7 @@ void WasapiCommCapture::bindAecReference(CommCaptureSession& session, const QStr
     status.captureName = session.capture.name;
     status.captureAdapter = session.capture.adapter;
 
-    std::optional<platform::AudioCaptureEndpoint> reference;
-    if (!wantedId.isEmpty()) {
-        reference = platform::AudioCapture::findEndpoint(platform::AudioCapture::Direction::Output,
-                                                         wantedId.toStdString());
-        if (!reference)
-            writeLog(LogWarning, kTag, "按端点 ID 获取%s设备失败 (hr=0x%08lx)，回退系统默认设备",
-                     "参考播放", kNotFound);
-    }
-    if (!reference)
-        reference =
-            platform::AudioCapture::findEndpoint(platform::AudioCapture::Direction::Output, {});
+    const std::optional<platform::AudioCaptureEndpoint> reference = findReferenceOutput(wantedId);
     session.reference = reference ? infoOf(*reference) : AudioEndpointInfo{};
     status.referenceId = reference ? session.reference.id : wantedId;
     status.referenceName = session.reference.name;
@@ -420,17 +427,7 @@ void WasapiCommCapture::applyReferenceRebind(CommCaptureSession& session)
     }
     const AudioEndpointInfo old = session.reference;
     const QString oldId = status.referenceId;
-    std::optional<platform::AudioCaptureEndpoint> reference;
-    if (!requested.isEmpty()) {
-        reference = platform::AudioCapture::findEndpoint(platform::AudioCapture::Direction::Output,
-                                                         requested.toStdString());
-        if (!reference)
-            writeLog(LogWarning, kTag, "按端点 ID 获取%s设备失败 (hr=0x%08lx)，回退系统默认设备",
-                     "参考播放", kNotFound);
-    }
-    if (!reference)
-        reference =
-            platform::AudioCapture::findEndpoint(platform::AudioCapture::Direction::Output, {});
+    const std::optional<platform::AudioCaptureEndpoint> reference = findReferenceOutput(requested);
     session.reference = reference ? infoOf(*reference) : AudioEndpointInfo{};
     // Without a control for the system's echo canceller there is nothing to bind.
     status.referenceBound = false;
