@@ -2,7 +2,8 @@
 
 namespace lumiaro {
 
-ChatMessage chatMessageFromVariant(const QVariant& value) {
+ChatMessage chatMessageFromVariant(const QVariant& value)
+{
     if (value.metaType() == QMetaType::fromType<ChatMessage>())
         return value.value<ChatMessage>();
     ChatMessage message;
@@ -12,4 +13,4 @@ ChatMessage chatMessageFromVariant(const QVariant& value) {
     return message;
 }
 
-}  // namespace lumiaro
+} // namespace lumiaro

@@ -16,18 +16,18 @@ namespace lumiaro {
 enum class ChatMessageSender : int {
     User = 0,
     Bot = 1,
-    System = 2,       ///< a local notice
-    TimeDivider = 3,  ///< a centred time label between messages
-    Reminder = 4,     ///< a reminder pushed by the server, shown as a notice
+    System = 2, ///< a local notice
+    TimeDivider = 3, ///< a centred time label between messages
+    Reminder = 4, ///< a reminder pushed by the server, shown as a notice
 };
 
 /// One message element as the chat page shows it: the wire content plus display state.
 /// A plain value; it travels in QVariant and through queued signals.
 struct ChatMessage {
     qint64 msgId = 0;
-    qint64 elementMsgId = 0;  ///< 0 for local notices, dividers and what the user sends
+    qint64 elementMsgId = 0; ///< 0 for local notices, dividers and what the user sends
     ChatMessageSender sender = ChatMessageSender::System;
-    qint32 msgType = 1;  ///< MSG_TYPE_TEXT
+    qint32 msgType = 1; ///< MSG_TYPE_TEXT
     nexo::qz::common::TextMsgContent text;
     nexo::qz::common::ImageMsgContent image;
     nexo::qz::common::EmoticonMsgContent emoticon;
@@ -35,18 +35,18 @@ struct ChatMessage {
     nexo::qz::common::UpdatedMsgContent updated;
     nexo::qz::common::LinkMsgContent link;
     nexo::qz::common::VideoMsgContent video;
-    qint64 sendTime = 0;  ///< ms since the epoch
+    qint64 sendTime = 0; ///< ms since the epoch
     QString senderId;
     QString chatRoomId;
     QString reqId;
     bool streaming = false;
-    qint32 feedbackRating = 0;  ///< 0 none, 4 like, 1 dislike
+    qint32 feedbackRating = 0; ///< 0 none, 4 like, 1 dislike
     QByteArray voiceAudio;
-    bool hasVoice = false;  ///< stays set after voiceAudio is emptied again
+    bool hasVoice = false; ///< stays set after voiceAudio is emptied again
     bool imageLoadFailed = false;
     bool coverLoadFailed = false;
-    qint32 inputSource = 0;  ///< 1 the chat page, 3 the float ball
-    qint32 fromSpeech = 0;   ///< 1 when the text came from push-to-talk
+    qint32 inputSource = 0; ///< 1 the chat page, 3 the float ball
+    qint32 fromSpeech = 0; ///< 1 when the text came from push-to-talk
 };
 
 /// The list model role that carries the whole message.
@@ -58,6 +58,6 @@ inline constexpr int ElementMsgIdRole = Qt::UserRole + 2;
 /// otherwise a default message that QMetaType::convert fills when a conversion exists.
 ChatMessage chatMessageFromVariant(const QVariant& value);
 
-}  // namespace lumiaro
+} // namespace lumiaro
 
 Q_DECLARE_METATYPE(lumiaro::ChatMessage)
