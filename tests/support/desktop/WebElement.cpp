@@ -9,8 +9,7 @@
 
 namespace test {
 
-QPoint webElementCentre(WebView2Widget* view, const QString& id,
-                        std::chrono::milliseconds patience)
+QPoint webElementCentre(WebView2Widget* view, const QString& id, std::chrono::milliseconds patience)
 {
     QSignalSpy messages(view, &WebView2Widget::webMessageReceived);
     const QString script =
