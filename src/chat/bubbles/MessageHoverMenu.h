@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMap>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QWidget>
 
@@ -22,12 +23,13 @@ namespace lumiaro {
 class MenuContentWidget;
 
 /// The small floating menu of a chat message (and of the picture preview): a white rounded panel
-/// with one row per action. A press on a row reports the action and the message's row to the
-/// handler; the menu itself neither acts nor hides, its owner decides both.
+/// with one row per action. A press on a row reports the action and the message's element id to
+/// the handler: an id, unlike a row number, still names the same message when rows have come or
+/// gone since the menu opened. The menu itself neither acts nor hides; its owner decides both.
 class MessageHoverMenu : public QWidget {
     Q_OBJECT
 public:
-    using ActionHandler = std::function<void(MenuAction action, int row)>;
+    using ActionHandler = std::function<void(MenuAction action, qint64 elementMsgId)>;
 
     explicit MessageHoverMenu(QWidget* parent = nullptr);
 
@@ -41,8 +43,12 @@ public:
     void popupAt(const QModelIndex& index, int kind, const QPoint& globalPos);
     void dismiss();
 
-    /// The row of the message the menu is open for; -1 none.
+    /// The row of the message the menu was opened for; -1 none.
     int row() const { return m_row; }
+    /// The element id of that message; 0 none.
+    qint64 elementMsgId() const { return m_elementMsgId; }
+    /// That message's row as it is now: follows inserts and is invalid once the row is gone.
+    QPersistentModelIndex target() const { return m_target; }
     QList<MenuAction> actions() const;
     QSet<MenuAction> activeActions() const { return m_active; }
 
@@ -71,6 +77,8 @@ private:
     QList<QLabel*> m_labels;
     ActionHandler m_handler;
     int m_row = -1;
+    qint64 m_elementMsgId = 0;
+    QPersistentModelIndex m_target;
 };
 
 } // namespace lumiaro
