@@ -225,7 +225,8 @@ TEST_F(ChatServer, FeedbackPageOpensOnlyTheContextThatTheServerSealed)
 {
     proxy::GetFendoEncryptDataReq request;
     request.set_data("userid=u1001&version=1.0.0.1&deviceId=d1&t=1");
-    const auto sealed = responseOf<proxy::GetFendoEncryptDataRsp>(call("GetFendoEncryptData", request));
+    const auto sealed =
+        responseOf<proxy::GetFendoEncryptDataRsp>(call("GetFendoEncryptData", request));
     EXPECT_EQ(sealed.data().find("u1001"), std::string::npos);
 
     request.set_data("userid=u1002&t=1");
