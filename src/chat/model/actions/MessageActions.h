@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat/model/PendingImage.h"
 #include "net/WireFwd.h"
 
 #include <QList>
@@ -15,12 +16,6 @@ class NyoPbRequest;
 namespace lumiaro {
 
 class MessageListModel;
-
-/// A picture on the server, waiting to be sent.
-struct PendingImage {
-    QString url; ///< the address the server gave it
-    QString localPath; ///< the file that was uploaded
-};
 
 /// What the user does to messages of the list: rates the character's replies, deletes messages and
 /// uploads a picture to send. Each change shows at once and is undone when the server refuses it.
