@@ -123,8 +123,11 @@ bool hasClickableVoiceTag(const ChatMessage& m)
 
 BubbleDelegate::BubbleDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
+    , m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
 }
+
+void BubbleDelegate::setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 
 int BubbleDelegate::figmaWidth() const
 {
@@ -231,7 +234,7 @@ QSize BubbleDelegate::streamingSizeHint(const QModelIndex& index,
 {
     const QPersistentModelIndex persistent(index);
     const int w = option.rect.width();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = m_nowMs();
     const QString text = QString::fromStdString(message.text.text());
     const bool voice = hasVoice(message);
 
