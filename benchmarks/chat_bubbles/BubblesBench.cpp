@@ -27,9 +27,11 @@ constexpr int kListHeight = 640;
 constexpr double kCeilingRatio = 2.0;
 
 const QString kSentences[] = {
-    "今晚一起打副本吗？", "好呀！我刚把装备修好了，这次一定能打过最后那个首领。",
+    "今晚一起打副本吗？",
+    "好呀！我刚把装备修好了，这次一定能打过最后那个首领。",
     "你先去集合点等我，我马上就到。路上小心那群史莱姆，它们会偷袭。",
-    "刚才那一波太精彩了 [笑]，你的走位越来越熟练了！", "要不要休息一下？",
+    "刚才那一波太精彩了 [笑]，你的走位越来越熟练了！",
+    "要不要休息一下？",
 };
 
 ChatMessage rowMessage(int row)
@@ -64,8 +66,7 @@ std::unique_ptr<QStandardItemModel> chatModel(int rows)
 {
     auto model = std::make_unique<QStandardItemModel>(rows, 1);
     for (int row = 0; row < rows; ++row)
-        model->setData(model->index(row, 0), QVariant::fromValue(rowMessage(row)),
-                       ChatMessageRole);
+        model->setData(model->index(row, 0), QVariant::fromValue(rowMessage(row)), ChatMessageRole);
     return model;
 }
 
@@ -184,13 +185,29 @@ void streamedPush(benchmark::State& state)
     record(state, "one streamed push", seconds * 1e9);
 }
 
-BENCHMARK(sizeHintFirstLook)->Arg(100)->Arg(1000)->Arg(5000)->UseManualTime()
+BENCHMARK(sizeHintFirstLook)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(sizeHintCached)->Arg(100)->Arg(1000)->Arg(5000)->UseManualTime()
+BENCHMARK(sizeHintCached)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(paintScreenful)->Arg(100)->Arg(1000)->Arg(5000)->UseManualTime()
+BENCHMARK(paintScreenful)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(streamedPush)->Arg(100)->Arg(1000)->Arg(5000)->UseManualTime()
+BENCHMARK(streamedPush)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 void printComparison()
@@ -201,8 +218,8 @@ void printComparison()
         if (small <= 0 || large <= 0)
             continue;
         const double ratio = large / small;
-        std::printf("  %-22s %10.0f ns  %10.0f ns  x%.2f  %s\n", qPrintable(it.key()), small,
-                    large, ratio, ratio <= kCeilingRatio ? "ok" : "TOO SLOW");
+        std::printf("  %-22s %10.0f ns  %10.0f ns  x%.2f  %s\n", qPrintable(it.key()), small, large,
+                    ratio, ratio <= kCeilingRatio ? "ok" : "TOO SLOW");
     }
 }
 

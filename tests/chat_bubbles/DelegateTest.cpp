@@ -136,8 +136,8 @@ TEST(BubbleDelegate, SizeRectangleAndLayoutAgreeOnTheTextBubble)
             EXPECT_EQ(bubble.right(), rowWidth - 1 - 14) << "the user's bubble hugs the right";
         }
     }
-    const QRect wrapped = textBubbleRect({0, 0, 400, 1}, textMessage(Sender::Bot, longText), 1.0,
-                                         470);
+    const QRect wrapped =
+        textBubbleRect({0, 0, 400, 1}, textMessage(Sender::Bot, longText), 1.0, 470);
     // A long text is laid out 348 wide, 12 inside each side; its widest line may end a glyph short.
     EXPECT_LE(wrapped.width(), 372);
     EXPECT_GT(wrapped.width(), 372 - 14);
@@ -157,7 +157,9 @@ TEST(BubbleDelegate, CachesSizesByRowWidthAndContent)
     const Change changes[] = {
         [](ChatMessage& m) { m.feedbackRating = 4; },
         [](ChatMessage& m) { m.voice.clear_tts_url(); },
-        [](ChatMessage& m) { (*m.text.mutable_emoticon_map())["[笑]"].set_icon_url("https://e/1"); },
+        [](ChatMessage& m) {
+            (*m.text.mutable_emoticon_map())["[笑]"].set_icon_url("https://e/1");
+        },
         [](ChatMessage& m) { m.text.set_text("在吗?"); },
         [](ChatMessage& m) { m.imageLoadFailed = true; },
     };

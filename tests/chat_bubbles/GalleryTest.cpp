@@ -51,8 +51,8 @@ protected:
     {
         QPainter painter(this);
         const QPixmap scene(":/Lumiaro/resources/chat_bg.jpg");
-        painter.drawPixmap(rect(), scene, QRect(scene.width() / 2, 0, scene.width() / 3,
-                                                scene.height()));
+        painter.drawPixmap(rect(), scene,
+                           QRect(scene.width() / 2, 0, scene.width() / 3, scene.height()));
     }
 };
 
@@ -61,8 +61,8 @@ void cachePicture(const QString& address, const QString& resource, QSize display
 {
     const QPixmap loaded(resource);
     BubblePixmapCache::instance().insert(
-        address, loaded, loaded.scaled(display, Qt::KeepAspectRatioByExpanding,
-                                       Qt::SmoothTransformation));
+        address, loaded,
+        loaded.scaled(display, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
 }
 
 int colourCount(const QImage& picture, const QRect& area)
@@ -92,20 +92,23 @@ TEST(Gallery, AChatListWithEveryKindOfRow)
     RowModel model;
     model.append(notice(Sender::TimeDivider, "昨天 21:40"));
     model.append(textMessage(Sender::User, "  你好，今晚一起打副本吗？"));
-    ChatMessage reply = voiceReply("好呀！我刚把装备修好了，这次一定能打过最后那个首领。你先去集合点等我 [笑]",
-                                   5400, 1001);
+    ChatMessage reply = voiceReply(
+        "好呀！我刚把装备修好了，这次一定能打过最后那个首领。你先去集合点等我 [笑]", 5400, 1001);
     (*reply.text.mutable_emoticon_map())["[笑]"].set_icon_url(smile.toStdString());
     model.append(reply);
     model.append(pictureMessage(Sender::User, picture, 1002));
     model.append(pictureMessage(Sender::Bot, portrait, 1003));
-    ChatMessage failed = pictureMessage(Sender::Bot, "https://gallery.invalid/gone.png?w=300&h=200");
+    ChatMessage failed =
+        pictureMessage(Sender::Bot, "https://gallery.invalid/gone.png?w=300&h=200");
     failed.imageLoadFailed = true;
     model.append(failed);
     model.append(pictureMessage(Sender::Bot, "https://gallery.invalid/loading.png?w=300&h=200"));
     model.append(videoMessage(Sender::Bot, {1280, 720}, {1280, 720}, cover, 1004));
     model.append(videoMessage(Sender::User, {}, {}, {}, 1005));
     model.append(notice(Sender::Reminder, "你已连续游戏 2 小时，注意休息哦"));
-    model.append(textMessage(Sender::Bot, "一行很长很长的话，看看它会不会在气泡里好好地换行，而不是被截断或者跑到气泡外面去。"));
+    model.append(textMessage(
+        Sender::Bot,
+        "一行很长很长的话，看看它会不会在气泡里好好地换行，而不是被截断或者跑到气泡外面去。"));
     model.append(voiceReply("正在为你念这段话", 1200, 1006));
 
     VoiceWaveAnimator::instance()->downloadingIds.insert(1006);

@@ -56,8 +56,8 @@ QString iconKeyOf(QWidget* row)
 TEST(MessageHoverMenu, SizesItsPanelForItsRows)
 {
     Page page;
-    page.menu->setActions({MenuAction::Like, MenuAction::Dislike, MenuAction::Copy,
-                           MenuAction::Delete});
+    page.menu->setActions(
+        {MenuAction::Like, MenuAction::Dislike, MenuAction::Copy, MenuAction::Delete});
     EXPECT_EQ(page.menu->size(), QSize(170, 170));
     EXPECT_EQ(page.menu->actions(), QList<MenuAction>({MenuAction::Like, MenuAction::Dislike,
                                                        MenuAction::Copy, MenuAction::Delete}));
@@ -153,7 +153,8 @@ TEST(MessageHoverMenu, ShowsTheActiveIconsItIsGiven)
     EXPECT_NE(iconKeyOf(page.rowOf(MenuAction::Dislike)), dislike);
     auto* button = page.rowOf(MenuAction::Dislike)->findChild<QPushButton*>();
     const QImage shown = button->icon().pixmap(20, 20).toImage();
-    const QImage active = QIcon(":/Lumiaro/resources/chat_dislike_active.png").pixmap(20, 20).toImage();
+    const QImage active =
+        QIcon(":/Lumiaro/resources/chat_dislike_active.png").pixmap(20, 20).toImage();
     EXPECT_EQ(shown, active);
     page.menu->setActiveActions({});
     EXPECT_EQ(iconKeyOf(page.rowOf(MenuAction::Dislike)), dislike);

@@ -52,13 +52,17 @@ QImage paintedRow(const ChatMessage& message, int width)
     return image;
 }
 
-bool isBackdrop(const QImage& image, QPoint at) { return image.pixelColor(at) == kBackdrop; }
+bool isBackdrop(const QImage& image, QPoint at)
+{
+    return image.pixelColor(at) == kBackdrop;
+}
 
 /// The backdrop, perhaps under a faint shadow.
 bool nearBackdrop(QColor colour)
 {
     return qAbs(colour.red() - kBackdrop.red()) + qAbs(colour.green() - kBackdrop.green())
-        + qAbs(colour.blue() - kBackdrop.blue()) < 24;
+               + qAbs(colour.blue() - kBackdrop.blue())
+           < 24;
 }
 
 int changedPixels(const QImage& image, const QRect& area)
@@ -70,8 +74,8 @@ int changedPixels(const QImage& image, const QRect& area)
     return changed;
 }
 
-nexo::qz::common::TextMsgContent textWith(const QString& text,
-                                          std::initializer_list<std::pair<const char*, const char*>> map)
+nexo::qz::common::TextMsgContent
+textWith(const QString& text, std::initializer_list<std::pair<const char*, const char*>> map)
 {
     nexo::qz::common::TextMsgContent content;
     content.set_text(text.toStdString());
@@ -261,9 +265,8 @@ TEST(EmoticonText, ReplacesCachedPlaceholdersWithPicturesAndKeepsTheRestAsText)
     QPixmap smile(64, 64);
     smile.fill(Qt::yellow);
     EmoticonPixmapCache::instance().insert("https://e.invalid/a.png", smile);
-    const auto mixed = textWith("[[a]] 和 [b] 还有 [c]",
-                                {{"[a]", "https://e.invalid/a.png"},
-                                 {"[c]", "https://e.invalid/c.png"}});
+    const auto mixed = textWith("[[a]] 和 [b] 还有 [c]", {{"[a]", "https://e.invalid/a.png"},
+                                                          {"[c]", "https://e.invalid/c.png"}});
     startLogging();
     document.reset(EmoticonTextUtil::applyEmoticons(mixed, font, Qt::black, 300, 26, &pending));
     EXPECT_TRUE(pending) << "[c] is not cached";
@@ -288,7 +291,9 @@ TEST(EmoticonText, KeepsPicturesSmallAndWithinTheCacheCost)
     const struct {
         QSize in;
         QSize out;
-    } cases[] = {{{64, 64}, {64, 64}}, {{128, 40}, {128, 40}}, {{512, 256}, {128, 64}},
+    } cases[] = {{{64, 64}, {64, 64}},
+                 {{128, 40}, {128, 40}},
+                 {{512, 256}, {128, 64}},
                  {{100, 400}, {32, 128}}};
     for (const auto& [in, out] : cases)
         EXPECT_EQ(EmoticonTextUtil::limitEmoticonPixmap(QPixmap(in)).size(), out);

@@ -48,7 +48,10 @@ struct ChatList {
     QPersistentModelIndex row(int r) const { return QPersistentModelIndex(model.index(r, 0)); }
 };
 
-QColor pixelOf(const QPixmap& pixmap, QPoint at) { return pixmap.toImage().pixelColor(at); }
+QColor pixelOf(const QPixmap& pixmap, QPoint at)
+{
+    return pixmap.toImage().pixelColor(at);
+}
 
 }
 
@@ -123,8 +126,8 @@ TEST(ImageBubble, LoadsOnceKeepsTheListAtTheBottomAndMarksFailures)
     LocalServer server;
     const QString address =
         hostFile(server, "wide.png", pngOf(plain({400, 100}, Qt::red))) + "?w=200&h=200";
-    const QString missing = hostFile(server, "x.png", pngOf(plain({4, 4}, Qt::red)))
-                                .replace("x.png", "gone.png");
+    const QString missing =
+        hostFile(server, "x.png", pngOf(plain({4, 4}, Qt::red))).replace("x.png", "gone.png");
     ChatList list;
     for (int i = 0; i < 12; ++i)
         list.model.append(textMessage(Sender::User, QString("第%1句话").arg(i)));
@@ -135,16 +138,19 @@ TEST(ImageBubble, LoadsOnceKeepsTheListAtTheBottomAndMarksFailures)
     list.view.scrollToBottom();
     QSignalSpy relaid(list.delegate, &QAbstractItemDelegate::sizeHintChanged);
     const int pictureRow = 12;
-    const int before = list.delegate->sizeHint(QStyleOptionViewItem(), list.row(pictureRow)).height();
+    const int before =
+        list.delegate->sizeHint(QStyleOptionViewItem(), list.row(pictureRow)).height();
 
     ImageBubbleRenderer::startAsyncLoad(address, list.row(pictureRow), &list.view, &list.view,
                                         kLandscape, kPortrait, 1.0);
     ImageBubbleRenderer::startAsyncLoad(missing, list.row(pictureRow + 1), &list.view, &list.view,
                                         kLandscape, kPortrait, 1.0);
-    ASSERT_TRUE(waitUntil([&] {
-        return BubblePixmapCache::instance().contains(address)
-            && list.model.at(pictureRow + 1).imageLoadFailed;
-    }, 30s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return BubblePixmapCache::instance().contains(address)
+                   && list.model.at(pictureRow + 1).imageLoadFailed;
+        },
+        30s));
     ASSERT_TRUE(waitUntil([&] { return relaid.size() >= 1; }, 5s))
         << "the loaded size differs from the address's";
     EXPECT_FALSE(list.model.at(pictureRow).imageLoadFailed);
@@ -163,9 +169,13 @@ TEST(ImageBubble, LoadsOnceKeepsTheListAtTheBottomAndMarksFailures)
     QStyleOptionViewItem option;
     option.rect = QRect(0, 0, list.view.viewport()->width(), 1);
     EXPECT_NE(list.delegate->sizeHint(option, list.row(pictureRow)).height(), before);
-    EXPECT_TRUE(waitUntil([&] {
-        return list.view.verticalScrollBar()->value() == list.view.verticalScrollBar()->maximum();
-    }, 5s)) << "a list at the bottom stays there as the row grows";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return list.view.verticalScrollBar()->value()
+                   == list.view.verticalScrollBar()->maximum();
+        },
+        5s))
+        << "a list at the bottom stays there as the row grows";
 }
 
 TEST(ImageBubble, CoalescesTheRepaintsOfOneWindow)
@@ -191,9 +201,9 @@ TEST(VideoBubble, CropsItsCoverToTheBubble)
     EXPECT_EQ(VideoBubbleRenderer::centreCrop({0, 0}, {100, 100}), QRect(0, 0, 0, 0));
 
     const ChatMessage square = videoMessage(Sender::Bot, {}, {}, "https://v.invalid/c.png");
-    EXPECT_EQ(VideoBubbleRenderer::bubbleRect(QRect(0, 10, 400, 204), square, kLandscape,
-                                              kPortrait, 1.0),
-              QRect(14, 16, 342, 192));
+    EXPECT_EQ(
+        VideoBubbleRenderer::bubbleRect(QRect(0, 10, 400, 204), square, kLandscape, kPortrait, 1.0),
+        QRect(14, 16, 342, 192));
 }
 
 TEST(VideoBubble, LoadsItsCoverOnceAndShowsItCropped)
@@ -204,8 +214,8 @@ TEST(VideoBubble, LoadsItsCoverOnceAndShowsItCropped)
         for (int x = 0; x < 400; ++x)
             cover.setPixelColor(x, y, Qt::red); // cut off by the crop
     const QString address = hostFile(server, "cover.png", pngOf(cover));
-    const QString missing = hostFile(server, "y.png", pngOf(plain({4, 4}, Qt::red)))
-                                .replace("y.png", "gone.png");
+    const QString missing =
+        hostFile(server, "y.png", pngOf(plain({4, 4}, Qt::red))).replace("y.png", "gone.png");
     ChatList list;
     list.model.append(videoMessage(Sender::Bot, {}, {}, address, 1));
     list.model.append(videoMessage(Sender::Bot, {}, {}, missing, 2));
@@ -214,9 +224,12 @@ TEST(VideoBubble, LoadsItsCoverOnceAndShowsItCropped)
                                         kLandscape, kPortrait, 1.0);
     VideoBubbleRenderer::startCoverLoad(list.model.at(1), list.row(1), &list.view, &list.view,
                                         kLandscape, kPortrait, 1.0);
-    ASSERT_TRUE(waitUntil([&] {
-        return BubblePixmapCache::instance().contains(address) && list.model.at(1).coverLoadFailed;
-    }, 30s));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return BubblePixmapCache::instance().contains(address)
+                   && list.model.at(1).coverLoadFailed;
+        },
+        30s));
     EXPECT_NE(logText().find("cover load failed, url=" + missing.toStdString()), std::string::npos);
     {
         BubblePixmapCache& cache = BubblePixmapCache::instance();
@@ -298,8 +311,10 @@ TEST(EmoticonText, EveryRowWaitingForOnePictureIsLaidOutAgain)
     list.model.append(second);
     QSignalSpy relaid(list.delegate, &QAbstractItemDelegate::sizeHintChanged);
     EmoticonTextUtil::ensureMessageEmoticonsLoaded(first.text, list.row(0), &list.view, &list.view);
-    EmoticonTextUtil::ensureMessageEmoticonsLoaded(second.text, list.row(1), &list.view, &list.view);
-    EmoticonTextUtil::ensureMessageEmoticonsLoaded(second.text, list.row(1), &list.view, &list.view);
+    EmoticonTextUtil::ensureMessageEmoticonsLoaded(second.text, list.row(1), &list.view,
+                                                   &list.view);
+    EmoticonTextUtil::ensureMessageEmoticonsLoaded(second.text, list.row(1), &list.view,
+                                                   &list.view);
     ASSERT_TRUE(waitUntil([&] { return relaid.size() >= 2; }, 30s));
     QTest::qWait(50);
     QSet<int> rows;

@@ -62,8 +62,8 @@ TEST(RichTextDelegate, FindsLinksBesideTheIconAndOpensThemOnRelease)
     EXPECT_TRUE(list.delegate->editorEvent(&onLink, &list.model, list.option(), index));
     ASSERT_EQ(sink.opened.size(), 1);
     EXPECT_EQ(sink.opened[0], QUrl("lumiaro-test://guide"));
-    QMouseEvent onText(QEvent::MouseButtonRelease, QPointF(300, 6), QPointF(300, 6),
-                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent onText(QEvent::MouseButtonRelease, QPointF(300, 6), QPointF(300, 6), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
     EXPECT_FALSE(list.delegate->editorEvent(&onText, &list.model, list.option(), index));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(4, 6), QPointF(4, 6), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
@@ -81,8 +81,9 @@ TEST(RichTextDelegate, FindsLinksBesideTheIconAndOpensThemOnRelease)
     QPixmap square(16, 16);
     square.fill(Qt::red);
     RichList withIcon("<a href=\"lumiaro-test://x\">链接</a>", QIcon(square));
-    EXPECT_TRUE(withIcon.delegate->anchorAt(withIcon.option(), withIcon.model.index(0, 0),
-                                            QPoint(4, 6)).isEmpty())
+    EXPECT_TRUE(
+        withIcon.delegate->anchorAt(withIcon.option(), withIcon.model.index(0, 0), QPoint(4, 6))
+            .isEmpty())
         << "the text starts right of the icon";
     QDesktopServices::unsetUrlHandler("lumiaro-test");
 }

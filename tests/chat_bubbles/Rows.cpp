@@ -82,7 +82,7 @@ void RowModel::replace(int row, const ChatMessage& message)
 QString hostFile(LocalServer& server, const QString& name, const QByteArray& bytes)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + "/"
-        + QUuid::createUuid().toString(QUuid::Id128);
+                           + QUuid::createUuid().toString(QUuid::Id128);
     QDir().mkpath(folder);
     const QString path = folder + "/" + name;
     QFile file(path);

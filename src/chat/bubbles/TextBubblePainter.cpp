@@ -59,7 +59,10 @@ constexpr std::array<Decoration, 2> kDecorations{{
     {":/Lumiaro/resources/main_bubble_user_icon_small.png", 14, {6, -6}, {6, 3}},
 }};
 
-QFont textFont() { return FontManager::font(FontManager::Regular, kTextPixelSize); }
+QFont textFont()
+{
+    return FontManager::font(FontManager::Regular, kTextPixelSize);
+}
 
 QCache<QString, QImage>& noticeShadowCache()
 {
@@ -122,13 +125,13 @@ TextLayout layOut(const ChatMessage& message, int rowWidth, double s, int figmaW
 }
 
 void logBubblePaintOnce(const QStyleOptionViewItem& option, double s, int availableWidth,
-                        const ChatMessage& message, int maxBubbleWidth, int maxTextWidth,
-                        int padH, const QTextDocument& document, const QFont& font)
+                        const ChatMessage& message, int maxBubbleWidth, int maxTextWidth, int padH,
+                        const QTextDocument& document, const QFont& font)
 {
     static QSet<QString> seen;
     const QWidget* top = option.widget ? option.widget->window() : nullptr;
-    const QString topClass = top ? QString::fromLatin1(top->metaObject()->className())
-                                 : QStringLiteral("null");
+    const QString topClass =
+        top ? QString::fromLatin1(top->metaObject()->className()) : QStringLiteral("null");
     const int topWidth = top ? top->width() : -1;
     if (!firstTime(seen, QStringLiteral("%1|%2").arg(topClass).arg(topWidth)))
         return;
@@ -150,7 +153,8 @@ QSize textBubbleSize(const ChatMessage& message, int rowWidth, double s, int fig
     const TextLayout layout = layOut(message, rowWidth, s, figmaWidth);
     const int docHeight = R(layout.document->size().height());
     const int tag = bubble::hasVoice(message) ? R(kTagHeight * s) : 0;
-    return {rowWidth, std::max(0, layout.padV - kGapAbove) + 2 * layout.padV + docHeight + tag + 12};
+    return {rowWidth,
+            std::max(0, layout.padV - kGapAbove) + 2 * layout.padV + docHeight + tag + 12};
 }
 
 QRect textBubbleRect(const QRect& rowRect, const ChatMessage& message, double s, int figmaWidth)
@@ -209,8 +213,7 @@ void paintTextBubble(QPainter* painter, const QRect& rowRect, const ChatMessage&
 
 QPainterPath bubblePath(const QRectF& rect, double r, int squareCorner)
 {
-    const double left = rect.left(), top = rect.top(), right = rect.right(),
-                 bottom = rect.bottom();
+    const double left = rect.left(), top = rect.top(), right = rect.right(), bottom = rect.bottom();
     QPainterPath path;
     path.moveTo(left + r, top);
     path.lineTo(right - r, top);
@@ -233,8 +236,8 @@ QPainterPath bubblePath(const QRectF& rect, double r, int squareCorner)
     return path;
 }
 
-void drawBubbleShadow(QPainter* painter, const QRect& rowRect, const QRectF& bubbleArea,
-                      int tagTop, int tagWidth, int tagHeight, bool clipTag, bool user, double s)
+void drawBubbleShadow(QPainter* painter, const QRect& rowRect, const QRectF& bubbleArea, int tagTop,
+                      int tagWidth, int tagHeight, bool clipTag, bool user, double s)
 {
     const int spread = R(kShadowLayers * s);
     const QColor colour(0, 0, 0, 4 * int(user) + 3);
@@ -384,6 +387,9 @@ void drawShadowedText(QPainter* painter, const QRect& rect, const QString& text,
     painter->drawText(rect, Qt::AlignCenter, text);
 }
 
-int noticeShadowCacheSize() { return int(noticeShadowCache().size()); }
+int noticeShadowCacheSize()
+{
+    return int(noticeShadowCache().size());
+}
 
 } // namespace lumiaro

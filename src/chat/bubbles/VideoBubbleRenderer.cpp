@@ -92,9 +92,9 @@ void paintFrame(QPainter* painter, const QRect& r, const QPainterPath& shape, co
         const double sx = double(r.width()) / source.width();
         const double sy = double(r.height()) / source.height();
         QBrush brush(cover);
-        brush.setTransform(QTransform::fromTranslate(r.x() - source.x() * sx,
-                                                     r.y() - source.y() * sy)
-                               .scale(sx, sy));
+        brush.setTransform(
+            QTransform::fromTranslate(r.x() - source.x() * sx, r.y() - source.y() * sy)
+                .scale(sx, sy));
         painter->fillPath(shape, brush);
     } else {
         painter->fillPath(shape, kEmptyFill);
@@ -235,8 +235,9 @@ void startCoverLoad(const ChatMessage& message, const QModelIndex& index, QAbstr
         return;
     const double ratio = view->devicePixelRatioF();
     const double dpr = ratio > 0 ? ratio : 1.0;
-    const CoverRequest request{address, QPersistentModelIndex(index), view,
-                               QSize(qRound(display.width() * dpr), qRound(display.height() * dpr))};
+    const CoverRequest request{
+        address, QPersistentModelIndex(index), view,
+        QSize(qRound(display.width() * dpr), qRound(display.height() * dpr))};
     uiutils::LegacyImageLoader::loadWithResult(
         address, context, [request](const uiutils::LegacyImageLoader::Result& result) {
             completeCoverLoad(request, result);
@@ -314,7 +315,13 @@ void repaintHoverArea()
         state.view->viewport()->update(state.hoverRect);
 }
 
-qint64 hoveredElementId() { return hover().hoveredElementId; }
-QRect hoverRect() { return hover().hoverRect; }
+qint64 hoveredElementId()
+{
+    return hover().hoveredElementId;
+}
+QRect hoverRect()
+{
+    return hover().hoverRect;
+}
 
 } // namespace lumiaro::VideoBubbleRenderer
