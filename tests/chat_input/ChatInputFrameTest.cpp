@@ -110,8 +110,8 @@ TEST_F(InputFrame, PasteFillsOnlyTheRoomThatIsLeft)
         bool refused;
     } cases[] = {
         {"into an empty edit", {}, 0, 0, QString(1000, u'z'), QString(kLimit, u'z'), false},
-        {"over a selection of five", full, 0, 5, QString(50, u'z'),
-         QString(5, u'z') + full.mid(5), false},
+        {"over a selection of five", full, 0, 5, QString(50, u'z'), QString(5, u'z') + full.mid(5),
+         false},
         {"into a full edit", full, kLimit, kLimit, QStringLiteral("zz"), full, true},
         {"a pair that does not fit", QString(kLimit - 1, u'y'), kLimit - 1, kLimit - 1,
          emoji + emoji, QString(kLimit - 1, u'y'), true},
@@ -220,7 +220,8 @@ TEST_F(AttachedPicture, TenMebibytesAreTakenAndOneByteMoreIsNot)
     const struct {
         qint64 bytes;
         bool taken;
-    } cases[] = {{ChatInputFrame::kMaxImageBytes, true}, {ChatInputFrame::kMaxImageBytes + 1, false}};
+    } cases[] = {{ChatInputFrame::kMaxImageBytes, true},
+                 {ChatInputFrame::kMaxImageBytes + 1, false}};
     for (const auto& [bytes, taken] : cases) {
         frame->clearImage();
         testing_support::LogCapture log;

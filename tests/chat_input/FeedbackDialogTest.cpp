@@ -153,8 +153,8 @@ TEST_F(Feedback, SubmittingSendsTheCheckedReasonsInOrderAndTheTrimmedComment)
     ASSERT_TRUE(pointer.click(dialog->submitButton()));
 
     ASSERT_TRUE(test::waitUntil([&] { return submitted.size() == 1; }));
-    EXPECT_EQ(submitted[0][0].toStringList(),
-              (QStringList{lumiaro::defaultFeedbackReasons[1], lumiaro::defaultFeedbackReasons[5]}));
+    EXPECT_EQ(submitted[0][0].toStringList(), (QStringList{lumiaro::defaultFeedbackReasons[1],
+                                                           lumiaro::defaultFeedbackReasons[5]}));
     EXPECT_EQ(submitted[0][1].toString(), QStringLiteral("too short"));
     EXPECT_EQ(log.count("提交反馈：选中的原因总数=2"), 1);
     EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull(); })) << "it deletes itself";
@@ -163,7 +163,8 @@ TEST_F(Feedback, SubmittingSendsTheCheckedReasonsInOrderAndTheTrimmedComment)
 TEST_F(Feedback, ThePageTitleAndReasonsMayBeItsOwn)
 {
     window = chat_input_test::designWindow();
-    auto* own = new FeedbackDialog(window.get(), QStringLiteral("说说看"), {QStringLiteral("太长")});
+    auto* own =
+        new FeedbackDialog(window.get(), QStringLiteral("说说看"), {QStringLiteral("太长")});
     EXPECT_EQ(own->tags().size(), 1);
     EXPECT_EQ(own->findChild<QLabel*>()->text(), QStringLiteral("说说看"));
 }

@@ -28,12 +28,18 @@ const QString kAppId = QStringLiteral("9tq4mzh2xe");
 
 TEST(FeedbackContextText, OptionalPairsAreDroppedWhenEmpty)
 {
-    FeedbackContext context{QStringLiteral("u1001"), QStringLiteral("0.1.8.513"),
-                            QStringLiteral("Board X"), QStringLiteral("11"), {}, {}, 1700000000123};
+    FeedbackContext context{QStringLiteral("u1001"),
+                            QStringLiteral("0.1.8.513"),
+                            QStringLiteral("Board X"),
+                            QStringLiteral("11"),
+                            {},
+                            {},
+                            1700000000123};
     EXPECT_EQ(context.text(),
               "userid=u1001&version=0.1.8.513&hardware=Board X&os=11&t=1700000000123");
-    context = {{}, QStringLiteral("0.1.8.513"), {}, {}, QStringLiteral("d-1"),
-               QStringLiteral("Maker & Co"), 5};
+    context = {{}, QStringLiteral("0.1.8.513"), {},
+               {}, QStringLiteral("d-1"),       QStringLiteral("Maker & Co"),
+               5};
     EXPECT_EQ(context.text(), "userid=&version=0.1.8.513&deviceId=d-1&brand=Maker & Co&t=5")
         << "values go in as they are";
 }
@@ -111,7 +117,8 @@ protected:
     {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QDialog*>(top);
-            if (dialog && dialog->windowTitle() == QStringLiteral("问题反馈") && dialog->isVisible())
+            if (dialog && dialog->windowTitle() == QStringLiteral("问题反馈")
+                && dialog->isVisible())
                 return dialog;
         }
         return nullptr;
@@ -124,11 +131,12 @@ protected:
 TEST_F(FeedbackPage, TheEncryptedTextIsAppendedUnchanged)
 {
     const QUrl address = FeedbackUtils::pageAddress(QStringLiteral("a+b/c=="));
-    EXPECT_EQ(address.toString(QUrl::FullyEncoded),
-              server.siteUrl().toString().chopped(server.siteUrl().toString().endsWith(u'/') ? 1 : 0)
-                  + QStringLiteral("/pc/fendo/submit?appid=9tq4mzh2xe&mode=0&darkMode=0&"
-                                   "questionFirst=0&locale=zh-hans&scale=1&"
-                                   "feedbackLevelSelectDropdownHeight=180&pcHomeType=0&data=a+b/c=="));
+    EXPECT_EQ(
+        address.toString(QUrl::FullyEncoded),
+        server.siteUrl().toString().chopped(server.siteUrl().toString().endsWith(u'/') ? 1 : 0)
+            + QStringLiteral("/pc/fendo/submit?appid=9tq4mzh2xe&mode=0&darkMode=0&"
+                             "questionFirst=0&locale=zh-hans&scale=1&"
+                             "feedbackLevelSelectDropdownHeight=180&pcHomeType=0&data=a+b/c=="));
 }
 
 TEST_F(FeedbackPage, TheContextGoesToTheServerAndOnlyItsCipherToThePage)

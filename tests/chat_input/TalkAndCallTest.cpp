@@ -65,7 +65,8 @@ private:
     template <typename Signal>
     void connect(const char* name, Signal signal)
     {
-        QObject::connect(button, signal, button, [this, name] { seen.append(QString::fromLatin1(name)); });
+        QObject::connect(button, signal, button,
+                         [this, name] { seen.append(QString::fromLatin1(name)); });
     }
 };
 
