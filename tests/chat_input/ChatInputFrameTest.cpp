@@ -1,11 +1,14 @@
 #include "InputFixture.h"
 
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/input/ImageThumbnailWidget.h"
+#include "chat/input/SpeakerAttachGroup.h"
 #include "chat/input/TalkButton.h"
 #include "chat/input/ThumbnailWidget.h"
 #include "support/LogCapture.h"
 #include "support/desktop/RealPointer.h"
+#include "ui/controls/VolumeSliderPopup.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -310,6 +313,42 @@ TEST_F(InputFrame, HidingTheControlsKeepsThePictureHiddenUntilTheyReturn)
     frame->clearImage();
     frame->setControlsVisible(true);
     EXPECT_FALSE(frame->imageThumbnail()->isVisible());
+}
+
+TEST_F(InputFrame, TheVolumePopupStaysWhileThePointerIsOnTheSpeakerOrOnIt)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    auto* popup = frame->volumePopup();
+    auto* speaker = frame->speakerAttachGroup()->speakerButton();
+    RealPointer pointer;
+
+    pointer.moveTo(speaker->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(test::waitUntil([&] { return popup->isVisible(); }));
+    EXPECT_LT(popup->geometry().bottom(), speaker->mapToGlobal(QPoint(0, 0)).y());
+
+    pointer.dragTo(popup->geometry().center());
+    QTest::qWait(4 * ChatInputFrame::kVolumePollMs);
+    EXPECT_TRUE(popup->isVisible()) << "moving into the popup keeps it";
+
+    pointer.dragTo(speaker->mapToGlobal(QPoint(400, 60)));
+    EXPECT_TRUE(test::waitUntil([&] { return !popup->isVisible(); }));
+
+    pointer.moveTo(speaker->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(test::waitUntil([&] { return popup->isVisible(); }));
+    lumiaro::CallModeVolumeService::instance().setInCall(true);
+    EXPECT_FALSE(popup->isVisible()) << "a call starting hides it";
+    lumiaro::CallModeVolumeService::instance().setInCall(false);
+}
+
+TEST_F(InputFrame, AfterTheWindowSettlesTheCaretIsStillInView)
+{
+    start(QString(40, u'x').append(u'\n').repeated(30));
+    edit()->ensureCursorVisible();
+    frame->revealCursorSoon();
+    frame->resize(757, 110);
+    QTest::qWait(ChatInputFrame::kCursorRevealMs * 3);
+    EXPECT_TRUE(edit()->viewport()->rect().contains(edit()->cursorRect().center()));
 }
 
 }
