@@ -34,7 +34,9 @@ ChatRoom::ChatRoom()
     EXPECT_TRUE(eventually([&] { return signedIn.has_value(); }));
     EXPECT_TRUE(signedIn.value_or(false));
     mainWs = std::make_unique<NyoWebSocketClient>(
-        NyoWebSocketClient::Options{.mainConnect = true, .logTag = "MainWS"});
+        NyoWebSocketClient::Options{.mainConnect = true,
+                                    .logTag = "MainWS",
+                                    .timeouts = {.reconnect = std::chrono::milliseconds(200)}});
     room = std::make_unique<lumiaro::ChatRoomViewModel>(mainWs.get(), nullptr);
     QObject::connect(room.get(), &lumiaro::ChatRoomViewModel::replyRoundFinished,
                      [this] { ++finishedRounds; });

@@ -214,3 +214,28 @@ TEST_F(ChatRoom, GarbageAndStrangersOnTheSocketChangeNothing)
     ASSERT_TRUE(replyFinished());
     EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::Bot).size(), 1);
 }
+
+TEST_F(ChatRoom, AServerThatDiesMidReplyLeavesTheRoomReadyToTalkWhenItIsBack)
+{
+    setPace(1, 150);
+    openRoom();
+    say("聊聊游戏吧");
+    ASSERT_TRUE(eventually([&] {
+        return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
+    }));
+    server.kill();
+    ASSERT_TRUE(eventually([&] { return !mainWs->isConnected(); }));
+    EXPECT_FALSE(room->generating());
+    EXPECT_EQ(streamingBotRows(*room->messageModel()), 0);
+
+    server.start();
+    ASSERT_TRUE(eventually([&] { return mainWs->isConnected(); }));
+    setPace(4, 10);
+    say("我回来了，继续吧");
+    ASSERT_TRUE(replyFinished());
+    const auto frames = sentFrames();
+    ASSERT_FALSE(frames.isEmpty());
+    EXPECT_EQ(textOf(frames.back()), "我回来了，继续吧");
+    EXPECT_NE(frames.back().send_event(), common::SEND_EVENT_CANCEL);
+    EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::Bot).size(), 2);
+}

@@ -25,8 +25,9 @@ CHARS_PER_STEP = 2
 STEP_MS = 90
 # The character thinks a little before the first frame.
 FIRST_DELAY_MS = 400
-# Ids of this module's own, when the conversation is not being stored.
-LOCAL_IDS = itertools.count(90_000_000)
+# Ids of this module's own, when the conversation is not being stored; from the clock, so that
+# they stay unique across restarts.
+LOCAL_IDS = itertools.count(now_ms() * 1000)
 
 # Words in the user's message, and what the character answers to them.
 TOPICS = (
