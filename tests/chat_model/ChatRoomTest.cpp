@@ -57,8 +57,10 @@ void ChatRoom::openRoom()
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id(kAgentId);
     room->startChat(info);
+    // Until the newest page of history is in, its arrival would replace what is said.
     ASSERT_TRUE(eventually([&] {
         return mainWs->isConnected() && !room->roomInfo().chat_room_id().empty()
+               && log.count("条历史消息 (isInitial=1)") > 0
                && room->messageModel()->rowCount() == 0;
     }));
 }

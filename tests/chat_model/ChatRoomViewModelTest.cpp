@@ -229,7 +229,9 @@ TEST_F(ChatRoom, AServerThatDiesMidReplyLeavesTheRoomReadyToTalkWhenItIsBack)
     EXPECT_EQ(streamingBotRows(*room->messageModel()), 0);
 
     server.start();
-    ASSERT_TRUE(eventually([&] { return mainWs->isConnected(); }));
+    // The newest page of history replaces the rows once the socket is back.
+    ASSERT_TRUE(eventually([&] { return log.count("条历史消息 (isInitial=1)") == 2; }));
+    EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::User), QStringList{"聊聊游戏吧"});
     setPace(4, 10);
     say("我回来了，继续吧");
     ASSERT_TRUE(replyFinished());
@@ -237,5 +239,34 @@ TEST_F(ChatRoom, AServerThatDiesMidReplyLeavesTheRoomReadyToTalkWhenItIsBack)
     ASSERT_FALSE(frames.isEmpty());
     EXPECT_EQ(textOf(frames.back()), "我回来了，继续吧");
     EXPECT_NE(frames.back().send_event(), common::SEND_EVENT_CANCEL);
-    EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::Bot).size(), 2);
+    EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::User),
+              (QStringList{"聊聊游戏吧", "我回来了，继续吧"}));
+    EXPECT_FALSE(textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty());
+}
+
+TEST_F(ChatRoom, WhatWasSaidIsThereAfterTheProgramAndTheServerRestart)
+{
+    setPace(4, 10);
+    openRoom();
+    say("你好");
+    ASSERT_TRUE(replyFinished());
+    const QStringList replies = textsOf(*room->messageModel(), ChatMessageSender::Bot);
+
+    room.reset();
+    mainWs.reset();
+    server.kill();
+    server.start();
+    mainWs = std::make_unique<NyoWebSocketClient>(
+        NyoWebSocketClient::Options{.mainConnect = true, .logTag = "MainWS"});
+    room = std::make_unique<lumiaro::ChatRoomViewModel>(mainWs.get(), nullptr);
+    nexo::qz::common::ChatRoomInfo info;
+    info.set_agent_id(kAgentId);
+    room->startChat(info);
+    ASSERT_TRUE(eventually([&] { return log.count("条历史消息 (isInitial=1)") == 2; }));
+
+    const auto* model = room->messageModel();
+    EXPECT_EQ(textsOf(*model, ChatMessageSender::User), QStringList{"你好"});
+    EXPECT_EQ(textsOf(*model, ChatMessageSender::Bot), replies);
+    ASSERT_GE(model->rowCount(), 3);
+    EXPECT_EQ(model->messageAt(0).sender, ChatMessageSender::TimeDivider);
 }

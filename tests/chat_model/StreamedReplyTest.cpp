@@ -51,8 +51,19 @@ protected:
         return rsp;
     }
 
-    const ChatMessage& row(int index) const { return room.messageModel()->messageAt(index); }
-    int rows() const { return room.messageModel()->rowCount(); }
+    /// The rows of messages and notices; the time dividers between them are left out.
+    QList<ChatMessage> messages() const
+    {
+        QList<ChatMessage> found;
+        const auto* model = room.messageModel();
+        for (int index = 0; index < model->rowCount(); ++index) {
+            if (model->messageAt(index).sender != ChatMessageSender::TimeDivider)
+                found.append(model->messageAt(index));
+        }
+        return found;
+    }
+    ChatMessage row(int index) const { return messages().value(index); }
+    int rows() const { return int(messages().size()); }
 
     testing_support::LogCapture log;
     ChatRoomViewModel room{nullptr, nullptr};
