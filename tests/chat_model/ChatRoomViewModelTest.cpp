@@ -270,3 +270,25 @@ TEST_F(ChatRoom, WhatWasSaidIsThereAfterTheProgramAndTheServerRestart)
     ASSERT_GE(model->rowCount(), 3);
     EXPECT_EQ(model->messageAt(0).sender, ChatMessageSender::TimeDivider);
 }
+
+TEST_F(ChatRoom, AReplyThatFailsModerationLeavesTheListAndDoesNotReturn)
+{
+    setPace(4, 10);
+    openRoom();
+    QSignalSpy failed(room.get(), &ChatRoomViewModel::auditFailed);
+    QSignalSpy states(room.get(), &ChatRoomViewModel::auditStateChanged);
+    say("发一张图片吧 安审-101");
+    ASSERT_TRUE(replyFinished());
+    EXPECT_TRUE(textsOf(*room->messageModel(), ChatMessageSender::Bot).isEmpty());
+    EXPECT_EQ(failed.size(), 1);
+    ASSERT_EQ(states.size(), 2);
+    EXPECT_EQ(states[0][0].value<ChatRoomViewModel::AuditState>(), ChatRoomViewModel::Failed);
+    EXPECT_EQ(states[1][0].value<ChatRoomViewModel::AuditState>(), ChatRoomViewModel::Normal);
+
+    say("再发一张图片");
+    ASSERT_TRUE(replyFinished(2));
+    int pictures = 0;
+    for (int row = 0; row < room->messageModel()->rowCount(); ++row)
+        pictures += room->messageModel()->messageAt(row).msgType == common::MSG_TYPE_IMAGE;
+    EXPECT_EQ(pictures, 1);
+}

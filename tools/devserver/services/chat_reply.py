@@ -7,7 +7,6 @@ by default; `chat_reply_pace` changes it for tests.
 """
 
 import asyncio
-import itertools
 import logging
 
 import e_common_pb2 as common
@@ -17,6 +16,8 @@ from e_chat_pb2 import SendMessageRsp
 from ..protocol import now_ms
 from ..sockets import Kind
 from .agents import character_of_room
+from .chat_history import new_id, record_message
+from .chat_media import keyword_reply
 
 log = logging.getLogger(__name__)
 
@@ -25,9 +26,6 @@ CHARS_PER_STEP = 2
 STEP_MS = 90
 # The character thinks a little before the first frame.
 FIRST_DELAY_MS = 400
-# Ids of this module's own, when the conversation is not being stored; from the clock, so that
-# they stay unique across restarts.
-LOCAL_IDS = itertools.count(now_ms() * 1000)
 
 # Words in the user's message, and what the character answers to them.
 TOPICS = (
@@ -100,21 +98,14 @@ class Replies:
         self._server = server
         self.pace = Pace()
 
-    # What other chat services offer, when they are installed.
-
     def _new_id(self):
-        history = getattr(self._server, "chat_history", None)
-        return history.new_id() if history else next(LOCAL_IDS)
+        return new_id(self._server)
 
     def _record(self, user_id, message):
-        history = getattr(self._server, "chat_history", None)
-        return history.record(user_id, message) if history else message
+        return record_message(self._server, user_id, message)
 
     def _keyword_reply(self, text):
-        media = getattr(self._server, "chat_media", None)
-        if media is None:
-            return [], 0
-        extra = media.keyword_reply(text)
+        extra = keyword_reply(self._server, text)
         return list(extra.elements), extra.ret_code
 
     # The stream.
