@@ -17,6 +17,8 @@
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 
+#include <utility>
+
 namespace lumiaro {
 
 namespace {
@@ -68,7 +70,17 @@ ChatRoomViewModel::ChatRoomViewModel(NyoWebSocketClient* mainWs, QObject* parent
     connectMainWs();
 }
 
-ChatRoomViewModel::~ChatRoomViewModel() = default;
+ChatRoomViewModel::~ChatRoomViewModel()
+{
+    // The calls in flight go first, so that no answer reaches a collaborator being taken down;
+    // then the collaborators, while the room they ask things of is still whole.
+    delete std::exchange(m_pbRequest, nullptr);
+    delete std::exchange(m_actions, nullptr);
+    delete std::exchange(m_pushes, nullptr);
+    delete std::exchange(m_round, nullptr);
+    delete std::exchange(m_converter, nullptr);
+    delete std::exchange(m_history, nullptr);
+}
 
 void ChatRoomViewModel::connectCollaborators()
 {
