@@ -292,3 +292,33 @@ TEST_F(ChatRoom, AReplyThatFailsModerationLeavesTheListAndDoesNotReturn)
         pictures += room->messageModel()->messageAt(row).msgType == common::MSG_TYPE_IMAGE;
     EXPECT_EQ(pictures, 1);
 }
+
+TEST_F(ChatRoom, WhatIsSaidBeforeTheNewestPageLandsStaysOnceBelowIt)
+{
+    setPace(1, 120);
+    server.fault("GetChatHistory", {.hold = true});
+    nexo::qz::common::ChatRoomInfo info;
+    info.set_agent_id(kAgentId);
+    room->startChat(info);
+    ASSERT_TRUE(eventually(
+        [&] { return mainWs->isConnected() && !room->roomInfo().chat_room_id().empty(); }));
+
+    say("你好");
+    ASSERT_TRUE(eventually([&] {
+        return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
+    }));
+    // The page is answered now: it holds what was said, but not the reply still streaming.
+    server.release("GetChatHistory");
+    ASSERT_TRUE(eventually([&] { return log.count("条历史消息 (isInitial=1)") > 0; }));
+    const auto* model = room->messageModel();
+    EXPECT_EQ(textsOf(*model, ChatMessageSender::User), QStringList{"你好"});
+    EXPECT_EQ(textsOf(*model, ChatMessageSender::Bot).size(), 1);
+
+    setPace(8, 10);
+    ASSERT_TRUE(replyFinished());
+    EXPECT_EQ(textsOf(*model, ChatMessageSender::User), QStringList{"你好"});
+    const QStringList replies = textsOf(*model, ChatMessageSender::Bot);
+    ASSERT_EQ(replies.size(), 1);
+    EXPECT_FALSE(replies[0].isEmpty());
+    EXPECT_TRUE(textsOf(*model, ChatMessageSender::System).isEmpty());
+}

@@ -9,6 +9,10 @@
 #include "proto/e_proxy.pb.h"
 
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace lumiaro {
 
@@ -143,10 +147,16 @@ ChatHistoryPager::rowsOfPage(const nexo::qz::e_proxy::GetChatHistoryRsp& page) c
 void ChatHistoryPager::applyPage(const QList<ChatMessage>& rows, bool isInitial)
 {
     if (isInitial) {
+        // What was said while the page was on its way is not in it yet: it stays below the page.
+        QList<ChatMessage> current;
+        current.reserve(m_model.rowCount());
+        for (int row = 0; row < m_model.rowCount(); ++row)
+            current.append(m_model.messageAt(row));
+        const QList<ChatMessage> rowsWithLive = rows + rowsNewerThanPage(current, rows);
         m_model.clear();
         m_lastDividerTime = 0;
         m_room.removeSystemMessages();
-        m_model.resetMessages(withTimeDividers(rows, m_lastDividerTime));
+        m_model.resetMessages(withTimeDividers(rowsWithLive, m_lastDividerTime));
         return;
     }
     qint64 pageDividerTime = 0;
@@ -167,6 +177,69 @@ QList<ChatMessage> ChatHistoryPager::withTimeDividers(const QList<ChatMessage>& 
         result.append(row);
     }
     return result;
+}
+
+namespace {
+
+bool sameContent(const ChatMessage& a, const ChatMessage& b)
+{
+    if (a.msgType != b.msgType)
+        return false;
+    switch (a.msgType) {
+    case common::MSG_TYPE_TEXT:
+        return a.text.text() == b.text.text();
+    case common::MSG_TYPE_IMAGE:
+        return a.image.image_url() == b.image.image_url();
+    default:
+        return a.emoticon.SerializeAsString() == b.emoticon.SerializeAsString()
+               && a.link.SerializeAsString() == b.link.SerializeAsString()
+               && a.video.SerializeAsString() == b.video.SerializeAsString();
+    }
+}
+
+} // namespace
+
+QList<ChatMessage> ChatHistoryPager::rowsNewerThanPage(const QList<ChatMessage>& current,
+                                                       const QList<ChatMessage>& page)
+{
+    qint64 newest = 0;
+    QSet<qint64> held;
+    for (const ChatMessage& row : page) {
+        newest = std::max(newest, row.sendTime);
+        if (row.elementMsgId != 0)
+            held.insert(row.elementMsgId);
+    }
+    // Each stored message of the user stands for at most one row sent here.
+    QList<bool> storedSendTaken(page.size(), false);
+    const auto storedCopyOf = [&](const ChatMessage& sent) {
+        for (int i = 0; i < page.size(); ++i) {
+            const ChatMessage& stored = page.at(i);
+            if (!storedSendTaken.at(i) && stored.sender == ChatMessageSender::User
+                && std::abs(stored.sendTime - sent.sendTime) <= kSameSendWindowMs
+                && sameContent(stored, sent)) {
+                storedSendTaken[i] = true;
+                return true;
+            }
+        }
+        return false;
+    };
+
+    // What the user sent from here, and replies still streaming. A finished row that the page
+    // lacks was lost on the server's side, and the page shows it so.
+    QList<ChatMessage> live;
+    for (const ChatMessage& row : current) {
+        const bool sentHere = row.sender == ChatMessageSender::User && row.elementMsgId == 0;
+        const bool streamingReply = row.sender == ChatMessageSender::Bot && row.streaming;
+        if (!sentHere && !streamingReply)
+            continue;
+        if (sentHere ? storedCopyOf(row) : held.contains(row.elementMsgId))
+            continue;
+        // A sent row carries this machine's clock, the page the server's.
+        const qint64 since = sentHere ? newest - kSameSendWindowMs : newest;
+        if (row.sendTime >= since)
+            live.append(row);
+    }
+    return live;
 }
 
 void ChatHistoryPager::insertTimeDividerIfNeeded(qint64 timeMs)

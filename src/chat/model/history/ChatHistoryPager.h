@@ -49,6 +49,8 @@ public:
     /// A message that follows the last divider by more than this gets a divider of its own.
     static constexpr qint64 kDividerGapMs = 299999;
     static constexpr int kPageSize = 100;
+    /// How far apart the local and the stored time of one message the user sent may lie.
+    static constexpr qint64 kSameSendWindowMs = 60000;
 
     /// `room` and `model` outlive the pager; `request` is its owner's, and may be null.
     ChatHistoryPager(Room& room, MessageListModel& model, NyoPbRequest* request,
@@ -67,6 +69,12 @@ public:
     /// moved to the newest divider inserted.
     static QList<ChatMessage> withTimeDividers(const QList<ChatMessage>& rows,
                                                qint64& lastDividerTime);
+    /// The rows of `current` that the newest page `page` does not hold yet: what the user sent
+    /// and the replies still streaming while the page was on its way. A row the user sent counts
+    /// as held when the page has a message of the user with the same content from about the same
+    /// time.
+    static QList<ChatMessage> rowsNewerThanPage(const QList<ChatMessage>& current,
+                                                const QList<ChatMessage>& page);
 
     qint64 cursor() const { return m_historyCursor; }
     State state() const { return m_historyState; }
