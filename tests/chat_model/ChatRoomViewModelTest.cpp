@@ -322,3 +322,23 @@ TEST_F(ChatRoom, WhatIsSaidBeforeTheNewestPageLandsStaysOnceBelowIt)
     EXPECT_FALSE(replies[0].isEmpty());
     EXPECT_TRUE(textsOf(*model, ChatMessageSender::System).isEmpty());
 }
+
+TEST_F(ChatRoom, AStreamingRowWithoutAnElementIdStopsInPlaceWhenTheSocketDrops)
+{
+    openRoom();
+    nexo::qz::e_chat_server::SendMessageRsp rsp;
+    rsp.set_msg_event(common::MSG_EVENT_TXT_GENERATING);
+    rsp.set_req_id(room->reqId().toStdString());
+    rsp.mutable_msg_info()->set_chat_room_id(room->roomInfo().chat_room_id());
+    rsp.mutable_msg_info()->set_sender_id(kAgentId);
+    auto* element = rsp.mutable_msg_info()->mutable_msg_detail()->add_msg_elements();
+    element->set_msg_type(common::MSG_TYPE_TEXT);
+    element->mutable_text()->set_text("说到一半");
+    room->handleSendMessageRsp(rsp, 1);
+    ASSERT_EQ(streamingBotRows(*room->messageModel()), 1);
+
+    server.kill();
+    ASSERT_TRUE(eventually([&] { return !mainWs->isConnected(); }));
+    EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::Bot), QStringList{"说到一半"});
+    EXPECT_EQ(streamingBotRows(*room->messageModel()), 0);
+}

@@ -93,7 +93,12 @@ void ReplyRound::stopStreamingRows()
             && !QString::fromStdString(message.text.text()).trimmed().isEmpty()) {
             ChatMessage stopped = message;
             stopped.streaming = false;
-            m_model->upsertMessage(stopped);
+            // A row without an element id would be appended again by an upsert.
+            if (stopped.elementMsgId == 0)
+                m_model->setData(m_model->index(row), QVariant::fromValue(stopped),
+                                 ChatMessageRole);
+            else
+                m_model->upsertMessage(stopped);
         }
     }
 }
