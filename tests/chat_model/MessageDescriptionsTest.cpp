@@ -1,4 +1,7 @@
 #include "chat/model/MessageDescriptions.h"
+#include "ui/cache/BubblePixmapCache.h"
+
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,13 @@ TEST(MessageDescriptions, ChatRowsNameTheirSender)
     lumiaro::setLoadedImageProbe({});
     EXPECT_NE(lumiaro::describeChatMessage(picture).find("loadStatus=NotLoaded"),
               std::string::npos);
+    // Without a probe the bubbles' own picture cache answers.
+    QPixmap pixels(4, 4);
+    pixels.fill(Qt::red);
+    BubblePixmapCache::instance().insert("https://p", pixels, pixels);
+    EXPECT_NE(lumiaro::describeChatMessage(picture).find("loadStatus=Loaded"), std::string::npos);
+    picture.imageLoadFailed = true;
+    EXPECT_NE(lumiaro::describeChatMessage(picture).find("loadStatus=Failed"), std::string::npos);
 }
 
 TEST(MessageDescriptions, ARoomShowsItsBackgroundsOnlyWhenSet)

@@ -1,5 +1,7 @@
 #include "chat/model/MessageDescriptions.h"
 
+#include "ui/cache/BubblePixmapCache.h"
+
 #include <array>
 #include <mutex>
 
@@ -62,7 +64,9 @@ LoadedImageProbe& probe()
 bool imageLoaded(const std::string& url)
 {
     std::lock_guard lock(probeMutex());
-    return probe() && probe()(url);
+    if (probe())
+        return probe()(url);
+    return BubblePixmapCache::instance().contains(QString::fromStdString(url));
 }
 
 std::string textBody(const common::TextMsgContent& text)

@@ -30,8 +30,8 @@ void appendTruncated(std::string& out, const std::string& value, std::size_t lim
 /// Appends the review and generation state of a picture.
 void appendImageGenInfo(std::string& out, const nexo::qz::common::ImageMsgContent& image);
 
-/// Answers whether the bubbles hold a decoded picture for an address; asked under the cache's
-/// own lock. The view layer installs it; without one every picture reads as not loaded.
+/// Answers whether the bubbles hold a decoded picture for an address. Without one the bubbles'
+/// picture cache is asked, under its own lock.
 using LoadedImageProbe = std::function<bool(const std::string& imageUrl)>;
 void setLoadedImageProbe(LoadedImageProbe probe);
 
