@@ -199,6 +199,13 @@ TEST(MessageListModel, RolesAndIndexesOutsideTheListGiveNothing)
             .imageLoadFailed);
 }
 
+TEST(MessageListModel, RowsAreKnownToTheMetaTypesByTheirShortNames)
+{
+    MessageListModel model;
+    EXPECT_EQ(QMetaType::fromName("ChatMessage"), QMetaType::fromType<ChatMessage>());
+    EXPECT_EQ(QMetaType::fromName("QList<ChatMessage>"), QMetaType::fromType<QList<ChatMessage>>());
+}
+
 TEST(MessageListModel, ClearEmptiesRowsAndIndex)
 {
     MessageListModel model;

@@ -31,6 +31,9 @@ private:
 MessageListModel::MessageListModel(QObject* parent)
     : QAbstractListModel(parent)
 {
+    // Known by these names too, so that rows travel through queued signals named in text.
+    qRegisterMetaType<ChatMessage>("ChatMessage");
+    qRegisterMetaType<QList<ChatMessage>>("QList<ChatMessage>");
 }
 
 int MessageListModel::rowCount(const QModelIndex& parent) const
