@@ -173,10 +173,17 @@ void ChatRoomViewModel::startChat(const ChatRoomInfo& info)
         writeLog(LogWarning, kTag, "startChat: pbRequest 不可用");
         return;
     }
+    const QPointer<ChatRoomViewModel> self(this);
     m_pbRequest->createChat(
         info.agent_id(),
-        [this](const nexo::qz::e_connect_server::Reply& reply) { onCreateChatReply(reply); },
-        [this](int, const QString& message) { onCreateChatFailed(message); });
+        [self](const nexo::qz::e_connect_server::Reply& reply) {
+            if (self)
+                self->onCreateChatReply(reply);
+        },
+        [self](int, const QString& message) {
+            if (self)
+                self->onCreateChatFailed(message);
+        });
 }
 
 void ChatRoomViewModel::onCreateChatFailed(const QString& message)
