@@ -218,3 +218,39 @@ TEST_F(StreamedReply, TheFifthRoundOffersTheFriendGuide)
     ASSERT_EQ(guide.size(), 1);
     EXPECT_EQ(guide[0][0].toString(), "A1");
 }
+
+TEST_F(StreamedReply, RecognisedSpeechGrowsTheUsersRowAndSkipsSilence)
+{
+    QSignalSpy floatText(&room, &ChatRoomViewModel::floatTextUpdated);
+    const auto speech = [&](std::initializer_list<std::pair<qint64, std::string>> texts) {
+        Rsp rsp = response(10);
+        auto* detail = rsp.mutable_msg_info()->mutable_msg_detail();
+        detail->mutable_stream_msg_element()->set_msg_type(common::MSG_TYPE_AUDIO_STREAM_TEXT);
+        for (const auto& [id, text] : texts) {
+            auto* element = detail->add_msg_elements();
+            element->set_msg_type(common::MSG_TYPE_AUDIO_STREAM_TEXT);
+            element->set_element_msg_id(id);
+            element->mutable_text()->set_text(text);
+        }
+        return rsp;
+    };
+    room.handleSendMessageRsp(speech({{21, "  "}}), kChatPush);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(floatText.size(), 0);
+    EXPECT_EQ(log.count("流式语音识别文本为空(elementMsgId=21)"), 1);
+
+    room.handleSendMessageRsp(speech({{21, " 我想"}}), kChatPush);
+    room.handleSendMessageRsp(speech({{21, "我想听歌 "}}), kChatPush);
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(row(0).sender, ChatMessageSender::User);
+    EXPECT_EQ(row(0).msgType, common::MSG_TYPE_TEXT);
+    EXPECT_EQ(row(0).text.text(), "我想听歌");
+    EXPECT_EQ(row(0).reqId, room.reqId());
+    ASSERT_EQ(floatText.size(), 2);
+    EXPECT_EQ(floatText[1][0].value<common::TextMsgContent>().text(), "我想听歌");
+    EXPECT_FALSE(floatText[1][1].toBool());
+
+    // In a voice-only round the speech is left to the call.
+    room.handleSendMessageRsp(speech({{22, "还有"}}), kInteractivePush);
+    EXPECT_EQ(rows(), 1);
+}
