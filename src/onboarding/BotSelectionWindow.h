@@ -47,6 +47,11 @@ public:
     enum class Mount { OnlyPage, OverPage };
 
     explicit BotSelectionWindow(QWidget* parent = nullptr, Mount mount = Mount::OnlyPage);
+    /// The order in which the host window makes its pages.
+    BotSelectionWindow(Mount mount, QWidget* parent)
+        : BotSelectionWindow(parent, mount)
+    {
+    }
     ~BotSelectionWindow() override;
 
     bool isOneShot() const override { return true; }
