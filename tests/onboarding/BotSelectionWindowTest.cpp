@@ -38,6 +38,18 @@ TEST_F(SelectionWindow, ShowsFourOfTheServersCharactersAndKeepsThemAll)
         (std::filesystem::path(QDir::tempPath().toStdString()) / "selection.png").string()));
 }
 
+TEST_F(SelectionWindow, EveryCardShowsItsCharactersPictures)
+{
+    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    ASSERT_TRUE(waitUntil([&] { return window->cards().size() == 4; }));
+    const bool arrived = waitUntil([&] {
+        return std::ranges::all_of(window->cards(), [](auto* card) { return card->hasPictures(); });
+    });
+    for (BotSelectionCard* card : window->cards())
+        EXPECT_TRUE(card->hasPictures()) << card->backgroundSource().toStdString();
+    EXPECT_TRUE(arrived);
+}
+
 TEST_F(SelectionWindow, PickingTheCurrentCharacterOpensItAfterSignInAndGoesBackOtherwise)
 {
     UserConfig::setCurrentAgentId(kLin);
