@@ -161,7 +161,8 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         QString::fromLatin1(AgentMaterialKeys::HomePagePic));
     MainWindow* host = m_hostWindow;
     m_chatPage =
-        host->mountPage<RoomFramePage>(MainWindow::Mount::WithoutBack, agentId, background);
+        host->mountPage<RoomFramePage>(MainWindow::Mount::WithoutBack, agentId,
+                                       QString::fromStdString(room.chat_room_id()), background);
     m_chatAgentId = agentId;
     writeLog(LogInfo, "MainWindow", "chatPage switched, new chatPage=%p",
              static_cast<void*>(m_chatPage.data()));

@@ -1,7 +1,9 @@
 #include "mainwindow/MainWindow.h"
 
 #include "core/config/QvstConfig.h"
+#include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
+#include "mainwindow/DebugBadgeWidget.h"
 #include "mainwindow/HostPlacement.h"
 #include "mainwindow/PageTracker.h"
 #include "ui/page/BaseWidget.h"
@@ -46,6 +48,9 @@ MainWindow::MainWindow()
 
     placeOnScreen();
     connect(this, &WindowBase::geometrySettled, this, &MainWindow::rememberWindowSize);
+    if (EnvironmentManager::current() != EnvironmentManager::Environment::Production
+        && !findChild<DebugBadgeWidget*>())
+        new DebugBadgeWidget(this);
 }
 
 void MainWindow::loadEmptyStackBackground()

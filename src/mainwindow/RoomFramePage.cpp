@@ -1,6 +1,8 @@
 #include "mainwindow/RoomFramePage.h"
 
 #include "mainwindow/PageBackgroundWidget.h"
+#include "net/TimingReport.h"
+#include "proto/push_common.pb.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
 
@@ -13,7 +15,8 @@ constexpr int kWindowButtonsTop = 13;
 
 }
 
-RoomFramePage::RoomFramePage(const QString& agentId, const QString& background, QWidget* parent)
+RoomFramePage::RoomFramePage(const QString& agentId, const QString& roomId,
+                             const QString& background, QWidget* parent)
     : BaseWidget(parent)
     , m_agentId(agentId)
     , m_background(new PageBackgroundWidget(this))
@@ -29,6 +32,7 @@ RoomFramePage::RoomFramePage(const QString& agentId, const QString& background, 
     connect(m_windowButtons, &WindowControlWidget::closeRequested, this,
             [this] { handleCloseButton(); });
     layoutWindowButtons();
+    TimingReport::report(agentId, roomId, nexo::qz::common::REPORT_SCENE_APP_START, {});
 }
 
 ReportParams RoomFramePage::extraParams() const

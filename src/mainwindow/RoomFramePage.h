@@ -14,7 +14,9 @@ class RoomFramePage : public BaseWidget {
     Q_OBJECT
 public:
     /// `background` is a web address, a file or a resource; empty for the built-in picture.
-    RoomFramePage(const QString& agentId, const QString& background, QWidget* parent = nullptr);
+    /// Tells the server that the user's session in the room began.
+    RoomFramePage(const QString& agentId, const QString& roomId, const QString& background,
+                  QWidget* parent = nullptr);
 
     PageId pageId() const override { return PageId::BotChatPage; }
     ReportParams extraParams() const override;

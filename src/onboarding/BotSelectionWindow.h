@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class BotFiltrateWidget;
 class BotSelectionCard;
 class LoadStateWidget;
 class NyoPbRequest;
@@ -59,6 +60,7 @@ public:
     void onHostWindowStateChanged() override;
 
     const QList<BotSelectionCard*>& cards() const { return m_cards; }
+    BotFiltrateWidget* filter() const { return m_filter; }
 
 signals:
     void botSelected(QString agentId);
@@ -119,6 +121,7 @@ private:
     QPixmap m_background;
     QPixmap m_scaledBackground;
     LoadStateWidget* m_loadState;
+    BotFiltrateWidget* m_filter = nullptr;
     QLabel* m_bottom;
     QPixmap m_bottomSource;
     QPixmap m_bottomScaled;

@@ -412,6 +412,11 @@ TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
     EXPECT_FALSE(room->agentId().isEmpty());
     EXPECT_EQ(MainWindowManager::instance().chatPage(), room);
     EXPECT_EQ(server.record("CreateChat").size(), 1);
+    const auto timing =
+        server.waitFor("TimingReport").last().as<nexo::qz::e_proxy::TimingReportReq>();
+    EXPECT_EQ(timing.scene(), common::REPORT_SCENE_APP_START);
+    EXPECT_EQ(QString::fromStdString(timing.agent_id()), room->agentId());
+    EXPECT_FALSE(timing.room_id().empty());
     screenshot("room.png");
 
     MainWindowManager::instance().shutdown();

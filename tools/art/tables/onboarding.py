@@ -118,6 +118,14 @@ PICTURES = [
     ("tutorial_bottom_tip1.png",         (873, 84),    title,         dict(fill="white", size=34, align="center"),         "点击左右两侧，认识你的专属伙伴"),
     ("tutorial_icon_bot.png",            (249, 249),   mascot,        dict()),
     ("tutorial_skip.png",                (70, 38),     text_line,     dict(caption="跳过", size=16)),
+    # The gender strip of the character selection.
+    ("filtrate_icon.png",                (28, 28),     icon,          dict(glyph="filter_alt", colour=P.WHITE, scale=0.9)),
+    ("filtrate_famale.png",              (68, 42),     button,        dict(tone="glass", radius=P.RADIUS, size=17),         "女生"),
+    ("filtrate_famale_hover.png",        (68, 42),     button,        dict(tone="glass", state="hover", radius=P.RADIUS, size=17), "女生"),
+    ("filtrate_famale_selected.png",     (68, 42),     button,        dict(tone="rose", radius=P.RADIUS, size=17),          "女生"),
+    ("filtrate_male.png",                (68, 42),     button,        dict(tone="glass", radius=P.RADIUS, size=17),         "男生"),
+    ("filtrate_male_hover.png",          (68, 42),     button,        dict(tone="glass", state="hover", radius=P.RADIUS, size=17), "男生"),
+    ("filtrate_male_selected.png",       (68, 42),     button,        dict(tone="brand", radius=P.RADIUS, size=17),         "男生"),
 ]
 
 
