@@ -65,13 +65,14 @@ def card(bg):
 
 
 def standing(hair, bg, accessory):
-    """The tall figure on the selection card: the portrait over a glowing stand."""
+    """The figure on the selection card: the portrait over a glowing stand, high enough that
+    the card's buttons below it stay clear."""
     c = canvas((234, 558))
-    c.fill(c.ellipse(117, 470, 100, 26), with_alpha(P.WHITE, 60))
-    c.glow(c.ellipse(117, 470, 80, 18), 12, with_alpha(P.GOLD, 160))
+    c.fill(c.ellipse(117, 246, 96, 22), with_alpha(P.WHITE, 60))
+    c.glow(c.ellipse(117, 246, 76, 14), 12, with_alpha(P.GOLD, 160))
     figure = canvas((224, 224))
     portrait(figure, hair=hair, bg=bg, accessory=accessory)
-    c.paste(figure, 5, 210)
+    c.paste(figure, 5, 8)
     return c.image()
 
 
