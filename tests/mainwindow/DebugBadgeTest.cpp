@@ -22,6 +22,8 @@ TEST(DebugBadge, FollowsTheHostsCornerAndShowsOnlyWithIt)
     EXPECT_EQ(badge->pos(), host.mapToGlobal(QPoint(1280 - side, 720 - side)));
     EXPECT_FALSE(badge->mask().contains(QPoint(2, 2))) << "the upper-left half lets clicks by";
     EXPECT_TRUE(badge->mask().contains(QPoint(side - 3, side - 3)));
+    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty())
+        badge->grab().scaled(side * 4, side * 4).save(QString::fromUtf8(folder) + "/badge.png");
 
     host.showMinimized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !badge->isVisible(); }));
