@@ -49,8 +49,10 @@ def room(hair, bg, kind, accessory):
     c = canvas((1920, 1080))
     scene(c, kind=kind, seed=sum(map(ord, hair)))
     figure = canvas((620, 620))
-    portrait(figure, hair=hair, bg=bg, accessory=accessory)
+    portrait(figure, hair=hair, bg=bg, accessory=accessory, ring=False)
     c.paste(figure, 1180, 260)
+    # The rim is drawn here: at this size it would reach past the figure's own canvas.
+    c.fill(c.ring(1490, 570, 304, 12), (255, 255, 255, 230))
     return c.image()
 
 
