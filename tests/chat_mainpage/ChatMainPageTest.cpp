@@ -15,6 +15,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -158,4 +159,33 @@ TEST(ChatMainPageScreens, AConversationAtTheDesignSize)
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QDir(screenshotFolder()).filePath("chat_page_1920x1080.png")));
     EXPECT_TRUE(f.page->isAtBottom());
+}
+
+TEST(ChatMainPageList, AReplyStreamingIntoTheRealListStaysInSight)
+{
+    PageFixture f;
+    lumiaro::MessageListModel* messages = f.page->viewModel()->messageModel();
+    for (int i = 1; i <= 40; ++i)
+        messages->upsertMessage(TestMessages::text(i, QString("第 %1 条回复").arg(i)));
+    QTest::qWait(100);
+    QScrollBar* bar = f.page->messageList()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    ASSERT_FALSE(f.page->isAtBottom());
+
+    // The reply's row comes without text, then its text grows in place.
+    messages->upsertMessage(TestMessages::text(500, {}));
+    QString text;
+    for (const char* piece : {"好呀，", "我们先看看", "你最喜欢的英雄吧！"}) {
+        text += QString::fromUtf8(piece);
+        messages->upsertMessage(TestMessages::text(500, text));
+        QTest::qWait(20);
+    }
+    QTest::qWait(100);
+    EXPECT_TRUE(f.page->isAtBottom());
+    const QAbstractItemModel* shown = f.page->messageList()->model();
+    const QModelIndex last = shown->index(shown->rowCount() - 1, 0);
+    EXPECT_EQ(last.data(lumiaro::ElementMsgIdRole).toLongLong(), 500);
+    EXPECT_TRUE(f.page->messageList()->viewport()->rect().intersects(
+        f.page->messageList()->visualRect(last)));
 }

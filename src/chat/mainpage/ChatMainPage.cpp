@@ -8,6 +8,7 @@
 #include "chat/bubbles/VideoBubbleRenderer.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/input/ChatInputFrame.h"
+#include "chat/input/feedback/FeedbackDialog.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatTopBar.h"
@@ -319,6 +320,15 @@ void ChatMainPage::setupMessageList()
     });
 
     m_menu = new chatpage::MessageMenuController(this, view, m_delegate, m_messageModel, nullptr);
+    m_menu->setFeedbackDialogOpener([](QWidget* parent, auto submit) {
+        auto* dialog = new FeedbackDialog(parent, {}, {});
+        QObject::connect(
+            dialog, &FeedbackDialog::feedbackSubmitted, parent,
+            [submit = std::move(submit)](const QStringList& reasons, const QString& comment) {
+                submit(reasons, comment);
+            });
+        dialog->show();
+    });
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, m_menu,
             [this](QPoint pos) { m_menu->showAt(pos); });
