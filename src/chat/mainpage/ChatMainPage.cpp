@@ -21,6 +21,7 @@
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
 #include "core/log/Log.h"
+#include "core/log/LogMaintenance.h"
 #include "login/MainWindowManager.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindow.h"
@@ -174,6 +175,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, QWidg
 
 ChatMainPage::~ChatMainPage()
 {
+    triggerLogUpload(QStringLiteral("ChatMainPage 析构"));
     if (m_viewModel)
         disconnect(m_viewModel, nullptr, this, nullptr);
     if (m_messageModel)
@@ -507,6 +509,27 @@ void ChatMainPage::onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInf
                  "initProcessMonitor: host window is not MainWindow, process monitor not started");
     }
     AgentInfoManager::instance().fetchAndUpdate(QString::fromStdString(roomInfo.agent_id()));
+}
+
+bool ChatMainPage::event(QEvent* event)
+{
+    const QWidget* top = window();
+    switch (event->type()) {
+    case QEvent::Hide:
+        if (!top || !top->isVisible())
+            triggerLogUpload(QStringLiteral("ChatMainPage 隐藏"));
+        break;
+    case QEvent::Close:
+        triggerLogUpload(QStringLiteral("ChatMainPage 关闭"));
+        break;
+    case QEvent::WindowStateChange:
+        if (isMinimized())
+            triggerLogUpload(QStringLiteral("ChatMainPage 最小化"));
+        break;
+    default:
+        break;
+    }
+    return BaseWidget::event(event);
 }
 
 bool ChatMainPage::eventFilter(QObject* watched, QEvent* event)

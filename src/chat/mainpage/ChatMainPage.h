@@ -85,6 +85,7 @@ public slots:
     void onViewModelFeedbackRolledBack(qlonglong elementMsgId, int oldRating);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
