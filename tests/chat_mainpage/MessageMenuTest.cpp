@@ -28,9 +28,9 @@ struct Room : MessageActionTarget {
         toggled.append({elementMsgId, action});
         return true;
     }
-    void submitFeedbackDetail(int row, const QStringList&, const QString&) override
+    void submitFeedbackDetail(qint64 elementMsgId, const QStringList&, const QString&) override
     {
-        submittedRows.append(row);
+        submitted.append(elementMsgId);
     }
     void deleteMessageAtRow(int row, std::function<void()> onSuccess,
                             std::function<void(int, QString)>) override
@@ -40,7 +40,7 @@ struct Room : MessageActionTarget {
     }
 
     QList<std::pair<qint64, MenuAction>> toggled;
-    QList<int> submittedRows;
+    QList<qint64> submitted;
     QList<int> deletedRows;
 };
 
@@ -197,7 +197,7 @@ TEST(ChatMessageMenu, DislikeAsksForReasonsOnceAndOnlyWhenNotYetDisliked)
     // The reasons go to the same message even after rows moved.
     f.messages.prependMessages({TestMessages::text(1, "更早")});
     submit({"答非所问"}, "再想想");
-    EXPECT_EQ(f.room.submittedRows, QList<int>{4});
+    EXPECT_EQ(f.room.submitted, QList<qint64>{12});
 
     ChatMessage disliked = withRating(TestMessages::text(12, "第二条回复"), 1);
     f.messages.upsertMessage(disliked);

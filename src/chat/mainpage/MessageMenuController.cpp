@@ -381,9 +381,9 @@ void MessageMenuController::openFeedbackDialog(const MessageRef& ref)
     m_openFeedbackDialog(m_page, [self, ref](const QStringList& reasons, const QString& comment) {
         if (!self || !self->m_target)
             return;
-        const int row = self->rowOf(ref);
-        if (row >= 0)
-            self->m_target->submitFeedbackDetail(row, reasons, comment);
+        // Ratings belong to the character's replies, which always carry their element id.
+        if (const auto message = self->messageOf(ref); message && message->elementMsgId != 0)
+            self->m_target->submitFeedbackDetail(message->elementMsgId, reasons, comment);
     });
 }
 

@@ -31,7 +31,7 @@ public:
     virtual QString chatRoomId() const = 0;
     /// Sets the new rating at once and sends it; false when the message cannot be rated.
     virtual bool toggleFeedback(qint64 elementMsgId, MenuAction action) = 0;
-    virtual void submitFeedbackDetail(int row, const QStringList& reasons,
+    virtual void submitFeedbackDetail(qint64 elementMsgId, const QStringList& reasons,
                                       const QString& comment) = 0;
     /// Exactly one of the callbacks runs once the server has answered.
     virtual void deleteMessageAtRow(int row, std::function<void()> onSuccess,
