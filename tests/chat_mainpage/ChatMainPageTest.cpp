@@ -159,6 +159,12 @@ TEST(ChatMainPageScreens, AConversationAtTheDesignSize)
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QDir(screenshotFolder()).filePath("chat_page_1920x1080.png")));
     EXPECT_TRUE(f.page->isAtBottom());
+
+    f.window.resize(1280, 720);
+    QTest::qWait(200);
+    EXPECT_TRUE(f.window.grab().toImage().save(
+        QDir(screenshotFolder()).filePath("chat_page_1280x720.png")));
+    EXPECT_TRUE(f.page->isAtBottom());
 }
 
 TEST(ChatMainPageList, AReplyStreamingIntoTheRealListStaysInSight)
