@@ -174,10 +174,13 @@ TEST(MessageHoverMenu, HighlightsTheRowUnderThePointer)
             states.append(row->property("hovered").toBool());
         return states;
     };
+    // The window manager may still place the menu after it shows; point only once it stands
+    // where it was asked to, and move only once the pointer is there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.menu->pos() == QPoint(288, 288); }));
     const auto pointAt = [&](QWidget* row) {
-        QCursor::setPos(row->mapToGlobal(row->rect().center()));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return QCursor::pos() == row->mapToGlobal(row->rect().center()); }));
+        const QPoint target = row->mapToGlobal(row->rect().center());
+        QCursor::setPos(target);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QCursor::pos() == target; }));
         QTest::mouseMove(row, row->rect().center());
         QCoreApplication::sendPostedEvents();
     };

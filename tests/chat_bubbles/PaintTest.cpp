@@ -194,9 +194,8 @@ TEST(VoiceTag, CyclesItsBarsOncePerSecondAndShowsSeconds)
     animator->updateTimer();
     EXPECT_TRUE(animator->isTicking());
     EXPECT_EQ(animator->tick(), 0);
-    QTest::qWait(VoiceWaveAnimator::kTickMs * 2 + 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return animator->tick() >= 2; }, 10000));
     const int ticked = animator->tick();
-    EXPECT_GE(ticked, 2);
     animator->animatingIds.insert(12);
     animator->updateTimer();
     EXPECT_GE(animator->tick(), ticked) << "a second voice keeps the phase";

@@ -11,6 +11,7 @@
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/paint/ImageDisplaySize.h"
 
+#include <QDateTime>
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
@@ -269,8 +270,9 @@ TEST(VideoBubble, HoversOneBubbleAtATimeAndRestsAfterScrolling)
     const QPoint second = list.view.visualRect(list.model.index(1, 0)).topLeft() + QPoint(100, 60);
     const QPoint unnamed = list.view.visualRect(list.model.index(2, 0)).topLeft() + QPoint(100, 60);
     QWidget* viewport = list.view.viewport();
+    qint64 now = 1'000'000;
+    VideoBubbleRenderer::setClock([&] { return now; });
 
-    QTest::qWait(130);
     VideoBubbleRenderer::updateHover(&list.view, first);
     EXPECT_EQ(VideoBubbleRenderer::hoveredElementId(), 5);
     EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
@@ -289,12 +291,16 @@ TEST(VideoBubble, HoversOneBubbleAtATimeAndRestsAfterScrolling)
     VideoBubbleRenderer::updateHover(&list.view, first);
     EXPECT_EQ(VideoBubbleRenderer::hoveredElementId(), 0) << "quiet right after a scroll";
     EXPECT_NE(viewport->cursor().shape(), Qt::PointingHandCursor);
-    QTest::qWait(130);
+    now += 119;
+    VideoBubbleRenderer::updateHover(&list.view, first);
+    EXPECT_EQ(VideoBubbleRenderer::hoveredElementId(), 0);
+    now += 1;
     VideoBubbleRenderer::updateHover(&list.view, first);
     EXPECT_EQ(VideoBubbleRenderer::hoveredElementId(), 5);
     VideoBubbleRenderer::resetHover();
     EXPECT_EQ(VideoBubbleRenderer::hoveredElementId(), 0);
     EXPECT_NE(viewport->cursor().shape(), Qt::PointingHandCursor) << "leaving restores the cursor";
+    VideoBubbleRenderer::setClock([] { return QDateTime::currentMSecsSinceEpoch(); });
 }
 
 TEST(EmoticonText, EveryRowWaitingForOnePictureIsLaidOutAgain)

@@ -40,6 +40,12 @@ struct VideoHoverState {
     qint64 lastClearMs = 0;
 };
 
+std::function<qint64()>& clock()
+{
+    static std::function<qint64()> now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return now;
+}
+
 VideoHoverState& hover()
 {
     static VideoHoverState state;
@@ -247,7 +253,7 @@ void startCoverLoad(const ChatMessage& message, const QModelIndex& index, QAbstr
 void updateHover(QAbstractItemView* view, const QPoint& position)
 {
     VideoHoverState& state = hover();
-    if (QDateTime::currentMSecsSinceEpoch() - state.lastClearMs < kQuietAfterClearMs) {
+    if (clock()() - state.lastClearMs < kQuietAfterClearMs) {
         resetHover();
         return;
     }
@@ -300,7 +306,7 @@ void resetHover()
 void clearHover()
 {
     VideoHoverState& state = hover();
-    state.lastClearMs = QDateTime::currentMSecsSinceEpoch();
+    state.lastClearMs = clock()();
     const qint64 id = state.hoveredElementId;
     const QPointer<QAbstractItemView> view = state.view;
     resetHover();
@@ -313,6 +319,11 @@ void repaintHoverArea()
     const VideoHoverState& state = hover();
     if (state.view && state.hoverRect.isValid())
         state.view->viewport()->update(state.hoverRect);
+}
+
+void setClock(std::function<qint64()> nowMs)
+{
+    clock() = std::move(nowMs);
 }
 
 qint64 hoveredElementId()

@@ -83,6 +83,7 @@ class ChatHistory:
         """Stores a copy of `message`, giving it the ids it lacks; answers the copy."""
         stored = common.MsgInfo()
         stored.CopyFrom(message)
+        stored.sender_id = stored.sender_id or user_id
         stored.msg_id = stored.msg_id or self.new_id()
         for element in stored.msg_detail.msg_elements:
             element.element_msg_id = element.element_msg_id or self.new_id()

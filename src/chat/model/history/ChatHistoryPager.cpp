@@ -1,6 +1,7 @@
 #include "chat/model/history/ChatHistoryPager.h"
 
 #include "chat/model/MessageBuilders.h"
+#include "chat/model/MessageDescriptions.h"
 #include "chat/model/MessageListModel.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
@@ -113,6 +114,8 @@ void ChatHistoryPager::onChatHistoryReply(const nexo::qz::e_connect_server::Repl
         return;
     }
     const QList<ChatMessage> rows = rowsOfPage(page);
+    if (!rows.isEmpty())
+        writeLog(LogInfo, kTag, "last ChatMessage: %s", describeChatMessage(rows.last()).c_str());
     applyPage(rows, isInitial);
     // A page without a cursor is the oldest: asking again would bring the same page once more.
     m_historyState = page.next_max_time() > 0 ? State::Idle : State::NoMoreHistory;
