@@ -11,6 +11,7 @@
 #include "mainwindow/PageBackgroundWidget.h"
 #include "ui/strips/WindowControlWidget.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -194,4 +195,51 @@ TEST(ChatMainPageList, AReplyStreamingIntoTheRealListStaysInSight)
     EXPECT_EQ(last.data(lumiaro::ElementMsgIdRole).toLongLong(), 500);
     EXPECT_TRUE(f.page->messageList()->viewport()->rect().intersects(
         f.page->messageList()->visualRect(last)));
+}
+
+TEST(ChatMainPageList, AStreamedReplyGrowsInOneBubbleAtTheBottom)
+{
+    PageFixture f;
+    lumiaro::ChatRoomViewModel* room = f.page->viewModel();
+    nexo::qz::common::ChatRoomInfo info;
+    info.set_chat_room_id("room-page");
+    info.set_agent_id("agent-test");
+    room->applyRoomInfoAndConnect(info);
+    lumiaro::MessageListModel* messages = room->messageModel();
+    for (int i = 1; i <= 30; ++i)
+        messages->upsertMessage(TestMessages::text(i, QString("第 %1 条回复").arg(i)));
+    QTest::qWait(100);
+    QScrollBar* bar = f.page->messageList()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 3);
+    const int rowsBefore = f.page->messageList()->model()->rowCount();
+
+    constexpr int kGenerating = 10;
+    constexpr int kFinished = 100;
+    for (const auto& [event, text] : {std::pair{kGenerating, "我在"},
+                                      {kGenerating, "我在呢，"},
+                                      {kFinished, "我在呢，今天想聊点什么？"}}) {
+        nexo::qz::e_chat_server::SendMessageRsp rsp;
+        rsp.set_msg_event(static_cast<nexo::qz::common::MsgEvent>(event));
+        rsp.set_req_id(room->reqId().toStdString());
+        rsp.mutable_msg_info()->set_sender_id("agent-test");
+        rsp.mutable_msg_info()->set_msg_time(QDateTime::currentMSecsSinceEpoch());
+        auto* element = rsp.mutable_msg_info()->mutable_msg_detail()->add_msg_elements();
+        element->set_msg_type(nexo::qz::common::MSG_TYPE_TEXT);
+        element->set_element_msg_id(9001);
+        element->mutable_text()->set_text(text);
+        room->handleSendMessageRsp(rsp, 1);
+        QTest::qWait(30);
+    }
+    QTest::qWait(100);
+
+    const QAbstractItemModel* shown = f.page->messageList()->model();
+    const QModelIndex last = shown->index(shown->rowCount() - 1, 0);
+    EXPECT_EQ(last.data(lumiaro::ElementMsgIdRole).toLongLong(), 9001);
+    EXPECT_EQ(lumiaro::chatMessageFromVariant(last.data(lumiaro::ChatMessageRole)).text.text(),
+              "我在呢，今天想聊点什么？");
+    // One bubble for the reply, and perhaps a time label above it.
+    EXPECT_LE(shown->rowCount() - rowsBefore, 2);
+    EXPECT_TRUE(f.page->isAtBottom());
+    EXPECT_TRUE(f.window.grab().toImage().save(
+        QDir(screenshotFolder()).filePath("chat_page_streamed_reply.png")));
 }
