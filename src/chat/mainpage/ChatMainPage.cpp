@@ -30,6 +30,8 @@
 #include "sdk/pharox/Events.h"
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/dialogs/ImagePreviewDialog.h"
+#include "ui/files/FilePicker.h"
+#include "ui/paint/ImageDisplaySize.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/video/VideoPreviewDialog.h"
@@ -59,6 +61,8 @@ constexpr auto kHomePosition = nexo::qz::common::RED_POS_HOME_MSG;
 /// Picture boxes in the list, design pixels.
 constexpr QSize kLandscapeBox{342, 192};
 constexpr QSize kPortraitBox{108, 192};
+/// A pending picture whose size cannot be fitted is shown at this size.
+constexpr QSize kFallbackPictureSize{128, 128};
 
 void toast(QWidget* page, const QString& text)
 {
@@ -131,12 +135,63 @@ public:
         NyoWebSocketClient* socket = MainWindowManager::instance().mainWs();
         return socket && socket->isConnected();
     }
-    QStringList pendingImageUrls() const override { return {}; }
+    QStringList pendingImageUrls() const override
+    {
+        QStringList urls;
+        for (const PendingImage& image : m_page->m_viewModel->pendingImages())
+            urls.append(image.url);
+        return urls;
+    }
     void sendMessage(const QList<ChatMessage>& elements) override
     {
         m_page->m_viewModel->sendMessage(elements);
     }
-    void clearPendingImages() override {}
+    void clearPendingImages() override { m_page->m_viewModel->clearPendingImages(); }
+
+private:
+    ChatMainPage* m_page;
+};
+
+/// The room's view model as the message menu sees it.
+class ChatMainPage::RoomActions : public chatpage::MessageActionTarget {
+public:
+    explicit RoomActions(ChatMainPage* page)
+        : m_page(page)
+    {
+    }
+    QString agentId() const override
+    {
+        return QString::fromStdString(m_page->m_viewModel->roomInfo().agent_id());
+    }
+    QString chatRoomId() const override
+    {
+        return QString::fromStdString(m_page->m_viewModel->roomInfo().chat_room_id());
+    }
+    bool toggleFeedback(qint64 elementMsgId, MenuAction action) override
+    {
+        return m_page->m_viewModel->toggleFeedback(elementMsgId, static_cast<int>(action));
+    }
+    void submitFeedbackDetail(qint64 elementMsgId, const QStringList& reasons,
+                              const QString& comment) override
+    {
+        m_page->m_viewModel->submitFeedbackDetail(elementMsgId, reasons, comment);
+    }
+    void deleteMessageAtRow(int row, std::function<void()> onSuccess,
+                            std::function<void(int, QString)> onFailure) override
+    {
+        // A message the server has numbered goes by its number; one it has not yet, by its row.
+        const qint64 id = m_page->m_messageModel->messageAt(row).elementMsgId;
+        auto failed = [onFailure = std::move(onFailure)](int code, const QString& text) {
+            onFailure(code, text);
+        };
+        if (id != 0) {
+            m_page->m_viewModel->deleteMessagesByElementIds({id}, m_page, std::move(onSuccess),
+                                                            std::move(failed));
+        } else {
+            m_page->m_viewModel->deleteMessagesByRows({row}, m_page, std::move(onSuccess),
+                                                      std::move(failed));
+        }
+    }
 
 private:
     ChatMainPage* m_page;
@@ -298,6 +353,9 @@ void ChatMainPage::buildMainArea()
     m_aiTag->show();
 
     connect(input, &ChatInputWidget::sendMessage, this, &ChatMainPage::onSendClicked);
+    connect(input, &ChatInputWidget::uploadImageRequested, this, &ChatMainPage::pickImage);
+    connect(input, &ChatInputWidget::imagePreviewRemoved, m_viewModel,
+            &ChatRoomViewModel::clearPendingImages);
     connect(input, &ChatInputWidget::uploadAttachRequested, this,
             [this] { toast(this, QStringLiteral("功能准备中，敬请期待")); });
     input->raise();
@@ -316,12 +374,20 @@ void ChatMainPage::setupMessageList()
             [] { VideoBubbleRenderer::clearHover(); });
     connect(m_list, &chatpage::MessageListPane::prefetchRequested, this,
             &ChatMainPage::prefetchRowMedia);
+    connect(m_list->anchor(), &chatpage::MessageScrollAnchor::olderHistoryWanted, this, [this] {
+        const auto state = m_viewModel->historyState();
+        if (state != ChatHistoryPager::State::Loading
+            && state != ChatHistoryPager::State::NoMoreHistory)
+            m_viewModel->fetchRemoteMessage();
+    });
     connect(m_list->anchor(), &chatpage::MessageScrollAnchor::rowsChanged, this, [this] {
         if (m_list && m_list->view())
             m_list->view()->doItemsLayout();
     });
 
-    m_menu = new chatpage::MessageMenuController(this, view, m_delegate, m_messageModel, nullptr);
+    m_actions = std::make_unique<RoomActions>(this);
+    m_menu = new chatpage::MessageMenuController(this, view, m_delegate, m_messageModel,
+                                                 m_actions.get());
     m_menu->setFeedbackDialogOpener([](QWidget* parent, auto submit) {
         auto* dialog = new FeedbackDialog(parent, {}, {});
         QObject::connect(
@@ -353,6 +419,10 @@ void ChatMainPage::bindChatInput(ChatInputWidget* input)
         connect(input, &ChatInputWidget::callToggled, this, &ChatMainPage::callActiveChanged);
         connect(input, &ChatInputWidget::inputTypeChanged, this, &ChatMainPage::inputModeChanged);
     }
+    connect(m_viewModel, &ChatRoomViewModel::pendingImagesChanged, this, [this] {
+        preloadPendingImages();
+        updateSendButtonState();
+    });
     // The button follows the connection, not only the text.
     if (NyoWebSocketClient* socket = MainWindowManager::instance().mainWs()) {
         connect(socket, &NyoWebSocketClient::connected, this, &ChatMainPage::updateSendButtonState);
@@ -360,6 +430,56 @@ void ChatMainPage::bindChatInput(ChatInputWidget* input)
                 &ChatMainPage::updateSendButtonState);
     }
     updateSendButtonState();
+}
+
+void ChatMainPage::pickImage()
+{
+    const QString uploading = QStringLiteral("图片正在上传，请稍候");
+    if (m_viewModel->uploading()) {
+        toast(this, uploading);
+        return;
+    }
+    const QPointer<ChatMainPage> self(this);
+    const QString path = FilePicker::current().openFile(
+        {this,
+         QStringLiteral("选择图片"),
+         {},
+         QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.gif *.webp)")});
+    if (!self || path.isEmpty())
+        return;
+    if (m_viewModel->uploading()) {
+        toast(this, uploading);
+        return;
+    }
+    if (m_viewModel->uploadImage(path) && m_boundChatInput && m_boundChatInput->frame())
+        m_boundChatInput->frame()->setImage(path);
+}
+
+void ChatMainPage::preloadPendingImages()
+{
+    for (const PendingImage& image : m_viewModel->pendingImages()) {
+        if (image.url.isEmpty() || image.localPath.isEmpty()
+            || BubblePixmapCache::instance().contains(image.url))
+            continue;
+        const QPixmap picture(image.localPath);
+        if (picture.isNull()) {
+            writeLog(LogWarning, kTag, "preload pending image failed: localPath=%s, url=%s",
+                     qUtf8Printable(image.localPath), qUtf8Printable(image.url));
+            continue;
+        }
+        QPixmap display = picture;
+        if (m_delegate) {
+            QSize fitted = fitImageDisplaySize(picture.size(), kLandscapeBox, kPortraitBox,
+                                               DesignScale::scale(this));
+            if (!fitted.isValid())
+                fitted = kFallbackPictureSize;
+            if (fitted != picture.size())
+                display = picture.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        BubblePixmapCache::instance().insert(image.url, picture, display);
+        writeLog(LogInfo, kTag, "preloaded pending image cache: size=%dx%d, url=%s",
+                 picture.width(), picture.height(), qUtf8Printable(image.url));
+    }
 }
 
 void ChatMainPage::updateSendButtonState()

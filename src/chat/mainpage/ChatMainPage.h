@@ -97,6 +97,7 @@ protected:
 private:
     class InputDraft;
     class RoomSendTarget;
+    class RoomActions;
 
     void setupViewModel();
     void connectViewModel();
@@ -104,6 +105,8 @@ private:
     void buildMainArea();
     void setupMessageList();
     void connectHomeRedDot();
+    void pickImage();
+    void preloadPendingImages();
     void onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo);
     void onSpeakerSwitchChanged(bool enabled);
     void onHomeButtonClicked();
@@ -131,6 +134,7 @@ private:
     QLabel* m_aiTag = nullptr;
     std::unique_ptr<InputDraft> m_draft;
     std::unique_ptr<RoomSendTarget> m_sendTarget;
+    std::unique_ptr<RoomActions> m_actions;
     chatpage::SendController* m_sender = nullptr;
     QPointer<VideoPreviewDialog> m_videoPreview;
 };
