@@ -13,6 +13,7 @@
 #include "proto/e_proxy.pb.h"
 #include "sdk/services/ServiceSettings.h"
 #include "support/TestFolders.h"
+#include "support/desktop/WebElement.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "ui/dialogs/BaseDialog.h"
@@ -21,7 +22,6 @@
 #include "ui/web/WebView2Widget.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -83,27 +83,6 @@ T* child(const QWidget* parent, const char* name)
     return found;
 }
 
-/// Where element `id` of the page in `view` lies on the screen, once the page shows it.
-QPoint elementCentre(WebView2Widget* view, const QString& id)
-{
-    QSignalSpy messages(view, &WebView2Widget::webMessageReceived);
-    const QString script =
-        QStringLiteral("(() => { const r = document.getElementById('%1').getBoundingClientRect();"
-                       " window.chrome.webview.postMessage({x: r.left + r.width / 2,"
-                       " y: r.top + r.height / 2}); })()")
-            .arg(id);
-    const QDeadlineTimer deadline(kPatience);
-    while (messages.isEmpty() && !deadline.hasExpired()) {
-        view->executeScript(script);
-        messages.wait(500);
-    }
-    if (messages.isEmpty())
-        return {};
-    const QJsonObject at =
-        QJsonDocument::fromJson(messages.first().first().toString().toUtf8()).object();
-    return view->mapToGlobal(QPoint(int(at.value("x").toDouble()), int(at.value("y").toDouble())));
-}
-
 /// A fresh profile with the local server, the program's fonts and pictures, and its session
 /// kept where the program keeps it.
 class LoginFlow : public testing::Test {
@@ -145,7 +124,7 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return page->oauthDialog(messenger) != nullptr; }));
         LoginWebDialog* dialog = page->oauthDialog(messenger);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        const QPoint link = elementCentre(dialog->webView(), user);
+        const QPoint link = test::webElementCentre(dialog->webView(), user);
         ASSERT_FALSE(link.isNull()) << "the sign-in page never listed " << user.toStdString();
         clickAt(link);
     }

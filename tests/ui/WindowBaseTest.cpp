@@ -1,4 +1,4 @@
-#include "RealPointer.h"
+#include "support/desktop/RealPointer.h"
 
 #include "ui/page/BaseWidget.h"
 #include "ui/window/FrameGeometry.h"

@@ -45,6 +45,8 @@ public:
     /// Above `anchor` (global), kept on its screen. Ignored while dragging.
     void showAt(const QRect& anchor);
     void hideWithDelay();
+    /// Stops a pending auto-hide, for an owner that sees the pointer on the popup's anchor.
+    void cancelAutoHide() { m_hideTimer->stop(); }
 
     /// The volume that a press at `y` (popup coordinates) picks.
     int volumeAtY(int y) const;

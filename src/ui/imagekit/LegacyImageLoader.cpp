@@ -287,6 +287,11 @@ bool LegacyImageLoader::loadWithResult(const QString& url, QObject* context,
     return true;
 }
 
+bool LegacyImageLoader::isPending(const QString& url)
+{
+    return pendingRequests().contains(url);
+}
+
 void LegacyImageLoader::loadBackgroundPixmap(QWidget* context, const QString& source,
                                              const QSize& logicalSize, double dpr,
                                              std::function<void(const QPixmap&)> callback)

@@ -37,6 +37,9 @@ public:
     static bool loadWithResult(const QString& url, QObject* context,
                                std::function<void(const Result&)> callback);
 
+    /// Whether a download of `url` by `loadWithResult` is under way.
+    static bool isPending(const QString& url);
+
     /// The picture scaled to cover `logicalSize` at `dpr`, from the scaled copy on disk, the
     /// downloaded bytes or the network. Calls back once, with a null pixmap on any failure, unless
     /// `context` dies first.

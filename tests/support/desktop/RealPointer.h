@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPoint>
+#include <QString>
 #include <QStringList>
+
+class QWidget;
 
 /// The desktop's own pointer, moved and pressed through the X server as a user's would be.
 class RealPointer {
@@ -15,6 +18,13 @@ public:
 
     /// Moves in a few steps, letting the program follow each one.
     void dragTo(QPoint global, int steps = 8);
+
+    /// Moves there and clicks the left button.
+    void clickAt(QPoint global);
+    /// Clicks the middle of a visible widget; false when it is hidden or gone.
+    bool click(const QWidget* widget);
+    /// Types on the desktop's keyboard into whatever has the focus.
+    void type(const QString& text);
 
 private:
     static void run(const QStringList& arguments);

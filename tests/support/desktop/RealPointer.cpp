@@ -1,8 +1,9 @@
-#include "RealPointer.h"
+#include "support/desktop/RealPointer.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <QWidget>
 
 namespace {
 
@@ -46,4 +47,23 @@ void RealPointer::dragTo(QPoint global, int steps)
         moveTo(from + (global - from) * step / steps);
     // The window manager follows the last step on its own time.
     QTest::qWait(4 * kSettleMs);
+}
+
+void RealPointer::clickAt(QPoint global)
+{
+    moveTo(global);
+    run({"click", "1"});
+}
+
+bool RealPointer::click(const QWidget* widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    clickAt(widget->mapToGlobal(widget->rect().center()));
+    return true;
+}
+
+void RealPointer::type(const QString& text)
+{
+    run({"type", "--delay", "30", text});
 }

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "chat/model/ChatMessage.h"
+
+#include <QHash>
+#include <QPersistentModelIndex>
+#include <QSize>
+#include <QStyledItemDelegate>
+
+#include <cstdint>
+
+namespace lumiaro {
+
+/// The item delegate of the chat list: paints each row as a notice line, a picture, a video or a
+/// text bubble, answers its height, and turns a click on a bot reply's voice tag into
+/// `voiceTagClicked`. Heights are cached by row and content; a streaming reply reuses its last
+/// measured height for a few milliseconds while it grows a little. The parent, when it implements
+/// `IBubbleHost`, gives the column's design width and maps indexes. GUI thread only.
+class BubbleDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit BubbleDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+    /// The row's bubble in view coordinates, for placing things beside it; null for notices and
+    /// rows without a message.
+    QRect bubbleRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    /// The host's column width, or 470 without a host.
+    int figmaWidth() const;
+
+    struct Stats {
+        quint64 hits = 0;
+        quint64 misses = 0;
+        quint64 streamingReuses = 0;
+        quint64 streamingRecomputes = 0;
+        quint64 total = 0;
+    };
+    /// The counters of size requests since construction; never reset.
+    Stats stats() const;
+
+    /// Identifies what a row's height depends on.
+    static quint64 bubbleContentKey(const ChatMessage& message);
+
+public slots:
+    /// Forgets the sizes of one row and asks the view to lay it out again.
+    void invalidateSizeHint(QModelIndex index);
+    /// Forgets every size: the host calls it when all rows may change (shown, resized, reset).
+    void clearSizeCache();
+
+signals:
+    void voiceTagClicked(qlonglong elementMsgId);
+
+private:
+    struct SizeCacheEntry {
+        QSize size;
+        quint64 contentKey = 0;
+        int viewWidth = 0;
+        double scale = 1.0;
+        int fontPixelSize = 14;
+    };
+    struct StreamingHintEntry {
+        QString text;
+        QSize size;
+        int viewWidth = 0;
+        double scale = 1.0;
+        int fontPixelSize = 14;
+        qint64 computedAtMs = 0;
+        bool hasVoice = false;
+    };
+
+    QSize streamingSizeHint(const QModelIndex& index, const QStyleOptionViewItem& option,
+                            const ChatMessage& message) const;
+    QSize computeSize(const QStyleOptionViewItem& option, const ChatMessage& message) const;
+    void logDispatch() const;
+
+    mutable QHash<QPersistentModelIndex, SizeCacheEntry> m_sizeCache;
+    mutable QHash<QPersistentModelIndex, StreamingHintEntry> m_streamingHint;
+    mutable Stats m_stats;
+};
+
+} // namespace lumiaro

@@ -1,0 +1,134 @@
+#include "chat/input/ChatInputFloatingLayer.h"
+
+#include "chat/input/ChatInputPanelScale.h"
+#include "chat/input/CurrentTypeButton.h"
+#include "game/BuddyPlayStatus.h"
+#include "ui/animation/WaveformWidget.h"
+#include "ui/style/DesignScale.h"
+
+#include <QPointer>
+#include <QRegion>
+#include <QTimer>
+
+namespace lumiaro::chatinput {
+
+namespace {
+
+// Design geometry at scale 1, in layer coordinates.
+constexpr int kCallButtonY = 66;
+constexpr int kCallWaveWidth = 528;
+constexpr int kCallWaveY = 189;
+constexpr int kTalkWaveWidth = 110;
+constexpr int kWaveHeight = 60;
+
+int r(double value)
+{
+    return DesignScale::roundAway(value);
+}
+
+}
+
+ChatInputFloatingLayer::ChatInputFloatingLayer(QWidget* parent)
+    : QWidget(parent)
+    , m_waveform(new WaveformWidget(this))
+{
+    setObjectName(QStringLiteral("ChatInputFloatingLayer"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QWidget#ChatInputFloatingLayer { background: transparent; }"));
+    m_waveform->setTheme(WaveformWidget::whiteTheme());
+    m_waveform->hide();
+    m_callButton = new CurrentTypeButton(this);
+    connect(m_callButton, &CurrentTypeButton::callToggled, this,
+            &ChatInputFloatingLayer::onCallToggled);
+    connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
+            &ChatInputFloatingLayer::onPlayingChanged);
+}
+
+double ChatInputFloatingLayer::effectiveScale() const
+{
+    return m_scale > 0 ? m_scale : chatInputPanelScale(parentWidget());
+}
+
+void ChatInputFloatingLayer::onCallToggled(bool active)
+{
+    m_waveform->setTheme(WaveformWidget::CallWhiteTheme());
+    m_waveform->setVisible(active);
+    layoutWaveform();
+    updateHitMask();
+    if (active)
+        m_waveform->raise();
+    m_callButton->raise();
+    emit callToggled(active);
+}
+
+void ChatInputFloatingLayer::onPlayingChanged(bool playing)
+{
+    if (!playing && m_callButton->isActive())
+        m_callButton->setActive(false);
+}
+
+void ChatInputFloatingLayer::setScale(double scale)
+{
+    m_scale = scale;
+    m_callButton->setFixedSize(r(CurrentTypeButton::kDesignWidth * scale),
+                               r(CurrentTypeButton::kDesignHeight * scale));
+    m_callButton->move((width() - m_callButton->width()) / 2, r(kCallButtonY * scale));
+    layoutWaveform();
+    updateHitMask();
+    m_callButton->raise();
+    if (m_waveform->isVisibleTo(this)) {
+        m_waveform->raise();
+        m_callButton->raise();
+    }
+}
+
+void ChatInputFloatingLayer::layoutWaveform()
+{
+    const double s = effectiveScale();
+    if (m_callButton->isActive()) {
+        m_waveform->setFixedSize(r(kCallWaveWidth * s), r(kWaveHeight * s));
+        m_waveform->move((width() - r(kCallWaveWidth * s)) / 2, r(kCallWaveY * s));
+    } else {
+        m_waveform->setFixedSize(r(kTalkWaveWidth * s), r(kWaveHeight * s));
+        m_waveform->move((width() - r(kTalkWaveWidth * s)) / 2, 0);
+    }
+}
+
+void ChatInputFloatingLayer::updateHitMask()
+{
+    QRegion region(m_callButton->geometry());
+    if (m_waveform->isVisibleTo(this))
+        region += m_waveform->geometry();
+    setMask(region);
+    emit hitMaskChanged();
+}
+
+void ChatInputFloatingLayer::hideWaveform()
+{
+    m_waveform->hide();
+    m_waveform->resetToIdle();
+    updateHitMask();
+}
+
+void ChatInputFloatingLayer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setScale(effectiveScale());
+    if (m_callButton->isActive()) {
+        layoutWaveform();
+        updateHitMask();
+    }
+}
+
+void ChatInputFloatingLayer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_callButton->isActive())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        layoutWaveform();
+        updateHitMask();
+    });
+}
+
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QWidget>
+
+class WaveformWidget;
+
+namespace lumiaro {
+class CurrentTypeButton;
+}
+
+namespace lumiaro::chatinput {
+
+/// The transparent layer over the whole chat input panel that carries the call button and the
+/// voice waveform. Its mask is exactly those two, so the rest of the panel stays clickable; every
+/// change of the mask is announced by `hitMaskChanged`. GUI thread only.
+class ChatInputFloatingLayer : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatInputFloatingLayer(QWidget* parent = nullptr);
+
+    void setScale(double scale);
+    double scale() const { return m_scale; }
+    /// The call's wide waveform below the button while a call is on, else the push-to-talk one
+    /// above it.
+    void layoutWaveform();
+    void updateHitMask();
+    void hideWaveform();
+
+    CurrentTypeButton* callButton() const { return m_callButton; }
+    WaveformWidget* waveform() const { return m_waveform; }
+
+signals:
+    void callToggled(bool active);
+    void hitMaskChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void onCallToggled(bool active);
+    void onPlayingChanged(bool playing);
+    double effectiveScale() const;
+
+    CurrentTypeButton* m_callButton;
+    WaveformWidget* m_waveform;
+    double m_scale = 0.0;
+};
+
+}

@@ -1,0 +1,61 @@
+#include "chat/input/CurrentTypeButton.h"
+
+#include "audio/capture/TalkAudioCapture.h"
+#include "audio/devices/AudioDeviceWatcher.h"
+#include "ui/icons/HiDpiIcon.h"
+#include "ui/style/DesignScale.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace lumiaro {
+
+namespace {
+
+constexpr int kToastMs = 3000;
+
+}
+
+CurrentTypeButton::CurrentTypeButton(QWidget* parent)
+    : QWidget(parent)
+    , m_call(QStringLiteral(":/Lumiaro/resources/current_type_call.png"))
+    , m_close(QStringLiteral(":/Lumiaro/resources/current_type_call_close.png"))
+{
+    const DesignScale::Scaler px(this);
+    setFixedSize(px(kDesignWidth), px(kDesignHeight));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CurrentTypeButton::setActive(bool active)
+{
+    const bool changed = active != m_active;
+    m_active = active;
+    if (changed)
+        emit callToggled(active);
+    update();
+}
+
+void CurrentTypeButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!m_active && !AudioDeviceWatcher::instance()->hasUsableInputDevice()) {
+        ToastWidget::show(this, QString::fromUtf8(noMicrophoneText), kToastMs, false);
+        return;
+    }
+    setActive(!m_active);
+}
+
+void CurrentTypeButton::paintEvent(QPaintEvent*)
+{
+    const QPixmap& source = m_active ? m_close : m_call;
+    if (source.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(0, 0,
+                       HiDpiIcon::ScaleToLogical(source, width(), height(), devicePixelRatioF()));
+}
+
+}

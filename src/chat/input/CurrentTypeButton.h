@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace lumiaro {
+
+/// The voice-call toggle. A click acts on release; switching on needs a usable microphone,
+/// switching off is never refused. GUI thread only.
+class CurrentTypeButton : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDesignWidth = 110;
+    static constexpr int kDesignHeight = 115;
+
+    explicit CurrentTypeButton(QWidget* parent = nullptr);
+
+    /// Emits `callToggled` when the state changes.
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+
+signals:
+    void callToggled(bool active);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_active = false;
+    QPixmap m_call;
+    QPixmap m_close;
+};
+
+}

@@ -1,0 +1,178 @@
+#include "chat/input/SpeakerAttachGroup.h"
+
+#include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "ui/style/DesignScale.h"
+
+#include <QPainter>
+#include <QPushButton>
+
+#include <algorithm>
+#include <exception>
+
+namespace lumiaro {
+
+namespace {
+
+constexpr const char* kTag = "SpeakerAttachGroup";
+
+// Design geometry at scale 1.
+constexpr int kGroupWidth = 104;
+constexpr int kGroupHeight = 40;
+constexpr int kButtonSide = 40;
+constexpr int kAttachX = 64;
+constexpr int kDividerX = 52;
+constexpr int kDividerY = 10;
+constexpr int kDividerHeight = 20;
+const QColor kDividerColour(0, 0, 0, 51);
+
+QString iconStyle(const QString& normal, const QString& hover)
+{
+    return QStringLiteral("QPushButton { border: none; background: transparent; border-image: "
+                          "url(:/Lumiaro/resources/%1) 0 0 0 0 stretch stretch; }"
+                          "QPushButton:hover { border: none; background: transparent; "
+                          "border-image: url(:/Lumiaro/resources/%2) 0 0 0 0 stretch stretch; }")
+        .arg(normal, hover);
+}
+
+const QString& speakerOnStyle()
+{
+    static const QString style =
+        iconStyle(QStringLiteral("input_speaker_on.png"), QStringLiteral("input_speaker_on_hover.png"));
+    return style;
+}
+
+const QString& speakerOffStyle()
+{
+    static const QString style = iconStyle(QStringLiteral("input_speaker_off.png"),
+                                           QStringLiteral("input_speaker_off_hover.png"));
+    return style;
+}
+
+const QString& attachStyle()
+{
+    static const QString style = iconStyle(QStringLiteral("input_attachment.png"),
+                                           QStringLiteral("input_attachment_hover.png"));
+    return style;
+}
+
+int r(double value)
+{
+    return DesignScale::roundAway(value);
+}
+
+void resizeIfNeeded(QWidget* widget, QSize size)
+{
+    if (widget->size() != size)
+        widget->setFixedSize(size);
+}
+
+}
+
+SpeakerAttachGroup::SpeakerAttachGroup(QWidget* parent)
+    : QWidget(parent)
+    , m_speakerButton(new QPushButton(this))
+    , m_attachButton(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("SpeakerAttachGroup"));
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    m_speakerButton->setObjectName(QStringLiteral("speakerButton"));
+    m_speakerButton->setCursor(Qt::PointingHandCursor);
+    m_speakerButton->setStyleSheet(speakerOnStyle());
+    connect(m_speakerButton, &QPushButton::clicked, this, &SpeakerAttachGroup::toggleSpeaker);
+
+    m_attachButton->setObjectName(QStringLiteral("attachButton"));
+    m_attachButton->setCursor(Qt::PointingHandCursor);
+    m_attachButton->setStyleSheet(attachStyle());
+
+    connect(&GlobalVolumeService::instance(), &GlobalVolumeService::enabledChanged, this,
+            &SpeakerAttachGroup::onSpeakerEnabledChanged);
+    connect(&CallModeVolumeService::instance(), &CallModeVolumeService::enabledChanged, this,
+            &SpeakerAttachGroup::onSpeakerEnabledChanged);
+    connect(&CallModeVolumeService::instance(), &CallModeVolumeService::callModeChanged, this,
+            &SpeakerAttachGroup::onSpeakerForcedChanged);
+
+    setFixedSize(kGroupWidth, kGroupHeight);
+    m_speakerButton->setFixedSize(kButtonSide, kButtonSide);
+    m_attachButton->setFixedSize(kButtonSide, kButtonSide);
+    m_speakerButton->move(0, 0);
+    m_attachButton->move(kAttachX, 0);
+}
+
+bool SpeakerAttachGroup::effectiveSpeakerEnabled()
+{
+    const auto& call = CallModeVolumeService::instance();
+    return call.isInCall() ? call.isEnabled() : UserConfig::isSpeakerEnabled();
+}
+
+void SpeakerAttachGroup::onSpeakerEnabledChanged(bool)
+{
+    syncSpeakerIconFromEffective();
+}
+
+void SpeakerAttachGroup::onSpeakerForcedChanged(bool)
+{
+    syncSpeakerIconFromEffective();
+}
+
+bool SpeakerAttachGroup::syncSpeakerIconFromEffective()
+{
+    bool enabled = false;
+    try {
+        enabled = effectiveSpeakerEnabled();
+    } catch (const std::exception&) {
+        writeLog(LogWarning, kTag, "syncSpeakerIconFromEffective: 异常");
+        return false;
+    }
+    showState(enabled);
+    return enabled;
+}
+
+void SpeakerAttachGroup::showState(bool enabled)
+{
+    m_speakerButton->setStyleSheet(enabled ? speakerOnStyle() : speakerOffStyle());
+    m_shownState = enabled ? 1 : 0;
+}
+
+void SpeakerAttachGroup::toggleSpeaker()
+{
+    auto& call = CallModeVolumeService::instance();
+    if (call.isInCall())
+        call.setEnabled(!call.isEnabled());
+    else
+        GlobalVolumeService::instance().setSpeakerEnabled(!UserConfig::isSpeakerEnabled());
+}
+
+void SpeakerAttachGroup::setScale(double scale)
+{
+    const bool enabled = effectiveSpeakerEnabled();
+    if (qFuzzyCompare(1.0 + scale, 1.0 + m_scale) && m_shownState == (enabled ? 1 : 0))
+        return;
+    resizeIfNeeded(this, QSize(r(kGroupWidth * scale), r(kGroupHeight * scale)));
+    const QSize button(r(kButtonSide * scale), r(kButtonSide * scale));
+    resizeIfNeeded(m_speakerButton, button);
+    resizeIfNeeded(m_attachButton, button);
+    m_speakerButton->move(0, 0);
+    m_attachButton->move(r(kAttachX * scale), 0);
+    showState(enabled);
+    m_scale = scale;
+    update();
+}
+
+QRect SpeakerAttachGroup::dividerRect() const
+{
+    const double s = m_scale > 0 ? m_scale : DesignScale::scale(this);
+    const int width = r(s) < 2 ? 1 : std::max(1, r(s));
+    return {r(kDividerX * s), r(kDividerY * s), width, r(kDividerHeight * s)};
+}
+
+void SpeakerAttachGroup::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(dividerRect(), kDividerColour);
+}
+
+}

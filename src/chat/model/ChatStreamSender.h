@@ -1,0 +1,42 @@
+#pragma once
+
+#include "proto/e_chat.pb.h"
+#include "proto/e_common.pb.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class NyoWebSocketClient;
+
+namespace lumiaro {
+
+/// Puts the user's messages and the cancels of a reply on the main websocket, as frames of the
+/// chat stream. GUI thread; it keeps no state of its own besides the socket it writes to.
+class ChatStreamSender {
+public:
+    using MsgElement = nexo::qz::common::MsgElement;
+
+    explicit ChatStreamSender(NyoWebSocketClient* mainWs);
+
+    bool isConnected() const;
+
+    /// True when the frame was handed to a connected socket. `caller` names the log lines.
+    bool dispatchSendMessageReq(const QList<MsgElement>& elements, const QString& reqId,
+                                bool cancel, const char* caller,
+                                const nexo::qz::common::ChatRoomInfo& room,
+                                const QString& voiceSessionId) const;
+
+    /// The one element of a cancel: the command that stops the reply.
+    static MsgElement cancelElement();
+
+    /// The request as it goes out, with the signed-in user, the play session and the game.
+    static nexo::qz::e_chat_server::SendMessageReq
+    buildRequest(const QList<MsgElement>& elements, const QString& reqId, bool cancel,
+                 const nexo::qz::common::ChatRoomInfo& room, const QString& voiceSessionId);
+
+private:
+    QPointer<NyoWebSocketClient> m_mainWs;
+};
+
+} // namespace lumiaro

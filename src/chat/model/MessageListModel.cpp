@@ -1,0 +1,227 @@
+#include "chat/model/MessageListModel.h"
+
+#include "core/log/Log.h"
+
+#include <algorithm>
+
+namespace lumiaro {
+
+namespace {
+
+constexpr const char* kTag = "MessageListModel";
+
+/// Sets a flag for the life of a scope and clears it on every way out.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~FlagGuard() { m_flag = false; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+MessageListModel::MessageListModel(QObject* parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int MessageListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+bool MessageListModel::isValidRow(const QModelIndex& index) const
+{
+    return index.isValid() && index.row() >= 0 && index.row() < m_rows.size();
+}
+
+QVariant MessageListModel::data(const QModelIndex& index, int role) const
+{
+    if (!isValidRow(index))
+        return {};
+    const ChatMessage& message = m_rows.at(index.row());
+    if (role == ChatMessageRole)
+        return QVariant::fromValue(message);
+    if (role == ElementMsgIdRole)
+        return QVariant::fromValue<qint64>(message.elementMsgId);
+    return {};
+}
+
+bool MessageListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != ChatMessageRole || !isValidRow(index))
+        return false;
+    m_rows[index.row()] =
+        value.canConvert<ChatMessage>() ? chatMessageFromVariant(value) : ChatMessage{};
+    emit dataChanged(index, index, {ChatMessageRole});
+    return true;
+}
+
+void MessageListModel::appendRow(const ChatMessage& message)
+{
+    const int row = int(m_rows.size());
+    beginInsertRows({}, row, row);
+    m_rows.append(message);
+    if (message.elementMsgId != 0)
+        m_index.insert(message.elementMsgId, row);
+    endInsertRows();
+}
+
+MessageListModel::UpsertResult MessageListModel::upsertMessage(const ChatMessage& message)
+{
+    if (m_updating) {
+        writeLog(LogWarning, kTag, "MessageListModel::upsertMessage: reentrant call ignored");
+        return UpsertResult::Ignored;
+    }
+    FlagGuard guard(m_updating);
+
+    const auto found =
+        message.elementMsgId == 0 ? m_index.cend() : m_index.constFind(message.elementMsgId);
+    if (found == m_index.cend()) {
+        appendRow(message);
+        return UpsertResult::Appended;
+    }
+
+    const int row = found.value();
+    ChatMessage copy = message;
+    if (copy.reqId.isEmpty() && !m_rows.at(row).reqId.isEmpty())
+        copy.reqId = m_rows.at(row).reqId;
+    m_rows[row] = std::move(copy);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed, {});
+    return UpsertResult::Replaced;
+}
+
+void MessageListModel::prependMessages(const QList<ChatMessage>& older)
+{
+    if (older.isEmpty())
+        return;
+    if (m_updating) {
+        writeLog(LogWarning, kTag, "MessageListModel::prependMessages: reentrant call ignored");
+        return;
+    }
+    FlagGuard guard(m_updating);
+
+    beginInsertRows({}, 0, int(older.size()) - 1);
+    QList<ChatMessage> combined;
+    combined.reserve(older.size() + m_rows.size());
+    combined.append(older);
+    combined.append(m_rows);
+    m_rows = std::move(combined);
+    rebuildIndex();
+    endInsertRows();
+}
+
+void MessageListModel::appendSystemMessage(const QString& text)
+{
+    ChatMessage notice;
+    notice.sender = ChatMessageSender::System;
+    notice.msgType = 1;
+    notice.text.set_text(text.toStdString());
+    upsertMessage(notice);
+}
+
+void MessageListModel::clear()
+{
+    if (m_rows.isEmpty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    m_index.clear();
+    endResetModel();
+}
+
+void MessageListModel::resetMessages(const QList<ChatMessage>& messages)
+{
+    beginResetModel();
+    m_rows = messages;
+    rebuildIndex();
+    endResetModel();
+}
+
+int MessageListModel::rowForElementId(qint64 elementMsgId) const
+{
+    return m_index.value(elementMsgId, -1);
+}
+
+void MessageListModel::removeByElementIds(const QSet<qint64>& elementMsgIds)
+{
+    QList<int> doomed;
+    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
+        const qint64 id = m_rows.at(row).elementMsgId;
+        if (id != 0 && elementMsgIds.contains(id))
+            doomed.append(row);
+    }
+    if (doomed.isEmpty())
+        return;
+    beginResetModel();
+    for (int row : doomed)
+        m_rows.removeAt(row);
+    rebuildIndex();
+    endResetModel();
+}
+
+void MessageListModel::removeOrphanedTimeDividers(const QList<int>& deletedRows)
+{
+    if (m_rows.isEmpty() || deletedRows.isEmpty())
+        return;
+    const QSet<int> deleted(deletedRows.cbegin(), deletedRows.cend());
+    QList<int> candidates;
+    for (int row : deletedRows) {
+        const int above = row - 1;
+        if (above >= 0 && !deleted.contains(above) && !candidates.contains(above))
+            candidates.append(above);
+    }
+
+    const auto isDivider = [this](int row) {
+        return m_rows.at(row).sender == ChatMessageSender::TimeDivider;
+    };
+    const auto isOrphaned = [&](int divider) {
+        int next = divider + 1;
+        while (next < m_rows.size() && deleted.contains(next))
+            ++next;
+        return next >= m_rows.size() || isDivider(next);
+    };
+
+    beginResetModel();
+    QList<int> condemned;
+    for (int candidate : candidates) {
+        if (candidate < m_rows.size() && isDivider(candidate) && isOrphaned(candidate))
+            condemned.append(candidate);
+    }
+    std::sort(condemned.begin(), condemned.end(), std::greater<>());
+    for (int row : condemned)
+        m_rows.removeAt(row);
+    rebuildIndex();
+    endResetModel();
+}
+
+bool MessageListModel::removeRowAt(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return false;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    rebuildIndex();
+    endRemoveRows();
+    return true;
+}
+
+void MessageListModel::rebuildIndex()
+{
+    m_index.clear();
+    for (int row = 0; row < m_rows.size(); ++row) {
+        if (const qint64 id = m_rows.at(row).elementMsgId; id != 0)
+            m_index.insert(id, row);
+    }
+}
+
+} // namespace lumiaro
