@@ -6,6 +6,7 @@
 
 namespace nexo::qz::e_chat_server {
 class SendMessageReq;
+class SendMessageRsp;
 }
 
 namespace lumiaro {
