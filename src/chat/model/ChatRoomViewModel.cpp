@@ -6,6 +6,7 @@
 #include "chat/model/MessageListModel.h"
 #include "chat/model/ReplyRound.h"
 #include "chat/model/StreamElementConverter.h"
+#include "chat/model/voice/RoomVoice.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "login/LoginCoordinator.h"
@@ -56,9 +57,10 @@ ChatRoomViewModel::ChatRoomViewModel(NyoWebSocketClient* mainWs, QObject* parent
     m_converter = new StreamElementConverter(m_messageModel, this);
     m_round = new ReplyRound(m_messageModel, m_sender.get(), m_converter,
                              {.info = [this]() -> const ChatRoomInfo& { return m_roomInfo; },
-                              .voiceSessionId = [this] { return m_voiceSessionId; },
+                              .voiceSessionId = [this] { return voiceSessionId(); },
                               .insertTimeDivider = {}},
                              this);
+    m_voice = new RoomVoice(this, [this] { startNewRound(); });
     connectCollaborators();
     connectMainWs();
 }
@@ -78,6 +80,7 @@ void ChatRoomViewModel::connectCollaborators()
     connect(m_round, &ReplyRound::replyRoundFinished, this, &ChatRoomViewModel::replyRoundFinished);
     connect(m_round, &ReplyRound::msgEventStartSpeaking, this,
             &ChatRoomViewModel::msgEventStartSpeaking);
+    connect(m_round, &ReplyRound::ttsUrlReady, m_voice, &RoomVoice::playTtsUrl);
 }
 
 void ChatRoomViewModel::connectMainWs()
@@ -94,6 +97,11 @@ void ChatRoomViewModel::connectMainWs()
             &ChatRoomViewModel::handleIncomingMessage);
     connect(m_mainWsClient, &NyoWebSocketClient::errorOccurred, this,
             &ChatRoomViewModel::onMainWsError);
+}
+
+const QString& ChatRoomViewModel::voiceSessionId() const
+{
+    return m_voice->voiceSessionId();
 }
 
 const QString& ChatRoomViewModel::reqId() const
@@ -271,12 +279,14 @@ void ChatRoomViewModel::pauseCurrentReply()
 
 void ChatRoomViewModel::interruptVoiceCall()
 {
+    m_voice->endVoiceCall();
     writeLog(LogInfo, kTag, "interruptVoiceCall: emit voiceCallInterruptRequested");
     emit voiceCallInterruptRequested();
 }
 
 void ChatRoomViewModel::handleSendMessageRsp(const SendMessageRsp& rsp, int pushType)
 {
+    m_voice->handleStreamedSpeech(rsp);
     m_round->handleSendMessageRsp(rsp, pushType);
 }
 

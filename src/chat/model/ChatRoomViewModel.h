@@ -23,6 +23,7 @@ namespace lumiaro {
 class ChatStreamSender;
 class MessageListModel;
 class ReplyRound;
+class RoomVoice;
 class StreamElementConverter;
 
 /// The chat room with one character: it opens the room, sends what the user says, and merges the
@@ -75,7 +76,9 @@ public:
     bool audioOnlyRound() const;
     const QHash<QString, QList<ChatMessage>>& sentMessagesByReqId() const;
     /// Non-empty exactly while a voice call runs.
-    const QString& voiceSessionId() const { return m_voiceSessionId; }
+    const QString& voiceSessionId() const;
+    /// The voice call, push-to-talk, streamed speech and replay.
+    RoomVoice* voice() const { return m_voice; }
     double botVoiceLevel() const { return m_botVoiceLevel; }
     bool isFromCurrentUser(const nexo::qz::common::MsgInfo& info) const;
 
@@ -127,11 +130,11 @@ private:
     bool m_hasConnectedOnce = false;
     bool m_needRedDotResync = false;
     double m_botVoiceLevel = 0;
-    QString m_voiceSessionId;
 
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;
+    RoomVoice* m_voice = nullptr;
 };
 
 } // namespace lumiaro
