@@ -53,14 +53,17 @@ void Room::onFrame(lumiaro::StreamedVoicePlayback& playback, const QByteArray& f
     ASSERT_EQ(push.msg_type(), nexo::qz::common::ETT_CHAT_MESSAGE);
     ASSERT_TRUE(response.ParseFromString(push.notification_data().msg_buff()));
 
-    const common::MsgElement& element = response.msg_info().msg_detail().stream_msg_element();
+    const common::MsgDetail& detail = response.msg_info().msg_detail();
+    for (const common::MsgElement& element : detail.msg_elements()) {
+        if (element.msg_type() == common::MSG_TYPE_TEXT && !rows.contains(element.element_msg_id()))
+            addRow(element.element_msg_id(), element.text().voice().tts_url());
+    }
+    const common::MsgElement& streaming = detail.stream_msg_element();
     if (response.msg_event() == common::MSG_EVENT_FINISH)
         ++finishedRounds;
-    else if (element.msg_type() == common::MSG_TYPE_AUDIO_STREAM_TEXT)
-        transcripts.append(QString::fromStdString(element.text().text()));
-    else if (element.msg_type() == common::MSG_TYPE_TEXT && !rows.contains(element.element_msg_id()))
-        addRow(element.element_msg_id(), element.text().voice().tts_url());
-    else if (element.msg_type() == common::MSG_TYPE_AUDIO_STREAM)
+    else if (streaming.msg_type() == common::MSG_TYPE_AUDIO_STREAM_TEXT)
+        transcripts.append(QString::fromStdString(streaming.text().text()));
+    else if (streaming.msg_type() == common::MSG_TYPE_AUDIO_STREAM)
         playback.handleAudioStream(response.msg_info(), response.msg_event(),
                                    QString::fromStdString(response.req_id()));
 }

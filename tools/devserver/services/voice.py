@@ -112,20 +112,25 @@ class Hearing:
         return False
 
 
-def stream_rsp(request, element, event):
+def stream_rsp(request, event, streaming=None, elements=()):
+    """A response of the stream: the element streaming now, and the reply's elements so far."""
     info = common.MsgInfo(chat_room_id=request.msg_info.chat_room_id, msg_time=now_ms(),
                           chat_mode=request.chat_mode)
-    info.msg_id = element.element_msg_id if element is not None else 0
-    if element is not None:
-        info.msg_detail.stream_msg_element.CopyFrom(element)
+    if streaming is not None:
+        info.msg_id = streaming.element_msg_id
+        info.msg_detail.stream_msg_element.CopyFrom(streaming)
+    for element in elements:
+        info.msg_id = element.element_msg_id
+        info.msg_detail.msg_elements.append(element)
     return SendMessageRsp(msg_info=info, msg_event=event, req_id=request.req_id)
 
 
 async def speak_reply(server, speaker, connection, request, transcript, reply):
     """Announces what was heard, then streams the reply's text and speech under one element id."""
-    await connection.push(ETT_CHAT_MESSAGE, stream_rsp(request, common.MsgElement(
-        msg_type=common.MSG_TYPE_AUDIO_STREAM_TEXT, element_msg_id=next(_element_ids),
-        text=common.TextMsgContent(text=transcript)), common.MSG_EVENT_TXT_GENERATING))
+    await connection.push(ETT_CHAT_MESSAGE, stream_rsp(
+        request, common.MSG_EVENT_TXT_GENERATING, streaming=common.MsgElement(
+            msg_type=common.MSG_TYPE_AUDIO_STREAM_TEXT, element_msg_id=next(_element_ids),
+            text=common.TextMsgContent(text=transcript))))
 
     element_id = next(_element_ids)
     pcm, rate, channels = await speaker.pcm(reply)
@@ -137,7 +142,7 @@ async def speak_reply(server, speaker, connection, request, transcript, reply):
     text.text.voice.tts_url = server.gateway_url + "/tts/" + speaker.name_of(reply)
     text.text.voice.tts_param.CopyFrom(parameter)
     await connection.push(ETT_CHAT_MESSAGE,
-                          stream_rsp(request, text, common.MSG_EVENT_TXT_GENERATING))
+                          stream_rsp(request, common.MSG_EVENT_TXT_GENERATING, elements=[text]))
 
     chunk_bytes = rate * channels * 2 * CHUNK_MS // 1000
     chunks = [pcm[start:start + chunk_bytes] for start in range(0, len(pcm), chunk_bytes)]
@@ -148,10 +153,11 @@ async def speak_reply(server, speaker, connection, request, transcript, reply):
                                                                   audio_param=parameter,
                                                                   text=reply if index == 0 else ""))
         event = common.MSG_EVENT_REPLY_FINISH if last else common.MSG_EVENT_VOICE_GENERATING
-        await connection.push(ETT_CHAT_MESSAGE, stream_rsp(request, audio, event))
+        await connection.push(ETT_CHAT_MESSAGE, stream_rsp(request, event, streaming=audio))
         if not last:
             await asyncio.sleep(CHUNK_GAP_S)
-    await connection.push(ETT_CHAT_MESSAGE, stream_rsp(request, None, common.MSG_EVENT_FINISH))
+    await connection.push(ETT_CHAT_MESSAGE,
+                          stream_rsp(request, common.MSG_EVENT_FINISH, elements=[text]))
 
 
 def install(server):
