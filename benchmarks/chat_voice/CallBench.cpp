@@ -52,7 +52,8 @@ QByteArray tone(double hertz, double seconds, double amplitude = 0.3)
     QByteArray pcm(count * 2, Qt::Uninitialized);
     auto* out = reinterpret_cast<std::int16_t*>(pcm.data());
     for (int i = 0; i < count; ++i)
-        out[i] = std::int16_t(amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * hertz * i / kRate));
+        out[i] = std::int16_t(amplitude * 32767.0
+                              * std::sin(2.0 * std::numbers::pi * hertz * i / kRate));
     return pcm;
 }
 
@@ -111,17 +112,17 @@ public:
         sound->m_file.open();
         sound->m_file.write(pcm);
         sound->m_file.flush();
-        sound->start(QStringLiteral("pacat"), {QStringLiteral("--playback"),
-                                               QStringLiteral("--device=microphone_feed"),
-                                               sound->m_file.fileName()});
+        sound->start(QStringLiteral("pacat"),
+                     {QStringLiteral("--playback"), QStringLiteral("--device=microphone_feed"),
+                      sound->m_file.fileName()});
         return sound;
     }
     static std::unique_ptr<Sound> record(const QString& source)
     {
         auto sound = std::make_unique<Sound>();
         sound->start(QStringLiteral("parec"), {QStringLiteral("--device=") + source});
-        QObject::connect(&sound->m_process, &QProcess::readyReadStandardOutput,
-                         &sound->m_process, [raw = sound.get()] { raw->take(); });
+        QObject::connect(&sound->m_process, &QProcess::readyReadStandardOutput, &sound->m_process,
+                         [raw = sound.get()] { raw->take(); });
         return sound;
     }
     ~Sound()
@@ -227,10 +228,12 @@ struct Call {
     /// When the server first received a frame with sound, by its own clock.
     qint64 firstHeardMs()
     {
-        for (const test::Arrival& arrival : server.record(QStringLiteral("SendMessageFullStream"))) {
+        for (const test::Arrival& arrival :
+             server.record(QStringLiteral("SendMessageFullStream"))) {
             nexo::qz::e_chat_server::SendMessageReq frame;
             frame.ParseFromArray(arrival.body.constData(), int(arrival.body.size()));
-            const std::string& pcm = frame.msg_info().msg_detail().msg_elements(0).audio().audio_content();
+            const std::string& pcm =
+                frame.msg_info().msg_detail().msg_elements(0).audio().audio_content();
             if (rms(pcm.data(), qsizetype(pcm.size())) > kSoundRms)
                 return arrival.timeMs;
         }
@@ -307,8 +310,8 @@ BENCHMARK(callCost)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path root = std::filesystem::temp_directory_path()
-                                       / ("chat_voice_bench." + std::to_string(getpid()));
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("chat_voice_bench." + std::to_string(getpid()));
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
         std::filesystem::create_directories(root / variable);
         setenv(variable, (root / variable).c_str(), 1);

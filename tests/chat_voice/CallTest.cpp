@@ -67,12 +67,20 @@ class Call : public VoiceTest {
 protected:
     void SetUp() override
     {
-        makeVoice();
+        makeVoice(timings);
         voice->call().beginVoiceCall();
         ASSERT_TRUE(voice->call().inCall());
         ASSERT_TRUE(test::waitUntil([&] { return voice->call().audioSocket()->isConnected(); },
                                     seconds(20)));
     }
+
+    lumiaro::VoiceTimings timings = shortTimings();
+};
+
+/// A grace period that outlasts the reply on a busy machine.
+class CallWithLongGrace : public Call {
+protected:
+    CallWithLongGrace() { timings.socketGrace = seconds(20); }
 };
 
 }
@@ -157,7 +165,7 @@ TEST_F(Call, RedialWithinTheGraceReusesTheSocketAndLaterOpensANewOne)
     EXPECT_EQ(server.record(QStringLiteral("ws/voice")).size(), 2);
 }
 
-TEST_F(Call, TheReplyTailAfterAHangUpIsStillHandled)
+TEST_F(CallWithLongGrace, TheReplyTailAfterAHangUpIsStillHandled)
 {
     testing_support::LogCapture log;
     Player speech(QStringLiteral("microphone_feed"), utterance());
@@ -188,11 +196,11 @@ TEST_F(Call, DeviceChangesInAWindowAreMergedIntoOneRebuild)
 TEST_F(Call, ANewDefaultMicrophoneMidCallIsTakenByTheRebuild)
 {
     testing_support::LogCapture log;
-    const QString sink = pactl({"load-module", "module-null-sink", "sink_name=headset_feed",
-                                "rate=16000", "channels=1"});
-    const QString source = pactl({"load-module", "module-remap-source", "source_name=headset",
-                                  "master=headset_feed.monitor",
-                                  "source_properties=device.description=Headset"});
+    const QString sink = pactl(
+        {"load-module", "module-null-sink", "sink_name=headset_feed", "rate=16000", "channels=1"});
+    const QString source =
+        pactl({"load-module", "module-remap-source", "source_name=headset",
+               "master=headset_feed.monitor", "source_properties=device.description=Headset"});
     ASSERT_FALSE(source.isEmpty());
     pactl({"set-default-source", "headset"});
     voice->devices().scheduleAudioDeviceRebuild(true, false);

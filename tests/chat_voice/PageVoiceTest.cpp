@@ -35,12 +35,12 @@ protected:
         info.set_chat_room_id(room.chatRoomId().toStdString());
         info.set_agent_id(room.agentId().toStdString());
         viewModel->applyRoomInfoAndConnect(info);
-        controller = new lumiaro::VoiceCallController(
-            &page, viewModel, input,
-            {.pageSession = [] { return std::string("s1"); },
-             .botId = [this] { return room.agentId(); },
-             .botName = [] { return QStringLiteral("林汐"); }},
-            kFallback);
+        controller =
+            new lumiaro::VoiceCallController(&page, viewModel, input,
+                                             {.pageSession = [] { return std::string("s1"); },
+                                              .botId = [this] { return room.agentId(); },
+                                              .botName = [] { return QStringLiteral("林汐"); }},
+                                             kFallback);
         page.show();
         // The call button needs a microphone, which the device cache knows after its first probe.
         EXPECT_TRUE(test::waitUntil(
@@ -88,7 +88,8 @@ TEST_F(PageVoice, TheCallButtonStartsACallAndAnEndFromElsewhereStopsItOnce)
 TEST_F(PageVoice, ACaptureErrorOutsideACallShowsOneToastAndOneNotice)
 {
     const int before = systemRows();
-    emit viewModel->voiceCaptureError(QStringLiteral("未检测到麦克风设备，请插入耳机或麦克风后重试"));
+    emit viewModel->voiceCaptureError(
+        QStringLiteral("未检测到麦克风设备，请插入耳机或麦克风后重试"));
     EXPECT_EQ(systemRows(), before + 1);
     EXPECT_NE(ToastWidget::current(), nullptr);
 }
@@ -114,7 +115,8 @@ TEST_F(PageVoice, AFailedDeviceHangsUpOnlyTheCallItBelongsTo)
 
     emit viewModel->callAudioDeviceFailed();
     test::runEventsFor(milliseconds(100));
-    EXPECT_EQ(log.count("通话音频设备不可用，挂断电话: inputUnavailable=0, outputUnavailable=1"), 1);
+    EXPECT_EQ(log.count("通话音频设备不可用，挂断电话: inputUnavailable=0, outputUnavailable=1"),
+              1);
     EXPECT_TRUE(viewModel->voiceSessionId().isEmpty());
     EXPECT_FALSE(input->isCallActive());
 }

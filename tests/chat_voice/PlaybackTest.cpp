@@ -48,8 +48,8 @@ QByteArray wavFile(const QByteArray& pcm, int rate, bool listFirst = false)
     QByteArray body = "WAVE";
     if (listFirst)
         body += "LIST" + le32(3) + "abc" + QByteArray(1, '\0'); // odd size, padded
-    body += "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2)
-            + le16(16);
+    body +=
+        "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
     body += "data" + le32(quint32(pcm.size())) + pcm;
     return "RIFF" + le32(quint32(body.size())) + body;
 }
@@ -101,13 +101,16 @@ TEST_F(Playback, StreamedSpeechIsAppendedToItsRowAndFinishedWhenTheElementChange
     room.addRow(11);
     room.addRow(12);
     const QByteArray chunk = tone(440, 0.15, 0.3, 24000); // 7200 bytes
-    playback().handleAudioStream(audioPacket(11, chunk, 24000), common::MSG_EVENT_VOICE_GENERATING, "1");
-    playback().handleAudioStream(audioPacket(11, chunk, 24000), common::MSG_EVENT_VOICE_GENERATING, "1");
+    playback().handleAudioStream(audioPacket(11, chunk, 24000), common::MSG_EVENT_VOICE_GENERATING,
+                                 "1");
+    playback().handleAudioStream(audioPacket(11, chunk, 24000), common::MSG_EVENT_VOICE_GENERATING,
+                                 "1");
     EXPECT_EQ(room.rows[11].voiceAudio.size(), 2 * chunk.size());
     EXPECT_EQ(room.rows[11].voice.duration(), 0); // not finished yet
 
     // The next element finishes the first one: 0.3 s is stored as the one-second minimum.
-    playback().handleAudioStream(audioPacket(12, chunk, 24000), common::MSG_EVENT_REPLY_FINISH, "1");
+    playback().handleAudioStream(audioPacket(12, chunk, 24000), common::MSG_EVENT_REPLY_FINISH,
+                                 "1");
     EXPECT_EQ(room.rows[11].voiceAudio, chunk + chunk);
     EXPECT_EQ(room.rows[11].voice.duration(), 1000);
     EXPECT_EQ(room.rows[11].voice.tts_param().sample_rate(), 24000);
@@ -150,9 +153,11 @@ TEST_F(Playback, AVoiceBubbleReplaysFromItsAddressAndLaterStreamsKeepTheirOwnFor
     QSignalSpy started(voice.get(), &lumiaro::ChatVoice::voiceDownloadStarted);
     QSignalSpy finished(voice.get(), &lumiaro::ChatVoice::voiceDownloadFinished);
     Recorder speakers;
-    EXPECT_EQ(voice->replay().toggleVoicePlayback(22, false), lumiaro::VoiceReplay::Toggle::Downloading);
+    EXPECT_EQ(voice->replay().toggleVoicePlayback(22, false),
+              lumiaro::VoiceReplay::Toggle::Downloading);
     // A second click while it downloads starts nothing more.
-    EXPECT_EQ(voice->replay().toggleVoicePlayback(22, false), lumiaro::VoiceReplay::Toggle::Downloading);
+    EXPECT_EQ(voice->replay().toggleVoicePlayback(22, false),
+              lumiaro::VoiceReplay::Toggle::Downloading);
     EXPECT_EQ(log.count("downloadAndPlayVoice: 已在下载中，忽略 element_msg_id=22"), 1);
     ASSERT_TRUE(test::waitUntil([&] { return finished.size() == 1; }, seconds(10)));
     EXPECT_EQ(started.size(), 1);
@@ -185,7 +190,8 @@ TEST_F(Playback, AnAddressThatFailsOrAMessageThatIsGoneEndsTheDownloadQuietly)
 {
     testing_support::LogCapture log;
     QSignalSpy failed(voice.get(), &lumiaro::ChatVoice::voiceDownloadFailed);
-    room.addRow(31, server.gatewayUrl("/tts/000000000000000000000000.wav").toString().toStdString());
+    room.addRow(31,
+                server.gatewayUrl("/tts/000000000000000000000000.wav").toString().toStdString());
     voice->replay().toggleVoicePlayback(31, false);
     ASSERT_TRUE(test::waitUntil([&] { return failed.size() == 1; }, seconds(10)));
     EXPECT_EQ(log.count("downloadAndPlayVoice: 下载失败 element_msg_id=31"), 1);
@@ -195,7 +201,9 @@ TEST_F(Playback, AnAddressThatFailsOrAMessageThatIsGoneEndsTheDownloadQuietly)
     voice->replay().downloadAndPlayVoice(32, said.value("url").toString());
     room.rows.remove(32);
     ASSERT_TRUE(test::waitUntil(
-        [&] { return log.count("downloadAndPlayVoice: 下载完成但消息已不存在 element_msg_id=32") == 1; },
+        [&] {
+            return log.count("downloadAndPlayVoice: 下载完成但消息已不存在 element_msg_id=32") == 1;
+        },
         seconds(10)));
     EXPECT_EQ(failed.size(), 1);
 }
@@ -209,6 +217,7 @@ TEST_F(Playback, TheLowVolumeHintComesAtMostOnceInItsIntervalAndNeverWithTheSpea
     playback().maybeShowLowVolumeHint();
     playback().maybeShowLowVolumeHint();
     ASSERT_EQ(hints.size(), 1);
-    EXPECT_EQ(hints.at(0).at(0).toString(),
-              QStringLiteral("检测到应用处于静音状态，可能听不清角色声音，建议调整应用音量不低于50%"));
+    EXPECT_EQ(
+        hints.at(0).at(0).toString(),
+        QStringLiteral("检测到应用处于静音状态，可能听不清角色声音，建议调整应用音量不低于50%"));
 }

@@ -57,8 +57,8 @@ TEST_F(VoiceTest, ACallOfTheChatRoomHearsTheUserAndPlaysTheCharactersReplyIntoIt
     ASSERT_FALSE(started.isEmpty());
     EXPECT_TRUE(started.first().at(0).toBool());
     for (const auto& frame : callFrames())
-        EXPECT_EQ(frame.msg_info().msg_detail().msg_elements(0).audio().audio_content().size() % 320,
-                  0u);
+        EXPECT_EQ(
+            frame.msg_info().msg_detail().msg_elements(0).audio().audio_content().size() % 320, 0u);
 
     // An interruption ends the call and tells the page.
     QSignalSpy interrupted(&viewModel, &lumiaro::ChatRoomViewModel::voiceCallInterruptRequested);

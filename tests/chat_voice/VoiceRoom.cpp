@@ -99,8 +99,8 @@ lumiaro::VoiceTimings VoiceTest::shortTimings()
 
 void VoiceTest::makeVoice(lumiaro::VoiceTimings timings)
 {
-    voice = std::make_unique<lumiaro::ChatVoice>(&room, &room, request.get(),
-                                                 [](const QString&) { return false; }, timings);
+    voice = std::make_unique<lumiaro::ChatVoice>(
+        &room, &room, request.get(), [](const QString&) { return false; }, timings);
     QObject::connect(voice.get(), &lumiaro::ChatVoice::frameReceived, voice.get(),
                      [this](const QByteArray& frame) { room.onFrame(voice->playback(), frame); });
 }
@@ -121,7 +121,8 @@ QByteArray tone(double hertz, double seconds, double amplitude, int rate)
     QByteArray pcm(count * 2, Qt::Uninitialized);
     auto* out = reinterpret_cast<std::int16_t*>(pcm.data());
     for (int i = 0; i < count; ++i)
-        out[i] = std::int16_t(amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * hertz * i / rate));
+        out[i] =
+            std::int16_t(amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * hertz * i / rate));
     return pcm;
 }
 

@@ -27,10 +27,7 @@ namespace common = nexo::qz::common;
 class Room : public lumiaro::VoiceCallRoom, public lumiaro::VoiceMessageRows {
 public:
     QString chatRoomId() const override { return QStringLiteral("room-u1001-lin"); }
-    QString agentId() const override
-    {
-        return QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
-    }
+    QString agentId() const override { return QStringLiteral("Af1d04e04a3c44a1c390424542794072c"); }
     QString reqId() const override { return QString::number(rounds); }
     void startNewRound() override { ++rounds; }
     void fillSendContext(nexo::qz::e_chat_server::SendMessageReq&) const override {}

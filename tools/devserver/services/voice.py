@@ -198,4 +198,3 @@ def install(server):
     server.gateway.serve("SentenceRecognition", recognise)
     server.app.router.add_get("/tts/{name}", tts_file)
     server.control.command("say", say)
-

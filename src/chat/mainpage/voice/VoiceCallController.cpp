@@ -34,7 +34,12 @@ qint64 nowMs()
 /// Restores a flag when the scope ends, however it ends.
 class Raised {
 public:
-    explicit Raised(bool& flag) : m_flag(flag), m_before(flag) { m_flag = true; }
+    explicit Raised(bool& flag)
+        : m_flag(flag)
+        , m_before(flag)
+    {
+        m_flag = true;
+    }
     ~Raised() { m_flag = m_before; }
     Raised(const Raised&) = delete;
     Raised& operator=(const Raised&) = delete;
@@ -231,12 +236,13 @@ void VoiceCallController::onReplyRoundFinished()
 void VoiceCallController::onFloatWindowToggled(bool checked)
 {
     const bool comic = UserConfig::getPetStyle() == UserConfig::PetStyle::Comic;
-    reportClick(ElementId::DesktopPetDisplay, PageId::BotChatPage,
-                m_context.pageSession ? m_context.pageSession() : std::string(),
-                {{"bot_id", m_context.botId ? m_context.botId().toStdString() : std::string()},
-                 {"bot_name", m_context.botName ? m_context.botName().toStdString() : std::string()},
-                 {"btn_status", checked ? "on" : "off"},
-                 {"desktop_pet_id", comic ? "2" : "1"}});
+    reportClick(
+        ElementId::DesktopPetDisplay, PageId::BotChatPage,
+        m_context.pageSession ? m_context.pageSession() : std::string(),
+        {{"bot_id", m_context.botId ? m_context.botId().toStdString() : std::string()},
+         {"bot_name", m_context.botName ? m_context.botName().toStdString() : std::string()},
+         {"btn_status", checked ? "on" : "off"},
+         {"desktop_pet_id", comic ? "2" : "1"}});
     writeLog(LogInfo, "FloatWindow", "悬浮窗开关 toggled: %s → %s", checked ? "OFF→ON" : "ON→OFF",
              checked ? "展示悬浮窗" : "隐藏悬浮窗");
     emit floatWindowVisibilityChangeRequested(checked);

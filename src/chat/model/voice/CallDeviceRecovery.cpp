@@ -15,8 +15,8 @@ constexpr const char* kTag = "ChatRoomViewModel";
 }
 
 CallDeviceRecovery::CallDeviceRecovery(RawAudioCapture* capture, TtsMarkedAudioPlayer* player,
-                                       std::function<QString()> callSessionId,
-                                       VoiceTimings timings, QObject* parent)
+                                       std::function<QString()> callSessionId, VoiceTimings timings,
+                                       QObject* parent)
     : QObject(parent)
     , m_capture(capture)
     , m_player(player)
@@ -53,8 +53,8 @@ void CallDeviceRecovery::scheduleAudioDeviceRebuild(bool inputChanged, bool outp
         m_deviceChangeClock.start();
     m_pendingInputChange = m_pendingInputChange || inputChanged;
     m_pendingOutputChange = m_pendingOutputChange || outputChanged;
-    const qint64 left = std::max<qint64>(0, m_timings.rebuildWindow.count() -
-                                                m_deviceChangeClock.elapsed());
+    const qint64 left =
+        std::max<qint64>(0, m_timings.rebuildWindow.count() - m_deviceChangeClock.elapsed());
     m_deviceRebuildTimer->start(int(std::min<qint64>(left, m_timings.rebuildMaxWait.count())));
 }
 
@@ -136,9 +136,8 @@ void CallDeviceRecovery::onOutputDeviceFailed(const QString& reason)
         return;
     writeLog(LogWarning, kTag, "通话音频输出失败: %s", reason.toUtf8().constData());
     // Posted, so that it runs after the player's own handling and after any change of call.
-    QTimer::singleShot(0, this, [this, sessionId = m_callSessionId()] {
-        checkOutputAfterFailure(sessionId);
-    });
+    QTimer::singleShot(
+        0, this, [this, sessionId = m_callSessionId()] { checkOutputAfterFailure(sessionId); });
 }
 
 void CallDeviceRecovery::checkOutputAfterFailure(const QString& sessionId)

@@ -25,12 +25,14 @@ ChatVoice::ChatVoice(VoiceCallRoom* room, VoiceMessageRows* rows, NyoPbRequest* 
         m_callCapture, m_replyPlayer,
         [this] { return m_call != nullptr ? m_call->voiceSessionId() : QString(); }, timings, this);
     m_playback = new StreamedVoicePlayback(
-        m_replyPlayer, rows, &m_lru, m_devices, [this] { return m_call != nullptr && m_call->inCall(); },
-        std::move(isFloatRound), timings, this);
+        m_replyPlayer, rows, &m_lru, m_devices,
+        [this] { return m_call != nullptr && m_call->inCall(); }, std::move(isFloatRound), timings,
+        this);
     m_call = new VoiceCallSession(room, m_callCapture, m_replyPlayer, m_devices, m_playback,
                                   timings, this);
-    m_replay = new VoiceReplay(m_replyPlayer, m_playback, rows, &m_lru, request,
-                               [room] { return room->chatRoomId(); }, this);
+    m_replay = new VoiceReplay(
+        m_replyPlayer, m_playback, rows, &m_lru, request, [room] { return room->chatRoomId(); },
+        this);
     m_talk = new TalkRecognition(request, this);
     initVoiceObjects();
 }

@@ -20,9 +20,9 @@ RoomVoice::RoomVoice(ChatRoomViewModel* viewModel, std::function<void()> startNe
     : QObject(viewModel)
     , m_viewModel(viewModel)
     , m_startNewRound(std::move(startNewRound))
-    , m_voice(new ChatVoice(this, this, viewModel->pbRequest(),
-                            [this](const QString& reqId) { return isFloatRound(reqId); }, timings,
-                            this))
+    , m_voice(new ChatVoice(
+          this, this, viewModel->pbRequest(),
+          [this](const QString& reqId) { return isFloatRound(reqId); }, timings, this))
 {
     forwardSignals();
 }
@@ -58,8 +58,7 @@ void RoomVoice::forwardSignals()
 
     TalkRecognition& talk = m_voice->talk();
     connect(&talk, &TalkRecognition::sendRequested, vm, &ChatRoomViewModel::sendMessage);
-    connect(&talk, &TalkRecognition::floatTextRequested, vm,
-            &ChatRoomViewModel::floatTextUpdated);
+    connect(&talk, &TalkRecognition::floatTextRequested, vm, &ChatRoomViewModel::floatTextUpdated);
     connect(&talk, &TalkRecognition::noticeRequested, this, &RoomVoice::appendNotice);
 }
 
@@ -95,7 +94,8 @@ void RoomVoice::playTtsUrl(const QString& url)
 
 void RoomVoice::handleStreamedSpeech(const nexo::qz::e_chat_server::SendMessageRsp& rsp)
 {
-    if (rsp.msg_info().msg_detail().stream_msg_element().msg_type() == common::MSG_TYPE_AUDIO_STREAM)
+    if (rsp.msg_info().msg_detail().stream_msg_element().msg_type()
+        == common::MSG_TYPE_AUDIO_STREAM)
         m_voice->playback().handleAudioStream(rsp.msg_info(), rsp.msg_event(),
                                               QString::fromStdString(rsp.req_id()));
 }
@@ -138,8 +138,7 @@ QString RoomVoice::reqId() const
 void RoomVoice::fillSendContext(nexo::qz::e_chat_server::SendMessageReq& request) const
 {
     // The scene, the game and the play session are those of every chat send.
-    const auto context =
-        ChatStreamSender::buildRequest({}, {}, false, m_viewModel->roomInfo(), {});
+    const auto context = ChatStreamSender::buildRequest({}, {}, false, m_viewModel->roomInfo(), {});
     request.set_scene(context.scene());
     request.set_kelvo_session_id(context.kelvo_session_id());
     *request.mutable_ext_info() = context.ext_info();
@@ -168,7 +167,8 @@ bool RoomVoice::isFloatRound(const QString& reqId) const
 {
     const auto& sent = m_viewModel->sentMessagesByReqId();
     const auto found = sent.constFind(reqId);
-    return found != sent.cend() && !found->isEmpty() && found->first().inputSource == kFloatBallInput;
+    return found != sent.cend() && !found->isEmpty()
+           && found->first().inputSource == kFloatBallInput;
 }
 
 }

@@ -197,10 +197,11 @@ void StreamedVoicePlayback::playStreamedAudio(const common::AudioStreamContent& 
                                    : UserConfig::isSpeakerEnabled() && UserConfig::isAutoPlayTts();
     const int requested = int(audio.audio_content().size());
     if (!play) {
-        writeLog(LogInfo, kTag,
-                 "[AudioDebug] handleAudioStream 扬声器已关闭或 TTS 自动播放已关，跳过播放与嘴替送流 "
-                 "%d bytes",
-                 requested);
+        writeLog(
+            LogInfo, kTag,
+            "[AudioDebug] handleAudioStream 扬声器已关闭或 TTS 自动播放已关，跳过播放与嘴替送流 "
+            "%d bytes",
+            requested);
         return;
     }
     m_voiceReplyStreaming = true;
@@ -350,14 +351,17 @@ void StreamedVoicePlayback::maybeShowLowVolumeHint()
     if (inCallMode())
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (m_lastLowVolumeHintMs != 0 && now - m_lastLowVolumeHintMs < m_timings.lowVolumeHintInterval.count())
+    if (m_lastLowVolumeHintMs != 0
+        && now - m_lastLowVolumeHintMs < m_timings.lowVolumeHintInterval.count())
         return;
     const bool speaker = UserConfig::isSpeakerEnabled();
     if (speaker && GlobalVolumeService::instance().volume() >= kLowVolumeThreshold)
         return;
     const QString text =
-        speaker ? QStringLiteral("检测到应用音量设置过低，可能听不清角色声音，建议调整应用音量不低于50%")
-                : QStringLiteral("检测到应用处于静音状态，可能听不清角色声音，建议调整应用音量不低于50%");
+        speaker ? QStringLiteral(
+                      "检测到应用音量设置过低，可能听不清角色声音，建议调整应用音量不低于50%")
+                : QStringLiteral(
+                      "检测到应用处于静音状态，可能听不清角色声音，建议调整应用音量不低于50%");
     m_lastLowVolumeHintMs = now;
     emit lowVolumeHintRequested(text);
 }
@@ -375,11 +379,10 @@ void StreamedVoicePlayback::updateBotVoiceLevel(const QByteArray& pcm, const QSt
     }
     const double rms = std::sqrt(sum / double(count));
     const double level =
-        rms <= kLevelFloor
-            ? 0.0
-            : std::clamp((std::log10(rms) - std::log10(kLevelFloor))
-                             / (std::log10(kLevelCeiling) - std::log10(kLevelFloor)),
-                         0.0, 1.0);
+        rms <= kLevelFloor ? 0.0
+                           : std::clamp((std::log10(rms) - std::log10(kLevelFloor))
+                                            / (std::log10(kLevelCeiling) - std::log10(kLevelFloor)),
+                                        0.0, 1.0);
     m_botVoiceLevel = kLevelKeep * m_botVoiceLevel + (1.0 - kLevelKeep) * level;
     if (m_isFloatRound && m_isFloatRound(reqId))
         emit botVoiceAmplitudeChanged(m_botVoiceLevel);

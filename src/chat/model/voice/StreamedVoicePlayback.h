@@ -37,9 +37,8 @@ class StreamedVoicePlayback : public QObject {
 public:
     /// Nothing is owned. `devices` tells whether a call's speaker is usable; `inCall` whether a
     /// call runs; `isFloatRound` whether the user's messages of a round came from the float ball.
-    StreamedVoicePlayback(TtsMarkedAudioPlayer* player, VoiceMessageRows* rows,
-                          VoiceAudioLru* lru, CallDeviceRecovery* devices,
-                          std::function<bool()> inCall,
+    StreamedVoicePlayback(TtsMarkedAudioPlayer* player, VoiceMessageRows* rows, VoiceAudioLru* lru,
+                          CallDeviceRecovery* devices, std::function<bool()> inCall,
                           std::function<bool(const QString& reqId)> isFloatRound,
                           VoiceTimings timings, QObject* parent = nullptr);
 

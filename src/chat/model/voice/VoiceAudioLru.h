@@ -16,7 +16,10 @@ class VoiceAudioLru {
 public:
     static constexpr int kCapacity = 10;
 
-    explicit VoiceAudioLru(VoiceMessageRows* rows) : m_rows(rows) {}
+    explicit VoiceAudioLru(VoiceMessageRows* rows)
+        : m_rows(rows)
+    {
+    }
 
     /// Marks the element's audio as most recently used and evicts beyond the capacity.
     void touch(qint64 elementMsgId);

@@ -97,7 +97,8 @@ void VoiceCallSession::beginVoiceCall()
     // A capture that does not start reports `captureError`, which the device recovery passes on.
     if (m_callCapture->startCapture() && m_voiceSessionId == sessionId) {
         m_devices->setCallCaptureRunning(true);
-        writeLog(LogInfo, kTag, "beginVoiceCall: 语音通话已启动（实时流） chatId=%s agentId=%s mic_muted=%d",
+        writeLog(LogInfo, kTag,
+                 "beginVoiceCall: 语音通话已启动（实时流） chatId=%s agentId=%s mic_muted=%d",
                  m_room->chatRoomId().toUtf8().constData(), m_room->agentId().toUtf8().constData(),
                  int(m_micMuted));
         CallModeVolumeService::instance().setInCall(true);
@@ -118,7 +119,8 @@ void VoiceCallSession::endVoiceCall()
         return;
     }
     m_callCapture->stopCapture();
-    writeLog(LogInfo, kTag, "endVoiceCall: 音频副连接延迟 %d ms 后关闭（接收尾包宽限期, connected=%d）",
+    writeLog(LogInfo, kTag,
+             "endVoiceCall: 音频副连接延迟 %d ms 后关闭（接收尾包宽限期, connected=%d）",
              int(m_timings.socketGrace.count()), int(m_audioWsClient->isConnected()));
     m_audioWsCloseTimer->start(m_timings.socketGrace);
     writeLog(LogInfo, kTag, "endVoiceCall: 语音通话已停止（Call 模式）");
@@ -164,7 +166,8 @@ void VoiceCallSession::sendAudioData(const QByteArray& frame)
         return;
     }
     if (m_audioWsClient == nullptr || !m_audioWsClient->isConnected()) {
-        writeLog(LogDebug, kTag, "[AudioDebug] 音频 WebSocket 未连接，无法发送音频数据 (wsClient=%p, connected=%d)",
+        writeLog(LogDebug, kTag,
+                 "[AudioDebug] 音频 WebSocket 未连接，无法发送音频数据 (wsClient=%p, connected=%d)",
                  static_cast<void*>(m_audioWsClient),
                  m_audioWsClient == nullptr ? -1 : int(m_audioWsClient->isConnected()));
         return;

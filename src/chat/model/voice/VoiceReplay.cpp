@@ -97,7 +97,8 @@ VoiceReplay::Toggle VoiceReplay::toggleVoicePlayback(qint64 id, bool inCallMode)
     if (inCallMode)
         return Toggle::RefusedInCall;
     if (id == m_playback->animatedElementId()
-        && (m_player->isPlaying() || (m_player->isWaitingForInitialOutput() && m_player->pendingBytes() > 0))) {
+        && (m_player->isPlaying()
+            || (m_player->isWaitingForInitialOutput() && m_player->pendingBytes() > 0))) {
         writeLog(LogInfo, kTag, "toggleVoicePlayback: 暂停 element_msg_id=%lld",
                  static_cast<long long>(id));
         m_player->stop();
@@ -114,9 +115,10 @@ VoiceReplay::Toggle VoiceReplay::toggleVoicePlayback(qint64 id, bool inCallMode)
         downloadAndPlayVoice(id, QString::fromStdString(message->voice.tts_url()));
         return Toggle::Downloading;
     }
-    writeLog(LogInfo, kTag,
-             "toggleVoicePlayback: 无缓存音频且无 tts_url，尝试通过 getMsgList 获取 element_msg_id=%lld",
-             static_cast<long long>(id));
+    writeLog(
+        LogInfo, kTag,
+        "toggleVoicePlayback: 无缓存音频且无 tts_url，尝试通过 getMsgList 获取 element_msg_id=%lld",
+        static_cast<long long>(id));
     fetchAndPlayVoice(id);
     return Toggle::Fetching;
 }
@@ -135,8 +137,8 @@ void VoiceReplay::playVoiceMessage(const ChatMessage& message)
     auto format = RawAudioPlayer::makeFormat(own.sample_rate(), own.channels(), own.bit_depth());
     if (!format.isValid()) {
         const common::AudioParam& stream = m_playback->streamAudioParam();
-        format = RawAudioPlayer::makeFormat(stream.sample_rate(), stream.channels(),
-                                            stream.bit_depth());
+        format =
+            RawAudioPlayer::makeFormat(stream.sample_rate(), stream.channels(), stream.bit_depth());
     }
     if (!format.isValid() || !m_player->setAudioParams(format)) {
         writeLog(LogWarning, kTag, "playVoiceMessage: 音频格式无效，无法回放 element_msg_id=%lld",
@@ -210,7 +212,8 @@ void VoiceReplay::onDownloaded(qint64 id, const QByteArray& body)
         played = message;
     });
     if (!found) {
-        writeLog(LogWarning, kTag, "downloadAndPlayVoice: 下载完成但消息已不存在 element_msg_id=%lld",
+        writeLog(LogWarning, kTag,
+                 "downloadAndPlayVoice: 下载完成但消息已不存在 element_msg_id=%lld",
                  static_cast<long long>(id));
         return;
     }
@@ -284,7 +287,8 @@ void VoiceReplay::onMessagesFetched(qint64 id, const QByteArray& buffer)
             }
         }
     }
-    writeLog(LogWarning, kTag, "fetchAndPlayVoice: getMsgList 返回但无 tts_url, element_msg_id=%lld",
+    writeLog(LogWarning, kTag,
+             "fetchAndPlayVoice: getMsgList 返回但无 tts_url, element_msg_id=%lld",
              static_cast<long long>(id));
     emit voicePlaybackFailed(QString::fromUtf8(kPlaybackFailedText));
 }

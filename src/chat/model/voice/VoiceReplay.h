@@ -40,7 +40,10 @@ public:
     void downloadAndPlayVoice(qint64 elementMsgId, const QString& url);
     void fetchAndPlayVoice(qint64 elementMsgId);
 
-    bool isDownloading(qint64 elementMsgId) const { return m_downloadingVoice.contains(elementMsgId); }
+    bool isDownloading(qint64 elementMsgId) const
+    {
+        return m_downloadingVoice.contains(elementMsgId);
+    }
 
 signals:
     void voiceDownloadStarted(qlonglong elementMsgId);
