@@ -221,3 +221,39 @@ TEST_F(Playback, TheLowVolumeHintComesAtMostOnceInItsIntervalAndNeverWithTheSpea
         hints.at(0).at(0).toString(),
         QStringLiteral("检测到应用处于静音状态，可能听不清角色声音，建议调整应用音量不低于50%"));
 }
+
+TEST_F(Playback, QueuedSpeechFilesPlayInTurnAndFinishOnce)
+{
+    testing_support::LogCapture log;
+    QSignalSpy started(voice.get(), &lumiaro::ChatVoice::voiceReplyStarted);
+    QSignalSpy finished(voice.get(), &lumiaro::ChatVoice::voiceReplyFinished);
+    Recorder speakers;
+    QStringList urls;
+    for (const char* text : {"第一句话说完了", "第二句话说完了", "第三句话说完了"})
+        urls << server.control("say", {{"text", text}}).value("url").toString();
+    for (const QString& url : urls)
+        playback().playTtsUrl(url);
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }, seconds(30)))
+        << log.count("playTtsUrl");
+    EXPECT_EQ(started.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(log.count(("playTtsUrl: 正在播放: " + urls[i]).toStdString()), 1);
+    test::runEventsFor(milliseconds(500));
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_GT(loudest(speakers.take()), 0.02) << [&] {
+        std::string all;
+        for (const auto& line : log.lines())
+            all += line + "\n";
+        return all;
+    }();
+}
+
+TEST_F(Playback, WithEnergyGoneTheCallEndsWhenTheLastLineNeverFinishes)
+{
+    QSignalSpy interrupt(voice.get(), &lumiaro::ChatVoice::callInterruptRequested);
+    playback().armEnergyHangup();
+    ASSERT_TRUE(test::waitUntil([&] { return !interrupt.isEmpty(); }, seconds(5)));
+    EXPECT_FALSE(playback().isEnergyHangupPending());
+    test::runEventsFor(milliseconds(300));
+    EXPECT_EQ(interrupt.size(), 1);
+}

@@ -158,6 +158,15 @@ double rms(const QByteArray& pcm)
     return count == 0 ? 0.0 : std::sqrt(sum / double(count));
 }
 
+double loudest(const QByteArray& pcm)
+{
+    constexpr qsizetype kBlock = 320;
+    double most = 0;
+    for (qsizetype at = 0; at + kBlock <= pcm.size(); at += kBlock)
+        most = std::max(most, rms(pcm.mid(at, kBlock)));
+    return most;
+}
+
 Player::Player(const QString& sink, const QByteArray& pcm, int rate)
 {
     // From a file, so that the player never waits for this process to feed it.

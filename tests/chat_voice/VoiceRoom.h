@@ -72,6 +72,8 @@ QByteArray tone(double hertz, double seconds, double amplitude = 0.3, int rate =
 /// The frequency with the most power among `candidates`.
 double strongest(const QByteArray& pcm, int rate, const std::vector<double>& candidates);
 double rms(const QByteArray& pcm);
+/// The RMS of the loudest 10 ms of 16 kHz PCM.
+double loudest(const QByteArray& pcm);
 
 /// Plays PCM into a sink of the private sound server.
 class Player {

@@ -8,9 +8,14 @@
 #include "chat/model/voice/VoiceMessageRows.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "net/NetworkAccess.h"
 
 #include <QAudioOutput>
+#include <QBuffer>
 #include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
@@ -270,7 +275,7 @@ void StreamedVoicePlayback::playTtsUrl(const QString& url)
     }
     writeLog(LogInfo, kTag, "playTtsUrl: 添加到队列: %s", url.toUtf8().constData());
     m_ttsQueue.append(url);
-    if (m_ttsPlayer == nullptr || m_ttsPlayer->playbackState() != QMediaPlayer::PlayingState)
+    if (!m_ttsBusy)
         playNextTtsUrl();
 }
 
@@ -283,7 +288,11 @@ void StreamedVoicePlayback::ensureTtsPlayer()
     m_ttsPlayer->setAudioOutput(m_ttsOutput);
     connect(m_ttsPlayer, &QMediaPlayer::playbackStateChanged, this,
             &StreamedVoicePlayback::onTtsStateChanged);
-    connect(m_ttsPlayer, &QMediaPlayer::errorOccurred, this, &StreamedVoicePlayback::onTtsError);
+    connect(m_ttsPlayer, &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString& text) {
+                writeLog(LogWarning, kTag, "playTtsUrl: 播放器错误: %s", text.toUtf8().constData());
+                onTtsError();
+            });
 }
 
 void StreamedVoicePlayback::playNextTtsUrl()
@@ -300,18 +309,47 @@ void StreamedVoicePlayback::playNextTtsUrl()
         return;
     }
     ensureTtsPlayer();
+    m_ttsBusy = true;
     const QString url = m_ttsQueue.takeFirst();
     writeLog(LogInfo, kTag, "playTtsUrl: 正在播放: %s", url.toUtf8().constData());
-    m_ttsPlayer->setSource(QUrl(url));
-    applyPlaybackVolume();
-    m_ttsPlayer->play();
-    emit voiceReplyStarted(true);
+    // Fetched by the program's own network stack, which trusts what the services name and
+    // follows only safe redirects; the media player then plays the bytes.
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply* reply = sharedNetworkAccessManager(this)->get(request);
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+        if (reply->error() != QNetworkReply::NoError) {
+            writeLog(LogWarning, kTag, "playTtsUrl: 下载失败: %s, error=%d",
+                     url.toUtf8().constData(), int(reply->error()));
+            onTtsError();
+            finishTtsItem();
+            return;
+        }
+        auto* file = new QBuffer(m_ttsPlayer);
+        file->setData(reply->readAll());
+        file->open(QIODevice::ReadOnly);
+        if (m_ttsFile != nullptr)
+            m_ttsFile->deleteLater();
+        m_ttsFile = file;
+        m_ttsPlayer->setSourceDevice(file, QUrl(url));
+        applyPlaybackVolume();
+        m_ttsPlayer->play();
+        emit voiceReplyStarted(true);
+    });
+}
+
+void StreamedVoicePlayback::finishTtsItem()
+{
+    m_ttsBusy = false;
+    QTimer::singleShot(m_timings.ttsGap, this, &StreamedVoicePlayback::playNextTtsUrl);
 }
 
 void StreamedVoicePlayback::onTtsStateChanged(QMediaPlayer::PlaybackState state)
 {
-    if (state == QMediaPlayer::StoppedState)
-        QTimer::singleShot(m_timings.ttsGap, this, &StreamedVoicePlayback::playNextTtsUrl);
+    if (state == QMediaPlayer::StoppedState && m_ttsBusy)
+        finishTtsItem();
 }
 
 void StreamedVoicePlayback::onTtsError()

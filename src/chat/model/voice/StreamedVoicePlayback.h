@@ -13,6 +13,7 @@
 #include <functional>
 
 class QAudioOutput;
+class QIODevice;
 class QTimer;
 class TtsMarkedAudioPlayer;
 
@@ -92,6 +93,8 @@ private:
     void keepStreamedAudio(qint64 elementMsgId, const QByteArray& bytes, int msgEvent);
     void playStreamedAudio(const nexo::qz::common::AudioStreamContent& audio, qint64 elementMsgId);
     void playNextTtsUrl();
+    /// The current speech file is over: the next one follows after the gap.
+    void finishTtsItem();
     void ensureTtsPlayer();
     void onPlayerStateChanged(QAudio::State state);
     void onPlaybackFinished();
@@ -110,6 +113,9 @@ private:
     QMediaPlayer* m_ttsPlayer = nullptr;
     QAudioOutput* m_ttsOutput = nullptr;
     QStringList m_ttsQueue;
+    /// A speech file is being fetched or played.
+    bool m_ttsBusy = false;
+    QIODevice* m_ttsFile = nullptr;
     bool m_streamFormatApplied = false;
     nexo::qz::common::AudioParam m_streamAudioParam;
     bool m_voiceReplyActive = false;
