@@ -248,12 +248,22 @@ TEST_F(Playback, QueuedSpeechFilesPlayInTurnAndFinishOnce)
     }();
 }
 
-TEST_F(Playback, WithEnergyGoneTheCallEndsWhenTheLastLineNeverFinishes)
+TEST_F(Playback, TheQueueEndsTheCallInsteadOfTheReplyWhileEnergyIsGone)
 {
-    QSignalSpy interrupt(voice.get(), &lumiaro::ChatVoice::callInterruptRequested);
-    playback().armEnergyHangup();
-    ASSERT_TRUE(test::waitUntil([&] { return !interrupt.isEmpty(); }, seconds(5)));
-    EXPECT_FALSE(playback().isEnergyHangupPending());
-    test::runEventsFor(milliseconds(300));
-    EXPECT_EQ(interrupt.size(), 1);
+    bool energyGone = true;
+    playback().setEnergyHangupSource([&] { return energyGone; });
+    QSignalSpy queueDone(voice.get(), &lumiaro::ChatVoice::ttsQueueFinished);
+    QSignalSpy replyDone(voice.get(), &lumiaro::ChatVoice::voiceReplyFinished);
+    const QString url =
+        server.control("say", {{"text", "能量用完了，下次再聊吧"}}).value("url").toString();
+    playback().playTtsUrl(url);
+    ASSERT_TRUE(test::waitUntil([&] { return !queueDone.isEmpty(); }, seconds(30)));
+    EXPECT_TRUE(replyDone.isEmpty());
+
+    // A file that cannot be fetched ends it as well.
+    playback().playTtsUrl(server.gatewayUrl("/tts/000000000000000000000000.wav").toString());
+    ASSERT_TRUE(test::waitUntil([&] { return queueDone.size() >= 2; }, seconds(10)));
+    energyGone = false;
+    playback().playTtsUrl(url);
+    ASSERT_TRUE(test::waitUntil([&] { return !replyDone.isEmpty(); }, seconds(30)));
 }

@@ -123,7 +123,13 @@ bool hasClickableVoiceTag(const ChatMessage& m)
 
 BubbleDelegate::BubbleDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
+    , m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
+}
+
+void BubbleDelegate::setClock(std::function<qint64()> nowMs)
+{
+    m_nowMs = std::move(nowMs);
 }
 
 int BubbleDelegate::figmaWidth() const
@@ -132,7 +138,10 @@ int BubbleDelegate::figmaWidth() const
     return host ? host->bubbleFigmaWidth() : kDefaultFigmaWidth;
 }
 
-BubbleDelegate::Stats BubbleDelegate::stats() const { return m_stats; }
+BubbleDelegate::Stats BubbleDelegate::stats() const
+{
+    return m_stats;
+}
 
 void BubbleDelegate::logDispatch() const
 {
@@ -196,8 +205,9 @@ QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
     if (message->streaming) {
         const QSize size = streamingSizeHint(index, option, *message);
         if (timer.nsecsElapsed() >= kSlowCallNs)
-            writeLog(LogInfo, kTag, "sizeHint 慢调用(streaming): row=%d, elapsedUs=%lld, textLen=%zu",
-                     index.row(), static_cast<long long>(timer.nsecsElapsed() / 1000),
+            writeLog(LogInfo, kTag,
+                     "sizeHint 慢调用(streaming): row=%d, elapsedUs=%lld, textLen=%zu", index.row(),
+                     static_cast<long long>(timer.nsecsElapsed() / 1000),
                      message->text.text().size());
         return size;
     }
@@ -231,7 +241,7 @@ QSize BubbleDelegate::streamingSizeHint(const QModelIndex& index,
 {
     const QPersistentModelIndex persistent(index);
     const int w = option.rect.width();
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = m_nowMs();
     const QString text = QString::fromStdString(message.text.text());
     const bool voice = hasVoice(message);
 
@@ -239,9 +249,9 @@ QSize BubbleDelegate::streamingSizeHint(const QModelIndex& index,
         const StreamingHintEntry& entry = *found;
         const qsizetype grown = text.size() - entry.text.size();
         const bool sameLayout = entry.viewWidth == w && qFuzzyCompare(entry.scale, kScale)
-            && entry.fontPixelSize == kFontPixelSize;
-        const bool smallAppend = grown >= 0 && grown <= kStreamingReuseMaxGrowth
-            && text.startsWith(entry.text)
+                                && entry.fontPixelSize == kFontPixelSize;
+        const bool smallAppend =
+            grown >= 0 && grown <= kStreamingReuseMaxGrowth && text.startsWith(entry.text)
             && (grown == 0 || text.indexOf(QChar('\n'), entry.text.size()) < 0);
         if (sameLayout && smallAppend && now - entry.computedAtMs < kStreamingReuseMs
             && voice == entry.hasVoice) {
@@ -269,8 +279,8 @@ QSize BubbleDelegate::computeSize(const QStyleOptionViewItem& option,
                 return QSize(video.width(), video.height());
             return kLandscapeBox;
         }();
-        const QSize display = narrowed(
-            fitImageDisplaySize(natural, kLandscapeBox, kPortraitBox, kScale), available);
+        const QSize display =
+            narrowed(fitImageDisplaySize(natural, kLandscapeBox, kPortraitBox, kScale), available);
         return {w, display.height() + kPictureRowExtra};
     }
     if (isImageBubble(message))
@@ -278,8 +288,7 @@ QSize BubbleDelegate::computeSize(const QStyleOptionViewItem& option,
     return textBubbleSize(message, w, kScale, figmaWidth());
 }
 
-QRect BubbleDelegate::bubbleRect(const QStyleOptionViewItem& option,
-                                 const QModelIndex& index) const
+QRect BubbleDelegate::bubbleRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const std::optional<ChatMessage> message = messageAt(index);
     if (!message || isNotice(*message))

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 
 #include <cstdint>
+#include <functional>
 
 namespace lumiaro {
 
@@ -43,6 +44,9 @@ public:
     };
     /// The counters of size requests since construction; never reset.
     Stats stats() const;
+
+    /// The wall clock, in ms since the epoch, by which a streaming reply's size is reused.
+    void setClock(std::function<qint64()> nowMs);
 
     /// Identifies what a row's height depends on.
     static quint64 bubbleContentKey(const ChatMessage& message);
@@ -82,6 +86,7 @@ private:
     mutable QHash<QPersistentModelIndex, SizeCacheEntry> m_sizeCache;
     mutable QHash<QPersistentModelIndex, StreamingHintEntry> m_streamingHint;
     mutable Stats m_stats;
+    std::function<qint64()> m_nowMs;
 };
 
 } // namespace lumiaro

@@ -120,7 +120,8 @@ QTextDocument* applyEmoticons(const nexo::qz::common::TextMsgContent& content, c
         cursor.insertText(text.mid(position, match.capturedStart() - position), format);
         const QString placeholder = match.captured(0);
         const QString url = iconUrlFor(content, placeholder);
-        const QPixmap picture = url.isEmpty() ? QPixmap() : EmoticonPixmapCache::instance().find(url);
+        const QPixmap picture =
+            url.isEmpty() ? QPixmap() : EmoticonPixmapCache::instance().find(url);
         if (!picture.isNull()) {
             insertEmoticonImage(document, cursor, url, picture, emoticonSize);
         } else {
@@ -190,7 +191,8 @@ void ensureEmoticonLoaded(const QString& url, const QPersistentModelIndex& index
     const QPointer<QObject> guardedReceiver(receiver);
     uiutils::LegacyImageLoader::loadWithResult(
         url, receiver,
-        [url, index, guardedView, guardedReceiver](const uiutils::LegacyImageLoader::Result& result) {
+        [url, index, guardedView,
+         guardedReceiver](const uiutils::LegacyImageLoader::Result& result) {
             stopWaiting(url, index);
             if (!result.ok || result.pixmap.isNull() || !guardedView)
                 return;

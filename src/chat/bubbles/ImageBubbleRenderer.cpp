@@ -61,8 +61,14 @@ const QPixmap& builtIn(const char* name)
     return *found;
 }
 
-const QPixmap& failureIcon() { return builtIn(":/Lumiaro/resources/img_fail.png"); }
-const QPixmap& placeholderPicture() { return builtIn(":/Lumiaro/resources/chat_list_img_bg.png"); }
+const QPixmap& failureIcon()
+{
+    return builtIn(":/Lumiaro/resources/img_fail.png");
+}
+const QPixmap& placeholderPicture()
+{
+    return builtIn(":/Lumiaro/resources/chat_list_img_bg.png");
+}
 
 LoadingSpinner& spinner()
 {
@@ -90,7 +96,7 @@ QPixmap cachedDisplay(const QString& address)
 bool isFailed(const ChatMessage& message)
 {
     return bubble::genStatus(message) == bubble::kGenStatusFailed
-        || int(message.image.audit_status()) == bubble::kAuditNotPassed;
+           || int(message.image.audit_status()) == bubble::kAuditNotPassed;
 }
 
 void flushRowRepaints()
@@ -167,8 +173,7 @@ void completeLoad(const LoadRequest& request, const uiutils::LegacyImageLoader::
         display = {kFallbackSide, kFallbackSide};
     const double dpr = request.view->devicePixelRatioF();
     const QSize physical(qRound(display.width() * dpr), qRound(display.height() * dpr));
-    QPixmap scaled =
-        result.pixmap.scaled(physical, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap scaled = result.pixmap.scaled(physical, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(dpr);
     BubblePixmapCache::instance().insert(request.address, result.pixmap, scaled);
     MovieFrameCache::instance().ensure(request.address, result.data, physical);
@@ -176,7 +181,7 @@ void completeLoad(const LoadRequest& request, const uiutils::LegacyImageLoader::
         storeLoadFailed(request.index, false, request.address);
 
     const bool relayout = request.sizeBefore.width() < 1 || request.sizeBefore.height() < 1
-        || request.sizeBefore != result.pixmap.size();
+                          || request.sizeBefore != result.pixmap.size();
     scheduleRowRepaint(request.index, request.view, relayout);
     if (request.nearBottom) {
         const QPointer<QAbstractItemView> view = request.view;
@@ -196,11 +201,12 @@ void paintFailure(QPainter* painter, const QRectF& area, const QPainterPath& cli
     const QPixmap& icon = failureIcon();
     if (!icon.isNull()) {
         const int side = std::max(kMinFailureIcon, qRound(area.width() * kFailureIconShare));
-        const QPixmap shown = icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QPixmap shown =
+            icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         const QPointF centre = area.center();
-        painter->drawPixmap(QPointF(int(centre.x()) - shown.width() / 2,
-                                    int(centre.y()) - shown.height() / 2),
-                            shown);
+        painter->drawPixmap(
+            QPointF(int(centre.x()) - shown.width() / 2, int(centre.y()) - shown.height() / 2),
+            shown);
     }
     painter->restore();
 }
@@ -304,8 +310,8 @@ QRectF bubbleGeometry(const QRect& itemRect, const ChatMessage& message, const Q
         w = available;
     }
     const int left = bubble::isUser(message)
-        ? (itemRect.right() - itemRect.left()) - w - kUserRightMargin
-        : kRowMargin;
+                         ? (itemRect.right() - itemRect.left()) - w - kUserRightMargin
+                         : kRowMargin;
     return QRectF(left, itemRect.top() + kGapAbove, w, h);
 }
 
@@ -367,8 +373,9 @@ void startAsyncLoad(const QString& address, const QPersistentModelIndex& index,
     request.sizeBefore = sourceSize(address);
     request.scale = bubble::sanitizedScale(scale);
     uiutils::LegacyImageLoader::loadWithResult(
-        address, context,
-        [request](const uiutils::LegacyImageLoader::Result& result) { completeLoad(request, result); });
+        address, context, [request](const uiutils::LegacyImageLoader::Result& result) {
+            completeLoad(request, result);
+        });
 }
 
 void scheduleRowRepaint(const QPersistentModelIndex& index, QPointer<QAbstractItemView> view,
@@ -382,6 +389,9 @@ void scheduleRowRepaint(const QPersistentModelIndex& index, QPointer<QAbstractIt
         timer.start(kRepaintWindowMs);
 }
 
-int pendingRowRepaints() { return int(repaintQueue().size()); }
+int pendingRowRepaints()
+{
+    return int(repaintQueue().size());
+}
 
 } // namespace lumiaro::ImageBubbleRenderer

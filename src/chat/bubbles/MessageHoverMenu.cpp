@@ -98,7 +98,10 @@ double MessageHoverMenu::scale() const
     return DesignScale::scale(parentWidget() ? parentWidget()->window() : nullptr);
 }
 
-void MessageHoverMenu::setActionHandler(ActionHandler handler) { m_handler = std::move(handler); }
+void MessageHoverMenu::setActionHandler(ActionHandler handler)
+{
+    m_handler = std::move(handler);
+}
 
 QList<MenuAction> MessageHoverMenu::actions() const
 {

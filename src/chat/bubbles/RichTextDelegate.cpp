@@ -25,9 +25,8 @@ QRect textRect(const QStyleOptionViewItem& option)
 {
     QRect rect = option.rect;
     if (!option.icon.isNull()) {
-        const QRect decoration =
-            styleOf(option)->subElementRect(QStyle::SE_ItemViewItemDecoration, &option,
-                                            option.widget);
+        const QRect decoration = styleOf(option)->subElementRect(QStyle::SE_ItemViewItemDecoration,
+                                                                 &option, option.widget);
         rect.setLeft(decoration.right() + kIconGap);
     }
     return rect;

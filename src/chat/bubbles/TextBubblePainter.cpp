@@ -16,6 +16,8 @@
 #include <QTextDocument>
 #include <QtMath>
 
+#include <cmath>
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -44,6 +46,7 @@ constexpr double kUserGradientDegrees = 135;
 constexpr int kMaxGlowPixels = 160000;
 constexpr int kNoticeGlowCache = 32;
 constexpr int kNoticeGlowAlpha = 127;
+constexpr int kSoftShadowCache = 64;
 
 struct Decoration {
     const char* resource;
@@ -56,7 +59,10 @@ constexpr std::array<Decoration, 2> kDecorations{{
     {":/Lumiaro/resources/main_bubble_user_icon_small.png", 14, {6, -6}, {6, 3}},
 }};
 
-QFont textFont() { return FontManager::font(FontManager::Regular, kTextPixelSize); }
+QFont textFont()
+{
+    return FontManager::font(FontManager::Regular, kTextPixelSize);
+}
 
 QCache<QString, QImage>& noticeShadowCache()
 {
@@ -71,6 +77,30 @@ bool firstTime(QSet<QString>& seen, const QString& key)
         return false;
     seen.insert(key);
     return true;
+}
+
+QCache<QString, QImage>& softShadowCache()
+{
+    static QCache<QString, QImage> cache(kSoftShadowCache);
+    return cache;
+}
+
+/// At most six rounded rectangles, each larger and fainter than the one before.
+void paintShadowLayers(QPainter* painter, const QRectF& rect, const QColor& color, int layers,
+                       double radius)
+{
+    const int n = std::min(layers, kMaxShadowLayers);
+    for (int i = 1; i <= n; ++i) {
+        QColor layer = color;
+        layer.setAlphaF(float(color.alphaF() * (1.0 - double(i) / (n + 1))));
+        const double spread = double(layers) * i / n;
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(layer);
+        painter->drawRoundedRect(rect.adjusted(-spread, -spread, spread, spread), spread + radius,
+                                 spread + radius, Qt::AbsoluteSize);
+        painter->restore();
+    }
 }
 
 struct TextLayout {
@@ -95,13 +125,13 @@ TextLayout layOut(const ChatMessage& message, int rowWidth, double s, int figmaW
 }
 
 void logBubblePaintOnce(const QStyleOptionViewItem& option, double s, int availableWidth,
-                        const ChatMessage& message, int maxBubbleWidth, int maxTextWidth,
-                        int padH, const QTextDocument& document, const QFont& font)
+                        const ChatMessage& message, int maxBubbleWidth, int maxTextWidth, int padH,
+                        const QTextDocument& document, const QFont& font)
 {
     static QSet<QString> seen;
     const QWidget* top = option.widget ? option.widget->window() : nullptr;
-    const QString topClass = top ? QString::fromLatin1(top->metaObject()->className())
-                                 : QStringLiteral("null");
+    const QString topClass =
+        top ? QString::fromLatin1(top->metaObject()->className()) : QStringLiteral("null");
     const int topWidth = top ? top->width() : -1;
     if (!firstTime(seen, QStringLiteral("%1|%2").arg(topClass).arg(topWidth)))
         return;
@@ -123,7 +153,8 @@ QSize textBubbleSize(const ChatMessage& message, int rowWidth, double s, int fig
     const TextLayout layout = layOut(message, rowWidth, s, figmaWidth);
     const int docHeight = R(layout.document->size().height());
     const int tag = bubble::hasVoice(message) ? R(kTagHeight * s) : 0;
-    return {rowWidth, std::max(0, layout.padV - kGapAbove) + 2 * layout.padV + docHeight + tag + 12};
+    return {rowWidth,
+            std::max(0, layout.padV - kGapAbove) + 2 * layout.padV + docHeight + tag + 12};
 }
 
 QRect textBubbleRect(const QRect& rowRect, const ChatMessage& message, double s, int figmaWidth)
@@ -182,8 +213,7 @@ void paintTextBubble(QPainter* painter, const QRect& rowRect, const ChatMessage&
 
 QPainterPath bubblePath(const QRectF& rect, double r, int squareCorner)
 {
-    const double left = rect.left(), top = rect.top(), right = rect.right(),
-                 bottom = rect.bottom();
+    const double left = rect.left(), top = rect.top(), right = rect.right(), bottom = rect.bottom();
     QPainterPath path;
     path.moveTo(left + r, top);
     path.lineTo(right - r, top);
@@ -206,8 +236,8 @@ QPainterPath bubblePath(const QRectF& rect, double r, int squareCorner)
     return path;
 }
 
-void drawBubbleShadow(QPainter* painter, const QRect& rowRect, const QRectF& bubbleArea,
-                      int tagTop, int tagWidth, int tagHeight, bool clipTag, bool user, double s)
+void drawBubbleShadow(QPainter* painter, const QRect& rowRect, const QRectF& bubbleArea, int tagTop,
+                      int tagWidth, int tagHeight, bool clipTag, bool user, double s)
 {
     const int spread = R(kShadowLayers * s);
     const QColor colour(0, 0, 0, 4 * int(user) + 3);
@@ -226,20 +256,37 @@ void drawBubbleShadow(QPainter* painter, const QRect& rowRect, const QRectF& bub
 void drawSoftShadow(QPainter* painter, const QRectF& rect, const QColor& color, int layers,
                     double radius)
 {
-    if (layers <= 0)
+    if (!painter || layers <= 0)
         return;
-    const int n = std::min(layers, kMaxShadowLayers);
-    for (int i = 1; i <= n; ++i) {
-        QColor layer = color;
-        layer.setAlphaF(float(color.alphaF() * (1.0 - double(i) / (n + 1))));
-        const double spread = double(layers) * i / n;
-        painter->save();
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(layer);
-        painter->drawRoundedRect(rect.adjusted(-spread, -spread, spread, spread), spread + radius,
-                                 spread + radius, Qt::AbsoluteSize);
-        painter->restore();
+    // Six antialiased rounded rectangles cost far more than one picture of them, and a list
+    // repaints the same few bubble sizes over and over: the layers are drawn once per size.
+    const QPointF origin(std::floor(rect.x()) - layers - 1, std::floor(rect.y()) - layers - 1);
+    const QPointF offset = rect.topLeft() - origin;
+    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("%1x%2+%3+%4|%5|%6|%7|%8")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(offset.x())
+                            .arg(offset.y())
+                            .arg(color.rgba())
+                            .arg(layers)
+                            .arg(radius)
+                            .arg(ratio);
+    QCache<QString, QImage>& cache = softShadowCache();
+    QImage* picture = cache.object(key);
+    if (!picture) {
+        const QSizeF logical(rect.width() + 2 * offset.x(), rect.height() + 2 * offset.y());
+        QImage drawn((logical * ratio).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        QPainter layerPainter(&drawn);
+        layerPainter.setRenderHint(QPainter::Antialiasing);
+        paintShadowLayers(&layerPainter, QRectF(offset, rect.size()), color, layers, radius);
+        layerPainter.end();
+        picture = new QImage(std::move(drawn));
+        cache.insert(key, picture, 1); // one of 64: never refused
     }
+    painter->drawImage(origin, *picture);
 }
 
 void fillBubble(QPainter* painter, const QPainterPath& path, const QRectF& rect, int role)
@@ -340,6 +387,9 @@ void drawShadowedText(QPainter* painter, const QRect& rect, const QString& text,
     painter->drawText(rect, Qt::AlignCenter, text);
 }
 
-int noticeShadowCacheSize() { return int(noticeShadowCache().size()); }
+int noticeShadowCacheSize()
+{
+    return int(noticeShadowCache().size());
+}
 
 } // namespace lumiaro

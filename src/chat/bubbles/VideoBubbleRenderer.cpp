@@ -40,6 +40,12 @@ struct VideoHoverState {
     qint64 lastClearMs = 0;
 };
 
+std::function<qint64()>& clock()
+{
+    static std::function<qint64()> now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return now;
+}
+
 VideoHoverState& hover()
 {
     static VideoHoverState state;
@@ -80,15 +86,27 @@ void unsetCursorOf(QAbstractItemView* view)
         view->viewport()->unsetCursor();
 }
 
-void paintFrame(QPainter* painter, const QRect& r, const QPixmap& cover, double s, bool hovered)
+/// The cover cropped into the rounded bubble, dimmed under the pointer, with the play mark. The
+/// rounded shape is filled rather than clipped to: an antialiased clip costs a mask per paint.
+void paintFrame(QPainter* painter, const QRect& r, const QPainterPath& shape, const QPixmap& cover,
+                double s, bool hovered)
 {
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    if (!cover.isNull())
-        painter->drawPixmap(QRectF(r), cover, QRectF(centreCrop(cover.size(), r.size())));
-    else
-        painter->fillRect(r, kEmptyFill);
+    painter->setPen(Qt::NoPen);
+    if (!cover.isNull()) {
+        const QRect source = centreCrop(cover.size(), r.size());
+        const double sx = double(r.width()) / source.width();
+        const double sy = double(r.height()) / source.height();
+        QBrush brush(cover);
+        brush.setTransform(
+            QTransform::fromTranslate(r.x() - source.x() * sx, r.y() - source.y() * sy)
+                .scale(sx, sy));
+        painter->fillPath(shape, brush);
+    } else {
+        painter->fillPath(shape, kEmptyFill);
+    }
     if (hovered)
-        painter->fillRect(r, kHoverFill);
+        painter->fillPath(shape, kHoverFill);
     const QPixmap& shown = icon(hovered);
     if (shown.isNull())
         return;
@@ -192,10 +210,10 @@ void paint(QPainter* painter, const QRect& itemRect, const ChatMessage& message,
     }
 
     painter->save();
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(r), c, c, Qt::AbsoluteSize);
-    painter->setClipPath(clip);
-    paintFrame(painter, r, cover, s, hovered);
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(r), c, c, Qt::AbsoluteSize);
+    paintFrame(painter, r, shape, cover, s, hovered);
     painter->restore();
 
     painter->save();
@@ -223,8 +241,9 @@ void startCoverLoad(const ChatMessage& message, const QModelIndex& index, QAbstr
         return;
     const double ratio = view->devicePixelRatioF();
     const double dpr = ratio > 0 ? ratio : 1.0;
-    const CoverRequest request{address, QPersistentModelIndex(index), view,
-                               QSize(qRound(display.width() * dpr), qRound(display.height() * dpr))};
+    const CoverRequest request{
+        address, QPersistentModelIndex(index), view,
+        QSize(qRound(display.width() * dpr), qRound(display.height() * dpr))};
     uiutils::LegacyImageLoader::loadWithResult(
         address, context, [request](const uiutils::LegacyImageLoader::Result& result) {
             completeCoverLoad(request, result);
@@ -234,7 +253,7 @@ void startCoverLoad(const ChatMessage& message, const QModelIndex& index, QAbstr
 void updateHover(QAbstractItemView* view, const QPoint& position)
 {
     VideoHoverState& state = hover();
-    if (QDateTime::currentMSecsSinceEpoch() - state.lastClearMs < kQuietAfterClearMs) {
+    if (clock()() - state.lastClearMs < kQuietAfterClearMs) {
         resetHover();
         return;
     }
@@ -287,7 +306,7 @@ void resetHover()
 void clearHover()
 {
     VideoHoverState& state = hover();
-    state.lastClearMs = QDateTime::currentMSecsSinceEpoch();
+    state.lastClearMs = clock()();
     const qint64 id = state.hoveredElementId;
     const QPointer<QAbstractItemView> view = state.view;
     resetHover();
@@ -302,7 +321,18 @@ void repaintHoverArea()
         state.view->viewport()->update(state.hoverRect);
 }
 
-qint64 hoveredElementId() { return hover().hoveredElementId; }
-QRect hoverRect() { return hover().hoverRect; }
+void setClock(std::function<qint64()> nowMs)
+{
+    clock() = std::move(nowMs);
+}
+
+qint64 hoveredElementId()
+{
+    return hover().hoveredElementId;
+}
+QRect hoverRect()
+{
+    return hover().hoverRect;
+}
 
 } // namespace lumiaro::VideoBubbleRenderer

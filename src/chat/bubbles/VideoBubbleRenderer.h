@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <functional>
+
 class QAbstractItemView;
 class QPainter;
 
@@ -31,6 +33,9 @@ void resetHover();
 /// As `resetHover`, and no new hover for 120 ms (the list scrolls under a still pointer).
 void clearHover();
 void repaintHoverArea();
+
+/// The wall clock, in ms since the epoch, that the quiet time after a scroll is measured by.
+void setClock(std::function<qint64()> nowMs);
 
 /// The element id of the bubble under the pointer; 0 none.
 qint64 hoveredElementId();

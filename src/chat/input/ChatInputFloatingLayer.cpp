@@ -20,6 +20,8 @@ constexpr int kCallWaveWidth = 528;
 constexpr int kCallWaveY = 189;
 constexpr int kTalkWaveWidth = 110;
 constexpr int kWaveHeight = 60;
+/// The call's bars lie over the light input box, where white would not show.
+const QColor kCallWaveColour(230, 160, 120);
 
 int r(double value)
 {
@@ -51,7 +53,9 @@ double ChatInputFloatingLayer::effectiveScale() const
 
 void ChatInputFloatingLayer::onCallToggled(bool active)
 {
-    m_waveform->setTheme(WaveformWidget::CallWhiteTheme());
+    WaveformWidget::ThemeConfig theme = WaveformWidget::CallWhiteTheme();
+    theme.brush = [](double, const QRectF&) { return QBrush(kCallWaveColour); };
+    m_waveform->setTheme(theme);
     m_waveform->setVisible(active);
     layoutWaveform();
     updateHitMask();

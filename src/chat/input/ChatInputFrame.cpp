@@ -175,8 +175,8 @@ void ChatInputFrame::buildButtons()
 
     m_speakerAttachGroup = new SpeakerAttachGroup(this);
     m_hoverHint = new HoverHintBubble(this);
-    m_hoverHint->attach(m_speakerAttachGroup->attachButton(), QStringLiteral("上传图片"), {},
-                        false, HoverHintBubble::Alignment::BottomCenter);
+    m_hoverHint->attach(m_speakerAttachGroup->attachButton(), QStringLiteral("上传图片"), {}, false,
+                        HoverHintBubble::Alignment::BottomCenter);
     m_hoverHint->attach(m_talkButton, QStringLiteral("长按可说话转文字"), {}, false,
                         HoverHintBubble::Alignment::BottomCenter);
 }
@@ -213,7 +213,8 @@ void ChatInputFrame::buildLayout()
 
     m_inputRow = new QWidget(this);
     m_inputRow->setObjectName(QStringLiteral("ChatInputInputRow"));
-    m_inputRow->setStyleSheet(QStringLiteral("QWidget#ChatInputInputRow { background: transparent; }"));
+    m_inputRow->setStyleSheet(
+        QStringLiteral("QWidget#ChatInputInputRow { background: transparent; }"));
     m_inputRowLayout = new QHBoxLayout(m_inputRow);
     m_inputRowLayout->setContentsMargins(4, 2, 0, 0);
     m_inputRowLayout->setSpacing(0);
@@ -519,8 +520,7 @@ void ChatInputFrame::paintEvent(QPaintEvent*)
 {
     const double ratio = devicePixelRatioF();
     if (width() >= 1 && height() >= 1
-        && (m_background.isNull() || width() != m_backgroundWidth
-            || height() != m_backgroundHeight
+        && (m_background.isNull() || width() != m_backgroundWidth || height() != m_backgroundHeight
             || std::abs(ratio - m_backgroundRatio) >= kRatioTolerance)) {
         m_background = HiDpiIcon::ScaleToLogical(
             uiutils::LegacyImageLoader::loadLocalCached(QString::fromLatin1(kBackground)), width(),

@@ -39,8 +39,8 @@ QString iconStyle(const QString& normal, const QString& hover)
 
 const QString& speakerOnStyle()
 {
-    static const QString style =
-        iconStyle(QStringLiteral("input_speaker_on.png"), QStringLiteral("input_speaker_on_hover.png"));
+    static const QString style = iconStyle(QStringLiteral("input_speaker_on.png"),
+                                           QStringLiteral("input_speaker_on_hover.png"));
     return style;
 }
 

@@ -131,11 +131,13 @@ void ThumbnailWidget::paintEvent(QPaintEvent*)
     const QPoint corner = m_removeButton->pos();
     painter.setPen(Qt::NoPen);
     painter.setBrush(kBadgeColour);
-    painter.drawEllipse(QPointF(corner.x() + kBadgeRadius, corner.y() + kBadgeRadius),
-                        kBadgeRadius, kBadgeRadius);
+    painter.drawEllipse(QPointF(corner.x() + kBadgeRadius, corner.y() + kBadgeRadius), kBadgeRadius,
+                        kBadgeRadius);
     painter.setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawLine(corner + QPoint(kCrossNear, kCrossNear), corner + QPoint(kCrossFar, kCrossFar));
-    painter.drawLine(corner + QPoint(kCrossNear, kCrossFar), corner + QPoint(kCrossFar, kCrossNear));
+    painter.drawLine(corner + QPoint(kCrossNear, kCrossNear),
+                     corner + QPoint(kCrossFar, kCrossFar));
+    painter.drawLine(corner + QPoint(kCrossNear, kCrossFar),
+                     corner + QPoint(kCrossFar, kCrossNear));
 }
 
 }

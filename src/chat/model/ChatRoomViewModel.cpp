@@ -17,7 +17,8 @@
 #include "net/ResultCodes.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
-#include "proto/push_common.pb.h"
+
+#include <utility>
 
 namespace lumiaro {
 
@@ -55,17 +56,36 @@ ChatRoomViewModel::ChatRoomViewModel(NyoWebSocketClient* mainWs, QObject* parent
     m_messageModel = new MessageListModel(this);
     m_sender = std::make_unique<ChatStreamSender>(mainWs);
     m_converter = new StreamElementConverter(m_messageModel, this);
-    m_round = new ReplyRound(m_messageModel, m_sender.get(), m_converter,
-                             {.info = [this]() -> const ChatRoomInfo& { return m_roomInfo; },
-                              .voiceSessionId = [this] { return voiceSessionId(); },
-                              .insertTimeDivider = {}},
-                             this);
-    m_voice = new RoomVoice(this, [this] { startNewRound(); });
+    m_history = new ChatHistoryPager(*this, *m_messageModel, m_pbRequest, this);
+    m_converter->setTimeDividerInserter(
+        [this](qint64 timeMs) { m_history->insertTimeDividerIfNeeded(timeMs); });
+    m_round = new ReplyRound(
+        m_messageModel, m_sender.get(), m_converter,
+        {.info = [this]() -> const ChatRoomInfo& { return m_roomInfo; },
+         .voiceSessionId = [this] { return voiceSessionId(); },
+         .insertTimeDivider = [this](qint64 timeMs) { insertTimeDividerIfNeeded(timeMs); }},
+        this);
+    m_pushes = new PushDispatcher(*this, *m_messageModel, this);
+    m_actions = new MessageActions(*this, *m_messageModel, m_pbRequest, this);
+    m_voice = new RoomVoice(
+        this, [this] { startNewRound(); }, [this] { return m_pushes->energyHangupPending(); });
     connectCollaborators();
     connectMainWs();
 }
 
-ChatRoomViewModel::~ChatRoomViewModel() = default;
+ChatRoomViewModel::~ChatRoomViewModel()
+{
+    // The calls in flight go first, so that no answer reaches a collaborator being taken down;
+    // then the collaborators, while the room they ask things of is still whole.
+    // A running call ends and a push-to-talk take is dropped before anything else goes.
+    delete std::exchange(m_voice, nullptr);
+    delete std::exchange(m_pbRequest, nullptr);
+    delete std::exchange(m_actions, nullptr);
+    delete std::exchange(m_pushes, nullptr);
+    delete std::exchange(m_round, nullptr);
+    delete std::exchange(m_converter, nullptr);
+    delete std::exchange(m_history, nullptr);
+}
 
 void ChatRoomViewModel::connectCollaborators()
 {
@@ -80,7 +100,17 @@ void ChatRoomViewModel::connectCollaborators()
     connect(m_round, &ReplyRound::replyRoundFinished, this, &ChatRoomViewModel::replyRoundFinished);
     connect(m_round, &ReplyRound::msgEventStartSpeaking, this,
             &ChatRoomViewModel::msgEventStartSpeaking);
-    connect(m_round, &ReplyRound::ttsUrlReady, m_voice, &RoomVoice::playTtsUrl);
+    connect(m_round, &ReplyRound::ttsUrlReady, this, &ChatRoomViewModel::playTtsUrl);
+    connect(m_pushes, &PushDispatcher::energyLimitPopupRequested, this,
+            &ChatRoomViewModel::energyLimitPopupRequested);
+    connect(m_pushes, &PushDispatcher::energyBalanceRefreshRequested, this,
+            &ChatRoomViewModel::energyBalanceRefreshRequested);
+    connect(m_actions, &MessageActions::feedbackUpdated, this, &ChatRoomViewModel::feedbackUpdated);
+    connect(m_actions, &MessageActions::feedbackRolledBack, this,
+            &ChatRoomViewModel::feedbackRolledBack);
+    connect(m_actions, &MessageActions::pendingImagesChanged, this,
+            &ChatRoomViewModel::pendingImagesChanged);
+    connect(m_voice, &RoomVoice::ttsQueueFinished, m_pushes, &PushDispatcher::onTtsQueueFinished);
 }
 
 void ChatRoomViewModel::connectMainWs()
@@ -101,7 +131,8 @@ void ChatRoomViewModel::connectMainWs()
 
 const QString& ChatRoomViewModel::voiceSessionId() const
 {
-    return m_voice->voiceSessionId();
+    static const QString none;
+    return m_voice != nullptr ? m_voice->voiceSessionId() : none;
 }
 
 const QString& ChatRoomViewModel::reqId() const
@@ -140,7 +171,9 @@ void ChatRoomViewModel::startChat(const ChatRoomInfo& info)
              local(info.agent_id()).constData(), local(info.chat_room_id()).constData(),
              local(m_roomInfo.chat_room_id()).constData());
     m_round->reset();
+    m_history->resetCursor();
     m_messageModel->clear();
+    m_history->resetDividers();
     m_messageModel->appendSystemMessage("正在连接...");
 
     if (!info.chat_room_id().empty()) {
@@ -199,6 +232,8 @@ void ChatRoomViewModel::applyRoomInfoAndConnect(const ChatRoomInfo& info)
         m_roomInfo = info;
     startNewRound();
     emit chatRoomReady(m_roomInfo);
+    m_history->resetCursor();
+    m_history->fetchRemoteMessage();
 
     if (!m_mainWsClient) {
         writeLog(LogWarning, kTag, "applyRoomInfoAndConnect: MainWS 不可用");
@@ -231,6 +266,8 @@ void ChatRoomViewModel::onMainWsConnected()
 {
     if (m_hasConnectedOnce) {
         writeLog(LogInfo, kTag, "WebSocket 重连成功，拉取最新历史");
+        m_history->resetCursor();
+        m_history->fetchRemoteMessage();
     } else {
         writeLog(LogInfo, kTag, "WebSocket 首次连接成功");
         m_hasConnectedOnce = true;
@@ -279,50 +316,114 @@ void ChatRoomViewModel::pauseCurrentReply()
 
 void ChatRoomViewModel::interruptVoiceCall()
 {
-    m_voice->endVoiceCall();
+    if (m_voice != nullptr)
+        m_voice->endVoiceCall();
     writeLog(LogInfo, kTag, "interruptVoiceCall: emit voiceCallInterruptRequested");
     emit voiceCallInterruptRequested();
 }
 
 void ChatRoomViewModel::handleSendMessageRsp(const SendMessageRsp& rsp, int pushType)
 {
-    m_voice->handleStreamedSpeech(rsp);
+    if (m_voice != nullptr)
+        m_voice->handleStreamedSpeech(rsp);
     m_round->handleSendMessageRsp(rsp, pushType);
 }
 
 void ChatRoomViewModel::handleIncomingMessage(const QByteArray& frame)
 {
-    nexo::qz::e_connect_server::Reply reply;
-    if (!reply.ParseFromArray(frame.constData(), int(frame.size()))) {
-        writeLog(LogWarning, kTag, "Reply 反序列化失败");
-        return;
-    }
-    if (reply.fun_ret() != 0) {
-        writeLog(LogWarning, kTag, "Reply 返回错误: fun_ret=%d, err_msg=%s", reply.fun_ret(),
-                 reply.err_msg().c_str());
-        if (resultcode::endsSession(reply.fun_ret())) {
-            writeLog(LogWarning, kTag, "handleIncomingMessage: 鉴权失败(fun_ret=%d)，自动登出",
-                     reply.fun_ret());
-            LoginCoordinator::instance().triggerLogoutAndToast(resultCodeMessage(reply.fun_ret()));
-        }
-        return;
-    }
-    common::PushMsg push;
-    if (!push.ParseFromString(reply.buffer())) {
-        writeLog(LogWarning, kTag, "PushMsg 反序列化失败");
-        return;
-    }
-    const int type = push.msg_type();
-    if (type != common::ETT_CHAT_MESSAGE && type != common::ETT_INTERACTIVE_CHAT_MESSAGE) {
-        writeLog(LogInfo, kTag, "收到非聊天消息类型: %d", type);
-        return;
-    }
-    SendMessageRsp rsp;
-    if (!rsp.ParseFromString(push.notification_data().msg_buff())) {
-        writeLog(LogWarning, kTag, "SendMessageRsp 反序列化失败");
-        return;
-    }
-    handleSendMessageRsp(rsp, type);
+    m_pushes->handleIncomingMessage(frame);
+}
+
+void ChatRoomViewModel::logoutAndToast(const QString& text)
+{
+    LoginCoordinator::instance().triggerLogoutAndToast(text);
+}
+
+bool ChatRoomViewModel::inVoiceCall() const
+{
+    return !voiceSessionId().isEmpty();
+}
+
+void ChatRoomViewModel::playTtsUrl(const QString& url)
+{
+    if (m_voice != nullptr)
+        m_voice->playTtsUrl(url);
+}
+
+QString ChatRoomViewModel::chatRoomId() const
+{
+    return QString::fromStdString(m_roomInfo.chat_room_id());
+}
+
+QString ChatRoomViewModel::agentId() const
+{
+    return QString::fromStdString(m_roomInfo.agent_id());
+}
+
+void ChatRoomViewModel::fetchRemoteMessage()
+{
+    m_history->fetchRemoteMessage();
+}
+
+ChatHistoryPager::State ChatRoomViewModel::historyState() const
+{
+    return m_history->state();
+}
+
+void ChatRoomViewModel::insertTimeDividerIfNeeded(qint64 timeMs)
+{
+    m_history->insertTimeDividerIfNeeded(timeMs);
+}
+
+bool ChatRoomViewModel::toggleFeedback(qint64 elementMsgId, int action)
+{
+    return m_actions->toggleFeedback(elementMsgId, action);
+}
+
+void ChatRoomViewModel::submitFeedbackDetail(qint64 elementMsgId, const QStringList& reasons,
+                                             const QString& text)
+{
+    m_actions->submitFeedbackDetail(elementMsgId, reasons, text);
+}
+
+void ChatRoomViewModel::deleteMessagesByRows(const QList<int>& rows, QObject* context,
+                                             MessageActions::Done onSuccess,
+                                             MessageActions::Failed onError)
+{
+    m_actions->deleteMessagesByRows(rows, context, std::move(onSuccess), std::move(onError));
+}
+
+void ChatRoomViewModel::deleteMessagesByElementIds(const QList<qint64>& elementMsgIds,
+                                                   QObject* context, MessageActions::Done onSuccess,
+                                                   MessageActions::Failed onError)
+{
+    m_actions->deleteMessagesByElementIds(elementMsgIds, context, std::move(onSuccess),
+                                          std::move(onError));
+}
+
+bool ChatRoomViewModel::uploadImage(const QString& filePath)
+{
+    return m_actions->uploadImage(filePath);
+}
+
+void ChatRoomViewModel::clearPendingImages()
+{
+    m_actions->clearPendingImages();
+}
+
+void ChatRoomViewModel::setFeedbackRating(qint64 elementMsgId, int rating)
+{
+    m_actions->setFeedbackRating(elementMsgId, rating);
+}
+
+const QList<PendingImage>& ChatRoomViewModel::pendingImages() const
+{
+    return m_actions->pendingImages();
+}
+
+bool ChatRoomViewModel::uploading() const
+{
+    return m_actions->uploading();
 }
 
 } // namespace lumiaro

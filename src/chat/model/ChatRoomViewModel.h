@@ -1,6 +1,10 @@
 #pragma once
 
 #include "chat/model/ChatMessage.h"
+#include "chat/model/PendingImage.h"
+#include "chat/model/actions/MessageActions.h"
+#include "chat/model/history/ChatHistoryPager.h"
+#include "chat/model/push/PushDispatcher.h"
 #include "commerce/EnergyLimitPopupData.h"
 #include "net/WireFwd.h"
 #include "proto/e_chat.pb.h"
@@ -12,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -26,11 +31,16 @@ class ReplyRound;
 class RoomVoice;
 class StreamElementConverter;
 
-/// The chat room with one character: it opens the room, sends what the user says, and merges the
-/// streamed replies into the room's message list. It coordinates; each duty lives in a
-/// collaborator of its own (the reply round, the stream sender, the element converter). The main
-/// websocket is shared by the program and only listened to. GUI thread.
-class ChatRoomViewModel : public QObject {
+/// The chat room with one character: it opens the room, sends what the user says, merges the
+/// streamed replies and pushes into the room's message list, pages its history and carries out
+/// what the user does to messages. It coordinates; each duty lives in a collaborator of its own
+/// (the reply round, the stream sender, the element converter, the push dispatcher, the history
+/// pager, the message actions), and it answers what they ask of the room. The main websocket is
+/// shared by the program and only listened to. GUI thread.
+class ChatRoomViewModel : public QObject,
+                          private PushDispatcher::Room,
+                          private ChatHistoryPager::Room,
+                          private MessageActions::Room {
     Q_OBJECT
 
 public:
@@ -55,24 +65,44 @@ public:
     /// messages go out once the server confirms it. Failures show in the list or as `sendFailed`.
     void sendMessage(const QList<ChatMessage>& messages);
     /// Cancels the current reply without sending anything new.
-    void pauseCurrentReply();
+    void pauseCurrentReply() override;
     /// Ends the voice call and asks the page to leave it.
-    void interruptVoiceCall();
+    void interruptVoiceCall() override;
 
     /// One binary frame of the main websocket.
     void handleIncomingMessage(const QByteArray& frame);
     /// One response of the chat stream, with the push type it came in (1 chat, 3 interactive).
-    void handleSendMessageRsp(const SendMessageRsp& rsp, int pushType);
+    void handleSendMessageRsp(const SendMessageRsp& rsp, int pushType) override;
 
     /// Removes every local notice from the list.
-    void removeSystemMessages();
+    void removeSystemMessages() override;
+
+    /// Loads the next older page of history; the page asks only while the pager is idle.
+    void fetchRemoteMessage();
+    ChatHistoryPager::State historyState() const;
+    /// Appends a time divider before a live message at `timeMs` when one is due.
+    void insertTimeDividerIfNeeded(qint64 timeMs);
+
+    /// Likes (1) or dislikes (2) a reply of the character, or takes the rating back.
+    bool toggleFeedback(qint64 elementMsgId, int action);
+    void submitFeedbackDetail(qint64 elementMsgId, const QStringList& reasons, const QString& text);
+    /// The callbacks run only while `context` lives.
+    void deleteMessagesByRows(const QList<int>& rows, QObject* context,
+                              MessageActions::Done onSuccess, MessageActions::Failed onError);
+    void deleteMessagesByElementIds(const QList<qint64>& elementMsgIds, QObject* context,
+                                    MessageActions::Done onSuccess, MessageActions::Failed onError);
+    bool uploadImage(const QString& filePath);
+    void clearPendingImages();
+    void setFeedbackRating(qint64 elementMsgId, int rating);
+    const QList<PendingImage>& pendingImages() const;
+    bool uploading() const;
 
     MessageListModel* messageModel() const { return m_messageModel; }
     const ChatRoomInfo& roomInfo() const { return m_roomInfo; }
     NyoPbRequest* pbRequest() const { return m_pbRequest; }
     const QString& reqId() const;
     int chatRound() const;
-    bool generating() const;
+    bool generating() const override;
     bool audioOnlyRound() const;
     const QHash<QString, QList<ChatMessage>>& sentMessagesByReqId() const;
     /// Non-empty exactly while a voice call runs.
@@ -80,7 +110,7 @@ public:
     /// The voice call, push-to-talk, streamed speech and replay.
     RoomVoice* voice() const { return m_voice; }
     double botVoiceLevel() const { return m_botVoiceLevel; }
-    bool isFromCurrentUser(const nexo::qz::common::MsgInfo& info) const;
+    bool isFromCurrentUser(const nexo::qz::common::MsgInfo& info) const override;
 
 signals:
     void chatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo);
@@ -113,6 +143,13 @@ signals:
     void callAudioDeviceFailed();
 
 private:
+    // What the collaborators ask of the room.
+    void logoutAndToast(const QString& text) override;
+    bool inVoiceCall() const override;
+    void playTtsUrl(const QString& url) override;
+    QString chatRoomId() const override;
+    QString agentId() const override;
+
     void connectMainWs();
     void connectCollaborators();
     void startNewRound();
@@ -134,6 +171,9 @@ private:
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;
+    PushDispatcher* m_pushes = nullptr;
+    ChatHistoryPager* m_history = nullptr;
+    MessageActions* m_actions = nullptr;
     RoomVoice* m_voice = nullptr;
 };
 

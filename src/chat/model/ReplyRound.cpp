@@ -187,6 +187,8 @@ void ReplyRound::pauseCurrentReply()
 
 void ReplyRound::onDisconnected()
 {
+    // The rest of a reply that was streaming will not come on this socket.
+    stopStreamingRows();
     m_generating = false;
     m_cancelPending = false;
     if (m_pendingMessages && !m_pendingMessages->isEmpty()) {

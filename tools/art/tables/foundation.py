@@ -48,7 +48,7 @@ PICTURES = [
     ("chat_list_img_loading.png",     (28, 28),   spinner,       dict(colour=P.BRAND, track=(123, 92, 255, 40))),
     ("icon_play_loading.png",         (32, 32),   spinner,       dict(style="dots")),
     ("skin_inspiration_loading.png",  (48, 48),   spinner,       dict(track=(255, 255, 255, 50))),
-    ("chat_list_img_bg.png",          (240, 180), placeholder,   dict()),
+    ("chat_list_img_bg.png",          (240, 180), placeholder,   dict(glyph=None)),
     ("img_fail.png",                  (64, 64),   icon,          FAIL),
     # Check boxes and switches drawn as pictures.
     ("video_auto_wake_checked.png",   (24, 24),   checkbox,      dict(checked=True)),

@@ -21,7 +21,7 @@ namespace lumiaro {
 
 const QString defaultFeedbackTitle = QStringLiteral("为什么不喜欢这句回复?");
 const QStringList defaultFeedbackReasons = {
-    QStringLiteral("理解错误"),     QStringLiteral("敷衍无趣"), QStringLiteral("内容引起不适"),
+    QStringLiteral("理解错误"),     QStringLiteral("敷衍无趣"),     QStringLiteral("内容引起不适"),
     QStringLiteral("不符合人设"),   QStringLiteral("敏感色情内容"), QStringLiteral("内容重复"),
     QStringLiteral("主动结束对话"),
 };
@@ -64,8 +64,8 @@ const char* const kSubmitEnabledImage = ":/Lumiaro/resources/feedback_submit_ena
 
 }
 
-int enforceMaxLength(QTextEdit* edit, int limit, QString& lastAcceptedText,
-                     int& lastCursorPosition, bool* truncated)
+int enforceMaxLength(QTextEdit* edit, int limit, QString& lastAcceptedText, int& lastCursorPosition,
+                     bool* truncated)
 {
     if (truncated)
         *truncated = false;
@@ -146,10 +146,10 @@ void FeedbackDialog::buildTitleRow()
     m_closeButton = new QPushButton(m_titleRow);
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close.png")));
-    m_closeButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; border: none; border-radius: 4px; }"
-        "QPushButton:hover { background: rgba(0, 0, 0, 0.06); }"
-        "QPushButton:pressed { background: rgba(0, 0, 0, 0.12); }"));
+    m_closeButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 4px; }"
+                       "QPushButton:hover { background: rgba(0, 0, 0, 0.06); }"
+                       "QPushButton:pressed { background: rgba(0, 0, 0, 0.12); }"));
     row->addWidget(m_closeButton, 0, Qt::AlignRight | Qt::AlignVCenter);
     connect(m_closeButton, &QPushButton::clicked, this, &FeedbackDialog::dismiss);
     m_mainLayout->addWidget(m_titleRow);
@@ -342,8 +342,8 @@ void FeedbackDialog::updateCounter()
 void FeedbackDialog::onTextChanged()
 {
     if (!m_composing)
-        m_acceptedLength =
-            enforceMaxLength(m_textEdit, kMaxCommentLength, m_lastAcceptedText, m_lastCursorPosition);
+        m_acceptedLength = enforceMaxLength(m_textEdit, kMaxCommentLength, m_lastAcceptedText,
+                                            m_lastCursorPosition);
     updateCounter();
 }
 

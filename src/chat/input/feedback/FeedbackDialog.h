@@ -23,8 +23,8 @@ extern const QStringList defaultFeedbackReasons;
 /// Holds the edit's plain text to `limit` code units: a change that goes over it is undone whole
 /// (an over-long paste is rejected, not cut), otherwise the text and its cursor become the last
 /// accepted ones. Returns the accepted length.
-int enforceMaxLength(QTextEdit* edit, int limit, QString& lastAcceptedText,
-                     int& lastCursorPosition, bool* truncated = nullptr);
+int enforceMaxLength(QTextEdit* edit, int limit, QString& lastAcceptedText, int& lastCursorPosition,
+                     bool* truncated = nullptr);
 
 /// Asks why the user disliked a reply: reason tags, a short free text and a submit button, on a
 /// card over the dimmed page. Submitting with at least one reason emits `feedbackSubmitted` and

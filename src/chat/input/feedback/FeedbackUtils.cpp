@@ -96,8 +96,8 @@ FeedbackContext FeedbackUtils::currentContext()
 
     FeedbackContext context;
     context.userId = UserSession::instance().userId();
-    context.version = QStringLiteral("%1.%2").arg(QLatin1String(kAppVersion),
-                                                  QLatin1String(kBuildNumber));
+    context.version =
+        QStringLiteral("%1.%2").arg(QLatin1String(kAppVersion), QLatin1String(kBuildNumber));
     context.hardware = QString::fromStdString(platform::machineModel()).trimmed();
     context.os = osName(windows, major, system.microVersion());
     context.deviceId = UserSession::instance().tamsel36();
@@ -128,7 +128,8 @@ QUrl FeedbackUtils::pageAddress(const QString& encrypted)
 void FeedbackUtils::openFeedbackPage(QWidget* anchor)
 {
     const QPointer<QWidget> guardedAnchor(anchor);
-    const QPointer<LoadingWidget> loading(LoadingWidget::showOn(anchor, QStringLiteral("加载中...")));
+    const QPointer<LoadingWidget> loading(
+        LoadingWidget::showOn(anchor, QStringLiteral("加载中...")));
     auto closeLoading = [loading] {
         if (loading) {
             loading->close();
@@ -161,8 +162,7 @@ void FeedbackUtils::openFeedbackPage(QWidget* anchor)
         });
 }
 
-void FeedbackUtils::requestEncrypt(const QString& data,
-                                   std::function<void(const QString&)> success,
+void FeedbackUtils::requestEncrypt(const QString& data, std::function<void(const QString&)> success,
                                    std::function<void()> failure)
 {
     // One request object for this one call; it goes when its answer has come.
@@ -203,7 +203,8 @@ void FeedbackUtils::requestEncrypt(const QString& data,
 
 void FeedbackUtils::showFeedbackDialog(const QUrl& address, QWidget* anchor)
 {
-    auto* dialog = new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* dialog =
+        new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     dialog->setWindowTitle(QStringLiteral("问题反馈"));
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -82,8 +82,8 @@ void ChatVoice::initVoiceObjects()
             &ChatVoice::botVoiceAmplitudeChanged);
     connect(m_playback, &StreamedVoicePlayback::callAudioDeviceFailed, this,
             &ChatVoice::callAudioDeviceFailed);
-    connect(m_playback, &StreamedVoicePlayback::callInterruptRequested, this,
-            &ChatVoice::callInterruptRequested);
+    connect(m_playback, &StreamedVoicePlayback::ttsQueueFinished, this,
+            &ChatVoice::ttsQueueFinished);
 
     connect(m_replay, &VoiceReplay::voiceDownloadStarted, this, &ChatVoice::voiceDownloadStarted);
     connect(m_replay, &VoiceReplay::voiceDownloadFinished, this, &ChatVoice::voiceDownloadFinished);

@@ -64,8 +64,8 @@ signals:
     void botVoiceAmplitudeChanged(double amplitude);
     void voiceCaptureError(QString errorMessage);
     void callAudioDeviceFailed();
-    /// The call must end through the view model's interruption.
-    void callInterruptRequested();
+    /// The speech queue ran dry, or failed, while the call waits to hang up after it.
+    void ttsQueueFinished();
     /// A frame from the voice socket, for the room's message handling.
     void frameReceived(const QByteArray& frame);
 

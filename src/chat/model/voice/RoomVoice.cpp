@@ -16,7 +16,7 @@ constexpr qint32 kFloatBallInput = 3;
 }
 
 RoomVoice::RoomVoice(ChatRoomViewModel* viewModel, std::function<void()> startNewRound,
-                     VoiceTimings timings)
+                     std::function<bool()> energyHangupPending, VoiceTimings timings)
     : QObject(viewModel)
     , m_viewModel(viewModel)
     , m_startNewRound(std::move(startNewRound))
@@ -24,6 +24,7 @@ RoomVoice::RoomVoice(ChatRoomViewModel* viewModel, std::function<void()> startNe
           this, this, viewModel->pbRequest(),
           [this](const QString& reqId) { return isFloatRound(reqId); }, timings, this))
 {
+    m_voice->playback().setEnergyHangupSource(std::move(energyHangupPending));
     forwardSignals();
 }
 
@@ -51,8 +52,7 @@ void RoomVoice::forwardSignals()
     connect(m_voice, &ChatVoice::voiceCaptureError, vm, &ChatRoomViewModel::voiceCaptureError);
     connect(m_voice, &ChatVoice::callAudioDeviceFailed, vm,
             &ChatRoomViewModel::callAudioDeviceFailed);
-    connect(m_voice, &ChatVoice::callInterruptRequested, vm,
-            &ChatRoomViewModel::interruptVoiceCall);
+    connect(m_voice, &ChatVoice::ttsQueueFinished, this, &RoomVoice::ttsQueueFinished);
     // Replies that arrive on the voice socket are handled as those of the main one.
     connect(m_voice, &ChatVoice::frameReceived, vm, &ChatRoomViewModel::handleIncomingMessage);
 
@@ -98,11 +98,6 @@ void RoomVoice::handleStreamedSpeech(const nexo::qz::e_chat_server::SendMessageR
         == common::MSG_TYPE_AUDIO_STREAM)
         m_voice->playback().handleAudioStream(rsp.msg_info(), rsp.msg_event(),
                                               QString::fromStdString(rsp.req_id()));
-}
-
-void RoomVoice::armEnergyHangup()
-{
-    m_voice->playback().armEnergyHangup();
 }
 
 const QString& RoomVoice::voiceSessionId() const

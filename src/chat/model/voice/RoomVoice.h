@@ -19,9 +19,10 @@ class RoomVoice : public QObject, public VoiceCallRoom, public VoiceMessageRows 
     Q_OBJECT
 
 public:
-    /// `startNewRound` begins the view model's next round. A child of `viewModel`.
+    /// `startNewRound` begins the view model's next round; `energyHangupPending` answers whether
+    /// the call ends once the speech queue has played. A child of `viewModel`.
     RoomVoice(ChatRoomViewModel* viewModel, std::function<void()> startNewRound,
-              VoiceTimings timings = {});
+              std::function<bool()> energyHangupPending, VoiceTimings timings = {});
 
     ChatVoice& voice() { return *m_voice; }
 
@@ -33,8 +34,6 @@ public:
     void playTtsUrl(const QString& url);
     /// One response of the chat stream; only streamed speech concerns the voice.
     void handleStreamedSpeech(const nexo::qz::e_chat_server::SendMessageRsp& rsp);
-    /// Energy ran out during a call: hang up once the character's last line has played.
-    void armEnergyHangup();
 
     const QString& voiceSessionId() const;
     bool inputUnavailable() const;
@@ -49,6 +48,10 @@ public:
     std::optional<ChatMessage> message(qint64 elementMsgId) const override;
     bool edit(qint64 elementMsgId, const std::function<void(ChatMessage&)>& edit) override;
     void appendNotice(const QString& text) override;
+
+signals:
+    /// The speech queue ran dry, or failed, while the call waits to hang up after it.
+    void ttsQueueFinished();
 
 private:
     void forwardSignals();

@@ -70,16 +70,7 @@ StreamedVoicePlayback::StreamedVoicePlayback(TtsMarkedAudioPlayer* player, Voice
     , m_inCall(std::move(inCall))
     , m_isFloatRound(std::move(isFloatRound))
     , m_timings(timings)
-    , m_energyTimer(new QTimer(this))
 {
-    m_energyTimer->setSingleShot(true);
-    connect(m_energyTimer, &QTimer::timeout, this, [this] {
-        if (!m_energyHangupPending)
-            return;
-        writeLog(LogWarning, kTag, "语音耗尽: npc 语音播放超时(10s)未完成，强制中断通话");
-        m_energyHangupPending = false;
-        emit callInterruptRequested();
-    });
 
     connect(m_player, &RawAudioPlayer::stateChanged, this,
             &StreamedVoicePlayback::onPlayerStateChanged);
@@ -299,13 +290,10 @@ void StreamedVoicePlayback::playNextTtsUrl()
 {
     if (m_ttsQueue.isEmpty()) {
         writeLog(LogInfo, kTag, "playTtsUrl: 队列播放完成");
-        if (m_energyHangupPending) {
-            m_energyHangupPending = false;
-            writeLog(LogInfo, kTag, "playTtsUrl: 能量耗尽语音播完，自动中断通话");
-            emit callInterruptRequested();
-        } else {
+        if (m_energyHangupPending && m_energyHangupPending())
+            emit ttsQueueFinished();
+        else
             emit voiceReplyFinished();
-        }
         return;
     }
     ensureTtsPlayer();
@@ -355,17 +343,10 @@ void StreamedVoicePlayback::onTtsStateChanged(QMediaPlayer::PlaybackState state)
 void StreamedVoicePlayback::onTtsError()
 {
     // Without a hang-up waiting, the queue moves on when the player reports that it stopped.
-    if (!m_energyHangupPending)
+    if (!m_energyHangupPending || !m_energyHangupPending())
         return;
     writeLog(LogWarning, kTag, "playTtsUrl: 播放异常，立即中断语音通话 (reason=tts_failed)");
-    m_energyHangupPending = false;
-    emit callInterruptRequested();
-}
-
-void StreamedVoicePlayback::armEnergyHangup()
-{
-    m_energyHangupPending = true;
-    m_energyTimer->start(m_timings.energyHangup);
+    emit ttsQueueFinished();
 }
 
 void StreamedVoicePlayback::applyPlaybackVolume()

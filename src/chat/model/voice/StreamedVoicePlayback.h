@@ -31,7 +31,8 @@ class VoiceMessageRows;
 /// Its state stands for the view model's `m_ttsPlayer`, `m_ttsOutput`, `m_ttsQueue`,
 /// `m_streamFormatApplied`, `m_streamAudioParam`, `m_voiceReplyActive`, `m_voiceReplyStreaming`,
 /// `m_lastLowVolumeHintMs`, `m_animatedElementId`, `m_streamAudioByElement`,
-/// `m_streamingElementId`, `m_botVoiceLevel` and `m_energyHangupPending`. GUI thread.
+/// `m_streamingElementId` and `m_botVoiceLevel`. Whether the call hangs up after the speech
+/// queue is the room's to say. GUI thread.
 class StreamedVoicePlayback : public QObject {
     Q_OBJECT
 
@@ -69,11 +70,11 @@ public:
     qint64 animatedElementId() const { return m_animatedElementId; }
     double botVoiceLevel() const { return m_botVoiceLevel; }
 
-    /// Energy ran out during a call: hang up once the character's last line has played, and at
-    /// the latest after the energy timeout.
-    void armEnergyHangup();
-    void clearEnergyHangup() { m_energyHangupPending = false; }
-    bool isEnergyHangupPending() const { return m_energyHangupPending; }
+    /// Answers whether the call is to end once the speech queue has played: energy ran out.
+    void setEnergyHangupSource(std::function<bool()> pending)
+    {
+        m_energyHangupPending = std::move(pending);
+    }
 
 signals:
     void voiceReplyStarted(bool isStreaming);
@@ -84,8 +85,8 @@ signals:
     void botVoiceAmplitudeChanged(double amplitude);
     /// The speaker of the call refused the stream's format.
     void callAudioDeviceFailed();
-    /// The call must end now, through the view model's interruption.
-    void callInterruptRequested();
+    /// The speech queue ran dry, or failed, while the call waits to hang up after it.
+    void ttsQueueFinished();
 
 private:
     bool inCallMode() const;
@@ -127,8 +128,7 @@ private:
     QHash<qint64, qsizetype> m_bytesInRow;
     qint64 m_streamingElementId = 0;
     double m_botVoiceLevel = 0.0;
-    bool m_energyHangupPending = false;
-    QTimer* m_energyTimer;
+    std::function<bool()> m_energyHangupPending;
 };
 
 }

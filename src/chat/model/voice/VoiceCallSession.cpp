@@ -112,7 +112,6 @@ void VoiceCallSession::endVoiceCall()
     m_replyPlayer->setFollowDefaultOutput(true);
     writeLog(LogInfo, kCommerceTag, "voice_session_id 清空");
     CallModeVolumeService::instance().setInCall(false);
-    m_playback->clearEnergyHangup();
 
     if (m_callCapture == nullptr || m_audioWsClient == nullptr) {
         writeLog(LogWarning, kTag, "endVoiceCall: 音频管线未初始化（状态已清理）");

@@ -1,0 +1,182 @@
+#include "chat/model/history/ChatHistoryPager.h"
+
+#include "chat/model/MessageBuilders.h"
+#include "chat/model/MessageDescriptions.h"
+#include "chat/model/MessageListModel.h"
+#include "core/log/Log.h"
+#include "net/NyoPbRequest.h"
+#include "proto/e_connect.pb.h"
+#include "proto/e_proxy.pb.h"
+
+#include <QPointer>
+
+namespace lumiaro {
+
+namespace common = nexo::qz::common;
+
+namespace {
+
+constexpr const char* kTag = "ChatRoomViewModel";
+
+QString dayAndTime(const QDate& date, const QString& time, const QDate& today)
+{
+    static const char* const kWeekdays[] = {"星期一", "星期二", "星期三", "星期四",
+                                            "星期五", "星期六", "星期日"};
+    const qint64 days = date.daysTo(today);
+    if (days == 0)
+        return time;
+    if (days == 1)
+        return QStringLiteral("昨天 ") + time;
+    if (days == 2)
+        return QStringLiteral("前天 ") + time;
+    if (days >= 3 && days <= 6)
+        return QString::fromUtf8(kWeekdays[date.dayOfWeek() - 1]) + ' ' + time;
+    if (date.year() == today.year())
+        return QStringLiteral("%1月%2日 %3").arg(date.month()).arg(date.day()).arg(time);
+    return QStringLiteral("%1年%2月%3日 %4")
+        .arg(date.year())
+        .arg(date.month())
+        .arg(date.day())
+        .arg(time);
+}
+
+} // namespace
+
+QString formatMessageTime(qint64 timeMs, const QDateTime& now)
+{
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(timeMs).toLocalTime();
+    return dayAndTime(when.date(), when.toString(QStringLiteral("HH:mm")),
+                      now.toLocalTime().date());
+}
+
+ChatHistoryPager::ChatHistoryPager(Room& room, MessageListModel& model, NyoPbRequest* request,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_room(room)
+    , m_model(model)
+    , m_request(request)
+{
+}
+
+void ChatHistoryPager::resetCursor()
+{
+    m_historyCursor = 0;
+    m_historyState = State::Idle;
+}
+
+void ChatHistoryPager::fetchRemoteMessage()
+{
+    const QString chatRoomId = m_room.chatRoomId();
+    if (chatRoomId.isEmpty())
+        return;
+    if (!m_request) {
+        writeLog(LogWarning, kTag, "fetchRemoteMessage: pbRequest 不可用");
+        return;
+    }
+    writeLog(LogInfo, kTag, "fetchRemoteMessage 尝试获取历史数据");
+    m_historyState = State::Loading;
+    const bool isInitial = m_historyCursor == 0;
+    const QPointer<ChatHistoryPager> self(this);
+    m_request->getChatHistory(
+        chatRoomId, m_historyCursor,
+        [self, isInitial](const nexo::qz::e_connect_server::Reply& reply) {
+            if (self)
+                self->onChatHistoryReply(reply, isInitial);
+        },
+        [self](int code, const QString& message) {
+            if (!self)
+                return;
+            writeLog(LogWarning, kTag, "获取聊天历史失败: %d %s", code, qUtf8Printable(message));
+            self->m_historyState = State::Idle;
+        });
+}
+
+void ChatHistoryPager::onChatHistoryReply(const nexo::qz::e_connect_server::Reply& reply,
+                                          bool isInitial)
+{
+    if (reply.ret() != 0 || reply.fun_ret() != 0) {
+        writeLog(LogWarning, kTag, "获取聊天历史返回错误: %s", reply.err_msg().c_str());
+        m_historyState = State::Idle;
+        return;
+    }
+    nexo::qz::e_proxy::GetChatHistoryRsp page;
+    if (!page.ParseFromString(reply.buffer())) {
+        writeLog(LogWarning, kTag, "GetChatHistoryRsp 解析失败");
+        m_historyState = State::Idle;
+        return;
+    }
+    writeLog(LogInfo, kTag, "拉取到 %d 条历史消息 (isInitial=%d)", page.msg_infos_size(),
+             int(isInitial));
+    if (page.next_max_time() > 0)
+        m_historyCursor = page.next_max_time();
+    if (page.msg_infos_size() == 0) {
+        m_historyState = State::NoMoreHistory;
+        return;
+    }
+    const QList<ChatMessage> rows = rowsOfPage(page);
+    if (!rows.isEmpty())
+        writeLog(LogInfo, kTag, "last ChatMessage: %s", describeChatMessage(rows.last()).c_str());
+    applyPage(rows, isInitial);
+    // A page without a cursor is the oldest: asking again would bring the same page once more.
+    m_historyState = page.next_max_time() > 0 ? State::Idle : State::NoMoreHistory;
+}
+
+QList<ChatMessage>
+ChatHistoryPager::rowsOfPage(const nexo::qz::e_proxy::GetChatHistoryRsp& page) const
+{
+    QList<ChatMessage> rows;
+    for (const common::MsgInfo& message : page.msg_infos()) {
+        const bool fromUser = m_room.isFromCurrentUser(message);
+        for (const common::MsgElement& element : message.msg_detail().msg_elements()) {
+            std::optional<ChatMessage> row =
+                fromMsgElement(element, fromUser, message.msg_time(), message.msg_id());
+            if (!row || row->msgType == common::MSG_TYPE_UPDATED)
+                continue;
+            row->senderId = QString::fromStdString(message.sender_id());
+            row->chatRoomId = QString::fromStdString(message.chat_room_id());
+            rows.append(std::move(*row));
+        }
+    }
+    return rows;
+}
+
+void ChatHistoryPager::applyPage(const QList<ChatMessage>& rows, bool isInitial)
+{
+    if (isInitial) {
+        m_model.clear();
+        m_lastDividerTime = 0;
+        m_room.removeSystemMessages();
+        m_model.resetMessages(withTimeDividers(rows, m_lastDividerTime));
+        return;
+    }
+    qint64 pageDividerTime = 0;
+    m_model.prependMessages(withTimeDividers(rows, pageDividerTime));
+}
+
+QList<ChatMessage> ChatHistoryPager::withTimeDividers(const QList<ChatMessage>& rows,
+                                                      qint64& lastDividerTime)
+{
+    QList<ChatMessage> result;
+    result.reserve(rows.size() * 2);
+    for (const ChatMessage& row : rows) {
+        const qint64 time = row.sendTime;
+        if (time > 0 && (lastDividerTime == 0 || time - lastDividerTime > kDividerGapMs)) {
+            result.append(buildTimeDividerMessage(formatMessageTime(time), time));
+            lastDividerTime = time;
+        }
+        result.append(row);
+    }
+    return result;
+}
+
+void ChatHistoryPager::insertTimeDividerIfNeeded(qint64 timeMs)
+{
+    if (timeMs <= 0)
+        return;
+    if (m_lastDividerTime != 0 && timeMs - m_lastDividerTime <= kDividerGapMs)
+        return;
+    m_model.upsertMessage(buildTimeDividerMessage(formatMessageTime(timeMs), timeMs));
+    m_lastDividerTime = timeMs;
+}
+
+} // namespace lumiaro

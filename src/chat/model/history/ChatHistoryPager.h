@@ -1,0 +1,88 @@
+#pragma once
+
+#include "chat/model/ChatMessage.h"
+#include "net/WireFwd.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class NyoPbRequest;
+
+namespace nexo::qz::common {
+class MsgInfo;
+}
+namespace nexo::qz::e_proxy {
+class GetChatHistoryRsp;
+}
+
+namespace lumiaro {
+
+class MessageListModel;
+
+/// The text of a time divider: the time of day, prefixed by the day as far from `now` as it lies
+/// ("昨天", a weekday, a date, with the year once it is another year's).
+QString formatMessageTime(qint64 timeMs, const QDateTime& now = QDateTime::currentDateTime());
+
+/// Loads the room's stored conversation page by page, newest first, and keeps the list readable
+/// with time dividers. GUI thread.
+///
+/// Its state stands for the view model's m_historyCursor, m_historyState and m_lastDividerTime.
+class ChatHistoryPager : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State : int { Idle = 0, Loading = 1, NoMoreHistory = 2 };
+
+    /// What the pager needs of the room it belongs to.
+    class Room {
+    public:
+        virtual ~Room() = default;
+        /// Empty while the room is not ready; nothing is then fetched.
+        virtual QString chatRoomId() const = 0;
+        virtual bool isFromCurrentUser(const nexo::qz::common::MsgInfo& message) const = 0;
+        /// Removes the local notices, before the newest page replaces the rows.
+        virtual void removeSystemMessages() = 0;
+    };
+
+    /// A message that follows the last divider by more than this gets a divider of its own.
+    static constexpr qint64 kDividerGapMs = 299999;
+    static constexpr int kPageSize = 100;
+
+    /// `room` and `model` outlive the pager; `request` is its owner's, and may be null.
+    ChatHistoryPager(Room& room, MessageListModel& model, NyoPbRequest* request,
+                     QObject* parent = nullptr);
+
+    /// Requests one page: the newest while the cursor is 0, else the next older one.
+    void fetchRemoteMessage();
+    /// The next fetch asks for the newest page again.
+    void resetCursor();
+    /// Forgets the last divider, as when the list is emptied.
+    void resetDividers() { m_lastDividerTime = 0; }
+
+    /// Appends a divider for a live message at `timeMs` when the rule asks for one.
+    void insertTimeDividerIfNeeded(qint64 timeMs);
+    /// `rows` with dividers in front of the messages that need one; `lastDividerTime` is read and
+    /// moved to the newest divider inserted.
+    static QList<ChatMessage> withTimeDividers(const QList<ChatMessage>& rows,
+                                               qint64& lastDividerTime);
+
+    qint64 cursor() const { return m_historyCursor; }
+    State state() const { return m_historyState; }
+    qint64 lastDividerTime() const { return m_lastDividerTime; }
+
+private:
+    void onChatHistoryReply(const nexo::qz::e_connect_server::Reply& reply, bool isInitial);
+    QList<ChatMessage> rowsOfPage(const nexo::qz::e_proxy::GetChatHistoryRsp& page) const;
+    void applyPage(const QList<ChatMessage>& rows, bool isInitial);
+
+    Room& m_room;
+    MessageListModel& m_model;
+    NyoPbRequest* m_request;
+    qint64 m_historyCursor = 0;
+    State m_historyState = State::Idle;
+    qint64 m_lastDividerTime = 0;
+};
+
+} // namespace lumiaro

@@ -1,0 +1,363 @@
+#include "chat/model/push/PushDispatcher.h"
+
+#include "chat/model/MessageListModel.h"
+#include "commerce/StatUrlReporter.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "game/BuddyPlayStatus.h"
+#include "mailbox/RedDotService.h"
+#include "net/ResultCodes.h"
+#include "proto/e_chat.pb.h"
+#include "proto/e_connect.pb.h"
+#include "proto/push_common.pb.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <google/protobuf/text_format.h>
+
+namespace lumiaro {
+
+namespace common = nexo::qz::common;
+using nexo::qz::e_chat_server::SendMessageRsp;
+
+namespace {
+
+constexpr const char* kTag = "ChatRoomViewModel";
+constexpr int kLoggedUrlLength = 200;
+constexpr const char* kEnergyFallbackText = "能量不足，角色将无法与你互动";
+
+/// Keys of `stat_infos`.
+enum StatKey : int { kClickStats = 3, kExposureStats = 2, kArrivalStats = 5 };
+
+std::string oneLine(const google::protobuf::Message& message)
+{
+    google::protobuf::TextFormat::Printer printer;
+    printer.SetSingleLineMode(true);
+    printer.SetUseUtf8StringEscaping(true);
+    std::string text;
+    printer.PrintToString(message, &text);
+    return text;
+}
+
+template <typename StatInfos>
+void reportStats(const StatInfos& statInfos, int key)
+{
+    const auto found = statInfos.find(key);
+    if (found == statInfos.end())
+        return;
+    QStringList urls;
+    for (const std::string& url : found->second.stat_urls())
+        urls.append(QString::fromStdString(url));
+    if (!urls.isEmpty())
+        commerce::StatUrlReporter::reportUrls(urls);
+}
+
+template <typename Message>
+bool parseInto(Message& message, const std::string& bytes, const char* failure)
+{
+    if (message.ParseFromString(bytes))
+        return true;
+    writeLog(LogWarning, kTag, "%s", failure);
+    return false;
+}
+
+QString agentOfUrl(const QString& jumpUrl)
+{
+    const QUrlQuery query(QUrl(jumpUrl).query());
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
+        if (name.compare(QStringLiteral("agent_id"), Qt::CaseInsensitive) == 0)
+            return value.trimmed();
+    return {};
+}
+
+} // namespace
+
+PushDispatcher::PushDispatcher(Room& room, MessageListModel& model, QObject* parent,
+                               std::chrono::milliseconds energyHangupTimeout)
+    : QObject(parent)
+    , m_room(room)
+    , m_model(model)
+    , m_energyHangupTimer(new QTimer(this))
+{
+    m_energyHangupTimer->setSingleShot(true);
+    m_energyHangupTimer->setInterval(energyHangupTimeout);
+    connect(m_energyHangupTimer, &QTimer::timeout, this, [this] {
+        hangUpAfterEnergyLine("语音耗尽: npc 语音播放超时(10s)未完成，强制中断通话", LogWarning);
+    });
+}
+
+void PushDispatcher::handleIncomingMessage(const QByteArray& frame)
+{
+    nexo::qz::e_connect_server::Reply reply;
+    if (!reply.ParseFromArray(frame.constData(), int(frame.size()))) {
+        writeLog(LogWarning, kTag, "Reply 反序列化失败");
+        return;
+    }
+    if (reply.fun_ret() != 0) {
+        writeLog(LogWarning, kTag, "Reply 返回错误: fun_ret=%d, err_msg=%s", reply.fun_ret(),
+                 reply.err_msg().c_str());
+        if (resultcode::endsSession(reply.fun_ret())) {
+            writeLog(LogWarning, kTag, "handleIncomingMessage: 鉴权失败(fun_ret=%d)，自动登出",
+                     reply.fun_ret());
+            m_room.logoutAndToast(resultCodeMessage(reply.fun_ret()));
+        }
+        return;
+    }
+    common::PushMsg push;
+    if (!parseInto(push, reply.buffer(), "PushMsg 反序列化失败"))
+        return;
+    dispatchPushMsg(push);
+}
+
+void PushDispatcher::dispatchPushMsg(const common::PushMsg& push)
+{
+    const std::string& payload = push.notification_data().msg_buff();
+    switch (push.msg_type()) {
+    case common::ETT_CHAT_MESSAGE:
+    case common::ETT_INTERACTIVE_CHAT_MESSAGE: {
+        SendMessageRsp response;
+        if (parseInto(response, payload, "SendMessageRsp 反序列化失败"))
+            m_room.handleSendMessageRsp(response, push.msg_type());
+        return;
+    }
+    case common::ETT_VIDEO_RECOGNIZE_RESULT: {
+        common::VideoRecognizeResult result;
+        if (parseInto(result, payload, "VideoRecognizeResult 反序列化失败"))
+            handleVideoRecognizeResult(result);
+        return;
+    }
+    case common::ETT_SYSTEM_MSG_REMIND: {
+        common::SystemRemindMsg remind;
+        if (parseInto(remind, payload, "SystemRemindMsg 反序列化失败"))
+            handleSystemRemindMsg(remind);
+        return;
+    }
+    case common::ETT_COMMERCE_INFO_UPDATE:
+        writeLog(LogInfo, kTag, "收到商业化更新消息，触发权益信息刷新");
+        return;
+    case common::ETT_RED_DOT: {
+        common::RedDotInfo dot;
+        if (!parseInto(dot, payload, "RedDotInfo 反序列化失败"))
+            return;
+        const bool hasRedDot = dot.status() == common::RED_DOT_STATUS_UNREAD;
+        writeLog(LogInfo, kTag, "收到红点通知: pos=%d status=%d hasRedDot=%d", int(dot.pos()),
+                 int(dot.status()), int(hasRedDot));
+        RedDotService::instance().applyRedDot(dot.pos(), hasRedDot);
+        return;
+    }
+    case common::ETT_INNER_PUSH: {
+        common::InnerPushMsg inner;
+        if (parseInto(inner, payload, "InnerPushMsg 反序列化失败"))
+            handleInnerPushMsg(inner);
+        return;
+    }
+    default:
+        writeLog(LogInfo, kTag, "收到非聊天消息类型: %d", int(push.msg_type()));
+    }
+}
+
+void PushDispatcher::handleVideoRecognizeResult(const common::VideoRecognizeResult& result)
+{
+    const QString text =
+        QStringLiteral("%1 %2").arg(QDateTime::fromMSecsSinceEpoch(result.start_time())
+                                        .toLocalTime()
+                                        .toString(QStringLiteral("hh:mm:ss.zzz")),
+                                    QString::fromStdString(result.result()));
+    writeLog(LogInfo, kTag, "视频识别结果: %s", qUtf8Printable(text));
+}
+
+void PushDispatcher::handleInnerPushMsg(const common::InnerPushMsg& push)
+{
+    switch (push.msg_type()) {
+    case common::IPMT_COMMON_NOTIFY_MSG:
+        if (!push.has_common_notify()) {
+            writeLog(LogWarning, kTag,
+                     "内 Push 通用通知: 内容体缺失或不匹配，丢弃 msg_content_case=%d",
+                     int(push.msg_content_case()));
+            return;
+        }
+        handleCommonNotify(push.common_notify());
+        return;
+    case common::IPMT_BOTTOM_RIGHT_POP_UP_MSG:
+        if (!push.has_pop_msg()) {
+            writeLog(LogWarning, kTag,
+                     "内 Push 右下角弹窗: 内容体缺失或不匹配，丢弃 msg_content_case=%d",
+                     int(push.msg_content_case()));
+            return;
+        }
+        handleBottomRightPopup(push.pop_msg());
+        return;
+    default:
+        writeLog(LogInfo, kTag, "内 Push: 未知子类型，忽略 msg_type=%d", int(push.msg_type()));
+    }
+}
+
+void PushDispatcher::handleCommonNotify(const common::CommonInnerPushNotifyMsg& notify)
+{
+    writeLog(LogInfo, kTag, "收到内 Push 通用通知: %s", oneLine(notify).c_str());
+    if (shouldSuppressPushForBotMismatch(QString::fromStdString(notify.jump_url()))) {
+        reportStats(notify.stat_infos(), kArrivalStats);
+        return;
+    }
+    // The tray shows the preview, and reports its arrival and exposure itself.
+}
+
+void PushDispatcher::handleBottomRightPopup(const common::BottomRightPopInnerPushMsg& popup)
+{
+    writeLog(LogInfo, kTag, "收到内 Push 右下角弹窗: %s", oneLine(popup).c_str());
+    reportStats(popup.stat_infos(), kArrivalStats);
+}
+
+bool PushDispatcher::shouldSuppressPushForBotMismatch(const QString& jumpUrl)
+{
+    const QString pushBotId = agentOfUrl(jumpUrl);
+    if (pushBotId.isEmpty())
+        return false;
+    // The agent of the signed-in user, from their own store.
+    const QString currentBotId = UserConfig::getCurrentAgentId();
+    if (currentBotId.isEmpty() || currentBotId == pushBotId)
+        return false;
+    const bool inPlay = buddy::BuddyPlayStatus::instance().playing();
+    const bool inCall = m_room.inVoiceCall();
+    if (!inPlay && !inCall)
+        return false;
+
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_lastSuppressedBotId == pushBotId && now - m_lastSuppressedAt < kSuppressionMemoryMs)
+        return true;
+    m_lastSuppressedBotId = pushBotId;
+    m_lastSuppressedAt = now;
+    writeLog(LogWarning, kTag,
+             "inner push suppressed: bot id mismatch while busy: pushBotId='%s', "
+             "currentBotId='%s', inPlay=%d, inCall=%d, jumpUrl='%s'",
+             qUtf8Printable(pushBotId), qUtf8Printable(currentBotId), int(inPlay), int(inCall),
+             qUtf8Printable(jumpUrl.left(kLoggedUrlLength)));
+    return true;
+}
+
+void PushDispatcher::handleSystemRemindMsg(const common::SystemRemindMsg& remind)
+{
+    switch (remind.msg_type()) {
+    case common::SMT_CONSUME_NO_ENERGY:
+        break;
+    case common::SMT_ANTI_ADDICTION:
+        handleAntiAddictionRemind(remind);
+        return;
+    case common::SMT_RENEW_REMINDER:
+        handleRenewRemind(remind);
+        return;
+    default:
+        writeLog(LogInfo, kTag, "系统提醒: 非目标子类型，忽略 msg_type=%d", int(remind.msg_type()));
+        return;
+    }
+    if (!remind.has_consume_qualify()) {
+        writeLog(LogWarning, kTag,
+                 "系统提醒: 能量限制内容体缺失(oneof 未设置)，丢弃 msg_content_case=%d",
+                 int(remind.msg_content_case()));
+        return;
+    }
+    const common::ConsumeQualifyContent& content = remind.consume_qualify();
+    EnergyLimitPopupData data;
+    const bool fallback = content.content().empty();
+    data.text = fallback ? QString::fromUtf8(kEnergyFallbackText)
+                         : QString::fromStdString(content.content());
+    data.iconUrl = QString::fromStdString(content.icon_url());
+    data.consumeScene = content.consume_scene();
+    writeLog(LogInfo, kTag, "系统提醒: 命中能量不足弹窗, 兜底文案=%d, 图标=%s, 消费场景=%d",
+             int(fallback), data.iconUrl.isEmpty() ? "空" : "有", data.consumeScene);
+    emit energyLimitPopupRequested(data);
+    emit energyBalanceRefreshRequested();
+
+    const QString voiceLine = QString::fromStdString(content.voice_info().tts_url());
+    const bool inCall = m_room.inVoiceCall();
+    if (buddy::BuddyPlayStatus::instance().playing()) {
+        writeLog(LogInfo, kTag, "系统提醒: 陪玩态能量耗尽，软着陆（对局继续，已立即弹窗）");
+        if (!inCall) {
+            if (!voiceLine.isEmpty())
+                m_room.playTtsUrl(voiceLine);
+            return;
+        }
+        writeLog(LogInfo, kTag, "系统提醒: 陪玩+通话并存，继续执行通话中断编排");
+    }
+    if (inCall)
+        onVoiceEnergyDepleted(voiceLine);
+    else
+        writeLog(LogWarning, kTag,
+                 "onVoiceEnergyDepleted: 非通话态不应进入此方法，忽略（语义守卫）");
+}
+
+void PushDispatcher::onVoiceEnergyDepleted(const QString& voiceLine)
+{
+    if (m_room.generating()) {
+        writeLog(LogInfo, kTag, "语音耗尽: 正在生成回复，打断当前 bot 回复（暂停）");
+        m_room.pauseCurrentReply();
+    }
+    if (voiceLine.isEmpty()) {
+        writeLog(LogInfo, kTag, "语音耗尽: tts_url 为空，需立即中断");
+        writeLog(LogInfo, kTag, "系统提醒: 语音态能量耗尽且无可用语音，立即中断通话");
+        m_room.interruptVoiceCall();
+        return;
+    }
+    m_energyHangupPending = true;
+    writeLog(LogInfo, kTag, "语音耗尽: 安排 npc 语音播报，播完中断通话");
+    m_room.playTtsUrl(voiceLine);
+    m_energyHangupTimer->start();
+}
+
+void PushDispatcher::onTtsQueueFinished()
+{
+    hangUpAfterEnergyLine("playTtsUrl: 能量耗尽语音播完，自动中断通话", LogInfo);
+}
+
+void PushDispatcher::hangUpAfterEnergyLine(const char* logLine, int level)
+{
+    // Whichever comes first, the end of the speech or the time-out, hangs up; the other finds
+    // nothing to do.
+    if (!m_energyHangupPending)
+        return;
+    m_energyHangupPending = false;
+    m_energyHangupTimer->stop();
+    writeLog(level, kTag, "%s", logLine);
+    m_room.interruptVoiceCall();
+}
+
+void PushDispatcher::handleAntiAddictionRemind(const common::SystemRemindMsg& remind)
+{
+    if (!remind.has_anti_addiction()) {
+        writeLog(LogWarning, kTag, "防沉迷提醒: 内容体缺失(oneof 未设置)，丢弃 msg_content_case=%d",
+                 int(remind.msg_content_case()));
+        return;
+    }
+    const QString text = QString::fromStdString(remind.anti_addiction().content()).trimmed();
+    if (text.isEmpty()) {
+        writeLog(LogWarning, kTag, "防沉迷提醒: content 为空，丢弃");
+        return;
+    }
+    writeLog(LogInfo, kTag, "防沉迷提醒: %s", qUtf8Printable(text));
+    ChatMessage row;
+    row.sender = ChatMessageSender::Reminder;
+    row.msgType = common::MSG_TYPE_TEXT;
+    row.text.set_text(text.toStdString());
+    row.sendTime = QDateTime::currentMSecsSinceEpoch();
+    m_model.upsertMessage(row);
+}
+
+void PushDispatcher::handleRenewRemind(const common::SystemRemindMsg& remind)
+{
+    if (!remind.has_renew_reminder()) {
+        writeLog(LogWarning, kTag, "续费提醒: 内容体缺失(oneof 未设置)，丢弃 msg_content_case=%d",
+                 int(remind.msg_content_case()));
+        return;
+    }
+    const QString text = QString::fromStdString(remind.renew_reminder().content()).trimmed();
+    if (text.isEmpty()) {
+        writeLog(LogWarning, kTag, "续费提醒: content 为空，丢弃");
+        return;
+    }
+    writeLog(LogInfo, kTag, "续费提醒: %s", qUtf8Printable(text));
+}
+
+} // namespace lumiaro

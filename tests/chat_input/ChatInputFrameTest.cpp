@@ -1,0 +1,354 @@
+#include "InputFixture.h"
+
+#include "audio/volume/CallModeVolumeService.h"
+#include "chat/input/ChatInputFrame.h"
+#include "chat/input/ImageThumbnailWidget.h"
+#include "chat/input/SpeakerAttachGroup.h"
+#include "chat/input/TalkButton.h"
+#include "chat/input/ThumbnailWidget.h"
+#include "support/LogCapture.h"
+#include "support/desktop/RealPointer.h"
+#include "ui/controls/VolumeSliderPopup.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+using lumiaro::chatinput::ChatInputFrame;
+using lumiaro::chatinput::pasteablePrefix;
+
+namespace {
+
+constexpr int kLimit = ChatInputFrame::kMaxTextLength;
+
+/// The desktop's keyboard: the keys go through the X server to whatever has the focus.
+void pressKeys(const QString& keys)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    QTest::qWait(60);
+}
+
+class InputFrame : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = chat_input_test::designWindow({1920, 400});
+        frame = new ChatInputFrame(window.get());
+        frame->setGeometry(581, 140, 757, 150);
+        frame->setScale(1.0);
+        ASSERT_TRUE(chat_input_test::showAndWait(*window));
+        edit()->setFocus();
+        ASSERT_TRUE(test::waitUntil([&] { return edit()->hasFocus(); }));
+    }
+
+    QTextEdit* edit() const { return frame->textEdit(); }
+
+    /// Puts `text` in the edit as the user's own, with the cursor at `cursor` (the end when -1).
+    void start(const QString& text, int cursor = -1)
+    {
+        edit()->setPlainText(text);
+        QTextCursor place = edit()->textCursor();
+        place.setPosition(cursor < 0 ? int(text.size()) : cursor);
+        edit()->setTextCursor(place);
+    }
+
+    std::unique_ptr<QWidget> window;
+    ChatInputFrame* frame = nullptr;
+};
+
+TEST_F(InputFrame, TypingPastTheLimitPutsBackTheLastTextAndCursor)
+{
+    start(QString(kLimit - 1, u'x'), 10);
+    QSignalSpy changed(frame, &ChatInputFrame::inputTextChanged);
+    testing_support::LogCapture log;
+
+    RealPointer().type(QStringLiteral("ab"));
+
+    ASSERT_TRUE(test::waitUntil([&] { return changed.size() >= 2; }));
+    const QString expected = QString(10, u'x') + u'a' + QString(kLimit - 11, u'x');
+    EXPECT_EQ(edit()->toPlainText(), expected);
+    EXPECT_EQ(edit()->textCursor().position(), 11);
+    EXPECT_EQ(changed.last().at(0).toString(), expected) << "the restored text is announced too";
+    EXPECT_EQ(log.count("文字超过最大限制 600 字符，已恢复上一次有效输入"), 1);
+}
+
+TEST_F(InputFrame, EnterSendsAndShiftEnterBreaksTheLine)
+{
+    const struct {
+        const char* keys;
+        bool sends;
+    } cases[] = {
+        {"Return", true},
+        {"KP_Enter", true},
+        {"ctrl+Return", true},
+        {"shift+Return", false},
+    };
+    for (const auto& [keys, sends] : cases) {
+        start(QStringLiteral("你好"));
+        QSignalSpy sent(frame, &ChatInputFrame::sendMessage);
+        pressKeys(QString::fromLatin1(keys));
+        EXPECT_EQ(sent.size(), sends ? 1 : 0) << keys;
+        EXPECT_EQ(edit()->toPlainText(), sends ? QStringLiteral("你好") : QStringLiteral("你好\n"))
+            << keys;
+    }
+}
+
+TEST_F(InputFrame, PasteFillsOnlyTheRoomThatIsLeft)
+{
+    const QString full(kLimit, u'y');
+    const QString emoji = QStringLiteral("😀");
+    const struct {
+        const char* what;
+        QString before;
+        int selectFrom, selectTo;
+        QString clipboard;
+        QString after;
+        bool refused;
+    } cases[] = {
+        {"into an empty edit", {}, 0, 0, QString(1000, u'z'), QString(kLimit, u'z'), false},
+        {"over a selection of five", full, 0, 5, QString(50, u'z'), QString(5, u'z') + full.mid(5),
+         false},
+        {"into a full edit", full, kLimit, kLimit, QStringLiteral("zz"), full, true},
+        {"a pair that does not fit", QString(kLimit - 1, u'y'), kLimit - 1, kLimit - 1,
+         emoji + emoji, QString(kLimit - 1, u'y'), true},
+        {"a pair cut after its first half", QString(kLimit - 2, u'y'), kLimit - 2, kLimit - 2,
+         u'a' + emoji + u'b', QString(kLimit - 2, u'y') + u'a', false},
+    };
+    for (const auto& c : cases) {
+        start(c.before);
+        QTextCursor selection = edit()->textCursor();
+        selection.setPosition(c.selectFrom);
+        selection.setPosition(c.selectTo, QTextCursor::KeepAnchor);
+        edit()->setTextCursor(selection);
+        QApplication::clipboard()->setText(c.clipboard);
+        testing_support::LogCapture log;
+
+        pressKeys(QStringLiteral("ctrl+v"));
+
+        EXPECT_EQ(edit()->toPlainText(), c.after) << c.what;
+        EXPECT_EQ(log.count("粘贴失败：已达到最大字符限制 600"), c.refused ? 1 : 0) << c.what;
+        EXPECT_EQ(log.count("粘贴成功，截断到 600 字符"), c.refused ? 0 : 1) << c.what;
+    }
+}
+
+TEST_F(InputFrame, APictureOnTheClipboardIsNeverPasted)
+{
+    start(QStringLiteral("看这个"));
+    auto* data = new QMimeData;
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    data->setImageData(picture);
+    QApplication::clipboard()->setMimeData(data);
+    QSignalSpy changed(frame, &ChatInputFrame::inputTextChanged);
+
+    pressKeys(QStringLiteral("ctrl+v"));
+    pressKeys(QStringLiteral("shift+Insert"));
+
+    EXPECT_EQ(edit()->toPlainText(), QStringLiteral("看这个"));
+    EXPECT_FALSE(frame->hasImage());
+    EXPECT_EQ(edit()->document()->toHtml().count(QStringLiteral("<img")), 0);
+}
+
+TEST_F(InputFrame, ComposedTextCountsOnceCommittedAndIsHeldToTheLimit)
+{
+    start(QString(kLimit - 2, u'x'));
+    QSignalSpy changed(frame, &ChatInputFrame::inputTextChanged);
+
+    QInputMethodEvent composing(QStringLiteral("ni"), {});
+    QApplication::sendEvent(edit(), &composing);
+    EXPECT_EQ(edit()->toPlainText().size(), kLimit - 2) << "the preedit is not text yet";
+
+    QInputMethodEvent commitTwo;
+    commitTwo.setCommitString(QStringLiteral("你好"));
+    QApplication::sendEvent(edit(), &commitTwo);
+    EXPECT_EQ(edit()->toPlainText(), QString(kLimit - 2, u'x') + QStringLiteral("你好"));
+
+    QInputMethodEvent commitMore;
+    commitMore.setCommitString(QStringLiteral("们"));
+    QApplication::sendEvent(edit(), &commitMore);
+    EXPECT_EQ(edit()->toPlainText(), QString(kLimit - 2, u'x') + QStringLiteral("你好"))
+        << "a commit past the limit is undone";
+    EXPECT_EQ(changed.last().at(0).toString().size(), kLimit);
+}
+
+TEST(PasteablePrefix, NeverEndsInsideASurrogatePair)
+{
+    const QString emoji = QStringLiteral("😀");
+    const struct {
+        QString text;
+        int room;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("abc"), 2, QStringLiteral("ab")},
+        {QStringLiteral("abc"), 9, QStringLiteral("abc")},
+        {QStringLiteral("abc"), 0, {}},
+        {QStringLiteral("abc"), -4, {}},
+        {emoji + emoji, 1, {}},
+        {emoji + emoji, 2, emoji},
+        {emoji + emoji, 3, emoji},
+        {u'a' + emoji, 2, QStringLiteral("a")},
+    };
+    for (const auto& [text, room, expected] : cases)
+        EXPECT_EQ(pasteablePrefix(text, room), expected) << text.toStdString() << " " << room;
+}
+
+class AttachedPicture : public InputFrame {
+protected:
+    /// A real picture, padded after its end to exactly `bytes`.
+    QString pictureOf(qint64 bytes, QSize size = {400, 200})
+    {
+        const QString path = folder.filePath(QStringLiteral("picture-%1.png").arg(bytes));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(80, 140, 220));
+        EXPECT_TRUE(image.save(path));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::Append));
+        EXPECT_LE(file.size(), bytes);
+        file.write(QByteArray(bytes - file.size(), '\0'));
+        return path;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(AttachedPicture, TenMebibytesAreTakenAndOneByteMoreIsNot)
+{
+    const struct {
+        qint64 bytes;
+        bool taken;
+    } cases[] = {{ChatInputFrame::kMaxImageBytes, true},
+                 {ChatInputFrame::kMaxImageBytes + 1, false}};
+    for (const auto& [bytes, taken] : cases) {
+        frame->clearImage();
+        testing_support::LogCapture log;
+        EXPECT_EQ(frame->setImage(pictureOf(bytes)), taken) << bytes;
+        EXPECT_EQ(frame->hasImage(), taken) << bytes;
+        EXPECT_EQ(frame->imageThumbnail()->isVisible(), taken) << bytes;
+        EXPECT_EQ(log.count("图片超过10MB限制"), taken ? 0 : 1) << bytes;
+    }
+}
+
+TEST_F(AttachedPicture, AFileThatIsNoPictureIsRefusedBeforeItsSize)
+{
+    ASSERT_TRUE(frame->setImage(pictureOf(2000)));
+    const QString text = folder.filePath(QStringLiteral("notes.png"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(ChatInputFrame::kMaxImageBytes + 5, 'a'));
+    file.close();
+    testing_support::LogCapture log;
+
+    EXPECT_FALSE(frame->setImage(text));
+
+    EXPECT_FALSE(frame->hasImage()) << "the earlier picture is dropped as well";
+    EXPECT_EQ(frame->imageThumbnail()->size(), QSize(0, 0));
+    EXPECT_EQ(log.count("图片加载失败"), 1);
+    EXPECT_EQ(log.count("图片超过10MB限制"), 0);
+}
+
+TEST_F(AttachedPicture, TheBadgeRemovesThePictureOnce)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    ASSERT_TRUE(frame->setImage(pictureOf(5000)));
+    QTest::qWait(50);
+    auto* host = frame->imageThumbnail();
+    auto* thumbnail = host->thumbnail();
+    ASSERT_EQ(host->size(), QSize(40, 40));
+    QSignalSpy removed(frame, &ChatInputFrame::imagePreviewRemoved);
+
+    RealPointer pointer;
+    pointer.moveTo(thumbnail->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(test::waitUntil([&] { return thumbnail->removeButton()->isVisible(); }));
+    pointer.clickAt(thumbnail->removeButton()->mapToGlobal(QPoint(7, 7)));
+
+    ASSERT_TRUE(test::waitUntil([&] { return removed.size() == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_FALSE(frame->hasImage());
+}
+
+TEST_F(InputFrame, AScaleSizesTheButtonsAndRowsButNotTheText)
+{
+    frame->setScale(1.5);
+    QTemporaryDir folder;
+    QImage image(30, 30, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString path = folder.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(image.save(path));
+    ASSERT_TRUE(frame->setImage(path));
+
+    EXPECT_EQ(frame->sendButton()->size(), QSize(75, 75));
+    EXPECT_EQ(frame->talkButton()->size(), QSize(75, 75));
+    EXPECT_EQ(frame->imageThumbnail()->size(), QSize(60, 60));
+    EXPECT_EQ(frame->functionRow()->height(), 75);
+    EXPECT_EQ(edit()->font().pixelSize(), 14);
+}
+
+TEST_F(InputFrame, HidingTheControlsKeepsThePictureHiddenUntilTheyReturn)
+{
+    QTemporaryDir folder;
+    QImage image(30, 30, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString path = folder.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(image.save(path));
+    ASSERT_TRUE(frame->setImage(path));
+
+    frame->setControlsVisible(false);
+    EXPECT_FALSE(edit()->isVisible());
+    EXPECT_FALSE(frame->sendButton()->isVisible());
+    EXPECT_FALSE(frame->imageThumbnail()->isVisible());
+
+    frame->setControlsVisible(true);
+    EXPECT_TRUE(edit()->isVisible());
+    EXPECT_TRUE(frame->imageThumbnail()->isVisible());
+    frame->clearImage();
+    frame->setControlsVisible(true);
+    EXPECT_FALSE(frame->imageThumbnail()->isVisible());
+}
+
+TEST_F(InputFrame, TheVolumePopupStaysWhileThePointerIsOnTheSpeakerOrOnIt)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    auto* popup = frame->volumePopup();
+    auto* speaker = frame->speakerAttachGroup()->speakerButton();
+    RealPointer pointer;
+
+    pointer.moveTo(speaker->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(test::waitUntil([&] { return popup->isVisible(); }));
+    EXPECT_LT(popup->geometry().bottom(), speaker->mapToGlobal(QPoint(0, 0)).y());
+
+    pointer.dragTo(popup->geometry().center());
+    QTest::qWait(4 * ChatInputFrame::kVolumePollMs);
+    EXPECT_TRUE(popup->isVisible()) << "moving into the popup keeps it";
+
+    pointer.dragTo(speaker->mapToGlobal(QPoint(400, 60)));
+    EXPECT_TRUE(test::waitUntil([&] { return !popup->isVisible(); }));
+
+    pointer.moveTo(speaker->mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(test::waitUntil([&] { return popup->isVisible(); }));
+    lumiaro::CallModeVolumeService::instance().setInCall(true);
+    EXPECT_FALSE(popup->isVisible()) << "a call starting hides it";
+    lumiaro::CallModeVolumeService::instance().setInCall(false);
+}
+
+TEST_F(InputFrame, AfterTheWindowSettlesTheCaretIsStillInView)
+{
+    start(QString(40, u'x').append(u'\n').repeated(30));
+    edit()->ensureCursorVisible();
+    frame->revealCursorSoon();
+    frame->resize(757, 110);
+    QTest::qWait(ChatInputFrame::kCursorRevealMs * 3);
+    EXPECT_TRUE(edit()->viewport()->rect().contains(edit()->cursorRect().center()));
+}
+
+}
