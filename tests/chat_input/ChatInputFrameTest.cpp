@@ -274,6 +274,7 @@ TEST_F(AttachedPicture, TheBadgeRemovesThePictureOnce)
     EXPECT_EQ(removed.size(), 1);
     EXPECT_FALSE(host->isVisible());
     EXPECT_FALSE(frame->hasImage());
+    EXPECT_EQ(host->size(), QSize(0, 0)) << "the same empty state as after a send";
 }
 
 TEST_F(InputFrame, AScaleSizesTheButtonsAndRowsButNotTheText)
@@ -306,6 +307,9 @@ TEST_F(InputFrame, HidingTheControlsKeepsThePictureHiddenUntilTheyReturn)
     EXPECT_FALSE(edit()->isVisible());
     EXPECT_FALSE(frame->sendButton()->isVisible());
     EXPECT_FALSE(frame->imageThumbnail()->isVisible());
+    frame->setScale(1.2);
+    EXPECT_FALSE(frame->imageThumbnail()->isVisible()) << "a relayout during a call";
+    EXPECT_EQ(frame->imageThumbnail()->size(), QSize(48, 48));
 
     frame->setControlsVisible(true);
     EXPECT_TRUE(edit()->isVisible());
