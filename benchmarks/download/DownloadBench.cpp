@@ -11,10 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace {
@@ -46,21 +47,11 @@ struct HostedFile {
     QString url;
 };
 
-double procValue(const char* file, std::string_view label)
-{
-    std::ifstream lines(file);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with(label))
-            return std::stod(line.substr(label.size()));
-    }
-    return 0;
-}
-
 void downloader(benchmark::State& state)
 {
     const HostedFile file(state);
-    const double writtenBefore = procValue("/proc/thread-self/io", "wchar:");
-    const double storedBefore = procValue("/proc/thread-self/io", "write_bytes:");
+    const double writtenBefore = bench::procValue("/proc/thread-self/io", "wchar:");
+    const double storedBefore = bench::procValue("/proc/thread-self/io", "write_bytes:");
     for (auto _ : state) {
         QEventLoop loop;
         VyrDownloadManager::instance().submit(
@@ -71,13 +62,13 @@ void downloader(benchmark::State& state)
             state.SkipWithError("the download failed");
         file.removeCopy(state);
     }
-    state.counters["peak_MiB"] = procValue("/proc/self/status", "VmHWM:") / 1024;
+    state.counters["peak_MiB"] = bench::procValue("/proc/self/status", "VmHWM:") / 1024;
     // Counts every write call, so also the eight bytes that wake another thread.
     state.counters["gui_thread_written_bytes"] =
-        procValue("/proc/thread-self/io", "wchar:") - writtenBefore;
+        bench::procValue("/proc/thread-self/io", "wchar:") - writtenBefore;
     // What the thread sent towards the disk itself.
     state.counters["gui_thread_stored_bytes"] =
-        procValue("/proc/thread-self/io", "write_bytes:") - storedBefore;
+        bench::procValue("/proc/thread-self/io", "write_bytes:") - storedBefore;
 }
 
 void curl(benchmark::State& state)
@@ -123,26 +114,9 @@ private:
 
 }
 
-std::string privateRoot;
-
-/// The local server writes services.json into the configuration folder: not the user's.
-void usePrivateFolders()
-{
-    privateRoot = (std::filesystem::temp_directory_path() / "lumiaro-bench-XXXXXX").string();
-    if (!mkdtemp(privateRoot.data()))
-        std::abort();
-    std::atexit([] { std::filesystem::remove_all(privateRoot); });
-    const std::string& root = privateRoot;
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const std::filesystem::path folder = std::filesystem::path(root) / variable;
-        std::filesystem::create_directories(folder);
-        setenv(variable, folder.c_str(), 1);
-    }
-}
-
 int main(int argc, char** argv)
 {
-    usePrivateFolders();
+    bench::usePrivateFolders();
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

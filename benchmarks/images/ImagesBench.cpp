@@ -16,10 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -28,16 +29,6 @@ constexpr QSize kFullHd{1920, 1080};
 constexpr qint64 kMebibyte = 1 << 20;
 constexpr qint64 kMemoryLimit = 256 * kMebibyte;
 constexpr int kTickMs = 2;
-
-double procValue(const char* file, std::string_view label)
-{
-    std::ifstream lines(file);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with(label))
-            return std::stod(line.substr(label.size()));
-    }
-    return 0;
-}
 
 /// A photograph-like picture: gradients, so that it does not compress to nothing.
 QByteArray photograph(int seed)
@@ -92,7 +83,7 @@ void remotePictures(benchmark::State& state)
     }
     ImageManager::instance().configure(
         {.memoryLimitBytes = kMemoryLimit, .cacheRoot = test::scratchFolder().c_str()});
-    const double baselineKiB = procValue("/proc/self/status", "VmRSS:");
+    const double baselineKiB = bench::procValue("/proc/self/status", "VmRSS:");
 
     int failures = 0;
     qint64 longestStall = 0;
@@ -119,7 +110,7 @@ void remotePictures(benchmark::State& state)
     state.counters["cache_peak_MiB"] = double(cacheBytes) / kMebibyte;
     state.counters["cache_limit_MiB"] = double(kMemoryLimit) / kMebibyte;
     state.counters["rss_growth_peak_MiB"] =
-        (procValue("/proc/self/status", "VmHWM:") - baselineKiB) / 1024;
+        (bench::procValue("/proc/self/status", "VmHWM:") - baselineKiB) / 1024;
     std::printf("longest GUI stall %lld ms (at most 16): %s; memory cache %.0f MiB of %lld: %s\n",
                 static_cast<long long>(longestStall), longestStall <= 16 ? "ok" : "TOO LONG",
                 double(cacheBytes) / kMebibyte, static_cast<long long>(kMemoryLimit / kMebibyte),
@@ -130,25 +121,9 @@ BENCHMARK(remotePictures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }
 
-std::string privateRoot;
-
-/// The local server writes services.json into the configuration folder: not the user's.
-void usePrivateFolders()
-{
-    privateRoot = (std::filesystem::temp_directory_path() / "lumiaro-bench-XXXXXX").string();
-    if (!mkdtemp(privateRoot.data()))
-        std::abort();
-    std::atexit([] { std::filesystem::remove_all(privateRoot); });
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const std::filesystem::path folder = std::filesystem::path(privateRoot) / variable;
-        std::filesystem::create_directories(folder);
-        setenv(variable, folder.c_str(), 1);
-    }
-}
-
 int main(int argc, char** argv)
 {
-    usePrivateFolders();
+    bench::usePrivateFolders();
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);

@@ -1,6 +1,7 @@
 #include "login/LoginCoordinator.h"
 
 #include "account/AgentInfoManager.h"
+#include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
@@ -9,6 +10,9 @@
 #include "mailbox/RedDotService.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
+#include "onboarding/BotSelectionHelper.h"
+#include "onboarding/BotSelectionWindow.h"
+#include "onboarding/OnboardingWindow.h"
 #include "settings/sync/SettingsSyncService.h"
 
 #include <QCoreApplication>
@@ -106,6 +110,8 @@ void LoginCoordinator::triggerLogoutImpl(bool relaunchLoginFlow)
     SettingsSyncService::instance().resetSession();
     RedDotService::instance().clear();
     MainWindowManager::instance().closeMainWs();
+    if (m_botSelectionWindow)
+        m_botSelectionWindow->close();
     if (m_loginWindow)
         m_loginWindow->close();
     if (relaunchLoginFlow)
@@ -115,18 +121,133 @@ void LoginCoordinator::triggerLogoutImpl(bool relaunchLoginFlow)
 void LoginCoordinator::onLogin()
 {
     writeLog(LogInfo, kTag, "onLogin");
-    const quint64 epoch = m_sessionEpoch;
+    const bool tutorialShown = UserConfig::isTutorialCarouselShown();
+    const bool passportShown = UserConfig::isPassportShown();
+    const QString agentId = UserConfig::getCurrentAgentId();
+    if (!tutorialShown || !passportShown) {
+        writeLog(LogInfo, kTag,
+                 "onLogin: 需要展示引导页 pv=%d tutorial=%d passport=%d (needBot=%d 另行切页)", 0,
+                 tutorialShown ? 0 : 1, passportShown ? 0 : 1, agentId.isEmpty() ? 1 : 0);
+        openOnboardingWindow(!tutorialShown, !passportShown);
+        return;
+    }
+    if (agentId.isEmpty()) {
+        openBotSelectionWindow();
+        return;
+    }
+    ChatRoomInfoDatabase* database = UserDatabaseManager::instance().chatRoomInfoDb();
+    if (!database) {
+        writeLog(LogWarning, kTag, "onLogin: chatRoomInfoDb is null, opening bot selection");
+        openBotSelectionWindow();
+        return;
+    }
+    const std::optional<nexo::qz::common::ChatRoomInfo> room = database->queryByAgentId(agentId);
+    if (!room) {
+        writeLog(LogInfo, kTag, "onLogin: no chatRoomInfo for agentId=%s, opening bot selection",
+                 qUtf8Printable(agentId));
+        openBotSelectionWindow();
+        return;
+    }
+    writeLog(LogInfo, kTag,
+             "onLogin: fetching user settings before opening chat room for agentId=%s",
+             qUtf8Printable(agentId));
     RedDotService::instance().fetchRedDotInfo({});
-    SettingsSyncService::instance().fetchFromServer([this, epoch](bool ok) {
+    openChatRoomAfterSettings(*room, "onLogin: settings fetch done, success=%d, opening chat room");
+}
+
+void LoginCoordinator::openChatRoomAfterSettings(const nexo::qz::common::ChatRoomInfo& room,
+                                                 const char* line)
+{
+    const quint64 epoch = m_sessionEpoch;
+    SettingsSyncService::instance().fetchFromServer([this, epoch, room, line](bool ok) {
         // A logout while the settings were on their way ends this sign-in: nothing opens.
         if (epoch != m_sessionEpoch || !UserSession::instance().isLoggedIn()) {
-            writeLog(LogInfo, kTag, "onLogin: settings fetch done after the session ended, skip");
+            writeLog(LogInfo, kTag, "settings fetch done after the session ended, skip");
             return;
         }
-        writeLog(LogInfo, kTag, "onLogin: settings fetch done, success=%d, opening main window",
-                 ok ? 1 : 0);
-        openSignedInWindow();
+        writeLog(LogInfo, kTag, line, ok ? 1 : 0);
+        MainWindowManager::instance().openChatRoomWindow(room);
     });
+}
+
+void LoginCoordinator::openOnboardingWindow(bool needTutorial, bool needPassport)
+{
+    if (m_onboardingWindow) {
+        writeLog(LogInfo, kTag, "openOnboardingWindow: onboarding already in progress, skip");
+        return;
+    }
+    writeLog(LogInfo, kTag, "openOnboardingWindow");
+    MainWindowManager& manager = MainWindowManager::instance();
+    OnboardingWindow* page = manager.showPage<OnboardingWindow>();
+    if (page)
+        manager.raiseHostWindow();
+    m_onboardingWindow = page;
+    if (!page)
+        return;
+    QList<int> pages;
+    if (needTutorial)
+        pages.append(TutorialCarouselPage);
+    if (needPassport)
+        pages.append(PassportPage);
+    connect(page, &OnboardingWindow::finished, this, &LoginCoordinator::onOnboardingFinished);
+    connect(page, &OnboardingWindow::userClosed, this, &LoginCoordinator::onOnboardingUserClosed);
+    page->showPage(pages);
+}
+
+void LoginCoordinator::onOnboardingFinished()
+{
+    writeLog(LogInfo, kTag, "onboarding finished, continue login flow");
+    m_onboardingWindow.clear();
+    if (!UserConfig::getCurrentAgentId().isEmpty())
+        onLogin();
+    else
+        openBotSelectionWindow();
+}
+
+void LoginCoordinator::onOnboardingUserClosed()
+{
+    writeLog(LogInfo, kTag, "onboarding closed by user, destroying host and quitting");
+    m_onboardingWindow.clear();
+    quitApplication();
+}
+
+void LoginCoordinator::openBotSelectionWindow()
+{
+    writeLog(LogInfo, kTag, "openBotSelectionWindow (S8: host page stack)");
+    MainWindowManager& manager = MainWindowManager::instance();
+    BotSelectionWindow* page = manager.showPage<BotSelectionWindow>();
+    if (page)
+        manager.raiseHostWindow();
+    m_botSelectionWindow = page;
+    if (!page)
+        return;
+    connect(page, &BotSelectionWindow::botSelected, this, &LoginCoordinator::onBotSelected);
+    connect(page, &BotSelectionWindow::userClosed, this, [this] {
+        writeLog(LogInfo, kTag,
+                 "bot selection window closed by user, destroying host and quitting");
+        quitApplication();
+    });
+}
+
+void LoginCoordinator::onBotSelected(const QString& agentId)
+{
+    writeLog(LogInfo, kTag, "botSelected: agentId=%s", qUtf8Printable(agentId));
+    const quint64 epoch = m_sessionEpoch;
+    BotSelectionHelper::getChatRoomInfoWithAgentId(
+        agentId, [this, epoch](bool ok, const nexo::qz::common::ChatRoomInfo& room) {
+            if (epoch != m_sessionEpoch)
+                return;
+            if (!ok) {
+                writeLog(LogWarning, kTag, "getChatRoomInfoWithAgentId failed");
+                return;
+            }
+            writeLog(LogInfo, kTag,
+                     "getChatRoomInfoWithAgentId success, fetching user settings before opening "
+                     "chat room");
+            openChatRoomAfterSettings(room,
+                                      "botSelected: settings fetch done, success=%d, opening chat "
+                                      "room");
+        });
 }
 
 void LoginCoordinator::openLoginWindow()
@@ -149,19 +270,6 @@ void LoginCoordinator::openLoginWindow()
         writeLog(LogInfo, kTag, "login cancelled by user, destroying host and quitting");
         quitApplication();
     });
-}
-
-void LoginCoordinator::openSignedInWindow()
-{
-    MainWindowManager& manager = MainWindowManager::instance();
-    MainWindow* host = manager.ensureHostWindow();
-    if (!host)
-        return;
-    // The finished login page leaves; the host shows its own background until the pages of
-    // the signed-in user come.
-    if (m_loginWindow)
-        host->destroyPage(m_loginWindow);
-    manager.raiseHostWindow();
 }
 
 void LoginCoordinator::establishSession()

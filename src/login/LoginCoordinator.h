@@ -4,6 +4,13 @@
 #include <QPointer>
 #include <QString>
 
+class BotSelectionWindow;
+
+namespace nexo::qz::common {
+class ChatRoomInfo;
+}
+class OnboardingWindow;
+
 namespace lumiaro {
 
 class LoginWindow;
@@ -34,6 +41,8 @@ signals:
 
 public slots:
     void onLogin();
+    void onOnboardingFinished();
+    void onOnboardingUserClosed();
 
 private:
     LoginCoordinator();
@@ -41,13 +50,19 @@ private:
 
     void triggerLogoutImpl(bool relaunchLoginFlow);
     void openLoginWindow();
-    /// The pages after sign-in that exist: the host window.
-    void openSignedInWindow();
+    void openOnboardingWindow(bool needTutorial, bool needPassport);
+    void openBotSelectionWindow();
+    void onBotSelected(const QString& agentId);
+    /// Fetches the user's settings once for the session, then shows the room, unless the session
+    /// ended meanwhile.
+    void openChatRoomAfterSettings(const nexo::qz::common::ChatRoomInfo& room, const char* line);
     void establishSession();
     void clearSession();
     void quitApplication();
 
+    QPointer<BotSelectionWindow> m_botSelectionWindow;
     QPointer<LoginWindow> m_loginWindow;
+    QPointer<OnboardingWindow> m_onboardingWindow;
     QString m_pendingToast;
     /// Moves on with every session that ends, so that work begun for one session does not open
     /// a page in the next, or after a logout.

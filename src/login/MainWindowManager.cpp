@@ -1,7 +1,18 @@
 #include "login/MainWindowManager.h"
 
+#include "account/AgentInfoManager.h"
+#include "account/AgentMaterialKeys.h"
+#include "account/ChatRoomInfoDatabase.h"
+#include "account/UserDatabaseManager.h"
+#include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "game/BuddyPlayStatus.h"
+#include "mainwindow/PageTracker.h"
+#include "mainwindow/RoomFramePage.h"
 #include "net/NyoWebSocketClient.h"
+#include "onboarding/BotSelectionHelper.h"
+#include "onboarding/BotSelectionWindow.h"
+#include "proto/e_common.pb.h"
 #include "ui/toast/ToastWidget.h"
 
 namespace lumiaro {
@@ -60,6 +71,8 @@ void MainWindowManager::closeMainWs()
         host->close();
         emit mainWindowDestroyed();
         m_hostWindow.clear();
+        m_chatPage.clear();
+        m_chatAgentId.clear();
         delete host;
     } else {
         emit mainWindowDestroyed();
@@ -85,6 +98,159 @@ void MainWindowManager::showToast(const QString& text)
     if (MainWindow* host = m_hostWindow)
         anchor = host->currentPage() ? host->currentPage() : host->contentArea();
     ToastWidget::show(anchor, text, kToastMs, false);
+}
+
+std::string MainWindowManager::pageSessionId(int pageId) const
+{
+    const MainWindow* host = m_hostWindow;
+    return host ? host->pageSessionId(pageId) : std::string();
+}
+
+bool MainWindowManager::activateChatPage()
+{
+    QWidget* chat = m_chatPage;
+    if (!chat) {
+        writeLog(LogWarning, kTag, "activateChatPage: no chat page, abort");
+        return false;
+    }
+    MainWindow* host = ensureHostWindow();
+    if (!host)
+        return false;
+    const bool switched = host->switchToPage(chat);
+    raiseHostWindow();
+    return switched;
+}
+
+void MainWindowManager::openChatRoomWindow(const ChatRoomInfo& room)
+{
+    const QString agentId = QString::fromStdString(room.agent_id());
+    if (m_hostWindow && m_chatPage && m_chatAgentId == agentId) {
+        writeLog(LogInfo, kTag,
+                 "openChatRoomWindow: reuse existing ChatMainPage (agentId=%s) → showHostWindow",
+                 qUtf8Printable(agentId));
+        activateChatPage();
+        return;
+    }
+    if (m_hostWindow) {
+        mountChatPage(room);
+        emit mainWindowCreated(m_chatPage);
+        raiseHostWindow();
+        writeLog(LogInfo, kTag,
+                 "openChatRoomWindow: switched ChatMainPage in existing host (agentId=%s) → "
+                 "showHostWindow",
+                 qUtf8Printable(agentId));
+        return;
+    }
+    if (!ensureHostWindow())
+        return;
+    mountChatPage(room);
+    writeLog(LogInfo, kTag,
+             "openChatRoomWindow: switched to ChatMainPage in host (agentId=%s) → showHostWindow",
+             qUtf8Printable(agentId));
+    raiseHostWindow();
+    writeLog(LogInfo, kTag, "openChatRoomWindow: chatRoomId=%s, agentId=%s, name=%s",
+             room.chat_room_id().c_str(), room.agent_id().c_str(), room.name().c_str());
+    emit mainWindowCreated(m_chatPage);
+}
+
+void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
+{
+    const QString agentId = QString::fromStdString(room.agent_id());
+    const QString background = AgentInfoManager::instance().getAgentMaterialUrl(
+        agentId, QString::fromLatin1(AgentMaterialKeys::HomePage),
+        QString::fromLatin1(AgentMaterialKeys::HomePagePic));
+    MainWindow* host = m_hostWindow;
+    m_chatPage =
+        host->mountPage<RoomFramePage>(MainWindow::Mount::WithoutBack, agentId,
+                                       QString::fromStdString(room.chat_room_id()), background);
+    m_chatAgentId = agentId;
+    writeLog(LogInfo, "MainWindow", "chatPage switched, new chatPage=%p",
+             static_cast<void*>(m_chatPage.data()));
+}
+
+bool MainWindowManager::canSwitchAgent(QString* reason) const
+{
+    const auto refuse = [reason](const char* text) {
+        if (reason)
+            *reason = QString::fromUtf8(text);
+        return false;
+    };
+    if (!m_chatPage)
+        return refuse("聊天页还没准备好，请稍后再试");
+    // A voice call belongs to the chat page, which has none yet.
+    if (buddy::BuddyPlayStatus::instance().playing())
+        return refuse("请先结束陪玩状态");
+    return true;
+}
+
+bool MainWindowManager::SwitchToAgent(const QString& agentId, QString* reason)
+{
+    const auto refuse = [reason](const char* text) {
+        if (reason)
+            *reason = QString::fromUtf8(text);
+        return false;
+    };
+    if (agentId.isEmpty())
+        return refuse("暂无法切换到该角色");
+    if (!canSwitchAgent(reason))
+        return false;
+    ChatRoomInfoDatabase* database = UserDatabaseManager::instance().chatRoomInfoDb();
+    if (!database) {
+        writeLog(LogWarning, kTag, "SwitchToAgent: chatRoomInfoDb unavailable");
+        return refuse("暂无法切换到该角色");
+    }
+    const std::optional<ChatRoomInfo> room = database->queryByAgentId(agentId);
+    if (!room) {
+        writeLog(LogInfo, kTag, "SwitchToAgent: no local chatroom for agentId=%s, abort",
+                 qUtf8Printable(agentId));
+        return refuse("该角色暂无聊天记录");
+    }
+    ApplyAgentSwitch(agentId, *room);
+    return true;
+}
+
+void MainWindowManager::ApplyAgentSwitch(const QString& agentId, const ChatRoomInfo& room)
+{
+    UserConfig::setCurrentAgentId(agentId);
+    openChatRoomWindow(room);
+}
+
+void MainWindowManager::openBotSelection()
+{
+    QString reason;
+    if (!canSwitchAgent(&reason)) {
+        ToastWidget::show(m_hostWindow, reason, kToastMs, false);
+        return;
+    }
+    MainWindow* host = ensureHostWindow();
+    if (!host) {
+        writeLog(LogWarning, kTag, "openBotSelection: no host window, abort");
+        return;
+    }
+    BotSelectionWindow* existing = host->findPage<BotSelectionWindow>();
+    BotSelectionWindow* page = existing;
+    if (existing)
+        host->bringBack(existing);
+    else
+        page = showPageWithBack<BotSelectionWindow>(BotSelectionWindow::Mount::OverPage);
+    raiseHostWindow();
+    if (!page) {
+        writeLog(LogWarning, kTag, "openBotSelection: mount BotSelectionWindow failed");
+        return;
+    }
+    if (existing) {
+        writeLog(LogInfo, kTag,
+                 "openBotSelection: reuse retained BotSelectionWindow (already open)");
+        return;
+    }
+    writeLog(LogInfo, kTag, "openBotSelection: getChatRoomInfoWithAgentId");
+    connect(page, &BotSelectionWindow::botSelected, this, [this](const QString& agentId) {
+        BotSelectionHelper::getChatRoomInfoWithAgentId(
+            agentId, [this, agentId](bool ok, const ChatRoomInfo& room) {
+                if (ok)
+                    ApplyAgentSwitch(agentId, room);
+            });
+    });
 }
 
 }

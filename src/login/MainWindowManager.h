@@ -5,7 +5,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include <string>
+
 class NyoWebSocketClient;
+
+namespace nexo::qz::common {
+class ChatRoomInfo;
+}
 
 namespace lumiaro {
 
@@ -14,6 +20,8 @@ namespace lumiaro {
 class MainWindowManager : public QObject {
     Q_OBJECT
 public:
+    using ChatRoomInfo = nexo::qz::common::ChatRoomInfo;
+
     static MainWindowManager& instance();
 
     /// The host window, created on first use; null if it could not be made.
@@ -30,8 +38,24 @@ public:
     /// Before the application object goes: nothing of the window or the socket may outlive it.
     void shutdown();
 
+    /// The analytics session of a page; empty without a host window.
+    std::string pageSessionId(int pageId) const;
     /// A toast of 3000 ms on the current page, or on the window's content without one.
     void showToast(const QString& text);
+
+    /// The room of the character on show; null before the first and after `closeMainWs`.
+    QWidget* chatPage() const { return m_chatPage.data(); }
+    /// Makes the mounted room current; false without one.
+    bool activateChatPage();
+    /// Shows the room, keeping it when it is already the room of that character.
+    void openChatRoomWindow(const ChatRoomInfo& room);
+    /// The character selection, with a way back to the page on show.
+    void openBotSelection();
+    /// Whether the character may change now; `reason`, when given, says why not.
+    bool canSwitchAgent(QString* reason) const;
+    /// Switches to a character that has a room in the user's database.
+    bool SwitchToAgent(const QString& agentId, QString* reason);
+    void ApplyAgentSwitch(const QString& agentId, const ChatRoomInfo& room);
 
     /// A new page of type `Page` in the host window; every page before it is deleted.
     template <typename Page, typename... Arguments>
@@ -53,12 +77,18 @@ public:
     }
 
 signals:
+    /// A room was mounted.
+    void mainWindowCreated(QWidget* chatPage);
     void mainWindowDestroyed();
 
 private:
     MainWindowManager() = default;
     ~MainWindowManager() override;
 
+    void mountChatPage(const ChatRoomInfo& room);
+
+    QPointer<QWidget> m_chatPage;
+    QString m_chatAgentId;
     QPointer<MainWindow> m_hostWindow;
     NyoWebSocketClient* m_mainWs = nullptr;
     bool m_shutDown = false;

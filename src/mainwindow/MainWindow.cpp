@@ -1,8 +1,11 @@
 #include "mainwindow/MainWindow.h"
 
 #include "core/config/QvstConfig.h"
+#include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
+#include "mainwindow/DebugBadgeWidget.h"
 #include "mainwindow/HostPlacement.h"
+#include "mainwindow/PageTracker.h"
 #include "ui/page/BaseWidget.h"
 
 #include <QEvent>
@@ -37,11 +40,17 @@ MainWindow::MainWindow()
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(0);
     resize(HostPlacement::kDefaultSize);
+    m_tracker = new PageTracker(this);
+    connect(this, &MainWindow::pageAdded, m_tracker, &PageTracker::trackPage);
+    connect(this, &WindowBase::occlusionChanged, m_tracker, &PageTracker::onHostOcclusionChanged);
     connect(this, &WindowBase::maximizedChanged, this, [this] { notifyCurrentPage(); });
     writeLog(LogInfo, kLogTag, "host window created (empty stack, S8)");
 
     placeOnScreen();
     connect(this, &WindowBase::geometrySettled, this, &MainWindow::rememberWindowSize);
+    if (EnvironmentManager::current() != EnvironmentManager::Environment::Production
+        && !findChild<DebugBadgeWidget*>())
+        new DebugBadgeWidget(this);
 }
 
 void MainWindow::loadEmptyStackBackground()
@@ -81,6 +90,21 @@ void MainWindow::rememberWindowSize()
     store.setInt(kWidthKey, width());
     store.setInt(kHeightKey, height());
     writeLog(LogInfo, "GlobalConfig", "主窗口尺寸已记忆: %dx%d", width(), height());
+}
+
+std::string MainWindow::pageSessionId(int pageId) const
+{
+    const std::string session = m_tracker->sessionFor(pageId);
+    return session.empty() ? m_tracker->currentPageSession() : session;
+}
+
+std::string MainWindow::pageSessionIn(const QWidget* widget, int pageId)
+{
+    for (const QWidget* ancestor = widget; ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto* host = qobject_cast<const MainWindow*>(ancestor))
+            return host->pageSessionId(pageId);
+    }
+    return {};
 }
 
 QList<QWidget*> MainWindow::mountedPages() const

@@ -5,11 +5,14 @@
 #include <QList>
 #include <QPointer>
 
+#include <string>
 #include <utility>
 
 class QStackedLayout;
 
 namespace lumiaro {
+
+class PageTracker;
 
 /// The one top-level window of the program. It shows one full-window page at a time, with the
 /// pages to go back to retained behind it; every page change of the program goes through it.
@@ -65,6 +68,11 @@ public:
     void connectGoBack(QWidget* page);
 
     QWidget* currentPage() const { return m_currentPage; }
+    PageTracker* pageTracker() const { return m_tracker; }
+    /// The analytics session of `pageId` while it is open, else that of the page in view.
+    std::string pageSessionId(int pageId) const;
+    /// The same, in the host window that `widget` is shown in; empty outside one.
+    static std::string pageSessionIn(const QWidget* widget, int pageId);
     QList<QWidget*> mountedPages() const;
     int historySize() const { return int(m_history.size()); }
 
@@ -93,6 +101,7 @@ private:
     void updateRestoreTracking();
 
     QStackedLayout* m_stack = nullptr;
+    PageTracker* m_tracker = nullptr;
     QWidget* m_currentPage = nullptr;
     QList<QPointer<QWidget>> m_history;
     bool m_hostVisible = false;

@@ -37,6 +37,12 @@ constexpr double kNameTop = 0.44776119402985076;
 constexpr double kNameRight = 0.2777777777777778;
 constexpr double kShadowOffset = 0.010416666666666666;
 constexpr int kNameFontPx = 36;
+// The background keeps the picture's aspect; the avatar stands in the lower left.
+constexpr double kBackgroundAspect = 0.742;
+constexpr double kAvatarWidth = 0.40625;
+constexpr double kAvatarAspect = 0.419;
+constexpr double kAvatarLeft = 0.07465277777777778;
+constexpr double kAvatarTop = 0.30472636815920395;
 
 int px(double value)
 {
@@ -207,8 +213,12 @@ void BotSelectionCard::relayout()
     const int w = width();
     const int h = height();
     const double s = DesignScale::scale(this);
-    m_background->setGeometry(0, 0, w, h);
-    m_avatar->setGeometry(0, 0, w, h);
+    m_background->setGeometry(0, 0, w, px(w / kBackgroundAspect));
+    m_background->lower();
+    const int avatarWidth = px(kAvatarWidth * w);
+    m_avatar->setGeometry(px(kAvatarLeft * w), px(kAvatarTop * h), avatarWidth,
+                          px(avatarWidth / kAvatarAspect));
+    m_avatar->raise();
 
     const int previewSide = px(kPreviewWidth * w);
     m_previewButton->setGeometry(px(kPreviewLeft * w), px(kPreviewTop * h), previewSide,
@@ -237,4 +247,9 @@ void BotSelectionCard::relayout()
     m_name->raise();
     m_previewButton->raise();
     m_useButton->raise();
+}
+
+QPushButton* BotSelectionCard::useButton() const
+{
+    return m_useButton;
 }

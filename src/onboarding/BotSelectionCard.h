@@ -7,6 +7,8 @@ class BotHoverButton;
 class QLabel;
 
 /// One large character card of the selection window: background, portrait, name and two buttons.
+class QPushButton;
+
 class BotSelectionCard : public QWidget {
     Q_OBJECT
 
@@ -28,6 +30,10 @@ public:
     void updateUseButtonIcon();
     void updatePreviewButtonIcon();
     void relayout();
+    QPushButton* useButton() const;
+    /// Both the background and the avatar have arrived.
+    bool hasPictures() const { return !m_backgroundPixmap.isNull() && !m_avatarPixmap.isNull(); }
+    QString backgroundSource() const { return m_backgroundSource; }
 
 signals:
     void previewClicked(int cardIndex);

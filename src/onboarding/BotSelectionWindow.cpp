@@ -5,6 +5,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
+#include "onboarding/BotFiltrateWidget.h"
 #include "onboarding/BotSelectionCard.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
@@ -38,6 +39,7 @@ constexpr const char* kPreviewIcon = ":/Lumiaro/resources/icon_play_sound.png";
 constexpr const char* kDefaultCardBg = ":/Lumiaro/resources/bot_selection_card_bg.png";
 
 constexpr int kMaxCards = 4;
+constexpr QPoint kFilterAt{124, 100};
 constexpr double kCardWidth = 0.3;
 constexpr double kCardAspect = 0.716;
 constexpr double kCardTop = 0.1574074074074074;
@@ -100,6 +102,10 @@ BotSelectionWindow::BotSelectionWindow(QWidget* parent, Mount mount)
     m_content->setStyleSheet("QWidget { background: transparent; }");
     m_bottom->setStyleSheet("QLabel { background: transparent; }");
     m_bottomSource = ImagePixmapCache::loadLocal(kBottom);
+    // The strip shows which characters are offered; the list itself is not filtered.
+    m_filter = new BotFiltrateWidget(this);
+    m_filter->move(kFilterAt);
+    m_filter->raise();
     connect(m_loadState, &LoadStateWidget::retryClicked, this, &BotSelectionWindow::onRetryClicked);
     setupOwnTitleBar();
     updateSelectBtnText();
@@ -466,6 +472,10 @@ void BotSelectionWindow::relayout()
     m_content->setGeometry(0, 0, width(), height());
     layoutCards();
     layoutBottomDecoration();
+    m_filter->move(px(kFilterAt.x() * DesignScale::scale(this)),
+                   px(kFilterAt.y() * DesignScale::scale(this)));
+    m_filter->relayoutFilter();
+    m_filter->raise();
     m_loadState->resize(m_loadState->sizeHint());
     m_loadState->move((width() - m_loadState->width()) / 2, (height() - m_loadState->height()) / 2);
     m_loadState->raise();

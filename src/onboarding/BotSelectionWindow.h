@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class BotFiltrateWidget;
 class BotSelectionCard;
 class LoadStateWidget;
 class NyoPbRequest;
@@ -47,6 +48,11 @@ public:
     enum class Mount { OnlyPage, OverPage };
 
     explicit BotSelectionWindow(QWidget* parent = nullptr, Mount mount = Mount::OnlyPage);
+    /// The order in which the host window makes its pages.
+    BotSelectionWindow(Mount mount, QWidget* parent)
+        : BotSelectionWindow(parent, mount)
+    {
+    }
     ~BotSelectionWindow() override;
 
     bool isOneShot() const override { return true; }
@@ -54,6 +60,7 @@ public:
     void onHostWindowStateChanged() override;
 
     const QList<BotSelectionCard*>& cards() const { return m_cards; }
+    BotFiltrateWidget* filter() const { return m_filter; }
 
 signals:
     void botSelected(QString agentId);
@@ -114,6 +121,7 @@ private:
     QPixmap m_background;
     QPixmap m_scaledBackground;
     LoadStateWidget* m_loadState;
+    BotFiltrateWidget* m_filter = nullptr;
     QLabel* m_bottom;
     QPixmap m_bottomSource;
     QPixmap m_bottomScaled;

@@ -148,10 +148,10 @@ TEST(BubbleDelegate, CachesSizesByRowWidthAndContent)
     OneRow row(voiceReply("在吗", 1200, 42));
     const QSize first = row.size();
     row.size();
-    EXPECT_EQ(row.delegate.stats().misses, 1u);
-    EXPECT_EQ(row.delegate.stats().hits, 1u);
+    EXPECT_EQ(row.delegate.stats().missCount, 1u);
+    EXPECT_EQ(row.delegate.stats().hitCount, 1u);
     row.size(380);
-    EXPECT_EQ(row.delegate.stats().misses, 2u) << "a resized view measures again";
+    EXPECT_EQ(row.delegate.stats().missCount, 2u) << "a resized view measures again";
 
     using Change = void (*)(ChatMessage&);
     const Change changes[] = {
@@ -163,13 +163,13 @@ TEST(BubbleDelegate, CachesSizesByRowWidthAndContent)
         [](ChatMessage& m) { m.text.set_text("在吗?"); },
         [](ChatMessage& m) { m.imageLoadFailed = true; },
     };
-    quint64 misses = row.delegate.stats().misses;
+    quint64 misses = row.delegate.stats().missCount;
     for (const Change change : changes) {
         ChatMessage message = row.model.at(0);
         change(message);
         row.model.replace(0, message);
         row.size(380);
-        EXPECT_EQ(row.delegate.stats().misses, ++misses);
+        EXPECT_EQ(row.delegate.stats().missCount, ++misses);
     }
     EXPECT_NE(row.size(400), first) << "the voice tag went";
 
@@ -179,8 +179,8 @@ TEST(BubbleDelegate, CachesSizesByRowWidthAndContent)
     EXPECT_NE(logText().find("clearSizeCache: sizeCache=1, streamingHint=0, stats(hit=1"),
               std::string::npos);
     row.size(400);
-    EXPECT_EQ(row.delegate.stats().misses, before.misses + 1) << "counters keep counting";
-    EXPECT_EQ(row.delegate.stats().total, before.total + 1);
+    EXPECT_EQ(row.delegate.stats().missCount, before.missCount + 1) << "counters keep counting";
+    EXPECT_EQ(row.delegate.stats().totalCount, before.totalCount + 1);
 }
 
 TEST(BubbleDelegate, PictureSizeKnownLaterChangesTheKey)
@@ -224,8 +224,8 @@ TEST(BubbleDelegate, StreamingRepliesReuseTheirSizeWhileTheyGrowALittle)
         row.model.replace(0, message);
         now += c.laterMs;
         row.size();
-        EXPECT_EQ(row.delegate.stats().streamingReuses, c.reused ? 1u : 0u) << c.what;
-        EXPECT_EQ(row.delegate.stats().streamingRecomputes, c.reused ? 1u : 2u) << c.what;
+        EXPECT_EQ(row.delegate.stats().streamingReuseCount, c.reused ? 1u : 0u) << c.what;
+        EXPECT_EQ(row.delegate.stats().streamingRecomputeCount, c.reused ? 1u : 2u) << c.what;
     }
 
     ChatMessage voiced = voiceReply(start, 1000, 9);
@@ -235,14 +235,14 @@ TEST(BubbleDelegate, StreamingRepliesReuseTheirSizeWhileTheyGrowALittle)
     voiced.voice.clear_tts_url();
     row.model.replace(0, voiced);
     row.size();
-    EXPECT_EQ(row.delegate.stats().streamingRecomputes, 2u) << "voice came or went";
+    EXPECT_EQ(row.delegate.stats().streamingRecomputeCount, 2u) << "voice came or went";
 
     voiced.streaming = false;
     row.model.replace(0, voiced);
     row.size();
     row.size();
-    EXPECT_EQ(row.delegate.stats().misses, 1u) << "a finished reply uses the size cache";
-    EXPECT_EQ(row.delegate.stats().hits, 1u);
+    EXPECT_EQ(row.delegate.stats().missCount, 1u) << "a finished reply uses the size cache";
+    EXPECT_EQ(row.delegate.stats().hitCount, 1u);
 }
 
 TEST(BubbleDelegate, InvalidatesTheRowThatTheViewShows)

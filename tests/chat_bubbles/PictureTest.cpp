@@ -179,6 +179,18 @@ TEST(ImageBubble, LoadsOnceKeepsTheListAtTheBottomAndMarksFailures)
         << "a list at the bottom stays there as the row grows";
 }
 
+TEST(ImageBubble, AnAddressThatCannotBeFetchedFailsAtOnceAndIsMarkedOnce)
+{
+    ChatList list;
+    list.model.append(pictureMessage(Sender::Bot, "/tmp/not-a-web-picture.png"));
+    QSignalSpy written(&list.model, &QAbstractItemModel::dataChanged);
+    for (int attempt = 0; attempt < 2; ++attempt)
+        ImageBubbleRenderer::startAsyncLoad("/tmp/not-a-web-picture.png", list.row(0), &list.view,
+                                            &list.view, kLandscape, kPortrait, 1.0);
+    EXPECT_TRUE(list.model.at(0).imageLoadFailed) << "the failure look, not an endless spinner";
+    EXPECT_EQ(written.size(), 1) << "a row already marked failed is not written again";
+}
+
 TEST(ImageBubble, CoalescesTheRepaintsOfOneWindow)
 {
     ChatList list;
@@ -329,6 +341,25 @@ TEST(EmoticonText, EveryRowWaitingForOnePictureIsLaidOutAgain)
     EXPECT_EQ(rows, QSet<int>({0, 1}));
     EXPECT_EQ(relaid.size(), 2) << "one refresh per waiting row";
     EXPECT_EQ(server.record("/files/wink.png").size(), 1) << "one download";
+}
+
+TEST(EmoticonText, AnAddressThatCannotBeFetchedIsNotAskedForOnEveryPaint)
+{
+    const QString url = "/tmp/not-a-web-emoticon.png";
+    ChatList list;
+    ChatMessage message = textMessage(Sender::Bot, "[哭] 怎么办", 3);
+    (*message.text.mutable_emoticon_map())["[哭]"].set_icon_url(url.toStdString());
+    list.model.append(message);
+    startLogging();
+    for (int paint = 0; paint < 3; ++paint)
+        EmoticonTextUtil::ensureMessageEmoticonsLoaded(message.text, list.row(0), &list.view,
+                                                       &list.view);
+    const std::string log = logText();
+    size_t refusals = 0;
+    for (size_t at = log.find("invalid url"); at != std::string::npos;
+         at = log.find("invalid url", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, 1u);
 }
 
 TEST(EmoticonText, APictureArrivingAfterItsViewIsGoneIsDropped)

@@ -1,6 +1,7 @@
 #include "ChatRoomFixture.h"
 
 #include "proto/e_proxy.pb.h"
+#include "support/LogCapture.h"
 
 #include <QSignalSpy>
 
@@ -124,6 +125,25 @@ TEST_F(History, NothingIsFetchedBeforeTheRoomIsReady)
     pager.fetchRemoteMessage();
     EXPECT_EQ(pager.state(), State::Idle);
     EXPECT_TRUE(server.record("GetChatHistory").isEmpty());
+}
+
+TEST_F(History, APageOfARoomLeftWhileItTravelledIsDropped)
+{
+    seed(5);
+    server.fault("GetChatHistory", {.hold = true});
+    pager.fetchRemoteMessage();
+    server.waitFor("GetChatHistory");
+
+    // Another character's room opens before the page arrives.
+    testing_support::LogCapture log;
+    const QString seededRoom = room.roomId;
+    room.roomId = seededRoom + "-next";
+    model.appendSystemMessage("正在连接...");
+    server.release();
+    ASSERT_TRUE(waitUntil([&] { return log.count("获取聊天历史: 聊天室已切换，丢弃") == 1; }));
+    EXPECT_TRUE(messageIds().isEmpty());
+    EXPECT_EQ(notices(), QStringList{"正在连接..."});
+    EXPECT_EQ(pager.cursor(), 0);
 }
 
 TEST_F(History, ALiveMessageGetsADividerOnlyFiveMinutesAfterTheLastOne)

@@ -8,9 +8,16 @@
 #include "proto/e_chat.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
+#include "sdk/trovik/TrovikAgent.h"
+#include "support/LogCapture.h"
+#include "support/TestFolders.h"
 #include "support/server/Wait.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -243,6 +250,68 @@ TEST_F(Push, NotificationsForAnotherCharacterWaitWhileTheUserIsBusy)
     EXPECT_EQ(server.waitFor("/stat/arrived").size(), 1);
 }
 
+/// The crash agent as the program starts it, filing its reports into `folder`.
+bool startCrashAgent(const std::filesystem::path& folder)
+{
+    Trovik::TrovikAgent* agent = Trovik::loadTrovikAgent(LUMIARO_BINARY_DIR "/bin");
+    if (!agent)
+        return false;
+    const std::wstring reports = folder.wstring();
+    Trovik::TrovikAgentConfig config;
+    config.databaseFolder = reports.c_str();
+    config.metricsFolder = reports.c_str();
+    config.appId = L"a1b2c3d4e5";
+    config.appKey = L"0f8c1a52-93d4-4b6e-a1f7-5c2e8d90b3a4";
+    config.productName = L"Lumiaro";
+    return agent->init(&config) == 0;
+}
+
+std::vector<std::string> errorReports(const std::filesystem::path& folder)
+{
+    std::vector<std::string> texts;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (!entry.path().filename().string().starts_with("error-"))
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return texts;
+}
+
+TEST_F(Push, ASuppressedNotificationIsLoggedAndReportedOnceInFiveMinutesPerCharacter)
+{
+    const auto folder = testing_support::privateRoot() / "crash-reports";
+    ASSERT_TRUE(startCrashAgent(folder));
+    ASSERT_TRUE(UserConfig::setCurrentAgentId(chattest::kAgentId));
+    room.callRunning = true;
+    const QString other = QStringLiteral("vyr://chat?agent_id=%1").arg(chattest::kOtherAgentId);
+    const QString third = QStringLiteral("vyr://chat?agent_id=A3");
+
+    testing_support::LogCapture log;
+    EXPECT_TRUE(dispatcher.shouldSuppressPushForBotMismatch(other));
+    EXPECT_TRUE(dispatcher.shouldSuppressPushForBotMismatch(other));
+    EXPECT_TRUE(dispatcher.shouldSuppressPushForBotMismatch(third));
+    EXPECT_EQ(log.count("inner push suppressed: bot id mismatch while busy"), 2);
+    const std::string line = "inner push suppressed: bot id mismatch while busy: pushBotId='"
+                             + std::string(chattest::kOtherAgentId) + "', currentBotId='"
+                             + chattest::kAgentId + "', inPlay=0, inCall=1, jumpUrl='"
+                             + other.toStdString() + "'";
+    EXPECT_EQ(log.count(line), 1);
+
+    const std::vector<std::string> reports = errorReports(folder);
+    ASSERT_EQ(reports.size(), 2u);
+    int naming = 0;
+    for (const std::string& report : reports) {
+        EXPECT_NE(report.find("type: InnerPushBotIdMismatch\n"), std::string::npos) << report;
+        EXPECT_NE(report.find("location: ChatRoomViewModel::shouldSuppressPushForBotMismatch\n"),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find("thread: main\n"), std::string::npos) << report;
+        naming += report.find("message: " + line + "\n") != std::string::npos;
+    }
+    EXPECT_EQ(naming, 1);
+}
+
 TEST_F(Push, PushesOfOtherKindsAreTakenWithoutHarm)
 {
     common::VideoRecognizeResult recognised;
@@ -254,6 +323,7 @@ TEST_F(Push, PushesOfOtherKindsAreTakenWithoutHarm)
     renewal.set_msg_type(common::SMT_RENEW_REMINDER);
     renewal.mutable_renew_reminder()->set_content("会员即将到期");
 
+    testing_support::LogCapture log;
     push(common::ETT_VIDEO_RECOGNIZE_RESULT, recognised);
     push(common::ETT_INNER_PUSH, empty);
     push(common::ETT_SYSTEM_MSG_REMIND, renewal);
@@ -263,6 +333,20 @@ TEST_F(Push, PushesOfOtherKindsAreTakenWithoutHarm)
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_TRUE(room.streamed.isEmpty());
     EXPECT_EQ(room.hangUps + room.pauses + room.logouts.size(), 0);
+
+    const std::string startTime = QDateTime::fromMSecsSinceEpoch(recognised.start_time())
+                                      .toString("hh:mm:ss.zzz")
+                                      .toStdString();
+    const std::string lines[] = {
+        "视频识别结果: " + startTime + " 击杀",
+        "内 Push 右下角弹窗: 内容体缺失或不匹配，丢弃 msg_content_case=0",
+        "续费提醒: 会员即将到期",
+        "收到商业化更新消息，触发权益信息刷新",
+        "收到非聊天消息类型: 0",
+        "收到非聊天消息类型: 9",
+    };
+    for (const std::string& line : lines)
+        EXPECT_EQ(log.count(line), 1) << line;
 }
 
 }

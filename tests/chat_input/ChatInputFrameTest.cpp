@@ -1,11 +1,13 @@
 #include "InputFixture.h"
 
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/input/ImageThumbnailWidget.h"
 #include "chat/input/SpeakerAttachGroup.h"
 #include "chat/input/TalkButton.h"
 #include "chat/input/ThumbnailWidget.h"
+#include "net/session/UserSession.h"
 #include "support/LogCapture.h"
 #include "support/desktop/RealPointer.h"
 #include "ui/controls/VolumeSliderPopup.h"
@@ -274,6 +276,7 @@ TEST_F(AttachedPicture, TheBadgeRemovesThePictureOnce)
     EXPECT_EQ(removed.size(), 1);
     EXPECT_FALSE(host->isVisible());
     EXPECT_FALSE(frame->hasImage());
+    EXPECT_EQ(host->size(), QSize(0, 0)) << "the same empty state as after a send";
 }
 
 TEST_F(InputFrame, AScaleSizesTheButtonsAndRowsButNotTheText)
@@ -306,6 +309,9 @@ TEST_F(InputFrame, HidingTheControlsKeepsThePictureHiddenUntilTheyReturn)
     EXPECT_FALSE(edit()->isVisible());
     EXPECT_FALSE(frame->sendButton()->isVisible());
     EXPECT_FALSE(frame->imageThumbnail()->isVisible());
+    frame->setScale(1.2);
+    EXPECT_FALSE(frame->imageThumbnail()->isVisible()) << "a relayout during a call";
+    EXPECT_EQ(frame->imageThumbnail()->size(), QSize(48, 48));
 
     frame->setControlsVisible(true);
     EXPECT_TRUE(edit()->isVisible());
@@ -339,6 +345,28 @@ TEST_F(InputFrame, TheVolumePopupStaysWhileThePointerIsOnTheSpeakerOrOnIt)
     lumiaro::CallModeVolumeService::instance().setInCall(true);
     EXPECT_FALSE(popup->isVisible()) << "a call starting hides it";
     lumiaro::CallModeVolumeService::instance().setInCall(false);
+}
+
+TEST_F(InputFrame, ADragWithoutItsSignedInUserChangesNoVolume)
+{
+    ASSERT_TRUE(UserSession::instance().userId().isEmpty());
+    auto& volume = lumiaro::GlobalVolumeService::instance();
+    const int before = volume.volume();
+    const int other = before == 10 ? 20 : 10;
+    auto* popup = frame->volumePopup();
+    const QPushButton* speaker = frame->speakerAttachGroup()->speakerButton();
+
+    for (const bool committed : {false, true}) {
+        popup->showAt(QRect(speaker->mapToGlobal(QPoint(0, 0)), speaker->size()));
+        ASSERT_TRUE(popup->isVisible());
+        emit popup->dragStarted();
+        if (committed)
+            emit popup->volumeCommitted(other);
+        else
+            emit popup->volumePreviewed(other);
+        EXPECT_FALSE(popup->isVisible()) << committed;
+        EXPECT_EQ(volume.volume(), before) << committed;
+    }
 }
 
 TEST_F(InputFrame, AfterTheWindowSettlesTheCaretIsStillInView)

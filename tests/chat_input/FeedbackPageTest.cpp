@@ -7,6 +7,7 @@
 #include "sdk/services/ServiceSettings.h"
 #include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
+#include "ui/dialogs/LoadingWidget.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QApplication>
@@ -200,6 +201,21 @@ TEST_F(FeedbackPage, AnAnchorGoneBeforeTheAnswerGetsNoToastAndThePageCentresOnTh
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(dialog->pos(), screen.center() - QPoint(650, 400));
     EXPECT_EQ(ToastWidget::current(), nullptr);
+}
+
+TEST_F(FeedbackPage, WithoutAnAnchorNoOverlayWindowShowsAndThePageCentresOnTheScreen)
+{
+    answerWith(QStringLiteral("c1ph3r"), {.hold = true});
+    FeedbackUtils::openFeedbackPage(nullptr);
+    server.waitFor(QStringLiteral("GetFendoEncryptData"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && qobject_cast<LoadingWidget*>(top))
+            << "a busy overlay with nothing under it";
+    server.release();
+
+    ASSERT_TRUE(test::waitUntil([] { return pageDialog() != nullptr; }));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(pageDialog()->pos(), screen.center() - QPoint(650, 400));
 }
 
 TEST_F(FeedbackPage, TheDialogFollowsTheAnchorsWidth)

@@ -1,14 +1,22 @@
 #include "app/session/SessionLink.h"
 #include "core/config/GlobalConfig.h"
+#include "core/config/UserConfig.h"
 #include "login/HiDpiCheckBox.h"
 #include "login/LoginCoordinator.h"
 #include "login/LoginWebDialog.h"
 #include "login/LoginWindow.h"
 #include "login/MainWindowManager.h"
+#include "mainwindow/RoomFramePage.h"
 #include "net/ResultCodes.h"
 #include "net/session/SessionStore.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
+#include "onboarding/BotSelectionCard.h"
+#include "onboarding/BotSelectionWindow.h"
+#include "onboarding/OnboardingWindow.h"
+#include "onboarding/passport/PassportInfoWidget.h"
+#include "onboarding/passport/PassportWindow.h"
+#include "onboarding/tutorial/TutorialWindow.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "sdk/services/ServiceSettings.h"
@@ -37,7 +45,9 @@ namespace {
 
 using lumiaro::LoginCoordinator;
 using lumiaro::LoginWindow;
+using lumiaro::MainWindow;
 using lumiaro::MainWindowManager;
+using lumiaro::RoomFramePage;
 using lumiaro::login::Messenger;
 namespace common = nexo::qz::common;
 
@@ -67,6 +77,30 @@ void click(QWidget* widget)
 void type(const QString& text)
 {
     xdotool({"type", "--delay", "30", text});
+}
+
+void press(const QString& key)
+{
+    xdotool({"key", key});
+}
+
+/// The host window as the user sees it, for the screenshots folder when one is named.
+void screenshot(const char* name)
+{
+    const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR");
+    QWidget* host = MainWindowManager::instance().hostWindow();
+    if (folder.isEmpty() || !host)
+        return;
+    test::runEventsFor(std::chrono::milliseconds(500));
+    host->grab().save(QString::fromUtf8(folder) + "/" + QString::fromLatin1(name));
+}
+
+/// The page the host window shows now, as `Page`.
+template <typename Page>
+Page* currentPage()
+{
+    MainWindow* host = MainWindowManager::instance().hostWindow();
+    return host ? qobject_cast<Page*>(host->currentPage()) : nullptr;
 }
 
 /// The signal has come, now or before: a click may already have run the whole sign-in.
@@ -300,6 +334,76 @@ TEST_F(LoginFlow, AForcedLogoutShowsItsMessageOnceAndSigningInAgainWorks)
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
 }
 
+int restart(const char* expects);
+
+TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<OnboardingWindow>() != nullptr; }));
+    OnboardingWindow* onboarding = currentPage<OnboardingWindow>();
+    auto* tutorial = qobject_cast<TutorialWindow*>(onboarding->currentPage());
+    ASSERT_TRUE(tutorial) << "the cards come first";
+    EXPECT_TRUE(UserConfig::isTutorialCarouselShown()) << "recorded when it shows";
+    EXPECT_FALSE(tutorial->leftZone()->isVisible());
+    EXPECT_FALSE(tutorial->finishButton()->isVisible());
+    screenshot("onboarding_tutorial_1.png");
+
+    click(tutorial->rightZone());
+    ASSERT_TRUE(test::waitUntil([&] { return tutorial->currentIndex() == 1; }));
+    EXPECT_TRUE(tutorial->finishButton()->isVisible());
+    EXPECT_FALSE(tutorial->rightZone()->isVisible());
+    screenshot("onboarding_tutorial_2.png");
+    press("shift");
+    EXPECT_EQ(onboarding->currentPage(), tutorial) << "a modifier alone does not finish";
+    press("space");
+
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return qobject_cast<PassportWindow*>(onboarding->currentPage()) != nullptr; }));
+    auto* passport = qobject_cast<PassportWindow*>(onboarding->currentPage())->card();
+    EXPECT_FALSE(passport->confirmButton()->isEnabled());
+    click(passport->nicknameField());
+    press("ctrl+a");
+    type("Mika");
+    EXPECT_FALSE(passport->confirmButton()->isEnabled()) << "a gender is still missing";
+    click(passport->genderButton(PassportInfoWidget::Female));
+    ASSERT_TRUE(passport->confirmButton()->isEnabled());
+    screenshot("onboarding_passport.png");
+    click(passport->confirmButton());
+
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
+    const auto update = server.record("UpdUserInfo").last().as<nexo::qz::e_proxy::UpdUserInfoReq>();
+    EXPECT_EQ(update.user_info().name(), "Mika");
+    EXPECT_EQ(update.user_info().gender(), common::GENDER_TYPE_FEMALE);
+    EXPECT_TRUE(UserConfig::isPassportShown());
+    BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
+    ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
+    screenshot("bot_selection.png");
+    click(selection->cards().first()->useButton());
+
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<RoomFramePage>() != nullptr; }));
+    RoomFramePage* room = currentPage<RoomFramePage>();
+    EXPECT_EQ(room->agentId(), UserConfig::getCurrentAgentId());
+    EXPECT_FALSE(room->agentId().isEmpty());
+    EXPECT_EQ(MainWindowManager::instance().chatPage(), room);
+    EXPECT_EQ(server.record("CreateChat").size(), 1);
+    const auto timing =
+        server.waitFor("TimingReport").last().as<nexo::qz::e_proxy::TimingReportReq>();
+    EXPECT_EQ(timing.scene(), common::REPORT_SCENE_APP_START);
+    EXPECT_EQ(QString::fromStdString(timing.agent_id()), room->agentId());
+    EXPECT_FALSE(timing.room_id().empty());
+    screenshot("room.png");
+
+    MainWindowManager::instance().shutdown();
+    EXPECT_EQ(restart("room"), 0);
+    EXPECT_EQ(server.record("Auth").size(), 1) << "the restart signed in again";
+    EXPECT_EQ(server.record("CreateChat").size(), 1) << "the restart made a new room";
+}
+
 /// Runs this program again in the same profile, as a restart would.
 int restart(const char* expects)
 {
@@ -366,7 +470,14 @@ TEST(LoginRestart, DISABLED_SecondStart)
     UserSession::instance().init();
     UserAuth::instance().loadTokens();
     LoginCoordinator::instance().triggerLogin();
-    if (qgetenv(kRestartExpects) == "signed_in") {
+    if (qgetenv(kRestartExpects) == "room") {
+        EXPECT_TRUE(UserSession::instance().isLoggedIn());
+        EXPECT_TRUE(test::waitUntil([] {
+            const auto* host = MainWindowManager::instance().hostWindow();
+            return host && host->isVisible() && currentPage<RoomFramePage>() != nullptr;
+        })) << "a restart goes straight to the room";
+        screenshot("room_after_restart.png");
+    } else if (qgetenv(kRestartExpects) == "signed_in") {
         EXPECT_TRUE(UserSession::instance().isLoggedIn());
         EXPECT_FALSE(UserSession::instance().userId().isEmpty());
         EXPECT_EQ(LoginCoordinator::instance().loginWindow(), nullptr);

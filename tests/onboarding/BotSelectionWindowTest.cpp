@@ -2,8 +2,12 @@
 
 #include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
+#include "onboarding/BotFiltrateWidget.h"
 #include "onboarding/BotSelectionCard.h"
+#include "ui/toast/ToastWidget.h"
+
 #include "onboarding/BotSelectionWindow.h"
+#include <QPushButton>
 #include <filesystem>
 
 #include <QDir>
@@ -38,6 +42,18 @@ TEST_F(SelectionWindow, ShowsFourOfTheServersCharactersAndKeepsThemAll)
         (std::filesystem::path(QDir::tempPath().toStdString()) / "selection.png").string()));
 }
 
+TEST_F(SelectionWindow, EveryCardShowsItsCharactersPictures)
+{
+    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    ASSERT_TRUE(waitUntil([&] { return window->cards().size() == 4; }));
+    const bool arrived = waitUntil([&] {
+        return std::ranges::all_of(window->cards(), [](auto* card) { return card->hasPictures(); });
+    });
+    for (BotSelectionCard* card : window->cards())
+        EXPECT_TRUE(card->hasPictures()) << card->backgroundSource().toStdString();
+    EXPECT_TRUE(arrived);
+}
+
 TEST_F(SelectionWindow, PickingTheCurrentCharacterOpensItAfterSignInAndGoesBackOtherwise)
 {
     UserConfig::setCurrentAgentId(kLin);
@@ -70,4 +86,21 @@ TEST_F(SelectionWindow, TheFirstChoiceIsSelectedWithoutAsking)
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0][0].toString(), kLin);
     EXPECT_TRUE(UserConfig::getCurrentAgentId().isEmpty()) << "the room decides, not the window";
+}
+
+TEST_F(SelectionWindow, OnlyTheFemaleCharactersCanBeFilteredForNow)
+{
+    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    BotFiltrateWidget* filter = window->filter();
+    ASSERT_TRUE(filter && filter->isVisible());
+    QSignalSpy changed(filter, &BotFiltrateWidget::genderChanged);
+    filter->femaleButton()->click();
+    filter->maleButton()->click();
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_EQ(filter->gender(), BotGender::Female);
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), "连接中，敬请期待");
+    // 68 x 42 buttons at 1280 / 1920, with room for them to grow on hover.
+    EXPECT_EQ(filter->maleButton()->size(), QSize(45, 28));
+    EXPECT_EQ(filter->height(), 28 + 2 * (2 + 1));
 }

@@ -29,10 +29,10 @@ from PIL import Image, ImageDraw  # noqa: E402
 import canvas  # noqa: E402
 import palette  # noqa: E402
 import tables  # noqa: E402
-from table import Picture, Sound, rows  # noqa: E402
+from table import Clip, Picture, Sound, rows  # noqa: E402
 
 # The code every picture depends on; a change here draws everything again.
-ENGINE = ("palette.py", "canvas.py", "draw.py", "sound.py", "table.py", "generate.py")
+ENGINE = ("palette.py", "canvas.py", "draw.py", "sound.py", "clip.py", "table.py", "generate.py")
 MANIFEST = ".manifest.json"
 QRC = "art.qrc"
 ICO = "lumiaro.ico"
@@ -49,7 +49,8 @@ def load_rows():
     for module_info in sorted(pkgutil.iter_modules(tables.__path__), key=lambda m: m.name):
         module = importlib.import_module(f"tables.{module_info.name}")
         prefix = getattr(module, "PREFIX", "Lumiaro/resources").strip("/")
-        entries = list(getattr(module, "PICTURES", [])) + list(getattr(module, "SOUNDS", []))
+        entries = (list(getattr(module, "PICTURES", [])) + list(getattr(module, "SOUNDS", [])) +
+                   list(getattr(module, "CLIPS", [])))
         for row in rows(entries):
             full = f"{prefix}/{row.name}"
             if full in seen:
@@ -152,7 +153,9 @@ def _make(index):
     full, row = _JOB["rows"][index]
     suffix = os.path.splitext(full)[1].lower()
     try:
-        if isinstance(row, Sound):
+        if isinstance(row, Clip):
+            payload = row.function(**row.arguments)
+        elif isinstance(row, Sound):
             data = row.function(**row.arguments)
             import sound
             payload = sound.encoded(data, suffix)
@@ -209,7 +212,9 @@ def build(out, jobs):
     write_if_changed(os.path.join(out, QRC), qrc_text(sorted(keys)))
     write_icon(out)
     pictures = sum(isinstance(row, Picture) for _, row in all_rows)
-    print(f"art: {pictures} pictures and {len(all_rows) - pictures} sounds; drew {len(stale)}, "
+    clips = sum(isinstance(row, Clip) for _, row in all_rows)
+    print(f"art: {pictures} pictures, {len(all_rows) - pictures - clips} sounds and {clips} "
+          f"videos; drew {len(stale)}, "
           f"removed {removed}, in {time.monotonic() - started:.1f} s")
 
 

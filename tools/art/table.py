@@ -17,12 +17,19 @@ class Sound(NamedTuple):
     arguments: dict
 
 
+class Clip(NamedTuple):
+    """A video; the function returns the file's bytes."""
+    name: str
+    function: Callable
+    arguments: dict
+
+
 def rows(table):
     """Normalises a table's entries: tuples become pictures, lists (of states) are spread out."""
     for entry in table:
         if isinstance(entry, list):
             yield from rows(entry)
-        elif isinstance(entry, (Picture, Sound)):
+        elif isinstance(entry, (Picture, Sound, Clip)):
             yield entry
         else:
             yield Picture(*entry)

@@ -193,7 +193,7 @@ QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
     QElapsedTimer timer;
     timer.start();
     const std::optional<ChatMessage> message = messageAt(index);
-    ++m_stats.total;
+    ++m_stats.totalCount;
     if (!message)
         return QStyledItemDelegate::sizeHint(option, index);
     const int w = option.rect.width();
@@ -219,11 +219,11 @@ QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
         const SizeCacheEntry& entry = *found;
         if (entry.contentKey == key && entry.viewWidth == w && qFuzzyCompare(entry.scale, kScale)
             && entry.fontPixelSize == kFontPixelSize) {
-            ++m_stats.hits;
+            ++m_stats.hitCount;
             return entry.size;
         }
     }
-    ++m_stats.misses;
+    ++m_stats.missCount;
     const QSize size = computeSize(option, *message);
     m_sizeCache.insert(persistent, {size, key, w, kScale, kFontPixelSize});
     if (timer.nsecsElapsed() >= kSlowCallNs)
@@ -255,11 +255,11 @@ QSize BubbleDelegate::streamingSizeHint(const QModelIndex& index,
             && (grown == 0 || text.indexOf(QChar('\n'), entry.text.size()) < 0);
         if (sameLayout && smallAppend && now - entry.computedAtMs < kStreamingReuseMs
             && voice == entry.hasVoice) {
-            ++m_stats.streamingReuses;
+            ++m_stats.streamingReuseCount;
             return entry.size;
         }
     }
-    ++m_stats.streamingRecomputes;
+    ++m_stats.streamingRecomputeCount;
     const QSize size = computeSize(option, message);
     m_streamingHint.insert(persistent, {text, size, w, kScale, kFontPixelSize, now, voice});
     return size;
@@ -347,11 +347,11 @@ void BubbleDelegate::clearSizeCache()
     writeLog(LogInfo, kTag,
              "clearSizeCache: sizeCache=%d, streamingHint=%d, stats(hit=%llu, miss=%llu, "
              "sReuse=%llu, sRecompute=%llu, total=%llu)",
-             int(sizes), int(hints), static_cast<unsigned long long>(m_stats.hits),
-             static_cast<unsigned long long>(m_stats.misses),
-             static_cast<unsigned long long>(m_stats.streamingReuses),
-             static_cast<unsigned long long>(m_stats.streamingRecomputes),
-             static_cast<unsigned long long>(m_stats.total));
+             int(sizes), int(hints), static_cast<unsigned long long>(m_stats.hitCount),
+             static_cast<unsigned long long>(m_stats.missCount),
+             static_cast<unsigned long long>(m_stats.streamingReuseCount),
+             static_cast<unsigned long long>(m_stats.streamingRecomputeCount),
+             static_cast<unsigned long long>(m_stats.totalCount));
 }
 
 quint64 BubbleDelegate::bubbleContentKey(const ChatMessage& message)

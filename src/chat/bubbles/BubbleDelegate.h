@@ -36,11 +36,11 @@ public:
     int figmaWidth() const;
 
     struct Stats {
-        quint64 hits = 0;
-        quint64 misses = 0;
-        quint64 streamingReuses = 0;
-        quint64 streamingRecomputes = 0;
-        quint64 total = 0;
+        quint64 hitCount = 0;
+        quint64 missCount = 0;
+        quint64 streamingReuseCount = 0;
+        quint64 streamingRecomputeCount = 0;
+        quint64 totalCount = 0;
     };
     /// The counters of size requests since construction; never reset.
     Stats stats() const;

@@ -81,6 +81,14 @@ void stopWaiting(const QString& url, const QPersistentModelIndex& index)
         waitingRows().erase(found);
 }
 
+/// Addresses the loader refused outright (not a web address). They can never load, so they are
+/// not asked for again on every paint of their row.
+QSet<QString>& refusedAddresses()
+{
+    static QSet<QString> refused;
+    return refused;
+}
+
 QPixmap fromBubbleCache(const QString& url)
 {
     BubblePixmapCache& cache = BubblePixmapCache::instance();
@@ -185,11 +193,11 @@ void ensureEmoticonLoaded(const QString& url, const QPersistentModelIndex& index
         scheduleRowRefresh(index, view, receiver);
         return;
     }
-    if (!startWaiting(url, index))
+    if (refusedAddresses().contains(url) || !startWaiting(url, index))
         return;
     const QPointer<QAbstractItemView> guardedView(view);
     const QPointer<QObject> guardedReceiver(receiver);
-    uiutils::LegacyImageLoader::loadWithResult(
+    const bool started = uiutils::LegacyImageLoader::loadWithResult(
         url, receiver,
         [url, index, guardedView,
          guardedReceiver](const uiutils::LegacyImageLoader::Result& result) {
@@ -201,6 +209,10 @@ void ensureEmoticonLoaded(const QString& url, const QPersistentModelIndex& index
             writeLog(LogInfo, kTag, "emoticon loaded from network: url=%s",
                      url.toUtf8().constData());
         });
+    if (!started) {
+        stopWaiting(url, index);
+        refusedAddresses().insert(url);
+    }
 }
 
 void ensureMessageEmoticonsLoaded(const nexo::qz::common::TextMsgContent& content,

@@ -127,7 +127,9 @@ QTimer& repaintTimer()
     return *timer;
 }
 
-/// Writes the message back with its load-failed flag set as given.
+/// Writes the message back with its load-failed flag set as given. A row already marked failed
+/// is not written again: its owner starts a load for every changed row, so a rewrite would retry
+/// a failing address for ever.
 void storeLoadFailed(const QPersistentModelIndex& index, bool failed, const QString& address)
 {
     auto* model = const_cast<QAbstractItemModel*>(index.model());
@@ -144,6 +146,8 @@ void storeLoadFailed(const QPersistentModelIndex& index, bool failed, const QStr
         return;
     }
     ChatMessage message = chatMessageFromVariant(data);
+    if (failed && message.imageLoadFailed)
+        return;
     message.imageLoadFailed = failed;
     model->setData(index, QVariant::fromValue(message), ChatMessageRole);
 }
@@ -372,10 +376,13 @@ void startAsyncLoad(const QString& address, const QPersistentModelIndex& index,
     request.nearBottom = bar && bar->value() >= bar->maximum() - kNearBottomSlack;
     request.sizeBefore = sourceSize(address);
     request.scale = bubble::sanitizedScale(scale);
-    uiutils::LegacyImageLoader::loadWithResult(
+    // An address the loader refuses (not a web address) would otherwise spin for ever.
+    const bool started = uiutils::LegacyImageLoader::loadWithResult(
         address, context, [request](const uiutils::LegacyImageLoader::Result& result) {
             completeLoad(request, result);
         });
+    if (!started)
+        storeLoadFailed(index, true, address);
 }
 
 void scheduleRowRepaint(const QPersistentModelIndex& index, QPointer<QAbstractItemView> view,

@@ -78,7 +78,8 @@ MessageHoverMenu::MessageHoverMenu(QWidget* parent)
 void MessageHoverMenu::registerSpecs()
 {
     const auto spec = [](const char* normal, const char* active, const QString& label) {
-        return Spec{QIcon(QString::fromLatin1(normal)), QIcon(QString::fromLatin1(active)), label};
+        return MenuActionSpec{QIcon(QString::fromLatin1(normal)),
+                              QIcon(QString::fromLatin1(active)), label};
     };
     m_specs.insert(MenuAction::Like, spec(":/Lumiaro/resources/chat_like.png",
                                           ":/Lumiaro/resources/chat_like_active.png", "点赞"));
@@ -155,7 +156,7 @@ void MessageHoverMenu::setActions(const QList<MenuAction>& actions)
     refreshIcons();
 }
 
-QWidget* MessageHoverMenu::createItem(MenuAction action, const Spec& spec, double factor)
+QWidget* MessageHoverMenu::createItem(MenuAction action, const MenuActionSpec& spec, double factor)
 {
     const DesignScale::Scaler px(factor);
     auto* item = new QWidget(this);

@@ -56,14 +56,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Spec {
+    struct MenuActionSpec {
         QIcon normal;
         QIcon active;
         QString label;
     };
 
     void registerSpecs();
-    QWidget* createItem(MenuAction action, const Spec& spec, double scale);
+    QWidget* createItem(MenuAction action, const MenuActionSpec& spec, double scale);
     void refreshIcons();
     void refreshHover();
     double scale() const;
@@ -71,7 +71,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     MenuContentWidget* m_content = nullptr;
     QGraphicsDropShadowEffect* m_shadow = nullptr;
-    QMap<MenuAction, Spec> m_specs;
+    QMap<MenuAction, MenuActionSpec> m_specs;
     QHash<MenuAction, QPushButton*> m_buttons;
     QSet<MenuAction> m_active;
     QList<QLabel*> m_labels;

@@ -105,8 +105,11 @@ ChatInputFrame::ChatInputFrame(QWidget* parent)
     m_imageThumbnail = new ImageThumbnailWidget(this);
     m_imageThumbnail->setFixedSize(0, 0);
     m_imageThumbnail->hide();
-    connect(m_imageThumbnail, &ImageThumbnailWidget::imageRemoved, this,
-            &ChatInputFrame::imagePreviewRemoved);
+    connect(m_imageThumbnail, &ImageThumbnailWidget::imageRemoved, this, [this] {
+        // The user's removal leaves the same empty state as `clearImage`.
+        showImageThumbnail(false);
+        emit imagePreviewRemoved();
+    });
 
     buildLayout();
 }
@@ -320,7 +323,9 @@ void ChatInputFrame::showImageThumbnail(bool shown)
     if (shown) {
         const int side = r(kThumbnailSide * s);
         m_imageThumbnail->setFixedSize(side, side);
-        m_imageThumbnail->show();
+        // A call or a push-to-talk hides the edit and the picture with it; a relayout meanwhile
+        // must not bring the picture back alone.
+        m_imageThumbnail->setVisible(!m_textEdit->isHidden());
         m_inputRowLayout->setSpacing(r(kThumbnailSpacing * s));
     } else {
         m_imageThumbnail->setFixedSize(0, 0);

@@ -6,6 +6,7 @@
 #include "chat/model/MessageListModel.h"
 #include "chat/model/ReplyRound.h"
 #include "chat/model/StreamElementConverter.h"
+#include "chat/model/voice/RoomVoice.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "login/LoginCoordinator.h"
@@ -61,11 +62,13 @@ ChatRoomViewModel::ChatRoomViewModel(NyoWebSocketClient* mainWs, QObject* parent
     m_round = new ReplyRound(
         m_messageModel, m_sender.get(), m_converter,
         {.info = [this]() -> const ChatRoomInfo& { return m_roomInfo; },
-         .voiceSessionId = [this] { return m_voiceSessionId; },
+         .voiceSessionId = [this] { return voiceSessionId(); },
          .insertTimeDivider = [this](qint64 timeMs) { insertTimeDividerIfNeeded(timeMs); }},
         this);
     m_pushes = new PushDispatcher(*this, *m_messageModel, this);
     m_actions = new MessageActions(*this, *m_messageModel, m_pbRequest, this);
+    m_voice = new RoomVoice(
+        this, [this] { startNewRound(); }, [this] { return m_pushes->energyHangupPending(); });
     connectCollaborators();
     connectMainWs();
 }
@@ -74,6 +77,8 @@ ChatRoomViewModel::~ChatRoomViewModel()
 {
     // The calls in flight go first, so that no answer reaches a collaborator being taken down;
     // then the collaborators, while the room they ask things of is still whole.
+    // A running call ends and a push-to-talk take is dropped before anything else goes.
+    delete std::exchange(m_voice, nullptr);
     delete std::exchange(m_pbRequest, nullptr);
     delete std::exchange(m_actions, nullptr);
     delete std::exchange(m_pushes, nullptr);
@@ -105,6 +110,7 @@ void ChatRoomViewModel::connectCollaborators()
             &ChatRoomViewModel::feedbackRolledBack);
     connect(m_actions, &MessageActions::pendingImagesChanged, this,
             &ChatRoomViewModel::pendingImagesChanged);
+    connect(m_voice, &RoomVoice::ttsQueueFinished, m_pushes, &PushDispatcher::onTtsQueueFinished);
 }
 
 void ChatRoomViewModel::connectMainWs()
@@ -121,6 +127,12 @@ void ChatRoomViewModel::connectMainWs()
             &ChatRoomViewModel::handleIncomingMessage);
     connect(m_mainWsClient, &NyoWebSocketClient::errorOccurred, this,
             &ChatRoomViewModel::onMainWsError);
+}
+
+const QString& ChatRoomViewModel::voiceSessionId() const
+{
+    static const QString none;
+    return m_voice != nullptr ? m_voice->voiceSessionId() : none;
 }
 
 const QString& ChatRoomViewModel::reqId() const
@@ -311,12 +323,16 @@ void ChatRoomViewModel::pauseCurrentReply()
 
 void ChatRoomViewModel::interruptVoiceCall()
 {
+    if (m_voice != nullptr)
+        m_voice->endVoiceCall();
     writeLog(LogInfo, kTag, "interruptVoiceCall: emit voiceCallInterruptRequested");
     emit voiceCallInterruptRequested();
 }
 
 void ChatRoomViewModel::handleSendMessageRsp(const SendMessageRsp& rsp, int pushType)
 {
+    if (m_voice != nullptr)
+        m_voice->handleStreamedSpeech(rsp);
     m_round->handleSendMessageRsp(rsp, pushType);
 }
 
@@ -332,13 +348,13 @@ void ChatRoomViewModel::logoutAndToast(const QString& text)
 
 bool ChatRoomViewModel::inVoiceCall() const
 {
-    return !m_voiceSessionId.isEmpty();
+    return !voiceSessionId().isEmpty();
 }
 
 void ChatRoomViewModel::playTtsUrl(const QString& url)
 {
-    // Speech plays once the voice playback joins the room; until then the line is only noted.
-    writeLog(LogInfo, kTag, "playTtsUrl: 暂无语音播放, url=%s", url.toLocal8Bit().constData());
+    if (m_voice != nullptr)
+        m_voice->playTtsUrl(url);
 }
 
 QString ChatRoomViewModel::chatRoomId() const

@@ -28,6 +28,7 @@ namespace lumiaro {
 class ChatStreamSender;
 class MessageListModel;
 class ReplyRound;
+class RoomVoice;
 class StreamElementConverter;
 
 /// The chat room with one character: it opens the room, sends what the user says, merges the
@@ -105,7 +106,9 @@ public:
     bool audioOnlyRound() const;
     const QHash<QString, QList<ChatMessage>>& sentMessagesByReqId() const;
     /// Non-empty exactly while a voice call runs.
-    const QString& voiceSessionId() const { return m_voiceSessionId; }
+    const QString& voiceSessionId() const;
+    /// The voice call, push-to-talk, streamed speech and replay.
+    RoomVoice* voice() const { return m_voice; }
     double botVoiceLevel() const { return m_botVoiceLevel; }
     bool isFromCurrentUser(const nexo::qz::common::MsgInfo& info) const override;
 
@@ -164,7 +167,6 @@ private:
     bool m_hasConnectedOnce = false;
     bool m_needRedDotResync = false;
     double m_botVoiceLevel = 0;
-    QString m_voiceSessionId;
 
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
@@ -172,6 +174,7 @@ private:
     PushDispatcher* m_pushes = nullptr;
     ChatHistoryPager* m_history = nullptr;
     MessageActions* m_actions = nullptr;
+    RoomVoice* m_voice = nullptr;
 };
 
 } // namespace lumiaro

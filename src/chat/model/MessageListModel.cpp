@@ -103,6 +103,21 @@ MessageListModel::UpsertResult MessageListModel::upsertMessage(const ChatMessage
     return UpsertResult::Replaced;
 }
 
+bool MessageListModel::editMessage(qint64 elementMsgId,
+                                   const std::function<void(ChatMessage&)>& edit)
+{
+    const auto found = elementMsgId == 0 ? m_index.cend() : m_index.constFind(elementMsgId);
+    if (m_updating || found == m_index.cend())
+        return false;
+    {
+        FlagGuard guard(m_updating);
+        edit(m_rows[found.value()]);
+    }
+    const QModelIndex changed = index(found.value());
+    emit dataChanged(changed, changed, {});
+    return true;
+}
+
 void MessageListModel::prependMessages(const QList<ChatMessage>& older)
 {
     if (older.isEmpty())

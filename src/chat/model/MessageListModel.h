@@ -7,6 +7,8 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
+
 namespace lumiaro {
 
 /// The messages of one chat room, oldest first, with an index from element id to row.
@@ -28,6 +30,9 @@ public:
     /// reqId keeps the stored one; every other field comes from `message`. A call made from a slot
     /// of this model's own signals is refused and the message is lost.
     UpsertResult upsertMessage(const ChatMessage& message);
+    /// Changes the row of `elementMsgId` where it lies, so that a growing field such as
+    /// `voiceAudio` is not copied; false when no row holds the id or the call is reentrant.
+    bool editMessage(qint64 elementMsgId, const std::function<void(ChatMessage&)>& edit);
     /// Puts older messages in front, in their order. Duplicates are not checked.
     void prependMessages(const QList<ChatMessage>& older);
     void appendSystemMessage(const QString& text);

@@ -719,7 +719,9 @@ bool isPromotionVideoPlayed()
 
 bool setPromotionVideoPlayed()
 {
-    return markShown(ConfigKeys::PromotionVideoPlayed, nullptr, nullptr);
+    return markShown(ConfigKeys::PromotionVideoPlayed,
+                     "setPromotionVideoPlayed: 用户未登录，无法保存 PV 播放状态",
+                     "PV 宣传视频播放状态已记录: played=true");
 }
 
 bool isInspirationToastShown()

@@ -119,4 +119,8 @@ using CreateTrovikAgentFunction = TrovikAgent*();
 /// The library stays loaded for the life of the process.
 TrovikAgent* loadTrovikAgent(const std::filesystem::path& folder, std::string* error = nullptr);
 
+/// The agent of the last load that made one, for whoever files an error of the program's own;
+/// null while there is none. Any thread.
+TrovikAgent* loadedTrovikAgent();
+
 }

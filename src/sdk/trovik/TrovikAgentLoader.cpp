@@ -2,9 +2,16 @@
 
 #include "platform/SharedLibrary.h"
 
+#include <atomic>
 #include <optional>
 
 namespace Trovik {
+
+namespace {
+
+std::atomic<TrovikAgent*> g_loadedAgent{nullptr};
+
+}
 
 TrovikAgent* loadTrovikAgent(const std::filesystem::path& folder, std::string* error)
 {
@@ -29,7 +36,14 @@ TrovikAgent* loadTrovikAgent(const std::filesystem::path& folder, std::string* e
     TrovikAgent* agent = create();
     if (!agent && error)
         *error = std::string(kCreateTrovikAgent) + " made no agent";
+    if (agent)
+        g_loadedAgent.store(agent);
     return agent;
+}
+
+TrovikAgent* loadedTrovikAgent()
+{
+    return g_loadedAgent.load();
 }
 
 }

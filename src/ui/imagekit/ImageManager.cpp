@@ -4,6 +4,7 @@
 #include "download/VyrDownloadManager.h"
 #include "ui/imagekit/ImageDecoder.h"
 #include "ui/imagekit/ImageDiskCache.h"
+#include "ui/imagekit/ImageHashing.h"
 #include "ui/imagekit/ImageMemoryCache.h"
 #include "ui/imagekit/ImageSourcePath.h"
 
@@ -284,7 +285,13 @@ void ImageManager::Impl::startDownload(const QString& key)
         finish(key, {});
         return;
     }
-    const QString directory = ImageDiskCache::downloadDirectory(diskRoot);
+    // The downloader names a file after the address's last segment and counts an existing file
+    // as done, so two addresses that end alike ("a/card.png", "b/card.png") get folders of their
+    // own, or the second would be refused or be given the first one's picture.
+    constexpr qsizetype kFolderNameLength = 32;
+    const QString directory =
+        ImageDiskCache::downloadDirectory(diskRoot) + '/'
+        + sha256Hex(canonicalSource(request->request.source)).left(kFolderNameLength);
     writeLog(LogInfo, kTag, "download submitted key=%s, url='%s', directory='%s'",
              shortKey(key).constData(), printable(request->request.source).constData(),
              qUtf8Printable(directory));

@@ -128,8 +128,9 @@ QUrl FeedbackUtils::pageAddress(const QString& encrypted)
 void FeedbackUtils::openFeedbackPage(QWidget* anchor)
 {
     const QPointer<QWidget> guardedAnchor(anchor);
+    // Without an anchor the overlay would be a stray dimmed window of its own.
     const QPointer<LoadingWidget> loading(
-        LoadingWidget::showOn(anchor, QStringLiteral("加载中...")));
+        anchor ? LoadingWidget::showOn(anchor, QStringLiteral("加载中...")) : nullptr);
     auto closeLoading = [loading] {
         if (loading) {
             loading->close();

@@ -5,6 +5,7 @@
 #include "net/NyoPbRequest.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
+#include "ui/files/UploadLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,6 @@ using nexo::qz::e_connect_server::Reply;
 namespace {
 
 constexpr const char* kTag = "ChatRoomViewModel";
-constexpr int kLargestPictureMb = 10;
 
 bool isMessage(ChatMessageSender sender)
 {
@@ -32,8 +32,7 @@ bool isMessage(ChatMessageSender sender)
 
 QString sizeLimitNotice()
 {
-    return QStringLiteral("%1不能超过%2，请重新选择")
-        .arg(QStringLiteral("图片"), QStringLiteral("%1M").arg(kLargestPictureMb));
+    return sizeLimitMessage(QStringLiteral("图片"));
 }
 
 } // namespace
@@ -268,7 +267,7 @@ bool MessageActions::uploadImage(const QString& filePath)
     }
     if (QFileInfo(filePath).size() > kLargestPicture) {
         writeLog(LogWarning, kTag, "uploadImage: 文件超出限制, filePath=%s, maxMB=%d",
-                 qUtf8Printable(filePath), kLargestPictureMb);
+                 qUtf8Printable(filePath), kUploadLimitMegabytes);
         notice(sizeLimitNotice());
         return false;
     }
@@ -290,7 +289,7 @@ bool MessageActions::uploadImage(const QString& filePath)
     if (content.size() > kLargestPicture) {
         // The file grew after its size was read.
         writeLog(LogWarning, kTag, "uploadImage: 文件超出限制, filePath=%s, maxMB=%d",
-                 qUtf8Printable(filePath), kLargestPictureMb);
+                 qUtf8Printable(filePath), kUploadLimitMegabytes);
         notice(sizeLimitNotice());
         return false;
     }

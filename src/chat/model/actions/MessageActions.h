@@ -2,6 +2,7 @@
 
 #include "chat/model/PendingImage.h"
 #include "net/WireFwd.h"
+#include "ui/files/UploadLimit.h"
 
 #include <QList>
 #include <QObject>
@@ -40,7 +41,7 @@ public:
     static constexpr int kNoRating = 0;
     static constexpr int kLiked = 4;
     static constexpr int kDisliked = 1;
-    static constexpr qint64 kLargestPicture = 10 * 1024 * 1024;
+    static constexpr qint64 kLargestPicture = kUploadLimitBytes;
 
     using Done = std::function<void()>;
     using Failed = std::function<void(int code, const QString& message)>;

@@ -83,9 +83,16 @@ void ChatHistoryPager::fetchRemoteMessage()
     const QPointer<ChatHistoryPager> self(this);
     m_request->getChatHistory(
         chatRoomId, m_historyCursor,
-        [self, isInitial](const nexo::qz::e_connect_server::Reply& reply) {
-            if (self)
-                self->onChatHistoryReply(reply, isInitial);
+        [self, isInitial, chatRoomId](const nexo::qz::e_connect_server::Reply& reply) {
+            if (!self)
+                return;
+            // The room was left while its page travelled: the page is not this room's.
+            if (self->m_room.chatRoomId() != chatRoomId) {
+                writeLog(LogWarning, kTag, "获取聊天历史: 聊天室已切换，丢弃 chatRoomId=%s",
+                         qUtf8Printable(chatRoomId));
+                return;
+            }
+            self->onChatHistoryReply(reply, isInitial);
         },
         [self](int code, const QString& message) {
             if (!self)

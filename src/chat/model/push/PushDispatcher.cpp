@@ -10,8 +10,11 @@
 #include "proto/e_chat.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
+#include "sdk/trovik/TrovikAgent.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -62,6 +65,16 @@ bool parseInto(Message& message, const std::string& bytes, const char* failure)
         return true;
     writeLog(LogWarning, kTag, "%s", failure);
     return false;
+}
+
+/// How an error report names the thread that files it.
+QByteArray reportingThreadName()
+{
+    QThread* thread = QThread::currentThread();
+    if (QCoreApplication* app = QCoreApplication::instance(); app && thread == app->thread())
+        return "main";
+    const QString name = thread ? thread->objectName() : QString();
+    return name.isEmpty() ? QByteArray("worker") : name.toUtf8();
 }
 
 QString agentOfUrl(const QString& jumpUrl)
@@ -230,11 +243,17 @@ bool PushDispatcher::shouldSuppressPushForBotMismatch(const QString& jumpUrl)
         return true;
     m_lastSuppressedBotId = pushBotId;
     m_lastSuppressedAt = now;
-    writeLog(LogWarning, kTag,
-             "inner push suppressed: bot id mismatch while busy: pushBotId='%s', "
-             "currentBotId='%s', inPlay=%d, inCall=%d, jumpUrl='%s'",
-             qUtf8Printable(pushBotId), qUtf8Printable(currentBotId), int(inPlay), int(inCall),
-             qUtf8Printable(jumpUrl.left(kLoggedUrlLength)));
+    const QString message =
+        QStringLiteral("inner push suppressed: bot id mismatch while busy: pushBotId='%1', "
+                       "currentBotId='%2', inPlay=%3, inCall=%4, jumpUrl='%5'")
+            .arg(pushBotId, currentBotId, inPlay ? QStringLiteral("1") : QStringLiteral("0"),
+                 inCall ? QStringLiteral("1") : QStringLiteral("0"),
+                 jumpUrl.left(kLoggedUrlLength));
+    writeLog(LogWarning, kTag, "%s", qUtf8Printable(message));
+    if (Trovik::TrovikAgent* agent = Trovik::loadedTrovikAgent())
+        agent->reportCustomError("ChatRoomViewModel::shouldSuppressPushForBotMismatch",
+                                 message.toUtf8().constData(), "InnerPushBotIdMismatch", "",
+                                 reportingThreadName().constData());
     return true;
 }
 

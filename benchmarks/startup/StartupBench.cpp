@@ -1,0 +1,234 @@
+// How long the program takes from its start to its first painted page for a remembered user,
+// beside the smallest Qt program that shows a window of the same size, and what each takes of
+// memory. Both are watched the same way, from outside, on the screen of the private desktop.
+#include "BenchSupport.h"
+
+#include "app/session/SessionLink.h"
+#include "net/session/UserAuth.h"
+#include "net/session/UserSession.h"
+#include "proto/e_common.pb.h"
+#include "sdk/services/ServiceSettings.h"
+#include "support/server/LocalServer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kAllowedRatio = 4.0;
+/// The screen is watched on a coarse grid; a page is a block of changed cells.
+constexpr QSize kGrid(192, 108);
+/// A cell has changed when a channel moved by more than this.
+constexpr int kTolerance = 40;
+/// How long the screen is watched after something first appeared.
+constexpr qint64 kSettleMs = 2500;
+
+QImage screenNow()
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0)
+        .toImage()
+        .scaled(kGrid, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool alike(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= kTolerance
+           && std::abs(qGreen(a) - qGreen(b)) <= kTolerance
+           && std::abs(qBlue(a) - qBlue(b)) <= kTolerance;
+}
+
+/// The share of the cells in `cells` (all when empty) where `a` and `b` differ.
+double changedShare(const QImage& a, const QImage& b, const std::vector<QPoint>& cells = {})
+{
+    int changed = 0;
+    int counted = 0;
+    const auto visit = [&](QPoint cell) {
+        ++counted;
+        changed += alike(a.pixel(cell), b.pixel(cell)) ? 0 : 1;
+    };
+    if (cells.empty()) {
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                visit({x, y});
+    } else {
+        for (QPoint cell : cells)
+            visit(cell);
+    }
+    return counted ? double(changed) / counted : 0;
+}
+
+struct Start {
+    double paintedMs = -1;
+    double residentMiB = 0;
+    QSize windowSize;
+};
+
+/// Starts `program`, watches the screen until its page has settled, then ends it. The page counts
+/// as painted from the first look at which most of the settled page's cells already show it.
+Start watch(const QString& program, const QStringList& arguments)
+{
+    const QImage before = screenNow();
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    std::vector<std::pair<double, QImage>> looks;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    double appeared = -1;
+    while (clock.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
+        QImage look = screenNow();
+        const double at = double(clock.nsecsElapsed()) / 1e6;
+        if (appeared < 0 && changedShare(before, look) > 0.05)
+            appeared = at;
+        looks.emplace_back(at, std::move(look));
+        if (appeared >= 0 && at - appeared > kSettleMs)
+            break;
+        QThread::msleep(2);
+    }
+    Start start;
+    const std::string status = "/proc/" + std::to_string(process.processId()) + "/status";
+    start.residentMiB = bench::procValue(status.c_str(), "VmRSS:") / 1024;
+    process.kill();
+    process.waitForFinished();
+    if (appeared < 0)
+        return start;
+
+    const QImage& settled = looks.back().second;
+    std::vector<QPoint> page;
+    QRect bounds;
+    for (int y = 0; y < settled.height(); ++y)
+        for (int x = 0; x < settled.width(); ++x)
+            if (!alike(before.pixel(x, y), settled.pixel(x, y))) {
+                page.push_back({x, y});
+                bounds |= QRect(x, y, 1, 1);
+            }
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    start.windowSize = QSize(bounds.width() * screen.width() / kGrid.width(),
+                             bounds.height() * screen.height() / kGrid.height());
+    for (const auto& [at, look] : looks)
+        if (1.0 - changedShare(look, settled, page) >= 0.6) {
+            start.paintedMs = at;
+            break;
+        }
+    return start;
+}
+
+QString builtProgram(const char* name)
+{
+    return QStringLiteral("%1/%2").arg(LUMIARO_BINARY_DIR, QString::fromLatin1(name));
+}
+
+/// The size of the program's first page, for the empty window.
+QSize pageSize(1280, 720);
+
+void measure(benchmark::State& state, const QString& program, const QStringList& arguments)
+{
+    double resident = 0;
+    for (auto _ : state) {
+        const Start start = watch(program, arguments);
+        if (start.paintedMs < 0) {
+            state.SkipWithError("nothing was painted within 30 s");
+            return;
+        }
+        state.SetIterationTime(start.paintedMs / 1000);
+        resident = std::max(resident, start.residentMiB);
+        if (start.windowSize.isValid())
+            state.counters["width"] = start.windowSize.width(),
+            state.counters["height"] = start.windowSize.height();
+    }
+    state.counters["resident_MiB"] = resident;
+}
+
+void program(benchmark::State& state)
+{
+    measure(state, builtProgram("bin/Lumiaro"), {});
+    if (state.counters.contains("width"))
+        pageSize = QSize(int(state.counters["width"]), int(state.counters["height"]));
+}
+
+void emptyWindow(benchmark::State& state)
+{
+    measure(state, builtProgram("benchmarks/startup_empty_window"),
+            {QString::number(pageSize.width()), QString::number(pageSize.height())});
+}
+
+BENCHMARK(program)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(emptyWindow)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+/// Prints the runs as usual, and keeps their times for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printRatio(const std::string& measured, const std::string& peer) const
+    {
+        if (!m_seconds.contains(measured) || !m_seconds.contains(peer))
+            return;
+        const double ratio = m_seconds.at(measured) / m_seconds.at(peer);
+        std::printf("%s / %s = %.2f (at most %.2f): %s\n", measured.c_str(), peer.c_str(), ratio,
+                    kAllowedRatio, ratio <= kAllowedRatio ? "ok" : "TOO SLOW");
+    }
+
+private:
+    std::map<std::string, double> m_seconds;
+};
+
+/// A user whom the program remembers from an earlier sign-in through a messenger's page.
+bool rememberUser(test::LocalServer& server)
+{
+    lumiaro::ServiceSettings::reload();
+    lumiaro::installConfigSessionStore();
+    UserSession::instance().init();
+    bool signedIn = false;
+    bool answered = false;
+    UserSession::instance().authWithCode(nexo::qz::common::AUTH_TYPE_YQ, server.signInCode(), {},
+                                         [&](bool ok, int) {
+                                             signedIn = ok;
+                                             answered = true;
+                                         });
+    QElapsedTimer clock;
+    clock.start();
+    while (!answered && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return signedIn;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    bench::usePrivateFolders();
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    test::LocalServer server;
+    if (!rememberUser(server)) {
+        std::fprintf(stderr, "the local server did not sign the user in\n");
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("program/iterations:5/manual_time", "emptyWindow/iterations:5/manual_time");
+    benchmark::Shutdown();
+    return 0;
+}

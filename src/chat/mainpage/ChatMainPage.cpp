@@ -1,0 +1,890 @@
+#include "chat/mainpage/ChatMainPage.h"
+
+#include "account/AgentInfoManager.h"
+#include "audio/volume/GlobalVolumeService.h"
+#include "chat/bubbles/BubbleDelegate.h"
+#include "chat/bubbles/EmoticonTextUtil.h"
+#include "chat/bubbles/ImageBubbleRenderer.h"
+#include "chat/bubbles/VideoBubbleRenderer.h"
+#include "chat/bubbles/VoiceWaveAnimator.h"
+#include "chat/input/ChatInputFrame.h"
+#include "chat/input/feedback/FeedbackDialog.h"
+#include "chat/mainpage/ChatMessageListView.h"
+#include "chat/mainpage/ChatPageLayout.h"
+#include "chat/mainpage/ChatTopBar.h"
+#include "chat/mainpage/MessageListPane.h"
+#include "chat/mainpage/MessageMenuController.h"
+#include "chat/mainpage/MessageRows.h"
+#include "chat/mainpage/MessageScrollAnchor.h"
+#include "chat/mainpage/SendController.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/MessageListModel.h"
+#include "chat/model/RecentMessageProxyModel.h"
+#include "core/log/Log.h"
+#include "core/log/LogMaintenance.h"
+#include "login/MainWindowManager.h"
+#include "mailbox/RedDotService.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/PageBackgroundWidget.h"
+#include "net/NyoWebSocketClient.h"
+#include "sdk/pharox/Events.h"
+#include "ui/cache/BubblePixmapCache.h"
+#include "ui/dialogs/ImagePreviewDialog.h"
+#include "ui/files/FilePicker.h"
+#include "ui/paint/ImageDisplaySize.h"
+#include "ui/style/DesignScale.h"
+#include "ui/toast/ToastWidget.h"
+#include "ui/video/VideoPreviewDialog.h"
+#include "ui/window/WindowBase.h"
+
+#include <QAbstractProxyModel>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace lumiaro {
+namespace {
+
+constexpr const char* kTag = "ChatMainPage";
+constexpr int kBackgroundRadius = 8;
+constexpr int kFunctionButtons = 3;
+constexpr qint32 kMsgTypeText = 1;
+constexpr qint32 kMsgTypeImage = 3;
+constexpr qint32 kMsgTypeEmoticon = 4;
+constexpr qint32 kMsgTypeVideo = 32;
+constexpr auto kHomePosition = nexo::qz::common::RED_POS_HOME_MSG;
+
+/// Picture boxes in the list, design pixels.
+constexpr QSize kLandscapeBox{342, 192};
+constexpr QSize kPortraitBox{108, 192};
+/// A pending picture whose size cannot be fitted is shown at this size.
+constexpr QSize kFallbackPictureSize{128, 128};
+
+void toast(QWidget* page, const QString& text)
+{
+    ToastWidget::show(page, text);
+}
+
+bool mayLoadPicture(const ChatMessage& message, const QString& url)
+{
+    using namespace nexo::qz::common;
+    if (url.isEmpty() || message.imageLoadFailed)
+        return false;
+    if (message.msgType == kMsgTypeImage) {
+        const int gen = message.image.gen_result().gen_status();
+        if (gen == GEN_STATUS_GENERATING || gen == GEN_STATUS_FAILED)
+            return false;
+        if (message.image.audit_status() == AUDIT_STATUS_NOT_PASS)
+            return false;
+    }
+    return true;
+}
+
+QString pictureUrlOf(const ChatMessage& message)
+{
+    return QString::fromStdString(message.msgType == kMsgTypeEmoticon ? message.emoticon.icon_url()
+                                                                      : message.image.image_url());
+}
+
+}
+
+/// The chat input as sending sees it.
+class ChatMainPage::InputDraft : public chatpage::SendDraft {
+public:
+    explicit InputDraft(ChatMainPage* page)
+        : m_page(page)
+    {
+    }
+    QString draftText() const override
+    {
+        return m_page->m_boundChatInput ? m_page->m_boundChatInput->inputText() : QString();
+    }
+    void clearDraft() override
+    {
+        ChatInputWidget* input = m_page->m_boundChatInput;
+        if (!input || !input->frame())
+            return;
+        input->frame()->textEdit()->clear();
+        input->frame()->textEdit()->setFocus();
+        input->frame()->clearImage();
+    }
+    void setSendEnabled(bool enabled) override
+    {
+        ChatInputWidget* input = m_page->m_boundChatInput;
+        if (input && input->frame() && input->frame()->sendButton())
+            input->frame()->sendButton()->setEnabled(enabled);
+    }
+
+private:
+    ChatMainPage* m_page;
+};
+
+/// The room's view model and the program's chat connection as sending sees them.
+class ChatMainPage::RoomSendTarget : public chatpage::SendTarget {
+public:
+    explicit RoomSendTarget(ChatMainPage* page)
+        : m_page(page)
+    {
+    }
+    bool isConnected() const override
+    {
+        NyoWebSocketClient* socket = MainWindowManager::instance().mainWs();
+        return socket && socket->isConnected();
+    }
+    QStringList pendingImageUrls() const override
+    {
+        QStringList urls;
+        for (const PendingImage& image : m_page->m_viewModel->pendingImages())
+            urls.append(image.url);
+        return urls;
+    }
+    void sendMessage(const QList<ChatMessage>& elements) override
+    {
+        m_page->m_viewModel->sendMessage(elements);
+    }
+    void clearPendingImages() override { m_page->m_viewModel->clearPendingImages(); }
+
+private:
+    ChatMainPage* m_page;
+};
+
+/// The room's view model as the message menu sees it.
+class ChatMainPage::RoomActions : public chatpage::MessageActionTarget {
+public:
+    explicit RoomActions(ChatMainPage* page)
+        : m_page(page)
+    {
+    }
+    QString agentId() const override
+    {
+        return QString::fromStdString(m_page->m_viewModel->roomInfo().agent_id());
+    }
+    QString chatRoomId() const override
+    {
+        return QString::fromStdString(m_page->m_viewModel->roomInfo().chat_room_id());
+    }
+    bool toggleFeedback(qint64 elementMsgId, MenuAction action) override
+    {
+        return m_page->m_viewModel->toggleFeedback(elementMsgId, static_cast<int>(action));
+    }
+    void submitFeedbackDetail(qint64 elementMsgId, const QStringList& reasons,
+                              const QString& comment) override
+    {
+        m_page->m_viewModel->submitFeedbackDetail(elementMsgId, reasons, comment);
+    }
+    void deleteMessageAtRow(int row, std::function<void()> onSuccess,
+                            std::function<void(int, QString)> onFailure) override
+    {
+        // A message the server has numbered goes by its number; one it has not yet, by its row.
+        const qint64 id = m_page->m_messageModel->messageAt(row).elementMsgId;
+        auto failed = [onFailure = std::move(onFailure)](int code, const QString& text) {
+            onFailure(code, text);
+        };
+        if (id != 0) {
+            m_page->m_viewModel->deleteMessagesByElementIds({id}, m_page, std::move(onSuccess),
+                                                            std::move(failed));
+        } else {
+            m_page->m_viewModel->deleteMessagesByRows({row}, m_page, std::move(onSuccess),
+                                                      std::move(failed));
+        }
+    }
+
+private:
+    ChatMainPage* m_page;
+};
+
+ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, QWidget* parent)
+    : BaseWidget(parent)
+{
+    writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s",
+             QString("chat_room_id=%1 agent_id=%2")
+                 .arg(QString::fromStdString(roomInfo.chat_room_id()),
+                      QString::fromStdString(roomInfo.agent_id()))
+                 .toUtf8()
+                 .constData());
+    setupViewModel();
+    m_roomInfo.Clear();
+    m_roomInfo.MergeFrom(roomInfo);
+    if (QWidget* top = window(); top && top != this)
+        top->installEventFilter(this);
+
+    m_background = new PageBackgroundWidget(this);
+    m_background->setGeometry(rect());
+    m_background->lower();
+    m_background->setRoundedCorners(true, kBackgroundRadius);
+
+    m_agentId = QString::fromStdString(m_roomInfo.agent_id());
+    buildMainArea();
+    connect(&GlobalVolumeService::instance(), &GlobalVolumeService::enabledChanged, this,
+            &ChatMainPage::onSpeakerSwitchChanged);
+    connectHomeRedDot();
+    connect(m_listModel, &RecentMessageProxyModel::visibleMessagesChanged, this, [this] {
+        if (isAtBottom())
+            scrollToBottom();
+    });
+}
+
+ChatMainPage::~ChatMainPage()
+{
+    triggerLogUpload(QStringLiteral("ChatMainPage 析构"));
+    if (m_viewModel)
+        disconnect(m_viewModel, nullptr, this, nullptr);
+    if (m_messageModel)
+        disconnect(m_messageModel, nullptr, this, nullptr);
+    m_messageModel = nullptr;
+}
+
+ReportParams ChatMainPage::extraParams() const
+{
+    return {{"bot_id", m_agentId.toStdString()},
+            {"bot_name", AgentInfoManager::instance().getDisplayName(m_agentId).toStdString()}};
+}
+
+QModelIndex ChatMainPage::toViewIndex(const QModelIndex& index) const
+{
+    const ChatMessageListView* view = messageList();
+    if (!view || !index.isValid() || !view->model() || index.model() == view->model())
+        return index;
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view->model());
+        proxy && proxy->sourceModel() == index.model())
+        return proxy->mapFromSource(index);
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model());
+        proxy && proxy->sourceModel() == view->model())
+        return proxy->mapToSource(index);
+    return index;
+}
+
+ChatMessageListView* ChatMainPage::messageList() const
+{
+    return m_list ? m_list->view() : nullptr;
+}
+
+void ChatMainPage::setupViewModel()
+{
+    qRegisterMetaType<ChatMessage>("ChatMessage");
+    m_viewModel = new ChatRoomViewModel(this);
+    m_messageModel = m_viewModel->messageModel();
+    connectViewModel();
+    buildTopBar();
+}
+
+void ChatMainPage::connectViewModel()
+{
+    ChatRoomViewModel* vm = m_viewModel;
+    connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
+    connect(vm, &ChatRoomViewModel::feedbackUpdated, this,
+            &ChatMainPage::onViewModelFeedbackUpdated);
+    connect(vm, &ChatRoomViewModel::feedbackRolledBack, this,
+            &ChatMainPage::onViewModelFeedbackRolledBack);
+    for (auto signal : {&ChatRoomViewModel::sendFailed, &ChatRoomViewModel::lowVolumeHintRequested,
+                        &ChatRoomViewModel::voicePlaybackFailed})
+        connect(vm, signal, this, [this](const QString& text) { toast(this, text); });
+    connect(vm, &ChatRoomViewModel::voiceBubbleAnimationStarted, this,
+            [this](qlonglong id) { updateVoiceAnimation(id, true, true); });
+    connect(vm, &ChatRoomViewModel::voiceBubbleAnimationStopped, this,
+            [this](qlonglong id) { updateVoiceAnimation(id, true, false); });
+    connect(vm, &ChatRoomViewModel::voiceDownloadStarted, this,
+            [this](qlonglong id) { updateVoiceAnimation(id, false, true); });
+    connect(vm, &ChatRoomViewModel::voiceDownloadFinished, this,
+            [this](qlonglong id) { updateVoiceAnimation(id, false, false); });
+    connect(vm, &ChatRoomViewModel::voiceDownloadFailed, this,
+            [this] { toast(this, QStringLiteral("下载语音失败，请稍后再试")); });
+    connect(vm, &ChatRoomViewModel::voiceCallInterruptRequested, this, [this] {
+        writeLog(LogInfo, kTag,
+                 "voiceCallInterruptRequested 收到: requestCallActive(false), has_chatInput=%d "
+                 "inputType=%d",
+                 m_boundChatInput ? 1 : 0,
+                 m_boundChatInput ? static_cast<int>(m_boundChatInput->inputType()) : -1);
+        if (m_boundChatInput)
+            m_boundChatInput->setCallActive(false);
+        else
+            writeLog(LogWarning, kTag, "requestCallActive: m_boundChatInput 为空，已忽略 active=%d",
+                     0);
+    });
+    connect(m_messageModel, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (m_delegate)
+            m_delegate->clearSizeCache();
+    });
+    connect(m_messageModel, &QAbstractItemModel::modelReset, this, [this] {
+        resetMessageListState();
+        if (m_delegate)
+            m_delegate->clearSizeCache();
+    });
+}
+
+void ChatMainPage::buildTopBar()
+{
+    m_topBar = new chatpage::ChatTopBar(this);
+    connect(m_topBar, &chatpage::ChatTopBar::minimizeRequested, this,
+            [this] { handleMinimizeButton(); });
+    connect(m_topBar, &chatpage::ChatTopBar::maximizeRequested, this,
+            [this] { handleMaximizeButton(); });
+    connect(m_topBar, &chatpage::ChatTopBar::closeRequested, this, [this] {
+        if (WindowBase* host = WindowBase::of(this))
+            emit host->windowClosed();
+        handleCloseButton();
+    });
+    connect(m_topBar, &chatpage::ChatTopBar::homeClicked, this, &ChatMainPage::roomSceneRequested);
+}
+
+void ChatMainPage::buildMainArea()
+{
+    setupMessageList();
+    m_listModel = new RecentMessageProxyModel(this);
+    m_listModel->setSourceModel(m_messageModel);
+    m_list->setDisplayModel(m_listModel);
+    QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
+
+    auto* input = new ChatInputWidget(this);
+    input->setObjectName("mainChatInput");
+    const DesignScale::Scaler px(this);
+    input->setFixedSize(px(chatpage::design::kInputWidth), px(chatpage::design::kInputHeight));
+    input->setPlaceholderTexts(QString::fromUtf8(kPlaceholder), QString::fromUtf8(kPlaceholder));
+    input->setInputType(ChatInputWidget::InputType::Text);
+    input->relayout();
+    bindChatInput(input);
+
+    m_aiTag = new QLabel(this);
+    m_aiTag->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_aiTag->show();
+
+    connect(input, &ChatInputWidget::sendMessage, this, &ChatMainPage::onSendClicked);
+    connect(input, &ChatInputWidget::uploadImageRequested, this, &ChatMainPage::pickImage);
+    connect(input, &ChatInputWidget::imagePreviewRemoved, m_viewModel,
+            &ChatRoomViewModel::clearPendingImages);
+    connect(input, &ChatInputWidget::uploadAttachRequested, this,
+            [this] { toast(this, QStringLiteral("功能准备中，敬请期待")); });
+    input->raise();
+    m_aiTag->raise();
+}
+
+void ChatMainPage::setupMessageList()
+{
+    m_list = new chatpage::MessageListPane(this, m_messageModel, this);
+    ChatMessageListView* view = m_list->view();
+    m_delegate = new BubbleDelegate(this);
+    view->setItemDelegate(m_delegate);
+    VoiceWaveAnimator::instance()->registerView(view->viewport());
+    view->viewport()->installEventFilter(this);
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [] { VideoBubbleRenderer::clearHover(); });
+    connect(m_list, &chatpage::MessageListPane::prefetchRequested, this,
+            &ChatMainPage::prefetchRowMedia);
+    connect(m_list->anchor(), &chatpage::MessageScrollAnchor::olderHistoryWanted, this, [this] {
+        const auto state = m_viewModel->historyState();
+        if (state != ChatHistoryPager::State::Loading
+            && state != ChatHistoryPager::State::NoMoreHistory)
+            m_viewModel->fetchRemoteMessage();
+    });
+    connect(m_list->anchor(), &chatpage::MessageScrollAnchor::rowsChanged, this, [this] {
+        if (m_list && m_list->view())
+            m_list->view()->doItemsLayout();
+    });
+
+    m_actions = std::make_unique<RoomActions>(this);
+    m_menu = new chatpage::MessageMenuController(this, view, m_delegate, m_messageModel,
+                                                 m_actions.get());
+    m_menu->setFeedbackDialogOpener([](QWidget* parent, auto submit) {
+        auto* dialog = new FeedbackDialog(parent, {}, {});
+        QObject::connect(
+            dialog, &FeedbackDialog::feedbackSubmitted, parent,
+            [submit = std::move(submit)](const QStringList& reasons, const QString& comment) {
+                submit(reasons, comment);
+            });
+        dialog->show();
+    });
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, m_menu,
+            [this](QPoint pos) { m_menu->showAt(pos); });
+    connect(view, &QAbstractItemView::clicked, this, [this] {
+        if (ChatMessageListView* list = messageList())
+            handleMessageListClick(list->viewport()->mapFromGlobal(QCursor::pos()));
+    });
+    connect(this, &ChatMainPage::videoPreviewRequested, this, &ChatMainPage::openVideoPreview);
+}
+
+void ChatMainPage::bindChatInput(ChatInputWidget* input)
+{
+    m_boundChatInput = input;
+    m_draft = std::make_unique<InputDraft>(this);
+    m_sendTarget = std::make_unique<RoomSendTarget>(this);
+    m_sender = new chatpage::SendController(m_draft.get(), m_sendTarget.get(), this);
+    if (input) {
+        connect(input, &ChatInputWidget::inputTextChanged, this,
+                &ChatMainPage::updateSendButtonState);
+        connect(input, &ChatInputWidget::callToggled, this, &ChatMainPage::callActiveChanged);
+        connect(input, &ChatInputWidget::inputTypeChanged, this, &ChatMainPage::inputModeChanged);
+    }
+    connect(m_viewModel, &ChatRoomViewModel::pendingImagesChanged, this, [this] {
+        preloadPendingImages();
+        updateSendButtonState();
+    });
+    // The button follows the connection, not only the text.
+    if (NyoWebSocketClient* socket = MainWindowManager::instance().mainWs()) {
+        connect(socket, &NyoWebSocketClient::connected, this, &ChatMainPage::updateSendButtonState);
+        connect(socket, &NyoWebSocketClient::disconnected, this,
+                &ChatMainPage::updateSendButtonState);
+    }
+    updateSendButtonState();
+}
+
+void ChatMainPage::pickImage()
+{
+    const QString uploading = QStringLiteral("图片正在上传，请稍候");
+    if (m_viewModel->uploading()) {
+        toast(this, uploading);
+        return;
+    }
+    const QPointer<ChatMainPage> self(this);
+    const QString path = FilePicker::current().openFile(
+        {this,
+         QStringLiteral("选择图片"),
+         {},
+         QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.gif *.webp)")});
+    if (!self || path.isEmpty())
+        return;
+    if (m_viewModel->uploading()) {
+        toast(this, uploading);
+        return;
+    }
+    if (m_viewModel->uploadImage(path) && m_boundChatInput && m_boundChatInput->frame())
+        m_boundChatInput->frame()->setImage(path);
+}
+
+void ChatMainPage::preloadPendingImages()
+{
+    for (const PendingImage& image : m_viewModel->pendingImages()) {
+        if (image.url.isEmpty() || image.localPath.isEmpty()
+            || BubblePixmapCache::instance().contains(image.url))
+            continue;
+        const QPixmap picture(image.localPath);
+        if (picture.isNull()) {
+            writeLog(LogWarning, kTag, "preload pending image failed: localPath=%s, url=%s",
+                     qUtf8Printable(image.localPath), qUtf8Printable(image.url));
+            continue;
+        }
+        QPixmap display = picture;
+        if (m_delegate) {
+            QSize fitted = fitImageDisplaySize(picture.size(), kLandscapeBox, kPortraitBox,
+                                               DesignScale::scale(this));
+            if (!fitted.isValid())
+                fitted = kFallbackPictureSize;
+            if (fitted != picture.size())
+                display = picture.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        BubblePixmapCache::instance().insert(image.url, picture, display);
+        writeLog(LogInfo, kTag, "preloaded pending image cache: size=%dx%d, url=%s",
+                 picture.width(), picture.height(), qUtf8Printable(image.url));
+    }
+}
+
+void ChatMainPage::updateSendButtonState()
+{
+    if (m_sender)
+        m_sender->updateSendButtonState();
+}
+
+void ChatMainPage::onSendClicked()
+{
+    if (m_boundChatInput && m_sender)
+        m_sender->send();
+}
+
+void ChatMainPage::scrollToBottom()
+{
+    if (m_list)
+        m_list->anchor()->scrollToBottom();
+}
+
+void ChatMainPage::scrollToBottomDeferred()
+{
+    if (m_list)
+        m_list->anchor()->scrollToBottomDeferred();
+}
+
+void ChatMainPage::resetMessageListState()
+{
+    if (m_list)
+        m_list->anchor()->reset();
+    if (m_menu)
+        m_menu->dismiss();
+}
+
+bool ChatMainPage::isAtBottom() const
+{
+    return !m_list || m_list->anchor()->isAtBottom();
+}
+
+bool ChatMainPage::isCallActive() const
+{
+    return m_boundChatInput && m_boundChatInput->isCallActive();
+}
+
+void ChatMainPage::handleMessageListClick(QPoint pos)
+{
+    ChatMessageListView* view = messageList();
+    if (!view)
+        return;
+    const QModelIndex index = view->indexAt(pos);
+    const QVariant value = index.data(ChatMessageRole);
+    if (!index.isValid() || !value.isValid())
+        return;
+    const ChatMessage message = chatMessageFromVariant(value);
+    if (message.msgType == kMsgTypeVideo) {
+        if (!bubbleRectForIndex(index).contains(pos))
+            return;
+        const QString url = QString::fromStdString(message.video.video_url());
+        if (url.isEmpty()) {
+            writeLog(LogWarning, kTag,
+                     "video bubble clicked but video_url is empty, elementMsgId=%lld",
+                     static_cast<long long>(message.elementMsgId));
+            toast(this, QStringLiteral("视频地址无效，暂时无法播放"));
+            return;
+        }
+        writeLog(LogInfo, kTag, "video preview requested: elementMsgId=%lld, url=%s",
+                 static_cast<long long>(message.elementMsgId), qUtf8Printable(url));
+        emit videoPreviewRequested(message.elementMsgId, url);
+        return;
+    }
+    if (message.msgType != kMsgTypeImage || message.imageLoadFailed
+        || message.image.audit_status() == nexo::qz::common::AUDIT_STATUS_NOT_PASS)
+        return;
+    const QPixmap picture =
+        BubblePixmapCache::instance().find(QString::fromStdString(message.image.image_url()));
+    if (!picture.isNull() && bubbleRectForIndex(index).contains(pos))
+        ImagePreviewDialog::showPreview(picture, this);
+}
+
+void ChatMainPage::openVideoPreview(qlonglong, const QString& videoUrl)
+{
+    if (videoUrl.isEmpty())
+        return;
+    if (!m_videoPreview)
+        m_videoPreview = new VideoPreviewDialog(this);
+    m_videoPreview->openVideo(QUrl(videoUrl));
+    m_videoPreview->show();
+    m_videoPreview->raise();
+    m_videoPreview->setFocus();
+}
+
+void ChatMainPage::onViewModelFeedbackUpdated(qlonglong, int newRating)
+{
+    if (m_menu)
+        m_menu->onRatingChanged(newRating);
+}
+
+void ChatMainPage::onViewModelFeedbackRolledBack(qlonglong, int oldRating)
+{
+    if (m_menu)
+        m_menu->onRatingChanged(oldRating);
+}
+
+void ChatMainPage::connectHomeRedDot()
+{
+    RedDotService& dots = RedDotService::instance();
+    connect(&dots, &RedDotService::redDotUpdated, this,
+            [this](nexo::qz::common::RedDotPos pos, bool hasRedDot) {
+                if (pos != kHomePosition)
+                    return;
+                writeLog(LogInfo, kTag, "Home按钮红点状态更新: hasRedDot=%d", hasRedDot ? 1 : 0);
+                emit homeMsgRedDotChanged(hasRedDot);
+                m_topBar->refreshHomeButton();
+            });
+    if (!dots.hasState(kHomePosition))
+        dots.fetchRedDotInfo({nexo::qz::common::RED_POS_SITE_MSG, kHomePosition});
+}
+
+void ChatMainPage::onSpeakerSwitchChanged(bool enabled)
+{
+    reportClick(ElementId::VoiceBtn, PageId::BotChatPage, {},
+                {{"bot_id", m_agentId.toStdString()},
+                 {"bot_name", AgentInfoManager::instance().getDisplayName(m_agentId).toStdString()},
+                 {"btn_status", enabled ? "on" : "off"}});
+}
+
+void ChatMainPage::onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo)
+{
+    const std::string keptBackground = m_roomInfo.bg_img();
+    const auto keptImages = m_roomInfo.images();
+    m_roomInfo.Clear();
+    m_roomInfo.MergeFrom(roomInfo);
+    if (m_roomInfo.bg_img().empty() && !keptBackground.empty()) {
+        m_roomInfo.set_bg_img(keptBackground);
+        writeLog(LogInfo, "BgTrace",
+                 "ChatMainPage onChatRoomReady preserve bgImg: agentId=%s, preserved='%s'",
+                 qUtf8Printable(m_agentId), keptBackground.c_str());
+    }
+    if (m_roomInfo.images().empty() && !keptImages.empty()) {
+        *m_roomInfo.mutable_images() = keptImages;
+        writeLog(LogInfo, "BgTrace",
+                 "ChatMainPage onChatRoomReady preserve images: agentId=%s, count=%d",
+                 qUtf8Printable(m_agentId), static_cast<int>(keptImages.size()));
+    }
+    if (!qobject_cast<MainWindow*>(window())) {
+        writeLog(LogWarning, kTag,
+                 "initProcessMonitor: host window is not MainWindow, process monitor not started");
+    }
+    AgentInfoManager::instance().fetchAndUpdate(QString::fromStdString(roomInfo.agent_id()));
+}
+
+bool ChatMainPage::event(QEvent* event)
+{
+    const QWidget* top = window();
+    switch (event->type()) {
+    case QEvent::Hide:
+        if (!top || !top->isVisible())
+            triggerLogUpload(QStringLiteral("ChatMainPage 隐藏"));
+        break;
+    case QEvent::Close:
+        triggerLogUpload(QStringLiteral("ChatMainPage 关闭"));
+        break;
+    case QEvent::WindowStateChange:
+        if (isMinimized())
+            triggerLogUpload(QStringLiteral("ChatMainPage 最小化"));
+        break;
+    default:
+        break;
+    }
+    return BaseWidget::event(event);
+}
+
+bool ChatMainPage::eventFilter(QObject* watched, QEvent* event)
+{
+    ChatMessageListView* view = messageList();
+    if (view && watched == view->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            VideoBubbleRenderer::updateHover(
+                view, static_cast<QMouseEvent*>(event)->position().toPoint());
+            break;
+        case QEvent::Leave:
+            VideoBubbleRenderer::resetHover();
+            break;
+        case QEvent::Wheel:
+            VideoBubbleRenderer::clearHover();
+            break;
+        default:
+            break;
+        }
+    }
+    return BaseWidget::eventFilter(watched, event);
+}
+
+void ChatMainPage::resizeEvent(QResizeEvent* event)
+{
+    const bool settling = isHostSettling();
+    if (m_delegate && !settling)
+        m_delegate->clearSizeCache();
+    BaseWidget::resizeEvent(event);
+    if (m_topBar)
+        m_topBar->layout();
+    if (m_background && !settling)
+        m_background->setGeometry(rect());
+    writeLog(LogDebug, "LayoutTrace", "ChatMainPage resizeEvent: old=%dx%d new=%dx%d scale=%.3f",
+             event->oldSize().width(), event->oldSize().height(), width(), height(),
+             DesignScale::scale(this));
+    if (!settling)
+        relayout();
+}
+
+void ChatMainPage::showEvent(QShowEvent* event)
+{
+    writeLog(LogInfo, kTag, "showEvent: this=%p, m_agentId=%s", static_cast<void*>(this),
+             qUtf8Printable(m_agentId));
+    BaseWidget::showEvent(event);
+    const QString current = QString::fromStdString(m_viewModel->roomInfo().chat_room_id());
+    writeLog(LogInfo, kTag, "startChatSession: agentId=%s, chatRoomId=%s, currentChatRoomId=%s",
+             m_roomInfo.agent_id().c_str(), m_roomInfo.chat_room_id().c_str(),
+             qUtf8Printable(current));
+    updateSendButtonState();
+    if (!current.isEmpty())
+        writeLog(LogInfo, kTag, "startChatSession: 会话已启动，跳过重复启动");
+    else
+        m_viewModel->startChat(m_roomInfo);
+    reportPageExposures();
+    refreshInlineEmoticonItems();
+    relayout();
+    QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
+}
+
+void ChatMainPage::hideEvent(QHideEvent* event)
+{
+    BaseWidget::hideEvent(event);
+    writeLog(LogInfo, kTag, "hideEvent: this=%p, m_agentId=%s", static_cast<void*>(this),
+             qUtf8Printable(m_agentId));
+}
+
+void ChatMainPage::onHostWindowStateChanged()
+{
+    const QWidget* top = window();
+    if (m_topBar && top)
+        m_topBar->setMaximizedState(top->isMaximized());
+    if (m_background) {
+        const bool rounded = top && top != this && !top->isMaximized() && !top->isFullScreen();
+        m_background->setRoundedCorners(rounded, kBackgroundRadius);
+    }
+}
+
+void ChatMainPage::onHostGeometrySettled()
+{
+    if (m_delegate)
+        m_delegate->clearSizeCache();
+    relayout();
+    if (m_topBar)
+        m_topBar->refreshHomeButton();
+    if (m_background)
+        m_background->setGeometry(rect());
+}
+
+void ChatMainPage::onPageVisibilityChanged(bool visible)
+{
+    if (m_background)
+        m_background->setVisible(visible);
+}
+
+void ChatMainPage::relayout()
+{
+    relayoutMessageList();
+    relayoutInputBar();
+}
+
+void ChatMainPage::relayoutMessageList()
+{
+    if (!m_list)
+        return;
+    const double scale = DesignScale::scale(this);
+    const QRect target = chatpage::chatPageGeometry(size(), scale).messageList;
+    const bool changed = messageList()->geometry() != target;
+    if (changed && m_delegate)
+        m_delegate->clearSizeCache();
+    m_list->setGeometry(target, scale);
+}
+
+void ChatMainPage::relayoutInputBar()
+{
+    if (!m_boundChatInput)
+        return;
+    const double scale = DesignScale::scale(this);
+    const chatpage::ChatPageGeometry geometry = chatpage::chatPageGeometry(size(), scale);
+    if (m_boundChatInput->size() != geometry.input.size())
+        m_boundChatInput->setFixedSize(geometry.input.size());
+    m_boundChatInput->move(geometry.input.topLeft());
+    m_boundChatInput->raise();
+    if (m_aiTag) {
+        static const QPixmap source(QString::fromUtf8(kAiTagPicture));
+        const double ratio = m_aiTag->devicePixelRatioF();
+        const QSize tag = geometry.aiTag.size();
+        QPixmap scaled = source.scaled(DesignScale::roundAway(tag.width() * ratio),
+                                       DesignScale::roundAway(tag.height() * ratio),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        m_aiTag->setPixmap(scaled);
+        m_aiTag->setFixedSize(tag);
+        m_aiTag->move(geometry.aiTag.topLeft());
+        m_aiTag->raise();
+    }
+    writeLog(LogDebug, "LayoutTrace",
+             "ChatMainPage inputBar relayout: win=%dx%d scale=%.3f input=%dx%d+%d+%d", width(),
+             height(), scale, geometry.input.width(), geometry.input.height(), geometry.input.x(),
+             geometry.input.y());
+}
+
+void ChatMainPage::prefetchRowMedia(int first, int last)
+{
+    ChatMessageListView* view = messageList();
+    if (!view || !m_messageModel)
+        return;
+    const double scale = DesignScale::scale(this);
+    const QSize landscape = m_delegate ? kLandscapeBox : QSize(-1, -1);
+    const QSize portrait = m_delegate ? kPortraitBox : QSize(-1, -1);
+    for (int row = first; row <= last && row < m_messageModel->rowCount(); ++row) {
+        const QModelIndex sourceIndex = m_messageModel->index(row, 0);
+        const ChatMessage message = chatMessageFromVariant(sourceIndex.data(ChatMessageRole));
+        if (message.msgType == kMsgTypeImage || message.msgType == kMsgTypeEmoticon) {
+            const QString url = pictureUrlOf(message);
+            if (mayLoadPicture(message, url) && !BubblePixmapCache::instance().contains(url)) {
+                ImageBubbleRenderer::startAsyncLoad(url, QPersistentModelIndex(sourceIndex), view,
+                                                    this, landscape, portrait, scale);
+            }
+        } else if (message.msgType == kMsgTypeVideo) {
+            VideoBubbleRenderer::startCoverLoad(message, sourceIndex, view, this, landscape,
+                                                portrait, 1.0);
+        } else if (message.msgType == kMsgTypeText && !message.text.emoticon_map().empty()) {
+            EmoticonTextUtil::ensureMessageEmoticonsLoaded(
+                message.text, QPersistentModelIndex(sourceIndex), view, this);
+        }
+    }
+}
+
+void ChatMainPage::refreshInlineEmoticonItems()
+{
+    ChatMessageListView* view = messageList();
+    if (!view || !m_messageModel || !m_delegate)
+        return;
+    writeLog(LogDebug, kTag, "refreshInlineEmoticonItems: begin, rowCount=%d",
+             m_messageModel->rowCount());
+    m_delegate->clearSizeCache();
+    for (int row = 0; row < m_messageModel->rowCount(); ++row) {
+        const ChatMessage& message = m_messageModel->messageAt(row);
+        if (message.msgType != kMsgTypeText || message.text.emoticon_map().empty())
+            continue;
+        const QModelIndex index = m_messageModel->index(row, 0);
+        m_delegate->invalidateSizeHint(toViewIndex(index));
+        EmoticonTextUtil::ensureMessageEmoticonsLoaded(message.text, QPersistentModelIndex(index),
+                                                       view, this);
+    }
+    view->doItemsLayout();
+    view->viewport()->update();
+    writeLog(LogDebug, kTag, "refreshInlineEmoticonItems: done");
+}
+
+void ChatMainPage::reportPageExposures()
+{
+    const ReportParams params = extraParams();
+    reportExpose(ElementId{}, PageId::BotChatPage, {}, params);
+    for (int item = 1; item <= kFunctionButtons; ++item) {
+        ReportParams withItem = params;
+        withItem["item_id"] = std::to_string(item);
+        reportExpose(ElementId::FunctionBtn, PageId::BotChatPage, {}, withItem);
+    }
+}
+
+void ChatMainPage::updateVoiceAnimation(qlonglong elementMsgId, bool playing, bool add)
+{
+    if (elementMsgId <= 0)
+        return;
+    VoiceWaveAnimator* animator = VoiceWaveAnimator::instance();
+    QSet<qint64>& ids = playing ? animator->animatingIds : animator->downloadingIds;
+    const bool wasPresent = ids.contains(elementMsgId);
+    if (add)
+        ids.insert(elementMsgId);
+    else
+        ids.remove(elementMsgId);
+    animator->updateTimer();
+    if (add || wasPresent)
+        animator->repaintViews();
+    if (ChatMessageListView* view = messageList())
+        view->viewport()->update();
+}
+
+QRect ChatMainPage::bubbleRectForIndex(const QModelIndex& viewIndex) const
+{
+    const ChatMessageListView* view = messageList();
+    if (!view || !m_delegate || !viewIndex.isValid())
+        return QRect(QPoint(0, 0), QPoint(-1, -1));
+    QStyleOptionViewItem option;
+    option.widget = view->viewport();
+    option.rect = view->visualRect(viewIndex);
+    return m_delegate->bubbleRect(option, viewIndex);
+}
+
+bool ChatMainPage::isHostSettling() const
+{
+    return isHostInSizeMove(this);
+}
+
+}

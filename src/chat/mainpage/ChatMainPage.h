@@ -1,0 +1,142 @@
+#pragma once
+
+#include "chat/bubbles/IBubbleHost.h"
+#include "chat/input/ChatInputWidget.h"
+#include "chat/model/ChatMessage.h"
+#include "proto/e_common.pb.h"
+#include "ui/page/BaseWidget.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QLabel;
+class VideoPreviewDialog;
+
+namespace lumiaro {
+
+class BubbleDelegate;
+class ChatMessageListView;
+class ChatRoomViewModel;
+class MessageListModel;
+class PageBackgroundWidget;
+class RecentMessageProxyModel;
+
+namespace chatpage {
+class ChatTopBar;
+class MessageListPane;
+class MessageMenuController;
+class SendController;
+}
+
+/// The page of the host window on which the user chats with the current character: the
+/// background, the title strip, the message list and the chat input. It owns the room's view
+/// model. Its duties live in collaborators: the message list (view, scroll anchor, prefetch),
+/// the message menu, the top bar and sending.
+class ChatMainPage : public BaseWidget, public IBubbleHost {
+    Q_OBJECT
+    Q_INTERFACES(lumiaro::IBubbleHost)
+
+public:
+    /// Design pixels of the column that text bubbles are laid out for.
+    static constexpr int kDesignContentWidth = 470;
+    static constexpr const char* kAiTagPicture = ":/Lumiaro/resources/ai_tag_icon.png";
+    static constexpr const char* kPlaceholder = "分享你的趣事吧";
+
+    ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, QWidget* parent);
+    ~ChatMainPage() override;
+
+    PageId pageId() const override { return PageId::BotChatPage; }
+    ReportParams extraParams() const override;
+
+    int bubbleFigmaWidth() const override { return kDesignContentWidth; }
+    QModelIndex toViewIndex(const QModelIndex& index) const override;
+
+    ChatRoomViewModel* viewModel() const { return m_viewModel; }
+    ChatMessageListView* messageList() const;
+    ChatInputWidget* chatInput() const { return m_boundChatInput; }
+    chatpage::ChatTopBar* topBar() const { return m_topBar; }
+    chatpage::MessageMenuController* messageMenu() const { return m_menu; }
+    PageBackgroundWidget* background() const { return m_background; }
+    const QString& agentId() const { return m_agentId; }
+
+    void relayout();
+    bool isAtBottom() const;
+    bool isCallActive() const;
+    void bindChatInput(ChatInputWidget* input);
+    void updateSendButtonState();
+
+signals:
+    void botNameChanged(QString name);
+    void homeMsgRedDotChanged(bool hasRedDot);
+    void videoPreviewRequested(qlonglong elementMsgId, QString videoUrl);
+    void callActiveChanged(bool active);
+    void inputModeChanged(lumiaro::ChatInputWidget::InputType mode);
+    /// The home button was clicked: the host shows the room scene.
+    void roomSceneRequested();
+
+public slots:
+    void onSendClicked();
+    void scrollToBottom();
+    void scrollToBottomDeferred();
+    void resetMessageListState();
+    void handleMessageListClick(QPoint pos);
+    void onViewModelFeedbackUpdated(qlonglong elementMsgId, int newRating);
+    void onViewModelFeedbackRolledBack(qlonglong elementMsgId, int oldRating);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void onHostWindowStateChanged() override;
+    void onHostGeometrySettled() override;
+    void onPageVisibilityChanged(bool visible) override;
+
+private:
+    class InputDraft;
+    class RoomSendTarget;
+    class RoomActions;
+
+    void setupViewModel();
+    void connectViewModel();
+    void buildTopBar();
+    void buildMainArea();
+    void setupMessageList();
+    void connectHomeRedDot();
+    void pickImage();
+    void preloadPendingImages();
+    void onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo);
+    void onSpeakerSwitchChanged(bool enabled);
+    void onHomeButtonClicked();
+    void relayoutMessageList();
+    void relayoutInputBar();
+    void prefetchRowMedia(int first, int last);
+    void openVideoPreview(qlonglong elementMsgId, const QString& videoUrl);
+    void refreshInlineEmoticonItems();
+    void reportPageExposures();
+    void updateVoiceAnimation(qlonglong elementMsgId, bool playing, bool add);
+    QRect bubbleRectForIndex(const QModelIndex& viewIndex) const;
+    bool isHostSettling() const;
+
+    nexo::qz::common::ChatRoomInfo m_roomInfo;
+    QString m_agentId;
+    ChatRoomViewModel* m_viewModel = nullptr;
+    MessageListModel* m_messageModel = nullptr;
+    PageBackgroundWidget* m_background = nullptr;
+    RecentMessageProxyModel* m_listModel = nullptr;
+    BubbleDelegate* m_delegate = nullptr;
+    chatpage::MessageListPane* m_list = nullptr;
+    chatpage::ChatTopBar* m_topBar = nullptr;
+    chatpage::MessageMenuController* m_menu = nullptr;
+    QPointer<ChatInputWidget> m_boundChatInput;
+    QLabel* m_aiTag = nullptr;
+    std::unique_ptr<InputDraft> m_draft;
+    std::unique_ptr<RoomSendTarget> m_sendTarget;
+    std::unique_ptr<RoomActions> m_actions;
+    chatpage::SendController* m_sender = nullptr;
+    QPointer<VideoPreviewDialog> m_videoPreview;
+};
+
+}

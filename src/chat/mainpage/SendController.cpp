@@ -1,0 +1,95 @@
+#include "chat/mainpage/SendController.h"
+
+#include "core/log/Log.h"
+
+#include <QDateTime>
+
+namespace lumiaro::chatpage {
+namespace {
+
+constexpr qint32 kMsgTypeText = 1;
+constexpr qint32 kMsgTypeImage = 3;
+
+ChatMessage outgoing(qint32 type, qint64 nowMs)
+{
+    ChatMessage message;
+    message.sender = ChatMessageSender::User;
+    message.msgType = type;
+    message.sendTime = nowMs;
+    message.inputSource = SendController::kSendSourceChatPage;
+    message.fromSpeech = 0;
+    return message;
+}
+
+}
+
+SendController::SendController(SendDraft* draft, SendTarget* target, QObject* parent)
+    : QObject(parent)
+    , m_draft(draft)
+    , m_target(target)
+{
+}
+
+void SendController::updateSendButtonState()
+{
+    if (!m_draft)
+        return;
+    const bool enabled =
+        m_target && m_target->isConnected() && hasSomethingToSend(m_draft->draftText().trimmed());
+    m_draft->setSendEnabled(enabled);
+}
+
+bool SendController::send()
+{
+    if (!m_draft || !m_target)
+        return false;
+    const QString text = m_draft->draftText().trimmed();
+    if (!hasSomethingToSend(text))
+        return false;
+    if (!m_target->isConnected()) {
+        // Enter reaches here with the button disabled; what the user wrote must survive.
+        writeLog(LogWarning, "ChatMainPage", "onSendClicked: 聊天连接未就绪，保留草稿");
+        updateSendButtonState();
+        return false;
+    }
+    const QList<ChatMessage> elements =
+        buildOutgoing(text, m_target->pendingImageUrls(), QDateTime::currentMSecsSinceEpoch());
+    if (elements.isEmpty())
+        return false;
+    m_target->sendMessage(elements);
+    m_target->clearPendingImages();
+    m_draft->clearDraft();
+    updateSendButtonState();
+    return true;
+}
+
+QList<ChatMessage> SendController::buildOutgoing(const QString& trimmedText,
+                                                 const QStringList& imageUrls, qint64 nowMs)
+{
+    QList<ChatMessage> elements;
+    if (!trimmedText.isEmpty()) {
+        ChatMessage text = outgoing(kMsgTypeText, nowMs);
+        text.text.set_text(trimmedText.toStdString());
+        elements.append(text);
+    }
+    for (const QString& url : imageUrls) {
+        if (url.isEmpty())
+            continue;
+        ChatMessage image = outgoing(kMsgTypeImage, nowMs);
+        if (!elements.isEmpty()) {
+            image.inputSource = elements.first().inputSource;
+            image.fromSpeech = elements.first().fromSpeech;
+        }
+        image.image.set_image_url(url.toStdString());
+        image.image.set_audit_status(nexo::qz::common::AUDIT_STATUS_AUDITING);
+        elements.append(image);
+    }
+    return elements;
+}
+
+bool SendController::hasSomethingToSend(const QString& trimmedText) const
+{
+    return !trimmedText.isEmpty() || (m_target && !m_target->pendingImageUrls().isEmpty());
+}
+
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "chat/model/ChatMessage.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace lumiaro::chatpage {
+
+/// The draft the user is writing: the chat input as sending sees it.
+class SendDraft {
+public:
+    virtual ~SendDraft() = default;
+    virtual QString draftText() const = 0;
+    /// Empties the text and the picture thumbnails, and gives the edit the focus.
+    virtual void clearDraft() = 0;
+    virtual void setSendEnabled(bool enabled) = 0;
+};
+
+/// Where a message goes: the chat room as sending sees it.
+class SendTarget {
+public:
+    virtual ~SendTarget() = default;
+    /// Whether the chat connection is up now.
+    virtual bool isConnected() const = 0;
+    /// The uploaded addresses of the pictures waiting to be sent, in their order.
+    virtual QStringList pendingImageUrls() const = 0;
+    virtual void sendMessage(const QList<ChatMessage>& elements) = 0;
+    virtual void clearPendingImages() = 0;
+};
+
+/// Turns the draft into one message and keeps the send button honest: it is enabled only while
+/// there is something to send and a connection to send it on. A draft that cannot be sent stays
+/// where it is. GUI thread.
+class SendController : public QObject {
+    Q_OBJECT
+
+public:
+    /// The chat page as the send source.
+    static constexpr qint32 kSendSourceChatPage = 1;
+
+    SendController(SendDraft* draft, SendTarget* target, QObject* parent);
+
+    /// Re-evaluates the button; call it on text changes, picture changes and connection changes.
+    void updateSendButtonState();
+    /// True when a message went out. Without a connection nothing is sent or cleared.
+    bool send();
+
+    /// The elements of one message: the trimmed text, then one picture per non-empty address.
+    static QList<ChatMessage> buildOutgoing(const QString& trimmedText,
+                                            const QStringList& imageUrls, qint64 nowMs);
+
+private:
+    bool hasSomethingToSend(const QString& trimmedText) const;
+
+    SendDraft* m_draft;
+    SendTarget* m_target;
+};
+
+}

@@ -1,0 +1,220 @@
+#include "chat/model/voice/VoiceCallSession.h"
+
+#include "audio/capture/RawAudioCapture.h"
+#include "audio/playback/TtsMarkedAudioPlayer.h"
+#include "audio/volume/CallModeVolumeService.h"
+#include "chat/model/voice/CallDeviceRecovery.h"
+#include "chat/model/voice/StreamedVoicePlayback.h"
+#include "chat/model/voice/VoiceCallRoom.h"
+#include "core/log/Log.h"
+#include "core/log/LogMaintenance.h"
+#include "net/Envelope.h"
+#include "net/NyoWebSocketClient.h"
+#include "net/session/UserSession.h"
+#include "proto/e_chat.pb.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <QUuid>
+
+namespace lumiaro {
+
+namespace common = nexo::qz::common;
+
+namespace {
+
+constexpr const char* kTag = "ChatRoomViewModel";
+constexpr const char* kCommerceTag = "commerce_limit";
+constexpr int kCallSampleRate = 16000;
+constexpr int kCallBitDepth = 16;
+/// Muting first sends 300 ms of silence: 30 frames of 10 ms.
+constexpr int kMuteSilenceFrames = 30;
+constexpr int kFrameBytes = 320;
+
+}
+
+VoiceCallSession::VoiceCallSession(VoiceCallRoom* room, RawAudioCapture* capture,
+                                   TtsMarkedAudioPlayer* player, CallDeviceRecovery* devices,
+                                   StreamedVoicePlayback* playback, VoiceTimings timings,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_room(room)
+    , m_callCapture(capture)
+    , m_replyPlayer(player)
+    , m_devices(devices)
+    , m_playback(playback)
+    , m_timings(timings)
+    , m_audioWsClient(new NyoWebSocketClient({.mainConnect = false, .logTag = "VoiceWS"}, this))
+    , m_audioWsCloseTimer(new QTimer(this))
+{
+    m_audioWsCloseTimer->setSingleShot(true);
+    connect(m_audioWsCloseTimer, &QTimer::timeout, this, &VoiceCallSession::closeSocketAfterGrace);
+    connect(m_audioWsClient, &NyoWebSocketClient::binaryMessageReceived, this,
+            [this](const QByteArray& frame) {
+                if (m_audioWsCloseTimer->isActive())
+                    writeLog(LogInfo, kTag,
+                             "audioWsGrace: 宽限期内收到下行尾包 (size=%d, remainMs=%lld)",
+                             int(frame.size()),
+                             static_cast<long long>(m_audioWsCloseTimer->remainingTime()));
+                emit frameReceived(frame);
+            });
+}
+
+void VoiceCallSession::beginVoiceCall()
+{
+    if (m_callCapture == nullptr || m_audioWsClient == nullptr) {
+        writeLog(LogWarning, kTag, "beginVoiceCall: 音频管线未初始化");
+        return;
+    }
+    if (inCall()) {
+        writeLog(LogWarning, kTag, "beginVoiceCall: 检测到重入（已有通话 session），先结束旧通话");
+        endVoiceCall();
+    }
+    m_devices->beginCall();
+    m_playback->resetStreamFormat();
+    // During a call the device rebuild moves the output, not the player itself.
+    m_replyPlayer->setFollowDefaultOutput(false);
+
+    m_voiceSessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    writeLog(LogInfo, kCommerceTag, "voice_session_id 设置: %s",
+             m_voiceSessionId.toUtf8().constData());
+    m_room->startNewRound();
+
+    if (m_audioWsCloseTimer->isActive())
+        writeLog(LogInfo, kTag,
+                 "beginVoiceCall: 宽限期内重新拨号，取消延迟关闭并复用音频副连接 (connected=%d)",
+                 int(m_audioWsClient->isConnected()));
+    m_audioWsCloseTimer->stop();
+    m_audioWsClient->open();
+
+    if (!m_replyPlayer->rebuildSink()) {
+        m_devices->markOutputUnavailable();
+        emit callAudioDeviceFailed();
+    }
+    m_callCapture->setMuted(m_micMuted);
+
+    const QString sessionId = m_voiceSessionId;
+    // A capture that does not start reports `captureError`, which the device recovery passes on.
+    if (m_callCapture->startCapture() && m_voiceSessionId == sessionId) {
+        m_devices->setCallCaptureRunning(true);
+        writeLog(LogInfo, kTag,
+                 "beginVoiceCall: 语音通话已启动（实时流） chatId=%s agentId=%s mic_muted=%d",
+                 m_room->chatRoomId().toUtf8().constData(), m_room->agentId().toUtf8().constData(),
+                 int(m_micMuted));
+        CallModeVolumeService::instance().setInCall(true);
+    }
+}
+
+void VoiceCallSession::endVoiceCall()
+{
+    m_voiceSessionId.clear();
+    m_devices->endCall();
+    m_replyPlayer->setFollowDefaultOutput(true);
+    writeLog(LogInfo, kCommerceTag, "voice_session_id 清空");
+    CallModeVolumeService::instance().setInCall(false);
+
+    if (m_callCapture == nullptr || m_audioWsClient == nullptr) {
+        writeLog(LogWarning, kTag, "endVoiceCall: 音频管线未初始化（状态已清理）");
+        return;
+    }
+    m_callCapture->stopCapture();
+    writeLog(LogInfo, kTag,
+             "endVoiceCall: 音频副连接延迟 %d ms 后关闭（接收尾包宽限期, connected=%d）",
+             int(m_timings.socketGrace.count()), int(m_audioWsClient->isConnected()));
+    m_audioWsCloseTimer->start(m_timings.socketGrace);
+    writeLog(LogInfo, kTag, "endVoiceCall: 语音通话已停止（Call 模式）");
+    triggerLogUpload(QStringLiteral("结束语音通话"));
+}
+
+void VoiceCallSession::closeSocketAfterGrace()
+{
+    if (inCall()) {
+        writeLog(LogInfo, kTag, "audioWsCloseDelay: 通话已重新建立，跳过关闭");
+        return;
+    }
+    writeLog(LogInfo, kTag, "audioWsCloseDelay: 宽限期结束，关闭音频副连接");
+    m_audioWsClient->destroySocket();
+}
+
+void VoiceCallSession::setMicMuted(bool muted)
+{
+    if (muted == m_micMuted)
+        return;
+    writeLog(LogInfo, kTag, "setMicMuted: muted=%d in_call=%d", int(muted), int(inCall()));
+    if (m_callCapture == nullptr) {
+        m_micMuted = muted;
+        writeLog(LogWarning, kTag, "setMicMuted: 音频管线未初始化");
+        return;
+    }
+    m_callCapture->setMuted(muted);
+    if (muted) {
+        // The server hears the user stop, rather than a frame cut off mid-word.
+        const QByteArray silence(kFrameBytes, '\0');
+        for (int i = 0; i < kMuteSilenceFrames; ++i)
+            sendAudioData(silence);
+    }
+    m_micMuted = muted;
+}
+
+void VoiceCallSession::sendAudioData(const QByteArray& frame)
+{
+    if (m_micMuted || m_devices->holdsBackInput())
+        return;
+    if (frame.isEmpty()) {
+        writeLog(LogWarning, kTag, "sendAudioData: audioData is empty");
+        return;
+    }
+    if (m_audioWsClient == nullptr || !m_audioWsClient->isConnected()) {
+        writeLog(LogDebug, kTag,
+                 "[AudioDebug] 音频 WebSocket 未连接，无法发送音频数据 (wsClient=%p, connected=%d)",
+                 static_cast<void*>(m_audioWsClient),
+                 m_audioWsClient == nullptr ? -1 : int(m_audioWsClient->isConnected()));
+        return;
+    }
+    if (m_room->chatRoomId().isEmpty()) {
+        writeLog(LogWarning, kTag, "sendAudioData: chatRoomId 为空，取消发送语音帧");
+        return;
+    }
+    const QByteArray serialized = buildAudioFrame(frame);
+    if (serialized.isEmpty()) {
+        writeLog(LogWarning, kTag, "请求序列化失败");
+        return;
+    }
+    if (!m_audioWsClient->sendBinaryMessage(serialized))
+        writeLog(LogWarning, kTag, "sendAudioData: WebSocket 未连接或发送失败, size=%d, reqId=%s",
+                 int(serialized.size()), m_room->reqId().toUtf8().constData());
+}
+
+QByteArray VoiceCallSession::buildAudioFrame(const QByteArray& pcm) const
+{
+    nexo::qz::e_chat_server::SendMessageReq request;
+    *request.mutable_user_info() = UserSession::instance().userInfo();
+    request.set_agent_id(m_room->agentId().toStdString());
+    if (const QString reqId = m_room->reqId(); !reqId.isEmpty())
+        request.set_req_id(reqId.toStdString());
+    request.set_chat_mode(common::CHAT_MODE_VOICE_CALL);
+
+    common::MsgInfo& info = *request.mutable_msg_info();
+    info.set_chat_room_id(m_room->chatRoomId().toStdString());
+    info.set_sender_id(request.user_info().user_id());
+    info.set_msg_time(QDateTime::currentMSecsSinceEpoch());
+    info.set_chat_mode(common::CHAT_MODE_VOICE_CALL);
+    common::MsgElement& element = *info.mutable_msg_detail()->add_msg_elements();
+    element.set_msg_type(common::MSG_TYPE_AUDIO_STREAM);
+    common::AudioStreamContent& audio = *element.mutable_audio();
+    audio.set_audio_content(pcm.constData(), size_t(pcm.size()));
+    common::AudioParam& parameter = *audio.mutable_audio_param();
+    parameter.set_format(common::AudioParam::AUDIO_FORMAT_PCM);
+    parameter.set_sample_rate(kCallSampleRate);
+    parameter.set_speaking_rate(1.0);
+    parameter.set_pitch(1.0);
+    parameter.set_volume(1.0);
+    parameter.set_bit_depth(kCallBitDepth);
+    parameter.set_channels(1);
+
+    m_room->fillSendContext(request);
+    request.set_voice_session_id(m_voiceSessionId.toStdString());
+    return serializeChatStreamRequest(request);
+}
+
+}

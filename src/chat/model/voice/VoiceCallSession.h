@@ -1,0 +1,71 @@
+#pragma once
+
+#include "chat/model/voice/VoiceTimings.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class NyoWebSocketClient;
+class RawAudioCapture;
+class TtsMarkedAudioPlayer;
+class QTimer;
+
+namespace lumiaro {
+
+class CallDeviceRecovery;
+class StreamedVoicePlayback;
+class VoiceCallRoom;
+
+/// A hands-free voice call: the microphone is captured continuously and every frame goes out at
+/// once as an audio element on the voice socket, whose replies come back through
+/// `frameReceived`. After a hang-up the socket stays open for a grace period, so that the
+/// reply's last packets still arrive and a redial keeps the socket.
+///
+/// Its state stands for the view model's `m_audioWsClient`, `m_audioWsCloseTimer`,
+/// `m_callCapture`, `m_voiceSessionId` and `m_micMuted`. GUI thread.
+class VoiceCallSession : public QObject {
+    Q_OBJECT
+
+public:
+    /// Owns the voice socket and its grace timer, nothing else.
+    VoiceCallSession(VoiceCallRoom* room, RawAudioCapture* capture, TtsMarkedAudioPlayer* player,
+                     CallDeviceRecovery* devices, StreamedVoicePlayback* playback,
+                     VoiceTimings timings, QObject* parent = nullptr);
+
+    void beginVoiceCall();
+    /// Also when no call runs, it leaves everything as after a call.
+    void endVoiceCall();
+    void setMicMuted(bool muted);
+    /// One captured frame.
+    void sendAudioData(const QByteArray& frame);
+
+    /// Empty when no call runs.
+    const QString& voiceSessionId() const { return m_voiceSessionId; }
+    bool inCall() const { return !m_voiceSessionId.isEmpty(); }
+    bool isMicMuted() const { return m_micMuted; }
+    NyoWebSocketClient* audioSocket() const { return m_audioWsClient; }
+
+signals:
+    /// A frame from the voice socket, for the room's message handling.
+    void frameReceived(const QByteArray& frame);
+    /// The call's speaker could not be opened.
+    void callAudioDeviceFailed();
+
+private:
+    void closeSocketAfterGrace();
+    QByteArray buildAudioFrame(const QByteArray& pcm) const;
+
+    VoiceCallRoom* m_room;
+    RawAudioCapture* m_callCapture;
+    TtsMarkedAudioPlayer* m_replyPlayer;
+    CallDeviceRecovery* m_devices;
+    StreamedVoicePlayback* m_playback;
+    VoiceTimings m_timings;
+    NyoWebSocketClient* m_audioWsClient;
+    QTimer* m_audioWsCloseTimer;
+    QString m_voiceSessionId;
+    bool m_micMuted = false;
+};
+
+}

@@ -1,0 +1,38 @@
+#include "net/TimingReport.h"
+
+#include "core/log/Log.h"
+#include "net/NyoPbRequest.h"
+#include "proto/e_common.pb.h"
+
+namespace TimingReport {
+namespace {
+
+constexpr char kTag[] = "TimingReport";
+
+}
+
+void report(const QString& agentId, const QString& roomId, nexo::qz::common::ReportScene scene,
+            const std::vector<nexo::qz::common::ReportEvent>& events, const QString& gameId)
+{
+    if (agentId.isEmpty() || roomId.isEmpty()) {
+        writeLog(LogWarning, kTag, "skip timing report: agentId=%s, roomId=%s",
+                 qUtf8Printable(agentId), qUtf8Printable(roomId));
+        return;
+    }
+    // One request object per report, gone once its answer has been handled.
+    auto* request = new NyoPbRequest;
+    request->timingReport(
+        agentId, roomId, scene, events,
+        [request, scene](const auto&) {
+            writeLog(LogInfo, kTag, "timing report 上报成功, reportScene=%d", int(scene));
+            request->deleteLater();
+        },
+        [request](int code, const QString& message) {
+            writeLog(LogWarning, kTag, "timing report 上报失败, err=%d, msg=%s", code,
+                     qUtf8Printable(message));
+            request->deleteLater();
+        },
+        gameId);
+}
+
+}

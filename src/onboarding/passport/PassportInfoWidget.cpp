@@ -1,0 +1,438 @@
+#include "onboarding/passport/PassportInfoWidget.h"
+
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "mainwindow/MainWindow.h"
+#include "net/session/UserSession.h"
+#include "onboarding/NicknamePattern.h"
+#include "proto/e_common.pb.h"
+#include "sdk/pharox/Events.h"
+#include "ui/dialogs/ConfirmDialog.h"
+#include "ui/icons/HiDpiIcon.h"
+#include "ui/style/DesignScale.h"
+#include "ui/style/FontManager.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+constexpr char kTag[] = "PassportInfoWidget";
+constexpr int kToastMs = 3000;
+constexpr int kForcedLogoutCode = -3000023;
+constexpr int kNicknameMaxLength = 7;
+constexpr int kPassportPage = int(PageId::BattlePassCard);
+
+const QString kResources = QStringLiteral(":/Lumiaro/resources/");
+
+// The card is designed 1084 x 700; each rectangle scales with the card on its own axis.
+constexpr QSizeF kCardDesign{1084, 700};
+constexpr QRect kNicknameRect{410, 205, 420, 51};
+constexpr QPoint kGenderRowAt{407, 285};
+constexpr int kGenderButtonWidth = 138;
+constexpr int kGenderButtonHeight = 64;
+constexpr int kGenderGap = 8;
+constexpr QRect kConfirmRect{666, 460, 171, 60};
+constexpr QRect kMinorRect{320, 370, 510, 72};
+constexpr int kNicknameFontPx = 20;
+
+// The minor-mode row, designed 510 x 72 and scaled by its own size.
+constexpr QSizeF kMinorDesign{510, 72};
+constexpr int kMinorTextLeft = 66;
+constexpr int kMinorTitleTop = 10;
+constexpr int kMinorTextWidth = 376;
+constexpr int kMinorDescriptionMinTop = 32;
+constexpr int kMinorTitleFontPx = 18;
+constexpr int kMinorDescriptionFontPx = 15;
+constexpr QRect kMinorToggleRect{432, 22, 60, 28};
+
+const char* const kFlatButtonStyle = "QPushButton { border: none; background: transparent; }"
+                                     "QPushButton:pressed { background: transparent; }";
+
+QString resource(const char* name)
+{
+    return kResources + QString::fromLatin1(name);
+}
+
+struct GenderPictures {
+    int gender;
+    const char* normal;
+    const char* selected;
+};
+constexpr GenderPictures kGenderPictures[] = {
+    {PassportInfoWidget::Male, "gender_male.png", "gender_male_selected.png"},
+    {PassportInfoWidget::Female, "gender_famale.png", "gender_famale_selected.png"},
+    {PassportInfoWidget::Undisclosed, "gender_unknown.png", "gender_unknown_selected.png"},
+};
+
+/// The picture at exactly the button's device pixels; a second one for the hovered state.
+void applyPicture(QPushButton* button, const QString& path, const QString& active = {})
+{
+    const QSize size = button->size();
+    if (!size.isValid() || size.isEmpty())
+        return;
+    const double dpr = button->devicePixelRatioF();
+    const auto load = [&](const QString& file) {
+        QPixmap source(file);
+        if (source.isNull())
+            return QPixmap();
+        QPixmap scaled = source.scaled(DesignScale::roundAway(size.width() * dpr),
+                                       DesignScale::roundAway(size.height() * dpr),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(dpr);
+        return scaled;
+    };
+    QIcon icon;
+    const QPixmap normal = load(path);
+    icon.addPixmap(normal, QIcon::Normal);
+    icon.addPixmap(normal, QIcon::Disabled);
+    if (!active.isEmpty())
+        icon.addPixmap(load(active), QIcon::Active);
+    button->setIcon(icon);
+    button->setIconSize(size);
+}
+
+QPushButton* flatButton(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QString::fromLatin1(kFlatButtonStyle));
+    return button;
+}
+
+/// The pixel size nearest to `designPx` that lands on whole device pixels, for a sharp field:
+/// the lowest cost wins, then the plain rounding, then the smaller size.
+int sharpPixelSize(double designPx, double scale, double dpr)
+{
+    const double r = dpr > 0 ? dpr : 1.0;
+    const double target = designPx * scale * r;
+    const int t = std::max(1, DesignScale::roundAway(target / r));
+    const auto rank = [&](int candidate) {
+        const double device = candidate * r;
+        const double fraction = std::abs(device - std::round(device)) <= 0.001 ? 0.0 : 0.5;
+        return std::tuple(std::abs(device - target) + fraction, candidate != t, candidate);
+    };
+    int best = t;
+    for (int candidate = std::max(1, t - 1); candidate <= t + 1; ++candidate) {
+        if (rank(candidate) < rank(best))
+            best = candidate;
+    }
+    return best;
+}
+
+QFont nicknameFont(double scale, double dpr)
+{
+    const int pixels = sharpPixelSize(kNicknameFontPx, scale, dpr);
+    QFont font = FontManager::font(FontManager::Regular, pixels);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setHintingPreference(pixels < 16 ? QFont::PreferNoHinting : QFont::PreferFullHinting);
+    return font;
+}
+
+/// `rect` in design pixels of `design`, scaled to `actual` on each axis.
+QRect scaledRect(const QRect& rect, QSizeF design, QSize actual)
+{
+    const double sx = actual.width() / design.width();
+    const double sy = actual.height() / design.height();
+    return {DesignScale::roundAway(rect.x() * sx), DesignScale::roundAway(rect.y() * sy),
+            DesignScale::roundAway(rect.width() * sx), DesignScale::roundAway(rect.height() * sy)};
+}
+
+}
+
+PassportInfoWidget::PassportInfoWidget(QWidget* parent, int source)
+    : QWidget(parent)
+    , m_cardImage(resource("tutorial_passer.png"))
+    , m_source(source)
+{
+    buildGenderRow();
+    buildConfirmButton();
+    buildNicknameField();
+    initMinorMode();
+    relayout();
+    reportExpose(ElementId::None, PageId::BattlePassCard,
+                 lumiaro::MainWindow::pageSessionIn(this, kPassportPage),
+                 {{"from_id", std::to_string(m_source)}});
+}
+
+void PassportInfoWidget::buildGenderRow()
+{
+    m_genderRow = new QWidget(this);
+    m_genderRow->setObjectName("passportGenderContainer");
+    m_genderRow->setStyleSheet("QWidget#passportGenderContainer { background: transparent; }");
+    for (const GenderPictures& pictures : kGenderPictures) {
+        QPushButton* button = flatButton(m_genderRow);
+        button->setProperty("baseIconPath", resource(pictures.normal));
+        button->setProperty("selectedIconPath", resource(pictures.selected));
+        const int gender = pictures.gender;
+        connect(button, &QPushButton::clicked, this, [this, gender] { selectGender(gender); });
+        (gender == Male ? m_male : gender == Female ? m_female : m_undisclosed) = button;
+    }
+}
+
+void PassportInfoWidget::buildConfirmButton()
+{
+    m_confirm = new QPushButton(this);
+    m_confirm->setObjectName("passportConfirm");
+    m_confirm->setCursor(Qt::PointingHandCursor);
+    m_confirm->setFocusPolicy(Qt::NoFocus);
+    m_confirm->setEnabled(false);
+    m_confirm->setStyleSheet(
+        "QPushButton#passportConfirm { border: none; background: transparent; }"
+        "QPushButton#passportConfirm:pressed { background: transparent; }"
+        "QPushButton#passportConfirm:disabled { opacity: 0.2; }");
+    m_confirm->setProperty("baseIconPath", resource("tutorial_confirm.png"));
+    m_confirm->setProperty("hoverIconPath", resource("tutorial_confirm_hover.png"));
+    connect(m_confirm, &QPushButton::clicked, this, &PassportInfoWidget::onConfirmClicked);
+}
+
+void PassportInfoWidget::buildNicknameField()
+{
+    m_nameInput = new QLineEdit(this);
+    m_nameInput->setObjectName("passportNameInput");
+    m_nameInput->setPlaceholderText(QStringLiteral("想让TA怎么称呼你"));
+    m_nameInput->setStyleSheet(
+        "QLineEdit#passportNameInput {  border: 1px solid #CAAF96;  background-color: white;  "
+        "color: #333333;  padding-left: 8px;  border-radius: 4px;}"
+        "QLineEdit#passportNameInput::placeholder { color: #B1ABA5; }");
+    m_nameInput->setMaxLength(kNicknameMaxLength);
+    connect(m_nameInput, &QLineEdit::textChanged, this, [this] { refreshConfirmButton(); });
+}
+
+void PassportInfoWidget::initMinorMode()
+{
+    m_minorBackground = new QLabel(this);
+    m_minorBackground->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_minorBackground->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_minorBackground->setFrameShape(QFrame::NoFrame);
+    m_minorBackground->setContentsMargins(0, 0, 0, 0);
+
+    m_minorContainer = new QWidget(this);
+    m_minorContainer->setObjectName("passportMinorContainer");
+    m_minorContainer->setStyleSheet("QWidget#passportMinorContainer { background: transparent; }");
+    m_minorTitle = new QLabel(QStringLiteral("未成年人模式"), m_minorContainer);
+    m_minorTitle->setStyleSheet("color: #28231f; background: transparent;");
+    m_minorTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_minorDescription = new QLabel(
+        QStringLiteral("周五/六/日20:00-21:00可使用本产品，且不支持充值"), m_minorContainer);
+    m_minorDescription->setStyleSheet("color: rgba(80, 72, 61, 204); background: transparent;");
+    m_minorDescription->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_minorToggle = new QPushButton(m_minorContainer);
+    m_minorToggle->setCursor(Qt::PointingHandCursor);
+    m_minorToggle->setFocusPolicy(Qt::NoFocus);
+    m_minorToggle->setStyleSheet("QPushButton { border: none; background: transparent; }");
+    connect(m_minorToggle, &QPushButton::clicked, this, &PassportInfoWidget::onMinorToggleClicked);
+
+    setMinorMode(UserSession::instance().userInfo().is_teenager());
+    writeLog(LogInfo, kTag, "信息更改弹窗展示时默认状态:%s,", m_minorModeOn ? "未成年" : "成年人");
+}
+
+void PassportInfoWidget::setMinorMode(bool on)
+{
+    m_minorModeOn = on;
+    m_minorToggle->setProperty("isMinorModeOn", on);
+    applyPicture(m_minorToggle, resource(on ? "tutorial_minor_on.png" : "tutorial_minor_off.png"));
+}
+
+void PassportInfoWidget::onMinorToggleClicked()
+{
+    if (m_minorModeOn) {
+        setMinorMode(false);
+        return;
+    }
+    auto* dialog = new ConfirmDialog(window());
+    dialog->setTexts(QStringLiteral("未成年人模式"),
+                     QStringLiteral("请确认是否开启未成年人模式，开启后，周五/六/日20:00-21:00"
+                                    "可使用本产品，且不支持充值"),
+                     QStringLiteral("确认"), QStringLiteral("取消"));
+    dialog->setConfirmHandler([card = QPointer(this)] {
+        if (card)
+            card->setMinorMode(true);
+    });
+    dialog->show();
+    dialog->raise();
+}
+
+void PassportInfoWidget::setDefaultNickname(const QString& name)
+{
+    writeLog(LogInfo, kTag, "传入的默认昵称: %s", qUtf8Printable(name));
+    if (!name.isEmpty() && NicknamePattern::matches(name))
+        m_nameInput->setText(name);
+}
+
+void PassportInfoWidget::selectGender(int gender)
+{
+    m_gender = gender;
+    m_genderChosen = true;
+    refreshGenderButtons();
+    refreshConfirmButton();
+}
+
+QString PassportInfoWidget::nickname() const
+{
+    return m_nameInput->text().trimmed();
+}
+
+QPushButton* PassportInfoWidget::genderButton(int gender) const
+{
+    return gender == Male ? m_male : gender == Female ? m_female : m_undisclosed;
+}
+
+void PassportInfoWidget::refreshGenderButtons()
+{
+    for (const GenderPictures& pictures : kGenderPictures) {
+        QPushButton* button = genderButton(pictures.gender);
+        const bool selected = m_genderChosen && m_gender == pictures.gender;
+        applyPicture(button,
+                     button->property(selected ? "selectedIconPath" : "baseIconPath").toString());
+    }
+}
+
+void PassportInfoWidget::refreshConfirmButton()
+{
+    const bool enabled = m_genderChosen && !nickname().isEmpty();
+    m_confirm->setEnabled(enabled);
+    applyPicture(m_confirm,
+                 m_confirm->property(enabled ? "hoverIconPath" : "baseIconPath").toString());
+}
+
+void PassportInfoWidget::onConfirmClicked()
+{
+    const QString name = nickname();
+    if (!NicknamePattern::matches(name)) {
+        ToastWidget::show(this, QStringLiteral("昵称仅支持中英文与数字"), kToastMs, false);
+        return;
+    }
+    QJsonObject userInfo;
+    userInfo.insert("gender", QString::number(m_gender));
+    userInfo.insert("name", name);
+    // QJsonObject sorts its members, and "gender" comes before "name" as the report wants.
+    const QByteArray compact = QJsonDocument(userInfo).toJson(QJsonDocument::Compact);
+    reportClick(ElementId::SubmitBtn, PageId::BattlePassCard,
+                lumiaro::MainWindow::pageSessionIn(this, kPassportPage),
+                {{"submit_type", m_source == PassportFromOnboarding ? "1" : "2"},
+                 {"user_info", compact.toStdString()}});
+    submit();
+}
+
+void PassportInfoWidget::submit()
+{
+    UserSession::UserInfo info = UserSession::instance().userInfo();
+    info.set_name(nickname().toStdString());
+    info.set_gender(static_cast<nexo::qz::common::GenderType>(m_gender));
+    info.set_is_teenager(m_minorModeOn);
+    const QPointer<PassportInfoWidget> card(this);
+    UserSession::instance().submitUserInfo(
+        info,
+        [card] {
+            if (!card)
+                return;
+            UserConfig::setPassportShown();
+            writeLog(LogInfo, kTag, "用户信息更新成功");
+            emit card->passportFinished();
+        },
+        [card](int code, const QString& message) {
+            if (card)
+                card->onSubmitFailed(code, message);
+        });
+}
+
+void PassportInfoWidget::onSubmitFailed(int code, const QString& message)
+{
+    if (code == kForcedLogoutCode)
+        return;
+    writeLog(LogWarning, kTag, "用户信息更新失败: %d %s", code, qUtf8Printable(message));
+    const QString text =
+        message.isEmpty() ? QStringLiteral("用户信息更新失败（%1）").arg(code) : message;
+    ToastWidget::show(this, text, kToastMs, false);
+}
+
+void PassportInfoWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_scaledCard = QPixmap();
+    relayout();
+}
+
+void PassportInfoWidget::relayout()
+{
+    const QSize card = size();
+    const double sx = card.width() / kCardDesign.width();
+    const double sy = card.height() / kCardDesign.height();
+    m_nameInput->setGeometry(scaledRect(kNicknameRect, kCardDesign, card));
+    m_nameInput->setFont(nicknameFont(DesignScale::scale(this), m_nameInput->devicePixelRatioF()));
+
+    const int bw = DesignScale::roundAway(kGenderButtonWidth * sx);
+    const int bh = DesignScale::roundAway(kGenderButtonHeight * sy);
+    const int gap = DesignScale::roundAway(kGenderGap * sx);
+    m_genderRow->setGeometry(DesignScale::roundAway(kGenderRowAt.x() * sx),
+                             DesignScale::roundAway(kGenderRowAt.y() * sy), 3 * bw + 2 * gap, bh);
+    m_male->setGeometry(0, 0, bw, bh);
+    m_female->setGeometry(bw + gap, 0, bw, bh);
+    m_undisclosed->setGeometry(2 * (bw + gap), 0, bw, bh);
+    m_confirm->setGeometry(scaledRect(kConfirmRect, kCardDesign, card));
+    layoutMinorMode();
+    refreshGenderButtons();
+    refreshConfirmButton();
+}
+
+void PassportInfoWidget::layoutMinorMode()
+{
+    const QRect area = scaledRect(kMinorRect, kCardDesign, size());
+    m_minorBackground->setGeometry(area);
+    m_minorBackground->setPixmap(HiDpiIcon::LoadPixmap(
+        resource("tutorial_minor_bg.png"), area.width(), area.height(), devicePixelRatioF()));
+    m_minorContainer->setGeometry(area);
+    m_minorBackground->lower();
+    m_minorContainer->raise();
+
+    const double s = DesignScale::scale(this);
+    const double sx = area.width() / kMinorDesign.width();
+    const double sy = area.height() / kMinorDesign.height();
+    const auto x = [sx](int v) { return DesignScale::roundAway(v * sx); };
+    const auto y = [sy](int v) { return DesignScale::roundAway(v * sy); };
+
+    const QFont titleFont =
+        FontManager::font(FontManager::Bold, DesignScale::roundAway(kMinorTitleFontPx * s));
+    const int titleHeight = QFontMetrics(titleFont).height();
+    m_minorTitle->setFont(titleFont);
+    m_minorTitle->setGeometry(x(kMinorTextLeft), y(kMinorTitleTop), x(kMinorTextWidth),
+                              titleHeight);
+    const QFont descriptionFont = FontManager::font(
+        FontManager::SerifHeavy, DesignScale::roundAway(kMinorDescriptionFontPx * s));
+    const int descriptionTop =
+        std::max(y(kMinorDescriptionMinTop),
+                 y(kMinorTitleTop) + std::max(1, DesignScale::roundAway(2 * s)) + titleHeight);
+    m_minorDescription->setFont(descriptionFont);
+    m_minorDescription->setGeometry(x(kMinorTextLeft), descriptionTop, x(kMinorTextWidth),
+                                    QFontMetrics(descriptionFont).height());
+    m_minorToggle->setGeometry(x(kMinorToggleRect.x()), y(kMinorToggleRect.y()),
+                               x(kMinorToggleRect.width()), y(kMinorToggleRect.height()));
+    setMinorMode(m_minorToggle->property("isMinorModeOn").toBool());
+}
+
+void PassportInfoWidget::paintEvent(QPaintEvent*)
+{
+    if (m_cardImage.isNull())
+        return;
+    const double dpr = devicePixelRatioF();
+    const QSize device(DesignScale::roundAway(width() * dpr),
+                       DesignScale::roundAway(height() * dpr));
+    if (m_scaledCard.size() != device || m_scaledCard.devicePixelRatio() != dpr) {
+        m_scaledCard = m_cardImage.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaledCard.setDevicePixelRatio(dpr);
+    }
+    QPainter(this).drawPixmap(0, 0, m_scaledCard);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+/// Where the passport card was opened from; it travels with the card's reports.
+enum PassportSource { PassportFromOnboarding = 1, PassportFromRoomScene = 2 };
+
+/// The passport card: how the character should address the user, their gender and minor mode.
+/// Confirming saves them in the user's profile; `passportFinished` follows once the server took it.
+class PassportInfoWidget : public QWidget {
+    Q_OBJECT
+public:
+    /// `UserInfo` gender codes.
+    enum Gender { Undisclosed = 0, Male = 1, Female = 2 };
+
+    PassportInfoWidget(QWidget* parent, int source);
+
+    /// Fills the nickname field with `name` when it is a valid nickname.
+    void setDefaultNickname(const QString& name);
+    void selectGender(int gender);
+    /// The field's text, trimmed.
+    QString nickname() const;
+    bool isMinorModeOn() const { return m_minorModeOn; }
+
+    QLineEdit* nicknameField() const { return m_nameInput; }
+    QPushButton* confirmButton() const { return m_confirm; }
+    QPushButton* genderButton(int gender) const;
+    QPushButton* minorToggle() const { return m_minorToggle; }
+
+signals:
+    void passportFinished();
+
+public slots:
+    void onConfirmClicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildGenderRow();
+    void buildConfirmButton();
+    void buildNicknameField();
+    void initMinorMode();
+    void onMinorToggleClicked();
+    void setMinorMode(bool on);
+    void relayout();
+    void layoutMinorMode();
+    void refreshGenderButtons();
+    void refreshConfirmButton();
+    void submit();
+    void onSubmitFailed(int code, const QString& message);
+
+    QPixmap m_cardImage;
+    QPixmap m_scaledCard;
+    QWidget* m_genderRow = nullptr;
+    QPushButton* m_male = nullptr;
+    QPushButton* m_female = nullptr;
+    QPushButton* m_undisclosed = nullptr;
+    QPushButton* m_confirm = nullptr;
+    QLineEdit* m_nameInput = nullptr;
+    QLabel* m_minorBackground = nullptr;
+    QWidget* m_minorContainer = nullptr;
+    QLabel* m_minorTitle = nullptr;
+    QLabel* m_minorDescription = nullptr;
+    QPushButton* m_minorToggle = nullptr;
+    int m_gender = Undisclosed;
+    bool m_genderChosen = false;
+    bool m_minorModeOn = false;
+    int m_source;
+};

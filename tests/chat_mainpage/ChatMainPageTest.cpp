@@ -1,0 +1,245 @@
+#include "TestMessages.h"
+
+#include "chat/input/ChatInputFrame.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/ChatMessageListView.h"
+#include "chat/mainpage/ChatPageLayout.h"
+#include "chat/mainpage/ChatTopBar.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/MessageListModel.h"
+#include "mailbox/RedDotService.h"
+#include "mainwindow/PageBackgroundWidget.h"
+#include "ui/strips/WindowControlWidget.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using chatpage_test::TestMessages;
+using lumiaro::ChatMainPage;
+using lumiaro::ChatMessageSender;
+using lumiaro::chatpage::chatPageGeometry;
+
+namespace {
+
+/// The page in a window of the given size, as the host window mounts it.
+struct PageFixture {
+    explicit PageFixture(QSize windowSize = {1920, 1080})
+    {
+        window.resize(windowSize);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins({});
+        nexo::qz::common::ChatRoomInfo room;
+        room.set_agent_id("agent-test");
+        page = new ChatMainPage(room, &window);
+        layout->addWidget(page);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(100);
+    }
+
+    QWidget window;
+    ChatMainPage* page;
+};
+
+QString screenshotFolder()
+{
+    const QString folder = QDir(QString(LUMIARO_BINARY_DIR)).filePath("screenshots/chat_mainpage");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+}
+
+TEST(ChatMainPageLayout, PlacesTheListAndTheInputByTheDesign)
+{
+    const struct {
+        QSize page;
+        double scale;
+        QRect list;
+        QRect input;
+    } cases[] = {
+        {{1920, 1080}, 1.0, {1240, 135, 600, 640}, {575, 695, 770, 291}},
+        {{1280, 720}, 1280 / 1920.0, {827, 90, 400, 427}, {383, 463, 513, 194}},
+        {{2560, 1440}, 2560 / 1920.0, {1653, 180, 800, 853}, {766, 927, 1027, 388}},
+    };
+    for (const auto& c : cases) {
+        const auto geometry = chatPageGeometry(c.page, c.scale);
+        EXPECT_EQ(geometry.messageList, c.list) << c.page.width();
+        EXPECT_EQ(geometry.input, c.input) << c.page.width();
+        // The notice sits centred under the input.
+        EXPECT_EQ(geometry.aiTag.center().x(), geometry.input.center().x());
+        EXPECT_GT(geometry.aiTag.top(), geometry.input.bottom());
+    }
+}
+
+TEST(ChatMainPageLayout, TheRealPageAtTheDesignSize)
+{
+    PageFixture f;
+    EXPECT_EQ(f.page->messageList()->geometry(), QRect(1240, 135, 600, 640));
+    EXPECT_EQ(f.page->chatInput()->geometry(), QRect(575, 695, 770, 291));
+    EXPECT_EQ(f.page->chatInput()->objectName(), "mainChatInput");
+    EXPECT_EQ(f.page->topBar()->windowButtons()->geometry(), QRect(1712, 13, 190, 62));
+    EXPECT_EQ(f.page->topBar()->homeButton()->geometry(), QRect(26, 14, 120, 60));
+    EXPECT_EQ(f.page->background()->geometry(), f.page->rect());
+
+    // Resizing the window re-places everything at the new scale.
+    f.window.resize(1280, 720);
+    QTest::qWait(100);
+    EXPECT_EQ(f.page->messageList()->geometry(), QRect(827, 90, 400, 427));
+    EXPECT_EQ(f.page->chatInput()->geometry(), QRect(383, 463, 513, 194));
+}
+
+TEST(ChatMainPageTopBar, TheMailBadgeFollowsTheHomeRedDot)
+{
+    PageFixture f;
+    QLabel* badge = f.page->topBar()->mailBadge();
+    RedDotService::instance().clear();
+    f.page->topBar()->refreshHomeButton();
+    EXPECT_FALSE(badge->isVisible());
+
+    QSignalSpy changed(f.page, &ChatMainPage::homeMsgRedDotChanged);
+    RedDotService::instance().applyRedDot(nexo::qz::common::RED_POS_HOME_MSG, true);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_TRUE(changed.at(0).at(0).toBool());
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->geometry(), QRect(50, 0, 70, 28));
+    EXPECT_FALSE(badge->pixmap().isNull());
+
+    // The mailbox's own dot leaves the page alone.
+    RedDotService::instance().applyRedDot(nexo::qz::common::RED_POS_SITE_MSG, true);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(badge->isVisible());
+}
+
+TEST(ChatMainPageTopBar, HomeAsksForTheRoomScene)
+{
+    PageFixture f;
+    QSignalSpy requested(f.page, &ChatMainPage::roomSceneRequested);
+    QTest::mouseClick(f.page->topBar()->homeButton(), Qt::LeftButton);
+    EXPECT_EQ(requested.count(), 1);
+}
+
+TEST(ChatMainPageSending, OfflineTheButtonIsOffAndEnterKeepsTheDraft)
+{
+    PageFixture f;
+    QTextEdit* edit = f.page->chatInput()->frame()->textEdit();
+    edit->setFocus();
+    // Typed as an input method commits it.
+    QInputMethodEvent typed;
+    typed.setCommitString("晚上一起开黑吗");
+    QCoreApplication::sendEvent(edit, &typed);
+    ASSERT_EQ(edit->toPlainText(), QString("晚上一起开黑吗"));
+    EXPECT_FALSE(f.page->chatInput()->frame()->sendButton()->isEnabled());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->toPlainText(), QString("晚上一起开黑吗"));
+}
+
+TEST(ChatMainPageScreens, AConversationAtTheDesignSize)
+{
+    PageFixture f;
+    lumiaro::MessageListModel* messages = f.page->viewModel()->messageModel();
+    messages->upsertMessage(
+        TestMessages::text(0, "今天打了三把排位，全输了……", ChatMessageSender::User));
+    messages->upsertMessage(TestMessages::text(
+        101, "别灰心！连败的时候先歇一会儿，喝口水，我陪你复盘一下最后那把好不好？"));
+    messages->upsertMessage(
+        TestMessages::text(0, "好呀，最后那把我们前期就崩了", ChatMessageSender::User));
+    messages->upsertMessage(TestMessages::text(102, "那我们从开局的分路说起吧。"));
+    QTest::qWait(200);
+    const QImage shot = f.window.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QDir(screenshotFolder()).filePath("chat_page_1920x1080.png")));
+    EXPECT_TRUE(f.page->isAtBottom());
+
+    f.window.resize(1280, 720);
+    QTest::qWait(200);
+    EXPECT_TRUE(f.window.grab().toImage().save(
+        QDir(screenshotFolder()).filePath("chat_page_1280x720.png")));
+    EXPECT_TRUE(f.page->isAtBottom());
+}
+
+TEST(ChatMainPageList, AReplyStreamingIntoTheRealListStaysInSight)
+{
+    PageFixture f;
+    lumiaro::MessageListModel* messages = f.page->viewModel()->messageModel();
+    for (int i = 1; i <= 40; ++i)
+        messages->upsertMessage(TestMessages::text(i, QString("第 %1 条回复").arg(i)));
+    QTest::qWait(100);
+    QScrollBar* bar = f.page->messageList()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    ASSERT_FALSE(f.page->isAtBottom());
+
+    // The reply's row comes without text, then its text grows in place.
+    messages->upsertMessage(TestMessages::text(500, {}));
+    QString text;
+    for (const char* piece : {"好呀，", "我们先看看", "你最喜欢的英雄吧！"}) {
+        text += QString::fromUtf8(piece);
+        messages->upsertMessage(TestMessages::text(500, text));
+        QTest::qWait(20);
+    }
+    QTest::qWait(100);
+    EXPECT_TRUE(f.page->isAtBottom());
+    const QAbstractItemModel* shown = f.page->messageList()->model();
+    const QModelIndex last = shown->index(shown->rowCount() - 1, 0);
+    EXPECT_EQ(last.data(lumiaro::ElementMsgIdRole).toLongLong(), 500);
+    EXPECT_TRUE(f.page->messageList()->viewport()->rect().intersects(
+        f.page->messageList()->visualRect(last)));
+}
+
+TEST(ChatMainPageList, AStreamedReplyGrowsInOneBubbleAtTheBottom)
+{
+    PageFixture f;
+    lumiaro::ChatRoomViewModel* room = f.page->viewModel();
+    nexo::qz::common::ChatRoomInfo info;
+    info.set_chat_room_id("room-page");
+    info.set_agent_id("agent-test");
+    room->applyRoomInfoAndConnect(info);
+    lumiaro::MessageListModel* messages = room->messageModel();
+    for (int i = 1; i <= 30; ++i)
+        messages->upsertMessage(TestMessages::text(i, QString("第 %1 条回复").arg(i)));
+    QTest::qWait(100);
+    QScrollBar* bar = f.page->messageList()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 3);
+    const int rowsBefore = f.page->messageList()->model()->rowCount();
+
+    constexpr int kGenerating = 10;
+    constexpr int kFinished = 100;
+    for (const auto& [event, text] : {std::pair{kGenerating, "我在"},
+                                      {kGenerating, "我在呢，"},
+                                      {kFinished, "我在呢，今天想聊点什么？"}}) {
+        nexo::qz::e_chat_server::SendMessageRsp rsp;
+        rsp.set_msg_event(static_cast<nexo::qz::common::MsgEvent>(event));
+        rsp.set_req_id(room->reqId().toStdString());
+        rsp.mutable_msg_info()->set_sender_id("agent-test");
+        rsp.mutable_msg_info()->set_msg_time(QDateTime::currentMSecsSinceEpoch());
+        auto* element = rsp.mutable_msg_info()->mutable_msg_detail()->add_msg_elements();
+        element->set_msg_type(nexo::qz::common::MSG_TYPE_TEXT);
+        element->set_element_msg_id(9001);
+        element->mutable_text()->set_text(text);
+        room->handleSendMessageRsp(rsp, 1);
+        QTest::qWait(30);
+    }
+    QTest::qWait(100);
+
+    const QAbstractItemModel* shown = f.page->messageList()->model();
+    const QModelIndex last = shown->index(shown->rowCount() - 1, 0);
+    EXPECT_EQ(last.data(lumiaro::ElementMsgIdRole).toLongLong(), 9001);
+    EXPECT_EQ(lumiaro::chatMessageFromVariant(last.data(lumiaro::ChatMessageRole)).text.text(),
+              "我在呢，今天想聊点什么？");
+    // One bubble for the reply, and perhaps a time label above it.
+    EXPECT_LE(shown->rowCount() - rowsBefore, 2);
+    EXPECT_TRUE(f.page->isAtBottom());
+    EXPECT_TRUE(f.window.grab().toImage().save(
+        QDir(screenshotFolder()).filePath("chat_page_streamed_reply.png")));
+}

@@ -1,0 +1,240 @@
+#include "TestMessages.h"
+
+#include "chat/mainpage/ChatMessageListView.h"
+#include "chat/mainpage/FadeEffect.h"
+#include "chat/mainpage/MessageListPane.h"
+#include "chat/mainpage/MessageListScrolling.h"
+#include "chat/mainpage/MessageScrollAnchor.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using chatpage_test::HideEmptyText;
+using chatpage_test::TestMessages;
+using lumiaro::ChatMessageRole;
+using lumiaro::ElementMsgIdRole;
+using lumiaro::chatpage::FadeEffect;
+using lumiaro::chatpage::MessageListPane;
+using lumiaro::chatpage::MessageListScrolling;
+using lumiaro::chatpage::MessageScrollAnchor;
+
+namespace {
+
+constexpr QSize kDesignWindow{1920, 1080};
+constexpr QRect kListGeometry{1240, 135, 600, 640};
+
+/// A chat list at the design size, in a real window, over a filter like the page's.
+struct ListFixture {
+    explicit ListFixture(int rows = 60)
+    {
+        window.resize(kDesignWindow);
+        for (int i = 1; i <= rows; ++i)
+            messages.append(TestMessages::text(1000 + i, QString("消息 %1").arg(i)));
+        filter.setSourceModel(&messages);
+        pane = std::make_unique<MessageListPane>(&window, &messages, &window);
+        pane->setDisplayModel(&filter);
+        pane->setGeometry(kListGeometry, 1.0);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        pane->anchor()->scrollToBottom();
+        settle();
+    }
+
+    void settle(int ms = 60) { QTest::qWait(ms); }
+    QScrollBar* bar() const { return pane->view()->verticalScrollBar(); }
+    qint64 topElementId() const
+    {
+        return pane->view()->indexAt(QPoint(0, 0)).data(ElementMsgIdRole).toLongLong();
+    }
+    void scrollUpABit()
+    {
+        bar()->setValue(bar()->maximum() / 2);
+        settle();
+    }
+
+    QWidget window;
+    TestMessages messages;
+    HideEmptyText filter;
+    std::unique_ptr<MessageListPane> pane;
+};
+
+}
+
+TEST(ChatMessageList, StreamingReplyKeepsTheNewestMessageInSightEvenWhenScrolledUp)
+{
+    ListFixture list;
+    list.scrollUpABit();
+    ASSERT_FALSE(list.pane->anchor()->isAtBottom());
+
+    // The reply's row arrives empty (hidden by the filter), then gains text piece by piece.
+    list.messages.append(TestMessages::text(5000, {}));
+    for (const char* text : {"你", "你好", "你好呀，今天", "你好呀，今天想玩点什么？"})
+        list.messages.setText(list.messages.rowCount() - 1, QString::fromUtf8(text));
+    list.settle();
+
+    EXPECT_TRUE(list.pane->anchor()->isAtBottom());
+    const QModelIndex last = list.filter.index(list.filter.rowCount() - 1, 0);
+    EXPECT_EQ(last.data(ElementMsgIdRole).toLongLong(), 5000);
+    EXPECT_TRUE(
+        list.pane->view()->viewport()->rect().intersects(list.pane->view()->visualRect(last)));
+    // Four changes within one frame scroll once.
+    EXPECT_EQ(list.pane->anchor()->scrollRequests(), 4u);
+    EXPECT_EQ(list.pane->anchor()->scrollRuns(), 1u);
+}
+
+TEST(ChatMessageList, OlderRowsPinTheListOnlyWhenShownAndStillThere)
+{
+    const struct {
+        const char* what;
+        bool startAtBottom;
+        int first;
+        int last;
+        bool emptyText;
+        bool scrolls;
+    } cases[] = {
+        {"an older row while the reader is up", false, 10, 10, false, false},
+        {"an older row while the reader is at the end", true, 10, 10, false, true},
+        {"an older row the list hides", true, 10, 10, true, false},
+        {"rows that are gone", true, 200, 210, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListFixture list;
+        if (!c.startAtBottom)
+            list.scrollUpABit();
+        const quint64 before = list.pane->anchor()->scrollRequests();
+        if (c.emptyText)
+            list.messages.setText(c.first, {});
+        else
+            list.messages.announceChange(c.first, c.last);
+        list.settle();
+        EXPECT_EQ(list.pane->anchor()->scrollRequests() - before, c.scrolls ? 1u : 0u);
+    }
+}
+
+TEST(ChatMessageList, PrependedHistoryKeepsTheReadingPosition)
+{
+    ListFixture list;
+    list.scrollUpABit();
+    const qint64 anchored = list.topElementId();
+    ASSERT_NE(anchored, 0);
+
+    std::vector<lumiaro::ChatMessage> older;
+    for (int i = 1; i <= 100; ++i)
+        older.push_back(TestMessages::text(i, QString("更早的消息 %1").arg(i)));
+    list.messages.insert(0, older);
+    list.settle();
+
+    EXPECT_EQ(list.topElementId(), anchored);
+    EXPECT_EQ(list.filter.rowCount(), 160);
+}
+
+TEST(ChatMessageList, ReachingTheTopAsksForHistoryAtMostOncePerSecond)
+{
+    ListFixture list;
+    qint64 now = 10'000;
+    list.pane->anchor()->setClock([&now] { return now; });
+    QSignalSpy wanted(list.pane->anchor(), &MessageScrollAnchor::olderHistoryWanted);
+
+    list.bar()->setValue(0);
+    list.bar()->setValue(40);
+    list.bar()->setValue(0);
+    EXPECT_EQ(wanted.count(), 1);
+    now += 999;
+    list.bar()->setValue(10);
+    EXPECT_EQ(wanted.count(), 1);
+    now += 1;
+    list.bar()->setValue(0);
+    EXPECT_EQ(wanted.count(), 2);
+    // Further down than 80 design pixels is not the top.
+    now += 5000;
+    list.bar()->setValue(81);
+    EXPECT_EQ(wanted.count(), 2);
+}
+
+TEST(ChatMessageList, AShortListNeverAsksForHistory)
+{
+    ListFixture list(3);
+    QSignalSpy wanted(list.pane->anchor(), &MessageScrollAnchor::olderHistoryWanted);
+    list.bar()->setValue(0);
+    EXPECT_EQ(wanted.count(), 0);
+    EXPECT_TRUE(list.pane->anchor()->isAtBottom());
+}
+
+TEST(ChatMessageList, RightButtonNeitherSelectsNorActivates)
+{
+    ListFixture list;
+    QSignalSpy pressed(list.pane->view(), &QAbstractItemView::pressed);
+    const QPoint inside =
+        list.pane->view()->visualRect(list.pane->view()->indexAt({5, 5})).center();
+    QTest::mousePress(list.pane->view()->viewport(), Qt::RightButton, {}, inside);
+    EXPECT_EQ(pressed.count(), 0);
+    QTest::mousePress(list.pane->view()->viewport(), Qt::LeftButton, {}, inside);
+    EXPECT_EQ(pressed.count(), 1);
+}
+
+TEST(ChatMessageList, WheelStepsScaleAndSidewaysSwipesDoNotScroll)
+{
+    const struct {
+        QPoint angle;
+        QPoint pixels;
+        double scale;
+        int distance;
+    } cases[] = {
+        {{0, 120}, {}, 1.0, 60}, {{0, -120}, {}, 1.0, -60},    {{0, 120}, {}, 0.6667, 40},
+        {{0, 60}, {}, 1.0, 30},  {{0, 120}, {0, 17}, 1.0, 17}, {{0, 0}, {25, 0}, 1.0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lumiaro::chatpage::wheelScrollDistance(c.angle, c.pixels, c.scale), c.distance);
+}
+
+TEST(ChatMessageList, ScrollBarHandleShowsWhileMovingAndHidesAfter)
+{
+    ListFixture list;
+    MessageListScrolling* scrolling = list.pane->scrolling();
+    scrolling->hideHandle();
+    list.bar()->setValue(list.bar()->value() - 30);
+    EXPECT_TRUE(scrolling->isHandleShown());
+    EXPECT_EQ(list.bar()->styleSheet(), MessageListScrolling::kVisibleStyle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !scrolling->isHandleShown(); },
+                                MessageListScrolling::kHideDelayMs * 3));
+    EXPECT_EQ(list.bar()->styleSheet(), MessageListScrolling::kHiddenStyle);
+}
+
+TEST(ChatMessageList, PrefetchCoversTheVisibleRowsAndAMargin)
+{
+    const struct {
+        int rows, smallest, largest, first, last;
+    } cases[] = {
+        {100, 40, 50, 36, 54}, {100, 1, 99, 0, 99}, {100, -1, -1, 84, 99},
+        {5, -1, -1, 0, 4},     {0, -1, -1, 0, -1},
+    };
+    for (const auto& c : cases) {
+        const auto [first, last] =
+            lumiaro::chatpage::prefetchRowRange(c.rows, c.smallest, c.largest, 4, 16);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+    }
+
+    ListFixture list;
+    const auto [first, last] = list.pane->visiblePrefetchRows();
+    EXPECT_EQ(last, list.messages.rowCount() - 1);
+    EXPECT_GT(first, 0);
+}
+
+TEST(ChatMessageList, EdgesFadeToTransparent)
+{
+    QImage image(10, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgba(200, 100, 50, 255));
+    FadeEffect::fadeImage(image, 8, FadeEffect::Top | FadeEffect::Bottom);
+    EXPECT_EQ(qAlpha(image.pixel(3, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(3, 4)), 127);
+    EXPECT_EQ(qAlpha(image.pixel(3, 20)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(3, 39)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(3, 35)), 127);
+}

@@ -1,0 +1,133 @@
+#include "chat/mainpage/SendController.h"
+
+#include <gtest/gtest.h>
+
+using lumiaro::ChatMessage;
+using lumiaro::ChatMessageSender;
+using lumiaro::chatpage::SendController;
+using lumiaro::chatpage::SendDraft;
+using lumiaro::chatpage::SendTarget;
+
+namespace {
+
+struct Draft : SendDraft {
+    QString draftText() const override { return text; }
+    void clearDraft() override
+    {
+        text.clear();
+        ++clears;
+    }
+    void setSendEnabled(bool enabled) override { sendEnabled = enabled; }
+
+    QString text;
+    int clears = 0;
+    bool sendEnabled = true;
+};
+
+struct Room : SendTarget {
+    bool isConnected() const override { return connected; }
+    QStringList pendingImageUrls() const override { return pending; }
+    void sendMessage(const QList<ChatMessage>& elements) override { sent.append(elements); }
+    void clearPendingImages() override { pending.clear(); }
+
+    bool connected = true;
+    QStringList pending;
+    QList<QList<ChatMessage>> sent;
+};
+
+struct Sending {
+    Draft draft;
+    Room room;
+    SendController controller{&draft, &room, nullptr};
+};
+
+}
+
+TEST(ChatSending, TheSendButtonFollowsTheConnectionAndTheDraft)
+{
+    const struct {
+        bool connected;
+        const char* text;
+        QStringList pending;
+        bool enabled;
+    } cases[] = {
+        {true, "你好", {}, true},
+        {true, "   ", {}, false},
+        {true, "", {"https://pic/1.png"}, true},
+        {false, "你好", {}, false},
+        {false, "", {"https://pic/1.png"}, false},
+    };
+    for (const auto& c : cases) {
+        Sending s;
+        s.room.connected = c.connected;
+        s.room.pending = c.pending;
+        s.draft.text = QString::fromUtf8(c.text);
+        s.controller.updateSendButtonState();
+        EXPECT_EQ(s.draft.sendEnabled, c.enabled) << c.text << " connected=" << c.connected;
+    }
+
+    // The connection coming back is a change the button sees.
+    Sending s;
+    s.draft.text = "在吗";
+    s.room.connected = false;
+    s.controller.updateSendButtonState();
+    EXPECT_FALSE(s.draft.sendEnabled);
+    s.room.connected = true;
+    s.controller.updateSendButtonState();
+    EXPECT_TRUE(s.draft.sendEnabled);
+}
+
+TEST(ChatSending, EnterWhileOfflineKeepsTheDraftAndThePictures)
+{
+    Sending s;
+    s.room.connected = false;
+    s.draft.text = "等会儿一起打游戏吗";
+    s.room.pending = {"https://pic/1.png"};
+
+    EXPECT_FALSE(s.controller.send());
+    EXPECT_EQ(s.draft.text, "等会儿一起打游戏吗");
+    EXPECT_EQ(s.draft.clears, 0);
+    EXPECT_EQ(s.room.pending.size(), 1);
+    EXPECT_TRUE(s.room.sent.isEmpty());
+
+    s.room.connected = true;
+    EXPECT_TRUE(s.controller.send());
+    ASSERT_EQ(s.room.sent.size(), 1);
+    EXPECT_EQ(s.room.sent[0].size(), 2);
+    EXPECT_TRUE(s.draft.text.isEmpty());
+}
+
+TEST(ChatSending, TextIsTrimmedAndPicturesFollowItInTheirOrder)
+{
+    Sending s;
+    s.draft.text = "  你好 ";
+    s.room.pending = {"https://pic/a.png", "", "https://pic/b.png"};
+
+    ASSERT_TRUE(s.controller.send());
+    ASSERT_EQ(s.room.sent.size(), 1);
+    const QList<ChatMessage>& elements = s.room.sent[0];
+    ASSERT_EQ(elements.size(), 3);
+    EXPECT_EQ(elements[0].msgType, 1);
+    EXPECT_EQ(elements[0].text.text(), "你好");
+    EXPECT_EQ(elements[1].msgType, 3);
+    EXPECT_EQ(elements[1].image.image_url(), "https://pic/a.png");
+    EXPECT_EQ(elements[2].image.image_url(), "https://pic/b.png");
+    for (const ChatMessage& element : elements) {
+        EXPECT_EQ(element.sender, ChatMessageSender::User);
+        EXPECT_EQ(element.inputSource, SendController::kSendSourceChatPage);
+        EXPECT_GT(element.sendTime, 0);
+    }
+    EXPECT_EQ(elements[1].image.audit_status(), nexo::qz::common::AUDIT_STATUS_AUDITING);
+    EXPECT_TRUE(s.room.pending.isEmpty());
+    EXPECT_EQ(s.draft.clears, 1);
+    EXPECT_FALSE(s.draft.sendEnabled);
+}
+
+TEST(ChatSending, NothingToSendSendsNothing)
+{
+    Sending s;
+    s.draft.text = " \n\t ";
+    EXPECT_FALSE(s.controller.send());
+    EXPECT_TRUE(s.room.sent.isEmpty());
+    EXPECT_EQ(s.draft.clears, 0);
+}

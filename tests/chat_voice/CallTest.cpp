@@ -1,0 +1,249 @@
+#include "VoiceRoom.h"
+
+#include "audio/capture/RawAudioCapture.h"
+#include "chat/model/voice/CallDeviceRecovery.h"
+#include "chat/model/voice/StreamedVoicePlayback.h"
+#include "chat/model/voice/VoiceCallSession.h"
+#include "net/NyoWebSocketClient.h"
+#include "support/LogCapture.h"
+#include "support/server/Wait.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+
+#include <csignal>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace voice_test;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+QByteArray joinedAudio(const std::vector<nexo::qz::e_chat_server::SendMessageReq>& frames)
+{
+    QByteArray all;
+    for (const auto& frame : frames)
+        all.append(QByteArray::fromStdString(
+            frame.msg_info().msg_detail().msg_elements(0).audio().audio_content()));
+    return all;
+}
+
+bool isSilence(const nexo::qz::e_chat_server::SendMessageReq& frame)
+{
+    const std::string& pcm = frame.msg_info().msg_detail().msg_elements(0).audio().audio_content();
+    return pcm.size() == 320 && pcm.find_first_not_of('\0') == std::string::npos;
+}
+
+/// The process id of the sound server at the other end of its socket.
+pid_t soundServerPid()
+{
+    const QByteArray path = qgetenv("PULSE_SERVER").mid(int(std::strlen("unix:")));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    pid_t pid = 0;
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        ucred credentials{};
+        socklen_t length = sizeof credentials;
+        if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
+            pid = credentials.pid;
+    }
+    ::close(socket);
+    return pid;
+}
+
+/// Speech that the server hears, then a pause that makes it answer.
+QByteArray utterance()
+{
+    return tone(300, 1.0, 0.3) + QByteArray(16000 * 2, '\0');
+}
+
+class Call : public VoiceTest {
+protected:
+    void SetUp() override
+    {
+        makeVoice(timings);
+        voice->call().beginVoiceCall();
+        ASSERT_TRUE(voice->call().inCall());
+        ASSERT_TRUE(test::waitUntil([&] { return voice->call().audioSocket()->isConnected(); },
+                                    seconds(20)));
+    }
+
+    lumiaro::VoiceTimings timings = shortTimings();
+};
+
+/// A grace period that outlasts the reply on a busy machine.
+class CallWithLongGrace : public Call {
+protected:
+    CallWithLongGrace() { timings.socketGrace = seconds(20); }
+};
+
+}
+
+TEST_F(Call, SpeechInTheMicrophoneReachesTheServerInWholeFramesAndTheSpokenReplyPlays)
+{
+    testing_support::LogCapture log;
+    Recorder speakers;
+    Player speech(QStringLiteral("microphone_feed"), utterance());
+
+    ASSERT_TRUE(test::waitUntil([&] { return room.finishedRounds == 1; }, seconds(30)))
+        << log.count("handleAudioStream");
+    const auto frames = callFrames();
+    ASSERT_FALSE(frames.empty());
+    for (const auto& frame : frames) {
+        const auto& element = frame.msg_info().msg_detail().msg_elements(0);
+        EXPECT_EQ(element.audio().audio_content().size() % 320, 0u);
+        EXPECT_EQ(element.msg_type(), common::MSG_TYPE_AUDIO_STREAM);
+        EXPECT_EQ(element.audio().audio_param().sample_rate(), 16000);
+        EXPECT_EQ(frame.chat_mode(), common::CHAT_MODE_VOICE_CALL);
+        EXPECT_EQ(frame.voice_session_id(), voice->call().voiceSessionId().toStdString());
+        EXPECT_EQ(frame.msg_info().chat_room_id(), room.chatRoomId().toStdString());
+    }
+    // What the microphone heard is the tone the test played.
+    EXPECT_EQ(strongest(joinedAudio(frames), 16000, {200, 300, 440, 1000}), 300);
+    EXPECT_EQ(room.transcripts.size(), 1);
+
+    // The reply's speech is written into its row and heard from the speakers.
+    ASSERT_EQ(room.rows.size(), 1);
+    const lumiaro::ChatMessage& reply = room.rows.first();
+    EXPECT_TRUE(reply.hasVoice);
+    EXPECT_GT(reply.voiceAudio.size(), 16000);
+    // With an address of its own the voice keeps the duration the server gave.
+    EXPECT_FALSE(reply.voice.tts_url().empty());
+    EXPECT_EQ(log.count("erase=YES"), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return rms(speakers.take()) > 0.01; }, seconds(10)));
+}
+
+TEST_F(Call, MutingSendsThirtyFramesOfSilenceAndThenNothing)
+{
+    Player speech(QStringLiteral("microphone_feed"), tone(440, 6.0, 0.3));
+    ASSERT_TRUE(test::waitUntil([&] { return rms(joinedAudio(callFrames())) > 0.05; }));
+    server.clearRecord();
+    voice->call().setMicMuted(true);
+    test::runEventsFor(milliseconds(800));
+
+    const auto frames = callFrames();
+    ASSERT_GE(frames.size(), 30u);
+    // What was captured before the mute may still go out first; the silence comes last.
+    for (std::size_t i = 0; i < frames.size() - 30; ++i)
+        EXPECT_FALSE(isSilence(frames[i])) << i;
+    for (std::size_t i = frames.size() - 30; i < frames.size(); ++i)
+        EXPECT_TRUE(isSilence(frames[i])) << i;
+
+    // Muting again sends nothing; unmuting lets the tone through again.
+    server.clearRecord();
+    voice->call().setMicMuted(true);
+    test::runEventsFor(milliseconds(300));
+    EXPECT_TRUE(callFrames().empty());
+    voice->call().setMicMuted(false);
+    EXPECT_TRUE(test::waitUntil([&] { return rms(joinedAudio(callFrames())) > 0.05; }));
+}
+
+TEST_F(Call, RedialWithinTheGraceReusesTheSocketAndLaterOpensANewOne)
+{
+    testing_support::LogCapture log;
+    ASSERT_EQ(server.record(QStringLiteral("ws/voice")).size(), 1);
+    voice->call().endVoiceCall();
+    EXPECT_FALSE(voice->call().inCall());
+    test::runEventsFor(milliseconds(300));
+    voice->call().beginVoiceCall();
+    EXPECT_EQ(log.count("宽限期内重新拨号，取消延迟关闭并复用音频副连接 (connected=1)"), 1);
+    test::runEventsFor(shortTimings().socketGrace + milliseconds(500));
+    EXPECT_TRUE(voice->call().audioSocket()->isConnected());
+    EXPECT_EQ(server.record(QStringLiteral("ws/voice")).size(), 1);
+
+    voice->call().endVoiceCall();
+    ASSERT_TRUE(test::waitUntil([&] { return server.socketCount(QStringLiteral("voice")) == 0; }));
+    EXPECT_EQ(log.count("audioWsCloseDelay: 宽限期结束，关闭音频副连接"), 1);
+    voice->call().beginVoiceCall();
+    ASSERT_TRUE(test::waitUntil([&] { return voice->call().audioSocket()->isConnected(); }));
+    EXPECT_EQ(server.record(QStringLiteral("ws/voice")).size(), 2);
+}
+
+TEST_F(CallWithLongGrace, TheReplyTailAfterAHangUpIsStillHandled)
+{
+    testing_support::LogCapture log;
+    Player speech(QStringLiteral("microphone_feed"), utterance());
+    ASSERT_TRUE(test::waitUntil([&] { return !room.transcripts.isEmpty(); }, seconds(30)));
+    voice->call().endVoiceCall();
+    ASSERT_TRUE(test::waitUntil([&] { return room.finishedRounds == 1; }, seconds(10)));
+    EXPECT_GE(log.count("audioWsGrace: 宽限期内收到下行尾包"), 1);
+}
+
+TEST_F(Call, DeviceChangesInAWindowAreMergedIntoOneRebuild)
+{
+    testing_support::LogCapture log;
+    for (int i = 0; i < 3; ++i)
+        voice->devices().scheduleAudioDeviceRebuild(i == 0, i == 2);
+    EXPECT_TRUE(voice->devices().holdsBackInput());
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("设备重建结束") == 1; }, seconds(5)));
+    EXPECT_EQ(log.count("设备变化合并后重建"), 1);
+    EXPECT_EQ(log.count("input=1, output=1"), 1);
+    EXPECT_EQ(log.count("inputAvailable=1, outputAvailable=1"), 1);
+    EXPECT_FALSE(voice->devices().holdsBackInput());
+
+    // Frames flow again after the rebuild.
+    server.clearRecord();
+    Player speech(QStringLiteral("microphone_feed"), tone(440, 3.0, 0.3));
+    EXPECT_TRUE(test::waitUntil([&] { return rms(joinedAudio(callFrames())) > 0.05; }));
+}
+
+TEST_F(Call, ANewDefaultMicrophoneMidCallIsTakenByTheRebuild)
+{
+    testing_support::LogCapture log;
+    const QString sink = pactl(
+        {"load-module", "module-null-sink", "sink_name=headset_feed", "rate=16000", "channels=1"});
+    const QString source =
+        pactl({"load-module", "module-remap-source", "source_name=headset",
+               "master=headset_feed.monitor", "source_properties=device.description=Headset"});
+    ASSERT_FALSE(source.isEmpty());
+    pactl({"set-default-source", "headset"});
+    voice->devices().scheduleAudioDeviceRebuild(true, false);
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("设备重建结束") == 1; }, seconds(10)));
+    EXPECT_FALSE(voice->devices().isInputUnavailable());
+
+    server.clearRecord();
+    Player speech(QStringLiteral("headset_feed"), tone(440, 3.0, 0.3));
+    EXPECT_TRUE(test::waitUntil([&] { return rms(joinedAudio(callFrames())) > 0.05; }));
+}
+
+TEST_F(Call, ARemovedMicrophoneEitherRebuildsOrEndsTheCallsInput)
+{
+    testing_support::LogCapture log;
+    QSignalSpy failed(voice.get(), &lumiaro::ChatVoice::callAudioDeviceFailed);
+    QSignalSpy levels(voice.get(), &lumiaro::ChatVoice::userVoiceAmplitudeChanged);
+    const QStringList modules = pactl({"list", "short", "modules"}).split('\n');
+    for (const QString& line : modules) {
+        if (line.contains("source_name=microphone"))
+            pactl({"unload-module", line.section('\t', 0, 0)});
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("设备重建结束") >= 1; }, seconds(15)));
+    if (voice->devices().isInputUnavailable()) {
+        EXPECT_EQ(failed.size(), 1);
+        ASSERT_FALSE(levels.isEmpty());
+        EXPECT_EQ(levels.last().at(0).toDouble(), 0.0);
+    } else {
+        EXPECT_TRUE(voice->devices().isCallCaptureRunning());
+    }
+    EXPECT_TRUE(voice->call().inCall());
+}
+
+TEST_F(Call, AKilledSoundServerMarksBothSidesUnavailableWithoutHanging)
+{
+    QSignalSpy failed(voice.get(), &lumiaro::ChatVoice::callAudioDeviceFailed);
+    const pid_t soundServer = soundServerPid();
+    ASSERT_GT(soundServer, 0);
+    ::kill(soundServer, SIGKILL);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return voice->devices().isInputUnavailable() && !failed.isEmpty(); }, seconds(20)));
+    QElapsedTimer clock;
+    clock.start();
+    voice->call().endVoiceCall();
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(voice->call().inCall());
+}

@@ -1,0 +1,163 @@
+#include "VoiceRoom.h"
+
+#include "audio/devices/AudioDeviceWatcher.h"
+#include "chat/input/ChatInputWidget.h"
+#include "chat/mainpage/voice/VoiceCallController.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/MessageListModel.h"
+#include "chat/model/voice/CallDeviceRecovery.h"
+#include "chat/model/voice/RoomVoice.h"
+#include "support/LogCapture.h"
+#include "support/server/Wait.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <QSignalSpy>
+#include <QWidget>
+
+using namespace voice_test;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+constexpr milliseconds kFallback{400};
+
+/// A page with the chat input, the room's view model and the page's voice controller.
+class PageVoice : public VoiceTest {
+protected:
+    PageVoice()
+    {
+        page.resize(1280, 720);
+        input = new lumiaro::ChatInputWidget(&page);
+        input->setGeometry(0, 520, 1280, 200);
+        viewModel = new lumiaro::ChatRoomViewModel(nullptr, &page);
+        common::ChatRoomInfo info;
+        info.set_chat_room_id(room.chatRoomId().toStdString());
+        info.set_agent_id(room.agentId().toStdString());
+        viewModel->applyRoomInfoAndConnect(info);
+        controller =
+            new lumiaro::VoiceCallController(&page, viewModel, input,
+                                             {.pageSession = [] { return std::string("s1"); },
+                                              .botId = [this] { return room.agentId(); },
+                                              .botName = [] { return QStringLiteral("林汐"); }},
+                                             kFallback);
+        page.show();
+        // The call button needs a microphone, which the device cache knows after its first probe.
+        EXPECT_TRUE(test::waitUntil(
+            [] { return AudioDeviceWatcher::instance()->hasUsableInputDevice(); }, seconds(10)));
+    }
+
+    int systemRows() const
+    {
+        int count = 0;
+        const lumiaro::MessageListModel& model = *viewModel->messageModel();
+        for (int row = 0; row < model.rowCount(); ++row)
+            count += model.messageAt(row).sender == lumiaro::ChatMessageSender::System;
+        return count;
+    }
+
+    QWidget page;
+    lumiaro::ChatInputWidget* input;
+    lumiaro::ChatRoomViewModel* viewModel;
+    lumiaro::VoiceCallController* controller;
+};
+
+}
+
+TEST_F(PageVoice, TheCallButtonStartsACallAndAnEndFromElsewhereStopsItOnce)
+{
+    testing_support::LogCapture log;
+    input->setCallActive(true);
+    ASSERT_TRUE(input->isCallActive());
+    EXPECT_FALSE(viewModel->voiceSessionId().isEmpty());
+    EXPECT_EQ(log.count("callToggle: 1"), 1);
+
+    // A capture error during the call ends it without a toast or a notice.
+    const int before = systemRows();
+    emit viewModel->voiceCaptureError(QStringLiteral("麦克风采集已中断"));
+    EXPECT_TRUE(viewModel->voiceSessionId().isEmpty());
+    EXPECT_FALSE(input->isCallActive());
+    EXPECT_EQ(input->inputType(), lumiaro::ChatInputWidget::InputType::Text);
+    // Once from the error, and once more, only logged, from the button that it turned off.
+    EXPECT_EQ(log.count("stopVoiceCall"), 2);
+    EXPECT_EQ(log.count("stopVoiceCall return"), 1);
+    EXPECT_EQ(systemRows(), before);
+    EXPECT_EQ(ToastWidget::current(), nullptr);
+}
+
+TEST_F(PageVoice, ACaptureErrorOutsideACallShowsOneToastAndOneNotice)
+{
+    const int before = systemRows();
+    emit viewModel->voiceCaptureError(
+        QStringLiteral("未检测到麦克风设备，请插入耳机或麦克风后重试"));
+    EXPECT_EQ(systemRows(), before + 1);
+    EXPECT_NE(ToastWidget::current(), nullptr);
+}
+
+TEST_F(PageVoice, AFailedDeviceHangsUpOnlyTheCallItBelongsTo)
+{
+    testing_support::LogCapture log;
+    input->setCallActive(true);
+    ASSERT_FALSE(viewModel->voiceSessionId().isEmpty());
+    // A failure while both sides still work hangs up nothing.
+    emit viewModel->callAudioDeviceFailed();
+    test::runEventsFor(milliseconds(100));
+    EXPECT_FALSE(viewModel->voiceSessionId().isEmpty());
+
+    // A failure reported for a call that was replaced meanwhile does nothing either.
+    viewModel->voice()->voice().devices().markOutputUnavailable();
+    emit viewModel->callAudioDeviceFailed();
+    viewModel->voice()->beginVoiceCall();
+    viewModel->voice()->voice().devices().markOutputUnavailable();
+    test::runEventsFor(milliseconds(100));
+    EXPECT_FALSE(viewModel->voiceSessionId().isEmpty());
+    EXPECT_EQ(log.count("通话音频设备不可用，挂断电话"), 0);
+
+    emit viewModel->callAudioDeviceFailed();
+    test::runEventsFor(milliseconds(100));
+    EXPECT_EQ(log.count("通话音频设备不可用，挂断电话: inputUnavailable=0, outputUnavailable=1"),
+              1);
+    EXPECT_TRUE(viewModel->voiceSessionId().isEmpty());
+    EXPECT_FALSE(input->isCallActive());
+}
+
+TEST_F(PageVoice, ALostPlaybackEndIsMadeUpOnceAfterTheRound)
+{
+    QSignalSpy finished(controller, &lumiaro::VoiceCallController::ttsPlaybackFinished);
+    // A reply whose playback ended normally needs nothing made up.
+    emit viewModel->replyRoundFinished();
+    test::runEventsFor(milliseconds(20));
+    emit viewModel->voiceReplyFinished();
+    test::runEventsFor(kFallback * 2);
+    EXPECT_EQ(finished.size(), 1);
+
+    emit viewModel->replyRoundFinished();
+    test::runEventsFor(kFallback * 2);
+    EXPECT_EQ(finished.size(), 2);
+}
+
+TEST_F(PageVoice, TheFloatSwitchIsPassedOn)
+{
+    testing_support::LogCapture log;
+    QSignalSpy requested(controller,
+                         &lumiaro::VoiceCallController::floatWindowVisibilityChangeRequested);
+    controller->onFloatWindowToggled(true);
+    controller->onFloatWindowToggled(false);
+    ASSERT_EQ(requested.size(), 2);
+    EXPECT_TRUE(requested.at(0).at(0).toBool());
+    EXPECT_FALSE(requested.at(1).at(0).toBool());
+    EXPECT_EQ(log.count("悬浮窗开关 toggled: OFF→ON → 展示悬浮窗"), 1);
+}
+
+TEST_F(PageVoice, TalkingIntoTheTalkButtonSendsTheRecognisedText)
+{
+    controller->startTalkCapture();
+    Player speech(QStringLiteral("microphone_feed"), tone(300, 1.0));
+    speech.waitDone();
+    test::runEventsFor(milliseconds(300));
+    QSignalSpy floated(viewModel, &lumiaro::ChatRoomViewModel::floatTextUpdated);
+    controller->stopTalkCapture();
+    ASSERT_TRUE(test::waitUntil([&] { return !floated.isEmpty(); }, seconds(10)));
+    EXPECT_EQ(floated.first().at(0).value<common::TextMsgContent>().text(), "今天打什么游戏好呢");
+    EXPECT_EQ(input->inputType(), lumiaro::ChatInputWidget::InputType::Text);
+}

@@ -1,0 +1,269 @@
+#include "VoiceRoom.h"
+
+#include "audio/playback/TtsMarkedAudioPlayer.h"
+#include "chat/model/voice/StreamedVoicePlayback.h"
+#include "chat/model/voice/VoiceAudioLru.h"
+#include "chat/model/voice/VoiceReplay.h"
+#include "core/config/UserConfig.h"
+#include "support/LogCapture.h"
+#include "support/server/Wait.h"
+
+#include <QSignalSpy>
+#include <QtEndian>
+
+using namespace voice_test;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+namespace {
+
+/// One packet of streamed speech under `elementId`.
+common::MsgInfo audioPacket(qint64 elementId, const QByteArray& pcm, int rate)
+{
+    common::MsgInfo info;
+    common::MsgElement& element = *info.mutable_msg_detail()->mutable_stream_msg_element();
+    element.set_msg_type(common::MSG_TYPE_AUDIO_STREAM);
+    element.set_element_msg_id(elementId);
+    element.mutable_audio()->set_audio_content(pcm.constData(), size_t(pcm.size()));
+    common::AudioParam& parameter = *element.mutable_audio()->mutable_audio_param();
+    parameter.set_format(common::AudioParam::AUDIO_FORMAT_PCM);
+    parameter.set_sample_rate(rate);
+    parameter.set_bit_depth(16);
+    parameter.set_channels(1);
+    return info;
+}
+
+QByteArray wavFile(const QByteArray& pcm, int rate, bool listFirst = false)
+{
+    auto le32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    auto le16 = [](quint16 v) {
+        QByteArray b(2, '\0');
+        qToLittleEndian(v, b.data());
+        return b;
+    };
+    QByteArray body = "WAVE";
+    if (listFirst)
+        body += "LIST" + le32(3) + "abc" + QByteArray(1, '\0'); // odd size, padded
+    body +=
+        "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
+    body += "data" + le32(quint32(pcm.size())) + pcm;
+    return "RIFF" + le32(quint32(body.size())) + body;
+}
+
+class Playback : public VoiceTest {
+protected:
+    void SetUp() override
+    {
+        UserConfig::setSpeakerEnabled(true);
+        UserConfig::setAutoPlayTts(true);
+        makeVoice();
+    }
+    lumiaro::StreamedVoicePlayback& playback() { return voice->playback(); }
+};
+
+}
+
+TEST(WavPcm, TheHeaderIsSkippedWhereverItsChunksLie)
+{
+    const QByteArray pcm = tone(440, 0.1);
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool parses;
+        qsizetype bytes;
+    } cases[] = {
+        {"plain", wavFile(pcm, 22050), true, pcm.size()},
+        {"list chunk first, odd size", wavFile(pcm, 22050, true), true, pcm.size()},
+        {"cut short", wavFile(pcm, 22050).left(44 + 100), true, 100},
+        {"raw samples", pcm, false, 0},
+        {"no data chunk", wavFile(pcm, 22050).left(36), false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto wav = lumiaro::parseWavPcm(c.file);
+        ASSERT_EQ(wav.has_value(), c.parses);
+        if (wav) {
+            EXPECT_EQ(wav->pcm.size(), c.bytes);
+            EXPECT_EQ(wav->sampleRate, 22050);
+            EXPECT_EQ(wav->channels, 1);
+            EXPECT_EQ(wav->bitDepth, 16);
+        }
+    }
+}
+
+TEST_F(Playback, StreamedSpeechIsAppendedToItsRowAndFinishedWhenTheElementChanges)
+{
+    testing_support::LogCapture log;
+    room.addRow(11);
+    room.addRow(12);
+    const QByteArray chunk = tone(440, 0.15, 0.3, 24000); // 7200 bytes
+    playback().handleAudioStream(audioPacket(11, chunk, 24000), common::MSG_EVENT_VOICE_GENERATING,
+                                 "1");
+    playback().handleAudioStream(audioPacket(11, chunk, 24000), common::MSG_EVENT_VOICE_GENERATING,
+                                 "1");
+    EXPECT_EQ(room.rows[11].voiceAudio.size(), 2 * chunk.size());
+    EXPECT_EQ(room.rows[11].voice.duration(), 0); // not finished yet
+
+    // The next element finishes the first one: 0.3 s is stored as the one-second minimum.
+    playback().handleAudioStream(audioPacket(12, chunk, 24000), common::MSG_EVENT_REPLY_FINISH,
+                                 "1");
+    EXPECT_EQ(room.rows[11].voiceAudio, chunk + chunk);
+    EXPECT_EQ(room.rows[11].voice.duration(), 1000);
+    EXPECT_EQ(room.rows[11].voice.tts_param().sample_rate(), 24000);
+    EXPECT_EQ(log.count("element_msg_id=11, bytes=14400, dur=1s, erase=YES"), 1);
+    EXPECT_EQ(log.count("element_msg_id=12, bytes=7200, dur=1s, erase=YES"), 1);
+    EXPECT_EQ(voice->lru().order(), (QList<qint64>{11, 12}));
+}
+
+TEST_F(Playback, ElevenVoicesKeepTheAudioOfTheLastTen)
+{
+    testing_support::LogCapture log;
+    for (qint64 id = 1; id <= 11; ++id) {
+        room.addRow(id);
+        room.rows[id].voiceAudio = QByteArray(100, 'a');
+        room.rows[id].hasVoice = true;
+        voice->lru().touch(id);
+    }
+    EXPECT_TRUE(room.rows[1].voiceAudio.isEmpty());
+    EXPECT_TRUE(room.rows[1].hasVoice);
+    for (qint64 id = 2; id <= 11; ++id)
+        EXPECT_FALSE(room.rows[id].voiceAudio.isEmpty()) << id;
+    EXPECT_EQ(log.count("touchVoiceAudioLru: 淘汰 element_msg_id=1, 释放 100 bytes"), 1);
+
+    voice->lru().touch(2);
+    EXPECT_EQ(voice->lru().order().last(), 2);
+    EXPECT_EQ(voice->lru().order().first(), 3);
+}
+
+TEST_F(Playback, AVoiceBubbleReplaysFromItsAddressAndLaterStreamsKeepTheirOwnFormat)
+{
+    testing_support::LogCapture log;
+    // The stream runs at 16 kHz; the replayed file is a WAV at 22050 Hz.
+    room.addRow(21);
+    playback().handleAudioStream(audioPacket(21, tone(1000, 0.3), 16000),
+                                 common::MSG_EVENT_REPLY_FINISH, "1");
+    voice->replyPlayer()->stop();
+
+    const QJsonObject said = server.control("say", {{"text", "你好，我在这里"}});
+    room.addRow(22, said.value("url").toString().toStdString());
+    QSignalSpy started(voice.get(), &lumiaro::ChatVoice::voiceDownloadStarted);
+    QSignalSpy finished(voice.get(), &lumiaro::ChatVoice::voiceDownloadFinished);
+    Recorder speakers;
+    EXPECT_EQ(voice->replay().toggleVoicePlayback(22, false),
+              lumiaro::VoiceReplay::Toggle::Downloading);
+    // A second click while it downloads starts nothing more.
+    EXPECT_EQ(voice->replay().toggleVoicePlayback(22, false),
+              lumiaro::VoiceReplay::Toggle::Downloading);
+    EXPECT_EQ(log.count("downloadAndPlayVoice: 已在下载中，忽略 element_msg_id=22"), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return finished.size() == 1; }, seconds(10)));
+    EXPECT_EQ(started.size(), 1);
+    const lumiaro::ChatMessage& replayed = room.rows[22];
+    EXPECT_EQ(replayed.voice.tts_param().sample_rate(), 22050);
+    EXPECT_NE(replayed.voiceAudio.left(4), QByteArray("RIFF"));
+    ASSERT_TRUE(test::waitUntil([&] { return rms(speakers.take()) > 0.01; }, seconds(10)));
+    EXPECT_EQ(log.count("playVoiceMessage: 播放 element_msg_id=22"), 1);
+
+    // A click on the bubble that plays pauses it.
+    ASSERT_TRUE(test::waitUntil([&] { return playback().animatedElementId() == 22; }, seconds(5)));
+    EXPECT_EQ(voice->replay().toggleVoicePlayback(22, false), lumiaro::VoiceReplay::Toggle::Paused);
+    EXPECT_EQ(voice->replay().toggleVoicePlayback(22, true),
+              lumiaro::VoiceReplay::Toggle::RefusedInCall);
+
+    // The next stream plays at its own rate: a 1 kHz tone is heard at 1 kHz, not shifted by the
+    // replay's rate.
+    room.addRow(23);
+    Recorder after;
+    for (int i = 0; i < 10; ++i)
+        playback().handleAudioStream(audioPacket(23, tone(1000, 0.1), 16000),
+                                     common::MSG_EVENT_VOICE_GENERATING, "2");
+    test::runEventsFor(milliseconds(1500));
+    const QByteArray heard = after.take();
+    ASSERT_GT(rms(heard), 0.01);
+    EXPECT_EQ(strongest(heard, 16000, {726, 1000, 1378}), 1000);
+}
+
+TEST_F(Playback, AnAddressThatFailsOrAMessageThatIsGoneEndsTheDownloadQuietly)
+{
+    testing_support::LogCapture log;
+    QSignalSpy failed(voice.get(), &lumiaro::ChatVoice::voiceDownloadFailed);
+    room.addRow(31,
+                server.gatewayUrl("/tts/000000000000000000000000.wav").toString().toStdString());
+    voice->replay().toggleVoicePlayback(31, false);
+    ASSERT_TRUE(test::waitUntil([&] { return failed.size() == 1; }, seconds(10)));
+    EXPECT_EQ(log.count("downloadAndPlayVoice: 下载失败 element_msg_id=31"), 1);
+
+    const QJsonObject said = server.control("say", {{"text", "再见"}});
+    room.addRow(32);
+    voice->replay().downloadAndPlayVoice(32, said.value("url").toString());
+    room.rows.remove(32);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return log.count("downloadAndPlayVoice: 下载完成但消息已不存在 element_msg_id=32") == 1;
+        },
+        seconds(10)));
+    EXPECT_EQ(failed.size(), 1);
+}
+
+TEST_F(Playback, TheLowVolumeHintComesAtMostOnceInItsIntervalAndNeverWithTheSpeakerUp)
+{
+    QSignalSpy hints(voice.get(), &lumiaro::ChatVoice::lowVolumeHintRequested);
+    playback().maybeShowLowVolumeHint();
+    EXPECT_EQ(hints.size(), 0); // speaker on at 80
+    UserConfig::setSpeakerEnabled(false);
+    playback().maybeShowLowVolumeHint();
+    playback().maybeShowLowVolumeHint();
+    ASSERT_EQ(hints.size(), 1);
+    EXPECT_EQ(
+        hints.at(0).at(0).toString(),
+        QStringLiteral("检测到应用处于静音状态，可能听不清角色声音，建议调整应用音量不低于50%"));
+}
+
+TEST_F(Playback, QueuedSpeechFilesPlayInTurnAndFinishOnce)
+{
+    testing_support::LogCapture log;
+    QSignalSpy started(voice.get(), &lumiaro::ChatVoice::voiceReplyStarted);
+    QSignalSpy finished(voice.get(), &lumiaro::ChatVoice::voiceReplyFinished);
+    Recorder speakers;
+    QStringList urls;
+    for (const char* text : {"第一句话说完了", "第二句话说完了", "第三句话说完了"})
+        urls << server.control("say", {{"text", text}}).value("url").toString();
+    for (const QString& url : urls)
+        playback().playTtsUrl(url);
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }, seconds(30)))
+        << log.count("playTtsUrl");
+    EXPECT_EQ(started.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(log.count(("playTtsUrl: 正在播放: " + urls[i]).toStdString()), 1);
+    test::runEventsFor(milliseconds(500));
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_GT(loudest(speakers.take()), 0.02) << [&] {
+        std::string all;
+        for (const auto& line : log.lines())
+            all += line + "\n";
+        return all;
+    }();
+}
+
+TEST_F(Playback, TheQueueEndsTheCallInsteadOfTheReplyWhileEnergyIsGone)
+{
+    bool energyGone = true;
+    playback().setEnergyHangupSource([&] { return energyGone; });
+    QSignalSpy queueDone(voice.get(), &lumiaro::ChatVoice::ttsQueueFinished);
+    QSignalSpy replyDone(voice.get(), &lumiaro::ChatVoice::voiceReplyFinished);
+    const QString url =
+        server.control("say", {{"text", "能量用完了，下次再聊吧"}}).value("url").toString();
+    playback().playTtsUrl(url);
+    ASSERT_TRUE(test::waitUntil([&] { return !queueDone.isEmpty(); }, seconds(30)));
+    EXPECT_TRUE(replyDone.isEmpty());
+
+    // A file that cannot be fetched ends it as well.
+    playback().playTtsUrl(server.gatewayUrl("/tts/000000000000000000000000.wav").toString());
+    ASSERT_TRUE(test::waitUntil([&] { return queueDone.size() >= 2; }, seconds(10)));
+    energyGone = false;
+    playback().playTtsUrl(url);
+    ASSERT_TRUE(test::waitUntil([&] { return !replyDone.isEmpty(); }, seconds(30)));
+}

@@ -1,0 +1,93 @@
+#include "login/MainWindowManager.h"
+#include "mainwindow/RoomFramePage.h"
+#include "onboarding/BotSelectionWindow.h"
+#include "proto/e_common.pb.h"
+#include "support/server/Wait.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using lumiaro::MainWindowManager;
+using lumiaro::RoomFramePage;
+
+namespace {
+
+nexo::qz::common::ChatRoomInfo roomOf(const char* agentId)
+{
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id(agentId);
+    room.set_chat_room_id(std::string("room-") + agentId);
+    return room;
+}
+
+class WindowManager : public testing::Test {
+protected:
+    ~WindowManager() override { MainWindowManager::instance().closeMainWs(); }
+    MainWindowManager& manager = MainWindowManager::instance();
+};
+
+}
+
+TEST_F(WindowManager, WithoutAHostThereIsNoSessionButTheTeardownStillTells)
+{
+    EXPECT_EQ(manager.hostWindow(), nullptr);
+    EXPECT_TRUE(manager.pageSessionId(int(PageId::BotChatPage)).empty());
+    QSignalSpy destroyed(&manager, &MainWindowManager::mainWindowDestroyed);
+    manager.closeMainWs();
+    EXPECT_EQ(destroyed.size(), 1);
+}
+
+TEST_F(WindowManager, TheRoomOfTheCharacterOnShowIsKeptAndAnotherReplacesIt)
+{
+    QSignalSpy created(&manager, &MainWindowManager::mainWindowCreated);
+    manager.openChatRoomWindow(roomOf("A1"));
+    ASSERT_EQ(created.size(), 1);
+    QPointer<QWidget> first = manager.chatPage();
+    ASSERT_TRUE(qobject_cast<RoomFramePage*>(first));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(manager.hostWindow()));
+    EXPECT_EQ(manager.pageSessionId(int(PageId::BotChatPage)).size(), 32u) << "tracked in view";
+
+    manager.openChatRoomWindow(roomOf("A1"));
+    EXPECT_EQ(created.size(), 1) << "the same character keeps its room";
+    EXPECT_EQ(manager.chatPage(), first);
+
+    manager.openChatRoomWindow(roomOf("A2"));
+    EXPECT_EQ(created.size(), 2);
+    EXPECT_NE(manager.chatPage(), first);
+    EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, std::chrono::seconds(5)));
+
+    manager.closeMainWs();
+    EXPECT_EQ(manager.chatPage(), nullptr);
+    EXPECT_EQ(manager.hostWindow(), nullptr);
+}
+
+TEST_F(WindowManager, SwitchingCharactersNeedsARoomAndAnIdFirst)
+{
+    QString reason;
+    EXPECT_FALSE(manager.SwitchToAgent({}, &reason));
+    EXPECT_EQ(reason, "暂无法切换到该角色") << "the id is checked before anything else";
+    EXPECT_FALSE(manager.canSwitchAgent(&reason));
+    EXPECT_EQ(reason, "聊天页还没准备好，请稍后再试");
+    EXPECT_FALSE(manager.SwitchToAgent(QStringLiteral("A1"), nullptr));
+
+    manager.openChatRoomWindow(roomOf("A1"));
+    EXPECT_TRUE(manager.canSwitchAgent(&reason));
+}
+
+TEST_F(WindowManager, TheSelectionOpensOverTheRoomAndIsReusedWhileItStays)
+{
+    manager.openChatRoomWindow(roomOf("A1"));
+    QWidget* room = manager.chatPage();
+    manager.openBotSelection();
+    auto* selection = qobject_cast<BotSelectionWindow*>(manager.hostWindow()->currentPage());
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(manager.hostWindow()->historySize(), 1);
+
+    manager.activateChatPage();
+    EXPECT_EQ(manager.hostWindow()->currentPage(), room);
+    manager.openBotSelection();
+    EXPECT_EQ(manager.hostWindow()->currentPage(), selection) << "the one retained is reused";
+    EXPECT_EQ(manager.hostWindow()->mountedPages().size(), 2);
+}

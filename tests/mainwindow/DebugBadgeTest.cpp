@@ -1,0 +1,55 @@
+#include "mainwindow/DebugBadgeWidget.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using lumiaro::DebugBadgeWidget;
+
+TEST(DebugBadge, FollowsTheHostsCornerAndShowsOnlyWithIt)
+{
+    QWidget host;
+    host.resize(1280, 720);
+    auto* badge = new DebugBadgeWidget(&host);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }));
+    const int side = badge->width();
+    EXPECT_EQ(side, 47) << "70 design pixels at 1280 / 1920";
+    EXPECT_EQ(badge->pos(), host.mapToGlobal(QPoint(1280 - side, 720 - side)));
+    EXPECT_FALSE(badge->mask().contains(QPoint(2, 2))) << "the upper-left half lets clicks by";
+    EXPECT_TRUE(badge->mask().contains(QPoint(side - 3, side - 3)));
+    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty())
+        badge->grab().scaled(side * 4, side * 4).save(QString::fromUtf8(folder) + "/badge.png");
+
+    host.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !badge->isVisible(); }));
+    host.showNormal();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }));
+    host.resize(960, 540);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->width() == 35; }));
+    EXPECT_EQ(badge->pos(), host.mapToGlobal(QPoint(960 - 35, 540 - 35)));
+    host.hide();
+    EXPECT_FALSE(badge->isVisible());
+}
+
+TEST(DebugBadge, TheBeetleIsRedWithWhiteSpotsOrWhiteInGray)
+{
+    for (const bool gray : {false, true}) {
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(32, 32);
+        DebugBadgeWidget::drawBeetle(painter, 40, gray);
+        painter.end();
+        const QColor body = image.pixelColor(32 + 10, 32 - 14);
+        EXPECT_EQ(body, gray ? QColor(Qt::white) : QColor(255, 59, 48)) << gray;
+        const QColor spot = image.pixelColor(32 - 10, 32 - 5);
+        EXPECT_EQ(spot, gray ? QColor(Qt::black) : QColor(Qt::white)) << gray;
+    }
+}

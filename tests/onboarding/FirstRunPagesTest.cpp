@@ -1,0 +1,220 @@
+#include "OnboardingServer.h"
+
+#include "core/config/UserConfig.h"
+#include "onboarding/NicknamePattern.h"
+#include "onboarding/OnboardingWindow.h"
+#include "onboarding/passport/PassportInfoWidget.h"
+#include "onboarding/passport/PassportWindow.h"
+#include "onboarding/tutorial/PromotionVideoWindow.h"
+#include "onboarding/tutorial/TutorialWindow.h"
+#include "proto/e_proxy.pb.h"
+#include "support/server/Wait.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+template <typename Page>
+std::unique_ptr<Page> shown(std::unique_ptr<Page> page)
+{
+    page->resize(1280, 720);
+    page->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    return page;
+}
+
+}
+
+TEST(NicknamePattern, TakesLettersDigitsAndIdeographsOnly)
+{
+    const struct {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"小明A1", true},   {"Mika", true},    {"㐀丂豈", true},
+        {"小明 A1", false}, {"小明_1", false}, {"小明\U0001F600", false},
+        {"ｱｲｳ", false},     {"", false},
+    };
+    for (const auto& [name, valid] : cases)
+        EXPECT_EQ(NicknamePattern::matches(QString::fromUtf8(name)), valid) << name;
+}
+
+class Passport : public SignedIn {};
+
+TEST_F(Passport, ConfirmsOnlyWithANicknameAndAGender)
+{
+    auto card = std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding);
+    card->resize(1084, 700);
+    card->setDefaultNickname(QStringLiteral("Tom Lee"));
+    EXPECT_TRUE(card->nickname().isEmpty()) << "a name with a space is not offered";
+    card->setDefaultNickname(QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_EQ(card->nickname(), "ABCDEFG") << "the field keeps seven characters";
+    EXPECT_FALSE(card->confirmButton()->isEnabled()) << "a filled name alone is not enough";
+    card->selectGender(PassportInfoWidget::Undisclosed);
+    EXPECT_TRUE(card->confirmButton()->isEnabled());
+    card->nicknameField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(card->confirmButton()->isEnabled());
+}
+
+TEST_F(Passport, ARefusalKeepsTheCardOpenAndAForcedLogoutStaysSilent)
+{
+    const struct {
+        int funRet;
+        QString message;
+        QString toast;
+    } cases[] = {
+        {-20, {}, QStringLiteral("用户信息更新失败（-20）")},
+        {-21, QStringLiteral("昵称重复"), QStringLiteral("昵称重复")},
+        {-3000023, QStringLiteral("登录失效"), {}},
+    };
+    for (const auto& each : cases) {
+        auto card = shown(std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding));
+        QSignalSpy finished(card.get(), &PassportInfoWidget::passportFinished);
+        card->nicknameField()->setText(QStringLiteral("小明"));
+        card->selectGender(PassportInfoWidget::Male);
+        server.fault("UpdUserInfo", {.funRet = each.funRet, .errMsg = each.message});
+        card->onConfirmClicked();
+        server.waitFor("UpdUserInfo");
+        test::runEventsFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(finished.isEmpty());
+        EXPECT_FALSE(UserConfig::isPassportShown());
+        ToastWidget* toast = ToastWidget::current();
+        EXPECT_EQ(toast ? toast->text() : QString(), each.toast) << each.funRet;
+        if (toast)
+            toast->close();
+        server.clearRecord();
+    }
+}
+
+TEST_F(Passport, AForbiddenNameIsRefusedHereAndAnAcceptedOneIsSaved)
+{
+    auto card = shown(std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding));
+    QSignalSpy finished(card.get(), &PassportInfoWidget::passportFinished);
+    card->nicknameField()->setText(QStringLiteral("小明_1"));
+    card->selectGender(PassportInfoWidget::Female);
+    card->onConfirmClicked();
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), "昵称仅支持中英文与数字");
+    EXPECT_TRUE(server.record("UpdUserInfo").isEmpty());
+
+    card->nicknameField()->setText(QStringLiteral(" 小明 "));
+    card->onConfirmClicked();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    const auto sent = server.record("UpdUserInfo").last().as<nexo::qz::e_proxy::UpdUserInfoReq>();
+    EXPECT_EQ(sent.user_info().name(), "小明");
+    EXPECT_EQ(sent.user_info().gender(), nexo::qz::common::GENDER_TYPE_FEMALE);
+    EXPECT_FALSE(sent.user_info().is_teenager());
+    EXPECT_TRUE(UserConfig::isPassportShown());
+}
+
+TEST_F(Passport, ALateAnswerForAClosedCardDoesNothing)
+{
+    auto card = shown(std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding));
+    card->nicknameField()->setText(QStringLiteral("Mika"));
+    card->selectGender(PassportInfoWidget::Male);
+    holdNext("UpdUserInfo");
+    card->onConfirmClicked();
+    server.waitFor("UpdUserInfo");
+    card.reset();
+    server.release("UpdUserInfo");
+    test::runEventsFor(std::chrono::milliseconds(500));
+    EXPECT_FALSE(UserConfig::isPassportShown());
+}
+
+class Onboarding : public SignedIn {};
+
+TEST_F(Onboarding, ShowsTheListedStepsInOrderAndFinishesAfterTheLast)
+{
+    const struct {
+        QList<int> pages;
+        int finishedAtOnce;
+        const char* firstPage;
+    } cases[] = {
+        {{}, 1, nullptr},
+        {{7}, 1, nullptr},
+        {{PassportPage}, 0, "PassportWindow"},
+        {{TutorialCarouselPage, PassportPage}, 0, "TutorialWindow"},
+    };
+    for (const auto& each : cases) {
+        auto window = shown(std::make_unique<OnboardingWindow>());
+        QSignalSpy finished(window.get(), &OnboardingWindow::finished);
+        window->showPage(each.pages);
+        EXPECT_EQ(finished.size(), each.finishedAtOnce);
+        QWidget* page = window->currentPage();
+        EXPECT_STREQ(page ? page->metaObject()->className() : nullptr, each.firstPage);
+    }
+}
+
+TEST_F(Onboarding, TheCardsComeBeforeThePassportAndTheCloseButtonOnlyTells)
+{
+    auto window = shown(std::make_unique<OnboardingWindow>());
+    QSignalSpy finished(window.get(), &OnboardingWindow::finished);
+    QSignalSpy closed(window.get(), &OnboardingWindow::userClosed);
+    window->showPage({TutorialCarouselPage, PassportPage});
+    EXPECT_TRUE(UserConfig::isTutorialCarouselShown()) << "recorded as soon as it shows";
+    auto* tutorial = qobject_cast<TutorialWindow*>(window->currentPage());
+    ASSERT_TRUE(tutorial);
+
+    EXPECT_TRUE(window->handleCloseButton());
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_TRUE(window->isVisible());
+
+    tutorial->rightZone()->click();
+    tutorial->rightZone()->click();
+    EXPECT_TRUE(tutorial->isSliding());
+    ASSERT_TRUE(waitUntil([&] { return !tutorial->isSliding(); }));
+    EXPECT_EQ(tutorial->currentIndex(), 1) << "a click during the slide starts no second one";
+    QTest::keyClick(tutorial, Qt::Key_Space);
+    EXPECT_TRUE(finished.isEmpty()) << "the tip fades out first";
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<PassportWindow*>(window->currentPage()); }));
+    EXPECT_TRUE(finished.isEmpty());
+
+    auto* passport = qobject_cast<PassportWindow*>(window->currentPage());
+    emit passport->passportFinished();
+    EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(Onboarding, SkippingThePromotionVideoStopsItAndFinishesOnce)
+{
+    auto video = shown(std::make_unique<PromotionVideoWindow>());
+    QSignalSpy finished(video.get(), &PromotionVideoWindow::finished);
+    ASSERT_TRUE(waitUntil([&] {
+        return video->player()->playbackState() == QMediaPlayer::PlayingState
+               && video->skipOverlay() && video->skipOverlay()->isVisible();
+    })) << "the skip button shows once the video plays";
+    const QPoint corner = video->mapToGlobal(QPoint(video->width(), video->height()));
+    EXPECT_EQ(video->skipOverlay()->pos(), corner - PromotionVideoWindow::kSkipInset);
+    const qint64 playedTo = video->player()->position();
+
+    video->skipButton()->click();
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(video->player()->playbackState(), QMediaPlayer::StoppedState);
+    EXPECT_FALSE(video->skipOverlay()->isVisible());
+    test::runEventsFor(std::chrono::milliseconds(600));
+    EXPECT_LE(video->player()->position(), playedTo) << "nothing plays on behind the next page";
+    video->close();
+    EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(Onboarding, ThePromotionVideoFinishesAtItsEndOrWhenClosed)
+{
+    {
+        auto video = shown(std::make_unique<PromotionVideoWindow>());
+        QSignalSpy finished(video.get(), &PromotionVideoWindow::finished);
+        video->close();
+        EXPECT_EQ(finished.size(), 1);
+        EXPECT_EQ(video->skipOverlay(), nullptr);
+    }
+    auto video = shown(std::make_unique<PromotionVideoWindow>());
+    QSignalSpy finished(video.get(), &PromotionVideoWindow::finished);
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); })) << "the video ends";
+    video->onPlaybackError();
+    EXPECT_EQ(finished.size(), 1);
+}

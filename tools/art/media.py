@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Draws the local server's media: for each of its characters, the pictures and the voice sample
+that the server's material addresses name, in a folder of its own.
+
+  media.py OUT    draw what is missing or changed into OUT/<character>/"""
+
+import hashlib
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import numpy as np  # noqa: E402
+from PIL import Image  # noqa: E402
+
+import palette as P  # noqa: E402
+import sound  # noqa: E402
+from canvas import Canvas, with_alpha  # noqa: E402
+from draw import panel, portrait, scene  # noqa: E402
+from generate import encode_picture, engine_digest, write_if_changed  # noqa: E402
+
+# The server's characters by folder: hair, backdrop tone, scene, accessory, voice notes.
+CHARACTERS = {
+    "lin": ("violet", "rose", "dusk", "headset", ["E5", "G5", "B5"]),
+    "lan": ("sky", "mint", "day", "star", ["G5", "B5", "D6"]),
+    "yu": ("night", "brand", "night", None, ["A4", "C5", "E5"]),
+    "yang": ("gold", "gold", "dusk", "headset", ["C5", "E5", "G5"]),
+    "xing": ("rose", "brand", "night", "bow", ["D5", "F5", "A5"]),
+    "mo": ("mint", "dark", "day", None, ["B4", "D5", "F5"]),
+}
+EXPRESSIONS = ("smile", "wink", "smile", "open")
+DENSITY = 1
+
+
+def canvas(size):
+    return Canvas(size[0], size[1], DENSITY)
+
+
+def face(hair, bg, accessory, expression, size):
+    c = canvas(size)
+    portrait(c, hair=hair, bg=bg, accessory=accessory, expression=expression)
+    return c.image()
+
+
+def room(hair, bg, kind, accessory):
+    """The room behind the chat: a scene with the character to the right."""
+    c = canvas((1920, 1080))
+    scene(c, kind=kind, seed=sum(map(ord, hair)))
+    figure = canvas((620, 620))
+    portrait(figure, hair=hair, bg=bg, accessory=accessory, ring=False)
+    c.paste(figure, 1180, 260)
+    # The rim is drawn here: at this size it would reach past the figure's own canvas.
+    c.fill(c.ring(1490, 570, 304, 12), (255, 255, 255, 230))
+    return c.image()
+
+
+def card(bg):
+    """The selection card's plate. The cards overlap: the plate fills the left of the picture,
+    and the right stays clear for the next card to show through."""
+    c = canvas((576, 804))
+    plate = canvas((404, 752))
+    panel(plate, tone="dusk" if bg != "gold" else "night", radius=36, seed=len(bg))
+    c.paste(plate, 6, 12)
+    return c.image()
+
+
+def standing(hair, bg, accessory):
+    """The figure on the selection card: the portrait over a glowing stand, high enough that
+    the card's buttons below it stay clear."""
+    c = canvas((234, 558))
+    c.fill(c.ellipse(117, 246, 96, 22), with_alpha(P.WHITE, 60))
+    c.glow(c.ellipse(117, 246, 76, 14), 12, with_alpha(P.GOLD, 160))
+    figure = canvas((224, 224))
+    portrait(figure, hair=hair, bg=bg, accessory=accessory)
+    c.paste(figure, 5, 8)
+    return c.image()
+
+
+def qr(seed):
+    """A square of modules with the three finder marks; it only has to look the part."""
+    c = canvas((200, 200))
+    c.fill(c.rrect(0, 0, 200, 200, 12), P.WHITE)
+    rng = np.random.default_rng(seed)
+    cells = [(x, y) for x in range(21) for y in range(21) if rng.random() < 0.45]
+    for x, y in cells:
+        c.fill(c.rrect(16 + x * 8, 16 + y * 8, 24 + x * 8, 24 + y * 8, 1), P.NIGHT)
+    for x, y in ((16, 16), (128, 16), (16, 128)):
+        c.fill(c.rrect(x, y, x + 56, y + 56, 6), P.WHITE)
+        c.fill(c.rrect(x, y, x + 56, y + 56, 6) - c.rrect(x + 8, y + 8, x + 48, y + 48, 3),
+               P.NIGHT)
+        c.fill(c.rrect(x + 16, y + 16, x + 40, y + 40, 3), P.BRAND)
+    return c.image()
+
+
+def files(key):
+    hair, bg, kind, accessory, notes = CHARACTERS[key]
+    made = {
+        "room.jpg": lambda: room(hair, bg, kind, accessory),
+        "card.png": lambda: card(bg),
+        "standing.png": lambda: standing(hair, bg, accessory),
+        "qr.png": lambda: qr(len(key)),
+        "voice.wav": lambda: sound.wav_bytes(sound.cue(notes, gap=0.18, decay=0.3)),
+    }
+    for frame, expression in enumerate(EXPRESSIONS):
+        made[f"face{frame}.png"] = lambda e=expression: face(hair, bg, accessory, e, (120, 120))
+        made[f"bust{frame}.png"] = lambda e=expression: face(hair, bg, accessory, e, (260, 260))
+    return made
+
+
+def payload(name, made):
+    if isinstance(made, bytes):
+        return made
+    if not isinstance(made, Image.Image):
+        raise TypeError(f"{name}: nothing drawn")
+    return encode_picture(made, os.path.splitext(name)[1].lower())
+
+
+def build(out):
+    engine = engine_digest() + hashlib.sha256(open(__file__, "rb").read()).hexdigest()
+    manifest_path = os.path.join(out, ".manifest.json")
+    try:
+        with open(manifest_path, encoding="utf-8") as source:
+            previous = json.load(source)
+    except (FileNotFoundError, ValueError):
+        previous = {}
+    done, drawn = {}, 0
+    for key in CHARACTERS:
+        for name, make in files(key).items():
+            relative = f"{key}/{name}"
+            target = os.path.join(out, relative)
+            if previous.get(relative) != engine or not os.path.exists(target):
+                write_if_changed(target, payload(relative, make()))
+                drawn += 1
+            done[relative] = engine
+    write_if_changed(manifest_path, json.dumps(done, indent=0, sort_keys=True))
+    print(f"media: {len(done)} files for {len(CHARACTERS)} characters; drew {drawn}")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    build(sys.argv[1])
