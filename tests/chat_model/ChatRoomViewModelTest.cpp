@@ -1,6 +1,8 @@
 #include "ChatRoomTest.h"
 
 #include "chat/model/MessageBuilders.h"
+#include "core/config/UserConfig.h"
+#include "net/session/UserSession.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
 
@@ -341,4 +343,31 @@ TEST_F(ChatRoom, AStreamingRowWithoutAnElementIdStopsInPlaceWhenTheSocketDrops)
     ASSERT_TRUE(eventually([&] { return !mainWs->isConnected(); }));
     EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::Bot), QStringList{"说到一半"});
     EXPECT_EQ(streamingBotRows(*room->messageModel()), 0);
+}
+
+TEST_F(ChatRoom, TheFriendGuideComesInTheFifthRoundUnlessThisUserHasSeenIt)
+{
+    openRoom();
+    QSignalSpy guide(room.get(), &ChatRoomViewModel::addFriendGuideShouldShow);
+    const auto endRound = [&] {
+        nexo::qz::e_chat_server::SendMessageRsp rsp;
+        rsp.set_msg_event(common::MSG_EVENT_CANCEL);
+        rsp.set_req_id(room->reqId().toStdString());
+        rsp.mutable_msg_info()->set_chat_room_id(room->roomInfo().chat_room_id());
+        room->handleSendMessageRsp(rsp, 1);
+    };
+    for (int round = 2; round <= 7; ++round)
+        endRound();
+    ASSERT_EQ(guide.size(), 1);
+    EXPECT_EQ(guide[0][0].toString(), kAgentId);
+
+    // The page remembers it for the signed-in user; the next visit does not offer it again.
+    UserConfig::setUserId(UserSession::instance().userId());
+    ASSERT_TRUE(UserConfig::setAddFriendGuideShown(kAgentId));
+    room->startChat(room->roomInfo());
+    for (int round = 2; round <= 6; ++round)
+        endRound();
+    EXPECT_EQ(room->chatRound(), 6);
+    EXPECT_EQ(guide.size(), 1);
+    UserConfig::setUserId({});
 }
