@@ -1,7 +1,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "login/MainWindowManager.h"
-#include "net/NyoWebSocketClient.h"
 #include "mainwindow/RoomFramePage.h"
+#include "net/NyoWebSocketClient.h"
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
 #include "support/server/Wait.h"

@@ -15,8 +15,8 @@ TEST_F(RoomTimingReport, WithoutBothIdsNothingIsSent)
     testing_support::LogCapture log;
     TimingReport::report(QStringLiteral("A1"), {}, common::REPORT_SCENE_APP_START, {});
     TimingReport::report({}, QStringLiteral("R1"), common::REPORT_SCENE_APP_START, {});
-    TimingReport::report(QStringLiteral("A1"), QStringLiteral("R1"),
-                         common::REPORT_SCENE_GAME_END, {}, QStringLiteral("7"));
+    TimingReport::report(QStringLiteral("A1"), QStringLiteral("R1"), common::REPORT_SCENE_GAME_END,
+                         {}, QStringLiteral("7"));
     ASSERT_TRUE(waitUntil([&] { return log.count("timing report 上报成功, reportScene=8") == 1; }));
     const auto sent = server.record("TimingReport");
     ASSERT_EQ(sent.size(), 1) << "only the report with both ids";
