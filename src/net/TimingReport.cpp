@@ -3,11 +3,18 @@
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
 #include "proto/e_common.pb.h"
+#include "proto/e_connect.pb.h"
 
 namespace TimingReport {
 namespace {
 
 constexpr char kTag[] = "TimingReport";
+
+void logFailure(int code, const QString& message)
+{
+    writeLog(LogWarning, kTag, "timing report 上报失败, err=%d, msg=%s", code,
+             qUtf8Printable(message));
+}
 
 }
 
@@ -23,13 +30,16 @@ void report(const QString& agentId, const QString& roomId, nexo::qz::common::Rep
     auto* request = new NyoPbRequest;
     request->timingReport(
         agentId, roomId, scene, events,
-        [request, scene](const auto&) {
-            writeLog(LogInfo, kTag, "timing report 上报成功, reportScene=%d", int(scene));
+        [request, scene](const nexo::qz::e_connect_server::Reply& reply) {
+            // An answer that refuses the report is no success, whatever carried it.
+            if (const int code = reply.fun_ret() != 0 ? reply.fun_ret() : reply.ret(); code != 0)
+                logFailure(code, QString::fromStdString(reply.err_msg()));
+            else
+                writeLog(LogInfo, kTag, "timing report 上报成功, reportScene=%d", int(scene));
             request->deleteLater();
         },
         [request](int code, const QString& message) {
-            writeLog(LogWarning, kTag, "timing report 上报失败, err=%d, msg=%s", code,
-                     qUtf8Printable(message));
+            logFailure(code, message);
             request->deleteLater();
         },
         gameId);

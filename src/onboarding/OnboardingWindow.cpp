@@ -5,11 +5,13 @@
 #include "onboarding/passport/PassportWindow.h"
 #include "onboarding/tutorial/PromotionVideoWindow.h"
 #include "onboarding/tutorial/TutorialWindow.h"
+#include "platform/desktop/WindowFrame.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/window/WindowBase.h"
 
 #include <QStackedLayout>
+#include <QWindow>
 
 namespace {
 
@@ -140,6 +142,27 @@ void OnboardingWindow::resizeEvent(QResizeEvent* event)
     BaseWidget::resizeEvent(event);
     contentArea()->setGeometry(rect());
     layoutWindowButtons();
+    // The shape follows the size of a window of its own.
+    if (isWindow() && isVisible())
+        roundWindowCorners();
+}
+
+void OnboardingWindow::showEvent(QShowEvent* event)
+{
+    BaseWidget::showEvent(event);
+    // Mounted in the host window the host owns the corners.
+    if (isWindow())
+        roundWindowCorners();
+}
+
+void OnboardingWindow::roundWindowCorners()
+{
+    QWindow* handle = windowHandle();
+    if (!handle) {
+        writeLog(LogWarning, "BaseWidget", "DWM native rounded corner failed");
+        return;
+    }
+    platform::applyFrameStyle(*handle, {.cornerRadius = lumiaro::WindowBase::kRoundCornerRadius});
 }
 
 void OnboardingWindow::onHostWindowStateChanged()

@@ -38,12 +38,14 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void onHostWindowStateChanged() override;
 
 private:
     QWidget* createPage(int kind);
     void present(QWidget* page);
     void layoutWindowButtons();
+    void roundWindowCorners();
 
     QStackedLayout* m_stack;
     QList<int> m_pages;

@@ -1,8 +1,11 @@
+#include "game/BuddyPlayStatus.h"
 #include "login/MainWindowManager.h"
 #include "mainwindow/RoomFramePage.h"
+#include "net/NyoWebSocketClient.h"
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
 #include "support/server/Wait.h"
+#include "ui/toast/ToastWidget.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -90,4 +93,43 @@ TEST_F(WindowManager, TheSelectionOpensOverTheRoomAndIsReusedWhileItStays)
     manager.openBotSelection();
     EXPECT_EQ(manager.hostWindow()->currentPage(), selection) << "the one retained is reused";
     EXPECT_EQ(manager.hostWindow()->mountedPages().size(), 2);
+}
+
+TEST_F(WindowManager, DuringBuddyPlayTheSelectionIsRefusedOnTheHost)
+{
+    manager.openChatRoomWindow(roomOf("A1"));
+    QWidget* room = manager.chatPage();
+    lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(true);
+    QString reason;
+    EXPECT_FALSE(manager.canSwitchAgent(&reason));
+    EXPECT_EQ(reason, "请先结束陪玩状态");
+    EXPECT_FALSE(manager.canSwitchAgent(nullptr)) << "no text, the same refusal";
+    EXPECT_FALSE(manager.SwitchToAgent(QStringLiteral("A2"), &reason));
+
+    manager.openBotSelection();
+    lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(false);
+    EXPECT_EQ(manager.hostWindow()->currentPage(), room) << "nothing is mounted";
+    EXPECT_EQ(manager.hostWindow()->mountedPages().size(), 1);
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), "请先结束陪玩状态");
+}
+
+TEST_F(WindowManager, AfterShutdownNeitherTheWindowNorTheSocketComesBack)
+{
+    QPointer<NyoWebSocketClient> socket = manager.mainWs();
+    ASSERT_TRUE(socket);
+    EXPECT_EQ(manager.mainWs(), socket) << "one client for the life of the manager";
+    manager.openChatRoomWindow(roomOf("A1"));
+    QPointer<lumiaro::MainWindow> host = manager.hostWindow();
+    ASSERT_TRUE(host);
+    QSignalSpy destroyed(&manager, &MainWindowManager::mainWindowDestroyed);
+
+    manager.shutdown();
+    EXPECT_EQ(destroyed.size(), 1);
+    EXPECT_TRUE(host.isNull()) << "deleted at once, not later";
+    EXPECT_TRUE(socket.isNull()) << "the client goes before the application object";
+    EXPECT_EQ(manager.mainWs(), nullptr);
+    EXPECT_EQ(manager.ensureHostWindow(), nullptr);
+    manager.shutdown();
+    EXPECT_EQ(destroyed.size(), 1);
 }

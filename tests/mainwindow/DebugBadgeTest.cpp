@@ -1,8 +1,12 @@
 #include "mainwindow/DebugBadgeWidget.h"
+#include "ui/toast/ToastWidget.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -52,4 +56,33 @@ TEST(DebugBadge, TheBeetleIsRedWithWhiteSpotsOrWhiteInGray)
         const QColor spot = image.pixelColor(32 - 10, 32 - 5);
         EXPECT_EQ(spot, gray ? QColor(Qt::black) : QColor(Qt::white)) << gray;
     }
+}
+
+TEST(DebugBadge, OnlyALeftClickReleasedOnTheBadgeCopiesTheIds)
+{
+    QWidget host;
+    host.resize(1280, 720);
+    auto* badge = new DebugBadgeWidget(&host);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString untouched = QStringLiteral("untouched");
+    clipboard->setText(untouched);
+    const QPoint inside(badge->width() - 4, badge->height() - 4);
+
+    QTest::mouseClick(badge, Qt::RightButton, {}, inside);
+    QTest::mousePress(badge, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(badge, Qt::LeftButton, {}, QPoint(badge->width() + 5, -5));
+    EXPECT_EQ(clipboard->text(), untouched);
+    EXPECT_EQ(ToastWidget::current(), nullptr);
+
+    // Nobody is signed in here: the empty ids are copied all the same.
+    QTest::mouseClick(badge, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("userId: \ntamsel36: "));
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), "UserId、Tamsel36已复制，日志已上传");
+    ToastWidget::current()->close();
+    QThreadPool::globalInstance()->waitForDone();
 }

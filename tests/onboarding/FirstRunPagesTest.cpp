@@ -9,6 +9,7 @@
 #include "onboarding/tutorial/TutorialWindow.h"
 #include "proto/e_proxy.pb.h"
 #include "support/server/Wait.h"
+#include "ui/dialogs/ConfirmDialog.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -128,7 +130,77 @@ TEST_F(Passport, ALateAnswerForAClosedCardDoesNothing)
     EXPECT_FALSE(UserConfig::isPassportShown());
 }
 
+TEST_F(Passport, MinorModeGoesOffAtOnceButOnOnlyThroughTheDialog)
+{
+    auto card = shown(std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding));
+    ASSERT_FALSE(card->isMinorModeOn());
+    const auto openDialog = [&] {
+        card->minorToggle()->click();
+        auto* dialog = card->findChild<ConfirmDialog*>();
+        EXPECT_TRUE(dialog && dialog->isVisible()) << "switching on asks first";
+        return dialog;
+    };
+    const auto press = [](ConfirmDialog* dialog, const char* button) {
+        auto* target = dialog->findChild<QWidget*>(button);
+        ASSERT_TRUE(target) << button;
+        QTest::mouseClick(target, Qt::LeftButton);
+    };
+
+    QPointer<ConfirmDialog> dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    press(dialog, "cancelBtn");
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    EXPECT_FALSE(card->isMinorModeOn()) << "cancelling changes nothing";
+
+    dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    press(dialog, "confirmBtn");
+    EXPECT_TRUE(card->isMinorModeOn());
+    EXPECT_TRUE(card->minorToggle()->property("isMinorModeOn").toBool());
+    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+
+    card->minorToggle()->click();
+    EXPECT_FALSE(card->isMinorModeOn()) << "switching off needs no confirmation";
+    EXPECT_EQ(card->findChild<ConfirmDialog*>(), nullptr);
+}
+
 class Onboarding : public SignedIn {};
+
+TEST_F(Onboarding, AWindowOfItsOwnHasRoundedCorners)
+{
+    auto window = shown(std::make_unique<OnboardingWindow>());
+    const QRegion shape = window->windowHandle()->mask();
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(window->width() - 1, window->height() - 1)));
+    EXPECT_TRUE(shape.contains(QPoint(window->width() / 2, window->height() / 2)));
+}
+
+TEST_F(Onboarding, OnTheLastCardAKeyFinishesOnceButAModifierOrARepeatDoesNot)
+{
+    auto tutorial = shown(std::make_unique<TutorialWindow>());
+    QSignalSpy finished(tutorial.get(), &TutorialWindow::tutorialFinished);
+    QTest::keyClick(tutorial.get(), Qt::Key_Space);
+    tutorial->rightZone()->click();
+    ASSERT_TRUE(waitUntil([&] { return !tutorial->isSliding(); }));
+    ASSERT_TRUE(tutorial->finishButton()->isVisible());
+    EXPECT_TRUE(!tutorial->leftZone()->isHidden() && tutorial->rightZone()->isHidden())
+        << "the last card can only go back";
+
+    for (const Qt::Key modifier : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_Meta})
+        QTest::keyClick(tutorial.get(), modifier);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QCoreApplication::sendEvent(tutorial.get(), &repeat);
+    test::runEventsFor(std::chrono::milliseconds(400));
+    EXPECT_TRUE(finished.isEmpty()) << "a key before the last card, a modifier or a repeat";
+    EXPECT_TRUE(tutorial->isVisible());
+
+    QTest::keyClick(tutorial.get(), Qt::Key_Return);
+    QTest::keyClick(tutorial.get(), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    test::runEventsFor(std::chrono::milliseconds(400));
+    EXPECT_EQ(finished.size(), 1) << "a second key during the fade finishes nothing more";
+    EXPECT_FALSE(tutorial->isVisible()) << "the page closes itself";
+}
 
 TEST_F(Onboarding, ShowsTheListedStepsInOrderAndFinishesAfterTheLast)
 {
@@ -200,6 +272,18 @@ TEST_F(Onboarding, SkippingThePromotionVideoStopsItAndFinishesOnce)
     test::runEventsFor(std::chrono::milliseconds(600));
     EXPECT_LE(video->player()->position(), playedTo) << "nothing plays on behind the next page";
     video->close();
+    EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(Onboarding, ASkipBeforeTheButtonShowsKeepsItHidden)
+{
+    auto video = shown(std::make_unique<PromotionVideoWindow>());
+    QSignalSpy finished(video.get(), &PromotionVideoWindow::finished);
+    video->onSkipClicked();
+    EXPECT_EQ(finished.size(), 1);
+    test::runEventsFor(std::chrono::milliseconds(3 * PromotionVideoWindow::kSkipDelayMs));
+    ASSERT_TRUE(video->skipOverlay());
+    EXPECT_FALSE(video->skipOverlay()->isVisible()) << "the pending timer shows nothing";
     EXPECT_EQ(finished.size(), 1);
 }
 
