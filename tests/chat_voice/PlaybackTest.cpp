@@ -5,9 +5,9 @@
 #include "chat/model/voice/VoiceAudioLru.h"
 #include "chat/model/voice/VoiceReplay.h"
 #include "core/config/UserConfig.h"
-#include "voicechanger/IMouthSubstituteService.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
+#include "voicechanger/IMouthSubstituteService.h"
 
 #include <QSignalSpy>
 #include <QtEndian>

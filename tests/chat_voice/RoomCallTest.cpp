@@ -3,9 +3,9 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/voice/RoomVoice.h"
-#include "support/LogCapture.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
+#include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
 #include <QSignalSpy>

@@ -314,8 +314,7 @@ void PushDispatcher::onTtsQueueFinished()
 
 void PushDispatcher::onTtsQueueFailed()
 {
-    hangUpAfterEnergyLine("playTtsUrl: 播放异常，立即中断语音通话 (reason=tts_failed)",
-                          LogWarning);
+    hangUpAfterEnergyLine("playTtsUrl: 播放异常，立即中断语音通话 (reason=tts_failed)", LogWarning);
 }
 
 void PushDispatcher::cancelEnergyHangup()

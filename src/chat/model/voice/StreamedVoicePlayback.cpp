@@ -147,8 +147,8 @@ void StreamedVoicePlayback::feedMouthService(const common::AudioStreamContent& a
         return;
     const common::AudioParam& parameter = audio.audio_param();
     const bool described = audio.has_audio_param();
-    const int rate = described && parameter.sample_rate() >= 1 ? parameter.sample_rate()
-                                                               : kMouthDefaultRate;
+    const int rate =
+        described && parameter.sample_rate() >= 1 ? parameter.sample_rate() : kMouthDefaultRate;
     const int channels = described && parameter.channels() >= 1 ? parameter.channels() : 1;
     m_mouthService->feedBotTts(bytesOf(audio.audio_content()), rate, channels);
 }

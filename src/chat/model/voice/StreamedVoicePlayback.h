@@ -32,8 +32,8 @@ class VoiceMessageRows;
 /// Its state stands for the view model's `m_ttsPlayer`, `m_ttsOutput`, `m_ttsQueue`,
 /// `m_streamFormatApplied`, `m_streamAudioParam`, `m_voiceReplyActive`, `m_voiceReplyStreaming`,
 /// `m_lastLowVolumeHintMs`, `m_animatedElementId`, `m_streamAudioByElement`,
-/// `m_streamingElementId`, `m_botVoiceLevel` and `m_mouthService`. Whether the call hangs up after the speech
-/// queue is the room's to say. GUI thread.
+/// `m_streamingElementId`, `m_botVoiceLevel` and `m_mouthService`. Whether the call hangs up after
+/// the speech queue is the room's to say. GUI thread.
 class StreamedVoicePlayback : public QObject {
     Q_OBJECT
 
