@@ -40,6 +40,7 @@ using std::chrono::seconds;
 
 constexpr int kRate = 16000;
 constexpr double kSoundRms = 0.02;
+constexpr qint64 kSettleMs = 60000;
 
 qint64 nowMs()
 {
@@ -292,13 +293,20 @@ void callCost(benchmark::State& state)
         for (int i = 0; i < 4; ++i)
             talk += tone(300, 1.0) + QByteArray(kRate * 2 * 2, '\0');
         std::unique_ptr<Sound> speech;
+        // Growth after the first minute shows whether memory stays flat once the call's buffers
+        // and caches have filled; the whole growth includes that filling.
+        double rssSettled = 0;
         while (nowMs() - wallBefore < callSeconds.count() * 1000) {
             speech = Sound::play(talk);
             test::runEventsFor(seconds(12));
+            if (rssSettled == 0 && nowMs() - wallBefore >= kSettleMs)
+                rssSettled = rssKib();
         }
         const double wall = (nowMs() - wallBefore) / 1000.0;
+        const double rssAfter = rssKib();
         state.counters["cpu_share_pct"] = 100.0 * (cpuSeconds() - cpuBefore) / wall;
-        state.counters["rss_growth_kib"] = rssKib() - rssBefore;
+        state.counters["rss_growth_kib"] = rssAfter - rssBefore;
+        state.counters["rss_growth_after_1min_kib"] = rssSettled == 0 ? 0 : rssAfter - rssSettled;
         state.counters["replies"] = call.finished;
     }
 }
@@ -307,6 +315,8 @@ void callCost(benchmark::State& state)
 
 BENCHMARK(callDelays)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(callCost)->Arg(60)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Memory must stay flat over a long call.
+BENCHMARK(callCost)->Arg(600)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -7,6 +7,7 @@
 #include "core/config/UserConfig.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
+#include "voicechanger/IMouthSubstituteService.h"
 
 #include <QSignalSpy>
 #include <QtEndian>
@@ -53,6 +54,23 @@ QByteArray wavFile(const QByteArray& pcm, int rate, bool listFirst = false)
     body += "data" + le32(quint32(pcm.size())) + pcm;
     return "RIFF" + le32(quint32(body.size())) + body;
 }
+
+/// A mouth substitute that keeps what it is fed.
+class Mouth : public lumiaro::IMouthSubstituteService {
+public:
+    struct Feed {
+        qsizetype bytes;
+        int sampleRate;
+        int channels;
+    };
+    bool isMouthEnabled() const override { return enabled; }
+    void feedBotTts(const QByteArray& pcm, int sampleRate, int channels) override
+    {
+        feeds.push_back({pcm.size(), sampleRate, channels});
+    }
+    bool enabled = true;
+    std::vector<Feed> feeds;
+};
 
 class Playback : public VoiceTest {
 protected:
@@ -260,10 +278,54 @@ TEST_F(Playback, TheQueueEndsTheCallInsteadOfTheReplyWhileEnergyIsGone)
     ASSERT_TRUE(test::waitUntil([&] { return !queueDone.isEmpty(); }, seconds(30)));
     EXPECT_TRUE(replyDone.isEmpty());
 
-    // A file that cannot be fetched ends it as well.
+    // A file that cannot be fetched ends it as a failure.
+    QSignalSpy queueFailed(voice.get(), &lumiaro::ChatVoice::ttsQueueFailed);
     playback().playTtsUrl(server.gatewayUrl("/tts/000000000000000000000000.wav").toString());
-    ASSERT_TRUE(test::waitUntil([&] { return queueDone.size() >= 2; }, seconds(10)));
+    ASSERT_TRUE(test::waitUntil([&] { return !queueFailed.isEmpty(); }, seconds(10)));
     energyGone = false;
     playback().playTtsUrl(url);
     ASSERT_TRUE(test::waitUntil([&] { return !replyDone.isEmpty(); }, seconds(30)));
+}
+
+TEST_F(Playback, TheCharactersSpeechReachesTheMouthSubstituteWhileItsMouthIsOn)
+{
+    Mouth mouth;
+    playback().setMouthService(&mouth);
+    room.addRow(41);
+    const QByteArray chunk = tone(440, 0.1, 0.3, 16000);
+    common::MsgInfo described = audioPacket(41, chunk, 16000);
+    common::MsgInfo bare = audioPacket(41, chunk, 16000);
+    bare.mutable_msg_detail()->mutable_stream_msg_element()->mutable_audio()->clear_audio_param();
+    common::MsgInfo noRate = audioPacket(41, chunk, 16000);
+    auto& zero = *noRate.mutable_msg_detail()->mutable_stream_msg_element()->mutable_audio();
+    zero.mutable_audio_param()->set_sample_rate(0);
+    zero.mutable_audio_param()->set_channels(0);
+
+    const struct {
+        const char* what;
+        const common::MsgInfo& packet;
+        bool mouthOn;
+        bool speakerOn;
+        std::optional<Mouth::Feed> fed;
+    } cases[] = {
+        {"its own format", described, true, true, Mouth::Feed{chunk.size(), 16000, 1}},
+        {"no format", bare, true, true, Mouth::Feed{chunk.size(), 24000, 1}},
+        {"a format without rate", noRate, true, true, Mouth::Feed{chunk.size(), 24000, 1}},
+        {"the mouth off", described, false, true, std::nullopt},
+        {"the speaker off", described, true, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mouth.feeds.clear();
+        mouth.enabled = c.mouthOn;
+        UserConfig::setSpeakerEnabled(c.speakerOn);
+        playback().handleAudioStream(c.packet, common::MSG_EVENT_VOICE_GENERATING, "1");
+        ASSERT_EQ(mouth.feeds.size(), c.fed ? 1u : 0u);
+        if (c.fed) {
+            EXPECT_EQ(mouth.feeds[0].bytes, c.fed->bytes);
+            EXPECT_EQ(mouth.feeds[0].sampleRate, c.fed->sampleRate);
+            EXPECT_EQ(mouth.feeds[0].channels, c.fed->channels);
+        }
+    }
+    playback().setMouthService(nullptr);
 }

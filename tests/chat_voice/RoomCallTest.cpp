@@ -3,6 +3,8 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/voice/RoomVoice.h"
+#include "proto/e_connect.pb.h"
+#include "proto/push_common.pb.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
@@ -22,6 +24,21 @@ const lumiaro::ChatMessage* spokenRow(const lumiaro::MessageListModel& model)
             return &message;
     }
     return nullptr;
+}
+
+/// A main-socket frame telling that the user's energy ran out, with the line the character says.
+QByteArray energyDepleted(const QString& voiceLine)
+{
+    common::SystemRemindMsg remind;
+    remind.set_msg_type(common::SMT_CONSUME_NO_ENERGY);
+    remind.mutable_consume_qualify()->set_content("能量不足");
+    remind.mutable_consume_qualify()->mutable_voice_info()->set_tts_url(voiceLine.toStdString());
+    common::PushMsg push;
+    push.set_msg_type(common::ETT_SYSTEM_MSG_REMIND);
+    push.mutable_notification_data()->set_msg_buff(remind.SerializeAsString());
+    nexo::qz::e_connect_server::Reply reply;
+    reply.set_buffer(push.SerializeAsString());
+    return QByteArray::fromStdString(reply.SerializeAsString());
 }
 
 }
@@ -65,4 +82,42 @@ TEST_F(VoiceTest, ACallOfTheChatRoomHearsTheUserAndPlaysTheCharactersReplyIntoIt
     viewModel.interruptVoiceCall();
     EXPECT_TRUE(viewModel.voiceSessionId().isEmpty());
     EXPECT_EQ(interrupted.size(), 1);
+}
+
+TEST_F(VoiceTest, TheCallEndsOnceAfterTheEnergyLineAndOnlyTheCallItWasSaidIn)
+{
+    testing_support::LogCapture log;
+    lumiaro::ChatRoomViewModel viewModel(nullptr, nullptr);
+    common::ChatRoomInfo info;
+    info.set_chat_room_id(room.chatRoomId().toStdString());
+    info.set_agent_id(room.agentId().toStdString());
+    viewModel.applyRoomInfoAndConnect(info);
+    QSignalSpy interrupted(&viewModel, &lumiaro::ChatRoomViewModel::voiceCallInterruptRequested);
+    lumiaro::RoomVoice& voice = *viewModel.voice();
+
+    // A line that cannot be fetched hangs up at once, as a failure.
+    voice.beginVoiceCall();
+    viewModel.handleIncomingMessage(
+        energyDepleted(server.gatewayUrl("/tts/000000000000000000000000.wav").toString()));
+    ASSERT_TRUE(test::waitUntil([&] { return !interrupted.isEmpty(); }, seconds(10)));
+    EXPECT_TRUE(viewModel.voiceSessionId().isEmpty());
+    EXPECT_EQ(log.count("playTtsUrl: 播放异常，立即中断语音通话 (reason=tts_failed)"), 1);
+    EXPECT_EQ(log.count("能量耗尽语音播完"), 0);
+    test::runEventsFor(std::chrono::milliseconds(300));
+    const int queuesDone = log.count("playTtsUrl: 队列播放完成");
+
+    // The user hangs up before the line has played and calls again: the end of the old line
+    // leaves the new call alone.
+    const QString line =
+        server.control("say", {{"text", "能量用完了，下次再聊吧"}}).value("url").toString();
+    voice.beginVoiceCall();
+    viewModel.handleIncomingMessage(energyDepleted(line));
+    voice.endVoiceCall();
+    voice.beginVoiceCall();
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("playTtsUrl: 队列播放完成") > queuesDone; },
+                                seconds(30)));
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(interrupted.size(), 1);
+    EXPECT_FALSE(viewModel.voiceSessionId().isEmpty());
+    voice.endVoiceCall();
 }

@@ -7,6 +7,7 @@
 #include "chat/model/ReplyRound.h"
 #include "chat/model/StreamElementConverter.h"
 #include "chat/model/voice/RoomVoice.h"
+#include "chat/model/voice/StreamedVoicePlayback.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "login/LoginCoordinator.h"
@@ -111,6 +112,10 @@ void ChatRoomViewModel::connectCollaborators()
     connect(m_actions, &MessageActions::pendingImagesChanged, this,
             &ChatRoomViewModel::pendingImagesChanged);
     connect(m_voice, &RoomVoice::ttsQueueFinished, m_pushes, &PushDispatcher::onTtsQueueFinished);
+    connect(m_voice, &RoomVoice::ttsQueueFailed, m_pushes, &PushDispatcher::onTtsQueueFailed);
+    connect(m_voice, &RoomVoice::voiceCallEnded, m_pushes, &PushDispatcher::cancelEnergyHangup);
+    connect(&m_voice->voice().talk(), &TalkRecognition::floatTextRequested, m_converter,
+            &StreamElementConverter::dispatchFloatStreamingText);
 }
 
 void ChatRoomViewModel::connectMainWs()
@@ -127,6 +132,11 @@ void ChatRoomViewModel::connectMainWs()
             &ChatRoomViewModel::handleIncomingMessage);
     connect(m_mainWsClient, &NyoWebSocketClient::errorOccurred, this,
             &ChatRoomViewModel::onMainWsError);
+}
+
+double ChatRoomViewModel::botVoiceLevel() const
+{
+    return m_voice != nullptr ? m_voice->voice().playback().botVoiceLevel() : 0.0;
 }
 
 const QString& ChatRoomViewModel::voiceSessionId() const

@@ -109,7 +109,8 @@ public:
     const QString& voiceSessionId() const;
     /// The voice call, push-to-talk, streamed speech and replay.
     RoomVoice* voice() const { return m_voice; }
-    double botVoiceLevel() const { return m_botVoiceLevel; }
+    /// The smoothed level of the character's voice, 0 to 1.
+    double botVoiceLevel() const;
     bool isFromCurrentUser(const nexo::qz::common::MsgInfo& info) const override;
 
 signals:
@@ -166,7 +167,6 @@ private:
     ChatRoomInfo m_roomInfo;
     bool m_hasConnectedOnce = false;
     bool m_needRedDotResync = false;
-    double m_botVoiceLevel = 0;
 
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;

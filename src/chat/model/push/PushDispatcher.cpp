@@ -331,6 +331,17 @@ void PushDispatcher::onTtsQueueFinished()
     hangUpAfterEnergyLine("playTtsUrl: 能量耗尽语音播完，自动中断通话", LogInfo);
 }
 
+void PushDispatcher::onTtsQueueFailed()
+{
+    hangUpAfterEnergyLine("playTtsUrl: 播放异常，立即中断语音通话 (reason=tts_failed)", LogWarning);
+}
+
+void PushDispatcher::cancelEnergyHangup()
+{
+    m_energyHangupPending = false;
+    m_energyHangupTimer->stop();
+}
+
 void PushDispatcher::hangUpAfterEnergyLine(const char* logLine, int level)
 {
     // Whichever comes first, the end of the speech or the time-out, hangs up; the other finds

@@ -71,6 +71,10 @@ public:
     bool shouldSuppressPushForBotMismatch(const QString& jumpUrl);
     /// The speech queue has run dry: hangs up when the energy line was what it waited for.
     void onTtsQueueFinished();
+    /// A queued speech file failed: hangs up at once when the energy line was what it waited for.
+    void onTtsQueueFailed();
+    /// The call ended by other means: nothing is left to hang up.
+    void cancelEnergyHangup();
 
     bool energyHangupPending() const { return m_energyHangupPending; }
 

@@ -67,6 +67,7 @@ void ChatVoice::initVoiceObjects()
     connect(m_call, &VoiceCallSession::callAudioDeviceFailed, this,
             &ChatVoice::callAudioDeviceFailed);
     connect(m_call, &VoiceCallSession::frameReceived, this, &ChatVoice::frameReceived);
+    connect(m_call, &VoiceCallSession::voiceCallEnded, this, &ChatVoice::voiceCallEnded);
 
     connect(m_playback, &StreamedVoicePlayback::voiceReplyStarted, this,
             &ChatVoice::voiceReplyStarted);
@@ -84,6 +85,7 @@ void ChatVoice::initVoiceObjects()
             &ChatVoice::callAudioDeviceFailed);
     connect(m_playback, &StreamedVoicePlayback::ttsQueueFinished, this,
             &ChatVoice::ttsQueueFinished);
+    connect(m_playback, &StreamedVoicePlayback::ttsQueueFailed, this, &ChatVoice::ttsQueueFailed);
 
     connect(m_replay, &VoiceReplay::voiceDownloadStarted, this, &ChatVoice::voiceDownloadStarted);
     connect(m_replay, &VoiceReplay::voiceDownloadFinished, this, &ChatVoice::voiceDownloadFinished);

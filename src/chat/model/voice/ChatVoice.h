@@ -64,8 +64,12 @@ signals:
     void botVoiceAmplitudeChanged(double amplitude);
     void voiceCaptureError(QString errorMessage);
     void callAudioDeviceFailed();
-    /// The speech queue ran dry, or failed, while the call waits to hang up after it.
+    /// The speech queue ran dry while the call waits to hang up after it.
     void ttsQueueFinished();
+    /// A queued speech file failed while the call waits to hang up after it.
+    void ttsQueueFailed();
+    /// The call was ended, whether one ran or not.
+    void voiceCallEnded();
     /// A frame from the voice socket, for the room's message handling.
     void frameReceived(const QByteArray& frame);
 

@@ -53,12 +53,13 @@ void RoomVoice::forwardSignals()
     connect(m_voice, &ChatVoice::callAudioDeviceFailed, vm,
             &ChatRoomViewModel::callAudioDeviceFailed);
     connect(m_voice, &ChatVoice::ttsQueueFinished, this, &RoomVoice::ttsQueueFinished);
+    connect(m_voice, &ChatVoice::ttsQueueFailed, this, &RoomVoice::ttsQueueFailed);
+    connect(m_voice, &ChatVoice::voiceCallEnded, this, &RoomVoice::voiceCallEnded);
     // Replies that arrive on the voice socket are handled as those of the main one.
     connect(m_voice, &ChatVoice::frameReceived, vm, &ChatRoomViewModel::handleIncomingMessage);
 
     TalkRecognition& talk = m_voice->talk();
     connect(&talk, &TalkRecognition::sendRequested, vm, &ChatRoomViewModel::sendMessage);
-    connect(&talk, &TalkRecognition::floatTextRequested, vm, &ChatRoomViewModel::floatTextUpdated);
     connect(&talk, &TalkRecognition::noticeRequested, this, &RoomVoice::appendNotice);
 }
 
@@ -90,6 +91,11 @@ void RoomVoice::talkReleaseAndSend(const QByteArray& pcm, const TalkAsrSendOptio
 void RoomVoice::playTtsUrl(const QString& url)
 {
     m_voice->playback().playTtsUrl(url);
+}
+
+void RoomVoice::setMouthService(IMouthSubstituteService* service)
+{
+    m_voice->playback().setMouthService(service);
 }
 
 void RoomVoice::handleStreamedSpeech(const nexo::qz::e_chat_server::SendMessageRsp& rsp)

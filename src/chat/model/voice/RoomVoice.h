@@ -11,6 +11,7 @@
 namespace lumiaro {
 
 class ChatRoomViewModel;
+class IMouthSubstituteService;
 
 /// The voice of a chat room view model: it gives the voice collaborators the room, its rows and
 /// its request object, and passes their signals on under the view model's own. The page reaches
@@ -32,6 +33,9 @@ public:
     void scheduleAudioDeviceRebuild(bool inputChanged, bool outputChanged);
     void talkReleaseAndSend(const QByteArray& pcm, const TalkAsrSendOptions& options);
     void playTtsUrl(const QString& url);
+    /// The character's speech goes to `service` too while its mouth is on; null for none. Not
+    /// owned; it outlives the room or is taken away first.
+    void setMouthService(IMouthSubstituteService* service);
     /// One response of the chat stream; only streamed speech concerns the voice.
     void handleStreamedSpeech(const nexo::qz::e_chat_server::SendMessageRsp& rsp);
 
@@ -50,8 +54,12 @@ public:
     void appendNotice(const QString& text) override;
 
 signals:
-    /// The speech queue ran dry, or failed, while the call waits to hang up after it.
+    /// The speech queue ran dry while the call waits to hang up after it.
     void ttsQueueFinished();
+    /// A queued speech file failed while the call waits to hang up after it.
+    void ttsQueueFailed();
+    /// The call was ended, whether one ran or not.
+    void voiceCallEnded();
 
 private:
     void forwardSignals();

@@ -9,6 +9,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "net/NetworkAccess.h"
+#include "voicechanger/IMouthSubstituteService.h"
 
 #include <QAudioOutput>
 #include <QBuffer>
@@ -133,8 +134,23 @@ void StreamedVoicePlayback::handleAudioStream(const common::MsgInfo& info, int m
     const qint64 id = element.element_msg_id();
     keepStreamedAudio(id, bytes, msgEvent);
     updateBotVoiceLevel(bytes, reqId);
-    if (!m_devices->isOutputUnavailable())
-        playStreamedAudio(audio, id);
+    // The settings that silence the character keep it out of the game too; a lost speaker
+    // does not.
+    if (!m_devices->isOutputUnavailable() && !playStreamedAudio(audio, id))
+        return;
+    feedMouthService(audio);
+}
+
+void StreamedVoicePlayback::feedMouthService(const common::AudioStreamContent& audio)
+{
+    if (m_mouthService == nullptr || !m_mouthService->isMouthEnabled())
+        return;
+    const common::AudioParam& parameter = audio.audio_param();
+    const bool described = audio.has_audio_param();
+    const int rate =
+        described && parameter.sample_rate() >= 1 ? parameter.sample_rate() : kMouthDefaultRate;
+    const int channels = described && parameter.channels() >= 1 ? parameter.channels() : 1;
+    m_mouthService->feedBotTts(bytesOf(audio.audio_content()), rate, channels);
 }
 
 bool StreamedVoicePlayback::ensureStreamFormat(const common::AudioStreamContent& audio)
@@ -186,7 +202,7 @@ void StreamedVoicePlayback::keepStreamedAudio(qint64 id, const QByteArray& bytes
     }
 }
 
-void StreamedVoicePlayback::playStreamedAudio(const common::AudioStreamContent& audio, qint64 id)
+bool StreamedVoicePlayback::playStreamedAudio(const common::AudioStreamContent& audio, qint64 id)
 {
     maybeShowLowVolumeHint();
     const bool play = inCallMode() ? CallModeVolumeService::instance().isEnabled()
@@ -198,7 +214,7 @@ void StreamedVoicePlayback::playStreamedAudio(const common::AudioStreamContent& 
             "[AudioDebug] handleAudioStream 扬声器已关闭或 TTS 自动播放已关，跳过播放与嘴替送流 "
             "%d bytes",
             requested);
-        return;
+        return false;
     }
     m_voiceReplyStreaming = true;
     applyPlaybackVolume();
@@ -207,13 +223,14 @@ void StreamedVoicePlayback::playStreamedAudio(const common::AudioStreamContent& 
         writeLog(LogWarning, kTag,
                  "[AudioDebug] handleAudioStream: playPCMData 失败，丢弃 %d bytes (text=%s)",
                  requested, audio.text().c_str());
-        return;
+        return true;
     }
     writeLog(LogDebug, kTag,
              "[AudioDebug] handleAudioStream本次写入 %lld bytes（请求 %d bytes，paramsSet=%s, "
              "text=%s）",
              static_cast<long long>(written), requested, yesNo(m_streamFormatApplied),
              audio.text().c_str());
+    return true;
 }
 
 void StreamedVoicePlayback::writeStreamedAudioToMessage(qint64 id, bool finished)
@@ -345,8 +362,7 @@ void StreamedVoicePlayback::onTtsError()
     // Without a hang-up waiting, the queue moves on when the player reports that it stopped.
     if (!m_energyHangupPending || !m_energyHangupPending())
         return;
-    writeLog(LogWarning, kTag, "playTtsUrl: 播放异常，立即中断语音通话 (reason=tts_failed)");
-    emit ttsQueueFinished();
+    emit ttsQueueFailed();
 }
 
 void StreamedVoicePlayback::applyPlaybackVolume()

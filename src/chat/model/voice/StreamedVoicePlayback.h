@@ -20,6 +20,7 @@ class TtsMarkedAudioPlayer;
 namespace lumiaro {
 
 class CallDeviceRecovery;
+class IMouthSubstituteService;
 class VoiceAudioLru;
 class VoiceMessageRows;
 
@@ -31,8 +32,8 @@ class VoiceMessageRows;
 /// Its state stands for the view model's `m_ttsPlayer`, `m_ttsOutput`, `m_ttsQueue`,
 /// `m_streamFormatApplied`, `m_streamAudioParam`, `m_voiceReplyActive`, `m_voiceReplyStreaming`,
 /// `m_lastLowVolumeHintMs`, `m_animatedElementId`, `m_streamAudioByElement`,
-/// `m_streamingElementId` and `m_botVoiceLevel`. Whether the call hangs up after the speech
-/// queue is the room's to say. GUI thread.
+/// `m_streamingElementId`, `m_botVoiceLevel` and `m_mouthService`. Whether the call hangs up after
+/// the speech queue is the room's to say. GUI thread.
 class StreamedVoicePlayback : public QObject {
     Q_OBJECT
 
@@ -70,6 +71,10 @@ public:
     qint64 animatedElementId() const { return m_animatedElementId; }
     double botVoiceLevel() const { return m_botVoiceLevel; }
 
+    /// Receives the character's speech from now on; null for none. Not owned; it outlives this
+    /// object or is taken away first.
+    void setMouthService(IMouthSubstituteService* service) { m_mouthService = service; }
+
     /// Answers whether the call is to end once the speech queue has played: energy ran out.
     void setEnergyHangupSource(std::function<bool()> pending)
     {
@@ -85,14 +90,18 @@ signals:
     void botVoiceAmplitudeChanged(double amplitude);
     /// The speaker of the call refused the stream's format.
     void callAudioDeviceFailed();
-    /// The speech queue ran dry, or failed, while the call waits to hang up after it.
+    /// The speech queue ran dry while the call waits to hang up after it.
     void ttsQueueFinished();
+    /// A queued speech file failed while the call waits to hang up after it.
+    void ttsQueueFailed();
 
 private:
     bool inCallMode() const;
     bool ensureStreamFormat(const nexo::qz::common::AudioStreamContent& audio);
     void keepStreamedAudio(qint64 elementMsgId, const QByteArray& bytes, int msgEvent);
-    void playStreamedAudio(const nexo::qz::common::AudioStreamContent& audio, qint64 elementMsgId);
+    /// False when the user's settings keep the character quiet.
+    bool playStreamedAudio(const nexo::qz::common::AudioStreamContent& audio, qint64 elementMsgId);
+    void feedMouthService(const nexo::qz::common::AudioStreamContent& audio);
     void playNextTtsUrl();
     /// The current speech file is over: the next one follows after the gap.
     void finishTtsItem();
@@ -129,6 +138,7 @@ private:
     qint64 m_streamingElementId = 0;
     double m_botVoiceLevel = 0.0;
     std::function<bool()> m_energyHangupPending;
+    IMouthSubstituteService* m_mouthService = nullptr;
 };
 
 }

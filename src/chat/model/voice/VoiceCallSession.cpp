@@ -112,6 +112,7 @@ void VoiceCallSession::endVoiceCall()
     m_replyPlayer->setFollowDefaultOutput(true);
     writeLog(LogInfo, kCommerceTag, "voice_session_id 清空");
     CallModeVolumeService::instance().setInCall(false);
+    emit voiceCallEnded();
 
     if (m_callCapture == nullptr || m_audioWsClient == nullptr) {
         writeLog(LogWarning, kTag, "endVoiceCall: 音频管线未初始化（状态已清理）");

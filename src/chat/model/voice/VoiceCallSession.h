@@ -51,6 +51,8 @@ signals:
     void frameReceived(const QByteArray& frame);
     /// The call's speaker could not be opened.
     void callAudioDeviceFailed();
+    /// `endVoiceCall` ran: whatever waited to end the call has nothing left to end.
+    void voiceCallEnded();
 
 private:
     void closeSocketAfterGrace();
