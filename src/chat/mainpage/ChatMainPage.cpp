@@ -20,6 +20,7 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
+#include "chat/model/voice/RoomVoice.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "login/MainWindowManager.h"
@@ -368,6 +369,7 @@ void ChatMainPage::setupMessageList()
     ChatMessageListView* view = m_list->view();
     m_delegate = new BubbleDelegate(this);
     view->setItemDelegate(m_delegate);
+    connect(m_delegate, &BubbleDelegate::voiceTagClicked, this, &ChatMainPage::toggleVoicePlayback);
     VoiceWaveAnimator::instance()->registerView(view->viewport());
     view->viewport()->installEventFilter(this);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -869,6 +871,17 @@ void ChatMainPage::updateVoiceAnimation(qlonglong elementMsgId, bool playing, bo
         animator->repaintViews();
     if (ChatMessageListView* view = messageList())
         view->viewport()->update();
+}
+
+void ChatMainPage::toggleVoicePlayback(qint64 elementMsgId)
+{
+    if (isCallActive()) {
+        toast(this, QStringLiteral("无法播放/暂停音频，请先结束语音通话"));
+        return;
+    }
+    if (elementMsgId <= 0 || !m_viewModel || !m_viewModel->voice())
+        return;
+    m_viewModel->voice()->voice().replay().toggleVoicePlayback(elementMsgId, false);
 }
 
 QRect ChatMainPage::bubbleRectForIndex(const QModelIndex& viewIndex) const

@@ -117,6 +117,7 @@ private:
     void refreshInlineEmoticonItems();
     void reportPageExposures();
     void updateVoiceAnimation(qlonglong elementMsgId, bool playing, bool add);
+    void toggleVoicePlayback(qint64 elementMsgId);
     QRect bubbleRectForIndex(const QModelIndex& viewIndex) const;
     bool isHostSettling() const;
 
