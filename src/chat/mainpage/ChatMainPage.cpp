@@ -686,9 +686,7 @@ void ChatMainPage::resizeEvent(QResizeEvent* event)
         m_topBar->layout();
     if (m_background && !settling)
         m_background->setGeometry(rect());
-    writeLog(LogDebug, "LayoutTrace", "ChatMainPage resizeEvent: old=%dx%d new=%dx%d scale=%.3f",
-             event->oldSize().width(), event->oldSize().height(), width(), height(),
-             DesignScale::scale(this));
+    logResize(event->oldSize(), event->size());
     if (!settling)
         relayout();
 }
@@ -893,6 +891,26 @@ QRect ChatMainPage::bubbleRectForIndex(const QModelIndex& viewIndex) const
     option.widget = view->viewport();
     option.rect = view->visualRect(viewIndex);
     return m_delegate->bubbleRect(option, viewIndex);
+}
+
+void ChatMainPage::logResize(QSize oldSize, QSize newSize) const
+{
+    const QScreen* display = screen();
+    const QRect available = display ? display->availableGeometry() : QRect(0, 0, -1, -1);
+    const QRect geo = geometry();
+    const QRect frame = frameGeometry();
+    const QRect content = contentsRect();
+    writeLog(LogDebug, "LayoutTrace",
+             "ChatMainPage resizeEvent: old=%dx%d new=%dx%d win=%dx%d geo=%dx%d+%d+%d "
+             "frame=%dx%d+%d+%d content=%dx%d+%d+%d scale=%.3f dpr=%.3f screen='%s' "
+             "screenDpr=%.3f avail=%dx%d+%d+%d",
+             oldSize.width(), oldSize.height(), newSize.width(), newSize.height(), width(),
+             height(), geo.width(), geo.height(), geo.x(), geo.y(), frame.width(), frame.height(),
+             frame.x(), frame.y(), content.width(), content.height(), content.x(), content.y(),
+             DesignScale::scale(this), devicePixelRatioF(),
+             display ? qUtf8Printable(display->name()) : "",
+             display ? display->devicePixelRatio() : -1.0, available.width(), available.height(),
+             available.x(), available.y());
 }
 
 bool ChatMainPage::isHostSettling() const

@@ -120,6 +120,7 @@ private:
     void toggleVoicePlayback(qint64 elementMsgId);
     QRect bubbleRectForIndex(const QModelIndex& viewIndex) const;
     bool isHostSettling() const;
+    void logResize(QSize oldSize, QSize newSize) const;
 
     nexo::qz::common::ChatRoomInfo m_roomInfo;
     QString m_agentId;
