@@ -12,8 +12,8 @@
 #include "chat/model/MessageListModel.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/PageBackgroundWidget.h"
-#include "ui/toast/ToastWidget.h"
 #include "ui/strips/WindowControlWidget.h"
+#include "ui/toast/ToastWidget.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -264,8 +264,7 @@ TEST(ChatMainPageList, AVoiceTagPlaysItsMessageButNotDuringACall)
         emit delegate->voiceTagClicked(77);
         EXPECT_EQ(log.count(asked), 0);
         ASSERT_NE(ToastWidget::current(), nullptr);
-        EXPECT_EQ(ToastWidget::current()->text(),
-                  QString("无法播放/暂停音频，请先结束语音通话"));
+        EXPECT_EQ(ToastWidget::current()->text(), QString("无法播放/暂停音频，请先结束语音通话"));
         f.page->chatInput()->setCallActive(false);
     }
     testing_support::LogCapture log;

@@ -16,6 +16,7 @@
 #include "chat/mainpage/MessageMenuController.h"
 #include "chat/mainpage/MessageRows.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
+#include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/SendController.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
@@ -602,7 +603,7 @@ void ChatMainPage::connectHomeRedDot()
 
 void ChatMainPage::onSpeakerSwitchChanged(bool enabled)
 {
-    reportClick(ElementId::VoiceBtn, PageId::BotChatPage, {},
+    reportClick(ElementId::VoiceBtn, PageId::BotChatPage, chatpage::chatPageSession(),
                 {{"bot_id", m_agentId.toStdString()},
                  {"bot_name", AgentInfoManager::instance().getDisplayName(m_agentId).toStdString()},
                  {"btn_status", enabled ? "on" : "off"}});
@@ -845,11 +846,12 @@ void ChatMainPage::refreshInlineEmoticonItems()
 void ChatMainPage::reportPageExposures()
 {
     const ReportParams params = extraParams();
-    reportExpose(ElementId{}, PageId::BotChatPage, {}, params);
+    reportExpose(ElementId{}, PageId::BotChatPage, chatpage::chatPageSession(), params);
     for (int item = 1; item <= kFunctionButtons; ++item) {
         ReportParams withItem = params;
         withItem["item_id"] = std::to_string(item);
-        reportExpose(ElementId::FunctionBtn, PageId::BotChatPage, {}, withItem);
+        reportExpose(ElementId::FunctionBtn, PageId::BotChatPage, chatpage::chatPageSession(),
+                     withItem);
     }
 }
 
