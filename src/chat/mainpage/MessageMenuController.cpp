@@ -3,6 +3,7 @@
 #include "account/AgentInfoManager.h"
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/bubbles/MessageHoverMenu.h"
+#include "chat/bubbles/VideoBubbleRenderer.h"
 #include "chat/mainpage/MessageRows.h"
 #include "chat/mainpage/PageSession.h"
 #include "core/log/Log.h"
@@ -208,6 +209,7 @@ bool MessageMenuController::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     if (watched == m_page && event->type() == QEvent::Hide) {
         dismiss();
+        VideoBubbleRenderer::resetHover();
         return QObject::eventFilter(watched, event);
     }
     if (m_outsideClickFilter && event->type() == QEvent::MouseButtonPress && m_menu->isVisible()) {
