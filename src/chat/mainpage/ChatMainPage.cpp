@@ -19,6 +19,7 @@
 #include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/SendController.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/MessageDescriptions.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
 #include "chat/model/voice/RoomVoice.h"
@@ -202,12 +203,7 @@ private:
 ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, QWidget* parent)
     : BaseWidget(parent)
 {
-    writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s",
-             QString("chat_room_id=%1 agent_id=%2")
-                 .arg(QString::fromStdString(roomInfo.chat_room_id()),
-                      QString::fromStdString(roomInfo.agent_id()))
-                 .toUtf8()
-                 .constData());
+    writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s", describeChatRoomInfo(roomInfo).c_str());
     setupViewModel();
     m_roomInfo.Clear();
     m_roomInfo.MergeFrom(roomInfo);
