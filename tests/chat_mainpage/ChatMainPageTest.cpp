@@ -1,5 +1,8 @@
 #include "TestMessages.h"
 
+#include "support/LogCapture.h"
+
+#include "chat/bubbles/BubbleDelegate.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
@@ -10,6 +13,7 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/PageBackgroundWidget.h"
 #include "ui/strips/WindowControlWidget.h"
+#include "ui/toast/ToastWidget.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -242,4 +246,28 @@ TEST(ChatMainPageList, AStreamedReplyGrowsInOneBubbleAtTheBottom)
     EXPECT_TRUE(f.page->isAtBottom());
     EXPECT_TRUE(f.window.grab().toImage().save(
         QDir(screenshotFolder()).filePath("chat_page_streamed_reply.png")));
+}
+
+TEST(ChatMainPageList, AVoiceTagPlaysItsMessageButNotDuringACall)
+{
+    PageFixture f;
+    lumiaro::MessageListModel* messages = f.page->viewModel()->messageModel();
+    // Neither audio nor an address: the page asks the server for the element's address.
+    messages->upsertMessage(TestMessages::text(77, "听我说"));
+    auto* delegate = qobject_cast<lumiaro::BubbleDelegate*>(f.page->messageList()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const std::string asked = "尝试通过 getMsgList 获取 element_msg_id=77";
+
+    {
+        testing_support::LogCapture log;
+        f.page->chatInput()->setCallActive(true);
+        emit delegate->voiceTagClicked(77);
+        EXPECT_EQ(log.count(asked), 0);
+        ASSERT_NE(ToastWidget::current(), nullptr);
+        EXPECT_EQ(ToastWidget::current()->text(), QString("无法播放/暂停音频，请先结束语音通话"));
+        f.page->chatInput()->setCallActive(false);
+    }
+    testing_support::LogCapture log;
+    emit delegate->voiceTagClicked(77);
+    EXPECT_EQ(log.count(asked), 1);
 }

@@ -16,10 +16,13 @@
 #include "chat/mainpage/MessageMenuController.h"
 #include "chat/mainpage/MessageRows.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
+#include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/SendController.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/MessageDescriptions.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
+#include "chat/model/voice/RoomVoice.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "login/MainWindowManager.h"
@@ -200,12 +203,7 @@ private:
 ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, QWidget* parent)
     : BaseWidget(parent)
 {
-    writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s",
-             QString("chat_room_id=%1 agent_id=%2")
-                 .arg(QString::fromStdString(roomInfo.chat_room_id()),
-                      QString::fromStdString(roomInfo.agent_id()))
-                 .toUtf8()
-                 .constData());
+    writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s", describeChatRoomInfo(roomInfo).c_str());
     setupViewModel();
     m_roomInfo.Clear();
     m_roomInfo.MergeFrom(roomInfo);
@@ -368,6 +366,7 @@ void ChatMainPage::setupMessageList()
     ChatMessageListView* view = m_list->view();
     m_delegate = new BubbleDelegate(this);
     view->setItemDelegate(m_delegate);
+    connect(m_delegate, &BubbleDelegate::voiceTagClicked, this, &ChatMainPage::toggleVoicePlayback);
     VoiceWaveAnimator::instance()->registerView(view->viewport());
     view->viewport()->installEventFilter(this);
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
@@ -600,7 +599,7 @@ void ChatMainPage::connectHomeRedDot()
 
 void ChatMainPage::onSpeakerSwitchChanged(bool enabled)
 {
-    reportClick(ElementId::VoiceBtn, PageId::BotChatPage, {},
+    reportClick(ElementId::VoiceBtn, PageId::BotChatPage, chatpage::chatPageSession(),
                 {{"bot_id", m_agentId.toStdString()},
                  {"bot_name", AgentInfoManager::instance().getDisplayName(m_agentId).toStdString()},
                  {"btn_status", enabled ? "on" : "off"}});
@@ -684,9 +683,7 @@ void ChatMainPage::resizeEvent(QResizeEvent* event)
         m_topBar->layout();
     if (m_background && !settling)
         m_background->setGeometry(rect());
-    writeLog(LogDebug, "LayoutTrace", "ChatMainPage resizeEvent: old=%dx%d new=%dx%d scale=%.3f",
-             event->oldSize().width(), event->oldSize().height(), width(), height(),
-             DesignScale::scale(this));
+    logResize(event->oldSize(), event->size());
     if (!settling)
         relayout();
 }
@@ -845,11 +842,12 @@ void ChatMainPage::refreshInlineEmoticonItems()
 void ChatMainPage::reportPageExposures()
 {
     const ReportParams params = extraParams();
-    reportExpose(ElementId{}, PageId::BotChatPage, {}, params);
+    reportExpose(ElementId{}, PageId::BotChatPage, chatpage::chatPageSession(), params);
     for (int item = 1; item <= kFunctionButtons; ++item) {
         ReportParams withItem = params;
         withItem["item_id"] = std::to_string(item);
-        reportExpose(ElementId::FunctionBtn, PageId::BotChatPage, {}, withItem);
+        reportExpose(ElementId::FunctionBtn, PageId::BotChatPage, chatpage::chatPageSession(),
+                     withItem);
     }
 }
 
@@ -871,6 +869,17 @@ void ChatMainPage::updateVoiceAnimation(qlonglong elementMsgId, bool playing, bo
         view->viewport()->update();
 }
 
+void ChatMainPage::toggleVoicePlayback(qint64 elementMsgId)
+{
+    if (isCallActive()) {
+        toast(this, QStringLiteral("无法播放/暂停音频，请先结束语音通话"));
+        return;
+    }
+    if (elementMsgId <= 0 || !m_viewModel || !m_viewModel->voice())
+        return;
+    m_viewModel->voice()->voice().replay().toggleVoicePlayback(elementMsgId, false);
+}
+
 QRect ChatMainPage::bubbleRectForIndex(const QModelIndex& viewIndex) const
 {
     const ChatMessageListView* view = messageList();
@@ -880,6 +889,26 @@ QRect ChatMainPage::bubbleRectForIndex(const QModelIndex& viewIndex) const
     option.widget = view->viewport();
     option.rect = view->visualRect(viewIndex);
     return m_delegate->bubbleRect(option, viewIndex);
+}
+
+void ChatMainPage::logResize(QSize oldSize, QSize newSize) const
+{
+    const QScreen* display = screen();
+    const QRect available = display ? display->availableGeometry() : QRect(0, 0, -1, -1);
+    const QRect geo = geometry();
+    const QRect frame = frameGeometry();
+    const QRect content = contentsRect();
+    writeLog(LogDebug, "LayoutTrace",
+             "ChatMainPage resizeEvent: old=%dx%d new=%dx%d win=%dx%d geo=%dx%d+%d+%d "
+             "frame=%dx%d+%d+%d content=%dx%d+%d+%d scale=%.3f dpr=%.3f screen='%s' "
+             "screenDpr=%.3f avail=%dx%d+%d+%d",
+             oldSize.width(), oldSize.height(), newSize.width(), newSize.height(), width(),
+             height(), geo.width(), geo.height(), geo.x(), geo.y(), frame.width(), frame.height(),
+             frame.x(), frame.y(), content.width(), content.height(), content.x(), content.y(),
+             DesignScale::scale(this), devicePixelRatioF(),
+             display ? qUtf8Printable(display->name()) : "",
+             display ? display->devicePixelRatio() : -1.0, available.width(), available.height(),
+             available.x(), available.y());
 }
 
 bool ChatMainPage::isHostSettling() const

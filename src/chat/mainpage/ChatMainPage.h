@@ -117,8 +117,10 @@ private:
     void refreshInlineEmoticonItems();
     void reportPageExposures();
     void updateVoiceAnimation(qlonglong elementMsgId, bool playing, bool add);
+    void toggleVoicePlayback(qint64 elementMsgId);
     QRect bubbleRectForIndex(const QModelIndex& viewIndex) const;
     bool isHostSettling() const;
+    void logResize(QSize oldSize, QSize newSize) const;
 
     nexo::qz::common::ChatRoomInfo m_roomInfo;
     QString m_agentId;

@@ -2,6 +2,7 @@
 
 #include "account/AgentInfoManager.h"
 #include "chat/mainpage/ChatPageLayout.h"
+#include "chat/mainpage/PageSession.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "mailbox/RedDotService.h"
@@ -118,7 +119,7 @@ void ChatTopBar::onHomeButtonClicked()
     const QString agentId = UserConfig::getCurrentAgentId();
     const QString name =
         agentId.isEmpty() ? QString() : AgentInfoManager::instance().getDisplayName(agentId);
-    reportClick(ElementId::HomeBtn, PageId::BotChatPage, {},
+    reportClick(ElementId::HomeBtn, PageId::BotChatPage, chatPageSession(),
                 {{"bot_id", agentId.toStdString()}, {"bot_name", name.toStdString()}});
     RedDotService::instance().markRead(kHomePosition);
     emit homeClicked();

@@ -3,7 +3,9 @@
 #include "account/AgentInfoManager.h"
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/bubbles/MessageHoverMenu.h"
+#include "chat/bubbles/VideoBubbleRenderer.h"
 #include "chat/mainpage/MessageRows.h"
+#include "chat/mainpage/PageSession.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/cache/BubblePixmapCache.h"
@@ -151,7 +153,7 @@ bool MessageMenuController::showAt(QPoint pos)
     m_shownAtMs = nowMs();
     if (message.sender == ChatMessageSender::Bot) {
         const QString agent = m_target ? m_target->agentId() : QString();
-        reportExpose(ElementId::ChatFeedbackBubble, PageId::BotChatPage, {},
+        reportExpose(ElementId::ChatFeedbackBubble, PageId::BotChatPage, chatPageSession(),
                      {{"bot_id", agent.toStdString()}, {"bot_name", botName().toStdString()}});
     }
     if (!m_outsideClickFilter) {
@@ -207,6 +209,7 @@ bool MessageMenuController::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     if (watched == m_page && event->type() == QEvent::Hide) {
         dismiss();
+        VideoBubbleRenderer::resetHover();
         return QObject::eventFilter(watched, event);
     }
     if (m_outsideClickFilter && event->type() == QEvent::MouseButtonPress && m_menu->isVisible()) {
@@ -409,7 +412,7 @@ void MessageMenuController::reportPictureClick(int element) const
 {
     const QString agent = m_target ? m_target->agentId() : QString();
     const QString room = m_target ? m_target->chatRoomId() : QString();
-    reportClick(static_cast<ElementId>(element), PageId::BotChatPage, {},
+    reportClick(static_cast<ElementId>(element), PageId::BotChatPage, chatPageSession(),
                 {{"chat_room_id", room.toStdString()},
                  {"bot_id", agent.toStdString()},
                  {"bot_name", botName().toStdString()},
@@ -422,7 +425,8 @@ void MessageMenuController::reportFeedbackClick(MenuAction action, int ratingBef
     const bool takesAway = like ? ratingBefore == kRatingLiked : ratingBefore == kRatingDisliked;
     const QString agent = m_target ? m_target->agentId() : QString();
     const QString room = m_target ? m_target->chatRoomId() : QString();
-    reportClick(like ? ElementId::ChatLikeBtn : ElementId::ChatDislikeBtn, PageId::BotChatPage, {},
+    reportClick(like ? ElementId::ChatLikeBtn : ElementId::ChatDislikeBtn, PageId::BotChatPage,
+                chatPageSession(),
                 {{"bot_id", agent.toStdString()},
                  {"bot_name", botName().toStdString()},
                  {"btn_status", takesAway ? "off" : "on"},

@@ -1,0 +1,13 @@
+#include "chat/mainpage/PageSession.h"
+
+#include "login/MainWindowManager.h"
+#include "sdk/pharox/EventIds.h"
+
+namespace lumiaro::chatpage {
+
+std::string chatPageSession()
+{
+    return MainWindowManager::instance().pageSessionId(static_cast<int>(PageId::BotChatPage));
+}
+
+}
