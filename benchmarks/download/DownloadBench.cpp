@@ -89,29 +89,6 @@ BENCHMARK(curl)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 constexpr double kAllowedRatio = 1.25;
 
-/// Prints the runs as usual, and keeps their times for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const std::string& measured, const std::string& peer) const
-    {
-        if (!m_seconds.contains(measured) || !m_seconds.contains(peer))
-            return;
-        const double ratio = m_seconds.at(measured) / m_seconds.at(peer);
-        std::printf("%s / %s = %.2f (at most %.2f): %s\n", measured.c_str(), peer.c_str(), ratio,
-                    kAllowedRatio, ratio <= kAllowedRatio ? "ok" : "TOO SLOW");
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
-
 }
 
 int main(int argc, char** argv)
@@ -119,9 +96,9 @@ int main(int argc, char** argv)
     bench::usePrivateFolders();
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("downloader/256/iterations:5", "curl/256/iterations:5");
+    reporter.printRatio("downloader/256/iterations:5", "curl/256/iterations:5", kAllowedRatio);
     benchmark::Shutdown();
     return 0;
 }

@@ -171,29 +171,6 @@ void emptyWindow(benchmark::State& state)
 BENCHMARK(program)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(emptyWindow)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-/// Prints the runs as usual, and keeps their times for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void printRatio(const std::string& measured, const std::string& peer) const
-    {
-        if (!m_seconds.contains(measured) || !m_seconds.contains(peer))
-            return;
-        const double ratio = m_seconds.at(measured) / m_seconds.at(peer);
-        std::printf("%s / %s = %.2f (at most %.2f): %s\n", measured.c_str(), peer.c_str(), ratio,
-                    kAllowedRatio, ratio <= kAllowedRatio ? "ok" : "TOO SLOW");
-    }
-
-private:
-    std::map<std::string, double> m_seconds;
-};
-
 /// A user whom the program remembers from an earlier sign-in through a messenger's page.
 bool rememberUser(test::LocalServer& server)
 {
@@ -226,9 +203,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the local server did not sign the user in\n");
         return 1;
     }
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("program/iterations:5/manual_time", "emptyWindow/iterations:5/manual_time");
+    reporter.printRatio("program/iterations:5/manual_time", "emptyWindow/iterations:5/manual_time",
+                        kAllowedRatio);
     benchmark::Shutdown();
     return 0;
 }

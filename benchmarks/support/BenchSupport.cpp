@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -34,6 +35,23 @@ double procValue(const char* file, std::string_view label)
             return std::stod(line.substr(label.size()));
     }
     return 0;
+}
+
+void RatioReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const Run& run : runs)
+        m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+}
+
+void RatioReporter::printRatio(const std::string& measured, const std::string& peer,
+                               double allowed) const
+{
+    if (!m_seconds.contains(measured) || !m_seconds.contains(peer))
+        return;
+    const double ratio = m_seconds.at(measured) / m_seconds.at(peer);
+    std::printf("%s / %s = %.2f (at most %.2f): %s\n", measured.c_str(), peer.c_str(), ratio,
+                allowed, ratio <= allowed ? "ok" : "TOO SLOW");
 }
 
 }

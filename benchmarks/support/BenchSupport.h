@@ -1,6 +1,10 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace bench {
@@ -13,5 +17,17 @@ std::filesystem::path usePrivateFolders();
 /// The number after `label` on its line of a /proc text file such as "/proc/self/status"; 0 when
 /// there is no such line.
 double procValue(const char* file, std::string_view label);
+
+/// Prints the runs as usual, and keeps their times for a ratio of one run to its peer.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    /// Prints `measured` / `peer` and whether it stays within `allowed`; nothing when either is
+    /// missing.
+    void printRatio(const std::string& measured, const std::string& peer, double allowed) const;
+
+private:
+    std::map<std::string, double> m_seconds;
+};
 
 }
