@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 using nexo::qz::common::AgentInfo;
@@ -52,6 +55,29 @@ QByteArray readFile(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+/// While it lives, no file of this process grows beyond `bytes`, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_before.rlim_max};
+        m_active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    bool active() const { return m_active; }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = SIG_DFL;
+    bool m_active = false;
+};
 
 std::vector<std::string> ids(const std::vector<AgentInfo>& agents)
 {
@@ -142,6 +168,27 @@ TEST(AgentListFile, ReportsASaveThatCannotReachTheDisk)
     EXPECT_FALSE(storage->save({agent("a1")}));
     EXPECT_EQ(log.count("save: 创建目录失败"), 1);
     EXPECT_EQ(log.count("save: 成功保存"), 0);
+}
+
+TEST(AgentListFile, ASaveThatCannotBeWrittenWholeLeavesTheSavedListIntact)
+{
+    const auto storage = AgentInfoStorage::forUser("10086");
+    ASSERT_TRUE(storage->save({agent("a1"), agent("a2")}));
+    const QByteArray before = readFile(storage->path());
+
+    bool saved = true;
+    {
+        // The disk fills up after the first few bytes of the new list.
+        FileSizeLimit full(16);
+        ASSERT_TRUE(full.active());
+        saved = storage->save({agent("b1", std::string(200, 'x')), agent("b2")});
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(readFile(storage->path()), before);
+    EXPECT_EQ(ids(storage->load()), (std::vector<std::string>{"a1", "a2"}));
+    const QFileInfo file(storage->path());
+    EXPECT_EQ(file.dir().entryList(QDir::Files), QStringList{file.fileName()})
+        << "no part of the new list is left beside it";
 }
 
 TEST(AgentListFile, IsNamedForTheEnvironment)

@@ -196,6 +196,31 @@ TEST(ChatRoomDatabase, WritesABatchInOneTransactionAndSkipsRoomsWithoutId)
     EXPECT_FALSE(database.queryByAgentId("a1"));
 }
 
+TEST(ChatRoomDatabase, ABatchWhoseCommitFailsIsReportedAsWrittenNowhere)
+{
+    const QString path = databasePath("locked.db");
+    ChatRoomInfoDatabase database;
+    ASSERT_TRUE(database.open(path));
+    // The database's own connection gives up on a lock at once instead of after its timeout.
+    const QStringList names = QSqlDatabase::connectionNames().filter("ChatRoomInfoDB_");
+    ASSERT_EQ(names.size(), 1);
+    ASSERT_TRUE(QSqlQuery(QSqlDatabase::database(names.first())).exec("PRAGMA busy_timeout = 0"));
+    {
+        // A reader elsewhere keeps the file shared, so the batch can be written but not committed.
+        RawFile raw(path);
+        raw.exec("BEGIN");
+        ASSERT_EQ(raw.value("SELECT count(*) FROM ChatRoomInfo").toInt(), 0);
+        testing_support::LogCapture log;
+        EXPECT_EQ(database.insertOrUpdateBatch({room("r1", "a1")}), 0);
+        EXPECT_EQ(log.count("insertOrUpdateBatch: 提交失败"), 1);
+        EXPECT_EQ(log.count("insertOrUpdateBatch: 成功"), 0);
+        raw.exec("COMMIT");
+    }
+    EXPECT_FALSE(database.queryByAgentId("a1")) << "the failed batch was rolled back";
+    EXPECT_EQ(database.insertOrUpdateBatch({room("r1", "a1")}), 1);
+    EXPECT_TRUE(database.queryByAgentId("a1"));
+}
+
 class UserDatabases : public WithServer {};
 
 TEST_F(UserDatabases, OpenEachUsersOwnFile)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -244,6 +245,30 @@ TEST(WebRtcApmCapture, OnlyWholeFramesAreProcessedAndTheReferenceDrainsInFrames)
     ASSERT_TRUE(apm.start());
     EXPECT_EQ(log.count("WebRTC APM 创建成功"), 1);
     EXPECT_EQ(log.count("AEC 初始 stream delay = 100 ms"), 2);
+}
+
+TEST(WebRtcApmCapture, AReferenceTheCancellerRefusesKeepsOnlyTheLastSecond)
+{
+    // A capture format without channels makes the canceller refuse every reference frame.
+    QAudioFormat format;
+    format.setSampleRate(16000);
+    format.setChannelCount(0);
+    format.setSampleFormat(QAudioFormat::Int16);
+    testing_support::LogCapture log;
+    WebRtcApmCapture apm(format);
+    ASSERT_TRUE(apm.start());
+    apm.loopback()->stop();
+
+    // Three seconds of a 48 kHz stereo mix, 10 ms at a time.
+    const QByteArray chunk(480 * 2 * 4, '\0');
+    std::size_t most = 0;
+    for (int i = 0; i < 300; ++i) {
+        apm.onLoopbackData(chunk, 48000, 2);
+        most = std::max(most, apm.pendingReferenceSamples());
+    }
+    EXPECT_GE(log.count("APM ProcessReverseStream 失败"), 1) << "the reference was refused";
+    EXPECT_EQ(most, 48000u);
+    EXPECT_EQ(apm.pendingReferenceSamples(), 48000u);
 }
 
 TEST(TalkAudioCapture, ATakeOfSpeechIsHandedOverAndAShortOneIsDropped)

@@ -20,6 +20,7 @@
 #include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "sdk/services/ServiceSettings.h"
+#include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "support/desktop/WebElement.h"
 #include "support/server/LocalServer.h"
@@ -332,6 +333,72 @@ TEST_F(LoginFlow, AForcedLogoutShowsItsMessageOnceAndSigningInAgainWorks)
     signInThroughPage(page, Messenger::YQ, test::kDemoUser);
     ASSERT_TRUE(emitted(again));
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
+}
+
+TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
+{
+    // The first-run pages are behind this user: signing in leads to the character selection.
+    UserConfig::setUserId(test::kDemoUser);
+    UserConfig::setTutorialCarouselShown();
+    UserConfig::setPassportShown();
+    UserConfig::setUserId({});
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    const auto signIn = [&] {
+        QSignalSpy success(page, &LoginWindow::loginSuccess);
+        signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+        ASSERT_TRUE(emitted(success));
+    };
+    // Another device takes the account; the user reads the message on the new login page.
+    const auto forcedLogout = [&] {
+        UserSession::instance().requestForcedLogout(QStringLiteral("您的账号已在其他设备登录"));
+        ASSERT_TRUE(
+            test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
+        page = LoginCoordinator::instance().loginWindow();
+        test::runEventsFor(std::chrono::milliseconds(200));
+        QPointer<BaseDialog> message = page->findChild<BaseDialog*>();
+        ASSERT_TRUE(message);
+        click(message->findChild<QPushButton*>());
+        ASSERT_TRUE(test::waitUntil([&] { return message.isNull() || !message->isVisible(); }));
+    };
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
+    BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
+    ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
+
+    // The character's room is on its way while the session ends and the same user comes back.
+    server.fault("CreateChat", {.hold = true});
+    click(selection->cards().first()->useButton());
+    server.waitFor("CreateChat");
+    ASSERT_NO_FATAL_FAILURE(forcedLogout());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
+    const qsizetype fetches = server.record("GetUserSettingInfo").size();
+    server.release("CreateChat");
+    ASSERT_TRUE(test::waitUntil([] { return !UserConfig::getCurrentAgentId().isEmpty(); }))
+        << "the room of the earlier choice arrives";
+    test::runEventsFor(std::chrono::milliseconds(1000));
+    EXPECT_EQ(currentPage<RoomFramePage>(), nullptr) << "the earlier session's choice opened";
+    EXPECT_NE(currentPage<BotSelectionWindow>(), nullptr);
+    EXPECT_EQ(server.record("GetUserSettingInfo").size(), fetches);
+
+    // With the room known, the settings are still on their way when the session ends.
+    server.fault("GetUserSettingInfo", {.hold = true});
+    LoginCoordinator::instance().onLogin();
+    server.waitFor("GetUserSettingInfo", int(fetches) + 1);
+    ASSERT_NO_FATAL_FAILURE(forcedLogout());
+    testing_support::LogCapture log;
+    server.release("GetUserSettingInfo");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return log.count("result=ignored reason=late_reply") == 1; }));
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(currentPage<RoomFramePage>(), nullptr) << "the ended session's settings opened";
+    EXPECT_EQ(LoginCoordinator::instance().loginWindow(), page);
+
+    // Signed in again, the room opens as it should.
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<RoomFramePage>() != nullptr; }));
+    EXPECT_EQ(currentPage<RoomFramePage>()->agentId(), UserConfig::getCurrentAgentId());
 }
 
 int restart(const char* expects);
