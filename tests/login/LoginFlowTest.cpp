@@ -1,4 +1,6 @@
+#include "app/room/ChatRoomPages.h"
 #include "app/session/SessionLink.h"
+#include "chat/mainpage/ChatMainPage.h"
 #include "core/config/GlobalConfig.h"
 #include "core/config/UserConfig.h"
 #include "login/HiDpiCheckBox.h"
@@ -6,7 +8,6 @@
 #include "login/LoginWebDialog.h"
 #include "login/LoginWindow.h"
 #include "login/MainWindowManager.h"
-#include "mainwindow/RoomFramePage.h"
 #include "net/ResultCodes.h"
 #include "net/session/SessionStore.h"
 #include "net/session/UserAuth.h"
@@ -43,11 +44,11 @@
 
 namespace {
 
+using lumiaro::ChatMainPage;
 using lumiaro::LoginCoordinator;
 using lumiaro::LoginWindow;
 using lumiaro::MainWindow;
 using lumiaro::MainWindowManager;
-using lumiaro::RoomFramePage;
 using lumiaro::login::Messenger;
 namespace common = nexo::qz::common;
 
@@ -127,6 +128,7 @@ protected:
         lumiaro::ServiceSettings::reload();
         FontManager::loadFonts();
         lumiaro::installConfigSessionStore();
+        lumiaro::installChatRoomPages();
         UserSession::instance().init();
         UserSession::instance().onDeviceId(
             QStringLiteral("d-login-%1").arg(QCoreApplication::applicationPid()));
@@ -385,8 +387,8 @@ TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
     screenshot("bot_selection.png");
     click(selection->cards().first()->useButton());
 
-    ASSERT_TRUE(test::waitUntil([] { return currentPage<RoomFramePage>() != nullptr; }));
-    RoomFramePage* room = currentPage<RoomFramePage>();
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
+    ChatMainPage* room = currentPage<ChatMainPage>();
     EXPECT_EQ(room->agentId(), UserConfig::getCurrentAgentId());
     EXPECT_FALSE(room->agentId().isEmpty());
     EXPECT_EQ(MainWindowManager::instance().chatPage(), room);
@@ -467,6 +469,7 @@ TEST(LoginRestart, DISABLED_SecondStart)
     lumiaro::ServiceSettings::reload();
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
+    lumiaro::installChatRoomPages();
     UserSession::instance().init();
     UserAuth::instance().loadTokens();
     LoginCoordinator::instance().triggerLogin();
@@ -474,7 +477,7 @@ TEST(LoginRestart, DISABLED_SecondStart)
         EXPECT_TRUE(UserSession::instance().isLoggedIn());
         EXPECT_TRUE(test::waitUntil([] {
             const auto* host = MainWindowManager::instance().hostWindow();
-            return host && host->isVisible() && currentPage<RoomFramePage>() != nullptr;
+            return host && host->isVisible() && currentPage<ChatMainPage>() != nullptr;
         })) << "a restart goes straight to the room";
         screenshot("room_after_restart.png");
     } else if (qgetenv(kRestartExpects) == "signed_in") {
