@@ -1,6 +1,9 @@
 #include "app/room/ChatRoomPages.h"
 #include "app/session/SessionLink.h"
+#include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/MessageListModel.h"
 #include "core/config/GlobalConfig.h"
 #include "core/config/UserConfig.h"
 #include "login/HiDpiCheckBox.h"
@@ -31,6 +34,7 @@
 #include "ui/web/WebView2Widget.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -39,6 +43,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +107,24 @@ Page* currentPage()
 {
     MainWindow* host = MainWindowManager::instance().hostWindow();
     return host ? qobject_cast<Page*>(host->currentPage()) : nullptr;
+}
+
+/// The room holds the user's "你好", trimmed, and a finished reply after it.
+bool roomHasTalk(const ChatMainPage* room)
+{
+    if (!room)
+        return false;
+    const lumiaro::MessageListModel* messages = room->viewModel()->messageModel();
+    bool said = false;
+    for (int row = 0; row < messages->rowCount(); ++row) {
+        const lumiaro::ChatMessage& message = messages->messageAt(row);
+        if (message.sender == lumiaro::ChatMessageSender::User && message.text.text() == "你好")
+            said = true;
+        else if (said && message.sender == lumiaro::ChatMessageSender::Bot && !message.streaming
+                 && !message.text.text().empty())
+            return true;
+    }
+    return false;
 }
 
 /// The signal has come, now or before: a click may already have run the whole sign-in.
@@ -400,6 +423,17 @@ TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
     EXPECT_FALSE(timing.room_id().empty());
     screenshot("room.png");
 
+    // The first words, typed as an input method hands them over, and the streamed reply.
+    QTextEdit* edit = room->chatInput()->frame()->textEdit();
+    click(edit);
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("  你好 "));
+    QCoreApplication::sendEvent(edit, &typed);
+    QPushButton* send = room->chatInput()->frame()->sendButton();
+    ASSERT_TRUE(test::waitUntil([&] { return send->isEnabled(); }, kPatience));
+    click(send);
+    ASSERT_TRUE(test::waitUntil([&] { return roomHasTalk(room); }, kPatience));
+
     MainWindowManager::instance().shutdown();
     EXPECT_EQ(restart("room"), 0);
     EXPECT_EQ(server.record("Auth").size(), 1) << "the restart signed in again";
@@ -479,6 +513,9 @@ TEST(LoginRestart, DISABLED_SecondStart)
             const auto* host = MainWindowManager::instance().hostWindow();
             return host && host->isVisible() && currentPage<ChatMainPage>() != nullptr;
         })) << "a restart goes straight to the room";
+        EXPECT_TRUE(
+            test::waitUntil([] { return roomHasTalk(currentPage<ChatMainPage>()); }, kPatience))
+            << "the room shows what was said before";
         screenshot("room_after_restart.png");
     } else if (qgetenv(kRestartExpects) == "signed_in") {
         EXPECT_TRUE(UserSession::instance().isLoggedIn());
