@@ -11,6 +11,7 @@
 #include "mainwindow/PageBackgroundWidget.h"
 #include "ui/strips/WindowControlWidget.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QInputMethodEvent>
@@ -242,4 +243,26 @@ TEST(ChatMainPageList, AStreamedReplyGrowsInOneBubbleAtTheBottom)
     EXPECT_TRUE(f.page->isAtBottom());
     EXPECT_TRUE(f.window.grab().toImage().save(
         QDir(screenshotFolder()).filePath("chat_page_streamed_reply.png")));
+}
+
+TEST(ChatMainPageTopBar, KeysNeverReachTheWindowButtons)
+{
+    PageFixture f;
+    QSignalSpy closing(f.page->topBar(), &lumiaro::chatpage::ChatTopBar::closeRequested);
+    f.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    // A space where the window puts the focus first, as a user's first key in the room.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f.window,
+                    Qt::Key_Space);
+    EXPECT_EQ(closing.count(), 0);
+    // Nor does Tab ever stop on them.
+    auto* controls = f.page->findChild<WindowControlWidget*>();
+    ASSERT_TRUE(controls);
+    const QList<QPushButton*> buttons = controls->findChildren<QPushButton*>();
+    for (int stop = 0; stop < 16; ++stop) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f.window,
+                        Qt::Key_Tab);
+        const auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        EXPECT_FALSE(focused && buttons.contains(focused)) << focused->objectName().toStdString();
+    }
 }
