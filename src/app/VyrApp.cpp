@@ -5,6 +5,7 @@
 #include "app/display/ScreenChangeDetector.h"
 #include "app/instance/SingleInstance.h"
 #include "app/launch/AppLaunchReporter.h"
+#include "app/room/ChatRoomPages.h"
 #include "app/session/SessionLink.h"
 #include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
@@ -85,6 +86,7 @@ bool VyrApp::startup()
     lumiaro::startSession();
     WebView2Widget::prewarmEnvironment();
     AppLaunchReporter::instance();
+    lumiaro::installChatRoomPages();
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);

@@ -1,14 +1,11 @@
 #include "login/MainWindowManager.h"
 
-#include "account/AgentInfoManager.h"
-#include "account/AgentMaterialKeys.h"
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/PageTracker.h"
-#include "mainwindow/RoomFramePage.h"
 #include "net/NyoWebSocketClient.h"
 #include "onboarding/BotSelectionHelper.h"
 #include "onboarding/BotSelectionWindow.h"
@@ -30,6 +27,19 @@ MainWindowManager& MainWindowManager::instance()
 }
 
 MainWindowManager::~MainWindowManager() = default;
+
+void MainWindowManager::setRoomPageKit(RoomPageKit kit)
+{
+    m_roomKit = std::move(kit);
+}
+
+void MainWindowManager::endRoomVoice()
+{
+    if (m_roomKit.clearVoiceWaves)
+        m_roomKit.clearVoiceWaves();
+    if (RoomPage* room = roomPage())
+        room->stopVoiceCall();
+}
 
 MainWindow* MainWindowManager::ensureHostWindow()
 {
@@ -68,11 +78,12 @@ NyoWebSocketClient* MainWindowManager::mainWs()
 void MainWindowManager::closeMainWs()
 {
     if (MainWindow* host = m_hostWindow) {
+        endRoomVoice();
         host->close();
         emit mainWindowDestroyed();
         m_hostWindow.clear();
         m_chatPage.clear();
-        m_chatAgentId.clear();
+        m_room = nullptr;
         delete host;
     } else {
         emit mainWindowDestroyed();
@@ -124,7 +135,7 @@ bool MainWindowManager::activateChatPage()
 void MainWindowManager::openChatRoomWindow(const ChatRoomInfo& room)
 {
     const QString agentId = QString::fromStdString(room.agent_id());
-    if (m_hostWindow && m_chatPage && m_chatAgentId == agentId) {
+    if (m_hostWindow && roomPage() && roomPage()->roomAgentId() == agentId) {
         writeLog(LogInfo, kTag,
                  "openChatRoomWindow: reuse existing ChatMainPage (agentId=%s) → showHostWindow",
                  qUtf8Printable(agentId));
@@ -132,6 +143,7 @@ void MainWindowManager::openChatRoomWindow(const ChatRoomInfo& room)
         return;
     }
     if (m_hostWindow) {
+        endRoomVoice();
         mountChatPage(room);
         emit mainWindowCreated(m_chatPage);
         raiseHostWindow();
@@ -155,15 +167,16 @@ void MainWindowManager::openChatRoomWindow(const ChatRoomInfo& room)
 
 void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
 {
-    const QString agentId = QString::fromStdString(room.agent_id());
-    const QString background = AgentInfoManager::instance().getAgentMaterialUrl(
-        agentId, QString::fromLatin1(AgentMaterialKeys::HomePage),
-        QString::fromLatin1(AgentMaterialKeys::HomePagePic));
     MainWindow* host = m_hostWindow;
-    m_chatPage =
-        host->mountPage<RoomFramePage>(MainWindow::Mount::WithoutBack, agentId,
-                                       QString::fromStdString(room.chat_room_id()), background);
-    m_chatAgentId = agentId;
+    m_room = nullptr;
+    m_chatPage = host->mountBuiltPage(MainWindow::Mount::WithoutBack, [&](QWidget* parent) {
+        if (!m_roomKit.create)
+            return static_cast<QWidget*>(nullptr);
+        m_room = m_roomKit.create(room, parent);
+        return m_room ? m_room->pageWidget() : nullptr;
+    });
+    if (!m_chatPage)
+        writeLog(LogError, kTag, "openChatRoomWindow: no room page could be built");
     writeLog(LogInfo, "MainWindow", "chatPage switched, new chatPage=%p",
              static_cast<void*>(m_chatPage.data()));
 }
@@ -175,11 +188,17 @@ bool MainWindowManager::canSwitchAgent(QString* reason) const
             *reason = QString::fromUtf8(text);
         return false;
     };
-    if (!m_chatPage)
+    const RoomPage* room = roomPage();
+    if (!room)
         return refuse("聊天页还没准备好，请稍后再试");
-    // A voice call belongs to the chat page, which has none yet.
-    if (buddy::BuddyPlayStatus::instance().playing())
+    const bool playing = buddy::BuddyPlayStatus::instance().playing();
+    const bool calling = room->isCallActive();
+    if (playing && calling)
+        return refuse("请先结束陪玩与通话");
+    if (playing)
         return refuse("请先结束陪玩状态");
+    if (calling)
+        return refuse("请先结束通话状态");
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "login/RoomPage.h"
 #include "mainwindow/MainWindow.h"
 
 #include <QObject>
@@ -24,6 +25,9 @@ public:
 
     static MainWindowManager& instance();
 
+    /// How rooms are built; set once at start-up, before the first room opens.
+    void setRoomPageKit(RoomPageKit kit);
+
     /// The host window, created on first use; null if it could not be made.
     MainWindow* ensureHostWindow();
     /// Un-minimises, shows, raises and activates the host window, if there is one.
@@ -45,6 +49,8 @@ public:
 
     /// The room of the character on show; null before the first and after `closeMainWs`.
     QWidget* chatPage() const { return m_chatPage.data(); }
+    /// The same, as a room; null whenever `chatPage` is.
+    RoomPage* roomPage() const { return m_chatPage ? m_room : nullptr; }
     /// Makes the mounted room current; false without one.
     bool activateChatPage();
     /// Shows the room, keeping it when it is already the room of that character.
@@ -86,9 +92,12 @@ private:
     ~MainWindowManager() override;
 
     void mountChatPage(const ChatRoomInfo& room);
+    void endRoomVoice();
 
+    RoomPageKit m_roomKit;
     QPointer<QWidget> m_chatPage;
-    QString m_chatAgentId;
+    /// The room interface of `m_chatPage`; valid only while that pointer is.
+    RoomPage* m_room = nullptr;
     QPointer<MainWindow> m_hostWindow;
     NyoWebSocketClient* m_mainWs = nullptr;
     bool m_shutDown = false;

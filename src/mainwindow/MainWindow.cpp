@@ -115,6 +115,16 @@ QList<QWidget*> MainWindow::mountedPages() const
     return pages;
 }
 
+QWidget* MainWindow::mountBuiltPage(Mount mount,
+                                    const std::function<QWidget*(QWidget* parent)>& build)
+{
+    prepareMount(mount);
+    QWidget* page = build ? build(this) : nullptr;
+    if (page)
+        addMountedPage(page);
+    return page;
+}
+
 void MainWindow::prepareMount(Mount mount)
 {
     if (mount == Mount::WithBack) {

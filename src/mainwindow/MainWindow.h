@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -40,6 +41,9 @@ public:
         addMountedPage(page);
         return page;
     }
+    /// The same for a page that `build` makes with the window as its parent, for a page whose
+    /// class this library cannot name. Null when `build` makes none.
+    QWidget* mountBuiltPage(Mount mount, const std::function<QWidget*(QWidget* parent)>& build);
 
     /// The first mounted page of that class, or null.
     template <typename Page>

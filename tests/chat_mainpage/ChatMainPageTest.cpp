@@ -15,6 +15,7 @@
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QInputMethodEvent>
@@ -270,4 +271,26 @@ TEST(ChatMainPageList, AVoiceTagPlaysItsMessageButNotDuringACall)
     testing_support::LogCapture log;
     emit delegate->voiceTagClicked(77);
     EXPECT_EQ(log.count(asked), 1);
+}
+
+TEST(ChatMainPageTopBar, KeysNeverReachTheWindowButtons)
+{
+    PageFixture f;
+    QSignalSpy closing(f.page->topBar(), &lumiaro::chatpage::ChatTopBar::closeRequested);
+    f.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    // A space where the window puts the focus first, as a user's first key in the room.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f.window,
+                    Qt::Key_Space);
+    EXPECT_EQ(closing.count(), 0);
+    // Nor does Tab ever stop on them.
+    auto* controls = f.page->findChild<WindowControlWidget*>();
+    ASSERT_TRUE(controls);
+    const QList<QPushButton*> buttons = controls->findChildren<QPushButton*>();
+    for (int stop = 0; stop < 16; ++stop) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f.window,
+                        Qt::Key_Tab);
+        const auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        EXPECT_FALSE(focused && buttons.contains(focused)) << focused->objectName().toStdString();
+    }
 }

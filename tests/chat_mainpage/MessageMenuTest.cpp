@@ -206,3 +206,22 @@ TEST(ChatMessageMenu, DislikeAsksForReasonsOnceAndOnlyWhenNotYetDisliked)
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(f.room.toggled.size(), 2);
 }
+
+TEST(ChatMessageMenu, APressOnTheMenuItselfActsOnItsMessageEvenLongAfterItOpened)
+{
+    MenuFixture f;
+    ASSERT_TRUE(f.controller->showAt(f.bubbleCentre(3)));
+    lumiaro::MessageHoverMenu* menu = f.controller->menu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::qWait(MessageMenuController::kOutsideClickGraceMs + 50);
+    QWidget* like = nullptr;
+    for (QWidget* item : menu->findChildren<QWidget*>("hoverMenuItem")) {
+        if (item->property("_menuAction").toInt() == int(MenuAction::Like))
+            like = item;
+    }
+    ASSERT_TRUE(like);
+    // Through the menu's window, as the desktop delivers a press: the window sees it first.
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                      like->mapTo(menu, like->rect().center()));
+    EXPECT_EQ(f.room.toggled, (QList<std::pair<qint64, MenuAction>>{{12, MenuAction::Like}}));
+}

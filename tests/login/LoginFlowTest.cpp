@@ -1,4 +1,9 @@
+#include "app/room/ChatRoomPages.h"
 #include "app/session/SessionLink.h"
+#include "chat/input/ChatInputFrame.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/MessageListModel.h"
 #include "core/config/GlobalConfig.h"
 #include "core/config/UserConfig.h"
 #include "login/HiDpiCheckBox.h"
@@ -6,7 +11,6 @@
 #include "login/LoginWebDialog.h"
 #include "login/LoginWindow.h"
 #include "login/MainWindowManager.h"
-#include "mainwindow/RoomFramePage.h"
 #include "net/ResultCodes.h"
 #include "net/session/SessionStore.h"
 #include "net/session/UserAuth.h"
@@ -31,6 +35,7 @@
 #include "ui/web/WebView2Widget.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -39,16 +44,17 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using lumiaro::ChatMainPage;
 using lumiaro::LoginCoordinator;
 using lumiaro::LoginWindow;
 using lumiaro::MainWindow;
 using lumiaro::MainWindowManager;
-using lumiaro::RoomFramePage;
 using lumiaro::login::Messenger;
 namespace common = nexo::qz::common;
 
@@ -104,6 +110,24 @@ Page* currentPage()
     return host ? qobject_cast<Page*>(host->currentPage()) : nullptr;
 }
 
+/// The room holds the user's "你好", trimmed, and a finished reply after it.
+bool roomHasTalk(const ChatMainPage* room)
+{
+    if (!room)
+        return false;
+    const lumiaro::MessageListModel* messages = room->viewModel()->messageModel();
+    bool said = false;
+    for (int row = 0; row < messages->rowCount(); ++row) {
+        const lumiaro::ChatMessage& message = messages->messageAt(row);
+        if (message.sender == lumiaro::ChatMessageSender::User && message.text.text() == "你好")
+            said = true;
+        else if (said && message.sender == lumiaro::ChatMessageSender::Bot && !message.streaming
+                 && !message.text.text().empty())
+            return true;
+    }
+    return false;
+}
+
 /// The signal has come, now or before: a click may already have run the whole sign-in.
 bool emitted(const QSignalSpy& spy)
 {
@@ -128,6 +152,7 @@ protected:
         lumiaro::ServiceSettings::reload();
         FontManager::loadFonts();
         lumiaro::installConfigSessionStore();
+        lumiaro::installChatRoomPages();
         UserSession::instance().init();
         UserSession::instance().onDeviceId(
             QStringLiteral("d-login-%1").arg(QCoreApplication::applicationPid()));
@@ -452,8 +477,8 @@ TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
     screenshot("bot_selection.png");
     click(selection->cards().first()->useButton());
 
-    ASSERT_TRUE(test::waitUntil([] { return currentPage<RoomFramePage>() != nullptr; }));
-    RoomFramePage* room = currentPage<RoomFramePage>();
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
+    ChatMainPage* room = currentPage<ChatMainPage>();
     EXPECT_EQ(room->agentId(), UserConfig::getCurrentAgentId());
     EXPECT_FALSE(room->agentId().isEmpty());
     EXPECT_EQ(MainWindowManager::instance().chatPage(), room);
@@ -464,6 +489,17 @@ TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
     EXPECT_EQ(QString::fromStdString(timing.agent_id()), room->agentId());
     EXPECT_FALSE(timing.room_id().empty());
     screenshot("room.png");
+
+    // The first words, typed as an input method hands them over, and the streamed reply.
+    QTextEdit* edit = room->chatInput()->frame()->textEdit();
+    click(edit);
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("  你好 "));
+    QCoreApplication::sendEvent(edit, &typed);
+    QPushButton* send = room->chatInput()->frame()->sendButton();
+    ASSERT_TRUE(test::waitUntil([&] { return send->isEnabled(); }, kPatience));
+    click(send);
+    ASSERT_TRUE(test::waitUntil([&] { return roomHasTalk(room); }, kPatience));
 
     MainWindowManager::instance().shutdown();
     EXPECT_EQ(restart("room"), 0);
@@ -534,6 +570,7 @@ TEST(LoginRestart, DISABLED_SecondStart)
     lumiaro::ServiceSettings::reload();
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
+    lumiaro::installChatRoomPages();
     UserSession::instance().init();
     UserAuth::instance().loadTokens();
     LoginCoordinator::instance().triggerLogin();
@@ -541,8 +578,11 @@ TEST(LoginRestart, DISABLED_SecondStart)
         EXPECT_TRUE(UserSession::instance().isLoggedIn());
         EXPECT_TRUE(test::waitUntil([] {
             const auto* host = MainWindowManager::instance().hostWindow();
-            return host && host->isVisible() && currentPage<RoomFramePage>() != nullptr;
+            return host && host->isVisible() && currentPage<ChatMainPage>() != nullptr;
         })) << "a restart goes straight to the room";
+        EXPECT_TRUE(
+            test::waitUntil([] { return roomHasTalk(currentPage<ChatMainPage>()); }, kPatience))
+            << "the room shows what was said before";
         screenshot("room_after_restart.png");
     } else if (qgetenv(kRestartExpects) == "signed_in") {
         EXPECT_TRUE(UserSession::instance().isLoggedIn());

@@ -1,6 +1,6 @@
 #include "game/BuddyPlayStatus.h"
 #include "login/MainWindowManager.h"
-#include "mainwindow/RoomFramePage.h"
+#include "login/RoomPage.h"
 #include "net/NyoWebSocketClient.h"
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
@@ -13,9 +13,38 @@
 #include <gtest/gtest.h>
 
 using lumiaro::MainWindowManager;
-using lumiaro::RoomFramePage;
 
 namespace {
+
+/// What happened to the rooms, in order: "stop A1" for an ended call, "gone A1" for a page
+/// deleted.
+QStringList roomEvents;
+
+/// A room whose call the test turns on; it records when its call is ended and when it goes.
+class TestRoom : public lumiaro::BaseWidget, public lumiaro::RoomPage {
+public:
+    TestRoom(const nexo::qz::common::ChatRoomInfo& room, QWidget* parent)
+        : BaseWidget(parent)
+        , m_agentId(QString::fromStdString(room.agent_id()))
+    {
+    }
+    ~TestRoom() override { roomEvents.append("gone " + m_agentId); }
+
+    PageId pageId() const override { return PageId::BotChatPage; }
+    QWidget* pageWidget() override { return this; }
+    QString roomAgentId() const override { return m_agentId; }
+    void stopVoiceCall() override
+    {
+        roomEvents.append("stop " + m_agentId);
+        calling = false;
+    }
+    bool isCallActive() const override { return calling; }
+
+    bool calling = false;
+
+private:
+    QString m_agentId;
+};
 
 nexo::qz::common::ChatRoomInfo roomOf(const char* agentId)
 {
@@ -27,7 +56,18 @@ nexo::qz::common::ChatRoomInfo roomOf(const char* agentId)
 
 class WindowManager : public testing::Test {
 protected:
+    WindowManager()
+    {
+        roomEvents.clear();
+        manager.setRoomPageKit(
+            {.create = [](const nexo::qz::common::ChatRoomInfo& room,
+                          QWidget* host) -> lumiaro::RoomPage* { return new TestRoom(room, host); },
+             .clearVoiceWaves = [] { roomEvents.append("waves"); }});
+    }
     ~WindowManager() override { MainWindowManager::instance().closeMainWs(); }
+
+    TestRoom* room() const { return dynamic_cast<TestRoom*>(manager.roomPage()); }
+
     MainWindowManager& manager = MainWindowManager::instance();
 };
 
@@ -48,7 +88,8 @@ TEST_F(WindowManager, TheRoomOfTheCharacterOnShowIsKeptAndAnotherReplacesIt)
     manager.openChatRoomWindow(roomOf("A1"));
     ASSERT_EQ(created.size(), 1);
     QPointer<QWidget> first = manager.chatPage();
-    ASSERT_TRUE(qobject_cast<RoomFramePage*>(first));
+    ASSERT_TRUE(room());
+    EXPECT_EQ(first, room());
     EXPECT_TRUE(QTest::qWaitForWindowExposed(manager.hostWindow()));
     EXPECT_EQ(manager.pageSessionId(int(PageId::BotChatPage)).size(), 32u) << "tracked in view";
 
@@ -56,14 +97,21 @@ TEST_F(WindowManager, TheRoomOfTheCharacterOnShowIsKeptAndAnotherReplacesIt)
     EXPECT_EQ(created.size(), 1) << "the same character keeps its room";
     EXPECT_EQ(manager.chatPage(), first);
 
+    EXPECT_TRUE(roomEvents.isEmpty()) << "keeping the room ends nothing";
+
     manager.openChatRoomWindow(roomOf("A2"));
     EXPECT_EQ(created.size(), 2);
     EXPECT_NE(manager.chatPage(), first);
     EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(roomEvents, QStringList({"waves", "stop A1", "gone A1"}))
+        << "the old room's call ends before its page goes";
 
+    roomEvents.clear();
     manager.closeMainWs();
     EXPECT_EQ(manager.chatPage(), nullptr);
+    EXPECT_EQ(manager.roomPage(), nullptr);
     EXPECT_EQ(manager.hostWindow(), nullptr);
+    EXPECT_EQ(roomEvents, QStringList({"waves", "stop A2", "gone A2"}));
 }
 
 TEST_F(WindowManager, SwitchingCharactersNeedsARoomAndAnIdFirst)
@@ -77,6 +125,27 @@ TEST_F(WindowManager, SwitchingCharactersNeedsARoomAndAnIdFirst)
 
     manager.openChatRoomWindow(roomOf("A1"));
     EXPECT_TRUE(manager.canSwitchAgent(&reason));
+
+    // Buddy play and a call each hold the character, and both together say so.
+    const struct {
+        bool playing, calling;
+        const char* reason;
+    } cases[] = {
+        {true, false, "请先结束陪玩状态"},
+        {false, true, "请先结束通话状态"},
+        {true, true, "请先结束陪玩与通话"},
+    };
+    for (const auto& [playing, calling, expected] : cases) {
+        lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(playing);
+        room()->calling = calling;
+        EXPECT_FALSE(manager.canSwitchAgent(&reason));
+        EXPECT_EQ(reason, expected);
+    }
+    lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(false);
+    EXPECT_FALSE(manager.SwitchToAgent(QStringLiteral("A2"), nullptr)) << "no reason wanted";
+    manager.openBotSelection();
+    EXPECT_EQ(manager.hostWindow()->currentPage(), manager.chatPage())
+        << "no selection opens during a call";
 }
 
 TEST_F(WindowManager, TheSelectionOpensOverTheRoomAndIsReusedWhileItStays)

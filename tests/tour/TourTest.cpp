@@ -1,6 +1,18 @@
 #include "Screens.h"
 
+#include "app/room/ChatRoomPages.h"
 #include "app/session/SessionLink.h"
+#include "chat/bubbles/MessageHoverMenu.h"
+#include "chat/input/ChatInputFloatingLayer.h"
+#include "chat/input/ChatInputFrame.h"
+#include "chat/input/CurrentTypeButton.h"
+#include "chat/input/TalkButton.h"
+#include "chat/input/feedback/FeedbackDialog.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/ChatMessageListView.h"
+#include "chat/mainpage/MessageMenuController.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/MessageListModel.h"
 #include "login/HiDpiCheckBox.h"
 #include "login/LoginCoordinator.h"
 #include "login/LoginWebDialog.h"
@@ -8,6 +20,12 @@
 #include "login/MainWindowManager.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
+#include "onboarding/BotSelectionCard.h"
+#include "onboarding/BotSelectionWindow.h"
+#include "onboarding/OnboardingWindow.h"
+#include "onboarding/passport/PassportInfoWidget.h"
+#include "onboarding/passport/PassportWindow.h"
+#include "onboarding/tutorial/TutorialWindow.h"
 #include "sdk/services/ServiceSettings.h"
 #include "support/desktop/RealPointer.h"
 #include "support/desktop/WebElement.h"
@@ -17,15 +35,20 @@
 #include "ui/toast/ToastWidget.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using lumiaro::ChatMainPage;
+using lumiaro::ChatMessageSender;
 using lumiaro::LoginCoordinator;
 using lumiaro::LoginWindow;
 using lumiaro::MainWindowManager;
@@ -57,6 +80,26 @@ QWidget* frontWindow()
     return largest;
 }
 
+/// The page the host window shows now, as `Page`.
+template <typename Page>
+Page* currentPage()
+{
+    const lumiaro::MainWindow* host = MainWindowManager::instance().hostWindow();
+    return host ? qobject_cast<Page*>(host->currentPage()) : nullptr;
+}
+
+/// The last message of the room, when it is the character's and its reply has ended.
+std::optional<lumiaro::ChatMessage> finishedReply(const ChatMainPage* room)
+{
+    const lumiaro::MessageListModel* messages = room->viewModel()->messageModel();
+    if (messages->rowCount() == 0)
+        return std::nullopt;
+    const lumiaro::ChatMessage& last = messages->messageAt(messages->rowCount() - 1);
+    if (last.sender != ChatMessageSender::Bot || last.streaming || last.text.text().empty())
+        return std::nullopt;
+    return last;
+}
+
 class Tour : public testing::Test {
 protected:
     Tour()
@@ -65,6 +108,7 @@ protected:
         lumiaro::ServiceSettings::reload();
         FontManager::loadFonts();
         lumiaro::installConfigSessionStore();
+        lumiaro::installChatRoomPages();
         UserSession::instance().init();
         UserSession::instance().onDeviceId(QStringLiteral("d-tour"));
         UserAuth::instance().loadTokens();
@@ -80,6 +124,9 @@ protected:
         EXPECT_FALSE(picture.isNull()) << name;
         EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
     }
+
+    void walkThroughOnboarding();
+    void chatInTheRoom();
 
     test::LocalServer server;
     RealPointer pointer;
@@ -120,7 +167,101 @@ TEST_F(Tour, EveryScreenFromSignInOnShowsAPicture)
     ASSERT_TRUE(
         test::waitUntil([] { return LoginCoordinator::instance().loginWindow() == nullptr; }));
     ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() == nullptr; }));
-    keep(frontWindow(), "04-after-sign-in");
+    walkThroughOnboarding();
+    chatInTheRoom();
+}
+
+void Tour::walkThroughOnboarding()
+{
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<OnboardingWindow>() != nullptr; }));
+    auto* onboarding = currentPage<OnboardingWindow>();
+    auto* tutorial = qobject_cast<TutorialWindow*>(onboarding->currentPage());
+    ASSERT_TRUE(tutorial);
+    keep(frontWindow(), "04-tutorial-first");
+    pointer.click(tutorial->rightZone());
+    ASSERT_TRUE(
+        test::waitUntil([&] { return tutorial->currentIndex() == 1 && !tutorial->isSliding(); }));
+    keep(frontWindow(), "05-tutorial-last");
+    pointer.click(tutorial->finishButton());
+
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return qobject_cast<PassportWindow*>(onboarding->currentPage()) != nullptr; }));
+    PassportInfoWidget* passport = qobject_cast<PassportWindow*>(onboarding->currentPage())->card();
+    pointer.click(passport->nicknameField());
+    passport->nicknameField()->selectAll();
+    pointer.type(QStringLiteral("Mika"));
+    pointer.click(passport->genderButton(PassportInfoWidget::Female));
+    ASSERT_TRUE(passport->confirmButton()->isEnabled());
+    keep(frontWindow(), "06-passport");
+    pointer.click(passport->confirmButton());
+
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
+    auto* selection = currentPage<BotSelectionWindow>();
+    ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
+    keep(frontWindow(), "07-character-selection");
+    pointer.click(selection->cards().first()->useButton());
+}
+
+void Tour::chatInTheRoom()
+{
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
+    ChatMainPage* room = currentPage<ChatMainPage>();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !room->viewModel()->roomInfo().chat_room_id().empty(); }));
+    QTextEdit* edit = room->chatInput()->frame()->textEdit();
+    pointer.click(edit);
+    // Chinese arrives as an input method hands it over.
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("  你好 "));
+    QCoreApplication::sendEvent(edit, &typed);
+    QPushButton* send = room->chatInput()->frame()->sendButton();
+    ASSERT_TRUE(test::waitUntil([&] { return send->isEnabled(); }));
+    pointer.click(send);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return finishedReply(room).has_value(); }, std::chrono::seconds(30)));
+    keep(frontWindow(), "08-room-reply");
+
+    // The message menu opens with a right click over the character's bubble.
+    lumiaro::ChatMessageListView* list = room->messageList();
+    const QModelIndex last = list->model()->index(list->model()->rowCount() - 1, 0);
+    const QRect bubble = list->visualRect(last);
+    pointer.moveTo(list->viewport()->mapToGlobal(QPoint(bubble.left() + 60, bubble.center().y())));
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
+    lumiaro::MessageHoverMenu* menu = room->messageMenu()->menu();
+    ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }));
+    keep(frontWindow(), "09-message-menu");
+
+    QWidget* dislike = nullptr;
+    for (QWidget* item : menu->findChildren<QWidget*>(QStringLiteral("hoverMenuItem"))) {
+        if (item->property("_menuAction").toInt() == int(lumiaro::MenuAction::Dislike))
+            dislike = item;
+    }
+    ASSERT_TRUE(dislike) << "a reply can be disliked";
+    pointer.click(dislike);
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* dialog = room->findChild<lumiaro::FeedbackDialog*>();
+        return dialog && dialog->isVisible();
+    }));
+    keep(frontWindow(), "10-feedback-dialog");
+    room->findChild<lumiaro::FeedbackDialog*>()->close();
+
+    // Push-to-talk while the talk button is held.
+    QWidget* talk = room->chatInput()->frame()->talkButton();
+    ASSERT_TRUE(talk && talk->isVisible());
+    pointer.moveTo(talk->mapToGlobal(talk->rect().center()));
+    pointer.press();
+    test::runEventsFor(std::chrono::milliseconds(1200));
+    keep(frontWindow(), "11-push-to-talk");
+    pointer.release();
+    ASSERT_TRUE(test::waitUntil([&] { return edit->isEnabled(); }));
+
+    QWidget* call = room->chatInput()->floatingLayer()->callButton();
+    pointer.click(call);
+    ASSERT_TRUE(test::waitUntil([&] { return room->isCallActive(); }));
+    test::runEventsFor(std::chrono::milliseconds(800));
+    keep(frontWindow(), "12-call");
+    pointer.click(call);
+    ASSERT_TRUE(test::waitUntil([&] { return !room->isCallActive(); }));
 }
 
 }

@@ -1,6 +1,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 
 #include "account/AgentInfoManager.h"
+#include "account/AgentMaterialKeys.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/bubbles/EmoticonTextUtil.h"
@@ -18,6 +19,7 @@
 #include "chat/mainpage/MessageScrollAnchor.h"
 #include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/SendController.h"
+#include "chat/mainpage/voice/VoiceCallController.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageDescriptions.h"
 #include "chat/model/MessageListModel.h"
@@ -30,6 +32,8 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/PageBackgroundWidget.h"
 #include "net/NyoWebSocketClient.h"
+#include "net/TimingReport.h"
+#include "proto/push_common.pb.h"
 #include "sdk/pharox/Events.h"
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/dialogs/ImagePreviewDialog.h"
@@ -216,6 +220,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, QWidg
     m_background->setRoundedCorners(true, kBackgroundRadius);
 
     m_agentId = QString::fromStdString(m_roomInfo.agent_id());
+    refreshMainBackground();
     buildMainArea();
     connect(&GlobalVolumeService::instance(), &GlobalVolumeService::enabledChanged, this,
             &ChatMainPage::onSpeakerSwitchChanged);
@@ -224,13 +229,75 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, QWidg
         if (isAtBottom())
             scrollToBottom();
     });
+    connectVoice();
+
+    // The start of the first room of a run is timed once, whatever rooms follow.
+    static bool timingReported = false;
+    if (!std::exchange(timingReported, true)) {
+        TimingReport::report(m_agentId, QString::fromStdString(m_roomInfo.chat_room_id()),
+                             nexo::qz::common::REPORT_SCENE_APP_START, {});
+    }
+}
+
+void ChatMainPage::connectVoice()
+{
+    m_voice = new VoiceCallController(
+        this, m_viewModel, m_boundChatInput,
+        {.pageSession =
+             [] { return MainWindowManager::instance().pageSessionId(int(PageId::BotChatPage)); },
+         .botId = [this] { return m_agentId; },
+         .botName = [this] { return AgentInfoManager::instance().getDisplayName(m_agentId); }});
+    connect(m_voice, &VoiceCallController::ttsPlaybackStarted, this,
+            &ChatMainPage::ttsPlaybackStarted);
+    connect(m_voice, &VoiceCallController::ttsPlaybackFinished, this,
+            &ChatMainPage::ttsPlaybackFinished);
+    connect(m_voice, &VoiceCallController::floatWindowVisibilityChangeRequested, this,
+            &ChatMainPage::floatWindowVisibilityChangeRequested);
+}
+
+void ChatMainPage::stopVoiceCall()
+{
+    if (m_voice)
+        m_voice->stopVoiceCall();
+}
+
+void ChatMainPage::startTalkCapture()
+{
+    if (m_voice)
+        m_voice->startTalkCapture();
+}
+
+void ChatMainPage::stopTalkCapture()
+{
+    if (m_voice)
+        m_voice->stopTalkCapture();
+}
+
+void ChatMainPage::onFloatWindowToggled(bool checked)
+{
+    if (m_voice)
+        m_voice->onFloatWindowToggled(checked);
+}
+
+void ChatMainPage::refreshMainBackground()
+{
+    // Without skins the room shows the character's home picture.
+    if (m_background) {
+        m_background->setBackgroundImage(AgentInfoManager::instance().getAgentMaterialUrl(
+            m_agentId, QString::fromLatin1(AgentMaterialKeys::HomePage),
+            QString::fromLatin1(AgentMaterialKeys::HomePagePic)));
+    }
 }
 
 ChatMainPage::~ChatMainPage()
 {
     triggerLogUpload(QStringLiteral("ChatMainPage 析构"));
-    if (m_viewModel)
+    if (m_viewModel) {
         disconnect(m_viewModel, nullptr, this, nullptr);
+        if (m_voice)
+            disconnect(m_viewModel, nullptr, m_voice, nullptr);
+        m_viewModel->voice()->endVoiceCall();
+    }
     if (m_messageModel)
         disconnect(m_messageModel, nullptr, this, nullptr);
     m_messageModel = nullptr;
@@ -623,6 +690,7 @@ void ChatMainPage::onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInf
                  "ChatMainPage onChatRoomReady preserve images: agentId=%s, count=%d",
                  qUtf8Printable(m_agentId), static_cast<int>(keptImages.size()));
     }
+    refreshMainBackground();
     if (!qobject_cast<MainWindow*>(window())) {
         writeLog(LogWarning, kTag,
                  "initProcessMonitor: host window is not MainWindow, process monitor not started");

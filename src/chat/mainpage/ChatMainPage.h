@@ -3,6 +3,7 @@
 #include "chat/bubbles/IBubbleHost.h"
 #include "chat/input/ChatInputWidget.h"
 #include "chat/model/ChatMessage.h"
+#include "login/RoomPage.h"
 #include "proto/e_common.pb.h"
 #include "ui/page/BaseWidget.h"
 
@@ -21,6 +22,7 @@ class ChatRoomViewModel;
 class MessageListModel;
 class PageBackgroundWidget;
 class RecentMessageProxyModel;
+class VoiceCallController;
 
 namespace chatpage {
 class ChatTopBar;
@@ -32,8 +34,8 @@ class SendController;
 /// The page of the host window on which the user chats with the current character: the
 /// background, the title strip, the message list and the chat input. It owns the room's view
 /// model. Its duties live in collaborators: the message list (view, scroll anchor, prefetch),
-/// the message menu, the top bar and sending.
-class ChatMainPage : public BaseWidget, public IBubbleHost {
+/// the message menu, the top bar, sending and voice.
+class ChatMainPage : public BaseWidget, public IBubbleHost, public RoomPage {
     Q_OBJECT
     Q_INTERFACES(lumiaro::IBubbleHost)
 
@@ -60,13 +62,24 @@ public:
     PageBackgroundWidget* background() const { return m_background; }
     const QString& agentId() const { return m_agentId; }
 
+    QWidget* pageWidget() override { return this; }
+    QString roomAgentId() const override { return m_agentId; }
+
+    /// Ends the voice call; every path that ends one comes here.
+    void stopVoiceCall() override;
+    void startTalkCapture();
+    void stopTalkCapture();
+
     void relayout();
     bool isAtBottom() const;
-    bool isCallActive() const;
+    bool isCallActive() const override;
     void bindChatInput(ChatInputWidget* input);
     void updateSendButtonState();
 
 signals:
+    void floatWindowVisibilityChangeRequested(bool visible);
+    void ttsPlaybackStarted(bool isStreaming);
+    void ttsPlaybackFinished();
     void botNameChanged(QString name);
     void homeMsgRedDotChanged(bool hasRedDot);
     void videoPreviewRequested(qlonglong elementMsgId, QString videoUrl);
@@ -76,6 +89,7 @@ signals:
     void roomSceneRequested();
 
 public slots:
+    void onFloatWindowToggled(bool checked);
     void onSendClicked();
     void scrollToBottom();
     void scrollToBottomDeferred();
@@ -105,6 +119,8 @@ private:
     void buildMainArea();
     void setupMessageList();
     void connectHomeRedDot();
+    void connectVoice();
+    void refreshMainBackground();
     void pickImage();
     void preloadPendingImages();
     void onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo);
@@ -138,6 +154,7 @@ private:
     std::unique_ptr<RoomSendTarget> m_sendTarget;
     std::unique_ptr<RoomActions> m_actions;
     chatpage::SendController* m_sender = nullptr;
+    VoiceCallController* m_voice = nullptr;
     QPointer<VideoPreviewDialog> m_videoPreview;
 };
 

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace lumiaro::chatpage {
 namespace {
@@ -213,10 +214,12 @@ bool MessageMenuController::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     }
     if (m_outsideClickFilter && event->type() == QEvent::MouseButtonPress && m_menu->isVisible()) {
+        // A press reaches the window before its widgets; the menu's own window is on the menu.
         auto* widget = qobject_cast<QWidget*>(watched);
-        const bool onMenu =
-            widget
-            && (widget == m_menu || m_menu->isAncestorOf(widget) || widget->window() == m_menu);
+        const bool onMenu = watched == m_menu->windowHandle()
+                            || (widget
+                                && (widget == m_menu || m_menu->isAncestorOf(widget)
+                                    || widget->window() == m_menu));
         if (!onMenu && nowMs() - m_shownAtMs >= kOutsideClickGraceMs)
             dismiss();
     }

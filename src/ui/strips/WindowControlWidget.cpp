@@ -57,6 +57,8 @@ QPushButton* WindowControlWidget::addButton(const char* name, const char* tint,
 {
     auto* button = new QPushButton(this);
     button->setObjectName(name);
+    // Pointer only: a space or Enter meant for the page must never close or shrink the window.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QString(StripStyle::kFlatButton) + tint);
     connect(button, &QPushButton::clicked, this, request);
     return button;

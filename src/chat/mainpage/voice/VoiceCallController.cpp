@@ -80,8 +80,6 @@ VoiceCallController::VoiceCallController(QWidget* page, ChatRoomViewModel* viewM
             &VoiceCallController::onVoiceReplyFinished);
     connect(viewModel, &ChatRoomViewModel::replyRoundFinished, this,
             &VoiceCallController::onReplyRoundFinished);
-    connect(viewModel, &ChatRoomViewModel::voiceCallInterruptRequested, this,
-            &VoiceCallController::stopVoiceCall);
 
     AudioDeviceWatcher* devices = AudioDeviceWatcher::instance();
     connect(devices, &AudioDeviceWatcher::defaultInputChanged, this,
