@@ -403,7 +403,7 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
     ASSERT_TRUE(test::waitUntil([] { return !UserConfig::getCurrentAgentId().isEmpty(); }))
         << "the room of the earlier choice arrives";
     test::runEventsFor(std::chrono::milliseconds(1000));
-    EXPECT_EQ(currentPage<RoomFramePage>(), nullptr) << "the earlier session's choice opened";
+    EXPECT_EQ(currentPage<ChatMainPage>(), nullptr) << "the earlier session's choice opened";
     EXPECT_NE(currentPage<BotSelectionWindow>(), nullptr);
     EXPECT_EQ(server.record("GetUserSettingInfo").size(), fetches);
 
@@ -417,13 +417,13 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
     ASSERT_TRUE(
         test::waitUntil([&] { return log.count("result=ignored reason=late_reply") == 1; }));
     test::runEventsFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(currentPage<RoomFramePage>(), nullptr) << "the ended session's settings opened";
+    EXPECT_EQ(currentPage<ChatMainPage>(), nullptr) << "the ended session's settings opened";
     EXPECT_EQ(LoginCoordinator::instance().loginWindow(), page);
 
     // Signed in again, the room opens as it should.
     ASSERT_NO_FATAL_FAILURE(signIn());
-    ASSERT_TRUE(test::waitUntil([] { return currentPage<RoomFramePage>() != nullptr; }));
-    EXPECT_EQ(currentPage<RoomFramePage>()->agentId(), UserConfig::getCurrentAgentId());
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
+    EXPECT_EQ(currentPage<ChatMainPage>()->agentId(), UserConfig::getCurrentAgentId());
 }
 
 int restart(const char* expects);
