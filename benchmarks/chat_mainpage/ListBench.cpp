@@ -3,6 +3,9 @@
 // and the reading position found again after a page of history is put in front. Each beside its
 // cost at 100 rows; at 5,000 rows it should stay within twice that.
 
+#include "PageBench.h"
+
+#include "BenchSupport.h"
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/MessageListPane.h"
@@ -181,10 +184,18 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The idle page and the long conversation sign in on the local server, which writes into the
+    // configuration folder.
+    bench::usePrivateFolders();
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    pagebench::stopServer();
     printComparison();
+    if (!pagebench::verdicts().empty())
+        std::printf("\n");
+    for (const std::string& line : pagebench::verdicts())
+        std::printf("%s\n", line.c_str());
     return 0;
 }
