@@ -4,16 +4,8 @@
 #include "net/TimingReport.h"
 #include "proto/push_common.pb.h"
 #include "ui/strips/WindowControlWidget.h"
-#include "ui/style/DesignScale.h"
 
 namespace lumiaro {
-namespace {
-
-constexpr QSize kWindowButtonsSize{190, 62};
-constexpr int kWindowButtonsRight = 18;
-constexpr int kWindowButtonsTop = 13;
-
-}
 
 RoomFramePage::RoomFramePage(const QString& agentId, const QString& roomId,
                              const QString& background, QWidget* parent)
@@ -25,13 +17,7 @@ RoomFramePage::RoomFramePage(const QString& agentId, const QString& roomId,
     m_background->setGeometry(rect());
     m_background->lower();
     m_background->setBackgroundImage(background);
-    connect(m_windowButtons, &WindowControlWidget::minimizeRequested, this,
-            [this] { handleMinimizeButton(); });
-    connect(m_windowButtons, &WindowControlWidget::maximizeRequested, this,
-            [this] { handleMaximizeButton(); });
-    connect(m_windowButtons, &WindowControlWidget::closeRequested, this,
-            [this] { handleCloseButton(); });
-    layoutWindowButtons();
+    takeWindowButtons(m_windowButtons);
     TimingReport::report(agentId, roomId, nexo::qz::common::REPORT_SCENE_APP_START, {});
 }
 
@@ -49,16 +35,7 @@ void RoomFramePage::resizeEvent(QResizeEvent* event)
 {
     BaseWidget::resizeEvent(event);
     m_background->setGeometry(rect());
-    layoutWindowButtons();
-}
-
-void RoomFramePage::layoutWindowButtons()
-{
-    const DesignScale::Scaler px(this);
-    const QSize size = px(kWindowButtonsSize);
-    m_windowButtons->setGeometry(width() - px(kWindowButtonsRight) - size.width(),
-                                 px(kWindowButtonsTop), size.width(), size.height());
-    m_windowButtons->raise();
+    placeWindowButtons(m_windowButtons);
 }
 
 }

@@ -29,8 +29,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void layoutWindowButtons();
-
     QString m_agentId;
     PageBackgroundWidget* m_background;
     WindowControlWidget* m_windowButtons;
