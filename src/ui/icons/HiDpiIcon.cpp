@@ -113,8 +113,9 @@ void PaintOver(QWidget* widget, const QPixmap& source)
         return;
     QPainter painter(widget);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(0, 0, ScaleToLogical(source, widget->width(), widget->height(),
-                                            widget->devicePixelRatioF()));
+    painter.drawPixmap(
+        0, 0,
+        ScaleToLogical(source, widget->width(), widget->height(), widget->devicePixelRatioF()));
 }
 
 }
