@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -34,6 +35,22 @@ double procValue(const char* file, std::string_view label)
             return std::stod(line.substr(label.size()));
     }
     return 0;
+}
+
+void printGrowth(const GrowthTable& table, double ceiling, int nameWidth)
+{
+    const auto at = [](const std::map<int, double>& costs, int rows) {
+        const auto found = costs.find(rows);
+        return found == costs.end() ? 0.0 : found->second;
+    };
+    for (const auto& [name, costs] : table) {
+        const double small = at(costs, 100), large = at(costs, 5000);
+        if (small <= 0 || large <= 0)
+            continue;
+        const double ratio = large / small;
+        std::printf("  %-*s %10.0f ns  %10.0f ns  x%.2f  %s\n", nameWidth, name.c_str(), small,
+                    large, ratio, ratio <= ceiling ? "ok" : "TOO SLOW");
+    }
 }
 
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace bench {
@@ -13,5 +15,13 @@ std::filesystem::path usePrivateFolders();
 /// The number after `label` on its line of a /proc text file such as "/proc/self/status"; 0 when
 /// there is no such line.
 double procValue(const char* file, std::string_view label);
+
+/// Nanoseconds of each measured step by the row count it ran at.
+using GrowthTable = std::map<std::string, std::map<int, double>>;
+
+/// One line a step: its cost at 100 rows and at 5,000, how many times that is, and whether it
+/// stays within `ceiling` times; the step's name padded to `nameWidth`. Steps without both are
+/// left out.
+void printGrowth(const GrowthTable& table, double ceiling, int nameWidth);
 
 }
