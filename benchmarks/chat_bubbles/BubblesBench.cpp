@@ -7,12 +7,13 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QMap>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyleOptionViewItem>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,9 +79,9 @@ QStyleOptionViewItem rowOption(int top = 0, int height = 1)
 }
 
 /// Per-row nanoseconds of each benchmark by row count, for the closing comparison.
-QMap<QString, QMap<int, double>>& results()
+bench::GrowthTable& results()
 {
-    static QMap<QString, QMap<int, double>> table;
+    static bench::GrowthTable table;
     return table;
 }
 
@@ -213,14 +214,7 @@ BENCHMARK(streamedPush)
 void printComparison()
 {
     std::printf("\nper row at 5,000 rows beside 100 rows (at most %.0f times):\n", kCeilingRatio);
-    for (auto it = results().cbegin(); it != results().cend(); ++it) {
-        const double small = it.value().value(100), large = it.value().value(5000);
-        if (small <= 0 || large <= 0)
-            continue;
-        const double ratio = large / small;
-        std::printf("  %-22s %10.0f ns  %10.0f ns  x%.2f  %s\n", qPrintable(it.key()), small, large,
-                    ratio, ratio <= kCeilingRatio ? "ok" : "TOO SLOW");
-    }
+    bench::printGrowth(results(), kCeilingRatio, 22);
 }
 
 }

@@ -15,11 +15,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMap>
 #include <QScrollBar>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,9 +78,9 @@ struct List {
     std::unique_ptr<chatpage::MessageListPane> pane;
 };
 
-QMap<QString, QMap<int, double>>& results()
+bench::GrowthTable& results()
 {
-    static QMap<QString, QMap<int, double>> table;
+    static bench::GrowthTable table;
     return table;
 }
 
@@ -148,14 +149,7 @@ void prependRestore(benchmark::State& state)
 void printComparison()
 {
     std::printf("\nat 5,000 rows beside 100 rows (at most %.0f times):\n", kCeilingRatio);
-    for (auto it = results().cbegin(); it != results().cend(); ++it) {
-        const double small = it.value().value(100), large = it.value().value(5000);
-        if (small <= 0 || large <= 0)
-            continue;
-        const double ratio = large / small;
-        std::printf("  %-26s %10.0f ns  %10.0f ns  x%.2f  %s\n", qPrintable(it.key()), small, large,
-                    ratio, ratio <= kCeilingRatio ? "ok" : "TOO SLOW");
-    }
+    bench::printGrowth(results(), kCeilingRatio, 26);
 }
 
 }

@@ -3,6 +3,7 @@
 // the same work with the filter looking at every row again on every change, as a filter that
 // does not follow changes row by row has to.
 
+#include "BenchSupport.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageBuilders.h"
 #include "chat/model/MessageListModel.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -200,19 +200,12 @@ BENCHMARK(insertRescanningAll)
 int main(int argc, char** argv)
 {
     // The chat logs every round; the log goes to a folder of this run's own.
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path()
-        / ("chat-model-bench-" + std::to_string(Clock::now().time_since_epoch().count()));
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        std::filesystem::create_directories(root / variable);
-        setenv(variable, (root / variable).c_str(), 1);
-    }
+    bench::usePrivateFolders();
     if (!std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(root);
     return 0;
 }

@@ -2,6 +2,7 @@
 // takes from the microphone to the server and from the socket to the speakers, and what the call
 // costs in processor time and memory.
 
+#include "BenchSupport.h"
 #include "chat/model/voice/ChatVoice.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceCallRoom.h"
@@ -27,7 +28,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sys/resource.h>
@@ -320,16 +320,10 @@ BENCHMARK(callCost)->Arg(600)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("chat_voice_bench." + std::to_string(getpid()));
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        std::filesystem::create_directories(root / variable);
-        setenv(variable, (root / variable).c_str(), 1);
-    }
+    bench::usePrivateFolders();
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::filesystem::remove_all(root);
     return 0;
 }

@@ -54,4 +54,20 @@ void RatioReporter::printRatio(const std::string& measured, const std::string& p
                 allowed, ratio <= allowed ? "ok" : "TOO SLOW");
 }
 
+void printGrowth(const GrowthTable& table, double ceiling, int nameWidth)
+{
+    const auto at = [](const std::map<int, double>& costs, int rows) {
+        const auto found = costs.find(rows);
+        return found == costs.end() ? 0.0 : found->second;
+    };
+    for (const auto& [name, costs] : table) {
+        const double small = at(costs, 100), large = at(costs, 5000);
+        if (small <= 0 || large <= 0)
+            continue;
+        const double ratio = large / small;
+        std::printf("  %-*s %10.0f ns  %10.0f ns  x%.2f  %s\n", nameWidth, name.c_str(), small,
+                    large, ratio, ratio <= ceiling ? "ok" : "TOO SLOW");
+    }
+}
+
 }

@@ -30,4 +30,12 @@ private:
     std::map<std::string, double> m_seconds;
 };
 
+/// Nanoseconds of each measured step by the row count it ran at.
+using GrowthTable = std::map<std::string, std::map<int, double>>;
+
+/// One line a step: its cost at 100 rows and at 5,000, how many times that is, and whether it
+/// stays within `ceiling` times; the step's name padded to `nameWidth`. Steps without both are
+/// left out.
+void printGrowth(const GrowthTable& table, double ceiling, int nameWidth);
+
 }

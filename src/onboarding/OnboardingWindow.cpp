@@ -17,11 +17,6 @@ namespace {
 
 constexpr char kTag[] = "OnboardingWindow";
 
-// The caption buttons in the top-right corner, in design pixels.
-constexpr QSize kWindowButtonsSize{190, 62};
-constexpr int kWindowButtonsRight = 18;
-constexpr int kWindowButtonsTop = 13;
-
 void makePlainChild(QWidget* page)
 {
     page->setWindowFlags(Qt::Widget);
@@ -46,13 +41,7 @@ OnboardingWindow::OnboardingWindow(QWidget* parent)
 
     // Over every step, so that the window can always be minimised or closed.
     m_windowButtons = new WindowControlWidget(this);
-    connect(m_windowButtons, &WindowControlWidget::minimizeRequested, this,
-            [this] { handleMinimizeButton(); });
-    connect(m_windowButtons, &WindowControlWidget::maximizeRequested, this,
-            [this] { handleMaximizeButton(); });
-    connect(m_windowButtons, &WindowControlWidget::closeRequested, this,
-            [this] { handleCloseButton(); });
-    layoutWindowButtons();
+    takeWindowButtons(m_windowButtons);
 }
 
 void OnboardingWindow::showPage(QList<int> pages)
@@ -141,7 +130,7 @@ void OnboardingWindow::resizeEvent(QResizeEvent* event)
 {
     BaseWidget::resizeEvent(event);
     contentArea()->setGeometry(rect());
-    layoutWindowButtons();
+    placeWindowButtons(m_windowButtons);
     // The shape follows the size of a window of its own.
     if (isWindow() && isVisible())
         roundWindowCorners();
@@ -168,13 +157,4 @@ void OnboardingWindow::roundWindowCorners()
 void OnboardingWindow::onHostWindowStateChanged()
 {
     m_windowButtons->setMaximizedState(window()->isMaximized());
-}
-
-void OnboardingWindow::layoutWindowButtons()
-{
-    const DesignScale::Scaler px(this);
-    const QSize size = px(kWindowButtonsSize);
-    m_windowButtons->setGeometry(width() - px(kWindowButtonsRight) - size.width(),
-                                 px(kWindowButtonsTop), size.width(), size.height());
-    m_windowButtons->raise();
 }

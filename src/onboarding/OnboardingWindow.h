@@ -44,7 +44,6 @@ protected:
 private:
     QWidget* createPage(int kind);
     void present(QWidget* page);
-    void layoutWindowButtons();
     void roundWindowCorners();
 
     QStackedLayout* m_stack;

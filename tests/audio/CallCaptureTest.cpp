@@ -1,4 +1,5 @@
 #include "../support/LogCapture.h"
+#include "../support/SoundServerProcess.h"
 #include "SoundServer.h"
 
 #include "audio/capture/DefaultAudioDevices.h"
@@ -14,8 +15,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -40,25 +39,6 @@ QByteArray joined(const QSignalSpy& spy)
     for (const auto& arguments : spy)
         all.append(arguments.at(0).toByteArray());
     return all;
-}
-
-/// The process id of the sound server at the other end of its socket.
-pid_t soundServerPid()
-{
-    const QByteArray path = qgetenv("PULSE_SERVER").mid(int(std::strlen("unix:")));
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    pid_t pid = 0;
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        ucred credentials{};
-        socklen_t length = sizeof credentials;
-        if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
-            pid = credentials.pid;
-    }
-    ::close(socket);
-    return pid;
 }
 
 }
@@ -149,7 +129,7 @@ TEST(RawAudioCapture, ARemovedMicrophoneOrAKilledSoundServerEndsTheCallWithItsMe
         ASSERT_TRUE(capture.startCapture());
         ASSERT_TRUE(sound_server::pumpUntil([&] { return frames.count() >= 3; }));
         if (killServer) {
-            const pid_t server = soundServerPid();
+            const pid_t server = testing_support::soundServerPid();
             ASSERT_GT(server, 0);
             ::kill(server, SIGKILL);
         } else {

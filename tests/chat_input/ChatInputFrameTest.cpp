@@ -61,6 +61,16 @@ protected:
         edit()->setTextCursor(place);
     }
 
+    /// Attaches a small green picture; whether the frame took it.
+    bool attachPicture()
+    {
+        QImage image(30, 30, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        const QString path = pictures.filePath(QStringLiteral("p.png"));
+        return image.save(path) && frame->setImage(path);
+    }
+
+    QTemporaryDir pictures;
     std::unique_ptr<QWidget> window;
     ChatInputFrame* frame = nullptr;
 };
@@ -282,12 +292,7 @@ TEST_F(AttachedPicture, TheBadgeRemovesThePictureOnce)
 TEST_F(InputFrame, AScaleSizesTheButtonsAndRowsButNotTheText)
 {
     frame->setScale(1.5);
-    QTemporaryDir folder;
-    QImage image(30, 30, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    const QString path = folder.filePath(QStringLiteral("p.png"));
-    ASSERT_TRUE(image.save(path));
-    ASSERT_TRUE(frame->setImage(path));
+    ASSERT_TRUE(attachPicture());
 
     EXPECT_EQ(frame->sendButton()->size(), QSize(75, 75));
     EXPECT_EQ(frame->talkButton()->size(), QSize(75, 75));
@@ -298,12 +303,7 @@ TEST_F(InputFrame, AScaleSizesTheButtonsAndRowsButNotTheText)
 
 TEST_F(InputFrame, HidingTheControlsKeepsThePictureHiddenUntilTheyReturn)
 {
-    QTemporaryDir folder;
-    QImage image(30, 30, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    const QString path = folder.filePath(QStringLiteral("p.png"));
-    ASSERT_TRUE(image.save(path));
-    ASSERT_TRUE(frame->setImage(path));
+    ASSERT_TRUE(attachPicture());
 
     frame->setControlsVisible(false);
     EXPECT_FALSE(edit()->isVisible());

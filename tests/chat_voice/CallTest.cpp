@@ -6,15 +6,13 @@
 #include "chat/model/voice/VoiceCallSession.h"
 #include "net/NyoWebSocketClient.h"
 #include "support/LogCapture.h"
+#include "support/SoundServerProcess.h"
 #include "support/server/Wait.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <csignal>
-#include <cstring>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 using namespace voice_test;
@@ -36,25 +34,6 @@ bool isSilence(const nexo::qz::e_chat_server::SendMessageReq& frame)
 {
     const std::string& pcm = frame.msg_info().msg_detail().msg_elements(0).audio().audio_content();
     return pcm.size() == 320 && pcm.find_first_not_of('\0') == std::string::npos;
-}
-
-/// The process id of the sound server at the other end of its socket.
-pid_t soundServerPid()
-{
-    const QByteArray path = qgetenv("PULSE_SERVER").mid(int(std::strlen("unix:")));
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    pid_t pid = 0;
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        ucred credentials{};
-        socklen_t length = sizeof credentials;
-        if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0)
-            pid = credentials.pid;
-    }
-    ::close(socket);
-    return pid;
 }
 
 /// Speech that the server hears, then a pause that makes it answer.
@@ -236,7 +215,7 @@ TEST_F(Call, ARemovedMicrophoneEitherRebuildsOrEndsTheCallsInput)
 TEST_F(Call, AKilledSoundServerMarksBothSidesUnavailableWithoutHanging)
 {
     QSignalSpy failed(voice.get(), &lumiaro::ChatVoice::callAudioDeviceFailed);
-    const pid_t soundServer = soundServerPid();
+    const pid_t soundServer = testing_support::soundServerPid();
     ASSERT_GT(soundServer, 0);
     ::kill(soundServer, SIGKILL);
     ASSERT_TRUE(test::waitUntil(

@@ -31,10 +31,7 @@ protected:
         input = new lumiaro::ChatInputWidget(&page);
         input->setGeometry(0, 520, 1280, 200);
         viewModel = new lumiaro::ChatRoomViewModel(nullptr, &page);
-        common::ChatRoomInfo info;
-        info.set_chat_room_id(room.chatRoomId().toStdString());
-        info.set_agent_id(room.agentId().toStdString());
-        viewModel->applyRoomInfoAndConnect(info);
+        openRoom(*viewModel);
         controller =
             new lumiaro::VoiceCallController(&page, viewModel, input,
                                              {.pageSession = [] { return std::string("s1"); },

@@ -47,10 +47,7 @@ TEST_F(VoiceTest, ACallOfTheChatRoomHearsTheUserAndPlaysTheCharactersReplyIntoIt
 {
     testing_support::LogCapture log;
     lumiaro::ChatRoomViewModel viewModel(nullptr, nullptr);
-    common::ChatRoomInfo info;
-    info.set_chat_room_id(room.chatRoomId().toStdString());
-    info.set_agent_id(room.agentId().toStdString());
-    viewModel.applyRoomInfoAndConnect(info);
+    openRoom(viewModel);
     QSignalSpy started(&viewModel, &lumiaro::ChatRoomViewModel::voiceReplyStarted);
     QSignalSpy finished(&viewModel, &lumiaro::ChatRoomViewModel::voiceReplyFinished);
 
@@ -88,10 +85,7 @@ TEST_F(VoiceTest, TheCallEndsOnceAfterTheEnergyLineAndOnlyTheCallItWasSaidIn)
 {
     testing_support::LogCapture log;
     lumiaro::ChatRoomViewModel viewModel(nullptr, nullptr);
-    common::ChatRoomInfo info;
-    info.set_chat_room_id(room.chatRoomId().toStdString());
-    info.set_agent_id(room.agentId().toStdString());
-    viewModel.applyRoomInfoAndConnect(info);
+    openRoom(viewModel);
     QSignalSpy interrupted(&viewModel, &lumiaro::ChatRoomViewModel::voiceCallInterruptRequested);
     lumiaro::RoomVoice& voice = *viewModel.voice();
 

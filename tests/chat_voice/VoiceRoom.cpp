@@ -1,5 +1,6 @@
 #include "VoiceRoom.h"
 
+#include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceCallSession.h"
 #include "core/config/UserConfig.h"
@@ -86,6 +87,14 @@ VoiceTest::~VoiceTest()
 {
     voice.reset();
     request.reset();
+}
+
+void VoiceTest::openRoom(lumiaro::ChatRoomViewModel& viewModel) const
+{
+    common::ChatRoomInfo info;
+    info.set_chat_room_id(room.chatRoomId().toStdString());
+    info.set_agent_id(room.agentId().toStdString());
+    viewModel.applyRoomInfoAndConnect(info);
 }
 
 lumiaro::VoiceTimings VoiceTest::shortTimings()

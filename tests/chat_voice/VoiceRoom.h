@@ -17,6 +17,10 @@
 #include <memory>
 #include <vector>
 
+namespace lumiaro {
+class ChatRoomViewModel;
+}
+
 namespace voice_test {
 
 namespace common = nexo::qz::common;
@@ -60,6 +64,8 @@ protected:
     static lumiaro::VoiceTimings shortTimings();
     /// The call frames that reached the server since the record was last cleared.
     std::vector<nexo::qz::e_chat_server::SendMessageReq> callFrames();
+    /// Gives `viewModel` this room's ids and lets it connect.
+    void openRoom(lumiaro::ChatRoomViewModel& viewModel) const;
 
     test::LocalServer server;
     Room room;

@@ -12,15 +12,27 @@
 
 using lumiaro::DebugBadgeWidget;
 
-TEST(DebugBadge, FollowsTheHostsCornerAndShowsOnlyWithIt)
+namespace {
+
+/// Shows `host` at 1280 × 720 and active, with a badge; the badge once it shows, else null.
+DebugBadgeWidget* shownBadge(QWidget& host)
 {
-    QWidget host;
     host.resize(1280, 720);
     auto* badge = new DebugBadgeWidget(&host);
     host.show();
     host.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }));
+    if (!QTest::qWaitForWindowActive(&host) || !QTest::qWaitFor([&] { return badge->isVisible(); }))
+        return nullptr;
+    return badge;
+}
+
+}
+
+TEST(DebugBadge, FollowsTheHostsCornerAndShowsOnlyWithIt)
+{
+    QWidget host;
+    DebugBadgeWidget* const badge = shownBadge(host);
+    ASSERT_TRUE(badge) << "the host never became active with its badge on show";
     const int side = badge->width();
     EXPECT_EQ(side, 47) << "70 design pixels at 1280 / 1920";
     EXPECT_EQ(badge->pos(), host.mapToGlobal(QPoint(1280 - side, 720 - side)));
@@ -61,12 +73,8 @@ TEST(DebugBadge, TheBeetleIsRedWithWhiteSpotsOrWhiteInGray)
 TEST(DebugBadge, OnlyALeftClickReleasedOnTheBadgeCopiesTheIds)
 {
     QWidget host;
-    host.resize(1280, 720);
-    auto* badge = new DebugBadgeWidget(&host);
-    host.show();
-    host.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }));
+    DebugBadgeWidget* const badge = shownBadge(host);
+    ASSERT_TRUE(badge) << "the host never became active with its badge on show";
     QClipboard* clipboard = QGuiApplication::clipboard();
     const QString untouched = QStringLiteral("untouched");
     clipboard->setText(untouched);

@@ -273,6 +273,9 @@ TEST(BubblePixmapCache, KeepsTheMostRecentPicturesWithinItsCost)
         EXPECT_EQ(cache.cache().object("https://pictures.test/a.png")->loadedSize, QSize(16, 16));
     }
     cache.insert("https://pictures.test/null.png", QPixmap(), small);
+    EXPECT_TRUE(cache.find("https://pictures.test/null.png").isNull());
+    EXPECT_EQ(cache.findDisplay("https://pictures.test/null.png").size(), QSize(16, 16));
+    EXPECT_TRUE(cache.findDisplay("https://pictures.test/absent.png").isNull());
     const QMutexLocker lock(&cache.mutex());
     EXPECT_EQ(cache.cache().object("https://pictures.test/null.png")->loadedSize, QSize(-1, -1));
 }

@@ -89,14 +89,6 @@ QSet<QString>& refusedAddresses()
     return refused;
 }
 
-QPixmap fromBubbleCache(const QString& url)
-{
-    BubblePixmapCache& cache = BubblePixmapCache::instance();
-    const QMutexLocker lock(&cache.mutex());
-    const BubblePixmapEntry* entry = cache.cache().object(url);
-    return entry ? entry->loaded : QPixmap();
-}
-
 }
 
 QTextDocument* applyEmoticons(const nexo::qz::common::TextMsgContent& content, const QFont& font,
@@ -183,7 +175,7 @@ void ensureEmoticonLoaded(const QString& url, const QPersistentModelIndex& index
     EmoticonPixmapCache& cache = EmoticonPixmapCache::instance();
     if (cache.contains(url))
         return;
-    if (const QPixmap known = fromBubbleCache(url); !known.isNull()) {
+    if (const QPixmap known = BubblePixmapCache::instance().find(url); !known.isNull()) {
         cache.insert(url, limitEmoticonPixmap(known));
         scheduleRowRefresh(index, view, receiver);
         return;

@@ -83,16 +83,6 @@ QWidget* widgetOf(QPainter* painter)
                                                             : nullptr;
 }
 
-QPixmap cachedDisplay(const QString& address)
-{
-    if (address.isEmpty())
-        return {};
-    BubblePixmapCache& cache = BubblePixmapCache::instance();
-    const QMutexLocker lock(&cache.mutex());
-    const BubblePixmapEntry* entry = cache.cache().object(address);
-    return entry ? entry->display : QPixmap();
-}
-
 bool isFailed(const ChatMessage& message)
 {
     return bubble::genStatus(message) == bubble::kGenStatusFailed
@@ -332,7 +322,7 @@ void paint(QPainter* painter, const QRect& itemRect, const ChatMessage& message,
     const bool animated = !address.isEmpty() && MovieFrameCache::instance().frame(address);
     const bool failed = isFailed(message);
     const bool loadFailed = message.imageLoadFailed;
-    const QPixmap display = cachedDisplay(address);
+    const QPixmap display = BubblePixmapCache::instance().findDisplay(address);
     const bool cached = !display.isNull();
 
     if ((failed || loadFailed || cached) && !animated)

@@ -70,16 +70,6 @@ QSize naturalSize(const ChatMessage& message)
     return kDefaultVideo;
 }
 
-QPixmap cachedCover(const QString& address)
-{
-    if (address.isEmpty())
-        return {};
-    BubblePixmapCache& cache = BubblePixmapCache::instance();
-    const QMutexLocker lock(&cache.mutex());
-    const BubblePixmapEntry* entry = cache.cache().object(address);
-    return entry ? entry->display : QPixmap();
-}
-
 void unsetCursorOf(QAbstractItemView* view)
 {
     if (view && view->viewport())
@@ -200,7 +190,7 @@ void paint(QPainter* painter, const QRect& itemRect, const ChatMessage& message,
     const bool hovered =
         message.elementMsgId != 0 && message.elementMsgId == hover().hoveredElementId;
     const double c = kCornerRadius * s;
-    const QPixmap cover = cachedCover(bubble::coverAddress(message));
+    const QPixmap cover = BubblePixmapCache::instance().findDisplay(bubble::coverAddress(message));
 
     if (!cover.isNull()) {
         painter->save();

@@ -7,7 +7,6 @@
 #include "ui/toast/ToastWidget.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 
 namespace lumiaro {
 
@@ -50,12 +49,7 @@ void CurrentTypeButton::mouseReleaseEvent(QMouseEvent* event)
 void CurrentTypeButton::paintEvent(QPaintEvent*)
 {
     const QPixmap& source = m_active ? m_close : m_call;
-    if (source.isNull())
-        return;
-    QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(0, 0,
-                       HiDpiIcon::ScaleToLogical(source, width(), height(), devicePixelRatioF()));
+    HiDpiIcon::PaintOver(this, source);
 }
 
 }

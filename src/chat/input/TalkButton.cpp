@@ -8,7 +8,6 @@
 #include "ui/toast/ToastWidget.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 
 namespace lumiaro::chatinput {
@@ -118,12 +117,7 @@ void TalkButton::paintEvent(QPaintEvent*)
     const QPixmap& source = m_pressed && m_longPressed ? m_longPress
                             : m_hovered                ? m_hover
                                                        : m_normal;
-    if (source.isNull())
-        return;
-    QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(0, 0,
-                       HiDpiIcon::ScaleToLogical(source, width(), height(), devicePixelRatioF()));
+    HiDpiIcon::PaintOver(this, source);
 }
 
 }

@@ -4,11 +4,11 @@
 #include "net/session/UserSession.h"
 #include "onboarding/passport/PassportInfoWidget.h"
 #include "proto/e_common.pb.h"
+#include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPainter>
 
 namespace {
 
@@ -73,15 +73,5 @@ void PassportWindow::showEvent(QShowEvent* event)
 
 void PassportWindow::paintEvent(QPaintEvent*)
 {
-    if (m_background.isNull())
-        return;
-    const double dpr = devicePixelRatioF();
-    const QSize device(DesignScale::roundAway(width() * dpr),
-                       DesignScale::roundAway(height() * dpr));
-    if (m_scaledBackground.size() != device) {
-        m_scaledBackground =
-            m_background.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_scaledBackground.setDevicePixelRatio(dpr);
-    }
-    QPainter(this).drawPixmap(0, 0, m_scaledBackground);
+    paintStretched(this, m_background, m_scaledBackground);
 }

@@ -4,12 +4,12 @@
 #include "mainwindow/PageBackgroundWidget.h"
 #include "sdk/pharox/Events.h"
 #include "ui/icons/HiDpiIcon.h"
+#include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -361,15 +361,5 @@ void TutorialWindow::showEvent(QShowEvent* event)
 
 void TutorialWindow::paintEvent(QPaintEvent*)
 {
-    if (m_background.isNull())
-        return;
-    const double dpr = devicePixelRatioF();
-    const QSize device(DesignScale::roundAway(width() * dpr),
-                       DesignScale::roundAway(height() * dpr));
-    if (m_scaledBackground.size() != device) {
-        m_scaledBackground =
-            m_background.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        m_scaledBackground.setDevicePixelRatio(dpr);
-    }
-    QPainter(this).drawPixmap(0, 0, m_scaledBackground);
+    paintStretched(this, m_background, m_scaledBackground);
 }

@@ -40,6 +40,15 @@ QPixmap BubblePixmapCache::find(const QString& address)
     return entry ? entry->loaded : QPixmap();
 }
 
+QPixmap BubblePixmapCache::findDisplay(const QString& address)
+{
+    if (address.isEmpty())
+        return {};
+    const QMutexLocker lock(&m_mutex);
+    const BubblePixmapEntry* entry = m_cache.object(address);
+    return entry ? entry->display : QPixmap();
+}
+
 bool BubblePixmapCache::contains(const QString& address)
 {
     const QMutexLocker lock(&m_mutex);

@@ -30,6 +30,9 @@ public:
     /// The loaded picture, made the most recent; null when absent. Takes the lock.
     QPixmap find(const QString& address);
 
+    /// The copy a bubble draws, made the most recent; null when absent. Takes the lock.
+    QPixmap findDisplay(const QString& address);
+
     /// Whether `address` is cached, without touching its recency. Takes the lock.
     bool contains(const QString& address);
 

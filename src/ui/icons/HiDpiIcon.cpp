@@ -6,6 +6,8 @@
 #include "ui/style/DpiUtils.h"
 
 #include <QAbstractButton>
+#include <QPainter>
+#include <QWidget>
 
 #include <map>
 #include <tuple>
@@ -103,6 +105,17 @@ void ApplyAutoSized(QAbstractButton* button, const QString& normalPath, const QS
     }
     Apply(button, normalPath, hoverPath, button->width(), button->height(),
           button->devicePixelRatioF());
+}
+
+void PaintOver(QWidget* widget, const QPixmap& source)
+{
+    if (source.isNull())
+        return;
+    QPainter painter(widget);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(
+        0, 0,
+        ScaleToLogical(source, widget->width(), widget->height(), widget->devicePixelRatioF()));
 }
 
 }

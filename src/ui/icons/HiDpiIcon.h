@@ -3,6 +3,7 @@
 #include <QPixmap>
 
 class QAbstractButton;
+class QWidget;
 
 /// Icons scaled to exactly the device pixels they cover. GUI thread only.
 namespace HiDpiIcon {
@@ -15,6 +16,10 @@ QPixmap LoadPixmap(const QString& path, int logicalWidth, int logicalHeight, dou
 
 /// Null for a null source or an empty size.
 QPixmap ScaleToLogical(const QPixmap& source, int logicalWidth, int logicalHeight, double dpr);
+
+/// Paints `source` smoothly over the whole of `widget`, at its device pixels; nothing for a null
+/// source. For a widget's paintEvent.
+void PaintOver(QWidget* widget, const QPixmap& source);
 
 /// Makes the button a flat icon, swapped under the pointer unless `hoverPath` is empty.
 void Apply(QAbstractButton* button, const QString& normalPath, const QString& hoverPath,

@@ -1,6 +1,7 @@
 #include "ui/page/BaseWidget.h"
 
 #include "core/log/Log.h"
+#include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/window/WindowBase.h"
 
@@ -16,6 +17,10 @@ namespace {
 constexpr QSize kInitialSize{1440, 810};
 constexpr int kTitleStripTop = 13;
 constexpr int kTitleStripHeight = 62;
+// The caption buttons in the top-right corner, in design pixels.
+constexpr QSize kWindowButtonsSize{190, 62};
+constexpr int kWindowButtonsRight = 18;
+constexpr int kWindowButtonsTop = 13;
 
 }
 
@@ -150,6 +155,25 @@ void BaseWidget::warnOnceIfUntracked()
              "页面级 pageIn/pageOut 不会上报；"
              "请改用 MainWindowManager::showPage<>()/showPageWithBack<>() 挂栈",
              metaObject()->className(), pageName(pageId()));
+}
+
+void BaseWidget::takeWindowButtons(WindowControlWidget* buttons)
+{
+    connect(buttons, &WindowControlWidget::minimizeRequested, this,
+            [this] { handleMinimizeButton(); });
+    connect(buttons, &WindowControlWidget::maximizeRequested, this,
+            [this] { handleMaximizeButton(); });
+    connect(buttons, &WindowControlWidget::closeRequested, this, [this] { handleCloseButton(); });
+    placeWindowButtons(buttons);
+}
+
+void BaseWidget::placeWindowButtons(WindowControlWidget* buttons)
+{
+    const DesignScale::Scaler px(this);
+    const QSize size = px(kWindowButtonsSize);
+    buttons->setGeometry(width() - px(kWindowButtonsRight) - size.width(), px(kWindowButtonsTop),
+                         size.width(), size.height());
+    buttons->raise();
 }
 
 }

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class WindowControlWidget;
+
 namespace lumiaro {
 
 /// A page of the host window. It draws its own title strip, so it also answers the caption buttons
@@ -48,6 +50,11 @@ protected:
 
     /// Where a press starts dragging the window; by default the strip along the top.
     virtual bool isInDragArea(const QPoint& position) const;
+
+    /// Passes the caption buttons' requests on to this page's handlers and puts them in place.
+    void takeWindowButtons(WindowControlWidget* buttons);
+    /// Keeps the caption buttons in the page's top-right corner, over its other children.
+    void placeWindowButtons(WindowControlWidget* buttons);
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,8 +1,10 @@
 #include "ui/paint/Pixmaps.h"
 
+#include "ui/style/DesignScale.h"
 #include "ui/style/DpiUtils.h"
 
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -43,4 +45,18 @@ QPixmap makeCircularPixmap(const QPixmap& source, int size)
     painter.end();
     disc.setDevicePixelRatio(source.devicePixelRatio());
     return disc;
+}
+
+void paintStretched(QWidget* widget, const QPixmap& source, QPixmap& cache)
+{
+    if (source.isNull())
+        return;
+    const double dpr = widget->devicePixelRatioF();
+    const QSize device(DesignScale::roundAway(widget->width() * dpr),
+                       DesignScale::roundAway(widget->height() * dpr));
+    if (cache.size() != device) {
+        cache = source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        cache.setDevicePixelRatio(dpr);
+    }
+    QPainter(widget).drawPixmap(0, 0, cache);
 }

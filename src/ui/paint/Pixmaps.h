@@ -2,6 +2,8 @@
 
 #include <QPixmap>
 
+class QWidget;
+
 // Each answers a null pixmap for a null source or an empty size.
 
 /// Smoothly scaled to `physicalSize` device pixels, and tagged with the ratio.
@@ -13,3 +15,7 @@ QPixmap fittedToLogical(const QPixmap& source, QSize logicalSize, double dpr);
 
 /// The centred square of `source` as a disc of `size` device pixels.
 QPixmap makeCircularPixmap(const QPixmap& source, int size);
+
+/// Paints `source` stretched over the whole of `widget`, sharp at its ratio; nothing for a null
+/// source. The scaled copy is kept in `cache` until the widget's size in device pixels changes.
+void paintStretched(QWidget* widget, const QPixmap& source, QPixmap& cache);
