@@ -27,6 +27,7 @@
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "support/desktop/WebElement.h"
+#include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "ui/dialogs/BaseDialog.h"
@@ -134,29 +135,14 @@ bool emitted(const QSignalSpy& spy)
     return test::waitUntil([&] { return !spy.isEmpty(); }, kPatience);
 }
 
-template <typename T>
-T* child(const QWidget* parent, const char* name)
-{
-    T* found = parent->findChild<T*>(name);
-    EXPECT_TRUE(found) << name;
-    return found;
-}
-
 /// A fresh profile with the local server, the program's fonts and pictures, and its session
 /// kept where the program keeps it.
 class LoginFlow : public testing::Test {
 protected:
     LoginFlow()
     {
-        QCoreApplication::addLibraryPath(QStringLiteral(LUMIARO_BINARY_DIR "/bin"));
-        lumiaro::ServiceSettings::reload();
-        FontManager::loadFonts();
-        lumiaro::installConfigSessionStore();
-        lumiaro::installChatRoomPages();
-        UserSession::instance().init();
-        UserSession::instance().onDeviceId(
+        test::startProgramSession(
             QStringLiteral("d-login-%1").arg(QCoreApplication::applicationPid()));
-        UserAuth::instance().loadTokens();
     }
 
     ~LoginFlow() override { MainWindowManager::instance().shutdown(); }
@@ -175,12 +161,12 @@ protected:
     /// Agrees, then signs in through `messenger`'s page as `user` by clicking their link.
     void signInThroughPage(LoginWindow* page, Messenger messenger, const QString& user)
     {
-        auto* agreement = child<HiDpiCheckBox>(page, "checkAgreement");
+        auto* agreement = test::child<HiDpiCheckBox>(page, "checkAgreement");
         if (!agreement->isChecked())
             click(agreement);
         ASSERT_TRUE(agreement->isChecked());
-        click(child<QPushButton>(page, messenger == Messenger::YQ ? "buttonRefreshYQ"
-                                                                  : "buttonParlexLogin"));
+        click(test::child<QPushButton>(page, messenger == Messenger::YQ ? "buttonRefreshYQ"
+                                                                        : "buttonParlexLogin"));
         ASSERT_TRUE(test::waitUntil([&] { return page->oauthDialog(messenger) != nullptr; }));
         LoginWebDialog* dialog = page->oauthDialog(messenger);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
@@ -236,13 +222,13 @@ TEST_F(LoginFlow, TheAgreementComesFirstAndAStaleRedirectIsRefused)
 {
     LoginWindow* page = openLoginPage();
     ASSERT_TRUE(page);
-    click(child<QPushButton>(page, "buttonRefreshYQ"));
+    click(test::child<QPushButton>(page, "buttonRefreshYQ"));
     ASSERT_TRUE(ToastWidget::current());
     EXPECT_EQ(ToastWidget::current()->text(), "请先阅读并同意服务协议和隐私政策");
     EXPECT_EQ(page->oauthDialog(Messenger::YQ), nullptr);
 
-    click(child<HiDpiCheckBox>(page, "checkAgreement"));
-    click(child<QPushButton>(page, "buttonRefreshYQ"));
+    click(test::child<HiDpiCheckBox>(page, "checkAgreement"));
+    click(test::child<QPushButton>(page, "buttonRefreshYQ"));
     ASSERT_TRUE(test::waitUntil([&] { return page->oauthDialog(Messenger::YQ) != nullptr; }));
     // A code for a state that this sign-in did not draw, as an earlier dialog would bring.
     const QString code = server.signInCode(test::kDemoUser, "yq");
@@ -253,7 +239,7 @@ TEST_F(LoginFlow, TheAgreementComesFirstAndAStaleRedirectIsRefused)
     ASSERT_TRUE(ToastWidget::current());
     EXPECT_EQ(ToastWidget::current()->text(), "YQ登录出错，请重试");
     EXPECT_TRUE(server.record("Auth").isEmpty());
-    EXPECT_TRUE(child<QPushButton>(page, "buttonRefreshYQ")->isEnabled());
+    EXPECT_TRUE(test::child<QPushButton>(page, "buttonRefreshYQ")->isEnabled());
 }
 
 TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)
@@ -263,21 +249,21 @@ TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)
     QSignalSpy success(page, &LoginWindow::loginSuccess);
     signInThroughPage(page, Messenger::YQ, test::kUninvitedUser);
     ASSERT_TRUE(test::waitUntil([&] { return page->isInvitationPageShowing(); }));
-    auto* input = child<QLineEdit>(page, "lineEditInviteCode");
-    auto* invitation = child<QWidget>(page, "loginInvitationWidget");
+    auto* input = test::child<QLineEdit>(page, "lineEditInviteCode");
+    auto* invitation = test::child<QWidget>(page, "loginInvitationWidget");
     ASSERT_TRUE(test::waitUntil([&] {
         return input->isVisible() && invitation->pos() == QPoint(0, 0)
-               && !child<QWidget>(page, "loginFormWidget")->isVisible();
+               && !test::child<QWidget>(page, "loginFormWidget")->isVisible();
     })) << "the page slides in";
     EXPECT_FALSE(UserSession::instance().isLoggedIn());
 
-    click(child<QPushButton>(page, "buttonInviteConfirm"));
+    click(test::child<QPushButton>(page, "buttonInviteConfirm"));
     ASSERT_TRUE(ToastWidget::current());
     EXPECT_EQ(ToastWidget::current()->text(), "请输入邀请码");
 
     click(input);
     type("  WRONG ");
-    click(child<QPushButton>(page, "buttonInviteConfirm"));
+    click(test::child<QPushButton>(page, "buttonInviteConfirm"));
     EXPECT_TRUE(input->text().isEmpty()) << "cleared before the request";
     ASSERT_TRUE(
         test::waitUntil([&] { return page->isEnabled() && server.record("Auth").size() == 2; }));
@@ -294,7 +280,7 @@ TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)
     click(input);
     type(test::kInvitationCode);
     EXPECT_EQ(input->text(), test::kInvitationCode);
-    click(child<QPushButton>(page, "buttonInviteConfirm"));
+    click(test::child<QPushButton>(page, "buttonInviteConfirm"));
     ASSERT_TRUE(emitted(success));
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
     EXPECT_EQ(UserSession::instance().userId(), test::kUninvitedUser);
@@ -305,7 +291,7 @@ TEST_F(LoginFlow, TheCloseButtonCancelsOncePerClickAndTearsTheWindowDown)
     LoginWindow* page = openLoginPage();
     ASSERT_TRUE(page);
     QSignalSpy cancel(page, &LoginWindow::loginCancel);
-    click(child<QPushButton>(page, "btnClose"));
+    click(test::child<QPushButton>(page, "btnClose"));
     EXPECT_EQ(cancel.size(), 1);
     ASSERT_TRUE(
         test::waitUntil([] { return MainWindowManager::instance().hostWindow() == nullptr; }));
@@ -541,7 +527,7 @@ TEST_F(LoginFlow, WithoutRememberMeARestartAsksAgain)
 {
     LoginWindow* page = openLoginPage();
     ASSERT_TRUE(page);
-    auto* remember = child<HiDpiCheckBox>(page, "checkRemember");
+    auto* remember = test::child<HiDpiCheckBox>(page, "checkRemember");
     EXPECT_TRUE(remember->isChecked()) << "remembered by default";
     click(remember);
     EXPECT_FALSE(remember->isChecked());

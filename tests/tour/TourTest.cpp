@@ -29,6 +29,7 @@
 #include "sdk/services/ServiceSettings.h"
 #include "support/desktop/RealPointer.h"
 #include "support/desktop/WebElement.h"
+#include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "ui/style/FontManager.h"
@@ -56,14 +57,6 @@ using lumiaro::login::Messenger;
 
 /// A picture worth keeping has more than a background and a line of text.
 constexpr int kFewestColours = 12;
-
-template <typename T>
-T* child(const QWidget* parent, const char* name)
-{
-    T* found = parent->findChild<T*>(name);
-    EXPECT_TRUE(found) << name;
-    return found;
-}
 
 /// The visible top-level window the user looks at now: the active one, else the largest.
 QWidget* frontWindow()
@@ -102,17 +95,7 @@ std::optional<lumiaro::ChatMessage> finishedReply(const ChatMainPage* room)
 
 class Tour : public testing::Test {
 protected:
-    Tour()
-    {
-        QCoreApplication::addLibraryPath(QStringLiteral(LUMIARO_BINARY_DIR "/bin"));
-        lumiaro::ServiceSettings::reload();
-        FontManager::loadFonts();
-        lumiaro::installConfigSessionStore();
-        lumiaro::installChatRoomPages();
-        UserSession::instance().init();
-        UserSession::instance().onDeviceId(QStringLiteral("d-tour"));
-        UserAuth::instance().loadTokens();
-    }
+    Tour() { test::startProgramSession(QStringLiteral("d-tour")); }
 
     ~Tour() override { MainWindowManager::instance().shutdown(); }
 
@@ -141,8 +124,8 @@ TEST_F(Tour, EveryScreenFromSignInOnShowsAPicture)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page->window()));
     keep(page->window(), "01-login");
 
-    pointer.click(child<HiDpiCheckBox>(page, "checkAgreement"));
-    pointer.click(child<QPushButton>(page, "buttonRefreshYQ"));
+    pointer.click(test::child<HiDpiCheckBox>(page, "checkAgreement"));
+    pointer.click(test::child<QPushButton>(page, "buttonRefreshYQ"));
     ASSERT_TRUE(test::waitUntil([&] { return page->oauthDialog(Messenger::YQ) != nullptr; }));
     LoginWebDialog* dialog = page->oauthDialog(Messenger::YQ);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
@@ -154,15 +137,16 @@ TEST_F(Tour, EveryScreenFromSignInOnShowsAPicture)
     QSignalSpy success(page, &LoginWindow::loginSuccess);
     pointer.clickAt(link);
     ASSERT_TRUE(test::waitUntil([&] { return page->isInvitationPageShowing(); }));
-    auto* input = child<QLineEdit>(page, "lineEditInviteCode");
+    auto* input = test::child<QLineEdit>(page, "lineEditInviteCode");
     ASSERT_TRUE(test::waitUntil([&] {
-        return input->isVisible() && child<QWidget>(page, "loginInvitationWidget")->pos().isNull();
+        return input->isVisible()
+               && test::child<QWidget>(page, "loginInvitationWidget")->pos().isNull();
     }));
     keep(page->window(), "03-invitation");
 
     pointer.click(input);
     pointer.type(test::kInvitationCode);
-    pointer.click(child<QPushButton>(page, "buttonInviteConfirm"));
+    pointer.click(test::child<QPushButton>(page, "buttonInviteConfirm"));
     ASSERT_TRUE(test::waitUntil([&] { return !success.isEmpty(); }));
     ASSERT_TRUE(
         test::waitUntil([] { return LoginCoordinator::instance().loginWindow() == nullptr; }));

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace test {
+
+/// Sets this process up as the program sets itself up before its first window: plug-ins from
+/// the build's program folder, services.json, fonts, the session kept where the program keeps it,
+/// the chat rooms, and `deviceId` for the device. Call once a test, after the local server wrote
+/// services.json.
+void startProgramSession(const QString& deviceId);
+
+/// The named child of `parent`; a test failure when there is none.
+template <typename T>
+T* child(const QWidget* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(name);
+    EXPECT_TRUE(found) << name;
+    return found;
+}
+
+}
