@@ -49,21 +49,27 @@ AudioEndpointInfo infoOf(const platform::AudioCaptureEndpoint& endpoint)
             endpointAdapter(name, QString::fromStdString(endpoint.adapter))};
 }
 
+// The endpoint asked for, else the system's default; `role` names it in the log.
+std::optional<platform::AudioCaptureEndpoint>
+findEndpointOrDefault(platform::AudioCapture::Direction direction, const QString& wantedId,
+                      const char* role)
+{
+    std::optional<platform::AudioCaptureEndpoint> endpoint;
+    if (!wantedId.isEmpty()) {
+        endpoint = platform::AudioCapture::findEndpoint(direction, wantedId.toStdString());
+        if (!endpoint)
+            writeLog(LogWarning, kTag, "按端点 ID 获取%s设备失败 (hr=0x%08lx)，回退系统默认设备",
+                     role, kNotFound);
+    }
+    if (!endpoint)
+        endpoint = platform::AudioCapture::findEndpoint(direction, {});
+    return endpoint;
+}
+
 // The output whose sound is cancelled: the one asked for, else the system's default.
 std::optional<platform::AudioCaptureEndpoint> findReferenceOutput(const QString& wantedId)
 {
-    std::optional<platform::AudioCaptureEndpoint> reference;
-    if (!wantedId.isEmpty()) {
-        reference = platform::AudioCapture::findEndpoint(platform::AudioCapture::Direction::Output,
-                                                         wantedId.toStdString());
-        if (!reference)
-            writeLog(LogWarning, kTag, "按端点 ID 获取%s设备失败 (hr=0x%08lx)，回退系统默认设备",
-                     "参考播放", kNotFound);
-    }
-    if (!reference)
-        reference =
-            platform::AudioCapture::findEndpoint(platform::AudioCapture::Direction::Output, {});
-    return reference;
+    return findEndpointOrDefault(platform::AudioCapture::Direction::Output, wantedId, "参考播放");
 }
 
 /// Residual echo per second and per run, from the microphone blocks and the peaks that the
@@ -259,16 +265,8 @@ void WasapiCommCapture::captureThreadMain(std::shared_ptr<std::promise<bool>> op
 
 bool WasapiCommCapture::openCommunicationsStream(CommCaptureSession& session)
 {
-    std::optional<platform::AudioCaptureEndpoint> device;
-    if (!m_captureDeviceId.isEmpty()) {
-        device = platform::AudioCapture::findEndpoint(platform::AudioCapture::Direction::Input,
-                                                      m_captureDeviceId.toStdString());
-        if (!device)
-            writeLog(LogWarning, kTag, "按端点 ID 获取%s设备失败 (hr=0x%08lx)，回退系统默认设备",
-                     "采集", kNotFound);
-    }
-    if (!device)
-        device = platform::AudioCapture::findEndpoint(platform::AudioCapture::Direction::Input, {});
+    const std::optional<platform::AudioCaptureEndpoint> device =
+        findEndpointOrDefault(platform::AudioCapture::Direction::Input, m_captureDeviceId, "采集");
     if (!device) {
         m_lastError = QStringLiteral("获取采集设备失败");
         return false;
