@@ -16,6 +16,11 @@ if(CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE})
 endif()
+# Debug information names the build folder as it lies in the checkout, not where the checkout is:
+# objects are then the same in every checkout (the compiler cache shares them), and a debugger
+# started in the checkout finds the sources.
+file(RELATIVE_PATH build_in_checkout ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+add_compile_options(-fdebug-prefix-map=${PROJECT_BINARY_DIR}=${build_in_checkout})
 
 if(LUMIARO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
@@ -26,7 +31,6 @@ endif()
 add_custom_target(deliverables)
 
 set(LUMIARO_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
-set(LUMIARO_QT_PCH ${PROJECT_SOURCE_DIR}/cmake/QtPrecompiled.h)
 
 # Sources of the current folder: every C and C++ file below it, less the paths (relative to the
 # folder) that match one of the EXCLUDE expressions. Only this system's platform folder counts.
@@ -65,8 +69,9 @@ function(lumiaro_pick_sources out)
     endif()
 endfunction()
 
-# lumiaro_target_defaults(TARGET QT ON|OFF): warnings, the include root, and for Qt code moc and
-# the precompiled Qt headers.
+# lumiaro_target_defaults(TARGET QT ON|OFF): warnings, the include root, and for Qt code moc.
+# There are no precompiled headers: the compiler cache makes rebuilds cheap without them, and each
+# target's compiled headers took 160 MB of the build folder.
 function(lumiaro_target_defaults target)
     cmake_parse_arguments(arg "" "QT" "" ${ARGN})
     target_compile_options(${target} PRIVATE ${LUMIARO_WARNINGS})
@@ -74,7 +79,6 @@ function(lumiaro_target_defaults target)
     if(arg_QT)
         set_target_properties(${target} PROPERTIES AUTOMOC ON)
         target_link_libraries(${target} PUBLIC Qt6::Core)
-        target_precompile_headers(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${LUMIARO_QT_PCH}>)
     endif()
 endfunction()
 
@@ -146,8 +150,6 @@ function(lumiaro_tests name)
         target_link_libraries(${target} PRIVATE test_main)
     endif()
     target_link_libraries(${target} PRIVATE ${arg_LINK} GTest::gtest GTest::gmock)
-    target_compile_definitions(${target} PRIVATE
-        LUMIARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUMIARO_BINARY_DIR="${PROJECT_BINARY_DIR}")
     if(arg_NEEDS)
         add_dependencies(${target} ${arg_NEEDS})
     endif()
@@ -166,9 +168,7 @@ function(lumiaro_benchmark name)
     set(target ${name}_bench)
     add_executable(${target} ${sources})
     lumiaro_target_defaults(${target} QT ${arg_QT})
-    target_link_libraries(${target} PRIVATE ${arg_LINK} benchmark::benchmark)
-    target_compile_definitions(${target} PRIVATE
-        LUMIARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LUMIARO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_link_libraries(${target} PRIVATE ${arg_LINK} benchmark::benchmark build_folders)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY
         ${PROJECT_BINARY_DIR}/benchmarks)
     if(arg_NEEDS)

@@ -3,6 +3,7 @@
 #include "sightkit/backends/StubInferBackend.h"
 #include "sightkit/log/Log.h"
 #include "sightkit/pipeline/Recognition.h"
+#include "support/BuildFolders.h"
 #include <filesystem>
 
 #include <benchmark/benchmark.h>
@@ -61,7 +62,7 @@ private:
 void frameOverhead(benchmark::State& state)
 {
     setLogSink([](int, const char*, const char*, void*) {}, nullptr);
-    const auto python = std::filesystem::path(LUMIARO_SOURCE_DIR) / "src/sightkit/python";
+    const auto python = test::sourceFolder() / "src/sightkit/python";
     GrsdkRuntime runtime(toJsonText(
         {{"side", "stub"}, {"py_mode", "embedded"}, {"adapter_dir", python / "adapters"}}));
     runtime.backend = std::make_unique<InstantBackend>();
@@ -88,8 +89,8 @@ BENCHMARK(frameCopy)->Unit(benchmark::kMillisecond);
 
 void libraryLoad(benchmark::State& state)
 {
-    const auto library = std::filesystem::path(LUMIARO_BINARY_DIR) / "bin"
-                         / platform::SharedLibrary::fileName("sightkit");
+    const auto library =
+        test::buildFolder() / "bin" / platform::SharedLibrary::fileName("sightkit");
     const std::filesystem::path probe = SIGHTKIT_LOAD_PROBE;
     const std::string command = "'" + probe.string() + "' '" + library.string() + "'";
     for (auto _ : state) {

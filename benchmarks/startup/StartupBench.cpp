@@ -2,6 +2,7 @@
 // beside the smallest Qt program that shows a window of the same size, and what each takes of
 // memory. Both are watched the same way, from outside, on the screen of the private desktop.
 #include "BenchSupport.h"
+#include "support/BuildFolders.h"
 
 #include "app/session/SessionLink.h"
 #include "net/session/UserAuth.h"
@@ -131,7 +132,7 @@ Start watch(const QString& program, const QStringList& arguments)
 
 QString builtProgram(const char* name)
 {
-    return QStringLiteral("%1/%2").arg(LUMIARO_BINARY_DIR, QString::fromLatin1(name));
+    return QString::fromStdString((test::buildFolder() / name).string());
 }
 
 /// The size of the program's first page, for the empty window.

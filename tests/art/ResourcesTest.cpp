@@ -1,3 +1,5 @@
+#include "support/BuildFolders.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
@@ -10,8 +12,13 @@
 
 namespace {
 
-constexpr const char* kSources = LUMIARO_SOURCE_DIR "/src";
-constexpr const char* kNamesFile = LUMIARO_SOURCE_DIR "/tests/art/resource_names.txt";
+QString checkoutPath(const char* relative)
+{
+    return QString::fromStdString((test::sourceFolder() / relative).string());
+}
+
+const QString kSources = checkoutPath("src");
+const QString kNamesFile = checkoutPath("tests/art/resource_names.txt");
 
 const QRegularExpression kNamedResource(
     R"((?:qrc)?:/((?:Lumiaro/resources|audio)/[A-Za-z0-9_./@-]+\.(?:png|jpe?g|gif|webp|svg|mp3|wav))\b)");
@@ -19,7 +26,7 @@ const QRegularExpression kNamedResource(
 QStringList namesOnTheList()
 {
     QFile file(kNamesFile);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << kNamesFile;
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << kNamesFile.toStdString();
     QStringList names;
     QTextStream lines(&file);
     while (!lines.atEnd()) {
@@ -105,7 +112,7 @@ TEST(ArtResources, EveryNameOnTheListIsBuilt)
 TEST(ArtResources, EveryPictureAndSoundTheSourcesNameIsBuilt)
 {
     const QStringList names = namesInTheSources();
-    ASSERT_FALSE(names.isEmpty()) << "no resource names found under " << kSources;
+    ASSERT_FALSE(names.isEmpty()) << "no resource names found under " << kSources.toStdString();
     EXPECT_EQ(missing(names).join('\n').toStdString(), "");
 }
 

@@ -1,4 +1,5 @@
 #include "Rows.h"
+#include "support/BuildFolders.h"
 
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/bubbles/EmoticonPixmapCache.h"
@@ -23,7 +24,7 @@ namespace {
 
 QString galleryPath(const QString& name)
 {
-    const QString folder = QStringLiteral(LUMIARO_BINARY_DIR "/gallery");
+    const QString folder = QString::fromStdString((test::buildFolder() / "gallery").string());
     QDir().mkpath(folder);
     return folder + "/" + name + ".png";
 }

@@ -1,4 +1,5 @@
 #include "ChatRoomFixture.h"
+#include "support/BuildFolders.h"
 
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
@@ -253,7 +254,7 @@ TEST_F(Push, NotificationsForAnotherCharacterWaitWhileTheUserIsBusy)
 /// The crash agent as the program starts it, filing its reports into `folder`.
 bool startCrashAgent(const std::filesystem::path& folder)
 {
-    Trovik::TrovikAgent* agent = Trovik::loadTrovikAgent(LUMIARO_BINARY_DIR "/bin");
+    Trovik::TrovikAgent* agent = Trovik::loadTrovikAgent(test::buildFolder() / "bin");
     if (!agent)
         return false;
     const std::wstring reports = folder.wstring();

@@ -1,4 +1,5 @@
 #include "InputFixture.h"
+#include "support/BuildFolders.h"
 
 #include "chat/input/ChatInputFloatingLayer.h"
 #include "chat/input/ChatInputFrame.h"
@@ -38,7 +39,7 @@ protected:
 
 QString galleryPath(const QString& name)
 {
-    const QString folder = QStringLiteral(LUMIARO_BINARY_DIR "/gallery");
+    const QString folder = QString::fromStdString((test::buildFolder() / "gallery").string());
     QDir().mkpath(folder);
     return QStringLiteral("%1/%2.png").arg(folder, name);
 }

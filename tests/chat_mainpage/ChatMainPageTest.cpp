@@ -1,4 +1,5 @@
 #include "TestMessages.h"
+#include "support/BuildFolders.h"
 
 #include "support/LogCapture.h"
 
@@ -58,7 +59,8 @@ struct PageFixture {
 
 QString screenshotFolder()
 {
-    const QString folder = QDir(QString(LUMIARO_BINARY_DIR)).filePath("screenshots/chat_mainpage");
+    const QString folder =
+        QString::fromStdString((test::buildFolder() / "screenshots/chat_mainpage").string());
     QDir().mkpath(folder);
     return folder;
 }

@@ -1,4 +1,5 @@
 #include "../support/LogCapture.h"
+#include "support/BuildFolders.h"
 
 #include "core/config/QvstConfig.h"
 #include "platform/Folders.h"
@@ -21,7 +22,8 @@ struct PeerRun {
 PeerRun runPeer(const QStringList& arguments)
 {
     QProcess peer;
-    peer.start(QStringLiteral(LUMIARO_BINARY_DIR "/tests/config/config_peer"), arguments);
+    peer.start(QString::fromStdString((test::buildFolder() / "tests/config/config_peer").string()),
+               arguments);
     peer.waitForFinished(30000);
     return {peer.exitCode(), QString::fromUtf8(peer.readAllStandardOutput()).trimmed(),
             QString::fromUtf8(peer.readAllStandardError()).split('\n', Qt::SkipEmptyParts)};

@@ -1,4 +1,5 @@
 #include "Peer.h"
+#include "support/BuildFolders.h"
 
 #include "TestFolders.h"
 
@@ -44,7 +45,7 @@ Peer::Peer(const std::filesystem::path& root, const std::string& id, const std::
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    const std::string program = LUMIARO_BINARY_DIR "/tests/kvstore/qvst_peer";
+    const std::string program = (test::buildFolder() / "tests/kvstore/qvst_peer").string();
     const std::string rootText = root.string();
     std::vector<char*> argv = {
         const_cast<char*>(program.c_str()), const_cast<char*>(rootText.c_str()),

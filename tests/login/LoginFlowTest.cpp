@@ -24,6 +24,7 @@
 #include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "sdk/services/ServiceSettings.h"
+#include "support/BuildFolders.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "support/desktop/WebElement.h"
@@ -552,7 +553,8 @@ TEST(LoginRestart, DISABLED_SecondStart)
         const QByteArray folder = root + "/" + QByteArray(name).toLower();
         qputenv(QByteArray("XDG_") + name + "_HOME", folder);
     }
-    QCoreApplication::addLibraryPath(QStringLiteral(LUMIARO_BINARY_DIR "/bin"));
+    QCoreApplication::addLibraryPath(
+        QString::fromStdString((test::buildFolder() / "bin").string()));
     lumiaro::ServiceSettings::reload();
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();

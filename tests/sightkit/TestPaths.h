@@ -1,21 +1,13 @@
 #pragma once
 
+#include "../support/BuildFolders.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace test {
-
-inline std::filesystem::path sourceFolder()
-{
-    return LUMIARO_SOURCE_DIR;
-}
-
-inline std::filesystem::path buildFolder()
-{
-    return LUMIARO_BINARY_DIR;
-}
 
 /// A folder of this test process's own, removed when it ends.
 std::filesystem::path scratchFolder();

@@ -3,6 +3,7 @@
 #include "platform/CrashSignals.h"
 #include "platform/ProcessId.h"
 #include "sdk/trovik/TrovikAgent.h"
+#include "support/BuildFolders.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -20,7 +22,10 @@ using Trovik::TrovikAgentConfig;
 
 namespace {
 
-constexpr char kAgentFolder[] = LUMIARO_BINARY_DIR "/bin";
+std::filesystem::path agentFolder()
+{
+    return test::buildFolder() / "bin";
+}
 constexpr char kAppKey[] = "0f8c1a52-93d4-4b6e-a1f7-5c2e8d90b3a4";
 constexpr char kMarkerName[] = "callback.txt";
 
@@ -65,7 +70,7 @@ struct AgentSetup {
 TrovikAgent* loadedAgent()
 {
     std::string error;
-    TrovikAgent* agent = Trovik::loadTrovikAgent(kAgentFolder, &error);
+    TrovikAgent* agent = Trovik::loadTrovikAgent(agentFolder(), &error);
     EXPECT_NE(agent, nullptr) << error;
     return agent;
 }
@@ -124,7 +129,7 @@ void crashWithAgent(const AgentSetup& setup, void (*crash)())
 {
     std::snprintf(markerFile, sizeof markerFile, "%s/%s",
                   std::filesystem::path(setup.folder).c_str(), kMarkerName);
-    TrovikAgent* agent = Trovik::loadTrovikAgent(kAgentFolder);
+    TrovikAgent* agent = Trovik::loadTrovikAgent(agentFolder());
     if (!agent)
         ::_exit(90);
     const TrovikAgentConfig record = setup.record();

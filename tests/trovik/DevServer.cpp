@@ -1,5 +1,6 @@
 #include "DevServer.h"
 
+#include "../support/BuildFolders.h"
 #include "../support/TestFolders.h"
 #include "sdk/services/AppFolders.h"
 #include "sdk/services/ServiceSettings.h"
@@ -17,8 +18,6 @@ extern char** environ;
 
 namespace trovik_tests {
 namespace {
-
-constexpr char kRunScript[] = LUMIARO_BINARY_DIR "/devserver/run";
 
 /// The first line that the server prints, once it listens.
 std::string readLine(int descriptor)
@@ -56,17 +55,18 @@ DevServer::DevServer()
     posix_spawn_file_actions_addclose(&actions, output[0]);
     const std::string state = m_state.string();
     const std::string services = m_services.string();
-    const char* arguments[] = {kRunScript,       "--state",     state.c_str(), "--services",
-                               services.c_str(), "--until-eof", nullptr};
-    const int failed =
-        posix_spawn(&m_pid, kRunScript, &actions, nullptr, const_cast<char**>(arguments), environ);
+    const std::string runScript = (test::buildFolder() / "devserver/run").string();
+    const char* arguments[] = {runScript.c_str(), "--state",     state.c_str(), "--services",
+                               services.c_str(),  "--until-eof", nullptr};
+    const int failed = posix_spawn(&m_pid, runScript.c_str(), &actions, nullptr,
+                                   const_cast<char**>(arguments), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
     ::close(output[1]);
     m_input = input[1];
     if (failed != 0) {
         ::close(output[0]);
-        throw std::runtime_error("cannot start " + std::string(kRunScript));
+        throw std::runtime_error("cannot start " + runScript);
     }
     try {
         readLine(output[0]);

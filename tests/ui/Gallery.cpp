@@ -1,4 +1,5 @@
 #include "Gallery.h"
+#include "support/BuildFolders.h"
 
 #include <QDir>
 #include <QSet>
@@ -8,7 +9,7 @@ namespace gallery {
 
 QString picturePath(const QString& name, double ratio)
 {
-    const QString folder = QStringLiteral(LUMIARO_BINARY_DIR "/gallery");
+    const QString folder = QString::fromStdString((test::buildFolder() / "gallery").string());
     QDir().mkpath(folder);
     return QStringLiteral("%1/%2@%3x.png").arg(folder, name).arg(ratio);
 }

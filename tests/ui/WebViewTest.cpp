@@ -1,3 +1,4 @@
+#include "support/BuildFolders.h"
 #include "ui/web/WebView2Widget.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,8 @@ void writeFile(const QString& path, const QByteArray& content)
 
 TEST(WebView2Widget, ServesAFolderAndExchangesMessagesWithThePage)
 {
-    QCoreApplication::addLibraryPath(QStringLiteral(LUMIARO_BINARY_DIR "/bin"));
+    QCoreApplication::addLibraryPath(
+        QString::fromStdString((test::buildFolder() / "bin").string()));
     QTemporaryDir site;
     writeFile(site.filePath("index.html"), kPage);
 
@@ -71,7 +73,8 @@ TEST(WebView2Widget, ServesAFolderAndExchangesMessagesWithThePage)
 
 TEST(WebView2Widget, AMissingFileFailsItsNavigation)
 {
-    QCoreApplication::addLibraryPath(QStringLiteral(LUMIARO_BINARY_DIR "/bin"));
+    QCoreApplication::addLibraryPath(
+        QString::fromStdString((test::buildFolder() / "bin").string()));
     QTemporaryDir site;
     WebView2Widget view;
     QSignalSpy ready(&view, &WebView2Widget::webViewReady);

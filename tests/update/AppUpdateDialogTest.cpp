@@ -1,4 +1,5 @@
 #include "updater/AppUpdateDialog.h"
+#include "support/BuildFolders.h"
 
 #include "support/LogCapture.h"
 #include "ui/style/DesignScale.h"
@@ -66,7 +67,7 @@ protected:
     void savePicture(const QString& name)
     {
         QTest::qWait(50);
-        const QString folder = QStringLiteral(LUMIARO_BINARY_DIR "/gallery");
+        const QString folder = QString::fromStdString((test::buildFolder() / "gallery").string());
         QDir().mkpath(folder);
         const QImage picture = window.grab().toImage();
         EXPECT_TRUE(picture.save(QString("%1/%2.png").arg(folder, name)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/BuildFolders.h"
 #include "support/server/Wait.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ constexpr qint64 kCountdownMs = 3000;
 /// Where the pictures of the players go, for a look by eye.
 inline QString picturePath(const QString& name)
 {
-    const QString folder = QStringLiteral(LUMIARO_BINARY_DIR "/gallery");
+    const QString folder = QString::fromStdString((test::buildFolder() / "gallery").string());
     QDir().mkpath(folder);
     return QStringLiteral("%1/%2.png").arg(folder, name);
 }

@@ -1,4 +1,5 @@
 #include "support/program/ProgramSession.h"
+#include "support/BuildFolders.h"
 
 #include "app/room/ChatRoomPages.h"
 #include "app/session/SessionLink.h"
@@ -13,7 +14,8 @@ namespace test {
 
 void startProgramSession(const QString& deviceId)
 {
-    QCoreApplication::addLibraryPath(QStringLiteral(LUMIARO_BINARY_DIR "/bin"));
+    QCoreApplication::addLibraryPath(
+        QString::fromStdString((test::buildFolder() / "bin").string()));
     lumiaro::ServiceSettings::reload();
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();

@@ -7,16 +7,6 @@
 
 namespace test {
 
-std::filesystem::path sourceFolder()
-{
-    return LUMIARO_SOURCE_DIR;
-}
-
-std::filesystem::path buildFolder()
-{
-    return LUMIARO_BINARY_DIR;
-}
-
 std::filesystem::path scratchFolder()
 {
     static std::atomic<int> next = 0;
