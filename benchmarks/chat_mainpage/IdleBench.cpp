@@ -8,7 +8,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
-#include "login/MainWindowManager.h"
+#include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
@@ -104,11 +104,11 @@ void idlePage(benchmark::State& state)
         layout->setContentsMargins({});
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id(pagebench::kAgentId);
-        auto* page = new ChatMainPage(info, &window);
+        auto* page = new ChatMainPage(info, &pagebench::mainConnection(), &window);
         layout->addWidget(page);
         window.show();
         ChatRoomViewModel* room = page->viewModel();
-        NyoWebSocketClient* socket = MainWindowManager::instance().mainWs();
+        NyoWebSocketClient* socket = pagebench::mainConnection().client();
         const bool opened = test::waitUntil(
             [&] {
                 return window.windowHandle() && window.windowHandle()->isExposed()

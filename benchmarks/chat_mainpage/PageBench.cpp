@@ -1,6 +1,7 @@
 #include "PageBench.h"
 
 #include "core/config/UserConfig.h"
+#include "net/MainConnection.h"
 #include "net/session/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "support/server/LocalServer.h"
@@ -22,6 +23,7 @@ namespace pagebench {
 namespace {
 
 std::unique_ptr<test::LocalServer> server;
+std::unique_ptr<MainConnection> connection;
 
 }
 
@@ -41,8 +43,16 @@ test::LocalServer& signedInServer()
     return *server;
 }
 
+MainConnection& mainConnection()
+{
+    if (!connection)
+        connection = std::make_unique<MainConnection>();
+    return *connection;
+}
+
 void stopServer()
 {
+    connection.reset();
     if (!server)
         return;
     UserSession::instance().logout();

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class MainConnection;
+
 namespace test {
 class LocalServer;
 }
@@ -16,7 +18,9 @@ inline constexpr const char* kAgentId = "Af1d04e04a3c44a1c390424542794072c";
 
 /// The local server, with the demo user signed in on it, for the rest of the run.
 test::LocalServer& signedInServer();
-/// Ends that server, if one was started; before the application goes.
+/// The main connection that the rooms of the run share, as the program's do.
+MainConnection& mainConnection();
+/// Ends that server and the connection, if they were started; before the application goes.
 void stopServer();
 
 /// Lines printed after the runs, each saying whether a measurement meets its mark.

@@ -8,7 +8,7 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageBuilders.h"
 #include "chat/model/MessageListModel.h"
-#include "login/MainWindowManager.h"
+#include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
@@ -114,13 +114,13 @@ void conversationMemory(benchmark::State& state)
     server.control("chat_reply_pace",
                    {{"chars_per_step", 1000}, {"step_ms", 0}, {"first_delay_ms", 0}});
     for (auto _ : state) {
-        ChatRoomViewModel room(MainWindowManager::instance().mainWs(), nullptr);
+        ChatRoomViewModel room(&pagebench::mainConnection(), nullptr);
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id(pagebench::kAgentId);
         room.startChat(info);
         const bool opened = test::waitUntil(
             [&] {
-                return MainWindowManager::instance().mainWs()->isConnected()
+                return pagebench::mainConnection().client()->isConnected()
                        && !room.roomInfo().chat_room_id().empty()
                        && room.historyState() != ChatHistoryPager::State::Loading;
             },

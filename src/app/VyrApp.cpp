@@ -6,12 +6,14 @@
 #include "app/instance/SingleInstance.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "app/room/ChatRoomPages.h"
+#include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
 #include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
 #include "game/pbz/PbzGameDataReceiver.h"
 #include "login/LoginCoordinator.h"
 #include "login/MainWindowManager.h"
+#include "net/MainConnection.h"
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
@@ -67,6 +69,8 @@ VyrApp::~VyrApp()
     reportAppExit(QStringLiteral("normal"));
     PharoxClient::UninitSDK();
     lumiaro::MainWindowManager::instance().shutdown();
+    if (m_mainConnection)
+        m_mainConnection->shutdown();
     delete std::exchange(m_powerFilter, nullptr);
     delete std::exchange(m_screenChangeDetector, nullptr);
 }
@@ -86,7 +90,8 @@ bool VyrApp::startup()
     lumiaro::startSession();
     WebView2Widget::prewarmEnvironment();
     AppLaunchReporter::instance();
-    lumiaro::installChatRoomPages();
+    m_mainConnection = lumiaro::startMainConnection(this);
+    lumiaro::installChatRoomPages(*m_mainConnection);
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);
@@ -205,8 +210,11 @@ void VyrApp::onResolutionChanged()
 void VyrApp::forwardSystemResume()
 {
     writeLog(LogInfo, "MonitorPower", "[唤醒重连] VyrApp 收到 systemResumed 信号, 准备转发");
-    // The main websocket and the chat page that would reconnect belong to the host window.
-    writeLog(LogWarning, "MonitorPower", "[唤醒重连] ChatMainPage 尚未就绪");
+    if (m_mainConnection)
+        m_mainConnection->onSystemResume();
+    // The room of the chat page listens to that same connection: the one resume serves both.
+    if (!lumiaro::MainWindowManager::instance().chatPage())
+        writeLog(LogWarning, "MonitorPower", "[唤醒重连] ChatMainPage 尚未就绪");
 }
 
 void VyrApp::showServiceProblem()

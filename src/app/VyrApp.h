@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class MainConnection;
+
 namespace lumiaro {
 class MonitorPowerEventFilter;
 class PbzGameDataReceiver;
@@ -58,6 +60,7 @@ private:
     void forwardSystemResume();
 
     std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;
+    MainConnection* m_mainConnection = nullptr;
     lumiaro::ScreenChangeDetector* m_screenChangeDetector = nullptr;
     lumiaro::MonitorPowerEventFilter* m_powerFilter = nullptr;
     QPointer<lumiaro::ResolutionChangeDialog> m_resolutionDialog;

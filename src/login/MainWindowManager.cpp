@@ -6,7 +6,6 @@
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/PageTracker.h"
-#include "net/NyoWebSocketClient.h"
 #include "onboarding/BotSelectionHelper.h"
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
@@ -66,15 +65,6 @@ void MainWindowManager::raiseHostWindow()
     host->activateWindow();
 }
 
-NyoWebSocketClient* MainWindowManager::mainWs()
-{
-    if (!m_mainWs && !m_shutDown) {
-        m_mainWs = new NyoWebSocketClient({.mainConnect = true, .logTag = "MainWS"}, this);
-        writeLog(LogInfo, kTag, "MainWS 已创建, client=%p", static_cast<void*>(m_mainWs));
-    }
-    return m_mainWs;
-}
-
 void MainWindowManager::closeMainWs()
 {
     if (MainWindow* host = m_hostWindow) {
@@ -88,10 +78,7 @@ void MainWindowManager::closeMainWs()
     } else {
         emit mainWindowDestroyed();
     }
-    if (m_mainWs) {
-        m_mainWs->destroySocket();
-        writeLog(LogInfo, kTag, "closeMainWs: client=%p", static_cast<void*>(m_mainWs));
-    }
+    emit mainWsClosing();
 }
 
 void MainWindowManager::shutdown()
@@ -100,7 +87,6 @@ void MainWindowManager::shutdown()
         return;
     closeMainWs();
     m_shutDown = true;
-    delete std::exchange(m_mainWs, nullptr);
 }
 
 void MainWindowManager::showToast(const QString& text)

@@ -8,16 +8,14 @@
 
 #include <string>
 
-class NyoWebSocketClient;
-
 namespace nexo::qz::common {
 class ChatRoomInfo;
 }
 
 namespace lumiaro {
 
-/// Owns the one host window and the main websocket, and is the way in for everything that
-/// opens a page in the window. GUI thread.
+/// Owns the one host window, and is the way in for everything that opens a page in the window.
+/// GUI thread.
 class MainWindowManager : public QObject {
     Q_OBJECT
 public:
@@ -34,12 +32,10 @@ public:
     void raiseHostWindow();
     MainWindow* hostWindow() const { return m_hostWindow.data(); }
 
-    /// The main connection, created on first use; null after `shutdown`.
-    NyoWebSocketClient* mainWs();
-    /// Tears the host window down and closes the main socket (logout, shutdown). The client
-    /// object stays and can connect again.
+    /// Tears the host window down and then has the main socket closed, through `mainWsClosing`
+    /// (logout, shutdown).
     void closeMainWs();
-    /// Before the application object goes: nothing of the window or the socket may outlive it.
+    /// Before the application object goes: nothing of the window may outlive it.
     void shutdown();
 
     /// The analytics session of a page; empty without a host window.
@@ -86,6 +82,8 @@ signals:
     /// A room was mounted.
     void mainWindowCreated(QWidget* chatPage);
     void mainWindowDestroyed();
+    /// `closeMainWs` has torn the host window down: the main socket closes now.
+    void mainWsClosing();
 
 private:
     MainWindowManager() = default;
@@ -99,7 +97,6 @@ private:
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;
     QPointer<MainWindow> m_hostWindow;
-    NyoWebSocketClient* m_mainWs = nullptr;
     bool m_shutDown = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
+#include "net/PushRouter.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 
@@ -52,6 +53,22 @@ bool RedDotService::hasRedDot(RedDotPos pos) const
 {
     const auto found = m_states.find(pos);
     return found != m_states.end() && found->second;
+}
+
+void RedDotService::subscribeToPushes(PushRouter& router)
+{
+    namespace common = nexo::qz::common;
+    router.subscribe(common::ETT_RED_DOT, this, [this](const common::PushMsg& push) {
+        common::RedDotInfo dot;
+        if (!dot.ParseFromString(push.notification_data().msg_buff())) {
+            writeLog(LogWarning, PushRouter::kLogTag, "RedDotInfo 反序列化失败");
+            return;
+        }
+        const bool hasRedDot = dot.status() == common::RED_DOT_STATUS_UNREAD;
+        writeLog(LogInfo, PushRouter::kLogTag, "收到红点通知: pos=%d status=%d hasRedDot=%d",
+                 int(dot.pos()), int(dot.status()), int(hasRedDot));
+        applyRedDot(dot.pos(), hasRedDot);
+    });
 }
 
 void RedDotService::applyRedDot(int pos, bool hasRedDot)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class NyoPbRequest;
+class PushRouter;
 
 /// The server's unread markers, by position. GUI thread.
 class RedDotService : public QObject {
@@ -28,6 +29,8 @@ public:
                          FailureCallback onError = {});
     /// The dot goes out once the server has confirmed. `onError` hears of transport failures only.
     void markRead(RedDotPos pos, FailureCallback onError = {});
+    /// Applies the red dots that the server pushes on `router`'s connection from now on.
+    void subscribeToPushes(PushRouter& router);
     /// Emits on a change. Putting out the mailbox's dot puts out the home button's too.
     void applyRedDot(int pos, bool hasRedDot);
     /// For logout: emits false for every known position, and forgets them.

@@ -36,7 +36,6 @@ public:
 
     void handleSendMessageRsp(const nexo::qz::e_chat_server::SendMessageRsp& response,
                               int pushType) override;
-    void logoutAndToast(const QString& text) override { logouts.append(text); }
     bool generating() const override { return isGenerating; }
     bool inVoiceCall() const override { return callRunning; }
     void pauseCurrentReply() override { ++pauses; }
@@ -47,7 +46,6 @@ public:
     bool isGenerating = false;
     bool callRunning = false;
     QList<std::pair<int, std::string>> streamed; ///< push type and req_id
-    QStringList logouts;
     QStringList spoken;
     int pauses = 0;
     int hangUps = 0;

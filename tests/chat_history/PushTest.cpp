@@ -1,13 +1,14 @@
 #include "ChatRoomFixture.h"
 #include "support/BuildFolders.h"
 
+#include "commerce/CommercePushes.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/VideoRecognitionPushes.h"
 #include "mailbox/RedDotService.h"
+#include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
-#include "net/ResultCodes.h"
 #include "proto/e_chat.pb.h"
-#include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
 #include "sdk/trovik/TrovikAgent.h"
 #include "support/LogCapture.h"
@@ -30,47 +31,30 @@ namespace common = nexo::qz::common;
 
 constexpr auto kHangupTimeout = 300ms;
 
+/// The room's dispatcher and the features' services on the main connection, as the program has
+/// them.
 class Push : public chattest::ChatRoomTest {
 protected:
     Push()
     {
-        QObject::connect(&socket, &NyoWebSocketClient::binaryMessageReceived, &dispatcher,
-                         [this](const QByteArray& frame) {
-                             dispatcher.handleIncomingMessage(frame);
-                             ++frames;
-                         });
-        QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
-        socket.open();
+        RedDotService::instance().subscribeToPushes(connection.pushes());
+        commerce::subscribeCommercePushes(connection.pushes(), &connection);
+        lumiaro::buddy::subscribeVideoRecognitionPushes(connection.pushes(), &connection);
+        // Connected after the router, so that a frame counts once everybody has had it.
+        QObject::connect(socket, &NyoWebSocketClient::binaryMessageReceived, &connection,
+                         [this] { ++frames; });
+        QSignalSpy connected(socket, &NyoWebSocketClient::connected);
+        socket->open();
         EXPECT_TRUE(waitUntil([&] { return connected.size() > 0; }));
     }
 
-    ~Push() override
-    {
-        lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(false);
-        socket.destroySocket();
-    }
-
-    /// Sends a frame down the main socket and waits for the dispatcher to have taken it.
-    void deliver(const QByteArray& frame)
-    {
-        const int before = frames;
-        server.sendFrame(frame);
-        ASSERT_TRUE(waitUntil([&] { return frames > before; }));
-    }
+    ~Push() override { lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(false); }
 
     void push(int type, const google::protobuf::MessageLite& body)
     {
         const int before = frames;
         server.push(type, body);
         ASSERT_TRUE(waitUntil([&] { return frames > before; }));
-    }
-
-    static QByteArray reply(int funRet, const std::string& buffer = {})
-    {
-        nexo::qz::e_connect_server::Reply reply;
-        reply.set_fun_ret(funRet);
-        reply.set_buffer(buffer);
-        return QByteArray::fromStdString(reply.SerializeAsString());
     }
 
     static common::SystemRemindMsg energyDepleted(const std::string& content,
@@ -95,8 +79,9 @@ protected:
         return inner;
     }
 
-    PushDispatcher dispatcher{room, model, nullptr, kHangupTimeout};
-    NyoWebSocketClient socket{{.mainConnect = true, .logTag = "MainWS"}};
+    MainConnection connection;
+    NyoWebSocketClient* socket = connection.client();
+    PushDispatcher dispatcher{room, model, connection.pushes(), nullptr, kHangupTimeout};
     int frames = 0;
 };
 
@@ -112,29 +97,6 @@ TEST_F(Push, ChatStreamFramesGoBackToTheRoomWithTheirType)
     using Streamed = std::pair<int, std::string>;
     EXPECT_EQ(room.streamed,
               QList<Streamed>({{1, "1700000000001"}, {3, "1700000000002"}, {1, ""}}));
-}
-
-TEST_F(Push, GarbageAndFailedRepliesAreDroppedAndOnlyAnEndedSessionSignsOut)
-{
-    const struct {
-        const char* what;
-        QByteArray frame;
-        int logouts;
-    } cases[] = {
-        {"no reply", QByteArray("\xff\xff\xff\xff", 4), 0},
-        {"no push", reply(0, "\xff\xff\xff"), 0},
-        {"expired token", reply(resultcode::kAccessTokenExpired), 0},
-        {"other error", reply(-1000001), 0},
-        {"signed in elsewhere", reply(resultcode::kSignedInElsewhere), 1},
-        {"banned", reply(resultcode::kAccountBanned), 2},
-    };
-    for (const auto& [what, frame, logouts] : cases) {
-        deliver(frame);
-        EXPECT_EQ(room.logouts.size(), logouts) << what;
-    }
-    EXPECT_EQ(room.logouts[0], resultCodeMessage(resultcode::kSignedInElsewhere));
-    EXPECT_TRUE(room.streamed.isEmpty());
-    EXPECT_EQ(model.rowCount(), 0);
 }
 
 TEST_F(Push, RedDotsReachTheirService)
@@ -333,7 +295,7 @@ TEST_F(Push, PushesOfOtherKindsAreTakenWithoutHarm)
     push(9, common::RedDotInfo());
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_TRUE(room.streamed.isEmpty());
-    EXPECT_EQ(room.hangUps + room.pauses + room.logouts.size(), 0);
+    EXPECT_EQ(room.hangUps + room.pauses, 0);
 
     const std::string startTime = QDateTime::fromMSecsSinceEpoch(recognised.start_time())
                                       .toString("hh:mm:ss.zzz")

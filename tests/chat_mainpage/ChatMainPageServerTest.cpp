@@ -3,7 +3,7 @@
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
-#include "login/MainWindowManager.h"
+#include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/session/UserSession.h"
 #include "support/server/LocalServer.h"
@@ -45,12 +45,13 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
     layout->setContentsMargins({});
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
-    auto* page = new ChatMainPage(room, &window);
+    MainConnection connection;
+    auto* page = new ChatMainPage(room, &connection, &window);
     layout->addWidget(page);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    NyoWebSocketClient* socket = lumiaro::MainWindowManager::instance().mainWs();
+    NyoWebSocketClient* socket = connection.client();
     ASSERT_TRUE(eventually([&] {
         return socket->isConnected() && !page->viewModel()->roomInfo().chat_room_id().empty();
     }));

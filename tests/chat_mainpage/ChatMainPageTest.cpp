@@ -46,7 +46,7 @@ struct PageFixture {
         layout->setContentsMargins({});
         nexo::qz::common::ChatRoomInfo room;
         room.set_agent_id("agent-test");
-        page = new ChatMainPage(room, &window);
+        page = new ChatMainPage(room, nullptr, &window);
         layout->addWidget(page);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -33,11 +33,10 @@ ChatRoom::ChatRoom()
                                          [&](bool ok, int) { signedIn = ok; });
     EXPECT_TRUE(eventually([&] { return signedIn.has_value(); }));
     EXPECT_TRUE(signedIn.value_or(false));
-    mainWs = std::make_unique<NyoWebSocketClient>(
-        NyoWebSocketClient::Options{.mainConnect = true,
-                                    .logTag = "MainWS",
-                                    .timeouts = {.reconnect = std::chrono::milliseconds(200)}});
-    room = std::make_unique<lumiaro::ChatRoomViewModel>(mainWs.get(), nullptr);
+    connection = std::make_unique<MainConnection>(
+        nullptr, NyoWebSocketClient::Timeouts{.reconnect = std::chrono::milliseconds(200)});
+    mainWs = connection->client();
+    room = std::make_unique<lumiaro::ChatRoomViewModel>(connection.get(), nullptr);
     QObject::connect(room.get(), &lumiaro::ChatRoomViewModel::replyRoundFinished,
                      [this] { ++finishedRounds; });
 }
@@ -49,7 +48,7 @@ ChatRoom::~ChatRoom()
             std::fprintf(stderr, "%s\n", line.c_str());
     }
     room.reset();
-    mainWs.reset();
+    connection.reset();
 }
 
 void ChatRoom::openRoom()

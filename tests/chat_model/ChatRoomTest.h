@@ -2,7 +2,7 @@
 
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
-#include "net/NyoWebSocketClient.h"
+#include "net/MainConnection.h"
 #include "proto/e_chat.pb.h"
 #include "support/server/LocalServer.h"
 
@@ -38,7 +38,8 @@ protected:
 
     testing_support::LogCapture log;
     test::LocalServer server;
-    std::unique_ptr<NyoWebSocketClient> mainWs;
+    std::unique_ptr<MainConnection> connection;
+    NyoWebSocketClient* mainWs = nullptr;
     std::unique_ptr<lumiaro::ChatRoomViewModel> room;
     int finishedRounds = 0;
 };

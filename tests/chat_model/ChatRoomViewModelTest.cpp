@@ -255,12 +255,12 @@ TEST_F(ChatRoom, WhatWasSaidIsThereAfterTheProgramAndTheServerRestart)
     const QStringList replies = textsOf(*room->messageModel(), ChatMessageSender::Bot);
 
     room.reset();
-    mainWs.reset();
+    connection.reset();
     server.kill();
     server.start();
-    mainWs = std::make_unique<NyoWebSocketClient>(
-        NyoWebSocketClient::Options{.mainConnect = true, .logTag = "MainWS"});
-    room = std::make_unique<lumiaro::ChatRoomViewModel>(mainWs.get(), nullptr);
+    connection = std::make_unique<MainConnection>();
+    mainWs = connection->client();
+    room = std::make_unique<lumiaro::ChatRoomViewModel>(connection.get(), nullptr);
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id(kAgentId);
     room->startChat(info);

@@ -22,6 +22,7 @@
 #include "onboarding/passport/PassportWindow.h"
 #include "onboarding/tutorial/TutorialWindow.h"
 #include "proto/e_common.pb.h"
+#include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "sdk/services/ServiceSettings.h"
 #include "support/BuildFolders.h"
@@ -413,6 +414,44 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
     EXPECT_EQ(currentPage<ChatMainPage>()->agentId(), UserConfig::getCurrentAgentId());
 }
 
+TEST_F(LoginFlow, TheServerEndingTheSessionOnTheMainSocketSignsOutWithItsReason)
+{
+    UserConfig::setUserId(test::kDemoUser);
+    UserConfig::setTutorialCarouselShown();
+    UserConfig::setPassportShown();
+    UserConfig::setUserId({});
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
+    BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
+    ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
+    click(selection->cards().first()->useButton());
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
+    server.waitForSocket("main");
+
+    nexo::qz::e_connect_server::Reply ended;
+    ended.set_fun_ret(resultcode::kSignedInElsewhere);
+    server.sendFrame(QByteArray::fromStdString(ended.SerializeAsString()));
+    ASSERT_TRUE(test::waitUntil([] {
+        return !UserSession::instance().isLoggedIn()
+               && LoginCoordinator::instance().loginWindow() != nullptr;
+    }));
+    EXPECT_EQ(MainWindowManager::instance().chatPage(), nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return server.socketCount("main") == 0; }))
+        << "the main socket closes with the session";
+    test::runEventsFor(std::chrono::milliseconds(200));
+    const QList<BaseDialog*> messages =
+        LoginCoordinator::instance().loginWindow()->findChildren<BaseDialog*>();
+    ASSERT_EQ(messages.size(), 1);
+    const QList<QLabel*> texts = messages.first()->findChildren<QLabel*>();
+    EXPECT_TRUE(std::ranges::any_of(texts, [](QLabel* label) {
+        return label->text() == "您的账号已在其他设备登录，请重新登录";
+    }));
+}
+
 int restart(const char* expects);
 
 TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
@@ -558,7 +597,7 @@ TEST(LoginRestart, DISABLED_SecondStart)
     lumiaro::ServiceSettings::reload();
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
-    lumiaro::installChatRoomPages();
+    lumiaro::installChatRoomPages(test::programConnection());
     UserSession::instance().init();
     UserAuth::instance().loadTokens();
     LoginCoordinator::instance().triggerLogin();

@@ -1,7 +1,6 @@
 #include "game/BuddyPlayStatus.h"
 #include "login/MainWindowManager.h"
 #include "login/RoomPage.h"
-#include "net/NyoWebSocketClient.h"
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
 #include "support/server/Wait.h"
@@ -183,21 +182,20 @@ TEST_F(WindowManager, DuringBuddyPlayTheSelectionIsRefusedOnTheHost)
     EXPECT_EQ(ToastWidget::current()->text(), "请先结束陪玩状态");
 }
 
-TEST_F(WindowManager, AfterShutdownNeitherTheWindowNorTheSocketComesBack)
+TEST_F(WindowManager, AfterShutdownTheWindowDoesNotComeBackAndTheSocketClosesAfterIt)
 {
-    QPointer<NyoWebSocketClient> socket = manager.mainWs();
-    ASSERT_TRUE(socket);
-    EXPECT_EQ(manager.mainWs(), socket) << "one client for the life of the manager";
     manager.openChatRoomWindow(roomOf("A1"));
     QPointer<lumiaro::MainWindow> host = manager.hostWindow();
     ASSERT_TRUE(host);
     QSignalSpy destroyed(&manager, &MainWindowManager::mainWindowDestroyed);
+    bool hostGoneAtClose = false;
+    QObject::connect(&manager, &MainWindowManager::mainWsClosing, &manager,
+                     [&] { hostGoneAtClose = host.isNull(); });
 
     manager.shutdown();
     EXPECT_EQ(destroyed.size(), 1);
     EXPECT_TRUE(host.isNull()) << "deleted at once, not later";
-    EXPECT_TRUE(socket.isNull()) << "the client goes before the application object";
-    EXPECT_EQ(manager.mainWs(), nullptr);
+    EXPECT_TRUE(hostGoneAtClose) << "the room is gone before its socket closes";
     EXPECT_EQ(manager.ensureHostWindow(), nullptr);
     manager.shutdown();
     EXPECT_EQ(destroyed.size(), 1);

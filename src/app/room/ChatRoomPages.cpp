@@ -6,12 +6,11 @@
 
 namespace lumiaro {
 
-void installChatRoomPages()
+void installChatRoomPages(MainConnection& connection)
 {
     MainWindowManager::instance().setRoomPageKit({
-        .create = [](const nexo::qz::common::ChatRoomInfo& room, QWidget* host) -> RoomPage* {
-            return new ChatMainPage(room, host);
-        },
+        .create = [&connection](const nexo::qz::common::ChatRoomInfo& room, QWidget* host)
+            -> RoomPage* { return new ChatMainPage(room, &connection, host); },
         .clearVoiceWaves = [] { VoiceWaveAnimator::instance()->clearAll(); },
     });
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+class MainConnection;
+
 namespace lumiaro {
 
 /// Makes the chat page the character's room: the window manager builds one for every room it
-/// opens. Called once at start-up, before the first room opens.
-void installChatRoomPages();
+/// opens, listening to `connection`, which outlives the rooms. Called once at start-up, before
+/// the first room opens.
+void installChatRoomPages(MainConnection& connection);
 
 }

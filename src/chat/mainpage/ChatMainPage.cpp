@@ -139,7 +139,7 @@ public:
     }
     bool isConnected() const override
     {
-        NyoWebSocketClient* socket = MainWindowManager::instance().mainWs();
+        NyoWebSocketClient* socket = m_page->m_viewModel->mainWsClient();
         return socket && socket->isConnected();
     }
     QStringList pendingImageUrls() const override
@@ -204,11 +204,12 @@ private:
     ChatMainPage* m_page;
 };
 
-ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, QWidget* parent)
+ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo,
+                           MainConnection* connection, QWidget* parent)
     : BaseWidget(parent)
 {
     writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s", describeChatRoomInfo(roomInfo).c_str());
-    setupViewModel();
+    setupViewModel(connection);
     m_roomInfo.Clear();
     m_roomInfo.MergeFrom(roomInfo);
     if (QWidget* top = window(); top && top != this)
@@ -328,10 +329,10 @@ ChatMessageListView* ChatMainPage::messageList() const
     return m_list ? m_list->view() : nullptr;
 }
 
-void ChatMainPage::setupViewModel()
+void ChatMainPage::setupViewModel(MainConnection* connection)
 {
     qRegisterMetaType<ChatMessage>("ChatMessage");
-    m_viewModel = new ChatRoomViewModel(this);
+    m_viewModel = new ChatRoomViewModel(connection, this);
     m_messageModel = m_viewModel->messageModel();
     connectViewModel();
     buildTopBar();
@@ -490,7 +491,7 @@ void ChatMainPage::bindChatInput(ChatInputWidget* input)
         updateSendButtonState();
     });
     // The button follows the connection, not only the text.
-    if (NyoWebSocketClient* socket = MainWindowManager::instance().mainWs()) {
+    if (NyoWebSocketClient* socket = m_viewModel->mainWsClient()) {
         connect(socket, &NyoWebSocketClient::connected, this, &ChatMainPage::updateSendButtonState);
         connect(socket, &NyoWebSocketClient::disconnected, this,
                 &ChatMainPage::updateSendButtonState);

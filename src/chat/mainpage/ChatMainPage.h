@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class MainConnection;
 class QLabel;
 class VideoPreviewDialog;
 
@@ -45,7 +46,9 @@ public:
     static constexpr const char* kAiTagPicture = ":/Lumiaro/resources/ai_tag_icon.png";
     static constexpr const char* kPlaceholder = "分享你的趣事吧";
 
-    ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, QWidget* parent);
+    /// The room listens to `connection`, which outlives the page; null works without one.
+    ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, MainConnection* connection,
+                 QWidget* parent);
     ~ChatMainPage() override;
 
     PageId pageId() const override { return PageId::BotChatPage; }
@@ -113,7 +116,7 @@ private:
     class RoomSendTarget;
     class RoomActions;
 
-    void setupViewModel();
+    void setupViewModel(MainConnection* connection);
     void connectViewModel();
     void buildTopBar();
     void buildMainArea();

@@ -11,11 +11,11 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "login/LoginCoordinator.h"
-#include "login/MainWindowManager.h"
 #include "mailbox/RedDotService.h"
+#include "net/MainConnection.h"
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
-#include "net/ResultCodes.h"
+#include "net/PushRouter.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 
@@ -34,28 +34,19 @@ QByteArray local(const std::string& text)
     return QString::fromStdString(text).toLocal8Bit();
 }
 
-NyoWebSocketClient* programMainWs()
-{
-    return MainWindowManager::instance().mainWs();
-}
-
 } // namespace
 
-ChatRoomViewModel::ChatRoomViewModel(QObject* parent)
-    : ChatRoomViewModel(programMainWs(), parent)
-{
-}
-
-ChatRoomViewModel::ChatRoomViewModel(NyoWebSocketClient* mainWs, QObject* parent)
+ChatRoomViewModel::ChatRoomViewModel(MainConnection* connection, QObject* parent)
     : QObject(parent)
-    , m_mainWsClient(mainWs)
+    , m_mainWsClient(connection ? connection->client() : nullptr)
+    , m_router(connection ? &connection->pushes() : new PushRouter(this))
 {
     qRegisterMetaType<SendMessageRsp>("nexo::qz::e_chat_server::SendMessageRsp");
     qRegisterMetaType<EnergyLimitPopupData>("EnergyLimitPopupData");
 
     m_pbRequest = new NyoPbRequest(this);
     m_messageModel = new MessageListModel(this);
-    m_sender = std::make_unique<ChatStreamSender>(mainWs);
+    m_sender = std::make_unique<ChatStreamSender>(m_mainWsClient);
     m_converter = new StreamElementConverter(m_messageModel, this);
     m_history = new ChatHistoryPager(*this, *m_messageModel, m_pbRequest, this);
     m_converter->setTimeDividerInserter(
@@ -66,7 +57,7 @@ ChatRoomViewModel::ChatRoomViewModel(NyoWebSocketClient* mainWs, QObject* parent
          .voiceSessionId = [this] { return voiceSessionId(); },
          .insertTimeDivider = [this](qint64 timeMs) { insertTimeDividerIfNeeded(timeMs); }},
         this);
-    m_pushes = new PushDispatcher(*this, *m_messageModel, this);
+    m_pushes = new PushDispatcher(*this, *m_messageModel, *m_router, this);
     m_actions = new MessageActions(*this, *m_messageModel, m_pbRequest, this);
     m_voice = new RoomVoice(
         this, [this] { startNewRound(); }, [this] { return m_pushes->energyHangupPending(); });
@@ -128,10 +119,11 @@ void ChatRoomViewModel::connectMainWs()
             &ChatRoomViewModel::onMainWsConnected);
     connect(m_mainWsClient, &NyoWebSocketClient::disconnected, this,
             &ChatRoomViewModel::onMainWsDisconnected);
-    connect(m_mainWsClient, &NyoWebSocketClient::binaryMessageReceived, this,
-            &ChatRoomViewModel::handleIncomingMessage);
-    connect(m_mainWsClient, &NyoWebSocketClient::errorOccurred, this,
-            &ChatRoomViewModel::onMainWsError);
+}
+
+NyoWebSocketClient* ChatRoomViewModel::mainWsClient() const
+{
+    return m_mainWsClient;
 }
 
 double ChatRoomViewModel::botVoiceLevel() const
@@ -303,16 +295,6 @@ void ChatRoomViewModel::onMainWsDisconnected()
     m_needRedDotResync = true;
 }
 
-void ChatRoomViewModel::onMainWsError(QAbstractSocket::SocketError code, const QString& message)
-{
-    writeLog(LogWarning, kTag, "m_mainWsClient errorOccurred: code=%d, %s", int(code),
-             message.toLocal8Bit().constData());
-    if (message.contains(QString::number(resultcode::kSignedInElsewhere)))
-        LoginCoordinator::instance().triggerLogoutAndToast("您的账号已在其他设备登录，请重新登录");
-    else if (message.contains(QString::number(resultcode::kAccountBanned)))
-        LoginCoordinator::instance().triggerLogoutAndToast("您的账号已被封禁，如有疑问请联系客服");
-}
-
 void ChatRoomViewModel::removeSystemMessages()
 {
     for (int row = m_messageModel->rowCount() - 1; row >= 0; --row) {
@@ -348,12 +330,7 @@ void ChatRoomViewModel::handleSendMessageRsp(const SendMessageRsp& rsp, int push
 
 void ChatRoomViewModel::handleIncomingMessage(const QByteArray& frame)
 {
-    m_pushes->handleIncomingMessage(frame);
-}
-
-void ChatRoomViewModel::logoutAndToast(const QString& text)
-{
-    LoginCoordinator::instance().triggerLogoutAndToast(text);
+    m_router->handleFrame(frame);
 }
 
 bool ChatRoomViewModel::inVoiceCall() const

@@ -20,8 +20,10 @@
 
 #include <memory>
 
+class MainConnection;
 class NyoPbRequest;
 class NyoWebSocketClient;
+class PushRouter;
 
 namespace lumiaro {
 
@@ -35,8 +37,8 @@ class StreamElementConverter;
 /// streamed replies and pushes into the room's message list, pages its history and carries out
 /// what the user does to messages. It coordinates; each duty lives in a collaborator of its own
 /// (the reply round, the stream sender, the element converter, the push dispatcher, the history
-/// pager, the message actions), and it answers what they ask of the room. The main websocket is
-/// shared by the program and only listened to. GUI thread.
+/// pager, the message actions), and it answers what they ask of the room. The main connection is
+/// borrowed from the program and only listened to. GUI thread.
 class ChatRoomViewModel : public QObject,
                           private PushDispatcher::Room,
                           private ChatHistoryPager::Room,
@@ -50,10 +52,8 @@ public:
     using ChatRoomInfo = nexo::qz::common::ChatRoomInfo;
     using SendMessageRsp = nexo::qz::e_chat_server::SendMessageRsp;
 
-    /// Listens to the program's main websocket.
-    explicit ChatRoomViewModel(QObject* parent = nullptr);
-    /// Listens to `mainWs` instead; null works without a connection.
-    ChatRoomViewModel(NyoWebSocketClient* mainWs, QObject* parent);
+    /// Listens to `connection`, which outlives the room; null works without a connection.
+    ChatRoomViewModel(MainConnection* connection, QObject* parent);
     ~ChatRoomViewModel() override;
 
     /// Opens the room: creates it on the server first when it has no id yet.
@@ -69,7 +69,8 @@ public:
     /// Ends the voice call and asks the page to leave it.
     void interruptVoiceCall() override;
 
-    /// One binary frame of the main websocket.
+    /// One binary frame of a connection of the room, such as its call's: its pushes go through
+    /// the connection's router, to the room and to the other features alike.
     void handleIncomingMessage(const QByteArray& frame);
     /// One response of the chat stream, with the push type it came in (1 chat, 3 interactive).
     void handleSendMessageRsp(const SendMessageRsp& rsp, int pushType) override;
@@ -100,6 +101,8 @@ public:
     MessageListModel* messageModel() const { return m_messageModel; }
     const ChatRoomInfo& roomInfo() const { return m_roomInfo; }
     NyoPbRequest* pbRequest() const { return m_pbRequest; }
+    /// The main connection's client; null without a connection.
+    NyoWebSocketClient* mainWsClient() const;
     const QString& reqId() const;
     int chatRound() const;
     bool generating() const override;
@@ -145,7 +148,6 @@ signals:
 
 private:
     // What the collaborators ask of the room.
-    void logoutAndToast(const QString& text) override;
     bool inVoiceCall() const override;
     void playTtsUrl(const QString& url) override;
     QString chatRoomId() const override;
@@ -159,10 +161,11 @@ private:
     void onCreateChatFailed(const QString& message);
     void onMainWsConnected();
     void onMainWsDisconnected();
-    void onMainWsError(QAbstractSocket::SocketError code, const QString& message);
 
     NyoPbRequest* m_pbRequest = nullptr;
     QPointer<NyoWebSocketClient> m_mainWsClient;
+    /// The connection's router, or the room's own without a connection.
+    PushRouter* m_router = nullptr;
     MessageListModel* m_messageModel = nullptr;
     ChatRoomInfo m_roomInfo;
     bool m_hasConnectedOnce = false;

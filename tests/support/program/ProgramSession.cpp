@@ -2,15 +2,27 @@
 #include "support/BuildFolders.h"
 
 #include "app/room/ChatRoomPages.h"
+#include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
+#include "net/MainConnection.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
 #include "sdk/services/ServiceSettings.h"
 #include "ui/style/FontManager.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace test {
+
+MainConnection& programConnection()
+{
+    // One for the test program, as for the program: it goes with the application object.
+    static QPointer<MainConnection> connection;
+    if (!connection)
+        connection = lumiaro::startMainConnection(QCoreApplication::instance());
+    return *connection;
+}
 
 void startProgramSession(const QString& deviceId)
 {
@@ -19,7 +31,7 @@ void startProgramSession(const QString& deviceId)
     lumiaro::ServiceSettings::reload();
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
-    lumiaro::installChatRoomPages();
+    lumiaro::installChatRoomPages(programConnection());
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);
     UserAuth::instance().loadTokens();

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+class MainConnection;
+
 namespace test {
+
+/// The test program's main connection, wired as the program wires its own; made on first use, it
+/// goes with the application object.
+MainConnection& programConnection();
 
 /// Sets this process up as the program sets itself up before its first window: plug-ins from
 /// the build's program folder, services.json, fonts, the session kept where the program keeps it,

@@ -5,10 +5,8 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
-#include "mailbox/RedDotService.h"
-#include "net/ResultCodes.h"
+#include "net/PushRouter.h"
 #include "proto/e_chat.pb.h"
-#include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
 #include "sdk/trovik/TrovikAgent.h"
 
@@ -28,7 +26,7 @@ using nexo::qz::e_chat_server::SendMessageRsp;
 
 namespace {
 
-constexpr const char* kTag = "ChatRoomViewModel";
+constexpr const char* kTag = PushRouter::kLogTag;
 constexpr int kLoggedUrlLength = 200;
 constexpr const char* kEnergyFallbackText = "能量不足，角色将无法与你互动";
 
@@ -88,8 +86,8 @@ QString agentOfUrl(const QString& jumpUrl)
 
 } // namespace
 
-PushDispatcher::PushDispatcher(Room& room, MessageListModel& model, QObject* parent,
-                               std::chrono::milliseconds energyHangupTimeout)
+PushDispatcher::PushDispatcher(Room& room, MessageListModel& model, PushRouter& router,
+                               QObject* parent, std::chrono::milliseconds energyHangupTimeout)
     : QObject(parent)
     , m_room(room)
     , m_model(model)
@@ -100,86 +98,31 @@ PushDispatcher::PushDispatcher(Room& room, MessageListModel& model, QObject* par
     connect(m_energyHangupTimer, &QTimer::timeout, this, [this] {
         hangUpAfterEnergyLine("语音耗尽: npc 语音播放超时(10s)未完成，强制中断通话", LogWarning);
     });
+    subscribe(router);
 }
 
-void PushDispatcher::handleIncomingMessage(const QByteArray& frame)
+void PushDispatcher::subscribe(PushRouter& router)
 {
-    nexo::qz::e_connect_server::Reply reply;
-    if (!reply.ParseFromArray(frame.constData(), int(frame.size()))) {
-        writeLog(LogWarning, kTag, "Reply 反序列化失败");
-        return;
-    }
-    if (reply.fun_ret() != 0) {
-        writeLog(LogWarning, kTag, "Reply 返回错误: fun_ret=%d, err_msg=%s", reply.fun_ret(),
-                 reply.err_msg().c_str());
-        if (resultcode::endsSession(reply.fun_ret())) {
-            writeLog(LogWarning, kTag, "handleIncomingMessage: 鉴权失败(fun_ret=%d)，自动登出",
-                     reply.fun_ret());
-            m_room.logoutAndToast(resultCodeMessage(reply.fun_ret()));
-        }
-        return;
-    }
-    common::PushMsg push;
-    if (!parseInto(push, reply.buffer(), "PushMsg 反序列化失败"))
-        return;
-    dispatchPushMsg(push);
-}
-
-void PushDispatcher::dispatchPushMsg(const common::PushMsg& push)
-{
-    const std::string& payload = push.notification_data().msg_buff();
-    switch (push.msg_type()) {
-    case common::ETT_CHAT_MESSAGE:
-    case common::ETT_INTERACTIVE_CHAT_MESSAGE: {
-        SendMessageRsp response;
-        if (parseInto(response, payload, "SendMessageRsp 反序列化失败"))
-            m_room.handleSendMessageRsp(response, push.msg_type());
-        return;
-    }
-    case common::ETT_VIDEO_RECOGNIZE_RESULT: {
-        common::VideoRecognizeResult result;
-        if (parseInto(result, payload, "VideoRecognizeResult 反序列化失败"))
-            handleVideoRecognizeResult(result);
-        return;
-    }
-    case common::ETT_SYSTEM_MSG_REMIND: {
+    const auto chatStream = [this](const common::PushMsg& push) { handleChatStream(push); };
+    router.subscribe(common::ETT_CHAT_MESSAGE, this, chatStream);
+    router.subscribe(common::ETT_INTERACTIVE_CHAT_MESSAGE, this, chatStream);
+    router.subscribe(common::ETT_SYSTEM_MSG_REMIND, this, [this](const common::PushMsg& push) {
         common::SystemRemindMsg remind;
-        if (parseInto(remind, payload, "SystemRemindMsg 反序列化失败"))
+        if (parseInto(remind, push.notification_data().msg_buff(), "SystemRemindMsg 反序列化失败"))
             handleSystemRemindMsg(remind);
-        return;
-    }
-    case common::ETT_COMMERCE_INFO_UPDATE:
-        writeLog(LogInfo, kTag, "收到商业化更新消息，触发权益信息刷新");
-        return;
-    case common::ETT_RED_DOT: {
-        common::RedDotInfo dot;
-        if (!parseInto(dot, payload, "RedDotInfo 反序列化失败"))
-            return;
-        const bool hasRedDot = dot.status() == common::RED_DOT_STATUS_UNREAD;
-        writeLog(LogInfo, kTag, "收到红点通知: pos=%d status=%d hasRedDot=%d", int(dot.pos()),
-                 int(dot.status()), int(hasRedDot));
-        RedDotService::instance().applyRedDot(dot.pos(), hasRedDot);
-        return;
-    }
-    case common::ETT_INNER_PUSH: {
+    });
+    router.subscribe(common::ETT_INNER_PUSH, this, [this](const common::PushMsg& push) {
         common::InnerPushMsg inner;
-        if (parseInto(inner, payload, "InnerPushMsg 反序列化失败"))
+        if (parseInto(inner, push.notification_data().msg_buff(), "InnerPushMsg 反序列化失败"))
             handleInnerPushMsg(inner);
-        return;
-    }
-    default:
-        writeLog(LogInfo, kTag, "收到非聊天消息类型: %d", int(push.msg_type()));
-    }
+    });
 }
 
-void PushDispatcher::handleVideoRecognizeResult(const common::VideoRecognizeResult& result)
+void PushDispatcher::handleChatStream(const common::PushMsg& push)
 {
-    const QString text =
-        QStringLiteral("%1 %2").arg(QDateTime::fromMSecsSinceEpoch(result.start_time())
-                                        .toLocalTime()
-                                        .toString(QStringLiteral("hh:mm:ss.zzz")),
-                                    QString::fromStdString(result.result()));
-    writeLog(LogInfo, kTag, "视频识别结果: %s", qUtf8Printable(text));
+    SendMessageRsp response;
+    if (parseInto(response, push.notification_data().msg_buff(), "SendMessageRsp 反序列化失败"))
+        m_room.handleSendMessageRsp(response, push.msg_type());
 }
 
 void PushDispatcher::handleInnerPushMsg(const common::InnerPushMsg& push)

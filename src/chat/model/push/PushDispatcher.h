@@ -1,14 +1,13 @@
 #pragma once
 
 #include "commerce/EnergyLimitPopupData.h"
-#include "net/WireFwd.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 
+class PushRouter;
 class QTimer;
 
 namespace nexo::qz::common {
@@ -17,7 +16,6 @@ class BottomRightPopInnerPushMsg;
 class InnerPushMsg;
 class PushMsg;
 class SystemRemindMsg;
-class VideoRecognizeResult;
 }
 namespace nexo::qz::e_chat_server {
 class SendMessageRsp;
@@ -27,9 +25,9 @@ namespace lumiaro {
 
 class MessageListModel;
 
-/// Takes the frames of the main websocket apart and hands each push to whom it concerns: the chat
-/// stream back to the room, reminders into the list or a popup, red dots to their service. GUI
-/// thread.
+/// The room's share of the pushes: the chat stream goes back to the room, reminders into the list
+/// or a popup, and the notifications that name a character are held back while the user is busy
+/// with another. GUI thread.
 ///
 /// Its state stands for the view model's m_energyHangupPending, m_lastSuppressedBotId and
 /// m_lastSuppressedAt.
@@ -44,8 +42,6 @@ public:
         /// A response of the chat stream, with its push type (1 chat, 3 interactive chat).
         virtual void handleSendMessageRsp(const nexo::qz::e_chat_server::SendMessageRsp& response,
                                           int pushType) = 0;
-        /// The server has ended the session: sign out, and tell the user why.
-        virtual void logoutAndToast(const QString& text) = 0;
         /// A reply is being generated.
         virtual bool generating() const = 0;
         /// A voice call runs.
@@ -60,12 +56,10 @@ public:
     /// A push suppressed for naming another agent is logged again only after this long.
     static constexpr qint64 kSuppressionMemoryMs = 300000;
 
-    /// `room` and `model` outlive the dispatcher.
-    PushDispatcher(Room& room, MessageListModel& model, QObject* parent = nullptr,
+    /// `room` and `model` outlive the dispatcher; it hears `router`'s pushes while it lives.
+    PushDispatcher(Room& room, MessageListModel& model, PushRouter& router,
+                   QObject* parent = nullptr,
                    std::chrono::milliseconds energyHangupTimeout = kEnergyHangupTimeout);
-
-    /// One binary frame of the main websocket.
-    void handleIncomingMessage(const QByteArray& frame);
     /// True when an inner push that leads to `jumpUrl` names another agent than the one the user
     /// is busy with, in a game or a call.
     bool shouldSuppressPushForBotMismatch(const QString& jumpUrl);
@@ -83,8 +77,8 @@ signals:
     void energyBalanceRefreshRequested();
 
 private:
-    void dispatchPushMsg(const nexo::qz::common::PushMsg& push);
-    void handleVideoRecognizeResult(const nexo::qz::common::VideoRecognizeResult& result);
+    void subscribe(PushRouter& router);
+    void handleChatStream(const nexo::qz::common::PushMsg& push);
     void handleInnerPushMsg(const nexo::qz::common::InnerPushMsg& push);
     void handleCommonNotify(const nexo::qz::common::CommonInnerPushNotifyMsg& notify);
     void handleBottomRightPopup(const nexo::qz::common::BottomRightPopInnerPushMsg& popup);

@@ -1,0 +1,13 @@
+#pragma once
+
+class MainConnection;
+class QObject;
+
+namespace lumiaro {
+
+/// The program's main connection, a child of `owner`, wired to what it serves: the session that
+/// its server may end, the host window whose teardown closes its socket, and the features that
+/// hear their pushes on it. GUI thread, at start-up.
+MainConnection* startMainConnection(QObject* owner);
+
+}
