@@ -2,6 +2,7 @@
 #include "support/BuildFolders.h"
 
 #include "commerce/CommercePushes.h"
+#include "commerce/InnerPushService.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/VideoRecognitionPushes.h"
@@ -82,6 +83,8 @@ protected:
     MainConnection connection;
     NyoWebSocketClient* socket = connection.client();
     PushDispatcher dispatcher{room, model, connection.pushes(), nullptr, kHangupTimeout};
+    commerce::InnerPushService notifications{connection.pushes(),
+                                             [this] { return room.callRunning; }};
     int frames = 0;
 };
 
@@ -203,7 +206,7 @@ TEST_F(Push, NotificationsForAnotherCharacterWaitWhileTheUserIsBusy)
     for (const auto& [what, inCall, inPlay, url, suppressed] : cases) {
         room.callRunning = inCall;
         lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(inPlay);
-        EXPECT_EQ(dispatcher.shouldSuppressPushForBotMismatch(url), suppressed) << what;
+        EXPECT_EQ(notifications.shouldSuppressPushForBotMismatch(url), suppressed) << what;
     }
 
     // A suppressed notification still counts as arrived.
@@ -251,9 +254,9 @@ TEST_F(Push, ASuppressedNotificationIsLoggedAndReportedOnceInFiveMinutesPerChara
     const QString third = QStringLiteral("vyr://chat?agent_id=A3");
 
     testing_support::LogCapture log;
-    EXPECT_TRUE(dispatcher.shouldSuppressPushForBotMismatch(other));
-    EXPECT_TRUE(dispatcher.shouldSuppressPushForBotMismatch(other));
-    EXPECT_TRUE(dispatcher.shouldSuppressPushForBotMismatch(third));
+    EXPECT_TRUE(notifications.shouldSuppressPushForBotMismatch(other));
+    EXPECT_TRUE(notifications.shouldSuppressPushForBotMismatch(other));
+    EXPECT_TRUE(notifications.shouldSuppressPushForBotMismatch(third));
     EXPECT_EQ(log.count("inner push suppressed: bot id mismatch while busy"), 2);
     const std::string line = "inner push suppressed: bot id mismatch while busy: pushBotId='"
                              + std::string(chattest::kOtherAgentId) + "', currentBotId='"

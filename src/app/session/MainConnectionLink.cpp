@@ -1,6 +1,9 @@
 #include "app/session/MainConnectionLink.h"
 
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommercePushes.h"
+#include "commerce/InnerPushService.h"
 #include "game/VideoRecognitionPushes.h"
 #include "login/MainWindowManager.h"
 #include "mailbox/RedDotService.h"
@@ -8,6 +11,17 @@
 #include "net/session/UserSession.h"
 
 namespace lumiaro {
+
+namespace {
+
+/// Whether a voice call runs in the room on show.
+bool roomInVoiceCall()
+{
+    const auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+    return page && page->viewModel() && !page->viewModel()->voiceSessionId().isEmpty();
+}
+
+}
 
 MainConnection* startMainConnection(QObject* owner)
 {
@@ -21,6 +35,7 @@ MainConnection* startMainConnection(QObject* owner)
     RedDotService::instance().subscribeToPushes(pushes);
     commerce::subscribeCommercePushes(pushes, connection);
     buddy::subscribeVideoRecognitionPushes(pushes, connection);
+    new commerce::InnerPushService(pushes, roomInVoiceCall, connection);
     return connection;
 }
 

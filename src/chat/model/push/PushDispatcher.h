@@ -11,9 +11,6 @@ class PushRouter;
 class QTimer;
 
 namespace nexo::qz::common {
-class CommonInnerPushNotifyMsg;
-class BottomRightPopInnerPushMsg;
-class InnerPushMsg;
 class PushMsg;
 class SystemRemindMsg;
 }
@@ -25,12 +22,10 @@ namespace lumiaro {
 
 class MessageListModel;
 
-/// The room's share of the pushes: the chat stream goes back to the room, reminders into the list
-/// or a popup, and the notifications that name a character are held back while the user is busy
-/// with another. GUI thread.
+/// The room's share of the pushes: the chat stream goes back to the room, and the system's
+/// reminders into the list, a popup or the end of a call. GUI thread.
 ///
-/// Its state stands for the view model's m_energyHangupPending, m_lastSuppressedBotId and
-/// m_lastSuppressedAt.
+/// Its state stands for the view model's m_energyHangupPending.
 class PushDispatcher : public QObject {
     Q_OBJECT
 
@@ -53,16 +48,11 @@ public:
     };
 
     static constexpr std::chrono::milliseconds kEnergyHangupTimeout{10000};
-    /// A push suppressed for naming another agent is logged again only after this long.
-    static constexpr qint64 kSuppressionMemoryMs = 300000;
 
     /// `room` and `model` outlive the dispatcher; it hears `router`'s pushes while it lives.
     PushDispatcher(Room& room, MessageListModel& model, PushRouter& router,
                    QObject* parent = nullptr,
                    std::chrono::milliseconds energyHangupTimeout = kEnergyHangupTimeout);
-    /// True when an inner push that leads to `jumpUrl` names another agent than the one the user
-    /// is busy with, in a game or a call.
-    bool shouldSuppressPushForBotMismatch(const QString& jumpUrl);
     /// The speech queue has run dry: hangs up when the energy line was what it waited for.
     void onTtsQueueFinished();
     /// A queued speech file failed: hangs up at once when the energy line was what it waited for.
@@ -79,9 +69,6 @@ signals:
 private:
     void subscribe(PushRouter& router);
     void handleChatStream(const nexo::qz::common::PushMsg& push);
-    void handleInnerPushMsg(const nexo::qz::common::InnerPushMsg& push);
-    void handleCommonNotify(const nexo::qz::common::CommonInnerPushNotifyMsg& notify);
-    void handleBottomRightPopup(const nexo::qz::common::BottomRightPopInnerPushMsg& popup);
     void handleSystemRemindMsg(const nexo::qz::common::SystemRemindMsg& remind);
     void onVoiceEnergyDepleted(const QString& voiceLine);
     void handleAntiAddictionRemind(const nexo::qz::common::SystemRemindMsg& remind);
@@ -92,8 +79,6 @@ private:
     MessageListModel& m_model;
     QTimer* m_energyHangupTimer;
     bool m_energyHangupPending = false;
-    QString m_lastSuppressedBotId;
-    qint64 m_lastSuppressedAt = 0;
 };
 
 } // namespace lumiaro

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class PushRouter;
+
+namespace nexo::qz::common {
+class BottomRightPopInnerPushMsg;
+class CommonInnerPushNotifyMsg;
+class InnerPushMsg;
+}
+
+namespace commerce {
+
+/// The in-app pushes of the operating content: notifications for the tray's preview and cards for
+/// the corner of the screen, with the pings of their arrival. A notification that names another
+/// character than the one the user is busy with, in a game or a call, is held back. GUI thread.
+class InnerPushService : public QObject {
+    Q_OBJECT
+
+public:
+    /// Whether a voice call runs in the current room.
+    using CallProbe = std::function<bool()>;
+
+    /// A push suppressed for naming another agent is logged again only after this long.
+    static constexpr qint64 kSuppressionMemoryMs = 300000;
+
+    /// Hears `router`'s inner pushes while it lives.
+    InnerPushService(PushRouter& router, CallProbe inVoiceCall, QObject* parent = nullptr);
+
+    /// True when an inner push that leads to `jumpUrl` names another agent than the one the user
+    /// is busy with, in a game or a call.
+    bool shouldSuppressPushForBotMismatch(const QString& jumpUrl);
+
+private:
+    void handleInnerPushMsg(const nexo::qz::common::InnerPushMsg& push);
+    void handleCommonNotify(const nexo::qz::common::CommonInnerPushNotifyMsg& notify);
+    void handleBottomRightPopup(const nexo::qz::common::BottomRightPopInnerPushMsg& popup);
+
+    const CallProbe m_inVoiceCall;
+    QString m_lastSuppressedBotId;
+    qint64 m_lastSuppressedAt = 0;
+};
+
+}
