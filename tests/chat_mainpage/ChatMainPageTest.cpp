@@ -12,7 +12,7 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "mailbox/RedDotService.h"
-#include "mainwindow/PageBackgroundWidget.h"
+#include "ui/page/PageBackgroundWidget.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/toast/ToastWidget.h"
 
