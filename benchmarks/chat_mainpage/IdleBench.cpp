@@ -8,7 +8,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/NyoWebSocketClient.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"

@@ -11,7 +11,7 @@
 #include "core/log/Log.h"
 #include "game/pbz/PbzGameDataReceiver.h"
 #include "login/LoginCoordinator.h"
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"

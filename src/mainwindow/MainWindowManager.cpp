@@ -1,4 +1,4 @@
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"

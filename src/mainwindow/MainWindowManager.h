@@ -1,7 +1,7 @@
 #pragma once
 
-#include "login/RoomPage.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/RoomPage.h"
 
 #include <QObject>
 #include <QPointer>

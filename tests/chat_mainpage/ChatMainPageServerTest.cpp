@@ -3,7 +3,7 @@
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/session/UserSession.h"
 #include "support/server/LocalServer.h"

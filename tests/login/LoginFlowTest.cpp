@@ -10,7 +10,7 @@
 #include "login/LoginCoordinator.h"
 #include "login/LoginWebDialog.h"
 #include "login/LoginWindow.h"
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/ResultCodes.h"
 #include "net/session/SessionStore.h"
 #include "net/session/UserAuth.h"

@@ -17,7 +17,7 @@
 #include "login/LoginCoordinator.h"
 #include "login/LoginWebDialog.h"
 #include "login/LoginWindow.h"
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
 #include "onboarding/BotSelectionCard.h"

@@ -2,7 +2,7 @@
 
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 
 namespace lumiaro {
 

@@ -3,7 +3,7 @@
 #include "chat/bubbles/IBubbleHost.h"
 #include "chat/input/ChatInputWidget.h"
 #include "chat/model/ChatMessage.h"
-#include "login/RoomPage.h"
+#include "mainwindow/RoomPage.h"
 #include "proto/e_common.pb.h"
 #include "ui/page/BaseWidget.h"
 

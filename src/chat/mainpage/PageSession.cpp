@@ -1,6 +1,6 @@
 #include "chat/mainpage/PageSession.h"
 
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "sdk/pharox/EventIds.h"
 
 namespace lumiaro::chatpage {

@@ -1,6 +1,6 @@
 #include "game/BuddyPlayStatus.h"
-#include "login/MainWindowManager.h"
-#include "login/RoomPage.h"
+#include "mainwindow/MainWindowManager.h"
+#include "mainwindow/RoomPage.h"
 #include "net/NyoWebSocketClient.h"
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
