@@ -47,6 +47,9 @@ LoginCoordinator::LoginCoordinator()
     connect(
         &session, &UserSession::forcedLogoutRequested, this,
         [this](const QString& message) { triggerLogoutAndToast(message); }, Qt::DirectConnection);
+    connect(
+        &session, &UserSession::logoutRequested, this, [this] { triggerLogout(true); },
+        Qt::DirectConnection);
     connect(&session, &UserSession::aboutToLogout, this, [] {
         UserDatabaseManager::instance().close();
         AgentInfoManager::instance().clearCache();

@@ -347,6 +347,24 @@ TEST_F(LoginFlow, AForcedLogoutShowsItsMessageOnceAndSigningInAgainWorks)
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
 }
 
+TEST_F(LoginFlow, ALogoutAskedForWithoutAMessageOpensTheLoginPageBare)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    ASSERT_TRUE(
+        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() == nullptr; }));
+
+    UserSession::instance().requestLogout();
+    ASSERT_TRUE(
+        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
+    test::runEventsFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(UserSession::instance().isLoggedIn());
+    EXPECT_TRUE(LoginCoordinator::instance().loginWindow()->findChildren<BaseDialog*>().isEmpty());
+}
+
 TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
 {
     // The first-run pages are behind this user: signing in leads to the character selection.

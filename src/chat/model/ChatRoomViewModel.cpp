@@ -10,12 +10,12 @@
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
-#include "login/LoginCoordinator.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/ResultCodes.h"
+#include "net/session/UserSession.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 
@@ -211,7 +211,7 @@ void ChatRoomViewModel::startChat(const ChatRoomInfo& info)
 void ChatRoomViewModel::onCreateChatFailed(const QString& message)
 {
     writeLog(LogWarning, kTag, "创建聊天室失败: %s", message.toLocal8Bit().constData());
-    LoginCoordinator::instance().triggerLogout(true);
+    UserSession::instance().requestLogout();
 }
 
 void ChatRoomViewModel::onCreateChatReply(const nexo::qz::e_connect_server::Reply& reply)
@@ -308,9 +308,9 @@ void ChatRoomViewModel::onMainWsError(QAbstractSocket::SocketError code, const Q
     writeLog(LogWarning, kTag, "m_mainWsClient errorOccurred: code=%d, %s", int(code),
              message.toLocal8Bit().constData());
     if (message.contains(QString::number(resultcode::kSignedInElsewhere)))
-        LoginCoordinator::instance().triggerLogoutAndToast("您的账号已在其他设备登录，请重新登录");
+        UserSession::instance().requestForcedLogout("您的账号已在其他设备登录，请重新登录");
     else if (message.contains(QString::number(resultcode::kAccountBanned)))
-        LoginCoordinator::instance().triggerLogoutAndToast("您的账号已被封禁，如有疑问请联系客服");
+        UserSession::instance().requestForcedLogout("您的账号已被封禁，如有疑问请联系客服");
 }
 
 void ChatRoomViewModel::removeSystemMessages()
@@ -353,7 +353,7 @@ void ChatRoomViewModel::handleIncomingMessage(const QByteArray& frame)
 
 void ChatRoomViewModel::logoutAndToast(const QString& text)
 {
-    LoginCoordinator::instance().triggerLogoutAndToast(text);
+    UserSession::instance().requestForcedLogout(text);
 }
 
 bool ChatRoomViewModel::inVoiceCall() const
