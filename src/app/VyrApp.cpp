@@ -6,6 +6,7 @@
 #include "app/instance/SingleInstance.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "app/room/ChatRoomPages.h"
+#include "app/session/LoginLink.h"
 #include "app/session/SessionLink.h"
 #include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
@@ -87,6 +88,7 @@ bool VyrApp::startup()
     WebView2Widget::prewarmEnvironment();
     AppLaunchReporter::instance();
     lumiaro::installChatRoomPages();
+    lumiaro::linkLoginFlow();
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);

@@ -111,6 +111,12 @@ void MainWindowManager::showToast(const QString& text)
     ToastWidget::show(anchor, text, kToastMs, false);
 }
 
+QWidget* MainWindowManager::showBuiltPage(const std::function<QWidget*(QWidget* host)>& build)
+{
+    MainWindow* host = ensureHostWindow();
+    return host ? host->mountBuiltPage(MainWindow::Mount::WithoutBack, build) : nullptr;
+}
+
 std::string MainWindowManager::pageSessionId(int pageId) const
 {
     const MainWindow* host = m_hostWindow;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "login/LoginNavigator.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/RoomPage.h"
 
@@ -18,7 +19,7 @@ namespace lumiaro {
 
 /// Owns the one host window and the main websocket, and is the way in for everything that
 /// opens a page in the window. GUI thread.
-class MainWindowManager : public QObject {
+class MainWindowManager : public QObject, public LoginNavigator {
     Q_OBJECT
 public:
     using ChatRoomInfo = nexo::qz::common::ChatRoomInfo;
@@ -31,14 +32,14 @@ public:
     /// The host window, created on first use; null if it could not be made.
     MainWindow* ensureHostWindow();
     /// Un-minimises, shows, raises and activates the host window, if there is one.
-    void raiseHostWindow();
+    void raiseHostWindow() override;
     MainWindow* hostWindow() const { return m_hostWindow.data(); }
 
     /// The main connection, created on first use; null after `shutdown`.
     NyoWebSocketClient* mainWs();
     /// Tears the host window down and closes the main socket (logout, shutdown). The client
     /// object stays and can connect again.
-    void closeMainWs();
+    void closeMainWs() override;
     /// Before the application object goes: nothing of the window or the socket may outlive it.
     void shutdown();
 
@@ -54,7 +55,7 @@ public:
     /// Makes the mounted room current; false without one.
     bool activateChatPage();
     /// Shows the room, keeping it when it is already the room of that character.
-    void openChatRoomWindow(const ChatRoomInfo& room);
+    void openChatRoomWindow(const ChatRoomInfo& room) override;
     /// The character selection, with a way back to the page on show.
     void openBotSelection();
     /// Whether the character may change now; `reason`, when given, says why not.
@@ -72,7 +73,9 @@ public:
                                             std::forward<Arguments>(arguments)...)
                     : nullptr;
     }
-    /// The same, keeping the current page to go back to.
+    /// The same; the page comes out of `build`, with the host window as its parent.
+    QWidget* showBuiltPage(const std::function<QWidget*(QWidget* host)>& build) override;
+    /// A new page of type `Page`, keeping the current page to go back to.
     template <typename Page, typename... Arguments>
     Page* showPageWithBack(Arguments&&... arguments)
     {

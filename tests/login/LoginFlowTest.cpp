@@ -1,4 +1,5 @@
 #include "app/room/ChatRoomPages.h"
+#include "app/session/LoginLink.h"
 #include "app/session/SessionLink.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -577,6 +578,7 @@ TEST(LoginRestart, DISABLED_SecondStart)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     lumiaro::installChatRoomPages();
+    lumiaro::linkLoginFlow();
     UserSession::instance().init();
     UserAuth::instance().loadTokens();
     LoginCoordinator::instance().triggerLogin();

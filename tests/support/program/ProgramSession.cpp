@@ -2,6 +2,7 @@
 #include "support/BuildFolders.h"
 
 #include "app/room/ChatRoomPages.h"
+#include "app/session/LoginLink.h"
 #include "app/session/SessionLink.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
@@ -20,6 +21,7 @@ void startProgramSession(const QString& deviceId)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     lumiaro::installChatRoomPages();
+    lumiaro::linkLoginFlow();
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);
     UserAuth::instance().loadTokens();
