@@ -5,7 +5,6 @@
 #include "app/display/ScreenChangeDetector.h"
 #include "app/instance/SingleInstance.h"
 #include "app/launch/AppLaunchReporter.h"
-#include "app/room/ChatRoomPages.h"
 #include "app/session/LoginLink.h"
 #include "app/session/SessionLink.h"
 #include "core/environment/EnvironmentManager.h"
@@ -87,7 +86,6 @@ bool VyrApp::startup()
     lumiaro::startSession();
     WebView2Widget::prewarmEnvironment();
     AppLaunchReporter::instance();
-    lumiaro::installChatRoomPages();
     lumiaro::linkLoginFlow();
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),

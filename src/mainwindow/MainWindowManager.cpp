@@ -2,6 +2,9 @@
 
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
+#include "chat/bubbles/VoiceWaveAnimator.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/CurrentChatRoom.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
@@ -18,12 +21,41 @@ namespace {
 constexpr char kTag[] = "MainWindowManager";
 constexpr int kToastMs = 3000;
 
+/// The chat page as the navigator's room; it goes with the page.
+class ChatRoomPage final : public QObject, public RoomPage {
+public:
+    explicit ChatRoomPage(ChatMainPage* page)
+        : QObject(page)
+        , m_page(page)
+    {
+    }
+
+    QWidget* pageWidget() override { return m_page; }
+    QString roomAgentId() const override { return m_page->agentId(); }
+    void stopVoiceCall() override { m_page->stopVoiceCall(); }
+    bool isCallActive() const override { return m_page->isCallActive(); }
+
+private:
+    ChatMainPage* m_page;
+};
+
 }
 
 MainWindowManager& MainWindowManager::instance()
 {
     static MainWindowManager manager;
     return manager;
+}
+
+MainWindowManager::MainWindowManager()
+    : m_rooms(new CurrentChatRoom(this))
+{
+    m_roomKit = {
+        .create = [this](const ChatRoomInfo& room, QWidget* host) -> RoomPage* {
+            return new ChatRoomPage(new ChatMainPage(room, m_rooms->room(), host));
+        },
+        .clearVoiceWaves = [] { VoiceWaveAnimator::instance()->clearAll(); },
+    };
 }
 
 MainWindowManager::~MainWindowManager() = default;
@@ -88,6 +120,7 @@ void MainWindowManager::closeMainWs()
     } else {
         emit mainWindowDestroyed();
     }
+    m_rooms->close();
     if (m_mainWs) {
         m_mainWs->destroySocket();
         writeLog(LogInfo, kTag, "closeMainWs: client=%p", static_cast<void*>(m_mainWs));
@@ -115,6 +148,11 @@ QWidget* MainWindowManager::showBuiltPage(const std::function<QWidget*(QWidget* 
 {
     MainWindow* host = ensureHostWindow();
     return host ? host->mountBuiltPage(MainWindow::Mount::WithoutBack, build) : nullptr;
+}
+
+ChatRoomViewModel* MainWindowManager::chatRoom() const
+{
+    return m_rooms->room();
 }
 
 std::string MainWindowManager::pageSessionId(int pageId) const
@@ -178,6 +216,8 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
     m_chatPage = host->mountBuiltPage(MainWindow::Mount::WithoutBack, [&](QWidget* parent) {
         if (!m_roomKit.create)
             return static_cast<QWidget*>(nullptr);
+        // The pages before were let go just now: the room they borrowed goes after them.
+        m_rooms->open(mainWs());
         m_room = m_roomKit.create(room, parent);
         return m_room ? m_room->pageWidget() : nullptr;
     });

@@ -17,8 +17,11 @@ class ChatRoomInfo;
 
 namespace lumiaro {
 
-/// Owns the one host window and the main websocket, and is the way in for everything that
-/// opens a page in the window. GUI thread.
+class ChatRoomViewModel;
+class CurrentChatRoom;
+
+/// Owns the one host window, the main websocket and the room of the character on show, and is
+/// the way in for everything that opens a page in the window. GUI thread.
 class MainWindowManager : public QObject, public LoginNavigator {
     Q_OBJECT
 public:
@@ -26,7 +29,7 @@ public:
 
     static MainWindowManager& instance();
 
-    /// How rooms are built; set once at start-up, before the first room opens.
+    /// How rooms are built, in place of the chat page; before the first room opens.
     void setRoomPageKit(RoomPageKit kit);
 
     /// The host window, created on first use; null if it could not be made.
@@ -56,6 +59,9 @@ public:
     bool activateChatPage();
     /// Shows the room, keeping it when it is already the room of that character.
     void openChatRoomWindow(const ChatRoomInfo& room) override;
+    /// The chat room of the character on show, which its page borrows; a new one with every room
+    /// page, null before the first and after `closeMainWs`.
+    ChatRoomViewModel* chatRoom() const;
     /// The character selection, with a way back to the page on show.
     void openBotSelection();
     /// Whether the character may change now; `reason`, when given, says why not.
@@ -91,13 +97,14 @@ signals:
     void mainWindowDestroyed();
 
 private:
-    MainWindowManager() = default;
+    MainWindowManager();
     ~MainWindowManager() override;
 
     void mountChatPage(const ChatRoomInfo& room);
     void endRoomVoice();
 
     RoomPageKit m_roomKit;
+    CurrentChatRoom* m_rooms = nullptr;
     QPointer<QWidget> m_chatPage;
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;

@@ -39,13 +39,14 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
     ASSERT_TRUE(eventually([&] { return signedIn.has_value(); }));
     ASSERT_TRUE(signedIn.value_or(false));
 
+    lumiaro::ChatRoomViewModel viewModel(lumiaro::MainWindowManager::instance().mainWs(), nullptr);
     QWidget window;
     window.resize(1920, 1080);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins({});
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
-    auto* page = new ChatMainPage(room, &window);
+    auto* page = new ChatMainPage(room, &viewModel, &window);
     layout->addWidget(page);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -1,4 +1,3 @@
-#include "app/room/ChatRoomPages.h"
 #include "app/session/LoginLink.h"
 #include "app/session/SessionLink.h"
 #include "chat/input/ChatInputFrame.h"
@@ -577,7 +576,6 @@ TEST(LoginRestart, DISABLED_SecondStart)
     lumiaro::ServiceSettings::reload();
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
-    lumiaro::installChatRoomPages();
     lumiaro::linkLoginFlow();
     UserSession::instance().init();
     UserAuth::instance().loadTokens();

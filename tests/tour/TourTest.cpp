@@ -1,6 +1,5 @@
 #include "Screens.h"
 
-#include "app/room/ChatRoomPages.h"
 #include "app/session/SessionLink.h"
 #include "chat/bubbles/MessageHoverMenu.h"
 #include "chat/input/ChatInputFloatingLayer.h"

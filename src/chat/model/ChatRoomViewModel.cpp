@@ -11,7 +11,6 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "mailbox/RedDotService.h"
-#include "mainwindow/MainWindowManager.h"
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/ResultCodes.h"
@@ -34,17 +33,7 @@ QByteArray local(const std::string& text)
     return QString::fromStdString(text).toLocal8Bit();
 }
 
-NyoWebSocketClient* programMainWs()
-{
-    return MainWindowManager::instance().mainWs();
-}
-
 } // namespace
-
-ChatRoomViewModel::ChatRoomViewModel(QObject* parent)
-    : ChatRoomViewModel(programMainWs(), parent)
-{
-}
 
 ChatRoomViewModel::ChatRoomViewModel(NyoWebSocketClient* mainWs, QObject* parent)
     : QObject(parent)
@@ -132,6 +121,11 @@ void ChatRoomViewModel::connectMainWs()
             &ChatRoomViewModel::handleIncomingMessage);
     connect(m_mainWsClient, &NyoWebSocketClient::errorOccurred, this,
             &ChatRoomViewModel::onMainWsError);
+}
+
+NyoWebSocketClient* ChatRoomViewModel::mainWs() const
+{
+    return m_mainWsClient.data();
 }
 
 double ChatRoomViewModel::botVoiceLevel() const

@@ -50,9 +50,7 @@ public:
     using ChatRoomInfo = nexo::qz::common::ChatRoomInfo;
     using SendMessageRsp = nexo::qz::e_chat_server::SendMessageRsp;
 
-    /// Listens to the program's main websocket.
-    explicit ChatRoomViewModel(QObject* parent = nullptr);
-    /// Listens to `mainWs` instead; null works without a connection.
+    /// Listens to `mainWs`, the program's main websocket; null works without a connection.
     ChatRoomViewModel(NyoWebSocketClient* mainWs, QObject* parent);
     ~ChatRoomViewModel() override;
 
@@ -100,6 +98,8 @@ public:
     MessageListModel* messageModel() const { return m_messageModel; }
     const ChatRoomInfo& roomInfo() const { return m_roomInfo; }
     NyoPbRequest* pbRequest() const { return m_pbRequest; }
+    /// The main websocket the room listens to; null without one.
+    NyoWebSocketClient* mainWs() const;
     const QString& reqId() const;
     int chatRound() const;
     bool generating() const override;

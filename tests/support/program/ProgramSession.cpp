@@ -1,7 +1,6 @@
 #include "support/program/ProgramSession.h"
 #include "support/BuildFolders.h"
 
-#include "app/room/ChatRoomPages.h"
 #include "app/session/LoginLink.h"
 #include "app/session/SessionLink.h"
 #include "net/session/UserAuth.h"
@@ -20,7 +19,6 @@ void startProgramSession(const QString& deviceId)
     lumiaro::ServiceSettings::reload();
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
-    lumiaro::installChatRoomPages();
     lumiaro::linkLoginFlow();
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);
