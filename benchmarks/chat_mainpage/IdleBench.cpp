@@ -98,13 +98,14 @@ void idlePage(benchmark::State& state)
     }();
     (void)seeded;
     for (auto _ : state) {
+        ChatRoomViewModel chatRoom(&pagebench::mainConnection(), nullptr);
         QWidget window;
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins({});
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id(pagebench::kAgentId);
-        auto* page = new ChatMainPage(info, &pagebench::mainConnection(), &window);
+        auto* page = new ChatMainPage(info, &chatRoom, &window);
         layout->addWidget(page);
         window.show();
         ChatRoomViewModel* room = page->viewModel();

@@ -5,14 +5,14 @@
 #include "app/display/ScreenChangeDetector.h"
 #include "app/instance/SingleInstance.h"
 #include "app/launch/AppLaunchReporter.h"
-#include "app/room/ChatRoomPages.h"
+#include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
 #include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
 #include "game/pbz/PbzGameDataReceiver.h"
 #include "login/LoginCoordinator.h"
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
@@ -91,7 +91,7 @@ bool VyrApp::startup()
     WebView2Widget::prewarmEnvironment();
     AppLaunchReporter::instance();
     m_mainConnection = lumiaro::startMainConnection(this);
-    lumiaro::installChatRoomPages(*m_mainConnection);
+    lumiaro::linkLoginFlow();
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);

@@ -5,8 +5,8 @@
 #include "account/UserDatabaseManager.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "login/LoginNavigator.h"
 #include "login/LoginWindow.h"
-#include "login/MainWindowManager.h"
 #include "mailbox/RedDotService.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
@@ -47,6 +47,9 @@ LoginCoordinator::LoginCoordinator()
     connect(
         &session, &UserSession::forcedLogoutRequested, this,
         [this](const QString& message) { triggerLogoutAndToast(message); }, Qt::DirectConnection);
+    connect(
+        &session, &UserSession::logoutRequested, this, [this] { triggerLogout(true); },
+        Qt::DirectConnection);
     connect(&session, &UserSession::aboutToLogout, this, [] {
         UserDatabaseManager::instance().close();
         AgentInfoManager::instance().clearCache();
@@ -55,6 +58,18 @@ LoginCoordinator::LoginCoordinator()
 }
 
 LoginCoordinator::~LoginCoordinator() = default;
+
+void LoginCoordinator::setNavigator(LoginNavigator* navigator)
+{
+    m_navigator = navigator;
+}
+
+LoginNavigator* LoginCoordinator::navigator(const char* caller) const
+{
+    if (!m_navigator)
+        writeLog(LogWarning, kTag, "%s: no navigator, abort", caller);
+    return m_navigator;
+}
 
 LoginWindow* LoginCoordinator::loginWindow() const
 {
@@ -109,7 +124,8 @@ void LoginCoordinator::triggerLogoutImpl(bool relaunchLoginFlow)
     clearSession();
     SettingsSyncService::instance().resetSession();
     RedDotService::instance().clear();
-    MainWindowManager::instance().closeMainWs();
+    if (LoginNavigator* windows = navigator("triggerLogoutImpl"))
+        windows->closeMainWs();
     if (m_botSelectionWindow)
         m_botSelectionWindow->close();
     if (m_loginWindow)
@@ -166,7 +182,8 @@ void LoginCoordinator::openChatRoomAfterSettings(const nexo::qz::common::ChatRoo
             return;
         }
         writeLog(LogInfo, kTag, line, ok ? 1 : 0);
-        MainWindowManager::instance().openChatRoomWindow(room);
+        if (LoginNavigator* windows = navigator("openChatRoomAfterSettings"))
+            windows->openChatRoomWindow(room);
     });
 }
 
@@ -177,10 +194,10 @@ void LoginCoordinator::openOnboardingWindow(bool needTutorial, bool needPassport
         return;
     }
     writeLog(LogInfo, kTag, "openOnboardingWindow");
-    MainWindowManager& manager = MainWindowManager::instance();
-    OnboardingWindow* page = manager.showPage<OnboardingWindow>();
+    LoginNavigator* windows = navigator("openOnboardingWindow");
+    OnboardingWindow* page = windows ? windows->showPage<OnboardingWindow>() : nullptr;
     if (page)
-        manager.raiseHostWindow();
+        windows->raiseHostWindow();
     m_onboardingWindow = page;
     if (!page)
         return;
@@ -214,10 +231,10 @@ void LoginCoordinator::onOnboardingUserClosed()
 void LoginCoordinator::openBotSelectionWindow()
 {
     writeLog(LogInfo, kTag, "openBotSelectionWindow (S8: host page stack)");
-    MainWindowManager& manager = MainWindowManager::instance();
-    BotSelectionWindow* page = manager.showPage<BotSelectionWindow>();
+    LoginNavigator* windows = navigator("openBotSelectionWindow");
+    BotSelectionWindow* page = windows ? windows->showPage<BotSelectionWindow>() : nullptr;
     if (page)
-        manager.raiseHostWindow();
+        windows->raiseHostWindow();
     m_botSelectionWindow = page;
     if (!page)
         return;
@@ -254,10 +271,10 @@ void LoginCoordinator::openLoginWindow()
 {
     writeLog(LogInfo, kTag, "openLoginWindow (S8: host page stack)");
     clearSession();
-    MainWindowManager& manager = MainWindowManager::instance();
-    LoginWindow* page = manager.showPage<LoginWindow>(m_pendingToast);
+    LoginNavigator* windows = navigator("openLoginWindow");
+    LoginWindow* page = windows ? windows->showPage<LoginWindow>(m_pendingToast) : nullptr;
     if (page)
-        manager.raiseHostWindow();
+        windows->raiseHostWindow();
     m_loginWindow = page;
     m_pendingToast.clear();
     if (!page)
@@ -287,8 +304,9 @@ void LoginCoordinator::clearSession()
 
 void LoginCoordinator::quitApplication()
 {
-    onNextTick([] {
-        MainWindowManager::instance().closeMainWs();
+    onNextTick([this] {
+        if (LoginNavigator* windows = navigator("quitApplication"))
+            windows->closeMainWs();
         QCoreApplication::quit();
     });
 }

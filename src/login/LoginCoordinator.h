@@ -13,6 +13,7 @@ class OnboardingWindow;
 
 namespace lumiaro {
 
+class LoginNavigator;
 class LoginWindow;
 
 /// Decides what the host window shows when the program starts, when a user signs in and when
@@ -23,6 +24,9 @@ class LoginCoordinator : public QObject {
     Q_OBJECT
 public:
     static LoginCoordinator& instance();
+
+    /// Where the flow opens its pages; set once at start-up, before the first `triggerLogin`.
+    void setNavigator(LoginNavigator* navigator);
 
     /// At start-up and on resume: the login page without a session, the next page with one.
     void triggerLogin();
@@ -59,7 +63,10 @@ private:
     void establishSession();
     void clearSession();
     void quitApplication();
+    /// The navigator, or null with a warning naming `caller`.
+    LoginNavigator* navigator(const char* caller) const;
 
+    LoginNavigator* m_navigator = nullptr;
     QPointer<BotSelectionWindow> m_botSelectionWindow;
     QPointer<LoginWindow> m_loginWindow;
     QPointer<OnboardingWindow> m_onboardingWindow;

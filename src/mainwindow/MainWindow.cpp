@@ -98,15 +98,6 @@ std::string MainWindow::pageSessionId(int pageId) const
     return session.empty() ? m_tracker->currentPageSession() : session;
 }
 
-std::string MainWindow::pageSessionIn(const QWidget* widget, int pageId)
-{
-    for (const QWidget* ancestor = widget; ancestor; ancestor = ancestor->parentWidget()) {
-        if (auto* host = qobject_cast<const MainWindow*>(ancestor))
-            return host->pageSessionId(pageId);
-    }
-    return {};
-}
-
 QList<QWidget*> MainWindow::mountedPages() const
 {
     QList<QWidget*> pages;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/window/IHostWindow.h"
 #include "ui/window/WindowBase.h"
 
 #include <QList>
@@ -19,8 +20,9 @@ class PageTracker;
 /// pages to go back to retained behind it; every page change of the program goes through it.
 ///
 /// Closing only hides it: it lives until the process exits.
-class MainWindow : public WindowBase {
+class MainWindow : public WindowBase, public IHostWindow {
     Q_OBJECT
+    Q_INTERFACES(IHostWindow)
 
 public:
     static constexpr int kHistoryLimit = 16;
@@ -73,10 +75,7 @@ public:
 
     QWidget* currentPage() const { return m_currentPage; }
     PageTracker* pageTracker() const { return m_tracker; }
-    /// The analytics session of `pageId` while it is open, else that of the page in view.
-    std::string pageSessionId(int pageId) const;
-    /// The same, in the host window that `widget` is shown in; empty outside one.
-    static std::string pageSessionIn(const QWidget* widget, int pageId);
+    std::string pageSessionId(int pageId) const override;
     QList<QWidget*> mountedPages() const;
     int historySize() const { return int(m_history.size()); }
 

@@ -39,14 +39,15 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
     ASSERT_TRUE(eventually([&] { return signedIn.has_value(); }));
     ASSERT_TRUE(signedIn.value_or(false));
 
+    MainConnection connection;
+    lumiaro::ChatRoomViewModel viewModel(&connection, nullptr);
     QWidget window;
     window.resize(1920, 1080);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins({});
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
-    MainConnection connection;
-    auto* page = new ChatMainPage(room, &connection, &window);
+    auto* page = new ChatMainPage(room, &viewModel, &window);
     layout->addWidget(page);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -12,7 +12,7 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "mailbox/RedDotService.h"
-#include "mainwindow/PageBackgroundWidget.h"
+#include "ui/page/PageBackgroundWidget.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -46,13 +46,14 @@ struct PageFixture {
         layout->setContentsMargins({});
         nexo::qz::common::ChatRoomInfo room;
         room.set_agent_id("agent-test");
-        page = new ChatMainPage(room, nullptr, &window);
+        page = new ChatMainPage(room, &viewModel, &window);
         layout->addWidget(page);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(100);
     }
 
+    lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
     QWidget window;
     ChatMainPage* page;
 };

@@ -55,6 +55,36 @@ TEST_F(ChatRoom, ARoomWithoutAnIdIsCreatedAndItsNoticeGoesWhenTheSocketConnects)
     EXPECT_EQ(log.count("WebSocket 首次连接成功"), 1);
 }
 
+TEST_F(ChatRoom, ARoomThatCannotBeCreatedEndsTheSessionWithoutAMessage)
+{
+    QSignalSpy logouts(&UserSession::instance(), &UserSession::logoutRequested);
+    QSignalSpy forced(&UserSession::instance(), &UserSession::forcedLogoutRequested);
+    const struct {
+        const char* why;
+        test::Fault fault;
+        const char* line;
+    } cases[] = {
+        {"refused", {.funRet = 1, .errMsg = "no room today"}, "创建聊天室失败: no room today"},
+        {"unreadable",
+         {.buffer = std::string("\xff\xff")},
+         "创建聊天室失败: CreateChatRsp 解析失败"},
+        {"without a room",
+         {.buffer = std::string()},
+         "创建聊天室失败: CreateChatRsp 缺少 room_info"},
+    };
+    nexo::qz::common::ChatRoomInfo info;
+    info.set_agent_id(kAgentId);
+    for (const auto& [why, fault, line] : cases) {
+        server.fault("CreateChat", fault);
+        const qsizetype before = logouts.size();
+        room->startChat(info);
+        EXPECT_TRUE(eventually([&] { return logouts.size() == before + 1; })) << why;
+        EXPECT_EQ(log.count(line), 1) << why;
+    }
+    EXPECT_TRUE(forced.isEmpty()) << "the login page opens again without a message";
+    EXPECT_TRUE(room->roomInfo().chat_room_id().empty());
+}
+
 TEST_F(ChatRoom, AReplyStreamsIntoOneRowAndEndsTheRound)
 {
     setPace(3, 20);

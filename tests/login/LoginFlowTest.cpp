@@ -1,4 +1,4 @@
-#include "app/room/ChatRoomPages.h"
+#include "app/session/LoginLink.h"
 #include "app/session/SessionLink.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -10,7 +10,7 @@
 #include "login/LoginCoordinator.h"
 #include "login/LoginWebDialog.h"
 #include "login/LoginWindow.h"
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/ResultCodes.h"
 #include "net/session/SessionStore.h"
 #include "net/session/UserAuth.h"
@@ -348,6 +348,24 @@ TEST_F(LoginFlow, AForcedLogoutShowsItsMessageOnceAndSigningInAgainWorks)
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
 }
 
+TEST_F(LoginFlow, ALogoutAskedForWithoutAMessageOpensTheLoginPageBare)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    ASSERT_TRUE(
+        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() == nullptr; }));
+
+    UserSession::instance().requestLogout();
+    ASSERT_TRUE(
+        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
+    test::runEventsFor(std::chrono::milliseconds(200));
+    EXPECT_FALSE(UserSession::instance().isLoggedIn());
+    EXPECT_TRUE(LoginCoordinator::instance().loginWindow()->findChildren<BaseDialog*>().isEmpty());
+}
+
 TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
 {
     // The first-run pages are behind this user: signing in leads to the character selection.
@@ -597,7 +615,8 @@ TEST(LoginRestart, DISABLED_SecondStart)
     lumiaro::ServiceSettings::reload();
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
-    lumiaro::installChatRoomPages(test::programConnection());
+    test::programConnection();
+    lumiaro::linkLoginFlow();
     UserSession::instance().init();
     UserAuth::instance().loadTokens();
     LoginCoordinator::instance().triggerLogin();

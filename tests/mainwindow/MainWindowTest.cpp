@@ -212,4 +212,28 @@ TEST_F(HostWindow, OnlyHidesWhenClosed)
     EXPECT_EQ(window->windowTitle(), "");
 }
 
+TEST_F(HostWindow, AWidgetFindsThePageSessionOfTheHostItIsShownInOnly)
+{
+    class ChatPage : public lumiaro::BaseWidget {
+    public:
+        using BaseWidget::BaseWidget;
+        PageId pageId() const override { return PageId::BotChatPage; }
+    };
+    auto* page = window->mountPage<ChatPage>(Mount::WithoutBack);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto* onPage = new QWidget(page);
+    auto* ownWindow = new QWidget(page, Qt::Tool);
+    QWidget elsewhere;
+
+    const std::string session = window->pageSessionId(int(PageId::BotChatPage));
+    EXPECT_EQ(session.size(), 32u);
+    EXPECT_EQ(IHostWindow::of(onPage), static_cast<const IHostWindow*>(window.get()));
+    EXPECT_EQ(IHostWindow::pageSessionIn(onPage, int(PageId::BotChatPage)), session);
+    EXPECT_EQ(IHostWindow::pageSessionIn(ownWindow, int(PageId::BotChatPage)), session)
+        << "a window of its own over the page still belongs to the host";
+    EXPECT_EQ(IHostWindow::of(&elsewhere), nullptr);
+    EXPECT_TRUE(IHostWindow::pageSessionIn(&elsewhere, int(PageId::BotChatPage)).empty());
+}
+
 #include "MainWindowTest.moc"

@@ -1,6 +1,5 @@
 #include "Screens.h"
 
-#include "app/room/ChatRoomPages.h"
 #include "app/session/SessionLink.h"
 #include "chat/bubbles/MessageHoverMenu.h"
 #include "chat/input/ChatInputFloatingLayer.h"
@@ -17,7 +16,7 @@
 #include "login/LoginCoordinator.h"
 #include "login/LoginWebDialog.h"
 #include "login/LoginWindow.h"
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
 #include "onboarding/BotSelectionCard.h"

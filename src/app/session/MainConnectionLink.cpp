@@ -5,8 +5,8 @@
 #include "commerce/CommercePushes.h"
 #include "commerce/InnerPushService.h"
 #include "game/VideoRecognitionPushes.h"
-#include "login/MainWindowManager.h"
 #include "mailbox/RedDotService.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/session/UserSession.h"
 
@@ -29,7 +29,9 @@ MainConnection* startMainConnection(QObject* owner)
     QObject::connect(
         connection, &MainConnection::sessionEnded, connection,
         [](const QString& text) { UserSession::instance().requestForcedLogout(text); });
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWsClosing, connection,
+    MainWindowManager& navigator = MainWindowManager::instance();
+    navigator.setMainConnection(connection);
+    QObject::connect(&navigator, &MainWindowManager::mainWsClosing, connection,
                      &MainConnection::close);
     PushRouter& pushes = connection->pushes();
     RedDotService::instance().subscribeToPushes(pushes);

@@ -27,10 +27,7 @@
 #include "chat/model/voice/RoomVoice.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
-#include "login/MainWindowManager.h"
 #include "mailbox/RedDotService.h"
-#include "mainwindow/MainWindow.h"
-#include "mainwindow/PageBackgroundWidget.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/TimingReport.h"
 #include "proto/push_common.pb.h"
@@ -38,10 +35,12 @@
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/dialogs/ImagePreviewDialog.h"
 #include "ui/files/FilePicker.h"
+#include "ui/page/PageBackgroundWidget.h"
 #include "ui/paint/ImageDisplaySize.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/video/VideoPreviewDialog.h"
+#include "ui/window/IHostWindow.h"
 #include "ui/window/WindowBase.h"
 
 #include <QAbstractProxyModel>
@@ -204,12 +203,12 @@ private:
     ChatMainPage* m_page;
 };
 
-ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo,
-                           MainConnection* connection, QWidget* parent)
+ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatRoomViewModel* room,
+                           QWidget* parent)
     : BaseWidget(parent)
 {
     writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s", describeChatRoomInfo(roomInfo).c_str());
-    setupViewModel(connection);
+    setupViewModel(room);
     m_roomInfo.Clear();
     m_roomInfo.MergeFrom(roomInfo);
     if (QWidget* top = window(); top && top != this)
@@ -244,8 +243,7 @@ void ChatMainPage::connectVoice()
 {
     m_voice = new VoiceCallController(
         this, m_viewModel, m_boundChatInput,
-        {.pageSession =
-             [] { return MainWindowManager::instance().pageSessionId(int(PageId::BotChatPage)); },
+        {.pageSession = [this] { return chatpage::chatPageSession(this); },
          .botId = [this] { return m_agentId; },
          .botName = [this] { return AgentInfoManager::instance().getDisplayName(m_agentId); }});
     connect(m_voice, &VoiceCallController::ttsPlaybackStarted, this,
@@ -324,15 +322,20 @@ QModelIndex ChatMainPage::toViewIndex(const QModelIndex& index) const
     return index;
 }
 
+ChatRoomViewModel* ChatMainPage::viewModel() const
+{
+    return m_viewModel.data();
+}
+
 ChatMessageListView* ChatMainPage::messageList() const
 {
     return m_list ? m_list->view() : nullptr;
 }
 
-void ChatMainPage::setupViewModel(MainConnection* connection)
+void ChatMainPage::setupViewModel(ChatRoomViewModel* room)
 {
     qRegisterMetaType<ChatMessage>("ChatMessage");
-    m_viewModel = new ChatRoomViewModel(connection, this);
+    m_viewModel = room;
     m_messageModel = m_viewModel->messageModel();
     connectViewModel();
     buildTopBar();
@@ -667,7 +670,7 @@ void ChatMainPage::connectHomeRedDot()
 
 void ChatMainPage::onSpeakerSwitchChanged(bool enabled)
 {
-    reportClick(ElementId::VoiceBtn, PageId::BotChatPage, chatpage::chatPageSession(),
+    reportClick(ElementId::VoiceBtn, PageId::BotChatPage, chatpage::chatPageSession(this),
                 {{"bot_id", m_agentId.toStdString()},
                  {"bot_name", AgentInfoManager::instance().getDisplayName(m_agentId).toStdString()},
                  {"btn_status", enabled ? "on" : "off"}});
@@ -692,7 +695,7 @@ void ChatMainPage::onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInf
                  qUtf8Printable(m_agentId), static_cast<int>(keptImages.size()));
     }
     refreshMainBackground();
-    if (!qobject_cast<MainWindow*>(window())) {
+    if (!qobject_cast<IHostWindow*>(window())) {
         writeLog(LogWarning, kTag,
                  "initProcessMonitor: host window is not MainWindow, process monitor not started");
     }
@@ -911,11 +914,11 @@ void ChatMainPage::refreshInlineEmoticonItems()
 void ChatMainPage::reportPageExposures()
 {
     const ReportParams params = extraParams();
-    reportExpose(ElementId{}, PageId::BotChatPage, chatpage::chatPageSession(), params);
+    reportExpose(ElementId{}, PageId::BotChatPage, chatpage::chatPageSession(this), params);
     for (int item = 1; item <= kFunctionButtons; ++item) {
         ReportParams withItem = params;
         withItem["item_id"] = std::to_string(item);
-        reportExpose(ElementId::FunctionBtn, PageId::BotChatPage, chatpage::chatPageSession(),
+        reportExpose(ElementId::FunctionBtn, PageId::BotChatPage, chatpage::chatPageSession(this),
                      withItem);
     }
 }

@@ -3,7 +3,6 @@
 #include "chat/bubbles/IBubbleHost.h"
 #include "chat/input/ChatInputWidget.h"
 #include "chat/model/ChatMessage.h"
-#include "login/RoomPage.h"
 #include "proto/e_common.pb.h"
 #include "ui/page/BaseWidget.h"
 
@@ -33,10 +32,11 @@ class SendController;
 }
 
 /// The page of the host window on which the user chats with the current character: the
-/// background, the title strip, the message list and the chat input. It owns the room's view
-/// model. Its duties live in collaborators: the message list (view, scroll anchor, prefetch),
-/// the message menu, the top bar, sending and voice.
-class ChatMainPage : public BaseWidget, public IBubbleHost, public RoomPage {
+/// background, the title strip, the message list and the chat input. It borrows the room's view
+/// model from the room's owner and builds and tears down only its views. Its duties live in
+/// collaborators: the message list (view, scroll anchor, prefetch), the message menu, the top
+/// bar, sending and voice.
+class ChatMainPage : public BaseWidget, public IBubbleHost {
     Q_OBJECT
     Q_INTERFACES(lumiaro::IBubbleHost)
 
@@ -46,8 +46,8 @@ public:
     static constexpr const char* kAiTagPicture = ":/Lumiaro/resources/ai_tag_icon.png";
     static constexpr const char* kPlaceholder = "分享你的趣事吧";
 
-    /// The room listens to `connection`, which outlives the page; null works without one.
-    ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, MainConnection* connection,
+    /// `room` is the view model of the room, which must outlive the page.
+    ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatRoomViewModel* room,
                  QWidget* parent);
     ~ChatMainPage() override;
 
@@ -57,7 +57,7 @@ public:
     int bubbleFigmaWidth() const override { return kDesignContentWidth; }
     QModelIndex toViewIndex(const QModelIndex& index) const override;
 
-    ChatRoomViewModel* viewModel() const { return m_viewModel; }
+    ChatRoomViewModel* viewModel() const;
     ChatMessageListView* messageList() const;
     ChatInputWidget* chatInput() const { return m_boundChatInput; }
     chatpage::ChatTopBar* topBar() const { return m_topBar; }
@@ -65,17 +65,14 @@ public:
     PageBackgroundWidget* background() const { return m_background; }
     const QString& agentId() const { return m_agentId; }
 
-    QWidget* pageWidget() override { return this; }
-    QString roomAgentId() const override { return m_agentId; }
-
     /// Ends the voice call; every path that ends one comes here.
-    void stopVoiceCall() override;
+    void stopVoiceCall();
     void startTalkCapture();
     void stopTalkCapture();
 
     void relayout();
     bool isAtBottom() const;
-    bool isCallActive() const override;
+    bool isCallActive() const;
     void bindChatInput(ChatInputWidget* input);
     void updateSendButtonState();
 
@@ -116,7 +113,7 @@ private:
     class RoomSendTarget;
     class RoomActions;
 
-    void setupViewModel(MainConnection* connection);
+    void setupViewModel(ChatRoomViewModel* room);
     void connectViewModel();
     void buildTopBar();
     void buildMainArea();
@@ -143,7 +140,7 @@ private:
 
     nexo::qz::common::ChatRoomInfo m_roomInfo;
     QString m_agentId;
-    ChatRoomViewModel* m_viewModel = nullptr;
+    QPointer<ChatRoomViewModel> m_viewModel;
     MessageListModel* m_messageModel = nullptr;
     PageBackgroundWidget* m_background = nullptr;
     RecentMessageProxyModel* m_listModel = nullptr;

@@ -119,7 +119,7 @@ void ChatTopBar::onHomeButtonClicked()
     const QString agentId = UserConfig::getCurrentAgentId();
     const QString name =
         agentId.isEmpty() ? QString() : AgentInfoManager::instance().getDisplayName(agentId);
-    reportClick(ElementId::HomeBtn, PageId::BotChatPage, chatPageSession(),
+    reportClick(ElementId::HomeBtn, PageId::BotChatPage, chatPageSession(m_page),
                 {{"bot_id", agentId.toStdString()}, {"bot_name", name.toStdString()}});
     RedDotService::instance().markRead(kHomePosition);
     emit homeClicked();

@@ -154,7 +154,7 @@ bool MessageMenuController::showAt(QPoint pos)
     m_shownAtMs = nowMs();
     if (message.sender == ChatMessageSender::Bot) {
         const QString agent = m_target ? m_target->agentId() : QString();
-        reportExpose(ElementId::ChatFeedbackBubble, PageId::BotChatPage, chatPageSession(),
+        reportExpose(ElementId::ChatFeedbackBubble, PageId::BotChatPage, chatPageSession(m_page),
                      {{"bot_id", agent.toStdString()}, {"bot_name", botName().toStdString()}});
     }
     if (!m_outsideClickFilter) {
@@ -415,7 +415,7 @@ void MessageMenuController::reportPictureClick(int element) const
 {
     const QString agent = m_target ? m_target->agentId() : QString();
     const QString room = m_target ? m_target->chatRoomId() : QString();
-    reportClick(static_cast<ElementId>(element), PageId::BotChatPage, chatPageSession(),
+    reportClick(static_cast<ElementId>(element), PageId::BotChatPage, chatPageSession(m_page),
                 {{"chat_room_id", room.toStdString()},
                  {"bot_id", agent.toStdString()},
                  {"bot_name", botName().toStdString()},
@@ -429,7 +429,7 @@ void MessageMenuController::reportFeedbackClick(MenuAction action, int ratingBef
     const QString agent = m_target ? m_target->agentId() : QString();
     const QString room = m_target ? m_target->chatRoomId() : QString();
     reportClick(like ? ElementId::ChatLikeBtn : ElementId::ChatDislikeBtn, PageId::BotChatPage,
-                chatPageSession(),
+                chatPageSession(m_page),
                 {{"bot_id", agent.toStdString()},
                  {"bot_name", botName().toStdString()},
                  {"btn_status", takesAway ? "off" : "on"},

@@ -1,13 +1,13 @@
 #include "chat/mainpage/PageSession.h"
 
-#include "login/MainWindowManager.h"
 #include "sdk/pharox/EventIds.h"
+#include "ui/window/IHostWindow.h"
 
 namespace lumiaro::chatpage {
 
-std::string chatPageSession()
+std::string chatPageSession(const QWidget* shownIn)
 {
-    return MainWindowManager::instance().pageSessionId(static_cast<int>(PageId::BotChatPage));
+    return IHostWindow::pageSessionIn(shownIn, static_cast<int>(PageId::BotChatPage));
 }
 
 }

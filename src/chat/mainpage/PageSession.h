@@ -2,9 +2,12 @@
 
 #include <string>
 
+class QWidget;
+
 namespace lumiaro::chatpage {
 
-/// The analytics session of the chat page in the host window; empty while there is no host.
-std::string chatPageSession();
+/// The analytics session of the chat page in the host window that `shownIn` is shown in; empty
+/// outside one.
+std::string chatPageSession(const QWidget* shownIn);
 
 }

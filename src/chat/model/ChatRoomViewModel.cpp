@@ -10,12 +10,12 @@
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
-#include "login/LoginCoordinator.h"
 #include "mailbox/RedDotService.h"
 #include "net/MainConnection.h"
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/PushRouter.h"
+#include "net/session/UserSession.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 
@@ -203,7 +203,7 @@ void ChatRoomViewModel::startChat(const ChatRoomInfo& info)
 void ChatRoomViewModel::onCreateChatFailed(const QString& message)
 {
     writeLog(LogWarning, kTag, "创建聊天室失败: %s", message.toLocal8Bit().constData());
-    LoginCoordinator::instance().triggerLogout(true);
+    UserSession::instance().requestLogout();
 }
 
 void ChatRoomViewModel::onCreateChatReply(const nexo::qz::e_connect_server::Reply& reply)

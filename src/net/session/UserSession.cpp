@@ -324,3 +324,8 @@ void UserSession::requestForcedLogout(const QString& message)
     writeLog(LogInfo, kTag, "requestForcedLogout: message=%s", qUtf8Printable(message));
     emit forcedLogoutRequested(message);
 }
+
+void UserSession::requestLogout()
+{
+    emit logoutRequested();
+}

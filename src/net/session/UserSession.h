@@ -15,7 +15,7 @@ class NyoPbRequest;
 
 /// Who is signed in, and the calls that establish a session.
 ///
-/// The accessors, `onDeviceId` and `requestForcedLogout` may be called from any thread; the rest
+/// The accessors, `onDeviceId` and the logout requests may be called from any thread; the rest
 /// belongs to the GUI thread.
 class UserSession : public QObject {
     Q_OBJECT
@@ -59,6 +59,8 @@ public:
     /// Asks the login flow to sign the user out and show `message`; an empty one stands for the
     /// default text. Until the next logout or sign-in, later requests only log.
     void requestForcedLogout(const QString& message);
+    /// Asks the login flow to sign the user out and open the login page again, with no message.
+    void requestLogout();
 
 signals:
     void userInfoChanged();
@@ -67,6 +69,8 @@ signals:
     /// The server or an expired token has ended the session. Emitted from inside reply handlers,
     /// on any thread: log out on a later turn of the GUI thread's loop.
     void forcedLogoutRequested(const QString& message);
+    /// Something the session cannot go on without has failed; emitted as `forcedLogoutRequested`.
+    void logoutRequested();
 
 private:
     using Reply = nexo::qz::e_connect_server::Reply;

@@ -2,7 +2,6 @@
 
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
-#include "mainwindow/MainWindow.h"
 #include "net/session/UserSession.h"
 #include "onboarding/NicknamePattern.h"
 #include "proto/e_common.pb.h"
@@ -12,6 +11,7 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/toast/ToastWidget.h"
+#include "ui/window/IHostWindow.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -163,7 +163,7 @@ PassportInfoWidget::PassportInfoWidget(QWidget* parent, int source)
     initMinorMode();
     relayout();
     reportExpose(ElementId::None, PageId::BattlePassCard,
-                 lumiaro::MainWindow::pageSessionIn(this, kPassportPage),
+                 IHostWindow::pageSessionIn(this, kPassportPage),
                  {{"from_id", std::to_string(m_source)}});
 }
 
@@ -321,7 +321,7 @@ void PassportInfoWidget::onConfirmClicked()
     // QJsonObject sorts its members, and "gender" comes before "name" as the report wants.
     const QByteArray compact = QJsonDocument(userInfo).toJson(QJsonDocument::Compact);
     reportClick(ElementId::SubmitBtn, PageId::BattlePassCard,
-                lumiaro::MainWindow::pageSessionIn(this, kPassportPage),
+                IHostWindow::pageSessionIn(this, kPassportPage),
                 {{"submit_type", m_source == PassportFromOnboarding ? "1" : "2"},
                  {"user_info", compact.toStdString()}});
     submit();

@@ -1,9 +1,9 @@
 #include "onboarding/passport/PassportWindow.h"
 
-#include "mainwindow/PageBackgroundWidget.h"
 #include "net/session/UserSession.h"
 #include "onboarding/passport/PassportInfoWidget.h"
 #include "proto/e_common.pb.h"
+#include "ui/page/PageBackgroundWidget.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 

@@ -1,8 +1,8 @@
 #include "onboarding/tutorial/PromotionVideoWindow.h"
 
 #include "core/log/Log.h"
-#include "mainwindow/MainWindow.h"
 #include "sdk/pharox/Events.h"
+#include "ui/window/IHostWindow.h"
 
 #include <QAudioOutput>
 #include <QCloseEvent>
@@ -45,7 +45,7 @@ PromotionVideoWindow::PromotionVideoWindow(QWidget* parent)
     }
     setUpPlayer();
     reportExpose(ElementId::TeaserTrailer, PageId::NewUserGuidePage,
-                 lumiaro::MainWindow::pageSessionIn(this, int(PageId::NewUserGuidePage)));
+                 IHostWindow::pageSessionIn(this, int(PageId::NewUserGuidePage)));
 }
 
 PromotionVideoWindow::~PromotionVideoWindow()

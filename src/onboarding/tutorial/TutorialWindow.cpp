@@ -1,11 +1,11 @@
 #include "onboarding/tutorial/TutorialWindow.h"
 
-#include "mainwindow/MainWindow.h"
-#include "mainwindow/PageBackgroundWidget.h"
 #include "sdk/pharox/Events.h"
 #include "ui/icons/HiDpiIcon.h"
+#include "ui/page/PageBackgroundWidget.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
+#include "ui/window/IHostWindow.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -210,7 +210,7 @@ void TutorialWindow::setIndicator(int index)
         return;
     m_reportedIndicator = index;
     reportExpose(ElementId::NewuserTutorialModule, PageId::NewUserGuidePage,
-                 lumiaro::MainWindow::pageSessionIn(this, kGuidePage),
+                 IHostWindow::pageSessionIn(this, kGuidePage),
                  {{"pos_id", std::to_string(index + 1)}});
 }
 

@@ -1,7 +1,7 @@
 #include "support/program/ProgramSession.h"
 #include "support/BuildFolders.h"
 
-#include "app/room/ChatRoomPages.h"
+#include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
 #include "net/MainConnection.h"
@@ -31,7 +31,8 @@ void startProgramSession(const QString& deviceId)
     lumiaro::ServiceSettings::reload();
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
-    lumiaro::installChatRoomPages(programConnection());
+    programConnection();
+    lumiaro::linkLoginFlow();
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);
     UserAuth::instance().loadTokens();

@@ -12,8 +12,8 @@ class ChatRoomInfo;
 
 namespace lumiaro {
 
-/// The character's room as the window manager sees it. The page itself lives in a library
-/// above this one; the application hands the manager a way to build it at start-up.
+/// The character's room as the navigator sees it: the chat page, or a stand-in that replaces it
+/// where the chat page cannot be driven.
 class RoomPage {
 public:
     virtual ~RoomPage() = default;
@@ -28,7 +28,7 @@ public:
     virtual bool isCallActive() const = 0;
 };
 
-/// How the application builds rooms, and the room-wide state the manager clears.
+/// How the navigator builds rooms, and the room-wide state it clears.
 struct RoomPageKit {
     /// A new room page for `room`, with `host` as its parent.
     std::function<RoomPage*(const nexo::qz::common::ChatRoomInfo& room, QWidget* host)> create;

@@ -1,4 +1,4 @@
-#include "mainwindow/PageBackgroundWidget.h"
+#include "ui/page/PageBackgroundWidget.h"
 
 #include "core/log/Log.h"
 #include "ui/imagekit/ImageBinding.h"

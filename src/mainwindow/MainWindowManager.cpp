@@ -1,11 +1,15 @@
-#include "login/MainWindowManager.h"
+#include "mainwindow/MainWindowManager.h"
 
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
+#include "chat/bubbles/VoiceWaveAnimator.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/CurrentChatRoom.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/PageTracker.h"
+#include "net/MainConnection.h"
 #include "onboarding/BotSelectionHelper.h"
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
@@ -17,6 +21,24 @@ namespace {
 constexpr char kTag[] = "MainWindowManager";
 constexpr int kToastMs = 3000;
 
+/// The chat page as the navigator's room; it goes with the page.
+class ChatRoomPage final : public QObject, public RoomPage {
+public:
+    explicit ChatRoomPage(ChatMainPage* page)
+        : QObject(page)
+        , m_page(page)
+    {
+    }
+
+    QWidget* pageWidget() override { return m_page; }
+    QString roomAgentId() const override { return m_page->agentId(); }
+    void stopVoiceCall() override { m_page->stopVoiceCall(); }
+    bool isCallActive() const override { return m_page->isCallActive(); }
+
+private:
+    ChatMainPage* m_page;
+};
+
 }
 
 MainWindowManager& MainWindowManager::instance()
@@ -25,7 +47,23 @@ MainWindowManager& MainWindowManager::instance()
     return manager;
 }
 
+MainWindowManager::MainWindowManager()
+    : m_rooms(new CurrentChatRoom(this))
+{
+    m_roomKit = {
+        .create = [this](const ChatRoomInfo& room, QWidget* host) -> RoomPage* {
+            return new ChatRoomPage(new ChatMainPage(room, m_rooms->room(), host));
+        },
+        .clearVoiceWaves = [] { VoiceWaveAnimator::instance()->clearAll(); },
+    };
+}
+
 MainWindowManager::~MainWindowManager() = default;
+
+void MainWindowManager::setMainConnection(MainConnection* connection)
+{
+    m_connection = connection;
+}
 
 void MainWindowManager::setRoomPageKit(RoomPageKit kit)
 {
@@ -78,6 +116,7 @@ void MainWindowManager::closeMainWs()
     } else {
         emit mainWindowDestroyed();
     }
+    m_rooms->close();
     emit mainWsClosing();
 }
 
@@ -95,6 +134,17 @@ void MainWindowManager::showToast(const QString& text)
     if (MainWindow* host = m_hostWindow)
         anchor = host->currentPage() ? host->currentPage() : host->contentArea();
     ToastWidget::show(anchor, text, kToastMs, false);
+}
+
+QWidget* MainWindowManager::showBuiltPage(const std::function<QWidget*(QWidget* host)>& build)
+{
+    MainWindow* host = ensureHostWindow();
+    return host ? host->mountBuiltPage(MainWindow::Mount::WithoutBack, build) : nullptr;
+}
+
+ChatRoomViewModel* MainWindowManager::chatRoom() const
+{
+    return m_rooms->room();
 }
 
 std::string MainWindowManager::pageSessionId(int pageId) const
@@ -158,6 +208,8 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
     m_chatPage = host->mountBuiltPage(MainWindow::Mount::WithoutBack, [&](QWidget* parent) {
         if (!m_roomKit.create)
             return static_cast<QWidget*>(nullptr);
+        // The pages before were let go just now: the room they borrowed goes after them.
+        m_rooms->open(m_connection);
         m_room = m_roomKit.create(room, parent);
         return m_room ? m_room->pageWidget() : nullptr;
     });

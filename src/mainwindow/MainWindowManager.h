@@ -1,12 +1,15 @@
 #pragma once
 
-#include "login/RoomPage.h"
+#include "login/LoginNavigator.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/RoomPage.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <string>
+
+class MainConnection;
 
 namespace nexo::qz::common {
 class ChatRoomInfo;
@@ -14,27 +17,33 @@ class ChatRoomInfo;
 
 namespace lumiaro {
 
-/// Owns the one host window, and is the way in for everything that opens a page in the window.
-/// GUI thread.
-class MainWindowManager : public QObject {
+class ChatRoomViewModel;
+class CurrentChatRoom;
+
+/// Owns the one host window and the room of the character on show, and is the way in for
+/// everything that opens a page in the window. GUI thread.
+class MainWindowManager : public QObject, public LoginNavigator {
     Q_OBJECT
 public:
     using ChatRoomInfo = nexo::qz::common::ChatRoomInfo;
 
     static MainWindowManager& instance();
 
-    /// How rooms are built; set once at start-up, before the first room opens.
+    /// How rooms are built, in place of the chat page; before the first room opens.
     void setRoomPageKit(RoomPageKit kit);
 
     /// The host window, created on first use; null if it could not be made.
     MainWindow* ensureHostWindow();
     /// Un-minimises, shows, raises and activates the host window, if there is one.
-    void raiseHostWindow();
+    void raiseHostWindow() override;
     MainWindow* hostWindow() const { return m_hostWindow.data(); }
 
-    /// Tears the host window down and then has the main socket closed, through `mainWsClosing`
-    /// (logout, shutdown).
-    void closeMainWs();
+    /// The main connection that the rooms listen to; app/ sets it at start-up, before the first
+    /// room opens. It outlives the navigator's rooms.
+    void setMainConnection(MainConnection* connection);
+    /// Tears the host window down, ends the room, and then has the main socket closed through
+    /// `mainWsClosing` (logout, shutdown).
+    void closeMainWs() override;
     /// Before the application object goes: nothing of the window may outlive it.
     void shutdown();
 
@@ -50,7 +59,10 @@ public:
     /// Makes the mounted room current; false without one.
     bool activateChatPage();
     /// Shows the room, keeping it when it is already the room of that character.
-    void openChatRoomWindow(const ChatRoomInfo& room);
+    void openChatRoomWindow(const ChatRoomInfo& room) override;
+    /// The chat room of the character on show, which its page borrows; a new one with every room
+    /// page, null before the first and after `closeMainWs`.
+    ChatRoomViewModel* chatRoom() const;
     /// The character selection, with a way back to the page on show.
     void openBotSelection();
     /// Whether the character may change now; `reason`, when given, says why not.
@@ -68,7 +80,9 @@ public:
                                             std::forward<Arguments>(arguments)...)
                     : nullptr;
     }
-    /// The same, keeping the current page to go back to.
+    /// The same; the page comes out of `build`, with the host window as its parent.
+    QWidget* showBuiltPage(const std::function<QWidget*(QWidget* host)>& build) override;
+    /// A new page of type `Page`, keeping the current page to go back to.
     template <typename Page, typename... Arguments>
     Page* showPageWithBack(Arguments&&... arguments)
     {
@@ -86,13 +100,15 @@ signals:
     void mainWsClosing();
 
 private:
-    MainWindowManager() = default;
+    MainWindowManager();
     ~MainWindowManager() override;
 
     void mountChatPage(const ChatRoomInfo& room);
     void endRoomVoice();
 
     RoomPageKit m_roomKit;
+    CurrentChatRoom* m_rooms = nullptr;
+    QPointer<MainConnection> m_connection;
     QPointer<QWidget> m_chatPage;
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;

@@ -1,5 +1,5 @@
-#include "mainwindow/PageBackgroundWidget.h"
 #include "ui/imagekit/ImageBinding.h"
+#include "ui/page/PageBackgroundWidget.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>

@@ -1,6 +1,10 @@
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
-#include "login/MainWindowManager.h"
-#include "login/RoomPage.h"
+#include "mainwindow/MainWindowManager.h"
+#include "mainwindow/RoomPage.h"
+#include "net/MainConnection.h"
+#include "net/NyoWebSocketClient.h"
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
 #include "support/server/Wait.h"
@@ -111,6 +115,45 @@ TEST_F(WindowManager, TheRoomOfTheCharacterOnShowIsKeptAndAnotherReplacesIt)
     EXPECT_EQ(manager.roomPage(), nullptr);
     EXPECT_EQ(manager.hostWindow(), nullptr);
     EXPECT_EQ(roomEvents, QStringList({"waves", "stop A2", "gone A2"}));
+}
+
+TEST_F(WindowManager, EachCharacterOnShowHasARoomOfItsOwnUntilTheSessionEnds)
+{
+    MainConnection connection;
+    manager.setMainConnection(&connection);
+    EXPECT_EQ(manager.chatRoom(), nullptr);
+    manager.openChatRoomWindow(roomOf("A1"));
+    QPointer<lumiaro::ChatRoomViewModel> first = manager.chatRoom();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->mainWsClient(), connection.existingClient())
+        << "the room listens to the main connection";
+    manager.openChatRoomWindow(roomOf("A1"));
+    EXPECT_EQ(manager.chatRoom(), first) << "the same character keeps its room";
+
+    QPointer<QWidget> firstPage = manager.chatPage();
+    manager.openChatRoomWindow(roomOf("A2"));
+    QPointer<lumiaro::ChatRoomViewModel> second = manager.chatRoom();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(test::waitUntil([&] { return first.isNull(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(firstPage.isNull()) << "its page went with it";
+
+    manager.closeMainWs();
+    EXPECT_EQ(manager.chatRoom(), nullptr);
+    EXPECT_TRUE(second.isNull()) << "ended with the session, at once";
+    manager.setMainConnection(nullptr);
+}
+
+TEST(Navigator, TheChatPageShowsTheRoomOfTheCharacterOnShow)
+{
+    MainWindowManager& manager = MainWindowManager::instance();
+    manager.openChatRoomWindow(roomOf("A1"));
+    auto* page = qobject_cast<lumiaro::ChatMainPage*>(manager.chatPage());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->viewModel(), manager.chatRoom());
+    EXPECT_EQ(manager.roomPage()->roomAgentId(), "A1");
+    manager.closeMainWs();
+    EXPECT_EQ(manager.chatRoom(), nullptr);
 }
 
 TEST_F(WindowManager, SwitchingCharactersNeedsARoomAndAnIdFirst)

@@ -1,0 +1,72 @@
+#include "chat/model/CurrentChatRoom.h"
+#include "chat/model/ChatRoomViewModel.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+using lumiaro::ChatRoomViewModel;
+using lumiaro::CurrentChatRoom;
+
+namespace {
+
+/// Stands for a page that shows a room: it notes whether the room was still there when it went.
+class Borrower : public QObject {
+public:
+    explicit Borrower(ChatRoomViewModel* room)
+        : m_room(room)
+    {
+    }
+    ~Borrower() override { *roomAliveAtEnd = !m_room.isNull(); }
+
+    std::shared_ptr<bool> roomAliveAtEnd = std::make_shared<bool>(false);
+
+private:
+    QPointer<ChatRoomViewModel> m_room;
+};
+
+void runDeferredDeletions()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}
+
+TEST(CurrentChatRoom, TheNextRoomReplacesItAndThePageLetGoBeforeGoesFirst)
+{
+    CurrentChatRoom rooms;
+    EXPECT_EQ(rooms.room(), nullptr);
+    QPointer<ChatRoomViewModel> first = rooms.open(nullptr);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(rooms.room(), first);
+
+    auto* page = new Borrower(first);
+    const std::shared_ptr<bool> firstAliveAtPageEnd = page->roomAliveAtEnd;
+    page->deleteLater();
+    QPointer<ChatRoomViewModel> second = rooms.open(nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(rooms.room(), second);
+    EXPECT_TRUE(first) << "the page that shows it is still there";
+
+    runDeferredDeletions();
+    EXPECT_TRUE(*firstAliveAtPageEnd);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second);
+}
+
+TEST(CurrentChatRoom, ClosingEndsTheRoomAndOneOnItsWayOutAtOnce)
+{
+    CurrentChatRoom rooms;
+    QPointer<ChatRoomViewModel> first = rooms.open(nullptr);
+    QPointer<ChatRoomViewModel> second = rooms.open(nullptr);
+    rooms.close();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(rooms.room(), nullptr);
+    runDeferredDeletions();
+    EXPECT_NE(rooms.open(nullptr), nullptr) << "a room opens again after a close";
+}
