@@ -12,7 +12,7 @@ namespace lumiaro {
 /// Follows the machine's power and session events that the system announces: suspend and resume,
 /// session unlock, and display changes after which windows are repainted.
 /// It is bound to no window, so closing or destroying windows (a logout) loses none of its
-/// events. Without a login manager the program runs on without them. GUI thread.
+/// events. Where the system announces none, the program runs on without them. GUI thread.
 class MonitorPowerEventFilter : public QObject {
     Q_OBJECT
 
