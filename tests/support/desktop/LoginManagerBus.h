@@ -10,8 +10,9 @@
 namespace testing_support {
 
 /// A system bus of the test's own with a stand-in login manager on it, which answers the session
-/// lookup and announces sleep, wake and unlocks on demand. Construct it before anything in the
-/// process uses the system bus: it points the process's system bus at itself.
+/// lookup and announces sleep, wake and unlocks on demand. A test program that links it has its
+/// system bus (and its children's) at this bus's address from before main, so that no test ever
+/// reaches the machine's own bus; the bus listens there while one of these lives.
 class LoginManagerBus {
 public:
     static constexpr char kSessionPath[] = "/org/freedesktop/login1/session/_31";
