@@ -1,12 +1,9 @@
 #include "app/display/MonitorPowerEventFilter.h"
 
 #include "core/log/Log.h"
+#include "platform/desktop/PowerEvents.h"
 
 #include <QApplication>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -15,26 +12,17 @@ namespace lumiaro {
 namespace {
 
 constexpr char kTag[] = "MonitorPower";
-constexpr char kLoginService[] = "org.freedesktop.login1";
-constexpr char kLoginPath[] = "/org/freedesktop/login1";
-constexpr char kManagerInterface[] = "org.freedesktop.login1.Manager";
-constexpr char kSessionInterface[] = "org.freedesktop.login1.Session";
-
-/// This process's session object; empty outside a session.
-QString ownSessionPath(const QDBusConnection& bus)
-{
-    QDBusInterface manager(QString::fromLatin1(kLoginService), QString::fromLatin1(kLoginPath),
-                           QString::fromLatin1(kManagerInterface), bus);
-    const QDBusReply<QDBusObjectPath> reply = manager.call(
-        QStringLiteral("GetSessionByPID"), quint32(QCoreApplication::applicationPid()));
-    return reply.isValid() ? reply.value().path() : QString();
-}
 
 }
 
 MonitorPowerEventFilter::MonitorPowerEventFilter(QObject* parent)
     : QObject(parent)
+    , m_power(new platform::PowerEvents(this))
 {
+    connect(m_power, &platform::PowerEvents::suspending, this, [this] { onPrepareForSleep(true); });
+    connect(m_power, &platform::PowerEvents::resumed, this, [this] { onPrepareForSleep(false); });
+    connect(m_power, &platform::PowerEvents::sessionUnlocked, this,
+            &MonitorPowerEventFilter::onSessionUnlocked);
     m_redrawTimer.setSingleShot(true);
     m_redrawTimer.setInterval(kRedrawDelayMs);
     connect(&m_redrawTimer, &QTimer::timeout, this, &forceRedrawAllWindows);
@@ -52,37 +40,25 @@ MonitorPowerEventFilter::MonitorPowerEventFilter(QObject* parent)
 
 void MonitorPowerEventFilter::tryRegister()
 {
-    tryRegister(QDBusConnection::systemBus());
-}
-
-void MonitorPowerEventFilter::tryRegister(const QDBusConnection& bus)
-{
     if (m_registered)
         return;
-    const QString service = QString::fromLatin1(kLoginService);
-    if (!bus.isConnected() || !bus.interface()
-        || !bus.interface()->isServiceRegistered(service).value()) {
+    using Outcome = platform::PowerEvents::Following::Outcome;
+    const platform::PowerEvents::Following following = m_power->follow();
+    if (following.outcome == Outcome::Unavailable) {
         writeLog(LogWarning, kTag, "login manager not available: power events are not followed");
         return;
     }
-    QDBusConnection connection(bus);
-    const bool sleep = connection.connect(
-        service, QString::fromLatin1(kLoginPath), QString::fromLatin1(kManagerInterface),
-        QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
-    if (!sleep) {
+    if (following.outcome == Outcome::Failed) {
         writeLog(LogWarning, kTag, "PrepareForSleep subscription failed: %s",
-                 qUtf8Printable(connection.lastError().message()));
+                 qUtf8Printable(following.detail));
         return;
     }
     m_registered = true;
     writeLog(LogInfo, kTag, "MonitorPower notification registered on bus '%s'",
-             qUtf8Printable(bus.name()));
-    const QString session = ownSessionPath(bus);
-    if (session.isEmpty()
-        || !connection.connect(service, session, QString::fromLatin1(kSessionInterface),
-                               QStringLiteral("Unlock"), this, SLOT(onSessionUnlocked()))) {
+             qUtf8Printable(following.detail));
+    if (!following.sessionFollowed) {
         writeLog(LogWarning, kTag, "session notification registration failed, session='%s'",
-                 qUtf8Printable(session));
+                 qUtf8Printable(following.session));
     }
 }
 

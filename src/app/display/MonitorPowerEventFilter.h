@@ -1,15 +1,18 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QObject>
 #include <QTimer>
 
+namespace platform {
+class PowerEvents;
+}
+
 namespace lumiaro {
 
-/// Follows the machine's power and session events from the login manager of the system bus:
-/// suspend and resume, session unlock, and display changes after which windows are repainted.
+/// Follows the machine's power and session events that the system announces: suspend and resume,
+/// session unlock, and display changes after which windows are repainted.
 /// It is bound to no window, so closing or destroying windows (a logout) loses none of its
-/// events. Without a login manager the program runs on without them. GUI thread.
+/// events. Where the system announces none, the program runs on without them. GUI thread.
 class MonitorPowerEventFilter : public QObject {
     Q_OBJECT
 
@@ -18,10 +21,8 @@ public:
 
     explicit MonitorPowerEventFilter(QObject* parent = nullptr);
 
-    /// Subscribes once to the login manager on `bus` (the system bus when not given); nothing
-    /// when already subscribed.
+    /// Subscribes once to the system's announcements; nothing when already subscribed.
     void tryRegister();
-    void tryRegister(const QDBusConnection& bus);
     bool isRegistered() const { return m_registered; }
 
 signals:
@@ -31,7 +32,7 @@ signals:
     void systemResumed();
 
 public slots:
-    /// The login manager's announcement: `start` before the sleep, false after waking.
+    /// The system's announcement: `start` before the sleep, false after waking.
     void onPrepareForSleep(bool start);
     void onSessionUnlocked();
     void onDisplayChanged();
@@ -39,6 +40,7 @@ public slots:
 private:
     void scheduleRedraw(const char* reason);
 
+    platform::PowerEvents* m_power;
     bool m_registered = false;
     QTimer m_redrawTimer;
 };
