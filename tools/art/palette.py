@@ -25,6 +25,7 @@ MINT_DEEP = hex_colour("#3DBF7A")
 SKY = hex_colour("#7CC8FF")
 CORAL = hex_colour("#FF6B6B")
 DANGER = hex_colour("#C42B1C")
+DANGER_DEEP = hex_colour("#A82317")
 
 # Neutrals.
 INK = hex_colour("#333333")
@@ -79,9 +80,44 @@ PANELS = {
     "glass": ((30, 26, 50, 150), (20, 18, 36, 170), (255, 255, 255, 70)),
 }
 
+# What the program's widgets paint and style with, beside the art's own colours above.
+BLACK = (0, 0, 0, 255)
+INK_MUTED = hex_colour("#666666")
+INK_WARM = hex_colour("#28231F")
+INK_WARM_SOFT = hex_colour("#50483D", 204)
+HOVER_SHADE = (0, 0, 0, 15)
+PRESS_SHADE = (0, 0, 0, 30)
+CAPTION_CLOSE = hex_colour("#E81123")
+CAPTION_CLOSE_PRESSED = hex_colour("#C50F1F")
+SELECTION = hex_colour("#66A8FF")
+LINK_GOLD = hex_colour("#FFC568")
+FIELD_RIM = hex_colour("#CAAF96")
+FIELD_PLACEHOLDER = hex_colour("#B1ABA5")
+QUIET_RIM = hex_colour("#E0D6CC")
+QUIET_HOVER = hex_colour("#F5F5F5")
+QUIET_PRESSED = hex_colour("#EEEEEE")
+ORANGE = hex_colour("#FF9F43")
+ORANGE_HOVER = hex_colour("#E8912E")
+ORANGE_PRESSED = hex_colour("#D4831F")
+INPUT_PLATE = (248, 244, 239, 242)
+INPUT_TRACK = (248, 210, 179, 255)
+INPUT_ACCENT = (230, 160, 120, 255)
+WAVE_TOP = (255, 212, 144, 255)
+WAVE_BOTTOM = (255, 196, 171, 255)
+INVITATION_GLOW = (255, 225, 178, 26)
+LOGIN_BACKDROP = (30, 30, 30, 255)
+DEBUG_RED = (255, 59, 48, 255)
+DEBUG_PLATE = (31, 31, 31, 170)
+WINDOW_BACKDROP = hex_colour("#181B22")
+
 # Corner radii in design pixels.
+RADIUS_HANDLE = 3
+RADIUS_TINY = 4
 RADIUS_SMALL = 6
+RADIUS_MEDIUM = 8
 RADIUS = 12
+RADIUS_CARD = 16
+RADIUS_FIELD = 18
 RADIUS_LARGE = 20
 RADIUS_PANEL = 24
 

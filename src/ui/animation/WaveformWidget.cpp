@@ -1,6 +1,7 @@
 #include "ui/animation/WaveformWidget.h"
 
 #include "ui/animation/FrameTicker.h"
+#include "ui/style/Palette.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -31,7 +32,7 @@ WaveformWidget::ThemeConfig WaveformWidget::orangeTheme()
 {
     const auto sunset = [](double, const QRectF& bar) {
         QLinearGradient gradient(bar.topLeft(), bar.bottomLeft());
-        gradient.setStops({{0.0, QColor(255, 212, 144)}, {1.0, QColor(255, 196, 171)}});
+        gradient.setStops({{0.0, Palette::kWaveTop}, {1.0, Palette::kWaveBottom}});
         return QBrush(gradient);
     };
     return {.barCount = 6,

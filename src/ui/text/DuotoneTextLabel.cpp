@@ -1,5 +1,8 @@
 #include "ui/text/DuotoneTextLabel.h"
 
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
+
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -10,17 +13,13 @@ namespace {
 
 constexpr int kShadowDrop = 4;
 constexpr int kShadowBlur = 4;
-constexpr QColor kShadowColor(0, 0, 0, 76);
-constexpr QColor kBackColor(255, 255, 255, 51);
+const QColor kShadowColor = Palette::withAlpha(Palette::kBlack, 76);
+const QColor kBackColor = Palette::withAlpha(Palette::kWhite, 51);
 
 void colorLayer(QLabel& layer, const QColor& color)
 {
-    layer.setStyleSheet(
-        QString("QLabel{background:transparent;border:none;color:rgba(%1,%2,%3,%4);}")
-            .arg(color.red())
-            .arg(color.green())
-            .arg(color.blue())
-            .arg(color.alpha()));
+    layer.setStyleSheet(QString("QLabel{background:transparent;border:none;color:%1;}")
+                            .arg(StyleSheet::colour(color)));
 }
 
 }
@@ -42,7 +41,7 @@ DuotoneTextLabel::DuotoneTextLabel(QWidget* parent)
     m_shadow->setBlurRadius(kShadowBlur);
     m_shadow->setColor(kShadowColor);
     m_front->setGraphicsEffect(m_shadow);
-    setFrontColor(Qt::white);
+    setFrontColor(Palette::kWhite);
     setBackColor(kBackColor);
     refresh();
 }

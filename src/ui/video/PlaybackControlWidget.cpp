@@ -2,6 +2,7 @@
 
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
 #include "ui/video/MediaPlaybackController.h"
 
 #include <QAudioOutput>
@@ -157,9 +158,7 @@ protected:
         const double radius = std::max((std::min(side, 16 * unit) - penWidth) / 2, 0.0);
 
         QConicalGradient gradient(QPointF(0, 0), 0);
-        gradient.setColorAt(0, QColor(255, 255, 255, 240));
-        gradient.setColorAt(0.5, QColor(255, 255, 255, 80));
-        gradient.setColorAt(1, QColor(255, 255, 255, 10));
+        gradient.setStops(Palette::spinnerTrail());
         QPen pen(QBrush(gradient), penWidth);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
@@ -267,9 +266,9 @@ protected:
         const double top = (height() - track) / 2;
         const double corner = track / 2;
 
-        painter.setBrush(QColor(255, 255, 255, kGrooveAlpha));
+        painter.setBrush(Palette::withAlpha(Palette::kWhite, kGrooveAlpha));
         painter.drawRoundedRect(QRectF(0, top, width(), track), corner, corner);
-        painter.setBrush(QColor(255, 255, 255, kPlayedAlpha));
+        painter.setBrush(Palette::withAlpha(Palette::kWhite, kPlayedAlpha));
         painter.drawRoundedRect(QRectF(0, top, travel * fraction + knob / 2, track), corner,
                                 corner);
         painter.setBrush(Qt::white);

@@ -5,6 +5,8 @@
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/video/MediaPlaybackController.h"
 #include "ui/video/PlaybackControlWidget.h"
 #include "ui/video/VideoPlayerWidget.h"
@@ -36,6 +38,7 @@ constexpr int kHideDelayMs = 250;
 constexpr int kSampleDelayMs = 60;
 constexpr int kBarHeight = 50;
 constexpr int kBarMargin = 10;
+constexpr int kBottomBarAlpha = 179;
 constexpr int kCloseSize = 25;
 constexpr int kCloseMargin = 10;
 constexpr int kErrorFontSize = 16;
@@ -202,7 +205,9 @@ VideoPreviewDialog::VideoPreviewDialog(QWidget* host)
 
     m_bottomBar->setObjectName("videoPreviewBottomBar");
     m_bottomBar->setAttribute(Qt::WA_StyledBackground);
-    m_bottomBar->setStyleSheet("QWidget#videoPreviewBottomBar { background: rgba(0, 0, 0, 179); }");
+    m_bottomBar->setStyleSheet(
+        QString("QWidget#videoPreviewBottomBar { background: %1; }")
+            .arg(StyleSheet::colour(Palette::withAlpha(Palette::kBlack, kBottomBarAlpha))));
     m_bottomBar->hide();
     auto* barLayout = new QHBoxLayout(m_bottomBar);
     barLayout->setContentsMargins(kBarMargin, 0, kBarMargin, 0);
@@ -677,7 +682,7 @@ QColor VideoPreviewDialog::averageRowColor(const QImage& image, int first, int c
     const int start = std::clamp(first, 0, std::max(height, 0));
     const int end = std::clamp(first + count, start, std::max(height, start));
     if (image.isNull() || image.width() < 1 || end <= start)
-        return QColor(0, 0, 0, 255);
+        return Palette::kBlack;
     const QImage pixels =
         image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
             ? image

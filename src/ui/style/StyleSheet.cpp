@@ -1,0 +1,43 @@
+#include "ui/style/StyleSheet.h"
+
+#include <QStringList>
+
+namespace StyleSheet {
+namespace {
+
+QString rule(const QString& selector, const StateLook& look, const QString& declarations)
+{
+    QStringList parts;
+    if (look.background.isValid())
+        parts << "background: " + colour(look.background) + ";";
+    if (look.text.isValid())
+        parts << "color: " + colour(look.text) + ";";
+    if (!declarations.isEmpty())
+        parts << declarations;
+    if (parts.isEmpty())
+        return {};
+    return selector + " { " + parts.join(' ') + " }";
+}
+
+}
+
+QString colour(const QColor& colour)
+{
+    // A sheet reads "#AARRGGBB" exactly, where rgba() rounds an opacity given as a fraction.
+    return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb).toUpper();
+}
+
+QString buttonSheet(const QString& selector, const ButtonStates& states,
+                    const QString& declarations)
+{
+    return rule(selector, states.normal, declarations) + rule(selector + ":hover", states.hover, {})
+           + rule(selector + ":pressed", states.pressed, {})
+           + rule(selector + ":disabled", states.disabled, {});
+}
+
+QString radius(int pixels)
+{
+    return QString("border-radius: %1px;").arg(pixels);
+}
+
+}
