@@ -6,6 +6,7 @@
 #include "net/session/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QClipboard>
@@ -154,7 +155,7 @@ void DebugBadgeWidget::paintEvent(QPaintEvent* event)
     outline.closeSubpath();
     const bool gray = isGray();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(gray ? QColor(0, 0, 0, 170) : QColor(31, 31, 31, 170));
+    painter.setBrush(gray ? Palette::withAlpha(Palette::kBlack, 170) : Palette::kDebugPlate);
     painter.drawPath(outline);
 
     painter.save();
@@ -168,8 +169,8 @@ void DebugBadgeWidget::paintEvent(QPaintEvent* event)
 void DebugBadgeWidget::drawBeetle(QPainter& painter, double size, bool gray)
 {
     const double h = size / 2;
-    const QColor body = gray ? QColor(Qt::white) : QColor(255, 59, 48);
-    const QColor detail = gray ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor body = gray ? Palette::kWhite : Palette::kDebugRed;
+    const QColor detail = gray ? Palette::kBlack : Palette::kWhite;
     const auto pen = [h](QColor colour, double width, Qt::PenCapStyle cap) {
         return QPen(colour, width * h, Qt::SolidLine, cap, Qt::BevelJoin);
     };

@@ -52,7 +52,11 @@ def header():
     out += [f'    Entry{{"{name}", {value}}},' for name, value in entries]
     out += ["};", "", "}", "", "/// Corner radii in design pixels.", "namespace Radius {", ""]
     out += [f"inline constexpr int {radius_name(name)} = {getattr(P, name)};" for name in radii]
-    out += ["", "}", ""]
+    out += ["", "struct Entry {", "    std::string_view name;", "    int pixels;", "};",
+            "/// Every radius above under its name in the art's palette.",
+            "inline constexpr std::array kEntries{"]
+    out += [f'    Entry{{"{name}", {radius_name(name)}}},' for name in radii]
+    out += ["};", "", "}", ""]
     return "\n".join(out)
 
 

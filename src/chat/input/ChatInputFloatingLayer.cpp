@@ -5,6 +5,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "ui/animation/WaveformWidget.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
 
 #include <QPointer>
 #include <QRegion>
@@ -21,7 +22,7 @@ constexpr int kCallWaveY = 189;
 constexpr int kTalkWaveWidth = 110;
 constexpr int kWaveHeight = 60;
 /// The call's bars lie over the light input box, where white would not show.
-const QColor kCallWaveColour(230, 160, 120);
+const QColor kCallWaveColour = Palette::kInputAccent;
 
 int r(double value)
 {

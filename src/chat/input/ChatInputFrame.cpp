@@ -14,6 +14,8 @@
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,10 +68,10 @@ VolumeSliderPopup::Style volumePopupStyle()
     style.height = 100;
     style.trackTop = 7;
     style.trackLength = 86;
-    style.backgroundColor = QColor(248, 244, 239, 242);
-    style.trackColor = QColor(248, 210, 179, 255);
-    style.fillColor = QColor(230, 160, 120, 255);
-    style.handleColor = QColor(230, 160, 120, 255);
+    style.backgroundColor = Palette::kInputPlate;
+    style.trackColor = Palette::kInputTrack;
+    style.fillColor = Palette::kInputAccent;
+    style.handleColor = Palette::kInputAccent;
     return style;
 }
 
@@ -133,14 +135,16 @@ void ChatInputFrame::buildTextEdit()
     m_textEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textEdit->viewport()->setAutoFillBackground(false);
     m_textEdit->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_textEdit->setStyleSheet(QStringLiteral(
-        "QTextEdit { background-color: transparent; border: none; border-radius: 18px; color: "
-        "#333333; padding: 6px 16px 6px 0px; selection-background-color: #66A8FF; "
-        "selection-color: #333333; } QTextEdit:focus { border: none; background-color: "
-        "transparent; } "));
+    m_textEdit->setStyleSheet(
+        QString("QTextEdit { background-color: transparent; border: none; %1 color: "
+                "%2; padding: 6px 16px 6px 0px; selection-background-color: %3; "
+                "selection-color: %2; } QTextEdit:focus { border: none; background-color: "
+                "transparent; } ")
+            .arg(StyleSheet::radius(Radius::kField), StyleSheet::colour(Palette::kInk),
+                 StyleSheet::colour(Palette::kSelection)));
     QPalette palette = m_textEdit->palette();
-    palette.setColor(QPalette::Highlight, QColor(QStringLiteral("#66A8FF")));
-    palette.setColor(QPalette::HighlightedText, QColor(QStringLiteral("#333333")));
+    palette.setColor(QPalette::Highlight, Palette::kSelection);
+    palette.setColor(QPalette::HighlightedText, Palette::kInk);
     m_textEdit->setPalette(palette);
     m_textEdit->setContextMenuPolicy(Qt::NoContextMenu);
     m_textEdit->setAcceptDrops(false);

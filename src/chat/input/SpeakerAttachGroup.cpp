@@ -5,6 +5,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -26,7 +27,7 @@ constexpr int kAttachX = 64;
 constexpr int kDividerX = 52;
 constexpr int kDividerY = 10;
 constexpr int kDividerHeight = 20;
-const QColor kDividerColour(0, 0, 0, 51);
+const QColor kDividerColour = Palette::withAlpha(Palette::kBlack, 51);
 
 QString iconStyle(const QString& normal, const QString& hover)
 {

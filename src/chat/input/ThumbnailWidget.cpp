@@ -1,5 +1,7 @@
 #include "chat/input/ThumbnailWidget.h"
 
+#include "ui/style/Palette.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -14,7 +16,7 @@ constexpr double kBadgeRadius = ThumbnailWidget::kBadgeSide / 2.0;
 /// The cross inside the badge runs between these offsets from the badge's corner.
 constexpr int kCrossNear = 4;
 constexpr int kCrossFar = 10;
-const QColor kBadgeColour(0, 0, 0, 128);
+const QColor kBadgeColour = Palette::withAlpha(Palette::kBlack, 128);
 
 }
 

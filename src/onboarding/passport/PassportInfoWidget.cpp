@@ -11,6 +11,8 @@
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QFontMetrics>
@@ -204,9 +206,12 @@ void PassportInfoWidget::buildNicknameField()
     m_nameInput->setObjectName("passportNameInput");
     m_nameInput->setPlaceholderText(QStringLiteral("想让TA怎么称呼你"));
     m_nameInput->setStyleSheet(
-        "QLineEdit#passportNameInput {  border: 1px solid #CAAF96;  background-color: white;  "
-        "color: #333333;  padding-left: 8px;  border-radius: 4px;}"
-        "QLineEdit#passportNameInput::placeholder { color: #B1ABA5; }");
+        QString("QLineEdit#passportNameInput {  border: 1px solid %1;  background-color: %2;  "
+                "color: %3;  padding-left: 8px;  %4}"
+                "QLineEdit#passportNameInput::placeholder { color: %5; }")
+            .arg(StyleSheet::colour(Palette::kFieldRim), StyleSheet::colour(Palette::kWhite),
+                 StyleSheet::colour(Palette::kInk), StyleSheet::radius(Radius::kTiny),
+                 StyleSheet::colour(Palette::kFieldPlaceholder)));
     m_nameInput->setMaxLength(kNicknameMaxLength);
     connect(m_nameInput, &QLineEdit::textChanged, this, [this] { refreshConfirmButton(); });
 }
@@ -223,11 +228,11 @@ void PassportInfoWidget::initMinorMode()
     m_minorContainer->setObjectName("passportMinorContainer");
     m_minorContainer->setStyleSheet("QWidget#passportMinorContainer { background: transparent; }");
     m_minorTitle = new QLabel(QStringLiteral("未成年人模式"), m_minorContainer);
-    m_minorTitle->setStyleSheet("color: #28231f; background: transparent;");
+    m_minorTitle->setStyleSheet(StyleSheet::label(Palette::kInkWarm));
     m_minorTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_minorDescription = new QLabel(
         QStringLiteral("周五/六/日20:00-21:00可使用本产品，且不支持充值"), m_minorContainer);
-    m_minorDescription->setStyleSheet("color: rgba(80, 72, 61, 204); background: transparent;");
+    m_minorDescription->setStyleSheet(StyleSheet::label(Palette::kInkWarmSoft));
     m_minorDescription->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_minorToggle = new QPushButton(m_minorContainer);
     m_minorToggle->setCursor(Qt::PointingHandCursor);

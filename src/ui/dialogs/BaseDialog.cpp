@@ -60,8 +60,7 @@ BaseDialog::BaseDialog(const QString& message, QWidget* parent)
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     text->setFont(FontManager::font(FontManager::Regular, px(kFontSize)));
-    text->setStyleSheet(QString("QLabel { color: %1; background: transparent; }")
-                            .arg(StyleSheet::colour(Palette::kWhite)));
+    text->setStyleSheet(StyleSheet::label(Palette::kWhite));
     placeCentredAt(*text, px(kMessageSize), px(kMessageTop));
 
     auto* button = new QPushButton("我知道了", m_panel);

@@ -83,8 +83,7 @@ void ConfirmDialog::initUI()
     m_title = new QLabel(m_panel);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(FontManager::font(FontManager::Medium, px(kTitleFontSize)));
-    m_title->setStyleSheet(
-        QString("color: %1; background: transparent;").arg(StyleSheet::colour(Palette::kInk)));
+    m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_title->setAlignment(Qt::AlignCenter);
     m_content = new MappedImageTextWidget(m_panel, {}, membershipBadgeIcons(), kContentStyle);
 

@@ -1,7 +1,6 @@
 #include "ui/strips/StripStyle.h"
 
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 namespace StripStyle {
 namespace {
@@ -15,8 +14,8 @@ StyleSheet::ButtonStates tinted(StyleSheet::StateLook normal, Tint tint)
         return {.normal = normal};
     case Tint::Grey:
         return {.normal = normal,
-                .hover = {.background = Palette::kHoverShade},
-                .pressed = {.background = Palette::kPressShade}};
+                .hover = {.background = Palette::kShadeFaint},
+                .pressed = {.background = Palette::kShadeSoft}};
     case Tint::Red:
         return {.normal = normal,
                 .hover = {.background = Palette::kCaptionClose, .text = Palette::kWhite},
@@ -32,11 +31,14 @@ QString frame()
 
 }
 
+StyleSheet::ButtonStates captionStates(Tint tint)
+{
+    return tinted({.background = Palette::kClear, .text = Palette::kInkSoft}, tint);
+}
+
 QString flatButton(Tint tint)
 {
-    return StyleSheet::buttonSheet(
-        kSelector, tinted({.background = Palette::kClear, .text = Palette::kInkSoft}, tint),
-        frame() + " font-size: 12px;");
+    return StyleSheet::buttonSheet(kSelector, captionStates(tint), frame() + " font-size: 12px;");
 }
 
 QString bareButton(Tint tint)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/style/StyleSheet.h"
+
 #include <QString>
 
 /// Style sheets for the buttons of the window strips: a flat base, then one of the tints.
@@ -12,6 +14,9 @@ enum class Tint {
     /// The close button's red, with white text.
     Red,
 };
+
+/// A caption button's look: clear, in the soft ink, with the tint under the pointer.
+StyleSheet::ButtonStates captionStates(Tint tint);
 
 /// A button with text in the soft ink.
 QString flatButton(Tint tint);

@@ -27,6 +27,11 @@ QString colour(const QColor& colour)
     return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb).toUpper();
 }
 
+QString label(const QColor& text)
+{
+    return "color: " + colour(text) + "; background: transparent;";
+}
+
 QString buttonSheet(const QString& selector, const ButtonStates& states,
                     const QString& declarations)
 {

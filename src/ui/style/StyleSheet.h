@@ -9,6 +9,9 @@ namespace StyleSheet {
 /// The colour as style sheets and rich text read it, exactly, its opacity included.
 QString colour(const QColor& colour);
 
+/// Text in the colour over a clear background: a label's whole sheet.
+QString label(const QColor& text);
+
 /// What a control shows in one state. An invalid colour leaves the property as the state below
 /// gives it.
 struct StateLook {
