@@ -176,14 +176,14 @@ void DebugBadgeWidget::drawBeetle(QPainter& painter, double size, bool gray)
     };
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(Palette::kWhite);
     painter.drawEllipse(QPointF(0, -0.9 * h), 0.5 * h, 0.5 * h);
 
-    painter.setPen(pen(Qt::white, 0.1, Qt::RoundCap));
+    painter.setPen(pen(Palette::kWhite, 0.1, Qt::RoundCap));
     painter.drawLine(QPointF(-0.55 * h, -1.55 * h), QPointF(-0.2 * h, -1.3 * h));
     painter.drawLine(QPointF(0.55 * h, -1.55 * h), QPointF(0.2 * h, -1.3 * h));
 
-    painter.setPen(pen(Qt::white, 0.06, Qt::SquareCap));
+    painter.setPen(pen(Palette::kWhite, 0.06, Qt::SquareCap));
     painter.setBrush(body);
     painter.drawEllipse(QPointF(0, 0), h, h);
 

@@ -434,7 +434,7 @@ void AppUpdateDialog::paintProgressBar(QPainter& painter, const QRectF& bar, int
 void AppUpdateDialog::paintProgressText(QPainter& painter, const Metrics& m, int percent) const
 {
     painter.setFont(m.progressFont);
-    painter.setPen(Qt::white);
+    painter.setPen(Palette::kWhite);
     painter.drawText(m.text, Qt::AlignLeft | Qt::AlignVCenter, kDownloadingText);
 
     const QFontMetrics metrics(m.progressFont);

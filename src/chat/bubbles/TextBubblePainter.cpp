@@ -119,9 +119,9 @@ TextLayout layOut(const ChatMessage& message, int rowWidth, double s, int figmaW
     layout.maxWidth = std::max(0, std::min(R(figmaWidth * s), rowWidth - 2 * R(kRowMargin * s)));
     layout.padH = R(kPadH * s);
     layout.padV = R(kPadV * s);
-    layout.document.reset(EmoticonTextUtil::applyEmoticons(
-        message.text, textFont(), QColor(kTextColour), layout.maxWidth - 2 * layout.padH,
-        R(kEmoticonSize * s), pending));
+    layout.document.reset(EmoticonTextUtil::applyEmoticons(message.text, textFont(), kTextColour,
+                                                           layout.maxWidth - 2 * layout.padH,
+                                                           R(kEmoticonSize * s), pending));
     return layout;
 }
 

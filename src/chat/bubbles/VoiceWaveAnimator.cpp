@@ -161,7 +161,7 @@ void drawVoiceTag(QPainter* painter, const QRectF& tagRect, double s, int bars, 
                          kSpinnerSpan * 16);
         painter->restore();
     } else {
-        QPen pen(Qt::black, 1.5 * s);
+        QPen pen(Palette::kBlack, 1.5 * s);
         pen.setCapStyle(Qt::RoundCap);
         painter->setPen(pen);
         const double top = cy - kIconHeight / 2 * s;
@@ -175,7 +175,7 @@ void drawVoiceTag(QPainter* painter, const QRectF& tagRect, double s, int bars, 
     if (seconds >= 0) {
         const QFont font = FontManager::font(FontManager::Medium, bubble::R(10 * s));
         painter->setFont(font);
-        painter->setPen(Qt::black);
+        painter->setPen(Palette::kBlack);
         const double baseline = cy + QFontMetricsF(font).capHeight() / 2;
         painter->drawText(QPointF(x0 + kTextLeft * s, baseline), QString::number(seconds) + '"');
     }

@@ -125,7 +125,7 @@ void ThumbnailWidget::paintEvent(QPaintEvent*)
     const QRectF border(m_targetRect.x() + 0.5, m_targetRect.y() + 0.5, m_targetRect.width() - 1,
                         m_targetRect.height() - 1);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setPen(QPen(Palette::kWhite, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawRoundedRect(border, radius, radius);
 
     if (!m_removeButton->isVisible())
@@ -135,7 +135,7 @@ void ThumbnailWidget::paintEvent(QPaintEvent*)
     painter.setBrush(kBadgeColour);
     painter.drawEllipse(QPointF(corner.x() + kBadgeRadius, corner.y() + kBadgeRadius), kBadgeRadius,
                         kBadgeRadius);
-    painter.setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(Palette::kWhite, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawLine(corner + QPoint(kCrossNear, kCrossNear),
                      corner + QPoint(kCrossFar, kCrossFar));
     painter.drawLine(corner + QPoint(kCrossNear, kCrossFar),

@@ -136,7 +136,7 @@ void WaveformWidget::paintEvent(QPaintEvent*)
         const double barHeight = fit * naturalHeight;
         const QRectF bar(x, (height() - barHeight) / 2, barWidth, barHeight);
         painter.setBrush(m_theme.brush ? m_theme.brush((barHeight - lowest) / range, bar)
-                                       : QBrush(Qt::white));
+                                       : QBrush(Palette::kWhite));
         painter.drawRoundedRect(bar, barWidth / 2, barWidth / 2);
         x += barWidth + fit * m_theme.barSpacing;
     }

@@ -101,7 +101,7 @@ void HoverHintBubbleLabel::paintEvent(QPaintEvent*)
 
     const int top = kPadding + (isOnTop(m_tail) ? kTailHeight : 0);
     QRectF block(kPadding * m_scale, top * m_scale, wrapWidth(), height());
-    painter.setPen(Qt::white);
+    painter.setPen(Palette::kWhite);
     if (!m_title.isEmpty()) {
         painter.setFont(titleFont());
         painter.drawText(block, Qt::TextWordWrap, m_title);

@@ -271,7 +271,7 @@ protected:
         painter.setBrush(Palette::withAlpha(Palette::kWhite, kPlayedAlpha));
         painter.drawRoundedRect(QRectF(0, top, travel * fraction + knob / 2, track), corner,
                                 corner);
-        painter.setBrush(Qt::white);
+        painter.setBrush(Palette::kWhite);
         painter.drawEllipse(QPointF(travel * fraction + knob / 2, height() / 2.0), knob / 2,
                             knob / 2);
     }

@@ -144,7 +144,8 @@ private:
     double m_radius = 0;
     bool m_hasCorners = false;
     std::array<QPainterPath, 4> m_cornerPaths;
-    std::array<QColor, 4> m_cornerColors{Qt::black, Qt::black, Qt::black, Qt::black};
+    std::array<QColor, 4> m_cornerColors{Palette::kBlack, Palette::kBlack, Palette::kBlack,
+                                         Palette::kBlack};
 };
 
 }
@@ -196,7 +197,7 @@ VideoPreviewDialog::VideoPreviewDialog(QWidget* host)
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     QPalette palette = m_errorLabel->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, Palette::kWhite);
     m_errorLabel->setPalette(palette);
     m_errorLabel->setCursor(Qt::PointingHandCursor);
     m_errorLabel->setGeometry(m_surface->rect());
