@@ -83,7 +83,7 @@ QLabel* transparentLabel(QWidget* parent, const char* objectName, const QString&
     auto* label = new QLabel(text, parent);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet("background: transparent;");
+    label->setStyleSheet(StyleSheet::clear());
     return label;
 }
 
@@ -133,7 +133,7 @@ void LoginWindow::buildInvitationPage()
     m_inviteCode->setAccessibleName(QStringLiteral("邀请码"));
     m_inviteCode->setPlaceholderText(QStringLiteral("请输入邀请码"));
     m_inviteCode->setAlignment(Qt::AlignCenter);
-    m_inviteCode->setStyleSheet("QLineEdit { background: transparent; border: none; }");
+    m_inviteCode->setStyleSheet(StyleSheet::clear("QLineEdit", "border: none;"));
     QPalette palette = m_inviteCode->palette();
     palette.setColor(QPalette::Text, Palette::withAlpha(Palette::kWhite, 242));
     palette.setColor(QPalette::PlaceholderText, Palette::withAlpha(Palette::kWhite, 230));
@@ -163,12 +163,12 @@ void LoginWindow::buildInvitationPage()
     }
     m_inviteQrPopup = new QLabel(page);
     m_inviteQrPopup->setObjectName("inviteQrPopup");
-    m_inviteQrPopup->setStyleSheet("background: transparent;");
+    m_inviteQrPopup->setStyleSheet(StyleSheet::clear());
     m_inviteQrPopup->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_inviteQrPopup->hide();
     m_inviteQrImage = new QLabel(m_inviteQrPopup);
     m_inviteQrImage->setObjectName("inviteQrImage");
-    m_inviteQrImage->setStyleSheet("background: transparent;");
+    m_inviteQrImage->setStyleSheet(StyleSheet::clear());
 
     setTabOrder(m_inviteBack, m_inviteCode);
     setTabOrder(m_inviteCode, m_inviteConfirm);

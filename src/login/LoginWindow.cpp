@@ -219,11 +219,11 @@ void LoginWindow::buildForm()
     m_labelAppIcon = new QLabel(m_loginFormWidget);
     m_labelAppIcon->setObjectName("labelAppIcon");
     m_labelAppIcon->setAlignment(Qt::AlignCenter);
-    m_labelAppIcon->setStyleSheet("background: transparent;");
+    m_labelAppIcon->setStyleSheet(StyleSheet::clear());
     m_titleLabel = new QLabel(m_loginFormWidget);
     m_titleLabel->setObjectName("titleLabel");
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setStyleSheet("background: transparent;");
+    m_titleLabel->setStyleSheet(StyleSheet::clear());
 
     m_buttonParlexLogin = new QPushButton(m_loginFormWidget);
     m_buttonParlexLogin->setObjectName("buttonParlexLogin");
@@ -265,7 +265,7 @@ void LoginWindow::buildForm()
     for (std::size_t i = 0; i < m_gameIcons.size(); ++i) {
         m_gameIcons[i] = new QLabel(m_loginWidget);
         m_gameIcons[i]->setObjectName(QString::fromLatin1(kGameLogoNames[i]));
-        m_gameIcons[i]->setStyleSheet("background: transparent;");
+        m_gameIcons[i]->setStyleSheet(StyleSheet::clear());
     }
 }
 

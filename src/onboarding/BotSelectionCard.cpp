@@ -91,7 +91,7 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
     for (BotHoverButton* button : {m_useButton, m_previewButton}) {
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet("QPushButton { border: none; background: transparent; }");
+        button->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
         button->installEventFilter(this);
     }
     m_previewIcon = kPreview;

@@ -38,10 +38,6 @@ constexpr char kUpdateCaption[] = "更新";
 constexpr char kConfirmCaption[] = "确认";
 constexpr char kCancelCaption[] = "取消";
 
-constexpr char kTransparent[] = "background: transparent;";
-constexpr char kButtonStyle[] = "QPushButton { background: transparent; border: none; padding: 0; }"
-                                "QPushButton:pressed { background: transparent; }";
-
 // The card's geometry in design pixels.
 constexpr double kCardWidth = 570, kCardHeight = 370;
 constexpr double kPanelWidth = 550, kPanelHeight = 350;
@@ -152,12 +148,12 @@ AppUpdateDialog::AppUpdateDialog(QWidget* host)
         widget->setAttribute(Qt::WA_TranslucentBackground, true);
         widget->setAttribute(Qt::WA_StyledBackground, false);
     }
-    m_avatarLabel->setStyleSheet("background: transparent; border: none;");
+    m_avatarLabel->setStyleSheet(StyleSheet::clear({}, "border: none;"));
     m_avatarLabel->setAlignment(Qt::AlignCenter);
     m_avatarLabel->setScaledContents(true);
 
     for (QWidget* row : {m_titleRow, m_buttonRow}) {
-        row->setStyleSheet(kTransparent);
+        row->setStyleSheet(StyleSheet::clear());
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
     }
@@ -176,7 +172,7 @@ AppUpdateDialog::AppUpdateDialog(QWidget* host)
     for (QPushButton* button : {m_cancelButton, m_confirmButton}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setFlat(true);
-        button->setStyleSheet(kButtonStyle);
+        button->setStyleSheet(StyleSheet::pictureButton("QPushButton", "padding: 0;"));
         button->installEventFilter(this);
     }
     m_confirmButton->setDefault(true);

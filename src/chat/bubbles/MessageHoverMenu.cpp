@@ -44,7 +44,7 @@ constexpr int kPointerOffset = 12;
 constexpr const char* kItemStyle =
     "QWidget#hoverMenuItem[hovered=\"true\"] {"
     " border-image: url(:/Lumiaro/resources/chat_msg_item_hover.png) 0 0 0 0 stretch stretch; }";
-constexpr const char* kIconStyle = "background: transparent; border: none; padding: 0px;";
+const QString kIconStyle = StyleSheet::clear({}, "border: none; padding: 0px;");
 const QString kLabelStyle = StyleSheet::label(Palette::kInk) + " font-style: normal; border: none;";
 
 qint64 elementIdOf(const QModelIndex& index)

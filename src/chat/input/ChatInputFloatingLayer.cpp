@@ -6,6 +6,7 @@
 #include "ui/animation/WaveformWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QPointer>
 #include <QRegion>
@@ -37,7 +38,7 @@ ChatInputFloatingLayer::ChatInputFloatingLayer(QWidget* parent)
 {
     setObjectName(QStringLiteral("ChatInputFloatingLayer"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QWidget#ChatInputFloatingLayer { background: transparent; }"));
+    setStyleSheet(StyleSheet::clear("QWidget#ChatInputFloatingLayer"));
     m_waveform->setTheme(WaveformWidget::whiteTheme());
     m_waveform->hide();
     m_callButton = new CurrentTypeButton(this);

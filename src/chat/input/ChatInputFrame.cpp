@@ -99,7 +99,7 @@ ChatInputFrame::ChatInputFrame(QWidget* parent)
 {
     setObjectName(QStringLiteral("ChatInputFrame"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QWidget#ChatInputFrame { background: transparent; }"));
+    setStyleSheet(StyleSheet::clear("QWidget#ChatInputFrame"));
     buildTextEdit();
     buildButtons();
     buildVolumePopup();
@@ -134,7 +134,7 @@ void ChatInputFrame::buildTextEdit()
     m_textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textEdit->viewport()->setAutoFillBackground(false);
-    m_textEdit->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_textEdit->viewport()->setStyleSheet(StyleSheet::clear());
     m_textEdit->setStyleSheet(
         QString("QTextEdit { background-color: transparent; border: none; %1 color: "
                 "%2; padding: 6px 16px 6px 0px; selection-background-color: %3; "
@@ -220,8 +220,7 @@ void ChatInputFrame::buildLayout()
 
     m_inputRow = new QWidget(this);
     m_inputRow->setObjectName(QStringLiteral("ChatInputInputRow"));
-    m_inputRow->setStyleSheet(
-        QStringLiteral("QWidget#ChatInputInputRow { background: transparent; }"));
+    m_inputRow->setStyleSheet(StyleSheet::clear("QWidget#ChatInputInputRow"));
     m_inputRowLayout = new QHBoxLayout(m_inputRow);
     m_inputRowLayout->setContentsMargins(4, 2, 0, 0);
     m_inputRowLayout->setSpacing(0);
@@ -230,8 +229,7 @@ void ChatInputFrame::buildLayout()
 
     m_rightButtons = new QWidget(this);
     m_rightButtons->setObjectName(QStringLiteral("ChatInputRightButtons"));
-    m_rightButtons->setStyleSheet(
-        QStringLiteral("QWidget#ChatInputRightButtons { background: transparent; }"));
+    m_rightButtons->setStyleSheet(StyleSheet::clear("QWidget#ChatInputRightButtons"));
     m_rightButtonsLayout = new QHBoxLayout(m_rightButtons);
     m_rightButtonsLayout->setContentsMargins(0, 0, 0, 0);
     m_rightButtonsLayout->setSpacing(r(kRightButtonsSpacing * s));
@@ -240,8 +238,7 @@ void ChatInputFrame::buildLayout()
 
     m_functionRow = new QWidget(this);
     m_functionRow->setObjectName(QStringLiteral("ChatInputFunctionRow"));
-    m_functionRow->setStyleSheet(
-        QStringLiteral("QWidget#ChatInputFunctionRow { background: transparent; }"));
+    m_functionRow->setStyleSheet(StyleSheet::clear("QWidget#ChatInputFunctionRow"));
     m_functionRowLayout = new QHBoxLayout(m_functionRow);
     m_functionRowLayout->setContentsMargins(0, 0, 0, 0);
     m_functionRowLayout->setSpacing(r(kFunctionRowSpacing * s));

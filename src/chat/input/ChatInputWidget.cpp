@@ -53,7 +53,7 @@ ChatInputWidget::ChatInputWidget(QWidget* parent)
     Q_UNUSED(kInputTypeMetaType);
     setObjectName(QStringLiteral("ChatInputWidget"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QWidget#ChatInputWidget { background: transparent; }"));
+    setStyleSheet(StyleSheet::clear("QWidget#ChatInputWidget"));
     resize(kDesignSize);
 
     m_frame = new chatinput::ChatInputFrame(this);

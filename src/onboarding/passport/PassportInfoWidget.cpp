@@ -59,9 +59,6 @@ constexpr int kMinorTitleFontPx = 18;
 constexpr int kMinorDescriptionFontPx = 15;
 constexpr QRect kMinorToggleRect{432, 22, 60, 28};
 
-const char* const kFlatButtonStyle = "QPushButton { border: none; background: transparent; }"
-                                     "QPushButton:pressed { background: transparent; }";
-
 QString resource(const char* name)
 {
     return kResources + QString::fromLatin1(name);
@@ -110,7 +107,7 @@ QPushButton* flatButton(QWidget* parent)
     auto* button = new QPushButton(parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QString::fromLatin1(kFlatButtonStyle));
+    button->setStyleSheet(StyleSheet::pictureButton());
     return button;
 }
 
@@ -173,7 +170,7 @@ void PassportInfoWidget::buildGenderRow()
 {
     m_genderRow = new QWidget(this);
     m_genderRow->setObjectName("passportGenderContainer");
-    m_genderRow->setStyleSheet("QWidget#passportGenderContainer { background: transparent; }");
+    m_genderRow->setStyleSheet(StyleSheet::clear("QWidget#passportGenderContainer"));
     for (const GenderPictures& pictures : kGenderPictures) {
         QPushButton* button = flatButton(m_genderRow);
         button->setProperty("baseIconPath", resource(pictures.normal));
@@ -191,10 +188,8 @@ void PassportInfoWidget::buildConfirmButton()
     m_confirm->setCursor(Qt::PointingHandCursor);
     m_confirm->setFocusPolicy(Qt::NoFocus);
     m_confirm->setEnabled(false);
-    m_confirm->setStyleSheet(
-        "QPushButton#passportConfirm { border: none; background: transparent; }"
-        "QPushButton#passportConfirm:pressed { background: transparent; }"
-        "QPushButton#passportConfirm:disabled { opacity: 0.2; }");
+    m_confirm->setStyleSheet(StyleSheet::pictureButton("QPushButton#passportConfirm")
+                             + "QPushButton#passportConfirm:disabled { opacity: 0.2; }");
     m_confirm->setProperty("baseIconPath", resource("tutorial_confirm.png"));
     m_confirm->setProperty("hoverIconPath", resource("tutorial_confirm_hover.png"));
     connect(m_confirm, &QPushButton::clicked, this, &PassportInfoWidget::onConfirmClicked);
@@ -226,7 +221,7 @@ void PassportInfoWidget::initMinorMode()
 
     m_minorContainer = new QWidget(this);
     m_minorContainer->setObjectName("passportMinorContainer");
-    m_minorContainer->setStyleSheet("QWidget#passportMinorContainer { background: transparent; }");
+    m_minorContainer->setStyleSheet(StyleSheet::clear("QWidget#passportMinorContainer"));
     m_minorTitle = new QLabel(QStringLiteral("未成年人模式"), m_minorContainer);
     m_minorTitle->setStyleSheet(StyleSheet::label(Palette::kInkWarm));
     m_minorTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -237,7 +232,7 @@ void PassportInfoWidget::initMinorMode()
     m_minorToggle = new QPushButton(m_minorContainer);
     m_minorToggle->setCursor(Qt::PointingHandCursor);
     m_minorToggle->setFocusPolicy(Qt::NoFocus);
-    m_minorToggle->setStyleSheet("QPushButton { border: none; background: transparent; }");
+    m_minorToggle->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
     connect(m_minorToggle, &QPushButton::clicked, this, &PassportInfoWidget::onMinorToggleClicked);
 
     setMinorMode(UserSession::instance().userInfo().is_teenager());

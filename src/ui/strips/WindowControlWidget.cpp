@@ -3,6 +3,7 @@
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/DpiUtils.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -39,7 +40,7 @@ WindowControlWidget::WindowControlWidget(QWidget* parent)
 {
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(false);
-    setStyleSheet("WindowControlWidget {  background: transparent;}");
+    setStyleSheet(StyleSheet::clear("WindowControlWidget"));
     m_minimize->setIcon(QIcon(kMinimizeIcon));
     m_close->setIcon(QIcon(kCloseIcon));
     // Both or neither, so the two states never mix a picture with a glyph.

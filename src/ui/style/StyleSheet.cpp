@@ -1,5 +1,7 @@
 #include "ui/style/StyleSheet.h"
 
+#include "ui/style/Palette.h"
+
 #include <QStringList>
 
 namespace StyleSheet {
@@ -27,9 +29,24 @@ QString colour(const QColor& colour)
     return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb).toUpper();
 }
 
+QString clear(const QString& selector, const QString& declarations)
+{
+    const QString rule = "background: " + colour(Palette::kClear) + ";"
+                         + (declarations.isEmpty() ? QString() : " " + declarations);
+    return selector.isEmpty() ? rule : selector + " { " + rule + " }";
+}
+
+QString pictureButton(const QString& selector, const QString& declarations)
+{
+    return buttonSheet(
+        selector,
+        {.normal = {.background = Palette::kClear}, .pressed = {.background = Palette::kClear}},
+        "border: none;" + (declarations.isEmpty() ? QString() : " " + declarations));
+}
+
 QString label(const QColor& text)
 {
-    return "color: " + colour(text) + "; background: transparent;";
+    return "color: " + colour(text) + "; background: " + colour(Palette::kClear) + ";";
 }
 
 QString buttonSheet(const QString& selector, const ButtonStates& states,

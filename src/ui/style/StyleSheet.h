@@ -9,6 +9,14 @@ namespace StyleSheet {
 /// The colour as style sheets and rich text read it, exactly, its opacity included.
 QString colour(const QColor& colour);
 
+/// A clear background with `declarations`: the whole sheet, or the rule for `selector` when one
+/// is given.
+QString clear(const QString& selector = {}, const QString& declarations = {});
+
+/// A button that shows only its pictures: clear and frameless, and clear while pressed too.
+QString pictureButton(const QString& selector = QStringLiteral("QPushButton"),
+                      const QString& declarations = {});
+
 /// Text in the colour over a clear background: a label's whole sheet.
 QString label(const QColor& text);
 

@@ -18,8 +18,8 @@ const QColor kBackColor = Palette::withAlpha(Palette::kWhite, 51);
 
 void colorLayer(QLabel& layer, const QColor& color)
 {
-    layer.setStyleSheet(QString("QLabel{background:transparent;border:none;color:%1;}")
-                            .arg(StyleSheet::colour(color)));
+    layer.setStyleSheet(
+        StyleSheet::clear("QLabel", "border: none; color: " + StyleSheet::colour(color) + ";"));
 }
 
 }
@@ -35,7 +35,7 @@ DuotoneTextLabel::DuotoneTextLabel(QWidget* parent)
         layer->setAttribute(Qt::WA_TranslucentBackground);
         layer->setTextFormat(Qt::PlainText);
         layer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        layer->setStyleSheet("QLabel{background:transparent;border:none;}");
+        layer->setStyleSheet(StyleSheet::clear("QLabel", "border: none;"));
     }
     m_shadow->setOffset(0, kShadowDrop);
     m_shadow->setBlurRadius(kShadowBlur);

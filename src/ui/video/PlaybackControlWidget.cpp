@@ -3,6 +3,7 @@
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/video/MediaPlaybackController.h"
 
 #include <QAudioOutput>
@@ -34,9 +35,6 @@ constexpr double kKnob = 12;
 constexpr double kTrack = 4;
 constexpr int kGrooveAlpha = 102;
 constexpr int kPlayedAlpha = 153;
-
-constexpr const char* kFlatStyle = "QPushButton { background: transparent; border: none; "
-                                   "padding: 0; }QPushButton:pressed { background: transparent; }";
 
 struct IconFiles {
     const char* normal;
@@ -73,7 +71,7 @@ public:
     explicit PlaybackIconButton(QWidget* parent)
         : QPushButton(parent)
     {
-        setStyleSheet(kFlatStyle);
+        setStyleSheet(StyleSheet::pictureButton("QPushButton", "padding: 0;"));
     }
 
     void setIcons(const QIcon& normal, const QIcon& hover)
