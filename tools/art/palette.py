@@ -33,10 +33,10 @@ INK_SOFT = hex_colour("#5F6368")
 INK_FAINT = hex_colour("#A3A7AE")
 LINE = hex_colour("#E6E1F0")
 CREAM = hex_colour("#FFFAF2")
-PAPER = hex_colour("#FFFFFF")
+WHITE = (255, 255, 255, 255)
+PAPER = WHITE
 NIGHT = hex_colour("#1E1B2E")
 NIGHT_SOFT = hex_colour("#2C2745")
-WHITE = (255, 255, 255, 255)
 CLEAR = (0, 0, 0, 0)
 
 # Skin and hair tones for the characters.
@@ -66,15 +66,15 @@ TONES = {
     "gold": (hex_colour("#FFE08A"), hex_colour("#FFB84D"), AMBER_INK),
     "rose": (hex_colour("#FF9BC8"), hex_colour("#F2609E"), WHITE),
     "mint": (hex_colour("#A8EBC2"), hex_colour("#5FCF93"), hex_colour("#144D33")),
-    "light": (hex_colour("#FFFFFF"), hex_colour("#F1EDF7"), INK),
+    "light": (WHITE, hex_colour("#F1EDF7"), INK),
     "glass": ((255, 255, 255, 70), (255, 255, 255, 40), WHITE),
-    "dark": (hex_colour("#4A4470"), hex_colour("#2C2745"), WHITE),
+    "dark": (hex_colour("#4A4470"), NIGHT_SOFT, WHITE),
 }
 
 # Panel tones: (top, bottom, border) of the fill.
 PANELS = {
     "cream": (hex_colour("#FFFDF8"), hex_colour("#FFF4E4"), hex_colour("#F3E3C8")),
-    "paper": (hex_colour("#FFFFFF"), hex_colour("#F7F4FC"), hex_colour("#E6E1F0")),
+    "paper": (PAPER, hex_colour("#F7F4FC"), LINE),
     "night": (hex_colour("#3A3260"), hex_colour("#211D36"), (255, 255, 255, 46)),
     "dusk": (hex_colour("#5B45C9"), hex_colour("#2E2466"), (255, 255, 255, 56)),
     "glass": ((30, 26, 50, 150), (20, 18, 36, 170), (255, 255, 255, 70)),
