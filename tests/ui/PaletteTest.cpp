@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,4 +136,26 @@ TEST(ButtonSheet, PaintsEachStateInItsOwnColours)
                   Palette::kInkHint)
             << state;
     }
+}
+
+TEST(ButtonSheet, StretchesEachStatesPictureOverTheButton)
+{
+    const QTemporaryDir folder;
+    const auto picture = [&](const char* name, const QColor& colour) {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(colour);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    const StyleSheet::ButtonStates states{
+        .normal = {.picture = picture("normal.png", Palette::kMint)},
+        .hover = {.picture = picture("hover.png", Palette::kSky)}};
+
+    QPushButton button;
+    button.setStyleSheet(StyleSheet::buttonSheet("QPushButton", states, "border: none;"));
+    button.resize(60, 30);
+    EXPECT_EQ(centreOf(button), Palette::kMint);
+    hover(button);
+    EXPECT_EQ(centreOf(button), Palette::kSky);
 }

@@ -164,12 +164,14 @@ void ChatInputFrame::buildButtons()
     m_sendButton->setEnabled(false);
     m_sendButton->setCursor(Qt::PointingHandCursor);
     m_sendButton->setFixedSize(kButtonSide, kButtonSide);
-    m_sendButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; border: none; padding: 0px; border-image: "
-        "url(:/Lumiaro/resources/input_send.png) 0 0 0 0 stretch stretch; }QPushButton:hover { "
-        "background: transparent; border: none; padding: 0px; border-image: "
-        "url(:/Lumiaro/resources/input_send_hover.png) 0 0 0 0 stretch stretch; "
-        "}QPushButton:disabled { opacity: 0.4; }"));
+    m_sendButton->setStyleSheet(
+        StyleSheet::buttonSheet(
+            "QPushButton",
+            {.normal = {.background = Palette::kClear,
+                        .picture = QStringLiteral(":/Lumiaro/resources/input_send.png")},
+             .hover = {.picture = QStringLiteral(":/Lumiaro/resources/input_send_hover.png")}},
+            "border: none; padding: 0px;")
+        + "QPushButton:disabled { opacity: 0.4; }");
     connect(m_sendButton, &QPushButton::clicked, this, &ChatInputFrame::sendMessage);
 
     m_talkButton = new TalkButton(this);

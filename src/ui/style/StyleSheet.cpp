@@ -14,6 +14,8 @@ QString rule(const QString& selector, const StateLook& look, const QString& decl
         parts << "background: " + colour(look.background) + ";";
     if (look.text.isValid())
         parts << "color: " + colour(look.text) + ";";
+    if (!look.picture.isEmpty())
+        parts << "border-image: url(" + look.picture + ") 0 0 0 0 stretch stretch;";
     if (!declarations.isEmpty())
         parts << declarations;
     if (parts.isEmpty())

@@ -20,11 +20,13 @@ QString pictureButton(const QString& selector = QStringLiteral("QPushButton"),
 /// Text in the colour over a clear background: a label's whole sheet.
 QString label(const QColor& text);
 
-/// What a control shows in one state. An invalid colour leaves the property as the state below
-/// gives it.
+/// What a control shows in one state. An invalid colour or an empty picture leaves the property
+/// as the state below gives it.
 struct StateLook {
     QColor background;
     QColor text;
+    /// A picture stretched over the whole control, by its resource name.
+    QString picture;
 };
 
 /// A button's look in each of its states.

@@ -323,10 +323,10 @@ QString FeedbackDialog::submitImage() const
 void FeedbackDialog::updateSubmitButton()
 {
     m_submitButton->setStyleSheet(
-        QStringLiteral("QPushButton#feedbackSubmitBtn {  color: %1;  border: none;  padding: "
-                       "0px;  margin: 0px;  border-image: url(%2) 0 0 0 0 stretch "
-                       "stretch;}QPushButton#feedbackSubmitBtn:hover {  background: transparent;}")
-            .arg(StyleSheet::colour(Palette::kWhite), submitImage()));
+        StyleSheet::buttonSheet("QPushButton#feedbackSubmitBtn",
+                                {.normal = {.text = Palette::kWhite, .picture = submitImage()},
+                                 .hover = {.background = Palette::kClear}},
+                                "border: none; padding: 0px; margin: 0px;"));
 }
 
 void FeedbackDialog::updateCounter()
