@@ -25,11 +25,13 @@ constexpr const char* kPictureStyle =
     "QLabel {  border-image: url(:/Lumiaro/resources/base_dialog_bot.png);}";
 QString buttonStyle()
 {
-    return QString("QPushButton {  border: 0;  padding: 0;  color: %1;  background: transparent;"
-                   "  border-image: url(:/Lumiaro/resources/base_dialog_confim.png);}"
-                   "QPushButton:hover {  border-image: "
-                   "url(:/Lumiaro/resources/base_dialog_confim_hover.png);}")
-        .arg(StyleSheet::colour(Palette::kAmberInk));
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear,
+                    .text = Palette::kAmberInk,
+                    .picture = ":/Lumiaro/resources/base_dialog_confim.png"},
+         .hover = {.picture = ":/Lumiaro/resources/base_dialog_confim_hover.png"}},
+        "border: 0; padding: 0;");
 }
 
 void placeCentredAt(QWidget& child, QSize size, int top)

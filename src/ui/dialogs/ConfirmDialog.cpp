@@ -52,18 +52,19 @@ QString cancelStyle()
     return StyleSheet::buttonSheet(
         "QLabel#cancelBtn",
         {.normal = {.background = Palette::kClear,
-                    .text = Palette::withAlpha(Palette::kInk, kDimCaptionAlpha)},
-         .hover = {.text = Palette::kInk}},
-        "border-image: url(:/Lumiaro/resources/confirm_dialog_cancel_btn.png);");
+                    .text = Palette::withAlpha(Palette::kInk, kDimCaptionAlpha),
+                    .picture = ":/Lumiaro/resources/confirm_dialog_cancel_btn.png"},
+         .hover = {.text = Palette::kInk}});
 }
 
 QString confirmStyle()
 {
     return StyleSheet::buttonSheet(
         "QLabel#confirmBtn",
-        {.normal = {.background = Palette::kClear, .text = Palette::kWhite},
-         .hover = {.text = Palette::withAlpha(Palette::kWhite, kDimCaptionAlpha)}},
-        "border-image: url(:/Lumiaro/resources/confirm_dialog_confirm_btn.png);");
+        {.normal = {.background = Palette::kClear,
+                    .text = Palette::kWhite,
+                    .picture = ":/Lumiaro/resources/confirm_dialog_confirm_btn.png"},
+         .hover = {.text = Palette::withAlpha(Palette::kWhite, kDimCaptionAlpha)}});
 }
 
 }
