@@ -1,5 +1,7 @@
 #include "login/InvitationPageBackground.h"
 
+#include "ui/style/Palette.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -10,6 +12,8 @@ constexpr QRectF kGuideCard{1081, 412.42, 520, 221.89};
 constexpr double kGuideCardRadius = 12;
 constexpr QRectF kHalvesDivider{959.25, 354.77, 1.5, 369.88};
 constexpr QRectF kStepsDivider{1345.66, 499.23, 0.88, 105.16};
+constexpr int kDividerAlpha = 128;
+constexpr int kStepsDividerAlpha = 77;
 
 }
 
@@ -26,14 +30,15 @@ void InvitationPageBackground::paintEvent(QPaintEvent*)
     painter.scale(k, k);
     painter.setPen(Qt::NoPen);
 
-    painter.setBrush(QColor(255, 225, 178, 26));
+    painter.setBrush(Palette::kInvitationGlow);
     painter.drawRoundedRect(kGuideCard, kGuideCardRadius, kGuideCardRadius);
 
     QLinearGradient fade(0, kHalvesDivider.top(), 0, kHalvesDivider.bottom());
-    fade.setColorAt(0, QColor(255, 255, 255, 0));
-    fade.setColorAt(0.52, QColor(255, 255, 255, 128));
-    fade.setColorAt(1, QColor(255, 255, 255, 0));
+    const QColor clearWhite = Palette::withAlpha(Palette::kWhite, 0);
+    fade.setColorAt(0, clearWhite);
+    fade.setColorAt(0.52, Palette::withAlpha(Palette::kWhite, kDividerAlpha));
+    fade.setColorAt(1, clearWhite);
     painter.fillRect(kHalvesDivider, fade);
 
-    painter.fillRect(kStepsDivider, QColor(255, 255, 255, 77));
+    painter.fillRect(kStepsDivider, Palette::withAlpha(Palette::kWhite, kStepsDividerAlpha));
 }

@@ -7,6 +7,8 @@
 #include "sdk/services/ServiceSettings.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/web/WebView2Widget.h"
 
@@ -34,6 +36,10 @@ constexpr char kRes[] = ":/Lumiaro/resources/login_invitation/";
 constexpr int kToastMs = 3000;
 constexpr int kSlideMs = 300;
 constexpr int kFadeMs = 200;
+// Opacities of the white captions over the backdrop.
+constexpr int kCaptionAlpha = 153;
+constexpr int kGuideHintAlpha = 102;
+constexpr int kGroupAlpha = 178;
 
 /// Where a widget goes, in design pixels.
 struct DesignRect {
@@ -77,7 +83,7 @@ QLabel* transparentLabel(QWidget* parent, const char* objectName, const QString&
     auto* label = new QLabel(text, parent);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet("background: transparent;");
+    label->setStyleSheet(StyleSheet::clear());
     return label;
 }
 
@@ -127,10 +133,10 @@ void LoginWindow::buildInvitationPage()
     m_inviteCode->setAccessibleName(QStringLiteral("邀请码"));
     m_inviteCode->setPlaceholderText(QStringLiteral("请输入邀请码"));
     m_inviteCode->setAlignment(Qt::AlignCenter);
-    m_inviteCode->setStyleSheet("QLineEdit { background: transparent; border: none; }");
+    m_inviteCode->setStyleSheet(StyleSheet::clear("QLineEdit", "border: none;"));
     QPalette palette = m_inviteCode->palette();
-    palette.setColor(QPalette::Text, QColor(255, 255, 255, 242));
-    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 230));
+    palette.setColor(QPalette::Text, Palette::withAlpha(Palette::kWhite, 242));
+    palette.setColor(QPalette::PlaceholderText, Palette::withAlpha(Palette::kWhite, 230));
     m_inviteCode->setPalette(palette);
 
     m_inviteConfirm = pictureButton(page, "buttonInviteConfirm", QStringLiteral("确认进入"));
@@ -157,12 +163,12 @@ void LoginWindow::buildInvitationPage()
     }
     m_inviteQrPopup = new QLabel(page);
     m_inviteQrPopup->setObjectName("inviteQrPopup");
-    m_inviteQrPopup->setStyleSheet("background: transparent;");
+    m_inviteQrPopup->setStyleSheet(StyleSheet::clear());
     m_inviteQrPopup->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_inviteQrPopup->hide();
     m_inviteQrImage = new QLabel(m_inviteQrPopup);
     m_inviteQrImage->setObjectName("inviteQrImage");
-    m_inviteQrImage->setStyleSheet("background: transparent;");
+    m_inviteQrImage->setStyleSheet(StyleSheet::clear());
 
     setTabOrder(m_inviteBack, m_inviteCode);
     setTabOrder(m_inviteCode, m_inviteConfirm);
@@ -236,15 +242,16 @@ void LoginWindow::layoutInvitationPage()
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.6 * a);
     m_inviteSurveyCaption->setFont(captionFont);
     m_inviteSurveyCaption->setStyleSheet(
-        "background: transparent; color: rgba(255, 255, 255, 0.6);");
+        StyleSheet::label(Palette::withAlpha(Palette::kWhite, kCaptionAlpha)));
     m_inviteGuideHint->setFont(FontManager::font(FontManager::Regular, R(15)));
-    m_inviteGuideHint->setStyleSheet("background: transparent; color: rgba(255, 255, 255, 0.4);");
+    m_inviteGuideHint->setStyleSheet(
+        StyleSheet::label(Palette::withAlpha(Palette::kWhite, kGuideHintAlpha)));
     QFont groupFont = FontManager::font(FontManager::Regular, R(16));
     groupFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.12 * a);
     for (int i = 0; i < kInvitationGroupCount; ++i) {
         QLabel* label = m_inviteGroups[std::size_t(i)];
         label->setFont(groupFont);
-        label->setStyleSheet("background: transparent; color: rgba(255, 255, 255, 0.7);");
+        label->setStyleSheet(StyleSheet::label(Palette::withAlpha(Palette::kWhite, kGroupAlpha)));
         HiDpiIcon::Apply(m_inviteQrButtons[std::size_t(i)], picture("qr.png"), {},
                          R(kGroupIconSide), R(kGroupIconSide), ratio);
         HiDpiIcon::Apply(m_inviteCopyButtons[std::size_t(i)], picture("copy_normal.png"),

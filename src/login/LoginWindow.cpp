@@ -12,7 +12,10 @@
 #include "ui/dialogs/BaseDialog.h"
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/icons/HiDpiIcon.h"
+#include "ui/strips/StripStyle.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/WindowBase.h"
 
@@ -77,25 +80,45 @@ constexpr const char* kGameLogoNames[] = {"labelGameIcon1", "labelGameIcon2", "l
 constexpr char kServiceAgreementPath[] = "/rule/202609260001";
 constexpr char kPrivacyPolicyPath[] = "/rule/202609220001";
 
-constexpr char kPageStyle[] =
-    "#LoginWindow { background-color: #000000; }"
-    "#loginWidget { background-color: transparent; }"
-    "#labelAgreement { color: #FFFFFF; letter-spacing: 1.2px; }"
-    "#labelRemember { color: #FFFFFF; letter-spacing: 0.8px; }"
-    "#btnMinimize, #btnClose { background: transparent; border: none; border-radius: 4px; "
-    "padding: 0px; color: #5f6368; }"
-    "#btnMinimize:hover { background-color: rgba(0, 0, 0, 0.06); }"
-    "#btnMinimize:pressed { background-color: rgba(0, 0, 0, 0.12); }"
-    "#btnClose:hover { background-color: #E81123; color: #ffffff; }"
-    "#btnClose:pressed { background-color: #C50F1F; color: #ffffff; }";
-constexpr char kMinimizeStyle[] =
-    "QPushButton {  background: transparent;  color: #5f6368;  border: none;  border-radius: "
-    "6px;  padding: 0px;}QPushButton:hover {  background-color: rgba(0, 0, 0, 0.06);}"
-    "QPushButton:pressed {  background-color: rgba(0, 0, 0, 0.12);}";
-constexpr char kCloseStyle[] =
-    "QPushButton {  background: transparent;  color: #5f6368;  border: none;  border-radius: "
-    "6px;  padding: 0px;}QPushButton:hover {  background-color: rgba(232, 17, 35, 0.7);  color: "
-    "#FFFFFF;}QPushButton:pressed {  background-color: rgba(232, 17, 35, 0.9);  color: #FFFFFF;}";
+// The caption buttons' red, softened to these opacities under the pointer and while pressed.
+constexpr int kCloseHoverAlpha = 178;
+constexpr int kClosePressedAlpha = 229;
+constexpr int kSupportGamesAlpha = 178;
+
+QString captionFrame(int radius)
+{
+    return "border: none; " + StyleSheet::radius(radius) + " padding: 0px;";
+}
+
+QString pageStyle()
+{
+    using StripStyle::Tint;
+    return QString("#LoginWindow { background-color: %1; }"
+                   "#loginWidget { background-color: transparent; }"
+                   "#labelAgreement { color: %2; letter-spacing: 1.2px; }"
+                   "#labelRemember { color: %2; letter-spacing: 0.8px; }")
+               .arg(StyleSheet::colour(Palette::kBlack), StyleSheet::colour(Palette::kWhite))
+           + StyleSheet::buttonSheet("#btnMinimize", StripStyle::captionStates(Tint::Grey),
+                                     captionFrame(Radius::kTiny))
+           + StyleSheet::buttonSheet("#btnClose", StripStyle::captionStates(Tint::Red),
+                                     captionFrame(Radius::kTiny));
+}
+
+QString minimizeStyle()
+{
+    return StyleSheet::buttonSheet("QPushButton", StripStyle::captionStates(StripStyle::Tint::Grey),
+                                   captionFrame(Radius::kSmall));
+}
+
+QString closeStyle()
+{
+    StyleSheet::ButtonStates states = StripStyle::captionStates(StripStyle::Tint::None);
+    states.hover = {.background = Palette::withAlpha(Palette::kCaptionClose, kCloseHoverAlpha),
+                    .text = Palette::kWhite};
+    states.pressed = {.background = Palette::withAlpha(Palette::kCaptionClose, kClosePressedAlpha),
+                      .text = Palette::kWhite};
+    return StyleSheet::buttonSheet("QPushButton", states, captionFrame(Radius::kSmall));
+}
 
 QString resource(const char* name)
 {
@@ -169,7 +192,7 @@ LoginWindow::~LoginWindow()
 void LoginWindow::buildUi()
 {
     setObjectName("LoginWindow");
-    setStyleSheet(QString::fromLatin1(kPageStyle));
+    setStyleSheet(pageStyle());
     auto* row = new QHBoxLayout(this);
     row->setSpacing(0);
     row->setContentsMargins({});
@@ -196,11 +219,11 @@ void LoginWindow::buildForm()
     m_labelAppIcon = new QLabel(m_loginFormWidget);
     m_labelAppIcon->setObjectName("labelAppIcon");
     m_labelAppIcon->setAlignment(Qt::AlignCenter);
-    m_labelAppIcon->setStyleSheet("background: transparent;");
+    m_labelAppIcon->setStyleSheet(StyleSheet::clear());
     m_titleLabel = new QLabel(m_loginFormWidget);
     m_titleLabel->setObjectName("titleLabel");
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setStyleSheet("background: transparent;");
+    m_titleLabel->setStyleSheet(StyleSheet::clear());
 
     m_buttonParlexLogin = new QPushButton(m_loginFormWidget);
     m_buttonParlexLogin->setObjectName("buttonParlexLogin");
@@ -217,10 +240,11 @@ void LoginWindow::buildForm()
     m_labelAgreement = new QLabel(m_loginFormWidget);
     m_labelAgreement->setObjectName("labelAgreement");
     m_labelAgreement->setText(
-        QStringLiteral("阅读并已同意 <a href=\"%1\" style=\"color:#FFC568; "
+        QStringLiteral("阅读并已同意 <a href=\"%1\" style=\"color:%3; "
                        "text-decoration:none;\">《服务协议》</a> 和 <a href=\"%2\" "
-                       "style=\"color:#FFC568; text-decoration:none;\">《隐私政策》</a>")
-            .arg(ruleAddress(kServiceAgreementPath), ruleAddress(kPrivacyPolicyPath)));
+                       "style=\"color:%3; text-decoration:none;\">《隐私政策》</a>")
+            .arg(ruleAddress(kServiceAgreementPath), ruleAddress(kPrivacyPolicyPath),
+                 StyleSheet::colour(Palette::kLinkGold)));
     m_labelAgreement->setOpenExternalLinks(false);
     connect(m_labelAgreement, &QLabel::linkActivated, this,
             [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
@@ -241,7 +265,7 @@ void LoginWindow::buildForm()
     for (std::size_t i = 0; i < m_gameIcons.size(); ++i) {
         m_gameIcons[i] = new QLabel(m_loginWidget);
         m_gameIcons[i]->setObjectName(QString::fromLatin1(kGameLogoNames[i]));
-        m_gameIcons[i]->setStyleSheet("background: transparent;");
+        m_gameIcons[i]->setStyleSheet(StyleSheet::clear());
     }
 }
 
@@ -250,12 +274,12 @@ void LoginWindow::setupCaptionButtons()
     m_btnMinimize = new QPushButton(this);
     m_btnMinimize->setObjectName("btnMinimize");
     m_btnMinimize->setAccessibleName(QStringLiteral("最小化"));
-    m_btnMinimize->setStyleSheet(QString::fromLatin1(kMinimizeStyle));
+    m_btnMinimize->setStyleSheet(minimizeStyle());
     m_btnMinimize->setIcon(QIcon(resource("titlebar_minimize_dark.png")));
     m_btnClose = new QPushButton(this);
     m_btnClose->setObjectName("btnClose");
     m_btnClose->setAccessibleName(QStringLiteral("关闭"));
-    m_btnClose->setStyleSheet(QString::fromLatin1(kCloseStyle));
+    m_btnClose->setStyleSheet(closeStyle());
     m_btnClose->setIcon(QIcon(resource("titlebar_close_dark.png")));
     for (QPushButton* button : {m_btnMinimize, m_btnClose}) {
         button->setFixedSize(R(kCaptionButtonSide), R(kCaptionButtonSide));
@@ -305,7 +329,9 @@ void LoginWindow::applyFormPictures()
         m_titleLabel->setPixmap(slogan);
     }
 
-    m_labelSupportGames->setStyleSheet("color: rgba(255, 255, 255, 0.7);");
+    m_labelSupportGames->setStyleSheet(
+        "color: " + StyleSheet::colour(Palette::withAlpha(Palette::kWhite, kSupportGamesAlpha))
+        + ";");
     for (std::size_t i = 0; i < m_gameIcons.size(); ++i) {
         m_gameIcons[i]->setFixedSize(R(kGameLogoSide), R(kGameLogoSide));
         m_gameIcons[i]->setPixmap(squarePicture(kGameLogos[i], R(kGameLogoSide), ratio));
@@ -383,7 +409,7 @@ void LoginWindow::paintEvent(QPaintEvent*)
     painter.setClipPath(clip);
     QPixmap background(resource("login_background.png"));
     if (background.isNull()) {
-        painter.fillRect(rect(), QColor(30, 30, 30));
+        painter.fillRect(rect(), Palette::kLoginBackdrop);
         return;
     }
     const double ratio = devicePixelRatioF();

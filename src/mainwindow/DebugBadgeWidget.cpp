@@ -6,6 +6,7 @@
 #include "net/session/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QClipboard>
@@ -154,7 +155,7 @@ void DebugBadgeWidget::paintEvent(QPaintEvent* event)
     outline.closeSubpath();
     const bool gray = isGray();
     painter.setPen(Qt::NoPen);
-    painter.setBrush(gray ? QColor(0, 0, 0, 170) : QColor(31, 31, 31, 170));
+    painter.setBrush(gray ? Palette::withAlpha(Palette::kBlack, 170) : Palette::kDebugPlate);
     painter.drawPath(outline);
 
     painter.save();
@@ -168,21 +169,21 @@ void DebugBadgeWidget::paintEvent(QPaintEvent* event)
 void DebugBadgeWidget::drawBeetle(QPainter& painter, double size, bool gray)
 {
     const double h = size / 2;
-    const QColor body = gray ? QColor(Qt::white) : QColor(255, 59, 48);
-    const QColor detail = gray ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor body = gray ? Palette::kWhite : Palette::kDebugRed;
+    const QColor detail = gray ? Palette::kBlack : Palette::kWhite;
     const auto pen = [h](QColor colour, double width, Qt::PenCapStyle cap) {
         return QPen(colour, width * h, Qt::SolidLine, cap, Qt::BevelJoin);
     };
 
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(Palette::kWhite);
     painter.drawEllipse(QPointF(0, -0.9 * h), 0.5 * h, 0.5 * h);
 
-    painter.setPen(pen(Qt::white, 0.1, Qt::RoundCap));
+    painter.setPen(pen(Palette::kWhite, 0.1, Qt::RoundCap));
     painter.drawLine(QPointF(-0.55 * h, -1.55 * h), QPointF(-0.2 * h, -1.3 * h));
     painter.drawLine(QPointF(0.55 * h, -1.55 * h), QPointF(0.2 * h, -1.3 * h));
 
-    painter.setPen(pen(Qt::white, 0.06, Qt::SquareCap));
+    painter.setPen(pen(Palette::kWhite, 0.06, Qt::SquareCap));
     painter.setBrush(body);
     painter.drawEllipse(QPointF(0, 0), h, h);
 

@@ -2,6 +2,7 @@
 
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QEvent>
@@ -69,7 +70,7 @@ BotFiltrateWidget::BotFiltrateWidget(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     m_icon->setAutoRaise(true);
     m_icon->setEnabled(false);
-    m_icon->setStyleSheet("QToolButton { background: transparent; border: none; }");
+    m_icon->setStyleSheet(StyleSheet::clear("QToolButton", "border: none;"));
     connect(m_female, &QPushButton::clicked, this, [this] {
         if (m_gender == BotGender::Female)
             return;
@@ -86,7 +87,7 @@ QPushButton* BotFiltrateWidget::makeGenderButton()
     auto* button = new QPushButton(this);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet("QPushButton { background: transparent; border: none; }");
+    button->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
     button->installEventFilter(this);
     return button;
 }

@@ -7,6 +7,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -16,6 +18,7 @@
 namespace {
 
 constexpr const char* kUse = ":/Lumiaro/resources/btn_bot_use.png";
+constexpr int kNameShadowAlpha = 110;
 constexpr const char* kUseHovered = ":/Lumiaro/resources/btn_bot_use_hover.png";
 constexpr const char* kUseSelected = ":/Lumiaro/resources/btn_bot_use_selected.png";
 constexpr const char* kUseDisabled = ":/Lumiaro/resources/btn_bot_use_disabled.png";
@@ -78,8 +81,9 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     m_nameMask->setPixmap(ImagePixmapCache::loadLocal(kNameMask));
-    m_nameShadow->setStyleSheet("QLabel { color: rgba(0, 0, 0, 110); background: transparent; }");
-    m_name->setStyleSheet("QLabel { color: #ffffff; background: transparent; }");
+    m_nameShadow->setStyleSheet(
+        StyleSheet::label(Palette::withAlpha(Palette::kBlack, kNameShadowAlpha)));
+    m_name->setStyleSheet(StyleSheet::label(Palette::kWhite));
     for (QLabel* label : {m_nameShadow, m_name}) {
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -87,7 +91,7 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
     for (BotHoverButton* button : {m_useButton, m_previewButton}) {
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet("QPushButton { border: none; background: transparent; }");
+        button->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
         button->installEventFilter(this);
     }
     m_previewIcon = kPreview;

@@ -16,6 +16,7 @@
 #include "ui/strips/WindowBackWidget.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/WindowBase.h"
 
@@ -99,8 +100,8 @@ BotSelectionWindow::BotSelectionWindow(QWidget* parent, Mount mount)
     , m_bottom(new QLabel(this))
 {
     m_content->setAttribute(Qt::WA_TranslucentBackground);
-    m_content->setStyleSheet("QWidget { background: transparent; }");
-    m_bottom->setStyleSheet("QLabel { background: transparent; }");
+    m_content->setStyleSheet(StyleSheet::clear("QWidget"));
+    m_bottom->setStyleSheet(StyleSheet::clear("QLabel"));
     m_bottomSource = ImagePixmapCache::loadLocal(kBottom);
     // The strip shows which characters are offered; the list itself is not filtered.
     m_filter = new BotFiltrateWidget(this);

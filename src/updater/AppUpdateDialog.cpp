@@ -5,6 +5,8 @@
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -36,10 +38,6 @@ constexpr char kUpdateCaption[] = "更新";
 constexpr char kConfirmCaption[] = "确认";
 constexpr char kCancelCaption[] = "取消";
 
-constexpr char kTransparent[] = "background: transparent;";
-constexpr char kButtonStyle[] = "QPushButton { background: transparent; border: none; padding: 0; }"
-                                "QPushButton:pressed { background: transparent; }";
-
 // The card's geometry in design pixels.
 constexpr double kCardWidth = 570, kCardHeight = 370;
 constexpr double kPanelWidth = 550, kPanelHeight = 350;
@@ -53,9 +51,10 @@ constexpr double kButtonWidth = 202, kButtonHeight = 48, kButtonFontSize = 20;
 constexpr double kButtonSpacing = 23, kButtonRowY = 255, kButtonRowYAlone = 256;
 
 // The progress fill's colours.
-constexpr QColor kTrackColour(0, 0, 0, 26);
-constexpr QColor kFillStart(255, 210, 138);
-constexpr QColor kFillEnd(201, 154, 79);
+const QColor kTrackColour = Palette::withAlpha(Palette::kBlack, 26);
+constexpr QColor kFillStart = Palette::kProgressGold;
+constexpr QColor kFillEnd = Palette::kProgressGoldDeep;
+constexpr int kSubtitleAlpha = 204;
 constexpr double kFillSlant = 0.0712;
 constexpr double kSheenStop = 0.51237;
 constexpr int kSheenAlpha = 51;
@@ -149,12 +148,12 @@ AppUpdateDialog::AppUpdateDialog(QWidget* host)
         widget->setAttribute(Qt::WA_TranslucentBackground, true);
         widget->setAttribute(Qt::WA_StyledBackground, false);
     }
-    m_avatarLabel->setStyleSheet("background: transparent; border: none;");
+    m_avatarLabel->setStyleSheet(StyleSheet::clear({}, "border: none;"));
     m_avatarLabel->setAlignment(Qt::AlignCenter);
     m_avatarLabel->setScaledContents(true);
 
     for (QWidget* row : {m_titleRow, m_buttonRow}) {
-        row->setStyleSheet(kTransparent);
+        row->setStyleSheet(StyleSheet::clear());
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
     }
@@ -163,21 +162,22 @@ AppUpdateDialog::AppUpdateDialog(QWidget* host)
     m_buttonRow->layout()->addWidget(m_cancelButton);
     m_buttonRow->layout()->addWidget(m_confirmButton);
 
-    m_titleLabel->setStyleSheet("color: #FFFFFF; background: transparent;");
-    m_versionLabel->setStyleSheet("color: #FFFFFF; background: transparent;");
-    m_subtitleLabel->setStyleSheet("color: rgba(255, 255, 255, 204); background: transparent;");
+    m_titleLabel->setStyleSheet(StyleSheet::label(Palette::kWhite));
+    m_versionLabel->setStyleSheet(StyleSheet::label(Palette::kWhite));
+    m_subtitleLabel->setStyleSheet(
+        StyleSheet::label(Palette::withAlpha(Palette::kWhite, kSubtitleAlpha)));
     for (QLabel* label : {m_titleLabel, m_versionLabel, m_subtitleLabel})
         label->setAlignment(Qt::AlignCenter);
 
     for (QPushButton* button : {m_cancelButton, m_confirmButton}) {
         button->setCursor(Qt::PointingHandCursor);
         button->setFlat(true);
-        button->setStyleSheet(kButtonStyle);
+        button->setStyleSheet(StyleSheet::pictureButton("QPushButton", "padding: 0;"));
         button->installEventFilter(this);
     }
     m_confirmButton->setDefault(true);
-    m_cancelLabel->setStyleSheet("color: #333333; background: transparent;");
-    m_confirmLabel->setStyleSheet("color: #000000; background: transparent;");
+    m_cancelLabel->setStyleSheet(StyleSheet::label(Palette::kInk));
+    m_confirmLabel->setStyleSheet(StyleSheet::label(Palette::kBlack));
     for (QLabel* label : {m_cancelLabel, m_confirmLabel}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents, true);
         label->setAlignment(Qt::AlignCenter);
@@ -419,9 +419,10 @@ void AppUpdateDialog::paintProgressBar(QPainter& painter, const QRectF& bar, int
 
     QLinearGradient sheen(QPointF(fill.left(), fill.center().y()),
                           QPointF(fill.right(), fill.center().y()));
-    sheen.setColorAt(0, QColor(255, 255, 255, 0));
-    sheen.setColorAt(kSheenStop, QColor(255, 255, 255, 0));
-    sheen.setColorAt(1, QColor(255, 255, 255, kSheenAlpha));
+    const QColor clearWhite = Palette::withAlpha(Palette::kWhite, 0);
+    sheen.setColorAt(0, clearWhite);
+    sheen.setColorAt(kSheenStop, clearWhite);
+    sheen.setColorAt(1, Palette::withAlpha(Palette::kWhite, kSheenAlpha));
     painter.fillRect(fill, sheen);
     painter.restore();
 }
@@ -429,7 +430,7 @@ void AppUpdateDialog::paintProgressBar(QPainter& painter, const QRectF& bar, int
 void AppUpdateDialog::paintProgressText(QPainter& painter, const Metrics& m, int percent) const
 {
     painter.setFont(m.progressFont);
-    painter.setPen(Qt::white);
+    painter.setPen(Palette::kWhite);
     painter.drawText(m.text, Qt::AlignLeft | Qt::AlignVCenter, kDownloadingText);
 
     const QFontMetrics metrics(m.progressFont);

@@ -1,6 +1,8 @@
 #include "app/display/ResolutionChangeDialog.h"
 
 #include "core/log/Log.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -23,31 +25,51 @@ constexpr QMargins kPanelMargins{30, 24, 30, 24};
 constexpr int kMessageSpacing = 16;
 constexpr int kButtonSpacing = 16;
 constexpr int kButtonHeight = 40;
-const QColor kDimColour(0, 0, 0, 153);
-const QColor kShadowColour(0, 0, 0, 40);
+const QColor kDimColour = Palette::withAlpha(Palette::kBlack, 153);
+const QColor kShadowColour = Palette::withAlpha(Palette::kBlack, 40);
 
-constexpr char kPanelStyle[] =
-    "\n    QWidget#resolutionChangePanel {\n        background: #FFFAF2;\n"
-    "        border-radius: 16px;\n    }\n";
-constexpr char kMessageStyle[] =
-    "\n    color: #333333;\n    background: transparent;\n    font-size: 14px;\n";
-constexpr char kCancelStyle[] =
-    "\n    QPushButton {\n        background: white;\n        border: 1px solid #E0D6CC;\n"
-    "        border-radius: 8px;\n        color: #666666;\n        padding: 10px 0px;\n    }\n"
-    "    QPushButton:hover {\n        background: #F5F5F5;\n    }\n    QPushButton:pressed {\n"
-    "        background: #EEEEEE;\n    }\n";
-constexpr char kRestartStyle[] =
-    "\n    QPushButton {\n        background: #FF9F43;\n        border: none;\n"
-    "        border-radius: 8px;\n        color: white;\n        padding: 10px 0px;\n    }\n"
-    "    QPushButton:hover {\n        background: #E8912E;\n    }\n    QPushButton:pressed {\n"
-    "        background: #D4831F;\n    }\n";
+QString panelStyle()
+{
+    return QString("QWidget#resolutionChangePanel { background: %1; %2 }")
+        .arg(StyleSheet::colour(Palette::kCream), StyleSheet::radius(Radius::kCard));
+}
 
-QPushButton* makeButton(const QString& text, const char* style, QWidget* parent)
+QString messageStyle()
+{
+    return StyleSheet::label(Palette::kInk) + " font-size: 14px;";
+}
+
+QString buttonFrame(const QString& border)
+{
+    return "border: " + border + "; " + StyleSheet::radius(Radius::kMedium) + " padding: 10px 0px;";
+}
+
+QString cancelStyle()
+{
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kWhite, .text = Palette::kInkMuted},
+         .hover = {.background = Palette::kQuietHover},
+         .pressed = {.background = Palette::kQuietPressed}},
+        buttonFrame("1px solid " + StyleSheet::colour(Palette::kQuietRim)));
+}
+
+QString restartStyle()
+{
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kOrange, .text = Palette::kWhite},
+         .hover = {.background = Palette::kOrangeHover},
+         .pressed = {.background = Palette::kOrangePressed}},
+        buttonFrame("none"));
+}
+
+QPushButton* makeButton(const QString& text, const QString& style, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
     button->setFixedHeight(kButtonHeight);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QString::fromUtf8(style));
+    button->setStyleSheet(style);
     return button;
 }
 
@@ -58,8 +80,8 @@ ResolutionChangeDialog::ResolutionChangeDialog()
     , m_panel(new QWidget(this))
     , m_message(
           new QLabel(QStringLiteral("检测到屏幕发生变化，可重启应用获得更好的界面展示"), m_panel))
-    , m_restartButton(makeButton(QStringLiteral("立即重启"), kRestartStyle, m_panel))
-    , m_cancelButton(makeButton(QStringLiteral("取消"), kCancelStyle, m_panel))
+    , m_restartButton(makeButton(QStringLiteral("立即重启"), restartStyle(), m_panel))
+    , m_cancelButton(makeButton(QStringLiteral("取消"), cancelStyle(), m_panel))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_StyledBackground, false);
@@ -68,7 +90,7 @@ ResolutionChangeDialog::ResolutionChangeDialog()
     m_panel->setFixedWidth(kPanelWidth);
     m_panel->setMinimumHeight(kPanelMinimumHeight);
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QString::fromUtf8(kPanelStyle));
+    m_panel->setStyleSheet(panelStyle());
     auto* shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(kShadowBlur);
     shadow->setColor(kShadowColour);
@@ -78,7 +100,7 @@ ResolutionChangeDialog::ResolutionChangeDialog()
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(kPanelMargins);
     layout->setSpacing(0);
-    m_message->setStyleSheet(QString::fromUtf8(kMessageStyle));
+    m_message->setStyleSheet(messageStyle());
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     layout->addWidget(m_message);

@@ -8,6 +8,7 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/paint/CachedShadow.h"
 #include "ui/paint/ImageDisplaySize.h"
+#include "ui/style/Palette.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -30,10 +31,10 @@ constexpr int kRowMargin = 14;
 constexpr int kUserRightMargin = 13;
 constexpr int kGapAbove = 6;
 constexpr double kCornerRadius = 10;
-constexpr QColor kShadowColour(0, 0, 0, 51);
-constexpr QColor kBorderColour(255, 255, 255, 102);
-constexpr QColor kFailureFill(231, 231, 231);
-constexpr QColor kPlaceholderFill(230, 230, 230, 200);
+const QColor kShadowColour = Palette::withAlpha(Palette::kBlack, 51);
+const QColor kBorderColour = Palette::withAlpha(Palette::kWhite, 102);
+constexpr QColor kFailureFill = Palette::kFailureGrey;
+const QColor kPlaceholderFill = Palette::withAlpha(Palette::kPlaceholderGrey, 200);
 constexpr int kMinFailureIcon = 48;
 constexpr double kFailureIconShare = 0.4;
 constexpr int kRepaintWindowMs = 16;

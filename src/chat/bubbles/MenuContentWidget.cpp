@@ -1,5 +1,7 @@
 #include "chat/bubbles/MenuContentWidget.h"
 
+#include "ui/style/Palette.h"
+
 #include <QPainter>
 
 namespace lumiaro {
@@ -20,11 +22,11 @@ void MenuContentWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(Palette::kWhite);
     const QRectF area = rect();
     painter.drawRoundedRect(area, m_radius, m_radius);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 0, 0, 26), 0.5));
+    painter.setPen(QPen(Palette::withAlpha(Palette::kBlack, 26), 0.5));
     painter.drawRoundedRect(area, m_radius, m_radius);
 }
 

@@ -4,6 +4,8 @@
 #include "chat/model/ChatMessage.h"
 #include "core/log/Log.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QBoxLayout>
 #include <QCursor>
@@ -42,9 +44,8 @@ constexpr int kPointerOffset = 12;
 constexpr const char* kItemStyle =
     "QWidget#hoverMenuItem[hovered=\"true\"] {"
     " border-image: url(:/Lumiaro/resources/chat_msg_item_hover.png) 0 0 0 0 stretch stretch; }";
-constexpr const char* kIconStyle = "background: transparent; border: none; padding: 0px;";
-constexpr const char* kLabelStyle =
-    "color: #333333; font-style: normal; background: transparent; border: none;";
+const QString kIconStyle = StyleSheet::clear({}, "border: none; padding: 0px;");
+const QString kLabelStyle = StyleSheet::label(Palette::kInk) + " font-style: normal; border: none;";
 
 qint64 elementIdOf(const QModelIndex& index)
 {
@@ -67,7 +68,7 @@ MessageHoverMenu::MessageHoverMenu(QWidget* parent)
     m_content->setRadius(kRadius);
     m_content->setAttribute(Qt::WA_TranslucentBackground);
     m_shadow = new QGraphicsDropShadowEffect(m_content);
-    m_shadow->setColor(QColor(0, 0, 0, 38));
+    m_shadow->setColor(Palette::withAlpha(Palette::kBlack, 38));
     m_shadow->setOffset(0, kShadowOffset);
     m_shadow->setBlurRadius(kShadowBlur);
     m_content->setGraphicsEffect(m_shadow);

@@ -6,6 +6,7 @@
 #include "core/log/Log.h"
 #include "ui/paint/BoxBlur.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
 
 #include <QAbstractItemView>
 #include <QCache>
@@ -28,7 +29,7 @@ namespace {
 using bubble::R;
 
 constexpr int kTextPixelSize = 14;
-constexpr const char* kTextColour = "#000000";
+constexpr QColor kTextColour = Palette::kBlack;
 constexpr int kEmoticonSize = 26;
 constexpr int kRowMargin = 14;
 constexpr int kPadH = 12;
@@ -39,9 +40,9 @@ constexpr int kTagWidth = 46;
 constexpr double kCornerRadius = 15;
 constexpr int kShadowLayers = 8;
 constexpr int kMaxShadowLayers = 6;
-constexpr QColor kBotFill(255, 247, 233, 191);
-constexpr QColor kUserFillStart(255, 223, 172, 255);
-constexpr QColor kUserFillEnd(241, 192, 155, 255);
+constexpr int kBotFillAlpha = 191;
+constexpr QColor kUserFillStart = Palette::kUserBubbleTop;
+constexpr QColor kUserFillEnd = Palette::kUserBubbleBottom;
 constexpr double kUserGradientDegrees = 135;
 constexpr int kMaxGlowPixels = 160000;
 constexpr int kNoticeGlowCache = 32;
@@ -118,9 +119,9 @@ TextLayout layOut(const ChatMessage& message, int rowWidth, double s, int figmaW
     layout.maxWidth = std::max(0, std::min(R(figmaWidth * s), rowWidth - 2 * R(kRowMargin * s)));
     layout.padH = R(kPadH * s);
     layout.padV = R(kPadV * s);
-    layout.document.reset(EmoticonTextUtil::applyEmoticons(
-        message.text, textFont(), QColor(kTextColour), layout.maxWidth - 2 * layout.padH,
-        R(kEmoticonSize * s), pending));
+    layout.document.reset(EmoticonTextUtil::applyEmoticons(message.text, textFont(), kTextColour,
+                                                           layout.maxWidth - 2 * layout.padH,
+                                                           R(kEmoticonSize * s), pending));
     return layout;
 }
 
@@ -240,7 +241,7 @@ void drawBubbleShadow(QPainter* painter, const QRect& rowRect, const QRectF& bub
                       int tagWidth, int tagHeight, bool clipTag, bool user, double s)
 {
     const int spread = R(kShadowLayers * s);
-    const QColor colour(0, 0, 0, 4 * int(user) + 3);
+    const QColor colour = Palette::withAlpha(Palette::kBlack, 4 * int(user) + 3);
     if (!clipTag) {
         drawSoftShadow(painter, bubbleArea, colour, spread, kCornerRadius);
         return;
@@ -294,7 +295,7 @@ void fillBubble(QPainter* painter, const QPainterPath& path, const QRectF& rect,
     painter->save();
     painter->setPen(Qt::NoPen);
     if (role != int(ChatMessageSender::User)) {
-        painter->setBrush(kBotFill);
+        painter->setBrush(Palette::withAlpha(Palette::kBubbleCream, kBotFillAlpha));
     } else {
         const double angle = qDegreesToRadians(kUserGradientDegrees);
         const double half =
@@ -371,7 +372,7 @@ void drawShadowedText(QPainter* painter, const QRect& rect, const QString& text,
             {
                 QPainter glowPainter(&drawn);
                 glowPainter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-                glowPainter.setPen(QColor(0, 0, 0, kNoticeGlowAlpha));
+                glowPainter.setPen(Palette::withAlpha(Palette::kBlack, kNoticeGlowAlpha));
                 glowPainter.setFont(font);
                 glowPainter.drawText(bound.translated(-glow.topLeft()), Qt::AlignCenter, text);
             }
@@ -383,7 +384,7 @@ void drawShadowedText(QPainter* painter, const QRect& rect, const QString& text,
         }
         painter->drawImage(glow.topLeft(), *image);
     }
-    painter->setPen(QColor("#FFFFFF"));
+    painter->setPen(Palette::kWhite);
     painter->drawText(rect, Qt::AlignCenter, text);
 }
 

@@ -6,6 +6,7 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/paint/CachedShadow.h"
 #include "ui/paint/ImageDisplaySize.h"
+#include "ui/style/Palette.h"
 
 #include <QAbstractItemView>
 #include <QDateTime>
@@ -26,10 +27,10 @@ constexpr int kRowMargin = 14;
 constexpr int kUserRightMargin = 13;
 constexpr int kGapAbove = 6;
 constexpr double kCornerRadius = 15;
-constexpr QColor kShadowColour(0, 0, 0, 51);
-constexpr QColor kBorderColour(255, 255, 255, 102);
-constexpr QColor kEmptyFill(0, 0, 0, 38);
-constexpr QColor kHoverFill(0, 0, 0, 51);
+const QColor kShadowColour = Palette::withAlpha(Palette::kBlack, 51);
+const QColor kBorderColour = Palette::withAlpha(Palette::kWhite, 102);
+const QColor kEmptyFill = Palette::withAlpha(Palette::kBlack, 38);
+const QColor kHoverFill = Palette::withAlpha(Palette::kBlack, 51);
 constexpr int kIconSide = 45;
 constexpr qint64 kQuietAfterClearMs = 120;
 

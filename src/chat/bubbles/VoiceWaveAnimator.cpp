@@ -2,6 +2,7 @@
 
 #include "chat/bubbles/BubbleMessage.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -16,7 +17,7 @@ namespace {
 constexpr double kCornerRadius = 8;
 constexpr double kTabDepth = 6;
 constexpr double kFlareDepth = 15;
-constexpr QColor kTagFill(255, 247, 233);
+constexpr QColor kTagFill = Palette::kBubbleCream;
 constexpr double kIconLeft = 9;
 constexpr double kIconHeight = 8;
 constexpr double kTextLeft = 26;
@@ -153,14 +154,14 @@ void drawVoiceTag(QPainter* painter, const QRectF& tagRect, double s, int bars, 
     painter->setBrush(Qt::NoBrush);
     if (downloading) {
         painter->save();
-        QPen pen(QColor(0, 0, 0, 128), std::max(1.12 * s, 1.2));
+        QPen pen(Palette::withAlpha(Palette::kBlack, 128), std::max(1.12 * s, 1.2));
         pen.setCapStyle(Qt::RoundCap);
         painter->setPen(pen);
         painter->drawArc(QRectF(x0 + 11 * s, cy - 4 * s, 8 * s, 8 * s), angle * 16,
                          kSpinnerSpan * 16);
         painter->restore();
     } else {
-        QPen pen(Qt::black, 1.5 * s);
+        QPen pen(Palette::kBlack, 1.5 * s);
         pen.setCapStyle(Qt::RoundCap);
         painter->setPen(pen);
         const double top = cy - kIconHeight / 2 * s;
@@ -174,7 +175,7 @@ void drawVoiceTag(QPainter* painter, const QRectF& tagRect, double s, int bars, 
     if (seconds >= 0) {
         const QFont font = FontManager::font(FontManager::Medium, bubble::R(10 * s));
         painter->setFont(font);
-        painter->setPen(Qt::black);
+        painter->setPen(Palette::kBlack);
         const double baseline = cy + QFontMetricsF(font).capHeight() / 2;
         painter->drawText(QPointF(x0 + kTextLeft * s, baseline), QString::number(seconds) + '"');
     }

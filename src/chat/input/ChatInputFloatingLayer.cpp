@@ -5,6 +5,8 @@
 #include "game/BuddyPlayStatus.h"
 #include "ui/animation/WaveformWidget.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QPointer>
 #include <QRegion>
@@ -21,7 +23,7 @@ constexpr int kCallWaveY = 189;
 constexpr int kTalkWaveWidth = 110;
 constexpr int kWaveHeight = 60;
 /// The call's bars lie over the light input box, where white would not show.
-const QColor kCallWaveColour(230, 160, 120);
+const QColor kCallWaveColour = Palette::kInputAccent;
 
 int r(double value)
 {
@@ -36,7 +38,7 @@ ChatInputFloatingLayer::ChatInputFloatingLayer(QWidget* parent)
 {
     setObjectName(QStringLiteral("ChatInputFloatingLayer"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QWidget#ChatInputFloatingLayer { background: transparent; }"));
+    setStyleSheet(StyleSheet::clear("QWidget#ChatInputFloatingLayer"));
     m_waveform->setTheme(WaveformWidget::whiteTheme());
     m_waveform->hide();
     m_callButton = new CurrentTypeButton(this);

@@ -14,6 +14,8 @@
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -66,10 +68,10 @@ VolumeSliderPopup::Style volumePopupStyle()
     style.height = 100;
     style.trackTop = 7;
     style.trackLength = 86;
-    style.backgroundColor = QColor(248, 244, 239, 242);
-    style.trackColor = QColor(248, 210, 179, 255);
-    style.fillColor = QColor(230, 160, 120, 255);
-    style.handleColor = QColor(230, 160, 120, 255);
+    style.backgroundColor = Palette::kInputPlate;
+    style.trackColor = Palette::kInputTrack;
+    style.fillColor = Palette::kInputAccent;
+    style.handleColor = Palette::kInputAccent;
     return style;
 }
 
@@ -97,7 +99,7 @@ ChatInputFrame::ChatInputFrame(QWidget* parent)
 {
     setObjectName(QStringLiteral("ChatInputFrame"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QWidget#ChatInputFrame { background: transparent; }"));
+    setStyleSheet(StyleSheet::clear("QWidget#ChatInputFrame"));
     buildTextEdit();
     buildButtons();
     buildVolumePopup();
@@ -132,15 +134,17 @@ void ChatInputFrame::buildTextEdit()
     m_textEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textEdit->viewport()->setAutoFillBackground(false);
-    m_textEdit->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_textEdit->setStyleSheet(QStringLiteral(
-        "QTextEdit { background-color: transparent; border: none; border-radius: 18px; color: "
-        "#333333; padding: 6px 16px 6px 0px; selection-background-color: #66A8FF; "
-        "selection-color: #333333; } QTextEdit:focus { border: none; background-color: "
-        "transparent; } "));
+    m_textEdit->viewport()->setStyleSheet(StyleSheet::clear());
+    m_textEdit->setStyleSheet(
+        QString("QTextEdit { background-color: transparent; border: none; %1 color: "
+                "%2; padding: 6px 16px 6px 0px; selection-background-color: %3; "
+                "selection-color: %2; } QTextEdit:focus { border: none; background-color: "
+                "transparent; } ")
+            .arg(StyleSheet::radius(Radius::kField), StyleSheet::colour(Palette::kInk),
+                 StyleSheet::colour(Palette::kSelection)));
     QPalette palette = m_textEdit->palette();
-    palette.setColor(QPalette::Highlight, QColor(QStringLiteral("#66A8FF")));
-    palette.setColor(QPalette::HighlightedText, QColor(QStringLiteral("#333333")));
+    palette.setColor(QPalette::Highlight, Palette::kSelection);
+    palette.setColor(QPalette::HighlightedText, Palette::kInk);
     m_textEdit->setPalette(palette);
     m_textEdit->setContextMenuPolicy(Qt::NoContextMenu);
     m_textEdit->setAcceptDrops(false);
@@ -160,12 +164,14 @@ void ChatInputFrame::buildButtons()
     m_sendButton->setEnabled(false);
     m_sendButton->setCursor(Qt::PointingHandCursor);
     m_sendButton->setFixedSize(kButtonSide, kButtonSide);
-    m_sendButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; border: none; padding: 0px; border-image: "
-        "url(:/Lumiaro/resources/input_send.png) 0 0 0 0 stretch stretch; }QPushButton:hover { "
-        "background: transparent; border: none; padding: 0px; border-image: "
-        "url(:/Lumiaro/resources/input_send_hover.png) 0 0 0 0 stretch stretch; "
-        "}QPushButton:disabled { opacity: 0.4; }"));
+    m_sendButton->setStyleSheet(
+        StyleSheet::buttonSheet(
+            "QPushButton",
+            {.normal = {.background = Palette::kClear,
+                        .picture = QStringLiteral(":/Lumiaro/resources/input_send.png")},
+             .hover = {.picture = QStringLiteral(":/Lumiaro/resources/input_send_hover.png")}},
+            "border: none; padding: 0px;")
+        + "QPushButton:disabled { opacity: 0.4; }");
     connect(m_sendButton, &QPushButton::clicked, this, &ChatInputFrame::sendMessage);
 
     m_talkButton = new TalkButton(this);
@@ -216,8 +222,7 @@ void ChatInputFrame::buildLayout()
 
     m_inputRow = new QWidget(this);
     m_inputRow->setObjectName(QStringLiteral("ChatInputInputRow"));
-    m_inputRow->setStyleSheet(
-        QStringLiteral("QWidget#ChatInputInputRow { background: transparent; }"));
+    m_inputRow->setStyleSheet(StyleSheet::clear("QWidget#ChatInputInputRow"));
     m_inputRowLayout = new QHBoxLayout(m_inputRow);
     m_inputRowLayout->setContentsMargins(4, 2, 0, 0);
     m_inputRowLayout->setSpacing(0);
@@ -226,8 +231,7 @@ void ChatInputFrame::buildLayout()
 
     m_rightButtons = new QWidget(this);
     m_rightButtons->setObjectName(QStringLiteral("ChatInputRightButtons"));
-    m_rightButtons->setStyleSheet(
-        QStringLiteral("QWidget#ChatInputRightButtons { background: transparent; }"));
+    m_rightButtons->setStyleSheet(StyleSheet::clear("QWidget#ChatInputRightButtons"));
     m_rightButtonsLayout = new QHBoxLayout(m_rightButtons);
     m_rightButtonsLayout->setContentsMargins(0, 0, 0, 0);
     m_rightButtonsLayout->setSpacing(r(kRightButtonsSpacing * s));
@@ -236,8 +240,7 @@ void ChatInputFrame::buildLayout()
 
     m_functionRow = new QWidget(this);
     m_functionRow->setObjectName(QStringLiteral("ChatInputFunctionRow"));
-    m_functionRow->setStyleSheet(
-        QStringLiteral("QWidget#ChatInputFunctionRow { background: transparent; }"));
+    m_functionRow->setStyleSheet(StyleSheet::clear("QWidget#ChatInputFunctionRow"));
     m_functionRowLayout = new QHBoxLayout(m_functionRow);
     m_functionRowLayout->setContentsMargins(0, 0, 0, 0);
     m_functionRowLayout->setSpacing(r(kFunctionRowSpacing * s));

@@ -9,6 +9,8 @@
 #include "chat/input/ImageThumbnailWidget.h"
 #include "ui/animation/WaveformWidget.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QEvent>
@@ -51,7 +53,7 @@ ChatInputWidget::ChatInputWidget(QWidget* parent)
     Q_UNUSED(kInputTypeMetaType);
     setObjectName(QStringLiteral("ChatInputWidget"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QWidget#ChatInputWidget { background: transparent; }"));
+    setStyleSheet(StyleSheet::clear("QWidget#ChatInputWidget"));
     resize(kDesignSize);
 
     m_frame = new chatinput::ChatInputFrame(this);
@@ -60,8 +62,7 @@ ChatInputWidget::ChatInputWidget(QWidget* parent)
     m_talkHintLabel = new QLabel(QStringLiteral("松手可送达"), this);
     m_talkHintLabel->setAlignment(Qt::AlignCenter);
     m_talkHintLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_talkHintLabel->setStyleSheet(
-        QStringLiteral("QLabel {  color: #666666;  background: transparent;}"));
+    m_talkHintLabel->setStyleSheet(StyleSheet::label(Palette::kInkMuted));
     m_talkHintLabel->hide();
 
     using Frame = chatinput::ChatInputFrame;

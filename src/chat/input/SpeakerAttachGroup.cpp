@@ -5,6 +5,8 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -26,15 +28,16 @@ constexpr int kAttachX = 64;
 constexpr int kDividerX = 52;
 constexpr int kDividerY = 10;
 constexpr int kDividerHeight = 20;
-const QColor kDividerColour(0, 0, 0, 51);
+const QColor kDividerColour = Palette::withAlpha(Palette::kBlack, 51);
 
 QString iconStyle(const QString& normal, const QString& hover)
 {
-    return QStringLiteral("QPushButton { border: none; background: transparent; border-image: "
-                          "url(:/Lumiaro/resources/%1) 0 0 0 0 stretch stretch; }"
-                          "QPushButton:hover { border: none; background: transparent; "
-                          "border-image: url(:/Lumiaro/resources/%2) 0 0 0 0 stretch stretch; }")
-        .arg(normal, hover);
+    const QString folder = QStringLiteral(":/Lumiaro/resources/");
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear, .picture = folder + normal},
+         .hover = {.picture = folder + hover}},
+        "border: none;");
 }
 
 const QString& speakerOnStyle()

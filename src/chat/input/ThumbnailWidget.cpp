@@ -1,5 +1,8 @@
 #include "chat/input/ThumbnailWidget.h"
 
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -14,7 +17,7 @@ constexpr double kBadgeRadius = ThumbnailWidget::kBadgeSide / 2.0;
 /// The cross inside the badge runs between these offsets from the badge's corner.
 constexpr int kCrossNear = 4;
 constexpr int kCrossFar = 10;
-const QColor kBadgeColour(0, 0, 0, 128);
+const QColor kBadgeColour = Palette::withAlpha(Palette::kBlack, 128);
 
 }
 
@@ -26,8 +29,7 @@ ThumbnailWidget::ThumbnailWidget(QWidget* parent)
     setAttribute(Qt::WA_Hover);
     m_removeButton->setFixedSize(kBadgeSide, kBadgeSide);
     m_removeButton->setCursor(Qt::PointingHandCursor);
-    m_removeButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; padding: 0px; }"));
+    m_removeButton->setStyleSheet(StyleSheet::clear("QPushButton", "border: none; padding: 0px;"));
     m_removeButton->move(width() - kBadgeSide, 0);
     m_removeButton->hide();
     connect(m_removeButton, &QPushButton::clicked, this, &ThumbnailWidget::removeClicked);
@@ -123,7 +125,7 @@ void ThumbnailWidget::paintEvent(QPaintEvent*)
     const QRectF border(m_targetRect.x() + 0.5, m_targetRect.y() + 0.5, m_targetRect.width() - 1,
                         m_targetRect.height() - 1);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setPen(QPen(Palette::kWhite, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawRoundedRect(border, radius, radius);
 
     if (!m_removeButton->isVisible())
@@ -133,7 +135,7 @@ void ThumbnailWidget::paintEvent(QPaintEvent*)
     painter.setBrush(kBadgeColour);
     painter.drawEllipse(QPointF(corner.x() + kBadgeRadius, corner.y() + kBadgeRadius), kBadgeRadius,
                         kBadgeRadius);
-    painter.setPen(QPen(Qt::white, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(Palette::kWhite, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawLine(corner + QPoint(kCrossNear, kCrossNear),
                      corner + QPoint(kCrossFar, kCrossFar));
     painter.drawLine(corner + QPoint(kCrossNear, kCrossFar),

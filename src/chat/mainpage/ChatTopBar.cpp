@@ -13,6 +13,7 @@
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr const char* kTag = "ChatMainPage";
 constexpr auto kHomePosition = nexo::qz::common::RED_POS_HOME_MSG;
-constexpr QColor kBadgeTextColour{84, 58, 35};
+constexpr QColor kBadgeTextColour = Palette::kBadgeInk;
 constexpr int kBadgeFontStyle = 2;
 
 }

@@ -6,6 +6,7 @@
 #include "chat/mainpage/MessageRows.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QPersistentModelIndex>
 #include <QScrollBar>
@@ -19,11 +20,11 @@ namespace lumiaro::chatpage {
 namespace {
 
 /// The scroll bar's look is the scrolling helper's; this is the rest of the list.
-constexpr const char* kListStyle =
-    "QListView { background: transparent; border: none; padding: 4px 0px; outline: none; }"
-    "QListView::item { background: transparent; border: none; padding: 0px; }"
-    "QListView::item:selected, QListView::item:hover, QListView::item:focus"
-    " { background: transparent; border: none; outline: none; }";
+const QString kListStyle =
+    StyleSheet::clear("QListView", "border: none; padding: 4px 0px; outline: none;")
+    + StyleSheet::clear("QListView::item", "border: none; padding: 0px;")
+    + StyleSheet::clear("QListView::item:selected, QListView::item:hover, QListView::item:focus",
+                        "border: none; outline: none;");
 
 constexpr double kScaleTolerance = 0.0005;
 

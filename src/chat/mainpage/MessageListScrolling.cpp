@@ -2,6 +2,8 @@
 
 #include "ui/scroll/WheelSmoothScroller.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -11,22 +13,33 @@
 
 namespace lumiaro::chatpage {
 
-const char* const MessageListScrolling::kVisibleStyle =
-    "QScrollBar:vertical { background: transparent; width: 6px; margin: 0px; }"
-    "QScrollBar::handle:vertical { background: rgba(255, 255, 255, 0.3); border-radius: 3px;"
-    " min-height: 50px; }"
-    "QScrollBar::handle:vertical:hover { background: rgba(255, 255, 255, 0.5); }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical,"
-    " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
-    " { height: 0px; background: transparent; }";
+namespace {
 
-const char* const MessageListScrolling::kHiddenStyle =
-    "QScrollBar:vertical { background: transparent; width: 6px; margin: 0px; }"
-    "QScrollBar::handle:vertical { background: transparent; border-radius: 3px;"
-    " min-height: 30px; }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical,"
-    " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
-    " { height: 0px; background: transparent; }";
+constexpr int kHandleAlpha = 76;
+constexpr int kHoveredHandleAlpha = 127;
+constexpr int kShownHandleHeight = 50;
+constexpr int kHiddenHandleHeight = 30;
+
+QString barStyle(const StyleSheet::ButtonStates& handle, int handleHeight)
+{
+    return "QScrollBar:vertical { background: transparent; width: 6px; margin: 0px; }"
+           + StyleSheet::buttonSheet("QScrollBar::handle:vertical", handle,
+                                     StyleSheet::radius(Radius::kHandle)
+                                         + QString(" min-height: %1px;").arg(handleHeight))
+           + "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical,"
+             " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+             " { height: 0px; background: transparent; }";
+}
+
+}
+
+const QString MessageListScrolling::kVisibleStyle =
+    barStyle({.normal = {.background = Palette::withAlpha(Palette::kWhite, kHandleAlpha)},
+              .hover = {.background = Palette::withAlpha(Palette::kWhite, kHoveredHandleAlpha)}},
+             kShownHandleHeight);
+
+const QString MessageListScrolling::kHiddenStyle =
+    barStyle({.normal = {.background = Palette::kClear}}, kHiddenHandleHeight);
 
 MessageListScrolling::MessageListScrolling(QAbstractScrollArea* list, QObject* parent)
     : QObject(parent)

@@ -25,8 +25,8 @@ public:
     static constexpr int kWheelStep = 60;
     static constexpr double kWheelNotch = 120.0;
 
-    static const char* const kVisibleStyle;
-    static const char* const kHiddenStyle;
+    static const QString kVisibleStyle;
+    static const QString kHiddenStyle;
 
     explicit MessageListScrolling(QAbstractScrollArea* list, QObject* parent);
 

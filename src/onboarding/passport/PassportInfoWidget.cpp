@@ -10,6 +10,8 @@
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
 
@@ -56,9 +58,6 @@ constexpr int kMinorDescriptionMinTop = 32;
 constexpr int kMinorTitleFontPx = 18;
 constexpr int kMinorDescriptionFontPx = 15;
 constexpr QRect kMinorToggleRect{432, 22, 60, 28};
-
-const char* const kFlatButtonStyle = "QPushButton { border: none; background: transparent; }"
-                                     "QPushButton:pressed { background: transparent; }";
 
 QString resource(const char* name)
 {
@@ -108,7 +107,7 @@ QPushButton* flatButton(QWidget* parent)
     auto* button = new QPushButton(parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QString::fromLatin1(kFlatButtonStyle));
+    button->setStyleSheet(StyleSheet::pictureButton());
     return button;
 }
 
@@ -171,7 +170,7 @@ void PassportInfoWidget::buildGenderRow()
 {
     m_genderRow = new QWidget(this);
     m_genderRow->setObjectName("passportGenderContainer");
-    m_genderRow->setStyleSheet("QWidget#passportGenderContainer { background: transparent; }");
+    m_genderRow->setStyleSheet(StyleSheet::clear("QWidget#passportGenderContainer"));
     for (const GenderPictures& pictures : kGenderPictures) {
         QPushButton* button = flatButton(m_genderRow);
         button->setProperty("baseIconPath", resource(pictures.normal));
@@ -189,10 +188,8 @@ void PassportInfoWidget::buildConfirmButton()
     m_confirm->setCursor(Qt::PointingHandCursor);
     m_confirm->setFocusPolicy(Qt::NoFocus);
     m_confirm->setEnabled(false);
-    m_confirm->setStyleSheet(
-        "QPushButton#passportConfirm { border: none; background: transparent; }"
-        "QPushButton#passportConfirm:pressed { background: transparent; }"
-        "QPushButton#passportConfirm:disabled { opacity: 0.2; }");
+    m_confirm->setStyleSheet(StyleSheet::pictureButton("QPushButton#passportConfirm")
+                             + "QPushButton#passportConfirm:disabled { opacity: 0.2; }");
     m_confirm->setProperty("baseIconPath", resource("tutorial_confirm.png"));
     m_confirm->setProperty("hoverIconPath", resource("tutorial_confirm_hover.png"));
     connect(m_confirm, &QPushButton::clicked, this, &PassportInfoWidget::onConfirmClicked);
@@ -204,9 +201,12 @@ void PassportInfoWidget::buildNicknameField()
     m_nameInput->setObjectName("passportNameInput");
     m_nameInput->setPlaceholderText(QStringLiteral("想让TA怎么称呼你"));
     m_nameInput->setStyleSheet(
-        "QLineEdit#passportNameInput {  border: 1px solid #CAAF96;  background-color: white;  "
-        "color: #333333;  padding-left: 8px;  border-radius: 4px;}"
-        "QLineEdit#passportNameInput::placeholder { color: #B1ABA5; }");
+        QString("QLineEdit#passportNameInput {  border: 1px solid %1;  background-color: %2;  "
+                "color: %3;  padding-left: 8px;  %4}"
+                "QLineEdit#passportNameInput::placeholder { color: %5; }")
+            .arg(StyleSheet::colour(Palette::kFieldRim), StyleSheet::colour(Palette::kWhite),
+                 StyleSheet::colour(Palette::kInk), StyleSheet::radius(Radius::kTiny),
+                 StyleSheet::colour(Palette::kFieldPlaceholder)));
     m_nameInput->setMaxLength(kNicknameMaxLength);
     connect(m_nameInput, &QLineEdit::textChanged, this, [this] { refreshConfirmButton(); });
 }
@@ -221,18 +221,18 @@ void PassportInfoWidget::initMinorMode()
 
     m_minorContainer = new QWidget(this);
     m_minorContainer->setObjectName("passportMinorContainer");
-    m_minorContainer->setStyleSheet("QWidget#passportMinorContainer { background: transparent; }");
+    m_minorContainer->setStyleSheet(StyleSheet::clear("QWidget#passportMinorContainer"));
     m_minorTitle = new QLabel(QStringLiteral("未成年人模式"), m_minorContainer);
-    m_minorTitle->setStyleSheet("color: #28231f; background: transparent;");
+    m_minorTitle->setStyleSheet(StyleSheet::label(Palette::kInkWarm));
     m_minorTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_minorDescription = new QLabel(
         QStringLiteral("周五/六/日20:00-21:00可使用本产品，且不支持充值"), m_minorContainer);
-    m_minorDescription->setStyleSheet("color: rgba(80, 72, 61, 204); background: transparent;");
+    m_minorDescription->setStyleSheet(StyleSheet::label(Palette::kInkWarmSoft));
     m_minorDescription->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_minorToggle = new QPushButton(m_minorContainer);
     m_minorToggle->setCursor(Qt::PointingHandCursor);
     m_minorToggle->setFocusPolicy(Qt::NoFocus);
-    m_minorToggle->setStyleSheet("QPushButton { border: none; background: transparent; }");
+    m_minorToggle->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
     connect(m_minorToggle, &QPushButton::clicked, this, &PassportInfoWidget::onMinorToggleClicked);
 
     setMinorMode(UserSession::instance().userInfo().is_teenager());

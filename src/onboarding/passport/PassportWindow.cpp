@@ -6,6 +6,7 @@
 #include "ui/page/PageBackgroundWidget.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -42,7 +43,7 @@ PassportWindow::PassportWindow(QWidget* parent)
     // Room for a tip under the card; it carries no picture.
     m_bottomTip->setObjectName("passportBottomTip");
     m_bottomTip->setAlignment(Qt::AlignCenter);
-    m_bottomTip->setStyleSheet("QLabel#passportBottomTip { background: transparent; }");
+    m_bottomTip->setStyleSheet(StyleSheet::clear("QLabel#passportBottomTip"));
     auto* fade = new QGraphicsOpacityEffect(m_bottomTip);
     fade->setOpacity(0);
     m_bottomTip->setGraphicsEffect(fade);

@@ -2,6 +2,8 @@
 
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/window/IHostWindow.h"
 
 #include <QAudioOutput>
@@ -21,6 +23,8 @@ namespace {
 
 constexpr char kTag[] = "PromotionVideoWindow";
 constexpr QSize kSkipSize{70, 38};
+constexpr int kSkipShadeAlpha = 4;
+constexpr int kHoveredSkipShadeAlpha = 12;
 constexpr qint64 kCopyBlock = 65536;
 
 }
@@ -65,10 +69,12 @@ void PromotionVideoWindow::buildSkipOverlay()
     m_skipButton->setObjectName("pvSkipButton");
     m_skipButton->setGeometry(QRect(QPoint(0, 0), kSkipSize));
     m_skipButton->setCursor(Qt::PointingHandCursor);
-    m_skipButton->setStyleSheet(
-        "QPushButton#pvSkipButton {  color: #FFFFFF;  background-color: rgba(0, 0, 0, 4);  "
-        "border: none;  border-radius: 4px;}"
-        "QPushButton#pvSkipButton:hover {  background-color: rgba(0, 0, 0, 12);}");
+    m_skipButton->setStyleSheet(StyleSheet::buttonSheet(
+        "QPushButton#pvSkipButton",
+        {.normal = {.background = Palette::withAlpha(Palette::kBlack, kSkipShadeAlpha),
+                    .text = Palette::kWhite},
+         .hover = {.background = Palette::withAlpha(Palette::kBlack, kHoveredSkipShadeAlpha)}},
+        "border: none; " + StyleSheet::radius(Radius::kTiny)));
     const QPixmap picture(QStringLiteral(":/Lumiaro/resources/tutorial_skip.png"));
     if (!picture.isNull()) {
         const double dpr = m_skipButton->devicePixelRatioF();

@@ -5,6 +5,7 @@
 #include "ui/page/PageBackgroundWidget.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/window/IHostWindow.h"
 
 #include <QGraphicsOpacityEffect>
@@ -83,8 +84,7 @@ QLabel* TutorialWindow::makeLabel(const char* name)
     auto* label = new QLabel(contentArea());
     label->setObjectName(QString::fromLatin1(name));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(
-        QStringLiteral("QLabel#%1 { background: transparent; }").arg(QString::fromLatin1(name)));
+    label->setStyleSheet(StyleSheet::clear("QLabel#" + QString::fromLatin1(name)));
     return label;
 }
 
@@ -93,8 +93,7 @@ QPushButton* TutorialWindow::makeButton(const QString& picture, const QString& h
     auto* button = new QPushButton(contentArea());
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet("QPushButton { border: none; background: transparent; }"
-                          "QPushButton:pressed { background: transparent; }");
+    button->setStyleSheet(StyleSheet::pictureButton());
     if (!picture.isEmpty())
         button->setProperty("baseIconPath", picture);
     button->setProperty("hoverIconPath", hoverPicture);

@@ -1,6 +1,7 @@
 #include "ui/animation/WaveformWidget.h"
 
 #include "ui/animation/FrameTicker.h"
+#include "ui/style/Palette.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -31,7 +32,7 @@ WaveformWidget::ThemeConfig WaveformWidget::orangeTheme()
 {
     const auto sunset = [](double, const QRectF& bar) {
         QLinearGradient gradient(bar.topLeft(), bar.bottomLeft());
-        gradient.setStops({{0.0, QColor(255, 212, 144)}, {1.0, QColor(255, 196, 171)}});
+        gradient.setStops({{0.0, Palette::kWaveTop}, {1.0, Palette::kWaveBottom}});
         return QBrush(gradient);
     };
     return {.barCount = 6,
@@ -135,7 +136,7 @@ void WaveformWidget::paintEvent(QPaintEvent*)
         const double barHeight = fit * naturalHeight;
         const QRectF bar(x, (height() - barHeight) / 2, barWidth, barHeight);
         painter.setBrush(m_theme.brush ? m_theme.brush((barHeight - lowest) / range, bar)
-                                       : QBrush(Qt::white));
+                                       : QBrush(Palette::kWhite));
         painter.drawRoundedRect(bar, barWidth / 2, barWidth / 2);
         x += barWidth + fit * m_theme.barSpacing;
     }

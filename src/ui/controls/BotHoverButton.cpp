@@ -1,5 +1,7 @@
 #include "ui/controls/BotHoverButton.h"
 
+#include "ui/style/StyleSheet.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -10,7 +12,7 @@ BotHoverButton::BotHoverButton(QWidget* parent)
 {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet("QPushButton { background: transparent; border: none; }");
+    setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
 }
 
 void BotHoverButton::setHoverIconPath(const QString& path)

@@ -1,6 +1,7 @@
 #include "ui/controls/FloatBallVisibilityToggle.h"
 
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr int kMargin = 4;
 FloatBallVisibilityToggle::FloatBallVisibilityToggle(QWidget* parent)
     : SlidingSwitch(parent)
 {
-    SlidingSwitch::setColors({.offKnob = Qt::white});
+    SlidingSwitch::setColors({.offKnob = Palette::kWhite});
     setScale(DesignScale::scale(this));
 }
 

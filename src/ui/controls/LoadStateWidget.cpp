@@ -4,6 +4,7 @@
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,7 +25,7 @@ constexpr const char* kRetryHoverIcon = ":/Lumiaro/resources/icon_load_state_ret
 }
 
 LoadStateWidget::LoadStateWidget(QWidget* parent)
-    : LoadStateWidget("加载中...", "加载失败，请重试...", Qt::white, parent)
+    : LoadStateWidget("加载中...", "加载失败，请重试...", Palette::kWhite, parent)
 {
 }
 
@@ -33,7 +34,7 @@ LoadStateWidget::LoadStateWidget(QString loadingText, QString failedText, const 
     : QWidget(parent)
     , m_loadingText(std::move(loadingText))
     , m_failedText(std::move(failedText))
-    , m_textColor(textColor.isValid() ? textColor : Qt::white)
+    , m_textColor(textColor.isValid() ? textColor : Palette::kWhite)
     , m_retryIcon(ImagePixmapCache::loadLocal(kRetryIcon))
     , m_retryHoverIcon(ImagePixmapCache::loadLocal(kRetryHoverIcon))
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/style/Palette.h"
+
 #include <QPropertyAnimation>
 #include <QWidget>
 
@@ -32,10 +34,10 @@ protected:
     };
 
     struct Colors {
-        QColor onTrack{0x92, 0xE1, 0xB0};
-        QColor offOutline{0, 0, 0, 64};
-        QColor onKnob{Qt::white};
-        QColor offKnob{0, 0, 0, 64};
+        QColor onTrack{Palette::kMint};
+        QColor offOutline{Palette::withAlpha(Palette::kBlack, 64)};
+        QColor onKnob{Palette::kWhite};
+        QColor offKnob{Palette::withAlpha(Palette::kBlack, 64)};
     };
 
     explicit SlidingSwitch(QWidget* parent);

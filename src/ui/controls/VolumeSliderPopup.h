@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/style/Palette.h"
+
 #include <QColor>
 #include <QTimer>
 #include <QWidget>
@@ -16,10 +18,10 @@ struct VolumeSliderStyle {
     double handleDiameter = 9.0;
     /// How far the handle's travel stays from each end of the track.
     double handleInset = 4.5;
-    QColor backgroundColor{0, 0, 0, 204};
-    QColor trackColor{255, 255, 255, 51};
-    QColor fillColor{Qt::white};
-    QColor handleColor{Qt::white};
+    QColor backgroundColor{Palette::withAlpha(Palette::kBlack, 204)};
+    QColor trackColor{Palette::withAlpha(Palette::kWhite, 51)};
+    QColor fillColor{Palette::kWhite};
+    QColor handleColor{Palette::kWhite};
 };
 
 /// A small vertical volume slider that pops up above a volume button while the pointer is on it.

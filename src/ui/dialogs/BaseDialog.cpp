@@ -2,6 +2,8 @@
 
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,10 +23,16 @@ constexpr const char* kPanelStyle =
     "QWidget#background {  border-image: url(:/Lumiaro/resources/base_dialog_bg.png);}";
 constexpr const char* kPictureStyle =
     "QLabel {  border-image: url(:/Lumiaro/resources/base_dialog_bot.png);}";
-constexpr const char* kButtonStyle =
-    "QPushButton {  border: 0;  padding: 0;  color: #402513;  background: transparent;"
-    "  border-image: url(:/Lumiaro/resources/base_dialog_confim.png);}"
-    "QPushButton:hover {  border-image: url(:/Lumiaro/resources/base_dialog_confim_hover.png);}";
+QString buttonStyle()
+{
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear,
+                    .text = Palette::kAmberInk,
+                    .picture = ":/Lumiaro/resources/base_dialog_confim.png"},
+         .hover = {.picture = ":/Lumiaro/resources/base_dialog_confim_hover.png"}},
+        "border: 0; padding: 0;");
+}
 
 void placeCentredAt(QWidget& child, QSize size, int top)
 {
@@ -54,14 +62,14 @@ BaseDialog::BaseDialog(const QString& message, QWidget* parent)
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     text->setFont(FontManager::font(FontManager::Regular, px(kFontSize)));
-    text->setStyleSheet("QLabel { color: #ffffff; background: transparent; }");
+    text->setStyleSheet(StyleSheet::label(Palette::kWhite));
     placeCentredAt(*text, px(kMessageSize), px(kMessageTop));
 
     auto* button = new QPushButton("我知道了", m_panel);
     button->setFont(FontManager::font(FontManager::Medium, px(kFontSize)));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(kButtonStyle);
+    button->setStyleSheet(buttonStyle());
     placeCentredAt(*button, px(kButtonSize),
                    m_panel->height() - px(kButtonSize.height()) - px(kButtonBottomMargin));
     connect(button, &QPushButton::clicked, this, [this] {

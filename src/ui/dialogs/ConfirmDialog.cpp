@@ -3,6 +3,8 @@
 #include "ui/icons/MembershipBadges.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/text/ClickableLabel.h"
 #include "ui/text/MappedImageTextWidget.h"
 
@@ -15,10 +17,10 @@ namespace {
 
 constexpr QSize kPanelSize{600, 260};
 constexpr QMargins kPanelMargins{40, 34, 40, 33};
-constexpr int kPanelRadius = 20;
+constexpr int kPanelRadius = Radius::kLarge;
 constexpr int kShadowBlur = 20;
 constexpr int kShadowDrop = 4;
-constexpr QColor kShadowColor(0, 0, 0, 40);
+const QColor kShadowColor = Palette::withAlpha(Palette::kBlack, 40);
 constexpr int kTitleFontSize = 24;
 constexpr int kTitleGap = 15;
 constexpr int kContentGap = 30;
@@ -30,20 +32,40 @@ constexpr int kButtonGap = 30;
 constexpr MappedImageTextWidget::Style kContentStyle{.width = 520,
                                                      .fontStyle = FontManager::Regular,
                                                      .fontSize = 20,
-                                                     .color = QColor(0x33, 0x33, 0x33),
+                                                     .color = Palette::kInk,
                                                      .imageSize = 36,
                                                      .centred = true};
 
-constexpr const char* kPanelStyle =
-    "QWidget#confirmDialogPanel {  background: rgba(255, 250, 242, 204);  border-radius: %1px;}";
-constexpr const char* kCancelStyle =
-    "QLabel#cancelBtn {  border-image: url(:/Lumiaro/resources/confirm_dialog_cancel_btn.png);"
-    "  color: rgba(51, 51, 51, 0.80);  background: transparent;}"
-    "QLabel#cancelBtn:hover { color: rgba(51, 51, 51, 1.00); }";
-constexpr const char* kConfirmStyle =
-    "QLabel#confirmBtn {  border-image: url(:/Lumiaro/resources/confirm_dialog_confirm_btn.png);"
-    "  color: white;  background: transparent;}"
-    "QLabel#confirmBtn:hover { color: rgba(255, 255, 255, 0.80); }";
+constexpr int kPanelAlpha = 204;
+/// The buttons' captions dim to this opacity where they are not the brighter state.
+constexpr int kDimCaptionAlpha = 204;
+
+QString panelStyle(int radius)
+{
+    return QString("QWidget#confirmDialogPanel {  background: %1;  border-radius: %2px;}")
+        .arg(StyleSheet::colour(Palette::withAlpha(Palette::kCream, kPanelAlpha)))
+        .arg(radius);
+}
+
+QString cancelStyle()
+{
+    return StyleSheet::buttonSheet(
+        "QLabel#cancelBtn",
+        {.normal = {.background = Palette::kClear,
+                    .text = Palette::withAlpha(Palette::kInk, kDimCaptionAlpha),
+                    .picture = ":/Lumiaro/resources/confirm_dialog_cancel_btn.png"},
+         .hover = {.text = Palette::kInk}});
+}
+
+QString confirmStyle()
+{
+    return StyleSheet::buttonSheet(
+        "QLabel#confirmBtn",
+        {.normal = {.background = Palette::kClear,
+                    .text = Palette::kWhite,
+                    .picture = ":/Lumiaro/resources/confirm_dialog_confirm_btn.png"},
+         .hover = {.text = Palette::withAlpha(Palette::kWhite, kDimCaptionAlpha)}});
+}
 
 }
 
@@ -62,16 +84,16 @@ void ConfirmDialog::initUI()
     m_title = new QLabel(m_panel);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(FontManager::font(FontManager::Medium, px(kTitleFontSize)));
-    m_title->setStyleSheet("color: #333333; background: transparent;");
+    m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_title->setAlignment(Qt::AlignCenter);
     m_content = new MappedImageTextWidget(m_panel, {}, membershipBadgeIcons(), kContentStyle);
 
-    m_cancelButton = createButton("cancelBtn", "取消", kCancelStyle);
+    m_cancelButton = createButton("cancelBtn", "取消", cancelStyle());
     m_cancelButton->setClickHandler([this] {
         emit cancelled();
         dismiss();
     });
-    m_confirmButton = createButton("confirmBtn", "确认", kConfirmStyle);
+    m_confirmButton = createButton("confirmBtn", "确认", confirmStyle());
     m_confirmButton->setClickHandler([this] { confirm(); });
 
     auto* buttons = new QHBoxLayout;
@@ -100,7 +122,7 @@ void ConfirmDialog::createPanel()
     m_panel->setFixedWidth(px(kPanelSize.width()));
     m_panel->setMinimumHeight(px(kPanelSize.height()));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QString(kPanelStyle).arg(px(kPanelRadius)));
+    m_panel->setStyleSheet(panelStyle(px(kPanelRadius)));
 
     auto* shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(kShadowBlur * px.factor());

@@ -5,6 +5,7 @@
 #include "sdk/pharox/Events.h"
 #include "ui/files/ImageSave.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,7 +24,7 @@ constexpr double kFitShare = 0.85;
 constexpr double kZoomStep = 1.15;
 constexpr int kDragThreshold = 4;
 constexpr double kCornerRadius = 8;
-constexpr QColor kOutline(255, 255, 255, 60);
+const QColor kOutline = Palette::withAlpha(Palette::kWhite, 60);
 
 /// The offset along one axis that keeps `inner` (the unpanned picture) covering `outer`.
 int clampAxis(int proposed, int innerLow, int innerHigh, int outerLow, int outerHigh)

@@ -1,6 +1,7 @@
 #include "ui/dialogs/LoadingWidget.h"
 
 #include "ui/animation/FrameTicker.h"
+#include "ui/style/Palette.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -18,7 +19,7 @@ constexpr int kArcSpan = 270 * 16;
 constexpr int kTextDrop = 36;
 constexpr int kTextHeight = 30;
 constexpr int kFontSize = 14;
-constexpr QColor kTextColor(255, 255, 255, 220);
+const QColor kTextColor = Palette::withAlpha(Palette::kWhite, 220);
 
 }
 
@@ -69,9 +70,7 @@ void LoadingWidget::paintEvent(QPaintEvent* event)
 void LoadingWidget::paintArc(QPainter& painter, QPointF middle) const
 {
     QConicalGradient fade(0, 0, 0);
-    fade.setStops({{0.0, QColor(255, 255, 255, 240)},
-                   {0.5, QColor(255, 255, 255, 80)},
-                   {1.0, QColor(255, 255, 255, 10)}});
+    fade.setStops(Palette::spinnerTrail());
     painter.translate(middle);
     painter.rotate(m_elapsed.elapsed() % kTurnMs * 360.0 / kTurnMs);
     painter.setPen(QPen(fade, kArcWidth, Qt::SolidLine, Qt::RoundCap));

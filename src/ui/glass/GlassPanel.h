@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/style/Palette.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +11,7 @@ namespace lumiaro {
 /// The look of a `GlassPanel`, in design pixels.
 struct GlassPanelStyle {
     int cornerRadius = 20;
-    QColor fillColor{255, 250, 242, 153};
+    QColor fillColor{Palette::withAlpha(Palette::kCream, 153)};
     int blurRadius = 10;
     int borderWidth = 0;
     QColor borderColor;

@@ -2,6 +2,7 @@
 
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
 
 #include <QPainter>
 
@@ -17,7 +18,7 @@ constexpr int kTailWidth = 7;
 constexpr int kTailHeight = 3;
 constexpr int kTailOffset = 19;
 constexpr int kUnlimitedWidth = 2000;
-constexpr QColor kFill(0, 0, 0, 122);
+const QColor kFill = Palette::withAlpha(Palette::kBlack, 122);
 
 }
 
@@ -100,7 +101,7 @@ void HoverHintBubbleLabel::paintEvent(QPaintEvent*)
 
     const int top = kPadding + (isOnTop(m_tail) ? kTailHeight : 0);
     QRectF block(kPadding * m_scale, top * m_scale, wrapWidth(), height());
-    painter.setPen(Qt::white);
+    painter.setPen(Palette::kWhite);
     if (!m_title.isEmpty()) {
         painter.setFont(titleFont());
         painter.drawText(block, Qt::TextWordWrap, m_title);

@@ -4,6 +4,7 @@
 #include "ui/icons/HoverIconFilter.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DpiUtils.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QAbstractButton>
 #include <QPainter>
@@ -17,9 +18,6 @@ namespace {
 
 constexpr const char* kTag = "HiDpiIcon";
 constexpr const char* kFilterProperty = "qz_hover_icon_filter";
-constexpr const char* kFlatStyle =
-    "QPushButton { background: transparent; border: none; padding: 0; }"
-    "QPushButton:pressed { background: transparent; }";
 
 /// Path, physical width and height, and the ratio in thousandths.
 using IconKey = std::tuple<QString, int, int, int>;
@@ -85,7 +83,7 @@ void Apply(QAbstractButton* button, const QString& normalPath, const QString& ho
     const QIcon normal(LoadPixmap(normalPath, logicalWidth, logicalHeight, dpr));
     button->setIcon(normal);
     button->setIconSize({logicalWidth, logicalHeight});
-    button->setStyleSheet(kFlatStyle);
+    button->setStyleSheet(StyleSheet::pictureButton("QPushButton", "padding: 0;"));
 
     removeHoverFilter(*button);
     if (hoverPath.isEmpty())

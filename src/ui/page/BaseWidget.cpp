@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/window/WindowBase.h"
 
 #include <QBoxLayout>
@@ -31,7 +32,7 @@ BaseWidget::BaseWidget(QWidget* parent)
     resize(kInitialSize);
     m_contentArea->setObjectName("baseWidgetContentArea");
     m_contentArea->setAttribute(Qt::WA_TranslucentBackground);
-    m_contentArea->setStyleSheet("QWidget#baseWidgetContentArea { background: transparent; }");
+    m_contentArea->setStyleSheet(StyleSheet::clear("QWidget#baseWidgetContentArea"));
     m_contentArea->setGeometry(rect());
 }
 

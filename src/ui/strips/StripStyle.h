@@ -1,18 +1,26 @@
 #pragma once
 
-/// Style sheets for the buttons of the window strips: the flat base, then one of the tints.
+#include "ui/style/StyleSheet.h"
+
+#include <QString>
+
+/// Style sheets for the buttons of the window strips: a flat base, then one of the tints.
 namespace StripStyle {
 
-inline constexpr const char* kFlatButton =
-    "QPushButton { background: transparent; color: #5f6368; border: none; border-radius: 4px;"
-    " padding: 0px; font-size: 12px; }";
+enum class Tint {
+    None,
+    /// A soft shade under the pointer, a deeper one while pressed.
+    Grey,
+    /// The close button's red, with white text.
+    Red,
+};
+
+/// A caption button's look: clear, in the soft ink, with the tint under the pointer.
+StyleSheet::ButtonStates captionStates(Tint tint);
+
+/// A button with text in the soft ink.
+QString flatButton(Tint tint);
 /// The back button shows only its icon.
-inline constexpr const char* kBareButton =
-    "QPushButton { background: transparent; border: none; border-radius: 4px; padding: 0px; }";
-inline constexpr const char* kGreyTint = "QPushButton:hover { background: rgba(0, 0, 0, 0.06); }"
-                                         "QPushButton:pressed { background: rgba(0, 0, 0, 0.12); }";
-inline constexpr const char* kRedTint =
-    "QPushButton:hover { background: #E81123; color: #FFFFFF; }"
-    "QPushButton:pressed { background: #C50F1F; color: #FFFFFF; }";
+QString bareButton(Tint tint);
 
 }

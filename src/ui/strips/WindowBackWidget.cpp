@@ -62,8 +62,8 @@ void WindowBackWidget::setBackIconSize(int size)
 void WindowBackWidget::setHoverBackground(bool tinted)
 {
     m_hoverBackground = tinted;
-    m_button->setStyleSheet(QString(StripStyle::kBareButton)
-                            + (tinted ? StripStyle::kGreyTint : ""));
+    m_button->setStyleSheet(
+        StripStyle::bareButton(tinted ? StripStyle::Tint::Grey : StripStyle::Tint::None));
 }
 
 void WindowBackWidget::setBackHandler(std::function<void()> handler)

@@ -1,9 +1,9 @@
 #include "ui/strips/WindowControlWidget.h"
 
 #include "ui/paint/Pixmaps.h"
-#include "ui/strips/StripStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/DpiUtils.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -32,15 +32,15 @@ QPixmap shrunkTo(QPixmap picture, QSize target, double dpr)
 
 WindowControlWidget::WindowControlWidget(QWidget* parent)
     : QWidget(parent)
-    , m_minimize(addButton("minimizeButton", StripStyle::kGreyTint,
+    , m_minimize(addButton("minimizeButton", StripStyle::Tint::Grey,
                            &WindowControlWidget::minimizeRequested))
-    , m_maximize(addButton("maximizeButton", StripStyle::kGreyTint,
+    , m_maximize(addButton("maximizeButton", StripStyle::Tint::Grey,
                            &WindowControlWidget::maximizeRequested))
-    , m_close(addButton("closeButton", StripStyle::kRedTint, &WindowControlWidget::closeRequested))
+    , m_close(addButton("closeButton", StripStyle::Tint::Red, &WindowControlWidget::closeRequested))
 {
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(false);
-    setStyleSheet("WindowControlWidget {  background: transparent;}");
+    setStyleSheet(StyleSheet::clear("WindowControlWidget"));
     m_minimize->setIcon(QIcon(kMinimizeIcon));
     m_close->setIcon(QIcon(kCloseIcon));
     // Both or neither, so the two states never mix a picture with a glyph.
@@ -52,14 +52,14 @@ WindowControlWidget::WindowControlWidget(QWidget* parent)
     setMaximizedState(false);
 }
 
-QPushButton* WindowControlWidget::addButton(const char* name, const char* tint,
+QPushButton* WindowControlWidget::addButton(const char* name, StripStyle::Tint tint,
                                             void (WindowControlWidget::*request)())
 {
     auto* button = new QPushButton(this);
     button->setObjectName(name);
     // Pointer only: a space or Enter meant for the page must never close or shrink the window.
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QString(StripStyle::kFlatButton) + tint);
+    button->setStyleSheet(StripStyle::flatButton(tint));
     connect(button, &QPushButton::clicked, this, request);
     return button;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/strips/StripStyle.h"
+
 #include <QIcon>
 #include <QPixmap>
 #include <QWidget>
@@ -25,7 +27,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QPushButton* addButton(const char* name, const char* tint,
+    QPushButton* addButton(const char* name, StripStyle::Tint tint,
                            void (WindowControlWidget::*request)());
 
     QPushButton* m_minimize;

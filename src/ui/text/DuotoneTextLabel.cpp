@@ -1,5 +1,8 @@
 #include "ui/text/DuotoneTextLabel.h"
 
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
+
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -10,17 +13,13 @@ namespace {
 
 constexpr int kShadowDrop = 4;
 constexpr int kShadowBlur = 4;
-constexpr QColor kShadowColor(0, 0, 0, 76);
-constexpr QColor kBackColor(255, 255, 255, 51);
+const QColor kShadowColor = Palette::withAlpha(Palette::kBlack, 76);
+const QColor kBackColor = Palette::withAlpha(Palette::kWhite, 51);
 
 void colorLayer(QLabel& layer, const QColor& color)
 {
     layer.setStyleSheet(
-        QString("QLabel{background:transparent;border:none;color:rgba(%1,%2,%3,%4);}")
-            .arg(color.red())
-            .arg(color.green())
-            .arg(color.blue())
-            .arg(color.alpha()));
+        StyleSheet::clear("QLabel", "border: none; color: " + StyleSheet::colour(color) + ";"));
 }
 
 }
@@ -36,13 +35,13 @@ DuotoneTextLabel::DuotoneTextLabel(QWidget* parent)
         layer->setAttribute(Qt::WA_TranslucentBackground);
         layer->setTextFormat(Qt::PlainText);
         layer->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        layer->setStyleSheet("QLabel{background:transparent;border:none;}");
+        layer->setStyleSheet(StyleSheet::clear("QLabel", "border: none;"));
     }
     m_shadow->setOffset(0, kShadowDrop);
     m_shadow->setBlurRadius(kShadowBlur);
     m_shadow->setColor(kShadowColor);
     m_front->setGraphicsEffect(m_shadow);
-    setFrontColor(Qt::white);
+    setFrontColor(Palette::kWhite);
     setBackColor(kBackColor);
     refresh();
 }

@@ -5,6 +5,7 @@
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -151,7 +152,7 @@ void MappedImageTextWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setPen(m_style.color.isValid() ? m_style.color : Qt::white);
+    painter.setPen(m_style.color.isValid() ? m_style.color : Palette::kWhite);
     painter.setFont(m_font);
 
     const QFontMetrics metrics(m_font);

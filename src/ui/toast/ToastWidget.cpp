@@ -3,6 +3,8 @@
 #include "ui/glass/GlassPanel.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -29,11 +31,11 @@ constexpr int kTextSlack = 2;
 constexpr int kFadeMs = 500;
 
 constexpr const char* kIconPath = ":/Lumiaro/resources/toast_main_icon.png";
-constexpr lumiaro::GlassPanel::Style kPill{.cornerRadius = kHeight / 2,
-                                           .fillColor = QColor(0, 0, 0, 102),
-                                           .blurRadius = 20,
-                                           .borderWidth = 1,
-                                           .borderColor = QColor(255, 255, 255, 76)};
+const lumiaro::GlassPanel::Style kPill{.cornerRadius = kHeight / 2,
+                                       .fillColor = Palette::withAlpha(Palette::kBlack, 102),
+                                       .blurRadius = 20,
+                                       .borderWidth = 1,
+                                       .borderColor = Palette::withAlpha(Palette::kWhite, 76)};
 
 QPointer<ToastWidget> currentToast;
 
@@ -125,7 +127,8 @@ void ToastWidget::relayout()
 
     const int fontSize = std::max(1, px(kFontSize));
     m_textLabel->setStyleSheet(
-        QString("QLabel {  background: transparent;  color: #FFFFFF;  font-size: %1px;}")
+        QString("QLabel {  background: transparent;  color: %1;  font-size: %2px;}")
+            .arg(StyleSheet::colour(Palette::kWhite))
             .arg(fontSize));
     QFont font = m_textLabel->font();
     font.setPixelSize(fontSize);

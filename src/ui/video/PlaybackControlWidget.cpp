@@ -2,6 +2,8 @@
 
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/video/MediaPlaybackController.h"
 
 #include <QAudioOutput>
@@ -33,9 +35,6 @@ constexpr double kKnob = 12;
 constexpr double kTrack = 4;
 constexpr int kGrooveAlpha = 102;
 constexpr int kPlayedAlpha = 153;
-
-constexpr const char* kFlatStyle = "QPushButton { background: transparent; border: none; "
-                                   "padding: 0; }QPushButton:pressed { background: transparent; }";
 
 struct IconFiles {
     const char* normal;
@@ -72,7 +71,7 @@ public:
     explicit PlaybackIconButton(QWidget* parent)
         : QPushButton(parent)
     {
-        setStyleSheet(kFlatStyle);
+        setStyleSheet(StyleSheet::pictureButton("QPushButton", "padding: 0;"));
     }
 
     void setIcons(const QIcon& normal, const QIcon& hover)
@@ -157,9 +156,7 @@ protected:
         const double radius = std::max((std::min(side, 16 * unit) - penWidth) / 2, 0.0);
 
         QConicalGradient gradient(QPointF(0, 0), 0);
-        gradient.setColorAt(0, QColor(255, 255, 255, 240));
-        gradient.setColorAt(0.5, QColor(255, 255, 255, 80));
-        gradient.setColorAt(1, QColor(255, 255, 255, 10));
+        gradient.setStops(Palette::spinnerTrail());
         QPen pen(QBrush(gradient), penWidth);
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
@@ -267,12 +264,12 @@ protected:
         const double top = (height() - track) / 2;
         const double corner = track / 2;
 
-        painter.setBrush(QColor(255, 255, 255, kGrooveAlpha));
+        painter.setBrush(Palette::withAlpha(Palette::kWhite, kGrooveAlpha));
         painter.drawRoundedRect(QRectF(0, top, width(), track), corner, corner);
-        painter.setBrush(QColor(255, 255, 255, kPlayedAlpha));
+        painter.setBrush(Palette::withAlpha(Palette::kWhite, kPlayedAlpha));
         painter.drawRoundedRect(QRectF(0, top, travel * fraction + knob / 2, track), corner,
                                 corner);
-        painter.setBrush(Qt::white);
+        painter.setBrush(Palette::kWhite);
         painter.drawEllipse(QPointF(travel * fraction + knob / 2, height() / 2.0), knob / 2,
                             knob / 2);
     }

@@ -1,5 +1,6 @@
 #include "ui/video/VideoPlayerWidget.h"
 
+#include "ui/style/Palette.h"
 #include "ui/video/GenerationGuard.h"
 #include "ui/video/MediaPlaybackController.h"
 #include "ui/video/PlaybackControlWidget.h"
@@ -24,11 +25,11 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), Qt::black);
+        painter.fillRect(rect(), Palette::kBlack);
         if (!frame.isValid())
             return;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QVideoFrame::PaintOptions options{Qt::black, Qt::KeepAspectRatio, {}};
+        const QVideoFrame::PaintOptions options{Palette::kBlack, Qt::KeepAspectRatio, {}};
         frame.paint(&painter, QRectF(rect()), options);
     }
 };
@@ -47,8 +48,8 @@ VideoPlayerWidget::VideoPlayerWidget(QWidget* parent)
     setAutoFillBackground(true);
     // The built-in bar and status line are white, so they sit on the video's own black.
     QPalette dark = palette();
-    dark.setColor(QPalette::Window, Qt::black);
-    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Window, Palette::kBlack);
+    dark.setColor(QPalette::WindowText, Palette::kWhite);
     setPalette(dark);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 

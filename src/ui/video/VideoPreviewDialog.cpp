@@ -5,6 +5,8 @@
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/video/MediaPlaybackController.h"
 #include "ui/video/PlaybackControlWidget.h"
 #include "ui/video/VideoPlayerWidget.h"
@@ -36,6 +38,7 @@ constexpr int kHideDelayMs = 250;
 constexpr int kSampleDelayMs = 60;
 constexpr int kBarHeight = 50;
 constexpr int kBarMargin = 10;
+constexpr int kBottomBarAlpha = 179;
 constexpr int kCloseSize = 25;
 constexpr int kCloseMargin = 10;
 constexpr int kErrorFontSize = 16;
@@ -141,7 +144,8 @@ private:
     double m_radius = 0;
     bool m_hasCorners = false;
     std::array<QPainterPath, 4> m_cornerPaths;
-    std::array<QColor, 4> m_cornerColors{Qt::black, Qt::black, Qt::black, Qt::black};
+    std::array<QColor, 4> m_cornerColors{Palette::kBlack, Palette::kBlack, Palette::kBlack,
+                                         Palette::kBlack};
 };
 
 }
@@ -193,7 +197,7 @@ VideoPreviewDialog::VideoPreviewDialog(QWidget* host)
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
     QPalette palette = m_errorLabel->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, Palette::kWhite);
     m_errorLabel->setPalette(palette);
     m_errorLabel->setCursor(Qt::PointingHandCursor);
     m_errorLabel->setGeometry(m_surface->rect());
@@ -202,7 +206,9 @@ VideoPreviewDialog::VideoPreviewDialog(QWidget* host)
 
     m_bottomBar->setObjectName("videoPreviewBottomBar");
     m_bottomBar->setAttribute(Qt::WA_StyledBackground);
-    m_bottomBar->setStyleSheet("QWidget#videoPreviewBottomBar { background: rgba(0, 0, 0, 179); }");
+    m_bottomBar->setStyleSheet(
+        QString("QWidget#videoPreviewBottomBar { background: %1; }")
+            .arg(StyleSheet::colour(Palette::withAlpha(Palette::kBlack, kBottomBarAlpha))));
     m_bottomBar->hide();
     auto* barLayout = new QHBoxLayout(m_bottomBar);
     barLayout->setContentsMargins(kBarMargin, 0, kBarMargin, 0);
@@ -677,7 +683,7 @@ QColor VideoPreviewDialog::averageRowColor(const QImage& image, int first, int c
     const int start = std::clamp(first, 0, std::max(height, 0));
     const int end = std::clamp(first + count, start, std::max(height, start));
     if (image.isNull() || image.width() < 1 || end <= start)
-        return QColor(0, 0, 0, 255);
+        return Palette::kBlack;
     const QImage pixels =
         image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
             ? image

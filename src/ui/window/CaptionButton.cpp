@@ -1,5 +1,7 @@
 #include "ui/window/CaptionButton.h"
 
+#include "ui/style/Palette.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -19,8 +21,8 @@ constexpr float kHoverTint = 0.09f;
 constexpr float kPressTint = 0.16f;
 constexpr float kInactiveAlpha = 0.65f;
 constexpr float kDisabledAlpha = 0.35f;
-constexpr QColor kCloseHover(0xC4, 0x2B, 0x1C);
-constexpr QColor kClosePress(0xA8, 0x23, 0x17);
+constexpr QColor kCloseHover = Palette::kDanger;
+constexpr QColor kClosePress = Palette::kDangerDeep;
 
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "platform/desktop/WindowFrame.h"
+#include "ui/style/Palette.h"
 #include "ui/window/CaptionBar.h"
 #include "ui/window/CaptionButton.h"
 #include "ui/window/FrameResizer.h"
@@ -50,7 +51,7 @@ QColor contrastTextColor(const QColor& background)
     const double luminance = 0.2126 * linearised(background.redF())
                              + 0.7152 * linearised(background.greenF())
                              + 0.0722 * linearised(background.blueF());
-    return luminance > kEqualContrastLuminance ? Qt::black : Qt::white;
+    return luminance > kEqualContrastLuminance ? Palette::kBlack : Palette::kWhite;
 }
 
 WindowBase::WindowBase(QWidget* parent)
@@ -379,7 +380,7 @@ void WindowBase::applyNativeFrameStyle()
     if (QWindow* handle = windowHandle()) {
         platform::applyFrameStyle(*handle,
                                   {.shadow = m_shadowEnabled && !isFullScreen(),
-                                   .dark = contrastTextColor(m_backgroundColor) == Qt::white,
+                                   .dark = contrastTextColor(m_backgroundColor) == Palette::kWhite,
                                    .cornerRadius = cornerRadius()});
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/style/Palette.h"
 #include "ui/window/FrameGeometry.h"
 
 #include <QPixmap>
@@ -114,7 +115,7 @@ private:
     QTimer m_settleTimer{this};
 
     QPixmap m_background;
-    QColor m_backgroundColor{0x18, 0x1B, 0x22};
+    QColor m_backgroundColor{Palette::kWindowBackdrop};
     BackgroundMode m_backgroundMode = BackgroundMode::Cover;
     CornerStyle m_cornerStyle = CornerStyle::Round;
     bool m_shadowEnabled = true;

@@ -3,6 +3,8 @@
 #include "chat/input/feedback/TagButton.h"
 #include "core/log/Log.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
@@ -107,7 +109,7 @@ void FeedbackDialog::buildUi()
     m_panel->setAttribute(Qt::WA_StyledBackground);
     auto* shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(20);
-    shadow->setColor(QColor(0, 0, 0, 25));
+    shadow->setColor(Palette::withAlpha(Palette::kBlack, 25));
     shadow->setOffset(2, 2);
     m_panel->setGraphicsEffect(shadow);
     m_mainLayout = new QVBoxLayout(m_panel);
@@ -147,9 +149,11 @@ void FeedbackDialog::buildTitleRow()
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close.png")));
     m_closeButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 4px; }"
-                       "QPushButton:hover { background: rgba(0, 0, 0, 0.06); }"
-                       "QPushButton:pressed { background: rgba(0, 0, 0, 0.12); }"));
+        StyleSheet::buttonSheet("QPushButton",
+                                {.normal = {.background = Palette::kClear},
+                                 .hover = {.background = Palette::kShadeFaint},
+                                 .pressed = {.background = Palette::kShadeSoft}},
+                                "border: none; " + StyleSheet::radius(Radius::kTiny)));
     row->addWidget(m_closeButton, 0, Qt::AlignRight | Qt::AlignVCenter);
     connect(m_closeButton, &QPushButton::clicked, this, &FeedbackDialog::dismiss);
     m_mainLayout->addWidget(m_titleRow);
@@ -231,14 +235,14 @@ void FeedbackDialog::applyScale()
 
     const double s = m_scale;
     m_cornerRadius = qRound(kCornerRadius * s);
-    m_panel->setStyleSheet(QStringLiteral("QWidget#feedbackDialogPanel {  background: #FFFAF2;  "
-                                          "border-radius: %1px;}")
-                               .arg(m_cornerRadius));
+    m_panel->setStyleSheet(
+        QStringLiteral("QWidget#feedbackDialogPanel {  background: %1;  border-radius: %2px;}")
+            .arg(StyleSheet::colour(Palette::kCream))
+            .arg(m_cornerRadius));
 
     m_titleLabel->setFont(
         FontManager::font(FontManager::Bold, std::max(12, qRound(kTitlePixels * s))));
-    m_titleLabel->setStyleSheet(
-        QStringLiteral("color: #%1; background: transparent;").arg(QStringLiteral("333333")));
+    m_titleLabel->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_titleLabel->setFixedHeight(qRound(kTitleHeight * s) + 4);
 
     const int closeSide = std::max(20, qRound(kCloseSide * s));
@@ -247,9 +251,7 @@ void FeedbackDialog::applyScale()
 
     const int t = std::max(11, qRound(kTextPixels * s));
     const QString headingStyle =
-        QStringLiteral("font-size: %1px; color: #%2; background: transparent;")
-            .arg(t)
-            .arg(QStringLiteral("666666"));
+        QStringLiteral("font-size: %1px; ").arg(t) + StyleSheet::label(Palette::kInkMuted);
     for (QLabel* heading : {m_reasonsHeading, m_textHeading}) {
         heading->setFont(FontManager::font(FontManager::Regular, t));
         heading->setStyleSheet(headingStyle);
@@ -265,17 +267,17 @@ void FeedbackDialog::applyScale()
     m_tagsContainer->setFixedWidth(w - 2 * m_cornerRadius);
     layoutTags(t);
 
-    m_editBox->setStyleSheet(QStringLiteral("QWidget#feedbackEditBox {  background: rgba(0, 0, "
-                                            "0, 0.06);  border-radius: %1px;}")
-                                 .arg(qRound(kEditRadius * s)));
+    m_editBox->setStyleSheet(
+        QStringLiteral("QWidget#feedbackEditBox {  background: %1;  border-radius: %2px;}")
+            .arg(StyleSheet::colour(Palette::kShadeFaint))
+            .arg(qRound(kEditRadius * s)));
     m_textEdit->setFont(FontManager::font(FontManager::Regular, t));
     m_textEdit->setStyleSheet(
-        QStringLiteral("QTextEdit {  color: #333333;  background: transparent;  border: "
-                       "none;}QTextEdit::placeholder {  color: #%1;}")
-            .arg(QStringLiteral("999999")));
+        QStringLiteral("QTextEdit {  color: %1;  background: transparent;  border: "
+                       "none;}QTextEdit::placeholder {  color: %2;}")
+            .arg(StyleSheet::colour(Palette::kInk), StyleSheet::colour(Palette::kInkHint)));
     m_counter->setFont(FontManager::font(FontManager::Regular, t));
-    m_counter->setStyleSheet(
-        QStringLiteral("color: #%1; background: transparent;").arg(QStringLiteral("999999")));
+    m_counter->setStyleSheet(StyleSheet::label(Palette::kInkHint));
 
     m_submitButton->setFixedSize(qRound(kSubmitWidth * s), qRound(kSubmitHeight * s));
     m_submitButton->setFont(FontManager::font(FontManager::Regular, t));
@@ -321,10 +323,10 @@ QString FeedbackDialog::submitImage() const
 void FeedbackDialog::updateSubmitButton()
 {
     m_submitButton->setStyleSheet(
-        QStringLiteral("QPushButton#feedbackSubmitBtn {  color: #FFFFFF;  border: none;  padding: "
-                       "0px;  margin: 0px;  border-image: url(%1) 0 0 0 0 stretch "
-                       "stretch;}QPushButton#feedbackSubmitBtn:hover {  background: transparent;}")
-            .arg(submitImage()));
+        StyleSheet::buttonSheet("QPushButton#feedbackSubmitBtn",
+                                {.normal = {.text = Palette::kWhite, .picture = submitImage()},
+                                 .hover = {.background = Palette::kClear}},
+                                "border: none; padding: 0px; margin: 0px;"));
 }
 
 void FeedbackDialog::updateCounter()

@@ -1,5 +1,7 @@
 #include "chat/input/feedback/TagButton.h"
 
+#include "ui/style/Palette.h"
+
 #include <QPainter>
 
 namespace lumiaro {
@@ -8,11 +10,11 @@ namespace {
 
 constexpr double kOuterRadius = 4;
 constexpr double kInnerRadius = 3;
-const QColor kCheckedRim(204, 10, 10);
-const QColor kCheckedFill(255, 230, 223);
-const QColor kCheckedText(0xFF, 0x00, 0x00);
-const QColor kUncheckedFill(240, 235, 227);
-const QColor kUncheckedText(0x33, 0x33, 0x33);
+const QColor kCheckedRim = Palette::kTagCheckedRim;
+const QColor kCheckedFill = Palette::kTagCheckedFill;
+const QColor kCheckedText = Palette::kTagCheckedText;
+const QColor kUncheckedFill = Palette::kTagFill;
+const QColor kUncheckedText = Palette::kInk;
 
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ui/style/PaletteValues.h"
+
+#include <QGradientStops>
+
+/// The program's colours: the named values of the art's palette, and what is made from them.
+namespace Palette {
+
+/// The colour at another opacity, from 0 (clear) to 255.
+QColor withAlpha(QColor colour, int alpha);
+
+/// The loading spinners' arc: white that fades along its turn.
+QGradientStops spinnerTrail();
+
+}

@@ -1,0 +1,161 @@
+#include "ui/style/Palette.h"
+#include "support/BuildFolders.h"
+#include "support/desktop/RealPointer.h"
+#include "ui/style/StyleSheet.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// Every colour and radius of the art's palette by its name there, as the art's own Python
+/// reads them.
+constexpr const char* kDumpArtPalette = R"(
+import json, sys
+sys.path.insert(0, sys.argv[1])
+import palette
+
+def is_colour(value):
+    return isinstance(value, tuple) and len(value) == 4 and all(isinstance(p, int) for p in value)
+
+out = {name: value for name, value in vars(palette).items()
+       if name.isupper() and (is_colour(value) or name.startswith("RADIUS"))}
+for group, parts in (("TONES", ("top", "bottom", "text")), ("PANELS", ("top", "bottom", "border"))):
+    for key, values in getattr(palette, group).items():
+        out.update({f"{group}.{key}.{part}": v for part, v in zip(parts, values)})
+print(json.dumps(out))
+)";
+
+QJsonObject artPalette()
+{
+    QProcess python;
+    python.start("python3",
+                 {"-B", "-c", kDumpArtPalette,
+                  QString::fromStdString((test::sourceFolder() / "tools/art").string())});
+    EXPECT_TRUE(python.waitForFinished(30000)) << python.errorString().toStdString();
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+QColor colourOf(const QJsonValue& value)
+{
+    const QJsonArray parts = value.toArray();
+    return parts.size() == 4
+               ? QColor(parts[0].toInt(), parts[1].toInt(), parts[2].toInt(), parts[3].toInt())
+               : QColor();
+}
+
+/// Shows the button and rests the desktop's pointer on it, so that it is hovered as a user's
+/// pointer hovers it.
+void hover(QPushButton& button)
+{
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    RealPointer().moveTo(button.mapToGlobal(button.rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.underMouse(); }));
+}
+
+QColor centreOf(QPushButton& button)
+{
+    const QImage picture = button.grab().toImage();
+    return picture.pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
+}
+
+TEST(Palette, TheWidgetsPaintWithTheArtsOwnValues)
+{
+    const QJsonObject art = artPalette();
+    ASSERT_FALSE(art.isEmpty());
+    int radii = 0;
+    for (const auto& [name, pixels] : Radius::kEntries) {
+        const QString key = QString::fromLatin1(name.data(), qsizetype(name.size()));
+        EXPECT_EQ(art.value(key).toInt(-1), pixels) << key.toStdString();
+        ++radii;
+    }
+    for (const auto& [name, colour] : Palette::kEntries) {
+        const QString key = QString::fromLatin1(name.data(), qsizetype(name.size()));
+        EXPECT_EQ(colourOf(art.value(key)), colour) << key.toStdString();
+    }
+    EXPECT_EQ(qsizetype(Palette::kEntries.size() + radii), art.size())
+        << "a colour or radius of the art's palette is missing from the widgets' palette";
+}
+
+TEST(Palette, ASheetReadsEachColourExactlyWithItsOpacity)
+{
+    for (const QColor& colour : {Palette::kInk, Palette::kShadeFaint, Palette::kInkWarmSoft,
+                                 Palette::withAlpha(Palette::kWhite, 1), Palette::kClear}) {
+        QLabel label;
+        label.setStyleSheet(StyleSheet::label(colour));
+        label.ensurePolished();
+        EXPECT_EQ(label.palette().color(QPalette::WindowText), colour)
+            << StyleSheet::colour(colour).toStdString();
+    }
+}
+
+TEST(ButtonSheet, PaintsEachStateInItsOwnColours)
+{
+    const StyleSheet::ButtonStates states{
+        .normal = {.background = Palette::kOrange, .text = Palette::kWhite},
+        .hover = {.background = Palette::kOrangeHover},
+        .pressed = {.background = Palette::kOrangePressed},
+        .disabled = {.background = Palette::kQuietPressed, .text = Palette::kInkHint}};
+    const struct {
+        const char* state;
+        void (*enter)(QPushButton&);
+        QColor background;
+    } cases[] = {
+        {"normal", [](QPushButton&) {}, Palette::kOrange},
+        {"hover", hover, Palette::kOrangeHover},
+        {"pressed", [](QPushButton& b) { b.setDown(true); }, Palette::kOrangePressed},
+        {"pressed under the pointer",
+         [](QPushButton& b) {
+             hover(b);
+             b.setDown(true);
+         },
+         Palette::kOrangePressed},
+        {"disabled", [](QPushButton& b) { b.setEnabled(false); }, Palette::kQuietPressed},
+    };
+    for (const auto& [state, enter, background] : cases) {
+        QPushButton button;
+        button.setStyleSheet(StyleSheet::buttonSheet("QPushButton", states, "border: none;"));
+        button.resize(60, 30);
+        enter(button);
+        EXPECT_EQ(centreOf(button), background) << state;
+        EXPECT_EQ(button.palette().color(QPalette::Active, QPalette::ButtonText), Palette::kWhite)
+            << state;
+        EXPECT_EQ(button.palette().color(QPalette::Disabled, QPalette::ButtonText),
+                  Palette::kInkHint)
+            << state;
+    }
+}
+
+TEST(ButtonSheet, StretchesEachStatesPictureOverTheButton)
+{
+    const QTemporaryDir folder;
+    const auto picture = [&](const char* name, const QColor& colour) {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(colour);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    const StyleSheet::ButtonStates states{
+        .normal = {.picture = picture("normal.png", Palette::kMint)},
+        .hover = {.picture = picture("hover.png", Palette::kSky)}};
+
+    QPushButton button;
+    button.setStyleSheet(StyleSheet::buttonSheet("QPushButton", states, "border: none;"));
+    button.resize(60, 30);
+    EXPECT_EQ(centreOf(button), Palette::kMint);
+    hover(button);
+    EXPECT_EQ(centreOf(button), Palette::kSky);
+}
