@@ -70,7 +70,7 @@ std::string megabytes(std::size_t bytes)
     return std::to_string(bytes / kMegabyte) + " MB";
 }
 
-/// Why `file` gave no text, as the end of a sentence; empty when it did.
+/// Why a read gave no text, as the end of a sentence; empty when it gave one.
 std::string whyUnread(const platform::SmallFile& read, std::size_t limit)
 {
     switch (read.problem) {
