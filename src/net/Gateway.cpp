@@ -64,10 +64,16 @@ QList<QSslCertificate> extraAuthorities()
     const std::filesystem::path file = settings->file("extra_ca_file");
     if (file.empty())
         return authorities;
-    const QString name = QString::fromStdU16String(file.u16string());
-    authorities = QSslCertificate::fromPath(name, QSsl::Pem);
+    const lumiaro::ServiceSettings::FileText pem =
+        settings->fileText("extra_ca_file", lumiaro::ServiceSettings::kLargestAuthorityFile);
+    if (!pem.problem.empty()) {
+        writeLog(LogWarning, kTag, "%s", pem.problem.c_str());
+        return authorities;
+    }
+    authorities = QSslCertificate::fromData(QByteArray::fromStdString(pem.text), QSsl::Pem);
     if (authorities.isEmpty())
-        writeLog(LogWarning, kTag, "extra_ca_file holds no certificate: %s", qUtf8Printable(name));
+        writeLog(LogWarning, kTag, "extra_ca_file holds no certificate: %s",
+                 qUtf8Printable(QString::fromStdU16String(file.u16string())));
     return authorities;
 }
 

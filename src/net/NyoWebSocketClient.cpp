@@ -102,6 +102,8 @@ void NyoWebSocketClient::open()
 void NyoWebSocketClient::startHandshake()
 {
     m_ws = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
+    m_ws->setMaxAllowedIncomingFrameSize(kLargestIncomingMessage);
+    m_ws->setMaxAllowedIncomingMessageSize(kLargestIncomingMessage);
     m_ws->setSslConfiguration(gateway::withServiceTrust(QSslConfiguration::defaultConfiguration()));
     connectSocketSignals();
     QNetworkRequest request(gateway::websocketUrl());

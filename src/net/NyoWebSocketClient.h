@@ -36,6 +36,11 @@ public:
 
     enum class Phase { Connecting, AwaitingHeartbeat, AwaitingPong, AwaitingReconnect, Stopped };
 
+    /// The largest frame and message taken from the server; a larger one closes the socket with
+    /// 1009 (too big), and it is replaced. The gateway sends pushes, replies and speech chunks of
+    /// a few kilobytes; pictures and videos come by address, never in a frame.
+    static constexpr qint64 kLargestIncomingMessage = 4 * 1024 * 1024;
+
     explicit NyoWebSocketClient(Options options, QObject* parent = nullptr);
     ~NyoWebSocketClient() override;
 

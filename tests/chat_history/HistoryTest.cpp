@@ -120,6 +120,33 @@ TEST_F(History, FailuresEndTheLoadingAndLeaveTheList)
     EXPECT_EQ(messageIds(), seeded);
 }
 
+TEST_F(History, AMessageThatIsNoUtf8IsLeftOutAndTheRestOfItsPageShown)
+{
+    seed(1);
+    // The bad text is put in after serialising, since the message classes refuse to write it.
+    constexpr std::string_view kMark = "@@@@";
+    nexo::qz::e_proxy::GetChatHistoryRsp page;
+    page.set_next_max_time(1);
+    for (const qint64 id : {11, 12, 13}) {
+        nexo::qz::common::MsgInfo* message = page.add_msg_infos();
+        message->set_chat_room_id(room.roomId.toStdString());
+        message->set_msg_id(id);
+        message->set_msg_time(1'700'000'000'000 + id * 60'000);
+        nexo::qz::common::MsgElement* element = message->mutable_msg_detail()->add_msg_elements();
+        element->set_msg_type(nexo::qz::common::MSG_TYPE_TEXT);
+        element->set_element_msg_id(id);
+        element->mutable_text()->set_text(id == 12 ? std::string(kMark) : "fine");
+    }
+    std::string buffer = page.SerializeAsString();
+    buffer.replace(buffer.find(kMark), kMark.size(), "\xff\xfe\xc3\x28");
+
+    server.fault("GetChatHistory", {.buffer = buffer});
+    loadNewest();
+    EXPECT_EQ(messageIds(), (QList<qint64>{11, 13}));
+    EXPECT_EQ(pager.state(), State::Idle);
+    EXPECT_EQ(pager.cursor(), 1);
+}
+
 TEST_F(History, NothingIsFetchedBeforeTheRoomIsReady)
 {
     pager.fetchRemoteMessage();

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 
 #include <gmock/gmock.h>
@@ -62,10 +63,16 @@ protected:
     Download& submit(const QUrl& url, Priority priority = Priority::Normal, const QString& dir = {})
     {
         Download& download = downloads.emplace_back();
+        const QPointer<QObject> owner(&answers);
         manager->submit(
             url, dir.isNull() ? folder.path() : dir,
-            [&download](const auto& now) { download.percents.push_back(now.percent); },
-            [&download](const auto& result) {
+            [&download, owner](const auto& now) {
+                if (owner)
+                    download.percents.push_back(now.percent);
+            },
+            [&download, owner](const auto& result) {
+                if (!owner)
+                    return;
                 EXPECT_FALSE(download.result) << "answered twice";
                 download.result = result;
             },
@@ -119,6 +126,9 @@ protected:
     QDir folder = scratchDir();
     QByteArray contents = noise(kSize);
     std::deque<Download> downloads;
+    /// Gone before the downloads: an answer that comes after the test, such as the manager's
+    /// ShuttingDown for a download still waiting when it is destroyed, touches nothing.
+    QObject answers;
     std::optional<VyrDownloadManagerImp> manager{quickRetries()};
 };
 

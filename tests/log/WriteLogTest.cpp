@@ -3,6 +3,7 @@
 #include "core/log/LogSetup.h"
 #include "sdk/trovik/TrovikLogger.h"
 
+#include <QRegularExpression>
 #include <QtLogging>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -47,9 +47,10 @@ TEST_F(WriteLog, PrefixesTheLocalTimeAndTheTag)
     writeLog(LogInfo, "Main", "version %s, %d windows, %lld bytes", "0.1.8.513", 3, 1LL << 40);
     const std::vector<std::string> lines = loggedLines();
     ASSERT_EQ(lines.size(), 1u);
-    const std::regex shape(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[Main\] )"
-                           R"(version 0\.1\.8\.513, 3 windows, 1099511627776 bytes)");
-    EXPECT_TRUE(std::regex_match(lines[0], shape)) << lines[0];
+    const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[Main\] )"
+        R"(version 0\.1\.8\.513, 3 windows, 1099511627776 bytes)"));
+    EXPECT_TRUE(shape.match(QString::fromStdString(lines[0])).hasMatch()) << lines[0];
 }
 
 TEST_F(WriteLog, CutsTagsAndLinesAndStillLogsThem)

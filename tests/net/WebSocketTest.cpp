@@ -117,6 +117,28 @@ TEST_F(WebSocket, FramesArriveAndSteadyTrafficNeedsNoPing)
     EXPECT_TRUE(server.record("ws/main/ping").isEmpty());
 }
 
+TEST_F(WebSocket, AFrameOverTheLimitIsRefusedAndTheSocketReplaced)
+{
+    constexpr qint64 kLimit = NyoWebSocketClient::kLargestIncomingMessage;
+    auto socket = client();
+    ASSERT_TRUE(connect(*socket));
+    server.waitForSocket("main");
+    QSignalSpy frames(socket.get(), &NyoWebSocketClient::binaryMessageReceived);
+
+    server.sendFrame(QByteArray(kLimit, 'a'));
+    ASSERT_TRUE(waitUntil([&] { return frames.count() == 1; }));
+    EXPECT_EQ(frames.takeFirst().first().toByteArray().size(), kLimit);
+
+    server.sendFrame(QByteArray(kLimit + 1, 'b'));
+    EXPECT_EQ(server.waitFor("ws/main/close").first().ext.value("code"), "1009");
+    server.waitFor("ws/main", 2);
+    ASSERT_TRUE(waitUntil([&] { return socket->isConnected(); }));
+    server.waitForSocket("main");
+    server.sendFrame("after");
+    ASSERT_TRUE(waitUntil([&] { return frames.count() == 1; }));
+    EXPECT_EQ(frames.first().first().toByteArray(), "after");
+}
+
 TEST_F(WebSocket, ADroppedSocketIsReplaced)
 {
     auto socket = client();

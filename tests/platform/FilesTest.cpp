@@ -44,6 +44,35 @@ TEST(Files, WhatCannotBeReadGivesNothing)
     EXPECT_EQ(platform::readFile(folder), std::nullopt);
 }
 
+TEST(Files, ASmallFileIsReadWithinItsLimitAndNothingElseIsWaitedOn)
+{
+    using enum platform::SmallFileProblem;
+    constexpr std::size_t kLimit = 100'000;
+    const fs::path folder = test::scratchFolder();
+    const std::string fits(kLimit, 'f');
+    ASSERT_TRUE(platform::replaceFileContents(folder / "fits", fits));
+    ASSERT_TRUE(platform::replaceFileContents(folder / "long", fits + "g"));
+    ASSERT_TRUE(platform::replaceFileContents(folder / "empty", ""));
+    // A pipe with no writer: opened as a file is, it would wait for one for ever.
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+
+    const struct {
+        fs::path file;
+        platform::SmallFileProblem problem;
+        std::string contents;
+    } cases[] = {
+        {folder / "fits", None, fits},       {folder / "empty", None, ""},
+        {folder / "long", TooLarge, ""},     {folder / "pipe", NotAFile, ""},
+        {"/dev/zero", NotAFile, ""},         {folder, NotAFile, ""},
+        {folder / "absent", Unreadable, ""},
+    };
+    for (const auto& [file, problem, contents] : cases) {
+        const platform::SmallFile read = platform::readSmallFile(file, kLimit);
+        EXPECT_EQ(read.problem, problem) << file;
+        EXPECT_EQ(read.contents, contents) << file;
+    }
+}
+
 TEST(Files, AReplacedFileKeepsItsPermissionsAndItsLink)
 {
     const fs::path folder = test::scratchFolder();

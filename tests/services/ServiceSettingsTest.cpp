@@ -4,6 +4,8 @@
 #include "platform/Folders.h"
 #include "sdk/services/AppFolders.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -94,15 +96,28 @@ TEST(ServiceSettings, WithoutTheFileTheProblemNamesItAndWhereItWasLookedFor)
     EXPECT_EQ(settings->whatIsMissing({"delivery/app_id"}), problem);
 }
 
+/// A value `depth` groups down, each group named "g".
+std::string nested(int depth)
+{
+    std::string text;
+    for (int level = 0; level < depth; ++level)
+        text += R"({"g":)";
+    text += R"("deepest")";
+    return text + std::string(depth, '}');
+}
+
 TEST(ServiceSettings, ABrokenFileIsNamedWithWhatIsWrongWithIt)
 {
     const struct {
-        const char* contents;
+        std::string contents;
         const char* why;
     } cases[] = {
         {R"({"delivery": {"app_id": )", "it is not valid JSON (byte 25)"},
         {"", "it is not valid JSON (byte 1)"},
         {R"(["delivery"])", "it holds no JSON object"},
+        {nested(30'000), "it nests groups more than 32 deep"},
+        {nested(33), "it nests groups more than 32 deep"},
+        {R"({"padding": ")" + std::string(1024 * 1024, ' ') + R"("})", "it is larger than 1 MB"},
     };
     for (const auto& [contents, why] : cases) {
         putSettings(settingsFile(), contents);
@@ -112,7 +127,25 @@ TEST(ServiceSettings, ABrokenFileIsNamedWithWhatIsWrongWithIt)
                                              "client id or key: "
                                            + why + ".");
         EXPECT_EQ(settings->source(), fs::path());
+        EXPECT_EQ(settings->text("padding"), "");
     }
+    // As deep as a settings file may go, the innermost value is still found.
+    putSettings(settingsFile(), nested(32));
+    std::string deepest = "g";
+    for (int level = 1; level < 32; ++level)
+        deepest += "/g";
+    EXPECT_EQ(ServiceSettings::readFirst(ServiceSettings::searchPlaces())->text(deepest),
+              "deepest");
+}
+
+TEST(ServiceSettings, APipeInPlaceOfTheFileIsNamedAndNotWaitedOn)
+{
+    fs::create_directories(settingsFile().parent_path());
+    ASSERT_EQ(::mkfifo(settingsFile().c_str(), 0600), 0);
+    const auto settings = ServiceSettings::readFirst(ServiceSettings::searchPlaces());
+    EXPECT_EQ(settings->problem(), "services.json at " + settingsFile().string()
+                                       + " cannot be used, so the program knows no server, "
+                                         "client id or key: it is no regular file.");
 }
 
 TEST(ServiceSettings, TheConfigurationFolderComesBeforeTheProgramFolder)
@@ -151,4 +184,38 @@ TEST(ServiceSettings, WhatIsMissingNamesTheSettingsThatHaveNoValue)
     EXPECT_EQ(settings->whatIsMissing({"delivery/app_id", "delivery/publisher_key", "sites/rules"}),
               "services.json at " + settingsFile().string()
                   + " has no delivery/publisher_key, sites/rules.");
+}
+
+TEST(ServiceSettings, ANamedFileIsReadOnlyWhenItIsARegularFileWithinItsLimit)
+{
+    constexpr std::size_t kLimit = 1024 * 1024;
+    const fs::path folder = settingsFile().parent_path();
+    fs::create_directories(folder);
+    ASSERT_TRUE(platform::replaceFileContents(folder / "ca.pem", "PEM"));
+    ASSERT_TRUE(platform::replaceFileContents(folder / "long.pem", std::string(kLimit + 1, 'x')));
+    ASSERT_EQ(::mkfifo((folder / "pipe.pem").c_str(), 0600), 0);
+
+    const struct {
+        std::string named;
+        std::string text;
+        std::string why;
+    } cases[] = {
+        {"ca.pem", "PEM", ""},
+        {"/dev/zero", "", "/dev/zero, but it is no regular file"},
+        {"pipe.pem", "", (folder / "pipe.pem").string() + ", but it is no regular file"},
+        {"long.pem", "", (folder / "long.pem").string() + ", but it is larger than 1 MB"},
+        {"absent.pem", "", (folder / "absent.pem").string() + ", but it cannot be read"},
+    };
+    for (const auto& [named, text, why] : cases) {
+        putSettings(settingsFile(), R"({"extra_ca_file": ")" + named + R"("})");
+        const auto read = ServiceSettings::readFirst(ServiceSettings::searchPlaces())
+                              ->fileText("extra_ca_file", kLimit);
+        EXPECT_EQ(read.text, text) << named;
+        EXPECT_EQ(read.problem, why.empty() ? "" : "extra_ca_file names " + why) << named;
+    }
+    putSettings(settingsFile(), "{}");
+    const auto none = ServiceSettings::readFirst(ServiceSettings::searchPlaces())
+                          ->fileText("extra_ca_file", kLimit);
+    EXPECT_EQ(none.text, "");
+    EXPECT_EQ(none.problem, "");
 }

@@ -6,6 +6,7 @@
 #include "sightkit/engines/ModelFiles.h"
 #include "sightkit/engines/OcrEngine.h"
 #include "sightkit/engines/RetrievalEngines.h"
+#include "sightkit/engines/net/NcnnParam.h"
 
 #include <gmock/gmock.h>
 
@@ -119,6 +120,43 @@ TEST(DamagedFiles, NetworksThatDoNotLoadStayUnloadedAndThoseThatDoRunSafely)
             engine.RecogHero(image);
         }
     });
+}
+
+TEST(DamagedFiles, NetworkTextsThatAnExecutorWouldMisreadAreRefusedBeforeItSeesThem)
+{
+    const std::string head = "7767517\n";
+    const std::string input = "Input input 0 1 in0 0=8 1=8 2=3\n";
+    const std::string layer = "Pooling pool 1 1 in0 out0 0=1 1=2 2=2\n";
+    const std::string name256(256, 'n');
+    const struct {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {head + "2 2\n" + input + layer, nullptr},
+        {head + "2 2\n" + input + "Pooling pool 1 1 in0 out0 31=1 -23331=2,1,2\n", nullptr},
+        {head + "2 2\n" + input + "Pooling pool 1 1 in0 out0 32=1\n", "unreadable"},
+        {head + "2 2\n" + input + "Pooling pool 1 1 in0 out0 -5=1\n", "unreadable"},
+        {head + "2 2\n" + input + "Pooling pool 1 1 in0 out0 -23332=1,1\n", "unreadable"},
+        {head + "2 2\n" + input + "Pooling pool 1 1 in0 out0 -23300=3,1,2\n", "unreadable"},
+        {head + "2 2\n" + input + "Pooling pool 1 1 in0 out0 -23300=1,1,2\n", "unreadable"},
+        {head + "2 2\n" + input + "Pooling pool 1 1 in0 out0 -23300=4097\n", "unreadable"},
+        {head + "2 2\n" + input + "Pooling pool 1 1 in0 out0 0=1.00000000000001\n", "unreadable"},
+        {head + "2 2\n" + input + "Pooling pool 1 1 in0 " + name256 + "\n", "unreadable"},
+        {head + "2 2\n" + input + "Pooling " + name256 + " 1 1 in0 out0\n", "unreadable"},
+        {head + "2 2\n" + input + "Pooling pool 1 1 in1 out0\n", "no layer before it makes"},
+        {head + "2 2\n" + input + "Pooling pool 1 1 in0 in0\n", "made twice"},
+        {head + "2 1\n" + input + layer, "more blobs than it announces"},
+        {head + "2 0\n" + input + layer, "counts unreadable"},
+        {head + "2 2000000000\n" + input + layer, "counts unreadable"},
+        {head + "3 3\n" + input + layer, "fewer layers"},
+        {"7767518\n2 2\n" + input + layer, "magic"},
+    };
+    for (const auto& [text, why] : cases) {
+        std::string error;
+        const auto graph = ncnnfile::parseParam(text, &error);
+        EXPECT_EQ(graph.has_value(), why == nullptr) << text << error;
+        EXPECT_THAT(error, testing::HasSubstr(why ? why : "")) << text;
+    }
 }
 
 TEST(DamagedReplies, RemoteRepliesGiveResultsNeverACrash)

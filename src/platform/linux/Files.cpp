@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -88,6 +89,36 @@ std::optional<std::string> readFile(const std::filesystem::path& file)
             return std::nullopt;
         }
         contents.append(chunk.data(), static_cast<std::size_t>(count));
+    }
+}
+
+SmallFile readSmallFile(const std::filesystem::path& file, std::size_t limit)
+{
+    // Without O_NONBLOCK, opening a pipe waits for a writer, possibly for ever.
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd)
+        return {.problem = SmallFileProblem::Unreadable};
+    struct stat status{};
+    if (::fstat(fd.get(), &status) != 0)
+        return {.problem = SmallFileProblem::Unreadable};
+    if (!S_ISREG(status.st_mode))
+        return {.problem = SmallFileProblem::NotAFile};
+    SmallFile read;
+    std::array<char, kReadChunk> chunk{};
+    for (;;) {
+        // One byte past the limit tells a file that is too long from one that fits exactly.
+        const std::size_t wanted = std::min(chunk.size(), limit + 1 - read.contents.size());
+        const ssize_t count = ::read(fd.get(), chunk.data(), wanted);
+        if (count == 0)
+            return read;
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            return {.problem = SmallFileProblem::Unreadable};
+        }
+        read.contents.append(chunk.data(), static_cast<std::size_t>(count));
+        if (read.contents.size() > limit)
+            return {.problem = SmallFileProblem::TooLarge};
     }
 }
 

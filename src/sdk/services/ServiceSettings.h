@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -17,6 +18,8 @@ namespace lumiaro {
 class ServiceSettings {
 public:
     static constexpr std::string_view kFileName = "services.json";
+    /// Room for the extra authorities of `extra_ca_file`, a whole system bundle among them.
+    static constexpr std::size_t kLargestAuthorityFile = 4 * 1024 * 1024;
 
     /// The settings in force, read on first use; never null. Any thread.
     static std::shared_ptr<const ServiceSettings> current();
@@ -28,8 +31,9 @@ public:
     /// Where the file is looked for, in this order: the configuration folder, beside the program.
     static std::vector<std::filesystem::path> searchPlaces();
 
-    /// The first of `places` that exists, read. When none exists, or the file is no JSON object,
-    /// the settings are empty and `problem` says why.
+    /// The first of `places` that exists, read. When none exists, or the file is no regular file,
+    /// is larger than a settings file can be, is no JSON object or nests too deep, the settings
+    /// are empty and `problem` says why.
     static std::shared_ptr<const ServiceSettings>
     readFirst(std::span<const std::filesystem::path> places);
 
@@ -40,6 +44,17 @@ public:
     /// The file that a text setting names; a relative name is taken from the folder that holds
     /// `services.json`. Empty when the setting is absent.
     std::filesystem::path file(std::string_view path) const;
+
+    struct FileText {
+        std::string text;
+        /// Empty when the file was read or no file is named; else a sentence that names it.
+        std::string problem;
+    };
+
+    /// The contents of the file that a text setting names, when it is a regular file of at most
+    /// `limit` bytes. Nothing is waited on or read beyond that: a pipe, a device or a longer file
+    /// gives no text and a problem. Both are empty when the setting is absent.
+    FileText fileText(std::string_view path, std::size_t limit) const;
 
     /// The file that was read; empty when none was.
     const std::filesystem::path& source() const { return m_source; }

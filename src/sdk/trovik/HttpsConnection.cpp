@@ -2,6 +2,7 @@
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
@@ -192,13 +193,32 @@ struct HttpsConnection::State {
             error = "the system's certificate authorities cannot be read: " + lastSslError();
             return false;
         }
-        if (!target.extraCaFile.empty()
-            && SSL_CTX_load_verify_file(context, target.extraCaFile.c_str()) != 1) {
-            error = "the extra certificate authority " + target.extraCaFile.string()
-                    + " cannot be read: " + lastSslError();
+        if (!target.extraAuthorities.empty() && !trust(target.extraAuthorities)) {
+            error = "the extra certificate authorities cannot be read: " + lastSslError();
             return false;
         }
         return true;
+    }
+
+    /// Adds every certificate of `pem` to what the context trusts; false when it holds none.
+    bool trust(const std::string& pem)
+    {
+        BIO* text = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+        if (!text)
+            return false;
+        STACK_OF(X509_INFO)* items = PEM_X509_INFO_read_bio(text, nullptr, nullptr, nullptr);
+        BIO_free(text);
+        if (!items)
+            return false;
+        X509_STORE* store = SSL_CTX_get_cert_store(context);
+        int added = 0;
+        for (int index = 0; index < sk_X509_INFO_num(items); ++index) {
+            const X509_INFO* item = sk_X509_INFO_value(items, index);
+            if (item->x509 && X509_STORE_add_cert(store, item->x509) == 1)
+                ++added;
+        }
+        sk_X509_INFO_pop_free(items, X509_INFO_free);
+        return added > 0;
     }
 
     bool connect(std::string& error)

@@ -30,7 +30,7 @@ struct HttpsAnswer {
 /// Where to connect, whom to trust and how long to wait for each step.
 struct HttpsTarget {
     HttpsAddress address;
-    std::filesystem::path extraCaFile; ///< Trusted besides the system's authorities.
+    std::string extraAuthorities; ///< PEM text, trusted besides the system's authorities.
     std::chrono::seconds timeout{30};
     const std::atomic<bool>* cancel = nullptr; ///< Checked at least once a second while waiting.
 };

@@ -202,7 +202,7 @@ void LogUploader::State::send(const UploadBatch& batch)
     }
     HttpsTarget target;
     target.address = *address;
-    target.extraCaFile = batch.extraCaFile;
+    target.extraAuthorities = batch.extraAuthorities;
     target.cancel = &cancel;
 
     UploadPart part;

@@ -32,7 +32,7 @@ struct UploadBatch {
     std::optional<std::string> contact;
     std::optional<std::string> extra;
     std::string address; ///< The upload address from services.json.
-    std::filesystem::path extraCaFile;
+    std::string extraAuthorities; ///< PEM text; may be empty.
 };
 
 /// One file's place in its batch, as the request names it.

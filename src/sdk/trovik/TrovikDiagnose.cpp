@@ -114,7 +114,13 @@ bool TrovikDiagnose::uploadLogFiles(const char* const* files, int fileCount, con
                    settings->source().string().c_str());
             return false;
         }
-        batch.extraCaFile = settings->file(kExtraCaFile);
+        lumiaro::ServiceSettings::FileText authorities =
+            settings->fileText(kExtraCaFile, lumiaro::ServiceSettings::kLargestAuthorityFile);
+        if (!authorities.problem.empty()) {
+            kitLog("log upload skipped: %s", authorities.problem.c_str());
+            return false;
+        }
+        batch.extraAuthorities = std::move(authorities.text);
         batch.tag = tag ? tag : "";
         batch.description = optionalText(description);
         batch.contact = optionalText(contact);

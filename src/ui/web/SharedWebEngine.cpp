@@ -34,8 +34,12 @@ WebEngine* createSharedEnvironment()
                  qUtf8Printable(loader.errorString()));
         return nullptr;
     }
-    const auto extraCa = lumiaro::ServiceSettings::current()->file("extra_ca_file");
-    engine->start({folder, QString::fromStdU16String(extraCa.u16string())});
+    const lumiaro::ServiceSettings::FileText extraCa =
+        lumiaro::ServiceSettings::current()->fileText(
+            "extra_ca_file", lumiaro::ServiceSettings::kLargestAuthorityFile);
+    if (!extraCa.problem.empty())
+        writeLog(LogWarning, kWebViewLogTag, "%s", extraCa.problem.c_str());
+    engine->start({folder, QByteArray::fromStdString(extraCa.text)});
     return engine;
 }
 

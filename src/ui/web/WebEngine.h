@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QUrl>
 
@@ -36,8 +37,8 @@ public:
     struct Settings {
         /// For cookies and the cache.
         QString userDataFolder;
-        /// A PEM file of authorities to trust besides the system's; may be empty.
-        QString extraCaFile;
+        /// Authorities to trust besides the system's, as PEM text; may be empty.
+        QByteArray extraAuthorities;
     };
 
     virtual ~WebEngine() = default;

@@ -11,8 +11,14 @@
 #include <QPointer>
 #include <QSet>
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <google/protobuf/wire_format_lite.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 namespace lumiaro {
 
@@ -42,6 +48,54 @@ QString dayAndTime(const QDate& date, const QString& time, const QDate& today)
         .arg(date.month())
         .arg(date.day())
         .arg(time);
+}
+
+/// The page in `buffer`. A message that does not parse by itself, such as one whose text is no
+/// UTF-8, is left out and counted in `skipped`, so that it does not cost the rest of its page.
+/// Empty when the page itself is damaged.
+std::optional<nexo::qz::e_proxy::GetChatHistoryRsp> parsePage(const std::string& buffer,
+                                                              int& skipped)
+{
+    using google::protobuf::internal::WireFormatLite;
+    nexo::qz::e_proxy::GetChatHistoryRsp page;
+    skipped = 0;
+    if (page.ParseFromString(buffer))
+        return page;
+
+    google::protobuf::io::CodedInputStream in(reinterpret_cast<const uint8_t*>(buffer.data()),
+                                              static_cast<int>(buffer.size()));
+    std::vector<common::MsgInfo> messages;
+    std::string rest;
+    {
+        google::protobuf::io::StringOutputStream restStream(&rest);
+        google::protobuf::io::CodedOutputStream restOut(&restStream);
+        while (!in.ExpectAtEnd()) {
+            const uint32_t tag = in.ReadTag();
+            if (tag == 0)
+                return std::nullopt;
+            const bool isMessage =
+                WireFormatLite::GetTagFieldNumber(tag)
+                    == nexo::qz::e_proxy::GetChatHistoryRsp::kMsgInfosFieldNumber
+                && WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_LENGTH_DELIMITED;
+            if (!isMessage) {
+                if (!WireFormatLite::SkipField(&in, tag, &restOut))
+                    return std::nullopt;
+                continue;
+            }
+            std::string bytes;
+            if (!WireFormatLite::ReadBytes(&in, &bytes))
+                return std::nullopt;
+            if (common::MsgInfo message; message.ParseFromString(bytes))
+                messages.push_back(std::move(message));
+            else
+                ++skipped;
+        }
+    }
+    if (!page.ParseFromString(rest))
+        return std::nullopt;
+    for (common::MsgInfo& message : messages)
+        *page.add_msg_infos() = std::move(message);
+    return page;
 }
 
 } // namespace
@@ -110,12 +164,17 @@ void ChatHistoryPager::onChatHistoryReply(const nexo::qz::e_connect_server::Repl
         m_historyState = State::Idle;
         return;
     }
-    nexo::qz::e_proxy::GetChatHistoryRsp page;
-    if (!page.ParseFromString(reply.buffer())) {
+    int skipped = 0;
+    const std::optional<nexo::qz::e_proxy::GetChatHistoryRsp> parsed =
+        parsePage(reply.buffer(), skipped);
+    if (!parsed) {
         writeLog(LogWarning, kTag, "GetChatHistoryRsp 解析失败");
         m_historyState = State::Idle;
         return;
     }
+    if (skipped > 0)
+        writeLog(LogWarning, kTag, "GetChatHistoryRsp: 跳过 %d 条无法解析的消息", skipped);
+    const nexo::qz::e_proxy::GetChatHistoryRsp& page = *parsed;
     writeLog(LogInfo, kTag, "拉取到 %d 条历史消息 (isInitial=%d)", page.msg_infos_size(),
              int(isInitial));
     if (page.next_max_time() > 0)

@@ -1,13 +1,18 @@
 // Runs networks on ncnn itself, which knows every layer of its format and may compute on a GPU
 // through Vulkan. Built only where ncnn is installed; elsewhere the OpenCV executor stands in.
+#include "sightkit/engines/net/NcnnParam.h"
 #include "sightkit/engines/net/NeuralNet.h"
 #include "sightkit/log/Log.h"
+#include "sightkit/util/Files.h"
 
-#include <ncnn/net.h>
+// The package exports its own header folder, so its headers are named without it.
+#include <datareader.h>
+#include <net.h>
 #if NCNN_VULKAN
-#include <ncnn/gpu.h>
+#include <gpu.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 
 namespace grsdk {
@@ -64,6 +69,37 @@ bool fromBlob(const ncnn::Mat& raw, Tensor* tensor)
     return true;
 }
 
+/// Hands ncnn the weights in place, and never a byte past their end: how much it asks for
+/// follows from the layers, which damage may have changed.
+class WeightsInPlace : public ncnn::DataReader {
+public:
+    explicit WeightsInPlace(ByteView weights)
+        : m_weights(weights)
+    {
+    }
+
+    std::size_t read(void* buffer, std::size_t size) const override
+    {
+        const std::size_t count = std::min(size, m_weights.size() - m_offset);
+        std::memcpy(buffer, m_weights.data() + m_offset, count);
+        m_offset += count;
+        return count;
+    }
+
+    std::size_t reference(std::size_t size, const void** buffer) const override
+    {
+        if (size > m_weights.size() - m_offset)
+            return 0;
+        *buffer = m_weights.data() + m_offset;
+        m_offset += size;
+        return size;
+    }
+
+private:
+    ByteView m_weights;
+    mutable std::size_t m_offset = 0;
+};
+
 class NcnnNet : public NeuralNet {
 public:
     void clear() override
@@ -76,7 +112,13 @@ public:
                    bool useGpu) override
     {
         prepare(useGpu);
-        if (m_net.load_param(paramPath.c_str()) != 0) {
+        SecureBytes param;
+        if (!ReadEntireFile(paramPath, &param, &m_loadError))
+            return false;
+        const std::string paramText(asText(param));
+        if (!ncnnfile::parseParam(paramText, &m_loadError))
+            return false;
+        if (m_net.load_param_mem(paramText.c_str()) != 0) {
             m_loadError = "cannot load network structure: " + paramPath;
             return false;
         }
@@ -98,12 +140,15 @@ public:
             m_loadError = "network memory missing or not aligned";
             return false;
         }
+        // The library trusts the text: what it would read out of bounds is refused here first.
+        if (!ncnnfile::parseParam(paramText, &m_loadError))
+            return false;
         if (m_net.load_param_mem(paramText) != 0) {
             m_loadError = "cannot read network structure";
             return false;
         }
         // ncnn reads the weights in place, so they must outlive the network.
-        if (m_net.load_model(weights) == 0) {
+        if (m_net.load_model(WeightsInPlace({weights, weightsSize})) != 0) {
             m_loadError = "cannot read network weights";
             clear();
             return false;

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 namespace grsdk::ncnnfile {
@@ -12,13 +13,19 @@ namespace {
 constexpr int kMagic = 7767517;
 constexpr int kArrayKeyBase = -23300;
 constexpr int kMaxLayers = 65536;
+constexpr int kMaxBlobs = 4 * kMaxLayers;
 constexpr int kMaxLinks = 1024;
 constexpr std::size_t kMaxArray = 4096;
 constexpr std::uint32_t kFloat32Tag = 0;
+// The format's readers keep a layer's parameters in a table of 32 and read each word into a
+// buffer of fixed length; anything beyond would be read differently or written out of bounds.
+constexpr int kParamSlots = 32;
+constexpr std::size_t kLongestName = 255;
+constexpr std::size_t kLongestNumber = 15;
 
 std::optional<float> parseNumber(std::string_view text, bool* isInteger)
 {
-    if (text.empty())
+    if (text.empty() || text.size() > kLongestNumber)
         return std::nullopt;
     *isInteger = text.find_first_of(".eE") == std::string_view::npos;
     float value = 0;
@@ -40,13 +47,17 @@ bool parseParamEntry(std::string_view entry, Layer& layer)
         return false;
     std::string_view valueText = entry.substr(equals + 1);
     ParamValue value;
-    if (key > kArrayKeyBase) {
+    const bool isArray = key <= kArrayKeyBase;
+    if (isArray)
+        key = kArrayKeyBase - key;
+    if (key < 0 || key >= kParamSlots)
+        return false;
+    if (!isArray) {
         const auto number = parseNumber(valueText, &value.isInteger);
         if (!number)
             return false;
         value.values.push_back(*number);
     } else {
-        key = kArrayKeyBase - key;
         bool countIsInteger = true;
         const std::size_t comma = valueText.find(',');
         const auto count = parseNumber(valueText.substr(0, comma), &countIsInteger);
@@ -74,7 +85,7 @@ bool readLinks(std::istringstream& line, int count, std::vector<std::string>& na
 {
     for (int i = 0; i < count; ++i) {
         std::string name;
-        if (!(line >> name))
+        if (!(line >> name) || name.size() > kLongestName)
             return false;
         names.push_back(std::move(name));
     }
@@ -87,8 +98,9 @@ std::optional<Layer> parseLayer(const std::string& text)
     Layer layer;
     int bottoms = 0;
     int tops = 0;
-    if (!(line >> layer.type >> layer.name >> bottoms >> tops) || bottoms < 0 || tops < 0
-        || bottoms > kMaxLinks || tops > kMaxLinks || !readLinks(line, bottoms, layer.bottoms)
+    if (!(line >> layer.type >> layer.name >> bottoms >> tops) || layer.type.size() > kLongestName
+        || layer.name.size() > kLongestName || bottoms < 0 || tops < 0 || bottoms > kMaxLinks
+        || tops > kMaxLinks || !readLinks(line, bottoms, layer.bottoms)
         || !readLinks(line, tops, layer.tops)) {
         return std::nullopt;
     }
@@ -97,6 +109,27 @@ std::optional<Layer> parseLayer(const std::string& text)
             return std::nullopt;
     }
     return layer;
+}
+
+/// Every blob is made by one layer before any layer takes it, and there are no more of them
+/// than the header announces, which is what a reader allocates for.
+bool linksHold(const Graph& graph, int blobCount, std::string* error)
+{
+    std::set<std::string_view> made;
+    for (const Layer& layer : graph.layers) {
+        for (const std::string& bottom : layer.bottoms) {
+            if (!made.contains(bottom))
+                return fail(error, "param layer " + layer.name.substr(0, 80)
+                                       + " takes a blob that no layer before it makes");
+        }
+        for (const std::string& top : layer.tops) {
+            if (!made.insert(top).second)
+                return fail(error, "param blob made twice: " + top.substr(0, 80));
+        }
+    }
+    if (static_cast<int>(made.size()) > blobCount)
+        return fail(error, "param has more blobs than it announces");
+    return true;
 }
 
 }
@@ -140,7 +173,7 @@ std::optional<Graph> parseParam(std::string_view text, std::string* error)
     int blobCount = 0;
     if (!std::getline(lines, line)
         || std::sscanf(line.c_str(), "%d %d", &layerCount, &blobCount) != 2 || layerCount <= 0
-        || layerCount > kMaxLayers || blobCount < 0) {
+        || layerCount > kMaxLayers || blobCount <= 0 || blobCount > kMaxBlobs) {
         fail(error, "param layer and blob counts unreadable");
         return std::nullopt;
     }
@@ -159,6 +192,8 @@ std::optional<Graph> parseParam(std::string_view text, std::string* error)
         fail(error, "param has fewer layers than it announces");
         return std::nullopt;
     }
+    if (!linksHold(graph, blobCount, error))
+        return std::nullopt;
     return graph;
 }
 

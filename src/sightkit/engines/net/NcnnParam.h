@@ -33,7 +33,10 @@ struct Graph {
     std::vector<Layer> layers;
 };
 
-/// Empty with `error` set when the text is not a network description.
+/// Empty with `error` set when the text is not a network description that every executor reads
+/// safely: parameter ids within the table of 32, counts and array lengths that agree with what
+/// follows them, names and numbers of bounded length, and every blob made once, before it is
+/// taken, within the announced number of blobs.
 std::optional<Graph> parseParam(std::string_view text, std::string* error);
 
 /// Reads the weight file in layer order. Every read is checked against the file's length.

@@ -4,13 +4,11 @@
 #include "ui/web/engine/FolderSchemeHandler.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QWebEngineProfile>
 
 void WebEnginePlugin::start(const Settings& settings)
 {
-    if (QFile file(settings.extraCaFile); file.exists() && file.open(QIODevice::ReadOnly))
-        m_extraAuthorities = QSslCertificate::fromDevice(&file);
+    m_extraAuthorities = QSslCertificate::fromData(settings.extraAuthorities, QSsl::Pem);
 
     FolderSchemeHandler::registerScheme();
     m_profile = new QWebEngineProfile("Default", QCoreApplication::instance());
