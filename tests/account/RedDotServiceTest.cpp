@@ -70,7 +70,7 @@ TEST_F(RedDots, AppliesAnAnswerInPositionOrderAndRelightsTheHomeDot)
     std::optional<RedDotService::States> answered;
     service.fetchRedDotInfo({RED_POS_SITE_MSG, RED_POS_HOME_MSG},
                             [&](const RedDotService::States& states) { answered = states; });
-    ASSERT_TRUE(waitUntil([&] { return answered.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return answered.has_value(); }));
 
     EXPECT_EQ(emitted(), (Emitted{{2, false}, {1, false}, {2, true}}));
     EXPECT_TRUE(service.hasRedDot(RED_POS_HOME_MSG));
@@ -86,13 +86,13 @@ TEST_F(RedDots, FollowsTheServersDots)
     server.control("red_dot", {{"user", userId()}, {"position", 1}, {"shown", true}});
     bool answered = false;
     service.fetchRedDotInfo({}, [&](const RedDotService::States&) { answered = true; });
-    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    ASSERT_TRUE(test::waitUntil([&] { return answered; }));
     EXPECT_TRUE(service.hasRedDot(RED_POS_SITE_MSG));
     EXPECT_FALSE(service.hasRedDot(RED_POS_HOME_MSG));
     EXPECT_TRUE(service.hasState(RED_POS_HOME_MSG));
 
     service.markRead(RED_POS_SITE_MSG);
-    ASSERT_TRUE(waitUntil([&] { return !service.hasRedDot(RED_POS_SITE_MSG); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !service.hasRedDot(RED_POS_SITE_MSG); }));
 }
 
 TEST_F(RedDots, DropsAnAnswerThatANewerFetchOutdated)
@@ -106,9 +106,9 @@ TEST_F(RedDots, DropsAnAnswerThatANewerFetchOutdated)
     service.fetchRedDotInfo({}, onSuccess, onError);
     server.waitFor("GetRedDotInfo");
     service.fetchRedDotInfo({}, onSuccess, onError);
-    ASSERT_TRUE(waitUntil([&] { return successes == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return successes == 1; }));
     server.release();
-    ASSERT_TRUE(waitUntil([&] { return !server.record("GetRedDotInfo").isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !server.record("GetRedDotInfo").isEmpty(); }));
     test::runEventsFor(std::chrono::milliseconds(300));
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(errors, 0);
@@ -126,7 +126,7 @@ TEST_F(RedDots, DropsEveryAnswerAfterALogoutButStillReportsAFailure)
     server.waitFor("GetRedDotInfo", 2);
     service.clear();
     server.release();
-    ASSERT_TRUE(waitUntil([&] { return errors == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return errors == 1; }));
     test::runEventsFor(std::chrono::milliseconds(300));
     EXPECT_EQ(successes, 0);
     EXPECT_TRUE(spy.isEmpty());
@@ -149,14 +149,14 @@ TEST_F(RedDots, TakesNeitherAFailedMethodNorAFailedGatewayForAnAnswer)
         service.fetchRedDotInfo(
             {}, [](const RedDotService::States&) { ADD_FAILURE(); },
             [&](int failure, const QString&) { error = failure; });
-        ASSERT_TRUE(waitUntil([&] { return error.has_value(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return error.has_value(); }));
         EXPECT_EQ(error, code);
         EXPECT_FALSE(service.hasState(RED_POS_SITE_MSG));
     }
     answerNextWithBytes("GetRedDotInfo", "\xff\xff");
     std::optional<int> error;
     service.fetchRedDotInfo({}, {}, [&](int failure, const QString&) { error = failure; });
-    ASSERT_TRUE(waitUntil([&] { return error.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return error.has_value(); }));
     EXPECT_EQ(error, -1);
 }
 
@@ -172,7 +172,7 @@ TEST_F(RedDots, PutsADotOutOnlyOnceTheServerConfirms)
         answerNextWithBytes("ReadRedDot", {}, funRet, ret);
         service.markRead(RED_POS_HOME_MSG, [](int, const QString&) { ADD_FAILURE(); });
         const int before = int(server.record("ReadRedDot").size());
-        ASSERT_TRUE(waitUntil([&] { return server.record("ReadRedDot").size() > before; }));
+        ASSERT_TRUE(test::waitUntil([&] { return server.record("ReadRedDot").size() > before; }));
         test::runEventsFor(std::chrono::milliseconds(300));
         EXPECT_TRUE(service.hasRedDot(RED_POS_HOME_MSG));
     }
@@ -181,11 +181,11 @@ TEST_F(RedDots, PutsADotOutOnlyOnceTheServerConfirms)
     service.markRead(RED_POS_HOME_MSG, [&](int, const QString&) { ++errors; });
     server.waitFor("ReadRedDot", 3);
     server.release();
-    ASSERT_TRUE(waitUntil([&] { return errors == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return errors == 1; }));
     EXPECT_TRUE(service.hasRedDot(RED_POS_HOME_MSG));
 
     service.markRead(RED_POS_HOME_MSG);
-    ASSERT_TRUE(waitUntil([&] { return !service.hasRedDot(RED_POS_HOME_MSG); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !service.hasRedDot(RED_POS_HOME_MSG); }));
     EXPECT_EQ(server.record("ReadRedDot").back().as<nexo::qz::e_proxy::ReadRedDotReq>().pos_id(),
               RED_POS_HOME_MSG);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/server/LocalServer.h"
+#include "support/session/SignedIn.h"
 
 #include <google/protobuf/message_lite.h>
 
@@ -10,17 +11,9 @@
 
 #include <functional>
 
-/// Runs the event loop until `done` holds; false after 20 s.
-bool waitUntil(const std::function<bool()>& done);
-
 /// The local server, and a session with a device id; `signIn` signs a demo user in.
-class WithServer : public testing::Test {
+class WithServer : public test::WithSession {
 protected:
-    WithServer();
-
-    /// Signs `user` in as the login page does, and makes their settings the current ones.
-    void signIn(const QString& user = test::kDemoUser);
-    void signOut();
     static QString userId();
 
     /// The next call of `function` is answered with `response` and these results.
@@ -30,6 +23,4 @@ protected:
                              int ret = 0);
     /// The next call of `function` waits for `server.release`, then fails or is answered.
     void holdNext(const QString& function, bool dropConnection = false);
-
-    test::LocalServer server;
 };

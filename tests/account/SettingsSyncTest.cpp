@@ -34,7 +34,7 @@ protected:
     {
         std::optional<bool> outcome;
         service.fetchFromServer([&](bool ok) { outcome = ok; }, timeout);
-        waitUntil([&] { return outcome.has_value(); });
+        test::waitUntil([&] { return outcome.has_value(); });
         return outcome;
     }
 
@@ -50,7 +50,7 @@ protected:
     {
         std::optional<bool> outcome;
         push([&](bool ok) { outcome = ok; });
-        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
         EXPECT_EQ(outcome, true);
         return server.record("SetUserSettingInfo").back().as<SetUserSettingInfoReq>();
     }
@@ -89,11 +89,12 @@ TEST_F(SettingsSync, GivesUpAtTheTimeoutAndDropsTheLateAnswer)
             EXPECT_FALSE(ok);
         },
         100ms);
-    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return calls == 1; }));
 
     testing_support::LogCapture log;
     server.release();
-    ASSERT_TRUE(waitUntil([&] { return log.count("result=ignored reason=late_reply") == 1; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return log.count("result=ignored reason=late_reply") == 1; }));
     EXPECT_FALSE(UserConfig::isAutoPlayTts());
     EXPECT_EQ(calls, 1);
 }
@@ -143,7 +144,7 @@ TEST_F(SettingsSync, CountsAFailedMethodOrGatewayAsAFailedDownload)
     service.fetchFromServer([&](bool ok) { outcome = ok; }, 10s);
     server.waitFor("GetUserSettingInfo", 5);
     server.release();
-    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(outcome, false);
 }
 
@@ -252,7 +253,7 @@ TEST_F(SettingsSync, ReportsWhatTheServerSaidOfAnUpload)
             answerNextWithBytes("SetUserSettingInfo", {}, funRet, ret);
         std::optional<bool> outcome;
         service.pushFloatingMode(true, [&](bool done) { outcome = done; });
-        ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
         EXPECT_EQ(outcome, ok) << funRet << " " << ret;
     }
 }

@@ -15,7 +15,6 @@
 
 namespace {
 
-using chattest::waitUntil;
 using lumiaro::ChatMessageSender;
 using lumiaro::MessageActions;
 namespace common = nexo::qz::common;
@@ -103,7 +102,7 @@ TEST_F(Actions, ARefusedOrLostRatingIsTakenBack)
         server.fault("MessageFeedBack", fault);
         ASSERT_TRUE(actions.toggleFeedback(ids[1], kDislike));
         EXPECT_EQ(ratingOf(ids[1]), 1);
-        ASSERT_TRUE(waitUntil([&] { return rolledBack.size() == (&fault - faults) + 1; }));
+        ASSERT_TRUE(test::waitUntil([&] { return rolledBack.size() == (&fault - faults) + 1; }));
         EXPECT_EQ(ratingOf(ids[1]), 4);
         EXPECT_EQ(rolledBack.last().at(1).toInt(), 4);
     }
@@ -153,9 +152,9 @@ TEST_F(Actions, DeletionByElementIdTakesTheRightMessageAndItsLoneDivider)
 
     // The list grows at the top while the server thinks.
     pager.fetchRemoteMessage();
-    ASSERT_TRUE(waitUntil([&] { return messageIds().size() == 120; }));
+    ASSERT_TRUE(test::waitUntil([&] { return messageIds().size() == 120; }));
     server.release();
-    ASSERT_TRUE(waitUntil([&] { return outcome.successes == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.successes == 1; }));
 
     QList<qint64> kept = ids.mid(0, 115);
     kept.removeAll(sibling);
@@ -185,7 +184,7 @@ TEST_F(Actions, ARefusedDeletionTellsTheCallerAndKeepsTheRows)
         Outcome outcome;
         QObject page;
         remove({ids[1]}, outcome, &page);
-        ASSERT_TRUE(waitUntil([&] { return !outcome.errors.isEmpty(); })) << what;
+        ASSERT_TRUE(test::waitUntil([&] { return !outcome.errors.isEmpty(); })) << what;
         ASSERT_EQ(outcome.errors.size(), 1) << what;
         EXPECT_NE(outcome.errors[0], 0) << what;
         if (code != 0) {
@@ -207,7 +206,7 @@ TEST_F(Actions, CallbacksOfAPageThatIsGoneAreNotCalled)
     server.waitFor("DeleteMessages");
     page.reset();
     server.release();
-    ASSERT_TRUE(waitUntil([&] { return messageIds().size() == 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return messageIds().size() == 3; }));
     EXPECT_EQ(outcome.successes, 0);
 }
 
@@ -242,7 +241,7 @@ TEST_F(Actions, APictureOfTenMegabytesUploadsAndOneByteMoreIsRefused)
     ASSERT_TRUE(actions.uploadImage(largest));
     EXPECT_TRUE(actions.uploading());
     EXPECT_FALSE(actions.uploadImage(largest));
-    ASSERT_TRUE(waitUntil([&] { return !actions.uploading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !actions.uploading(); }));
     ASSERT_EQ(actions.pendingImages().size(), 1);
     EXPECT_EQ(actions.pendingImages()[0].localPath, largest);
     EXPECT_EQ(QUrl(actions.pendingImages()[0].url).host(), server.gatewayUrl().host());
@@ -256,7 +255,7 @@ TEST_F(Actions, APictureOfTenMegabytesUploadsAndOneByteMoreIsRefused)
     // A second picture replaces the first.
     const QString small = picture(2048);
     ASSERT_TRUE(actions.uploadImage(small));
-    ASSERT_TRUE(waitUntil([&] { return !actions.uploading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !actions.uploading(); }));
     ASSERT_EQ(actions.pendingImages().size(), 1);
     EXPECT_EQ(actions.pendingImages()[0].localPath, small);
     EXPECT_EQ(changed.size(), 3);
@@ -280,10 +279,10 @@ TEST_F(Actions, UploadProblemsAreNoticesInTheList)
     EXPECT_FALSE(actions.uploadImage(text.fileName() + ".missing"));
     EXPECT_FALSE(actions.uploadImage({}));
     ASSERT_TRUE(actions.uploadImage(text.fileName()));
-    ASSERT_TRUE(waitUntil([&] { return !actions.uploading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !actions.uploading(); }));
     server.fault("UploadFile", {.drop = true});
     ASSERT_TRUE(actions.uploadImage(picture(64)));
-    ASSERT_TRUE(waitUntil([&] { return !actions.uploading(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !actions.uploading(); }));
 
     const QStringList shown = notices();
     ASSERT_EQ(shown.size(), 4);

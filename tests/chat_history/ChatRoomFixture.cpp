@@ -1,6 +1,5 @@
 #include "ChatRoomFixture.h"
 
-#include "core/config/UserConfig.h"
 #include "net/session/UserSession.h"
 #include "proto/e_chat.pb.h"
 #include "support/server/Wait.h"
@@ -11,11 +10,6 @@
 namespace chattest {
 
 using lumiaro::ChatMessageSender;
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    return test::waitUntil(done, std::chrono::seconds(20));
-}
 
 bool TestRoom::isFromCurrentUser(const nexo::qz::common::MsgInfo& message) const
 {
@@ -37,20 +31,13 @@ void TestRoom::handleSendMessageRsp(const nexo::qz::e_chat_server::SendMessageRs
 
 ChatRoomTest::ChatRoomTest()
 {
-    UserSession::instance().init([](const auto& give) { give(QStringLiteral("d1")); });
-    std::optional<bool> signedIn;
-    UserSession::instance().authWithCode(nexo::qz::common::AUTH_TYPE_YQ, server.signInCode(), {},
-                                         [&](bool ok, int) { signedIn = ok; });
-    EXPECT_TRUE(waitUntil([&] { return signedIn.has_value(); }));
-    EXPECT_TRUE(signedIn.value_or(false));
-    UserConfig::setUserId(UserSession::instance().userId());
+    EXPECT_TRUE(test::signIn(server).first);
 }
 
 ChatRoomTest::~ChatRoomTest()
 {
     delete request;
-    UserSession::instance().logout();
-    UserConfig::setUserId({});
+    signOut();
 }
 
 QList<qint64> ChatRoomTest::seed(int count)
@@ -96,8 +83,8 @@ void ChatRoomTest::loadNewest()
 {
     pager.resetCursor();
     pager.fetchRemoteMessage();
-    ASSERT_TRUE(
-        waitUntil([&] { return pager.state() != lumiaro::ChatHistoryPager::State::Loading; }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return pager.state() != lumiaro::ChatHistoryPager::State::Loading; }));
 }
 
 }

@@ -6,6 +6,7 @@
 #include "chat/model/push/PushDispatcher.h"
 #include "net/NyoPbRequest.h"
 #include "support/server/LocalServer.h"
+#include "support/session/SignedIn.h"
 
 #include <QList>
 #include <QStringList>
@@ -57,7 +58,7 @@ private:
 };
 
 /// The local server, the demo user signed in, and the room's model and request object.
-class ChatRoomTest : public testing::Test {
+class ChatRoomTest : public test::WithSession {
 protected:
     ChatRoomTest();
     ~ChatRoomTest() override;
@@ -71,13 +72,10 @@ protected:
     /// Loads the newest page and waits for it.
     void loadNewest();
 
-    test::LocalServer server;
     lumiaro::MessageListModel model;
     NyoPbRequest* request = new NyoPbRequest;
     TestRoom room{model};
     lumiaro::ChatHistoryPager pager{room, model, request};
 };
-
-bool waitUntil(const std::function<bool()>& done);
 
 }

@@ -2,6 +2,7 @@
 
 #include "proto/e_proxy.pb.h"
 #include "support/LogCapture.h"
+#include "support/server/Wait.h"
 
 #include <QSignalSpy>
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-using chattest::waitUntil;
 using lumiaro::ChatHistoryPager;
 using lumiaro::ChatMessageSender;
 using State = ChatHistoryPager::State;
@@ -22,7 +22,7 @@ protected:
         if (pager.state() == State::Loading || pager.state() == State::NoMoreHistory)
             return;
         pager.fetchRemoteMessage();
-        ASSERT_TRUE(waitUntil([&] { return pager.state() != State::Loading; }));
+        ASSERT_TRUE(test::waitUntil([&] { return pager.state() != State::Loading; }));
     }
 
     int requests() { return int(server.record("GetChatHistory").size()); }
@@ -140,7 +140,8 @@ TEST_F(History, APageOfARoomLeftWhileItTravelledIsDropped)
     room.roomId = seededRoom + "-next";
     model.appendSystemMessage("正在连接...");
     server.release();
-    ASSERT_TRUE(waitUntil([&] { return log.count("获取聊天历史: 聊天室已切换，丢弃") == 1; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return log.count("获取聊天历史: 聊天室已切换，丢弃") == 1; }));
     EXPECT_TRUE(messageIds().isEmpty());
     EXPECT_EQ(notices(), QStringList{"正在连接..."});
     EXPECT_EQ(pager.cursor(), 0);

@@ -23,7 +23,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using chattest::waitUntil;
 using lumiaro::ChatMessageSender;
 using lumiaro::PushDispatcher;
 namespace common = nexo::qz::common;
@@ -41,7 +40,7 @@ protected:
                          });
         QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
         socket.open();
-        EXPECT_TRUE(waitUntil([&] { return connected.size() > 0; }));
+        EXPECT_TRUE(test::waitUntil([&] { return connected.size() > 0; }));
     }
 
     ~Push() override
@@ -55,14 +54,14 @@ protected:
     {
         const int before = frames;
         server.sendFrame(frame);
-        ASSERT_TRUE(waitUntil([&] { return frames > before; }));
+        ASSERT_TRUE(test::waitUntil([&] { return frames > before; }));
     }
 
     void push(int type, const google::protobuf::MessageLite& body)
     {
         const int before = frames;
         server.push(type, body);
-        ASSERT_TRUE(waitUntil([&] { return frames > before; }));
+        ASSERT_TRUE(test::waitUntil([&] { return frames > before; }));
     }
 
     static QByteArray reply(int funRet, const std::string& buffer = {})
@@ -200,7 +199,7 @@ TEST_F(Push, EnergyRunningOutShowsThePopupAndHangsUpAfterTheVoiceLine)
     // A line that never ends: the time-out hangs up, and the late end does nothing more.
     room.isGenerating = false;
     push(common::ETT_SYSTEM_MSG_REMIND, energyDepleted("没电啦", "https://localhost/line.wav"));
-    ASSERT_TRUE(waitUntil([&] { return room.hangUps == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return room.hangUps == 2; }));
     EXPECT_FALSE(dispatcher.energyHangupPending());
     dispatcher.onTtsQueueFinished();
     EXPECT_EQ(room.hangUps, 2);

@@ -1,12 +1,12 @@
 #include "InputFixture.h"
 
 #include "chat/input/feedback/FeedbackUtils.h"
-#include "net/session/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "sdk/services/ServiceSettings.h"
 #include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
+#include "support/session/SignedIn.h"
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -73,12 +73,8 @@ protected:
     void SetUp() override
     {
         addPageSettings();
-        UserSession::instance().init([](const auto& give) { give(QStringLiteral("d1")); });
-        std::optional<bool> signedIn;
-        UserSession::instance().authWithCode(nexo::qz::common::AUTH_TYPE_YQ, server.signInCode(),
-                                             {}, [&](bool ok, int) { signedIn = ok; });
-        ASSERT_TRUE(test::waitUntil([&] { return signedIn.has_value(); }));
-        ASSERT_TRUE(*signedIn);
+        test::startSession();
+        ASSERT_TRUE(test::signIn(server).first);
         window = chat_input_test::designWindow();
         ASSERT_TRUE(chat_input_test::showAndWait(*window));
     }

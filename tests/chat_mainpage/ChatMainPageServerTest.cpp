@@ -8,6 +8,7 @@
 #include "net/session/UserSession.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
 
 #include <QInputMethodEvent>
 #include <QPushButton>
@@ -20,24 +21,11 @@
 using lumiaro::ChatMainPage;
 using lumiaro::ChatMessageSender;
 
-namespace {
-
-bool eventually(const std::function<bool()>& done)
-{
-    return test::waitUntil(done, std::chrono::seconds(20));
-}
-
-}
-
 TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubble)
 {
     test::LocalServer server;
-    UserSession::instance().init([](const auto& give) { give(QStringLiteral("d1")); });
-    std::optional<bool> signedIn;
-    UserSession::instance().authWithCode(nexo::qz::common::AUTH_TYPE_YQ, server.signInCode(), {},
-                                         [&](bool ok, int) { signedIn = ok; });
-    ASSERT_TRUE(eventually([&] { return signedIn.has_value(); }));
-    ASSERT_TRUE(signedIn.value_or(false));
+    test::startSession();
+    ASSERT_TRUE(test::signIn(server).first);
 
     QWidget window;
     window.resize(1920, 1080);
@@ -51,7 +39,7 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     NyoWebSocketClient* socket = lumiaro::MainWindowManager::instance().mainWs();
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return socket->isConnected() && !page->viewModel()->roomInfo().chat_room_id().empty();
     }));
     QPushButton* send = page->chatInput()->frame()->sendButton();
@@ -59,7 +47,7 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
     QInputMethodEvent typed;
     typed.setCommitString("  你好 ");
     QCoreApplication::sendEvent(edit, &typed);
-    ASSERT_TRUE(eventually([&] { return send->isEnabled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return send->isEnabled(); }));
     QTest::mouseClick(send, Qt::LeftButton);
 
     lumiaro::MessageListModel* messages = page->viewModel()->messageModel();
@@ -73,7 +61,7 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
     };
     EXPECT_TRUE(edit->toPlainText().isEmpty());
     EXPECT_TRUE(texts(ChatMessageSender::User).contains("你好"));
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return !texts(ChatMessageSender::Bot).isEmpty()
                && !messages->messageAt(messages->rowCount() - 1).streaming;
     }));

@@ -10,11 +10,6 @@
 
 using lumiaro::ChatMessageSender;
 
-bool eventually(const std::function<bool()>& done)
-{
-    return test::waitUntil(done, std::chrono::seconds(20));
-}
-
 QStringList textsOf(const lumiaro::MessageListModel& model, ChatMessageSender sender)
 {
     QStringList texts;
@@ -27,12 +22,7 @@ QStringList textsOf(const lumiaro::MessageListModel& model, ChatMessageSender se
 
 ChatRoom::ChatRoom()
 {
-    UserSession::instance().init([](const auto& give) { give(QStringLiteral("d1")); });
-    std::optional<bool> signedIn;
-    UserSession::instance().authWithCode(nexo::qz::common::AUTH_TYPE_YQ, server.signInCode(), {},
-                                         [&](bool ok, int) { signedIn = ok; });
-    EXPECT_TRUE(eventually([&] { return signedIn.has_value(); }));
-    EXPECT_TRUE(signedIn.value_or(false));
+    EXPECT_TRUE(test::signIn(server).first);
     mainWs = std::make_unique<NyoWebSocketClient>(
         NyoWebSocketClient::Options{.mainConnect = true,
                                     .logTag = "MainWS",
@@ -58,7 +48,7 @@ void ChatRoom::openRoom()
     info.set_agent_id(kAgentId);
     room->startChat(info);
     // Until the newest page of history is in, its arrival would replace what is said.
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return mainWs->isConnected() && !room->roomInfo().chat_room_id().empty()
                && log.count("条历史消息 (isInitial=1)") > 0
                && room->messageModel()->rowCount() == 0;
@@ -87,5 +77,5 @@ QList<nexo::qz::e_chat_server::SendMessageReq> ChatRoom::sentFrames()
 
 bool ChatRoom::replyFinished(int rounds)
 {
-    return eventually([&] { return finishedRounds >= rounds; });
+    return test::waitUntil([&] { return finishedRounds >= rounds; });
 }

@@ -5,6 +5,7 @@
 #include "net/NyoWebSocketClient.h"
 #include "proto/e_chat.pb.h"
 #include "support/server/LocalServer.h"
+#include "support/session/SignedIn.h"
 
 #include "../support/LogCapture.h"
 
@@ -16,14 +17,11 @@
 /// The first character of the local server.
 inline constexpr const char* kAgentId = "Af1d04e04a3c44a1c390424542794072c";
 
-/// Runs the event loop until `done` holds; false after 20 s.
-bool eventually(const std::function<bool()>& done);
-
 /// The text rows of one sender, in order.
 QStringList textsOf(const lumiaro::MessageListModel& model, lumiaro::ChatMessageSender sender);
 
 /// A signed-in user, the main socket and a view model on it, with no room open yet.
-class ChatRoom : public testing::Test {
+class ChatRoom : public test::WithSession {
 protected:
     ChatRoom();
     ~ChatRoom() override;
@@ -37,7 +35,6 @@ protected:
     bool replyFinished(int rounds = 1);
 
     testing_support::LogCapture log;
-    test::LocalServer server;
     std::unique_ptr<NyoWebSocketClient> mainWs;
     std::unique_ptr<lumiaro::ChatRoomViewModel> room;
     int finishedRounds = 0;

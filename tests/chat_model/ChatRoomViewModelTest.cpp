@@ -5,6 +5,7 @@
 #include "net/session/UserSession.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
+#include "support/server/Wait.h"
 
 #include <QSignalSpy>
 
@@ -96,7 +97,7 @@ TEST_F(ChatRoom, SendingMidReplyCancelsItAndSendsTheMessageInTheNextRound)
     openRoom();
     const QString firstRound = room->reqId();
     say("聊聊游戏吧");
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
     }));
 
@@ -132,14 +133,14 @@ TEST_F(ChatRoom, MessagesParkedBehindACancelGoOutWhenTheReplyFinishesFirst)
     setPace(2, 60);
     openRoom();
     say("聊聊游戏吧");
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
     }));
     // The cancel waits at the server while the reply runs to its end.
     server.fault("SendMessageFullStream", {.hold = true});
     say("谢谢你");
     say("晚安");
-    ASSERT_TRUE(eventually([&] { return finishedRounds >= 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return finishedRounds >= 1; }));
     server.release();
     ASSERT_TRUE(replyFinished(2));
 
@@ -168,7 +169,7 @@ TEST_F(ChatRoom, WithoutAConnectionEachSendLeavesANoticeUntilItConnects)
     EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::System),
               (QStringList{"未连接，无法发送消息", "未连接，无法发送消息"}));
     room->startChat(info);
-    ASSERT_TRUE(eventually([&] { return room->messageModel()->rowCount() == 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return room->messageModel()->rowCount() == 0; }));
     EXPECT_TRUE(sentFrames().isEmpty());
 }
 
@@ -176,7 +177,7 @@ TEST_F(ChatRoom, AFailedSendIsReportedAndDoesNotLeaveTheRoundGenerating)
 {
     // Connected, but no room is open: nothing can be sent.
     mainWs->open();
-    ASSERT_TRUE(eventually([&] { return mainWs->isConnected(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return mainWs->isConnected(); }));
     QSignalSpy failed(room.get(), &ChatRoomViewModel::sendFailed);
     say("你好");
     ASSERT_EQ(failed.size(), 1);
@@ -205,7 +206,8 @@ TEST_F(ChatRoom, GarbageAndStrangersOnTheSocketChangeNothing)
     refused.set_fun_ret(-1000001);
     server.sendFrame(QByteArray::fromStdString(refused.SerializeAsString()));
 
-    ASSERT_TRUE(eventually([&] { return log.count("is not a message of this chatroom") == 1; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return log.count("is not a message of this chatroom") == 1; }));
     EXPECT_EQ(log.count("Reply 反序列化失败"), 1);
     EXPECT_EQ(log.count("PushMsg 反序列化失败"), 1);
     EXPECT_EQ(log.count("Reply 返回错误: fun_ret=-1000001"), 1);
@@ -222,17 +224,17 @@ TEST_F(ChatRoom, AServerThatDiesMidReplyLeavesTheRoomReadyToTalkWhenItIsBack)
     setPace(1, 150);
     openRoom();
     say("聊聊游戏吧");
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
     }));
     server.kill();
-    ASSERT_TRUE(eventually([&] { return !mainWs->isConnected(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !mainWs->isConnected(); }));
     EXPECT_FALSE(room->generating());
     EXPECT_EQ(streamingBotRows(*room->messageModel()), 0);
 
     server.start();
     // The newest page of history replaces the rows once the socket is back.
-    ASSERT_TRUE(eventually([&] { return log.count("条历史消息 (isInitial=1)") == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("条历史消息 (isInitial=1)") == 2; }));
     EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::User), QStringList{"聊聊游戏吧"});
     setPace(4, 10);
     say("我回来了，继续吧");
@@ -264,7 +266,7 @@ TEST_F(ChatRoom, WhatWasSaidIsThereAfterTheProgramAndTheServerRestart)
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id(kAgentId);
     room->startChat(info);
-    ASSERT_TRUE(eventually([&] { return log.count("条历史消息 (isInitial=1)") == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("条历史消息 (isInitial=1)") == 2; }));
 
     const auto* model = room->messageModel();
     EXPECT_EQ(textsOf(*model, ChatMessageSender::User), QStringList{"你好"});
@@ -302,16 +304,16 @@ TEST_F(ChatRoom, WhatIsSaidBeforeTheNewestPageLandsStaysOnceBelowIt)
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id(kAgentId);
     room->startChat(info);
-    ASSERT_TRUE(eventually(
+    ASSERT_TRUE(test::waitUntil(
         [&] { return mainWs->isConnected() && !room->roomInfo().chat_room_id().empty(); }));
 
     say("你好");
-    ASSERT_TRUE(eventually([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return !textsOf(*room->messageModel(), ChatMessageSender::Bot).value(0).isEmpty();
     }));
     // The page is answered now: it holds what was said, but not the reply still streaming.
     server.release("GetChatHistory");
-    ASSERT_TRUE(eventually([&] { return log.count("条历史消息 (isInitial=1)") > 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("条历史消息 (isInitial=1)") > 0; }));
     const auto* model = room->messageModel();
     EXPECT_EQ(textsOf(*model, ChatMessageSender::User), QStringList{"你好"});
     EXPECT_EQ(textsOf(*model, ChatMessageSender::Bot).size(), 1);
@@ -340,7 +342,7 @@ TEST_F(ChatRoom, AStreamingRowWithoutAnElementIdStopsInPlaceWhenTheSocketDrops)
     ASSERT_EQ(streamingBotRows(*room->messageModel()), 1);
 
     server.kill();
-    ASSERT_TRUE(eventually([&] { return !mainWs->isConnected(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !mainWs->isConnected(); }));
     EXPECT_EQ(textsOf(*room->messageModel(), ChatMessageSender::Bot), QStringList{"说到一半"});
     EXPECT_EQ(streamingBotRows(*room->messageModel()), 0);
 }

@@ -3,8 +3,6 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceCallSession.h"
-#include "core/config/UserConfig.h"
-#include "net/session/UserSession.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
 #include "support/server/Wait.h"
@@ -70,17 +68,11 @@ void Room::onFrame(lumiaro::StreamedVoicePlayback& playback, const QByteArray& f
 }
 
 VoiceTest::VoiceTest()
+    : test::WithSession(QStringLiteral("voice-device"))
 {
-    auto& session = UserSession::instance();
-    session.init([](const auto& give) { give(QStringLiteral("voice-device")); });
-    std::optional<bool> signedIn;
-    session.authWithCode(common::AUTH_TYPE_YQ, server.signInCode(), {},
-                         [&](bool ok, int) { signedIn = ok; });
-    EXPECT_TRUE(test::waitUntil([&] { return signedIn.has_value(); }));
-    EXPECT_TRUE(signedIn.value_or(false));
+    // Signing in also makes the user's settings the current ones, as the application does.
+    EXPECT_TRUE(test::signIn(server).first);
     request = std::make_unique<NyoPbRequest>();
-    // The settings of the signed-in user; the application names them when the session changes.
-    UserConfig::setUserId(session.userId());
 }
 
 VoiceTest::~VoiceTest()

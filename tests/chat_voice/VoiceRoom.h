@@ -6,6 +6,7 @@
 #include "net/NyoPbRequest.h"
 #include "proto/e_chat.pb.h"
 #include "support/server/LocalServer.h"
+#include "support/session/SignedIn.h"
 
 #include <QMap>
 #include <QProcess>
@@ -54,7 +55,7 @@ public:
 };
 
 /// The demo user signed in on a fresh local server, a room, and its voice.
-class VoiceTest : public testing::Test {
+class VoiceTest : public test::WithSession {
 protected:
     VoiceTest();
     ~VoiceTest() override;
@@ -67,7 +68,6 @@ protected:
     /// Gives `viewModel` this room's ids and lets it connect.
     void openRoom(lumiaro::ChatRoomViewModel& viewModel) const;
 
-    test::LocalServer server;
     Room room;
     std::unique_ptr<NyoPbRequest> request;
     std::unique_ptr<lumiaro::ChatVoice> voice;
