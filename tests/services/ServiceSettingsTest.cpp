@@ -82,6 +82,9 @@ TEST(ServiceSettings, AFileIsTakenFromTheFolderOfTheSettings)
 
 TEST(ServiceSettings, WithoutTheFileTheProblemNamesItAndWhereItWasLookedFor)
 {
+    // The cases before this one wrote the file into the same folders.
+    std::error_code ignored;
+    fs::remove(settingsFile(), ignored);
     ServiceSettings::reload();
     const auto settings = ServiceSettings::current();
     EXPECT_EQ(settings->text("delivery/app_id"), "");
