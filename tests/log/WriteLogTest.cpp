@@ -35,9 +35,17 @@ std::vector<std::string> loggedLines()
     return lines;
 }
 
+/// The program's logger as it starts, with no log file yet.
+void freshLogger()
+{
+    Trovik::TrovikLoggerProxy::defaultProxy().reset();
+    std::filesystem::remove_all(logFolder());
+    initTrovikLogger();
+}
+
 class WriteLog : public testing::Test {
 protected:
-    static void SetUpTestSuite() { initTrovikLogger(); }
+    void SetUp() override { freshLogger(); }
 };
 
 }
@@ -140,6 +148,7 @@ TEST(LogSetup, SaysWhyWhenThereIsNoRoamingFolder)
 {
     // A folder whose path does not fit the logger's buffer is as good as none.
     setenv("XDG_CONFIG_HOME", ("/" + std::string(kAppDataPathBufferSize, 'r')).c_str(), 1);
+    Trovik::TrovikLoggerProxy::defaultProxy().reset();
     testing::internal::CaptureStderr();
     initTrovikLogger();
     const std::string errors = testing::internal::GetCapturedStderr();
