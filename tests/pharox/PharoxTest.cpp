@@ -1,5 +1,7 @@
+#include "platform/Folders.h"
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
+#include "support/BetweenTests.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,12 @@
 using nlohmann::json;
 
 namespace {
+
+// Each case starts as a new installation would, with no journal and no device id.
+const test::BetweenTests freshKit{[] {
+    PharoxClient::ResetSDK();
+    std::filesystem::remove_all(platform::localAppDataFolder() / "lumiaro" / "pharox");
+}};
 
 PharoxConfig programConfig()
 {
