@@ -42,6 +42,8 @@ DevServer::DevServer()
     : m_state(testing_support::privateRoot() / "devserver")
     , m_services(lumiaro::appConfigFolder() / lumiaro::ServiceSettings::kFileName)
 {
+    // A fresh state for each case: no uploads of an earlier one.
+    std::filesystem::remove_all(m_state);
     std::filesystem::create_directories(m_services.parent_path());
     int input[2];
     int output[2];

@@ -1,10 +1,12 @@
 #include "DevServer.h"
 #include "LogFiles.h"
+#include "sdk/services/AppFolders.h"
 #include "sdk/services/ServiceSettings.h"
 #include "sdk/trovik/HttpsConnection.h"
 #include "sdk/trovik/LogCipher.h"
 #include "sdk/trovik/TrovikDiagnose.h"
 #include "sdk/trovik/TrovikLogger.h"
+#include "support/BetweenTests.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -16,6 +18,14 @@ using namespace trovik_tests;
 using Trovik::Diagnose::TrovikDiagnose;
 
 namespace {
+
+// Each case starts the diagnosis as a new process does, without the services.json that an earlier
+// case's server wrote.
+const test::BetweenTests freshDiagnosis{[] {
+    TrovikDiagnose::reset();
+    std::filesystem::remove(lumiaro::appConfigFolder() / lumiaro::ServiceSettings::kFileName);
+    lumiaro::ServiceSettings::reload();
+}};
 
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr char kTag[] = "kelvo";
@@ -58,6 +68,8 @@ public:
         config.logDir = m_folders.logs.string();
         config.configDir = m_folders.config.string();
         config.prefix = "qz";
+        // The logger of an earlier case in this process ends first.
+        Trovik::TrovikLoggerProxy::defaultProxy().reset();
         Trovik::TrovikLoggerProxy::defaultProxy().setTrovikLogger(config);
     }
 
