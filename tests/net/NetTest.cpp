@@ -24,12 +24,16 @@ FailureCallback Outcome::onFailure()
 NetTest::NetTest()
 {
     test::startLogging();
+    UserAuth::instance().forgetLastRenewal();
 }
 
 NetTest::~NetTest()
 {
     if (HasFailure())
         std::fprintf(stderr, "%s\n", test::logText().c_str());
+    // The next case starts with the system's clock and nobody signed in.
+    UserAuth::instance().setClock({});
+    test::signOut();
 }
 
 std::pair<bool, int> NetTest::signIn(const QString& user)

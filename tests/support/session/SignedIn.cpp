@@ -33,7 +33,13 @@ void signOut()
 
 WithSession::WithSession(const QString& deviceId)
 {
+    SessionStore::install(&m_store);
     startSession(deviceId);
+}
+
+WithSession::~WithSession()
+{
+    SessionStore::install(nullptr);
 }
 
 void WithSession::signIn(const QString& user)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/session/SessionStore.h"
 #include "support/server/LocalServer.h"
 
 #include <QString>
@@ -21,16 +22,21 @@ std::pair<bool, int> signIn(LocalServer& server, const QString& user = kDemoUser
 /// Signs out, and no user's settings are current any more.
 void signOut();
 
-/// The local server and a started session; nobody is signed in yet.
+/// The local server and a started session with a store of its own, so that nobody an earlier case
+/// signed in is remembered; nobody is signed in yet.
 class WithSession : public testing::Test {
 protected:
     explicit WithSession(const QString& deviceId = QStringLiteral("d1"));
+    ~WithSession() override;
 
     /// Signs `user` in; a sign-in that fails fails the test.
     void signIn(const QString& user = kDemoUser);
     void signOut();
 
     LocalServer server;
+
+private:
+    MemorySessionStore m_store;
 };
 
 /// The demo user signed in from the start, and signed out at the end.
