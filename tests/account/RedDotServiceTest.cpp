@@ -28,6 +28,13 @@ nexo::qz::e_proxy::GetRedDotInfoRsp dots(std::initializer_list<std::pair<int, bo
 
 class RedDots : public WithServer {
 protected:
+    RedDots()
+    {
+        // No dot that an earlier case lit.
+        service.clear();
+        spy.clear();
+    }
+
     Emitted emitted() const
     {
         Emitted found;

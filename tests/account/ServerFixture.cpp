@@ -1,6 +1,37 @@
 #include "ServerFixture.h"
 
+#include "account/AgentInfoManager.h"
+#include "account/UserDatabaseManager.h"
+#include "account/UserFolders.h"
 #include "net/session/UserSession.h"
+
+#include "support/BetweenTests.h"
+
+#include <filesystem>
+
+namespace {
+
+void closeUserData()
+{
+    AgentInfoManager::instance().clearCache();
+    AgentInfoManager::instance().close();
+    UserDatabaseManager::instance().close();
+}
+
+// Every case of this program starts with no user's agent list or databases, a file where a folder
+// should be among them.
+const test::BetweenTests freshUserData{[] {
+    closeUserData();
+    std::filesystem::remove_all(userDbRoot().toStdString());
+}};
+
+}
+
+WithServer::~WithServer()
+{
+    closeUserData();
+    signOut();
+}
 
 QString WithServer::userId()
 {

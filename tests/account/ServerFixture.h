@@ -14,6 +14,8 @@
 /// The local server, and a session with a device id; `signIn` signs a demo user in.
 class WithServer : public test::WithSession {
 protected:
+    ~WithServer() override;
+
     static QString userId();
 
     /// The next call of `function` is answered with `response` and these results.

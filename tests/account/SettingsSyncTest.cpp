@@ -27,7 +27,11 @@ nexo::qz::e_proxy::GetUserSettingInfoRsp settingsReply(const UserSettingInfo& in
 
 class SettingsSync : public WithServer {
 protected:
-    void SetUp() override { signIn(); }
+    void SetUp() override
+    {
+        service.resetForTests();
+        signIn();
+    }
 
     /// Starts a download and waits for its outcome.
     std::optional<bool> fetch(std::chrono::milliseconds timeout = 10s)

@@ -9,7 +9,7 @@ namespace test {
 
 /// Runs `reset` before every test of the program, for what outlives a test when the whole program
 /// runs in one process: a kit's one state, a singleton, a file in the shared folders. Define one at
-/// namespace scope in the file of the tests that need it:
+/// namespace scope in a file of the program:
 ///
 ///     const test::BetweenTests freshKit{[] { Kit::reset(); }};
 class BetweenTests {
