@@ -2,10 +2,24 @@
 
 #include "account/AgentInfoManager.h"
 #include "account/UserDatabaseManager.h"
+#include "account/UserFolders.h"
+#include "core/config/ConfigKeys.h"
+#include "core/config/QvstConfig.h"
+#include "core/config/UserConfig.h"
+
+#include <QDir>
 
 SignedIn::SignedIn()
 {
+    // Nothing of an earlier case's user: no databases, no agent list, no current character,
+    // no passport shown.
+    AgentInfoManager::instance().clearCache();
+    AgentInfoManager::instance().close();
+    UserDatabaseManager::instance().close();
+    QDir(userDbRoot()).removeRecursively();
     signIn();
+    UserConfig::removeAllCurrentAgentId();
+    QvstConfig::instance().userStore().remove(UserConfig::scopedKey(ConfigKeys::PassportShown));
 }
 
 SignedIn::~SignedIn()
