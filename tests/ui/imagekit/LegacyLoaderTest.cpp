@@ -165,6 +165,8 @@ TEST(LegacyImageDiskCache, SkipsSavesWhenItsFolderCannotBeMade)
 {
     startLogging();
     const QString root = Cache::rootPath();
+    // The cases before this one made the folder.
+    QDir(root).removeRecursively();
     writeFile(root, "a file where the folder belongs");
     Cache::saveData("https://pictures.test/a.png", encoded(twoTone({4, 4}), "png"));
     QByteArray bytes;
