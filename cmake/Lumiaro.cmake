@@ -130,15 +130,23 @@ function(lumiaro_test_program name)
     target_link_libraries(${name} PRIVATE ${arg_LINK})
 endfunction()
 
-# lumiaro_tests(NAME [QT] [OWN_DESKTOP] [TIMEOUT s] [EXCLUDE regex…] [LINK t…] [NEEDS t…]): the test
-# program of one folder. Each GoogleTest case is a CTest test named NAME.Suite.Case, run in a
-# process of its own with private XDG folders; QT gives it a QApplication. OWN_DESKTOP runs each
-# case in a private desktop of its own, for tests that move the pointer, need the focus or use the
-# default sound devices, so that they can still run side by side.
+# lumiaro_tests(NAME [QT] [OWN_DESKTOP] [TIMEOUT s] [WHOLE_TIMEOUT s] [EXCLUDE regex…] [LINK t…]
+# [NEEDS t…]): the test program of one folder. Each GoogleTest case is a CTest test named
+# NAME.Suite.Case, run in a process of its own with private XDG folders; QT gives it a QApplication.
+# OWN_DESKTOP runs each case in a private desktop of its own, for tests that move the pointer, need
+# the focus or use the default sound devices, so that they can still run side by side.
+#
+# NAME.whole runs the whole program once, every case in one process and one set of folders, so that
+# a case that leaves a singleton or a file behind for the next one fails. It carries the label
+# `whole`: `./dev test` leaves these out, `./dev test --whole` runs only these.
 function(lumiaro_tests name)
-    cmake_parse_arguments(arg "QT;OWN_DESKTOP" "TIMEOUT" "EXCLUDE;LINK;NEEDS;SOURCES" ${ARGN})
+    cmake_parse_arguments(arg "QT;OWN_DESKTOP" "TIMEOUT;WHOLE_TIMEOUT" "EXCLUDE;LINK;NEEDS;SOURCES"
+        ${ARGN})
     if(NOT arg_TIMEOUT)
         set(arg_TIMEOUT 120)
+    endif()
+    if(NOT arg_WHOLE_TIMEOUT)
+        set(arg_WHOLE_TIMEOUT 900)
     endif()
     lumiaro_pick_sources(sources SOURCES ${arg_SOURCES} EXCLUDE ${arg_EXCLUDE})
     set(target ${name}_tests)
@@ -159,6 +167,9 @@ function(lumiaro_tests name)
     endif()
     gtest_discover_tests(${target} TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT ${arg_TIMEOUT} LABELS ${name})
+    add_test(NAME ${name}.whole COMMAND ${target})
+    set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${arg_WHOLE_TIMEOUT}
+        LABELS "whole;${name}")
 endfunction()
 
 # lumiaro_benchmark(NAME [QT] [EXCLUDE regex…] [LINK t…] [NEEDS target…]): benchmarks/NAME/.

@@ -1,5 +1,5 @@
-#include "ServerFixture.h"
 #include "support/LogCapture.h"
+#include "support/session/ServerFixture.h"
 
 #include "account/AgentInfoManager.h"
 #include "account/AgentInfoStorage.h"
@@ -52,7 +52,7 @@ protected:
     {
         const auto before = server.record("GetAgentInfo").size();
         manager.fetchAndUpdate(agentId);
-        ASSERT_TRUE(waitUntil([&] { return server.record("GetAgentInfo").size() > before; }));
+        ASSERT_TRUE(test::waitUntil([&] { return server.record("GetAgentInfo").size() > before; }));
         test::runEventsFor(std::chrono::milliseconds(200));
     }
 
@@ -160,7 +160,7 @@ TEST_F(AgentInfoCache, TakesOnlyASuccessfulAnswerFromTheServer)
 
     answerNext("GetAgentInfo", response);
     fetch("a1");
-    ASSERT_TRUE(waitUntil([&] { return updated.count() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return updated.count() == 1; }));
     EXPECT_EQ(manager.getDisplayName("a1"), "服务器");
     EXPECT_EQ(
         server.record("GetAgentInfo").back().as<nexo::qz::e_proxy::GetAgentInfoReq>().agent_id(),
@@ -172,7 +172,7 @@ TEST_F(AgentInfoCache, CachesACharacterAsTheServerDescribesIt)
     const QString lin = "Af1d04e04a3c44a1c390424542794072c";
     QSignalSpy updated(&manager, &AgentInfoManager::agentInfoUpdated);
     manager.fetchAndUpdate(lin);
-    ASSERT_TRUE(waitUntil([&] { return updated.count() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return updated.count() == 1; }));
     EXPECT_EQ(manager.getDisplayName(lin), "林汐");
     EXPECT_FALSE(
         manager

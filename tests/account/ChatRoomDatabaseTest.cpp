@@ -1,5 +1,5 @@
-#include "ServerFixture.h"
 #include "support/LogCapture.h"
+#include "support/session/ServerFixture.h"
 
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"

@@ -13,11 +13,13 @@
 namespace {
 
 constexpr int kPatienceMs = 10000;
+/// The watchers here gather a change's reports for a quarter of the program's time.
+constexpr int kDebounceMs = AudioDeviceWatcher::kDebounceMs / 4;
 
 /// A watcher of its own whose first probes have answered.
 std::unique_ptr<AudioDeviceWatcher> readyWatcher()
 {
-    auto watcher = std::make_unique<AudioDeviceWatcher>();
+    auto watcher = std::make_unique<AudioDeviceWatcher>(nullptr, kDebounceMs);
     if (watcher->isInitialOutputPending()) {
         QSignalSpy ready(watcher.get(), &AudioDeviceWatcher::initialOutputReady);
         EXPECT_TRUE(ready.wait(kPatienceMs));
@@ -31,7 +33,7 @@ std::unique_ptr<AudioDeviceWatcher> readyWatcher()
 
 TEST(AudioDeviceWatcher, FirstProbesFillTheCacheAndAnnounceOnlyThatTheOutputIsReady)
 {
-    AudioDeviceWatcher watcher;
+    AudioDeviceWatcher watcher(nullptr, kDebounceMs);
     EXPECT_TRUE(watcher.isInitialOutputPending());
     EXPECT_TRUE(watcher.defaultOutputDevice().isNull());
     QSignalSpy ready(&watcher, &AudioDeviceWatcher::initialOutputReady);
@@ -40,7 +42,7 @@ TEST(AudioDeviceWatcher, FirstProbesFillTheCacheAndAnnounceOnlyThatTheOutputIsRe
 
     ASSERT_TRUE(ready.wait(kPatienceMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.defaultInputId().isEmpty(); }, kPatienceMs));
-    QTest::qWait(AudioDeviceWatcher::kDebounceMs + 200);
+    QTest::qWait(kDebounceMs + 200);
 
     EXPECT_FALSE(watcher.isInitialOutputPending());
     EXPECT_EQ(ready.count(), 1);
@@ -64,7 +66,7 @@ TEST(AudioDeviceWatcher, SwitchesAtOnceToAKnownOutputAndOnlyRefreshesTheCacheAft
     sound::setDefaultSink("headset");
     ASSERT_TRUE(changed.wait(kPatienceMs));
     // Whatever Qt reports afterwards must not announce the same switch again.
-    QTest::qWait(AudioDeviceWatcher::kDebounceMs * 3);
+    QTest::qWait(kDebounceMs * 3);
 
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toByteArray(), "headset");
@@ -81,7 +83,7 @@ TEST(AudioDeviceWatcher, AnOutputThatAppearsAsTheNewDefaultIsFoundByAProbe)
     sound::loadNullSink("usb", "USB Speakers");
     sound::setDefaultSink("usb");
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->defaultOutputId() == "usb"; }, kPatienceMs));
-    QTest::qWait(AudioDeviceWatcher::kDebounceMs * 3);
+    QTest::qWait(kDebounceMs * 3);
 
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(watcher->defaultOutputDescription(), "USB Speakers");
@@ -100,7 +102,7 @@ TEST(AudioDeviceWatcher, NativeReportsOfTheSameOrAnUnknownOutputAnnounceNothingA
     EXPECT_EQ(log.count("native callback: cache miss (id=nowhere), fallback to probe"), 1);
 
     // The probe that follows finds the real default unchanged.
-    QTest::qWait(AudioDeviceWatcher::kDebounceMs * 3);
+    QTest::qWait(kDebounceMs * 3);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(watcher->defaultOutputId(), "speakers");
 }
@@ -129,7 +131,7 @@ TEST(AudioDeviceWatcher, ALoopbackOfTheSpeakersIsNoUsableMicrophone)
 
 TEST(AudioDeviceWatcher, AProbeThatAnswersAfterItsWatcherIsGoneReachesNoOther)
 {
-    auto gone = std::make_unique<AudioDeviceWatcher>();
+    auto gone = std::make_unique<AudioDeviceWatcher>(nullptr, kDebounceMs);
     AudioDeviceWatcher kept;
     QSignalSpy ready(&kept, &AudioDeviceWatcher::initialOutputReady);
     gone.reset();

@@ -19,6 +19,7 @@
 namespace {
 
 using lumiaro::PbzGameDataReceiver;
+using lumiaro::PbzReceiverTiming;
 
 QByteArray snapshot(qint64 seq, qint64 sampledAt = QDateTime::currentSecsSinceEpoch())
 {
@@ -82,8 +83,9 @@ bool receivedWithin(QSignalSpy& spy, int timeoutMs)
 }
 
 struct RunningReceiver {
-    explicit RunningReceiver(const QString& pipe)
-        : receiver(pipe)
+    explicit RunningReceiver(const QString& pipe,
+                             PbzReceiverTiming timing = PbzReceiverTiming::system())
+        : receiver(pipe, std::move(timing))
         , spy(&receiver, &PbzGameDataReceiver::pbzJsonReceived)
     {
         receiver.advanceGeneration();
@@ -163,9 +165,13 @@ TEST(PbzGameDataReceiver, DeliversNothingThatWasReadBeforeItStopped)
 
 TEST(PbzGameDataReceiver, LeavesTheNameToTheReceiverThatHoldsIt)
 {
+    // The second tries for the name again after a tenth of a second rather than a whole one.
+    constexpr int kRetryMs = 100;
+    PbzReceiverTiming quickRetry = PbzReceiverTiming::system();
+    quickRetry.retryAfterMs = kRetryMs;
     RunningReceiver first(QStringLiteral("held"));
     QTest::qWait(100);
-    RunningReceiver second(QStringLiteral("held"));
+    RunningReceiver second(QStringLiteral("held"), quickRetry);
     QTest::qWait(100);
     writeFromAnotherProcess(QStringLiteral("held"), snapshot(1), 0);
     EXPECT_TRUE(receivedWithin(first.spy, 3000));
@@ -173,7 +179,7 @@ TEST(PbzGameDataReceiver, LeavesTheNameToTheReceiverThatHoldsIt)
 
     // Once the first stops, the second takes the name over within its retry interval.
     first.receiver.stop();
-    QTest::qWait(1300);
+    QTest::qWait(3 * kRetryMs);
     writeFromAnotherProcess(QStringLiteral("held"), snapshot(2), 0);
     EXPECT_TRUE(receivedWithin(second.spy, 3000));
 }

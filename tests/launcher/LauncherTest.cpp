@@ -20,6 +20,8 @@ public:
     InstallRoot()
         : m_root(QString::fromStdString((testing_support::privateRoot() / "install").string()))
     {
+        // A new root for each case: what an earlier case installed is gone.
+        QDir(m_root.path()).removeRecursively();
         QDir().mkpath(m_root.path());
         EXPECT_TRUE(QFile::copy(LAUNCHER_FILE, launcher()));
     }

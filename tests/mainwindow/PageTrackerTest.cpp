@@ -1,4 +1,5 @@
 #include "mainwindow/PageTracker.h"
+#include "platform/Folders.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "ui/page/BaseWidget.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -39,6 +41,9 @@ class Tracking : public testing::Test {
 protected:
     Tracking()
     {
+        // A journal of its own: an earlier case's reports are gone.
+        PharoxClient::ResetSDK();
+        std::filesystem::remove_all(platform::localAppDataFolder() / "lumiaro" / "pharox");
         PharoxClient::InitSDK({"QZ7TRM3HAPLE9V8D", 1, "", true, 10000, 1000, "", true});
         host.resize(800, 600);
         host.show();

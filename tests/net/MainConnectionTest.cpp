@@ -26,7 +26,7 @@ protected:
                                       [this](const common::PushMsg&) { ++chatPushes; });
         QSignalSpy connected(connection.client(), &NyoWebSocketClient::connected);
         connection.client()->open();
-        ASSERT_TRUE(waitUntil([&] { return !connected.isEmpty(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !connected.isEmpty(); }));
     }
 
     MainConnection connection;
@@ -54,7 +54,7 @@ TEST_F(MainConnectionTest, OnlyTheCodesThatEndTheSessionEndItAndTheUserIsToldWhy
         // A chat push behind it shows that the failed reply has been taken.
         const int before = chatPushes;
         server.push(common::ETT_CHAT_MESSAGE, common::RedDotInfo());
-        ASSERT_TRUE(waitUntil([&] { return chatPushes > before; })) << what;
+        ASSERT_TRUE(test::waitUntil([&] { return chatPushes > before; })) << what;
         EXPECT_EQ(ended.size(), endings) << what;
     }
     EXPECT_EQ(ended[0][0].toString(), "您的账号已在其他设备登录，请重新登录");

@@ -11,11 +11,6 @@
 #include <QDateTime>
 #include <QJsonObject>
 
-bool waitUntil(const std::function<bool()>& done)
-{
-    return test::waitUntil(done, std::chrono::seconds(20));
-}
-
 ReplyCallback Outcome::onSuccess()
 {
     return [this](const Reply& answer) { reply = answer; };
@@ -29,22 +24,21 @@ FailureCallback Outcome::onFailure()
 NetTest::NetTest()
 {
     test::startLogging();
-    UserSession::instance().init([](const auto& give) { give(QStringLiteral("d1")); });
+    UserAuth::instance().forgetLastRenewal();
 }
 
 NetTest::~NetTest()
 {
     if (HasFailure())
         std::fprintf(stderr, "%s\n", test::logText().c_str());
+    // The next case starts with the system's clock and nobody signed in.
+    UserAuth::instance().setClock({});
+    test::signOut();
 }
 
 std::pair<bool, int> NetTest::signIn(const QString& user)
 {
-    std::optional<std::pair<bool, int>> answer;
-    UserSession::instance().authWithCode(common::AUTH_TYPE_YQ, server.signInCode(user), {},
-                                         [&](bool ok, int code) { answer.emplace(ok, code); });
-    EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
-    return answer.value_or(std::pair{false, 0});
+    return test::signIn(server, user);
 }
 
 void NetTest::setAccessLifetime(qint64 accessMs)
@@ -67,9 +61,9 @@ void NetTest::signInWithExpiringAccess()
         }
         return false;
     };
-    ASSERT_TRUE(waitUntil(renewed));
+    ASSERT_TRUE(test::waitUntil(renewed));
     setAccessLifetime(7LL * 24 * 60 * 60 * 1000);
-    ASSERT_TRUE(waitUntil([] { return !UserAuth::instance().isAccessTokenValid(); }));
+    ASSERT_TRUE(test::waitUntil([] { return !UserAuth::instance().isAccessTokenValid(); }));
     // A minute on, the next renewal may start. The server allows for clocks that far apart.
     UserAuth::instance().setClock([] { return QDateTime::currentMSecsSinceEpoch() + 61000; });
     server.clearRecord();

@@ -7,6 +7,7 @@
 #include "proto/e_proxy.pb.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -19,9 +20,6 @@ namespace proxy = nexo::qz::e_proxy;
 using nexo::qz::e_connect_server::Reply;
 using nexo::qz::e_connect_server::Request;
 
-/// Runs the event loop until `done` holds; false after 20 s.
-bool waitUntil(const std::function<bool()>& done);
-
 /// What one call brought back.
 struct Outcome {
     std::optional<Reply> reply;
@@ -33,20 +31,18 @@ struct Outcome {
 };
 
 /// The local server, and a device id for the session; nobody is signed in yet.
-class NetTest : public testing::Test {
+class NetTest : public test::WithSession {
 protected:
     NetTest();
     ~NetTest() override;
 
-    /// Signs `user` in as the login page does: a code from the messenger's page, then `Auth` and
-    /// `Login`. The answer to `Auth`'s caller.
+    /// Signs `user` in as the login page does. The answer to `Auth`'s caller.
     std::pair<bool, int> signIn(const QString& user = test::kDemoUser);
     /// Makes the server issue tokens that end `accessMs` after they are issued.
     void setAccessLifetime(qint64 accessMs);
     /// Signs in with an access token that expires at once on the client too.
     void signInWithExpiringAccess();
 
-    test::LocalServer server;
     NyoPbRequest request;
 };
 

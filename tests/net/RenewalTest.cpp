@@ -3,6 +3,7 @@
 #include "net/session/SessionStore.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
+#include "support/server/Wait.h"
 
 #include <QDateTime>
 #include <QSignalSpy>
@@ -26,7 +27,7 @@ TEST_F(Renewal, ThreeCallsWithAnExpiredTokenCauseOneRefreshAndGoOutInOrder)
         request.getAgentInfo(agents[i], outcomes[i].onSuccess(), outcomes[i].onFailure());
     EXPECT_TRUE(server.record("GetAgentInfo").isEmpty()) << "nothing leaves before the renewal";
 
-    ASSERT_TRUE(waitUntil([&] { return outcomes[2].arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return outcomes[2].arrived(); }));
     EXPECT_EQ(server.record("RefreshToken").size(), 1);
     const auto calls = server.record("GetAgentInfo");
     ASSERT_EQ(calls.size(), 3);
@@ -44,7 +45,7 @@ TEST_F(Renewal, AFailedRenewalFailsEveryWaitingCall)
     Outcome first, second;
     request.getAgentInfo("a1", first.onSuccess(), first.onFailure());
     request.getAgentInfo("a2", second.onSuccess(), second.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return first.arrived() && second.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return first.arrived() && second.arrived(); }));
     EXPECT_EQ(*first.failure, std::pair(-1, QStringLiteral("刷新token失败")));
     EXPECT_EQ(*second.failure, std::pair(-1, QStringLiteral("刷新token失败")));
     EXPECT_TRUE(server.record("GetAgentInfo").isEmpty());
@@ -52,7 +53,7 @@ TEST_F(Renewal, AFailedRenewalFailsEveryWaitingCall)
     // Within a minute of that start nothing is sent again.
     Outcome third;
     request.getAgentInfo("a3", third.onSuccess(), third.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return third.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return third.arrived(); }));
     EXPECT_EQ(*third.failure, std::pair(-1, QStringLiteral("刷新token失败")));
     EXPECT_EQ(server.record("RefreshToken").size(), 1);
 }
@@ -66,7 +67,7 @@ TEST_F(Renewal, ARenewalThatEndsAfterLogoutStoresNothing)
 
     UserSession::instance().logout();
     server.release();
-    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.arrived(); }));
     EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
     test::runEventsFor(
         std::chrono::milliseconds(200)); // the released answer has had time to arrive
@@ -82,7 +83,7 @@ TEST_F(Renewal, AnAnswerWithoutATokenIsNoRenewal)
     server.fault("RefreshToken", {.buffer = empty.SerializeAsString()});
     Outcome outcome;
     request.getAgentInfo("a1", outcome.onSuccess(), outcome.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.arrived(); }));
     EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
     EXPECT_FALSE(UserAuth::instance().isAccessTokenValid());
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
@@ -94,7 +95,7 @@ TEST_F(Renewal, ARefusedRefreshTokenEndsTheSessionWithItsText)
     server.fault("RefreshToken", {.funRet = -3000015});
     Outcome outcome;
     request.getAgentInfo("a1", outcome.onSuccess(), outcome.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.arrived(); }));
     ASSERT_EQ(logouts.count(), 1);
     EXPECT_EQ(logouts.first().first().toString(), "您的账号已在其他设备登录，请重新登录");
 }
@@ -115,7 +116,7 @@ TEST_F(Renewal, AWorkerThreadsCallIsRenewedOnTheGuiThreadAndAnsweredOnItsOwn)
                                     },
                                     {});
     });
-    ASSERT_TRUE(waitUntil([&] { return reply.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return reply.has_value(); }));
     EXPECT_EQ(answeredOn, &worker);
     EXPECT_EQ(reply->fun_ret(), 0) << reply->err_msg();
     EXPECT_EQ(server.record("RefreshToken").size(), 1);
@@ -201,9 +202,9 @@ TEST_F(NetTest, ATokenWithUnderSixHoursLeftIsRenewedOnceInTheBackground)
     ASSERT_EQ(signIn(), std::pair(true, 0));
     Outcome outcome;
     request.getAgentList({}, outcome.onSuccess(), outcome.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.arrived(); }));
     EXPECT_EQ(outcome.reply->fun_ret(), 0) << "sent at once, with the token it had";
-    ASSERT_TRUE(waitUntil([&] { return server.record("RefreshToken").size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return server.record("RefreshToken").size() == 1; }));
     test::runEventsFor(std::chrono::milliseconds(100));
     EXPECT_EQ(server.record("RefreshToken").size(), 1);
 }

@@ -4,6 +4,7 @@
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
 #include "proto/commerce_proxy.pb.h"
+#include "support/server/Wait.h"
 
 #include <QByteArray>
 #include <QSignalSpy>
@@ -31,7 +32,7 @@ TEST_F(SignedIn, CallsCarryASignedCredentialAndTheChannelInTheirSideData)
 {
     Outcome outcome;
     request.getAgentList({}, outcome.onSuccess(), outcome.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.arrived(); }));
     ASSERT_TRUE(outcome.reply);
     EXPECT_EQ(outcome.reply->fun_ret(), 0) << outcome.reply->err_msg();
 
@@ -87,7 +88,7 @@ TEST_F(SignedIn, ACodeThatEndsTheSessionStillReachesTheCallerAndAsksForOneLogout
     Outcome first, second;
     request.getAgentList({}, first.onSuccess(), first.onFailure());
     request.getAgentList({}, second.onSuccess(), second.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return first.arrived() && second.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return first.arrived() && second.arrived(); }));
     EXPECT_EQ(first.reply->fun_ret(), -3000015);
     EXPECT_EQ(second.reply->fun_ret(), -3000015);
 
@@ -101,7 +102,7 @@ TEST_F(SignedIn, ACodeThatEndsTheSessionStillReachesTheCallerAndAsksForOneLogout
     server.fault("GetAgentList", {.funRet = -3000004});
     Outcome third;
     request.getAgentList({}, third.onSuccess(), third.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return third.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return third.arrived(); }));
     ASSERT_EQ(logouts.count(), 2);
     EXPECT_EQ(logouts.last().first().toString(), "") << "the login page shows its default text";
 }
@@ -112,7 +113,7 @@ TEST_F(SignedIn, OtherCodesOnlyReachTheCaller)
     server.fault("GetAgentList", {.funRet = -3000012});
     Outcome outcome;
     request.getAgentList({}, outcome.onSuccess(), outcome.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return outcome.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.arrived(); }));
     EXPECT_EQ(outcome.reply->fun_ret(), -3000012);
     EXPECT_EQ(logouts.count(), 0);
     EXPECT_TRUE(server.record("RefreshToken").isEmpty());
@@ -125,7 +126,7 @@ TEST_F(SignedIn, TransportFailuresAndGarbageGoToTheFailureCallback)
     Outcome garbage, failed;
     request.getAgentList({}, garbage.onSuccess(), garbage.onFailure());
     request.getAgentInfo("a1", failed.onSuccess(), failed.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return garbage.arrived() && failed.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return garbage.arrived() && failed.arrived(); }));
     EXPECT_EQ(*garbage.failure, std::pair(-1, QStringLiteral("解析响应失败")));
     ASSERT_TRUE(failed.failure);
     EXPECT_GT(failed.failure->first, 0) << "Qt's error value, not -1";
@@ -144,7 +145,7 @@ TEST_F(SignedIn, DestroyingTheRequestDropsItsCallbacks)
     server.release();
     Outcome after;
     request.getAgentInfo("a1", after.onSuccess(), after.onFailure());
-    ASSERT_TRUE(waitUntil([&] { return after.arrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return after.arrived(); }));
     EXPECT_FALSE(called);
 }
 

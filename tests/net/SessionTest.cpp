@@ -4,6 +4,7 @@
 #include "net/session/UserAuth.h"
 #include "net/session/UserInfoJson.h"
 #include "net/session/UserSession.h"
+#include "support/server/Wait.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -56,12 +57,12 @@ TEST_F(NetTest, AnUninvitedUserKeepsTheTokensInMemoryUntilTheInvitation)
     std::optional<std::pair<bool, int>> wrong, right;
     UserSession::instance().authWithCode(common::AUTH_TYPE_INVITE_CODE, "NOPE", {},
                                          [&](bool ok, int code) { wrong.emplace(ok, code); });
-    ASSERT_TRUE(waitUntil([&] { return wrong.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return wrong.has_value(); }));
     EXPECT_EQ(*wrong, std::pair(false, -3000013));
 
     UserSession::instance().authWithCode(common::AUTH_TYPE_INVITE_CODE, test::kInvitationCode, {},
                                          [&](bool ok, int code) { right.emplace(ok, code); });
-    ASSERT_TRUE(waitUntil([&] { return right.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return right.has_value(); }));
     EXPECT_EQ(*right, std::pair(true, 0));
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
 }
@@ -72,10 +73,10 @@ TEST_F(NetTest, AUsedCodeIsRefusedWithTheServersCode)
     std::optional<std::pair<bool, int>> first, again;
     UserSession::instance().authWithCode(common::AUTH_TYPE_YQ, code, {},
                                          [&](bool ok, int result) { first.emplace(ok, result); });
-    ASSERT_TRUE(waitUntil([&] { return first.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }));
     UserSession::instance().authWithCode(common::AUTH_TYPE_YQ, code, {},
                                          [&](bool ok, int result) { again.emplace(ok, result); });
-    ASSERT_TRUE(waitUntil([&] { return again.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return again.has_value(); }));
     EXPECT_EQ(*first, std::pair(true, 0));
     EXPECT_EQ(*again, std::pair(false, -1000004));
 }
@@ -118,7 +119,7 @@ TEST_F(SignedIn, ASavedProfileIsTakenOverOnlyOnceTheServerHasIt)
     std::optional<std::pair<int, QString>> refused;
     UserSession::instance().submitUserInfo(
         edited, [] {}, [&](int code, const QString& message) { refused.emplace(code, message); });
-    ASSERT_TRUE(waitUntil([&] { return refused.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return refused.has_value(); }));
     EXPECT_NE(refused->first, 0);
     EXPECT_NE(UserSession::instance().userInfo().name(), "   ");
 
@@ -126,7 +127,7 @@ TEST_F(SignedIn, ASavedProfileIsTakenOverOnlyOnceTheServerHasIt)
     edited.set_name("阿澈二号");
     bool saved = false;
     UserSession::instance().submitUserInfo(edited, [&] { saved = true; }, {});
-    ASSERT_TRUE(waitUntil([&] { return saved; }));
+    ASSERT_TRUE(test::waitUntil([&] { return saved; }));
     EXPECT_EQ(UserSession::instance().userInfo().name(), "阿澈二号");
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(storedUser().value("name").toString(), "阿澈二号");

@@ -5,6 +5,7 @@
 #include "net/session/UserAuth.h"
 #include "sdk/services/AppFolders.h"
 #include "sdk/services/ServiceSettings.h"
+#include "support/server/Wait.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -39,7 +40,7 @@ protected:
     {
         QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
         socket.open();
-        return waitUntil([&] { return connected.count() > 0; });
+        return test::waitUntil([&] { return connected.count() > 0; });
     }
 };
 
@@ -71,7 +72,7 @@ TEST_F(WebSocket, OpeningTwiceMakesOneSocket)
     auto socket = client();
     socket->open();
     socket->open();
-    ASSERT_TRUE(waitUntil([&] { return socket->isConnected(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return socket->isConnected(); }));
     EXPECT_EQ(server.socketCount("main"), 1);
 }
 
@@ -88,7 +89,7 @@ TEST_F(WebSocket, AMuteServerGetsTwoPingsAndThenANewSocket)
     EXPECT_LE(handshakes[0].timeMs, pings[0].timeMs);
     EXPECT_LE(pings[0].timeMs, pings[1].timeMs);
     EXPECT_LE(pings[1].timeMs, handshakes[1].timeMs);
-    ASSERT_TRUE(waitUntil([&] { return socket->isConnected(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return socket->isConnected(); }));
 }
 
 TEST_F(WebSocket, AnAnsweredPingKeepsTheSocket)
@@ -112,7 +113,7 @@ TEST_F(WebSocket, FramesArriveAndSteadyTrafficNeedsNoPing)
         server.sendFrame(QByteArray::number(i));
         test::runEventsFor(std::chrono::milliseconds(int(kQuick.silence.count() / 3)));
     }
-    ASSERT_TRUE(waitUntil([&] { return frames.count() == 8; }));
+    ASSERT_TRUE(test::waitUntil([&] { return frames.count() == 8; }));
     EXPECT_EQ(frames.last().first().toByteArray(), "7");
     EXPECT_TRUE(server.record("ws/main/ping").isEmpty());
 }
@@ -126,16 +127,16 @@ TEST_F(WebSocket, AFrameOverTheLimitIsRefusedAndTheSocketReplaced)
     QSignalSpy frames(socket.get(), &NyoWebSocketClient::binaryMessageReceived);
 
     server.sendFrame(QByteArray(kLimit, 'a'));
-    ASSERT_TRUE(waitUntil([&] { return frames.count() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return frames.count() == 1; }));
     EXPECT_EQ(frames.takeFirst().first().toByteArray().size(), kLimit);
 
     server.sendFrame(QByteArray(kLimit + 1, 'b'));
     EXPECT_EQ(server.waitFor("ws/main/close").first().ext.value("code"), "1009");
     server.waitFor("ws/main", 2);
-    ASSERT_TRUE(waitUntil([&] { return socket->isConnected(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return socket->isConnected(); }));
     server.waitForSocket("main");
     server.sendFrame("after");
-    ASSERT_TRUE(waitUntil([&] { return frames.count() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return frames.count() == 1; }));
     EXPECT_EQ(frames.first().first().toByteArray(), "after");
 }
 
@@ -147,7 +148,7 @@ TEST_F(WebSocket, ADroppedSocketIsReplaced)
     server.waitForSocket("main");
     server.dropSockets("main");
     server.waitFor("ws/main", 2);
-    ASSERT_TRUE(waitUntil([&] { return socket->isConnected(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return socket->isConnected(); }));
     EXPECT_GE(drops.count(), 1);
 }
 
@@ -176,7 +177,7 @@ TEST_F(WebSocket, AResumeReplacesTheSocketUnlessStopped)
     socket->onSystemResume();
     socket->onSystemResume();
     server.waitFor("ws/main", 2);
-    ASSERT_TRUE(waitUntil([&] { return socket->isConnected(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return socket->isConnected(); }));
     test::runEventsFor(std::chrono::milliseconds(int(kQuick.reconnect.count() * 3)));
     EXPECT_EQ(server.record("ws/main").size(), 2) << "the second wake-up was too close";
 }
@@ -188,7 +189,7 @@ TEST_F(NetTest, AnExpiredTokenIsRenewedBeforeTheHandshake)
     NyoWebSocketClient socket({true, false, "MainWS", kQuick});
     QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
     socket.open();
-    ASSERT_TRUE(waitUntil([&] { return connected.count() > 0; }));
+    ASSERT_TRUE(test::waitUntil([&] { return connected.count() > 0; }));
     const auto arrivals = server.record();
     ASSERT_GE(arrivals.size(), 2);
     EXPECT_EQ(arrivals[0].name, "RefreshToken");
@@ -228,7 +229,7 @@ TEST_F(Trust, TheConfiguredAuthorityIsEnough)
     NyoWebSocketClient socket({true, false, "MainWS", kQuick});
     QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
     socket.open();
-    EXPECT_TRUE(waitUntil([&] { return connected.count() > 0; }));
+    EXPECT_TRUE(test::waitUntil([&] { return connected.count() > 0; }));
 }
 
 TEST_F(Trust, AnUntrustedCertificateIsRefused)
@@ -238,7 +239,7 @@ TEST_F(Trust, AnUntrustedCertificateIsRefused)
     QSignalSpy errors(&socket, &NyoWebSocketClient::errorOccurred);
     QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
     socket.open();
-    ASSERT_TRUE(waitUntil([&] { return errors.count() >= 2; }))
+    ASSERT_TRUE(test::waitUntil([&] { return errors.count() >= 2; }))
         << "it tries again, and fails again";
     EXPECT_EQ(connected.count(), 0);
     EXPECT_TRUE(server.record("ws/main").isEmpty());
@@ -254,7 +255,7 @@ TEST_F(Trust, PlainRequestsTrustTheConfiguredAuthorityAlone)
         // Each request must shake hands anew.
         network->clearConnectionCache();
         std::unique_ptr<QNetworkReply> reply(network->get(QNetworkRequest(server.siteUrl("/"))));
-        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        EXPECT_TRUE(test::waitUntil([&] { return reply->isFinished(); }));
         return reply->error();
     };
     EXPECT_NE(get(), QNetworkReply::SslHandshakeFailedError);

@@ -6,6 +6,7 @@
 #include "onboarding/BotSelectionHelper.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
+#include "support/server/Wait.h"
 
 #include <optional>
 
@@ -26,7 +27,7 @@ std::optional<Answer> resolve(const QString& agentId)
         agentId, [&](bool ok, const nexo::qz::common::ChatRoomInfo& room) {
             answer = Answer{ok, room.chat_room_id()};
         });
-    waitUntil([&] { return answer.has_value(); });
+    test::waitUntil([&] { return answer.has_value(); });
     return answer;
 }
 
@@ -90,7 +91,7 @@ TEST_F(ChatRoomForCharacter, AnUnusableAnswerStoresNothingAndKeepsTheCurrentChar
 TEST_F(ChatRoomForCharacter, AnEmptyCallbackStillStoresTheRoom)
 {
     BotSelectionHelper::getChatRoomInfoWithAgentId(kLin, {});
-    ASSERT_TRUE(waitUntil([] { return UserConfig::getCurrentAgentId() == kLin; }));
+    ASSERT_TRUE(test::waitUntil([] { return UserConfig::getCurrentAgentId() == kLin; }));
     auto* database = UserDatabaseManager::instance().chatRoomInfoDb();
     ASSERT_NE(database, nullptr);
     EXPECT_TRUE(database->queryByAgentId(kLin));
@@ -107,7 +108,7 @@ TEST_F(ChatRoomForCharacter, AnAnswerThatOutlivesItsUserIsDroppedForTheNext)
     signOut();
     signIn(test::kOtherDemoUser);
     server.release("CreateChat");
-    ASSERT_TRUE(waitUntil([&] { return ok.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return ok.has_value(); }));
 
     EXPECT_FALSE(*ok);
     EXPECT_TRUE(UserConfig::getCurrentAgentId().isEmpty());

@@ -7,6 +7,7 @@
 #include "ui/toast/ToastWidget.h"
 
 #include "onboarding/BotSelectionWindow.h"
+#include "support/server/Wait.h"
 #include <QPushButton>
 #include <filesystem>
 
@@ -35,7 +36,7 @@ class SelectionWindow : public SignedIn {};
 TEST_F(SelectionWindow, ShowsFourOfTheServersCharactersAndKeepsThemAll)
 {
     auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
-    ASSERT_TRUE(waitUntil([&] { return window->cards().size() == 4; }));
+    ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
     EXPECT_EQ(AgentInfoManager::instance().getAllCachedAgents().size(), 6u);
     QTest::qWait(400);
     window->grab().save(QString::fromStdString(
@@ -45,8 +46,8 @@ TEST_F(SelectionWindow, ShowsFourOfTheServersCharactersAndKeepsThemAll)
 TEST_F(SelectionWindow, EveryCardShowsItsCharactersPictures)
 {
     auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
-    ASSERT_TRUE(waitUntil([&] { return window->cards().size() == 4; }));
-    const bool arrived = waitUntil([&] {
+    ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
+    const bool arrived = test::waitUntil([&] {
         return std::ranges::all_of(window->cards(), [](auto* card) { return card->hasPictures(); });
     });
     for (BotSelectionCard* card : window->cards())
@@ -67,7 +68,7 @@ TEST_F(SelectionWindow, PickingTheCurrentCharacterOpensItAfterSignInAndGoesBackO
     };
     for (const auto& each : cases) {
         auto window = openWindow(each.mount);
-        ASSERT_TRUE(waitUntil([&] { return !window->cards().empty(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !window->cards().empty(); }));
         QSignalSpy selected(window.get(), &BotSelectionWindow::botSelected);
         QSignalSpy back(window.get(), &BotSelectionWindow::goBackRequested);
         ASSERT_TRUE(window->cards()[0]->isSelected());
@@ -80,7 +81,7 @@ TEST_F(SelectionWindow, PickingTheCurrentCharacterOpensItAfterSignInAndGoesBackO
 TEST_F(SelectionWindow, TheFirstChoiceIsSelectedWithoutAsking)
 {
     auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
-    ASSERT_TRUE(waitUntil([&] { return !window->cards().empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !window->cards().empty(); }));
     QSignalSpy selected(window.get(), &BotSelectionWindow::botSelected);
     window->onCardUseBotClicked(0);
     ASSERT_EQ(selected.size(), 1);

@@ -108,7 +108,7 @@ TEST_F(Passport, AForbiddenNameIsRefusedHereAndAnAcceptedOneIsSaved)
 
     card->nicknameField()->setText(QStringLiteral(" 小明 "));
     card->onConfirmClicked();
-    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }));
     const auto sent = server.record("UpdUserInfo").last().as<nexo::qz::e_proxy::UpdUserInfoReq>();
     EXPECT_EQ(sent.user_info().name(), "小明");
     EXPECT_EQ(sent.user_info().gender(), nexo::qz::common::GENDER_TYPE_FEMALE);
@@ -149,7 +149,7 @@ TEST_F(Passport, MinorModeGoesOffAtOnceButOnOnlyThroughTheDialog)
     QPointer<ConfirmDialog> dialog = openDialog();
     ASSERT_TRUE(dialog);
     press(dialog, "cancelBtn");
-    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull(); }));
     EXPECT_FALSE(card->isMinorModeOn()) << "cancelling changes nothing";
 
     dialog = openDialog();
@@ -157,7 +157,7 @@ TEST_F(Passport, MinorModeGoesOffAtOnceButOnOnlyThroughTheDialog)
     press(dialog, "confirmBtn");
     EXPECT_TRUE(card->isMinorModeOn());
     EXPECT_TRUE(card->minorToggle()->property("isMinorModeOn").toBool());
-    ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull(); }));
 
     card->minorToggle()->click();
     EXPECT_FALSE(card->isMinorModeOn()) << "switching off needs no confirmation";
@@ -181,7 +181,7 @@ TEST_F(Onboarding, OnTheLastCardAKeyFinishesOnceButAModifierOrARepeatDoesNot)
     QSignalSpy finished(tutorial.get(), &TutorialWindow::tutorialFinished);
     QTest::keyClick(tutorial.get(), Qt::Key_Space);
     tutorial->rightZone()->click();
-    ASSERT_TRUE(waitUntil([&] { return !tutorial->isSliding(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !tutorial->isSliding(); }));
     ASSERT_TRUE(tutorial->finishButton()->isVisible());
     EXPECT_TRUE(!tutorial->leftZone()->isHidden() && tutorial->rightZone()->isHidden())
         << "the last card can only go back";
@@ -196,7 +196,7 @@ TEST_F(Onboarding, OnTheLastCardAKeyFinishesOnceButAModifierOrARepeatDoesNot)
 
     QTest::keyClick(tutorial.get(), Qt::Key_Return);
     QTest::keyClick(tutorial.get(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }));
     test::runEventsFor(std::chrono::milliseconds(400));
     EXPECT_EQ(finished.size(), 1) << "a second key during the fade finishes nothing more";
     EXPECT_FALSE(tutorial->isVisible()) << "the page closes itself";
@@ -241,11 +241,12 @@ TEST_F(Onboarding, TheCardsComeBeforeThePassportAndTheCloseButtonOnlyTells)
     tutorial->rightZone()->click();
     tutorial->rightZone()->click();
     EXPECT_TRUE(tutorial->isSliding());
-    ASSERT_TRUE(waitUntil([&] { return !tutorial->isSliding(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !tutorial->isSliding(); }));
     EXPECT_EQ(tutorial->currentIndex(), 1) << "a click during the slide starts no second one";
     QTest::keyClick(tutorial, Qt::Key_Space);
     EXPECT_TRUE(finished.isEmpty()) << "the tip fades out first";
-    ASSERT_TRUE(waitUntil([&] { return qobject_cast<PassportWindow*>(window->currentPage()); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return qobject_cast<PassportWindow*>(window->currentPage()); }));
     EXPECT_TRUE(finished.isEmpty());
 
     auto* passport = qobject_cast<PassportWindow*>(window->currentPage());
@@ -257,7 +258,7 @@ TEST_F(Onboarding, SkippingThePromotionVideoStopsItAndFinishesOnce)
 {
     auto video = shown(std::make_unique<PromotionVideoWindow>());
     QSignalSpy finished(video.get(), &PromotionVideoWindow::finished);
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return video->player()->playbackState() == QMediaPlayer::PlayingState
                && video->skipOverlay() && video->skipOverlay()->isVisible();
     })) << "the skip button shows once the video plays";
@@ -298,7 +299,7 @@ TEST_F(Onboarding, ThePromotionVideoFinishesAtItsEndOrWhenClosed)
     }
     auto video = shown(std::make_unique<PromotionVideoWindow>());
     QSignalSpy finished(video.get(), &PromotionVideoWindow::finished);
-    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); })) << "the video ends";
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); })) << "the video ends";
     video->onPlaybackError();
     EXPECT_EQ(finished.size(), 1);
 }

@@ -2,20 +2,24 @@
 
 #include "account/AgentInfoManager.h"
 #include "account/UserDatabaseManager.h"
+#include "account/UserFolders.h"
+#include "core/config/ConfigKeys.h"
+#include "core/config/QvstConfig.h"
 #include "core/config/UserConfig.h"
-#include "net/session/UserSession.h"
-#include "proto/e_common.pb.h"
-#include "support/server/Wait.h"
 
-bool waitUntil(const std::function<bool()>& done)
-{
-    return test::waitUntil(done, std::chrono::seconds(20));
-}
+#include <QDir>
 
 SignedIn::SignedIn()
 {
-    UserSession::instance().init([](const auto& give) { give(QStringLiteral("d1")); });
+    // Nothing of an earlier case's user: no databases, no agent list, no current character,
+    // no passport shown.
+    AgentInfoManager::instance().clearCache();
+    AgentInfoManager::instance().close();
+    UserDatabaseManager::instance().close();
+    QDir(userDbRoot()).removeRecursively();
     signIn();
+    UserConfig::removeAllCurrentAgentId();
+    QvstConfig::instance().userStore().remove(UserConfig::scopedKey(ConfigKeys::PassportShown));
 }
 
 SignedIn::~SignedIn()
@@ -23,23 +27,12 @@ SignedIn::~SignedIn()
     signOut();
 }
 
-void SignedIn::signIn(const QString& user)
-{
-    std::optional<bool> signedIn;
-    UserSession::instance().authWithCode(nexo::qz::common::AUTH_TYPE_YQ, server.signInCode(user),
-                                         {}, [&](bool ok, int) { signedIn = ok; });
-    ASSERT_TRUE(waitUntil([&] { return signedIn.has_value(); }));
-    ASSERT_TRUE(*signedIn);
-    UserConfig::setUserId(UserSession::instance().userId());
-}
-
 void SignedIn::signOut()
 {
     AgentInfoManager::instance().clearCache();
     AgentInfoManager::instance().close();
     UserDatabaseManager::instance().close();
-    UserSession::instance().logout();
-    UserConfig::setUserId({});
+    test::WithSession::signOut();
 }
 
 void SignedIn::answerNext(const QString& function, const std::string& buffer, int funRet)

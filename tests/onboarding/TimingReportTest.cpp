@@ -17,7 +17,8 @@ TEST_F(RoomTimingReport, WithoutBothIdsNothingIsSent)
     TimingReport::report({}, QStringLiteral("R1"), common::REPORT_SCENE_APP_START, {});
     TimingReport::report(QStringLiteral("A1"), QStringLiteral("R1"), common::REPORT_SCENE_GAME_END,
                          {}, QStringLiteral("7"));
-    ASSERT_TRUE(waitUntil([&] { return log.count("timing report 上报成功, reportScene=8") == 1; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return log.count("timing report 上报成功, reportScene=8") == 1; }));
     const auto sent = server.record("TimingReport");
     ASSERT_EQ(sent.size(), 1) << "only the report with both ids";
     const auto report = sent.first().as<nexo::qz::e_proxy::TimingReportReq>();
@@ -38,7 +39,7 @@ TEST_F(RoomTimingReport, AGameIdThatIsNoNumberIsLeftOutAndBothAnswersAreLogged)
     const auto sent = server.waitFor("TimingReport", 2);
     EXPECT_EQ(sent.first().as<nexo::qz::e_proxy::TimingReportReq>().game_id(), 0);
     EXPECT_EQ(log.count("timingReport: gameId 无法转为 int，跳过填充: pbz"), 1);
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(test::waitUntil([&] {
         return log.count("timing report 上报成功, reportScene=2")
                    + log.count("timing report 上报失败, err=")
                == 2;

@@ -31,6 +31,8 @@ protected:
         const auto settings = lumiaro::appConfigFolder() / lumiaro::ServiceSettings::kFileName;
         std::filesystem::create_directories(settings.parent_path());
         std::ofstream(settings) << json{{"analytics", {{"app_key", kAppKey}}}}.dump();
+        // Each case is a new installation: no journal and no device id of an earlier one.
+        std::filesystem::remove_all(lumiaro::appDataFolder() / "pharox");
     }
 
     /// Runs the C installer and answers what it printed.

@@ -28,7 +28,12 @@ std::vector<Json> traceLines(const std::filesystem::path& file)
 /// A writer of its own on a file of this test, and a back-end that it traces.
 class Tracing : public testing::Test {
 protected:
-    void SetUp() override { m_writer.open(); }
+    void SetUp() override
+    {
+        // The cases before this one traced into the same file.
+        std::filesystem::remove(m_file);
+        m_writer.open();
+    }
 
     std::unique_ptr<TracingBackend> traced(ScriptedBackend::Answer answer)
     {

@@ -67,7 +67,7 @@ AudioDeviceWatcher* AudioDeviceWatcher::instance()
     return watcher;
 }
 
-AudioDeviceWatcher::AudioDeviceWatcher(QObject* parent)
+AudioDeviceWatcher::AudioDeviceWatcher(QObject* parent, int debounceMs)
     : QObject(parent)
 {
     QElapsedTimer clock;
@@ -79,13 +79,13 @@ AudioDeviceWatcher::AudioDeviceWatcher(QObject* parent)
     connect(m_mediaDevices, &QMediaDevices::audioOutputsChanged, this,
             &AudioDeviceWatcher::onAudioOutputsChanged);
     m_outputDebounce.setSingleShot(true);
-    m_outputDebounce.setInterval(kDebounceMs);
+    m_outputDebounce.setInterval(debounceMs);
     connect(&m_outputDebounce, &QTimer::timeout, this, &AudioDeviceWatcher::applyDeviceChange);
 
     connect(m_mediaDevices, &QMediaDevices::audioInputsChanged, this,
             &AudioDeviceWatcher::onAudioInputsChanged);
     m_inputDebounce.setSingleShot(true);
-    m_inputDebounce.setInterval(kDebounceMs);
+    m_inputDebounce.setInterval(debounceMs);
     connect(&m_inputDebounce, &QTimer::timeout, this, &AudioDeviceWatcher::applyInputDeviceChange);
 
     clock.restart();

@@ -29,7 +29,8 @@ public:
     /// The pool that runs the device queries; it outlives every watcher.
     static QThreadPool& probePool();
 
-    explicit AudioDeviceWatcher(QObject* parent = nullptr);
+    /// `debounceMs` is how long the reports of one change are gathered before a probe.
+    explicit AudioDeviceWatcher(QObject* parent = nullptr, int debounceMs = kDebounceMs);
     ~AudioDeviceWatcher() override;
 
     QAudioDevice defaultOutputDevice() const { return m_defaultOutput; }

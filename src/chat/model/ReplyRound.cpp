@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace lumiaro {
 
 namespace {
@@ -57,7 +59,10 @@ void ReplyRound::reset()
 void ReplyRound::startNewRound()
 {
     ++m_chatRound;
-    m_reqId = QString::number(QDateTime::currentMSecsSinceEpoch());
+    // The id is the time in milliseconds, but never the last round's again: replies and cancels
+    // are matched to their round by it.
+    m_lastReqMs = std::max(QDateTime::currentMSecsSinceEpoch(), m_lastReqMs + 1);
+    m_reqId = QString::number(m_lastReqMs);
     writeLog(LogInfo, kTag, "当前聊天轮次: chatRound=%d, newReqId=%s", m_chatRound,
              local(m_reqId).constData());
     emit roundStarted(m_chatRound, m_reqId);

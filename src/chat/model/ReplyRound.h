@@ -98,6 +98,8 @@ private:
     Room m_room;
 
     QString m_reqId;
+
+    qint64 m_lastReqMs = 0;
     int m_chatRound = 0;
     bool m_generating = false;
     bool m_cancelPending = false;

@@ -31,6 +31,12 @@ UserAuth& UserAuth::instance()
     return auth;
 }
 
+void UserAuth::forgetLastRenewal()
+{
+    std::lock_guard lock(m_refreshMutex);
+    m_lastRefreshStartMs = 0;
+}
+
 void UserAuth::setClock(Clock clock)
 {
     std::lock_guard lock(m_clockMutex);

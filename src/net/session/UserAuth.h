@@ -42,6 +42,9 @@ public:
     /// on the thread of its `context` and only while that lives (without one, on the GUI thread).
     /// Within a minute of the last start nothing is sent, and `done` gets false at once.
     void refreshToken(const QObject* context = nullptr, RenewalCallback done = {});
+    /// Forgets when the last renewal started, as in a new process. For tests that renew in
+    /// several cases of one process.
+    void forgetLastRenewal();
 
     static std::string buildSignature(const nexo::qz::common::UserInfo& user, qint64 timestampMs,
                                       const std::string& token);

@@ -113,6 +113,7 @@ public:
 
     void init(const PharoxConfig& config);
     void uninit();
+    void reset();
     bool running() const;
     void setCommon(const Params& params);
     void setGetters(const Getters& getters);
@@ -187,6 +188,20 @@ void Kit::uninit()
         lock.lock();
     }
     m_journal.reset();
+}
+
+void Kit::reset()
+{
+    uninit();
+    std::lock_guard lock(m_mutex);
+    m_phase = Phase::NotStarted;
+    m_config = {};
+    m_common = std::make_shared<Params>();
+    m_getters = std::make_shared<Getters>();
+    m_queue.clear();
+    m_sequence = 0;
+    m_stopping = false;
+    deviceId.clear();
 }
 
 bool Kit::running() const
@@ -302,6 +317,11 @@ void PharoxClient::InitSDK(const PharoxConfig& config)
 void PharoxClient::UninitSDK()
 {
     Kit::instance().uninit();
+}
+
+void PharoxClient::ResetSDK()
+{
+    Kit::instance().reset();
 }
 
 bool PharoxClient::IsInitSdkFinish()

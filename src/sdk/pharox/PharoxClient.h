@@ -39,6 +39,9 @@ public:
     static void InitSDK(const PharoxConfig& config);
     /// Writes what is queued and closes the journal.
     static void UninitSDK();
+    /// Uninitialises and forgets everything, the device id, the common parameters and their
+    /// getters too, as in a new process. For tests that run the kit several times in one process.
+    static void ResetSDK();
     /// True from a successful `InitSDK` until `UninitSDK`.
     static bool IsInitSdkFinish();
 

@@ -137,4 +137,12 @@ bool TrovikDiagnose::waitForUploads(std::chrono::milliseconds timeout)
     return LogUploader::instance().waitUntilIdle(timeout);
 }
 
+void TrovikDiagnose::reset()
+{
+    Registry& shared = registry();
+    std::lock_guard lock(shared.mutex);
+    shared.identity.reset();
+    shared.userId.clear();
+}
+
 }

@@ -27,6 +27,10 @@ public:
 
     /// True once every upload queued so far has been tried; false when `timeout` came first.
     static bool waitForUploads(std::chrono::milliseconds timeout);
+
+    /// Forgets the identity and the user, as before the first `initDiagnose`. For tests that start
+    /// the diagnosis several times in one process.
+    static void reset();
 };
 
 }

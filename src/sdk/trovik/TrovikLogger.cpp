@@ -212,6 +212,12 @@ void TrovikLoggerProxy::endLogger()
     state.written.notify_all();
 }
 
+void TrovikLoggerProxy::reset()
+{
+    endLogger();
+    m_state = std::make_unique<State>();
+}
+
 bool TrovikLoggerProxy::getLogDir(char* buffer, std::size_t size) const
 {
     std::lock_guard lock(m_state->mutex);

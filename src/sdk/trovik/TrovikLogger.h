@@ -54,6 +54,11 @@ public:
     /// Writes what is buffered, closes the file and stops the writer. Later lines are dropped.
     void endLogger();
 
+    /// Ends the logger and forgets its configuration, as if it had never run, so that
+    /// `setTrovikLogger` may be called again. For tests that set a process's logger up more than
+    /// once; no other thread may log meanwhile.
+    void reset();
+
     /// The log folder, zero-terminated; false before `setTrovikLogger` or when it does not fit.
     bool getLogDir(char* buffer, std::size_t size) const;
 

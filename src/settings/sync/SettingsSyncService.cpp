@@ -160,6 +160,12 @@ void SettingsSyncService::resetSession()
     writeLog(LogInfo, kLogTag, "session: result=reset");
 }
 
+void SettingsSyncService::resetForTests()
+{
+    resetSession();
+    m_lastRequestId = 0;
+}
+
 void SettingsSyncService::pushSetting(int top, int sub, const Fill& fill, Done done)
 {
     UserSettingInfo info;

@@ -32,6 +32,9 @@ public:
     void fetchFromServer(Done done = {}, std::chrono::milliseconds timeout = kFetchTimeout);
     /// For logout: the next `fetchFromServer` downloads again.
     void resetSession();
+    /// As in a new process: no session, and request ids count from one again. For tests that run
+    /// several cases in one process.
+    void resetForTests();
 
     void pushAutoPlayTts(bool enabled, Done done = {});
     void pushBotVoiceVolume(int volume, Done done = {});

@@ -11,6 +11,10 @@ namespace test {
 
 void startLogging()
 {
+    // The lines of an earlier case in this process are not this one's.
+    Trovik::TrovikLoggerProxy::defaultProxy().reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(appDataPath(kLogSubdir), ignored);
     initTrovikLogger();
 }
 

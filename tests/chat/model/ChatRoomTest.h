@@ -1,0 +1,42 @@
+#pragma once
+
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/MessageListModel.h"
+#include "net/MainConnection.h"
+#include "proto/e_chat.pb.h"
+#include "support/server/LocalServer.h"
+#include "support/session/SignedIn.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+/// The first character of the local server.
+inline constexpr const char* kAgentId = "Af1d04e04a3c44a1c390424542794072c";
+
+/// The text rows of one sender, in order.
+QStringList textsOf(const lumiaro::MessageListModel& model, lumiaro::ChatMessageSender sender);
+
+/// A signed-in user, the main socket and a view model on it, with no room open yet.
+class ChatRoom : public test::WithSession {
+protected:
+    ChatRoom();
+    ~ChatRoom() override;
+
+    /// Opens the room of the first character, created on the server, and waits for the socket.
+    void openRoom();
+    void setPace(int charsPerStep, int stepMs, int firstDelayMs = 0);
+    void say(const QString& text);
+    /// The chat-stream frames that reached the server, oldest first.
+    QList<nexo::qz::e_chat_server::SendMessageReq> sentFrames();
+    bool replyFinished(int rounds = 1);
+
+    testing_support::LogCapture log;
+    std::unique_ptr<MainConnection> connection;
+    NyoWebSocketClient* mainWs = nullptr;
+    std::unique_ptr<lumiaro::ChatRoomViewModel> room;
+    int finishedRounds = 0;
+};

@@ -1,0 +1,150 @@
+#include "support/BuildFolders.h"
+#include "support/LogCapture.h"
+
+#include "core/config/QvstConfig.h"
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PeerRun {
+    int exitCode;
+    QString output;
+    QStringList log;
+};
+
+PeerRun runPeer(const QStringList& arguments)
+{
+    QProcess peer;
+    peer.start(
+        QString::fromStdString((test::buildFolder() / "tests/core/config/config_peer").string()),
+        arguments);
+    peer.waitForFinished(30000);
+    return {peer.exitCode(), QString::fromUtf8(peer.readAllStandardOutput()).trimmed(),
+            QString::fromUtf8(peer.readAllStandardError()).split('\n', Qt::SkipEmptyParts)};
+}
+
+int lineOf(const QStringList& log, const QString& part, int from = 0)
+{
+    for (int i = from; i < log.size(); ++i) {
+        if (log[i].contains(part))
+            return i;
+    }
+    return -1;
+}
+
+QString configFolder()
+{
+    return QString::fromStdString((platform::roamingAppDataFolder() / "lumiaro").string());
+}
+
+}
+
+TEST(ConfigStart, FirstStartMakesTheKeyAndSecondStartReadsItBack)
+{
+    const PeerRun first = runPeer({"set", "Probe", "kept"});
+    ASSERT_EQ(first.exitCode, 0);
+    const int keySaved = lineOf(first.log, "QVST 密钥已生成并保存: ");
+    const int globalReady = lineOf(first.log, "QVST 实例就绪: mmapID=lumiaro_global, count=0");
+    const int userReady = lineOf(first.log, "QVST 实例就绪: mmapID=lumiaro_user, count=0");
+    EXPECT_GE(keySaved, 0);
+    EXPECT_GT(globalReady, keySaved);
+    EXPECT_GT(userReady, globalReady);
+    EXPECT_GE(lineOf(first.log, "QVST 初始化完成: root=" + configFolder() + "/qvst, 加密=AES-256"),
+              0);
+
+    const QString keyPath = configFolder() + "/qvst.key";
+    ASSERT_TRUE(QFile::exists(keyPath));
+    EXPECT_EQ(QFileInfo(keyPath).permissions()
+                  & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                      | QFileDevice::WriteUser),
+              0);
+    EXPECT_TRUE(QFileInfo::exists(configFolder() + "/qvst/lumiaro_global.crc"));
+
+    const PeerRun second = runPeer({"get", "Probe"});
+    EXPECT_EQ(second.output, "kept");
+    EXPECT_EQ(lineOf(second.log, "QVST 密钥"), -1) << "the key was read back without a word";
+    EXPECT_GE(lineOf(second.log, "QVST 实例就绪: mmapID=lumiaro_global, count=1"), 0);
+}
+
+TEST(ConfigStart, AGarbageKeyFileIsReplacedAndTheOldValuesAreGone)
+{
+    ASSERT_EQ(runPeer({"set", "Probe", "kept"}).exitCode, 0);
+    const QString keyPath = configFolder() + "/qvst.key";
+    const QByteArray sealed = [&] {
+        QFile file(keyPath);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+
+    const QByteArray damaged[] = {
+        QByteArray("not a key at all"),
+        QByteArray(sealed).replace(sealed.size() - 1, 1, QByteArray(1, char(sealed.back() ^ 1))),
+        QByteArray(),
+    };
+    for (const QByteArray& garbage : damaged) {
+        {
+            QFile file(keyPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(garbage);
+        }
+        const PeerRun run = runPeer({"get", "Probe"});
+        EXPECT_EQ(run.output, "(none)") << garbage.toHex().constData();
+        EXPECT_GE(
+            lineOf(run.log, "QVST 密钥读取失败，将重新生成（历史加密配置不可读）: " + keyPath), 0);
+        EXPECT_GE(lineOf(run.log, "QVST 密钥已生成并保存: " + keyPath), 0);
+        ASSERT_EQ(runPeer({"set", "Probe", "kept"}).exitCode, 0);
+    }
+    EXPECT_EQ(runPeer({"get", "Probe"}).output, "kept") << "the new key works from then on";
+}
+
+TEST(ConfigStart, AKeySealedUnderAnotherSecretDoesNotOpen)
+{
+    ASSERT_EQ(runPeer({"set", "Probe", "kept"}).exitCode, 0);
+    const QString secret = QString::fromStdString(
+        (platform::localAppDataFolder() / "lumiaro" / "qvst.secret").string());
+    ASSERT_TRUE(QFile::exists(secret));
+    ASSERT_TRUE(QFile::remove(secret));
+    const PeerRun run = runPeer({"get", "Probe"});
+    EXPECT_EQ(run.output, "(none)");
+    EXPECT_GE(lineOf(run.log, "QVST 密钥读取失败"), 0);
+}
+
+TEST(ConfigStore, WrappersAnswerDefaultsAndReportRefusals)
+{
+    testing_support::LogCapture log;
+    QvstStore& store = QvstConfig::instance().globalStore();
+    ASSERT_TRUE(store.isAvailable());
+
+    EXPECT_EQ(store.getInt64("missing"), 0);
+    EXPECT_EQ(store.getString("missing", "fallback"), "fallback");
+    ASSERT_TRUE(store.setBytes("empty", QByteArray()));
+    EXPECT_EQ(store.getBytes("empty", "fallback"), "fallback");
+    EXPECT_EQ(store.dump("empty"), "(空)");
+
+    ASSERT_TRUE(store.setBytes("bytes", QByteArray("\x01\xab", 2)));
+    EXPECT_EQ(store.dump("bytes"), "01 AB");
+    ASSERT_TRUE(store.setInt("number", 200));
+    EXPECT_EQ(store.dump("number"), "(读取失败)");
+    EXPECT_EQ(store.dump("missing"), "(读取失败)");
+
+    const int before = log.lines().size();
+    EXPECT_TRUE(store.remove("missing"));
+    EXPECT_EQ(log.lines().size(), before) << "removing a missing key is silent";
+
+    EXPECT_FALSE(store.setString("", "value"));
+    EXPECT_EQ(log.count("配置写入失败: mmapID=lumiaro_global, key="), 1);
+
+    ASSERT_TRUE(store.setDouble("double", 2.5));
+    EXPECT_EQ(store.getDouble("double", 0), 2.5);
+    ASSERT_TRUE(store.setBool("bool", true));
+    EXPECT_TRUE(store.getBool("bool", false));
+    EXPECT_TRUE(store.allKeys().contains("bool"));
+    EXPECT_EQ(qvstRootDir(), configFolder() + "/qvst");
+}

@@ -1,0 +1,283 @@
+#include "support/LogCapture.h"
+#include "support/server/Wait.h"
+#include "support/session/ServerFixture.h"
+
+#include "core/config/UserConfig.h"
+#include "proto/e_proxy.pb.h"
+#include "settings/sync/SettingsSyncService.h"
+#include "settings/sync/SyncedSettings.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumiaro::HotkeyId;
+using nexo::qz::common::UserSettingInfo;
+using nexo::qz::e_proxy::SetUserSettingInfoReq;
+using namespace std::chrono_literals;
+
+nexo::qz::e_proxy::GetUserSettingInfoRsp settingsReply(const UserSettingInfo& info)
+{
+    nexo::qz::e_proxy::GetUserSettingInfoRsp response;
+    *response.mutable_setting_info() = info;
+    return response;
+}
+
+class SettingsSync : public WithServer {
+protected:
+    void SetUp() override
+    {
+        service.resetForTests();
+        signIn();
+    }
+
+    /// Starts a download and waits for its outcome.
+    std::optional<bool> fetch(std::chrono::milliseconds timeout = 10s)
+    {
+        std::optional<bool> outcome;
+        service.fetchFromServer([&](bool ok) { outcome = ok; }, timeout);
+        test::waitUntil([&] { return outcome.has_value(); });
+        return outcome;
+    }
+
+    std::optional<bool> download(const UserSettingInfo& info)
+    {
+        answerNext("GetUserSettingInfo", settingsReply(info));
+        service.resetSession();
+        return fetch();
+    }
+
+    /// Uploads and answers what reached the server, once the server has answered.
+    SetUserSettingInfoReq upload(const std::function<void(SettingsSyncService::Done)>& push)
+    {
+        std::optional<bool> outcome;
+        push([&](bool ok) { outcome = ok; });
+        EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+        EXPECT_EQ(outcome, true);
+        return server.record("SetUserSettingInfo").back().as<SetUserSettingInfoReq>();
+    }
+
+    SettingsSyncService& service = SettingsSyncService::instance();
+};
+
+std::vector<int> ids(const google::protobuf::RepeatedField<int>& field)
+{
+    return {field.begin(), field.end()};
+}
+
+}
+
+TEST_F(SettingsSync, DownloadsOncePerSession)
+{
+    EXPECT_EQ(fetch(), true);
+    EXPECT_EQ(fetch(), true);
+    EXPECT_EQ(server.record("GetUserSettingInfo").size(), 1);
+
+    service.resetSession();
+    EXPECT_EQ(fetch(), true);
+    EXPECT_EQ(server.record("GetUserSettingInfo").size(), 2);
+}
+
+TEST_F(SettingsSync, GivesUpAtTheTimeoutAndDropsTheLateAnswer)
+{
+    UserSettingInfo info;
+    info.mutable_chat_setting()->set_auto_play_tts(true);
+    holdNext("GetUserSettingInfo");
+    answerNext("GetUserSettingInfo", settingsReply(info));
+    int calls = 0;
+    service.fetchFromServer(
+        [&](bool ok) {
+            ++calls;
+            EXPECT_FALSE(ok);
+        },
+        100ms);
+    ASSERT_TRUE(test::waitUntil([&] { return calls == 1; }));
+
+    testing_support::LogCapture log;
+    server.release();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return log.count("result=ignored reason=late_reply") == 1; }));
+    EXPECT_FALSE(UserConfig::isAutoPlayTts());
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(SettingsSync, DropsTheDownloadOfAUserWhoHasLeft)
+{
+    UserSettingInfo info;
+    info.mutable_chat_setting()->set_auto_play_tts(true);
+    holdNext("GetUserSettingInfo");
+    answerNext("GetUserSettingInfo", settingsReply(info));
+    bool called = false;
+    service.fetchFromServer([&](bool) { called = true; }, 10s);
+    server.waitFor("GetUserSettingInfo");
+    service.resetSession();
+    signOut();
+    signIn(test::kOtherDemoUser);
+
+    server.release();
+    test::runEventsFor(500ms);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(UserConfig::isAutoPlayTts());
+}
+
+TEST_F(SettingsSync, CountsAFailedMethodOrGatewayAsAFailedDownload)
+{
+    UserSettingInfo info;
+    info.mutable_chat_setting()->set_auto_play_tts(true);
+    const struct {
+        int funRet;
+        int ret;
+        std::string body;
+    } cases[] = {
+        {-1, 0, settingsReply(info).SerializeAsString()},
+        {0, -9, settingsReply(info).SerializeAsString()},
+        {0, 0, ""},
+        {0, 0, "\xff\xff"},
+    };
+    for (const auto& [funRet, ret, body] : cases) {
+        answerNextWithBytes("GetUserSettingInfo", body, funRet, ret);
+        service.resetSession();
+        EXPECT_EQ(fetch(), false) << funRet << " " << ret;
+        EXPECT_FALSE(UserConfig::isAutoPlayTts());
+    }
+    holdNext("GetUserSettingInfo", true);
+    service.resetSession();
+    std::optional<bool> outcome;
+    service.fetchFromServer([&](bool ok) { outcome = ok; }, 10s);
+    server.waitFor("GetUserSettingInfo", 5);
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome, false);
+}
+
+TEST_F(SettingsSync, WritesEveryPresentGroupAsAWhole)
+{
+    UserConfig::setAutoGameModeEnabled(false);
+    UserConfig::setMicKeys("7", {lumiaro::GameMicKey{QKeySequence("V"), {}}});
+    UserConfig::setShortcut(HotkeyId::EndPlay, QKeySequence("F5"));
+    UserSettingInfo info;
+    info.mutable_chat_setting()->set_auto_play_tts(true);
+    info.mutable_floating_setting()->set_floating_mode(true);
+    info.mutable_voice_setting()->set_bot_voice_vol(150);
+    info.mutable_hotkeys()->set_enable_mic_talk("<none>");
+    info.mutable_hotkeys()->set_end_kelvo("Ctrl+F9");
+    // voice_call is left unset: present group, empty text.
+
+    QSignalSpy volume(&service, &SettingsSyncService::botVoiceVolumeDownloaded);
+    testing_support::LogCapture log;
+    EXPECT_EQ(download(info), true);
+    EXPECT_TRUE(UserConfig::isAutoPlayTts());
+    EXPECT_TRUE(UserConfig::isFloatWindowVisible());
+    EXPECT_EQ(UserConfig::getBotVoiceVolume(), 100);
+    EXPECT_EQ(volume.count(), 1);
+    EXPECT_EQ(UserConfig::getShortcut(HotkeyId::EndPlay), QKeySequence("Ctrl+F9"));
+    EXPECT_TRUE(UserConfig::getShortcut(HotkeyId::PressVoice).isEmpty());
+    EXPECT_TRUE(UserConfig::getShortcut(HotkeyId::VoiceCall).isEmpty());
+    // Without `active_companion` its settings stay.
+    EXPECT_FALSE(UserConfig::isAutoGameModeEnabled());
+    EXPECT_EQ(UserConfig::getMicKeys("7").size(), 1);
+    EXPECT_EQ(log.count("result=skipped reason=top_absent"), 2);
+
+    EXPECT_EQ(download(info), true);
+    EXPECT_EQ(volume.count(), 1);
+}
+
+TEST_F(SettingsSync, UnbindsAKeyThatDoesNotParse)
+{
+    UserSettingInfo info;
+    info.mutable_hotkeys()->set_voice_call("NoSuchKey+++");
+    info.mutable_hotkeys()->set_end_kelvo("F8");
+    info.mutable_hotkeys()->set_enable_mic_talk("F7");
+    testing_support::LogCapture log;
+    EXPECT_EQ(download(info), true);
+    EXPECT_TRUE(UserConfig::getShortcut(HotkeyId::VoiceCall).isEmpty());
+    EXPECT_EQ(UserConfig::getShortcut(HotkeyId::PressVoice), QKeySequence("F7"));
+    EXPECT_EQ(log.count("result=fallback reason=invalid_key_sequence"), 1);
+}
+
+TEST_F(SettingsSync, StoresTheServersOpenMicKeysByGame)
+{
+    UserSettingInfo info;
+    info.mutable_active_companion()->set_auto_active_launch_game(false);
+    (*info.mutable_active_companion()->mutable_game_mic_shortcut_key())[12] = "Ctrl+V";
+    EXPECT_EQ(download(info), true);
+    EXPECT_FALSE(UserConfig::isAutoGameModeEnabled());
+    ASSERT_EQ(UserConfig::getMicKeys("12").size(), 1);
+    EXPECT_EQ(UserConfig::getMicKeys("12").front().sequence, QKeySequence("Ctrl+V"));
+}
+
+TEST_F(SettingsSync, UploadsOneFieldWithBothLevelsOfFieldIds)
+{
+    SetUserSettingInfoReq request = upload(
+        [&](auto done) { service.pushHotkey(int(HotkeyId::PressVoice), QKeySequence(), done); });
+    EXPECT_EQ(request.setting_info().hotkeys().enable_mic_talk(), "<none>");
+    EXPECT_EQ(ids(request.setting_info().hotkeys().field_ids()), std::vector<int>{2});
+    EXPECT_EQ(ids(request.field_ids()), std::vector<int>{7});
+
+    request = upload([&](auto done) { service.pushBotVoiceVolume(35, done); });
+    EXPECT_EQ(request.setting_info().voice_setting().bot_voice_vol(), 35);
+    EXPECT_EQ(ids(request.field_ids()), std::vector<int>{4});
+    EXPECT_FALSE(request.setting_info().has_hotkeys());
+
+    // The server keeps what was uploaded, and the next session downloads it.
+    UserConfig::setBotVoiceVolume(80);
+    service.resetSession();
+    EXPECT_EQ(fetch(), true);
+    EXPECT_EQ(UserConfig::getBotVoiceVolume(), 35);
+    EXPECT_TRUE(UserConfig::getShortcut(HotkeyId::PressVoice).isEmpty());
+}
+
+TEST_F(SettingsSync, RefusesAnUnknownHotkeyWithoutARequestId)
+{
+    std::optional<bool> outcome;
+    testing_support::LogCapture log;
+    service.pushHotkey(int(HotkeyId::ToggleVoiceChange), QKeySequence("F1"),
+                       [&](bool ok) { outcome = ok; });
+    EXPECT_EQ(outcome, false);
+    upload([&](auto done) { service.pushAutoPlayTts(true, done); });
+    EXPECT_EQ(log.count("push: request_id=1 top=1 sub=1 result=started"), 1);
+    EXPECT_EQ(server.record("SetUserSettingInfo").size(), 1);
+}
+
+TEST_F(SettingsSync, ReportsWhatTheServerSaidOfAnUpload)
+{
+    const struct {
+        int funRet;
+        int ret;
+        bool ok;
+    } cases[] = {
+        {-5, 0, false},
+        {0, -5, false},
+        {0, 0, true},
+    };
+    for (const auto& [funRet, ret, ok] : cases) {
+        if (funRet || ret)
+            answerNextWithBytes("SetUserSettingInfo", {}, funRet, ret);
+        std::optional<bool> outcome;
+        service.pushFloatingMode(true, [&](bool done) { outcome = done; });
+        ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+        EXPECT_EQ(outcome, ok) << funRet << " " << ret;
+    }
+}
+
+TEST_F(SettingsSync, UploadsTheOpenMicKeysOfEveryKnownGame)
+{
+    std::optional<bool> outcome;
+    service.pushGameMicKeys("12", {}, [&](bool ok) { outcome = ok; });
+    EXPECT_EQ(outcome, false);
+
+    UserConfig::setMicKeys("12", {lumiaro::GameMicKey{QKeySequence("B"), {}}});
+    UserConfig::setMicKeys("34", {lumiaro::GameMicKey{QKeySequence("N"), {}}});
+    SyncedSettings::setGameIdSource([] { return QStringList{"12", "34", "56"}; });
+    const SetUserSettingInfoReq request = upload(
+        [&](auto done) { service.pushGameMicKeys("12", UserConfig::getMicKeys("12"), done); });
+    const auto& keys = request.setting_info().active_companion().game_mic_shortcut_key();
+    EXPECT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys.at(12), "B");
+    EXPECT_EQ(keys.at(34), "N");
+    EXPECT_EQ(ids(request.setting_info().active_companion().field_ids()), std::vector<int>{2});
+    EXPECT_EQ(ids(request.field_ids()), std::vector<int>{8});
+    SyncedSettings::setGameIdSource({});
+}

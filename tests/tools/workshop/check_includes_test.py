@@ -1,0 +1,112 @@
+"""The include check on small trees made for each case: what it refuses, what it lets pass."""
+
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+CHECKER = Path(__file__).resolve().parents[3] / "tools" / "workshop" / "check_includes.py"
+
+# A folder of every tier and a stand-alone deliverable, each with one header.
+FOLDERS = ["platform", "sdk", "proto", "core", "net", "audio", "ui", "game", "commerce", "chat",
+           "login", "onboarding", "mainwindow", "app", "sightkit"]
+
+
+def run_check(files):
+    """The checker's exit code and output on a tree of FOLDERS plus files (path → text)."""
+    with tempfile.TemporaryDirectory() as root:
+        tree = {f"src/{folder}/{folder.capitalize()}.h": "#pragma once\n" for folder in FOLDERS}
+        tree.update(files)
+        for path, text in tree.items():
+            (Path(root) / path).parent.mkdir(parents=True, exist_ok=True)
+            (Path(root) / path).write_text(text)
+        done = subprocess.run([sys.executable, str(CHECKER), "--root", root],
+                              capture_output=True, text=True)
+        return done.returncode, done.stdout
+
+
+def includes(folder, *names, bracket='"'):
+    close = '"' if bracket == '"' else ">"
+    lines = [f"#include {bracket}{name}{close}\n" for name in names]
+    return {f"src/{folder}/Use{len(names)}.cpp": "".join(lines)}
+
+
+class IncludeCheck(unittest.TestCase):
+    def assertRefused(self, files, *messages):
+        code, out = run_check(files)
+        self.assertEqual(code, 1, out)
+        for message in messages:
+            self.assertIn(message, out)
+
+    def assertAccepted(self, files):
+        code, out = run_check(files)
+        self.assertEqual((code, out), (0, ""))
+
+    def test_includes_down_the_tiers_and_one_way_between_peers_pass(self):
+        files = {}
+        files.update(includes("app", "mainwindow/Mainwindow.h", "chat/Chat.h", "platform/x.h"))
+        files.update(includes("mainwindow", "chat/Chat.h", "login/Login.h", "ui/Ui.h"))
+        # Screens may use feature services; peers of one tier may use each other one way.
+        files.update(includes("chat", "game/Game.h", "commerce/Commerce.h", "login/Login.h",
+                              "sightkit/Sightkit.h"))
+        files.update(includes("login", "onboarding/Onboarding.h", "core/Core.h"))
+        files.update(includes("net", "audio/Audio.h", "proto/Proto.h", "sdk/Sdk.h"))
+        files.update(includes("sightkit", "platform/Platform.h", "sdk/Sdk.h"))
+        self.assertAccepted(files)
+
+    def test_a_cycle_of_three_folders_in_one_tier_is_named(self):
+        files = {}
+        files.update(includes("chat", "login/Login.h"))
+        files.update(includes("login", "onboarding/Onboarding.h"))
+        files.update(includes("onboarding", "../chat/Chat.h"))
+        self.assertRefused(files, "include cycle: chat → login → onboarding → chat",
+                           "src/onboarding/Use1.cpp:1: onboarding includes ../chat/Chat.h")
+
+    def test_two_folders_that_include_each_other_are_a_cycle(self):
+        files = {"src/net/A.cpp": '#include "audio/Audio.h"\n',
+                 "src/audio/B.cpp": '#include "net/Net.h"\n'}
+        code, out = run_check(files)
+        self.assertEqual(code, 1)
+        self.assertEqual(out.count("include cycle"), 1, out)
+        self.assertIn("include cycle: audio → net → audio", out)
+
+    def test_an_include_of_a_higher_tier_is_refused(self):
+        cases = [
+            ("core", "ui/Ui.h", "core (core) includes ui/Ui.h of the higher tier toolkit"),
+            ("game", "chat/Chat.h", "game (feature services) includes chat/Chat.h of the "
+                                    "higher tier screens"),
+            ("login", "mainwindow/Mainwindow.h", "of the higher tier hubs"),
+            ("platform", "sdk/Sdk.h", "platform (system) includes sdk/Sdk.h"),
+            ("mainwindow", "app/App.h", "of the higher tier app"),
+            ("sightkit", "core/Core.h", "sightkit stands alone but includes core/Core.h"),
+        ]
+        for folder, name, message in cases:
+            with self.subTest(folder=folder, name=name):
+                self.assertRefused(includes(folder, name), message)
+
+    def test_the_system_and_qt_doors_to_it_stay_in_platform(self):
+        headers = ["QDBusInterface", "QtDBus/QDBusConnection", "qdbusreply.h",
+                   "qpa/qplatformwindow.h", "QtGui/qpa/qplatformnativeinterface.h",
+                   "QtGui/6.8.2/QtGui/private/qtx11extras_p.h", "private/qwidget_p.h",
+                   "QtGui/qguiapplication_platform.h", "qnativeinterface.h",
+                   "QAbstractNativeEventFilter", "QX11Info", "xcb/xcb.h", "unistd.h"]
+        for header in headers:
+            with self.subTest(header=header):
+                self.assertRefused(includes("ui", header, bracket="<"), f"<{header}> outside")
+                self.assertAccepted(includes("platform", header, bracket="<"))
+        uses = {"src/ui/Native.cpp": "#include <QGuiApplication>\n"
+                "auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();\n"}
+        self.assertRefused(uses, "src/ui/Native.cpp:2: QNativeInterface outside platform/")
+        dbus = {"src/app/CMakeLists.txt": "find_package(Qt6 REQUIRED COMPONENTS DBus)\n"}
+        self.assertRefused(dbus, "src/app/CMakeLists.txt: links Qt's D-Bus module")
+        self.assertAccepted({"src/ui/Gui.cpp": "#include <QGuiApplication>\n#include <QWindow>\n"
+                             "// QNativeInterface is for the platform folder alone.\n"})
+
+    def test_a_folder_without_a_tier_is_refused(self):
+        self.assertRefused({"src/gadgets/Gadget.h": "#pragma once\n"},
+                           "src/gadgets/: a folder without a tier")
+
+
+if __name__ == "__main__":
+    unittest.main()

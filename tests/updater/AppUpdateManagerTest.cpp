@@ -1,0 +1,150 @@
+#include "updater/AppUpdateManager.h"
+#include "download/Files.h"
+#include "download/remote/StowbyResources.h"
+#include "download/update/InstallFolders.h"
+#include "sdk/services/AppFolders.h"
+#include "support/LogCapture.h"
+#include "support/server/Wait.h"
+#include "ui/toast/ToastWidget.h"
+#include "ui/window/WindowBase.h"
+#include "updater/AppUpdateDialog.h"
+#include "updater/UpdateHost.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+using namespace testing;
+using namespace test;
+using Mode = AppUpdateDialog::Mode;
+
+namespace {
+
+const QString kRunning = "0.1.8.513";
+
+/// The program's windows as the updater sees them, with a tip bar that only counts.
+class FakeHost : public UpdateHost {
+public:
+    FakeHost() { window.resize(1280, 720); }
+
+    QWidget* chatPage() const override { return withChatPage ? &window : nullptr; }
+    QWidget* dialogHost() const override { return window.contentArea(); }
+    void showUpdateTip(std::function<void()>, std::function<void()>) override { ++tips; }
+    void hideUpdateTip() override {}
+    bool isPlaying() const override { return playing; }
+    std::string updatePageSession() const override { return "page-session"; }
+    void releaseSingleInstance() override {}
+    void acquireSingleInstance() override {}
+
+    mutable lumiaro::WindowBase window;
+    bool withChatPage = true;
+    bool playing = false;
+    int tips = 0;
+};
+
+class Updater : public Test {
+protected:
+    Updater()
+    {
+        StowbyResources::instance().initialize("device", kRunning.toStdString());
+        putFile(root.filePath(kRunning + "/" + appupdate::programFileName()), "running");
+        host.window.show();
+    }
+
+    void publish(const QString& version, const QStringList& options = {})
+    {
+        const QDir binaries = scratchDir();
+        putFile(binaries.filePath(appupdate::programFileName()), version.toUtf8());
+        putFile(binaries.filePath(appupdate::launcherFileName()), "launcher");
+        const QStringList arguments{
+            "-B",         (sourceFolder() / "tools/publish.py").c_str(),
+            "--binaries", binaries.path(),
+            "--services", (lumiaro::appConfigFolder() / "services.json").c_str(),
+            "--key",      (server.stateFolder() / "publisher.pem").c_str(),
+            version};
+        ASSERT_EQ(QProcess::execute("python3", arguments + options), 0);
+    }
+
+    void start() { updater.start(&host, kRunning.toStdString(), root.filePath(kRunning)); }
+
+    AppUpdateDialog* dialog() { return AppUpdateDialog::find(host.dialogHost()); }
+
+    static QString toast() { return ToastWidget::current() ? ToastWidget::current()->text() : ""; }
+
+    LocalServer server;
+    QDir root = scratchDir();
+    FakeHost host;
+    AppUpdateManager& updater = AppUpdateManager::instance();
+    const testing_support::LogCapture log;
+};
+
+}
+
+TEST_F(Updater, AManualCheckDuringPlayOnlySaysSo)
+{
+    host.withChatPage = false;
+    host.playing = true;
+    start();
+    updater.maybeCheck("manual");
+    EXPECT_EQ(toast(), "请先结束陪玩状态");
+    EXPECT_EQ(log.count("skipped: playing"), 1);
+    EXPECT_EQ(log.count("fetching realtime config"), 0);
+}
+
+TEST_F(Updater, AFailedManualCheckSaysItFailedAndNeverThatTheProgramIsNewest)
+{
+    host.withChatPage = false;
+    start();
+    host.withChatPage = true;
+    updater.maybeCheck("manual");
+    updater.maybeCheck("manual");
+    EXPECT_EQ(toast(), "更新下载中，请稍后再试");
+    ASSERT_TRUE(waitUntil([&] { return log.count("fetch failed or empty path") == 1; }));
+    EXPECT_EQ(toast(), "检查更新失败，请稍后再试");
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(Updater, AManualCheckAtTheRunningVersionEndsInTheUpToDateNotice)
+{
+    publish(kRunning);
+    host.withChatPage = false;
+    start();
+    host.withChatPage = true;
+    updater.maybeCheck("manual");
+    ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->mode() == Mode::UpToDate; }));
+    EXPECT_EQ(log.count("already up to date: fetched=0.1.8.513 current=0.1.8.513"), 1);
+}
+
+TEST_F(Updater, AForcedUpdateDownloadsAndWaitsBehindADialogWithoutAWayOut)
+{
+    publish("0.1.9.600", {"--force-update"});
+    start();
+    ASSERT_TRUE(waitUntil([&] { return dialog() && dialog()->mode() == Mode::Ready; }));
+    EXPECT_FALSE(dialog()->cancelable());
+    EXPECT_EQ(log.count("update dialog shown, state=0, kind=0"), 1);
+    EXPECT_EQ(contentsOf(root.filePath("0.1.9.600/" + appupdate::programFileName())), "0.1.9.600");
+    EXPECT_EQ(host.tips, 0);
+}
+
+TEST_F(Updater, AnOptionalUpdateFoundByItselfIsOfferedInTheTipBar)
+{
+    publish("0.1.9.600");
+    start();
+    ASSERT_TRUE(waitUntil([&] { return host.tips == 1; }));
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(root.filePath("0.1.9.600/" + appupdate::programFileName())));
+}
+
+TEST_F(Updater, AFailedCopyOfAForcedUpdateLeavesNoDialogThatCannotBeClosed)
+{
+    publish("0.1.9.600", {"--force-update"});
+    // A folder in the way of the launcher's new copy.
+    putFile(root.filePath(appupdate::launcherFileName() + ".new/in-the-way"), "");
+    start();
+    ASSERT_TRUE(
+        waitUntil([&] { return log.count("worker copy failed for version 0.1.9.600") == 1; }));
+    QTest::qWait(10);
+    EXPECT_TRUE(dialog() == nullptr || !dialog()->isVisible());
+    EXPECT_EQ(toast(), "更新安装失败，请稍后再试");
+}
