@@ -172,6 +172,8 @@ TEST(LegacyImageDiskCache, SkipsSavesWhenItsFolderCannotBeMade)
     QByteArray bytes;
     EXPECT_FALSE(Cache::loadData("https://pictures.test/a.png", &bytes));
     EXPECT_THAT(logText(), HasSubstr("LegacyImageDiskCache save skipped: cannot create dir="));
+    // The cases after this one need the folder again.
+    QFile::remove(root);
 }
 
 TEST(LegacyImageLoader, TellsRemoteFromLocalAndOpensFileAddresses)
