@@ -65,6 +65,11 @@ void MainWindowManager::setMainConnection(MainConnection* connection)
     m_connection = connection;
 }
 
+NyoWebSocketClient* MainWindowManager::mainWs()
+{
+    return m_connection ? m_connection->client() : nullptr;
+}
+
 void MainWindowManager::setRoomPageKit(RoomPageKit kit)
 {
     m_roomKit = std::move(kit);

@@ -10,6 +10,7 @@
 #include <string>
 
 class MainConnection;
+class NyoWebSocketClient;
 
 namespace nexo::qz::common {
 class ChatRoomInfo;
@@ -41,6 +42,8 @@ public:
     /// The main connection that the rooms listen to; app/ sets it at start-up, before the first
     /// room opens. It outlives the navigator's rooms.
     void setMainConnection(MainConnection* connection);
+    /// The main websocket client of that connection, created on first use; null without one.
+    NyoWebSocketClient* mainWs();
     /// Tears the host window down, ends the room, and then has the main socket closed through
     /// `mainWsClosing` (logout, shutdown).
     void closeMainWs() override;

@@ -53,7 +53,9 @@ void MainConnection::shutdown()
 {
     if (m_shutDown)
         return;
-    close();
+    // The navigator's teardown has closed the socket just before: it is not closed twice.
+    if (m_client && m_client->phase() != NyoWebSocketClient::Phase::Stopped)
+        close();
     m_shutDown = true;
     delete std::exchange(m_client, nullptr);
 }

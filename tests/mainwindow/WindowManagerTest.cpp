@@ -127,6 +127,7 @@ TEST_F(WindowManager, EachCharacterOnShowHasARoomOfItsOwnUntilTheSessionEnds)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->mainWsClient(), connection.existingClient())
         << "the room listens to the main connection";
+    EXPECT_EQ(manager.mainWs(), connection.existingClient()) << "and so does anyone who asks";
     manager.openChatRoomWindow(roomOf("A1"));
     EXPECT_EQ(manager.chatRoom(), first) << "the same character keeps its room";
 

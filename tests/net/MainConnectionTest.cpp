@@ -17,6 +17,14 @@ QByteArray failedReply(int funRet)
     return QByteArray::fromStdString(reply.SerializeAsString());
 }
 
+int occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 class MainConnectionTest : public SignedIn {
 protected:
     /// Opens the socket, with a subscriber that counts the chat pushes that get through.
@@ -104,7 +112,16 @@ TEST_F(MainConnectionTest, OneClientClosesAtLogoutAndGoesAtShutdown)
     EXPECT_EQ(connection.client(), nullptr);
     const std::string log = test::logText();
     EXPECT_NE(log.find("MainWS 已创建"), std::string::npos);
-    EXPECT_NE(log.find("closeMainWs: client="), std::string::npos);
+    EXPECT_EQ(occurrences(log, "closeMainWs: client="), 1) << "a closed socket is not closed again";
+}
+
+TEST_F(MainConnectionTest, ShutdownClosesASocketThatIsStillOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    QSignalSpy dropped(connection.client(), &NyoWebSocketClient::disconnected);
+    connection.shutdown();
+    EXPECT_EQ(dropped.size(), 1);
+    EXPECT_EQ(occurrences(test::logText(), "closeMainWs: client="), 1);
 }
 
 }

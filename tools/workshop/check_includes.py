@@ -54,10 +54,10 @@ QT_SYSTEM_HEADERS = re.compile(
     r"qnativeinterface\.h|q\w+_platform\.h|"
     r"QAbstractNativeEventFilter|qabstractnativeeventfilter\.h|"
     r"QX11Info|qx11info\w*\.h)$"
-    r"|^(?:QtDBus|QtX11Extras|QtPlatformHeaders)/.*$")
+    r"|^(?:QtDBus|QtX11Extras|QtPlatformHeaders)(?:/.*)?$")
 # The same doors reached without an include of their own (QGuiApplication brings QNativeInterface).
 QT_SYSTEM_NAMES = re.compile(r"\b(QNativeInterface|QX11Info|QDBus\w+)\b")
-QT_DBUS_MODULE = re.compile(r"\bQt6::DBus\b|\bCOMPONENTS\b[^)]*\bDBus\b")
+QT_DBUS_MODULE = re.compile(r"\bQt6?::DBus\b|\bCOMPONENTS\b[^)]*\bDBus\b")
 
 OS_IFDEF = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(_WIN32|_WIN64|__linux__|__APPLE__|"
                       r"Q_OS_[A-Z]+)\b")
@@ -127,7 +127,9 @@ class Check:
             if SYSTEM_HEADERS.match(name) and folder != SYSTEM_FOLDER \
                     and folder not in STANDALONE:
                 self.problems.append(f"{where}: system header <{name}> outside platform/")
-            return
+            # A header of src/ between angle brackets is still one of ours, and still directed.
+            if name.split("/")[0] not in tier_of.keys() | STANDALONE:
+                return
         target = included_folder(path, name)
         if target is None or target == folder:
             return

@@ -1,6 +1,5 @@
 #include "app/session/MainConnectionLink.h"
 
-#include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommercePushes.h"
 #include "commerce/InnerPushService.h"
@@ -17,8 +16,8 @@ namespace {
 /// Whether a voice call runs in the room on show.
 bool roomInVoiceCall()
 {
-    const auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
-    return page && page->viewModel() && !page->viewModel()->voiceSessionId().isEmpty();
+    const ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
+    return room && !room->voiceSessionId().isEmpty();
 }
 
 }

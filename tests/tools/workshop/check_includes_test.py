@@ -82,11 +82,12 @@ class IncludeCheck(unittest.TestCase):
             ("sightkit", "core/Core.h", "sightkit stands alone but includes core/Core.h"),
         ]
         for folder, name, message in cases:
-            with self.subTest(folder=folder, name=name):
-                self.assertRefused(includes(folder, name), message)
+            for bracket in ('"', "<"):
+                with self.subTest(folder=folder, name=name, bracket=bracket):
+                    self.assertRefused(includes(folder, name, bracket=bracket), message)
 
     def test_the_system_and_qt_doors_to_it_stay_in_platform(self):
-        headers = ["QDBusInterface", "QtDBus/QDBusConnection", "qdbusreply.h",
+        headers = ["QDBusInterface", "QtDBus/QDBusConnection", "QtDBus", "qdbusreply.h",
                    "qpa/qplatformwindow.h", "QtGui/qpa/qplatformnativeinterface.h",
                    "QtGui/6.8.2/QtGui/private/qtx11extras_p.h", "private/qwidget_p.h",
                    "QtGui/qguiapplication_platform.h", "qnativeinterface.h",
@@ -98,8 +99,12 @@ class IncludeCheck(unittest.TestCase):
         uses = {"src/ui/Native.cpp": "#include <QGuiApplication>\n"
                 "auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();\n"}
         self.assertRefused(uses, "src/ui/Native.cpp:2: QNativeInterface outside platform/")
-        dbus = {"src/app/CMakeLists.txt": "find_package(Qt6 REQUIRED COMPONENTS DBus)\n"}
-        self.assertRefused(dbus, "src/app/CMakeLists.txt: links Qt's D-Bus module")
+        for cmake in ["find_package(Qt6 REQUIRED COMPONENTS DBus)\n",
+                      "target_link_libraries(app PRIVATE Qt::DBus)\n",
+                      "target_link_libraries(app PRIVATE Qt6::DBus)\n"]:
+            with self.subTest(cmake=cmake):
+                self.assertRefused({"src/app/CMakeLists.txt": cmake},
+                                   "src/app/CMakeLists.txt: links Qt's D-Bus module")
         self.assertAccepted({"src/ui/Gui.cpp": "#include <QGuiApplication>\n#include <QWindow>\n"
                              "// QNativeInterface is for the platform folder alone.\n"})
 
