@@ -87,7 +87,8 @@ void curl(benchmark::State& state)
 BENCHMARK(downloader)->Arg(32)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(curl)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-constexpr double kAllowedRatio = 1.25;
+// The target: within a tenth of curl on the same file.
+constexpr double kAllowedRatio = 1.1;
 
 }
 

@@ -1,6 +1,10 @@
 // 1,000 keys with 32-byte values: reads and writes of the store, plain and encrypted, beside LMDB
-// (no sync, one transaction for each operation) and SQLite (WAL, synchronous off).
+// (no sync, one transaction for each operation) and SQLite (WAL). The store flushes its files after
+// each compaction and never for an ordinary write; SQLite in WAL mode with synchronous NORMAL
+// flushes at each checkpoint and never for a commit, which is the same promise, so that pair sets
+// the target. The unsynced peers are shown beside it.
 
+#include "BenchSupport.h"
 #include "kvstore/QVST.h"
 
 #include <benchmark/benchmark.h>
@@ -166,13 +170,17 @@ struct Sqlite {
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
 
-    Sqlite()
+    enum class Durability { Unsynced, SyncedAtCheckpoints };
+
+    explicit Sqlite(Durability durability = Durability::Unsynced)
     {
         const fs::path folder = benchFolder("sqlite");
         sqlite3_open((folder / "bench.db").c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
-                     "CREATE TABLE kv(key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID;",
+        const char* synchronous = durability == Durability::Unsynced
+                                      ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
+                                      : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+        sqlite3_exec(db, synchronous, nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "CREATE TABLE kv(key TEXT PRIMARY KEY, value BLOB) WITHOUT ROWID;",
                      nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?", -1, &select, nullptr);
         sqlite3_prepare_v2(db,
@@ -216,9 +224,9 @@ void SqliteRead(benchmark::State& state)
     }
 }
 
-void SqliteWrite(benchmark::State& state)
+void SqliteWrite(benchmark::State& state, Sqlite::Durability durability)
 {
-    Sqlite db;
+    Sqlite db(durability);
     size_t i = 0;
     for (auto _ : state) {
         db.put(keys()[i % KeyCount], valueFor(1 + static_cast<int64_t>(i / KeyCount)));
@@ -235,6 +243,22 @@ BENCHMARK(SqliteRead);
 BENCHMARK_CAPTURE(QvstWrite, plain, false);
 BENCHMARK_CAPTURE(QvstWrite, encrypted, true);
 BENCHMARK(LmdbWrite);
-BENCHMARK(SqliteWrite);
+BENCHMARK_CAPTURE(SqliteWrite, unsynced, Sqlite::Durability::Unsynced);
+BENCHMARK_CAPTURE(SqliteWrite, synced, Sqlite::Durability::SyncedAtCheckpoints);
 
-BENCHMARK_MAIN();
+// A write of the store costs at most a tenth of SQLite's at the same durability.
+constexpr double kAllowedWriteRatio = 0.1;
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* store : {"QvstWrite/plain", "QvstWrite/encrypted"}) {
+        reporter.printRatio(store, "SqliteWrite/synced", kAllowedWriteRatio);
+        reporter.printComparison(store, "SqliteWrite/unsynced");
+        reporter.printComparison(store, "LmdbWrite");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

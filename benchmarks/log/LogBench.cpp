@@ -1,11 +1,15 @@
-// One log line through writeLog, beside the same line through spdlog's synchronous file logger.
-// writeLog's line must cost no heap allocation: "allocations" counts them per call.
+// One log line through writeLog, beside the same line through spdlog's file logger. writeLog hands
+// its line to a writer thread, so its peer is spdlog's asynchronous mode; the synchronous one is
+// shown beside it. writeLog's line must cost no heap allocation: "allocations" counts them per
+// call.
 
+#include "BenchSupport.h"
 #include "CountingNew.h"
 #include "core/log/Log.h"
 #include "core/log/LogSetup.h"
 
 #include <benchmark/benchmark.h>
+#include <spdlog/async.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -13,6 +17,7 @@
 #include <filesystem>
 #include <new>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -75,9 +80,40 @@ void spdlogSyncFileLine(benchmark::State& state)
     }
 }
 
+// The default queue blocks the caller when it is full, as writeLog does.
+void spdlogAsyncFileLine(benchmark::State& state)
+{
+    static const auto logger = [] {
+        auto made = spdlog::basic_logger_mt<spdlog::async_factory>(
+            "bench-async", (scratchFolder() / "spdlog-async.log").string());
+        made->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [NyoPbRequest] %v");
+        return made;
+    }();
+    for (auto _ : state) {
+        logger->info("request done: func={}, ret={}, cost={:.3f} ms, bytes={}",
+                     "/nexo.qz.e_proxy.EProxy/GetUserSettingInfo", 0, 12.345, 4096LL);
+    }
+}
+
 BENCHMARK(writeLogLine)->Threads(1)->Threads(4);
+BENCHMARK(spdlogAsyncFileLine)->Threads(1)->Threads(4);
 BENCHMARK(spdlogSyncFileLine)->Threads(1)->Threads(4);
+
+// A line of ours costs no more than one of the asynchronous peer.
+constexpr double kAllowedRatio = 1.0;
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* threads : {"threads:1", "threads:4"}) {
+        const std::string suffix = std::string("/") + threads;
+        reporter.printRatio("writeLogLine" + suffix, "spdlogAsyncFileLine" + suffix, kAllowedRatio);
+        reporter.printComparison("writeLogLine" + suffix, "spdlogSyncFileLine" + suffix);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

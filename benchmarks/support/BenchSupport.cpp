@@ -54,6 +54,14 @@ void RatioReporter::printRatio(const std::string& measured, const std::string& p
                 allowed, ratio <= allowed ? "ok" : "TOO SLOW");
 }
 
+void RatioReporter::printComparison(const std::string& measured, const std::string& peer) const
+{
+    if (!m_seconds.contains(measured) || !m_seconds.contains(peer))
+        return;
+    std::printf("%s / %s = %.2f (no target)\n", measured.c_str(), peer.c_str(),
+                m_seconds.at(measured) / m_seconds.at(peer));
+}
+
 void printGrowth(const GrowthTable& table, double ceiling, int nameWidth)
 {
     const auto at = [](const std::map<int, double>& costs, int rows) {

@@ -25,6 +25,8 @@ public:
     /// Prints `measured` / `peer` and whether it stays within `allowed`; nothing when either is
     /// missing.
     void printRatio(const std::string& measured, const std::string& peer, double allowed) const;
+    /// Prints `measured` / `peer` for a peer that sets no target; nothing when either is missing.
+    void printComparison(const std::string& measured, const std::string& peer) const;
 
 private:
     std::map<std::string, double> m_seconds;

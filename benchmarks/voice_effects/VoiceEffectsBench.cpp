@@ -1,14 +1,20 @@
-// The voice effects against the clock. "real_time_factor" is processing time over audio time:
-// below 1 keeps up with the microphone. "allocations" counts heap allocations per chunk, which
-// must stay at zero once the first chunk has sized the buffers.
+// The voice effects against the clock, and the pitch shift beside other pitch shifters on the same
+// work: a phase vocoder library in its faster and its finer engine, and a time-domain one.
+// "real_time_factor" is processing time over audio time: below 1 keeps up with the microphone.
+// "allocations" counts heap allocations per chunk, which must stay at zero once the first chunk has
+// sized the buffers.
 
+#include "BenchSupport.h"
 #include "CountingNew.h"
 #include "voicechanger/engine/VoiceEffectChain.h"
 #include "voicechanger/engine/VoiceEffectEngine.h"
 #include "voicechanger/engine/VoiceStretcher.h"
 
 #include <benchmark/benchmark.h>
+#include <rubberband/RubberBandStretcher.h>
+#include <soundtouch/SoundTouch.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -95,11 +101,16 @@ void engineAt16k(benchmark::State& state)
     report(state, double(kChunk) / kRate, allocations);
 }
 
+constexpr int kShiftRate = 16000;
+constexpr int kShiftInterval = 480; // 30 ms
+constexpr double kOctave = 2.0;
+constexpr int kPrimingCalls = 20;
+
 /// The stretcher alone at 16 kHz and +12 semitones, one block interval (30 ms) per call.
 void stretcherOctaveUp(benchmark::State& state)
 {
-    constexpr int kRate = 16000;
-    constexpr int kInterval = 480;
+    constexpr int kRate = kShiftRate;
+    constexpr int kInterval = kShiftInterval;
     lumiaro::VoiceStretcher stretcher(7);
     stretcher.configure(1, 1920, kInterval);
     stretcher.setTransposeFactor(2.0f);
@@ -119,10 +130,76 @@ void stretcherOctaveUp(benchmark::State& state)
     report(state, double(kInterval) / kRate, allocations);
 }
 
+/// A peer on the same work: 30 ms in and whatever it has ready out, per call, after it has filled
+/// its pipeline. Peers may allocate, so only their time counts.
+template <typename Shift>
+void peerOctaveUp(benchmark::State& state, Shift shift)
+{
+    const std::vector<float> source = voiceLike(kShiftRate, 100 * kShiftInterval);
+    std::vector<float> output(kShiftInterval);
+    std::size_t at = 0;
+    const auto step = [&] {
+        shift(source.data() + at, output.data());
+        at = (at + kShiftInterval) % source.size();
+    };
+    for (int i = 0; i < kPrimingCalls; ++i)
+        step();
+    for (auto _ : state) {
+        step();
+        benchmark::DoNotOptimize(output.data());
+    }
+    state.counters["real_time_factor"] =
+        benchmark::Counter(double(kShiftInterval) / kShiftRate * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void phaseVocoderOctaveUp(benchmark::State& state, RubberBand::RubberBandStretcher::Options engine)
+{
+    using RubberBand::RubberBandStretcher;
+    RubberBandStretcher stretcher(
+        kShiftRate, 1, RubberBandStretcher::OptionProcessRealTime | engine, 1.0, kOctave);
+    stretcher.setMaxProcessSize(kShiftInterval);
+    peerOctaveUp(state, [&](const float* input, float* output) {
+        stretcher.process(&input, kShiftInterval, false);
+        const int ready = std::min(stretcher.available(), kShiftInterval);
+        if (ready > 0)
+            stretcher.retrieve(&output, std::size_t(ready));
+    });
+}
+
+void timeDomainOctaveUp(benchmark::State& state)
+{
+    soundtouch::SoundTouch shifter;
+    shifter.setSampleRate(kShiftRate);
+    shifter.setChannels(1);
+    shifter.setPitch(kOctave);
+    peerOctaveUp(state, [&](const float* input, float* output) {
+        shifter.putSamples(input, kShiftInterval);
+        shifter.receiveSamples(output, kShiftInterval);
+    });
+}
+
 BENCHMARK(chainAt48k)->DenseRange(0, 3)->ArgName("preset");
 BENCHMARK(engineAt16k)->DenseRange(0, 3)->ArgName("preset");
 BENCHMARK(stretcherOctaveUp);
+BENCHMARK_CAPTURE(phaseVocoderOctaveUp, faster,
+                  RubberBand::RubberBandStretcher::OptionEngineFaster);
+BENCHMARK_CAPTURE(phaseVocoderOctaveUp, finer, RubberBand::RubberBandStretcher::OptionEngineFiner);
+BENCHMARK(timeDomainOctaveUp);
+
+// The pitch shift must keep up with the faster engine of the phase vocoder library.
+constexpr double kAllowedRatio = 1.0;
 
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("stretcherOctaveUp", "phaseVocoderOctaveUp/faster", kAllowedRatio);
+    reporter.printComparison("stretcherOctaveUp", "phaseVocoderOctaveUp/finer");
+    reporter.printComparison("stretcherOctaveUp", "timeDomainOctaveUp");
+    benchmark::Shutdown();
+    return 0;
+}

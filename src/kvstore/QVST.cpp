@@ -1,5 +1,6 @@
 #include "kvstore/QVST.h"
 
+#include "kvstore/BackgroundFlusher.h"
 #include "kvstore/CodedStream.h"
 #include "kvstore/QVCoder.h"
 
@@ -472,6 +473,17 @@ void QVST::sync()
     ScopedLock exclusive(&m_exclusiveProcessLock);
     m_file->msync();
     m_metaFile->msync();
+}
+
+void QVST::syncInBackground()
+{
+    QVLogInfo("QVST::sync, SyncFlag = %d", 1);
+    ScopedLock guard(&m_lock);
+    if (m_needLoadFromFile || !m_file->isFileValid() || isReadOnly())
+        return;
+    BackgroundFlusher& flusher = BackgroundFlusher::instance();
+    flusher.request(m_path);
+    flusher.request(m_crcPath);
 }
 
 }

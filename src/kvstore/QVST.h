@@ -203,6 +203,10 @@ private:
 
     // Rewrites in place keep an undo copy of the committed state until they are committed, so
     // that a process killed half way leaves something to go back to (QVST_Undo.cpp).
+    /// What `sync` does, handed to the background flusher: a compaction does not wait for the
+    /// disk, and a kill loses no more than it would after `sync`.
+    void syncInBackground();
+
     void beginRewrite();
     void endRewrite();
     void recoverInterruptedRewrite();

@@ -795,7 +795,7 @@ bool QVST::doFullWriteBack(PreparedData&& prepared, bool needSync)
     endRewrite();
     m_hasFullWriteback = true;
     if (needSync)
-        sync();
+        syncInBackground();
     return true;
 }
 

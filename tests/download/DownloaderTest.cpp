@@ -277,6 +277,18 @@ TEST_F(Downloader, ADiskThatFillsHalfWayIsAnErrorAndLeavesNoFile)
     EXPECT_THAT(namesIn(folder), IsEmpty());
 }
 
+// A bound far below the chunk makes the reply wait for the disk again and again; each time the
+// disk catches up, reading must go on.
+TEST_F(Downloader, AReplyThatRunsAheadOfTheDiskPausesAndStillArrivesWhole)
+{
+    DownloadSettings settings = quickRetries();
+    settings.replyBufferBytes = 4096;
+    settings.chunkBytes = 16384;
+    manager.emplace(settings);
+    for (const Priority priority : {Priority::UserInteractive, Priority::Normal})
+        expectWhole(submit(host(priority == Priority::Normal ? "n.bin" : "i.bin"), priority));
+}
+
 TEST_F(Downloader, DropsAndStallsAreRetriedFromWhereTheyStopped)
 {
     DownloadSettings settings = quickRetries();

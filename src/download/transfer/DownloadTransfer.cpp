@@ -28,6 +28,8 @@ QNetworkRequest buildRequest(const DownloadTransfer::Request& wanted,
     return request;
 }
 
+constexpr qint64 kUnlimitedReadBuffer = 0;
+
 /// Qt reports an expired transfer timeout as a cancellation. Our own aborts are never seen,
 /// because `close` disconnects first.
 QNetworkReply::NetworkError networkError(const QNetworkReply& reply)
@@ -88,7 +90,7 @@ void DownloadTransfer::raisePriority(VyrDownloadPriority priority)
     applyReadBuffer();
     writeLog(LogInfo, kDownloadTag,
              "reply priority applied: task=%llu, priority=%s, readBufferBytes=%lld", m_taskId,
-             downloadPriorityName(priority), m_reply->readBufferSize());
+             downloadPriorityName(priority), bufferedBytesBound());
     pumpReply();
 }
 
@@ -103,11 +105,26 @@ void DownloadTransfer::close()
     reply->deleteLater();
 }
 
-void DownloadTransfer::applyReadBuffer()
+qint64 DownloadTransfer::bufferedBytesBound() const
 {
     const DownloadSettings& settings = m_context.settings;
-    m_reply->setReadBufferSize(isThrottled() ? settings.utility.replyBufferBytes
-                                             : settings.replyBufferBytes);
+    return isThrottled() ? settings.utility.replyBufferBytes : settings.replyBufferBytes;
+}
+
+// A limited read buffer makes Qt move the body in small pieces, with a cross-thread event for
+// each, so a throttled reply is the only one that keeps it. Any other reads with an unlimited
+// buffer, and its memory is bounded here instead: while the bytes waiting for the disk reach the
+// bound, the limit comes back and stops the socket until the disk has caught up.
+void DownloadTransfer::applyReadBuffer()
+{
+    const qint64 bound = bufferedBytesBound();
+    qint64 limit = bound;
+    if (!isThrottled()) {
+        const qint64 waiting = m_reply->isOpen() ? m_reply->bytesAvailable() : 0;
+        limit = waiting >= bound ? bound : kUnlimitedReadBuffer;
+    }
+    if (m_reply->readBufferSize() != limit)
+        m_reply->setReadBufferSize(limit);
 }
 
 void DownloadTransfer::checkResponseMetadata()
@@ -145,7 +162,10 @@ void DownloadTransfer::onReplyFinished()
 // One chunk in flight makes the disk set the pace: the reply's buffer then stops the socket.
 void DownloadTransfer::pumpReply()
 {
-    if (!m_receiving || !m_reply || m_writePending)
+    if (!m_reply)
+        return;
+    applyReadBuffer();
+    if (!m_receiving || m_writePending)
         return;
     const qint64 available = m_reply->isOpen() ? m_reply->bytesAvailable() : 0;
     if (available > 0)
@@ -169,7 +189,9 @@ void DownloadTransfer::writeChunk(qint64 available)
         return;
     }
     m_writePending = true;
-    m_context.disk.post([id = m_taskId, chunk = m_reply->read(size)](
+    QByteArray chunk = m_reply->read(size);
+    applyReadBuffer();
+    m_context.disk.post([id = m_taskId, chunk = std::move(chunk)](
                             VyrDownloadDiskWorker& disk) { return disk.write(id, chunk); },
                         this, [this](const DiskOpResult& result) { onChunkWritten(result); });
 }

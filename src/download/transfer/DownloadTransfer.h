@@ -70,6 +70,8 @@ signals:
 
 private:
     bool isThrottled() const { return m_priority == VyrDownloadPriority::Utility; }
+    /// What the reply may hold before its socket waits for the disk.
+    qint64 bufferedBytesBound() const;
     void applyReadBuffer();
     void checkResponseMetadata();
     void onReplyFinished();

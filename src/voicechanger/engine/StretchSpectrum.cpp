@@ -13,7 +13,6 @@ namespace {
 constexpr float kTiny = 1e-15f;
 constexpr float kMinimumTimeFactor = 0.5f;
 constexpr float kRandomAbove = 2.0f;
-constexpr int kNeighbourChunks = 8;
 
 // floor() for the band positions, which stay far inside the int range; the library call is not
 // inlined on every target.
@@ -95,18 +94,21 @@ void StretchSpectrum::findPeaks()
         m_energy[b] = m_bands[b].inputEnergy;
         m_smoothed[b] = m_energy[b];
     }
-    m_carry = 0;
+    // The carry lives in a register: stores through the float pointer could otherwise alias it.
+    float carry = 0;
+    float* const smoothed = m_smoothed.data();
     const float slew = 1.0f / (1.0f + float(m_fftSize) / float(m_interval) * 0.5f);
     for (int pass = 0; pass < 2; ++pass) {
         for (int b = count - 1; b >= 0; --b) {
-            m_carry += (m_smoothed[b] - m_carry) * slew;
-            m_smoothed[b] = m_carry;
+            carry += (smoothed[b] - carry) * slew;
+            smoothed[b] = carry;
         }
         for (int b = 0; b < count; ++b) {
-            m_carry += (m_smoothed[b] - m_carry) * slew;
-            m_smoothed[b] = m_carry;
+            carry += (smoothed[b] - carry) * slew;
+            smoothed[b] = carry;
         }
     }
+    m_carry = carry;
     m_peaks.clear();
     for (int b = 0; b < count;) {
         if (!(m_energy[b] > m_smoothed[b])) {
@@ -155,24 +157,36 @@ void StretchSpectrum::mapFromPeaks()
         m_map[b] = {float(b) + last.input - last.output, 1.0f};
 }
 
+// Linear interpolation between two bands, with silence outside the spectrum. Nearly every
+// position lies inside, so that case is tested once and the edges take the slow branch.
 template <typename Read>
-StretchSpectrum::Complex StretchSpectrum::interpolated(float position, Read read) const
+inline StretchSpectrum::Complex StretchSpectrum::interpolated(float position, Read read) const
 {
     const int count = int(m_bands.size());
     const int lo = floorToInt(position);
     const float t = position - float(lo);
-    const Complex a = lo >= 0 && lo < count ? read(m_bands[lo]) : Complex{};
-    const Complex c = lo + 1 >= 0 && lo + 1 < count ? read(m_bands[lo + 1]) : Complex{};
+    const StretchBand* bands = m_bands.data();
+    if (unsigned(lo) < unsigned(count - 1)) [[likely]] {
+        const Complex a = read(bands[lo]);
+        return a + (read(bands[lo + 1]) - a) * t;
+    }
+    const Complex a = lo >= 0 && lo < count ? read(bands[lo]) : Complex{};
+    const Complex c = lo + 1 >= 0 && lo + 1 < count ? read(bands[lo + 1]) : Complex{};
     return a + (c - a) * t;
 }
 
-float StretchSpectrum::interpolatedEnergy(float position) const
+inline float StretchSpectrum::interpolatedEnergy(float position) const
 {
     const int count = int(m_bands.size());
     const int lo = floorToInt(position);
     const float t = position - float(lo);
-    const float a = lo >= 0 && lo < count ? m_bands[lo].inputEnergy : 0.0f;
-    const float c = lo + 1 >= 0 && lo + 1 < count ? m_bands[lo + 1].inputEnergy : 0.0f;
+    const StretchBand* bands = m_bands.data();
+    if (unsigned(lo) < unsigned(count - 1)) [[likely]] {
+        const float a = bands[lo].inputEnergy;
+        return a + (bands[lo + 1].inputEnergy - a) * t;
+    }
+    const float a = lo >= 0 && lo < count ? bands[lo].inputEnergy : 0.0f;
+    const float c = lo + 1 >= 0 && lo + 1 < count ? bands[lo + 1].inputEnergy : 0.0f;
     return a + (c - a) * t;
 }
 
@@ -205,41 +219,53 @@ float StretchSpectrum::drawTimeFactor(float timeFactor)
 
 void StretchSpectrum::phaseFromNeighbours(float timeFactor)
 {
+    if (timeFactor > kRandomAbove)
+        phaseFromNeighbours<true>(timeFactor);
+    else
+        phaseFromNeighbours<false>(timeFactor);
+}
+
+// The bands are walked in order: each takes its lower neighbours' new output and its upper
+// neighbours' previous one.
+template <bool Randomised>
+void StretchSpectrum::phaseFromNeighbours(float timeFactor)
+{
     const int count = int(m_bands.size());
     const int reach = int(std::lround(double(m_fftSize) / m_interval));
     const auto input = [](const StretchBand& band) { return band.input; };
-    for (int chunk = 0; chunk < kNeighbourChunks; ++chunk) {
-        const int end = count * (chunk + 1) / kNeighbourChunks;
-        for (int b = count * chunk / kNeighbourChunks; b < end; ++b) {
-            Complex phase{};
-            const Complex own = m_predictions[b].input;
-            if (b > 0) {
-                const float t = drawTimeFactor(timeFactor);
-                const Complex down = interpolated(m_map[b].inputBin - t, input);
-                phase += multiply(m_bands[b - 1].output, multiplyConj(own, down));
-                if (b >= reach) {
-                    const Complex far = interpolated(m_map[b].inputBin - reach * t, input);
-                    phase += multiply(m_bands[b - reach].output, multiplyConj(own, far));
-                }
+    StretchBand* const bands = m_bands.data();
+    const StretchPrediction* const predictions = m_predictions.data();
+    const StretchMapPoint* const map = m_map.data();
+    const auto draw = [&] { return Randomised ? drawTimeFactor(timeFactor) : timeFactor; };
+    for (int b = 0; b < count; ++b) {
+        Complex phase{};
+        const Complex own = predictions[b].input;
+        if (b > 0) {
+            const float t = draw();
+            const Complex down = interpolated(map[b].inputBin - t, input);
+            phase += multiply(bands[b - 1].output, multiplyConj(own, down));
+            if (b >= reach) {
+                const Complex far = interpolated(map[b].inputBin - reach * t, input);
+                phase += multiply(bands[b - reach].output, multiplyConj(own, far));
             }
-            if (b < count - 1) {
-                const float t = drawTimeFactor(timeFactor);
-                const Complex up = interpolated(m_map[b + 1].inputBin - t, input);
-                const Complex next = m_predictions[b + 1].input;
-                phase += multiplyConj(m_bands[b + 1].output, multiplyConj(next, up));
-                if (b < count - reach) {
-                    const Complex far = interpolated(m_map[b + reach].inputBin - reach * t, input);
-                    const Complex beyond = m_predictions[b + reach].input;
-                    phase += multiplyConj(m_bands[b + reach].output, multiplyConj(beyond, far));
-                }
-            }
-            float norm = squaredNorm(phase);
-            if (norm <= kTiny) {
-                phase = own;
-                norm = squaredNorm(own) + kTiny;
-            }
-            m_bands[b].output = phase * std::sqrt(m_predictions[b].energy / norm);
         }
+        if (b < count - 1) {
+            const float t = draw();
+            const Complex up = interpolated(map[b + 1].inputBin - t, input);
+            const Complex next = predictions[b + 1].input;
+            phase += multiplyConj(bands[b + 1].output, multiplyConj(next, up));
+            if (b < count - reach) {
+                const Complex far = interpolated(map[b + reach].inputBin - reach * t, input);
+                const Complex beyond = predictions[b + reach].input;
+                phase += multiplyConj(bands[b + reach].output, multiplyConj(beyond, far));
+            }
+        }
+        float norm = squaredNorm(phase);
+        if (norm <= kTiny) {
+            phase = own;
+            norm = squaredNorm(own) + kTiny;
+        }
+        bands[b].output = phase * std::sqrt(predictions[b].energy / norm);
     }
 }
 

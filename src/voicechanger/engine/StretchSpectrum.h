@@ -58,6 +58,8 @@ private:
     void mapFromPeaks();
     void predict();
     void phaseFromNeighbours(float timeFactor);
+    template <bool Randomised>
+    void phaseFromNeighbours(float timeFactor);
     float drawTimeFactor(float timeFactor);
 
     template <typename Read>
