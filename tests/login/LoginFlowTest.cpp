@@ -1,3 +1,4 @@
+#include "app/launch/AppLaunchReporter.h"
 #include "app/session/LoginLink.h"
 #include "app/session/SessionLink.h"
 #include "chat/input/ChatInputFrame.h"
@@ -24,6 +25,8 @@
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
+#include "sdk/pharox/PharoxClient.h"
+#include "sdk/services/AppFolders.h"
 #include "sdk/services/ServiceSettings.h"
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
@@ -38,6 +41,7 @@
 #include "ui/web/WebView2Widget.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -50,6 +54,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -242,6 +248,51 @@ TEST_F(LoginFlow, TheAgreementComesFirstAndAStaleRedirectIsRefused)
     EXPECT_EQ(ToastWidget::current()->text(), "YQ登录出错，请重试");
     EXPECT_TRUE(server.record("Auth").isEmpty());
     EXPECT_TRUE(test::child<QPushButton>(page, "buttonRefreshYQ")->isEnabled());
+}
+
+TEST_F(LoginFlow, ASignInWhoseSettingsAreIncompleteSaysWhatIsMissingAndOpensNoPage)
+{
+    const QString file =
+        QString::fromStdString((lumiaro::appConfigFolder() / "services.json").string());
+    const auto rewrite = [&](const std::function<void(QJsonObject&)>& edit) {
+        QFile settings(file);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(settings.readAll()).object();
+        settings.close();
+        edit(root);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(QJsonDocument(root).toJson());
+        settings.close();
+        lumiaro::ServiceSettings::reload();
+    };
+    const struct {
+        Messenger messenger;
+        const char* group;
+        const char* key;
+        const char* missing;
+    } cases[] = {
+        {Messenger::YQ, "sign_in", "yq", "sign_in/yq/page, sign_in/yq/client_id"},
+        {Messenger::Parlex, "sites", "product", "sites/product"},
+    };
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    click(test::child<HiDpiCheckBox>(page, "checkAgreement"));
+    for (const auto& [messenger, group, key, missing] : cases) {
+        SCOPED_TRACE(key);
+        rewrite([&](QJsonObject& root) {
+            QJsonObject part = root.value(group).toObject();
+            part.remove(key);
+            root.insert(group, part);
+        });
+        QPushButton* button = test::child<QPushButton>(
+            page, messenger == Messenger::YQ ? "buttonRefreshYQ" : "buttonParlexLogin");
+        click(button);
+        ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() != nullptr; }));
+        EXPECT_TRUE(ToastWidget::current()->text().contains(QString::fromUtf8(missing)))
+            << ToastWidget::current()->text().toStdString();
+        EXPECT_EQ(page->oauthDialog(messenger), nullptr);
+        EXPECT_TRUE(button->isEnabled()) << "the user can try again";
+    }
 }
 
 TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)
@@ -567,6 +618,40 @@ int restart(const char* expects)
     if (!second.waitForFinished(90000))
         return -1;
     return second.exitCode();
+}
+
+TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch)
+{
+    PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
+    AppLaunchReporter& launches = AppLaunchReporter::instance();
+    launches.setAnalyticsReady();
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    ASSERT_TRUE(test::waitUntil([] { return MainWindowManager::instance().hostWindow(); }));
+    MainWindow* host = MainWindowManager::instance().hostWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+
+    host->showMinimized();
+    ASSERT_TRUE(test::waitUntil([&] { return host->isMinimized(); }));
+    MainWindowManager::instance().raiseHostWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return !host->isMinimized() && host->isVisible(); }));
+
+    const std::string journalPath = PharoxClient::JournalPath();
+    PharoxClient::UninitSDK();
+    QFile journal(QString::fromStdString(journalPath));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    QStringList reports;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        const QString code = event.value("event_code").toString();
+        if (code.startsWith("appin"))
+            reports.append(code + " "
+                           + event.value("params").toObject().value("trigger").toString());
+    }
+    EXPECT_EQ(reports, QStringList({"appin#app ", "appin_hot#app window_restore"}));
 }
 
 TEST_F(LoginFlow, ARestartSkipsSignInForARememberedUserOnly)
