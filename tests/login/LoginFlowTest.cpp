@@ -1,4 +1,6 @@
 #include "app/launch/AppLaunchReporter.h"
+#include "app/links/NavRouter.h"
+#include "app/links/OpenNavUrl.h"
 #include "app/session/LoginLink.h"
 #include "app/session/SessionLink.h"
 #include "chat/input/ChatInputFrame.h"
@@ -64,6 +66,7 @@ using lumiaro::LoginCoordinator;
 using lumiaro::LoginWindow;
 using lumiaro::MainWindow;
 using lumiaro::MainWindowManager;
+using lumiaro::NavRouter;
 using lumiaro::login::Messenger;
 namespace common = nexo::qz::common;
 
@@ -652,6 +655,68 @@ TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch
                            + event.value("params").toObject().value("trigger").toString());
     }
     EXPECT_EQ(reports, QStringList({"appin#app ", "appin_hot#app window_restore"}));
+}
+
+TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
+{
+    PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
+    AppLaunchReporter::instance().setAnalyticsReady();
+    UserConfig::setUserId(test::kDemoUser);
+    UserConfig::setTutorialCarouselShown();
+    UserConfig::setPassportShown();
+    UserConfig::setUserId({});
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
+    BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
+    ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
+    click(selection->cards().first()->useButton());
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
+
+    const int pushCard = int(HotLaunchTrigger::PushCard);
+    EXPECT_EQ(lumiaro::openNavUrl(" vyr://bot/select?src=card ", pushCard), NavRouter::Ok);
+    EXPECT_TRUE(currentPage<BotSelectionWindow>());
+    EXPECT_EQ(lumiaro::openNavUrl("vyr://chat?src=card", 0), NavRouter::Ok);
+    EXPECT_TRUE(currentPage<ChatMainPage>());
+
+    const struct {
+        const char* link;
+        int result;
+        const char* toast;
+    } cases[] = {
+        {"vyr://membership", NavRouter::Ok, "内部测试中，暂不开放充值功能"},
+        {"vyr://nowhere", NavRouter::LinkInvalid, "链接已失效，已为你打开澜屿境"},
+        {"vyr://settings?tab=play", NavRouter::Blocked, nullptr},
+        {"vyr://hall", NavRouter::Blocked, nullptr},
+    };
+    for (const auto& [link, result, toast] : cases) {
+        SCOPED_TRACE(link);
+        ToastWidget* before = ToastWidget::current();
+        EXPECT_EQ(lumiaro::openNavUrl(QString::fromUtf8(link), 0), result);
+        if (toast) {
+            ASSERT_TRUE(ToastWidget::current());
+            EXPECT_EQ(ToastWidget::current()->text(), QString::fromUtf8(toast));
+        } else {
+            EXPECT_EQ(ToastWidget::current(), before);
+        }
+        EXPECT_TRUE(currentPage<ChatMainPage>()) << "the room stays";
+    }
+
+    // The link that brought the program forward is reported as its hot launch.
+    const std::string journalPath = PharoxClient::JournalPath();
+    PharoxClient::UninitSDK();
+    QFile journal(QString::fromStdString(journalPath));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    QStringList triggers;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value("event_code").toString() == "appin_hot#app")
+            triggers.append(event.value("params").toObject().value("trigger").toString());
+    }
+    EXPECT_EQ(triggers, QStringList{"push_card"});
 }
 
 TEST_F(LoginFlow, ARestartSkipsSignInForARememberedUserOnly)
