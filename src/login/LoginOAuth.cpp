@@ -116,6 +116,13 @@ QPushButton* LoginWindow::signInButton(Messenger messenger) const
 void LoginWindow::startOAuth(Messenger messenger)
 {
     closeOAuthDialog(messenger);
+    // A page without its address or its way back could never finish: say what is missing.
+    if (const std::string missing = login::missingSettings(messenger); !missing.empty()) {
+        writeLog(LogWarning, kTag, "%s", missing.c_str());
+        ToastWidget::show(this, QString::fromStdString(missing), kToastMs);
+        signInButton(messenger)->setEnabled(true);
+        return;
+    }
     OAuthState& flow = oauth(messenger);
     flow.expectedState = login::drawState();
     const QUrl url =

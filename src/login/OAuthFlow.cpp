@@ -35,6 +35,16 @@ OAuthEndpoints endpointsFor(Messenger messenger)
             setting(settings, "sign_in/parlex/client_id"), product.adjusted(QUrl::RemovePath)};
 }
 
+std::string missingSettings(Messenger messenger)
+{
+    const auto settings = ServiceSettings::current();
+    if (messenger == Messenger::YQ)
+        return settings->whatIsMissing(
+            {"sign_in/yq/page", "sign_in/yq/client_id", "sites/product"});
+    return settings->whatIsMissing(
+        {"sign_in/parlex/page", "sign_in/parlex/client_id", "sites/product"});
+}
+
 QString drawState()
 {
     return QString::number(QRandomGenerator64::global()->generate(), 16);

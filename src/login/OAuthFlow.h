@@ -3,6 +3,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <string>
+
 namespace lumiaro::login {
 
 /// The two messengers whose web sign-in ends in a one-time code for the server.
@@ -18,6 +20,10 @@ struct OAuthEndpoints {
 
 /// The endpoints of `messenger` as the service settings name them; empty addresses when absent.
 OAuthEndpoints endpointsFor(Messenger messenger);
+
+/// Empty when services.json names everything a sign-in through `messenger` needs (its page, its
+/// client id and the product site it returns to); else a sentence that names what is missing.
+std::string missingSettings(Messenger messenger);
 
 /// A fresh state for one sign-in: a random 64-bit number in lower-case hex.
 QString drawState();

@@ -92,6 +92,7 @@ MainWindow* MainWindowManager::ensureHostWindow()
     auto* host = new MainWindow;
     m_hostWindow = host;
     host->setAttribute(Qt::WA_DeleteOnClose, false);
+    connect(host, &MainWindow::hostRestored, this, &MainWindowManager::hostWindowRestored);
     writeLog(LogInfo, kTag, "ensureHostWindow: created host MainWindow (S8 pre-main lifecycle)");
     return m_hostWindow;
 }

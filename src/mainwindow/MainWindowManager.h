@@ -101,6 +101,8 @@ signals:
     void mainWindowDestroyed();
     /// `closeMainWs` has torn the host window down: the main socket closes now.
     void mainWsClosing();
+    /// The host window came back after being hidden or minimised; not on its first show.
+    void hostWindowRestored();
 
 private:
     MainWindowManager();

@@ -30,7 +30,11 @@ public:
         calls << QStringLiteral("chat page");
         return true;
     }
-    void openRoomScene() override { calls << QStringLiteral("room scene"); }
+    bool openRoomScene() override
+    {
+        calls << QStringLiteral("room scene");
+        return screensBuilt;
+    }
     bool openMailboxOfRoomScene() override
     {
         calls << QStringLiteral("mailbox");
@@ -38,15 +42,21 @@ public:
     }
     void openBotSelection() override { calls << QStringLiteral("bot selection"); }
     void showPurchasesNotice() override { calls << QStringLiteral("purchases notice"); }
-    void showEnergyExchange(int scene, int from) override
+    bool showEnergyExchange(int scene, int from) override
     {
         calls << QStringLiteral("energy scene=%1 from=%2").arg(scene).arg(from);
+        return screensBuilt;
     }
-    void openSettings(int tab) override { calls << QStringLiteral("settings %1").arg(tab); }
+    bool openSettings(int tab) override
+    {
+        calls << QStringLiteral("settings %1").arg(tab);
+        return screensBuilt;
+    }
     void openFeedback() override { calls << QStringLiteral("feedback"); }
 
     bool chatPage = true;
     bool roomSceneRetained = true;
+    bool screensBuilt = true;
     QString currentAgent = QStringLiteral("7");
     QString switchRefusal;
     QStringList calls;
@@ -138,6 +148,14 @@ TEST(NavRouter, RefusesWhatTheProgramCannotDo)
 
     target.roomSceneRetained = false;
     EXPECT_EQ(router.dispatch(QStringLiteral("vyr://hall/mailbox"), 0), NavRouter::Blocked);
+
+    // A screen this program does not have yet is no success, and never looks like one.
+    target.screensBuilt = false;
+    target.calls.clear();
+    for (const char* link : {"vyr://hall", "vyr://energy", "vyr://settings"})
+        EXPECT_EQ(router.dispatch(QString::fromLatin1(link), 0), NavRouter::Blocked) << link;
+    EXPECT_EQ(target.calls, QStringList({"activate 0", "room scene", "activate 0",
+                                         "energy scene=0 from=0", "activate 0", "settings 0"}));
 }
 
 TEST(NavRouter, DropsOnlyARepeatOfASuccess)

@@ -1,3 +1,6 @@
+#include "app/launch/AppLaunchReporter.h"
+#include "app/links/NavRouter.h"
+#include "app/links/OpenNavUrl.h"
 #include "app/session/LoginLink.h"
 #include "app/session/SessionLink.h"
 #include "chat/input/ChatInputFrame.h"
@@ -24,6 +27,8 @@
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
+#include "sdk/pharox/PharoxClient.h"
+#include "sdk/services/AppFolders.h"
 #include "sdk/services/ServiceSettings.h"
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
@@ -38,6 +43,7 @@
 #include "ui/web/WebView2Widget.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,6 +57,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using lumiaro::ChatMainPage;
@@ -58,6 +66,7 @@ using lumiaro::LoginCoordinator;
 using lumiaro::LoginWindow;
 using lumiaro::MainWindow;
 using lumiaro::MainWindowManager;
+using lumiaro::NavRouter;
 using lumiaro::login::Messenger;
 namespace common = nexo::qz::common;
 
@@ -242,6 +251,51 @@ TEST_F(LoginFlow, TheAgreementComesFirstAndAStaleRedirectIsRefused)
     EXPECT_EQ(ToastWidget::current()->text(), "YQ登录出错，请重试");
     EXPECT_TRUE(server.record("Auth").isEmpty());
     EXPECT_TRUE(test::child<QPushButton>(page, "buttonRefreshYQ")->isEnabled());
+}
+
+TEST_F(LoginFlow, ASignInWhoseSettingsAreIncompleteSaysWhatIsMissingAndOpensNoPage)
+{
+    const QString file =
+        QString::fromStdString((lumiaro::appConfigFolder() / "services.json").string());
+    const auto rewrite = [&](const std::function<void(QJsonObject&)>& edit) {
+        QFile settings(file);
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(settings.readAll()).object();
+        settings.close();
+        edit(root);
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        settings.write(QJsonDocument(root).toJson());
+        settings.close();
+        lumiaro::ServiceSettings::reload();
+    };
+    const struct {
+        Messenger messenger;
+        const char* group;
+        const char* key;
+        const char* missing;
+    } cases[] = {
+        {Messenger::YQ, "sign_in", "yq", "sign_in/yq/page, sign_in/yq/client_id"},
+        {Messenger::Parlex, "sites", "product", "sites/product"},
+    };
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    click(test::child<HiDpiCheckBox>(page, "checkAgreement"));
+    for (const auto& [messenger, group, key, missing] : cases) {
+        SCOPED_TRACE(key);
+        rewrite([&](QJsonObject& root) {
+            QJsonObject part = root.value(group).toObject();
+            part.remove(key);
+            root.insert(group, part);
+        });
+        QPushButton* button = test::child<QPushButton>(
+            page, messenger == Messenger::YQ ? "buttonRefreshYQ" : "buttonParlexLogin");
+        click(button);
+        ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() != nullptr; }));
+        EXPECT_TRUE(ToastWidget::current()->text().contains(QString::fromUtf8(missing)))
+            << ToastWidget::current()->text().toStdString();
+        EXPECT_EQ(page->oauthDialog(messenger), nullptr);
+        EXPECT_TRUE(button->isEnabled()) << "the user can try again";
+    }
 }
 
 TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)
@@ -567,6 +621,102 @@ int restart(const char* expects)
     if (!second.waitForFinished(90000))
         return -1;
     return second.exitCode();
+}
+
+TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch)
+{
+    PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
+    AppLaunchReporter& launches = AppLaunchReporter::instance();
+    launches.setAnalyticsReady();
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    ASSERT_TRUE(test::waitUntil([] { return MainWindowManager::instance().hostWindow(); }));
+    MainWindow* host = MainWindowManager::instance().hostWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+
+    host->showMinimized();
+    ASSERT_TRUE(test::waitUntil([&] { return host->isMinimized(); }));
+    MainWindowManager::instance().raiseHostWindow();
+    ASSERT_TRUE(test::waitUntil([&] { return !host->isMinimized() && host->isVisible(); }));
+
+    const std::string journalPath = PharoxClient::JournalPath();
+    PharoxClient::UninitSDK();
+    QFile journal(QString::fromStdString(journalPath));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    QStringList reports;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        const QString code = event.value("event_code").toString();
+        if (code.startsWith("appin"))
+            reports.append(code + " "
+                           + event.value("params").toObject().value("trigger").toString());
+    }
+    EXPECT_EQ(reports, QStringList({"appin#app ", "appin_hot#app window_restore"}));
+}
+
+TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
+{
+    PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
+    AppLaunchReporter::instance().setAnalyticsReady();
+    UserConfig::setUserId(test::kDemoUser);
+    UserConfig::setTutorialCarouselShown();
+    UserConfig::setPassportShown();
+    UserConfig::setUserId({});
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    QSignalSpy success(page, &LoginWindow::loginSuccess);
+    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+    ASSERT_TRUE(emitted(success));
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
+    BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
+    ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
+    click(selection->cards().first()->useButton());
+    ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
+
+    const int pushCard = int(HotLaunchTrigger::PushCard);
+    EXPECT_EQ(lumiaro::openNavUrl(" vyr://bot/select?src=card ", pushCard), NavRouter::Ok);
+    EXPECT_TRUE(currentPage<BotSelectionWindow>());
+    EXPECT_EQ(lumiaro::openNavUrl("vyr://chat?src=card", 0), NavRouter::Ok);
+    EXPECT_TRUE(currentPage<ChatMainPage>());
+
+    const struct {
+        const char* link;
+        int result;
+        const char* toast;
+    } cases[] = {
+        {"vyr://membership", NavRouter::Ok, "内部测试中，暂不开放充值功能"},
+        {"vyr://nowhere", NavRouter::LinkInvalid, "链接已失效，已为你打开澜屿境"},
+        {"vyr://settings?tab=play", NavRouter::Blocked, nullptr},
+        {"vyr://hall", NavRouter::Blocked, nullptr},
+    };
+    for (const auto& [link, result, toast] : cases) {
+        SCOPED_TRACE(link);
+        ToastWidget* before = ToastWidget::current();
+        EXPECT_EQ(lumiaro::openNavUrl(QString::fromUtf8(link), 0), result);
+        if (toast) {
+            ASSERT_TRUE(ToastWidget::current());
+            EXPECT_EQ(ToastWidget::current()->text(), QString::fromUtf8(toast));
+        } else {
+            EXPECT_EQ(ToastWidget::current(), before);
+        }
+        EXPECT_TRUE(currentPage<ChatMainPage>()) << "the room stays";
+    }
+
+    // The link that brought the program forward is reported as its hot launch.
+    const std::string journalPath = PharoxClient::JournalPath();
+    PharoxClient::UninitSDK();
+    QFile journal(QString::fromStdString(journalPath));
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    QStringList triggers;
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value("event_code").toString() == "appin_hot#app")
+            triggers.append(event.value("params").toObject().value("trigger").toString());
+    }
+    EXPECT_EQ(triggers, QStringList{"push_card"});
 }
 
 TEST_F(LoginFlow, ARestartSkipsSignInForARememberedUserOnly)

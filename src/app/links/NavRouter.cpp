@@ -245,7 +245,8 @@ int NavRouter::routeChat(const QUrlQuery& query)
 
 int NavRouter::routeHall(const NavLink& link)
 {
-    m_target.openRoomScene();
+    if (!m_target.openRoomScene())
+        return Blocked;
     if (link.subRoute != u"mailbox")
         return Ok;
     if (m_target.openMailboxOfRoomScene())
@@ -258,8 +259,7 @@ int NavRouter::routeEnergy(const QUrlQuery& query)
 {
     const int from = boundedNumber(queryValue(query, QStringLiteral("from")), kMaxFrom);
     const int scene = boundedNumber(queryValue(query, QStringLiteral("scene")), kMaxScene);
-    m_target.showEnergyExchange(scene, from);
-    return Ok;
+    return m_target.showEnergyExchange(scene, from) ? Ok : Blocked;
 }
 
 int NavRouter::routeSettings(const QUrlQuery& query)
@@ -274,8 +274,7 @@ int NavRouter::routeSettings(const QUrlQuery& query)
         index = 2;
     else
         return LinkInvalid;
-    m_target.openSettings(index);
-    return Ok;
+    return m_target.openSettings(index) ? Ok : Blocked;
 }
 
 }

@@ -19,14 +19,17 @@ public:
     /// False with `reason` set when the chat cannot change to `agentId`.
     virtual bool switchToAgent(const QString& agentId, QString* reason) = 0;
     virtual bool activateChatPage() = 0;
-    virtual void openRoomScene() = 0;
+    /// False when this program has no room scene yet.
+    virtual bool openRoomScene() = 0;
     /// Opens the room scene's mailbox on the next turn; false when no room scene is retained.
     virtual bool openMailboxOfRoomScene() = 0;
     virtual void openBotSelection() = 0;
     /// The purchases notice ("membership" and "coin").
     virtual void showPurchasesNotice() = 0;
-    virtual void showEnergyExchange(int scene, int from) = 0;
-    virtual void openSettings(int tab) = 0;
+    /// False when this program has no energy exchange yet.
+    virtual bool showEnergyExchange(int scene, int from) = 0;
+    /// False when this program has no settings dialog yet.
+    virtual bool openSettings(int tab) = 0;
     virtual void openFeedback() = 0;
 };
 

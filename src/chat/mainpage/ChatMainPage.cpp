@@ -35,10 +35,10 @@
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/dialogs/ImagePreviewDialog.h"
 #include "ui/files/FilePicker.h"
-#include "ui/page/PageBackgroundWidget.h"
 #include "ui/paint/ImageDisplaySize.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
+#include "ui/video/VideoPageBackground.h"
 #include "ui/video/VideoPreviewDialog.h"
 #include "ui/window/IHostWindow.h"
 #include "ui/window/WindowBase.h"
@@ -214,7 +214,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     if (QWidget* top = window(); top && top != this)
         top->installEventFilter(this);
 
-    m_background = new PageBackgroundWidget(this);
+    m_background = new VideoPageBackground(this);
     m_background->setGeometry(rect());
     m_background->lower();
     m_background->setRoundedCorners(true, kBackgroundRadius);

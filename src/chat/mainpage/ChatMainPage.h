@@ -20,7 +20,7 @@ class BubbleDelegate;
 class ChatMessageListView;
 class ChatRoomViewModel;
 class MessageListModel;
-class PageBackgroundWidget;
+class VideoPageBackground;
 class RecentMessageProxyModel;
 class VoiceCallController;
 
@@ -62,7 +62,7 @@ public:
     ChatInputWidget* chatInput() const { return m_boundChatInput; }
     chatpage::ChatTopBar* topBar() const { return m_topBar; }
     chatpage::MessageMenuController* messageMenu() const { return m_menu; }
-    PageBackgroundWidget* background() const { return m_background; }
+    VideoPageBackground* background() const { return m_background; }
     const QString& agentId() const { return m_agentId; }
 
     /// Ends the voice call; every path that ends one comes here.
@@ -142,7 +142,7 @@ private:
     QString m_agentId;
     QPointer<ChatRoomViewModel> m_viewModel;
     MessageListModel* m_messageModel = nullptr;
-    PageBackgroundWidget* m_background = nullptr;
+    VideoPageBackground* m_background = nullptr;
     RecentMessageProxyModel* m_listModel = nullptr;
     BubbleDelegate* m_delegate = nullptr;
     chatpage::MessageListPane* m_list = nullptr;

@@ -147,7 +147,7 @@ void PageBackgroundWidget::paintEvent(QPaintEvent*)
         clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
         painter.setClipPath(clip);
     }
-    if (m_picture.isNull())
+    if (m_picture.isNull() || pictureCovered())
         return;
     const double dpr = devicePixelRatioF();
     const QSize target(int(std::lround(width() * dpr)), int(std::lround(height() * dpr)));

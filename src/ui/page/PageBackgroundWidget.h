@@ -32,6 +32,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    /// True while a layer above the picture covers it, so that the picture is not painted.
+    virtual bool pictureCovered() const { return false; }
+    bool rounded() const { return m_rounded; }
+    int cornerRadius() const { return m_cornerRadius; }
 
 private:
     void showPicture(const QPixmap& picture);

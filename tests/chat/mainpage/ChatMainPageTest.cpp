@@ -12,9 +12,9 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "mailbox/RedDotService.h"
-#include "ui/page/PageBackgroundWidget.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/toast/ToastWidget.h"
+#include "ui/video/VideoPageBackground.h"
 
 #include <QApplication>
 #include <QDateTime>

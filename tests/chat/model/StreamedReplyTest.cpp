@@ -219,6 +219,31 @@ TEST_F(StreamedReply, TheFifthRoundOffersTheFriendGuide)
     EXPECT_EQ(guide[0][0].toString(), "A1");
 }
 
+TEST_F(StreamedReply, SpeechOfAnotherRoomNeverReachesThePlayback)
+{
+    const auto speech = [&](const std::string& roomId) {
+        Rsp rsp = response(10);
+        rsp.mutable_msg_info()->set_chat_room_id(roomId);
+        auto& element = *rsp.mutable_msg_info()->mutable_msg_detail()->mutable_stream_msg_element();
+        element.set_msg_type(common::MSG_TYPE_AUDIO_STREAM);
+        element.set_element_msg_id(31);
+        element.mutable_audio()->set_audio_content(std::string(3200, '\x10'));
+        auto& parameter = *element.mutable_audio()->mutable_audio_param();
+        parameter.set_format(common::AudioParam::AUDIO_FORMAT_PCM);
+        parameter.set_sample_rate(16000);
+        parameter.set_bit_depth(16);
+        parameter.set_channels(1);
+        return rsp;
+    };
+    const std::string played = "[AudioDebug] handleAudioStream";
+    room.handleSendMessageRsp(speech("room-u1001-yu"), kChatPush);
+    EXPECT_EQ(log.count(played), 0);
+    EXPECT_EQ(log.count("is not a message of this chatroom!"), 1);
+
+    room.handleSendMessageRsp(speech(kRoom), kChatPush);
+    EXPECT_GE(log.count(played), 1);
+}
+
 TEST_F(StreamedReply, RecognisedSpeechGrowsTheUsersRowAndSkipsSilence)
 {
     QSignalSpy floatText(&room, &ChatRoomViewModel::floatTextUpdated);

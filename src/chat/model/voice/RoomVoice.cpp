@@ -100,10 +100,14 @@ void RoomVoice::setMouthService(IMouthSubstituteService* service)
 
 void RoomVoice::handleStreamedSpeech(const nexo::qz::e_chat_server::SendMessageRsp& rsp)
 {
-    if (rsp.msg_info().msg_detail().stream_msg_element().msg_type()
-        == common::MSG_TYPE_AUDIO_STREAM)
-        m_voice->playback().handleAudioStream(rsp.msg_info(), rsp.msg_event(),
-                                              QString::fromStdString(rsp.req_id()));
+    const common::MsgInfo& info = rsp.msg_info();
+    if (info.msg_detail().stream_msg_element().msg_type() != common::MSG_TYPE_AUDIO_STREAM)
+        return;
+    // Another room's speech must not play here; the reply round logs the stray frame.
+    if (!info.chat_room_id().empty() && QString::fromStdString(info.chat_room_id()) != chatRoomId())
+        return;
+    m_voice->playback().handleAudioStream(info, rsp.msg_event(),
+                                          QString::fromStdString(rsp.req_id()));
 }
 
 const QString& RoomVoice::voiceSessionId() const

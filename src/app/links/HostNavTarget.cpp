@@ -1,0 +1,106 @@
+#include "app/links/HostNavTarget.h"
+
+#include "app/VyrApp.h"
+#include "app/launch/AppLaunchReporter.h"
+#include "chat/input/feedback/FeedbackUtils.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "mainwindow/MainWindowManager.h"
+
+namespace lumiaro {
+namespace {
+
+constexpr char kTag[] = "NavRouter";
+const QString kPurchasesNotice = QStringLiteral("内部测试中，暂不开放充值功能");
+
+/// Where a toast or a page opened by a link attaches: the current page, else the content area.
+QWidget* anchorOfHost()
+{
+    MainWindow* host = MainWindowManager::instance().hostWindow();
+    if (!host)
+        return nullptr;
+    return host->currentPage() ? host->currentPage() : host->contentArea();
+}
+
+bool notBuiltYet(const char* screen)
+{
+    writeLog(LogWarning, kTag, "%s: not available in this version", screen);
+    return false;
+}
+
+}
+
+void HostNavTarget::activateMainWindow(int source)
+{
+    if (VyrApp* app = VyrApp::instance()) {
+        app->activateMainWindow(source);
+        return;
+    }
+    // Without the application object, as under a test's own, the same report and the window.
+    AppLaunchReporter::instance().reportHotLaunch(source);
+    MainWindowManager::instance().raiseHostWindow();
+}
+
+void HostNavTarget::showToast(const QString& text)
+{
+    MainWindowManager::instance().showToast(text);
+}
+
+bool HostNavTarget::hasChatPage() const
+{
+    return MainWindowManager::instance().chatPage() != nullptr;
+}
+
+QString HostNavTarget::currentAgentId() const
+{
+    return UserConfig::getCurrentAgentId();
+}
+
+bool HostNavTarget::switchToAgent(const QString& agentId, QString* reason)
+{
+    return MainWindowManager::instance().SwitchToAgent(agentId, reason);
+}
+
+bool HostNavTarget::activateChatPage()
+{
+    return MainWindowManager::instance().activateChatPage();
+}
+
+bool HostNavTarget::openRoomScene()
+{
+    return notBuiltYet("openRoomScene");
+}
+
+bool HostNavTarget::openMailboxOfRoomScene()
+{
+    return false;
+}
+
+void HostNavTarget::openBotSelection()
+{
+    MainWindowManager::instance().openBotSelection();
+}
+
+void HostNavTarget::showPurchasesNotice()
+{
+    MainWindowManager::instance().showToast(kPurchasesNotice);
+}
+
+bool HostNavTarget::showEnergyExchange(int scene, int from)
+{
+    writeLog(LogInfo, kTag, "energy exchange asked for: scene=%d from=%d", scene, from);
+    return notBuiltYet("showEnergyExchangeDialog");
+}
+
+bool HostNavTarget::openSettings(int tab)
+{
+    writeLog(LogInfo, kTag, "settings asked for: tab=%d", tab);
+    return notBuiltYet("openSettings");
+}
+
+void HostNavTarget::openFeedback()
+{
+    FeedbackUtils::openFeedbackPage(anchorOfHost());
+}
+
+}

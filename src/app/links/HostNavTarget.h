@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/links/NavTarget.h"
+
+namespace lumiaro {
+
+/// The link router's routes over the host window and its navigator. Screens that this program
+/// does not have yet (the room scene, the energy exchange, the settings dialog) answer false, and
+/// the router reports the link as not carried out. GUI thread.
+class HostNavTarget final : public NavTarget {
+public:
+    void activateMainWindow(int source) override;
+    void showToast(const QString& text) override;
+    bool hasChatPage() const override;
+    QString currentAgentId() const override;
+    bool switchToAgent(const QString& agentId, QString* reason) override;
+    bool activateChatPage() override;
+    bool openRoomScene() override;
+    bool openMailboxOfRoomScene() override;
+    void openBotSelection() override;
+    void showPurchasesNotice() override;
+    bool showEnergyExchange(int scene, int from) override;
+    bool openSettings(int tab) override;
+    void openFeedback() override;
+};
+
+}

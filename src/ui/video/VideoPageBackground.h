@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/page/PageBackgroundWidget.h"
+
+#include <QPointer>
+#include <QString>
+
+class QTimer;
+
+namespace lumiaro {
+
+class BackgroundVideoController;
+class VideoBackgroundView;
+
+/// A page background that can put a looping video under the page's content in place of its
+/// picture. The video layer shows only once playback has run for a moment, and every failure of
+/// the video falls back to the picture, without a word to the user. GUI thread.
+class VideoPageBackground : public PageBackgroundWidget {
+    Q_OBJECT
+
+public:
+    /// How long playback runs before the video layer covers the picture.
+    static constexpr int kShowDelayMs = 250;
+
+    explicit VideoPageBackground(QWidget* parent);
+    ~VideoPageBackground() override;
+
+    /// An address, a local path or a ":/" resource; empty removes the video. A source that has
+    /// failed is not tried again until the source changes.
+    void setBackgroundVideo(const QString& source);
+    const QString& backgroundVideo() const { return m_videoSource; }
+    bool videoShown() const { return m_videoShown; }
+    /// The view that carries the video; null before the first video and after a drop.
+    VideoBackgroundView* videoView() const;
+    BackgroundVideoController* videoController() const { return m_videoController; }
+
+signals:
+    /// The video layer has just become visible.
+    void backgroundVideoReady();
+
+protected:
+    bool pictureCovered() const override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void ensureVideoView();
+    void bindVideoOutput();
+    void onVideoQmlReady();
+    void scheduleShowVideoLayer();
+    void showVideoLayer();
+    void hideVideoLayer();
+    void onVideoPlaybackFailed();
+    void dropVideoLayer(const QString& reason);
+
+    BackgroundVideoController* m_videoController = nullptr;
+    QString m_videoSource;
+    QPointer<VideoBackgroundView> m_videoView;
+    bool m_videoShown = false;
+    QTimer* m_showTimer = nullptr;
+};
+
+}
