@@ -10,9 +10,10 @@ def name_plate(c):
     """The soft light under a character's name on its card: brightest in the middle, gone at the
     ends, so that the white name reads on the plate without a box around it."""
     w, h = c.width, c.height
-    c.fill(c.ellipse(w / 2, h / 2, w / 2, h / 2),
-           c.radial(w / 2, h / 2, w / 2, [(0, with_alpha(P.BRAND, 120)),
-                                         (1, with_alpha(P.BRAND, 0))], squash=h / w))
+    light = c.radial(w / 2, h / 2, w / 2,
+                     [(0, with_alpha(P.BRAND, 120)), (1, with_alpha(P.BRAND, 0))], squash=h / w)
+    c.fill(c.ellipse(w / 2, h / 2, w / 2, h / 2), light)
+
 
 PREFIX = "Lumiaro/resources"
 
