@@ -18,7 +18,7 @@
 namespace {
 
 constexpr const char* kUse = ":/Lumiaro/resources/btn_bot_use.png";
-constexpr int kNameShadowAlpha = 110;
+constexpr int kNameShadowAlpha = 51;
 constexpr const char* kUseHovered = ":/Lumiaro/resources/btn_bot_use_hover.png";
 constexpr const char* kUseSelected = ":/Lumiaro/resources/btn_bot_use_selected.png";
 constexpr const char* kUseDisabled = ":/Lumiaro/resources/btn_bot_use_disabled.png";
@@ -28,9 +28,9 @@ constexpr const char* kPreviewLoading = ":/Lumiaro/resources/icon_play_sound_loa
 constexpr const char* kNameMask = ":/Lumiaro/resources/bot_selection_name_mask.png";
 
 // The card's geometry, as fractions of its width W and height H.
-constexpr double kPreviewWidth = 0.1388888888888889;
-constexpr double kPreviewLeft = 0.3038194444444444;
-constexpr double kPreviewTop = 0.6716417910447762;
+constexpr double kPreviewWidth = 0.08680555555555555;
+constexpr double kPreviewLeft = 0.7934027777777778;
+constexpr double kPreviewTop = 0.03731343283582089;
 constexpr double kUseWidth = 0.3125;
 constexpr double kUseLeft = 0.4774305555555556;
 constexpr double kUseTop = 0.6567164179104478;
@@ -82,7 +82,7 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
     }
     m_nameMask->setPixmap(ImagePixmapCache::loadLocal(kNameMask));
     m_nameShadow->setStyleSheet(
-        StyleSheet::label(Palette::withAlpha(Palette::kBlack, kNameShadowAlpha)));
+        StyleSheet::label(Palette::withAlpha(Palette::kWhite, kNameShadowAlpha)));
     m_name->setStyleSheet(StyleSheet::label(Palette::kWhite));
     for (QLabel* label : {m_nameShadow, m_name}) {
         label->setAlignment(Qt::AlignCenter);

@@ -3,10 +3,9 @@
 #include "support/TestFolders.h"
 #include "support/server/Wait.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QFile>
+#include <QProcess>
 #include <QSet>
-#include <QWidget>
 
 namespace tour {
 
@@ -34,16 +33,31 @@ int distinctColours(const QImage& picture)
     return int(colours.size());
 }
 
-QImage shoot(const QWidget* window, const QString& name)
+bool looksBlack(QRgb pixel)
+{
+    constexpr int kDarkest = 24;
+    return qRed(pixel) < kDarkest && qGreen(pixel) < kDarkest && qBlue(pixel) < kDarkest;
+}
+
+QImage shoot(const QString& name)
 {
     // Animations of a page that has just opened take up to half a second.
     test::runEventsFor(std::chrono::milliseconds(900));
-    const QRect frame = window->frameGeometry();
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    const QImage picture =
-        screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
-    picture.save(QString::fromStdString((outputFolder() / (name.toStdString() + ".png")).string()));
-    return picture;
+    const QString path =
+        QString::fromStdString((outputFolder() / (name.toStdString() + ".png")).string());
+    QFile::remove(path);
+    // Another client reads the root window, which the compositor paints: a translucent pop-up
+    // that the desktop shows black comes out black here too, as it would not in the program's
+    // own grab of its windows.
+    QProcess grab;
+    grab.start(QStringLiteral("ffmpeg"),
+               {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+                QStringLiteral("x11grab"), QStringLiteral("-i"), qEnvironmentVariable("DISPLAY"),
+                QStringLiteral("-frames:v"), QStringLiteral("1"), path});
+    if (!test::waitUntil([&] { return grab.state() == QProcess::NotRunning; },
+                         std::chrono::seconds(20)))
+        grab.kill();
+    return QImage(path);
 }
 
 }

@@ -5,8 +5,6 @@
 
 #include <filesystem>
 
-class QWidget;
-
 namespace tour {
 
 /// Where the pictures go: LUMIARO_TOUR_OUT when it is set, else a folder of the test's own.
@@ -16,8 +14,11 @@ std::filesystem::path outputFolder();
 /// picture has one or two.
 int distinctColours(const QImage& picture);
 
-/// Lets `window` finish drawing, then takes what the desktop shows of it, frame and all, and
-/// saves it as `name`.png. The picture taken.
-QImage shoot(const QWidget* window, const QString& name);
+/// True for a pixel so dark that it can only be an unpainted, uncomposited surface.
+bool looksBlack(QRgb pixel);
+
+/// Lets the program finish drawing, then takes the whole screen as the user sees it through the
+/// compositor and saves it as `name`.png. The picture taken; null when the grab failed.
+QImage shoot(const QString& name);
 
 }

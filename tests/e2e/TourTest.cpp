@@ -72,6 +72,15 @@ QWidget* frontWindow()
     return largest;
 }
 
+/// The visible top-level window of class `className`, if any.
+QWidget* shownWindow(const char* className)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->inherits(className))
+            return window;
+    return nullptr;
+}
+
 /// The page the host window shows now, as `Page`.
 template <typename Page>
 Page* currentPage()
@@ -98,13 +107,25 @@ protected:
 
     ~Tour() override { MainWindowManager::instance().shutdown(); }
 
-    /// Saves what `window` shows as `name` and checks that it is a real picture.
-    void keep(const QWidget* window, const char* name)
+    /// Saves the screen while `window` shows as `name`, checks that it is a real picture and
+    /// returns it.
+    QImage keep(const QWidget* window, const char* name)
     {
-        ASSERT_TRUE(window && window->isVisible()) << name;
-        const QImage picture = tour::shoot(window, QString::fromLatin1(name));
+        EXPECT_TRUE(window && window->isVisible()) << name;
+        const QImage picture = tour::shoot(QString::fromLatin1(name));
         EXPECT_FALSE(picture.isNull()) << name;
         EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
+        return picture;
+    }
+
+    /// A translucent pop-up's outermost corner shows what lies under it, not black.
+    static void expectSeeThroughCorner(const QImage& screen, const QWidget* popup, const char* name)
+    {
+        ASSERT_TRUE(popup && popup->isVisible()) << name;
+        const QPoint corner = popup->geometry().topLeft();
+        ASSERT_TRUE(screen.rect().contains(corner)) << name;
+        EXPECT_FALSE(tour::looksBlack(screen.pixel(corner)))
+            << name << "'s corner is black at " << corner.x() << "," << corner.y();
     }
 
     void walkThroughOnboarding();
@@ -212,7 +233,7 @@ void Tour::chatInTheRoom()
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("3")});
     lumiaro::MessageHoverMenu* menu = room->messageMenu()->menu();
     ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }));
-    keep(frontWindow(), "09-message-menu");
+    expectSeeThroughCorner(keep(frontWindow(), "09-message-menu"), menu, "the message menu");
 
     QWidget* dislike = nullptr;
     for (QWidget* item : menu->findChildren<QWidget*>(QStringLiteral("hoverMenuItem"))) {
@@ -234,7 +255,8 @@ void Tour::chatInTheRoom()
     pointer.moveTo(talk->mapToGlobal(talk->rect().center()));
     pointer.press();
     test::runEventsFor(std::chrono::milliseconds(1200));
-    keep(frontWindow(), "11-push-to-talk");
+    const QImage talking = keep(frontWindow(), "11-push-to-talk");
+    expectSeeThroughCorner(talking, shownWindow("HoverHintBubbleLabel"), "the talk button's hint");
     pointer.release();
     ASSERT_TRUE(test::waitUntil([&] { return edit->isEnabled(); }));
 

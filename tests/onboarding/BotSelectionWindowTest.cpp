@@ -8,13 +8,14 @@
 
 #include "onboarding/BotSelectionWindow.h"
 #include "support/server/Wait.h"
-#include <QPushButton>
-#include <filesystem>
 
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -104,4 +105,74 @@ TEST_F(SelectionWindow, OnlyTheFemaleCharactersCanBeFilteredForNow)
     // 68 x 42 buttons at 1280 / 1920, with room for them to grow on hover.
     EXPECT_EQ(filter->maleButton()->size(), QSize(45, 28));
     EXPECT_EQ(filter->height(), 28 + 2 * (2 + 1));
+}
+
+namespace {
+
+/// The card's plate as it is on screen: its background label, drawn at its size.
+QImage plateOf(const BotSelectionCard* card)
+{
+    for (QLabel* label : card->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->geometry().topLeft().isNull() && label->width() == card->width())
+            return label->grab().toImage();
+    return {};
+}
+
+/// True where the plate is drawn, not where the cards behind or the backdrop show through.
+bool onPlate(const QImage& plate, QPoint point)
+{
+    constexpr int kOpaque = 200;
+    return plate.rect().contains(point) && qAlpha(plate.pixel(point)) >= kOpaque;
+}
+
+/// Points just inside a rounded widget's outline: its ends and its top and bottom middle.
+QList<QPoint> outlineOf(const QRect& box)
+{
+    const int end = box.height() / 2;
+    return {{box.left() + end, box.center().y()},
+            {box.right() - end, box.center().y()},
+            {box.center().x(), box.top() + 1},
+            {box.center().x(), box.bottom() - 1}};
+}
+
+}
+
+TEST_F(SelectionWindow, EachCardsButtonsAndNameLieOnItsPlateAndTheRowIsCentred)
+{
+    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    ASSERT_TRUE(waitUntil([&] { return window->cards().size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::all_of(window->cards(), [](auto* card) { return card->hasPictures(); });
+    }));
+    QTest::qWait(600);
+    for (BotSelectionCard* card : window->cards()) {
+        const QImage plate = plateOf(card);
+        ASSERT_FALSE(plate.isNull());
+        QList<QWidget*> parts{card->useButton()};
+        for (QLabel* label : card->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (!label->text().isEmpty())
+                parts.append(label);
+        ASSERT_EQ(parts.size(), 3) << "the use button, the name and its shadow";
+        for (QWidget* part : parts)
+            for (const QPoint point : outlineOf(part->geometry()))
+                EXPECT_TRUE(onPlate(plate, point))
+                    << "card " << card->cardIndex() << ": " << part->metaObject()->className()
+                    << " off its plate at " << point.x() << "," << point.y();
+    }
+
+    // The row of plates leaves as much of the page free on the left as on the right.
+    const auto plateEdge = [](const BotSelectionCard* card, bool left) {
+        const QImage plate = plateOf(card);
+        const int y = plate.height() / 2;
+        for (int step = 0; step < plate.width(); ++step) {
+            const int x = left ? step : plate.width() - 1 - step;
+            if (onPlate(plate, {x, y}))
+                return card->x() + x;
+        }
+        return left ? card->x() + plate.width() : card->x();
+    };
+    const int leftFree = plateEdge(window->cards().first(), true);
+    const int rightFree = window->width() - 1 - plateEdge(window->cards().last(), false);
+    EXPECT_LE(std::abs(leftFree - rightFree), window->width() / 100)
+        << "free on the left " << leftFree << ", on the right " << rightFree;
 }

@@ -463,14 +463,20 @@ def portrait(c, hair="violet", bg="brand", frame="circle", expression="smile",
              accessory="headset", outfit=None, ring=True):
     """A character's portrait: head and shoulders on a round or square backdrop."""
     w, h = c.width, c.height
-    s = min(w, h)
+    full = min(w, h)
+    ring_width = max(1.0, full * 0.025) if ring and frame == "circle" else 0.0
+    shadow_blur, shadow_drop = full * 0.03, full * 0.02
+    # The rim and the shadow stay inside the picture: cut at its edges they would show as flat
+    # sides and as a faint square around the figure.
+    reach = (shadow_drop + 2 * shadow_blur) if bg else 0.0
+    s = full - 2 * (1 + reach + ring_width / 2)
     ox, oy = (w - s) / 2, (h - s) / 2
     art = Canvas(w, h, c.density)
     top, bottom = (_tone(bg)[:2] if bg else ((0, 0, 0, 0), (0, 0, 0, 0)))
     if frame == "circle":
-        clip = art.circle(w / 2, h / 2, s / 2 - 1)
+        clip = art.circle(w / 2, h / 2, s / 2)
     else:
-        clip = art.rrect(ox + 1, oy + 1, ox + s - 1, oy + s - 1, s * 0.22)
+        clip = art.rrect(ox, oy, ox + s, oy + s, s * 0.22)
     if bg:
         art.fill(clip, art.linear(ox, oy, ox + s, oy + s, [(0, lighter(top, 0.2)),
                                                            (1, bottom)]))
@@ -481,10 +487,10 @@ def portrait(c, hair="violet", bg="brand", frame="circle", expression="smile",
     _face(art, ox + s * 0.04, oy + s * 0.06, s * 0.92, hair, expression, accessory, outfit)
     art.px *= clip[..., None]
     if bg:
-        c.shadow(clip, s * 0.03, 0, s * 0.02, (30, 10, 60, 70))
+        c.shadow(clip, shadow_blur, 0, shadow_drop, (30, 10, 60, 70))
     c.paste(art)
-    if ring and frame == "circle":
-        c.fill(c.ring(w / 2, h / 2, s / 2 - 1.5, max(1.0, s * 0.025)), (255, 255, 255, 230))
+    if ring_width:
+        c.fill(c.ring(w / 2, h / 2, s / 2, ring_width), (255, 255, 255, 230))
 
 
 def scene(c, kind="dusk", seed=5, hills=True, moon=None):

@@ -48,21 +48,30 @@ def room(hair, bg, kind, accessory):
     """The room behind the chat: a scene with the character to the right."""
     c = canvas((1920, 1080))
     scene(c, kind=kind, seed=sum(map(ord, hair)))
-    figure = canvas((620, 620))
+    # The figure's canvas leaves room around the round backdrop for its shadow.
+    figure = canvas((740, 740))
     portrait(figure, hair=hair, bg=bg, accessory=accessory, ring=False)
-    c.paste(figure, 1180, 260)
+    c.paste(figure, 1120, 200)
     # The rim is drawn here: at this size it would reach past the figure's own canvas.
     c.fill(c.ring(1490, 570, 304, 12), (255, 255, 255, 230))
     return c.image()
 
 
+# The selection card is 576 wide and the cards stand 418 apart, so that each overlaps the next.
+# The plate is the 418 between, less a small gap, placed so that the row of four is centred in
+# the window; the card's buttons and name lie on it.
+CARD_SIZE = (576, 804)
+PLATE_LEFT, PLATE_WIDTH, PLATE_TOP = 95, 414, 12
+# The figure's label starts 43 into the card: the portrait starts where the plate does.
+FIGURE_LEFT, FIGURE_SIDE = 57, 172
+
+
 def card(bg):
-    """The selection card's plate. The cards overlap: the plate fills the left of the picture,
-    and the right stays clear for the next card to show through."""
-    c = canvas((576, 804))
-    plate = canvas((404, 752))
-    panel(plate, tone="dusk" if bg != "gold" else "night", radius=36, seed=len(bg))
-    c.paste(plate, 6, 12)
+    """The selection card's plate, the same dusk for every character."""
+    c = canvas(CARD_SIZE)
+    plate = canvas((PLATE_WIDTH, CARD_SIZE[1] - 2 * PLATE_TOP))
+    panel(plate, tone="dusk", radius=36, seed=len(bg))
+    c.paste(plate, PLATE_LEFT, PLATE_TOP)
     return c.image()
 
 
@@ -70,11 +79,12 @@ def standing(hair, bg, accessory):
     """The figure on the selection card: the portrait over a glowing stand, high enough that
     the card's buttons below it stay clear."""
     c = canvas((234, 558))
-    c.fill(c.ellipse(117, 246, 96, 22), with_alpha(P.WHITE, 60))
-    c.glow(c.ellipse(117, 246, 76, 14), 12, with_alpha(P.GOLD, 160))
-    figure = canvas((224, 224))
+    centre = FIGURE_LEFT + FIGURE_SIDE / 2
+    c.fill(c.ellipse(centre, FIGURE_SIDE + 14, 78, 18), with_alpha(P.WHITE, 60))
+    c.glow(c.ellipse(centre, FIGURE_SIDE + 14, 62, 12), 12, with_alpha(P.GOLD, 160))
+    figure = canvas((FIGURE_SIDE, FIGURE_SIDE))
     portrait(figure, hair=hair, bg=bg, accessory=accessory)
-    c.paste(figure, 5, 8)
+    c.paste(figure, FIGURE_LEFT, 8)
     return c.image()
 
 

@@ -54,9 +54,10 @@ def tutorial_card(c, caption, line, glyph, hair, seed):
     art.px *= clip[..., None]
     c.shadow(clip, 10, 0, 6, (20, 10, 40, 90))
     c.paste(art)
-    face = Canvas(360, 360, c.density)
+    # Larger than the round portrait, which keeps its rim and shadow inside.
+    face = Canvas(420, 420, c.density)
     portrait(face, hair=hair, bg="rose", accessory="headset")
-    c.paste(face, 120, 150)
+    c.paste(face, 90, 120)
     c.fill(c.circle(430, 180, 62), with_alpha(P.WHITE, 230))
     c.fill(c.icon(glyph, 70, 430, 180), P.BRAND)
     size = _fit_text(c, caption, "bold", 64, w - 620)
