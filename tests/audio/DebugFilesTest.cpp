@@ -1,5 +1,6 @@
 #include "../support/LogCapture.h"
 #include "audio/debug/DebugWavUplink.h"
+#include "audio/debug/PcmFileWriter.h"
 #include "audio/debug/WavUtils.h"
 
 #include <QDir>
@@ -131,6 +132,39 @@ TEST(PcmToWav, RefusesToOverwriteAWavSourceAndAMissingOne)
     testing_support::LogCapture log;
     EXPECT_FALSE(pcmToWav(QFile::encodeName(dir.filePath("missing.pcm")), 16000, 1, 16));
     EXPECT_EQ(log.count("无法打开输入文件"), 1);
+}
+
+TEST(PcmFileWriter, TurnsTheDumpIntoAWavWhenClosed)
+{
+    QTemporaryDir dir;
+    PcmFileWriter writer;
+    writer.openFile(dir.filePath("dump.pcm"));
+    writer.writeData(QByteArray(640, '\x01'));
+    writer.writeData(QByteArray(320, '\x02'));
+    writer.closeFile(16000, 1, 16);
+
+    EXPECT_FALSE(QFile::exists(dir.filePath("dump.pcm")));
+    const QByteArray wav = readFile(dir.filePath("dump.wav"));
+    ASSERT_EQ(wav.size(), 44 + 960);
+    EXPECT_EQ(u32(wav, 40), 960u);
+}
+
+TEST(PcmFileWriter, DeletesAnEmptyDumpAndClosesAForgottenOneBeforeTheNext)
+{
+    QTemporaryDir dir;
+    testing_support::LogCapture log;
+    {
+        PcmFileWriter writer;
+        writer.closeFile();
+        writer.openFile(dir.filePath("empty.pcm"));
+        writer.openFile(dir.filePath("second.pcm"));
+        writer.writeData("xy");
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("empty.pcm")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("empty.wav")));
+    EXPECT_EQ(readFile(dir.filePath("second.wav")).mid(44), "xy");
+    EXPECT_EQ(log.count("closeFile: 无打开的 PCM 文件，忽略"), 1);
+    EXPECT_EQ(log.count("openFile: 检测到上一个 PCM 文件未关闭"), 1);
 }
 
 TEST(DebugWavUplink, LoadsOnlyPcmSixteenKilohertzMonoSixteenBit)
