@@ -140,8 +140,8 @@ QList<QPoint> outlineOf(const QRect& box)
 TEST_F(SelectionWindow, EachCardsButtonsAndNameLieOnItsPlateAndTheRowIsCentred)
 {
     auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
-    ASSERT_TRUE(waitUntil([&] { return window->cards().size() == 4; }));
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
+    ASSERT_TRUE(test::waitUntil([&] {
         return std::ranges::all_of(window->cards(), [](auto* card) { return card->hasPictures(); });
     }));
     QTest::qWait(600);
