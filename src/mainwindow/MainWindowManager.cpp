@@ -15,6 +15,8 @@
 #include "proto/e_common.pb.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QScopedValueRollback>
+
 namespace lumiaro {
 namespace {
 
@@ -87,6 +89,10 @@ MainWindow* MainWindowManager::ensureHostWindow()
     auto* host = new MainWindow;
     m_hostWindow = host;
     host->setAttribute(Qt::WA_DeleteOnClose, false);
+    connect(host, &MainWindow::hostClosed, this, [this] {
+        if (!m_tearingDown)
+            emit hostWindowClosed();
+    });
     writeLog(LogInfo, kTag, "ensureHostWindow: created host MainWindow (S8 pre-main lifecycle)");
     return m_hostWindow;
 }
@@ -107,6 +113,7 @@ void MainWindowManager::closeMainWs()
 {
     if (MainWindow* host = m_hostWindow) {
         endRoomVoice();
+        const QScopedValueRollback tearingDown(m_tearingDown, true);
         host->close();
         emit mainWindowDestroyed();
         m_hostWindow.clear();

@@ -98,6 +98,8 @@ signals:
     void mainWindowDestroyed();
     /// `closeMainWs` has torn the host window down: the main socket closes now.
     void mainWsClosing();
+    /// The user closed the host window; a teardown by `closeMainWs` is not such a close.
+    void hostWindowClosed();
 
 private:
     MainWindowManager();
@@ -114,6 +116,7 @@ private:
     RoomPage* m_room = nullptr;
     QPointer<MainWindow> m_hostWindow;
     bool m_shutDown = false;
+    bool m_tearingDown = false;
 };
 
 }
