@@ -22,6 +22,8 @@ namespace {
 
 constexpr char kTag[] = "MainWindowManager";
 constexpr int kToastMs = 3000;
+/// What a feature that is not there yet says, as the other entries of the program say it.
+constexpr char kComingSoon[] = "功能准备中，敬请期待";
 
 /// The chat page as the navigator's room; it goes with the page.
 class ChatRoomPage final : public QObject, public RoomPage {
@@ -54,7 +56,10 @@ MainWindowManager::MainWindowManager()
 {
     m_roomKit = {
         .create = [this](const ChatRoomInfo& room, QWidget* host) -> RoomPage* {
-            return new ChatRoomPage(new ChatMainPage(room, m_rooms->room(), host));
+            auto* page = new ChatMainPage(room, m_rooms->room(), host);
+            connect(page, &ChatMainPage::roomSceneRequested, this,
+                    &MainWindowManager::openRoomScene);
+            return new ChatRoomPage(page);
         },
         .clearVoiceWaves = [] { VoiceWaveAnimator::instance()->clearAll(); },
     };
@@ -133,6 +138,12 @@ void MainWindowManager::shutdown()
         return;
     closeMainWs();
     m_shutDown = true;
+}
+
+void MainWindowManager::openRoomScene()
+{
+    writeLog(LogInfo, kTag, "openRoomScene: the room scene is not available yet, telling the user");
+    showToast(QString::fromUtf8(kComingSoon));
 }
 
 void MainWindowManager::showToast(const QString& text)

@@ -65,6 +65,9 @@ public:
     ChatRoomViewModel* chatRoom() const;
     /// The character selection, with a way back to the page on show.
     void openBotSelection();
+    /// The lobby, the room scene, with a way back to the page on show. Until the room scene is
+    /// built it tells the user so on the page on show, so that its buttons are never dead.
+    void openRoomScene();
     /// Whether the character may change now; `reason`, when given, says why not.
     bool canSwitchAgent(QString* reason) const;
     /// Switches to a character that has a room in the user's database.
