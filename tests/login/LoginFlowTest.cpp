@@ -264,7 +264,7 @@ TEST_F(LoginFlow, TheSignInButtonShowsAtOnceThatThePageIsOnItsWay)
     ASSERT_TRUE(page);
     click(test::child<HiDpiCheckBox>(page, "checkAgreement"));
     // The messenger's page is slow to come.
-    server.fault("/oauth/authorize", {.hold = true});
+    server.fault("/oauth/authorize", {.delay = std::chrono::seconds(3)});
     auto* button = test::child<QPushButton>(page, "buttonRefreshYQ");
     click(button);
     EXPECT_TRUE(page->isOpeningSignInPage());
@@ -275,7 +275,6 @@ TEST_F(LoginFlow, TheSignInButtonShowsAtOnceThatThePageIsOnItsWay)
     EXPECT_TRUE(dialog->isLoading()) << "a blank white window until the page comes";
     rootScreenshot("login_opening.png");
 
-    server.release();
     ASSERT_TRUE(test::waitUntil([&] { return !page->isOpeningSignInPage(); }, kPatience))
         << "the busy state ends once the page is there";
     ASSERT_EQ(page->oauthDialog(Messenger::YQ), dialog);
