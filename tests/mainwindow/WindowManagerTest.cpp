@@ -11,7 +11,9 @@
 #include "support/server/Wait.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -171,6 +173,11 @@ TEST(Navigator, TheLobbyButtonSaysTheLobbyIsComingInsteadOfDoingNothing)
     EXPECT_EQ(ToastWidget::current()->text(), "功能准备中，敬请期待");
     EXPECT_TRUE(ToastWidget::current()->isVisible());
     EXPECT_EQ(manager.hostWindow()->currentPage(), page) << "the room stays on show";
+    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QTest::qWait(400);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
+                                                             + "/lobby_coming.png");
+    }
     manager.closeMainWs();
 }
 
