@@ -3,6 +3,7 @@
 #include "app/display/MonitorPowerEventFilter.h"
 #include "app/display/ResolutionChangeDialog.h"
 #include "app/display/ScreenChangeDetector.h"
+#include "app/instance/ProgramEnd.h"
 #include "app/instance/SingleInstance.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "app/session/LoginLink.h"
@@ -80,6 +81,8 @@ bool VyrApp::startup()
     writeLog(LogInfo, "Main", "Qt Version: %s (runtime), %s (compiled)", qVersion(),
              kCompiledQtVersion);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    m_programEnd = new lumiaro::ProgramEnd(this);
+    m_programEnd->follow();
     connect(this, &QGuiApplication::applicationStateChanged, this,
             &VyrApp::onApplicationStateChanged);
     DpiUtils::initScale();

@@ -10,6 +10,7 @@ class MainConnection;
 namespace lumiaro {
 class MonitorPowerEventFilter;
 class PbzGameDataReceiver;
+class ProgramEnd;
 class ResolutionChangeDialog;
 class ScreenChangeDetector;
 }
@@ -43,6 +44,8 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     lumiaro::MonitorPowerEventFilter* powerEventFilter() const { return m_powerFilter; }
+    /// How closing the host window and the system's stop requests end the program.
+    lumiaro::ProgramEnd* programEnd() const { return m_programEnd; }
 
 signals:
     void StyleChanged();
@@ -61,6 +64,7 @@ private:
 
     std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;
     MainConnection* m_mainConnection = nullptr;
+    lumiaro::ProgramEnd* m_programEnd = nullptr;
     lumiaro::ScreenChangeDetector* m_screenChangeDetector = nullptr;
     lumiaro::MonitorPowerEventFilter* m_powerFilter = nullptr;
     QPointer<lumiaro::ResolutionChangeDialog> m_resolutionDialog;

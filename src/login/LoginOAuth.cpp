@@ -2,6 +2,7 @@
 #include "core/log/Log.h"
 #include "login/LoginWebDialog.h"
 #include "login/LoginWindow.h"
+#include "ui/dialogs/LoadingWidget.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/web/WebView2Widget.h"
 
@@ -16,6 +17,7 @@ using Kind = login::RedirectVerdict::Kind;
 
 constexpr char kTag[] = "Login";
 constexpr int kToastMs = 3000;
+constexpr char kOpeningText[] = "正在打开登录页面...";
 
 /// The texts of one messenger's flow, as its log lines and the user see them.
 struct FlowTexts {
@@ -76,6 +78,7 @@ void LoginWindow::onYQLogin()
         return;
     writeLog(LogInfo, kTag, "%s", kYQTexts.starting);
     m_buttonRefreshYQ->setEnabled(false);
+    showOpening();
     startYQOAuth();
 }
 
@@ -85,6 +88,7 @@ void LoginWindow::onParlexLogin()
         return;
     writeLog(LogInfo, kTag, "%s", kParlexTexts.starting);
     m_buttonParlexLogin->setEnabled(false);
+    showOpening();
     startParlexOAuth();
 }
 
@@ -135,11 +139,16 @@ void LoginWindow::startOAuth(Messenger messenger)
     connect(view, &WebView2Widget::urlChanged, this,
             messenger == Messenger::YQ ? &LoginWindow::onYQUrlChanged
                                        : &LoginWindow::onParlexUrlChanged);
+    connect(view, &WebView2Widget::navigationCompleted, this, [this, messenger, view] {
+        if (oauth(messenger).webView == view)
+            hideOpening();
+    });
     connect(dialog, &QDialog::finished, this, [this, messenger, dialog] {
         OAuthState& state = oauth(messenger);
         if (state.dialog == dialog) {
             state.webView.clear();
             state.dialog.clear();
+            hideOpening();
         }
         dialog->deleteLater();
         signInButton(messenger)->setEnabled(true);
@@ -149,6 +158,24 @@ void LoginWindow::startOAuth(Messenger messenger)
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+}
+
+void LoginWindow::showOpening()
+{
+    if (!m_opening)
+        m_opening = LoadingWidget::showOn(this, QString::fromUtf8(kOpeningText));
+    // Painted at once: the first start of the web engine holds the event loop for a moment.
+    if (m_opening)
+        m_opening->repaint();
+}
+
+void LoginWindow::hideOpening()
+{
+    if (LoadingWidget* opening = m_opening) {
+        m_opening.clear();
+        opening->close();
+        opening->deleteLater();
+    }
 }
 
 void LoginWindow::closeOAuthDialog(Messenger messenger)

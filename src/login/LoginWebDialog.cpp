@@ -1,8 +1,12 @@
 #include "login/LoginWebDialog.h"
 
+#include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/web/WebView2Widget.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -12,6 +16,8 @@ namespace {
 
 constexpr double kDesignWidth = 1920.0;
 constexpr QSize kDesignSize{1300, 800};
+constexpr int kLoadingTextPixels = 16;
+constexpr char kLoadingText[] = "页面加载中...";
 
 QPoint centreFor(const QWidget* anchor)
 {
@@ -25,6 +31,7 @@ QPoint centreFor(const QWidget* anchor)
 
 LoginWebDialog::LoginWebDialog(const QString& title, QWidget* anchor)
     : m_webView(nullptr)
+    , m_loading(nullptr)
 {
     setWindowTitle(title);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -38,6 +45,20 @@ LoginWebDialog::LoginWebDialog(const QString& title, QWidget* anchor)
     m_webView = new WebView2Widget(this);
     layout->addWidget(m_webView);
 
+    // Over the web view, which has a window of its own: the label needs one too to lie above it.
+    m_loading = new QLabel(QString::fromUtf8(kLoadingText), this);
+    m_loading->setObjectName("webDialogLoading");
+    m_loading->setAttribute(Qt::WA_NativeWindow);
+    m_loading->setAlignment(Qt::AlignCenter);
+    m_loading->setAutoFillBackground(true);
+    m_loading->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; }")
+            .arg(StyleSheet::colour(Palette::kWhite), StyleSheet::colour(Palette::kInkSoft)));
+    m_loading->setFont(FontManager::font(FontManager::Regular, kLoadingTextPixels));
+    m_loading->setGeometry(rect());
+    m_loading->raise();
+    connect(m_webView, &WebView2Widget::navigationCompleted, m_loading, &QWidget::hide);
+
     const QScreen* screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
     if (screen || (anchor && anchor->isVisible())) {
         const QPoint centre = centreFor(anchor);
@@ -46,3 +67,14 @@ LoginWebDialog::LoginWebDialog(const QString& title, QWidget* anchor)
 }
 
 LoginWebDialog::~LoginWebDialog() = default;
+
+bool LoginWebDialog::isLoading() const
+{
+    return !m_loading->isHidden();
+}
+
+void LoginWebDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_loading->setGeometry(rect());
+}

@@ -19,6 +19,7 @@
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/WindowBase.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -246,8 +247,7 @@ void LoginWindow::buildForm()
             .arg(ruleAddress(kServiceAgreementPath), ruleAddress(kPrivacyPolicyPath),
                  StyleSheet::colour(Palette::kLinkGold)));
     m_labelAgreement->setOpenExternalLinks(false);
-    connect(m_labelAgreement, &QLabel::linkActivated, this,
-            [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    connect(m_labelAgreement, &QLabel::linkActivated, this, &LoginWindow::openAgreementLink);
 
     m_checkRemember = new HiDpiCheckBox(m_loginFormWidget);
     m_checkRemember->setObjectName("checkRemember");
@@ -503,6 +503,17 @@ bool LoginWindow::ensureAgreementAccepted()
         return true;
     ToastWidget::show(this, QStringLiteral("请先阅读并同意服务协议和隐私政策"), kToastMs);
     return false;
+}
+
+void LoginWindow::openAgreementLink(const QString& link)
+{
+    if (QDesktopServices::openUrl(QUrl(link)))
+        return;
+    writeLog(LogWarning, kTag, "no browser to open the agreement: %s", qUtf8Printable(link));
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(link);
+    ToastWidget::show(this, QStringLiteral("未找到可用的浏览器，链接已复制，请在浏览器中打开"),
+                      kToastMs);
 }
 
 void LoginWindow::onRememberToggled(bool checked)

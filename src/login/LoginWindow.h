@@ -54,6 +54,8 @@ public:
 
     /// The open sign-in dialog of a messenger, if any.
     LoginWebDialog* oauthDialog(login::Messenger messenger) const;
+    /// Whether the page shows that a messenger's sign-in page is on its way.
+    bool isOpeningSignInPage() const { return !m_opening.isNull(); }
 
     /// The recruitment groups' numbers, in display order.
     static const std::array<QString, kInvitationGroupCount>& invitationGroups();
@@ -102,6 +104,11 @@ private:
     void startParlexOAuth();
     void onOAuthUrlChanged(login::Messenger messenger, const QUrl& url);
     void closeOAuthDialog(login::Messenger messenger);
+    /// From the click until the messenger's page has loaded or its dialog has closed.
+    void showOpening();
+    void hideOpening();
+    /// Opens an agreement in the browser, or tells the user where to read it without one.
+    void openAgreementLink(const QString& link);
     OAuthState& oauth(login::Messenger messenger);
     QPushButton* signInButton(login::Messenger messenger) const;
 
@@ -117,6 +124,7 @@ private:
     int P(double designPixels) const;
 
     QPointer<LoadingWidget> m_loading;
+    QPointer<LoadingWidget> m_opening;
     QWidget* m_loginWidget = nullptr;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loginFormWidget = nullptr;

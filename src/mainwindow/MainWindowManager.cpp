@@ -15,11 +15,15 @@
 #include "proto/e_common.pb.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QScopedValueRollback>
+
 namespace lumiaro {
 namespace {
 
 constexpr char kTag[] = "MainWindowManager";
 constexpr int kToastMs = 3000;
+/// What a feature that is not there yet says, as the other entries of the program say it.
+constexpr char kComingSoon[] = "功能准备中，敬请期待";
 
 /// The chat page as the navigator's room; it goes with the page.
 class ChatRoomPage final : public QObject, public RoomPage {
@@ -52,7 +56,10 @@ MainWindowManager::MainWindowManager()
 {
     m_roomKit = {
         .create = [this](const ChatRoomInfo& room, QWidget* host) -> RoomPage* {
-            return new ChatRoomPage(new ChatMainPage(room, m_rooms->room(), host));
+            auto* page = new ChatMainPage(room, m_rooms->room(), host);
+            connect(page, &ChatMainPage::roomSceneRequested, this,
+                    &MainWindowManager::openRoomScene);
+            return new ChatRoomPage(page);
         },
         .clearVoiceWaves = [] { VoiceWaveAnimator::instance()->clearAll(); },
     };
@@ -93,6 +100,10 @@ MainWindow* MainWindowManager::ensureHostWindow()
     m_hostWindow = host;
     host->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(host, &MainWindow::hostRestored, this, &MainWindowManager::hostWindowRestored);
+    connect(host, &MainWindow::hostClosed, this, [this] {
+        if (!m_tearingDown)
+            emit hostWindowClosed();
+    });
     writeLog(LogInfo, kTag, "ensureHostWindow: created host MainWindow (S8 pre-main lifecycle)");
     return m_hostWindow;
 }
@@ -113,6 +124,7 @@ void MainWindowManager::closeMainWs()
 {
     if (MainWindow* host = m_hostWindow) {
         endRoomVoice();
+        const QScopedValueRollback tearingDown(m_tearingDown, true);
         host->close();
         emit mainWindowDestroyed();
         m_hostWindow.clear();
@@ -132,6 +144,12 @@ void MainWindowManager::shutdown()
         return;
     closeMainWs();
     m_shutDown = true;
+}
+
+void MainWindowManager::openRoomScene()
+{
+    writeLog(LogInfo, kTag, "openRoomScene: the room scene is not available yet, telling the user");
+    showToast(QString::fromUtf8(kComingSoon));
 }
 
 void MainWindowManager::showToast(const QString& text)

@@ -68,6 +68,9 @@ public:
     ChatRoomViewModel* chatRoom() const;
     /// The character selection, with a way back to the page on show.
     void openBotSelection();
+    /// The lobby, the room scene, with a way back to the page on show. Until the room scene is
+    /// built it tells the user so on the page on show, so that its buttons are never dead.
+    void openRoomScene();
     /// Whether the character may change now; `reason`, when given, says why not.
     bool canSwitchAgent(QString* reason) const;
     /// Switches to a character that has a room in the user's database.
@@ -103,6 +106,8 @@ signals:
     void mainWsClosing();
     /// The host window came back after being hidden or minimised; not on its first show.
     void hostWindowRestored();
+    /// The user closed the host window; a teardown by `closeMainWs` is not such a close.
+    void hostWindowClosed();
 
 private:
     MainWindowManager();
@@ -119,6 +124,7 @@ private:
     RoomPage* m_room = nullptr;
     QPointer<MainWindow> m_hostWindow;
     bool m_shutDown = false;
+    bool m_tearingDown = false;
 };
 
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace apptest {
 namespace {
 
@@ -70,6 +72,32 @@ TEST(SingleInstance, RestartedCopyWaitsForTheOldOneToEnd)
     old.killHard();
     EXPECT_TRUE(restarted.waitForLog(kStarted, 2, std::chrono::seconds(10)));
     EXPECT_TRUE(restarted.running());
+}
+
+TEST(ProgramEnd, AnInterruptOrATerminationEndsThroughTheShutdownWithNothingLost)
+{
+    const struct {
+        int number;
+        const char* name;
+    } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+    for (const auto& [number, name] : cases) {
+        SCOPED_TRACE(name);
+        const Profile profile = Profile::fresh();
+        RunningProgram program(profile);
+        ASSERT_TRUE(program.waitForLog(kStarted));
+        ASSERT_TRUE(program.waitForLog(QStringLiteral("[Tamsel] q36=")));
+        program.signal(number);
+        EXPECT_EQ(program.waitForExit(), 0);
+        const QString log = profile.log();
+        const qsizetype received = log.indexOf(QStringLiteral("%1 received: quitting").arg(name));
+        const qsizetype shutdown = log.indexOf(QStringLiteral("~VyrApp begin"));
+        ASSERT_GE(received, 0);
+        // Logged during the shutdown, so the log was flushed at the end as usual.
+        EXPECT_GT(shutdown, received) << "the application object went down in its order";
+        // The profile is free again at once: the next copy starts, not activates.
+        RunningProgram next(profile);
+        EXPECT_TRUE(next.waitForLog(kStarted, 2));
+    }
 }
 
 TEST(DeviceId, FirstRunHearsOfItLaterAndTheNextAtOnce)

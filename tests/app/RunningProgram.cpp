@@ -91,6 +91,11 @@ void RunningProgram::killHard()
     m_process->waitForFinished();
 }
 
+void RunningProgram::signal(int number)
+{
+    ::kill(pid_t(m_process->processId()), number);
+}
+
 std::filesystem::path programFile()
 {
     return test::buildFolder() / "bin" / "Lumiaro";

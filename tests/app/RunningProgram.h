@@ -39,6 +39,8 @@ public:
     int waitForExit(std::chrono::milliseconds patience = std::chrono::seconds(20));
     bool running() const { return m_process->state() != QProcess::NotRunning; }
     void killHard();
+    /// Delivers the system's signal `number`, as a terminal or a service manager would.
+    void signal(int number);
 
 private:
     const Profile m_profile;

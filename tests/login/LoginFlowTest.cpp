@@ -36,6 +36,7 @@
 #include "support/desktop/WebElement.h"
 #include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"
+#include "support/server/Paths.h"
 #include "support/server/Wait.h"
 #include "ui/dialogs/BaseDialog.h"
 #include "ui/style/FontManager.h"
@@ -43,6 +44,7 @@
 #include "ui/web/WebView2Widget.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QJsonDocument>
@@ -51,6 +53,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -296,6 +299,67 @@ TEST_F(LoginFlow, ASignInWhoseSettingsAreIncompleteSaysWhatIsMissingAndOpensNoPa
         EXPECT_EQ(page->oauthDialog(messenger), nullptr);
         EXPECT_TRUE(button->isEnabled()) << "the user can try again";
     }
+}
+
+/// What the desktop shows now, as a user sees it, for the screenshots folder when one is named.
+void rootScreenshot(const char* name)
+{
+    const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    test::runEventsFor(std::chrono::milliseconds(300));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder) + "/"
+                                                         + QString::fromLatin1(name));
+}
+
+TEST_F(LoginFlow, TheSignInButtonShowsAtOnceThatThePageIsOnItsWay)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    click(test::child<HiDpiCheckBox>(page, "checkAgreement"));
+    // The messenger's page is slow to come.
+    server.fault("/oauth/authorize", {.delay = std::chrono::seconds(3)});
+    auto* button = test::child<QPushButton>(page, "buttonRefreshYQ");
+    click(button);
+    EXPECT_TRUE(page->isOpeningSignInPage());
+    EXPECT_FALSE(button->isEnabled());
+    LoginWebDialog* dialog = page->oauthDialog(Messenger::YQ);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_TRUE(dialog->isLoading()) << "a blank white window until the page comes";
+    rootScreenshot("login_opening.png");
+
+    ASSERT_TRUE(test::waitUntil([&] { return !page->isOpeningSignInPage(); }, kPatience))
+        << "the busy state ends once the page is there";
+    ASSERT_EQ(page->oauthDialog(Messenger::YQ), dialog);
+    EXPECT_FALSE(dialog->isLoading());
+    EXPECT_FALSE(
+        test::webElementCentre(page->oauthDialog(Messenger::YQ)->webView(), test::kDemoUser)
+            .isNull());
+    page->oauthDialog(Messenger::YQ)->close();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(page->isOpeningSignInPage());
+}
+
+TEST_F(LoginFlow, AnAgreementLinkWithoutABrowserSaysSoAndCopiesTheAddress)
+{
+    LoginWindow* page = openLoginPage();
+    ASSERT_TRUE(page);
+    auto* agreement = test::child<QLabel>(page, "labelAgreement");
+    // No program on the path can show a web page.
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    qputenv("PATH", QByteArray::fromStdString(test::scratchFolder().string()));
+    qunsetenv("BROWSER");
+    const QString link = QStringLiteral("https://127.0.0.1/rule/202609260001");
+    emit agreement->linkActivated(link);
+    qputenv("PATH", path);
+    if (!browser.isEmpty())
+        qputenv("BROWSER", browser);
+
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), "未找到可用的浏览器，链接已复制，请在浏览器中打开");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), link);
 }
 
 TEST_F(LoginFlow, AnUninvitedUserEntersWithTheInvitationCode)

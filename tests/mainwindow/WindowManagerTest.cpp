@@ -1,4 +1,5 @@
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/ChatTopBar.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/MainWindowManager.h"
@@ -10,6 +11,9 @@
 #include "support/server/Wait.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -155,6 +159,27 @@ TEST(Navigator, TheChatPageShowsTheRoomOfTheCharacterOnShow)
     EXPECT_EQ(manager.roomPage()->roomAgentId(), "A1");
     manager.closeMainWs();
     EXPECT_EQ(manager.chatRoom(), nullptr);
+}
+
+TEST(Navigator, TheLobbyButtonSaysTheLobbyIsComingInsteadOfDoingNothing)
+{
+    MainWindowManager& manager = MainWindowManager::instance();
+    manager.openChatRoomWindow(roomOf("A1"));
+    auto* page = qobject_cast<lumiaro::ChatMainPage*>(manager.chatPage());
+    ASSERT_TRUE(page);
+    manager.raiseHostWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manager.hostWindow()));
+    QTest::mouseClick(page->topBar()->homeButton(), Qt::LeftButton);
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), "功能准备中，敬请期待");
+    EXPECT_TRUE(ToastWidget::current()->isVisible());
+    EXPECT_EQ(manager.hostWindow()->currentPage(), page) << "the room stays on show";
+    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QTest::qWait(400);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
+                                                             + "/lobby_coming.png");
+    }
+    manager.closeMainWs();
 }
 
 TEST_F(WindowManager, SwitchingCharactersNeedsARoomAndAnIdFirst)

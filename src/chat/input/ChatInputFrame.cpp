@@ -164,14 +164,13 @@ void ChatInputFrame::buildButtons()
     m_sendButton->setEnabled(false);
     m_sendButton->setCursor(Qt::PointingHandCursor);
     m_sendButton->setFixedSize(kButtonSide, kButtonSide);
-    m_sendButton->setStyleSheet(
-        StyleSheet::buttonSheet(
-            "QPushButton",
-            {.normal = {.background = Palette::kClear,
-                        .picture = QStringLiteral(":/Lumiaro/resources/input_send.png")},
-             .hover = {.picture = QStringLiteral(":/Lumiaro/resources/input_send_hover.png")}},
-            "border: none; padding: 0px;")
-        + "QPushButton:disabled { opacity: 0.4; }");
+    m_sendButton->setStyleSheet(StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear,
+                    .picture = QStringLiteral(":/Lumiaro/resources/input_send.png")},
+         .hover = {.picture = QStringLiteral(":/Lumiaro/resources/input_send_hover.png")},
+         .disabled = {.picture = QStringLiteral(":/Lumiaro/resources/input_send_disabled.png")}},
+        "border: none; padding: 0px;"));
     connect(m_sendButton, &QPushButton::clicked, this, &ChatInputFrame::sendMessage);
 
     m_talkButton = new TalkButton(this);

@@ -124,6 +124,13 @@ public:
         if (input && input->frame() && input->frame()->sendButton())
             input->frame()->sendButton()->setEnabled(enabled);
     }
+    void showOffline(bool offline) override
+    {
+        ChatInputWidget* input = m_page->m_boundChatInput;
+        if (input && input->frame() && input->frame()->sendButton())
+            input->frame()->sendButton()->setToolTip(
+                offline ? QString::fromUtf8(chatpage::SendController::kOfflineNotice) : QString());
+    }
 
 private:
     ChatMainPage* m_page;

@@ -34,9 +34,9 @@ void SendController::updateSendButtonState()
 {
     if (!m_draft)
         return;
-    const bool enabled =
-        m_target && m_target->isConnected() && hasSomethingToSend(m_draft->draftText().trimmed());
-    m_draft->setSendEnabled(enabled);
+    const bool connected = m_target && m_target->isConnected();
+    m_draft->setSendEnabled(connected && hasSomethingToSend(m_draft->draftText().trimmed()));
+    m_draft->showOffline(!connected);
 }
 
 bool SendController::send()
@@ -46,16 +46,18 @@ bool SendController::send()
     const QString text = m_draft->draftText().trimmed();
     if (!hasSomethingToSend(text))
         return false;
-    if (!m_target->isConnected()) {
-        // Enter reaches here with the button disabled; what the user wrote must survive.
-        writeLog(LogWarning, "ChatMainPage", "onSendClicked: 聊天连接未就绪，保留草稿");
-        updateSendButtonState();
-        return false;
-    }
     const QList<ChatMessage> elements =
         buildOutgoing(text, m_target->pendingImageUrls(), QDateTime::currentMSecsSinceEpoch());
     if (elements.isEmpty())
         return false;
+    if (!m_target->isConnected()) {
+        // Enter reaches here with the button disabled. The room drops the message and says so in
+        // the list; what the user wrote stays for when the connection is back.
+        writeLog(LogWarning, "ChatMainPage", "onSendClicked: 聊天连接未就绪，保留草稿");
+        m_target->sendMessage(elements);
+        updateSendButtonState();
+        return false;
+    }
     m_target->sendMessage(elements);
     m_target->clearPendingImages();
     m_draft->clearDraft();

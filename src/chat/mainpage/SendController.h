@@ -17,6 +17,8 @@ public:
     /// Empties the text and the picture thumbnails, and gives the edit the focus.
     virtual void clearDraft() = 0;
     virtual void setSendEnabled(bool enabled) = 0;
+    /// Says on the send button that the chat is offline, or takes that back.
+    virtual void showOffline(bool offline) = 0;
 };
 
 /// Where a message goes: the chat room as sending sees it.
@@ -27,25 +29,30 @@ public:
     virtual bool isConnected() const = 0;
     /// The uploaded addresses of the pictures waiting to be sent, in their order.
     virtual QStringList pendingImageUrls() const = 0;
+    /// Without a connection the room drops the message and tells the user in the list.
     virtual void sendMessage(const QList<ChatMessage>& elements) = 0;
     virtual void clearPendingImages() = 0;
 };
 
 /// Turns the draft into one message and keeps the send button honest: it is enabled only while
-/// there is something to send and a connection to send it on. A draft that cannot be sent stays
-/// where it is. GUI thread.
+/// there is something to send and a connection to send it on, and says so while offline. A draft
+/// that cannot be sent stays where it is, and the room tells the user that it did not go. GUI
+/// thread.
 class SendController : public QObject {
     Q_OBJECT
 
 public:
     /// The chat page as the send source.
     static constexpr qint32 kSendSourceChatPage = 1;
+    /// The send button's tooltip while offline: the room's own notice.
+    static constexpr const char* kOfflineNotice = "未连接，无法发送消息";
 
     SendController(SendDraft* draft, SendTarget* target, QObject* parent);
 
     /// Re-evaluates the button; call it on text changes, picture changes and connection changes.
     void updateSendButtonState();
-    /// True when a message went out. Without a connection nothing is sent or cleared.
+    /// True when a message went out. Without a connection nothing is sent or cleared, and the
+    /// room shows its offline notice.
     bool send();
 
     /// The elements of one message: the trimmed text, then one picture per non-empty address.

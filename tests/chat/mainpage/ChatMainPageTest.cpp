@@ -22,6 +22,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -137,19 +138,50 @@ TEST(ChatMainPageTopBar, HomeAsksForTheRoomScene)
     EXPECT_EQ(requested.count(), 1);
 }
 
-TEST(ChatMainPageSending, OfflineTheButtonIsOffAndEnterKeepsTheDraft)
+TEST(ChatMainPageSending, OfflineEnterKeepsTheDraftAndTheRoomSaysItDidNotGo)
 {
     PageFixture f;
     QTextEdit* edit = f.page->chatInput()->frame()->textEdit();
+    QPushButton* send = f.page->chatInput()->frame()->sendButton();
     edit->setFocus();
     // Typed as an input method commits it.
     QInputMethodEvent typed;
     typed.setCommitString("晚上一起开黑吗");
     QCoreApplication::sendEvent(edit, &typed);
     ASSERT_EQ(edit->toPlainText(), QString("晚上一起开黑吗"));
-    EXPECT_FALSE(f.page->chatInput()->frame()->sendButton()->isEnabled());
-    QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(edit->toPlainText(), QString("晚上一起开黑吗"));
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_EQ(send->toolTip(), "未连接，无法发送消息");
+
+    lumiaro::MessageListModel* messages = f.page->viewModel()->messageModel();
+    const auto notices = [&] {
+        int found = 0;
+        for (int row = 0; row < messages->rowCount(); ++row) {
+            const lumiaro::ChatMessage& message = messages->messageAt(row);
+            found += message.sender == ChatMessageSender::System
+                     && message.text.text() == "未连接，无法发送消息";
+        }
+        return found;
+    };
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(edit->toPlainText(), QString("晚上一起开黑吗"));
+        EXPECT_EQ(notices(), attempt) << "each attempt is answered in the list";
+    }
+    const lumiaro::ChatMessage& last = messages->messageAt(messages->rowCount() - 1);
+    EXPECT_EQ(last.sender, ChatMessageSender::System) << "the notice is the newest row";
+    QTest::qWait(100);
+    EXPECT_TRUE(f.page->isAtBottom()) << "the notice is in view";
+
+    // The disabled button looks disabled: its picture differs from the enabled one.
+    const QImage off = send->grab().toImage();
+    send->setEnabled(true);
+    EXPECT_NE(send->grab().toImage(), off);
+    send->setEnabled(false);
+    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
+                                                             + "/chat_offline.png");
+    }
 }
 
 TEST(ChatMainPageScreens, AConversationAtTheDesignSize)

@@ -18,10 +18,12 @@ struct Draft : SendDraft {
         ++clears;
     }
     void setSendEnabled(bool enabled) override { sendEnabled = enabled; }
+    void showOffline(bool shown) override { offline = shown; }
 
     QString text;
     int clears = 0;
     bool sendEnabled = true;
+    bool offline = false;
 };
 
 struct Room : SendTarget {
@@ -64,6 +66,7 @@ TEST(ChatSending, TheSendButtonFollowsTheConnectionAndTheDraft)
         s.draft.text = QString::fromUtf8(c.text);
         s.controller.updateSendButtonState();
         EXPECT_EQ(s.draft.sendEnabled, c.enabled) << c.text << " connected=" << c.connected;
+        EXPECT_EQ(s.draft.offline, !c.connected) << c.text;
     }
 
     // The connection coming back is a change the button sees.
@@ -75,9 +78,10 @@ TEST(ChatSending, TheSendButtonFollowsTheConnectionAndTheDraft)
     s.room.connected = true;
     s.controller.updateSendButtonState();
     EXPECT_TRUE(s.draft.sendEnabled);
+    EXPECT_FALSE(s.draft.offline);
 }
 
-TEST(ChatSending, EnterWhileOfflineKeepsTheDraftAndThePictures)
+TEST(ChatSending, EnterWhileOfflineKeepsTheDraftAndThePicturesAndTellsTheRoom)
 {
     Sending s;
     s.room.connected = false;
@@ -88,13 +92,16 @@ TEST(ChatSending, EnterWhileOfflineKeepsTheDraftAndThePictures)
     EXPECT_EQ(s.draft.text, "等会儿一起打游戏吗");
     EXPECT_EQ(s.draft.clears, 0);
     EXPECT_EQ(s.room.pending.size(), 1);
-    EXPECT_TRUE(s.room.sent.isEmpty());
+    // The room hears of the attempt, drops it and shows its offline notice.
+    EXPECT_EQ(s.room.sent.size(), 1);
+    EXPECT_TRUE(s.draft.offline);
 
     s.room.connected = true;
     EXPECT_TRUE(s.controller.send());
-    ASSERT_EQ(s.room.sent.size(), 1);
-    EXPECT_EQ(s.room.sent[0].size(), 2);
+    ASSERT_EQ(s.room.sent.size(), 2);
+    EXPECT_EQ(s.room.sent[1].size(), 2);
     EXPECT_TRUE(s.draft.text.isEmpty());
+    EXPECT_FALSE(s.draft.offline);
 }
 
 TEST(ChatSending, TextIsTrimmedAndPicturesFollowItInTheirOrder)

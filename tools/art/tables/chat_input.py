@@ -40,6 +40,7 @@ PICTURES = [
     # The function row: send, push-to-talk, speaker switch, attach.
     ("input_send.png",                  (50, 50),    icon,        dict(glyph="send", colour=P.WHITE, bg=WARM, scale=0.46)),
     ("input_send_hover.png",            (50, 50),    icon,        dict(glyph="send", colour=P.WHITE, bg=WARM, scale=0.46, state="hover")),
+    ("input_send_disabled.png",         (50, 50),    icon,        dict(glyph="send", colour=P.WHITE, bg=WARM, scale=0.46, state="disabled")),
     ("input_call_btn.png",              (50, 50),    icon,        dict(glyph="mic", colour=WARM_DEEP, bg=PLATE, scale=0.5, ring=with_alpha(WARM, 160))),
     ("input_call_btn_hover.png",        (50, 50),    icon,        dict(glyph="mic", colour=WARM_DEEP, bg=PLATE, scale=0.5, ring=WARM, state="hover")),
     ("input_call_btn_long_press.png",   (50, 50),    icon,        dict(glyph="graphic_eq", colour=P.WHITE, bg=WARM, scale=0.5)),

@@ -1,0 +1,69 @@
+#include "app/instance/ProgramEnd.h"
+
+#include "core/log/Log.h"
+#include "mainwindow/MainWindowManager.h"
+#include "platform/desktop/StopRequests.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace lumiaro {
+namespace {
+
+constexpr char kTag[] = "ExitTrace";
+
+}
+
+void quitProgram()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QTimer::singleShot(0, app, [] {
+        MainWindowManager::instance().closeMainWs();
+        QCoreApplication::quit();
+    });
+}
+
+ProgramEnd::ProgramEnd(QObject* parent, Quit quit)
+    : QObject(parent)
+    , m_quit(std::move(quit))
+{
+}
+
+ProgramEnd::~ProgramEnd() = default;
+
+void ProgramEnd::setCloseKeepsRunning(std::function<bool()> keepsRunning)
+{
+    m_closeKeepsRunning = std::move(keepsRunning);
+}
+
+void ProgramEnd::follow()
+{
+    connect(&MainWindowManager::instance(), &MainWindowManager::hostWindowClosed, this,
+            &ProgramEnd::onHostWindowClosed, Qt::UniqueConnection);
+    if (m_stops)
+        return;
+    m_stops = new platform::StopRequests(this);
+    connect(m_stops, &platform::StopRequests::stopRequested, this, &ProgramEnd::onStopRequested);
+    if (!m_stops->isWatching())
+        writeLog(LogWarning, kTag, "stop requests cannot be followed; a signal ends the process");
+}
+
+void ProgramEnd::onHostWindowClosed()
+{
+    if (m_closeKeepsRunning && m_closeKeepsRunning()) {
+        writeLog(LogInfo, kTag, "host window closed, the program keeps running");
+        return;
+    }
+    writeLog(LogInfo, kTag, "host window closed with nothing to bring it back: quitting");
+    m_quit();
+}
+
+void ProgramEnd::onStopRequested(const QString& name)
+{
+    writeLog(LogInfo, kTag, "%s received: quitting", qUtf8Printable(name));
+    m_quit();
+}
+
+}

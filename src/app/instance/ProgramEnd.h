@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+class StopRequests;
+}
+
+namespace lumiaro {
+
+/// Ends the program through its normal shutdown: the host window and the room go and the main
+/// socket closes, then the event loop ends and the application object is destroyed in its order.
+/// Runs on the next turn of the event loop.
+void quitProgram();
+
+/// The ways a user or the system ends the program from outside it: closing the host window, and
+/// the system's requests to stop. Closing the window ends the program unless something can bring
+/// the window back (`setCloseKeepsRunning`); until then a closed window would strand the user
+/// with a process that nobody can reach. GUI thread.
+class ProgramEnd : public QObject {
+    Q_OBJECT
+
+public:
+    using Quit = std::function<void()>;
+
+    /// `quit` ends the program; `quitProgram` unless a test has its own.
+    explicit ProgramEnd(QObject* parent, Quit quit = quitProgram);
+    ~ProgramEnd() override;
+
+    /// Asked at every close of the host window: true when the window can be brought back (by the
+    /// tray icon), so that closing only hides it.
+    void setCloseKeepsRunning(std::function<bool()> keepsRunning);
+
+    /// Follows the host window's close and the system's stop requests from now on.
+    void follow();
+
+private:
+    void onHostWindowClosed();
+    void onStopRequested(const QString& name);
+
+    Quit m_quit;
+    std::function<bool()> m_closeKeepsRunning;
+    platform::StopRequests* m_stops = nullptr;
+};
+
+}
