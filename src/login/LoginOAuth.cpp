@@ -123,6 +123,7 @@ void LoginWindow::startOAuth(Messenger messenger)
     // A page without its address or its way back could never finish: say what is missing.
     if (const std::string missing = login::missingSettings(messenger); !missing.empty()) {
         writeLog(LogWarning, kTag, "%s", missing.c_str());
+        hideOpening();
         ToastWidget::show(this, QString::fromStdString(missing), kToastMs);
         signInButton(messenger)->setEnabled(true);
         return;
