@@ -1,3 +1,4 @@
+#include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
 
 #include "mailbox/RedDotService.h"
@@ -114,9 +115,10 @@ TEST_F(RedDots, DropsAnAnswerThatANewerFetchOutdated)
     server.waitFor("GetRedDotInfo");
     service.fetchRedDotInfo({}, onSuccess, onError);
     ASSERT_TRUE(test::waitUntil([&] { return successes == 1; }));
+    testing_support::LogCapture log;
     server.release();
-    ASSERT_TRUE(test::waitUntil([&] { return !server.record("GetRedDotInfo").isEmpty(); }));
-    test::runEventsFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return log.count("fetchRedDotInfo: drop stale reply") == 1; }));
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(errors, 0);
 }
