@@ -174,8 +174,7 @@ TEST(ChatMainPageScreens, AConversationAtTheDesignSize)
     EXPECT_TRUE(f.page->isAtBottom());
 
     f.window.resize(1280, 720);
-    test::waitUntil(
-        [&] { return f.page->messageList()->geometry() == kListAt1280 && f.page->isAtBottom(); });
+    QTest::qWait(200); // the input lays its own children out after it is placed
     EXPECT_TRUE(f.window.grab().toImage().save(
         QDir(screenshotFolder()).filePath("chat_page_1280x720.png")));
     EXPECT_TRUE(f.page->isAtBottom());
