@@ -47,15 +47,35 @@ class AgentInfoCache : public WithServer {
 protected:
     void SetUp() override { signIn(); }
 
+    /// How many answers and failures of the server the manager has handled: each logs one line.
+    int handledAnswers() const
+    {
+        int handled = 0;
+        for (const char* line : {"GetAgentInfo failed:", "GetAgentInfo request failed:",
+                                 "GetAgentInfoRsp parse failed",
+                                 "GetAgentInfoRsp has no agent_info", "[AgentInfo] 请求成功"})
+            handled += log.count(line);
+        return handled;
+    }
+
+    /// Asks once the server has the request; gives `handledAnswers` from before.
+    int startFetch(const QString& agentId)
+    {
+        const int handled = handledAnswers();
+        const auto before = server.record("GetAgentInfo").size();
+        manager.fetchAndUpdate(agentId);
+        EXPECT_TRUE(test::waitUntil([&] { return server.record("GetAgentInfo").size() > before; }));
+        return handled;
+    }
+
     /// Fetches and waits for the server's answer to have been handled.
     void fetch(const QString& agentId)
     {
-        const auto before = server.record("GetAgentInfo").size();
-        manager.fetchAndUpdate(agentId);
-        ASSERT_TRUE(test::waitUntil([&] { return server.record("GetAgentInfo").size() > before; }));
-        test::runEventsFor(std::chrono::milliseconds(200));
+        const int handled = startFetch(agentId);
+        ASSERT_TRUE(test::waitUntil([&] { return handledAnswers() > handled; }));
     }
 
+    testing_support::LogCapture log;
     AgentInfoManager& manager = AgentInfoManager::instance();
 };
 
@@ -152,9 +172,9 @@ TEST_F(AgentInfoCache, TakesOnlyASuccessfulAnswerFromTheServer)
     answerNext("GetAgentInfo", nexo::qz::e_proxy::GetAgentInfoRsp());
     fetch("a1");
     holdNext("GetAgentInfo", true);
-    fetch("a1");
+    const int handled = startFetch("a1");
     server.release();
-    test::runEventsFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(test::waitUntil([&] { return handledAnswers() > handled; }));
     EXPECT_EQ(updated.count(), 0);
     EXPECT_FALSE(manager.find("a1"));
 

@@ -14,6 +14,8 @@ namespace {
 using testing_support::LoginManagerBus;
 
 constexpr int kDeliveryMs = 5000;
+/// Short enough to keep the test quick, long enough for both announcements to join one redraw.
+constexpr std::chrono::milliseconds kQuickRedraw{100};
 
 TEST(MonitorPowerEventFilter, LogsAndAnnouncesSleepAndWakeFromTheSystem)
 {
@@ -46,6 +48,7 @@ TEST(MonitorPowerEventFilter, AnUnlockRepaintsTheWindowsOnceAfterTheRedrawDelay)
     QWidget window;
     window.show();
     MonitorPowerEventFilter filter;
+    filter.setRedrawDelay(kQuickRedraw);
     filter.tryRegister();
     ASSERT_TRUE(filter.isRegistered());
 
@@ -54,7 +57,7 @@ TEST(MonitorPowerEventFilter, AnUnlockRepaintsTheWindowsOnceAfterTheRedrawDelay)
     ASSERT_TRUE(test::waitUntil([&] { return log.count("forceRedrawAllWindows: redrawn") > 0; },
                                 std::chrono::milliseconds(kDeliveryMs)));
     EXPECT_EQ(log.count("scheduleRedraw: reason=WM_WTSSESSION_CHANGE"), 2);
-    test::runEventsFor(std::chrono::milliseconds(MonitorPowerEventFilter::kRedrawDelayMs * 2));
+    test::runEventsFor(kQuickRedraw * 2);
     EXPECT_EQ(log.count("forceRedrawAllWindows: redrawn"), 1);
 }
 

@@ -110,7 +110,11 @@ TEST(PbzGameDataReceiver, TakesTheLongestLineAndDropsAWriterThatGoesPastIt)
         const QByteArray output =
             writeFromAnotherProcess(QStringLiteral("line-size"), paddedSnapshot(bytes), 1000);
         EXPECT_TRUE(output.startsWith(writerSaw)) << bytes << ": " << output.toStdString();
-        QTest::qWait(50);
+        // A dropped line has nothing on its way; a delivered one may still be in the queue.
+        if (delivered)
+            EXPECT_TRUE(receivedWithin(running.spy, 5000)) << bytes;
+        else
+            QCoreApplication::processEvents();
         EXPECT_EQ(running.spy.size(), delivered ? 1 : 0) << bytes;
     }
 }
@@ -179,7 +183,6 @@ TEST(PbzGameDataReceiver, LeavesTheNameToTheReceiverThatHoldsIt)
 
     // Once the first stops, the second takes the name over within its retry interval.
     first.receiver.stop();
-    QTest::qWait(3 * kRetryMs);
     writeFromAnotherProcess(QStringLiteral("held"), snapshot(2), 0);
     EXPECT_TRUE(receivedWithin(second.spy, 3000));
 }

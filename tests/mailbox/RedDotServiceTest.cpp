@@ -1,3 +1,4 @@
+#include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
 
 #include "mailbox/RedDotService.h"
@@ -114,9 +115,10 @@ TEST_F(RedDots, DropsAnAnswerThatANewerFetchOutdated)
     server.waitFor("GetRedDotInfo");
     service.fetchRedDotInfo({}, onSuccess, onError);
     ASSERT_TRUE(test::waitUntil([&] { return successes == 1; }));
+    testing_support::LogCapture log;
     server.release();
-    ASSERT_TRUE(test::waitUntil([&] { return !server.record("GetRedDotInfo").isEmpty(); }));
-    test::runEventsFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return log.count("fetchRedDotInfo: drop stale reply") == 1; }));
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(errors, 0);
 }
@@ -132,9 +134,11 @@ TEST_F(RedDots, DropsEveryAnswerAfterALogoutButStillReportsAFailure)
     service.fetchRedDotInfo({}, {}, [&](int, const QString&) { ++errors; });
     server.waitFor("GetRedDotInfo", 2);
     service.clear();
+    testing_support::LogCapture log;
     server.release();
     ASSERT_TRUE(test::waitUntil([&] { return errors == 1; }));
-    test::runEventsFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return log.count("fetchRedDotInfo: drop stale reply") == 1; }));
     EXPECT_EQ(successes, 0);
     EXPECT_TRUE(spy.isEmpty());
 }
@@ -176,11 +180,12 @@ TEST_F(RedDots, PutsADotOutOnlyOnceTheServerConfirms)
         int ret;
     } refusals[] = {{3, 0}, {0, 3}};
     for (const auto& [funRet, ret] : refusals) {
+        testing_support::LogCapture log;
         answerNextWithBytes("ReadRedDot", {}, funRet, ret);
         service.markRead(RED_POS_HOME_MSG, [](int, const QString&) { ADD_FAILURE(); });
         const int before = int(server.record("ReadRedDot").size());
         ASSERT_TRUE(test::waitUntil([&] { return server.record("ReadRedDot").size() > before; }));
-        test::runEventsFor(std::chrono::milliseconds(300));
+        ASSERT_TRUE(test::waitUntil([&] { return log.count("markRead: business error") == 1; }));
         EXPECT_TRUE(service.hasRedDot(RED_POS_HOME_MSG));
     }
     holdNext("ReadRedDot", true);

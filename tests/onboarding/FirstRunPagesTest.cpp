@@ -23,6 +23,10 @@
 
 namespace {
 
+/// The tip's finishing fade and the skip button's delay, short.
+constexpr int kQuickFadeMs = 40;
+constexpr int kQuickSkipDelayMs = 50;
+
 template <typename Page>
 std::unique_ptr<Page> shown(std::unique_ptr<Page> page)
 {
@@ -178,6 +182,7 @@ TEST_F(Onboarding, AWindowOfItsOwnHasRoundedCorners)
 TEST_F(Onboarding, OnTheLastCardAKeyFinishesOnceButAModifierOrARepeatDoesNot)
 {
     auto tutorial = shown(std::make_unique<TutorialWindow>());
+    tutorial->setFinishFadeMs(kQuickFadeMs);
     QSignalSpy finished(tutorial.get(), &TutorialWindow::tutorialFinished);
     QTest::keyClick(tutorial.get(), Qt::Key_Space);
     tutorial->rightZone()->click();
@@ -190,14 +195,14 @@ TEST_F(Onboarding, OnTheLastCardAKeyFinishesOnceButAModifierOrARepeatDoesNot)
         QTest::keyClick(tutorial.get(), modifier);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
     QCoreApplication::sendEvent(tutorial.get(), &repeat);
-    test::runEventsFor(std::chrono::milliseconds(400));
+    test::runEventsFor(std::chrono::milliseconds(3 * kQuickFadeMs));
     EXPECT_TRUE(finished.isEmpty()) << "a key before the last card, a modifier or a repeat";
     EXPECT_TRUE(tutorial->isVisible());
 
     QTest::keyClick(tutorial.get(), Qt::Key_Return);
     QTest::keyClick(tutorial.get(), Qt::Key_Space);
     ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }));
-    test::runEventsFor(std::chrono::milliseconds(400));
+    test::runEventsFor(std::chrono::milliseconds(3 * kQuickFadeMs));
     EXPECT_EQ(finished.size(), 1) << "a second key during the fade finishes nothing more";
     EXPECT_FALSE(tutorial->isVisible()) << "the page closes itself";
 }
@@ -278,11 +283,13 @@ TEST_F(Onboarding, SkippingThePromotionVideoStopsItAndFinishesOnce)
 
 TEST_F(Onboarding, ASkipBeforeTheButtonShowsKeepsItHidden)
 {
-    auto video = shown(std::make_unique<PromotionVideoWindow>());
+    auto quick = std::make_unique<PromotionVideoWindow>();
+    quick->setSkipDelayMs(kQuickSkipDelayMs);
+    auto video = shown(std::move(quick));
     QSignalSpy finished(video.get(), &PromotionVideoWindow::finished);
     video->onSkipClicked();
     EXPECT_EQ(finished.size(), 1);
-    test::runEventsFor(std::chrono::milliseconds(3 * PromotionVideoWindow::kSkipDelayMs));
+    test::runEventsFor(std::chrono::milliseconds(3 * kQuickSkipDelayMs));
     ASSERT_TRUE(video->skipOverlay());
     EXPECT_FALSE(video->skipOverlay()->isVisible()) << "the pending timer shows nothing";
     EXPECT_EQ(finished.size(), 1);

@@ -116,8 +116,9 @@ TEST_F(SettingsSync, DropsTheDownloadOfAUserWhoHasLeft)
     signOut();
     signIn(test::kOtherDemoUser);
 
+    testing_support::LogCapture log;
     server.release();
-    test::runEventsFor(500ms);
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("result=ignored reason=late_") == 1; }));
     EXPECT_FALSE(called);
     EXPECT_FALSE(UserConfig::isAutoPlayTts());
 }

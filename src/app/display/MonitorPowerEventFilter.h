@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
+
 namespace platform {
 class PowerEvents;
 }
@@ -24,6 +26,8 @@ public:
     /// Subscribes once to the system's announcements; nothing when already subscribed.
     void tryRegister();
     bool isRegistered() const { return m_registered; }
+    /// How long a redraw waits for more announcements to join it; a test shortens it.
+    void setRedrawDelay(std::chrono::milliseconds delay) { m_redrawTimer.setInterval(delay); }
 
 signals:
     void displayOff();

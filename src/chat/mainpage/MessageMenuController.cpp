@@ -110,16 +110,16 @@ MessageMenuController::MessageMenuController(QWidget* page, QListView* view,
                 closeMenu();
         });
     }
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive)
-                    return;
-                QTimer::singleShot(kInactiveCheckMs, this, [this] {
-                    if (m_menu->isVisible() && nowMs() - m_shownAtMs >= kOutsideClickGraceMs
-                        && QGuiApplication::applicationState() != Qt::ApplicationActive)
-                        dismiss();
-                });
+    connect(
+        qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                return;
+            QTimer::singleShot(kInactiveCheckMs, this, [this] {
+                if (m_menu->isVisible() && nowMs() - m_shownAtMs >= m_timings.outsideClickGraceMs
+                    && QGuiApplication::applicationState() != Qt::ApplicationActive)
+                    dismiss();
             });
+        });
     if (m_page)
         m_page->installEventFilter(this);
 }
@@ -220,7 +220,7 @@ bool MessageMenuController::eventFilter(QObject* watched, QEvent* event)
                             || (widget
                                 && (widget == m_menu || m_menu->isAncestorOf(widget)
                                     || widget->window() == m_menu));
-        if (!onMenu && nowMs() - m_shownAtMs >= kOutsideClickGraceMs)
+        if (!onMenu && nowMs() - m_shownAtMs >= m_timings.outsideClickGraceMs)
             dismiss();
     }
     return QObject::eventFilter(watched, event);
@@ -279,8 +279,9 @@ void MessageMenuController::toggleFeedback(MenuAction action, const MessageRef& 
     const int ratingBefore = message->feedbackRating;
     if (action == MenuAction::Dislike && ratingBefore != kRatingDisliked) {
         m_menu->setActiveActions({MenuAction::Dislike});
-        QTimer::singleShot(kDislikeMenuCloseMs, this, [this] { closeMenu(); });
-        QTimer::singleShot(kDislikeDialogMs, this, [this, ref] { openFeedbackDialog(ref); });
+        QTimer::singleShot(m_timings.dislikeMenuCloseMs, this, [this] { closeMenu(); });
+        QTimer::singleShot(m_timings.dislikeDialogMs, this,
+                           [this, ref] { openFeedbackDialog(ref); });
     }
     reportFeedbackClick(action, ratingBefore);
     m_target->toggleFeedback(message->elementMsgId, action);

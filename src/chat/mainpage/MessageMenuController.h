@@ -62,6 +62,13 @@ public:
     static constexpr int kDislikeDialogMs = 450;
     static constexpr int kInactiveCheckMs = 50;
 
+    /// How long the menu waits before it reacts; a test shortens them.
+    struct Timings {
+        int outsideClickGraceMs = kOutsideClickGraceMs;
+        int dislikeMenuCloseMs = kDislikeMenuCloseMs;
+        int dislikeDialogMs = kDislikeDialogMs;
+    };
+
     MessageMenuController(QWidget* page, QListView* view, BubbleDelegate* delegate,
                           QAbstractItemModel* messages, MessageActionTarget* target);
     ~MessageMenuController() override;
@@ -71,6 +78,7 @@ public:
     {
         m_openFeedbackDialog = std::move(opener);
     }
+    void setTimings(Timings timings) { m_timings = timings; }
 
     /// `pos` in the viewport; true when the menu opened.
     bool showAt(QPoint pos);
@@ -112,6 +120,7 @@ private:
     MessageActionTarget* m_target;
     MessageHoverMenu* m_menu;
     FeedbackDialogOpener m_openFeedbackDialog;
+    Timings m_timings;
     bool m_outsideClickFilter = false;
     qint64 m_shownAtMs = 0;
 };

@@ -140,7 +140,7 @@ void PromotionVideoWindow::onPlaybackStateChanged(QMediaPlayer::PlaybackState st
 {
     if (state != QMediaPlayer::PlayingState || !m_skipOverlay || m_finished)
         return;
-    QTimer::singleShot(kSkipDelayMs, this, [this] {
+    QTimer::singleShot(m_skipDelayMs, this, [this] {
         if (m_finished || !m_skipOverlay)
             return;
         positionSkipOverlay();

@@ -29,6 +29,8 @@ public:
     QMediaPlayer* player() const { return m_player; }
     QWidget* skipOverlay() const { return m_skipOverlay; }
     QPushButton* skipButton() const { return m_skipButton; }
+    /// How long the video plays before the skip button shows; a test shortens it.
+    void setSkipDelayMs(int ms) { m_skipDelayMs = ms; }
 
 signals:
     void finished();
@@ -63,4 +65,5 @@ private:
     QTemporaryFile* m_temporaryCopy = nullptr;
     QWidget* m_filteredWindow = nullptr;
     bool m_finished = false;
+    int m_skipDelayMs = kSkipDelayMs;
 };

@@ -322,8 +322,8 @@ void TutorialWindow::finishTutorial()
         close();
         return;
     }
-    QPropertyAnimation* fade = lumiaro::fadeOpacity(tipFade, tipFade->opacity(), 0.0, kFinishFadeMs,
-                                                    QEasingCurve::InCubic);
+    QPropertyAnimation* fade = lumiaro::fadeOpacity(tipFade, tipFade->opacity(), 0.0,
+                                                    m_finishFadeMs, QEasingCurve::InCubic);
     connect(fade, &QAbstractAnimation::finished, this, [this] {
         emit tutorialFinished();
         close();

@@ -29,6 +29,8 @@ public:
     QPushButton* rightZone() const { return m_rightZone; }
     QPushButton* finishButton() const { return m_finish; }
     QLabel* currentCard() const { return m_card; }
+    /// How long the tip fades out on finishing; a test shortens it.
+    void setFinishFadeMs(int ms) { m_finishFadeMs = ms; }
 
 signals:
     void tutorialFinished();
@@ -73,4 +75,5 @@ private:
     QPixmap m_background;
     QPixmap m_scaledBackground;
     bool m_finishing = false;
+    int m_finishFadeMs = kFinishFadeMs;
 };

@@ -2,6 +2,7 @@
 #include "support/BuildFolders.h"
 
 #include "support/LogCapture.h"
+#include "support/server/Wait.h"
 
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/input/ChatInputFrame.h"
@@ -37,6 +38,9 @@ using lumiaro::ChatMessageSender;
 using lumiaro::chatpage::chatPageGeometry;
 
 namespace {
+
+/// Where the message list lies in a window of 1280 by 720.
+constexpr QRect kListAt1280{827, 90, 400, 427};
 
 /// The page in a window of the given size, as the host window mounts it.
 struct PageFixture {
@@ -103,7 +107,7 @@ TEST(ChatMainPageLayout, TheRealPageAtTheDesignSize)
 
     // Resizing the window re-places everything at the new scale.
     f.window.resize(1280, 720);
-    QTest::qWait(100);
+    test::waitUntil([&] { return f.page->messageList()->geometry() == kListAt1280; });
     EXPECT_EQ(f.page->messageList()->geometry(), QRect(827, 90, 400, 427));
     EXPECT_EQ(f.page->chatInput()->geometry(), QRect(383, 463, 513, 194));
 }
@@ -202,7 +206,7 @@ TEST(ChatMainPageScreens, AConversationAtTheDesignSize)
     EXPECT_TRUE(f.page->isAtBottom());
 
     f.window.resize(1280, 720);
-    QTest::qWait(200);
+    QTest::qWait(200); // the input lays its own children out after it is placed
     EXPECT_TRUE(f.window.grab().toImage().save(
         QDir(screenshotFolder()).filePath("chat_page_1280x720.png")));
     EXPECT_TRUE(f.page->isAtBottom());
@@ -228,7 +232,7 @@ TEST(ChatMainPageList, AReplyStreamingIntoTheRealListStaysInSight)
         messages->upsertMessage(TestMessages::text(500, text));
         QTest::qWait(20);
     }
-    QTest::qWait(100);
+    test::waitUntil([&] { return f.page->isAtBottom(); });
     EXPECT_TRUE(f.page->isAtBottom());
     const QAbstractItemModel* shown = f.page->messageList()->model();
     const QModelIndex last = shown->index(shown->rowCount() - 1, 0);
@@ -270,7 +274,7 @@ TEST(ChatMainPageList, AStreamedReplyGrowsInOneBubbleAtTheBottom)
         room->handleSendMessageRsp(rsp, 1);
         QTest::qWait(30);
     }
-    QTest::qWait(100);
+    test::waitUntil([&] { return f.page->isAtBottom(); });
 
     const QAbstractItemModel* shown = f.page->messageList()->model();
     const QModelIndex last = shown->index(shown->rowCount() - 1, 0);

@@ -5,6 +5,7 @@
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/MessageMenuController.h"
 #include "chat/model/MessageListModel.h"
+#include "support/server/Wait.h"
 
 #include <QTest>
 
@@ -56,6 +57,10 @@ ChatMessage picture(ChatMessageSender sender, qint32 type)
     message.msgType = type;
     return message;
 }
+
+/// The menu's delays, short; the dialog still comes well after the menu has closed.
+constexpr MessageMenuController::Timings kQuickMenu{
+    .outsideClickGraceMs = 40, .dislikeMenuCloseMs = 20, .dislikeDialogMs = 150};
 
 /// A real list with the bubble delegate and the message menu, over the message model.
 struct MenuFixture {
@@ -184,15 +189,13 @@ TEST(ChatMessageMenu, DislikeAsksForReasonsOnceAndOnlyWhenNotYetDisliked)
         ++dialogs;
         submit = std::move(onSubmit);
     });
+    f.controller->setTimings(kQuickMenu);
     ASSERT_TRUE(f.controller->showAt(f.bubbleCentre(3)));
     f.controller->handleAction(MenuAction::Dislike, 12);
     EXPECT_EQ(f.controller->menu()->activeActions(), QSet<MenuAction>{MenuAction::Dislike});
-    QTest::qWait(MessageMenuController::kDislikeMenuCloseMs + 50);
-    EXPECT_FALSE(f.controller->menu()->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return !f.controller->menu()->isVisible(); }));
     EXPECT_EQ(dialogs, 0);
-    QTest::qWait(MessageMenuController::kDislikeDialogMs
-                 - MessageMenuController::kDislikeMenuCloseMs);
-    ASSERT_EQ(dialogs, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return dialogs == 1; }));
 
     // The reasons go to the same message even after rows moved.
     f.messages.prependMessages({TestMessages::text(1, "更早")});
@@ -202,7 +205,7 @@ TEST(ChatMessageMenu, DislikeAsksForReasonsOnceAndOnlyWhenNotYetDisliked)
     ChatMessage disliked = withRating(TestMessages::text(12, "第二条回复"), 1);
     f.messages.upsertMessage(disliked);
     f.controller->handleAction(MenuAction::Dislike, 12);
-    QTest::qWait(MessageMenuController::kDislikeDialogMs + 50);
+    test::runEventsFor(std::chrono::milliseconds(kQuickMenu.dislikeDialogMs + 50));
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(f.room.toggled.size(), 2);
 }
@@ -210,10 +213,11 @@ TEST(ChatMessageMenu, DislikeAsksForReasonsOnceAndOnlyWhenNotYetDisliked)
 TEST(ChatMessageMenu, APressOnTheMenuItselfActsOnItsMessageEvenLongAfterItOpened)
 {
     MenuFixture f;
+    f.controller->setTimings(kQuickMenu);
     ASSERT_TRUE(f.controller->showAt(f.bubbleCentre(3)));
     lumiaro::MessageHoverMenu* menu = f.controller->menu();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QTest::qWait(MessageMenuController::kOutsideClickGraceMs + 50);
+    test::runEventsFor(std::chrono::milliseconds(kQuickMenu.outsideClickGraceMs + 50));
     QWidget* like = nullptr;
     for (QWidget* item : menu->findChildren<QWidget*>("hoverMenuItem")) {
         if (item->property("_menuAction").toInt() == int(MenuAction::Like))
