@@ -134,6 +134,12 @@ void MainWindowManager::shutdown()
     m_shutDown = true;
 }
 
+void MainWindowManager::resetForTests()
+{
+    shutdown();
+    m_shutDown = false;
+}
+
 void MainWindowManager::showToast(const QString& text)
 {
     QWidget* anchor = nullptr;

@@ -30,6 +30,7 @@
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/AppFolders.h"
 #include "sdk/services/ServiceSettings.h"
+#include "support/BetweenTests.h"
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
@@ -69,6 +70,9 @@ using lumiaro::MainWindowManager;
 using lumiaro::NavRouter;
 using lumiaro::login::Messenger;
 namespace common = nexo::qz::common;
+
+// Each case may open the host window again, as a new process does, after the last one shut it.
+const test::BetweenTests freshWindows{[] { MainWindowManager::instance().resetForTests(); }};
 
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr char kRestartFolders[] = "LUMIARO_LOGIN_TEST_FOLDERS";
