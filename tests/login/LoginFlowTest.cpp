@@ -71,8 +71,14 @@ using lumiaro::NavRouter;
 using lumiaro::login::Messenger;
 namespace common = nexo::qz::common;
 
-// Each case may open the host window again, as a new process does, after the last one shut it.
-const test::BetweenTests freshWindows{[] { MainWindowManager::instance().resetForTests(); }};
+// Each case starts as a new process in a profile with nobody remembered: the host window may be
+// opened again after the last case shut it, and no earlier case's user or tokens are kept.
+const test::BetweenTests freshStart{[] {
+    MainWindowManager::instance().resetForTests();
+    UserSession::instance().logout();
+    UserAuth::instance().clearAuthTokens();
+    UserConfig::setUserId({});
+}};
 
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr char kRestartFolders[] = "LUMIARO_LOGIN_TEST_FOLDERS";
