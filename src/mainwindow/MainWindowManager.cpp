@@ -152,6 +152,12 @@ void MainWindowManager::openRoomScene()
     showToast(QString::fromUtf8(kComingSoon));
 }
 
+void MainWindowManager::resetForTests()
+{
+    shutdown();
+    m_shutDown = false;
+}
+
 void MainWindowManager::showToast(const QString& text)
 {
     QWidget* anchor = nullptr;

@@ -49,6 +49,9 @@ public:
     void closeMainWs() override;
     /// Before the application object goes: nothing of the window may outlive it.
     void shutdown();
+    /// As in a new process: the window torn down, and a host window may be made again after
+    /// `shutdown`. For tests that run several cases in one process.
+    void resetForTests();
 
     /// The analytics session of a page; empty without a host window.
     std::string pageSessionId(int pageId) const;

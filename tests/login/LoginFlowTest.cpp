@@ -30,6 +30,7 @@
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/AppFolders.h"
 #include "sdk/services/ServiceSettings.h"
+#include "support/BetweenTests.h"
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
@@ -72,6 +73,15 @@ using lumiaro::MainWindowManager;
 using lumiaro::NavRouter;
 using lumiaro::login::Messenger;
 namespace common = nexo::qz::common;
+
+// Each case starts as a new process in a profile with nobody remembered: the host window may be
+// opened again after the last case shut it, and no earlier case's user or tokens are kept.
+const test::BetweenTests freshStart{[] {
+    MainWindowManager::instance().resetForTests();
+    UserSession::instance().logout();
+    UserAuth::instance().clearAuthTokens();
+    UserConfig::setUserId({});
+}};
 
 constexpr auto kPatience = std::chrono::seconds(60);
 constexpr char kRestartFolders[] = "LUMIARO_LOGIN_TEST_FOLDERS";

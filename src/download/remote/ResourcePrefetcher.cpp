@@ -17,6 +17,9 @@ namespace {
 constexpr char kTag[] = "ResourcePrefetch";
 constexpr char kConfigKey[] = "prefetch-app-resources";
 
+/// The prefetch runs once a process.
+std::atomic_flag prefetchStarted;
+
 /// Gathers the answers for the models of one list.
 struct ComputeWarmUpState {
     qsizetype pending;
@@ -131,12 +134,16 @@ void onConfigFetched(const PrefetchTargets& targets, int error)
 
 void ResourcePrefetcher::start(PrefetchTargets targets)
 {
-    static std::atomic_flag started;
-    if (started.test_and_set())
+    if (prefetchStarted.test_and_set())
         return;
     writeLog(LogInfo, kTag, "fetch remote config key=%s", kConfigKey);
     TidewireConfig::instance().requestRemoteDataByKeys(
         {kConfigKey}, {}, std::bind_front(onConfigFetched, std::move(targets)));
+}
+
+void ResourcePrefetcher::resetForTests()
+{
+    prefetchStarted.clear();
 }
 
 QStringList collectPrefetchUrls(const QJsonObject& json, const QString& key)

@@ -18,6 +18,9 @@ class ResourcePrefetcher {
 public:
     /// Only the first call has an effect. `targets` are called on the application thread.
     static void start(PrefetchTargets targets);
+    /// As in a new process: the next `start` has an effect again. For tests that run several cases
+    /// in one process.
+    static void resetForTests();
 };
 
 /// The distinct valid addresses in the array `key` of `json`, in their order.

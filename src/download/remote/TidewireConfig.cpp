@@ -45,6 +45,13 @@ void TidewireConfig::initialize(const std::string& deviceId, const std::string& 
     warmCache();
 }
 
+void TidewireConfig::resetForTests()
+{
+    delete m_service.data();
+    const std::lock_guard lock(m_cacheMutex);
+    m_cache.clear();
+}
+
 std::optional<dispra::DataItem> TidewireConfig::find(const std::string& key) const
 {
     const std::lock_guard lock(m_cacheMutex);

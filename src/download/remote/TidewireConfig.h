@@ -30,6 +30,10 @@ public:
     void requestRemoteDataByKeys(const std::vector<std::string>& keys, const std::string& extra,
                                  std::function<void(int error)> callback);
 
+    /// As in a new process: not initialised, nothing known. For tests that run several cases in
+    /// one process.
+    void resetForTests();
+
 private:
     void listen();
     void warmCache();

@@ -419,6 +419,15 @@ void ImageManager::configure(const ImageKitConfig& config)
     d->apply(config);
 }
 
+void ImageManager::resetForTests()
+{
+    d->pool.clear();
+    d->pool.waitForDone();
+    d->pending.clear();
+    d->started = false;
+    d->apply({});
+}
+
 ImageCancelToken ImageManager::load(const ImageRequest& request, QObject* context,
                                     ImageCallback callback)
 {

@@ -20,6 +20,9 @@ public:
 
     /// Only before the first load; later calls are refused with a warning.
     void configure(const ImageKitConfig& config);
+    /// As in a new process: nothing pending, nothing in memory, the default configuration, and
+    /// `configure` taken again. For tests that run several cases in one process.
+    void resetForTests();
 
     /// GUI thread only. The callback runs at most once, always later through the GUI thread's
     /// event loop, never inside this call: exactly once unless the token is cancelled or

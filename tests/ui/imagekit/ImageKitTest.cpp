@@ -1,4 +1,5 @@
 #include "Pictures.h"
+#include "support/BetweenTests.h"
 #include "support/server/LogCapture.h"
 #include "support/server/Paths.h"
 #include "support/server/Wait.h"
@@ -25,6 +26,9 @@ using testing::HasSubstr;
 using testing::Not;
 
 namespace {
+
+// Each case configures the kit as a new process does, with a cache folder of its own.
+const test::BetweenTests freshKit{[] { ImageManager::instance().resetForTests(); }};
 
 ImageRequest sized(const QString& source, QSize target, double ratio, int mode = 1)
 {

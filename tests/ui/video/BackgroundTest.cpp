@@ -4,8 +4,10 @@
 #include "ui/video/BackgroundVideoController.h"
 #include "ui/video/VideoBackgroundView.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -299,7 +301,31 @@ TEST(VideoBackgroundView, ShowsTheVideoOnTheGpuWithRoundedCorners)
     EXPECT_EQ(unavailable.count(), 0);
 }
 
+namespace {
+
+/// Runs the one case `name` of this program in a process of its own and answers its exit code.
+int runAlone(const char* name)
+{
+    QProcess alone;
+    alone.setProcessChannelMode(QProcess::ForwardedChannels);
+    alone.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", QStringLiteral("--gtest_filter=%1").arg(name)});
+    if (!alone.waitForFinished(90000))
+        return -1;
+    return alone.exitCode();
+}
+
+}
+
 TEST(VideoBackgroundView, ASoftwareRendererIsUnavailableAfterReady)
+{
+    // The scene graph takes its backend once a process, with its first window; a case before this
+    // one may have drawn on the GPU already.
+    EXPECT_EQ(runAlone("VideoBackgroundView.DISABLED_ASoftwareRendererChosenFirst"), 0);
+}
+
+/// Started by the case above only, in a process that has drawn nothing yet.
+TEST(VideoBackgroundView, DISABLED_ASoftwareRendererChosenFirst)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     VideoBackgroundView view;
