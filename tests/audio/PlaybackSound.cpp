@@ -1,5 +1,8 @@
 #include "PlaybackSound.h"
 
+#include "support/BetweenTests.h"
+#include "support/desktop/SoundServerReset.h"
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -10,6 +13,13 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+
+namespace {
+
+// The cases add outputs, switch the defaults and unload the microphone.
+const test::BetweenTests freshSoundServer{test::restoreSoundServer};
+
+}
 
 namespace sound {
 

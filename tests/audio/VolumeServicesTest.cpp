@@ -1,7 +1,9 @@
 #include "../support/LogCapture.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
+#include "core/config/QvstConfig.h"
 #include "core/config/UserConfig.h"
+#include "support/BetweenTests.h"
 
 #include <QSignalSpy>
 
@@ -13,6 +15,13 @@ using lumiaro::CallModeVolumeService;
 using lumiaro::GlobalVolumeService;
 
 namespace {
+
+// The cases save volumes and switches for their users, and every case begins with none saved.
+const test::BetweenTests freshUserSettings{[] {
+    QvstStore& store = QvstConfig::instance().userStore();
+    for (const QString& key : store.allKeys())
+        store.remove(key);
+}};
 
 class RecordingSync : public lumiaro::VolumeSync {
 public:
