@@ -199,6 +199,25 @@ protected:
         clickAt(link);
     }
 
+    /// The demo user, who has seen the first-run pages, signs in and picks the first character.
+    void enterTheFirstRoom()
+    {
+        UserConfig::setUserId(test::kDemoUser);
+        UserConfig::setTutorialCarouselShown();
+        UserConfig::setPassportShown();
+        UserConfig::setUserId({});
+        LoginWindow* page = openLoginPage();
+        ASSERT_TRUE(page);
+        QSignalSpy success(page, &LoginWindow::loginSuccess);
+        signInThroughPage(page, Messenger::YQ, test::kDemoUser);
+        ASSERT_TRUE(emitted(success));
+        ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
+        BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
+        ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
+        click(selection->cards().first()->useButton());
+        ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
+    }
+
     test::LocalServer server;
 };
 
@@ -562,20 +581,7 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
 
 TEST_F(LoginFlow, TheServerEndingTheSessionOnTheMainSocketSignsOutWithItsReason)
 {
-    UserConfig::setUserId(test::kDemoUser);
-    UserConfig::setTutorialCarouselShown();
-    UserConfig::setPassportShown();
-    UserConfig::setUserId({});
-    LoginWindow* page = openLoginPage();
-    ASSERT_TRUE(page);
-    QSignalSpy success(page, &LoginWindow::loginSuccess);
-    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
-    ASSERT_TRUE(emitted(success));
-    ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
-    BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
-    ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
-    click(selection->cards().first()->useButton());
-    ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(enterTheFirstRoom());
     server.waitForSocket("main");
 
     nexo::qz::e_connect_server::Reply ended;
@@ -735,20 +741,7 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
 {
     PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
     AppLaunchReporter::instance().setAnalyticsReady();
-    UserConfig::setUserId(test::kDemoUser);
-    UserConfig::setTutorialCarouselShown();
-    UserConfig::setPassportShown();
-    UserConfig::setUserId({});
-    LoginWindow* page = openLoginPage();
-    ASSERT_TRUE(page);
-    QSignalSpy success(page, &LoginWindow::loginSuccess);
-    signInThroughPage(page, Messenger::YQ, test::kDemoUser);
-    ASSERT_TRUE(emitted(success));
-    ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
-    BotSelectionWindow* selection = currentPage<BotSelectionWindow>();
-    ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
-    click(selection->cards().first()->useButton());
-    ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(enterTheFirstRoom());
 
     const int pushCard = int(HotLaunchTrigger::PushCard);
     EXPECT_EQ(lumiaro::openNavUrl(" vyr://bot/select?src=card ", pushCard), NavRouter::Ok);

@@ -1,35 +1,19 @@
 // image_once CACHE_ROOT URL CA_FILE WIDTH HEIGHT: loads one picture at that size in a fresh
 // process, as after a restart, and prints where it came from.
 
+#include "../../support/TrustedAuthority.h"
 #include "ui/imagekit/ImageManager.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 
 #include <cstdio>
-
-namespace {
-
-void trust(const QString& caFile)
-{
-    QFile file(caFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(QSslCertificate::fromData(file.readAll()));
-    QSslConfiguration::setDefaultConfiguration(tls);
-}
-
-}
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    trust(arguments.value(3));
+    test::trustAuthorityFile(arguments.value(3));
     ImageManager::instance().configure({.cacheRoot = arguments.value(1)});
     ImageRequest request = ImageRequest::fromSource(arguments.value(2));
     request.targetSize = {arguments.value(4).toInt(), arguments.value(5).toInt()};

@@ -85,15 +85,6 @@ struct FileHost {
     int requests(const QString& name) { return int(server.record("/files/" + name).size()); }
 };
 
-QString brokenFile(const QTemporaryDir& folder)
-{
-    const QString path = folder.filePath("broken.mp4");
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(QByteArray(64 * 1024, '\x5a'));
-    return path;
-}
-
 }
 
 TEST(BackgroundVideoController, LoopsALocalVideoWithoutSound)
@@ -142,7 +133,7 @@ TEST(BackgroundVideoController, TheSameSourceOnlyResumesAndAnEmptyOneStops)
 TEST(BackgroundVideoController, FallsBackOnceAndRetriesOnlyForANewSource)
 {
     QTemporaryDir folder;
-    const QString broken = brokenFile(folder);
+    const QString broken = clips::brokenFile(folder);
     testing_support::LogCapture log;
     Background background;
     background.controller.setSource(broken);

@@ -4,8 +4,10 @@
 #include "support/server/Wait.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,16 @@
 #include <set>
 
 namespace clips {
+
+/// A file in `folder` that is named as a video but holds no video.
+inline QString brokenFile(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath("broken.mp4");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray(64 * 1024, '\x5a'));
+    return path;
+}
 
 /// Three seconds of a 320 × 240 test picture at 25 frames a second, with a tone.
 inline QString countdownPath()

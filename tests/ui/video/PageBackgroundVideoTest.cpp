@@ -34,15 +34,6 @@ struct Page {
     }
 };
 
-QString brokenFile(const QTemporaryDir& folder)
-{
-    const QString path = folder.filePath("broken.mp4");
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(QByteArray(64 * 1024, '\x5a'));
-    return path;
-}
-
 }
 
 TEST(PageBackgroundVideo, TheLayerCoversThePictureOnlyAfterPlaybackHasStartedAndTakesTheCorners)
@@ -84,7 +75,7 @@ TEST(PageBackgroundVideo, AFailedVideoFallsBackToThePictureAndIsNotRetriedForThe
 {
     testing_support::LogCapture log;
     const QTemporaryDir folder;
-    const QString broken = brokenFile(folder);
+    const QString broken = clips::brokenFile(folder);
     Page page;
     VideoPageBackground& background = page.background;
     background.setBackgroundVideo(broken);
