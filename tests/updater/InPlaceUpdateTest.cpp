@@ -113,6 +113,29 @@ protected:
                 waitUntil([&] { return !alive(pid); }, std::chrono::seconds(10));
             }
         }
+        // A program that the launcher started just as the others were killed has not yet said
+        // who it is: it goes by where it runs from.
+        for (const qint64 pid : programsUnderRoot()) {
+            ::kill(pid_t(pid), SIGKILL);
+            waitUntil([&] { return !alive(pid); }, std::chrono::seconds(10));
+        }
+    }
+
+    /// The processes whose program lies in the install root.
+    QList<qint64> programsUnderRoot() const
+    {
+        const QString prefix = QFileInfo(root.path()).canonicalFilePath() + "/";
+        QList<qint64> found;
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const qint64 pid = entry.toLongLong(&isPid);
+            if (isPid
+                && QFileInfo(QString("/proc/%1/exe").arg(pid))
+                       .canonicalFilePath()
+                       .startsWith(prefix))
+                found.append(pid);
+        }
+        return found;
     }
 
     /// What the program of `version` has logged.
