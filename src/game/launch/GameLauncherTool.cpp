@@ -99,6 +99,7 @@ bool startDetached(const QString& program, const QStringList& arguments)
 GameLauncherTool::GameLauncherTool(QObject* parent)
     : QObject(parent)
 {
+    qRegisterMetaType<LaunchResult>("GameLauncherTool::LaunchResult");
     writeLog(LogInfo, kLogTag, "GameLauncherTool 初始化");
 }
 
