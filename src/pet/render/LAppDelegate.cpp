@@ -2,6 +2,7 @@
 
 #include "pet/model/LAppPlatform.h"
 #include "pet/render/GlCalls.h"
+#include "pet/render/GlPuppetRenderer.h"
 #include "pet/render/LAppLive2DManager.h"
 #include "pet/render/LAppTextureManager.h"
 #include "pet/render/LAppTouchView.h"
@@ -150,6 +151,8 @@ void LAppDelegate::ReleaseGlResources()
     delete m_view;
     m_view = nullptr;
     LAppLive2DManager::ReleaseInstance();
+    // The shaders belong to the context being left; the next one builds its own.
+    GlPuppetRenderer::ReleaseShaders();
 }
 
 }
