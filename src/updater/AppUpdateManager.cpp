@@ -18,6 +18,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -99,7 +100,10 @@ void AppUpdateManager::start(UpdateHost* host, std::string version, QString prog
     });
     appupdate::syncRegistryVersion(m_programFolder, m_version);
 
-    QTimer::singleShot(kStartupDelayMs, this, [this] { maybeCheck("startup"); });
+    m_startupTimer = new QTimer(this);
+    m_startupTimer->setSingleShot(true);
+    connect(m_startupTimer, &QTimer::timeout, this, [this] { maybeCheck("startup"); });
+    m_startupTimer->start(kStartupDelayMs);
     if (m_host) {
         connect(m_host, &UpdateHost::playingChanged, this, [this](bool playing) {
             if (!playing)
@@ -125,10 +129,28 @@ void AppUpdateManager::stopTriggers()
 {
     if (!m_started)
         return;
+    if (m_startupTimer)
+        m_startupTimer->stop();
     if (m_periodicTimer)
         m_periodicTimer->stop();
     if (m_host)
         disconnect(m_host, nullptr, this, nullptr);
+}
+
+void AppUpdateManager::resetForTests()
+{
+    stopTriggers();
+    delete std::exchange(m_startupTimer, nullptr);
+    delete std::exchange(m_periodicTimer, nullptr);
+    closeDownloadingDialog();
+    m_host.clear();
+    m_started = false;
+    m_fetchInFlight = false;
+    m_copyInFlight = false;
+    m_version.clear();
+    m_programFolder.clear();
+    m_landedVersion.clear();
+    m_dialog.clear();
 }
 
 void AppUpdateManager::maybeCheck(const QString& trigger)

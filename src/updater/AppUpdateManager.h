@@ -29,6 +29,9 @@ public:
     void stopTriggers();
     /// Relaunches into a landed version through the launcher.
     void install(const QString& version);
+    /// Back to before `start`: no triggers, host, version or landed update. For tests that run
+    /// many cases in one process.
+    void resetForTests();
 
 private:
     AppUpdateManager();
@@ -52,6 +55,7 @@ private:
     QWidget* updateDialogHost() const;
 
     QPointer<UpdateHost> m_host;
+    QTimer* m_startupTimer = nullptr;
     QTimer* m_periodicTimer = nullptr;
     bool m_started = false;
     bool m_fetchInFlight = false;

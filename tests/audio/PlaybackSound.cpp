@@ -1,5 +1,6 @@
 #include "PlaybackSound.h"
 
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "support/BetweenTests.h"
 #include "support/desktop/SoundServerReset.h"
 
@@ -16,8 +17,12 @@
 
 namespace {
 
-// The cases add outputs, switch the defaults and unload the microphone.
-const test::BetweenTests freshSoundServer{test::restoreSoundServer};
+// The cases add outputs, switch the defaults and unload the microphone; the program's one device
+// watcher then starts afresh on the restored devices, its first probe still to come.
+const test::BetweenTests freshSoundServer{[] {
+    test::restoreSoundServer();
+    AudioDeviceWatcher::resetForTests();
+}};
 
 }
 

@@ -1,8 +1,10 @@
 #include "updater/AppUpdateManager.h"
 #include "download/Files.h"
+#include "download/remote/DeliverySettings.h"
 #include "download/remote/StowbyResources.h"
 #include "download/update/InstallFolders.h"
 #include "sdk/services/AppFolders.h"
+#include "support/BetweenTests.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 #include "ui/toast/ToastWidget.h"
@@ -20,6 +22,14 @@ using namespace test;
 using Mode = AppUpdateDialog::Mode;
 
 namespace {
+
+// Each case starts as the program does: the updater not started and the resource hub not yet
+// pointed at this case's server, with nothing delivered from an earlier one.
+const test::BetweenTests freshUpdater{[] {
+    AppUpdateManager::instance().resetForTests();
+    StowbyResources::instance().resetForTests();
+    QDir(deliveryFolder({})).removeRecursively();
+}};
 
 const QString kRunning = "0.1.8.513";
 

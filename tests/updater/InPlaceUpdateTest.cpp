@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gmock/gmock.h>
 
@@ -38,6 +39,16 @@ protected:
     {
         EXPECT_TRUE(QFile::copy(LAUNCHER_FILE, root.filePath(appupdate::launcherFileName())));
         installVersion(root.filePath(kOld), kOld);
+        // What an earlier case's program fetched stays in the program's data folder, which the
+        // cases of one process share: each case's program starts with nothing delivered.
+        QDir(programDataFolder()).removeRecursively();
+    }
+
+    /// Where the stand-in program keeps its own data, delivered resources among them.
+    static QString programDataFolder()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/"
+               + appupdate::programFileName();
     }
 
     ~InPlaceUpdate() override { killPrograms(); }

@@ -61,10 +61,27 @@ QThreadPool& AudioDeviceWatcher::probePool()
     return *pool;
 }
 
+namespace {
+
+QPointer<AudioDeviceWatcher>& theWatcher()
+{
+    static QPointer<AudioDeviceWatcher> watcher;
+    return watcher;
+}
+
+}
+
 AudioDeviceWatcher* AudioDeviceWatcher::instance()
 {
-    static AudioDeviceWatcher* watcher = new AudioDeviceWatcher(QCoreApplication::instance());
+    QPointer<AudioDeviceWatcher>& watcher = theWatcher();
+    if (!watcher)
+        watcher = new AudioDeviceWatcher(QCoreApplication::instance());
     return watcher;
+}
+
+void AudioDeviceWatcher::resetForTests()
+{
+    delete theWatcher().data();
 }
 
 AudioDeviceWatcher::AudioDeviceWatcher(QObject* parent, int debounceMs)

@@ -26,6 +26,9 @@ public:
 
     /// First call on the GUI thread; the watcher lives as a child of the application.
     static AudioDeviceWatcher* instance();
+    /// Ends the one watcher, so that the next `instance` starts a new one whose first probe is
+    /// still pending. For tests that run many cases in one process.
+    static void resetForTests();
     /// The pool that runs the device queries; it outlives every watcher.
     static QThreadPool& probePool();
 

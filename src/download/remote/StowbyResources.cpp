@@ -53,6 +53,12 @@ void StowbyResources::initialize(const std::string& deviceId, const std::string&
              qUtf8Printable(QCoreApplication::applicationDirPath()));
 }
 
+void StowbyResources::resetForTests()
+{
+    delete m_hub.data();
+    m_initialized = false;
+}
+
 void StowbyResources::fetchResConfigWithId(const QString& resourceId, ConfigResult onResult)
 {
     if (!onResult)

@@ -27,6 +27,9 @@ public:
 
     /// Only the first call has an effect.
     void initialize(const std::string& deviceId, const std::string& appVersion);
+    /// Forgets the hub, so that the next `initialize` takes effect again. For tests that run many
+    /// cases in one process.
+    void resetForTests();
 
     /// Asks the server which version of the resource is the newest.
     void fetchResConfigWithId(const QString& resourceId, ConfigResult onResult);

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QObject>
+#include <QProcess>
+
+#include <utility>
 
 namespace testing_support {
 namespace {
@@ -29,6 +32,33 @@ QByteArray systemBusAddress()
 
 [[maybe_unused]] const bool kSystemBusNamed =
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", systemBusAddress());
+
+QProcess* theDaemon = nullptr;
+
+void stopDaemon()
+{
+    theDaemon->terminate();
+    theDaemon->waitForFinished();
+    delete std::exchange(theDaemon, nullptr);
+}
+
+/// Starts the bus daemon on the first call; false when it does not listen.
+bool daemonListens()
+{
+    if (theDaemon)
+        return theDaemon->state() == QProcess::Running;
+    const QByteArray address = systemBusAddress();
+    QFile::remove(QString::fromUtf8(address.sliced(address.indexOf('=') + 1)));
+    theDaemon = new QProcess;
+    qAddPostRoutine(stopDaemon);
+    theDaemon->start(QStringLiteral("dbus-daemon"),
+                     {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                      QStringLiteral("--address=") + QString::fromUtf8(address),
+                      QStringLiteral("--print-address=1")});
+    // The address is printed once the bus listens.
+    return theDaemon->waitForStarted(kStartTimeoutMs)
+           && theDaemon->waitForReadyRead(kStartTimeoutMs);
+}
 
 void send(const QDBusConnection& bus, const char* path, const char* interface, const char* name,
           const QVariantList& arguments = {})
@@ -56,16 +86,9 @@ public slots:
 
 LoginManagerBus::LoginManagerBus(Manager manager)
 {
-    const QByteArray address = systemBusAddress();
-    QFile::remove(QString::fromUtf8(address.sliced(address.indexOf('=') + 1)));
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                    QStringLiteral("--address=") + QString::fromUtf8(address),
-                    QStringLiteral("--print-address=1")});
-    // The address is printed once the bus listens.
-    if (!m_daemon.waitForStarted(kStartTimeoutMs) || !m_daemon.waitForReadyRead(kStartTimeoutMs))
+    if (!daemonListens())
         return;
-    m_bus = QDBusConnection::connectToBus(QString::fromLatin1(address),
+    m_bus = QDBusConnection::connectToBus(QString::fromLatin1(systemBusAddress()),
                                           QString::fromLatin1(kConnectionName));
     if (manager == Manager::Absent || !m_bus.isConnected())
         return;
@@ -80,13 +103,13 @@ LoginManagerBus::LoginManagerBus(Manager manager)
 LoginManagerBus::~LoginManagerBus()
 {
     if (m_bus.isConnected()) {
+        // Answered before the next case asks whether a login manager is there.
+        m_bus.unregisterService(QString::fromLatin1(kService));
         m_bus.unregisterObject(QString::fromLatin1(kManagerPath));
         QDBusConnection::disconnectFromBus(QString::fromLatin1(kConnectionName));
     }
     m_thread.quit();
     m_thread.wait();
-    m_daemon.terminate();
-    m_daemon.waitForFinished();
 }
 
 void LoginManagerBus::announceSleep(bool starting)

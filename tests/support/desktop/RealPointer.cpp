@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -16,6 +17,15 @@ bool RealPointer::available()
 {
     return QGuiApplication::platformName() == "xcb"
            && QProcess::execute("xdotool", {"getmouselocation"}) == 0;
+}
+
+void RealPointer::returnToStart()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !available())
+        return;
+    const QRect area = screen->geometry();
+    RealPointer().moveTo(area.topLeft() + QPoint(area.width() / 2, area.height() / 2));
 }
 
 void RealPointer::run(const QStringList& arguments)

@@ -11,6 +11,9 @@ class RealPointer {
 public:
     /// False when the desktop takes no input from outside.
     static bool available();
+    /// Puts the pointer where a new desktop has it, in the middle of the screen, away from what an
+    /// earlier case left under it; nothing without a desktop that takes input.
+    static void returnToStart();
 
     void moveTo(QPoint global);
     void press();

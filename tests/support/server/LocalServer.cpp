@@ -14,6 +14,8 @@
 #include <QSslConfiguration>
 #include <QTcpSocket>
 
+#include <filesystem>
+
 namespace test {
 namespace {
 
@@ -88,6 +90,48 @@ void trustAuthority(const QString& caFile)
     QSslConfiguration::setDefaultConfiguration(tls);
 }
 
+/// The authority of the process's first server and its certificate. Each later server presents
+/// the same ones: what the process trusts once (the web engine reads its extra authority when it
+/// starts and never again) must vouch for every server of its cases.
+struct Authority {
+    QByteArray ca;
+    QByteArray server;
+};
+
+Authority& processAuthority()
+{
+    static Authority authority;
+    return authority;
+}
+
+void putAuthorityFile(const std::filesystem::path& file, const QByteArray& contents)
+{
+    QFile out(QString::fromStdString(file.string()));
+    if (!out.open(QIODevice::WriteOnly) || out.write(contents) != contents.size())
+        fail("cannot write " + out.fileName());
+}
+
+/// Gives a new state folder the process's authority, or takes it from the first one.
+void shareAuthority(const std::filesystem::path& stateFolder)
+{
+    Authority& authority = processAuthority();
+    const std::filesystem::path folder = stateFolder / "tls";
+    const std::filesystem::path ca = folder / "ca.pem";
+    const std::filesystem::path server = folder / "server.pem";
+    if (authority.ca.isEmpty()) {
+        QFile caFile(QString::fromStdString(ca.string()));
+        QFile serverFile(QString::fromStdString(server.string()));
+        if (caFile.open(QIODevice::ReadOnly) && serverFile.open(QIODevice::ReadOnly))
+            authority = {caFile.readAll(), serverFile.readAll()};
+        return;
+    }
+    if (std::filesystem::exists(ca))
+        return;
+    std::filesystem::create_directories(folder);
+    putAuthorityFile(server, authority.server);
+    putAuthorityFile(ca, authority.ca);
+}
+
 void poll(const QString& what, const std::function<bool()>& condition)
 {
     const bool met = waitUntil([&] {
@@ -125,6 +169,7 @@ void LocalServer::start()
         return QString::fromStdString(path.string());
     };
     const std::filesystem::path settings = lumiaro::appConfigFolder() / "services.json";
+    shareAuthority(m_stateFolder);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(
         text(buildFolder() / "devserver/run"),
@@ -138,6 +183,7 @@ void LocalServer::start()
     m_site = addresses["site"].toString();
     m_caFile = addresses["ca"].toString();
     m_control = QUrl(addresses["control"].toString());
+    shareAuthority(m_stateFolder);
     trustAuthority(m_caFile);
     lumiaro::ServiceSettings::reload();
 }
