@@ -6,7 +6,7 @@ from draw import button, caption_glyph, icon, panel
 PREFIX = "Lumiaro/resources"
 
 
-def divider(c, colour=P.LINE):
+def divider(c, colour=P.INK_FAINT):
     """A hairline that fades out towards both ends."""
     line = c.rrect(0, 0, c.width, c.height, 0)
     c.fill(line, c.linear(0, 0, c.width, 0, [(0, P.CLEAR), (0.5, colour), (1, P.CLEAR)]))

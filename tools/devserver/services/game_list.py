@@ -58,6 +58,9 @@ def operate_data(server, key, name, processes, title, window_class, launchers):
 
     launchers = copy.deepcopy(launchers)
     for launcher in launchers:
+        stem = launcher["icon_path"].removesuffix(".png")
+        launcher.setdefault("icon_path_selected", f"{stem}_selected.png")
+        launcher.setdefault("icon_path_hover", f"{stem}_hover.png")
         for field in ("icon_path", "icon_path_selected", "icon_path_hover"):
             if field in launcher:
                 launcher[field] = url(launcher[field])

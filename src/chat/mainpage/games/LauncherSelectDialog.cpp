@@ -55,7 +55,8 @@ QString pictureButtonStyle(const QString& colour, const char* normal, const char
                            const QString& disabled = {})
 {
     return QStringLiteral("QPushButton {  border: none;  padding: 0;  border-image: url(%1);  "
-                          "color: %2;}QPushButton:hover { border-image: url(%3); }%4")
+                          "background: transparent;  color: %2;}QPushButton:hover { border-image: "
+                          "url(%3); }%4")
         .arg(QString::fromLatin1(normal), colour, QString::fromLatin1(hover), disabled);
 }
 
@@ -119,6 +120,7 @@ void LauncherSelectDialog::buildUi()
     });
 
     m_slotRow = new QWidget(m_card);
+    m_slotRow->setStyleSheet(QStringLiteral("background: transparent;"));
     m_slotRow->setGeometry(px(kSlotRow.x()), px(kSlotRow.y()), px(kSlotRow.width()),
                            px(kSlotRow.height()));
     m_slotLayout = new QHBoxLayout(m_slotRow);

@@ -100,7 +100,8 @@ TEST(LaunchConfig, TakesTheChosenLauncherAndItsInstalledCompanions)
     chosen.companionLauncherIds = {"steam", "overlay", "absent"};
     chosen.linkLaunchers = {{"OVERLAY.EXE", {}}, {"unlisted.exe", {}}};
     chosen.arguments = {"-applaunch", "1"};
-    GameLauncherEntry overlay = launcher("overlay", QStringLiteral("overlay-%1.exe").arg(::getpid()));
+    GameLauncherEntry overlay =
+        launcher("overlay", QStringLiteral("overlay-%1.exe").arg(::getpid()));
     card.launchers = {chosen, overlay};
 
     const auto withoutChoice = GameLaunchFlow::buildGameLaunchConfig(card, {});
@@ -176,8 +177,8 @@ TEST_F(Launching, WithNoLauncherFoundTheUserPicksOne)
     game::GameListManager::instance().updateCache({gameInfo(3, "CS2", data)});
 
     GameLaunchFlow flow(&page);
-    flow.setPickers({[picked](const QString&, const QString&, const QString&) { return picked; },
-                     {}});
+    flow.setPickers(
+        {[picked](const QString&, const QString&, const QString&) { return picked; }, {}});
     QSignalSpy finished(&flow, &GameLaunchFlow::launchFinished);
     flow.handleGameLaunch("3", "CS2");
     EXPECT_EQ(flow.launcherDialog(), nullptr);
