@@ -18,7 +18,7 @@ from PIL import Image  # noqa: E402
 import palette as P  # noqa: E402
 import sound  # noqa: E402
 from canvas import Canvas, with_alpha  # noqa: E402
-from draw import panel, portrait, scene  # noqa: E402
+from draw import icon, panel, portrait, scene  # noqa: E402
 from generate import encode_picture, engine_digest, write_if_changed  # noqa: E402
 
 # The server's characters by folder: hair, backdrop tone, scene, accessory, voice notes.
@@ -128,6 +128,39 @@ def files(key):
     return made
 
 
+# The server's games and their launchers by file stem: backdrop tone and glyph.
+GAMES = {
+    "korvessa": ("rose", "whatshot"), "cs2": ("gold", "gps_fixed"), "aster": ("brand", "rocket"),
+    "pbz": ("dark", "bolt"), "genshin": ("mint", "landscape"),
+}
+LAUNCHERS = {
+    "steam": ("dark", "cloud"), "vexora": ("brand", "videogame_asset"),
+    "brask": ("rose", "shield"), "mihoyo": ("mint", "star"), "riot": ("rose", "shield"),
+    "wegame": ("gold", "sports_esports"),
+}
+
+
+def game_icon(tone, glyph, size, state="normal"):
+    c = canvas(size)
+    ink = P.INK_SOFT if tone == "light" else P.WHITE
+    icon(c, glyph, colour=ink, bg=tone, shape="square", scale=0.5, state=state)
+    return c.image()
+
+
+def game_files():
+    made = {}
+    for key, (tone, glyph) in GAMES.items():
+        made[f"{key}.png"] = lambda t=tone, g=glyph: game_icon(t, g, (200, 200))
+        made[f"{key}_hover.png"] = lambda t=tone, g=glyph: game_icon(t, g, (200, 200), "hover")
+        made[f"{key}_permission.png"] = lambda t=tone, g=glyph: game_icon(t, g, (96, 96))
+    for key, (tone, glyph) in LAUNCHERS.items():
+        made[f"launcher_{key}.png"] = lambda t=tone, g=glyph: game_icon("light", g, (220, 220))
+        made[f"launcher_{key}_selected.png"] = lambda t=tone, g=glyph: game_icon(t, g, (220, 220))
+        made[f"launcher_{key}_hover.png"] = lambda t=tone, g=glyph: game_icon(
+            "light", g, (220, 220), "hover")
+    return made
+
+
 def payload(name, made):
     if isinstance(made, bytes):
         return made
@@ -145,8 +178,9 @@ def build(out):
     except (FileNotFoundError, ValueError):
         previous = {}
     done, drawn = {}, 0
-    for key in CHARACTERS:
-        for name, make in files(key).items():
+    folders = [(key, files(key)) for key in CHARACTERS] + [("games", game_files())]
+    for key, made in folders:
+        for name, make in made.items():
             relative = f"{key}/{name}"
             target = os.path.join(out, relative)
             if previous.get(relative) != engine or not os.path.exists(target):
@@ -154,7 +188,8 @@ def build(out):
                 drawn += 1
             done[relative] = engine
     write_if_changed(manifest_path, json.dumps(done, indent=0, sort_keys=True))
-    print(f"media: {len(done)} files for {len(CHARACTERS)} characters; drew {drawn}")
+    print(f"media: {len(done)} files for {len(CHARACTERS)} characters and the games; "
+          f"drew {drawn}")
 
 
 if __name__ == "__main__":

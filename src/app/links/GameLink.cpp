@@ -2,7 +2,6 @@
 
 #include "app/VyrApp.h"
 #include "chat/mainpage/GameProcessEvents.h"
-#include "game/detect/GameListManager.h"
 #include "game/detect/HostGameWatch.h"
 #include "mainwindow/MainWindowManager.h"
 
@@ -13,10 +12,7 @@ void linkGames(VyrApp& app)
     auto* watch = new game::HostGameWatch(&app);
     auto* events = new GameProcessEvents(&app);
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, watch,
-                     [watch] {
-                         game::GameListManager::instance().fetchAndUpdate();
-                         watch->start();
-                     });
+                     [watch] { watch->start(); });
     QObject::connect(watch, &game::HostGameWatch::gameProcessStarted, events,
                      &GameProcessEvents::onGameStarted);
     QObject::connect(watch, &game::HostGameWatch::gameProcessStopped, events,

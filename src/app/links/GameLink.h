@@ -4,8 +4,8 @@ class VyrApp;
 
 namespace lumiaro {
 
-/// Watches the known games once a room is shown, refreshes their list with every room, and tells
-/// the application when one starts or stops.
+/// Watches the known games once a room is shown, and tells the application when one starts or
+/// stops.
 void linkGames(VyrApp& app);
 
 }

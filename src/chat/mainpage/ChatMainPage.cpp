@@ -1,4 +1,5 @@
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/games/PageGames.h"
 
 #include "account/AgentInfoManager.h"
 #include "account/AgentMaterialKeys.h"
@@ -436,6 +437,8 @@ void ChatMainPage::buildMainArea()
             [this] { toast(this, QStringLiteral("功能准备中，敬请期待")); });
     input->raise();
     m_aiTag->raise();
+    m_games = new PageGames(this);
+    m_games->setAgentId(m_agentId);
 }
 
 void ChatMainPage::setupMessageList()
@@ -827,6 +830,8 @@ void ChatMainPage::relayout()
 {
     relayoutMessageList();
     relayoutInputBar();
+    if (m_games)
+        m_games->relayout();
 }
 
 void ChatMainPage::relayoutMessageList()

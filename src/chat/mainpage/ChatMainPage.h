@@ -147,6 +147,7 @@ private:
     BubbleDelegate* m_delegate = nullptr;
     chatpage::MessageListPane* m_list = nullptr;
     chatpage::ChatTopBar* m_topBar = nullptr;
+    class PageGames* m_games = nullptr;
     chatpage::MessageMenuController* m_menu = nullptr;
     QPointer<ChatInputWidget> m_boundChatInput;
     QLabel* m_aiTag = nullptr;

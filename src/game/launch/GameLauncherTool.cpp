@@ -1,8 +1,8 @@
 #include "game/launch/GameLauncherTool.h"
 
 #include "core/log/Log.h"
+#include "game/detect/RegistryKeys.h"
 #include "platform/Processes.h"
-#include "platform/Registry.h"
 #include "platform/Shortcuts.h"
 #include "platform/WindowsPaths.h"
 #include "ui/toast/ToastWidget.h"
@@ -27,16 +27,18 @@ const QStringList kLoginLauncherNames = {
     QStringLiteral("GameLauncher.exe"),
 };
 
-/// The registry's roots and the key prefix each has in the user's registry file.
-struct Root {
+using registry_keys::Root;
+using registry_keys::View;
+
+struct RootPrefix {
     QLatin1StringView prefix;
-    QLatin1StringView stored;
+    Root root;
 };
-constexpr Root kRoots[] = {
-    {QLatin1StringView("HKEY_CURRENT_USER\\"), QLatin1StringView("")},
-    {QLatin1StringView("HKEY_LOCAL_MACHINE\\"), QLatin1StringView("HKEY_LOCAL_MACHINE\\")},
-    {QLatin1StringView("HKCU\\"), QLatin1StringView("")},
-    {QLatin1StringView("HKLM\\"), QLatin1StringView("HKEY_LOCAL_MACHINE\\")},
+constexpr RootPrefix kRoots[] = {
+    {QLatin1StringView("HKEY_CURRENT_USER\\"), Root::CurrentUser},
+    {QLatin1StringView("HKEY_LOCAL_MACHINE\\"), Root::LocalMachine},
+    {QLatin1StringView("HKCU\\"), Root::CurrentUser},
+    {QLatin1StringView("HKLM\\"), Root::LocalMachine},
 };
 
 /// A Windows path as a file of this system.
@@ -55,15 +57,6 @@ bool isRegularFile(const QString& windowsPath)
 {
     const QFileInfo info(local(windowsPath));
     return info.exists() && info.isFile();
-}
-
-/// 32-bit programs keep their keys under "WOW6432Node" below "Software".
-QString thirtyTwoBitKey(const QString& key)
-{
-    static const QRegularExpression software(QStringLiteral("^(Software\\\\)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    QString view = key;
-    return view.replace(software, QStringLiteral("\\1WOW6432Node\\"));
 }
 
 /// "%NAME%" replaced by the environment's value, as an expandable registry text is.
@@ -345,8 +338,8 @@ QString GameLauncherTool::extractExePath(const QString& value)
 
 QString GameLauncherTool::readRegistryString(const QString& keyPath, const QString& valueName)
 {
-    const Root* root = nullptr;
-    for (const Root& each : kRoots) {
+    const RootPrefix* root = nullptr;
+    for (const RootPrefix& each : kRoots) {
         if (keyPath.startsWith(each.prefix, Qt::CaseInsensitive)) {
             root = &each;
             break;
@@ -357,17 +350,15 @@ QString GameLauncherTool::readRegistryString(const QString& keyPath, const QStri
         return {};
     }
     const QString subKey = keyPath.mid(root->prefix.size());
-    const std::string name = valueName.toStdString();
-    auto value = platform::registry::read((root->stored + subKey).toStdString(), name);
-    if (!value)
-        value =
-            platform::registry::read((root->stored + thirtyTwoBitKey(subKey)).toStdString(), name);
-    if (!value) {
+    QString value = registry_keys::read(root->root, subKey, View::Bits64, valueName);
+    if (value.isNull())
+        value = registry_keys::read(root->root, subKey, View::Bits32, valueName);
+    if (value.isNull()) {
         writeLog(LogWarning, kLogTag, "无法打开注册表键（64/32 位视图均未命中）: %s, 错误码: %ld",
                  qUtf8Printable(keyPath), 2L);
         return {};
     }
-    return expandEnvironment(QString::fromStdString(*value));
+    return expandEnvironment(value);
 }
 
 bool GameLauncherTool::isProcessRunning(const QString& executableName)

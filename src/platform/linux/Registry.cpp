@@ -107,6 +107,27 @@ std::optional<std::string> read(std::string_view key, std::string_view name)
     return value->get<std::string>();
 }
 
+std::vector<std::string> subKeys(std::string_view key)
+{
+    std::vector<std::string> names;
+    std::optional<Json> registry = load(registryFile());
+    if (!registry)
+        return names;
+    const std::string parent = std::string(key) + "\\";
+    for (auto it = registry->begin(); it != registry->end(); ++it) {
+        const std::string& path = it.key();
+        if (path.size() <= parent.size() || !sameName(path.substr(0, parent.size()), parent))
+            continue;
+        std::string name = path.substr(parent.size());
+        name = name.substr(0, name.find('\\'));
+        const bool known = std::ranges::any_of(
+            names, [&name](const std::string& each) { return sameName(each, name); });
+        if (!name.empty() && !known)
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
 bool write(std::string_view key, std::string_view name, std::string_view text)
 {
     return update([&](Json& registry) {

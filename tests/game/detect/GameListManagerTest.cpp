@@ -144,13 +144,14 @@ TEST_F(GameList, FetchesTheServersGames)
     const QStringList ids = idsOf(cards);
     for (const char* id : {"1", "3", "4", "5"})
         EXPECT_TRUE(ids.contains(id)) << id;
-    const auto cs2 = manager.getCardData("5");
+    const auto cs2 = manager.getCardData("3");
     ASSERT_TRUE(cs2);
     EXPECT_EQ(cs2->processNames, (QStringList{"cs2.exe"}));
     EXPECT_FALSE(cs2->permissionIcon.isEmpty());
-    const auto naraka = manager.getCardData("4");
-    ASSERT_TRUE(naraka);
-    EXPECT_EQ(naraka->launchers.size(), 2);
+    EXPECT_EQ(cs2->windowClasses, (QStringList{"SDL_app"}));
+    const auto aster = manager.getCardData("4");
+    ASSERT_TRUE(aster);
+    EXPECT_EQ(aster->launchers.size(), 2);
 }
 
 TEST_F(GameList, AFailedFetchChangesNothing)

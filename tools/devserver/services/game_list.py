@@ -24,29 +24,25 @@ def steam_launcher():
     }
 
 
-# Id, shown name, the game's own name, its process, its window, its launchers.
+# Id, shown name, the game's own name, its processes, its window, its launchers.
 GAMES = (
-    (1, "英雄联盟", "lol", ["League of Legends.exe"], "League of Legends (TM) Client",
-     "RiotWindowClass", [{
-         "id": "wegame", "display_name": "WeGame", "icon_path": "games/launcher_wegame.png",
-         "registry_path": "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tencent\\WeGame",
-         "registry_value": "InstallPath", "relative_path": "wegame.exe",
-         "process_name": "wegame.exe", "arguments": ["--start-game", "26"]}]),
-    (3, "无畏契约", "valorant", ["VALORANT-Win64-Shipping.exe"], "VALORANT",
+    (1, "锋线誓约", "korvessa", ["KORVESSA-Win64-Shipping.exe"], "KORVESSA",
      "UnrealWindow", [{
-         "id": "riot", "display_name": "Riot Client", "icon_path": "games/launcher_riot.png",
-         "registry_path": "HKEY_CURRENT_USER\\Software\\Riot Games\\Riot Client",
-         "registry_value": "InstallLocation", "relative_path": "RiotClientServices.exe",
-         "process_name": "RiotClientServices.exe",
-         "arguments": ["--launch-product=valorant", "--launch-patchline=live"]}]),
-    (4, "永劫无间", "naraka", ["NarakaBladepoint.exe"], "Naraka", "UnityWndClass",
+         "id": "brask", "display_name": "Brask Client", "icon_path": "games/launcher_brask.png",
+         "registry_path": "HKEY_CURRENT_USER\\Software\\Corvane\\korvessa",
+         "registry_value": "InstallPath", "relative_path": "live/KORVESSA.exe",
+         "process_name": "BraskClientServices.exe",
+         "arguments": ["--launch-product=korvessa", "--launch-patchline=live"]}]),
+    (3, "CS2", "cs2", ["cs2.exe"], "Counter-Strike 2", "SDL_app", [{
+        **steam_launcher(), "arguments": ["-applaunch", "730"]}]),
+    (4, "星弧战域", "aster", ["Aster Dominion.exe"], "Aster Dominion", "UnityWndClass",
      [steam_launcher(), {
-         "id": "netease", "display_name": "网易启动器",
-         "icon_path": "games/launcher_netease.png",
-         "registry_path": "HKEY_CURRENT_USER\\Software\\Netease\\Naraka",
-         "registry_value": "InstallPath", "relative_path": "NarakaLauncher.exe",
-         "process_name": "NarakaLauncher.exe"}]),
-    (5, "反恐精英2", "cs2", ["cs2.exe"], "Counter-Strike 2", "SDL_app", [steam_launcher()]),
+         "id": "vexora", "display_name": "Vexora", "icon_path": "games/launcher_vexora.png",
+         "registry_path": "HKEY_CURRENT_USER\\Software\\Corvane\\Vexora",
+         "registry_value": "InstallPath", "relative_path": "Vexora.exe",
+         "process_name": "Vexora.exe", "arguments": ["--game", "aster"]}]),
+    (5, "影之刃零", "pbz", ["PBZ.exe"], "Phantom Blade Zero", "UnrealWindow", [{
+        **steam_launcher(), "arguments": ["-applaunch", "4115450"]}]),
     (6, "原神", "genshin", ["YuanShen.exe", "GenshinImpact.exe"], "原神", "UnityWndClass", [{
         "id": "mihoyo", "display_name": "米哈游启动器",
         "icon_path": "games/launcher_mihoyo.png",
@@ -62,6 +58,9 @@ def operate_data(server, key, name, processes, title, window_class, launchers):
 
     launchers = copy.deepcopy(launchers)
     for launcher in launchers:
+        stem = launcher["icon_path"].removesuffix(".png")
+        launcher.setdefault("icon_path_selected", f"{stem}_selected.png")
+        launcher.setdefault("icon_path_hover", f"{stem}_hover.png")
         for field in ("icon_path", "icon_path_selected", "icon_path_hover"):
             if field in launcher:
                 launcher[field] = url(launcher[field])
@@ -70,7 +69,7 @@ def operate_data(server, key, name, processes, title, window_class, launchers):
         "name": key, "display_name": name,
         "icon_path": url(f"games/{key}.png"), "icon_path_hover": url(f"games/{key}_hover.png"),
         "permission_icon": url(f"games/{key}_permission.png"),
-        "is_anti_cheat": key in ("valorant", "lol"),
+        "is_anti_cheat": key == "korvessa",
         "process_names": processes, "window_titles": [title], "window_classes": [window_class],
         "launcher_config": {"executable_name": processes[0], "entrance_list": [processes[0]]},
         "login_launcher": {key_: first.get(key_, "") for key_ in

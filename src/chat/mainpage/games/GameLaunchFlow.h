@@ -1,0 +1,79 @@
+#pragma once
+
+#include "game/detect/GameCardData.h"
+#include "game/launch/GameLauncherTool.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace lumiaro {
+
+class LauncherSelectDialog;
+
+/// The chat page's way from a click on a game to its process: the checks, the choice among the
+/// installed launchers (remembered per user and game) and the launcher tool. GUI thread.
+class GameLaunchFlow : public QObject {
+    Q_OBJECT
+
+public:
+    /// What the page's play flow offers; empty hooks do nothing (or answer false).
+    struct Hooks {
+        std::function<bool()> playUnderWay;
+        /// Shows the skills popup where the game needs one and answers it; null where none.
+        std::function<QWidget*(const QString& gameId)> showSkillsPopup;
+        std::function<bool()> skillsPopupOpen;
+        std::function<void(const QString& gameId, bool fromPage)> requestAutoPlay;
+    };
+
+    /// `page` hosts the dialogs and the launcher tools.
+    explicit GameLaunchFlow(QWidget* page);
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    void setAgentId(const QString& agentId) { m_agentId = agentId; }
+
+    /// A game button of the games card or the more-games dialog.
+    void onGameSquareCardLaunchClicked(const QString& gameId, const QString& gameName);
+    void handleGameLaunch(const QString& gameId, const QString& displayName);
+    void launchGame(const QString& gameId, const game::GameCardData& card);
+    bool showLauncherSelection(const QString& gameId, const game::GameCardData& card);
+    void launchWithConfig(const QString& gameId, const game::GameCardData& card,
+                          const game::GameLauncherEntry& launcher);
+
+    static game::GameLaunchConfig buildGameLaunchConfig(const game::GameCardData& card,
+                                                        const game::GameLauncherEntry& launcher);
+
+    LauncherSelectDialog* launcherDialog() const;
+    QString launchIntentGameId() const { return m_launchIntentGameId; }
+    qint64 launchIntentTimeMs() const { return m_launchIntentTimeMs; }
+    void clearLaunchIntent();
+    bool skillsGuideDone() const { return m_skillsGuideDone; }
+    void setSkillsGuideDone(bool done) { m_skillsGuideDone = done; }
+
+    /// Where the launcher tools of this flow may pick a file; the standard dialogs otherwise.
+    void setPickers(game::GameLauncherTool::Pickers pickers) { m_pickers = std::move(pickers); }
+
+signals:
+    /// Every launch's result, also one that found the game running.
+    void launchFinished(const lumiaro::game::GameLauncherTool::LaunchResult& result);
+
+private slots:
+    void onSkillsPopupClosed();
+
+private:
+    QWidget* m_page;
+    std::pair<QString, game::GameCardData> m_pendingAfterSkills;
+    Hooks m_hooks;
+    QString m_agentId;
+    QPointer<LauncherSelectDialog> m_launcherDialog;
+    QString m_launchIntentGameId;
+    qint64 m_launchIntentTimeMs = 0;
+    bool m_skillsGuideDone = false;
+    game::GameLauncherTool::Pickers m_pickers;
+};
+
+}

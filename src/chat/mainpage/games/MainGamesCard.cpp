@@ -1,0 +1,405 @@
+#include "chat/mainpage/games/MainGamesCard.h"
+
+#include "account/AgentInfoManager.h"
+#include "chat/mainpage/PageSession.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/detect/GameListManager.h"
+#include "sdk/pharox/Events.h"
+#include "ui/icons/HiDpiIcon.h"
+#include "ui/imagekit/LegacyImageLoader.h"
+#include "ui/style/DesignScale.h"
+#include "ui/style/FontManager.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+
+namespace lumiaro {
+
+/// A label that paints its text with a vertical gradient.
+class GradientTextLabel : public QLabel {
+public:
+    GradientTextLabel(const QString& text, QWidget* parent, QColor top, QColor bottom)
+        : QLabel(text, parent)
+        , m_top(std::move(top))
+        , m_bottom(std::move(bottom))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, m_top);
+        gradient.setColorAt(1, m_bottom);
+        painter.setPen(QPen(QBrush(gradient), 1));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor m_top;
+    QColor m_bottom;
+};
+
+namespace {
+
+constexpr const char* kLogTag = "MainGamesCard";
+constexpr QRect kPlayArea{0, 0, 400, 76};
+constexpr QSize kContainerSize{320, 130};
+constexpr int kContainerTop = 76;
+constexpr QSize kRetrySize{156, 86};
+constexpr int kRetryTop = 86;
+constexpr QSize kMoreSize{320, 32};
+constexpr int kMoreTop = 212;
+constexpr QSize kMoreContentSize{96, 24};
+constexpr QRect kMoreLabel{4, 0, 68, 24};
+constexpr int kMoreIconSize = 18;
+constexpr int kMoreFontSize = 16;
+constexpr QSize kButtonSize{100, 130};
+constexpr int kIconSize = 100;
+constexpr int kButtonSpacing = 10;
+constexpr int kNameSpacing = 4;
+constexpr int kNameFontSize = 16;
+
+const QString kBackground = QStringLiteral(":/Lumiaro/resources/main_game_bg.png");
+const QString kRetryIcon = QStringLiteral(":/Lumiaro/resources/main_game_retry.png");
+const QString kMoreIcon = QStringLiteral(":/Lumiaro/resources/main_game_more_icon.png");
+const QString kMoreBackground = QStringLiteral(":/Lumiaro/resources/main_game_more_bg.png");
+const QString kMoreBackgroundHover =
+    QStringLiteral(":/Lumiaro/resources/main_game_more_bg_hover.png");
+const QString kPlainButton = QStringLiteral("QPushButton {  background: transparent;  border: "
+                                            "none;  padding: 0px;}");
+
+int centredX(int outer, int inner)
+{
+    return (outer - inner) / 2;
+}
+
+void addShadow(QWidget* widget, QPointF offset, qreal blur, const QColor& colour)
+{
+    auto* shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setOffset(offset);
+    shadow->setBlurRadius(blur);
+    shadow->setColor(colour);
+    widget->setGraphicsEffect(shadow);
+}
+
+}
+
+std::map<std::string, std::string> currentAgentReportParams()
+{
+    const QString agentId = UserConfig::getCurrentAgentId();
+    return {{"bot_id", agentId.toStdString()},
+            {"bot_name", AgentInfoManager::instance().getDisplayName(agentId).toStdString()}};
+}
+
+MainGamesCard::MainGamesCard(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mainGamesCard"));
+    setFixedSize(DesignScale::Scaler(this)(kSize));
+    buildUi();
+    loadBackground();
+    onGameListUpdated();
+    auto& games = game::GameListManager::instance();
+    connect(&games, &game::GameListManager::gameListUpdated, this,
+            &MainGamesCard::onGameListUpdated);
+    connect(&games, &game::GameListManager::gameListFetchFailed, this,
+            &MainGamesCard::onGameListFetchFailed);
+    const std::string session = chatpage::chatPageSession(parent);
+    reportExpose(ElementId::GameCard, PageId::BotChatPage, session, currentAgentReportParams());
+    auto withGame = currentAgentReportParams();
+    withGame["btn_status"] = buddy::BuddyPlayStatus::instance().playing() ? "on" : "off";
+    reportExpose(ElementId::WithGameBtn, PageId::BotChatPage, session, withGame);
+}
+
+void MainGamesCard::buildUi()
+{
+    const DesignScale::Scaler px(this);
+    m_gameBtnContainer = new QWidget(this);
+    m_gameBtnContainer->setObjectName(QStringLiteral("gameBtnContainer"));
+    m_gameBtnContainer->setStyleSheet(QStringLiteral("background: transparent;"));
+
+    m_retryBtn = new QPushButton(this);
+    m_retryBtn->setObjectName(QStringLiteral("retryBtn"));
+    m_retryBtn->setStyleSheet(
+        QStringLiteral("QPushButton {  background: transparent;  border: none;  padding: 0px;}"
+                       "QPushButton:hover {  background: transparent;}"
+                       "QPushButton:pressed {  background: transparent;}"));
+    m_retryBtn->setIcon(QIcon(kRetryIcon));
+    m_retryBtn->setCursor(Qt::PointingHandCursor);
+    m_retryBtn->hide();
+    connect(m_retryBtn, &QPushButton::clicked, this, &MainGamesCard::onRetryClicked);
+
+    m_moreGamesBtn = new QPushButton(this);
+    m_moreGamesBtn->setObjectName(QStringLiteral("moreGamesBtn"));
+    m_moreGamesBtn->setCursor(Qt::PointingHandCursor);
+    connect(m_moreGamesBtn, &QPushButton::clicked, this, &MainGamesCard::moreGamesClicked);
+    m_moreGamesContent = new QWidget(m_moreGamesBtn);
+    m_moreGamesContent->setObjectName(QStringLiteral("moreGamesContent"));
+    m_moreGamesContent->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_moreGamesContent->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_moreGamesLabel = new GradientTextLabel(QStringLiteral("更多游戏"), m_moreGamesContent,
+                                             QColor("#FFFFFF"), QColor("#FDBC90"));
+    m_moreGamesLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_moreGamesLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_moreGamesIcon = new QLabel(m_moreGamesContent);
+    m_moreGamesIcon->setObjectName(QStringLiteral("moreGamesIcon"));
+    m_moreGamesIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_moreGamesIcon->setAlignment(Qt::AlignCenter);
+    m_moreGamesIcon->setStyleSheet(QStringLiteral("background: transparent;"));
+    const QPixmap icon = uiutils::LegacyImageLoader::loadLocalCached(kMoreIcon);
+    if (icon.isNull())
+        writeLog(LogWarning, kLogTag, "更多游戏装饰图标加载失败: %s", qUtf8Printable(kMoreIcon));
+    else
+        m_moreGamesIcon->setProperty("srcIcon", icon);
+    relayout();
+}
+
+void MainGamesCard::relayout()
+{
+    const DesignScale::Scaler px(this);
+    setFixedSize(px(kSize));
+    layoutPlayArea();
+    m_gameBtnContainer->setFixedSize(px(kContainerSize));
+    m_gameBtnContainer->move(centredX(width(), m_gameBtnContainer->width()), px(kContainerTop));
+    m_retryBtn->setFixedSize(px(kRetrySize));
+    m_retryBtn->setIconSize(px(kRetrySize));
+    m_retryBtn->move(centredX(width(), m_retryBtn->width()), px(kRetryTop));
+    layoutMoreGamesButton();
+    if (m_backgroundLabel)
+        loadBackground();
+}
+
+void MainGamesCard::setPlayArea(QWidget* playArea)
+{
+    m_playArea = playArea;
+    if (!m_playArea)
+        return;
+    m_playArea->setParent(this);
+    layoutPlayArea();
+    m_playArea->show();
+}
+
+void MainGamesCard::layoutPlayArea()
+{
+    if (!m_playArea)
+        return;
+    const DesignScale::Scaler px(this);
+    m_playArea->setGeometry(px(kPlayArea.x()), px(kPlayArea.y()), px(kPlayArea.width()),
+                            px(kPlayArea.height()));
+}
+
+void MainGamesCard::layoutMoreGamesButton()
+{
+    const DesignScale::Scaler px(this);
+    m_moreGamesBtn->setFixedSize(px(kMoreSize));
+    m_moreGamesBtn->move(centredX(width(), m_moreGamesBtn->width()), px(kMoreTop));
+    HiDpiIcon::ApplyAutoSized(m_moreGamesBtn, kMoreBackground, kMoreBackgroundHover);
+    m_moreGamesContent->setFixedSize(px(kMoreContentSize));
+    m_moreGamesContent->move(centredX(m_moreGamesBtn->width(), m_moreGamesContent->width()),
+                             centredX(m_moreGamesBtn->height(), m_moreGamesContent->height()));
+    m_moreGamesLabel->setFont(FontManager::font(FontManager::Medium, px(kMoreFontSize)));
+    m_moreGamesLabel->setGeometry(px(kMoreLabel.x()), px(kMoreLabel.y()), px(kMoreLabel.width()),
+                                  px(kMoreLabel.height()));
+    addShadow(m_moreGamesLabel, {0, 1}, 5, QColor(0, 0, 0, 89));
+    const int iconSide = px(kMoreIconSize);
+    m_moreGamesIcon->setGeometry(px(kMoreLabel.x()) + px(kMoreLabel.width()) + px(0),
+                                 (px(kMoreContentSize.height()) - iconSide) / 2 + px(2), iconSide,
+                                 iconSide);
+    const QPixmap icon = m_moreGamesIcon->property("srcIcon").value<QPixmap>();
+    if (!icon.isNull())
+        m_moreGamesIcon->setPixmap(
+            HiDpiIcon::ScaleToLogical(icon, iconSide, iconSide, devicePixelRatioF()));
+}
+
+void MainGamesCard::loadBackground()
+{
+    if (!m_backgroundLabel) {
+        m_backgroundLabel = new QLabel(this);
+        m_backgroundLabel->setObjectName(QStringLiteral("backgroundLabel"));
+        m_backgroundLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_backgroundLabel->lower();
+    }
+    const QPixmap background = uiutils::LegacyImageLoader::loadLocalCached(kBackground);
+    if (background.isNull()) {
+        writeLog(LogWarning, kLogTag, "背景图加载失败: %s", qUtf8Printable(kBackground));
+        m_backgroundLabel->clear();
+        return;
+    }
+    m_backgroundLabel->setGeometry(rect());
+    m_backgroundLabel->setScaledContents(false);
+    m_backgroundLabel->setPixmap(
+        HiDpiIcon::ScaleToLogical(background, width(), height(), devicePixelRatioF()));
+    m_backgroundLabel->show();
+    m_backgroundLabel->lower();
+}
+
+QList<QPushButton*> MainGamesCard::gameButtons() const
+{
+    return m_gameBtnContainer->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+}
+
+void MainGamesCard::showIcon(QLabel* label, const QPixmap& pixmap) const
+{
+    label->setPixmap(HiDpiIcon::ScaleToLogical(pixmap, label->width(), label->height(),
+                                               label->devicePixelRatioF()));
+}
+
+void MainGamesCard::onGameListUpdated()
+{
+    buildGameButtons();
+}
+
+void MainGamesCard::buildGameButtons()
+{
+    const QList<game::GameCardData> games = game::GameListManager::instance().getAllCardData();
+    if (games.isEmpty()) {
+        clearGameButtons();
+        m_gameBtnContainer->hide();
+        m_moreGamesBtn->hide();
+        return;
+    }
+    const DesignScale::Scaler px(this);
+    const auto shown = games.mid(0, kMostButtons);
+    QStringList key{QString::number(qRound(100 * px.factor())), QString::number(games.size())};
+    for (const game::GameCardData& card : shown) {
+        key.append(QStringLiteral("%1|%2|%3|%4")
+                       .arg(card.gameId, card.displayName, card.iconPath, card.iconPathHover));
+    }
+    if (key == m_builtContentKey && m_gameBtnContainer->layout()) {
+        writeLog(LogInfo, kLogTag, "buildGameButtons: 内容未变（%d 项），跳过重建",
+                 int(shown.size()));
+        m_retryBtn->hide();
+        m_gameBtnContainer->show();
+        m_moreGamesBtn->show();
+        return;
+    }
+    clearGameButtons();
+    m_builtContentKey = key;
+
+    auto* row = new QHBoxLayout(m_gameBtnContainer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(kButtonSpacing));
+    row->setAlignment(Qt::AlignCenter);
+    for (int index = 0; index < shown.size(); ++index) {
+        const game::GameCardData& card = shown[index];
+        auto* button = new QPushButton(m_gameBtnContainer);
+        button->setObjectName(QStringLiteral("gameBtn_%1").arg(index));
+        button->setFixedSize(px(kButtonSize));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(kPlainButton);
+        auto* column = new QVBoxLayout(button);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(px(kNameSpacing));
+        column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+        auto* iconLabel = new QLabel(button);
+        iconLabel->setObjectName(QStringLiteral("iconLabel"));
+        iconLabel->setFixedSize(px(kIconSize), px(kIconSize));
+        iconLabel->setAlignment(Qt::AlignCenter);
+        iconLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+        iconLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+        column->addWidget(iconLabel, 0, Qt::AlignHCenter);
+
+        auto* nameLabel = new QLabel(card.displayName, button);
+        nameLabel->setObjectName(QStringLiteral("nameLabel"));
+        nameLabel->setTextFormat(Qt::PlainText);
+        nameLabel->setFixedHeight(px(kNameFontSize) + px(kNameSpacing));
+        nameLabel->setAlignment(Qt::AlignCenter);
+        nameLabel->setFont(FontManager::font(FontManager::Bold, px(kNameFontSize)));
+        nameLabel->setStyleSheet(
+            QStringLiteral("QLabel { background: transparent; color: #FCFAF4; }"));
+        addShadow(nameLabel, {0, 2}, 8, QColor(0, 0, 0, 102));
+        column->addWidget(nameLabel, 0, Qt::AlignHCenter);
+        nameLabel->raise();
+
+        if (!card.iconPath.isEmpty()) {
+            uiutils::LegacyImageLoader::loadPixmap(
+                button, card.iconPath, [this, button, iconLabel](const QPixmap& pixmap) {
+                    if (pixmap.isNull())
+                        return;
+                    button->setProperty("normalIcon", pixmap);
+                    showIcon(iconLabel, pixmap);
+                });
+        }
+        if (!card.iconPathHover.isEmpty() && card.iconPathHover != card.iconPath) {
+            uiutils::LegacyImageLoader::loadPixmap(button, card.iconPathHover,
+                                                   [button](const QPixmap& pixmap) {
+                                                       if (!pixmap.isNull())
+                                                           button->setProperty("hoverIcon", pixmap);
+                                                   });
+        }
+        button->installEventFilter(this);
+        const QString gameId = card.gameId;
+        const QString name = card.displayName;
+        connect(button, &QPushButton::clicked, this,
+                [this, gameId, name] { emit gameButtonClicked(gameId, name); });
+        row->addWidget(button);
+    }
+    m_retryBtn->hide();
+    m_gameBtnContainer->show();
+    m_moreGamesBtn->show();
+    m_moreGamesBtn->raise();
+}
+
+void MainGamesCard::clearGameButtons()
+{
+    m_builtContentKey.clear();
+    QLayout* layout = m_gameBtnContainer->layout();
+    if (!layout)
+        return;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    delete layout;
+}
+
+bool MainGamesCard::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QPushButton*>(watched);
+    auto* label = button ? button->findChild<QLabel*>(QStringLiteral("iconLabel")) : nullptr;
+    if (label && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        const char* property = event->type() == QEvent::Enter ? "hoverIcon" : "normalIcon";
+        const QPixmap pixmap = button->property(property).value<QPixmap>();
+        if (!pixmap.isNull())
+            showIcon(label, pixmap);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainGamesCard::onGameListFetchFailed(const QString& reason)
+{
+    const int cached = int(game::GameListManager::instance().getAllCardData().size());
+    if (cached > 0) {
+        writeLog(LogWarning, kLogTag, "后台游戏配置拉取失败，沿用本地缓存展示 %d 个游戏: %s",
+                 cached, qUtf8Printable(reason));
+        return;
+    }
+    writeLog(LogWarning, kLogTag, "后台游戏配置拉取失败且无本地缓存，展示重试入口: %s",
+             qUtf8Printable(reason));
+    clearGameButtons();
+    m_gameBtnContainer->hide();
+    m_retryBtn->show();
+    m_moreGamesBtn->hide();
+}
+
+void MainGamesCard::onRetryClicked()
+{
+    writeLog(LogInfo, kLogTag, "点击重试，重新拉取游戏列表");
+    game::GameListManager::instance().fetchAndUpdate();
+    m_retryBtn->hide();
+    m_gameBtnContainer->hide();
+}
+
+}

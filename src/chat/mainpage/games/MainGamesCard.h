@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <map>
+#include <string>
+
+class QLabel;
+class QPushButton;
+
+namespace lumiaro {
+
+class GradientTextLabel;
+
+/// The games card in the page's lower left corner: the play area on top, up to three known games
+/// as buttons, and "更多游戏". A retry entry takes the buttons' place when the list cannot be had.
+/// It only tells what the user picked.
+class MainGamesCard : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QSize kSize{400, 270};
+    static constexpr int kMostButtons = 3;
+
+    explicit MainGamesCard(QWidget* parent);
+
+    /// The play area, placed in the card's top strip; the card takes it as a child.
+    void setPlayArea(QWidget* playArea);
+    void relayout();
+
+    QList<QPushButton*> gameButtons() const;
+    QPushButton* retryButton() const { return m_retryBtn; }
+    QPushButton* moreGamesButton() const { return m_moreGamesBtn; }
+
+signals:
+    void gameButtonClicked(const QString& gameId, const QString& gameName);
+    void moreGamesClicked();
+
+public slots:
+    void onGameListUpdated();
+    void onGameListFetchFailed(const QString& reason);
+    void onRetryClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildUi();
+    void layoutPlayArea();
+    void layoutMoreGamesButton();
+    void loadBackground();
+    void buildGameButtons();
+    void clearGameButtons();
+    void showIcon(QLabel* label, const QPixmap& pixmap) const;
+
+    QLabel* m_backgroundLabel = nullptr;
+    QWidget* m_gameBtnContainer = nullptr;
+    QPushButton* m_retryBtn = nullptr;
+    QStringList m_builtContentKey;
+    QWidget* m_playArea = nullptr;
+    QPushButton* m_moreGamesBtn = nullptr;
+    QWidget* m_moreGamesContent = nullptr;
+    GradientTextLabel* m_moreGamesLabel = nullptr;
+    QLabel* m_moreGamesIcon = nullptr;
+};
+
+/// "bot_id" and "bot_name" of the character on show, for the page's analytics events.
+std::map<std::string, std::string> currentAgentReportParams();
+
+}

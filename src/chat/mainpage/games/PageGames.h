@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+class QWidget;
+
+namespace lumiaro {
+
+class GameLaunchFlow;
+class MainGamesCard;
+
+/// The games of the chat page: the games card in its lower left corner and the launch flow
+/// behind its buttons. The list of games is refreshed every time the page is shown.
+class PageGames : public QObject {
+    Q_OBJECT
+
+public:
+    /// Distance of the card from the page's left and bottom edges, in design pixels.
+    static constexpr int kCardLeft = 45;
+    static constexpr int kCardBottom = 94;
+
+    explicit PageGames(QWidget* page);
+
+    void setAgentId(const QString& agentId);
+    void relayout();
+
+    MainGamesCard* card() const { return m_card; }
+    GameLaunchFlow* launchFlow() const { return m_launchFlow; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* m_page;
+    MainGamesCard* m_card;
+    GameLaunchFlow* m_launchFlow;
+};
+
+}

@@ -1,0 +1,262 @@
+#include "support/LogCapture.h"
+#include "support/TestFolders.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+
+#include "chat/mainpage/games/GameLaunchFlow.h"
+#include "chat/mainpage/games/LauncherSelectDialog.h"
+#include "chat/mainpage/games/MainGamesCard.h"
+#include "core/config/UserConfig.h"
+#include "game/detect/GameListManager.h"
+#include "game/detect/ProcessConfig.h"
+#include "platform/Registry.h"
+#include "proto/e_common.pb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+using namespace lumiaro;
+using game::GameCardData;
+using game::GameLauncherEntry;
+
+GameLauncherEntry launcher(const QString& id, const QString& processName = {},
+                           const QString& relativePath = {})
+{
+    GameLauncherEntry entry;
+    entry.id = id;
+    entry.displayName = id.toUpper();
+    entry.processName = processName;
+    entry.relativePath = relativePath;
+    return entry;
+}
+
+nexo::qz::common::GameInfo gameInfo(int id, const std::string& name, const std::string& data)
+{
+    nexo::qz::common::GameInfo info;
+    info.set_game_id(nexo::qz::common::GameID(id));
+    info.set_game_name(name);
+    info.set_operate_data(data);
+    return info;
+}
+
+/// A signed-in user, a page, and a compatibility layer's prefix whose drive C holds launchers.
+class Launching : public test::SignedIn {
+protected:
+    Launching()
+    {
+        ::setenv("WINEPREFIX", m_prefix.toUtf8().constData(), 1);
+        page.resize(1280, 720);
+        page.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+    }
+    ~Launching() override
+    {
+        ::unsetenv("WINEPREFIX");
+        game::SetGameList({});
+    }
+
+    /// An installed launcher at C:\<relative>, which writes a line to `record` when started.
+    QString install(const QString& relative, const QString& record)
+    {
+        const QString path = m_prefix + "/dosdevices/c:/" + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\necho started > '%1'\n").arg(record).toUtf8());
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    QString scratch(const QString& name) const { return m_prefix + "/" + name; }
+
+    QWidget page;
+
+private:
+    QString m_prefix = QString::fromStdString(
+        (testing_support::privateRoot() / ("wine-" + std::to_string(::getpid()))).string());
+};
+
+}
+
+TEST(LaunchConfig, TakesTheChosenLauncherAndItsInstalledCompanions)
+{
+    GameCardData card;
+    card.gameId = "4";
+    card.displayName = "星弧战域";
+    card.loginLauncherRegistryPath = "HKCU\\Software\\Login";
+    card.loginLauncherArguments = {"--login"};
+    GameLauncherEntry chosen = launcher("steam", "steam.exe");
+    chosen.companionLauncherIds = {"steam", "overlay", "absent"};
+    chosen.linkLaunchers = {{"OVERLAY.EXE", {}}, {"unlisted.exe", {}}};
+    chosen.arguments = {"-applaunch", "1"};
+    GameLauncherEntry overlay =
+        launcher("overlay", QStringLiteral("overlay-%1.exe").arg(::getpid()));
+    card.launchers = {chosen, overlay};
+
+    const auto withoutChoice = GameLaunchFlow::buildGameLaunchConfig(card, {});
+    EXPECT_EQ(withoutChoice.processName, "星弧战域.exe");
+    EXPECT_EQ(withoutChoice.registryPath, "HKCU\\Software\\Login");
+    EXPECT_EQ(withoutChoice.arguments, (QStringList{"--login"}));
+    EXPECT_TRUE(withoutChoice.companions.isEmpty());
+
+    card.processNames = {"Aster Dominion.exe"};
+    const auto config = GameLaunchFlow::buildGameLaunchConfig(card, chosen);
+    EXPECT_EQ(config.processName, "Aster Dominion.exe");
+    EXPECT_EQ(config.registryPath, "");
+    EXPECT_EQ(config.launcherProcessName, "steam.exe");
+    EXPECT_EQ(config.arguments, (QStringList{"-applaunch", "1"}));
+    // Neither the overlay, which is not installed, nor an unknown id becomes a companion.
+    EXPECT_TRUE(config.companions.isEmpty());
+}
+
+TEST_F(Launching, TwoInstalledLaunchersAreOfferedAndTheChoiceIsRememberedPerUser)
+{
+    const QString steamRecord = scratch("steam-started");
+    const QString vexoraRecord = scratch("vexora-started");
+    install("Steam/steam.exe", steamRecord);
+    install("Vexora/Vexora.exe", vexoraRecord);
+    platform::registry::write("Software\\Valve\\Steam", "SteamPath", "C:\\Steam");
+    platform::registry::write("Software\\Corvane\\Vexora", "InstallPath", "C:\\Vexora");
+    const std::string data = R"({"process_names": ["aster-)" + std::to_string(::getpid()) +
+                             R"(.exe"], "launchers": [
+        {"id": "steam", "display_name": "Steam", "registry_path": "HKCU\\Software\\Valve\\Steam",
+         "registry_value": "SteamPath", "relative_path": "steam.exe"},
+        {"id": "vexora", "display_name": "Vexora",
+         "registry_path": "HKCU\\Software\\Corvane\\Vexora", "registry_value": "InstallPath",
+         "relative_path": "Vexora.exe"},
+        {"id": "absent", "process_name": "absent.exe"}]})";
+    game::GameListManager::instance().updateCache({gameInfo(4, "星弧战域", data)});
+
+    GameLaunchFlow flow(&page);
+    flow.handleGameLaunch("4", "星弧战域");
+    LauncherSelectDialog* dialog = flow.launcherDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->slotButtons().size(), 2);
+    EXPECT_EQ(dialog->selectedIndex(), 0);
+    EXPECT_EQ(dialog->titleText(), "选择星弧战域的游戏启动器");
+
+    testing_support::LogCapture log;
+    flow.handleGameLaunch("4", "星弧战域");
+    EXPECT_EQ(flow.launcherDialog(), dialog);
+    EXPECT_EQ(log.count("启动器选择弹窗已展示，忽略重复触发: gameId=4"), 1);
+
+    QSignalSpy finished(&flow, &GameLaunchFlow::launchFinished);
+    QTest::mouseClick(dialog->slotButtons().at(1), Qt::LeftButton);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).value<game::GameLauncherTool::LaunchResult>().success);
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(vexoraRecord); }));
+    EXPECT_FALSE(QFile::exists(steamRecord));
+    EXPECT_EQ(UserConfig::getLastLauncherId("4"), "vexora");
+    EXPECT_EQ(flow.launchIntentGameId(), "4");
+
+    // The next launch preselects what this user chose.
+    ASSERT_TRUE(test::waitUntil([&] { return flow.launcherDialog() == nullptr; }));
+    flow.handleGameLaunch("4", "星弧战域");
+    ASSERT_NE(flow.launcherDialog(), nullptr);
+    EXPECT_EQ(flow.launcherDialog()->selectedIndex(), 1);
+}
+
+TEST_F(Launching, WithNoLauncherFoundTheUserPicksOne)
+{
+    const QString record = scratch("picked-started");
+    const QString picked = install("Picked/launcher.exe", record);
+    const std::string data = R"({"launchers": [{"id": "absent", "process_name": "absent.exe"}]})";
+    game::GameListManager::instance().updateCache({gameInfo(3, "CS2", data)});
+
+    GameLaunchFlow flow(&page);
+    flow.setPickers(
+        {[picked](const QString&, const QString&, const QString&) { return picked; }, {}});
+    QSignalSpy finished(&flow, &GameLaunchFlow::launchFinished);
+    flow.handleGameLaunch("3", "CS2");
+    EXPECT_EQ(flow.launcherDialog(), nullptr);
+    ASSERT_EQ(finished.count(), 1);
+    const auto result = finished.at(0).at(0).value<game::GameLauncherTool::LaunchResult>();
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(result.message, "正在启动 CS2...");
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(record); }));
+}
+
+TEST_F(Launching, RefusesAnIncompleteOrUnknownGame)
+{
+    testing_support::LogCapture log;
+    GameLaunchFlow flow(&page);
+    QSignalSpy finished(&flow, &GameLaunchFlow::launchFinished);
+    flow.onGameSquareCardLaunchClicked("", "CS2");
+    flow.handleGameLaunch("3", "");
+    flow.handleGameLaunch("77", "未知");
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_EQ(log.count("handleGameLaunch: 配置信息不完整"), 1);
+    EXPECT_EQ(log.count("handleGameLaunch: 未找到游戏配置 gameId=77"), 1);
+}
+
+TEST(LauncherChoice, SelectsTheRememberedLauncherElseTheFirst)
+{
+    QWidget page;
+    page.resize(1280, 720);
+    const QList<GameLauncherEntry> launchers = {launcher("b"), launcher("a")};
+    const struct {
+        QString remembered;
+        int selected;
+    } cases[] = {{"a", 1}, {"", 0}, {"gone", 0}};
+    for (const auto& [remembered, selected] : cases) {
+        LauncherSelectDialog dialog(&page);
+        dialog.setCandidates(launchers, remembered);
+        EXPECT_EQ(dialog.selectedIndex(), selected) << remembered.toStdString();
+        EXPECT_TRUE(dialog.confirmButton()->isEnabled());
+    }
+    LauncherSelectDialog empty(&page);
+    empty.setCandidates({}, {});
+    EXPECT_EQ(empty.selectedIndex(), -1);
+    EXPECT_FALSE(empty.confirmButton()->isEnabled());
+}
+
+TEST(LauncherChoice, NamesALauncherWhoseIconCannotBeHad)
+{
+    QWidget page;
+    page.resize(1280, 720);
+    LauncherSelectDialog dialog(&page);
+    GameLauncherEntry nameless = launcher("wegame");
+    nameless.displayName.clear();
+    dialog.setCandidates({launcher("steam"), nameless}, {});
+    EXPECT_EQ(dialog.slotButtons().at(0)->text(), "STEAM");
+    EXPECT_EQ(dialog.slotButtons().at(1)->text(), "wegame");
+    dialog.setGameName({});
+    EXPECT_EQ(dialog.titleText(), "选择该游戏的游戏启动器");
+    dialog.setGameName(QString(40, QChar(u'长')));
+    EXPECT_TRUE(dialog.titleText().endsWith(QChar(0x2026)));
+}
+
+TEST_F(Launching, TheCardShowsAtMostThreeGamesAndTellsTheOneClicked)
+{
+    game::GameListManager::instance().updateCache(
+        {gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", ""), gameInfo(4, "星弧战域", ""),
+         gameInfo(5, "影之刃零", "")});
+    MainGamesCard card(&page);
+    card.show();
+    ASSERT_EQ(card.gameButtons().size(), 3);
+    EXPECT_TRUE(card.moreGamesButton()->isVisible());
+    EXPECT_FALSE(card.retryButton()->isVisible());
+    QSignalSpy clicked(&card, &MainGamesCard::gameButtonClicked);
+    QTest::mouseClick(card.gameButtons().at(1), Qt::LeftButton);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toString(), "3");
+    EXPECT_EQ(clicked.at(0).at(1).toString(), "CS2");
+
+    // A failed fetch keeps what is known.
+    card.onGameListFetchFailed("[-1] offline");
+    EXPECT_EQ(card.gameButtons().size(), 3);
+    EXPECT_FALSE(card.retryButton()->isVisible());
+}

@@ -1,0 +1,160 @@
+#include "support/LogCapture.h"
+#include "support/game/FakeGame.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+
+#include "chat/mainpage/GameProcessEvents.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/detect/GameListManager.h"
+#include "game/detect/HostGameWatch.h"
+#include "game/detect/ProcessConfig.h"
+#include "game/detect/ProcessMonitor.h"
+#include "proto/e_common.pb.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace lumiaro;
+
+QString image(const char* stem)
+{
+    return QStringLiteral("%1-%2.exe").arg(stem).arg(::getpid());
+}
+
+test::FakeGame::Options running(const QString& name)
+{
+    test::FakeGame::Options options;
+    options.windowsPath = "C:\\Games\\" + name.toStdString();
+    options.window = false;
+    return options;
+}
+
+/// Game 4 with two processes and game 5 with one, as the game list publishes them.
+class GameEvents : public test::SignedIn {
+protected:
+    GameEvents()
+    {
+        const auto info = [](int id, const std::string& name, const QStringList& processes) {
+            nexo::qz::common::GameInfo game;
+            game.set_game_id(nexo::qz::common::GameID(id));
+            game.set_game_name(name);
+            std::string list;
+            for (const QString& process : processes)
+                list += (list.empty() ? "\"" : ", \"") + process.toStdString() + "\"";
+            game.set_operate_data(R"({"process_names": [)" + list + "]}");
+            return game;
+        };
+        game::GameListManager::instance().updateCache(
+            {info(4, "星弧战域", {image("aster"), image("client")}),
+             info(5, "影之刃零", {image("pbz")})});
+    }
+    ~GameEvents() override
+    {
+        buddy::BuddyPlayStatus::instance().StopPlaying();
+        game::SetGameList({});
+    }
+
+    GameProcessEvents events;
+    QSignalSpy state{&events, &GameProcessEvents::gameProcessStateChanged};
+    QSignalSpy started{&events, &GameProcessEvents::processStarted};
+    QSignalSpy stopped{&events, &GameProcessEvents::processStopped};
+};
+
+}
+
+TEST_F(GameEvents, AGameRunsWhileAnyOfItsProcessesRunsButLaunchesByItsFirst)
+{
+    EXPECT_FALSE(GameProcessEvents::isGameRunning("4"));
+    EXPECT_TRUE(GameProcessEvents::canLaunchGame("4"));
+    test::FakeGame second(running(image("client")));
+    EXPECT_TRUE(GameProcessEvents::isGameRunning("4"));
+    EXPECT_TRUE(GameProcessEvents::isGameRunning(""));
+    EXPECT_TRUE(GameProcessEvents::isGameRunning("99"));
+    EXPECT_FALSE(GameProcessEvents::isGameRunning("5"));
+    EXPECT_TRUE(GameProcessEvents::canLaunchGame("4"));
+    test::FakeGame first(running(image("aster")));
+    EXPECT_FALSE(GameProcessEvents::canLaunchGame("4"));
+    EXPECT_TRUE(GameProcessEvents::canLaunchGame(""));
+}
+
+TEST_F(GameEvents, AStopWhileAnotherProcessOfTheGameRunsEndsNothing)
+{
+    test::FakeGame second(running(image("client")));
+    buddy::BuddyPlayStatus::instance().beginSession("4");
+    buddy::BuddyPlayStatus::instance().SetPlaying(true);
+    events.onGameStopped("4");
+    ASSERT_EQ(state.count(), 1);
+    EXPECT_TRUE(state.at(0).at(1).toBool());
+    EXPECT_EQ(stopped.count(), 0);
+    EXPECT_TRUE(buddy::BuddyPlayStatus::instance().playing());
+
+    second.end();
+    bool cleared = false;
+    events.setHooks({.clearSkillsGuideDone = [&cleared] { cleared = true; }});
+    events.onGameStopped("4");
+    EXPECT_FALSE(state.at(1).at(1).toBool());
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped.at(0).at(0).toString(), "4");
+    EXPECT_FALSE(buddy::BuddyPlayStatus::instance().playing());
+    EXPECT_FALSE(cleared);
+}
+
+TEST_F(GameEvents, TheEndOfAnotherGameOnlyForwardsItsEvent)
+{
+    testing_support::LogCapture log;
+    buddy::BuddyPlayStatus::instance().beginSession("4");
+    buddy::BuddyPlayStatus::instance().SetPlaying(true);
+    bool cleared = false;
+    events.setHooks({.clearSkillsGuideDone = [&cleared] { cleared = true; }});
+    events.onGameStopped("5");
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(buddy::BuddyPlayStatus::instance().playing());
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(log.count("游戏停止: 5 非当前陪玩游戏(4)"), 1);
+}
+
+TEST_F(GameEvents, AGrantedPermissionStartsTheFirstRunningGameInCardOrder)
+{
+    events.onScreenPermissionChanged(true);
+    EXPECT_EQ(started.count(), 0);
+    test::FakeGame pbz(running(image("pbz")));
+    test::FakeGame aster(running(image("aster")));
+    events.onScreenPermissionChanged(true);
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_EQ(started.at(0).at(0).toString(), "4");
+    EXPECT_EQ(started.at(0).at(1).toInt(), 3);
+
+    bool callEnded = false;
+    events.setHooks(
+        {.isCallActive = [] { return true; }, .stopVoiceCall = [&callEnded] { callEnded = true; }});
+    events.onScreenPermissionChanged(false);
+    EXPECT_EQ(stopped.count(), 0);
+    buddy::BuddyPlayStatus::instance().beginSession("5");
+    events.onScreenPermissionChanged(false);
+    EXPECT_TRUE(callEnded);
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped.at(0).at(0).toString(), "5");
+}
+
+TEST_F(GameEvents, TheHostWatchTellsAGameByItsIdFromItsStartToItsEnd)
+{
+    game::HostGameWatch watch;
+    QSignalSpy gameStarted(&watch, &game::HostGameWatch::gameProcessStarted);
+    QSignalSpy gameStopped(&watch, &game::HostGameWatch::gameProcessStopped);
+    auto game = std::make_unique<test::FakeGame>(running(image("pbz")));
+    watch.start();
+    ASSERT_TRUE(test::waitUntil([&] { return gameStarted.count() == 1; }));
+    EXPECT_EQ(gameStarted.at(0).at(0).toString(), "5");
+    EXPECT_EQ(game::HostGameWatch::gameIdOfProcess(image("pbz").toUpper()), "5");
+    EXPECT_EQ(game::HostGameWatch::gameIdOfProcess("notepad.exe"), "");
+    game.reset();
+    // Only the poll sees the end of a game that ran before the watch began.
+    watch.monitor().updateMonitoredProcesses({image("pbz")});
+    ASSERT_TRUE(test::waitUntil([&] { return gameStopped.count() == 1; }));
+    EXPECT_EQ(gameStopped.at(0).at(0).toString(), "5");
+}

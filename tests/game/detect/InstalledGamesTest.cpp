@@ -1,0 +1,137 @@
+#include "support/TestFolders.h"
+
+#include "game/detect/InstalledGames.h"
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+using namespace lumiaro::game::installed;
+
+const QString kUninstall =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+/// A compatibility layer's prefix of the test's own, with drives C and D.
+class Installed : public testing::Test {
+protected:
+    Installed()
+    {
+        ::setenv("WINEPREFIX", m_prefix.toUtf8().constData(), 1);
+        QDir().mkpath(drive('c'));
+        QDir().mkpath(drive('d'));
+    }
+    ~Installed() override { ::unsetenv("WINEPREFIX"); }
+
+    QString drive(char letter) const { return m_prefix + "/dosdevices/" + QChar(letter) + ":"; }
+
+    static QString file(const QString& path, const QByteArray& content = "MZ")
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    }
+
+private:
+    QString m_prefix = QString::fromStdString(
+        (testing_support::privateRoot() / ("wine-" + std::to_string(::getpid()))).string());
+};
+
+}
+
+TEST(InstallPaths, ReadRegistryTextsAsPaths)
+{
+    ::setenv("LUMIARO_TEST_ROOT", "/opt/games", 1);
+    const struct {
+        const char* text;
+        const char* path;
+    } cases[] = {
+        {"  ", ""},
+        {R"("/opt/Uninstall/unins000.exe" /SILENT)", "/opt/Uninstall/unins000.exe"},
+        {R"(""/opt/x)", "/opt/x"},
+        {"/opt/games/pbz.exe,0", "/opt/games/pbz.exe"},
+        {"ab,1", "ab,1"},
+        {"%LUMIARO_TEST_ROOT%/PBZ/", "/opt/games/PBZ"},
+    };
+    for (const auto& [text, path] : cases)
+        EXPECT_EQ(normalizeInstallPath(text), path) << text;
+}
+
+TEST_F(Installed, FindsGameFiveInASteamLibraryThroughItsManifest)
+{
+    const QString steam =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Steam";
+    const QString library = drive('d') + "/SteamLibrary";
+    file(steam + "/steamapps/libraryfolders.vdf",
+         QStringLiteral("\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"%1\"\n\t}\n"
+                        "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"D:\\\\SteamLibrary\"\n\t}\n}\n")
+             .arg(steam)
+             .toUtf8());
+    file(library + "/steamapps/appmanifest_4115450.acf",
+         "\"AppState\"\n{\n\t\"appid\"\t\t\"4115450\"\n\t\"installdir\"\t\t\"Phantom Blade Zero "
+         "X\"\n}\n");
+    const QString game = file(library + "/steamapps/common/Phantom Blade Zero X/PBZ.exe");
+
+    const auto record = detectInstalledGame(5);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->installed);
+    EXPECT_EQ(record->source, Source::Libraries);
+    EXPECT_EQ(record->gameExePath, game);
+    EXPECT_EQ(record->launcherExePath, game);
+    EXPECT_EQ(record->installDir, QFileInfo(game).absolutePath());
+}
+
+TEST_F(Installed, FollowsAnUninstallerUpToTheGamesOwnLimit)
+{
+    platform::registry::write((kUninstall + "\\KORVESSA live").toStdString(), "DisplayName",
+                              "KORVESSA");
+    platform::registry::write((kUninstall + "\\KORVESSA live").toStdString(), "UninstallString",
+                              R"("C:\Games\K\a\b\c\d\e\unins.exe" /S)");
+    file(drive('c') + "/Games/K/a/b/c/d/e/unins.exe");
+    const QString game =
+        file(drive('c') + "/Games/K/ShooterGame/Binaries/Win64/KORVESSA-Win64-Shipping.exe");
+    const auto found = detectInstalledGame(1);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->source, Source::Registry);
+    EXPECT_EQ(found->gameExePath, game);
+    EXPECT_TRUE(found->launcherExePath.isEmpty());
+
+    // The same depth is one too many for a game that looks four folders up.
+    platform::registry::write((kUninstall + "\\Steam App 730").toStdString(), "DisplayIcon",
+                              R"(C:\Games\S\a\b\c\d\e\cs2.exe,0)");
+    file(drive('c') + "/Games/S/a/b/c/d/e/cs2.exe");
+    file(drive('c') + "/Games/S/game/bin/win64/cs2.exe");
+    EXPECT_FALSE(detectInstalledGame(3));
+}
+
+TEST_F(Installed, LooksInTheUsualFoldersOfEveryDrive)
+{
+    const QString game = file(drive('d') + "/Games/星弧战域/Game/Aster Dominion.exe");
+    const QString launcher = file(drive('d') + "/Games/星弧战域/RVNX/Client.exe");
+    const auto found = detectInstalledGame(4);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->source, Source::CommonFolders);
+    EXPECT_EQ(found->gameExePath, game);
+    EXPECT_EQ(found->launcherExePath, launcher);
+
+    const auto all = scanInstalledGames();
+    ASSERT_EQ(all.size(), 4u);
+    const int ids[] = {1, 3, 4, 5};
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        EXPECT_EQ(all[index].gameId, ids[index]);
+        EXPECT_EQ(all[index].installed, ids[index] == 4);
+    }
+    EXPECT_EQ(all[0].displayName, "锋线誓约");
+    EXPECT_FALSE(detectInstalledGame(2));
+    EXPECT_FALSE(knownGame(6));
+}
