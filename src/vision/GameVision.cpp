@@ -25,16 +25,17 @@ void captureLogSink(int level, const char* tag, const char* text)
 
 }
 
+void installCaptureLogSink()
+{
+    wgc::setLogSink(captureLogSink);
+}
+
 GameVision::GameVision(QObject* parent, std::chrono::milliseconds uploadDeadline)
     : QObject(parent)
     , m_upload(std::make_unique<ScreenCaptureUpload>(nullptr, uploadDeadline))
     , m_clips(new video::SpeechVideoWindowController(this))
 {
-    static const bool sinkInstalled = [] {
-        wgc::setLogSink(captureLogSink);
-        return true;
-    }();
-    Q_UNUSED(sinkInstalled);
+    installCaptureLogSink();
     connect(&ScreenRecordPermissionManager::instance(),
             &ScreenRecordPermissionManager::statusChanged, this, &GameVision::onStatusChanged);
 }

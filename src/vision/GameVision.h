@@ -17,6 +17,10 @@ namespace lumiaro::vision {
 
 class ScreenCaptureUpload;
 
+/// Writes the capturer's lines into the program's log under "Wgc"; the game vision does it when
+/// it is made.
+void installCaptureLogSink();
+
 /// The game vision as the play session asks for it: the consent, the window and its capture,
 /// the upload loop and the clips around speech. Revoking the consent stops capture and uploads
 /// at once. GUI thread.
