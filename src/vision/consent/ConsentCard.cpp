@@ -45,9 +45,8 @@ QPushButton* button(const QString& text, bool primary, QWidget* parent)
                                            {}};
     widget->setStyleSheet(
         StyleSheet::buttonSheet(QStringLiteral("QPushButton"), states,
-                                QStringLiteral("border: none; border-radius: %1; font-size: %2px;")
-                                    .arg(StyleSheet::radius(kButtonRadius))
-                                    .arg(kTextPixels)));
+                                QStringLiteral("border: none; font-size: %1px; ").arg(kTextPixels)
+                                    + StyleSheet::radius(kButtonRadius)));
     return widget;
 }
 
