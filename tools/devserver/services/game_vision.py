@@ -11,8 +11,10 @@ import io
 from collections import deque
 
 import e_common_pb2 as common
+from e_chat_pb2 import SendMessageRsp
 from e_proxy_pb2 import UploadDataRsp
 from PIL import Image
+from push_common_pb2 import ETT_CHAT_MESSAGE
 
 from ..protocol import Code, Refusal, now_ms
 
@@ -22,7 +24,8 @@ JPEG = b"\xff\xd8\xff"
 
 
 class GameVision:
-    def __init__(self):
+    def __init__(self, server):
+        self._server = server
         self._uploads = deque(maxlen=KEPT)
 
     def upload(self, call, request):
@@ -55,8 +58,14 @@ class GameVision:
             self._uploads.clear()
         return {"uploads": found}
 
+    async def start_speaking(self, user, req_id="", room_id=""):
+        info = common.MsgInfo(chat_room_id=room_id)
+        await self._server.sockets.push(user, ETT_CHAT_MESSAGE, SendMessageRsp(
+            msg_info=info, msg_event=common.MSG_EVENT_START_SPEAKING, req_id=req_id))
+
 
 def install(server):
-    vision = GameVision()
+    vision = GameVision(server)
     server.gateway.serve("UploadData", vision.upload)
     server.control.command("vision_uploads", vision.uploads)
+    server.control.command("start_speaking", vision.start_speaking)
