@@ -1,6 +1,6 @@
 #include "FakeGame.h"
 
-#include "platform/desktop/OtherWindows.h"
+#include "platform/desktop/DesktopWindows.h"
 #include "support/server/Wait.h"
 
 #include <gtest/gtest.h>

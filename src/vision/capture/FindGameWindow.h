@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/desktop/OtherWindows.h"
+#include "platform/desktop/DesktopWindows.h"
 #include "platform/desktop/WindowHandle.h"
 #include "vision/capture/GameWindowRules.h"
 

@@ -1,6 +1,6 @@
 #include "vision/capture/WindowCapturer.h"
 
-#include "platform/desktop/OtherWindows.h"
+#include "platform/desktop/DesktopWindows.h"
 #include "platform/desktop/WindowCapture.h"
 #include "vision/capture/Letterbox.h"
 

@@ -1,7 +1,7 @@
 #include "vision/clips/SpeechVideoWindowController.h"
 
 #include "core/log/Log.h"
-#include "platform/desktop/OtherWindows.h"
+#include "platform/desktop/DesktopWindows.h"
 #include "ui/codec/JpegUtils.h"
 #include "vision/capture/FindGameWindow.h"
 #include "vision/capture/WindowCapturer.h"

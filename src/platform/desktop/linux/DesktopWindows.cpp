@@ -1,4 +1,4 @@
-#include "platform/desktop/OtherWindows.h"
+#include "platform/desktop/DesktopWindows.h"
 
 #include "platform/desktop/linux/Xcb.h"
 
