@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -153,4 +154,32 @@ TEST_F(PlaybackEvaluation, ReplaysAFolderOneImageEveryTwoSecondsInNameOrder)
 
     if (const QByteArray out = qgetenv("LUMIARO_TOUR_OUT"); !out.isEmpty())
         QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/replay-tool.png");
+}
+
+TEST_F(PlaybackEvaluation, SendsAFrameOfAChosenVideoEveryTwoSecondsOfItsTime)
+{
+    QTemporaryDir folder;
+    const QString video = QDir(folder.path()).filePath("recording.mp4");
+    QProcess maker;
+    maker.start("ffmpeg",
+                {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=5.5:size=640x360:rate=10",
+                 "-pix_fmt", "yuv420p", video});
+    ASSERT_TRUE(maker.waitForFinished(60'000));
+    ASSERT_EQ(maker.exitCode(), 0);
+    dialog->setCustomVideo(video);
+    setGameId("3");
+    QTest::mouseClick(button("customVideoSection", "上传"), Qt::LeftButton);
+    QTest::mouseClick(button("customVideoSection", "上传"), Qt::LeftButton);
+    server.waitFor("UploadData", 3);
+    // The video ends within a second of the third frame; no fourth one follows.
+    test::runEventsFor(std::chrono::seconds(2));
+    const QJsonArray found = uploads();
+    ASSERT_EQ(found.size(), 3);
+    for (const QJsonValue upload : found) {
+        EXPECT_EQ(upload["width"].toInt(), 640);
+        EXPECT_EQ(upload["session_id"].toString(), dialog->gameSessionId());
+    }
+    const qint64 first = found[0]["ext_info"]["payload_time"].toString().toLongLong();
+    const qint64 last = found[2]["ext_info"]["payload_time"].toString().toLongLong();
+    EXPECT_GE(last - first, 3500);
 }

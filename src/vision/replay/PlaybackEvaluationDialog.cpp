@@ -5,11 +5,13 @@
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
+#include "ui/codec/JpegUtils.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/WindowBase.h"
 
+#include <QAudioOutput>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -26,9 +29,13 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QUrl>
 #include <QUuid>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <cmath>
+#include <cstring>
 
 namespace lumiaro::vision {
 
@@ -36,6 +43,7 @@ namespace {
 
 constexpr char kTag[] = "PlaybackEvaluationDialog";
 constexpr int kImageIntervalMs = 2000;
+constexpr qint64 kVideoSampleMs = 2000;
 constexpr int kLargestGameId = 2000000000;
 constexpr double kWidthShare = 0.6;
 constexpr int kGap = 24;
@@ -154,6 +162,37 @@ PlaybackEvaluationDialog::PlaybackEvaluationDialog(QWidget* parent, ReplayRoomSo
     m_content->setAttribute(Qt::WA_StyledBackground);
     m_scroll->setWidget(m_content);
 
+    m_player = new QMediaPlayer(this);
+    m_audio = new QAudioOutput(this);
+    m_audio->setVolume(0);
+    m_sink = new QVideoSink(this);
+    m_player->setAudioOutput(m_audio);
+    m_player->setVideoOutput(m_sink);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this,
+            &PlaybackEvaluationDialog::onVideoFrameChanged);
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
+            [this](QMediaPlayer::MediaStatus status) {
+                if (status != QMediaPlayer::EndOfMedia || !m_videoUploading)
+                    return;
+                m_videoUploading = false;
+                m_nextSampleMs = 0;
+                toast(QStringLiteral("视频已全部上传"));
+            });
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this] {
+        if (!m_videoUploading)
+            return;
+        stopCustomVideo();
+        toast(QStringLiteral("视频无法播放"));
+    });
+    m_customVideo = makeSection(
+        "customVideoSection", QStringLiteral("自定义视频回放"), QStringLiteral("未选择视频"),
+        {QStringLiteral("选择视频"), QStringLiteral("上传"), QStringLiteral("停止")});
+    connect(m_customVideo.buttons[0], &QPushButton::clicked, this,
+            &PlaybackEvaluationDialog::chooseCustomVideo);
+    connect(m_customVideo.buttons[1], &QPushButton::clicked, this,
+            &PlaybackEvaluationDialog::startCustomVideoUpload);
+    connect(m_customVideo.buttons[2], &QPushButton::clicked, this,
+            &PlaybackEvaluationDialog::stopCustomVideo);
     m_multiImage = makeSection(
         "multiImageSection", QStringLiteral("多张图片回放"), QStringLiteral("未选择目录"),
         {QStringLiteral("选择目录"), QStringLiteral("上传"), QStringLiteral("停止")});
@@ -176,6 +215,7 @@ PlaybackEvaluationDialog::PlaybackEvaluationDialog(QWidget* parent, ReplayRoomSo
 PlaybackEvaluationDialog::~PlaybackEvaluationDialog()
 {
     m_imageTimer.stop();
+    stopCustomVideo();
 }
 
 PlaybackEvaluationDialog::Section PlaybackEvaluationDialog::makeSection(const QString& name,
@@ -243,6 +283,7 @@ void PlaybackEvaluationDialog::resizeEvent(QResizeEvent* event)
 void PlaybackEvaluationDialog::closeEvent(QCloseEvent* event)
 {
     m_imageTimer.stop();
+    stopCustomVideo();
     QWidget::closeEvent(event);
 }
 
@@ -297,7 +338,7 @@ void PlaybackEvaluationDialog::relayout()
     const int keptScroll = m_scroll->verticalScrollBar()->value();
     const int cardHeight = px(kCardPadding) * 2 + px(kCardTitleHeight) + px(kPathHeight)
                            + px(kButtonHeight) + 2 * px(12);
-    const QList<Section*> sections{&m_multiImage, &m_singleImage};
+    const QList<Section*> sections{&m_customVideo, &m_multiImage, &m_singleImage};
     const int total = int(sections.size()) * cardHeight + int(sections.size() - 1) * gap;
     const int cardWidth = contentWidth - (total > m_scroll->height() ? px(kScrollBarWidth) : 0);
     int top = 0;
@@ -550,6 +591,99 @@ void PlaybackEvaluationDialog::stopImageReplay()
     m_nextImageIndex = 0;
     if (!m_imageDirectory.isEmpty())
         m_multiImage.path->setText(m_imageDirectory);
+}
+
+void PlaybackEvaluationDialog::chooseCustomVideo()
+{
+    const QString start =
+        m_customVideoPath.isEmpty() ? cacheFolder() : QFileInfo(m_customVideoPath).absolutePath();
+    const QString chosen = QFileDialog::getOpenFileName(
+        this, QStringLiteral("选择视频"), start,
+        QStringLiteral("视频文件 (*.mp4 *.mov *.mkv *.avi *.wmv *.webm)"));
+    if (!chosen.isEmpty())
+        setCustomVideo(chosen);
+}
+
+void PlaybackEvaluationDialog::setCustomVideo(const QString& path)
+{
+    stopCustomVideo();
+    m_customVideoPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    m_player->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+    showPath(m_customVideo, m_customVideoPath);
+}
+
+void PlaybackEvaluationDialog::startCustomVideoUpload()
+{
+    if (m_videoUploading)
+        return;
+    if (m_customVideoPath.isEmpty()) {
+        toast(QStringLiteral("请先选择视频"));
+        return;
+    }
+    if (m_gameId->text().trimmed().isEmpty()) {
+        toast(QStringLiteral("请先填写 GameId"));
+        return;
+    }
+    if (!m_player) {
+        toast(QStringLiteral("视频无法播放"));
+        return;
+    }
+    startGameSession();
+    m_clockLabel->setText(QStringLiteral("00:00"));
+    m_videoUploading = true;
+    m_nextSampleMs = 0;
+    m_player->setPosition(0);
+    m_player->play();
+}
+
+void PlaybackEvaluationDialog::onVideoFrameChanged(const QVideoFrame& frame)
+{
+    if (!m_videoUploading)
+        return;
+    const qint64 pts = m_player->position();
+    if (pts < m_nextSampleMs)
+        return;
+    m_nextSampleMs = (pts / kVideoSampleMs + 1) * kVideoSampleMs;
+    QByteArray jpeg;
+    const QImage image = frame.toImage();
+    if (!image.isNull()) {
+        const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+        if (pixels.width() > 0 && pixels.height() > 0) {
+            QByteArray packed(qsizetype(pixels.width()) * pixels.height() * 4, Qt::Uninitialized);
+            for (int y = 0; y < pixels.height(); ++y)
+                std::memcpy(packed.data() + qsizetype(y) * pixels.width() * 4,
+                            pixels.constScanLine(y), size_t(pixels.width()) * 4);
+            jpeg = JpegUtils::encodeBgra(reinterpret_cast<const uchar*>(packed.constData()),
+                                         pixels.width(), pixels.height());
+        }
+    }
+    if (jpeg.isEmpty()) {
+        writeLog(LogWarning, kTag, "uploadImage: 视频帧编码失败 pts=%lld", pts);
+        return;
+    }
+    showClock(pts);
+    if (!uploadJpegBytes(jpeg))
+        stopCustomVideo();
+}
+
+void PlaybackEvaluationDialog::showClock(qint64 positionMs)
+{
+    const qint64 seconds = std::max<qint64>(0, positionMs) / 1000;
+    m_clockLabel->setText(QStringLiteral("%1:%2")
+                              .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+                              .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+}
+
+void PlaybackEvaluationDialog::stopCustomVideo()
+{
+    m_videoUploading = false;
+    m_nextSampleMs = 0;
+    if (m_player)
+        m_player->stop();
+    if (!m_customVideoPath.isEmpty())
+        m_customVideo.path->setText(m_customVideoPath);
+    if (m_clockLabel)
+        m_clockLabel->setText(QStringLiteral("00:00"));
 }
 
 }

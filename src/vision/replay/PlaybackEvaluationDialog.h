@@ -6,7 +6,11 @@
 #include <QTimer>
 #include <QWidget>
 
+class QAudioOutput;
 class QLabel;
+class QMediaPlayer;
+class QVideoFrame;
+class QVideoSink;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -33,6 +37,9 @@ public:
     /// images, sent in name order.
     void setSingleImage(const QString& path);
     void setImageDirectory(const QString& path);
+    void setCustomVideo(const QString& path);
+    /// Ends the video replay and resets its card.
+    void stopCustomVideo();
 
     const QString& gameSessionId() const { return m_gameSessionId; }
 
@@ -64,6 +71,11 @@ private:
     void uploadNextImage();
     void stopImageReplay();
 
+    void chooseCustomVideo();
+    void startCustomVideoUpload();
+    void onVideoFrameChanged(const QVideoFrame& frame);
+    void showClock(qint64 positionMs);
+
     ReplayRoomSource m_room;
     QWidget* m_panel = nullptr;
     QLabel* m_title = nullptr;
@@ -74,6 +86,7 @@ private:
     QLabel* m_clockLabel = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
+    Section m_customVideo;
     Section m_multiImage;
     Section m_singleImage;
 
@@ -85,6 +98,13 @@ private:
     QStringList m_imageFiles;
     int m_nextImageIndex = 0;
     QTimer m_imageTimer;
+
+    QString m_customVideoPath;
+    qint64 m_nextSampleMs = 0;
+    bool m_videoUploading = false;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    QVideoSink* m_sink = nullptr;
 };
 
 }
