@@ -23,6 +23,11 @@ BuddyPlayStatus& BuddyPlayStatus::instance()
     return status;
 }
 
+void BuddyPlayStatus::setVision(PlayVision* vision)
+{
+    m_vision = vision;
+}
+
 BuddyPlayStatus::Session BuddyPlayStatus::session() const
 {
     std::lock_guard lock(m_mutex);

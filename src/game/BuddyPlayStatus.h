@@ -10,6 +10,8 @@
 
 namespace lumiaro::buddy {
 
+class PlayVision;
+
 /// The record of the play session, in which the character accompanies the user in one game.
 /// It changes on the GUI thread; the accessors may be called from any.
 class BuddyPlayStatus : public QObject {
@@ -43,6 +45,11 @@ public:
     /// For whoever refuses a start themselves.
     void emitPlayLaunchFinished();
 
+    /// The game vision, set by the application; without one a session plays with neither
+    /// capture nor clips.
+    void setVision(PlayVision* vision);
+    PlayVision* vision() const { return m_vision; }
+
 signals:
     void playingChanged(bool playing);
     void energyPopupRequested(const nexo::qz::common::ConsumeQualifyContent& content);
@@ -56,6 +63,7 @@ private:
     mutable std::mutex m_mutex;
     Session m_session;
     QString m_lastGameSessionId;
+    PlayVision* m_vision = nullptr;
 };
 
 }

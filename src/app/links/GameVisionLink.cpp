@@ -1,0 +1,46 @@
+#include "app/links/GameVisionLink.h"
+
+#include "chat/model/ChatRoomViewModel.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/detect/ProcessConfig.h"
+#include "game/pbz/PbzGameDataReceiver.h"
+#include "mainwindow/MainWindowManager.h"
+#include "proto/e_common.pb.h"
+#include "vision/GameVision.h"
+#include "vision/capture/GameWindowRules.h"
+
+namespace lumiaro {
+
+namespace {
+
+/// The game list as the vision reads it.
+QList<vision::GameWindowRule> gameWindowRules()
+{
+    QList<vision::GameWindowRule> rules;
+    for (const game::ProcessGameInfo& game : game::GetGameInfoList())
+        rules.append({game.name, game.gameId, game.processNames, game.windowTitles,
+                      game.windowClasses, game.video.targetWidth, game.video.targetHeight,
+                      game.video.targetFps});
+    return rules;
+}
+
+}
+
+void linkGameVision(QObject* owner, PbzGameDataReceiver* gameData)
+{
+    vision::setGameRulesSource(gameWindowRules);
+    auto* vision = new vision::GameVision(owner);
+    vision->setRoomSource([] {
+        const ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
+        if (!room)
+            return vision::UploadRoom{};
+        return vision::UploadRoom{QString::fromStdString(room->roomInfo().chat_room_id()),
+                                  QString::fromStdString(room->roomInfo().agent_id())};
+    });
+    if (gameData)
+        QObject::connect(gameData, &PbzGameDataReceiver::pbzJsonReceived, vision,
+                         &vision::GameVision::takeGameData);
+    buddy::BuddyPlayStatus::instance().setVision(vision);
+}
+
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/desktop/WindowHandle.h"
+#include "vision/capture/CapturedFrame.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace wgc {
+
+/// The result of a start; `captureErrorName` names it in logs.
+enum class CaptureError {
+    Ok = 0,
+    InvalidWindow = 1,
+    WgcUnsupported = 2,
+    D3DDeviceFailed = 3,
+    CaptureItemFailed = 4,
+    SessionFailed = 5,
+};
+const char* captureErrorName(int code);
+
+/// Levels of the capture log: 0 debug, 1 info, 2 warn, 3 error.
+using LogSink = void (*)(int level, const char* tag, const char* text);
+/// Null drops every line. The first value writes to standard error.
+void setLogSink(LogSink sink);
+void log(int level, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+/// Captures the game's window, one sample a second letterboxed into the canvas, and keeps the
+/// newest samples in a ring. A lost session is restarted in the background while the window
+/// lives. One for the process; any thread.
+class WindowCapturer {
+public:
+    static WindowCapturer& instance();
+
+    /// `Ok` at once when this window is captured already.
+    CaptureError start(platform::WindowHandle window);
+    /// Also empties the ring.
+    void stop();
+    bool isActive() const;
+
+    /// Runs after every frame stored, on the capture thread, with the capturer's locks held: it
+    /// must be short and must not call the capturer. Empty removes it.
+    void setFrameCallback(std::function<void()> callback);
+
+    /// A copy of the newest frame; false when there is none.
+    bool latestFrame(CapturedFrame& out) const;
+    /// Copies of the newest `count` frames at most, oldest first.
+    std::vector<CapturedFrame> recentFrames(std::size_t count) const;
+
+    struct Impl;
+
+private:
+    WindowCapturer();
+    std::unique_ptr<Impl> m_impl;
+};
+
+}

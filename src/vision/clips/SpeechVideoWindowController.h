@@ -1,0 +1,62 @@
+#pragma once
+
+#include "vision/clips/PendingVideoFrame.h"
+
+#include <QObject>
+#include <QThread>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+
+namespace lumiaro::video {
+
+class H264ScreenEncoder;
+
+/// On each start of the user's speech during play: the newest three captured frames as a small
+/// H.264 clip, encoded on a video thread of its own, with a JPEG of the newest frame, between a
+/// begin and an end marker. The entries wait in `pendingFrames` for the next audio data that the
+/// chat room sends. GUI thread, apart from the encoding.
+class SpeechVideoWindowController : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kFramesPerClip = 3;
+
+    explicit SpeechVideoWindowController(QObject* parent = nullptr);
+    ~SpeechVideoWindowController() override;
+
+    void onSpeechStart(const QString& gameId);
+    /// Abandons a job that runs and empties the waiting entries. Never from the video thread.
+    void resetSession();
+
+    QVector<PendingVideoFrame>& pendingFrames() { return m_pendingFrames; }
+    /// The waiting entries, which are then gone.
+    QVector<PendingVideoFrame> takePendingFrames();
+
+    /// The clip's target for `gameId`, from the game list or the defaults.
+    static VideoSettings videoConfig(int gameId);
+
+signals:
+    /// A clip was added to `pendingFrames`.
+    void framesPending();
+
+private:
+    void encodeLatestFrames(qint64 job, VideoSettings config, int gameId, qint64 speechStartMs);
+    void storePendingFrames(QVector<PendingVideoFrame> batch, qint64 job, int gameId,
+                            qint64 speechStartMs);
+    void appendBatch(const QVector<PendingVideoFrame>& batch, qint64 job);
+    bool isGameWindowMinimized(int gameId) const;
+    void closeEncoder();
+    void stopVideoThread();
+
+    QThread m_videoThread;
+    QObject* m_worker = nullptr;
+    std::unique_ptr<H264ScreenEncoder> m_encoder;
+    QVector<PendingVideoFrame> m_pendingFrames;
+    std::atomic<bool> m_encoding = false;
+    std::atomic<qint64> m_generation = 0;
+    std::atomic<qint64> m_speechStartMs = 0;
+};
+
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "game/session/PlayVision.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace lumiaro::vision {
+
+class ConsentCards;
+
+/// The user's decision whether the game's window may be recorded, kept for each user, and the
+/// cards that ask for it or lead to the settings. GUI thread.
+class ScreenRecordPermissionManager : public QObject {
+    Q_OBJECT
+
+public:
+    using PermissionStatus = buddy::PermissionStatus;
+    using Callback = std::function<void(PermissionStatus)>;
+
+    static ScreenRecordPermissionManager& instance();
+
+    /// Replaces the cards on screen, as a test does.
+    void setCards(std::unique_ptr<ConsentCards> cards);
+
+    /// `callback` runs once: at once when decided, or with the answer to the card.
+    void requestPermission(const QString& gameId, Callback callback);
+    PermissionStatus screenRecordStatus() const;
+    void setScreenRecordStatus(PermissionStatus status);
+
+signals:
+    /// The user asked the guide for the settings page.
+    void openSettingsRequested();
+    /// A status was stored for the signed-in user.
+    void statusChanged(lumiaro::buddy::PermissionStatus status);
+
+private:
+    ScreenRecordPermissionManager();
+    ~ScreenRecordPermissionManager() override;
+
+    void showGrantRequestDialog(Callback callback);
+    void showSettingsGuideDialog();
+    void resolvePending(PermissionStatus status, bool store = true);
+
+    std::unique_ptr<ConsentCards> m_cards;
+    int m_cardState = 0;
+    qint64 m_cardGeneration = 0;
+    /// The user for whom the request card was shown: an answer is stored for them only.
+    QString m_askedUser;
+    std::vector<Callback> m_pendingCallbacks;
+};
+
+}

@@ -1,0 +1,238 @@
+#include "vision/encode/H264ScreenEncoder.h"
+
+#include "core/log/Log.h"
+#include "vision/capture/CapturedFrame.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <wels/codec_api.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace lumiaro::video {
+
+namespace {
+
+constexpr char kTag[] = "VideoSendTrace";
+constexpr int kFixedQp = 15;
+constexpr int kTraceWarnings = 2;
+constexpr int kDefaultWidth = 1280;
+constexpr int kDefaultHeight = 720;
+constexpr int kDefaultFps = 1;
+/// The largest side the encoder takes; larger targets are refused rather than allocated.
+constexpr int kLargestSide = 4096;
+
+void applySettings(SEncParamExt& params, int width, int height, int fps)
+{
+    params.iUsageType = SCREEN_CONTENT_REAL_TIME;
+    params.iPicWidth = width;
+    params.iPicHeight = height;
+    params.iRCMode = RC_OFF_MODE;
+    params.fMaxFrameRate = float(fps);
+    params.iSpatialLayerNum = 1;
+    SSpatialLayerConfig& layer = params.sSpatialLayers[0];
+    layer.iVideoWidth = width;
+    layer.iVideoHeight = height;
+    layer.fFrameRate = float(fps);
+    layer.uiProfileIdc = PRO_BASELINE;
+    layer.iDLayerQp = kFixedQp;
+    layer.sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
+    params.uiIntraPeriod = 0;
+    params.eSpsPpsIdStrategy = CONSTANT_ID;
+    params.bPrefixNalAddingCtrl = false;
+    params.iEntropyCodingModeFlag = 0;
+    params.bEnableFrameSkip = false;
+    params.iMultipleThreadIdc = 1;
+    params.bEnableBackgroundDetection = false;
+    params.bEnableAdaptiveQuant = false;
+    params.bEnableSceneChangeDetect = true;
+}
+
+void destroy(ISVCEncoder*& encoder)
+{
+    WelsDestroySVCEncoder(encoder);
+    encoder = nullptr;
+}
+
+}
+
+H264ScreenEncoder::~H264ScreenEncoder()
+{
+    close();
+}
+
+bool H264ScreenEncoder::init(const VideoSettings& settings)
+{
+    if (m_encoder) {
+        writeLog(LogWarning, kTag, "编码器已初始化，先关闭旧实例");
+        close();
+    }
+    m_width = settings.targetWidth;
+    m_height = settings.targetHeight;
+    m_fps = settings.targetFps;
+    // Odd sides have no whole chroma plane, and a huge side is a broken setting, not a clip.
+    if (m_width <= 0 || m_height <= 0 || m_fps <= 0 || m_width % 2 || m_height % 2
+        || m_width > kLargestSide || m_height > kLargestSide) {
+        writeLog(LogError, kTag, "编码器初始化参数无效: %dx%d@%dfps", m_width, m_height, m_fps);
+        return false;
+    }
+    m_i420.assign(size_t(m_width) * size_t(m_height) * 3 / 2, 0);
+    ISVCEncoder* encoder = nullptr;
+    if (WelsCreateSVCEncoder(&encoder) != 0 || !encoder) {
+        writeLog(LogError, kTag, "WelsCreateSVCEncoder 失败");
+        return false;
+    }
+    SEncParamExt params;
+    std::memset(&params, 0, sizeof params);
+    if (encoder->GetDefaultParams(&params) != 0) {
+        writeLog(LogError, kTag, "GetDefaultParams 失败");
+        destroy(encoder);
+        return false;
+    }
+    applySettings(params, m_width, m_height, m_fps);
+    if (encoder->InitializeExt(&params) != 0) {
+        writeLog(LogError, kTag, "OpenH264 InitializeExt 失败");
+        destroy(encoder);
+        return false;
+    }
+    int format = videoFormatI420;
+    if (encoder->SetOption(ENCODER_OPTION_DATAFORMAT, &format) != 0) {
+        writeLog(LogError, kTag, "SetOption DATAFORMAT 失败");
+        encoder->Uninitialize();
+        destroy(encoder);
+        return false;
+    }
+    int trace = kTraceWarnings;
+    encoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &trace);
+    m_encoder = encoder;
+    writeLog(LogInfo, kTag, "OpenH264 编码器初始化成功: %dx%d@%dfps, fixedQP=%d, baseline, screen",
+             m_width, m_height, m_fps, kFixedQp);
+    return true;
+}
+
+bool H264ScreenEncoder::encodeFrame(const wgc::CapturedFrame& frame, PendingVideoFrame& out,
+                                    std::int64_t index)
+{
+    if (!m_encoder) {
+        writeLog(LogError, kTag, "编码器未初始化");
+        return false;
+    }
+    const size_t expected =
+        size_t(std::max(frame.width, 0)) * size_t(std::max(frame.height, 0)) * 4;
+    // A buffer shorter than its size says would be read past its end.
+    if (frame.bgra.empty() || frame.width <= 0 || frame.height <= 0
+        || frame.bgra.size() < expected) {
+        writeLog(LogError, kTag, "编码输入无效: size=%dx%d bytes=%zu", frame.width, frame.height,
+                 frame.bgra.size());
+        return false;
+    }
+    if (!convertBgraToI420(frame.bgra.data(), frame.width, frame.height))
+        return false;
+    const size_t lumaSize = size_t(m_width) * size_t(m_height);
+    SSourcePicture picture;
+    std::memset(&picture, 0, sizeof picture);
+    picture.iColorFormat = videoFormatI420;
+    picture.iStride[0] = m_width;
+    picture.iStride[1] = m_width / 2;
+    picture.iStride[2] = m_width / 2;
+    picture.pData[0] = m_i420.data();
+    picture.pData[1] = m_i420.data() + lumaSize;
+    picture.pData[2] = m_i420.data() + lumaSize + lumaSize / 4;
+    picture.iPicWidth = m_width;
+    picture.iPicHeight = m_height;
+    picture.uiTimeStamp = index * 1000 / std::max(m_fps, 1);
+    SFrameBSInfo info;
+    std::memset(&info, 0, sizeof info);
+    const int result = m_encoder->EncodeFrame(&picture, &info);
+    if (result != 0) {
+        writeLog(LogError, kTag, "OpenH264 EncodeFrame 失败, 返回 %d", result);
+        return false;
+    }
+    size_t total = 0;
+    for (int layer = 0; layer < info.iLayerNum; ++layer)
+        for (int nal = 0; nal < info.sLayerInfo[layer].iNalCount; ++nal)
+            total += size_t(info.sLayerInfo[layer].pNalLengthInByte[nal]);
+    if (info.eFrameType == videoFrameTypeInvalid || info.eFrameType == videoFrameTypeSkip
+        || total == 0)
+        return false;
+    out.h264.resize(qsizetype(total));
+    char* write = out.h264.data();
+    for (int layer = 0; layer < info.iLayerNum; ++layer) {
+        const SLayerBSInfo& bits = info.sLayerInfo[layer];
+        size_t layerSize = 0;
+        for (int nal = 0; nal < bits.iNalCount; ++nal)
+            layerSize += size_t(bits.pNalLengthInByte[nal]);
+        std::memcpy(write, bits.pBsBuf, layerSize);
+        write += layerSize;
+    }
+    out.wallTimeMs = frame.wallTimeMs;
+    out.keyFrame = info.eFrameType == videoFrameTypeIDR || info.eFrameType == videoFrameTypeI;
+    return true;
+}
+
+void H264ScreenEncoder::close()
+{
+    if (m_encoder) {
+        m_encoder->Uninitialize();
+        destroy(m_encoder);
+        writeLog(LogInfo, kTag, "OpenH264 编码器已关闭");
+    }
+    m_i420.clear();
+    m_i420.shrink_to_fit();
+    m_width = kDefaultWidth;
+    m_height = kDefaultHeight;
+    m_fps = kDefaultFps;
+}
+
+bool H264ScreenEncoder::convertBgraToI420(const std::uint8_t* data, int width, int height)
+{
+    if (!data || width <= 0 || height <= 0) {
+        writeLog(LogError, kTag, "BGRA→I420 输入无效: data=%p, size=%dx%d",
+                 static_cast<const void*>(data), width, height);
+        return false;
+    }
+    const int evenWidth = width & ~1;
+    const int evenHeight = height & ~1;
+    if (width <= 1 || height <= 1) {
+        writeLog(LogError, kTag, "BGRA→I420 对齐后尺寸无效: size=%dx%d", evenWidth, evenHeight);
+        return false;
+    }
+    if (m_i420.size() < size_t(m_width) * size_t(m_height) * 3 / 2)
+        m_i420.assign(size_t(m_width) * size_t(m_height) * 3 / 2, 0);
+    try {
+        const cv::Mat source(evenHeight, evenWidth, CV_8UC4, const_cast<std::uint8_t*>(data),
+                             size_t(width) * 4);
+        if (evenWidth == m_width && evenHeight == m_height) {
+            cv::Mat target(m_height * 3 / 2, m_width, CV_8UC1, m_i420.data());
+            cv::cvtColor(source, target, cv::COLOR_BGRA2YUV_I420);
+            return true;
+        }
+        cv::Mat converted;
+        cv::cvtColor(source, converted, cv::COLOR_BGRA2YUV_I420);
+        const int interpolation =
+            size_t(m_width) * size_t(m_height) < size_t(evenWidth) * size_t(evenHeight)
+                ? cv::INTER_AREA
+                : cv::INTER_LINEAR;
+        std::uint8_t* from = converted.data;
+        std::uint8_t* to = m_i420.data();
+        const cv::Mat fromY(evenHeight, evenWidth, CV_8UC1, from);
+        cv::Mat toY(m_height, m_width, CV_8UC1, to);
+        cv::resize(fromY, toY, toY.size(), 0, 0, interpolation);
+        from += size_t(evenWidth) * size_t(evenHeight);
+        to += size_t(m_width) * size_t(m_height);
+        for (int plane = 0; plane < 2; ++plane) {
+            const cv::Mat fromPlane(evenHeight / 2, evenWidth / 2, CV_8UC1, from);
+            cv::Mat toPlane(m_height / 2, m_width / 2, CV_8UC1, to);
+            cv::resize(fromPlane, toPlane, toPlane.size(), 0, 0, interpolation);
+            from += size_t(evenWidth / 2) * size_t(evenHeight / 2);
+            to += size_t(m_width / 2) * size_t(m_height / 2);
+        }
+        return true;
+    } catch (const cv::Exception& error) {
+        writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error.what());
+        return false;
+    }
+}
+
+}

@@ -1,0 +1,237 @@
+#include "vision/upload/GameVisionWorker.h"
+
+#include "core/log/Log.h"
+#include "game/BuddyPlayStatus.h"
+#include "net/NyoPbRequest.h"
+#include "proto/e_common.pb.h"
+#include "proto/e_connect.pb.h"
+#include "proto/e_proxy.pb.h"
+#include "ui/codec/JpegUtils.h"
+#include "vision/capture/WindowCapturer.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QMap>
+#include <QMetaObject>
+
+namespace lumiaro::vision {
+
+namespace {
+
+constexpr char kTag[] = "GameVisionWorker";
+constexpr int kDefaultFrameInterval = 2;
+constexpr qint64 kSnapshotPastS = 10;
+constexpr qint64 kSnapshotFutureS = 5;
+
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+}
+
+std::atomic<int> GameVisionWorker::s_frameInterval = kDefaultFrameInterval;
+
+void GameVisionWorker::setFrameInterval(int interval)
+{
+    if (interval > 0)
+        s_frameInterval = interval;
+}
+
+int GameVisionWorker::frameInterval()
+{
+    return s_frameInterval;
+}
+
+GameVisionWorker::GameVisionWorker(std::chrono::milliseconds uploadDeadline)
+    : m_uploadDeadline(uploadDeadline)
+{
+}
+
+GameVisionWorker::~GameVisionWorker()
+{
+    if (m_detecting)
+        wgc::WindowCapturer::instance().setFrameCallback({});
+    if (m_request)
+        m_request->deleteLater();
+}
+
+void GameVisionWorker::startLoop(int gameId, const QString& commonGcm, const QString& gameGcm,
+                                 const QString& aesKeyHex, const QString& version)
+{
+    if (!m_request)
+        m_request = new NyoPbRequest;
+    if (!commonGcm.isEmpty() && !gameGcm.isEmpty() && !aesKeyHex.isEmpty() && !version.isEmpty())
+        m_recognizer.prepare(gameId, commonGcm, gameGcm, aesKeyHex, version);
+    else
+        writeLog(LogInfo, kTag, "加密包参数为空，跳过本地识别 gameId=%d", gameId);
+    m_detecting = true;
+    QPointer<GameVisionWorker> self(this);
+    wgc::WindowCapturer::instance().setFrameCallback([self] {
+        if (GameVisionWorker* worker = self.data())
+            QMetaObject::invokeMethod(worker, &GameVisionWorker::onFrameTick, Qt::QueuedConnection);
+    });
+    writeLog(LogInfo, kTag, "启动截图上传循环 gameId=%d local_recog=%d", gameId,
+             m_recognizer.ready() ? 1 : 0);
+}
+
+void GameVisionWorker::stopLoop()
+{
+    wgc::WindowCapturer::instance().setFrameCallback({});
+    m_detecting = false;
+    m_pbzSnapshot = QJsonObject();
+    writeLog(LogInfo, kTag, "停止检测");
+}
+
+void GameVisionWorker::setRoom(const UploadRoom& room)
+{
+    m_room = room;
+}
+
+void GameVisionWorker::setGameData(const QJsonObject& snapshot)
+{
+    m_pbzSnapshot = snapshot;
+}
+
+bool GameVisionWorker::uploadStuck() const
+{
+    return m_uploadInFlight && m_inFlightSince.isValid()
+           && m_inFlightSince.durationElapsed() >= m_uploadDeadline;
+}
+
+void GameVisionWorker::onFrameTick()
+{
+    if (!m_detecting)
+        return;
+    const int interval = frameInterval();
+    if (m_frameCounter < interval) {
+        ++m_frameCounter;
+        if (m_frameCounter < interval)
+            return;
+    }
+    if (uploadStuck()) {
+        // An answer that never comes would otherwise stop the uploads for good.
+        writeLog(LogWarning, kTag, "AQ链路UploadData 超时未回包，放弃等待");
+        m_uploadInFlight = false;
+    }
+    if (m_uploadInFlight)
+        return;
+    m_frameCounter = 0;
+    detectAndUpload();
+}
+
+void GameVisionWorker::detectAndUpload()
+{
+    if (buddy::BuddyPlayStatus::instance().currentGameId().isEmpty()) {
+        writeLog(LogInfo, kTag, "当前没有陪玩游戏，跳过检测");
+        return;
+    }
+    wgc::WindowCapturer& capturer = wgc::WindowCapturer::instance();
+    if (!capturer.isActive()) {
+        writeLog(LogWarning, kTag, "WGC 采集器未运行，跳过检测");
+        return;
+    }
+    wgc::CapturedFrame frame;
+    if (!capturer.latestFrame(frame) || frame.width <= 0 || frame.height <= 0
+        || frame.bgra.empty()) {
+        writeLog(LogWarning, kTag, "WGC 缓冲区尚无可用帧");
+        return;
+    }
+    m_uploadInFlight = uploadImageInternal(frame);
+    if (m_uploadInFlight)
+        m_inFlightSince.start();
+}
+
+void GameVisionWorker::attachGameData(QMap<QString, QString>& ext)
+{
+    if (m_pbzSnapshot.isEmpty())
+        return;
+    const qint64 sampled = m_pbzSnapshot.value("sampled_at_s").toInteger(0);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QString state = m_pbzSnapshot.value("state").toString();
+    const qint64 age = now - sampled;
+    if (age >= -kSnapshotFutureS && age <= kSnapshotPastS && state != QLatin1String("error"))
+        ext.insert("PhantomBladeZero",
+                   QString::fromUtf8(QJsonDocument(m_pbzSnapshot).toJson(QJsonDocument::Compact)));
+    else
+        m_pbzSnapshot = QJsonObject();
+}
+
+bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame)
+{
+    if (m_room.roomId.isEmpty() || m_room.agentId.isEmpty()) {
+        writeLog(LogInfo, kTag, "uploadImage: roomId 或 agentId 为空，跳过上传");
+        return false;
+    }
+    if (!m_request) {
+        writeLog(LogWarning, kTag, "uploadImage: NyoPbRequest 未初始化，跳过上传");
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray jpeg = JpegUtils::encodeBgra(frame.bgra.data(), frame.width, frame.height);
+    const qint64 encodeMs = timer.elapsed();
+    if (jpeg.isEmpty()) {
+        writeLog(LogWarning, kTag, "uploadImage: JPG 编码失败");
+        return false;
+    }
+    const buddy::BuddyPlayStatus::Session session = buddy::BuddyPlayStatus::instance().session();
+    nexo::qz::e_proxy::UploadDataReq request;
+    if (!session.id.isEmpty())
+        request.set_session_id(utf8(session.id));
+    request.set_room_id(utf8(m_room.roomId));
+    request.set_agent_id(utf8(m_room.agentId));
+    QMap<QString, QString> ext;
+    if (session.startTimeMs != 0)
+        ext.insert("session_start_time", QString::number(session.startTimeMs));
+    if (frame.wallTimeMs != 0)
+        ext.insert("payload_time", QString::number(frame.wallTimeMs));
+    attachGameData(ext);
+    if (m_recognizer.ready()) {
+        QByteArray result;
+        const bool ok = m_recognizer.recognize(frame.bgra.data(), frame.bgra.size(), frame.width,
+                                               frame.height, result);
+        writeLog(LogInfo, kTag, "grsdk 识别 %dx%d ok=%d", frame.width, frame.height, ok ? 1 : 0);
+        if (ok)
+            ext.insert("gameRecogResult", QString::fromUtf8(result));
+    }
+    for (auto entry = ext.cbegin(); entry != ext.cend(); ++entry)
+        (*request.mutable_ext_info())[utf8(entry.key())] = utf8(entry.value());
+    nexo::qz::common::PayloadDataItem* item = request.add_datas();
+    item->set_payload_type(nexo::qz::common::PAYLOAD_DATA_TYPE_IMAGE);
+    item->mutable_image()->set_image_type(nexo::qz::common::PAYLOAD_IMAGE_TYPE_JPG);
+    item->mutable_image()->set_image_data(jpeg.constData(), size_t(jpeg.size()));
+    if (buddy::BuddyPlayStatus::instance().currentGameId().isEmpty()) {
+        writeLog(LogInfo, kTag, "gameid is empty");
+        return false;
+    }
+    const qint64 size = jpeg.size();
+    QPointer<GameVisionWorker> self(this);
+    m_request->uploadData(
+        request,
+        [self, timer, encodeMs, size](const nexo::qz::e_connect_server::Reply& reply) {
+            const qint64 uploadMs = timer.elapsed() - encodeMs;
+            if (reply.fun_ret() != 0)
+                writeLog(
+                    LogWarning, kTag,
+                    "AQ链路UploadData失败，错误码: %d 错误信息: %s，数据大小：%lld，编码耗时：%"
+                    "lld，上传耗时：%lld",
+                    reply.fun_ret(), reply.err_msg().c_str(), size, encodeMs, uploadMs);
+            else
+                writeLog(LogInfo, kTag,
+                         "AQ链路UploadData，数据大小：%lld，编码耗时：%lld，上传耗时：%lld", size,
+                         encodeMs, uploadMs);
+            if (self)
+                self->m_uploadInFlight = false;
+        },
+        [self, timer, encodeMs, size](int code, const QString& message) {
+            writeLog(LogWarning, kTag,
+                     "AQ链路UploadData失败: %d %s，数据大小：%lld，编码耗时：%lld，上传耗时：%lld",
+                     code, qUtf8Printable(message), size, encodeMs, timer.elapsed() - encodeMs);
+            if (self)
+                self->m_uploadInFlight = false;
+        });
+    return true;
+}
+
+}

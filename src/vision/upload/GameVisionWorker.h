@@ -1,0 +1,65 @@
+#pragma once
+
+#include "vision/recognise/GrsdkRecognizer.h"
+#include "vision/upload/UploadRoom.h"
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <chrono>
+
+class NyoPbRequest;
+
+namespace wgc {
+struct CapturedFrame;
+}
+
+namespace lumiaro::vision {
+
+/// Every `frameInterval` stored frames, while a loop runs: the newest frame as JPEG, with the
+/// recognition result and the newest game data, uploaded to the room. Lives on a thread of its
+/// own; everything it needs from the GUI is handed to it there.
+class GameVisionWorker : public QObject {
+    Q_OBJECT
+
+public:
+    /// An upload whose answer has not come within `uploadDeadline` no longer holds the next back.
+    explicit GameVisionWorker(std::chrono::milliseconds uploadDeadline);
+    ~GameVisionWorker() override;
+
+    /// Ticks counted for each detection; 2 unless the debug console changed it.
+    static void setFrameInterval(int interval);
+    static int frameInterval();
+
+public slots:
+    void startLoop(int gameId, const QString& commonGcm, const QString& gameGcm,
+                   const QString& aesKeyHex, const QString& version);
+    void stopLoop();
+    void setRoom(const lumiaro::vision::UploadRoom& room);
+    void setGameData(const QJsonObject& snapshot);
+    /// One stored frame.
+    void onFrameTick();
+
+private:
+    void detectAndUpload();
+    bool uploadImageInternal(const wgc::CapturedFrame& frame);
+    void attachGameData(QMap<QString, QString>& ext);
+    bool uploadStuck() const;
+
+    const std::chrono::milliseconds m_uploadDeadline;
+    bool m_detecting = false;
+    int m_frameCounter = 0;
+    bool m_uploadInFlight = false;
+    QElapsedTimer m_inFlightSince;
+    QJsonObject m_pbzSnapshot;
+    UploadRoom m_room;
+    NyoPbRequest* m_request = nullptr;
+    GrsdkRecognizer m_recognizer;
+
+    static std::atomic<int> s_frameInterval;
+};
+
+}

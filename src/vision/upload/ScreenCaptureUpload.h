@@ -1,0 +1,50 @@
+#pragma once
+
+#include "vision/upload/UploadRoom.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+
+namespace lumiaro::vision {
+
+class GameVisionWorker;
+
+/// Owns the thread of the game vision worker and starts and stops its loop. GUI thread.
+class ScreenCaptureUpload : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds kUploadDeadline{30'000};
+
+    explicit ScreenCaptureUpload(QObject* parent = nullptr,
+                                 std::chrono::milliseconds uploadDeadline = kUploadDeadline);
+    ~ScreenCaptureUpload() override;
+
+    /// Where the uploads go; read while a loop runs, and handed to the worker when it changes.
+    void setRoomSource(UploadRoomSource source);
+    /// Hands the worker one snapshot of the game data.
+    void takeGameData(const QJsonObject& snapshot);
+
+    /// Waits until the loop has started on the worker's thread.
+    void startDetect(int gameId, const QString& commonGcm, const QString& gameGcm,
+                     const QString& aesKeyHex, const QString& version);
+    /// Waits until the loop has stopped; harmless when none runs.
+    void stopDetect();
+    bool looping() const { return m_looping; }
+
+private:
+    void refreshRoom();
+
+    QThread m_thread;
+    GameVisionWorker* m_worker = nullptr;
+    bool m_looping = false;
+    UploadRoomSource m_roomSource;
+    UploadRoom m_room;
+    QTimer m_roomTimer;
+};
+
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/desktop/WindowHandle.h"
+#include "vision/capture/GameWindowRules.h"
+
+#include <QProcess>
+#include <QSize>
+#include <QString>
+
+namespace test {
+
+/// The stand-in game's window on the private desktop, for as long as the object lives.
+class FakeGame {
+public:
+    /// Quadrants of red, green, blue and white, or the pixels of `frameFile` (`frameSize` BGRA)
+    /// stretched over the window.
+    FakeGame(const QString& title, int width, int height, const QString& frameFile = {},
+             QSize frameSize = {});
+    ~FakeGame();
+
+    platform::WindowHandle window() const { return m_window; }
+    /// Ends the game, as a user closing it would.
+    void quit();
+
+    /// The rule that the game list would give it, under `gameId`.
+    static lumiaro::vision::GameWindowRule rule(int gameId, const QByteArray& titleKeyword = {});
+
+private:
+    QProcess m_process;
+    platform::WindowHandle m_window = platform::WindowHandle::none;
+};
+
+/// The game list holds exactly these rules until the next call.
+void useGameRules(const QList<lumiaro::vision::GameWindowRule>& rules);
+
+}

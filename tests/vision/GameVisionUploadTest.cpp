@@ -1,0 +1,193 @@
+#include "vision/GameVision.h"
+
+#include "core/config/QvstConfig.h"
+#include "core/config/UserConfig.h"
+#include "game/BuddyPlayStatus.h"
+#include "vision/capture/WindowCapturer.h"
+#include "vision/consent/ScreenRecordPermissionManager.h"
+#include "vision/upload/GameVisionWorker.h"
+#include "vision/upload/ScreenCaptureUpload.h"
+
+#include "FakeGame.h"
+#include "support/LogCapture.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using lumiaro::buddy::BuddyPlayStatus;
+using lumiaro::buddy::PermissionStatus;
+using lumiaro::vision::GameVision;
+using lumiaro::vision::ScreenRecordPermissionManager;
+
+namespace {
+
+constexpr int kGame = 3;
+constexpr auto kPatience = std::chrono::seconds(30);
+
+/// The demo user plays the stand-in game in a room, having consented to its recording.
+class GameVisionUpload : public test::SignedIn {
+protected:
+    GameVisionUpload()
+    {
+        lumiaro::vision::GameVisionWorker::setFrameInterval(2);
+        test::useGameRules({test::FakeGame::rule(kGame)});
+        ScreenRecordPermissionManager::instance().setScreenRecordStatus(PermissionStatus::Granted);
+        BuddyPlayStatus::instance().beginSession(QString::number(kGame));
+        BuddyPlayStatus::instance().SetPlaying(true);
+    }
+    ~GameVisionUpload() override
+    {
+        vision.reset();
+        BuddyPlayStatus::instance().StopPlaying();
+        test::useGameRules({});
+    }
+
+    /// The vision, with its loop started on the game.
+    void play(std::chrono::milliseconds uploadDeadline = std::chrono::seconds(30))
+    {
+        vision = std::make_unique<GameVision>(nullptr, uploadDeadline);
+        vision->setRoomSource([] { return lumiaro::vision::UploadRoom{"room7", "agent7"}; });
+        const platform::WindowHandle window = vision->findGameWindow(kGame);
+        ASSERT_EQ(window, game.window());
+        ASSERT_EQ(vision->startCapture(window), 0);
+        vision->startDetect(kGame, {}, {}, {}, {});
+    }
+
+    QJsonArray uploads() { return server.control("vision_uploads").value("uploads").toArray(); }
+    QJsonArray waitForUploads(int count)
+    {
+        QJsonArray found;
+        test::waitUntil([&] { return (found = uploads()).size() >= count; }, kPatience);
+        return found;
+    }
+
+    test::FakeGame game{"Fake Game", 1280, 720};
+    std::unique_ptr<GameVision> vision;
+};
+
+QImage jpegOf(const QJsonValue& upload)
+{
+    return QImage::fromData(QByteArray::fromBase64(upload["jpeg"].toString().toLatin1()), "JPG");
+}
+
+}
+
+TEST_F(GameVisionUpload, UploadsTheLetterboxedGameEveryTwoSecondsWithTheSession)
+{
+    play();
+    const QJsonArray found = waitForUploads(2);
+    ASSERT_GE(found.size(), 2);
+    const BuddyPlayStatus::Session session = BuddyPlayStatus::instance().session();
+    for (const QJsonValue upload : found) {
+        EXPECT_EQ(upload["width"].toInt(), 1920);
+        EXPECT_EQ(upload["height"].toInt(), 1080);
+        EXPECT_EQ(upload["room_id"].toString(), "room7");
+        EXPECT_EQ(upload["agent_id"].toString(), "agent7");
+        EXPECT_EQ(upload["session_id"].toString(), session.id);
+        const QJsonObject ext = upload["ext_info"].toObject();
+        EXPECT_EQ(ext["session_start_time"].toString(), QString::number(session.startTimeMs));
+        EXPECT_GE(ext["payload_time"].toString().toLongLong(), session.startTimeMs);
+        EXPECT_FALSE(ext.contains("gameRecogResult"));
+    }
+    const QImage picture = jpegOf(found[1]);
+    ASSERT_EQ(picture.size(), QSize(1920, 1080));
+    EXPECT_GT(qRed(picture.pixel(330, 190)), 230);
+    EXPECT_LT(qGreen(picture.pixel(330, 190)), 30);
+    EXPECT_GT(qGreen(picture.pixel(1590, 190)), 230);
+    EXPECT_LT(qGray(picture.pixel(100, 100)), 10);
+    const qint64 first = found[0]["ext_info"]["payload_time"].toString().toLongLong();
+    const qint64 second = found[1]["ext_info"]["payload_time"].toString().toLongLong();
+    EXPECT_GE(second - first, 1900);
+}
+
+TEST_F(GameVisionUpload, CarriesTheRecognitionOfTheSyntheticFrame)
+{
+    game.quit();
+    const QString models = QStringLiteral(SIGHTKIT_MODEL_BUNDLES);
+    test::FakeGame synthetic("Synthetic", 1920, 1080,
+                             QStringLiteral(SIGHTKIT_MODELS) + "/frame.bgra", QSize(1280, 720));
+    QFile keyFile(models + "/key.txt");
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QString key = QString::fromLatin1(keyFile.readAll().trimmed());
+    vision = std::make_unique<GameVision>();
+    vision->setRoomSource([] { return lumiaro::vision::UploadRoom{"room7", "agent7"}; });
+    ASSERT_EQ(vision->startCapture(synthetic.window()), 0);
+    vision->startDetect(kGame, models + "/common.gcm", models + "/cs2.gcm", key, "2.0");
+    const QJsonArray found = waitForUploads(1);
+    ASSERT_GE(found.size(), 1);
+    const QString result = found[0]["ext_info"]["gameRecogResult"].toString();
+    EXPECT_TRUE(result.contains("\"name\":\"Ana\"")) << result.toStdString();
+}
+
+TEST_F(GameVisionUpload, CarriesFreshGameDataAndDropsStaleOrFailedSnapshots)
+{
+    play();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    vision->takeGameData({{"sampled_at_s", now - 11}, {"state", "ok"}});
+    waitForUploads(1);
+    vision->takeGameData({{"sampled_at_s", now}, {"state", "error"}});
+    waitForUploads(2);
+    vision->takeGameData({{"sampled_at_s", now + 5}, {"state", "ok"}, {"hp", 80}});
+    const QJsonArray found = waitForUploads(3);
+    ASSERT_GE(found.size(), 3);
+    EXPECT_FALSE(found[0]["ext_info"].toObject().contains("PhantomBladeZero"));
+    EXPECT_FALSE(found[1]["ext_info"].toObject().contains("PhantomBladeZero"));
+    const QString data = found[2]["ext_info"]["PhantomBladeZero"].toString();
+    EXPECT_TRUE(data.contains("\"hp\":80")) << data.toStdString();
+}
+
+TEST_F(GameVisionUpload, KeepsOneUploadInFlightUntilItsAnswerOrItsDeadline)
+{
+    server.fault("UploadData", {.times = 0, .hold = true});
+    play(std::chrono::seconds(5));
+    server.waitFor("UploadData", 1);
+    test::runEventsFor(std::chrono::seconds(3));
+    EXPECT_EQ(server.record("UploadData").size(), 1);
+    testing_support::LogCapture log;
+    server.waitFor("UploadData", 2);
+    EXPECT_EQ(log.count("AQ链路UploadData 超时未回包，放弃等待"), 1);
+    server.clearFaults();
+    server.release();
+}
+
+TEST_F(GameVisionUpload, UploadsNothingWithoutConsentAndStopsWhenItIsWithdrawn)
+{
+    ScreenRecordPermissionManager::instance().setScreenRecordStatus(PermissionStatus::Denied);
+    vision = std::make_unique<GameVision>();
+    EXPECT_NE(vision->startCapture(game.window()), 0);
+    vision->startDetect(kGame, {}, {}, {}, {});
+    EXPECT_FALSE(vision->upload().looping());
+    EXPECT_FALSE(vision->captureRunning());
+
+    ScreenRecordPermissionManager::instance().setScreenRecordStatus(PermissionStatus::Granted);
+    vision.reset();
+    play();
+    waitForUploads(1);
+    ScreenRecordPermissionManager::instance().setScreenRecordStatus(PermissionStatus::Denied);
+    EXPECT_FALSE(vision->captureRunning());
+    EXPECT_FALSE(vision->upload().looping());
+    server.control("vision_uploads", {{"clear", true}});
+    test::runEventsFor(std::chrono::seconds(3));
+    EXPECT_EQ(uploads().size(), 0);
+}
+
+TEST_F(GameVisionUpload, SkipsUploadsWhileNoRoomIsOpen)
+{
+    vision = std::make_unique<GameVision>();
+    vision->setRoomSource([] { return lumiaro::vision::UploadRoom{}; });
+    ASSERT_EQ(vision->startCapture(game.window()), 0);
+    testing_support::LogCapture log;
+    vision->startDetect(kGame, {}, {}, {}, {});
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return log.count("uploadImage: roomId 或 agentId 为空，跳过上传") >= 1; },
+        kPatience));
+    EXPECT_EQ(uploads().size(), 0);
+    vision->startDetect(kGame, {}, {}, {}, {});
+    EXPECT_EQ(log.count("检测循环已在运行，忽略重复 startDetect"), 1);
+}

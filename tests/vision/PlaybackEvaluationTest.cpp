@@ -1,0 +1,185 @@
+#include "vision/replay/PlaybackEvaluationDialog.h"
+
+#include "net/NyoPbRequest.h"
+
+#include "support/LogCapture.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using lumiaro::vision::PlaybackEvaluationDialog;
+using lumiaro::vision::ReplayRoom;
+
+namespace {
+
+QByteArray jpeg(QColor colour)
+{
+    QImage image(320, 180, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+/// The tool over a page of the host's size, sending into the demo user's room.
+class PlaybackEvaluation : public test::SignedIn {
+protected:
+    PlaybackEvaluation()
+    {
+        page.resize(1600, 900);
+        page.show();
+        dialog = new PlaybackEvaluationDialog(
+            &page, [this] { return ReplayRoom{true, "room7", "agent7", request}; });
+        dialog->show();
+    }
+
+    void setGameId(const QString& id) { dialog->findChild<QLineEdit*>()->setText(id); }
+    QPushButton* button(const QString& section, const QString& text)
+    {
+        for (QPushButton* found :
+             dialog->findChild<QWidget*>(section)->findChildren<QPushButton*>())
+            if (found->text() == text)
+                return found;
+        return nullptr;
+    }
+    QJsonArray uploads() { return server.control("vision_uploads").value("uploads").toArray(); }
+
+    QWidget page;
+    QPointer<NyoPbRequest> request = new NyoPbRequest(&page);
+    QPointer<PlaybackEvaluationDialog> dialog;
+};
+
+}
+
+TEST_F(PlaybackEvaluation, CoversTheLeftOfItsPageAndFollowsItsSize)
+{
+    EXPECT_EQ(dialog->geometry(), QRect(0, 0, 960, 900));
+    page.resize(1000, 700);
+    EXPECT_EQ(dialog->geometry(), QRect(0, 0, 600, 700));
+}
+
+TEST_F(PlaybackEvaluation, SendsAnImageAsAReplayOfANewSessionUnderTheFieldsGameId)
+{
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("shot.jpg");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg(Qt::red));
+    file.close();
+    dialog->setSingleImage(path);
+    setGameId(" 42 ");
+    QTest::mouseClick(button("singleImageSection", "上传"), Qt::LeftButton);
+    QTest::mouseClick(button("singleImageSection", "上传"), Qt::LeftButton);
+    const QList<test::Arrival> arrivals = server.waitFor("UploadData");
+    ASSERT_EQ(arrivals.size(), 1);
+    EXPECT_EQ(arrivals[0].ext.value("GAME_ID"), "42");
+    const QJsonArray found = uploads();
+    ASSERT_EQ(found.size(), 1);
+    const QJsonObject ext = found[0]["ext_info"].toObject();
+    EXPECT_EQ(ext["isReplay"].toString(), "true");
+    EXPECT_EQ(found[0]["session_id"].toString(), dialog->gameSessionId());
+    EXPECT_EQ(ext["payload_offset"].toString().toLongLong(),
+              ext["payload_time"].toString().toLongLong()
+                  - ext["session_start_time"].toString().toLongLong());
+    EXPECT_FALSE(ext.contains("gameRecogResult"));
+}
+
+TEST_F(PlaybackEvaluation, RefusesWhatCannotGoWithTheReason)
+{
+    testing_support::LogCapture log;
+    EXPECT_FALSE(dialog->uploadJpegBytes(jpeg(Qt::red)));
+    setGameId("3");
+    EXPECT_FALSE(dialog->uploadJpegBytes({}));
+    EXPECT_EQ(log.count("uploadImage: 图片没有数据"), 1);
+    EXPECT_FALSE(dialog->uploadImageFile("/absent.jpg"));
+    EXPECT_EQ(log.count("uploadImage: 图片无法读取"), 1);
+
+    auto* alone = new PlaybackEvaluationDialog(&page, {});
+    alone->findChild<QLineEdit*>()->setText("3");
+    EXPECT_FALSE(alone->uploadJpegBytes(jpeg(Qt::red)));
+    EXPECT_EQ(log.count("uploadImage: 没有聊天室，跳过上传"), 1);
+    auto* roomless =
+        new PlaybackEvaluationDialog(&page, [] { return ReplayRoom{true, {}, {}, {}}; });
+    roomless->findChild<QLineEdit*>()->setText("3");
+    EXPECT_FALSE(roomless->uploadJpegBytes(jpeg(Qt::red)));
+    EXPECT_EQ(log.count("uploadImage: roomId 或 agentId 为空，跳过上传"), 1);
+    EXPECT_TRUE(server.record("UploadData").isEmpty());
+}
+
+TEST_F(PlaybackEvaluation, ReplaysAFolderOneImageEveryTwoSecondsInNameOrder)
+{
+    QTemporaryDir folder;
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < colours.size(); ++i) {
+        QFile file(QDir(folder.path()).filePath(QString("%1.jpg").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpeg(colours[i]));
+    }
+    QFile(QDir(folder.path()).filePath("notes.txt")).open(QIODevice::WriteOnly);
+    dialog->setImageDirectory(folder.path());
+    setGameId("3");
+    QTest::mouseClick(button("multiImageSection", "上传"), Qt::LeftButton);
+    const QList<test::Arrival> arrivals = server.waitFor("UploadData", 3);
+    ASSERT_EQ(arrivals.size(), 3);
+    const QJsonArray found = uploads();
+    for (int i = 0; i < 3; ++i) {
+        const QImage image =
+            QImage::fromData(QByteArray::fromBase64(found[i]["jpeg"].toString().toLatin1()), "JPG");
+        EXPECT_GT(qRed(image.pixel(5, 5)) * (i == 0) + qGreen(image.pixel(5, 5)) * (i == 1)
+                      + qBlue(image.pixel(5, 5)) * (i == 2),
+                  200)
+            << i;
+        EXPECT_EQ(found[i]["session_id"].toString(), found[0]["session_id"].toString());
+    }
+    const qint64 gap = found[2]["ext_info"]["payload_offset"].toString().toLongLong()
+                       - found[1]["ext_info"]["payload_offset"].toString().toLongLong();
+    EXPECT_GE(gap, 1900);
+    test::runEventsFor(std::chrono::milliseconds(2500));
+    EXPECT_EQ(server.record("UploadData").size(), 3);
+
+    if (const QByteArray out = qgetenv("LUMIARO_TOUR_OUT"); !out.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/replay-tool.png");
+}
+
+TEST_F(PlaybackEvaluation, SendsAFrameOfAChosenVideoEveryTwoSecondsOfItsTime)
+{
+    QTemporaryDir folder;
+    const QString video = QDir(folder.path()).filePath("recording.mp4");
+    QProcess maker;
+    maker.start("ffmpeg",
+                {"-v", "error", "-f", "lavfi", "-i", "testsrc=duration=5.5:size=640x360:rate=10",
+                 "-pix_fmt", "yuv420p", video});
+    ASSERT_TRUE(maker.waitForFinished(60'000));
+    ASSERT_EQ(maker.exitCode(), 0);
+    dialog->setCustomVideo(video);
+    setGameId("3");
+    QTest::mouseClick(button("customVideoSection", "上传"), Qt::LeftButton);
+    QTest::mouseClick(button("customVideoSection", "上传"), Qt::LeftButton);
+    server.waitFor("UploadData", 3);
+    // The video ends within a second of the third frame; no fourth one follows.
+    test::runEventsFor(std::chrono::seconds(2));
+    const QJsonArray found = uploads();
+    ASSERT_EQ(found.size(), 3);
+    for (const QJsonValue upload : found) {
+        EXPECT_EQ(upload["width"].toInt(), 640);
+        EXPECT_EQ(upload["session_id"].toString(), dialog->gameSessionId());
+    }
+    const qint64 first = found[0]["ext_info"]["payload_time"].toString().toLongLong();
+    const qint64 last = found[2]["ext_info"]["payload_time"].toString().toLongLong();
+    EXPECT_GE(last - first, 3500);
+}

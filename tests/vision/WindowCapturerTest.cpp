@@ -1,0 +1,125 @@
+#include "vision/capture/WindowCapturer.h"
+
+#include "vision/GameVision.h"
+#include "vision/capture/FindGameWindow.h"
+
+#include "FakeGame.h"
+#include "support/BetweenTests.h"
+#include "support/LogCapture.h"
+#include "support/server/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using wgc::CapturedFrame;
+using wgc::CaptureError;
+using wgc::WindowCapturer;
+
+namespace {
+
+const test::BetweenTests idleCapturer{[] {
+    lumiaro::vision::installCaptureLogSink();
+    WindowCapturer::instance().setFrameCallback({});
+    WindowCapturer::instance().stop();
+}};
+
+struct Bgr {
+    int blue, green, red;
+};
+
+Bgr at(const CapturedFrame& frame, int x, int y)
+{
+    const std::uint8_t* pixel = &frame.bgra[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
+void expectColour(const CapturedFrame& frame, int x, int y, Bgr wanted)
+{
+    const Bgr got = at(frame, x, y);
+    EXPECT_NEAR(got.blue, wanted.blue, 8) << x << "," << y;
+    EXPECT_NEAR(got.green, wanted.green, 8) << x << "," << y;
+    EXPECT_NEAR(got.red, wanted.red, 8) << x << "," << y;
+}
+
+std::size_t ringSize()
+{
+    return WindowCapturer::instance().recentFrames(100).size();
+}
+
+}
+
+TEST(WindowCapturer, RefusesAHandleThatIsNoWindow)
+{
+    testing_support::LogCapture log;
+    EXPECT_EQ(WindowCapturer::instance().start(platform::WindowHandle(0x7ffffff0)),
+              CaptureError::InvalidWindow);
+    EXPECT_EQ(WindowCapturer::instance().start(platform::WindowHandle::none),
+              CaptureError::InvalidWindow);
+    EXPECT_FALSE(WindowCapturer::instance().isActive());
+    EXPECT_EQ(log.count("start: invalid HWND"), 2);
+}
+
+TEST(WindowCapturer, SamplesTheGameOnceASecondLetterboxedIntoTheCanvas)
+{
+    test::FakeGame game("Quadrants", 1280, 720);
+    WindowCapturer& capturer = WindowCapturer::instance();
+    std::atomic<int> stored = 0;
+    capturer.setFrameCallback([&] { ++stored; });
+    testing_support::LogCapture log;
+    ASSERT_EQ(capturer.start(game.window()), CaptureError::Ok);
+    EXPECT_EQ(capturer.start(game.window()), CaptureError::Ok);
+    EXPECT_EQ(log.count("started hwnd="), 1);
+    EXPECT_EQ(log.count("size=1280x720 fps=1 buffer=5s capacity=6 canvas=1920x1080"), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return ringSize() >= 3; }, std::chrono::seconds(20)));
+
+    CapturedFrame newest;
+    ASSERT_TRUE(capturer.latestFrame(newest));
+    ASSERT_EQ(newest.bgra.size(), size_t(wgc::kCanvasBytes));
+    expectColour(newest, 320 + 10, 180 + 10, {0, 0, 255});
+    expectColour(newest, 320 + 1270, 180 + 10, {0, 255, 0});
+    expectColour(newest, 320 + 10, 180 + 710, {255, 0, 0});
+    expectColour(newest, 320 + 1270, 180 + 710, {255, 255, 255});
+    expectColour(newest, 319, 500, {0, 0, 0});
+    expectColour(newest, 1000, 179, {0, 0, 0});
+
+    const std::vector<CapturedFrame> recent = capturer.recentFrames(3);
+    ASSERT_EQ(recent.size(), 3u);
+    EXPECT_EQ(recent.back().captureTimeUs, newest.captureTimeUs);
+    for (size_t i = 1; i < recent.size(); ++i) {
+        EXPECT_GE(recent[i].captureTimeUs - recent[i - 1].captureTimeUs, 1'000'000);
+        EXPECT_GE(recent[i].wallTimeMs, recent[i - 1].wallTimeMs);
+    }
+    EXPECT_GE(stored.load(), 3);
+
+    capturer.stop();
+    EXPECT_FALSE(capturer.isActive());
+    EXPECT_EQ(ringSize(), 0u);
+}
+
+TEST(WindowCapturer, GivesUpRestartingWhenTheGameWindowIsGone)
+{
+    auto game = std::make_unique<test::FakeGame>("Closing", 1280, 720);
+    WindowCapturer& capturer = WindowCapturer::instance();
+    ASSERT_EQ(capturer.start(game->window()), CaptureError::Ok);
+    ASSERT_TRUE(test::waitUntil([&] { return ringSize() >= 1; }, std::chrono::seconds(20)));
+    testing_support::LogCapture log;
+    game.reset();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return log.count("target window gone, not restarting capture") == 1; },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(log.count("capture item closed, scheduling restart"), 1);
+    EXPECT_FALSE(capturer.isActive());
+    // The frames taken before the window closed stay for the clips until capture stops.
+    EXPECT_GE(ringSize(), 1u);
+}
+
+TEST(WindowCapturer, FindsTheGameWindowByItsProcessAndTitle)
+{
+    test::FakeGame launcher("Launcher", 1280, 720);
+    test::FakeGame game("Fake Game Main", 1280, 720);
+    test::useGameRules({test::FakeGame::rule(3, "fake game main")});
+    EXPECT_EQ(lumiaro::vision::FindGameWindow(3), game.window());
+    EXPECT_EQ(lumiaro::vision::FindGameWindow(4), platform::WindowHandle::none);
+    test::useGameRules({});
+}
