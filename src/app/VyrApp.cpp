@@ -6,6 +6,7 @@
 #include "app/instance/ProgramEnd.h"
 #include "app/instance/SingleInstance.h"
 #include "app/launch/AppLaunchReporter.h"
+#include "app/links/GameLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
@@ -54,6 +55,7 @@ VyrApp::VyrApp(int& argc, char** argv)
 VyrApp::~VyrApp()
 {
     writeLog(LogInfo, "ExitTrace", "~VyrApp begin");
+    delete std::exchange(m_pbzSession, nullptr);
     if (std::unique_ptr<lumiaro::PbzGameDataReceiver> receiver = std::move(m_pbzReceiver)) {
         receiver->advanceGeneration();
         receiver->requestInterruption();
@@ -94,6 +96,7 @@ bool VyrApp::startup()
     WebView2Widget::prewarmEnvironment();
     AppLaunchReporter::instance();
     m_mainConnection = lumiaro::startMainConnection(this);
+    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this);
     lumiaro::linkLoginFlow();
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),

@@ -133,8 +133,8 @@ void writeVideoBatch(const QList<QByteArray>& chunks, qint64 total, const QStrin
                  qUtf8Printable(previewPath), static_cast<int>(preview.size()));
     else
         writeLog(LogWarning, kLogTag,
-                 "[reqId=%s] 预览图写入不完整: path=%s, expected=%d, written=%lld",
-                 id.constData(), qUtf8Printable(previewPath), static_cast<int>(preview.size()),
+                 "[reqId=%s] 预览图写入不完整: path=%s, expected=%d, written=%lld", id.constData(),
+                 qUtf8Printable(previewPath), static_cast<int>(preview.size()),
                  static_cast<long long>(n));
 }
 
@@ -222,9 +222,10 @@ void startPcmFile(BuddyPlayPcmDump& dump, bool on, const QString& label, const Q
         return;
     }
     dump.recording = true;
-    const QString path = folder + QLatin1Char('/') + prefix
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"))
-                         + QStringLiteral(".pcm");
+    const QString path =
+        folder + QLatin1Char('/') + prefix
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss_zzz"))
+        + QStringLiteral(".pcm");
     queue([&dump, folder, path] {
         if (dump.file) {
             writeLog(LogWarning, kLogTag, "上一个 PCM 未关闭，先执行 close: %s",
@@ -283,11 +284,12 @@ void saveVideoUplink(QList<QByteArray> chunks, const QString& requestId, std::si
     }
     const Folder folder = currentFolder();
     if (folder.path.isEmpty()) {
-        writeLog(LogWarning, kLogTag, "[reqId=%s] 陪玩目录未建立，跳过视频上行落盘", id.constData());
+        writeLog(LogWarning, kLogTag, "[reqId=%s] 陪玩目录未建立，跳过视频上行落盘",
+                 id.constData());
         return;
     }
-    const QString baseName = QString::number(captureTimeMs - folder.beginTimeMs)
-                             + QLatin1Char('_') + requestId + QStringLiteral("_QA");
+    const QString baseName = QString::number(captureTimeMs - folder.beginTimeMs) + QLatin1Char('_')
+                             + requestId + QStringLiteral("_QA");
     const QString path = folder.path + QLatin1Char('/') + baseName + QStringLiteral(".h264");
     queue([chunks = std::move(chunks), total, folder = folder.path, path, requestId, frameCount,
            previewJpeg, baseName] {
@@ -323,8 +325,8 @@ QString uniqueFilePath(const QString& folder, const QString& baseName, QString e
     if (!QFileInfo::exists(first))
         return first;
     for (int n = 2;; ++n) {
-        const QString next =
-            folder + QLatin1Char('/') + QStringLiteral("%1_%2%3").arg(baseName).arg(n).arg(extension);
+        const QString next = folder + QLatin1Char('/')
+                             + QStringLiteral("%1_%2%3").arg(baseName).arg(n).arg(extension);
         if (!QFileInfo::exists(next))
             return next;
     }

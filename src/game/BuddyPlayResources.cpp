@@ -80,63 +80,64 @@ void BuddyPlayStatus::fetchModel(int gameId, Done done)
         done(true);
         return;
     }
-    getModelVersion(gameId, [this, gameId, done](bool ok,
-                                                 std::optional<proxy::ModelResourceVersion> chosen) {
+    getModelVersion(gameId, [this, gameId,
+                             done](bool ok, std::optional<proxy::ModelResourceVersion> chosen) {
         if (!ok || !chosen) {
             writeLog(LogWarning, kLogTag, "拉取模型版本失败，跳过本地识别");
             done(false);
             return;
         }
-        pullModelConfig(gameId, chosen->version(), [this, gameId, done](
-                                                       bool ok,
-                                                       std::optional<proxy::PullModelConfigRsp> item) {
-            if (!ok || !item) {
-                writeLog(LogWarning, kLogTag, "拉取模型配置失败，跳过本地识别");
-                done(false);
-                return;
-            }
-            const auto& config = item->config();
-            const QString commonUrl =
-                config.contains(kCommonUrlKey) ? fromStd(config.at(kCommonUrlKey)) : QString();
-            const QString gameUrl =
-                config.contains(kGameUrlKey) ? fromStd(config.at(kGameUrlKey)) : QString();
-            writeLog(LogInfo, kLogTag, "PullModelConfig urls common=%s game=%s",
-                     qUtf8Printable(commonUrl), qUtf8Printable(gameUrl));
-            const QString version = fromStd(item->version());
-            if (version.isEmpty()) {
-                writeLog(LogWarning, kLogTag, "模型版本为空，跳过本地识别 gameId=%d", gameId);
-                done(false);
-                return;
-            }
-            getDecryInfo(gameId, version, [=, this](bool ok, QString key) {
-                if (!ok || key.isEmpty()) {
-                    writeLog(LogWarning, kLogTag, "拉取解密密钥失败，跳过下载和本地识别 gameId=%d",
-                             gameId);
+        pullModelConfig(
+            gameId, chosen->version(),
+            [this, gameId, done](bool ok, std::optional<proxy::PullModelConfigRsp> item) {
+                if (!ok || !item) {
+                    writeLog(LogWarning, kLogTag, "拉取模型配置失败，跳过本地识别");
                     done(false);
                     return;
                 }
-                downloadEncryptedBundles(
-                    gameId, commonUrl, gameUrl,
-                    [=, this](bool downloaded, QString commonPath, QString gamePath) {
-                        const bool ready = downloaded && !commonUrl.isEmpty() && !gameUrl.isEmpty()
-                                           && QFileInfo::exists(commonPath)
-                                           && QFileInfo::exists(gamePath);
-                        if (!ready) {
-                            writeLog(LogWarning, kLogTag,
-                                     "加密包未就绪（download=%d version=%s），跳过本地识别 gameId=%d",
-                                     0, qUtf8Printable(version), gameId);
-                            done(false);
-                            return;
-                        }
-                        writeLog(LogInfo, kLogTag,
-                                 "模型包下载完成 gameId=%d version=%s common=%s game=%s", gameId,
-                                 qUtf8Printable(version), qUtf8Printable(commonPath),
-                                 qUtf8Printable(gamePath));
-                        m_bundles = Bundles{gameId, commonPath, gamePath, key, version};
-                        done(true);
-                    });
+                const auto& config = item->config();
+                const QString commonUrl =
+                    config.contains(kCommonUrlKey) ? fromStd(config.at(kCommonUrlKey)) : QString();
+                const QString gameUrl =
+                    config.contains(kGameUrlKey) ? fromStd(config.at(kGameUrlKey)) : QString();
+                writeLog(LogInfo, kLogTag, "PullModelConfig urls common=%s game=%s",
+                         qUtf8Printable(commonUrl), qUtf8Printable(gameUrl));
+                const QString version = fromStd(item->version());
+                if (version.isEmpty()) {
+                    writeLog(LogWarning, kLogTag, "模型版本为空，跳过本地识别 gameId=%d", gameId);
+                    done(false);
+                    return;
+                }
+                getDecryInfo(gameId, version, [=, this](bool ok, QString key) {
+                    if (!ok || key.isEmpty()) {
+                        writeLog(LogWarning, kLogTag,
+                                 "拉取解密密钥失败，跳过下载和本地识别 gameId=%d", gameId);
+                        done(false);
+                        return;
+                    }
+                    downloadEncryptedBundles(
+                        gameId, commonUrl, gameUrl,
+                        [=, this](bool downloaded, QString commonPath, QString gamePath) {
+                            const bool ready =
+                                downloaded && !commonUrl.isEmpty() && !gameUrl.isEmpty()
+                                && QFileInfo::exists(commonPath) && QFileInfo::exists(gamePath);
+                            if (!ready) {
+                                writeLog(LogWarning, kLogTag,
+                                         "加密包未就绪（download=%d version=%s），跳过本地识别 "
+                                         "gameId=%d",
+                                         0, qUtf8Printable(version), gameId);
+                                done(false);
+                                return;
+                            }
+                            writeLog(LogInfo, kLogTag,
+                                     "模型包下载完成 gameId=%d version=%s common=%s game=%s",
+                                     gameId, qUtf8Printable(version), qUtf8Printable(commonPath),
+                                     qUtf8Printable(gamePath));
+                            m_bundles = Bundles{gameId, commonPath, gamePath, key, version};
+                            done(true);
+                        });
+                });
             });
-        });
     });
 }
 
@@ -273,8 +274,8 @@ void BuddyPlayStatus::downloadEncryptedBundles(int gameId, const QString& common
                                                const QString& gameUrl, BundlesDone done)
 {
     if (m_bundleDownloadInFlight) {
-        writeLog(LogInfo, kLogTag, "downloadEncryptedBundles: 已有下载进行中，忽略本次请求 gameId=%d",
-                 gameId);
+        writeLog(LogInfo, kLogTag,
+                 "downloadEncryptedBundles: 已有下载进行中，忽略本次请求 gameId=%d", gameId);
         done(false, {}, {});
         return;
     }
@@ -291,7 +292,8 @@ void BuddyPlayStatus::downloadEncryptedBundles(int gameId, const QString& common
     if (!gameUrl.isEmpty() && !addresses.contains(gameUrl))
         addresses << gameUrl;
     if (addresses.isEmpty()) {
-        writeLog(LogWarning, kLogTag, "downloadEncryptedBundles: common_file_url / game_zip_url 均为空");
+        writeLog(LogWarning, kLogTag,
+                 "downloadEncryptedBundles: common_file_url / game_zip_url 均为空");
         done(false, {}, {});
         return;
     }
@@ -321,7 +323,8 @@ void BuddyPlayStatus::downloadEncryptedBundles(int gameId, const QString& common
                 const QString& address = addresses.at(i);
                 if (!result.ok()) {
                     anyFailed = true;
-                    writeLog(LogWarning, kLogTag, "downloadEncryptedBundles: 下载失败 %s error=%d status=%d",
+                    writeLog(LogWarning, kLogTag,
+                             "downloadEncryptedBundles: 下载失败 %s error=%d status=%d",
                              qUtf8Printable(address), int(result.error), result.status);
                     continue;
                 }

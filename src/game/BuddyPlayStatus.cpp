@@ -28,8 +28,9 @@ const char* stateName(bool playing)
 
 const char* captureErrorName(int code)
 {
-    static constexpr const char* names[] = {"Ok",          "InvalidWindow",     "WgcUnsupported",
-                                            "D3DDeviceFailed", "CaptureItemFailed", "SessionFailed"};
+    static constexpr const char* names[] = {
+        "Ok",           "InvalidWindow", "WgcUnsupported", "D3DDeviceFailed", "CaptureItemFailed",
+        "SessionFailed"};
     return code >= 0 && code < int(std::size(names)) ? names[code] : "Unknown";
 }
 
@@ -160,7 +161,8 @@ void BuddyPlayStatus::onPermission(int status, const QString& gameId, quint64 st
     writeLog(LogInfo, kLogTag, "game=%s phase=perm_result granted=true", game.constData());
     const bool wasPlaying = m_playing;
     openSession(gameId);
-    ensureCapturer(m_vision ? m_vision->findGameWindow(gameId.toInt()) : platform::WindowHandle::none);
+    ensureCapturer(m_vision ? m_vision->findGameWindow(gameId.toInt())
+                            : platform::WindowHandle::none);
     if (m_vision) {
         const bool forThisGame = m_bundles && m_bundles->gameId == gameId.toInt();
         const Bundles bundles = forThisGame ? *m_bundles : Bundles{};
@@ -241,8 +243,8 @@ void BuddyPlayStatus::checkEnergy(const QString& sessionId)
             StopPlaying();
         },
         [](int code, const QString&) {
-            writeLog(LogInfo, kLogTag, "checkConsumeQualify: 超时/网络错误 code=%d，默认放行继续陪玩",
-                     code);
+            writeLog(LogInfo, kLogTag,
+                     "checkConsumeQualify: 超时/网络错误 code=%d，默认放行继续陪玩", code);
         });
 }
 

@@ -74,10 +74,10 @@ QString copyEntry(const QString& from, const QString& to, const QString& relativ
     if (source.isDir()) {
         if (!QDir().mkpath(destination))
             return QStringLiteral("无法创建目录 %1").arg(QDir::toNativeSeparators(destination));
-        const QStringList children = QDir(source.absoluteFilePath())
-                                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                        | QDir::NoDotAndDotDot,
-                                                    QDir::Name);
+        const QStringList children =
+            QDir(source.absoluteFilePath())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Name);
         for (const QString& child : children) {
             const QString failure = copyEntry(from, to, relative + QLatin1Char('/') + child);
             if (!failure.isEmpty())
@@ -316,9 +316,9 @@ bool installPlugin(const QString& targetDir, QString* error)
         return reportFailure(error, QStringLiteral("插件资源不完整，请更新客户端后重试"),
                              QStringLiteral("随包文件缺失: %1").arg(missing.join(", ")));
     if (hasLinkedPaths(payload) || hasLinkedPaths(targetDir))
-        return reportFailure(
-            error, QStringLiteral("游戏目录无法写入，请检查游戏安装位置后重试"),
-            QStringLiteral("路径包含链接目录或链接文件: payload=%1 target=%2").arg(payload, targetDir));
+        return reportFailure(error, QStringLiteral("游戏目录无法写入，请检查游戏安装位置后重试"),
+                             QStringLiteral("路径包含链接目录或链接文件: payload=%1 target=%2")
+                                 .arg(payload, targetDir));
     writeLog(LogInfo, kInstallTag, "开始安装技能插件: payload=\"%s\" target=\"%s\"",
              qUtf8Printable(payload), qUtf8Printable(targetDir));
     QString copyError;

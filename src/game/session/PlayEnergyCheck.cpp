@@ -12,10 +12,10 @@ constexpr const char* kLogTag = "CommerceService";
 
 }
 
-void checkPlayEnergy(NyoPbRequest& request,
-                     std::function<void(bool, const nexo::qz::common::ConsumeQualifyContent&)>
-                         onAnswer,
-                     std::function<void(int, const QString&)> onFailure)
+void checkPlayEnergy(
+    NyoPbRequest& request,
+    std::function<void(bool, const nexo::qz::common::ConsumeQualifyContent&)> onAnswer,
+    std::function<void(int, const QString&)> onFailure)
 {
     request.checkConsumeQualify(
         nexo::qz::common::SignInfo(),
