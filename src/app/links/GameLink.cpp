@@ -1,11 +1,41 @@
 #include "app/links/GameLink.h"
 
+#include "chat/mainpage/play/GameStrategyWidget.h"
+#include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlayMediaUrlService.h"
 #include "game/pbz/PbzGameDataSession.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace lumiaro {
+namespace {
+
+/// Opens the strategy window on the pending medium, reusing the one that is open.
+void openStrategyWindow()
+{
+    static QPointer<GameStrategyWidget> window;
+    PlayMediaUrlService& media = PlayMediaUrlService::instance();
+    const QString video = media.videoUrl();
+    const QString image = media.imageUrl();
+    if (video.isEmpty() && image.isEmpty())
+        return;
+    if (!window) {
+        window = new GameStrategyWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (!video.isEmpty())
+        window->playVideo(QUrl(video));
+    else
+        window->showImage(QUrl(image));
+    window->show();
+    window->raise();
+    writeLog(LogInfo, "GameStrategyWidget", "攻略窗口已打开: %s",
+             qUtf8Printable(video.isEmpty() ? image : video));
+}
+
+}
 
 QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
 {
@@ -19,6 +49,8 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, session,
                      &PbzGameDataSession::stop);
     session->onPlayStatusChanged(status.playing(), status.currentGameId());
+    QObject::connect(&PlayMediaUrlService::instance(), &PlayMediaUrlService::autoInvokeRequested,
+                     session, &openStrategyWindow);
     return session;
 }
 
