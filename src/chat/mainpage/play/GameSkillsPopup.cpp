@@ -189,7 +189,8 @@ void GameSkillsPopup::initUI()
     m_warningIcon = new QLabel(m_card);
     m_warningIcon->setObjectName(QStringLiteral("gameSkillsWarningIcon"));
     m_warningIcon->setStyleSheet(
-        QStringLiteral("QLabel#gameSkillsWarningIcon {  border-image: url(%1);  background: transparent;}")
+        QStringLiteral(
+            "QLabel#gameSkillsWarningIcon {  border-image: url(%1);  background: transparent;}")
             .arg(QStringLiteral(":/Lumiaro/resources/game_skills_warning.png")));
     m_warningIcon->hide();
     m_hintLine = text("请先退出游戏、安装技能插件，再启动游戏、进入陪玩",
@@ -231,14 +232,15 @@ void GameSkillsPopup::resizeEvent(QResizeEvent* event)
     relayout();
 }
 
-void GameSkillsPopup::loadImage(QLabel* label, const QString& resource, QSize size,
-                                QPixmap& cache, const char* failure)
+void GameSkillsPopup::loadImage(QLabel* label, const QString& resource, QSize size, QPixmap& cache,
+                                const char* failure)
 {
     const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     if (!cache.isNull() && cache.deviceIndependentSize().toSize() == size
         && std::abs(cache.devicePixelRatio() - ratio) < 0.01)
         return;
-    QPixmap loaded = ImagePixmapCache::loadLocalScaledPhysical(resource, physical(size, ratio), ratio);
+    QPixmap loaded =
+        ImagePixmapCache::loadLocalScaledPhysical(resource, physical(size, ratio), ratio);
     if (loaded.isNull()) {
         writeLog(LogWarning, kLogTag, failure, qUtf8Printable(resource));
         return;
@@ -299,8 +301,7 @@ void GameSkillsPopup::relayout()
     int pathHeight = m_path->heightForWidth(pathWidth);
     if (pathHeight < 1)
         pathHeight = QFontMetrics(pathFont).lineSpacing() * (m_path->text().count('\n') + 1);
-    const int pathTop =
-        std::min(R(kPathTop) + h, m_installButton->y() - R(kPathGap) - pathHeight);
+    const int pathTop = std::min(R(kPathTop) + h, m_installButton->y() - R(kPathGap) - pathHeight);
     m_path->setGeometry((W - pathWidth) / 2, pathTop, pathWidth, pathHeight);
 
     const int close = R(kIconSide);
@@ -311,7 +312,8 @@ void GameSkillsPopup::onInstallClicked()
 {
     if (m_installed)
         return;
-    writeLog(LogInfo, kLogTag, "「一键安装」点击: installPath=\"%s\"", qUtf8Printable(m_installPath));
+    writeLog(LogInfo, kLogTag, "「一键安装」点击: installPath=\"%s\"",
+             qUtf8Printable(m_installPath));
     QString error;
     if (GameSkillsLauncher::installPlugin(m_installPath, &error)) {
         m_installed = true;
@@ -344,7 +346,8 @@ GameSkillsPopup* Show(QWidget* host, const QString& gameId, bool activeLaunch)
     QElapsedTimer clock;
     clock.start();
     const PbzInstallTarget target = resolvePbzInstallTarget();
-    writeLog(LogInfo, kLauncherTag, "安装目标解析完成: 插件目录=\"%s\"，游戏根目录=\"%s\"，耗时 %lld ms",
+    writeLog(LogInfo, kLauncherTag,
+             "安装目标解析完成: 插件目录=\"%s\"，游戏根目录=\"%s\"，耗时 %lld ms",
              qUtf8Printable(target.pluginDir), qUtf8Printable(target.gameRoot),
              static_cast<long long>(clock.elapsed()));
     if (target.pluginDir.isEmpty()) {

@@ -99,17 +99,19 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const QString path = isChecked()
-                                 ? QStringLiteral(":/Lumiaro/resources/video_auto_wake_checked.png")
-                                 : QStringLiteral(":/Lumiaro/resources/video_auto_wake_unchecked.png");
-        HiDpiIcon::PaintOver(this, HiDpiIcon::LoadPixmap(path, width(), height(), devicePixelRatioF()));
+        const QString path =
+            isChecked() ? QStringLiteral(":/Lumiaro/resources/video_auto_wake_checked.png")
+                        : QStringLiteral(":/Lumiaro/resources/video_auto_wake_unchecked.png");
+        HiDpiIcon::PaintOver(this,
+                             HiDpiIcon::LoadPixmap(path, width(), height(), devicePixelRatioF()));
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
 void applyButtonIcon(QPushButton* button, const char* name)
 {
-    const QString normal = QStringLiteral(":/Lumiaro/resources/video_window_%1_normal.png").arg(name);
+    const QString normal =
+        QStringLiteral(":/Lumiaro/resources/video_window_%1_normal.png").arg(name);
     const QString hover = QStringLiteral(":/Lumiaro/resources/video_window_%1_hover.png").arg(name);
     if (button->width() < 1 || button->height() < 1) {
         writeLog(LogWarning, "HiDpiIcon", "ApplyAutoSized called on zero-sized button, skip");
@@ -133,9 +135,9 @@ QSize strategySizeForWidth(double width, QSize minimum, QSize maximum)
 
 double strategyScreenScale(const QRect& screen, const QRect& available)
 {
-    return std::min({available.width() / double(kContentWidth),
-                     available.height() / double(kDesignHeight),
-                     screen.width() / double(kScreenWidth), screen.height() / double(kScreenHeight)});
+    return std::min(
+        {available.width() / double(kContentWidth), available.height() / double(kDesignHeight),
+         screen.width() / double(kScreenWidth), screen.height() / double(kScreenHeight)});
 }
 
 GameStrategyWidget::GameStrategyWidget()
@@ -265,14 +267,15 @@ GameStrategyWidget::GameStrategyWidget()
     m_dragButton->installEventFilter(this);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 
-    connect(m_player, &media::VideoPlayerWidget::errorOccurred, this, [this](const QString& message) {
-        if (m_contentType != Video)
-            return;
-        if (m_player->contentType() == media::VideoPlayerWidget::Video)
-            emit errorOccurred(message);
-        else
-            showError(message);
-    });
+    connect(m_player, &media::VideoPlayerWidget::errorOccurred, this,
+            [this](const QString& message) {
+                if (m_contentType != Video)
+                    return;
+                if (m_player->contentType() == media::VideoPlayerWidget::Video)
+                    emit errorOccurred(message);
+                else
+                    showError(message);
+            });
     setMouseTracking(true);
     bindScreen(nullptr);
     relayout();
@@ -419,20 +422,20 @@ bool GameStrategyWidget::showImage(const QUrl& url)
         showError(QStringLiteral("图片地址无效。"));
         return false;
     }
-    m_imageConnection = connect(m_imageView, &ImageView::loadFinished, this,
-                                [this, id](const QUrl& source, ImageError error) {
-                                    if (!current(id) || m_contentType != Image)
-                                        return;
-                                    disconnect(m_imageConnection);
-                                    if (error != ImageError::None) {
-                                        showError(QStringLiteral("图片加载失败（ImageKit 错误码：%1）。")
-                                                      .arg(int(error)));
-                                        return;
-                                    }
-                                    m_busy = false;
-                                    updateLoading();
-                                    emit imageLoaded(source);
-                                });
+    m_imageConnection = connect(
+        m_imageView, &ImageView::loadFinished, this,
+        [this, id](const QUrl& source, ImageError error) {
+            if (!current(id) || m_contentType != Image)
+                return;
+            disconnect(m_imageConnection);
+            if (error != ImageError::None) {
+                showError(QStringLiteral("图片加载失败（ImageKit 错误码：%1）。").arg(int(error)));
+                return;
+            }
+            m_busy = false;
+            updateLoading();
+            emit imageLoaded(source);
+        });
     m_imageView->setRequest(request);
     return current(id);
 }
@@ -512,7 +515,8 @@ void GameStrategyWidget::applyScale(double x)
         return;
     m_lastContentScale = x;
     const int button = std::max(1, R(bars::kButton * x));
-    const QSize action(std::max(1, R(bars::kActionWidth * x)), std::max(1, R(bars::kActionHeight * x)));
+    const QSize action(std::max(1, R(bars::kActionWidth * x)),
+                       std::max(1, R(bars::kActionHeight * x)));
     const int spacing = std::max(0, R(bars::kActionSpacing * x));
     const int freeWidth = std::max(0, action.width() - 2 * button - spacing);
     const int freeHeight = std::max(0, action.height() - button);
@@ -540,8 +544,10 @@ void GameStrategyWidget::applyScale(double x)
     wake->setContentsMargins(R(2 * x), 0, 0, 0);
     wake->setSpacing(R(4 * x));
     m_autoWakeCheck->parentWidget()->setMinimumHeight(std::max(1, R(24 * x)));
-    m_autoWakeCheck->setFixedSize(std::max(1, R(bars::kCheck * x)), std::max(1, R(bars::kCheck * x)));
-    m_autoWakeLabel->setFont(FontManager::font(FontManager::Regular, std::max(1, R(bars::kLabelFont * x))));
+    m_autoWakeCheck->setFixedSize(std::max(1, R(bars::kCheck * x)),
+                                  std::max(1, R(bars::kCheck * x)));
+    m_autoWakeLabel->setFont(
+        FontManager::font(FontManager::Regular, std::max(1, R(bars::kLabelFont * x))));
     m_autoWakeLabel->setStyleSheet(
         QStringLiteral("color: white; padding-bottom: %1px;").arg(std::max(1, R(1.5 * x))));
     const QFont text = FontManager::font(FontManager::Regular, std::max(1, R(bars::kTextFont * x)));
@@ -609,13 +615,11 @@ void GameStrategyWidget::bindScreen(QScreen* screen)
     m_boundScreen = screen;
     if (!screen)
         return;
-    m_screenConnections << connect(screen, &QScreen::geometryChanged, this, [this] { relayout(); })
-                        << connect(screen, &QScreen::availableGeometryChanged, this,
-                                   [this] { relayout(); })
-                        << connect(screen, &QScreen::logicalDotsPerInchChanged, this,
-                                   [this] { relayout(); })
-                        << connect(screen, &QScreen::physicalDotsPerInchChanged, this,
-                                   [this] { relayout(); });
+    m_screenConnections
+        << connect(screen, &QScreen::geometryChanged, this, [this] { relayout(); })
+        << connect(screen, &QScreen::availableGeometryChanged, this, [this] { relayout(); })
+        << connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { relayout(); })
+        << connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] { relayout(); });
 }
 
 void GameStrategyWidget::placeInitially()
@@ -635,7 +639,8 @@ void GameStrategyWidget::placeInitially()
         wanted = {area.right() + 1 - kCornerInset - width(),
                   area.bottom() + 1 - kCornerInset - height()};
     }
-    move(clampToScreen(wanted));
+    m_placedPosition = clampToScreen(wanted);
+    move(*m_placedPosition);
     m_placed = true;
 }
 
@@ -723,7 +728,8 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
                 showNormal();
                 m_dragOffset = {width() / 2, kRestoredGrabY};
             }
-            if (const QPoint target = clampToScreen(mouse->globalPosition().toPoint() - m_dragOffset);
+            if (const QPoint target =
+                    clampToScreen(mouse->globalPosition().toPoint() - m_dragOffset);
                 target != pos())
                 move(target);
             return true;
@@ -759,6 +765,13 @@ void GameStrategyWidget::resizeEvent(QResizeEvent* event)
 void GameStrategyWidget::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
+    // Some window managers place a new window themselves when it maps; the first placement is
+    // ours, so the first move away from it is undone.
+    if (m_placedPosition && isVisible() && !m_dragging) {
+        const QPoint placed = *std::exchange(m_placedPosition, std::nullopt);
+        if (pos() != placed)
+            move(placed);
+    }
     placeBars();
 }
 

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -137,6 +139,8 @@ private:
     QPointer<QScreen> m_boundScreen;
     QList<QMetaObject::Connection> m_screenConnections;
     bool m_placed = false;
+    /// Where the first placement put the window, until it is shown there.
+    std::optional<QPoint> m_placedPosition;
     bool m_relayoutGuard = false;
 };
 
