@@ -1,10 +1,14 @@
 #include "app/links/GameLink.h"
 
+#include "app/VyrApp.h"
+#include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
+#include "chat/mainpage/play/PlayFlow.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
 #include "game/pbz/PbzGameDataSession.h"
+#include "mainwindow/MainWindowManager.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -51,6 +55,22 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
     session->onPlayStatusChanged(status.playing(), status.currentGameId());
     QObject::connect(&PlayMediaUrlService::instance(), &PlayMediaUrlService::autoInvokeRequested,
                      session, &openStrategyWindow);
+
+    PlayFlow::setEnvironment({
+        .isCurrentPage =
+            [](const QWidget* page) {
+                return page && page == MainWindowManager::instance().chatPage();
+            },
+        .isGameRunning = {},
+    });
+    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
+                     [](QWidget* page) {
+                         auto* chat = qobject_cast<ChatMainPage*>(page);
+                         if (!chat || !chat->playFlow())
+                             return;
+                         QObject::connect(chat->playFlow(), &PlayFlow::processStarted,
+                                          VyrApp::instance(), &VyrApp::processStarted);
+                     });
     return session;
 }
 

@@ -19,6 +19,7 @@
 #include "chat/mainpage/MessageScrollAnchor.h"
 #include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/SendController.h"
+#include "chat/mainpage/play/PlayFlow.h"
 #include "chat/mainpage/voice/VoiceCallController.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageDescriptions.h"
@@ -237,6 +238,8 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
             scrollToBottom();
     });
     connectVoice();
+    m_playFlow = new PlayFlow(this);
+    m_playFlow->connectEnergyPrompts(m_viewModel);
 
     // The start of the first room of a run is timed once, whatever rooms follow.
     static bool timingReported = false;

@@ -19,6 +19,7 @@ namespace lumiaro {
 class BubbleDelegate;
 class ChatMessageListView;
 class ChatRoomViewModel;
+class PlayFlow;
 class MessageListModel;
 class VideoPageBackground;
 class RecentMessageProxyModel;
@@ -62,6 +63,8 @@ public:
     ChatInputWidget* chatInput() const { return m_boundChatInput; }
     chatpage::ChatTopBar* topBar() const { return m_topBar; }
     chatpage::MessageMenuController* messageMenu() const { return m_menu; }
+    /// The way into buddy play when a game starts.
+    PlayFlow* playFlow() const { return m_playFlow; }
     VideoPageBackground* background() const { return m_background; }
     const QString& agentId() const { return m_agentId; }
 
@@ -148,6 +151,7 @@ private:
     chatpage::MessageListPane* m_list = nullptr;
     chatpage::ChatTopBar* m_topBar = nullptr;
     chatpage::MessageMenuController* m_menu = nullptr;
+    PlayFlow* m_playFlow = nullptr;
     QPointer<ChatInputWidget> m_boundChatInput;
     QLabel* m_aiTag = nullptr;
     std::unique_ptr<InputDraft> m_draft;
