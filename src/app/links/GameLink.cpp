@@ -1,77 +1,30 @@
 #include "app/links/GameLink.h"
 
 #include "app/VyrApp.h"
-#include "chat/mainpage/ChatMainPage.h"
-#include "chat/mainpage/play/GameStrategyWidget.h"
-#include "chat/mainpage/play/PlayFlow.h"
-#include "core/log/Log.h"
-#include "game/BuddyPlayStatus.h"
-#include "game/PlayMediaUrlService.h"
-#include "game/pbz/PbzGameDataSession.h"
+#include "chat/mainpage/GameProcessEvents.h"
+#include "game/detect/GameListManager.h"
+#include "game/detect/HostGameWatch.h"
 #include "mainwindow/MainWindowManager.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
 namespace lumiaro {
-namespace {
 
-/// Opens the strategy window on the pending medium, reusing the one that is open.
-void openStrategyWindow()
+void linkGames(VyrApp& app)
 {
-    static QPointer<GameStrategyWidget> window;
-    PlayMediaUrlService& media = PlayMediaUrlService::instance();
-    const QString video = media.videoUrl();
-    const QString image = media.imageUrl();
-    if (video.isEmpty() && image.isEmpty())
-        return;
-    if (!window) {
-        window = new GameStrategyWidget;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    if (!video.isEmpty())
-        window->playVideo(QUrl(video));
-    else
-        window->showImage(QUrl(image));
-    window->show();
-    window->raise();
-    writeLog(LogInfo, "GameStrategyWidget", "攻略窗口已打开: %s",
-             qUtf8Printable(video.isEmpty() ? image : video));
-}
-
-}
-
-QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
-{
-    auto* session = new PbzGameDataSession(&receiver);
-    session->setParent(parent);
-    auto& status = buddy::BuddyPlayStatus::instance();
-    QObject::connect(&status, &buddy::BuddyPlayStatus::playingChanged, session, [session] {
-        const auto& now = buddy::BuddyPlayStatus::instance();
-        session->onPlayStatusChanged(now.playing(), now.currentGameId());
-    });
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, session,
-                     &PbzGameDataSession::stop);
-    session->onPlayStatusChanged(status.playing(), status.currentGameId());
-    QObject::connect(&PlayMediaUrlService::instance(), &PlayMediaUrlService::autoInvokeRequested,
-                     session, &openStrategyWindow);
-
-    PlayFlow::setEnvironment({
-        .isCurrentPage =
-            [](const QWidget* page) {
-                return page && page == MainWindowManager::instance().chatPage();
-            },
-        .isGameRunning = {},
-    });
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
-                     [](QWidget* page) {
-                         auto* chat = qobject_cast<ChatMainPage*>(page);
-                         if (!chat || !chat->playFlow())
-                             return;
-                         QObject::connect(chat->playFlow(), &PlayFlow::processStarted,
-                                          VyrApp::instance(), &VyrApp::processStarted);
+    auto* watch = new game::HostGameWatch(&app);
+    auto* events = new GameProcessEvents(&app);
+    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, watch,
+                     [watch] {
+                         game::GameListManager::instance().fetchAndUpdate();
+                         watch->start();
                      });
-    return session;
+    QObject::connect(watch, &game::HostGameWatch::gameProcessStarted, events,
+                     &GameProcessEvents::onGameStarted);
+    QObject::connect(watch, &game::HostGameWatch::gameProcessStopped, events,
+                     &GameProcessEvents::onGameStopped);
+    QObject::connect(events, &GameProcessEvents::gameProcessStateChanged, &app,
+                     &VyrApp::gameProcessStateChanged);
+    QObject::connect(events, &GameProcessEvents::processStarted, &app, &VyrApp::processStarted);
+    QObject::connect(events, &GameProcessEvents::processStopped, &app, &VyrApp::processStopped);
 }
 
 }

@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QObject>
+class VyrApp;
 
 namespace lumiaro {
 
-class PbzGameDataReceiver;
-
-/// Ties the play session to what serves it: the game-data receiver runs while its game is played
-/// with the shipped mod, and the installer finds that game. The returned object owns the
-/// session's serving and stops the receiver for good at quit or when it is deleted.
-QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent);
+/// Watches the known games once a room is shown, refreshes their list with every room, and tells
+/// the application when one starts or stops.
+void linkGames(VyrApp& app);
 
 }
