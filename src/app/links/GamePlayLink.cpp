@@ -2,12 +2,15 @@
 
 #include "app/VyrApp.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/mainpage/play/PlayFlow.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
 #include "game/pbz/PbzGameDataSession.h"
+#include "game/pbz/PbzModInstaller.h"
+#include "game/session/RunningGame.h"
 #include "mainwindow/MainWindowManager.h"
 
 #include <QCoreApplication>
@@ -39,6 +42,41 @@ void openStrategyWindow()
              qUtf8Printable(video.isEmpty() ? image : video));
 }
 
+/// The page's answers to a game starting and stopping go through its play flow.
+void hookGameEvents(ChatMainPage* chat)
+{
+    auto* events = VyrApp::instance()->findChild<GameProcessEvents*>();
+    if (!events)
+        return;
+    QPointer<PlayFlow> page = chat->playFlow();
+    QPointer<ChatMainPage> room = chat;
+    events->setHooks({
+        .maybeShowSkillsGuideOnGameStart =
+            [page](const QString& id) { return page && page->maybeShowSkillsGuideOnGameStart(id); },
+        .requestAutoPlay =
+            [page](const QString& id, bool fromPage) {
+                if (page)
+                    page->requestAutoPlay(id, fromPage);
+            },
+        .clearSkillsGuideDone =
+            [page] {
+                if (page)
+                    page->clearSkillsGuideDone();
+            },
+        .endWaitForGame =
+            [page](const QString& id, bool anyRunning) {
+                if (page)
+                    page->endWaitForGame(id, anyRunning);
+            },
+        .isCallActive = [room] { return room && room->isCallActive(); },
+        .stopVoiceCall =
+            [room] {
+                if (room)
+                    room->stopVoiceCall();
+            },
+    });
+}
+
 }
 
 QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
@@ -61,8 +99,9 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
             [](const QWidget* page) {
                 return page && page == MainWindowManager::instance().chatPage();
             },
-        .isGameRunning = {},
+        .isGameRunning = &GameProcessEvents::isGameRunning,
     });
+    status.setGameLookup({&buddy::findRunningGameId, &buddy::firstListedGameId});
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
                      [](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);
@@ -70,6 +109,7 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
                              return;
                          QObject::connect(chat->playFlow(), &PlayFlow::processStarted,
                                           VyrApp::instance(), &VyrApp::processStarted);
+                         hookGameEvents(chat);
                      });
     return session;
 }

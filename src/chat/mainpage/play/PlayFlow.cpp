@@ -96,6 +96,16 @@ void PlayFlow::noteLaunchIntent(const QString& gameId)
     m_skillsGuideDone = false;
 }
 
+void PlayFlow::endWaitForGame(const QString& gameId, bool anyKnownGameRunning)
+{
+    if (!m_waitingForAudio && !m_loadingActive)
+        return;
+    const bool forThisGame = m_pendingGameId == gameId || m_loadingGameId == gameId;
+    const bool forAnyGame = m_pendingGameId.isEmpty() && m_loadingGameId.isEmpty();
+    if (forThisGame || (forAnyGame && !anyKnownGameRunning))
+        endAudioWait(true, QStringLiteral("game_stopped"), false);
+}
+
 void PlayFlow::requestAutoPlay(const QString& gameId, bool fromPage)
 {
     if (!UserConfig::isAutoGameModeEnabled() || m_launchRequested || play().playing())

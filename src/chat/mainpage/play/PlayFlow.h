@@ -54,6 +54,10 @@ public:
     bool maybeShowSkillsGuideOnGameStart(const QString& gameId);
     /// The page started `gameId` itself, now.
     void noteLaunchIntent(const QString& gameId);
+    /// The game stopped: a wait or loading for it, or for any game when none runs, ends.
+    void endWaitForGame(const QString& gameId, bool anyKnownGameRunning);
+    /// The skills plug-in may be offered again at the next start.
+    void clearSkillsGuideDone() { m_skillsGuideDone = false; }
     /// The energy prompts of the play session go to `room` from now on.
     void connectEnergyPrompts(ChatRoomViewModel* room);
 
