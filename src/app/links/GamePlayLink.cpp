@@ -3,6 +3,7 @@
 #include "app/VyrApp.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/GameProcessEvents.h"
+#include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/mainpage/play/PlayFlow.h"
 #include "core/log/Log.h"
@@ -110,6 +111,10 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
                          QObject::connect(chat->playFlow(), &PlayFlow::processStarted,
                                           VyrApp::instance(), &VyrApp::processStarted);
                          hookGameEvents(chat);
+                         if (chat->playArea())
+                             QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged,
+                                              chat->playArea(),
+                                              &GamePlayAreaView::onGameProcessStateChanged);
                      });
     return session;
 }

@@ -19,6 +19,7 @@ namespace lumiaro {
 class BubbleDelegate;
 class ChatMessageListView;
 class ChatRoomViewModel;
+class GamePlayAreaView;
 class PlayFlow;
 class MessageListModel;
 class VideoPageBackground;
@@ -65,6 +66,7 @@ public:
     chatpage::MessageMenuController* messageMenu() const { return m_menu; }
     /// The way into buddy play when a game starts.
     PlayFlow* playFlow() const { return m_playFlow; }
+    GamePlayAreaView* playArea() const { return m_playArea; }
     VideoPageBackground* background() const { return m_background; }
     const QString& agentId() const { return m_agentId; }
 
@@ -152,6 +154,7 @@ private:
     chatpage::ChatTopBar* m_topBar = nullptr;
     chatpage::MessageMenuController* m_menu = nullptr;
     PlayFlow* m_playFlow = nullptr;
+    GamePlayAreaView* m_playArea = nullptr;
     QPointer<ChatInputWidget> m_boundChatInput;
     QLabel* m_aiTag = nullptr;
     std::unique_ptr<InputDraft> m_draft;
