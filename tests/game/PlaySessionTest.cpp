@@ -249,3 +249,32 @@ TEST(PlaySessionSignedOut, RefusesToStartWithoutAskingForPermission)
     EXPECT_THAT(vision.calls, IsEmpty());
     status.setVision(nullptr);
 }
+
+TEST_F(PlaySession, FetchesTheBundlesOfEachGameAnew)
+{
+    ASSERT_EQ(start("5"), true);
+    const QStringList first = vision.detect;
+    status.StopPlaying();
+    ASSERT_EQ(start("5"), true);
+    EXPECT_EQ(vision.detect, first);
+    EXPECT_EQ(server.waitFor("GetDecryInfo").size(), 1);
+    status.StopPlaying();
+
+    ASSERT_EQ(start("1"), true);
+    ASSERT_EQ(vision.detect.size(), 4);
+    EXPECT_NE(vision.detect[1], first[1]);
+    EXPECT_EQ(vision.detect[3], "1.10.0");
+    EXPECT_EQ(server.waitFor("GetDecryInfo", 2).size(), 2);
+}
+
+TEST_F(PlaySession, ASessionThatReplacesARunningOneHasItsEnergyChecked)
+{
+    ASSERT_EQ(start("1"), true);
+    server.waitFor("CheckConsumeQualify");
+    const QString first = status.gameSessionId();
+    std::optional<bool> outcome;
+    status.DoStartPlaying(nullptr, "1", [&](bool ok) { outcome = ok; });
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_NE(status.gameSessionId(), first);
+    EXPECT_EQ(server.waitFor("CheckConsumeQualify", 2).size(), 2);
+}
