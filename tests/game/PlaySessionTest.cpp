@@ -1,7 +1,10 @@
 #include "game/BuddyPlayStatus.h"
+#include "game/detect/GameListManager.h"
 #include "game/session/PlayVision.h"
+#include "game/session/RunningGame.h"
 
 #include "support/LogCapture.h"
+#include "support/game/FakeGame.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
@@ -277,4 +280,21 @@ TEST_F(PlaySession, ASessionThatReplacesARunningOneHasItsEnergyChecked)
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
     EXPECT_NE(status.gameSessionId(), first);
     EXPECT_EQ(server.waitFor("CheckConsumeQualify", 2).size(), 2);
+}
+
+TEST_F(PlaySession, AStartWithoutAGameTakesTheRunningOne)
+{
+    auto& games = lumiaro::game::GameListManager::instance();
+    QSignalSpy updated(&games, &lumiaro::game::GameListManager::gameListUpdated);
+    games.fetchAndUpdate();
+    ASSERT_TRUE(test::waitUntil([&] { return updated.count() == 1; }));
+    status.setGameLookup({&lumiaro::buddy::findRunningGameId, &lumiaro::buddy::firstListedGameId});
+    EXPECT_EQ(lumiaro::buddy::findRunningGameId(), "");
+    EXPECT_EQ(lumiaro::buddy::firstListedGameId(), games.getAllCardData().first().gameId);
+
+    test::FakeGame cs2({});
+    EXPECT_EQ(lumiaro::buddy::findRunningGameId(), "5");
+    EXPECT_EQ(start(""), true);
+    EXPECT_EQ(status.currentGameId(), "5");
+    status.setGameLookup({});
 }
