@@ -6,9 +6,11 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/mainpage/play/PlayFlow.h"
+#include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
+#include "game/PlayTimer.h"
 #include "game/pbz/PbzGameDataSession.h"
 #include "game/pbz/PbzModInstaller.h"
 #include "game/session/RunningGame.h"
@@ -92,8 +94,15 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, session,
                      &PbzGameDataSession::stop);
     session->onPlayStatusChanged(status.playing(), status.currentGameId());
-    QObject::connect(&PlayMediaUrlService::instance(), &PlayMediaUrlService::autoInvokeRequested,
-                     session, &openStrategyWindow);
+    // The play clock runs with the session.
+    QObject::connect(&status, &buddy::BuddyPlayStatus::playingChanged, session, [](bool playing) {
+        if (!playing) {
+            PlayTimer::instance().stop();
+            return;
+        }
+        const auto now = buddy::BuddyPlayStatus::instance().session();
+        PlayTimer::instance().start({now.id, now.gameId, UserConfig::getCurrentAgentId()});
+    });
 
     PlayFlow::setEnvironment({
         .isCurrentPage =
@@ -111,10 +120,13 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
                          QObject::connect(chat->playFlow(), &PlayFlow::processStarted,
                                           VyrApp::instance(), &VyrApp::processStarted);
                          hookGameEvents(chat);
-                         if (chat->playArea())
+                         if (GamePlayAreaView* area = chat->playArea()) {
                              QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged,
-                                              chat->playArea(),
-                                              &GamePlayAreaView::onGameProcessStateChanged);
+                                              area, &GamePlayAreaView::onGameProcessStateChanged);
+                             // Its strategy entry, clicked or opened by itself, shows the medium.
+                             QObject::connect(area, &GamePlayAreaView::strategyIconClicked, area,
+                                              &openStrategyWindow);
+                         }
                      });
     return session;
 }
