@@ -8,6 +8,7 @@
 #include "app/launch/AppLaunchReporter.h"
 #include "app/links/GameLink.h"
 #include "app/links/GameVisionLink.h"
+#include "app/links/GamePlayLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
@@ -56,6 +57,7 @@ VyrApp::VyrApp(int& argc, char** argv)
 VyrApp::~VyrApp()
 {
     writeLog(LogInfo, "ExitTrace", "~VyrApp begin");
+    delete std::exchange(m_pbzSession, nullptr);
     if (std::unique_ptr<lumiaro::PbzGameDataReceiver> receiver = std::move(m_pbzReceiver)) {
         receiver->advanceGeneration();
         receiver->requestInterruption();
@@ -96,6 +98,7 @@ bool VyrApp::startup()
     WebView2Widget::prewarmEnvironment();
     AppLaunchReporter::instance();
     m_mainConnection = lumiaro::startMainConnection(this);
+    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this);
     lumiaro::linkLoginFlow();
     lumiaro::linkGames(*this);
     lumiaro::linkGameVision(this, m_pbzReceiver.get());

@@ -63,6 +63,7 @@ private:
     void forwardSystemResume();
 
     std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;
+    QObject* m_pbzSession = nullptr;
     MainConnection* m_mainConnection = nullptr;
     lumiaro::ProgramEnd* m_programEnd = nullptr;
     lumiaro::ScreenChangeDetector* m_screenChangeDetector = nullptr;

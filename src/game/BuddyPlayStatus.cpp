@@ -1,6 +1,13 @@
 #include "game/BuddyPlayStatus.h"
 
 #include "core/log/Log.h"
+#include "game/BuddyPlayFileSaveHelper.h"
+#include "game/session/PlayEnergyCheck.h"
+#include "game/session/PlayVision.h"
+#include "net/NyoPbRequest.h"
+#include "net/session/UserSession.h"
+#include "proto/e_proxy.pb.h"
+#include "sdk/pharox/Events.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -9,23 +16,50 @@ namespace lumiaro::buddy {
 namespace {
 
 constexpr const char* kLogTag = "PlayFlow";
+constexpr const char* kSessionTag = "commerce_limit";
+constexpr const char* kCaptureTag = "BuddyPlayStatus";
+constexpr const char* kSaveTag = "BuddyPlayFileSaveHelper";
+constexpr const char* kUploadTag = "ScreenCaptureUpload";
 
 const char* stateName(bool playing)
 {
     return playing ? "陪玩中" : "非陪玩";
 }
 
+const char* captureErrorName(int code)
+{
+    static constexpr const char* names[] = {
+        "Ok",           "InvalidWindow", "WgcUnsupported", "D3DDeviceFailed", "CaptureItemFailed",
+        "SessionFailed"};
+    return code >= 0 && code < int(std::size(names)) ? names[code] : "Unknown";
+}
+
+QByteArray text(const QString& value)
+{
+    return value.toUtf8();
+}
+
 }
 
 BuddyPlayStatus& BuddyPlayStatus::instance()
 {
-    static BuddyPlayStatus status;
-    return status;
+    static BuddyPlayStatus* status = new BuddyPlayStatus;
+    return *status;
+}
+
+BuddyPlayStatus::BuddyPlayStatus()
+    : m_request(new NyoPbRequest(this))
+{
 }
 
 void BuddyPlayStatus::setVision(PlayVision* vision)
 {
     m_vision = vision;
+}
+
+void BuddyPlayStatus::setGameLookup(GameLookup lookup)
+{
+    m_games = std::move(lookup);
 }
 
 BuddyPlayStatus::Session BuddyPlayStatus::session() const
@@ -40,6 +74,131 @@ QString BuddyPlayStatus::lastGameSessionId() const
     return m_lastGameSessionId;
 }
 
+void BuddyPlayStatus::StartPlaying(QWidget*, const QString& requested, Done done)
+{
+    QString gameId = requested;
+    if (gameId.isEmpty()) {
+        if (m_playing) {
+            done(true);
+            return;
+        }
+        if (m_games.runningGameId)
+            gameId = m_games.runningGameId();
+        if (gameId.isEmpty() && m_games.firstListedGameId)
+            gameId = m_games.firstListedGameId();
+    }
+    const QByteArray game = text(gameId);
+    writeLog(LogInfo, kLogTag, "game=%s phase=start_playing", game.constData());
+    const QString current = currentGameId();
+    if (m_playing && !current.isEmpty()) {
+        if (current == gameId)
+            writeLog(LogInfo, kLogTag, "game=%s phase=skipped reason=same_game_playing",
+                     game.constData());
+        else
+            writeLog(LogInfo, kLogTag, "game=%s phase=conflict_keep reason=no_switch keep=%s",
+                     game.constData(), text(current).constData());
+        done(true);
+        return;
+    }
+    bool isNumber = false;
+    const int numericId = gameId.toInt(&isNumber);
+    fetchModel(isNumber ? numericId : 0, [this, gameId, done](bool ok) {
+        if (!ok)
+            writeLog(LogWarning, kLogTag, "game=%s phase=model_fetch_failed continue_playing",
+                     text(gameId).constData());
+        DoStartPlaying(nullptr, gameId, done);
+    });
+}
+
+void BuddyPlayStatus::DoStartPlaying(QWidget*, const QString& gameId, Done done)
+{
+    const QByteArray game = text(gameId);
+    writeLog(LogInfo, kLogTag, "game=%s phase=do_start_playing", game.constData());
+    if (m_starting) {
+        writeLog(LogInfo, kLogTag, "game=%s phase=skipped reason=starting", game.constData());
+        done(true);
+        return;
+    }
+    if (!UserSession::instance().isLoggedIn()) {
+        writeLog(LogInfo, kLogTag, "game=%s phase=skipped reason=not_logged_in", game.constData());
+        emit playLaunchStateChanged(false);
+        done(false);
+        return;
+    }
+    m_starting = true;
+    emit playLaunchStateChanged(true);
+    const quint64 generation = m_startGeneration;
+    if (!m_vision) {
+        onPermission(int(PermissionStatus::Granted), gameId, generation, std::move(done));
+        return;
+    }
+    m_vision->requestPermission(gameId, this,
+                                [this, gameId, generation, done](PermissionStatus status) {
+                                    onPermission(int(status), gameId, generation, done);
+                                });
+}
+
+void BuddyPlayStatus::onPermission(int status, const QString& gameId, quint64 startGeneration,
+                                   Done done)
+{
+    m_starting = false;
+    const QByteArray game = text(gameId);
+    if (status != int(PermissionStatus::Granted)) {
+        writeLog(LogInfo, kLogTag, "game=%s phase=perm_result granted=false status=%d",
+                 game.constData(), status);
+        emit playLaunchStateChanged(false);
+        done(false);
+        return;
+    }
+    // The game may have ended while the user was deciding: its end stopped the play already.
+    if (startGeneration != m_startGeneration) {
+        writeLog(LogInfo, kLogTag, "game=%s phase=skipped reason=stopped_while_asking",
+                 game.constData());
+        emit playLaunchStateChanged(false);
+        done(false);
+        return;
+    }
+    writeLog(LogInfo, kLogTag, "game=%s phase=perm_result granted=true", game.constData());
+    const bool wasPlaying = m_playing;
+    openSession(gameId);
+    ensureCapturer(m_vision ? m_vision->findGameWindow(gameId.toInt())
+                            : platform::WindowHandle::none);
+    if (m_vision) {
+        const bool forThisGame = m_bundles && m_bundles->gameId == gameId.toInt();
+        const Bundles bundles = forThisGame ? *m_bundles : Bundles{};
+        m_vision->startDetect(gameId.toInt(), bundles.commonPath, bundles.gamePath, bundles.key,
+                              bundles.version);
+    }
+    writeLog(LogInfo, kUploadTag, "截图上传已启动");
+    SetPlaying(true);
+    // A session that replaced a running one is a new session all the same, and its energy is
+    // checked even though the playing flag did not change.
+    if (wasPlaying)
+        checkEnergy(gameSessionId());
+    const Session now = session();
+    writeLog(LogInfo, kLogTag, "game=%s phase=playing sessionid=%s", game.constData(),
+             text(now.id).constData());
+    writeLog(LogInfo, kLogTag, "game=%s phase=game_in ", game.constData());
+    reportGame("gamein", gameId);
+    done(true);
+}
+
+void BuddyPlayStatus::openSession(const QString& gameId)
+{
+    beginSession(gameId);
+    const Session now = session();
+    const QString folder = BuddyPlayFileSaveHelper::sessionDirPath(now.id);
+    {
+        BuddyPlayFileSaveHelper::SessionState& state = BuddyPlayFileSaveHelper::sessionState();
+        std::lock_guard lock(state.mutex);
+        state.folder = folder;
+        state.beginTimeMs = now.startTimeMs;
+    }
+    if (BuddyPlayFileSaveHelper::ensureDir(folder))
+        writeLog(LogInfo, kSaveTag, "陪玩落盘目录: %s, beginTimeMs=%lld", qUtf8Printable(folder),
+                 static_cast<long long>(now.startTimeMs));
+}
+
 void BuddyPlayStatus::beginSession(const QString& gameId)
 {
     Session fresh{gameId, QUuid::createUuid().toString(QUuid::WithoutBraces),
@@ -48,7 +207,7 @@ void BuddyPlayStatus::beginSession(const QString& gameId)
         std::lock_guard lock(m_mutex);
         m_session = fresh;
     }
-    writeLog(LogInfo, "commerce_limit", "game_sessionid 设置: %s, session_start_time=%lld",
+    writeLog(LogInfo, kSessionTag, "game_sessionid 设置: %s, session_start_time=%lld",
              qUtf8Printable(fresh.id), static_cast<long long>(fresh.startTimeMs));
 }
 
@@ -58,19 +217,71 @@ void BuddyPlayStatus::SetPlaying(bool playing)
         return;
     writeLog(LogInfo, kLogTag, "SetPlaying: %s → %s", stateName(m_playing), stateName(playing));
     m_playing = playing;
-    if (playing)
+    if (playing) {
         writeLog(LogInfo, kLogTag, "当前陪玩游戏Id: %s", qUtf8Printable(currentGameId()));
+        checkEnergy(gameSessionId());
+    }
     emit playingChanged(playing);
+}
+
+void BuddyPlayStatus::checkEnergy(const QString& sessionId)
+{
+    checkPlayEnergy(
+        *m_request,
+        [this, sessionId](bool qualified, const nexo::qz::common::ConsumeQualifyContent& tip) {
+            if (gameSessionId() != sessionId || !m_playing) {
+                writeLog(LogInfo, kLogTag,
+                         "checkConsumeQualify: 回调已过期（轮次变更或已停止），忽略");
+                return;
+            }
+            if (qualified) {
+                writeLog(LogInfo, kLogTag, "checkConsumeQualify: 有资格，继续陪玩");
+                return;
+            }
+            writeLog(LogInfo, kLogTag, "checkConsumeQualify: 无资格，立即弹窗并结束陪玩");
+            emit energyPopupRequested(tip);
+            StopPlaying();
+        },
+        [](int code, const QString&) {
+            writeLog(LogInfo, kLogTag,
+                     "checkConsumeQualify: 超时/网络错误 code=%d，默认放行继续陪玩", code);
+        });
+}
+
+void BuddyPlayStatus::reportGame(const char* event, const QString& gameId)
+{
+    const std::string session = gameSessionId().toStdString();
+    ReportParams params{{paramKeyName(ReportParamKey::GameId), gameId.toStdString()}};
+    if (std::string_view(event) == "gamein")
+        reportGameIn(session, std::move(params));
+    else
+        reportGameOut(session, std::move(params));
 }
 
 void BuddyPlayStatus::StopPlaying()
 {
+    const QString game = currentGameId();
+    if (!game.isEmpty()) {
+        writeLog(LogInfo, "FloatReport", "gameOut game_id=%s", qUtf8Printable(game));
+        reportGame("gameout", game);
+    }
+    if (m_vision) {
+        m_vision->stopDetect();
+        writeLog(LogInfo, kUploadTag, "截图上传已停止");
+    }
+    {
+        std::lock_guard lock(m_captureMutex);
+        stopCaptureLocked();
+    }
+    clearPendingVideoFrames();
     {
         std::lock_guard lock(m_mutex);
         m_lastGameSessionId = m_session.id;
         m_session = {};
     }
-    writeLog(LogInfo, "commerce_limit", "game_sessionid 清空");
+    writeLog(LogInfo, kSessionTag, "game_sessionid 清空");
+    m_starting = false;
+    ++m_startGeneration;
     if (m_playing) {
         writeLog(LogInfo, kLogTag, "SetPlaying: %s → %s", stateName(true), stateName(false));
         m_playing = false;
@@ -79,9 +290,69 @@ void BuddyPlayStatus::StopPlaying()
     writeLog(LogInfo, kLogTag, "陪玩已结束");
 }
 
+void BuddyPlayStatus::stopCaptureLocked()
+{
+    if (m_vision)
+        m_vision->stopCapture();
+    m_captureWindow = platform::WindowHandle::none;
+}
+
+bool BuddyPlayStatus::ensureCapturer(platform::WindowHandle window)
+{
+    if (currentGameId().isEmpty())
+        return false;
+    std::lock_guard lock(m_captureMutex);
+    const bool running = m_vision && m_vision->captureRunning();
+    if (window == platform::WindowHandle::none) {
+        if (running) {
+            writeLog(LogInfo, kCaptureTag, "游戏窗口未找到，关闭 WGC 采集器");
+            m_vision->stopCapture();
+        }
+        m_captureWindow = platform::WindowHandle::none;
+        return false;
+    }
+    if (running && window == m_captureWindow)
+        return true;
+    if (m_captureWindow != platform::WindowHandle::none && m_captureWindow != window) {
+        writeLog(LogInfo, kCaptureTag, "游戏窗口句柄变化，重新启动采集器");
+        if (m_vision)
+            m_vision->stopCapture();
+    }
+    const int code = m_vision ? m_vision->startCapture(window) : 1;
+    if (code == 0) {
+        m_captureWindow = window;
+        writeLog(LogInfo, kCaptureTag, "WGC 采集器已启动");
+        return true;
+    }
+    writeLog(LogWarning, kCaptureTag, "WGC 采集器启动失败: %s", captureErrorName(code));
+    m_captureWindow = platform::WindowHandle::none;
+    return false;
+}
+
 void BuddyPlayStatus::emitPlayLaunchFinished()
 {
     emit playLaunchStateChanged(false);
+}
+
+void BuddyPlayStatus::clearPendingVideoFrames()
+{
+    if (m_vision)
+        m_vision->resetSpeechVideo();
+    writeLog(LogInfo, kCaptureTag, "待发送视频帧已清空");
+}
+
+void BuddyPlayStatus::onMsgEventStartSpeaking()
+{
+    const QString game = currentGameId();
+    if (!m_playing || game.isEmpty()) {
+        writeLog(LogInfo, kCaptureTag, "未陪玩，忽略说话开始视频编码");
+        return;
+    }
+    if (!m_vision) {
+        writeLog(LogWarning, kCaptureTag, "视频编码器不可用，忽略说话开始");
+        return;
+    }
+    m_vision->onSpeechStart(game);
 }
 
 }

@@ -1,18 +1,32 @@
 #pragma once
 
+#include "platform/desktop/WindowHandle.h"
 #include "proto/push_common.pb.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <optional>
+
+class NyoPbRequest;
+class QWidget;
+
+namespace nexo::qz::e_proxy {
+class ModelResourceVersion;
+class PullModelConfigRsp;
+}
 
 namespace lumiaro::buddy {
 
 class PlayVision;
 
-/// The record of the play session, in which the character accompanies the user in one game.
+/// The record and the controller of the play session, in which the character accompanies the
+/// user in one game: whether a session may start, the start (recognition resources, sign-in,
+/// permission, capture, detection, energy), the ids the rest of the program reads, and the end.
 /// It changes on the GUI thread; the accessors may be called from any.
 class BuddyPlayStatus : public QObject {
     Q_OBJECT
@@ -24,8 +38,20 @@ public:
         QString id;
         qint64 startTimeMs = 0;
     };
+    using Done = std::function<void(bool)>;
+    /// The id of a known game that runs, or empty; and the first listed game's id, or empty.
+    struct GameLookup {
+        std::function<QString()> runningGameId;
+        std::function<QString()> firstListedGameId;
+    };
 
     static BuddyPlayStatus& instance();
+
+    /// The game vision, set by the application; without one a session plays with neither
+    /// capture nor recognition, and the permission counts as granted.
+    void setVision(PlayVision* vision);
+    PlayVision* vision() const { return m_vision; }
+    void setGameLookup(GameLookup lookup);
 
     bool playing() const { return m_playing; }
     /// The three values below as one consistent copy.
@@ -35,20 +61,27 @@ public:
     qint64 sessionStartTimeMs() const { return session().startTimeMs; }
     /// The id of the session that `StopPlaying` ended last.
     QString lastGameSessionId() const;
+    QString modelVersion() const { return m_bundles ? m_bundles->version : QString(); }
+
+    /// Starts a session for `gameId` (the running or first listed game when empty); `done` runs
+    /// once: true when play runs or goes on, false when it was refused. `host` is not used.
+    void StartPlaying(QWidget* host, const QString& gameId, Done done);
+    /// The second half of the start: sign-in, permission, session.
+    void DoStartPlaying(QWidget* host, const QString& gameId, Done done);
 
     /// Records a new session for `gameId`, which every request names from now on.
     void beginSession(const QString& gameId);
-    /// Emits `playingChanged` on a change.
+    /// Emits `playingChanged` on a change; becoming true checks the user's energy.
     void SetPlaying(bool playing);
-    /// Safe when no session runs.
+    /// Safe when no session runs; also drops a start that waits for the permission.
     void StopPlaying();
+    /// Binds the capture to `window`; true when capture runs on it.
+    bool ensureCapturer(platform::WindowHandle window);
     /// For whoever refuses a start themselves.
     void emitPlayLaunchFinished();
-
-    /// The game vision, set by the application; without one a session plays with neither
-    /// capture nor clips.
-    void setVision(PlayVision* vision);
-    PlayVision* vision() const { return m_vision; }
+    void clearPendingVideoFrames();
+    /// The character began to speak: a clip of the game goes with the speech.
+    void onMsgEventStartSpeaking();
 
 signals:
     void playingChanged(bool playing);
@@ -57,13 +90,57 @@ signals:
     void resourceDownloadProgress(int gameId, int percent, bool finished);
 
 private:
-    BuddyPlayStatus() = default;
+    /// The recognition bundles on disk and how to open them, for the game they were fetched for.
+    struct Bundles {
+        int gameId = 0;
+        QString commonPath;
+        QString gamePath;
+        QString key;
+        QString version;
+    };
+    using VersionDone =
+        std::function<void(bool, std::optional<nexo::qz::e_proxy::ModelResourceVersion>)>;
+    using ConfigDone =
+        std::function<void(bool, std::optional<nexo::qz::e_proxy::PullModelConfigRsp>)>;
+    using KeyDone = std::function<void(bool, QString)>;
+    using BundlesDone = std::function<void(bool, QString, QString)>;
+
+    BuddyPlayStatus();
+
+    void onPermission(int status, const QString& gameId, quint64 startGeneration, Done done);
+    void openSession(const QString& gameId);
+    void checkEnergy(const QString& sessionId);
+    void reportGame(const char* event, const QString& gameId);
+    void stopCaptureLocked();
+
+    void fetchModel(int gameId, Done done);
+    void getModelVersion(int gameId, VersionDone done);
+    void pullModelConfig(int gameId, const std::string& version, ConfigDone done);
+    void getDecryInfo(int gameId, const QString& version, KeyDone done);
+    void downloadEncryptedBundles(int gameId, const QString& commonUrl, const QString& gameUrl,
+                                  BundlesDone done);
 
     std::atomic<bool> m_playing = false;
+    bool m_starting = false;
+    /// Advanced by every end, so that a permission answered after it starts nothing.
+    quint64 m_startGeneration = 0;
+    PlayVision* m_vision = nullptr;
+    GameLookup m_games;
+    NyoPbRequest* m_request = nullptr;
+    std::optional<Bundles> m_bundles;
+    bool m_bundleDownloadInFlight = false;
     mutable std::mutex m_mutex;
     Session m_session;
     QString m_lastGameSessionId;
-    PlayVision* m_vision = nullptr;
+    std::mutex m_captureMutex;
+    platform::WindowHandle m_captureWindow = platform::WindowHandle::none;
 };
+
+/// The chosen entry of a version list: the newest experiment, else the newest online one.
+std::optional<nexo::qz::e_proxy::ModelResourceVersion>
+selectModelVersion(const std::vector<nexo::qz::e_proxy::ModelResourceVersion>& versions);
+/// By number when both parse as versions, else by text.
+bool isNewerModelVersion(const QString& candidate, const QString& best);
+bool stringGreater(const QString& first, const QString& second);
 
 }

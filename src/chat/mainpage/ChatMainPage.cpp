@@ -20,6 +20,8 @@
 #include "chat/mainpage/MessageScrollAnchor.h"
 #include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/SendController.h"
+#include "chat/mainpage/play/GamePlayAreaView.h"
+#include "chat/mainpage/play/PlayFlow.h"
 #include "chat/mainpage/voice/VoiceCallController.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageDescriptions.h"
@@ -28,6 +30,7 @@
 #include "chat/model/voice/RoomVoice.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/TimingReport.h"
@@ -58,6 +61,10 @@ namespace {
 
 constexpr const char* kTag = "ChatMainPage";
 constexpr int kBackgroundRadius = 8;
+/// The play area below the home button, in design pixels.
+constexpr int kPlayAreaGap = 12;
+constexpr int kPlayAreaWidth = 400;
+constexpr int kPlayAreaHeight = 76;
 constexpr int kFunctionButtons = 3;
 constexpr qint32 kMsgTypeText = 1;
 constexpr qint32 kMsgTypeImage = 3;
@@ -238,6 +245,16 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
             scrollToBottom();
     });
     connectVoice();
+    m_playFlow = new PlayFlow(this);
+    m_playFlow->connectEnergyPrompts(m_viewModel);
+    m_playArea = new GamePlayAreaView(this);
+    m_playArea->setAlignBand(40, 40);
+    connect(m_playArea, &GamePlayAreaView::playToggleRequested, this, [this] {
+        if (buddy::BuddyPlayStatus::instance().playing())
+            buddy::BuddyPlayStatus::instance().StopPlaying();
+        else
+            m_playFlow->requestAutoPlay(m_playArea->displayGameId(), true);
+    });
 
     // The start of the first room of a run is timed once, whatever rooms follow.
     static bool timingReported = false;
@@ -832,6 +849,13 @@ void ChatMainPage::relayout()
     relayoutInputBar();
     if (m_games)
         m_games->relayout();
+    if (m_playArea) {
+        const QRect home = chatpage::chatPageGeometry(size(), DesignScale::scale(this)).homeButton;
+        m_playArea->setGeometry(0, home.bottom() + DesignScale::scaled(kPlayAreaGap, this),
+                                DesignScale::scaled(kPlayAreaWidth, this),
+                                DesignScale::scaled(kPlayAreaHeight, this));
+        m_playArea->raise();
+    }
 }
 
 void ChatMainPage::relayoutMessageList()

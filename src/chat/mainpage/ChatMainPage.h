@@ -19,6 +19,8 @@ namespace lumiaro {
 class BubbleDelegate;
 class ChatMessageListView;
 class ChatRoomViewModel;
+class GamePlayAreaView;
+class PlayFlow;
 class MessageListModel;
 class VideoPageBackground;
 class RecentMessageProxyModel;
@@ -62,6 +64,9 @@ public:
     ChatInputWidget* chatInput() const { return m_boundChatInput; }
     chatpage::ChatTopBar* topBar() const { return m_topBar; }
     chatpage::MessageMenuController* messageMenu() const { return m_menu; }
+    /// The way into buddy play when a game starts.
+    PlayFlow* playFlow() const { return m_playFlow; }
+    GamePlayAreaView* playArea() const { return m_playArea; }
     VideoPageBackground* background() const { return m_background; }
     const QString& agentId() const { return m_agentId; }
 
@@ -149,6 +154,8 @@ private:
     chatpage::ChatTopBar* m_topBar = nullptr;
     class PageGames* m_games = nullptr;
     chatpage::MessageMenuController* m_menu = nullptr;
+    PlayFlow* m_playFlow = nullptr;
+    GamePlayAreaView* m_playArea = nullptr;
     QPointer<ChatInputWidget> m_boundChatInput;
     QLabel* m_aiTag = nullptr;
     std::unique_ptr<InputDraft> m_draft;

@@ -4,6 +4,7 @@
 #include "chat/model/MessageDescriptions.h"
 #include "chat/model/MessageListModel.h"
 #include "core/log/Log.h"
+#include "game/PlayMediaUrlService.h"
 #include "net/session/UserSession.h"
 
 #include <QDateTime>
@@ -81,6 +82,9 @@ void StreamElementConverter::handleMsgElement(const MsgInfo& info, int event,
     const int type = element.msg_type();
     if (type == common::MSG_TYPE_AUDIO_STREAM || type == common::MSG_TYPE_AUDIO_STREAM_TEXT)
         return;
+    if (element.intent_answer_type() == common::INTENT_ANSWER_TYPE_GAME_GUIDE
+        && !isFromCurrentUser(info))
+        syncGameStrategyMedia(element);
     if (type == common::MSG_TYPE_UNKNOWN) {
         writeLog(LogInfo, kTag, "handleMsgElement: unsupported msgType=%d (UNKNOWN), skip", type);
         return;
@@ -122,6 +126,40 @@ void StreamElementConverter::handleMsgElement(const MsgInfo& info, int event,
     else
         keepStoredState(*row, m_model->messageAt(stored));
     m_model->upsertMessage(*row);
+}
+
+void StreamElementConverter::syncGameStrategyMedia(const MsgElement& element)
+{
+    const long long id = element.element_msg_id();
+    switch (element.msg_type()) {
+    case common::MSG_TYPE_IMAGE:
+        if (!element.has_image())
+            writeLog(LogWarning, kTag, "游戏攻略图片消息缺少 image 内容, elementMsgId=%lld", id);
+        else if (element.image().image_url().empty())
+            writeLog(LogWarning, kTag, "游戏攻略图片 URL 为空, elementMsgId=%lld", id);
+        else {
+            writeLog(LogInfo, kTag, "游戏攻略图片 URL 同步: %s, elementMsgId=%lld",
+                     element.image().image_url().c_str(), id);
+            PlayMediaUrlService::instance().setMediaUrl(
+                false, QString::fromStdString(element.image().image_url()));
+        }
+        return;
+    case common::MSG_TYPE_VIDEO:
+        if (!element.has_video())
+            writeLog(LogWarning, kTag, "游戏攻略视频消息缺少 video 内容, elementMsgId=%lld", id);
+        else if (element.video().video_url().empty())
+            writeLog(LogWarning, kTag, "游戏攻略视频 URL 为空, elementMsgId=%lld", id);
+        else {
+            writeLog(LogInfo, kTag, "游戏攻略视频 URL 同步: %s, elementMsgId=%lld",
+                     element.video().video_url().c_str(), id);
+            PlayMediaUrlService::instance().setMediaUrl(
+                true, QString::fromStdString(element.video().video_url()));
+        }
+        return;
+    default:
+        writeLog(LogWarning, kTag, "游戏攻略消息类型不支持同步: msg_type=%d, elementMsgId=%lld",
+                 element.msg_type(), id);
+    }
 }
 
 void StreamElementConverter::mergeUpdatedMessage(const ChatMessage& update)

@@ -33,6 +33,8 @@ public:
     void mergeUpdatedMessage(const ChatMessage& update);
     void handleAudioStreamText(const MsgInfo& info, const QString& reqId);
     void dispatchFloatStreamingText(const nexo::qz::common::TextMsgContent& text, bool fromBot);
+    /// Hands a strategy hint's video or image to the play session's strategy window.
+    void syncGameStrategyMedia(const MsgElement& element);
 
     /// The message was sent by the signed-in user.
     static bool isFromCurrentUser(const MsgInfo& info);

@@ -8,6 +8,7 @@
 #include "chat/model/voice/VoiceMessageRows.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "game/BuddyPlayFileSaveHelper.h"
 #include "net/NetworkAccess.h"
 #include "voicechanger/IMouthSubstituteService.h"
 
@@ -134,6 +135,7 @@ void StreamedVoicePlayback::handleAudioStream(const common::MsgInfo& info, int m
     const qint64 id = element.element_msg_id();
     keepStreamedAudio(id, bytes, msgEvent);
     updateBotVoiceLevel(bytes, reqId);
+    buddy::BuddyPlayFileSaveHelper::writePcm(buddy::BuddyPlayFileSaveHelper::speechDump(), bytes);
     // The settings that silence the character keep it out of the game too; a lost speaker
     // does not.
     if (!m_devices->isOutputUnavailable() && !playStreamedAudio(audio, id))

@@ -8,6 +8,9 @@
 #include "chat/model/voice/VoiceCallRoom.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
+#include "download/remote/TidewireConfig.h"
+#include "game/BuddyPlayFileSaveHelper.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/Envelope.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/session/UserSession.h"
@@ -97,11 +100,16 @@ void VoiceCallSession::beginVoiceCall()
     // A capture that does not start reports `captureError`, which the device recovery passes on.
     if (m_callCapture->startCapture() && m_voiceSessionId == sessionId) {
         m_devices->setCallCaptureRunning(true);
+        buddy::BuddyPlayStatus::instance().clearPendingVideoFrames();
         writeLog(LogInfo, kTag,
                  "beginVoiceCall: 语音通话已启动（实时流） chatId=%s agentId=%s mic_muted=%d",
                  m_room->chatRoomId().toUtf8().constData(), m_room->agentId().toUtf8().constData(),
                  int(m_micMuted));
         CallModeVolumeService::instance().setInCall(true);
+        buddy::BuddyPlayFileSaveHelper::startPcmFile(
+            buddy::BuddyPlayFileSaveHelper::speechDump(),
+            remoteConfigJson("voice-call").value(QLatin1String("saveTTSAudio")).toBool(false),
+            QStringLiteral("Bot TTS PCM"), QStringLiteral("tts_"));
     }
 }
 
@@ -112,6 +120,8 @@ void VoiceCallSession::endVoiceCall()
     m_replyPlayer->setFollowDefaultOutput(true);
     writeLog(LogInfo, kCommerceTag, "voice_session_id 清空");
     CallModeVolumeService::instance().setInCall(false);
+    buddy::BuddyPlayFileSaveHelper::finishPcmFile(buddy::BuddyPlayFileSaveHelper::speechDump(),
+                                                  kCallSampleRate, 1, kCallBitDepth);
     emit voiceCallEnded();
 
     if (m_callCapture == nullptr || m_audioWsClient == nullptr) {

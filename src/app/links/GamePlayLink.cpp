@@ -1,0 +1,134 @@
+#include "app/links/GamePlayLink.h"
+
+#include "app/VyrApp.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/GameProcessEvents.h"
+#include "chat/mainpage/play/GamePlayAreaView.h"
+#include "chat/mainpage/play/GameStrategyWidget.h"
+#include "chat/mainpage/play/PlayFlow.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/PlayMediaUrlService.h"
+#include "game/PlayTimer.h"
+#include "game/pbz/PbzGameDataSession.h"
+#include "game/pbz/PbzModInstaller.h"
+#include "game/session/RunningGame.h"
+#include "mainwindow/MainWindowManager.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace lumiaro {
+namespace {
+
+/// Opens the strategy window on the pending medium, reusing the one that is open.
+void openStrategyWindow()
+{
+    static QPointer<GameStrategyWidget> window;
+    PlayMediaUrlService& media = PlayMediaUrlService::instance();
+    const QString video = media.videoUrl();
+    const QString image = media.imageUrl();
+    if (video.isEmpty() && image.isEmpty())
+        return;
+    if (!window) {
+        window = new GameStrategyWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (!video.isEmpty())
+        window->playVideo(QUrl(video));
+    else
+        window->showImage(QUrl(image));
+    window->show();
+    window->raise();
+    writeLog(LogInfo, "GameStrategyWidget", "攻略窗口已打开: %s",
+             qUtf8Printable(video.isEmpty() ? image : video));
+}
+
+/// The page's answers to a game starting and stopping go through its play flow.
+void hookGameEvents(ChatMainPage* chat)
+{
+    auto* events = VyrApp::instance()->findChild<GameProcessEvents*>();
+    if (!events)
+        return;
+    QPointer<PlayFlow> page = chat->playFlow();
+    QPointer<ChatMainPage> room = chat;
+    events->setHooks({
+        .maybeShowSkillsGuideOnGameStart =
+            [page](const QString& id) { return page && page->maybeShowSkillsGuideOnGameStart(id); },
+        .requestAutoPlay =
+            [page](const QString& id, bool fromPage) {
+                if (page)
+                    page->requestAutoPlay(id, fromPage);
+            },
+        .clearSkillsGuideDone =
+            [page] {
+                if (page)
+                    page->clearSkillsGuideDone();
+            },
+        .endWaitForGame =
+            [page](const QString& id, bool anyRunning) {
+                if (page)
+                    page->endWaitForGame(id, anyRunning);
+            },
+        .isCallActive = [room] { return room && room->isCallActive(); },
+        .stopVoiceCall =
+            [room] {
+                if (room)
+                    room->stopVoiceCall();
+            },
+    });
+}
+
+}
+
+QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
+{
+    auto* session = new PbzGameDataSession(&receiver);
+    session->setParent(parent);
+    auto& status = buddy::BuddyPlayStatus::instance();
+    QObject::connect(&status, &buddy::BuddyPlayStatus::playingChanged, session, [session] {
+        const auto& now = buddy::BuddyPlayStatus::instance();
+        session->onPlayStatusChanged(now.playing(), now.currentGameId());
+    });
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, session,
+                     &PbzGameDataSession::stop);
+    session->onPlayStatusChanged(status.playing(), status.currentGameId());
+    // The play clock runs with the session.
+    QObject::connect(&status, &buddy::BuddyPlayStatus::playingChanged, session, [](bool playing) {
+        if (!playing) {
+            PlayTimer::instance().stop();
+            return;
+        }
+        const auto now = buddy::BuddyPlayStatus::instance().session();
+        PlayTimer::instance().start({now.id, now.gameId, UserConfig::getCurrentAgentId()});
+    });
+
+    PlayFlow::setEnvironment({
+        .isCurrentPage =
+            [](const QWidget* page) {
+                return page && page == MainWindowManager::instance().chatPage();
+            },
+        .isGameRunning = &GameProcessEvents::isGameRunning,
+    });
+    status.setGameLookup({&buddy::findRunningGameId, &buddy::firstListedGameId});
+    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
+                     [](QWidget* page) {
+                         auto* chat = qobject_cast<ChatMainPage*>(page);
+                         if (!chat || !chat->playFlow())
+                             return;
+                         QObject::connect(chat->playFlow(), &PlayFlow::processStarted,
+                                          VyrApp::instance(), &VyrApp::processStarted);
+                         hookGameEvents(chat);
+                         if (GamePlayAreaView* area = chat->playArea()) {
+                             QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged,
+                                              area, &GamePlayAreaView::onGameProcessStateChanged);
+                             // Its strategy entry, clicked or opened by itself, shows the medium.
+                             QObject::connect(area, &GamePlayAreaView::strategyIconClicked, area,
+                                              &openStrategyWindow);
+                         }
+                     });
+    return session;
+}
+
+}

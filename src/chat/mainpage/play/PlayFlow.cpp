@@ -1,0 +1,403 @@
+#include "chat/mainpage/play/PlayFlow.h"
+
+#include "audio/devices/AudioDeviceWatcher.h"
+#include "chat/mainpage/play/GameSkillsPopup.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/pbz/PbzModInstaller.h"
+#include "net/session/UserSession.h"
+#include "ui/dialogs/LoadingWidget.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+namespace lumiaro {
+namespace {
+
+constexpr const char* kLogTag = "PlayFlow";
+constexpr char kNoOutput[] = "开启陪玩失败：未发现可用音频输出设备，请稍后再试";
+
+QByteArray text(const QString& value)
+{
+    return value.toUtf8();
+}
+
+buddy::BuddyPlayStatus& play()
+{
+    return buddy::BuddyPlayStatus::instance();
+}
+
+bool noOutput()
+{
+    return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull();
+}
+
+bool probing()
+{
+    return AudioDeviceWatcher::instance()->isInitialOutputPending();
+}
+
+}
+
+static PlayFlow::Environment& environment()
+{
+    static PlayFlow::Environment made;
+    return made;
+}
+
+void PlayFlow::setEnvironment(Environment given)
+{
+    environment() = std::move(given);
+}
+
+PlayFlow::PlayFlow(QWidget* page)
+    : QObject(page)
+    , m_page(page)
+{
+}
+
+QWidget* PlayFlow::window() const
+{
+    return m_page->window();
+}
+
+bool PlayFlow::pageIsCurrent() const
+{
+    return environment().isCurrentPage && environment().isCurrentPage(m_page);
+}
+
+bool PlayFlow::isGameRunning(const QString& gameId)
+{
+    return environment().isGameRunning && environment().isGameRunning(gameId);
+}
+
+PlayFlow::~PlayFlow()
+{
+    endAudioWait(true, QStringLiteral("page_destroyed"), false);
+}
+
+const char* PlayFlow::mode() const
+{
+    return m_onReady ? "manual" : "auto";
+}
+
+void PlayFlow::showToast(const QString& words) const
+{
+    ToastWidget::show(window(), words, kToastMs);
+}
+
+void PlayFlow::noteLaunchIntent(const QString& gameId)
+{
+    m_launchIntentGameId = gameId;
+    m_launchIntentMs = QDateTime::currentMSecsSinceEpoch();
+    m_skillsGuideDone = false;
+}
+
+void PlayFlow::endWaitForGame(const QString& gameId, bool anyKnownGameRunning)
+{
+    if (!m_waitingForAudio && !m_loadingActive)
+        return;
+    const bool forThisGame = m_pendingGameId == gameId || m_loadingGameId == gameId;
+    const bool forAnyGame = m_pendingGameId.isEmpty() && m_loadingGameId.isEmpty();
+    if (forThisGame || (forAnyGame && !anyKnownGameRunning))
+        endAudioWait(true, QStringLiteral("game_stopped"), false);
+}
+
+void PlayFlow::requestAutoPlay(const QString& gameId, bool fromPage)
+{
+    if (!UserConfig::isAutoGameModeEnabled() || m_launchRequested || play().playing())
+        return;
+    if (!m_waitingForAudio) {
+        if (probing()) {
+            m_waitingForAudio = true;
+            m_pendingGameId = gameId;
+            m_fromPage = fromPage;
+            beginAudioWait();
+        } else if (noOutput()) {
+            writeLog(LogWarning, kLogTag, "auto_rejected game=%s reason=no_output",
+                     text(gameId).constData());
+            showToast(QString::fromUtf8(kNoOutput));
+        } else {
+            startAutoPlay(gameId, fromPage);
+        }
+        return;
+    }
+    if (m_onReady)
+        return;
+    if (m_pendingGameId.isEmpty()) {
+        m_pendingGameId = gameId;
+        m_loadingGameId = gameId;
+    }
+    m_fromPage = m_fromPage || fromPage;
+    if (!probing())
+        onAudioProbeReady();
+}
+
+void PlayFlow::beginBuddyPlay(const QString& gameId, std::function<void()> onReady,
+                              std::function<void()> onRejected)
+{
+    if (m_waitingForAudio && m_onReady)
+        return;
+    if (m_launchRequested || play().playing()) {
+        if (onRejected)
+            onRejected();
+        return;
+    }
+    const bool wasWaiting = m_waitingForAudio;
+    m_waitingForAudio = true;
+    m_pendingGameId = gameId;
+    if (wasWaiting)
+        m_loadingGameId = gameId;
+    m_fromPage = false;
+    m_onReady = std::move(onReady);
+    m_onRejected = std::move(onRejected);
+    m_coordinatorFlow = true;
+    if (!probing())
+        onAudioProbeReady();
+    else if (!wasWaiting)
+        beginAudioWait();
+}
+
+void PlayFlow::beginAudioWait()
+{
+    m_waitClock.start();
+    QWidget* window = this->window();
+    writeLog(LogInfo, kLogTag, "wait_begin game=%s mode=%s timeoutMs=%d windowVisible=%d",
+             text(m_pendingGameId).constData(), mode(), kAudioWaitMs,
+             window && window->isVisible() ? 1 : 0);
+    m_loadingOverlay = LoadingWidget::showOn(window, QStringLiteral("开启陪玩中..."));
+    m_loadingGameId = m_pendingGameId;
+    m_loadingActive = true;
+    m_probeConnection =
+        connect(AudioDeviceWatcher::instance(), &AudioDeviceWatcher::initialOutputReady, this,
+                &PlayFlow::onAudioProbeReady);
+    if (!m_waitTimer) {
+        m_waitTimer = new QTimer(this);
+        m_waitTimer->setSingleShot(true);
+        connect(m_waitTimer, &QTimer::timeout, this, [this] {
+            endAudioWait(true, QStringLiteral("timeout"), false);
+            showToast(QStringLiteral("开启陪玩失败，请稍后再试"));
+        });
+    }
+    m_waitTimer->start(kAudioWaitMs);
+    if (!probing())
+        onAudioProbeReady();
+}
+
+void PlayFlow::onAudioProbeReady()
+{
+    if (!m_waitingForAudio)
+        return;
+    const QString gameId = m_pendingGameId;
+    const bool fromPage = m_fromPage;
+    std::function<void()> onReady = std::exchange(m_onReady, {});
+    std::function<void()> onRejected = std::exchange(m_onRejected, {});
+    const bool missingOutput = noOutput();
+    const char* modeText = onReady ? "manual" : "auto";
+    endAudioWait(false, QStringLiteral("probe_ready"), true);
+
+    const bool page = pageIsCurrent();
+    const bool login = UserSession::instance().isLoggedIn();
+    const bool running = isGameRunning(gameId);
+    const bool idle = !play().playing();
+    const bool allowed = onReady ? !m_launchRequested : UserConfig::isAutoGameModeEnabled();
+    auto closeLoading = [this, &gameId] {
+        if (m_loadingActive && (m_loadingGameId.isEmpty() || m_loadingGameId == gameId)) {
+            writeLog(LogInfo, kLogTag, "loading_end game=%s started=%d", text(gameId).constData(),
+                     0);
+            endAudioWait(false, QStringLiteral("start_failed"), false);
+        }
+    };
+    if (page && login && running && idle && allowed) {
+        if (!missingOutput) {
+            if (m_loadingActive) {
+                if (!m_loadingTimer) {
+                    m_loadingTimer = new QTimer(this);
+                    m_loadingTimer->setSingleShot(true);
+                    connect(m_loadingTimer, &QTimer::timeout, this, [this] {
+                        writeLog(LogWarning, kLogTag, "launch_loading_timeout game=%s",
+                                 text(m_loadingGameId).constData());
+                        endAudioWait(false, QStringLiteral("launch_timeout"), false);
+                    });
+                }
+                m_loadingTimer->start(kLoadingMs);
+            }
+            if (onReady)
+                onReady();
+            else
+                startAutoPlay(gameId, fromPage);
+            return;
+        }
+        writeLog(LogWarning, kLogTag, "resume_no_output game=%s mode=%s", text(gameId).constData(),
+                 modeText);
+        closeLoading();
+        showToast(QString::fromUtf8(kNoOutput));
+    } else {
+        writeLog(LogWarning, kLogTag,
+                 "resume_rejected game=%s page=%d login=%d running=%d playing=%d allowed=%d",
+                 text(gameId).constData(), page, login, running, !idle, allowed);
+        closeLoading();
+    }
+    if (onRejected)
+        onRejected();
+}
+
+void PlayFlow::endAudioWait(bool notifyRejected, const QString& reason, bool keepLoading)
+{
+    if (m_waitingForAudio)
+        writeLog(LogInfo, kLogTag,
+                 "wait_end game=%s mode=%s reason=%s elapsedMs=%lld notifyCancelled=%d",
+                 text(m_pendingGameId).constData(), mode(), text(reason).constData(),
+                 static_cast<long long>(m_waitClock.isValid() ? m_waitClock.elapsed() : -1),
+                 notifyRejected ? 1 : 0);
+    std::function<void()> onRejected = std::exchange(m_onRejected, {});
+    m_onReady = {};
+    m_waitingForAudio = false;
+    m_pendingGameId.clear();
+    m_fromPage = false;
+    m_waitClock.invalidate();
+    disconnect(m_probeConnection);
+    if (m_waitTimer)
+        m_waitTimer->stop();
+    if (!keepLoading) {
+        if (m_loadingTimer)
+            m_loadingTimer->stop();
+        m_loadingActive = false;
+        m_coordinatorFlow = false;
+        m_loadingGameId.clear();
+        if (LoadingWidget* overlay = m_loadingOverlay.data()) {
+            overlay->close();
+            overlay->deleteLater();
+        }
+        m_loadingOverlay.clear();
+    }
+    if (notifyRejected && onRejected)
+        onRejected();
+}
+
+GameInMethod PlayFlow::gameInMethod(const QString& gameId, bool fromPage)
+{
+    if (!fromPage)
+        return GameInMethod::NotFromPage;
+    if (m_launchIntentGameId.isEmpty() || m_launchIntentGameId != gameId)
+        return GameInMethod::DetectedByPage;
+    const qint64 at = std::exchange(m_launchIntentMs, 0);
+    m_launchIntentGameId.clear();
+    if (at > 0 && QDateTime::currentMSecsSinceEpoch() - at <= kLaunchIntentMs)
+        return GameInMethod::LaunchedByPage;
+    writeLog(LogInfo, kLogTag, "对话页启动意图已过期，按自动检测上报 (game=%s)",
+             text(gameId).constData());
+    return GameInMethod::DetectedByPage;
+}
+
+void PlayFlow::startAutoPlay(const QString& gameId, bool fromPage)
+{
+    const bool allowed = pageIsCurrent() && UserConfig::isAutoGameModeEnabled()
+                         && UserSession::instance().isLoggedIn() && isGameRunning(gameId)
+                         && !m_launchRequested && !play().playing();
+    if (!allowed) {
+        endPlayLoading(gameId, false);
+        return;
+    }
+    m_launchRequested = true;
+    const int method = int(gameInMethod(gameId, fromPage));
+    QPointer<PlayFlow> self = this;
+    play().StartPlaying(nullptr, gameId, [self, gameId, method, fromPage](bool started) {
+        if (!self)
+            return;
+        self->m_launchRequested = false;
+        if (!started)
+            writeLog(LogInfo, kLogTag, "游戏【%s】未授权", text(gameId).constData());
+        if (started && fromPage) {
+            writeLog(LogInfo, kLogTag,
+                     "[FloatWindow] 游戏启动: %s, floatSwitch=%s → 进入陪玩模式, 强制展示悬浮窗",
+                     text(gameId).constData(), UserConfig::isFloatWindowVisible() ? "ON" : "OFF");
+            emit self->processStarted(gameId, method);
+        }
+        if (self)
+            self->endPlayLoading(gameId, started);
+    });
+}
+
+void PlayFlow::endPlayLoading(const QString& gameId, bool started)
+{
+    if (!m_loadingActive || (!m_loadingGameId.isEmpty() && m_loadingGameId != gameId))
+        return;
+    if (started
+        && (!play().playing()
+            || (!m_loadingGameId.isEmpty() && m_loadingGameId != play().currentGameId())))
+        return;
+    writeLog(LogInfo, kLogTag, "loading_end game=%s started=%d", text(gameId).constData(),
+             started ? 1 : 0);
+    endAudioWait(false, started ? QStringLiteral("playing") : QStringLiteral("start_failed"),
+                 false);
+}
+
+bool PlayFlow::maybeShowSkillsGuideOnGameStart(const QString& gameId)
+{
+    bool isNumber = false;
+    if (gameId.trimmed().toInt(&isNumber) != kPbzGameId || !isNumber)
+        return false;
+    QWidget* window = this->window();
+    if (GameSkillsPopup::isOpenIn(window))
+        return true;
+    if (m_skillsGuideDone) {
+        writeLog(LogInfo, kLogTag, "本次启动已完成技能引导，跳过重复弹窗: gameId=%s",
+                 text(gameId).constData());
+        return false;
+    }
+    if (m_waitingForAudio || m_launchRequested || play().playing())
+        return false;
+    if (!UserSession::instance().isLoggedIn()) {
+        writeLog(LogInfo, kLogTag, "未登录，跳过技能引导弹窗: gameId=%s", text(gameId).constData());
+        return false;
+    }
+    GameSkillsPopup* popup = GameSkillsLauncher::Show(window, gameId, false);
+    if (!popup)
+        return false;
+    m_skillsGuideDone = true;
+    connect(
+        popup, &OverlayDialog::closed, this,
+        [this, gameId] {
+            writeLog(LogInfo, kLogTag,
+                     "技能引导弹窗已关闭，继续原流程（自动陪玩开关 ON 时进陪玩）: gameId=%s",
+                     text(gameId).constData());
+            QTimer::singleShot(0, this, [this, gameId] {
+                if (isGameRunning(gameId))
+                    requestAutoPlay(gameId, true);
+                else
+                    writeLog(LogInfo, kLogTag,
+                             "技能引导弹窗关闭时游戏已退出，放弃进入陪玩: gameId=%s",
+                             text(gameId).constData());
+            });
+        },
+        Qt::SingleShotConnection);
+    return true;
+}
+
+void PlayFlow::connectEnergyPrompts(ChatRoomViewModel* room)
+{
+    disconnect(m_energyConnection);
+    if (!room)
+        return;
+    QPointer<ChatRoomViewModel> target = room;
+    m_energyConnection = connect(
+        &play(), &buddy::BuddyPlayStatus::energyPopupRequested, this,
+        [target](const nexo::qz::common::ConsumeQualifyContent& tip) {
+            if (!target)
+                return;
+            EnergyLimitPopupData data;
+            data.text = tip.content().empty() ? QStringLiteral("能量不足，角色将无法与你互动")
+                                              : QString::fromStdString(tip.content());
+            data.iconUrl = QString::fromStdString(tip.icon_url());
+            data.consumeScene = tip.consume_scene();
+            writeLog(LogInfo, "ChatRoomViewModel", "showEnergyLimitPopup: content=%s, 消费场景=%d",
+                     qUtf8Printable(data.text), data.consumeScene);
+            emit target->energyLimitPopupRequested(data);
+        });
+}
+
+}

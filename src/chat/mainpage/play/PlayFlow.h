@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class LoadingWidget;
+class QTimer;
+class QWidget;
+
+namespace lumiaro {
+
+class ChatRoomViewModel;
+
+/// How a game start reached the play session, as reported with it.
+enum class GameInMethod { NotFromPage = 0, LaunchedByPage = 1, DetectedByPage = 3 };
+
+/// The chat page's way into buddy play when a known game starts: it waits for the first audio
+/// probe behind a loading overlay, checks again that the page, the user, the game and the auto
+/// mode still allow it, and then starts the play session or hands over to the float window's
+/// continuation. It also offers the skills plug-in when the game-data game starts, and hands the
+/// play session's energy prompts to the room. GUI thread.
+class PlayFlow : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kAudioWaitMs = 30000;
+    static constexpr int kLoadingMs = 60000;
+    static constexpr qint64 kLaunchIntentMs = 600000;
+    static constexpr int kToastMs = 3000;
+
+    /// What the flow asks of the rest of the program; the application sets it once.
+    struct Environment {
+        /// `page` is the chat page that the host window shows.
+        std::function<bool(const QWidget* page)> isCurrentPage;
+        /// A process of the game runs.
+        std::function<bool(const QString& gameId)> isGameRunning;
+    };
+    static void setEnvironment(Environment environment);
+
+    /// The flow of `page`, whose window shows the overlay and the skills popup.
+    explicit PlayFlow(QWidget* page);
+    ~PlayFlow() override;
+
+    void requestAutoPlay(const QString& gameId, bool fromPage);
+    void beginBuddyPlay(const QString& gameId, std::function<void()> onReady,
+                        std::function<void()> onRejected);
+    void endAudioWait(bool notifyRejected, const QString& reason, bool keepLoading);
+    /// True when the caller must not start play now: a skills popup is open or was just shown.
+    bool maybeShowSkillsGuideOnGameStart(const QString& gameId);
+    /// The page started `gameId` itself, now.
+    void noteLaunchIntent(const QString& gameId);
+    /// The game stopped: a wait or loading for it, or for any game when none runs, ends.
+    void endWaitForGame(const QString& gameId, bool anyKnownGameRunning);
+    /// The skills plug-in may be offered again at the next start.
+    void clearSkillsGuideDone() { m_skillsGuideDone = false; }
+    /// The energy prompts of the play session go to `room` from now on.
+    void connectEnergyPrompts(ChatRoomViewModel* room);
+
+    bool waitingForAudio() const { return m_waitingForAudio; }
+    bool launchRequested() const { return m_launchRequested; }
+    bool loadingActive() const { return m_loadingActive; }
+    QString pendingGameId() const { return m_pendingGameId; }
+    /// The wait was begun by the float window, whose continuation it holds.
+    bool coordinatorFlow() const { return m_coordinatorFlow; }
+    bool holdsContinuation() const { return bool(m_onReady); }
+
+signals:
+    /// Play began for a game that the page saw start.
+    void processStarted(const QString& gameId, int method);
+
+private:
+    void beginAudioWait();
+    void onAudioProbeReady();
+    void startAutoPlay(const QString& gameId, bool fromPage);
+    void endPlayLoading(const QString& gameId, bool started);
+    GameInMethod gameInMethod(const QString& gameId, bool fromPage);
+    const char* mode() const;
+    void showToast(const QString& text) const;
+
+    QWidget* window() const;
+    bool pageIsCurrent() const;
+    static bool isGameRunning(const QString& gameId);
+
+    QWidget* m_page;
+    bool m_waitingForAudio = false;
+    bool m_launchRequested = false;
+    bool m_fromPage = false;
+    QString m_pendingGameId;
+    QString m_loadingGameId;
+    bool m_loadingActive = false;
+    bool m_coordinatorFlow = false;
+    std::function<void()> m_onReady;
+    std::function<void()> m_onRejected;
+    QElapsedTimer m_waitClock;
+    QTimer* m_waitTimer = nullptr;
+    QTimer* m_loadingTimer = nullptr;
+    QPointer<LoadingWidget> m_loadingOverlay;
+    QMetaObject::Connection m_probeConnection;
+    QString m_launchIntentGameId;
+    qint64 m_launchIntentMs = 0;
+    bool m_skillsGuideDone = false;
+    QMetaObject::Connection m_energyConnection;
+};
+
+}

@@ -1,0 +1,45 @@
+#include "game/session/RunningGame.h"
+
+#include "game/detect/GameListManager.h"
+#include "game/launch/GameLauncherTool.h"
+
+namespace lumiaro::buddy {
+namespace {
+
+/// The store client that many games share: its process says nothing about one game.
+constexpr char kSharedStoreClient[] = "steam.exe";
+
+bool runs(const game::GameCardData& card)
+{
+    for (const QString& name : card.processNames) {
+        if (game::GameLauncherTool::isProcessRunning(name))
+            return true;
+    }
+    const QString& login = card.loginLauncherProcessName;
+    return card.launchers.isEmpty() && !login.isEmpty()
+           && login.compare(QLatin1String(kSharedStoreClient), Qt::CaseInsensitive) != 0
+           && game::GameLauncherTool::isProcessRunning(login);
+}
+
+}
+
+QString findRunningGameId()
+{
+    game::GameListManager& games = game::GameListManager::instance();
+    for (const game::GameCardData& listed : games.getAllCardData()) {
+        if (listed.gameId.isEmpty())
+            continue;
+        const std::optional<game::GameCardData> card = games.getCardData(listed.gameId);
+        if (card && runs(*card))
+            return card->gameId;
+    }
+    return {};
+}
+
+QString firstListedGameId()
+{
+    const QList<game::GameCardData> cards = game::GameListManager::instance().getAllCardData();
+    return cards.isEmpty() ? QString() : cards.first().gameId;
+}
+
+}

@@ -1,0 +1,110 @@
+#include "chat/mainpage/play/PlayFlow.h"
+#include "audio/devices/AudioDeviceWatcher.h"
+#include "chat/mainpage/play/GameSkillsPopup.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/pbz/PbzModInstaller.h"
+
+#include "support/LogCapture.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace lumiaro;
+using lumiaro::buddy::BuddyPlayStatus;
+
+namespace {
+
+/// A page whose game runs, with the first audio probe done.
+class PagePlay : public test::SignedIn {
+protected:
+    PagePlay()
+    {
+        PlayFlow::setEnvironment({
+            .isCurrentPage = [this](const QWidget* shown) { return shown == &page; },
+            .isGameRunning = [this](const QString& id) { return running.contains(id); },
+        });
+        page.resize(1280, 720);
+        page.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
+        EXPECT_TRUE(test::waitUntil(
+            [] { return !AudioDeviceWatcher::instance()->isInitialOutputPending(); }));
+    }
+    ~PagePlay() override
+    {
+        BuddyPlayStatus::instance().StopPlaying();
+        setPbzGameLocator({});
+        PlayFlow::setEnvironment({});
+    }
+
+    QStringList running{"1", "5"};
+    QWidget page;
+    PlayFlow* flow = new PlayFlow(&page);
+};
+
+}
+
+TEST_F(PagePlay, StartsAtOnceAndReportsWhoStartedTheGame)
+{
+    QSignalSpy started(flow, &PlayFlow::processStarted);
+    flow->noteLaunchIntent("1");
+    flow->requestAutoPlay("1", true);
+    EXPECT_TRUE(flow->launchRequested());
+    EXPECT_FALSE(flow->loadingActive());
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+    EXPECT_EQ(started.at(0).at(1).toInt(), int(GameInMethod::LaunchedByPage));
+    EXPECT_TRUE(BuddyPlayStatus::instance().playing());
+    EXPECT_FALSE(flow->launchRequested());
+
+    BuddyPlayStatus::instance().StopPlaying();
+    flow->noteLaunchIntent("5");
+    flow->requestAutoPlay("1", true);
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 2; }));
+    EXPECT_EQ(started.at(1).at(1).toInt(), int(GameInMethod::DetectedByPage));
+}
+
+TEST_F(PagePlay, AGameThatIsNotRunningStartsNothing)
+{
+    testing_support::LogCapture log;
+    flow->requestAutoPlay("3", false);
+    EXPECT_FALSE(flow->launchRequested());
+    EXPECT_FALSE(BuddyPlayStatus::instance().playing());
+}
+
+TEST_F(PagePlay, TheFloatWindowsContinuationRunsInPlaceOfTheStart)
+{
+    int ready = 0;
+    int rejected = 0;
+    flow->beginBuddyPlay("1", [&] { ++ready; }, [&] { ++rejected; });
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(rejected, 0);
+    EXPECT_FALSE(BuddyPlayStatus::instance().playing());
+
+    running.clear();
+    flow->beginBuddyPlay("1", [&] { ++ready; }, [&] { ++rejected; });
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(rejected, 1);
+}
+
+TEST_F(PagePlay, OffersTheSkillsPluginOncePerLaunchAndPlaysWhenItCloses)
+{
+    testing_support::LogCapture log;
+    QTemporaryDir game;
+    setPbzGameLocator([root = game.path()] { return std::optional<PbzGameLocation>({root, ""}); });
+    EXPECT_FALSE(flow->maybeShowSkillsGuideOnGameStart("1"));
+    ASSERT_TRUE(flow->maybeShowSkillsGuideOnGameStart("5"));
+    EXPECT_TRUE(GameSkillsPopup::isOpenIn(&page));
+    EXPECT_TRUE(flow->maybeShowSkillsGuideOnGameStart("5"));
+
+    auto* popup = page.findChild<GameSkillsPopup*>();
+    ASSERT_NE(popup, nullptr);
+    popup->close();
+    ASSERT_TRUE(test::waitUntil([] { return BuddyPlayStatus::instance().playing(); }));
+    EXPECT_EQ(BuddyPlayStatus::instance().currentGameId(), "5");
+    BuddyPlayStatus::instance().StopPlaying();
+    EXPECT_FALSE(flow->maybeShowSkillsGuideOnGameStart("5"));
+    EXPECT_EQ(log.count("本次启动已完成技能引导，跳过重复弹窗: gameId=5"), 1);
+}
