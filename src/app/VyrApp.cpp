@@ -7,6 +7,7 @@
 #include "app/instance/SingleInstance.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "app/links/GameLink.h"
+#include "app/links/PetEngineLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
@@ -97,6 +98,7 @@ bool VyrApp::startup()
     m_mainConnection = lumiaro::startMainConnection(this);
     lumiaro::linkLoginFlow();
     lumiaro::linkGames(*this);
+    lumiaro::linkPetEngine(*this);
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);
