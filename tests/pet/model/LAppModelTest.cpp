@@ -238,3 +238,48 @@ TEST(LAppAllocator, AlignsABlockAndKeepsItsHeapBlockInTheWordBefore)
         allocator.DeallocateAligned(aligned);
     }
 }
+
+TEST(LAppModel, TheHairSwingsWhenTheHeadTurns)
+{
+    LAppPlatform::SetClockForTesting(&fakeClock);
+    const CharacterCopy copy;
+    const std::unique_ptr<LAppModel> model = copy.load();
+    ASSERT_TRUE(model->HasModel());
+    const auto hair = [&] {
+        return model->model()->value(lumiaro::puppet::internId("ParamHairFront"));
+    };
+    const auto run = [&](int frames) {
+        float widest = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            g_seconds += 1.0 / 30.0;
+            LAppPlatform::UpdateTime();
+            model->Update();
+            widest = std::max(widest, std::fabs(hair()));
+        }
+        return widest;
+    };
+    const float breathing = run(30);
+    model->setDragging(1.0f, 0.0f);
+    const float turning = run(15);
+    LAppPlatform::SetClockForTesting(nullptr);
+    EXPECT_GT(turning, 2 * breathing) << "the turn swings the hair further than breathing does";
+}
+
+TEST(EyeBlink, ClosesAndReopensTheEyesItOwns)
+{
+    const CharacterCopy copy;
+    const std::unique_ptr<LAppModel> model = copy.load();
+    ASSERT_TRUE(model->HasModel());
+    lumiaro::puppet::EyeBlink blink({lumiaro::puppet::internId("ParamEyeLOpen")});
+    blink.setRandom([] { return 0.0f; }); // the next blink is due at once
+    float lowest = 1;
+    float last = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        blink.update(*model->model(), 0.02f);
+        lowest =
+            std::min(lowest, model->model()->value(lumiaro::puppet::internId("ParamEyeLOpen")));
+        last = blink.value();
+    }
+    EXPECT_EQ(lowest, 0.0f);
+    EXPECT_EQ(last, 1.0f) << "open again after closing, closed and opening";
+}
