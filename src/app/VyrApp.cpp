@@ -9,6 +9,7 @@
 #include "app/links/GameLink.h"
 #include "app/links/GameVisionLink.h"
 #include "app/links/GamePlayLink.h"
+#include "app/links/PetEngineLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
@@ -102,6 +103,7 @@ bool VyrApp::startup()
     lumiaro::linkLoginFlow();
     lumiaro::linkGames(*this);
     lumiaro::linkGameVision(this, m_pbzReceiver.get());
+    lumiaro::linkPetEngine(*this);
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);

@@ -16,7 +16,8 @@ namespace lumiaro::puppet {
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-constexpr float kGravity = 9.8f;
+// Strong enough that a chain of about ten units swings back within a second.
+constexpr float kGravity = 400.0f;
 
 QJsonObject parseObject(const char* bytes, std::size_t size)
 {

@@ -1,6 +1,7 @@
 #include "pet/model/TextureDownsampler.h"
 
 #include "core/log/Log.h"
+#include "pet/model/BundlePath.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -80,6 +81,9 @@ int downscaleModelTextures(const QString& model3Path, int targetEdge,
         if (!element.isString())
             continue;
         const QString entry = element.toString();
+        // The settings come with a downloaded bundle: they name files inside it and nothing else.
+        if (!staysInsideFolder(dir.absolutePath(), entry))
+            continue;
         const QString path = dir.filePath(entry);
         const QFileInfo info(path);
         if (!info.exists())

@@ -41,6 +41,12 @@ std::string versionString()
     return v ? reinterpret_cast<const char*>(v) : "null";
 }
 
+std::string rendererString()
+{
+    const GLubyte* v = glGetString(GL_RENDERER);
+    return v ? reinterpret_cast<const char*>(v) : "null";
+}
+
 ContextInfo contextInfo()
 {
     ContextInfo info;

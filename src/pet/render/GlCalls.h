@@ -15,6 +15,8 @@ void setLinearTextureFilters();
 void enablePremultipliedBlend();
 void finish();
 std::string versionString();
+/// GL_RENDERER, such as the software rasteriser's name.
+std::string rendererString();
 struct ContextInfo {
     int major = 0;
     int minor = 0;

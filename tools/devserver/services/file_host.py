@@ -144,8 +144,25 @@ class FileHost:
         await send(response, file, remaining)
 
 
+PET_MODELS = ("pet_a.zip", "pet_b.zip")
+
+
+def pet_model_url(server, character_key, model):
+    """The address of one of a character's two pet model zips; `model` is 0 or 1."""
+    return file_url(server, f"pet/{character_key}/{PET_MODELS[model]}")
+
+
+def host_pet_models(host, media_folder):
+    """Serves the model zips that the build put beside each character's media."""
+    for folder in sorted(p for p in media_folder.iterdir() if p.is_dir()):
+        for name in PET_MODELS:
+            if (folder / name).is_file():
+                host.host(f"pet/{folder.name}/{name}", folder / name)
+
+
 def install(server):
     host = FileHost(server)
+    host_pet_models(host, server.media_folder)
     server.app.router.add_get("/files/{name:.+}", host.serve, allow_head=False)
     server.control.command("host_file", host.host)
     server.control.command("script_file", host.script)

@@ -1,0 +1,134 @@
+#include "../model/QtLogCapture.h"
+
+#include "pet/render/GlCalls.h"
+#include "pet/render/LAppDelegate.h"
+#include "pet/render/LAppTextureManager.h"
+#include "pet/render/LAppTouchView.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using lumiaro::LAppTextureManager;
+using pet_test::QtLogCapture;
+
+namespace {
+
+const std::string kTexture = PET_CHARACTER_DIR "/textures/texture_00.png";
+
+struct CurrentContext {
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    CurrentContext()
+    {
+        surface.create();
+        EXPECT_TRUE(context.create());
+        EXPECT_TRUE(context.makeCurrent(&surface));
+        EXPECT_TRUE(lumiaro::gl::initGlew());
+    }
+    ~CurrentContext() { context.doneCurrent(); }
+};
+
+QByteArray encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+}
+
+TEST(LAppTextureManager, KeepsAShownModelsTexturesHotAcrossAModelChange)
+{
+    CurrentContext gl;
+    LAppTextureManager textures;
+    LAppTextureManager::TextureInfo* first = textures.CreateTextureFromPngFile(kTexture);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(textures.liveTextures(), 1);
+
+    QtLogCapture log;
+    textures.MarkHotTextures();
+    textures.ReleaseTexturesExceptHot();
+    EXPECT_EQ(textures.liveTextures(), 1) << "within the budget nothing is evicted";
+    EXPECT_EQ(textures.CreateTextureFromPngFile(kTexture), first);
+    EXPECT_EQ(log.count("[Live2DPerf] HotCache hit: "), 1);
+    EXPECT_EQ(log.count("[Live2D] texture loaded: "), 0) << "not decoded again";
+    EXPECT_FALSE(textures.isHot(kTexture)) << "taken out of the hot set until the next mark";
+
+    textures.ReleaseTextures();
+    EXPECT_EQ(textures.liveTextures(), 0);
+}
+
+TEST(LAppTextureManager, UploadsWhatTheWorkerDecodedWithoutReadingTheFileAgain)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("t.png").toStdString();
+    QImage image(8, 4, QImage::Format_RGBA8888);
+    image.fill(QColor(255, 255, 255, 128));
+    image.save(QString::fromStdString(path));
+
+    LAppTextureManager textures;
+    textures.PreDecodeTexture(path);
+    EXPECT_TRUE(textures.hasPreDecoded(path));
+    EXPECT_EQ(textures.preDecodedBytes(), 8u * 4u * 4u);
+    QFile::remove(QString::fromStdString(path));
+
+    CurrentContext gl;
+    QtLogCapture log;
+    LAppTextureManager::TextureInfo* texture = textures.CreateTextureFromPngFile(path);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 8);
+    EXPECT_EQ(log.count("[Live2D] texture (pre-decoded hit): "), 1);
+    EXPECT_EQ(textures.preDecodedBytes(), 0u);
+    textures.ReleaseTextures();
+}
+
+TEST(PngDecoding, PremultipliesEachColourAndRefusesWhatIsNotAPng)
+{
+    QImage translucent(1, 1, QImage::Format_RGBA8888);
+    translucent.setPixelColor(0, 0, QColor(255, 100, 0, 128));
+    QImage deep(2, 2, QImage::Format_RGBA64);
+    deep.fill(QColor(0, 0, 255, 255));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool decodes;
+        std::vector<std::uint8_t> firstPixel;
+    } cases[] = {
+        {"a translucent PNG", encode(translucent, "PNG"), true, {128, 50, 0, 128}},
+        {"a 16-bit PNG", encode(deep, "PNG"), true, {0, 0, 255, 255}},
+        {"a JPEG", encode(deep.convertToFormat(QImage::Format_RGB32), "JPG"), false, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> pixels;
+        int width = 0, height = 0, channels = 0;
+        const bool decoded = lumiaro::decodePremultipliedPng(
+            reinterpret_cast<const unsigned char*>(c.bytes.constData()), unsigned(c.bytes.size()),
+            pixels, width, height, channels);
+        ASSERT_EQ(decoded, c.decodes) << c.what;
+        if (!decoded)
+            continue;
+        EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 4), c.firstPixel)
+            << c.what;
+    }
+}
+
+TEST(LAppTouchView, MapsWidgetPositionsToTheViewByTheHeight)
+{
+    lumiaro::LAppDelegate* delegate = lumiaro::LAppDelegate::GetInstance();
+    delegate->SetWindowSize(300, 600);
+    lumiaro::LAppTouchView view;
+    view.Initialize();
+    EXPECT_NEAR(view.TransformViewX(100), -0.1667f, 1e-3);
+    EXPECT_NEAR(view.TransformViewY(100), 0.6667f, 1e-3);
+    EXPECT_NEAR(view.TransformViewX(150), 0.0f, 1e-6);
+    delegate->SetWindowSize(600, 300);
+    view.Initialize();
+    EXPECT_NEAR(view.TransformViewX(600), 2.0f, 1e-5) << "both orientations scale by 2 / height";
+}
