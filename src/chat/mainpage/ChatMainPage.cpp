@@ -10,6 +10,7 @@
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/input/feedback/FeedbackDialog.h"
+#include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatTopBar.h"
@@ -436,6 +437,15 @@ void ChatMainPage::buildMainArea()
             [this] { toast(this, QStringLiteral("功能准备中，敬请期待")); });
     input->raise();
     m_aiTag->raise();
+
+    m_botPanels = new chatpage::BotPanels(this);
+    m_botPanels->build();
+    connect(m_botPanels, &chatpage::BotPanels::botNameChanged, this, &ChatMainPage::botNameChanged);
+    connect(m_botPanels, &chatpage::BotPanels::botSelectionRequested, this,
+            &ChatMainPage::botSelectionRequested);
+    connect(m_botPanels, &chatpage::BotPanels::petSwitchToggled, this,
+            &ChatMainPage::onFloatWindowToggled);
+    m_botPanels->setBotName(AgentInfoManager::instance().getDisplayName(m_agentId));
 }
 
 void ChatMainPage::setupMessageList()
@@ -732,6 +742,8 @@ bool ChatMainPage::event(QEvent* event)
 
 bool ChatMainPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_botPanels)
+        m_botPanels->filterEvent(watched, event);
     ChatMessageListView* view = messageList();
     if (view && watched == view->viewport()) {
         switch (event->type()) {
@@ -826,6 +838,8 @@ void ChatMainPage::relayout()
 {
     relayoutMessageList();
     relayoutInputBar();
+    if (m_botPanels)
+        m_botPanels->relayout();
 }
 
 void ChatMainPage::relayoutMessageList()
