@@ -44,16 +44,25 @@ def face(hair, bg, accessory, expression, size):
     return c.image()
 
 
+# The chat page lays the message list over the right of the room (x from 1240) and the input
+# over its bottom centre (y from 760, with the call button above it): the figure stands left
+# of the one and above the other, so that neither covers it.
+ROOM_FIGURE_CENTRE = (580, 440)
+ROOM_FIGURE_SIDE = 740
+ROOM_RIM_RADIUS, ROOM_RIM_WIDTH = 304, 12
+
+
 def room(hair, bg, kind, accessory):
-    """The room behind the chat: a scene with the character to the right."""
+    """The room behind the chat: a scene with the character to the left of the chat."""
     c = canvas((1920, 1080))
     scene(c, kind=kind, seed=sum(map(ord, hair)))
     # The figure's canvas leaves room around the round backdrop for its shadow.
-    figure = canvas((740, 740))
+    figure = canvas((ROOM_FIGURE_SIDE, ROOM_FIGURE_SIDE))
     portrait(figure, hair=hair, bg=bg, accessory=accessory, ring=False)
-    c.paste(figure, 1120, 200)
+    x, y = ROOM_FIGURE_CENTRE
+    c.paste(figure, x - ROOM_FIGURE_SIDE // 2, y - ROOM_FIGURE_SIDE // 2)
     # The rim is drawn here: at this size it would reach past the figure's own canvas.
-    c.fill(c.ring(1490, 570, 304, 12), (255, 255, 255, 230))
+    c.fill(c.ring(x, y, ROOM_RIM_RADIUS, ROOM_RIM_WIDTH), (255, 255, 255, 230))
     return c.image()
 
 

@@ -3,6 +3,7 @@
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/input/ChatInputPanelScale.h"
+#include "chat/input/DraftTextEdit.h"
 #include "chat/input/ImageThumbnailWidget.h"
 #include "chat/input/SpeakerAttachGroup.h"
 #include "chat/input/TalkButton.h"
@@ -126,7 +127,7 @@ ChatInputFrame::~ChatInputFrame()
 
 void ChatInputFrame::buildTextEdit()
 {
-    m_textEdit = new QTextEdit(this);
+    m_textEdit = new DraftTextEdit(this);
     m_textEdit->setPlaceholderText(QStringLiteral("分享你的趣事吧"));
     m_textEdit->setAcceptRichText(false);
     m_textEdit->setTabChangesFocus(true);

@@ -454,6 +454,7 @@ void ChatMainPage::setupMessageList()
     ChatMessageListView* view = m_list->view();
     m_delegate = new BubbleDelegate(this);
     view->setItemDelegate(m_delegate);
+    m_list->anchor()->followRowHeights(m_delegate);
     connect(m_delegate, &BubbleDelegate::voiceTagClicked, this, &ChatMainPage::toggleVoicePlayback);
     VoiceWaveAnimator::instance()->registerView(view->viewport());
     view->viewport()->installEventFilter(this);

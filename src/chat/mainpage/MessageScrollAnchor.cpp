@@ -5,6 +5,7 @@
 #include "core/log/Log.h"
 #include "ui/style/DesignScale.h"
 
+#include <QAbstractItemDelegate>
 #include <QDateTime>
 #include <QListView>
 #include <QScrollBar>
@@ -81,6 +82,21 @@ void MessageScrollAnchor::reset()
     m_lastHistoryLoadMs = -1;
     m_anchorIndex = QPersistentModelIndex();
     m_anchorId = 0;
+}
+
+void MessageScrollAnchor::followRowHeights(QAbstractItemDelegate* delegate)
+{
+    if (delegate)
+        connect(delegate, &QAbstractItemDelegate::sizeHintChanged, this,
+                &MessageScrollAnchor::onRowHeightChanged, Qt::UniqueConnection);
+}
+
+void MessageScrollAnchor::onRowHeightChanged()
+{
+    // The view lays its rows out again later; until then the scroll bar still tells where the
+    // reader was.
+    if (isAtBottom())
+        requestMergedScroll();
 }
 
 void MessageScrollAnchor::onRowsAboutToBeInserted(const QModelIndex&, int first, int)

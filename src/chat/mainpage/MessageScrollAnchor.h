@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAbstractItemDelegate;
 class QAbstractItemModel;
 class QListView;
 
@@ -44,6 +45,9 @@ public:
     void scrollToBottomDeferred();
     /// Forgets the anchor and lets the next arrival at the top load history at once.
     void reset();
+    /// Follows the rows whose height `delegate` changes without a change of the model (a
+    /// picture that has loaded): a reader at the end stays at the end.
+    void followRowHeights(QAbstractItemDelegate* delegate);
 
     quint64 scrollRequests() const { return m_scrollRequests; }
     quint64 scrollRuns() const { return m_scrollRuns; }
@@ -62,6 +66,7 @@ private:
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void onModelReset();
     void onScrollValueChanged(int value);
+    void onRowHeightChanged();
 
     void captureTopAnchor();
     void restoreAnchorAfterPrepend(qint64 anchorId, const QPersistentModelIndex& anchor,

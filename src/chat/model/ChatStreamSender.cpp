@@ -3,6 +3,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/detect/FullscreenWindowDetector.h"
 #include "net/Envelope.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/session/UserSession.h"
@@ -19,8 +20,7 @@ using nexo::qz::e_chat_server::SendMessageReq;
 constexpr const char* kTag = "ChatRoomViewModel";
 constexpr int kScreenRecordGranted = 1;
 
-/// While a game is played the server is told how it can see it. This build has no full-screen
-/// detector, so the game is never known to be minimised or in exclusive full screen.
+/// While a game is played the server is told how it can see it.
 void fillSceneAndGameContext(SendMessageReq& request)
 {
     const auto& play = buddy::BuddyPlayStatus::instance();
@@ -31,8 +31,8 @@ void fillSceneAndGameContext(SendMessageReq& request)
     auto& ext = *request.mutable_ext_info();
     ext["SCREEN_PERMISSION"] =
         UserConfig::getScreenRecordStatus() == kScreenRecordGranted ? "1" : "0";
-    ext["WINDOW_MINIMIZED"] = "0";
-    ext["FULL_SCREEN"] = "0";
+    ext["WINDOW_MINIMIZED"] = FullscreenWindowDetector::gameWindowMinimized() ? "1" : "0";
+    ext["FULL_SCREEN"] = FullscreenWindowDetector::lastRawFullscreen() ? "1" : "0";
     ext["GAME_ID"] = gameId.toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
+#include "chat/input/DraftTextEdit.h"
 #include "chat/input/ImageThumbnailWidget.h"
 #include "chat/input/SpeakerAttachGroup.h"
 #include "chat/input/TalkButton.h"
@@ -12,6 +13,7 @@
 #include "support/desktop/RealPointer.h"
 #include "ui/controls/VolumeSliderPopup.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -19,8 +21,10 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
 
 using lumiaro::chatinput::ChatInputFrame;
@@ -379,4 +383,50 @@ TEST_F(InputFrame, AfterTheWindowSettlesTheCaretIsStillInView)
     EXPECT_TRUE(edit()->viewport()->rect().contains(edit()->cursorRect().center()));
 }
 
+}
+
+TEST(DraftBox, HoldsWholeLinesBelowItsMargin)
+{
+    const struct {
+        int available;
+        double line;
+        int height;
+    } cases[] = {{100, 20, 82}, {82, 20, 82}, {81, 20, 62},
+                 {10, 20, 10},  {30, 20, 22}, {50, 0, 50}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lumiaro::chatinput::wholeLinesHeight(c.available, c.line, 2), c.height)
+            << c.available << " / " << c.line;
+}
+
+TEST_F(InputFrame, ALongDraftShowsItsTopLineWhole)
+{
+    QStringList lines;
+    for (int i = 1; i <= 20; ++i)
+        lines << QStringLiteral("第 %1 行：今晚一起打排位吗 abc").arg(i);
+    const struct {
+        int frameHeight;
+        int cursor;
+    } cases[] = {{150, -1}, {150, 0}, {150, 200}, {143, -1}, {161, -1}, {175, 200}, {188, -1}};
+    for (const auto& [frameHeight, cursor] : cases) {
+        SCOPED_TRACE(testing::Message() << frameHeight << " px, cursor " << cursor);
+        frame->setGeometry(581, 140, 757, frameHeight);
+        start(lines.join(u'\n'), cursor);
+        QCoreApplication::processEvents();
+        const int top = edit()->verticalScrollBar()->value();
+        // The line that the top of the box crosses, in the document's own coordinates.
+        QTextBlock block = edit()->document()->firstBlock();
+        QRectF crossed;
+        for (; block.isValid() && crossed.isNull(); block = block.next()) {
+            const QRectF area = edit()->document()->documentLayout()->blockBoundingRect(block);
+            if (area.bottom() > top)
+                crossed = area;
+        }
+        ASSERT_FALSE(crossed.isNull());
+        // A sliver as thin as the document's margin is the space between two lines.
+        const double margin = edit()->document()->documentMargin();
+        const double hidden = top - crossed.top();
+        const double shown = crossed.bottom() - top;
+        EXPECT_TRUE(hidden <= margin || shown <= margin)
+            << "cut: " << hidden << " px hidden, " << shown << " px shown";
+    }
 }

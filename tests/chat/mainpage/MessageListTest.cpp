@@ -8,6 +8,7 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,58 @@ TEST(ChatMessageList, OlderRowsPinTheListOnlyWhenShownAndStillThere)
             list.messages.announceChange(c.first, c.last);
         list.settle();
         EXPECT_EQ(list.pane->anchor()->scrollRequests() - before, c.scrolls ? 1u : 0u);
+    }
+}
+
+namespace {
+
+/// Rows of a fixed height, one of which grows, as a picture's row does when its picture loads.
+class GrowingRows : public QStyledItemDelegate {
+public:
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        return {100, index.row() == grownRow ? grownHeight : 40};
+    }
+    void grow(const QModelIndex& index, int height)
+    {
+        grownRow = index.row();
+        grownHeight = height;
+        emit sizeHintChanged(index);
+    }
+
+    int grownRow = -1;
+    int grownHeight = 0;
+};
+
+}
+
+TEST(ChatMessageList, ARowThatGrowsAboveTheNewestKeepsTheNewestWhole)
+{
+    for (const bool atBottom : {true, false}) {
+        SCOPED_TRACE(atBottom ? "reader at the end" : "reader scrolled up");
+        ListFixture list;
+        GrowingRows rows;
+        list.pane->view()->setItemDelegate(&rows);
+        list.pane->anchor()->followRowHeights(&rows);
+        list.pane->view()->doItemsLayout();
+        list.pane->anchor()->scrollToBottom();
+        list.settle();
+        if (!atBottom)
+            list.scrollUpABit();
+        const int valueBefore = list.bar()->value();
+
+        const int beforeLast = list.filter.rowCount() - 2;
+        rows.grow(list.filter.index(beforeLast, 0), 400);
+        list.settle();
+
+        const QModelIndex last = list.filter.index(list.filter.rowCount() - 1, 0);
+        const QRect lastRow = list.pane->view()->visualRect(last);
+        if (atBottom) {
+            EXPECT_TRUE(list.pane->view()->viewport()->rect().contains(lastRow)) << lastRow.y();
+        } else {
+            EXPECT_EQ(list.bar()->value(), valueBefore);
+        }
+        list.pane->view()->setItemDelegate(nullptr);
     }
 }
 

@@ -72,24 +72,29 @@ class ChatHistory:
             self._open[key] = Conversation(path)
         return self._open[key]
 
-    def new_id(self):
-        """Ids of messages and elements, unique across restarts."""
+    def new_id(self, save=True):
+        """Ids of messages and elements, unique across restarts once saved."""
         section = self._server.store.section(FOLDER)
         section["next_id"] = section.get("next_id", FIRST_ID) + 1
-        self._server.store.save()
+        if save:
+            self._server.store.save()
         return section["next_id"]
 
-    def record(self, user_id, message):
-        """Stores a copy of `message`, giving it the ids it lacks; answers the copy."""
+    def record(self, user_id, message, save=True):
+        """Stores a copy of `message`, giving it the ids it lacks; answers the copy.
+
+        Without `save` the copy waits in memory for the caller's one write of the conversation
+        and of the ids."""
         stored = common.MsgInfo()
         stored.CopyFrom(message)
         stored.sender_id = stored.sender_id or user_id
-        stored.msg_id = stored.msg_id or self.new_id()
+        stored.msg_id = stored.msg_id or self.new_id(save)
         for element in stored.msg_detail.msg_elements:
-            element.element_msg_id = element.element_msg_id or self.new_id()
+            element.element_msg_id = element.element_msg_id or self.new_id(save)
         conversation = self.conversation(user_id, stored.chat_room_id)
         conversation.append(stored)
-        conversation.save()
+        if save:
+            conversation.save()
         return stored
 
     def seed(self, user, agent_id, count, first_ms=0, step_ms=SEED_STEP_MS):
@@ -105,7 +110,12 @@ class ChatHistory:
                                      msg_time=first_ms + number * step_ms)
             element = message.msg_detail.msg_elements.add(msg_type=common.MSG_TYPE_TEXT)
             element.text.text = f"第 {number + 1} 条：" + ("我说的话" if from_user else "角色的回答")
-            ids.append(self.record(user, message).msg_detail.msg_elements[0].element_msg_id)
+            stored = self.record(user, message, save=False)
+            ids.append(stored.msg_detail.msg_elements[0].element_msg_id)
+        # One write for the whole history: a write for each message rewrote the growing file
+        # thousands of times.
+        self._server.store.save()
+        self.conversation(user, chat_room_id).save()
         return {"chat_room_id": chat_room_id, "element_ids": ids}
 
     def page(self, call, request):

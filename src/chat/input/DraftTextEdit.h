@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QTextEdit>
+
+namespace lumiaro::chatinput {
+
+/// The draft's text box. Its visible area holds whole lines, so that a draft taller than the box
+/// shows no line cut in half at the top when it scrolls to the caret; what is left over stays
+/// empty below the last line.
+class DraftTextEdit : public QTextEdit {
+    Q_OBJECT
+
+public:
+    explicit DraftTextEdit(QWidget* parent);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fitWholeLines();
+    double lineHeight() const;
+
+    int m_spareBelow = 0;
+};
+
+/// The height that `available` pixels give to lines of `lineHeight` below a top margin of
+/// `margin`: whole lines and the margin, never less than one line.
+int wholeLinesHeight(int available, double lineHeight, double margin);
+
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/desktop/WindowHandle.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace lumiaro {
+
+/// While a game is played, notices every half second whether its window holds the screen in
+/// full screen, and which window it is. A change of full screen is told once two ticks in a row
+/// have seen it. GUI thread.
+class FullscreenWindowDetector : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kPollIntervalMs = 500;
+
+    /// The window of a game id, or none; the desktop's window list unless a caller gives another.
+    using WindowFinder = std::function<platform::WindowHandle(int gameId)>;
+
+    explicit FullscreenWindowDetector(QObject* parent = nullptr);
+    ~FullscreenWindowDetector() override;
+
+    void setWindowFinder(WindowFinder finder) { m_findWindow = std::move(finder); }
+
+    void start();
+    /// Forgets what it saw, so that the next game starts from a windowed state.
+    void stop();
+    bool running() const { return m_pollTimer.isActive(); }
+
+    /// The latest tick's full-screen state, before the two-tick confirmation. Any thread.
+    static bool lastRawFullscreen();
+    /// True when the latest tick found no game window or found it minimised. Any thread.
+    static bool gameWindowMinimized();
+
+signals:
+    void fullscreenWindowChanged(bool isFullscreen);
+    void gameWindowChanged(quint64 window);
+
+public slots:
+    void onTick();
+
+private:
+    QTimer m_pollTimer;
+    bool m_reportedFullscreen = false;
+    bool m_candidateFullscreen = false;
+    int m_stableTicks = 0;
+    platform::WindowHandle m_gameWindow = platform::WindowHandle::none;
+    WindowFinder m_findWindow;
+};
+
+}

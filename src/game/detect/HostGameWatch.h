@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace lumiaro {
+class FullscreenWindowDetector;
+}
+
+namespace lumiaro::game {
+
+class ProcessMonitor;
+
+/// The host's watch over the known games: one process monitor over every process name of the
+/// process configuration, kept current with the game list, telling starts and ends by game id.
+/// While a known game runs, the full-screen detector follows its window. GUI thread.
+class HostGameWatch : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kPollIntervalMs = 10000;
+
+    explicit HostGameWatch(QObject* parent = nullptr);
+    ~HostGameWatch() override;
+
+    /// Starts watching, now or, while the configuration is still empty, at the next list.
+    void start();
+
+    ProcessMonitor& monitor() { return *m_monitor; }
+    FullscreenWindowDetector& fullscreenDetector() { return *m_fullscreen; }
+
+    /// The game id of a process name as a monitor reports it; empty for none.
+    static QString gameIdOfProcess(const QString& processName);
+
+signals:
+    void gameProcessStarted(const QString& gameId);
+    void gameProcessStopped(const QString& gameId);
+
+private:
+    void onGameListUpdated();
+    void onProcessStarted(const QString& processName);
+    void onProcessStopped(const QString& processName);
+
+    ProcessMonitor* m_monitor = nullptr;
+    FullscreenWindowDetector* m_fullscreen = nullptr;
+    bool m_wanted = false;
+};
+
+}

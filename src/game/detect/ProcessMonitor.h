@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QThread;
+class QTimer;
+
+namespace platform::processes {
+class ExitWatch;
+}
+
+namespace lumiaro::game {
+
+class DesktopWindowSource;
+
+/// Tells when a process of a watched image name starts and ends. Three paths see it: windows
+/// that appear or come to the front (GUI thread), the end of a process seen that way, and a poll
+/// of every process on a worker thread. They share one table of running states, so each start and
+/// each end is told once. Names match ignoring case, with or without ".exe".
+class ProcessMonitor : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ProcessMonitor(QObject* parent = nullptr);
+    ~ProcessMonitor() override;
+
+    /// Starts, or restarts, watching `names`, polling every `pollIntervalMs`.
+    void startMonitoring(const QStringList& names, int pollIntervalMs);
+    /// Replaces the names; starts a stopped monitor with the current interval.
+    void updateMonitoredProcesses(const QStringList& names);
+    /// Tells nothing of the games that still run.
+    void stopMonitoring();
+
+    bool isMonitoring() const { return m_started; }
+
+    /// The names among `names` that match a running process. Any thread.
+    static QSet<QString> findRunningProcesses(const QStringList& names);
+    /// Whether `imageName` is one of `names`, ignoring case, with ".exe" on either side or not.
+    static bool matchesProcessName(const QString& imageName, const QStringList& names);
+    static QString withExeSuffix(const QString& name);
+
+    /// The window source of the event path; the desktop's own unless a test gives another.
+    void setWindowSource(std::unique_ptr<DesktopWindowSource> source);
+
+signals:
+    void processStarted(const QString& processName);
+    void processStopped(const QString& processName);
+
+public slots:
+    /// One poll; runs on the worker thread.
+    void checkProcessStatusFallback();
+    /// The exit path's report.
+    void onProcessExit(const QString& processName);
+
+private:
+    struct Watch;
+
+    void onWindowAppeared(quint64 processId);
+    void onWindowGone(quint64 processId);
+    void startExitWatch(const QString& reported, quint64 processId);
+    /// With the mutex held.
+    void stopExitWatch(const QString& key);
+    void stopAllWatches();
+    void schedulePoll(int delayMs);
+    bool startWindowEvents();
+
+    mutable QMutex m_mutex;
+    QStringList m_names;
+    /// Keyed by the name with ".exe", in lower case, so that spellings share one state.
+    QHash<QString, bool> m_running;
+    QHash<QString, std::shared_ptr<Watch>> m_watches;
+
+    std::unique_ptr<DesktopWindowSource> m_windows;
+    QThread* m_thread = nullptr;
+    QObject* m_worker = nullptr;
+    int m_pollIntervalMs = 60000;
+    bool m_started = false;
+};
+
+}

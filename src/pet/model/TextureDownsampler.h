@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+
+namespace lumiaro {
+
+/// Halves a model's 8192 × 8192 textures on disk, once: a marker file beside the model's settings
+/// remembers each texture examined by size and time, so that later runs decode nothing.
+/// Returns the number of textures converted in this run.
+int downscaleModelTextures(const QString& model3Path, int targetEdge,
+                           const std::atomic<bool>* cancel);
+
+/// Whether `s` starts with "http://" or "https://", in any case.
+bool isHttpUrl(const QString& s);
+
+/// Decodes image bytes at the size that covers `target` with the aspect ratio kept; may be null.
+QImage decodeImageScaled(QByteArray bytes, QSize target);
+
+}

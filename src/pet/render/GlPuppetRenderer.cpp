@@ -1,0 +1,299 @@
+#include <GL/glew.h>
+
+#include "pet/render/GlPuppetRenderer.h"
+
+#include "pet/model/Framework.h"
+#include "pet/model/Puppet.h"
+#include "pet/render/GlContextCheck.h"
+
+#include <string>
+
+namespace lumiaro {
+
+namespace {
+
+enum Program { Normal = 0, Mask = 1, Masked = 2, ProgramCount = 3 };
+
+struct ShaderProgram {
+    GLuint program = 0;
+    GLint position = -1;
+    GLint texCoord = -1;
+    GLint matrix = -1;
+    GLint texture = -1;
+    GLint mask = -1;
+    GLint baseColor = -1;
+    GLint premultiply = -1;
+};
+
+struct ShaderSet {
+    bool tried = false;
+    bool ok = false;
+    ShaderProgram programs[ProgramCount];
+};
+
+ShaderSet g_shaders;
+
+std::string loadSource(const char* name)
+{
+    const std::string path = std::string("FrameworkShaders/") + name;
+    unsigned size = 0;
+    unsigned char* bytes = puppet::Framework::LoadFile(path.c_str(), &size);
+    if (!bytes) {
+        puppet::Framework::Log(puppet::FrameworkOption::Error, "shader source missing: %s",
+                               path.c_str());
+        return {};
+    }
+    std::string source(reinterpret_cast<const char*>(bytes), size);
+    puppet::Framework::ReleaseBytes(bytes);
+    return source;
+}
+
+GLuint compile(GLenum kind, const std::string& source, const char* name)
+{
+    const GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[400] = {};
+        glGetShaderInfoLog(shader, sizeof log - 1, nullptr, log);
+        puppet::Framework::Log(puppet::FrameworkOption::Error, "shader %s failed: %s", name, log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+bool build(ShaderProgram& out, const std::string& vertex, const char* fragmentName)
+{
+    const std::string fragment = loadSource(fragmentName);
+    if (vertex.empty() || fragment.empty())
+        return false;
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, "VertShaderSrc.vert");
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, fragmentName);
+    if (!vs || !fs) {
+        if (vs)
+            glDeleteShader(vs);
+        if (fs)
+            glDeleteShader(fs);
+        return false;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        puppet::Framework::Log(puppet::FrameworkOption::Error, "shader program %s failed to link",
+                               fragmentName);
+        glDeleteProgram(program);
+        return false;
+    }
+    out.program = program;
+    out.position = glGetAttribLocation(program, "a_position");
+    out.texCoord = glGetAttribLocation(program, "a_texCoord");
+    out.matrix = glGetUniformLocation(program, "u_matrix");
+    out.texture = glGetUniformLocation(program, "s_texture0");
+    out.mask = glGetUniformLocation(program, "s_mask");
+    out.baseColor = glGetUniformLocation(program, "u_baseColor");
+    out.premultiply = glGetUniformLocation(program, "u_premultiply");
+    return true;
+}
+
+bool ensureShaders()
+{
+    if (g_shaders.tried)
+        return g_shaders.ok;
+    g_shaders.tried = true;
+    puppet::Framework::AtDispose(&GlPuppetRenderer::ReleaseShaders);
+    const std::string vertex = loadSource("VertShaderSrc.vert");
+    g_shaders.ok = build(g_shaders.programs[Normal], vertex, "FragShaderSrc.frag")
+                   && build(g_shaders.programs[Mask], vertex, "FragShaderSrcMask.frag")
+                   && build(g_shaders.programs[Masked], vertex, "FragShaderSrcMasked.frag");
+    return g_shaders.ok;
+}
+
+}
+
+void GlPuppetRenderer::ReleaseShaders()
+{
+    // The programs belong to the context that made them; a lost context took them along.
+    g_shaders = ShaderSet{};
+}
+
+GlPuppetRenderer::~GlPuppetRenderer()
+{
+    // Without a context the names went with it, or belong to one that is not ours to touch.
+    if (!hasCurrentGlContext())
+        return;
+    for (const MeshBuffers& b : m_buffers) {
+        const GLuint names[3] = {b.positions, b.uvs, b.indices};
+        glDeleteBuffers(3, names);
+    }
+    if (m_maskFramebuffer)
+        glDeleteFramebuffers(1, &m_maskFramebuffer);
+    if (m_maskTexture)
+        glDeleteTextures(1, &m_maskTexture);
+}
+
+void GlPuppetRenderer::bindTexture(int index, unsigned glTexture)
+{
+    if (index < 0)
+        return;
+    if (int(m_textures.size()) <= index)
+        m_textures.resize(std::size_t(index) + 1, 0);
+    m_textures[index] = glTexture;
+}
+
+unsigned GlPuppetRenderer::boundTexture(int index) const
+{
+    return index >= 0 && index < int(m_textures.size()) ? m_textures[index] : 0;
+}
+
+void GlPuppetRenderer::ensureBuffers(const puppet::Puppet& puppet)
+{
+    if (!m_buffers.empty() || puppet.meshCount() == 0)
+        return;
+    m_buffers.resize(std::size_t(puppet.meshCount()));
+    for (int i = 0; i < puppet.meshCount(); ++i) {
+        const puppet::MeshData& mesh = puppet.mesh(i);
+        MeshBuffers& b = m_buffers[i];
+        GLuint names[3];
+        glGenBuffers(3, names);
+        b = {names[0], names[1], names[2]};
+        glBindBuffer(GL_ARRAY_BUFFER, b.uvs);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.uvs.size() * sizeof(float)), mesh.uvs.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, b.positions);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.uvs.size() * sizeof(float)), nullptr,
+                     GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     GLsizeiptr(mesh.indices.size() * sizeof(std::uint16_t)), mesh.indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+bool GlPuppetRenderer::ensureMaskTarget(int width, int height)
+{
+    if (!glGenFramebuffers)
+        return false;
+    if (m_maskFramebuffer && m_maskWidth == width && m_maskHeight == height)
+        return true;
+    if (!m_maskTexture)
+        glGenTextures(1, &m_maskTexture);
+    glBindTexture(GL_TEXTURE_2D, m_maskTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!m_maskFramebuffer)
+        glGenFramebuffers(1, &m_maskFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_maskFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_maskTexture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    m_maskWidth = width;
+    m_maskHeight = height;
+    return complete;
+}
+
+void GlPuppetRenderer::drawMesh(const puppet::Puppet& puppet, int mesh, int programIndex,
+                                float opacity)
+{
+    const ShaderProgram& p = g_shaders.programs[programIndex];
+    const puppet::MeshData& data = puppet.mesh(mesh);
+    const MeshBuffers& b = m_buffers[mesh];
+    const std::vector<float>& positions = puppet.meshPositions(mesh);
+
+    glUseProgram(p.program);
+    // Premultiplied: the source is already weighted by its alpha.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (data.culling)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+
+    glBindBuffer(GL_ARRAY_BUFFER, b.positions);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(positions.size() * sizeof(float)),
+                    positions.data());
+    glEnableVertexAttribArray(GLuint(p.position));
+    glVertexAttribPointer(GLuint(p.position), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, b.uvs);
+    glEnableVertexAttribArray(GLuint(p.texCoord));
+    glVertexAttribPointer(GLuint(p.texCoord), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, boundTexture(data.texture));
+    glUniform1i(p.texture, 0);
+    if (programIndex == Masked) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m_maskTexture);
+        glUniform1i(p.mask, 1);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    glUniformMatrix4fv(p.matrix, 1, GL_FALSE, m_mvp.array());
+    const float a = m_color[3] * opacity;
+    // Opacity scales colour as well as alpha, so that colour never exceeds alpha.
+    glUniform4f(p.baseColor, m_color[0] * a, m_color[1] * a, m_color[2] * a, a);
+    if (p.premultiply >= 0)
+        glUniform1f(p.premultiply, m_premultiplied ? 0.0f : 1.0f);
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
+    glDrawElements(GL_TRIANGLES, GLsizei(data.indices.size()), GL_UNSIGNED_SHORT, nullptr);
+
+    glDisableVertexAttribArray(GLuint(p.position));
+    glDisableVertexAttribArray(GLuint(p.texCoord));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+bool GlPuppetRenderer::drawModel(const puppet::Puppet& puppet)
+{
+    if (!ensureShaders())
+        return false;
+    ensureBuffers(puppet);
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+    GLint view[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, view);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glFrontFace(GL_CCW);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    for (int mesh : puppet.drawOrder()) {
+        const float opacity = puppet.meshOpacity(mesh);
+        if (opacity <= 0.001f || puppet.mesh(mesh).indices.empty())
+            continue;
+        const std::vector<int>& masks = puppet.mesh(mesh).masks;
+        if (masks.empty() || !ensureMaskTarget(view[2], view[3])) {
+            drawMesh(puppet, mesh, Normal, opacity);
+            continue;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, m_maskFramebuffer);
+        glViewport(0, 0, view[2], view[3]);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (int m : masks)
+            drawMesh(puppet, m, Mask, puppet.meshOpacity(m));
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+        glViewport(view[0], view[1], view[2], view[3]);
+        drawMesh(puppet, mesh, Masked, opacity);
+    }
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
+}

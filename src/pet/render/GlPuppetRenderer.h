@@ -1,0 +1,58 @@
+#pragma once
+
+#include "pet/model/Matrix44.h"
+
+#include <array>
+#include <vector>
+
+namespace lumiaro::puppet {
+class Puppet;
+}
+
+namespace lumiaro {
+
+/// Draws a puppet's meshes with GLSL 1.20 into whatever framebuffer is bound, without depth or
+/// stencil: premultiplied blending set on every draw, the opacity multiplying colour and alpha,
+/// and masked meshes clipped by their masks through an off-screen coverage texture.
+/// Needs the GL context current for every call, the destructor included.
+class GlPuppetRenderer {
+public:
+    GlPuppetRenderer() = default;
+    ~GlPuppetRenderer();
+    GlPuppetRenderer(const GlPuppetRenderer&) = delete;
+    GlPuppetRenderer& operator=(const GlPuppetRenderer&) = delete;
+
+    void bindTexture(int index, unsigned glTexture);
+    unsigned boundTexture(int index) const;
+    void setPremultipliedAlpha(bool premultiplied) { m_premultiplied = premultiplied; }
+    void setModelColor(float r, float g, float b, float a) { m_color = {r, g, b, a}; }
+    const std::array<float, 4>& modelColor() const { return m_color; }
+    void setMvpMatrix(const puppet::Matrix44& mvp) { m_mvp = mvp; }
+    /// False when the shaders could not be built; nothing is drawn then.
+    bool drawModel(const puppet::Puppet& puppet);
+
+    /// Forgets the shaders of the current context, so that the next context builds its own.
+    static void ReleaseShaders();
+
+private:
+    struct MeshBuffers {
+        unsigned positions = 0;
+        unsigned uvs = 0;
+        unsigned indices = 0;
+    };
+    void ensureBuffers(const puppet::Puppet& puppet);
+    bool ensureMaskTarget(int width, int height);
+    void drawMesh(const puppet::Puppet& puppet, int mesh, int program, float opacity);
+
+    std::vector<MeshBuffers> m_buffers;
+    std::vector<unsigned> m_textures;
+    std::array<float, 4> m_color{1, 1, 1, 1};
+    puppet::Matrix44 m_mvp;
+    bool m_premultiplied = true;
+    unsigned m_maskFramebuffer = 0;
+    unsigned m_maskTexture = 0;
+    int m_maskWidth = 0;
+    int m_maskHeight = 0;
+};
+
+}

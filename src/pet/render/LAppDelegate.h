@@ -1,0 +1,54 @@
+#pragma once
+
+#include "pet/model/Framework.h"
+#include "pet/model/LAppAllocator.h"
+
+namespace lumiaro {
+
+class Live2DWidget;
+class LAppTouchView;
+class LAppTextureManager;
+
+/// The pet's process-wide model runtime: the engine's options and allocator, the view and the
+/// texture manager, and the GL start-up of the renderer widget's context.
+class LAppDelegate {
+public:
+    static LAppDelegate* GetInstance();
+    /// Program exit: disposes the engine and deletes the delegate (its GL parts were released by
+    /// the widget).
+    static void ReleaseInstance();
+
+    /// GL and engine start-up for the widget's current context; false when GLEW fails.
+    bool Initialize(Live2DWidget* widget);
+    void InitializeCubism(bool createManager);
+    /// Deletes the texture manager, the view and the scene manager; the engine stays started.
+    void ReleaseGlResources();
+
+    LAppTouchView* GetView() const { return m_view; }
+    LAppTextureManager* GetTextureManager() const { return m_textureManager; }
+    Live2DWidget* GetWindow() const { return m_window; }
+    int GetWindowWidth() const { return m_windowWidth; }
+    int GetWindowHeight() const { return m_windowHeight; }
+    void SetWindowSize(int width, int height)
+    {
+        m_windowWidth = width;
+        m_windowHeight = height;
+    }
+    bool IsPrewarmed() const { return m_prewarmed; }
+    void SetPrewarmed(bool prewarmed) { m_prewarmed = prewarmed; }
+
+private:
+    LAppDelegate();
+    ~LAppDelegate() = default;
+
+    LAppAllocator m_allocator;
+    puppet::FrameworkOption m_option;
+    Live2DWidget* m_window = nullptr;
+    LAppTouchView* m_view = nullptr;
+    LAppTextureManager* m_textureManager = nullptr;
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
+    bool m_prewarmed = false;
+};
+
+}

@@ -1,0 +1,172 @@
+#include "pet/render/LAppLive2DManager.h"
+
+#include "pet/model/LAppPlatform.h"
+#include "pet/render/GlPuppetRenderer.h"
+#include "pet/render/LAppDelegate.h"
+#include "pet/render/LAppModel.h"
+#include "pet/render/LAppTextureManager.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace lumiaro {
+
+namespace {
+
+LAppLive2DManager* g_manager = nullptr;
+bool g_reportedUnloaded = false;
+
+QStringList& modelPaths()
+{
+    static QStringList paths;
+    return paths;
+}
+
+}
+
+LAppLive2DManager* LAppLive2DManager::GetInstance()
+{
+    if (!g_manager)
+        g_manager = new LAppLive2DManager;
+    return g_manager;
+}
+
+LAppLive2DManager* LAppLive2DManager::Existing()
+{
+    return g_manager;
+}
+
+void LAppLive2DManager::ReleaseInstance()
+{
+    delete g_manager;
+    g_manager = nullptr;
+}
+
+LAppLive2DManager::~LAppLive2DManager()
+{
+    ReleaseAllModel();
+    delete m_prebuilt;
+}
+
+void LAppLive2DManager::SetModelPath(const QString& path)
+{
+    modelPaths().clear();
+    modelPaths().append(path);
+}
+
+const QStringList& LAppLive2DManager::ModelPaths()
+{
+    return modelPaths();
+}
+
+LAppModel* LAppLive2DManager::GetModel(int index) const
+{
+    return index >= 0 && index < int(m_models.size()) ? m_models[index] : nullptr;
+}
+
+bool LAppLive2DManager::HasLoadedModel() const
+{
+    return !m_models.empty() && m_models.front()->HasModel();
+}
+
+void LAppLive2DManager::ReleaseAllModel()
+{
+    for (LAppModel* model : m_models)
+        delete model;
+    m_models.clear();
+}
+
+void LAppLive2DManager::SetPrebuiltModel(const QString& path, LAppModel* model)
+{
+    if (m_prebuilt && m_prebuilt != model)
+        delete m_prebuilt;
+    m_prebuilt = model;
+    m_prebuiltPath = path;
+}
+
+void LAppLive2DManager::SetModelOpacity(float opacity)
+{
+    m_modelOpacity = opacity;
+    for (LAppModel* model : m_models)
+        if (model->GetRenderer())
+            model->ApplyModelOpacity(opacity);
+}
+
+void LAppLive2DManager::OnDrag(float x, float y)
+{
+    for (LAppModel* model : m_models)
+        model->setDragging(x, y);
+}
+
+void LAppLive2DManager::ChangeScene(int index)
+{
+    const QStringList& paths = modelPaths();
+    if (paths.isEmpty() || index < 0 || index >= paths.size())
+        return;
+    m_sceneIndex = index;
+    LAppPlatform::PrintLog("[APP]model index: %d", index);
+    const QString entry = paths[index];
+    const QFileInfo info(entry);
+    const QByteArray fileName = info.fileName().toUtf8();
+    const QByteArray dir = (info.path() + u'/').toUtf8();
+    qInfo("[Live2D] ChangeScene: index=%d modelPath='%s' modelJsonName='%s' ModelDirSize=%d", index,
+          dir.constData(), fileName.constData(), int(paths.size()));
+
+    ReleaseAllModel();
+    if (LAppTextureManager* textures = LAppDelegate::GetInstance()->GetTextureManager()) {
+        textures->MarkHotTextures();
+        textures->ReleaseTexturesExceptHot();
+    }
+    LAppModel* model = nullptr;
+    if (m_prebuilt && m_prebuiltPath == entry) {
+        qInfo("[Live2DPerf] ChangeScene: reuse prebuilt model (worker-thread prepared), path='%s'",
+              qUtf8Printable(entry));
+        model = m_prebuilt;
+        m_prebuilt = nullptr;
+        m_prebuiltPath.clear();
+    } else {
+        model = new LAppModel;
+        model->LoadAssets(dir.constData(), fileName.constData());
+    }
+    m_models.push_back(model);
+    model->FinalizeGL();
+    model->ApplyModelOpacity(m_modelOpacity);
+    model->StartRandomMotion(LAppModel::kPriorityForce);
+}
+
+void LAppLive2DManager::OnUpdate()
+{
+    const LAppDelegate* delegate = LAppDelegate::GetInstance();
+    const int w = delegate->GetWindowWidth();
+    const int h = delegate->GetWindowHeight();
+    if (w <= 0 || h <= 0)
+        return;
+    for (LAppModel* model : m_models) {
+        puppet::Matrix44 projection;
+        if (!model->HasModel()) {
+            if (!g_reportedUnloaded) {
+                g_reportedUnloaded = true;
+                LAppPlatform::PrintLog(
+                    "Failed to model->GetModel() (model not loaded, suppressed further).");
+            }
+            continue;
+        }
+        const float canvasWidth = model->model()->canvasWidthUnits();
+        if (canvasWidth > 1.0f && w < h) {
+            model->modelMatrix()->setWidth(2.0f);
+            projection.scale(1.0f, float(w) / float(h));
+        } else {
+            projection.scale(float(h) / float(w), 1.0f);
+        }
+        projection.multiplyBy(m_viewMatrix);
+        model->Update();
+        projection.multiplyBy(*model->modelMatrix());
+        if (GlPuppetRenderer* renderer = model->GetRenderer()) {
+            renderer->setMvpMatrix(projection);
+            renderer->drawModel(*model->model());
+        }
+    }
+}
+
+}

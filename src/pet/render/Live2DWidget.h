@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+class QSurfaceFormat;
+class QThread;
+class QTimer;
+
+namespace lumiaro {
+
+class LAppDelegate;
+class LAppModel;
+class LatestTaskWorker;
+
+/// Shows the pet's model: draws it with OpenGL into a framebuffer of an off-screen context that no
+/// window owns, reads each frame back into an image and paints that image, so that the widget can
+/// sit in a translucent frameless window. Owns the context, the frame pacing, the cursor
+/// tracking, drag input, the recovery from a lost context, and the decision to give up rendering
+/// (`renderFailed`) so that its host can show a still picture instead.
+class Live2DWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit Live2DWidget(QWidget* parent = nullptr);
+    ~Live2DWidget() override;
+
+    /// Loads the model of a settings file off the GUI thread and shows it. `done` runs on the GUI
+    /// thread: true when it was applied (or kept for the first GL start-up), false when the file
+    /// is missing, shutdown began, rendering is unavailable, the preparation failed or the
+    /// context could not be made current; not at all when a later call superseded this one, the
+    /// commit validator said no, or the widget was destroyed first.
+    void addInitModelAsync(const QString& model3Path, std::function<void(bool)> done);
+    /// Asked on the GUI thread just before a prepared model is applied.
+    void setCommitValidator(std::function<bool()> validator)
+    {
+        m_commitValidator = std::move(validator);
+    }
+    void setModelOpacity(float opacity);
+    void setRenderingActive(bool active);
+
+    /// The last frame read back, premultiplied ARGB; null while hidden or before the first frame.
+    const QImage& frame() const { return m_frame; }
+    bool isInitialized() const { return m_initialized; }
+    bool isRenderUnavailable() const { return m_renderUnavailable; }
+    bool isTimerRunning() const;
+    int frameInterval() const;
+    /// Draws a frame now, read back at once; what the host calls for a fresh picture.
+    void renderNow(bool sync);
+
+    QOpenGLContext* GetContext() const { return m_context; }
+    QOffscreenSurface* GetSurface() const { return m_surface; }
+
+    struct GlWarmupState;
+
+signals:
+    void renderFailed();
+
+public slots:
+    void onUpdateTimer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    static QOpenGLContext* CreateGlContext(QSurfaceFormat* formatOut);
+    static QOffscreenSurface* CreateOffscreenSurface(const QSurfaceFormat& format);
+    bool CreateContext();
+    void StartGlWarmup();
+    bool AdoptGlWarmup();
+    bool EnsureGlInitialized();
+    bool makeCurrentOrRecover();
+    bool recoverLostContext();
+    void markRenderUnavailable(const char* reason);
+    void updateTimerState();
+    void markActivity();
+    void applyFrameInterval();
+    void updateCursorTracking();
+    void renderOffscreenFrame(bool sync);
+    bool EnsureFramebuffer(const QSize& pixelSize);
+    bool ensureFrameImage(const QSize& size);
+    void readbackSync(const QSize& pixelSize);
+    void readbackAsync(const QSize& pixelSize);
+    bool EnsurePixelBuffers(const QSize& pixelSize);
+    void ReleasePixelBuffers();
+    void forgetPixelBuffers();
+    void shutdown();
+    void ApplyPreparedModel(LAppModel* model, const QString& path, std::function<void(bool)> done,
+                            int generation);
+    void discardPreparedModel(LAppModel* model);
+    bool canRender() const;
+
+    LAppDelegate* m_delegate = nullptr;
+    QTimer* m_updateTimer = nullptr;
+    bool m_initialized = false;
+    bool m_mousePressed = false;
+    int m_generation = 0;
+    std::function<bool()> m_commitValidator;
+    std::unique_ptr<LatestTaskWorker> m_prepareWorker;
+    QPoint m_lastCursor;
+    QElapsedTimer m_cursorStill;
+    bool m_cursorResetDone = true;
+    int m_shutdownStage = 0;
+    bool m_renderingActive = true;
+    float m_modelOpacity = 1.0f;
+    QElapsedTimer m_frameTimer;
+    QElapsedTimer m_activityTimer;
+    bool m_idle = false;
+    QOpenGLContext* m_context = nullptr;
+    QOffscreenSurface* m_surface = nullptr;
+    QOpenGLFramebufferObject* m_framebuffer = nullptr;
+    QImage m_frame;
+    QSize m_lastLogicalSize{-1, -1};
+    bool m_renderUnavailable = false;
+    bool m_renderFailedEmitted = false;
+    int m_rebuildCount = 0;
+    QThread* m_warmupThread = nullptr;
+    std::shared_ptr<GlWarmupState> m_warmupState;
+    QOffscreenSurface* m_warmupSurface = nullptr;
+    bool m_asyncReadback = false;
+    unsigned m_pixelBuffers[2] = {0, 0};
+    long long m_pixelBufferCapacity = 0;
+    int m_pixelBufferIndex = 0;
+    bool m_pendingRead = false;
+    QSize m_pendingSize{-1, -1};
+};
+
+}

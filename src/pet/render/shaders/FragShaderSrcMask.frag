@@ -1,0 +1,9 @@
+#version 120
+varying vec2 v_texCoord;
+uniform sampler2D s_texture0;
+uniform vec4 u_baseColor;
+void main()
+{
+    float coverage = texture2D(s_texture0, v_texCoord).a * u_baseColor.a;
+    gl_FragColor = vec4(coverage);
+}

@@ -1,0 +1,194 @@
+#include "support/LogCapture.h"
+#include "support/game/FakeGame.h"
+
+#include "game/detect/ProcessMonitor.h"
+
+#include "support/server/Wait.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using lumiaro::game::ProcessMonitor;
+using namespace std::chrono_literals;
+
+/// Long enough for every path that can see a change to have seen it.
+constexpr auto kSettle = 1500ms;
+constexpr int kQuickPollMs = 300;
+/// Slow enough for the window events to come first.
+constexpr int kSlowPollMs = 20000;
+
+/// Test cases run side by side, each with a game of its own.
+QString imageName()
+{
+    return QStringLiteral("cs2-%1.exe").arg(::getpid());
+}
+
+test::FakeGame::Options game(bool window = true)
+{
+    test::FakeGame::Options options;
+    options.windowsPath = "C:\\Program Files\\CS2\\game\\bin\\win64\\" + imageName().toStdString();
+    options.window = window;
+    return options;
+}
+
+class Monitor : public testing::Test {
+protected:
+    QStringList names(const QSignalSpy& spy) const
+    {
+        QStringList found;
+        for (const auto& arguments : spy)
+            found.append(arguments.at(0).toString());
+        return found;
+    }
+
+    ProcessMonitor monitor;
+    QSignalSpy started{&monitor, &ProcessMonitor::processStarted};
+    QSignalSpy stopped{&monitor, &ProcessMonitor::processStopped};
+};
+
+}
+
+TEST(ProcessNames, MatchWithOrWithoutExeIgnoringCase)
+{
+    const struct {
+        const char* image;
+        QStringList names;
+        bool matches;
+    } cases[] = {
+        {"cs2.exe", {"cs2.exe"}, true}, {"CS2.EXE", {"cs2"}, true},
+        {"cs2", {"CS2.exe"}, true},     {"cs2.exe.exe", {"cs2.exe"}, false},
+        {"cs2x.exe", {"cs2"}, false},   {"game.exe", {"other.exe", "Game"}, true},
+    };
+    for (const auto& [image, names, matches] : cases)
+        EXPECT_EQ(ProcessMonitor::matchesProcessName(image, names), matches) << image;
+    EXPECT_EQ(ProcessMonitor::withExeSuffix("a"), "a.exe");
+    EXPECT_EQ(ProcessMonitor::withExeSuffix("a.EXE"), "a.EXE");
+}
+
+TEST(ProcessNames, AWindowsGameIsFoundByTheNameItWasStartedAs)
+{
+    const QString image = imageName();
+    const QString upper = image.chopped(4).toUpper();
+    test::FakeGame running(game(false));
+    const auto found = ProcessMonitor::findRunningProcesses({"notepad.exe", upper, image});
+    EXPECT_EQ(found, (QSet<QString>{upper}));
+    running.end();
+    EXPECT_TRUE(ProcessMonitor::findRunningProcesses({image}).isEmpty());
+}
+
+TEST_F(Monitor, AGameStartedLaterIsToldOnceByItsWindowAndEndsOnceByItsExit)
+{
+    testing_support::LogCapture log;
+    monitor.startMonitoring({imageName().chopped(4)}, kSlowPollMs);
+    test::runEventsFor(kSettle);
+    auto running = std::make_unique<test::FakeGame>(game());
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+    EXPECT_EQ(names(started), (QStringList{imageName()}));
+    EXPECT_EQ(log.count("事件驱动检测到进程启动: " + imageName().toStdString()), 1);
+
+    running->command("fullscreen");
+    running->command("windowed");
+    test::runEventsFor(kSettle);
+    EXPECT_EQ(started.count(), 1);
+
+    running.reset();
+    ASSERT_TRUE(test::waitUntil([&] { return stopped.count() == 1; }));
+    EXPECT_EQ(log.count("检测到进程退出: " + imageName().toStdString()), 1);
+    // A poll after the end stays silent too.
+    monitor.updateMonitoredProcesses({imageName()});
+    test::runEventsFor(kSettle);
+    EXPECT_EQ(names(stopped), (QStringList{imageName()}));
+    EXPECT_EQ(started.count(), 1);
+}
+
+TEST_F(Monitor, AGameAlreadyRunningIsToldByThePollUnderItsMonitoredName)
+{
+    const QString monitored = imageName().toUpper();
+    test::FakeGame running(game(false));
+    monitor.startMonitoring({monitored}, kQuickPollMs);
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+    EXPECT_EQ(names(started), (QStringList{monitored}));
+    running.end();
+    ASSERT_TRUE(test::waitUntil([&] { return stopped.count() == 1; }));
+    test::runEventsFor(kSettle);
+    EXPECT_EQ(names(stopped), (QStringList{monitored}));
+    EXPECT_EQ(started.count(), 1);
+}
+
+TEST_F(Monitor, NamesThatDifferInCaseShareOneState)
+{
+    monitor.startMonitoring({imageName().toUpper()}, kSlowPollMs);
+    test::runEventsFor(kSettle);
+    test::FakeGame running(game());
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+    monitor.updateMonitoredProcesses({imageName().toUpper(), imageName()});
+    test::runEventsFor(kSettle);
+    EXPECT_EQ(started.count(), 1);
+    running.end();
+    ASSERT_TRUE(test::waitUntil([&] { return stopped.count() == 1; }));
+    monitor.updateMonitoredProcesses({imageName()});
+    test::runEventsFor(kSettle);
+    EXPECT_EQ(stopped.count(), 1);
+}
+
+TEST_F(Monitor, AClosedWindowOfARunningGameTellsNothing)
+{
+    testing_support::LogCapture log;
+    monitor.startMonitoring({imageName()}, kSlowPollMs);
+    test::runEventsFor(kSettle);
+    test::FakeGame running(game());
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+    running.command("close-window");
+    const std::string line = "窗口关闭但进程仍在运行: " + imageName().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return log.count(line) == 1; }));
+    test::runEventsFor(kSettle);
+    EXPECT_EQ(stopped.count(), 0);
+    running.end();
+    ASSERT_TRUE(test::waitUntil([&] { return stopped.count() == 1; }));
+}
+
+TEST_F(Monitor, StoppingWhileAGameRunsTellsNoEndAndARestartTellsItAgain)
+{
+    test::FakeGame running(game(false));
+    monitor.startMonitoring({imageName()}, kQuickPollMs);
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+    monitor.stopMonitoring();
+    EXPECT_FALSE(monitor.isMonitoring());
+    running.end();
+    test::runEventsFor(kSettle);
+    EXPECT_EQ(stopped.count(), 0);
+
+    test::FakeGame again(game(false));
+    monitor.updateMonitoredProcesses({imageName()});
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 2; }));
+}
+
+TEST_F(Monitor, ANewNameListKeepsWhatIsKnownAndPollsAtOnce)
+{
+    testing_support::LogCapture log;
+    test::FakeGame running(game(false));
+    monitor.startMonitoring({imageName(), "other.exe"}, kSlowPollMs);
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+
+    monitor.updateMonitoredProcesses({imageName(), "other.exe"});
+    EXPECT_EQ(log.count("更新监听进程列表"), 0);
+    monitor.updateMonitoredProcesses({"other.exe", imageName()});
+    EXPECT_EQ(log.count("更新监听进程列表"), 1);
+    running.end();
+    monitor.updateMonitoredProcesses({imageName()});
+    ASSERT_TRUE(test::waitUntil([&] { return stopped.count() == 1; }, 5s));
+    EXPECT_EQ(started.count(), 1);
+}
+
+TEST_F(Monitor, RefusesAnEmptyList)
+{
+    monitor.startMonitoring({}, kQuickPollMs);
+    EXPECT_FALSE(monitor.isMonitoring());
+    monitor.updateMonitoredProcesses({});
+    EXPECT_FALSE(monitor.isMonitoring());
+}

@@ -1,0 +1,151 @@
+#include "RenderFixture.h"
+
+#include "pet/model/LAppPlatform.h"
+#include "pet/render/LAppLive2DManager.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+using lumiaro::Live2DWidget;
+using pet_test::characterModel;
+using pet_test::waitFor;
+
+namespace {
+
+constexpr int kWidth = 270;
+constexpr int kHeight = 540;
+
+struct ShownPet {
+    std::unique_ptr<Live2DWidget> widget = std::make_unique<Live2DWidget>();
+    int answers = 0;
+    bool applied = false;
+
+    ShownPet()
+    {
+        widget->setWindowFlags(Qt::FramelessWindowHint);
+        widget->resize(kWidth, kHeight);
+        widget->move(200, 100);
+        widget->show();
+    }
+
+    bool load(const QString& path = characterModel())
+    {
+        widget->addInitModelAsync(path, [this](bool ok) {
+            ++answers;
+            applied = ok;
+        });
+        return waitFor([this] { return answers > 0; });
+    }
+};
+
+}
+
+TEST(Live2DWidget, DrawsTheCharacterUprightIntoAPremultipliedFrame)
+{
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->renderNow(true);
+    const QImage frame = pet.widget->frame();
+    ASSERT_EQ(frame.size(), QSize(kWidth, kHeight));
+    ASSERT_EQ(frame.format(), QImage::Format_ARGB32_Premultiplied);
+    if (const QString out = qEnvironmentVariable("PET_FRAME_OUT"); !out.isEmpty())
+        frame.save(out); // for looking at the frame
+
+    int covered = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb p = row[x];
+            ASSERT_LE(qRed(p), qAlpha(p)) << x << "," << y;
+            ASSERT_LE(qGreen(p), qAlpha(p)) << x << "," << y;
+            ASSERT_LE(qBlue(p), qAlpha(p)) << x << "," << y;
+            covered += qAlpha(p) > 0;
+        }
+    }
+    EXPECT_GT(covered, kWidth * kHeight / 5);
+}
+
+namespace {
+
+double g_fakeSeconds = 1000.0;
+double fakeClock()
+{
+    return g_fakeSeconds;
+}
+
+// The face in a 270 × 540 frame: between the hair's top and the chin.
+const QRect kFace(60, 120, 150, 80);
+// The pupils' colour in the violet character.
+constexpr QRgb kPupil = qRgb(53, 38, 99);
+
+double pupilCentreX(const QImage& frame)
+{
+    const QImage image = frame.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    int n = 0;
+    for (int y = kFace.top(); y <= kFace.bottom(); ++y)
+        for (int x = kFace.left(); x <= kFace.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) > 200 && std::abs(qRed(p) - qRed(kPupil)) <= 18
+                && std::abs(qGreen(p) - qGreen(kPupil)) <= 18
+                && std::abs(qBlue(p) - qBlue(kPupil)) <= 18) {
+                sum += x;
+                ++n;
+            }
+        }
+    return n > 0 ? sum / n : -1;
+}
+
+}
+
+TEST(Live2DWidget, TheEyesCloseDuringTheIdleMotionsBlink)
+{
+    lumiaro::LAppPlatform::SetClockForTesting(&fakeClock);
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->setRenderingActive(false); // every frame below is ours, on our clock
+
+    int openest = 0;
+    int closest = 1 << 30;
+    // Both idle motions blink within their first two seconds.
+    for (int frame = 0; frame < 90; ++frame) {
+        g_fakeSeconds += 1.0 / 30.0;
+        pet.widget->renderNow(true);
+        const int white = pet_test::countNear(pet.widget->frame(), qRgb(255, 255, 255), 12, kFace);
+        openest = std::max(openest, white);
+        closest = std::min(closest, white);
+    }
+    lumiaro::LAppPlatform::SetClockForTesting(nullptr);
+    EXPECT_GT(openest, 60);
+    EXPECT_LT(closest, openest / 5);
+}
+
+TEST(Live2DWidget, TheGazeFollowsTheCursorAcrossTheDesktop)
+{
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QPoint centre = pet.widget->mapToGlobal(pet.widget->rect().center());
+
+    const auto lookAt = [&](QPoint target) {
+        QCursor::setPos(target);
+        // Long enough for the head to turn, shorter than the second after which a resting cursor
+        // lets the gaze return to the front.
+        QElapsedTimer clock;
+        clock.start();
+        pet_test::waitFor([&] { return clock.hasExpired(600); });
+        pet.widget->renderNow(true);
+        return pupilCentreX(pet.widget->frame());
+    };
+    const double right = lookAt(QPoint(screen.right(), centre.y()));
+    const double left = lookAt(QPoint(screen.left(), centre.y()));
+    ASSERT_GE(right, 0);
+    ASSERT_GE(left, 0);
+    EXPECT_GT(right - left, 5.0);
+}
