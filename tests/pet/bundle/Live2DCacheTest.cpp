@@ -1,8 +1,8 @@
 #include "pet/bundle/Live2DCache.h"
 #include "TestZip.h"
-#include "pet/bundle/LatestTaskWorker.h"
 #include "pet/bundle/Live2DEvent.h"
 #include "pet/bundle/ZipExtractor.h"
+#include "pet/model/LatestTaskWorker.h"
 
 #include <gtest/gtest.h>
 
