@@ -63,8 +63,10 @@ EmbeddedWindowState embeddedWindowState(const QWindow& window, WindowHandle host
 bool isStackedBelow(WindowHandle window, WindowHandle other);
 
 /// The part of `window` that takes pointer input; clicks elsewhere reach what lies below. An
-/// empty region lets every click through, a null one (the default) takes them all.
+/// empty region lets every click through.
 void setInputRegion(QWindow& window, const QRegion& region);
+/// The whole window takes input again.
+void clearInputRegion(QWindow& window);
 /// The input region as the window system has it, in window coordinates.
 QRegion inputRegion(const QWindow& window);
 

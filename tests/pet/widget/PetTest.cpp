@@ -1,8 +1,12 @@
 #include "TestZip.h"
+#include "core/config/UserConfig.h"
 #include "pet/bundle/Live2DCache.h"
 #include "pet/render/Live2DWidget.h"
 #include "pet/widget/Live2dLoadingView.h"
+#include "pet/widget/PetInputShape.h"
+#include "pet/widget/PetWindow.h"
 #include "pet/widget/VyrLive2DPet.h"
+#include "platform/desktop/DesktopLayer.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 
@@ -133,6 +137,9 @@ TEST(Pet, ADownloadedModelInstallsWithItsMarkerFadesInAndIsCachedForTheNextStart
         EXPECT_TRUE(fixture.pet->renderer()->isVisible());
         EXPECT_EQ(lumiaro::readReadyMarker(cache), QStringLiteral("pet.model3.json"));
         EXPECT_TRUE(waitUntil([&] { return fixture.pet->opacity() == 1.0f; }));
+        fixture.pet->renderer()->renderNow(true);
+        EXPECT_FALSE(lumiaro::opaqueTiles(fixture.pet->renderer()->frame(), 8, 24).isEmpty())
+            << "the installed model draws nothing";
         EXPECT_EQ(host.requests(QStringLiteral("pet_a.zip")), 1);
 
         // The same character back: shown at once, nothing loaded again.
@@ -194,6 +201,61 @@ TEST(Pet, AMarkerPointingOutsideItsDirectoryIsAMissAndTheModelIsDownloaded)
     EXPECT_EQ(settled[0][0].toString(), url);
     EXPECT_EQ(host.requests(QStringLiteral("pet_b.zip")), 1);
     EXPECT_EQ(lumiaro::readReadyMarker(cache), QStringLiteral("pet.model3.json"));
+}
+
+}
+
+namespace {
+
+TEST(PetInputShape, OnlyTilesWithVisiblePixelsTakeClicks)
+{
+    QImage frame(32, 32, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::transparent);
+    EXPECT_TRUE(lumiaro::opaqueTiles(frame, 8, 24).isEmpty());
+    frame.setPixel(10, 10, qRgba(20, 20, 20, 25));
+    frame.setPixel(31, 0, qRgba(0, 0, 0, 24));
+    EXPECT_EQ(lumiaro::opaqueTiles(frame, 8, 24), QRegion(8, 8, 8, 8));
+    frame.setDevicePixelRatio(2.0);
+    EXPECT_EQ(lumiaro::opaqueTiles(frame, 8, 24), QRegion(4, 4, 4, 4));
+    EXPECT_TRUE(lumiaro::opaqueTiles(QImage(), 8, 24).isEmpty());
+}
+
+TEST(PetWindow, ClicksPassBesideTheModelAndADragMovesAndRemembersThePet)
+{
+    UserConfig::setUserId(QStringLiteral("u-pet"));
+    ModelHost host;
+    const QString url = host.host(QStringLiteral("pet_w.zip"), characterEntries());
+    lumiaro::PetWindow window;
+    QSignalSpy settled(window.pet(), &VyrLive2DPet::modelSettled);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.showAgent(QStringLiteral("agent-pet"), url);
+    ASSERT_TRUE(waitUntil([&] { return settled.count() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return !window.lastInputRegion().isEmpty(); }))
+        << "the window never took the model's outline as its input region";
+
+    const QRegion shape = platform::inputRegion(*window.windowHandle());
+    EXPECT_FALSE(shape.isEmpty());
+    EXPECT_FALSE(shape.contains(QPoint(1, 1))) << "the transparent corner takes clicks";
+    EXPECT_TRUE(shape.boundingRect().intersects(QRect(100, 100, 70, 300)));
+
+    QWidget* renderer = window.pet()->renderer();
+    const QPoint start = window.pos();
+    const QPoint grab = renderer->rect().center();
+    QTest::mousePress(renderer, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(renderer, grab + QPoint(20, 10));
+    QTest::mouseMove(renderer, grab + QPoint(40, 30));
+    QTest::mouseRelease(renderer, Qt::LeftButton, {}, grab + QPoint(40, 30));
+    ASSERT_TRUE(waitUntil([&] { return window.pos() != start; }));
+    const UserConfig::AvatarLayout stored =
+        UserConfig::getAvatarLayout(QStringLiteral("agent-pet"));
+    EXPECT_TRUE(stored.hasPosition);
+    EXPECT_EQ(stored.position, window.pos());
+
+    lumiaro::PetWindow again;
+    again.showAgent(QStringLiteral("agent-pet"), url);
+    EXPECT_EQ(again.pos(), stored.position);
+    UserConfig::setUserId({});
 }
 
 }

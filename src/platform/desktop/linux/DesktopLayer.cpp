@@ -301,24 +301,27 @@ void setInputRegion(QWindow& window, const QRegion& region)
     if (!connection)
         return;
     const auto self = static_cast<xcb_window_t>(window.winId());
-    if (region.isNull()) {
-        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, self, 0, 0,
-                       XCB_PIXMAP_NONE);
-    } else {
-        const qreal ratio = window.devicePixelRatio();
-        std::vector<xcb_rectangle_t> rectangles;
-        for (const QRect& rect : region) {
-            const QRect device(QPoint(qRound(rect.x() * ratio), qRound(rect.y() * ratio)),
-                               QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio)));
-            rectangles.push_back({static_cast<std::int16_t>(device.x()),
-                                  static_cast<std::int16_t>(device.y()),
-                                  static_cast<std::uint16_t>(device.width()),
-                                  static_cast<std::uint16_t>(device.height())});
-        }
-        xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                             XCB_CLIP_ORDERING_UNSORTED, self, 0, 0, rectangles.size(),
-                             rectangles.data());
+    const qreal ratio = window.devicePixelRatio();
+    std::vector<xcb_rectangle_t> rectangles;
+    for (const QRect& rect : region) {
+        rectangles.push_back({static_cast<std::int16_t>(qRound(rect.x() * ratio)),
+                              static_cast<std::int16_t>(qRound(rect.y() * ratio)),
+                              static_cast<std::uint16_t>(qRound(rect.width() * ratio)),
+                              static_cast<std::uint16_t>(qRound(rect.height() * ratio))});
     }
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                         XCB_CLIP_ORDERING_UNSORTED, self, 0, 0, rectangles.size(),
+                         rectangles.data());
+    xcb_flush(connection);
+}
+
+void clearInputRegion(QWindow& window)
+{
+    xcb_connection_t* connection = xcb::guiConnection();
+    if (!connection)
+        return;
+    xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                   static_cast<xcb_window_t>(window.winId()), 0, 0, XCB_PIXMAP_NONE);
     xcb_flush(connection);
 }
 
