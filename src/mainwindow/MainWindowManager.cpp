@@ -59,6 +59,8 @@ MainWindowManager::MainWindowManager()
             auto* page = new ChatMainPage(room, m_rooms->room(), host);
             connect(page, &ChatMainPage::roomSceneRequested, this,
                     &MainWindowManager::openRoomScene);
+            connect(page, &ChatMainPage::botSelectionRequested, this,
+                    &MainWindowManager::openBotSelection);
             return new ChatRoomPage(page);
         },
         .clearVoiceWaves = [] { VoiceWaveAnimator::instance()->clearAll(); },

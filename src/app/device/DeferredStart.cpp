@@ -2,6 +2,7 @@
 
 #include "app/device/TamselSdk.h"
 #include "app/launch/AppLaunchReporter.h"
+#include "app/links/PetLink.h"
 #include "core/ChannelId.h"
 #include "core/Version.h"
 #include "core/log/Log.h"
@@ -122,6 +123,7 @@ void onTamselIdArrived(const Tamsel::TamselIdRecord* record)
     const std::string version = appVersionString();
     StowbyResources::instance().initialize(deviceId, version);
     TidewireConfig::instance().initialize(deviceId, version);
+    lumiaro::startResourcePrefetch();
     if (!initTrovikCrashAgent(deviceId))
         initTrovikCrashAgent(deviceId);
     initTrovikDiagnose(deviceId);

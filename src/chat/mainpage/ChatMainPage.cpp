@@ -11,6 +11,7 @@
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/input/feedback/FeedbackDialog.h"
+#include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatTopBar.h"
@@ -456,6 +457,15 @@ void ChatMainPage::buildMainArea()
     m_aiTag->raise();
     m_games = new PageGames(this);
     m_games->setAgentId(m_agentId);
+
+    m_botPanels = new chatpage::BotPanels(this);
+    m_botPanels->build();
+    connect(m_botPanels, &chatpage::BotPanels::botNameChanged, this, &ChatMainPage::botNameChanged);
+    connect(m_botPanels, &chatpage::BotPanels::botSelectionRequested, this,
+            &ChatMainPage::botSelectionRequested);
+    connect(m_botPanels, &chatpage::BotPanels::petSwitchToggled, this,
+            &ChatMainPage::onFloatWindowToggled);
+    m_botPanels->setBotName(AgentInfoManager::instance().getDisplayName(m_agentId));
 }
 
 void ChatMainPage::setupMessageList()
@@ -753,6 +763,8 @@ bool ChatMainPage::event(QEvent* event)
 
 bool ChatMainPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_botPanels)
+        m_botPanels->filterEvent(watched, event);
     ChatMessageListView* view = messageList();
     if (view && watched == view->viewport()) {
         switch (event->type()) {
@@ -856,6 +868,8 @@ void ChatMainPage::relayout()
                                 DesignScale::scaled(kPlayAreaHeight, this));
         m_playArea->raise();
     }
+    if (m_botPanels)
+        m_botPanels->relayout();
 }
 
 void ChatMainPage::relayoutMessageList()

@@ -27,6 +27,7 @@ class RecentMessageProxyModel;
 class VoiceCallController;
 
 namespace chatpage {
+class BotPanels;
 class ChatTopBar;
 class MessageListPane;
 class MessageMenuController;
@@ -68,6 +69,8 @@ public:
     PlayFlow* playFlow() const { return m_playFlow; }
     GamePlayAreaView* playArea() const { return m_playArea; }
     VideoPageBackground* background() const { return m_background; }
+    /// The character's name plate, ability column and pet panel, and the update tip bar.
+    chatpage::BotPanels* botPanels() const { return m_botPanels; }
     const QString& agentId() const { return m_agentId; }
 
     /// Ends the voice call; every path that ends one comes here.
@@ -92,6 +95,8 @@ signals:
     void inputModeChanged(lumiaro::ChatInputWidget::InputType mode);
     /// The home button was clicked: the host shows the room scene.
     void roomSceneRequested();
+    /// The user asked to change the character.
+    void botSelectionRequested();
 
 public slots:
     void onFloatWindowToggled(bool checked);
@@ -164,6 +169,7 @@ private:
     chatpage::SendController* m_sender = nullptr;
     VoiceCallController* m_voice = nullptr;
     QPointer<VideoPreviewDialog> m_videoPreview;
+    chatpage::BotPanels* m_botPanels = nullptr;
 };
 
 }

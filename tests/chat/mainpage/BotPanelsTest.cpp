@@ -1,0 +1,144 @@
+#include "chat/mainpage/BotPanels.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "pet/widget/MainPetPanel.h"
+#include "support/server/Wait.h"
+#include "ui/text/DuotoneTextLabel.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumiaro::ChatMainPage;
+using lumiaro::chatpage::BotPanels;
+
+/// The page in a window of the design's width: one design pixel is one pixel.
+struct PanelsFixture {
+    PanelsFixture()
+    {
+        window.resize(1920, 1080);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins({});
+        nexo::qz::common::ChatRoomInfo room;
+        room.set_agent_id("agent-test");
+        page = new ChatMainPage(room, &viewModel, &window);
+        layout->addWidget(page);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(100);
+        panels = page->botPanels();
+    }
+
+    lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
+    QWidget window;
+    ChatMainPage* page = nullptr;
+    BotPanels* panels = nullptr;
+};
+
+TEST(BotPanels, NamePlateChangesOnlyForANewNameAndKeepsTheFriendButtonInside)
+{
+    PanelsFixture fixture;
+    ASSERT_NE(fixture.panels, nullptr);
+    QSignalSpy changed(fixture.page, &ChatMainPage::botNameChanged);
+    fixture.panels->setBotName(QStringLiteral("澜屿"));
+    fixture.panels->setBotName(QStringLiteral("澜屿"));
+    fixture.panels->setBotName(QString());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(fixture.panels->botName(), QStringLiteral("澜屿"));
+
+    fixture.panels->setBotName(QStringLiteral("一个非常非常非常非常非常非常长的角色名字"));
+    QWidget* container = fixture.panels->nameContainer();
+    EXPECT_EQ(container->geometry(), QRect(22, 110, 235, 60));
+    const QRect friendButton = fixture.panels->friendButton()->geometry();
+    EXPECT_LE(friendButton.right(), container->width() - 1);
+    EXPECT_EQ(friendButton.size(), QSize(46, 46));
+}
+
+TEST(BotPanels, AbilityEntriesStandInTheirColumn)
+{
+    PanelsFixture fixture;
+    EXPECT_EQ(fixture.panels->abilityColumn()->geometry(), QRect(46, 280, 78, 306));
+    const struct {
+        BotPanels::Ability ability;
+        const char* name;
+        int top;
+    } cases[] = {
+        {BotPanels::Moments, "时刻", 0},
+        {BotPanels::DesktopPet, "桌宠", 102},
+        {BotPanels::Skills, "技能", 204},
+    };
+    for (const auto& [ability, name, top] : cases) {
+        const QPushButton* entry = fixture.panels->abilityEntry(ability);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->objectName(), QString::fromUtf8(name));
+        EXPECT_EQ(entry->geometry(), QRect(5, top, 68, 102)) << name;
+        EXPECT_EQ(entry->property("abilityId").toInt(), int(ability));
+    }
+}
+
+TEST(BotPanels, DesktopPetEntryTogglesThePanelAndAPressElsewhereClosesIt)
+{
+    PanelsFixture fixture;
+    QPushButton* entry = fixture.panels->abilityEntry(BotPanels::DesktopPet);
+    lumiaro::MainPetPanel* panel = fixture.panels->petPanel();
+    QWidget* close = fixture.page->findChild<QWidget*>(QStringLiteral("petCloseWidget"));
+    ASSERT_NE(close, nullptr);
+
+    QTest::mouseClick(entry, Qt::LeftButton);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_FALSE(fixture.panels->nameContainer()->isVisible());
+    EXPECT_FALSE(fixture.panels->abilityColumn()->isVisible());
+
+    // The entry is hidden with its column while the panel is open: a press elsewhere closes it.
+    QTest::mouseClick(fixture.page, Qt::LeftButton, {}, QPoint(1500, 500));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(close->isVisible());
+    EXPECT_TRUE(fixture.panels->nameContainer()->isVisible());
+    EXPECT_TRUE(fixture.panels->abilityColumn()->isVisible());
+
+    fixture.panels->openPetPanel();
+    QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(200, 600));
+    EXPECT_TRUE(panel->isVisible()) << "a press inside the panel closed it";
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST(BotPanels, UpdateTipKeepsTheActionsItWasBuiltWith)
+{
+    PanelsFixture fixture;
+    int later = 0;
+    int install = 0;
+    int laterAgain = 0;
+    fixture.panels->showUpdateTip([&] { ++later; }, [&] { ++install; });
+    QWidget* tip = fixture.panels->updateTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->geometry(), QRect(1920 - 506, 50, 324, 47));
+    fixture.panels->showUpdateTip([&] { ++laterAgain; }, {});
+    EXPECT_EQ(fixture.panels->updateTip(), tip);
+
+    auto* laterButton = tip->findChild<QPushButton*>(QStringLiteral("updateTipLaterBtn"));
+    auto* installButton = tip->findChild<QPushButton*>(QStringLiteral("updateTipInstallBtn"));
+    ASSERT_NE(laterButton, nullptr);
+    ASSERT_NE(installButton, nullptr);
+    EXPECT_EQ(laterButton->text(), QStringLiteral("稍后"));
+    EXPECT_EQ(installButton->text(), QStringLiteral("立即安装"));
+    QTest::mouseClick(laterButton, Qt::LeftButton);
+    QTest::mouseClick(installButton, Qt::LeftButton);
+    EXPECT_EQ(later, 1);
+    EXPECT_EQ(install, 1);
+    EXPECT_EQ(laterAgain, 0);
+
+    fixture.panels->hideUpdateTip();
+    EXPECT_EQ(fixture.panels->updateTip(), nullptr);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !fixture.page->findChild<QPushButton*>(QStringLiteral("updateTipLaterBtn"));
+    }));
+}
+
+}

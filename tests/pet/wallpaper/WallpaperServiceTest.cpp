@@ -1,0 +1,222 @@
+#include "pet/wallpaper/DesktopWallpaperService.h"
+#include "pet/wallpaper/SkinWallpaperHelper.h"
+#include "platform/desktop/DesktopLayer.h"
+#include "platform/desktop/Wallpaper.h"
+#include "support/server/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+
+#include <optional>
+
+namespace {
+
+using lumiaro::botskin::DesktopWallpaperService;
+using lumiaro::botskin::SkinWallpaperHelper;
+using lumiaro::botskin::WallpaperSkin;
+using platform::WindowHandle;
+using test::waitUntil;
+
+const QString kClip = QStringLiteral(VIDEO_CLIPS "/countdown.mp4");
+
+/// A file manager's icon view on the desktop, in a process of its own.
+class IconView {
+public:
+    IconView()
+    {
+        m_process.start(QStringLiteral(DESKTOP_ICON_VIEW), QStringList());
+        m_process.waitForReadyRead(30000);
+        m_handle = static_cast<WindowHandle>(m_process.readLine().trimmed().toULongLong());
+        waitUntil([&] { return platform::desktopTree().iconView == m_handle; });
+    }
+    ~IconView()
+    {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(10000);
+    }
+    WindowHandle handle() const { return m_handle; }
+
+private:
+    QProcess m_process;
+    WindowHandle m_handle = WindowHandle::none;
+};
+
+struct Outcome {
+    std::optional<std::pair<bool, QString>> result;
+    int calls = 0;
+
+    DesktopWallpaperService::Done callback()
+    {
+        return [this](bool ok, const QString& message) {
+            result.emplace(ok, message);
+            ++calls;
+        };
+    }
+};
+
+WindowHandle videoWindow(const DesktopWallpaperService& service)
+{
+    return service.videoHost() ? platform::windowHandle(*service.videoHost()->windowHandle())
+                               : WindowHandle::none;
+}
+
+TEST(DesktopWallpaper, VideoWindowLiesBelowTheIconsAndLetsClicksThrough)
+{
+    IconView icons;
+    ASSERT_NE(icons.handle(), WindowHandle::none);
+    DesktopWallpaperService service;
+    Outcome outcome;
+    service.applySkin({QStringLiteral("skin-1"), kClip, {}}, outcome.callback());
+
+    ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
+    EXPECT_EQ(*outcome.result, std::make_pair(true, QStringLiteral("已设为桌面壁纸")));
+    EXPECT_EQ(service.videoState(), DesktopWallpaperService::Playing);
+    QWidget* host = service.videoHost();
+    ASSERT_NE(host, nullptr);
+    const platform::EmbeddedWindowState state =
+        platform::embeddedWindowState(*host->windowHandle(), platform::desktopTree().desktop);
+    EXPECT_TRUE(state.partOfDesktop);
+    EXPECT_TRUE(state.visible);
+    EXPECT_EQ(state.geometry.size(), host->screen()->geometry().size() * host->devicePixelRatio());
+    EXPECT_TRUE(platform::inputRegion(*host->windowHandle()).isEmpty());
+    EXPECT_TRUE(
+        waitUntil([&] { return platform::isStackedBelow(videoWindow(service), icons.handle()); }));
+
+    // The same video again is already playing: set at once, nothing restarted.
+    Outcome again;
+    service.applySkin({QStringLiteral("skin-1"), kClip, {}}, again.callback());
+    ASSERT_TRUE(again.result.has_value());
+    EXPECT_TRUE(again.result->first);
+    EXPECT_EQ(service.videoHost(), host);
+}
+
+TEST(DesktopWallpaper, ANewIconViewAfterADesktopRestartStaysAboveTheVideo)
+{
+    DesktopWallpaperService service;
+    Outcome outcome;
+    std::optional<IconView> icons(std::in_place);
+    service.applySkin({QStringLiteral("skin-1"), kClip, {}}, outcome.callback());
+    ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
+    ASSERT_TRUE(outcome.result->first);
+
+    icons.reset();
+    icons.emplace();
+    ASSERT_TRUE(waitUntil([&] {
+        return platform::isStackedBelow(videoWindow(service), icons->handle());
+    })) << "the host check did not put the video window below the new icon view";
+    EXPECT_TRUE(platform::inputRegion(*service.videoHost()->windowHandle()).isEmpty());
+}
+
+TEST(DesktopWallpaper, OnlyTheLastOfTwoRequestsIsAnswered)
+{
+    DesktopWallpaperService service;
+    Outcome first;
+    Outcome second;
+    service.applySkin({QStringLiteral("a"), kClip, {}}, first.callback());
+    service.applySkin({QStringLiteral("b"), kClip + QStringLiteral("?copy.mp4"), {}},
+                      second.callback());
+    ASSERT_TRUE(waitUntil([&] { return second.result.has_value(); }));
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(first.calls, 0);
+    EXPECT_EQ(second.calls, 1);
+}
+
+TEST(DesktopWallpaper, AVideoThatCannotPlayFallsBackToThePictureOrFails)
+{
+    QTemporaryDir folder;
+    const QString broken = folder.filePath(QStringLiteral("broken.mp4"));
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64 * 1024, '\x5a'));
+    file.close();
+
+    const struct {
+        QString image;
+        std::pair<bool, QString> expected;
+    } cases[] = {
+        {{}, {false, QStringLiteral("动态壁纸设置失败")}},
+        // A built-in picture cannot be downloaded, so the static fallback fails as well.
+        {QStringLiteral(":/Lumiaro/resources/none.png"), {false, QStringLiteral("背景图加载失败")}},
+    };
+    for (const auto& [image, expected] : cases) {
+        DesktopWallpaperService service;
+        Outcome outcome;
+        service.applySkin({QStringLiteral("s"), broken, image}, outcome.callback());
+        ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
+        EXPECT_EQ(*outcome.result, expected);
+        EXPECT_EQ(service.videoHost(), nullptr);
+        EXPECT_EQ(service.videoState(), DesktopWallpaperService::Idle);
+    }
+}
+
+TEST(DesktopWallpaper, PictureSkinsStopTheVideoAndReportWhatIsMissing)
+{
+    DesktopWallpaperService service;
+    Outcome video;
+    service.applySkin({QStringLiteral("v"), kClip, {}}, video.callback());
+    ASSERT_TRUE(waitUntil([&] { return video.result.has_value(); }));
+    ASSERT_NE(service.videoHost(), nullptr);
+
+    const struct {
+        WallpaperSkin skin;
+        QString message;
+    } cases[] = {
+        {{QStringLiteral("p"), {}, {}}, QStringLiteral("该皮肤暂无可用背景图")},
+        // A picture address as the video is no video: the static way.
+        {{QStringLiteral("p"), QStringLiteral("https://cdn/skin.png"), {}},
+         QStringLiteral("该皮肤暂无可用背景图")},
+        {{QStringLiteral("p"), {}, QStringLiteral(":/Lumiaro/resources/skin.png")},
+         QStringLiteral("背景图加载失败")},
+    };
+    for (const auto& [skin, message] : cases) {
+        Outcome outcome;
+        service.applySkin(skin, outcome.callback());
+        ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
+        EXPECT_EQ(*outcome.result, std::make_pair(false, message));
+        EXPECT_EQ(service.videoHost(), nullptr);
+    }
+}
+
+TEST(StaticWallpaper, OnlyPictureSignaturesCount)
+{
+    QTemporaryDir folder;
+    const struct {
+        QByteArray head;
+        bool image;
+    } cases[] = {
+        {QByteArray("\x89PNG\r\n\x1A\n") + QByteArray(24, 0), true},
+        {QByteArray("\xFF\xD8\xFF\xE0") + QByteArray(20, 0), true},
+        {QByteArray("GIF89a") + QByteArray(20, 0), true},
+        {QByteArray("BM") + QByteArray(20, 0), true},
+        {QByteArray("RIFF\0\0\0\0WEBPVP8 ", 16), true},
+        {QByteArray("RIFF\0\0\0\0WAVEfmt ", 16), false},
+        {QByteArray("<!DOCTYPE html><html>"), false},
+        {QByteArray("\x89PNG\r\n\x1A\n", 8) + "ab", false},
+    };
+    for (const auto& [head, image] : cases) {
+        const QString path = folder.filePath(QStringLiteral("f"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(head);
+        file.close();
+        EXPECT_EQ(SkinWallpaperHelper::hasImageSignature(path), image) << head.toHex().data();
+    }
+    EXPECT_FALSE(SkinWallpaperHelper::hasImageSignature(folder.filePath(QStringLiteral("none"))));
+}
+
+TEST(StaticWallpaper, ADesktopWithoutAKnownSettingSaysSo)
+{
+    qputenv("XDG_CURRENT_DESKTOP", "openbox");
+    const platform::WallpaperChange change =
+        platform::setDesktopWallpaper(QStringLiteral("/x.png"));
+    EXPECT_EQ(change.outcome, platform::WallpaperChange::Outcome::NotSupported);
+    EXPECT_TRUE(change.detail.contains(QStringLiteral("openbox")));
+}
+
+}

@@ -1,0 +1,41 @@
+"""Pictures of the character's panels on the chat page (name plate, ability entries, the pet
+panel and its style cards), the update tip bar, and the pet's connecting placeholder."""
+
+import palette as P
+from draw import button, icon, mascot, panel
+
+PREFIX = "Lumiaro/resources"
+
+GLASS = (255, 255, 255, 46)
+
+
+PICTURES = [
+    # name                               size        drawing      arguments
+    # The name plate and its buttons; the name itself is set by the code.
+    ("main_name_bg.png",                 (235, 60),  panel,       dict(tone="night", inset=2, sparkles=False)),
+    ("main_bot_friend.png",              (46, 46),   icon,        dict(glyph="person_add", colour=P.WHITE, bg=GLASS, scale=0.5)),
+    ("main_bot_friend_hover.png",        (46, 46),   icon,        dict(glyph="person_add", colour=P.WHITE, bg="brand", scale=0.5, state="hover")),
+    ("main_bot_switch.png",              (48, 48),   icon,        dict(glyph="swap_horiz", colour=P.WHITE, bg=GLASS, scale=0.5)),
+    ("main_bot_switch_hover.png",        (48, 48),   icon,        dict(glyph="swap_horiz", colour=P.WHITE, bg="brand", scale=0.5, state="hover")),
+    ("main_intimate.png",                (190, 68),  button,      dict(tone="brand", glyph="favorite"), "亲密空间"),
+    ("main_intimate_hover.png",          (190, 68),  button,      dict(tone="brand", glyph="favorite", state="hover"), "亲密空间"),
+    # The ability column: moments, desktop pet, skills.
+    ("main_clothes.png",                 (64, 64),   icon,        dict(glyph="photo_camera", colour=P.WHITE, bg=GLASS, scale=0.5)),
+    ("main_clothes_hover.png",           (64, 64),   icon,        dict(glyph="photo_camera", colour=P.WHITE, bg="brand", scale=0.5, state="hover")),
+    ("main_pet.png",                     (64, 64),   icon,        dict(glyph="pets", colour=P.WHITE, bg=GLASS, scale=0.5)),
+    ("main_pet_hover.png",               (64, 64),   icon,        dict(glyph="pets", colour=P.WHITE, bg="brand", scale=0.5, state="hover")),
+    ("main_skill.png",                   (64, 64),   icon,        dict(glyph="auto_awesome", colour=P.WHITE, bg=GLASS, scale=0.5)),
+    ("main_skill_hover.png",             (64, 64),   icon,        dict(glyph="auto_awesome", colour=P.WHITE, bg="brand", scale=0.5, state="hover")),
+    # The pet panel.
+    ("main_pet_bg.png",                  (450, 1080), panel,      dict(tone="night", radius=8, sparkles=True)),
+    ("main_game_info_option.png",        (22, 22),   icon,        dict(glyph="info", colour=P.WHITE, scale=0.9)),
+    ("main_pet_style.png",               (330, 330), panel,       dict(tone="glass", radius=18, sparkles=False)),
+    ("main_pet_style_selected.png",      (330, 330), panel,       dict(tone="dusk", radius=18, sparkles=True)),
+    ("main_pet_switch_bg.png",           (380, 52),  panel,       dict(tone="dusk", radius=26, sparkles=False)),
+    # The pet while its model is on the way.
+    ("float_live2d_loading.png",         (110, 110), mascot,      dict(backdrop="circle")),
+    # The update tip bar; its words are set by the code.
+    ("update_tip_bg.png",                (486, 70),  panel,       dict(tone="cream", radius=14, sparkles=False)),
+    ("update_download_icon.png",         (18, 18),   icon,        dict(glyph="download", colour=P.BRAND, scale=0.95)),
+    ("update_install_btn.png",           (100, 32),  button,      dict(tone="gold")),
+]
