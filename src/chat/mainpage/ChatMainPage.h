@@ -25,6 +25,7 @@ class RecentMessageProxyModel;
 class VoiceCallController;
 
 namespace chatpage {
+class ChatSkinRoom;
 class ChatTopBar;
 class MessageListPane;
 class MessageMenuController;
@@ -64,6 +65,9 @@ public:
     chatpage::MessageMenuController* messageMenu() const { return m_menu; }
     VideoPageBackground* background() const { return m_background; }
     const QString& agentId() const { return m_agentId; }
+    /// The character's skins: the wardrobe and the background of the skin in effect.
+    chatpage::ChatSkinRoom* skins() const { return m_skins; }
+    void openSkinPage();
 
     /// Ends the voice call; every path that ends one comes here.
     void stopVoiceCall();
@@ -143,6 +147,7 @@ private:
     QPointer<ChatRoomViewModel> m_viewModel;
     MessageListModel* m_messageModel = nullptr;
     VideoPageBackground* m_background = nullptr;
+    chatpage::ChatSkinRoom* m_skins = nullptr;
     RecentMessageProxyModel* m_listModel = nullptr;
     BubbleDelegate* m_delegate = nullptr;
     chatpage::MessageListPane* m_list = nullptr;

@@ -32,8 +32,8 @@ void PosterOverlayWidget::paintEvent(QPaintEvent*)
     QPixmap shown = pixmap_;
     shown.setDevicePixelRatio(r);
     const QSizeF size(scale_ * width(), scale_ * height());
-    const QRectF target((width() - size.width()) / 2, (height() - size.height()) / 2,
-                        size.width(), size.height());
+    const QRectF target((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
+                        size.height());
     painter.drawPixmap(target, shown, source);
 }
 

@@ -28,8 +28,8 @@ constexpr qint64 kHourMs = 3'600'000;
 
 bool isRemote(const QString& source)
 {
-    return source.startsWith(QLatin1String("http://")) ||
-           source.startsWith(QLatin1String("https://"));
+    return source.startsWith(QLatin1String("http://"))
+           || source.startsWith(QLatin1String("https://"));
 }
 
 QPixmap resource(const char* path, QSize logical, double ratio)
@@ -86,8 +86,8 @@ void SkinItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         drawPriceTag(painter, rect, item);
         drawLock(painter, rect);
     }
-    if (item.material.skin_type() == nexo::qz::common::SKIN_TYPE_INSPIRATION &&
-        item.material.state() == nexo::qz::common::SKIN_STATE_TIMED_UNLOCKED) {
+    if (item.material.skin_type() == nexo::qz::common::SKIN_TYPE_INSPIRATION
+        && item.material.state() == nexo::qz::common::SKIN_STATE_TIMED_UNLOCKED) {
         drawCountdown(painter, rect, item);
     }
     if (applied)
@@ -103,8 +103,8 @@ void SkinItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
-void SkinItemDelegate::drawThumbnail(QPainter* painter, const QRect& rect,
-                                     const QModelIndex& index, const SkinItem& item) const
+void SkinItemDelegate::drawThumbnail(QPainter* painter, const QRect& rect, const QModelIndex& index,
+                                     const SkinItem& item) const
 {
     const double r = devicePixelRatio_;
     const int pw = static_cast<int>(std::lround(rect.width() * r));
@@ -157,8 +157,8 @@ void SkinItemDelegate::drawNameBar(QPainter* painter, const QRect& rect, const S
     const QRect box(rect.left(), rect.top() + px(125), rect.width(), px(24));
     if (applied) {
         const QPointF centre = QRectF(box).center();
-        const double t = (box.height() / 2.0) * std::abs(std::cos(kGradientAngle)) +
-                         (box.width() / 2.0) * std::abs(std::sin(kGradientAngle));
+        const double t = (box.height() / 2.0) * std::abs(std::cos(kGradientAngle))
+                         + (box.width() / 2.0) * std::abs(std::sin(kGradientAngle));
         QLinearGradient gradient(
             centre.x() - t * std::sin(kGradientAngle), centre.y() + t * std::cos(kGradientAngle),
             centre.x() + t * std::sin(kGradientAngle), centre.y() - t * std::cos(kGradientAngle));
@@ -187,11 +187,10 @@ void SkinItemDelegate::drawPriceTag(QPainter* painter, const QRect& rect,
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(0, 0, 0, 153));
     painter->drawRoundedRect(pill, p / 2.0, p / 2.0);
-    const QPixmap coin =
-        resource(kCoin, {px(18), px(18)}, painter->device()->devicePixelRatioF());
+    const QPixmap coin = resource(kCoin, {px(18), px(18)}, painter->device()->devicePixelRatioF());
     if (!coin.isNull())
-        painter->drawPixmap(QRect(x2 - px(8) - px(18), pill.top() + (p - px(18)) / 2, px(18), px(18)),
-                            coin);
+        painter->drawPixmap(
+            QRect(x2 - px(8) - px(18), pill.top() + (p - px(18)) / 2, px(18), px(18)), coin);
     painter->setPen(Qt::white);
     painter->drawText(QRect(pill.left() + px(10), pill.top(), tw, p),
                       Qt::AlignRight | Qt::AlignVCenter, price);
@@ -226,7 +225,8 @@ void SkinItemDelegate::drawCountdown(QPainter* painter, const QRect& rect,
         painter->setBrush(QColor(0, 0, 0, 153));
         painter->drawRoundedRect(badge, px(28) / 2.0, px(28) / 2.0);
     }
-    const qint64 left = std::max<qint64>(item.material.valid_end_time() - item.material.now_time(), 0);
+    const qint64 left =
+        std::max<qint64>(item.material.valid_end_time() - item.material.now_time(), 0);
     QFont font = painter->font();
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(14 * scale_))));
     painter->setFont(font);

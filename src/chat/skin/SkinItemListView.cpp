@@ -36,14 +36,14 @@ constexpr double kRatioSlack = 0.001;
 
 bool isRemote(const QString& source)
 {
-    return source.startsWith(QLatin1String("http://")) ||
-           source.startsWith(QLatin1String("https://"));
+    return source.startsWith(QLatin1String("http://"))
+           || source.startsWith(QLatin1String("https://"));
 }
 
 bool isInspirationPlaceholder(const SkinItem& item)
 {
-    return item.kind() == SkinPlaceholderKind::InspirationLoading ||
-           item.kind() == SkinPlaceholderKind::InspirationRetry;
+    return item.kind() == SkinPlaceholderKind::InspirationLoading
+           || item.kind() == SkinPlaceholderKind::InspirationRetry;
 }
 
 }
@@ -238,8 +238,8 @@ QList<SkinItem> SkinItemListView::visibleItems(double minRatio) const
         if (!card.isValid() || !card.intersects(viewport))
             continue;
         const QRect shown = card.intersected(viewport);
-        const double ratio = static_cast<double>(shown.width()) * shown.height() /
-                             (static_cast<double>(card.width()) * card.height());
+        const double ratio = static_cast<double>(shown.width()) * shown.height()
+                             / (static_cast<double>(card.width()) * card.height());
         if (minRatio <= ratio + kRatioSlack)
             found.append(item);
     }

@@ -77,8 +77,8 @@ Qt::ItemFlags SkinItemModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     const SkinPlaceholderKind kind = itemAt(index.row()).kind();
-    if (kind == SkinPlaceholderKind::InspirationLoading ||
-        kind == SkinPlaceholderKind::InspirationRetry) {
+    if (kind == SkinPlaceholderKind::InspirationLoading
+        || kind == SkinPlaceholderKind::InspirationRetry) {
         return Qt::ItemIsEnabled;
     }
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;

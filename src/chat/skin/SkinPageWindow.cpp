@@ -83,14 +83,14 @@ constexpr int kHintMaxWidth = 264;
 
 bool isPlaceholderCard(const SkinItem& item)
 {
-    return item.kind() == SkinPlaceholderKind::InspirationLoading ||
-           item.kind() == SkinPlaceholderKind::InspirationRetry;
+    return item.kind() == SkinPlaceholderKind::InspirationLoading
+           || item.kind() == SkinPlaceholderKind::InspirationRetry;
 }
 
 bool isTrial(const SkinItem& item)
 {
-    return item.material.skin_type() == SKIN_TYPE_INSPIRATION &&
-           item.material.state() == SKIN_STATE_TIMED_UNLOCKED;
+    return item.material.skin_type() == SKIN_TYPE_INSPIRATION
+           && item.material.state() == SKIN_STATE_TIMED_UNLOCKED;
 }
 
 qint64 monotonicMs()
@@ -189,10 +189,10 @@ SkinPageWindow::SkinPageWindow(QWidget* parent)
     updateRandomToggleIcon();
 
     hoverHint_ = new HoverHintBubble(this);
-    hoverHint_->attach(randomToggle_,
-                       QString::fromUtf8(UserConfig::isRandomSkinEnabled() ? kRandomHint
-                                                                           : kFixedHint),
-                       {}, true, HoverHintBubble::Alignment::TopLeft);
+    hoverHint_->attach(
+        randomToggle_,
+        QString::fromUtf8(UserConfig::isRandomSkinEnabled() ? kRandomHint : kFixedHint), {}, true,
+        HoverHintBubble::Alignment::TopLeft);
     hoverOnRandomHalf_ = true;
     randomToggle_->setAttribute(Qt::WA_Hover);
     randomToggle_->installEventFilter(this);
@@ -244,8 +244,7 @@ void SkinPageWindow::relayout()
     const int W = width();
     const int H = height();
     auto place = [&px](QWidget* child, const QRect& design) {
-        child->setGeometry(px(design.x()), px(design.y()), px(design.width()),
-                           px(design.height()));
+        child->setGeometry(px(design.x()), px(design.y()), px(design.width()), px(design.height()));
     };
     hoverHint_->setMaxWidth(kHintMaxWidth);
     place(cardList_, kCardListRect);
@@ -256,8 +255,8 @@ void SkinPageWindow::relayout()
     place(titleIcon_, kTitleRect);
     backStrip_->setScale(s);
     backStrip_->updateLayout();
-    const QSize back = backStrip_->sizeHint().isValid() ? backStrip_->sizeHint()
-                                                          : QSize(px(50), px(60));
+    const QSize back =
+        backStrip_->sizeHint().isValid() ? backStrip_->sizeHint() : QSize(px(50), px(60));
     backStrip_->setGeometry(px(kBackX), (H - back.height()) / 2, back.width(), back.height());
     purchaseButton_->applyScale(s);
     const int purchaseTop = H - px(kPurchaseBottom) - px(kPurchaseSize.height());
@@ -271,10 +270,10 @@ void SkinPageWindow::relayout()
                             px(kLoadStateCentre.y()) - load.height() / 2, load.width(),
                             load.height());
     previewButton_->setIconSize({px(kPreviewSide), px(kPreviewSide)});
-    previewButton_->setGeometry(
-        previewMode_ ? px(kPreviewXInPreview) : px(kPurchaseX) - px(kPreviewGap) - px(kPreviewSide),
-        purchaseTop + (px(kPurchaseSize.height()) - px(kPreviewSide)) / 2, px(kPreviewSide),
-        px(kPreviewSide));
+    previewButton_->setGeometry(previewMode_ ? px(kPreviewXInPreview)
+                                             : px(kPurchaseX) - px(kPreviewGap) - px(kPreviewSide),
+                                purchaseTop + (px(kPurchaseSize.height()) - px(kPreviewSide)) / 2,
+                                px(kPreviewSide), px(kPreviewSide));
     place(syncCard_, kSyncRect);
     syncCard_->applyScale(s);
     place(randomToggle_, kRandomRect);
@@ -326,15 +325,14 @@ void SkinPageWindow::refreshSelectedSkinPanel()
     const SkinItem item = cardList_->currentItem();
     const QString video = skinVideoOf(item);
     const QString image = skinImageOf(item);
-    writeLog(LogInfo, kTag, "选中皮肤名字: %s, 类型 %s, 皮肤id: %s, 皮肤状态: %s, 图片: %s, 视频: %s",
-             item.material.name().c_str(),
-             nexo::qz::common::SkinType_Name(item.material.skin_type()).c_str(),
-             item.material.id().c_str(),
-             nexo::qz::common::SkinState_Name(item.material.state()).c_str(),
-             qUtf8Printable(image), qUtf8Printable(video));
-    if (UserConfig::isRandomSkinEnabled() &&
-        item.material.skin_type() == SKIN_TYPE_INSPIRATION &&
-        item.material.state() == SKIN_STATE_UNLOCKED) {
+    writeLog(
+        LogInfo, kTag, "选中皮肤名字: %s, 类型 %s, 皮肤id: %s, 皮肤状态: %s, 图片: %s, 视频: %s",
+        item.material.name().c_str(),
+        nexo::qz::common::SkinType_Name(item.material.skin_type()).c_str(),
+        item.material.id().c_str(), nexo::qz::common::SkinState_Name(item.material.state()).c_str(),
+        qUtf8Printable(image), qUtf8Printable(video));
+    if (UserConfig::isRandomSkinEnabled() && item.material.skin_type() == SKIN_TYPE_INSPIRATION
+        && item.material.state() == SKIN_STATE_UNLOCKED) {
         writeLog(LogWarning, kTag, "随机模式选中已购灵感卡，疑似去重逻辑异常: skinId=%s",
                  item.material.id().c_str());
     }
@@ -351,8 +349,8 @@ void SkinPageWindow::updateBuyButton(const SkinItem& item, bool isPlaceholder, b
 {
     const QString price = QString::number(std::max(0.0f, item.material.price()), 'f', 0);
     const bool trial = isTrial(item);
-    const bool other = item.material.skin_type() != SKIN_TYPE_INSPIRATION &&
-                       item.kind() != SkinPlaceholderKind::LimitGuide && isLocked;
+    const bool other = item.material.skin_type() != SKIN_TYPE_INSPIRATION
+                       && item.kind() != SkinPlaceholderKind::LimitGuide && isLocked;
     if (!isPlaceholder && hasSkin && (trial || other)) {
         buyButton_->setContent(QStringLiteral("解锁时刻"), price);
         buyButton_->show();
@@ -503,9 +501,10 @@ void SkinPageWindow::onRandomToggleClicked()
 
 void SkinPageWindow::updateRandomToggleIcon()
 {
-    randomToggle_->setIcon(QIcon(UserConfig::isRandomSkinEnabled()
-                                     ? QStringLiteral(":/Lumiaro/resources/skin_type_random.png")
-                                     : QStringLiteral(":/Lumiaro/resources/skin_type_fixation.png")));
+    randomToggle_->setIcon(
+        QIcon(UserConfig::isRandomSkinEnabled()
+                  ? QStringLiteral(":/Lumiaro/resources/skin_type_random.png")
+                  : QStringLiteral(":/Lumiaro/resources/skin_type_fixation.png")));
     randomToggle_->setText({});
 }
 
@@ -828,8 +827,8 @@ void SkinPageWindow::reportBuyExposure()
 {
     const SkinItem item = cardList_->currentItem();
     const auto state = item.material.state();
-    if (item.kind() != SkinPlaceholderKind::Real ||
-        (state != SKIN_STATE_LOCKED && state != SKIN_STATE_TIMED_UNLOCKED)) {
+    if (item.kind() != SkinPlaceholderKind::Real
+        || (state != SKIN_STATE_LOCKED && state != SKIN_STATE_TIMED_UNLOCKED)) {
         return;
     }
     const QString id = item.id();
@@ -854,8 +853,8 @@ void SkinPageWindow::reportLimitGuideExposure()
     if (limitGuideExposed_)
         return;
     const SkinItemModel* model = cardList_->model();
-    if (!model->hasInspiration() ||
-        model->inspirationItem().kind() != SkinPlaceholderKind::LimitGuide) {
+    if (!model->hasInspiration()
+        || model->inspirationItem().kind() != SkinPlaceholderKind::LimitGuide) {
         return;
     }
     report(ElementId::LimitGuideCard, analyticsParams(), true);

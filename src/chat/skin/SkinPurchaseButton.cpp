@@ -73,9 +73,9 @@ void SkinPurchaseButton::setActive(bool active)
 void SkinPurchaseButton::restyle()
 {
     button_->setEnabled(on());
-    label_->setStyleSheet(QString::fromLatin1(kLabelStyle)
-                              .arg(on() ? QStringLiteral("white")
-                                        : QStringLiteral("rgba(255, 255, 255, 153)")));
+    label_->setStyleSheet(
+        QString::fromLatin1(kLabelStyle)
+            .arg(on() ? QStringLiteral("white") : QStringLiteral("rgba(255, 255, 255, 153)")));
     button_->setCursor(on() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     button_->setStyleSheet(QString::fromLatin1(on() ? kOnStyle : kOffStyle));
 }
@@ -86,9 +86,9 @@ void SkinPurchaseButton::applyScale(double scale)
     if (scale <= 0)
         scale = DesignScale::scale(this);
     button_->setGeometry(0, 0, width(), height());
-    label_->setStyleSheet(QString::fromLatin1(kLabelStyle)
-                              .arg(on() ? QStringLiteral("white")
-                                        : QStringLiteral("rgba(255, 255, 255, 153)")));
+    label_->setStyleSheet(
+        QString::fromLatin1(kLabelStyle)
+            .arg(on() ? QStringLiteral("white") : QStringLiteral("rgba(255, 255, 255, 153)")));
     QFont font = FontManager::font(FontManager::Medium,
                                    std::max(1, static_cast<int>(std::lround(kFontPx * scale))));
     font.setLetterSpacing(QFont::AbsoluteSpacing, kLetterSpacing);

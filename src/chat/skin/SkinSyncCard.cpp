@@ -30,8 +30,7 @@ SkinSyncCard::SkinSyncCard(QWidget* parent)
         QStringLiteral("QLabel { background: transparent; border: none; color: #FFFFFF; }"));
     syncToggle = new FloatBallVisibilityToggle(row_);
     syncToggle->setColors(QColor("#FF9D00"), Qt::white, Qt::white);
-    connect(syncToggle, &FloatBallVisibilityToggle::toggled, this,
-            &SkinSyncCard::skinSyncToggled);
+    connect(syncToggle, &FloatBallVisibilityToggle::toggled, this, &SkinSyncCard::skinSyncToggled);
     auto* layout = new QHBoxLayout(row_);
     layout->setContentsMargins(0, 8, 12, 8);
     layout->setSpacing(0);

@@ -86,8 +86,8 @@ bool isVideoBackgroundUrl(const QString& url)
     if (const qsizetype fragment = path.indexOf(QLatin1Char('#')); fragment >= 0)
         path.truncate(fragment);
     path = path.toLower();
-    return path.endsWith(QLatin1String(".mp4")) || path.endsWith(QLatin1String(".webm")) ||
-           path.endsWith(QLatin1String(".mov"));
+    return path.endsWith(QLatin1String(".mp4")) || path.endsWith(QLatin1String(".webm"))
+           || path.endsWith(QLatin1String(".mov"));
 }
 
 QString defaultChatBackground()
@@ -128,8 +128,8 @@ BackgroundMedia resolveAgentBackgroundMedia(const QString& agentId)
 {
     BackgroundMedia media;
     const qint64 expireMs = UserConfig::getSkinExpireMs(agentId);
-    if (hasCurrentSkinMedia(agentId) && expireMs > 0 &&
-        expireMs > QDateTime::currentMSecsSinceEpoch()) {
+    if (hasCurrentSkinMedia(agentId) && expireMs > 0
+        && expireMs > QDateTime::currentMSecsSinceEpoch()) {
         media = skinBackgroundMedia(loadCurrentSkin(agentId));
     } else {
         AgentInfoManager& agents = AgentInfoManager::instance();
@@ -158,8 +158,8 @@ void saveCurrentSkinMaterial(const QString& agentId, const SkinItem& item)
         return;
     }
     const bool videoDiffers = !item.video.isEmpty() && item.video != skinHomePageVideoUrl(item);
-    const bool imageDiffers = !videoDiffers && !item.image.isEmpty() &&
-                              item.image != skinHomePagePicUrl(item);
+    const bool imageDiffers =
+        !videoDiffers && !item.image.isEmpty() && item.image != skinHomePagePicUrl(item);
     if (videoDiffers || imageDiffers) {
         writeLog(LogWarning, kTag,
                  "saveCurrentSkinMaterial: 本地覆盖值与 material 解析值不一致, 仅落盘 material "

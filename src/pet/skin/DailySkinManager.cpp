@@ -156,8 +156,8 @@ QString DailySkinManager::inspirationCachePath() const
 
 void DailySkinManager::setContext(const QString& userId, const QString& agentId)
 {
-    const bool keyChanged = userId + QLatin1Char('|') + agentId !=
-                            userId_ + QLatin1Char('|') + agentId_;
+    const bool keyChanged =
+        userId + QLatin1Char('|') + agentId != userId_ + QLatin1Char('|') + agentId_;
     const bool userChanged = userId != userId_;
     const bool subscribed = subscribedNow();
     writeLog(LogInfo, kTag, "setContext: userId=%s, agentId=%s, subscribed=%d, keyChanged=%d",
@@ -195,8 +195,8 @@ void DailySkinManager::onPrivilegeInfosUpdated(bool subscribed)
         return;
     if (std::exchange(subscribed_, subscribed) == subscribed) {
         writeLog(LogInfo, kTag,
-                 "[DailySkin] 订阅状态未发生改变（subscribed=%d, agentId=%s），跳过拉取", subscribed,
-                 qUtf8Printable(agentId_));
+                 "[DailySkin] 订阅状态未发生改变（subscribed=%d, agentId=%s），跳过拉取",
+                 subscribed, qUtf8Printable(agentId_));
         return;
     }
     writeLog(LogInfo, kTag, "订阅状态发生改变：subscribed=%d, agentId=%s，执行拉取", subscribed,
@@ -315,8 +315,7 @@ void DailySkinManager::runDailyRandom()
         writeLog(LogWarning, "SkinCurrentStore", "saveCurrentSkin: agentId 为空, 跳过写入");
     }
     scheduleExpireTimer(expireMs);
-    writeLog(LogInfo, kTag,
-             "[DailySkin] 非订阅随机: 当天首次随机, 皮肤个数=%d, 结束时间(ms)=%lld",
+    writeLog(LogInfo, kTag, "[DailySkin] 非订阅随机: 当天首次随机, 皮肤个数=%d, 结束时间(ms)=%lld",
              static_cast<int>(unlocked.size()), static_cast<long long>(expireMs));
     logDailySkinState(false, agentId_, item);
     applySelectedSkin(item);
@@ -354,9 +353,8 @@ SkinItem DailySkinManager::chooseDailySkin(const QList<SkinItem>& list,
              !hasLocal, static_cast<int>(list.size()));
     if (hasLocal)
         return randomOf(unlocked);
-    const auto firstDefault = std::find_if(list.begin(), list.end(), [](const SkinItem& item) {
-        return item.material.is_default();
-    });
+    const auto firstDefault = std::find_if(
+        list.begin(), list.end(), [](const SkinItem& item) { return item.material.is_default(); });
     const QString wanted =
         firstDefault != list.end() ? firstDefault->id() : appliedSkinIdForAgent(agentId_);
     if (!wanted.isEmpty()) {
@@ -370,7 +368,8 @@ SkinItem DailySkinManager::chooseDailySkin(const QList<SkinItem>& list,
         }
     }
     const SkinItem picked = randomOf(unlocked);
-    writeLog(LogInfo, kTag, "[DailySkin] 首次设置皮肤(本地无记录): 未找到默认/selected 皮肤, 回退随机 id=%s",
+    writeLog(LogInfo, kTag,
+             "[DailySkin] 首次设置皮肤(本地无记录): 未找到默认/selected 皮肤, 回退随机 id=%s",
              qUtf8Printable(picked.id()));
     return picked;
 }
@@ -444,9 +443,9 @@ void DailySkinManager::scheduleExpireTimer(qint64 expireMs)
              qUtf8Printable(agentId_));
 }
 
-int DailySkinManager::expireTimerRemainingMs() const
+int DailySkinManager::expireTimerIntervalMs() const
 {
-    return expireTimer_->isActive() ? expireTimer_->remainingTime() : -1;
+    return expireTimer_->isActive() ? expireTimer_->interval() : -1;
 }
 
 void DailySkinManager::onExpireTick()
@@ -464,8 +463,8 @@ void DailySkinManager::onExpireTick()
 
 void DailySkinManager::notifyUserAppliedSkin(const SkinItem& item)
 {
-    writeLog(LogInfo, kTag, "notifyUserAppliedSkin: skinId=%s, name=%s",
-             item.material.id().c_str(), item.material.name().c_str());
+    writeLog(LogInfo, kTag, "notifyUserAppliedSkin: skinId=%s, name=%s", item.material.id().c_str(),
+             item.material.name().c_str());
     current_ = item;
     const qint64 expireMs = nextLocalMidnightMs();
     saveCurrentSkin(agentId_, item, expireMs, static_cast<int>(SkinExpireSource::LocalDay));
@@ -519,8 +518,8 @@ void DailySkinManager::debugRefreshDailyRandom(qint64 seconds)
 {
     if (agentId_.isEmpty())
         return;
-    if (UserConfig::getSkinExpireSource(agentId_) ==
-        static_cast<int>(SkinExpireSource::InspirationValidEnd)) {
+    if (UserConfig::getSkinExpireSource(agentId_)
+        == static_cast<int>(SkinExpireSource::InspirationValidEnd)) {
         writeLog(LogInfo, kTag,
                  "debugRefreshDailyRandom: 当前为灵感皮肤(服务器valid_end_time基准), 跳过, "
                  "agentId=%s",
@@ -570,8 +569,7 @@ void DailySkinManager::saveCache()
         return;
     }
     writeLog(LogInfo, kTag, "saveCache: inspiration saved %llu bytes to %s",
-             static_cast<unsigned long long>(inspirationBytes.size()),
-             qUtf8Printable(inspiration));
+             static_cast<unsigned long long>(inspirationBytes.size()), qUtf8Printable(inspiration));
 }
 
 void DailySkinManager::loadCache()

@@ -71,8 +71,8 @@ public:
     /// The user applied a skin by hand and the server accepted it: it lasts until midnight.
     void notifyUserAppliedSkin(const SkinItem& item);
     void scheduleExpireTimer(qint64 expireMs);
-    /// Milliseconds until the expiry timer fires; -1 when it is not running.
-    int expireTimerRemainingMs() const;
+    /// The interval the expiry timer was armed with; -1 when it is not running.
+    int expireTimerIntervalMs() const;
 
     void registerMainWindow(SkinBackgroundHost* page);
     void unregisterMainWindow(SkinBackgroundHost* page);

@@ -49,13 +49,12 @@ void reportPlaybackFailure(const QString& source, int error, const QString& mess
         QStringLiteral("video background playback failed: source='%1', error=%2, message=[%3]")
             .arg(QString::fromUtf8(loggable(source)))
             .arg(error)
-            .arg(message) +
-        QStringLiteral(", ") + state;
+            .arg(message)
+        + QStringLiteral(", ") + state;
     agent->reportCustomError("BackgroundVideoController::handlePlaybackError",
                              text.toUtf8().constData(), "BgVideoPlaybackFailed", "",
                              reportingThreadName().constData());
 }
-
 
 constexpr const char* kTag = "BgVideo";
 

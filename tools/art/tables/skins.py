@@ -93,6 +93,8 @@ PICTURES = [
     ("skin_preview_on.png",               (60, 60),    icon,       dict(glyph="fullscreen", colour=P.WHITE, bg=DARK_PLATE, scale=0.55)),
     ("skin_preview_off.png",              (60, 60),    icon,       dict(glyph="fullscreen_exit", colour=P.WHITE, bg=DARK_PLATE, scale=0.55)),
     ("skin_inspiration_retry.png",        (240, 160),  inspiration, dict(retry=True)),
+    states(button, (120, 60), dict(tone="gold", glyph="checkroom", caption="时刻"),
+           normal="main_skin_entry.png", hover="main_skin_entry_hover.png"),
     ("chat_room_bg_1.png",                (1600, 900), room,       dict(kind="dusk", seed=11)),
     ("chat_room_bg_2.png",                (1600, 900), room,       dict(kind="day", seed=12)),
     ("chat_room_bg_3.png",                (1600, 900), room,       dict(kind="night", seed=13)),
