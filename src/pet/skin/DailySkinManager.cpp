@@ -1,5 +1,6 @@
 #include "pet/skin/DailySkinManager.h"
 
+#include "account/UserFolders.h"
 #include "core/config/UserConfig.h"
 #include "core/config/UserConfigNotifier.h"
 #include "core/log/Log.h"
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -144,14 +144,15 @@ qint64 DailySkinManager::nextLocalMidnightMs() const
 
 QString DailySkinManager::listCachePath() const
 {
-    const QString root = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    return QStringLiteral("%1/db/%2/%3").arg(root, userId_, QLatin1String(kListFile));
+    const QString folder = userDbFolder(userId_);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QLatin1String(kListFile);
 }
 
 QString DailySkinManager::inspirationCachePath() const
 {
-    const QString root = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    return QStringLiteral("%1/db/%2/%3").arg(root, userId_, QLatin1String(kInspirationFile));
+    const QString folder = userDbFolder(userId_);
+    return folder.isEmpty() ? QString()
+                            : folder + QLatin1Char('/') + QLatin1String(kInspirationFile);
 }
 
 void DailySkinManager::setContext(const QString& userId, const QString& agentId)
@@ -539,9 +540,10 @@ void DailySkinManager::debugRefreshDailyRandom(qint64 seconds)
 
 void DailySkinManager::saveCache()
 {
-    if (userId_.isEmpty())
-        return;
     const QString path = listCachePath();
+    // No user, or an id that cannot name a folder: the lists live in memory only.
+    if (path.isEmpty())
+        return;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         writeLog(LogError, kTag, "saveCache: mkpath failed: %s", qUtf8Printable(path));
         return;
@@ -576,9 +578,9 @@ void DailySkinManager::loadCache()
 {
     cachedLists_.Clear();
     cachedInspiration_.Clear();
-    if (userId_.isEmpty())
-        return;
     const QString path = listCachePath();
+    if (path.isEmpty())
+        return;
     QFile list(path);
     if (!list.exists()) {
         writeLog(LogInfo, kTag, "loadCache: no cache file: %s", qUtf8Printable(path));

@@ -1,6 +1,7 @@
 #include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
 
+#include "account/UserFolders.h"
 #include "core/config/UserConfig.h"
 #include "pet/skin/CurrentSkin.h"
 #include "pet/skin/DailySkinManager.h"
@@ -269,4 +270,15 @@ TEST_F(DailySkin, FailuresOfTheListAreNamed)
     manager->fetchForAgent(kLin);
     ASSERT_TRUE(failed.wait(30'000));
     EXPECT_EQ(failed.at(2).at(0).toString(), QStringLiteral("not_found_agent_id"));
+}
+
+TEST_F(DailySkin, AUserIdThatNamesNoFolderKeepsTheListsInMemory)
+{
+    auto manager = start(localTime(10, 10));
+    QSignalSpy ready(manager.get(), &DailySkinManager::skinListReady);
+    manager->setContext(QStringLiteral("../outside"), kLin);
+    ASSERT_TRUE(ready.wait(30'000));
+    EXPECT_TRUE(manager->listCachePath().isEmpty());
+    EXPECT_FALSE(QFile::exists(userDbRoot() + QStringLiteral("/../outside/daily_skin_list.pb")));
+    EXPECT_EQ(manager->skinsForAgent(kLin).size(), 6);
 }
