@@ -1,6 +1,7 @@
 #include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
 
+#include "chat/skin/PosterOverlayWidget.h"
 #include "chat/skin/RoundedCornerLabel.h"
 #include "chat/skin/SkinBuyButton.h"
 #include "chat/skin/SkinCardListView.h"
@@ -10,6 +11,7 @@
 #include "chat/skin/SkinPurchaseButton.h"
 #include "chat/skin/SkinSyncCard.h"
 #include "core/config/UserConfig.h"
+#include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/dialogs/ConfirmDialog.h"
 
 #include "support/server/Wait.h"
@@ -324,4 +326,31 @@ TEST(SkinSync, ARoundedLabelPaintsWithAnyRadius)
     // Arcs that overlap still paint.
     const QImage overlapping = paint(80);
     EXPECT_EQ(overlapping.pixel(40, 30), QColor(Qt::blue).rgba());
+}
+
+TEST_F(SkinPage, ThePosterSettlesFromAnEnlargedStartAndRestartsOnAnotherCall)
+{
+    const QString picture = QStringLiteral(":/Lumiaro/resources/chat_room_bg_2.png");
+    page->showPoster(picture, true, {});
+    EXPECT_DOUBLE_EQ(page->posterScale(), SkinPageWindow::kPosterStartScale);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return page->posterScale() == 1.0; }, std::chrono::seconds(3)));
+    page->showPoster(picture, true, {});
+    EXPECT_DOUBLE_EQ(page->posterScale(), SkinPageWindow::kPosterStartScale);
+    page->hidePoster();
+    EXPECT_FALSE(page->poster()->isVisible());
+}
+
+TEST_F(SkinPage, TheWallpaperSwitchIsStoredForTheUser)
+{
+    testing_support::LogCapture log;
+    ASSERT_FALSE(UserConfig::isSkinDesktopSyncEnabled());
+    QTest::mouseClick(page->syncCard()->syncToggle, Qt::LeftButton);
+    EXPECT_TRUE(page->isSkinSyncEnabled());
+    EXPECT_TRUE(UserConfig::isSkinDesktopSyncEnabled());
+    // Nothing here sets wallpapers yet, so the applied skin's sync reports a failure.
+    EXPECT_EQ(log.count("同步桌面壁纸失败"), 1);
+    QTest::mouseClick(page->syncCard()->syncToggle, Qt::LeftButton);
+    EXPECT_FALSE(UserConfig::isSkinDesktopSyncEnabled());
+    EXPECT_EQ(log.count("同步桌面壁纸失败"), 1);
 }
