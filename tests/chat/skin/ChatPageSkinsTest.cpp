@@ -1,3 +1,4 @@
+#include "pet/skin/ForgetSkins.h"
 #include "support/session/ServerFixture.h"
 
 #include "chat/mainpage/ChatMainPage.h"
@@ -39,6 +40,7 @@ protected:
     ChatPageSkins()
     {
         signIn();
+        test::forgetSkins(kLin);
         DailySkinManager::instance().setContext(userId(), kLin);
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);

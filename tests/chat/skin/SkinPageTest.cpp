@@ -1,3 +1,4 @@
+#include "pet/skin/ForgetSkins.h"
 #include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
 
@@ -69,6 +70,7 @@ protected:
     SkinPage()
     {
         signIn();
+        test::forgetSkins(QStringLiteral("open"));
         window.resize(1920, 1080);
         page = new SkinPageWindow(&window);
         page->setGeometry(0, 0, 1920, 1080);

@@ -1,3 +1,4 @@
+#include "ForgetSkins.h"
 #include "support/session/ServerFixture.h"
 
 #include "core/config/ConfigKeys.h"
@@ -42,7 +43,11 @@ void useEnvironment(int stored)
 
 class StoredSkin : public WithServer {
 protected:
-    StoredSkin() { signIn(); }
+    StoredSkin()
+    {
+        signIn();
+        test::forgetSkins(kOtherAgent);
+    }
 };
 
 }

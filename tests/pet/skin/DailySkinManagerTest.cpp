@@ -1,3 +1,4 @@
+#include "ForgetSkins.h"
 #include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
 
@@ -52,7 +53,11 @@ public:
 
 class DailySkin : public WithServer {
 protected:
-    DailySkin() { signIn(); }
+    DailySkin()
+    {
+        signIn();
+        test::forgetSkins(kLin);
+    }
 
     /// A manager as a fresh start makes it, at `now`.
     std::unique_ptr<DailySkinManager> start(qint64 now)
