@@ -1,7 +1,9 @@
 #include "chat/mainpage/ChatSkinRoom.h"
 
 #include "chat/mainpage/ChatTopBar.h"
+#include "chat/mainpage/FadeEffect.h"
 #include "chat/skin/SkinBuyButton.h"
+#include "chat/skin/SkinCardListView.h"
 #include "chat/skin/SkinItemListView.h"
 #include "chat/skin/SkinItemModel.h"
 #include "chat/skin/SkinPageWindow.h"
@@ -43,6 +45,7 @@ constexpr const char* kEntryHover = ":/Lumiaro/resources/main_skin_entry_hover.p
 constexpr int kEntryRight = 36;
 constexpr int kEntryTop = 96;
 constexpr QSize kEntrySize{120, 60};
+constexpr int kCardFadeHeight = 16;
 
 ChatSkinRoom::OrderSkin& orderSkin()
 {
@@ -118,6 +121,12 @@ void ChatSkinRoom::ensureSkinPage()
         layout->setContentsMargins(0, 0, 0, 0);
     }
     container_->layout()->addWidget(skinPage_);
+    // The cards melt into the panel at the list's bottom edge.
+    QWidget* cards = skinPage_->cardList()->cardView()->viewport();
+    auto* fade = new FadeEffect(cards);
+    fade->setEdges(FadeEffect::Bottom);
+    fade->setFadeHeight(DesignScale::Scaler(skinPage_)(kCardFadeHeight));
+    cards->setGraphicsEffect(fade);
     connect(skinPage_, &SkinPageWindow::itemPreview, this, &ChatSkinRoom::onSkinItemPreview);
     connect(skinPage_, &SkinPageWindow::buySkin, this, &ChatSkinRoom::onSkinBuy);
     connect(skinPage_, &SkinPageWindow::applySkin, this, &ChatSkinRoom::onSkinApply);

@@ -35,7 +35,7 @@ WARDROBE = (
     Skin(3, "花火", "夏日祭的花火，只为你绽放。", common.SKIN_STATE_LOCKED, price=60),
     Skin(4, "雪境", "", common.SKIN_STATE_LOCKED, price=120, video=True),
     Skin(5, "灵感·潮汐", "限时的灵感造型，随潮汐而来。", common.SKIN_STATE_TIMED_UNLOCKED,
-         timed=True),
+         price=30, timed=True),
 )
 
 
