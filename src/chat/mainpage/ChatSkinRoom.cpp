@@ -41,8 +41,9 @@ constexpr const char* kInspirationSkipped =
 constexpr int kPaymentClosed = -9001;
 constexpr const char* kEntryPicture = ":/Lumiaro/resources/main_skin_entry.png";
 constexpr const char* kEntryHover = ":/Lumiaro/resources/main_skin_entry_hover.png";
-// The wardrobe's entry at the top right, under the window buttons (design pixels).
-constexpr int kEntryRight = 36;
+// The wardrobe's entry at the top left, under the home button and clear of the messages (design
+// pixels).
+constexpr int kEntryLeft = 24;
 constexpr int kEntryTop = 96;
 constexpr QSize kEntrySize{120, 60};
 constexpr int kCardFadeHeight = 16;
@@ -99,8 +100,8 @@ void ChatSkinRoom::relayout()
 {
     container_->setGeometry(page_->rect());
     const DesignScale::Scaler px(page_);
-    entry_->setGeometry(page_->width() - px(kEntryRight) - px(kEntrySize.width()), px(kEntryTop),
-                        px(kEntrySize.width()), px(kEntrySize.height()));
+    entry_->setGeometry(px(kEntryLeft), px(kEntryTop), px(kEntrySize.width()),
+                        px(kEntrySize.height()));
     if (!open_)
         entry_->raise();
 }
