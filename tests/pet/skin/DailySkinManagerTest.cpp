@@ -287,3 +287,20 @@ TEST_F(DailySkin, AUserIdThatNamesNoFolderKeepsTheListsInMemory)
     EXPECT_FALSE(QFile::exists(userDbRoot() + QStringLiteral("/../outside/daily_skin_list.pb")));
     EXPECT_EQ(manager->skinsForAgent(kLin).size(), 6);
 }
+
+TEST_F(DailySkin, ASkinUnlockedOnTheServerIsListedAsOwnedAndCanBeApplied)
+{
+    server.control(
+        "skin_unlock",
+        {{"user", userId()}, {"agent_id", kLin}, {"skin", QStringLiteral("skin-lin-3")}});
+    auto manager = start(localTime(10, 10));
+    enter(*manager);
+    const QList<SkinItem> skins = manager->skinsForAgent(kLin);
+    ASSERT_EQ(skins.size(), 6);
+    EXPECT_EQ(skins.at(3).material.state(), nexo::qz::common::SKIN_STATE_UNLOCKED);
+    EXPECT_EQ(skins.at(4).material.state(), nexo::qz::common::SKIN_STATE_LOCKED);
+    std::optional<bool> applied;
+    manager->applySkin(kLin, QStringLiteral("skin-lin-3"), [&](bool ok) { applied = ok; });
+    ASSERT_TRUE(test::waitUntil([&] { return applied.has_value(); }));
+    EXPECT_TRUE(*applied);
+}
