@@ -13,6 +13,7 @@
 #include "net/MainConnection.h"
 #include "pet/skin/CurrentSkin.h"
 #include "pet/skin/DailySkinManager.h"
+#include "ui/controls/LoadStateWidget.h"
 #include "ui/video/VideoPageBackground.h"
 
 #include "support/server/Wait.h"
@@ -149,4 +150,25 @@ TEST_F(ChatPageSkins, PreviewingShowsTheSkinOnThePageAndClosingRestoresTheOneInE
     QTest::keyClick(wardrobe, Qt::Key_Escape);
     EXPECT_TRUE(page->background()->backgroundVideo().isEmpty());
     EXPECT_TRUE(page->skins()->previewSkinId().isEmpty());
+}
+
+TEST_F(ChatPageSkins, AFailedListOffersARetryAndTheRetryFillsTheWardrobe)
+{
+    ASSERT_TRUE(test::waitUntil(
+        [] { return !DailySkinManager::instance().skinsForAgent(kLin).isEmpty(); }));
+    answerNextWithBytes("GetAgentSkinList", {}, -1);
+    QSignalSpy failed(&DailySkinManager::instance(), &DailySkinManager::skinListFailed);
+    QTest::mouseClick(page->skins()->entryButton(), Qt::LeftButton);
+    ASSERT_TRUE(failed.wait(30'000));
+    SkinPageWindow* wardrobe = page->skins()->skinPage();
+    EXPECT_EQ(wardrobe->loadState()->state(), LoadStateWidget::State::Failed);
+    EXPECT_FALSE(wardrobe->cardList()->isVisible());
+    EXPECT_FALSE(wardrobe->purchaseButton()->button()->isEnabled());
+    EXPECT_EQ(wardrobe->purchaseButton()->text(), QStringLiteral("定格此刻"));
+
+    QSignalSpy ready(&DailySkinManager::instance(), &DailySkinManager::skinListReady);
+    QTest::mouseClick(wardrobe->loadState(), Qt::LeftButton);
+    ASSERT_TRUE(ready.wait(30'000));
+    EXPECT_EQ(wardrobe->loadState()->state(), LoadStateWidget::State::Hidden);
+    EXPECT_TRUE(wardrobe->cardList()->isVisible());
 }
