@@ -208,6 +208,8 @@ SkinPageWindow::SkinPageWindow(QWidget* parent)
     summaryText_ = new QLabel(summaryContainer_);
     summaryText_->setObjectName(QStringLiteral("skinSummaryText"));
     summaryText_->setWordWrap(true);
+    // The summary comes from the server: shown as it is, never as markup.
+    summaryText_->setTextFormat(Qt::PlainText);
     summaryText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     summaryText_->setAttribute(Qt::WA_TransparentForMouseEvents);
     summaryText_->setText(summary_);

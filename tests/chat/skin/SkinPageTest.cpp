@@ -59,6 +59,7 @@ SkinItem placeholder(SkinPlaceholderKind kind)
 
 const QList<SkinItem> kWardrobe{
     skin("open", SKIN_STATE_UNLOCKED, SKIN_TYPE_PGC, 0, "第一次见面"),
+    skin("marked", SKIN_STATE_UNLOCKED, SKIN_TYPE_PGC, 0, "<img src=x>见面"),
     skin("other", SKIN_STATE_UNLOCKED),
     skin("locked", SKIN_STATE_LOCKED, SKIN_TYPE_PGC, 60),
     skin("trial", SKIN_STATE_TIMED_UNLOCKED, SKIN_TYPE_INSPIRATION, 30),
@@ -224,10 +225,10 @@ TEST_F(SkinPage, ACardInViewForASecondIsReportedOnce)
     page->resetExposureTracking();
     page->checkSkinExposure();
     EXPECT_EQ(log.count("[SKIN_EXPOSE] item exposed"), 0);
-    ASSERT_TRUE(test::waitUntil([&] { return log.count("[SKIN_EXPOSE] item exposed") == 4; },
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("[SKIN_EXPOSE] item exposed") == 5; },
                                 std::chrono::seconds(5)));
     test::runEventsFor(std::chrono::milliseconds(400));
-    EXPECT_EQ(log.count("[SKIN_EXPOSE] item exposed"), 4);
+    EXPECT_EQ(log.count("[SKIN_EXPOSE] item exposed"), 5);
     EXPECT_EQ(log.count("skinId=open totalExposed"), 1);
 }
 
@@ -242,7 +243,7 @@ TEST(SkinModel, ThumbnailsFollowTheirRowsAndTheAppliedBadgeMoves)
     model.setThumbnail(model.indexForSkinId("other").row(), mark);
     model.removeInspirationItem();
     const QModelIndex other = model.indexForSkinId("other");
-    EXPECT_EQ(other.row(), 1);
+    EXPECT_EQ(other.row(), 2);
     EXPECT_FALSE(other.data(SkinItemModel::ThumbnailRole).value<QPixmap>().isNull());
     EXPECT_TRUE(model.index(0).data(SkinItemModel::AppliedRole).toBool());
 
@@ -250,7 +251,7 @@ TEST(SkinModel, ThumbnailsFollowTheirRowsAndTheAppliedBadgeMoves)
     model.setAppliedSkinId(QStringLiteral("locked"));
     ASSERT_EQ(changed.size(), 2);
     EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 0);
-    EXPECT_EQ(changed.at(1).at(0).toModelIndex().row(), 2);
+    EXPECT_EQ(changed.at(1).at(0).toModelIndex().row(), 3);
 }
 
 TEST(SkinButtons, ADisabledLookNeverConfirms)
@@ -355,4 +356,14 @@ TEST_F(SkinPage, TheWallpaperSwitchIsStoredForTheUser)
     QTest::mouseClick(page->syncCard()->syncToggle, Qt::LeftButton);
     EXPECT_FALSE(UserConfig::isSkinDesktopSyncEnabled());
     EXPECT_EQ(log.count("同步桌面壁纸失败"), 1);
+}
+
+TEST_F(SkinPage, ASummaryIsShownAsPlainText)
+{
+    clickCard("marked");
+    auto* text = page->summaryContainer()->findChild<QLabel*>(QStringLiteral("skinSummaryText"));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(page->summaryContainer()->isVisible());
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(text->text(), QStringLiteral("<img src=x>见面"));
 }
