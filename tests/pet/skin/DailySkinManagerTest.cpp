@@ -304,3 +304,17 @@ TEST_F(DailySkin, ASkinUnlockedOnTheServerIsListedAsOwnedAndCanBeApplied)
     ASSERT_TRUE(test::waitUntil([&] { return applied.has_value(); }));
     EXPECT_TRUE(*applied);
 }
+
+TEST_F(DailySkin, OnlyAChangeOfMembershipFetchesAgain)
+{
+    auto manager = start(localTime(10, 10));
+    enter(*manager);
+    server.clearRecord();
+    QSignalSpy ready(manager.get(), &DailySkinManager::skinListReady);
+    manager->onPrivilegeInfosUpdated(false);
+    manager->onPrivilegeInfosUpdated(true);
+    ASSERT_TRUE(ready.wait(30'000));
+    manager->onPrivilegeInfosUpdated(true);
+    test::runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(server.record("GetAgentSkinList").size(), 1);
+}
