@@ -10,6 +10,7 @@
 #include "app/links/GameVisionLink.h"
 #include "app/links/GamePlayLink.h"
 #include "app/links/PetEngineLink.h"
+#include "app/links/SkinLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
@@ -104,6 +105,7 @@ bool VyrApp::startup()
     lumiaro::linkGames(*this);
     lumiaro::linkGameVision(this, m_pbzReceiver.get());
     lumiaro::linkPetEngine(*this);
+    lumiaro::linkSkins();
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);

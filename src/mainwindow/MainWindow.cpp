@@ -98,6 +98,11 @@ std::string MainWindow::pageSessionId(int pageId) const
     return session.empty() ? m_tracker->currentPageSession() : session;
 }
 
+void MainWindow::trackOverlay(QWidget* overlay)
+{
+    m_tracker->trackOverlay(overlay);
+}
+
 QList<QWidget*> MainWindow::mountedPages() const
 {
     QList<QWidget*> pages;

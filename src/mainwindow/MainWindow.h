@@ -76,6 +76,7 @@ public:
     QWidget* currentPage() const { return m_currentPage; }
     PageTracker* pageTracker() const { return m_tracker; }
     std::string pageSessionId(int pageId) const override;
+    void trackOverlay(QWidget* overlay) override;
     QList<QWidget*> mountedPages() const;
     int historySize() const { return int(m_history.size()); }
 

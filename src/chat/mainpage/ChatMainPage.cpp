@@ -14,6 +14,7 @@
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
+#include "chat/mainpage/ChatSkinRoom.h"
 #include "chat/mainpage/ChatTopBar.h"
 #include "chat/mainpage/MessageListPane.h"
 #include "chat/mainpage/MessageMenuController.h"
@@ -236,8 +237,16 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     m_background->setRoundedCorners(true, kBackgroundRadius);
 
     m_agentId = QString::fromStdString(m_roomInfo.agent_id());
+    m_skins = new chatpage::ChatSkinRoom(
+        this,
+        {.agentId = [this] { return m_agentId; },
+         .background = [this] { return m_background; },
+         .mainPanel =
+             [this] { return QList<QWidget*>{messageList(), m_boundChatInput.data(), m_aiTag}; },
+         .topBar = [this] { return m_topBar; }});
     refreshMainBackground();
     buildMainArea();
+    m_skins->syncDesktopWallpaperOnLaunch();
     connect(&GlobalVolumeService::instance(), &GlobalVolumeService::enabledChanged, this,
             &ChatMainPage::onSpeakerSwitchChanged);
     connectHomeRedDot();
@@ -306,12 +315,12 @@ void ChatMainPage::onFloatWindowToggled(bool checked)
 
 void ChatMainPage::refreshMainBackground()
 {
-    // Without skins the room shows the character's home picture.
-    if (m_background) {
-        m_background->setBackgroundImage(AgentInfoManager::instance().getAgentMaterialUrl(
-            m_agentId, QString::fromLatin1(AgentMaterialKeys::HomePage),
-            QString::fromLatin1(AgentMaterialKeys::HomePagePic)));
-    }
+    m_skins->refreshMainBackground();
+}
+
+void ChatMainPage::openSkinPage()
+{
+    m_skins->openSkinPage();
 }
 
 ChatMainPage::~ChatMainPage()
@@ -795,6 +804,7 @@ void ChatMainPage::resizeEvent(QResizeEvent* event)
         m_topBar->layout();
     if (m_background && !settling)
         m_background->setGeometry(rect());
+    m_skins->relayout();
     logResize(event->oldSize(), event->size());
     if (!settling)
         relayout();
@@ -847,6 +857,7 @@ void ChatMainPage::onHostGeometrySettled()
         m_topBar->refreshHomeButton();
     if (m_background)
         m_background->setGeometry(rect());
+    m_skins->relayout();
 }
 
 void ChatMainPage::onPageVisibilityChanged(bool visible)

@@ -28,6 +28,7 @@ class VoiceCallController;
 
 namespace chatpage {
 class BotPanels;
+class ChatSkinRoom;
 class ChatTopBar;
 class MessageListPane;
 class MessageMenuController;
@@ -72,6 +73,9 @@ public:
     /// The character's name plate, ability column and pet panel, and the update tip bar.
     chatpage::BotPanels* botPanels() const { return m_botPanels; }
     const QString& agentId() const { return m_agentId; }
+    /// The character's skins: the wardrobe and the background of the skin in effect.
+    chatpage::ChatSkinRoom* skins() const { return m_skins; }
+    void openSkinPage();
 
     /// Ends the voice call; every path that ends one comes here.
     void stopVoiceCall();
@@ -153,6 +157,7 @@ private:
     QPointer<ChatRoomViewModel> m_viewModel;
     MessageListModel* m_messageModel = nullptr;
     VideoPageBackground* m_background = nullptr;
+    chatpage::ChatSkinRoom* m_skins = nullptr;
     RecentMessageProxyModel* m_listModel = nullptr;
     BubbleDelegate* m_delegate = nullptr;
     chatpage::MessageListPane* m_list = nullptr;

@@ -3,16 +3,17 @@
 #include "core/log/Log.h"
 #include "core/log/LoggableUrl.h"
 #include "download/VyrDownloadManager.h"
+#include "sdk/trovik/TrovikAgent.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace lumiaro {
 
 namespace {
-
-constexpr const char* kTag = "BgVideo";
 
 bool isRemote(const QString& source)
 {
@@ -25,6 +26,37 @@ QByteArray loggable(const QString& source)
 {
     return (isRemote(source) ? loggableUrl(QUrl(source, QUrl::TolerantMode)) : source).toUtf8();
 }
+
+/// "main" on the GUI thread, else the thread's name, else its address.
+QByteArray reportingThreadName()
+{
+    QThread* thread = QThread::currentThread();
+    if (QCoreApplication* app = QCoreApplication::instance(); app && thread == app->thread())
+        return "main";
+    if (thread && !thread->objectName().isEmpty())
+        return thread->objectName().toUtf8();
+    return "thread-0x" + QByteArray::number(reinterpret_cast<quintptr>(thread), 16);
+}
+
+/// Tells the crash agent, when it runs, that a background video could not play.
+void reportPlaybackFailure(const QString& source, int error, const QString& message,
+                           const QString& state)
+{
+    Trovik::TrovikAgent* agent = Trovik::loadedTrovikAgent();
+    if (!agent)
+        return;
+    const QString text =
+        QStringLiteral("video background playback failed: source='%1', error=%2, message=[%3]")
+            .arg(QString::fromUtf8(loggable(source)))
+            .arg(error)
+            .arg(message)
+        + QStringLiteral(", ") + state;
+    agent->reportCustomError("BackgroundVideoController::handlePlaybackError",
+                             text.toUtf8().constData(), "BgVideoPlaybackFailed", "",
+                             reportingThreadName().constData());
+}
+
+constexpr const char* kTag = "BgVideo";
 
 }
 
@@ -244,6 +276,7 @@ void BackgroundVideoController::handlePlaybackError(int error, const QString& me
              "controller=%p active=%d",
              loggable(m_source).constData(), error, qUtf8Printable(message), qUtf8Printable(state),
              static_cast<void*>(this), m_active);
+    reportPlaybackFailure(m_source, error, message, state);
     emit playbackFailed();
 
     const QString reason = QString("error=%1, message=[%2]").arg(error).arg(message);

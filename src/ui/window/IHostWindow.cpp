@@ -16,3 +16,13 @@ std::string IHostWindow::pageSessionIn(const QWidget* widget, int pageId)
     const IHostWindow* host = of(widget);
     return host ? host->pageSessionId(pageId) : std::string();
 }
+
+void IHostWindow::trackOverlayIn(QWidget* overlay)
+{
+    for (QWidget* ancestor = overlay; ancestor; ancestor = ancestor->parentWidget()) {
+        if (auto* host = qobject_cast<IHostWindow*>(ancestor)) {
+            host->trackOverlay(overlay);
+            return;
+        }
+    }
+}

@@ -1,0 +1,553 @@
+#include "chat/mainpage/ChatSkinRoom.h"
+
+#include "chat/mainpage/ChatTopBar.h"
+#include "chat/mainpage/FadeEffect.h"
+#include "chat/skin/SkinBuyButton.h"
+#include "chat/skin/SkinCardListView.h"
+#include "chat/skin/SkinItemListView.h"
+#include "chat/skin/SkinItemModel.h"
+#include "chat/skin/SkinPageWindow.h"
+#include "chat/skin/SkinPurchaseButton.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "pet/skin/CurrentSkin.h"
+#include "ui/controls/LoadStateWidget.h"
+#include "ui/strips/WindowControlWidget.h"
+#include "ui/style/DesignScale.h"
+#include "ui/toast/ToastWidget.h"
+#include "ui/video/VideoPageBackground.h"
+#include "ui/window/IHostWindow.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace lumiaro::chatpage {
+
+namespace {
+
+using botskin::DailySkinManager;
+using botskin::SkinItem;
+using botskin::SkinPageWindow;
+using botskin::SkinPlaceholderKind;
+
+constexpr const char* kTag = "MainWindowSkin";
+constexpr const char* kInspirationSkipped =
+    "一期不开放灵感皮肤与前往订阅卡片, fetchInspirationForAgent 函数直接跳过";
+constexpr int kPaymentClosed = -9001;
+constexpr const char* kEntryPicture = ":/Lumiaro/resources/main_skin_entry.png";
+constexpr const char* kEntryHover = ":/Lumiaro/resources/main_skin_entry_hover.png";
+// The wardrobe's entry at the top left, under the home button and clear of the messages (design
+// pixels).
+constexpr int kEntryLeft = 24;
+constexpr int kEntryTop = 96;
+constexpr QSize kEntrySize{120, 60};
+constexpr int kCardFadeHeight = 16;
+
+ChatSkinRoom::OrderSkin& orderSkin()
+{
+    static ChatSkinRoom::OrderSkin order;
+    return order;
+}
+
+bool& launchSyncDone()
+{
+    static bool done = false;
+    return done;
+}
+
+}
+
+ChatSkinRoom::ChatSkinRoom(QWidget* page, SkinRoomHost host)
+    : QObject(page)
+    , page_(page)
+    , host_(std::move(host))
+{
+    container_ = new QWidget(page_);
+    container_->setObjectName(QStringLiteral("skinContainer"));
+    container_->setAttribute(Qt::WA_TranslucentBackground);
+    container_->hide();
+    entry_ = new QPushButton(page_);
+    entry_->setObjectName(QStringLiteral("skinEntryButton"));
+    entry_->setAccessibleName(QStringLiteral("时刻"));
+    entry_->setCursor(Qt::PointingHandCursor);
+    entry_->setStyleSheet(
+        QStringLiteral("QPushButton#skinEntryButton { border: none; background: transparent; "
+                       "border-image: url(%1) 0 0 0 0 stretch stretch; } "
+                       "QPushButton#skinEntryButton:hover { border-image: url(%2) 0 0 0 0 "
+                       "stretch stretch; }")
+            .arg(QLatin1String(kEntryPicture), QLatin1String(kEntryHover)));
+    connect(entry_, &QPushButton::clicked, this, &ChatSkinRoom::openSkinPage);
+    DailySkinManager::instance().registerMainWindow(this);
+    relayout();
+}
+
+ChatSkinRoom::~ChatSkinRoom()
+{
+    DailySkinManager::instance().unregisterMainWindow(this);
+}
+
+void ChatSkinRoom::setOrderSkin(OrderSkin order)
+{
+    orderSkin() = std::move(order);
+}
+
+void ChatSkinRoom::relayout()
+{
+    container_->setGeometry(page_->rect());
+    const DesignScale::Scaler px(page_);
+    entry_->setGeometry(px(kEntryLeft), px(kEntryTop), px(kEntrySize.width()),
+                        px(kEntrySize.height()));
+    if (!open_)
+        entry_->raise();
+}
+
+void ChatSkinRoom::toast(const QString& text) const
+{
+    ToastWidget::show(page_, text, kToastMs);
+}
+
+void ChatSkinRoom::ensureSkinPage()
+{
+    if (skinPage_)
+        return;
+    skinPage_ = new SkinPageWindow(container_);
+    skinPage_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (!container_->layout()) {
+        auto* layout = new QVBoxLayout(container_);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    container_->layout()->addWidget(skinPage_);
+    // The cards melt into the panel at the list's bottom edge.
+    QWidget* cards = skinPage_->cardList()->cardView()->viewport();
+    auto* fade = new FadeEffect(cards);
+    fade->setEdges(FadeEffect::Bottom);
+    fade->setFadeHeight(DesignScale::Scaler(skinPage_)(kCardFadeHeight));
+    cards->setGraphicsEffect(fade);
+    connect(skinPage_, &SkinPageWindow::itemPreview, this, &ChatSkinRoom::onSkinItemPreview);
+    connect(skinPage_, &SkinPageWindow::buySkin, this, &ChatSkinRoom::onSkinBuy);
+    connect(skinPage_, &SkinPageWindow::applySkin, this, &ChatSkinRoom::onSkinApply);
+    connect(skinPage_, &SkinPageWindow::skinPageClosed, this, &ChatSkinRoom::onSkinPageClosed);
+    connect(skinPage_, &SkinPageWindow::previewEntered, this, [this] { setChromeVisible(false); });
+    connect(skinPage_, &SkinPageWindow::previewExited, this, [this] { setChromeVisible(true); });
+    connect(skinPage_, &SkinPageWindow::refreshClicked, this,
+            [this] { DailySkinManager::instance().fetchForAgent(host_.agentId()); });
+    connect(skinPage_, &SkinPageWindow::retryInspiration, this, [] {
+        writeLog(LogInfo, kTag, "灵感占位卡点击重试，重新拉取灵感皮肤");
+        if (DailySkinManager::instance().subscribedNow())
+            writeLog(LogWarning, "DailySkinManager", "%s", kInspirationSkipped);
+    });
+    if (VideoPageBackground* background = host_.background()) {
+        connect(background, &VideoPageBackground::backgroundVideoReady, this, [this] {
+            previewBusy_ = false;
+            clearPoster();
+        });
+    }
+}
+
+void ChatSkinRoom::connectDailySkinSignals()
+{
+    // Once for the life of the page: each opening connecting again would run every handler once
+    // more for each earlier opening.
+    if (std::exchange(dailySignalsConnected_, true))
+        return;
+    DailySkinManager& manager = DailySkinManager::instance();
+    connect(&manager, &DailySkinManager::skinListReady, this, &ChatSkinRoom::onSkinListReady);
+    connect(&manager, &DailySkinManager::skinListFailed, this, &ChatSkinRoom::onSkinListFailed);
+    connect(&manager, &DailySkinManager::inspirationSkinReady, this, [this](const SkinItem& item) {
+        writeLog(LogInfo, kTag,
+                 "[TRACE] inspirationSkinReady received skinId=%s bgPic=%s windowValid=%d",
+                 item.material.id().c_str(), qUtf8Printable(botskin::skinImageOf(item)),
+                 skinPage_ != nullptr);
+        if (skinPage_)
+            skinPage_->setInspirationItem(item);
+    });
+    connect(&manager, &DailySkinManager::inspirationSkinFailed, this, [this](const QString&) {
+        if (!skinPage_ || !DailySkinManager::instance().subscribedNow())
+            return;
+        SkinItem retry;
+        retry.material.set_state(nexo::qz::common::SKIN_STATE_DEFAULT);
+        retry.image = QStringLiteral(":/Lumiaro/resources/skin_inspiration_retry.png");
+        retry.placeholderKind = static_cast<int>(SkinPlaceholderKind::InspirationRetry);
+        skinPage_->setInspirationItem(retry);
+    });
+    connect(&manager, &DailySkinManager::inspirationSkinHidden, this, [this] {
+        if (skinPage_)
+            skinPage_->removeInspirationItem();
+    });
+}
+
+void ChatSkinRoom::openSkinPage()
+{
+    ensureSkinPage();
+    IHostWindow::trackOverlayIn(skinPage_);
+    connectDailySkinSignals();
+    skinPage_->resetExposureTracking();
+    const bool member = DailySkinManager::instance().subscribedNow();
+    if (!member) {
+        skinPage_->removeInspirationItem();
+        writeLog(LogInfo, kTag, "一期不开放灵感皮肤与前往订阅卡片, 隐藏非订阅用户 row 0 引导卡");
+    }
+    open_ = true;
+    setPanelVisible(false);
+    container_->setGeometry(page_->rect());
+    container_->show();
+    container_->raise();
+    if (ChatTopBar* bar = host_.topBar())
+        bar->raise();
+    previewBusy_ = false;
+    previewSkinId_.clear();
+    previewGeneration_ = 0;
+    writeLog(LogInfo, kTag,
+             "[TRACE] openSkinPage reset: skin_preview_current_id_=\"%s\" gen=%llu busy=%d",
+             qUtf8Printable(previewSkinId_), static_cast<unsigned long long>(previewGeneration_),
+             previewBusy_);
+    const QString agent = host_.agentId();
+    fillSkinPageFromCache(agent);
+    DailySkinManager::instance().fetchForAgent(agent);
+    if (member)
+        writeLog(LogWarning, "DailySkinManager", "%s", kInspirationSkipped);
+    if (ChatTopBar* bar = host_.topBar())
+        bar->homeButton()->hide();
+    skinPage_->setFocus();
+    writeLog(LogInfo, "SkinPageWindow", "进入衣橱");
+}
+
+QList<SkinItem> ChatSkinRoom::withoutInspiration(const QList<SkinItem>& items) const
+{
+    const SkinItem current = DailySkinManager::instance().inspirationSkinForAgent(host_.agentId());
+    const QString inspirationId =
+        DailySkinManager::instance().subscribedNow() ? current.id() : QString();
+    if (inspirationId.isEmpty())
+        return items;
+    QList<SkinItem> list;
+    std::copy_if(items.begin(), items.end(), std::back_inserter(list),
+                 [&](const SkinItem& item) { return item.id() != inspirationId; });
+    return list;
+}
+
+void ChatSkinRoom::fillSkinPageFromCache(const QString& agentId)
+{
+    DailySkinManager& manager = DailySkinManager::instance();
+    const QList<SkinItem> items = manager.skinsForAgent(agentId);
+    const QString applied = manager.appliedSkinIdForAgent(agentId);
+    const SkinItem current = manager.inspirationSkinForAgent(agentId);
+    const bool member = manager.subscribedNow();
+    const QString inspirationId = member ? current.id() : QString();
+    if (!skinPage_ || items.isEmpty())
+        return;
+    const QList<SkinItem> list = withoutInspiration(items);
+    skinPage_->appliedSkinId = applied;
+    skinPage_->cardList()->setItems(list, applied, false);
+    skinPage_->refreshSelectedSkinPanel();
+    skinPage_->checkSkinExposure();
+    skinPage_->reportBuyExposure();
+    writeLog(LogInfo, kTag,
+             "[TRACE] openSkinPage cache setSkinItems: cachedApplied=\"%s\" firstItemId=\"%s\" "
+             "inspirationId=\"%s\" current_id=\"%s\"",
+             qUtf8Printable(applied), list.isEmpty() ? "" : list.first().material.id().c_str(),
+             qUtf8Printable(inspirationId), qUtf8Printable(previewSkinId_));
+    if (!current.id().isEmpty() && member)
+        skinPage_->cardList()->model()->setInspirationItem(current);
+}
+
+void ChatSkinRoom::onSkinListReady(const QList<SkinItem>& items, const QString& appliedSkinId)
+{
+    if (skinPage_) {
+        skinPage_->appliedSkinId = appliedSkinId;
+        skinPage_->cardList()->setItems(withoutInspiration(items), appliedSkinId, true);
+        skinPage_->refreshSelectedSkinPanel();
+        skinPage_->checkSkinExposure();
+        skinPage_->reportBuyExposure();
+        skinPage_->loadState()->setState(LoadStateWidget::State::Hidden);
+        skinPage_->cardList()->show();
+        skinPage_->refreshSelectedSkinPanel();
+    }
+    previewSkinId_ = appliedSkinId;
+    writeLog(LogInfo, kTag,
+             "普通皮肤列表准备就绪: 当前实际应用皮肤(列表创建时默认选中进行预览的皮肤)=\"%s\"",
+             qUtf8Printable(appliedSkinId));
+    if (!skinPage_ || appliedSkinId.isEmpty())
+        return;
+    const auto found = std::find_if(items.begin(), items.end(), [&](const SkinItem& item) {
+        return item.id() == appliedSkinId;
+    });
+    if (found == items.end() || !botskin::skinBackgroundMedia(*found).first.isEmpty())
+        return;
+    const QString image = botskin::skinBackgroundMedia(*found).second;
+    if (!image.isEmpty())
+        skinPage_->showPoster(image, false, skinPage_->thumbnailForSkinId(appliedSkinId));
+    QTimer::singleShot(kListPosterMs, skinPage_, [this] { clearPoster(); });
+}
+
+void ChatSkinRoom::onSkinListFailed(const QString&)
+{
+    writeLog(LogInfo, kTag, "普通皮肤列表获取失败");
+    if (!skinPage_)
+        return;
+    skinPage_->loadState()->setState(LoadStateWidget::State::Failed);
+    skinPage_->cardList()->hide();
+    skinPage_->buyButton()->hide();
+    botskin::SkinPurchaseButton* purchase = skinPage_->purchaseButton();
+    purchase->setActive(false);
+    purchase->setActionEnabled(false);
+    purchase->setText(QStringLiteral("定格此刻"));
+    purchase->show();
+}
+
+void ChatSkinRoom::onSkinItemPreview(const SkinItem& item)
+{
+    if (item.kind() != SkinPlaceholderKind::Real) {
+        writeLog(LogInfo, kTag, "灵感占位卡（加载中/订阅引导）不切换预览背景");
+        previewSkinId_.clear();
+        return;
+    }
+    if (item.id() == previewSkinId_) {
+        writeLog(LogInfo, kTag, "onSkinItemPreview ignored (same skin) skinId=%s",
+                 qUtf8Printable(item.id()));
+        return;
+    }
+    const quint64 generation = ++previewGeneration_;
+    previewBusy_ = true;
+    previewSkinId_ = item.id();
+    const auto [video, image] = botskin::skinBackgroundMedia(item);
+    const QPixmap thumbnail = skinPage_ ? skinPage_->thumbnailForSkinId(item.id()) : QPixmap();
+    if (skinPage_)
+        skinPage_->showPoster(image, true, thumbnail);
+    if (VideoPageBackground* background = host_.background()) {
+        background->setBackgroundImage(image, thumbnail);
+        background->setBackgroundVideo(video);
+    }
+    QTimer::singleShot(video.isEmpty() ? kPreviewSettleMs : kVideoPreviewSettleMs, this,
+                       [this, generation] {
+                           if (previewGeneration_ != generation)
+                               return;
+                           previewBusy_ = false;
+                           clearPoster();
+                       });
+}
+
+void ChatSkinRoom::onSkinBuy(const SkinItem& item)
+{
+    writeLog(LogInfo, kTag, "购买/解锁皮肤 onSkinBuy: agentId=%s, skinId=%s, state=%d",
+             qUtf8Printable(host_.agentId()), item.material.id().c_str(),
+             static_cast<int>(item.material.state()));
+    buySkin(host_.agentId(), item);
+}
+
+void ChatSkinRoom::buySkin(const QString& agentId, const SkinItem& item)
+{
+    writeLog(LogInfo, kTag, "buySkin: agentId=%s, skinId=%s", qUtf8Printable(agentId),
+             item.material.id().c_str());
+    if (!orderSkin()) {
+        toast(QStringLiteral("购买失败，请稍后再试"));
+        return;
+    }
+    const QPointer<ChatSkinRoom> self(this);
+    const QString skinId = item.id();
+    orderSkin()(item, [self, skinId](bool ok, int code) {
+        if (!self)
+            return;
+        if (!ok) {
+            if (code != kPaymentClosed)
+                self->toast(QStringLiteral("购买失败，请稍后再试"));
+            return;
+        }
+        self->toast(QStringLiteral("购买成功"));
+        if (!self->skinPage_)
+            return;
+        botskin::SkinItemModel* model = self->skinPage_->cardList()->model();
+        if (const QModelIndex index = model->indexForSkinId(skinId); index.isValid())
+            model->setData(index, nexo::qz::common::SKIN_STATE_UNLOCKED,
+                           botskin::SkinItemModel::StateRole);
+        self->skinPage_->refreshSelectedSkinPanel();
+    });
+}
+
+void ChatSkinRoom::onSkinApply(const SkinItem& item)
+{
+    writeLog(LogInfo, kTag, "onSkinApply: agentId=%s, skinId=%s, state=%d",
+             qUtf8Printable(host_.agentId()), item.material.id().c_str(),
+             static_cast<int>(item.material.state()));
+    if (item.kind() == SkinPlaceholderKind::LimitGuide) {
+        writeLog(LogInfo, kTag, "前往订阅按钮被点击 ");
+        toast(QStringLiteral("内部测试中，暂不开放充值功能"));
+        return;
+    }
+    writeLog(LogInfo, kTag, "应用皮肤按钮被点击: skinId=%s", item.material.id().c_str());
+    applyUnlockedSkin(host_.agentId(), item);
+}
+
+void ChatSkinRoom::applyUnlockedSkin(const QString& agentId, const SkinItem& item)
+{
+    const auto [video, image] = botskin::skinBackgroundMedia(item);
+    writeLog(LogInfo, kTag, "设置皮肤: skinId=%s, skinVideo=%s, skinPic=%s",
+             item.material.id().c_str(), qUtf8Printable(video), qUtf8Printable(image));
+    const QPointer<ChatSkinRoom> self(this);
+    DailySkinManager::instance().applySkin(
+        agentId, item.id(), [self, agentId, item, video, image](bool ok) {
+            const QByteArray skinId = QByteArray::fromStdString(item.material.id());
+            if (!self) {
+                writeLog(LogInfo, kTag, "换肤回调到达时 ChatMainPage 已销毁，忽略: skinId=%s",
+                         skinId.constData());
+                return;
+            }
+            if (!ok) {
+                writeLog(LogWarning, kTag,
+                         "换肤失败: agentId=%s, skinId=%s, skinVideo=%s, skinPic=%s",
+                         qUtf8Printable(agentId), skinId.constData(), qUtf8Printable(video),
+                         qUtf8Printable(image));
+                self->toast(QStringLiteral("换肤失败，请重试"));
+                return;
+            }
+            writeLog(LogInfo, kTag, "applySkin skinId=%s success", skinId.constData());
+            self->applySkinToMainBackground(item, false);
+            DailySkinManager::instance().notifyUserAppliedSkin(item);
+            SkinPageWindow* skinPage = self->skinPage_;
+            const bool sync = skinPage && skinPage->isSkinSyncEnabled();
+            writeLog(LogInfo, kTag,
+                     "换肤成功后台同步闸门: skin_page_window_=%p, isSkinSyncEnabled=%s, "
+                     "UserConfig.isSkinDesktopSyncEnabled=%s, 是否进入 applyDesktopSkin=%s",
+                     static_cast<void*>(skinPage),
+                     skinPage && skinPage->isSkinSyncEnabled() ? "true" : "false",
+                     UserConfig::isSkinDesktopSyncEnabled() ? "true" : "false",
+                     sync ? "YES" : "NO");
+            if (sync)
+                self->applyDesktopSkin(item);
+            if (!skinPage)
+                return;
+            skinPage->appliedSkinId = item.id();
+            skinPage->cardList()->model()->setAppliedSkinId(item.id());
+            skinPage->refreshSelectedSkinPanel();
+        });
+}
+
+void ChatSkinRoom::applyDesktopSkin(const SkinItem& item)
+{
+    const auto [video, image] = botskin::skinBackgroundMedia(item);
+    writeLog(LogInfo, kTag,
+             "applyDesktopSkin 入口: skinId=%s, 同步开关(QML侧)=%s, this存活=%s, "
+             "bgVideo是否为视频=%d, bgVideoIsEmpty=%d, bgPicIsEmpty=%d",
+             item.material.id().c_str(), skinPage_ && skinPage_->isSkinSyncEnabled() ? "on" : "off",
+             page_->isVisible() ? "yes" : "no",
+             !video.isEmpty() && botskin::isVideoBackgroundUrl(video), video.isEmpty(),
+             image.isEmpty());
+    toast(QStringLiteral("正在设置桌面壁纸..."));
+    const QPointer<ChatSkinRoom> self(this);
+    DailySkinManager::instance().applyDesktopWallpaper(
+        item, [self](bool ok, const QString& message) {
+            if (!self) {
+                writeLog(LogWarning, kTag,
+                         "applyDesktopSkin 回调时 ChatMainPage 已析构, 结果丢弃 ok=%d msg=%s", ok,
+                         qUtf8Printable(message));
+                return;
+            }
+            writeLog(LogInfo, kTag, "applyDesktopSkin 结果: ok=%d, msg=%s", ok,
+                     qUtf8Printable(message));
+            self->toast(message);
+        });
+}
+
+void ChatSkinRoom::applySkinToMainBackground(const SkinItem& item, bool silent)
+{
+    writeLog(LogInfo, kTag, "更新首页背景素材并记入缓存: skinId=%s, video=%s, pic=%s, silent=%d",
+             item.material.id().c_str(), qUtf8Printable(botskin::skinVideoOf(item)),
+             qUtf8Printable(botskin::skinImageOf(item)), silent);
+    if (const QString agent = host_.agentId(); !agent.isEmpty())
+        botskin::saveCurrentSkinMaterial(agent, item);
+    const auto [video, image] = botskin::skinBackgroundMedia(item);
+    setMainBackgroundMedia(video, image);
+}
+
+void ChatSkinRoom::setMainBackgroundMedia(const QString& video, const QString& image)
+{
+    VideoPageBackground* background = host_.background();
+    if (!background)
+        return;
+    background->setBackgroundImage(image, {});
+    background->setBackgroundVideo(video);
+}
+
+void ChatSkinRoom::refreshMainBackground()
+{
+    const QString agent = host_.agentId();
+    const qint64 expireMs = UserConfig::getSkinExpireMs(agent);
+    const bool stored = botskin::hasCurrentSkinMedia(agent) && expireMs > 0
+                        && expireMs > QDateTime::currentMSecsSinceEpoch();
+    const auto [video, image] = stored
+                                    ? botskin::skinBackgroundMedia(botskin::loadCurrentSkin(agent))
+                                    : botskin::resolveAgentBackgroundMedia(agent);
+    setMainBackgroundMedia(video, image);
+}
+
+bool ChatSkinRoom::hasStoredSkinMedia() const
+{
+    const QString agent = host_.agentId();
+    return !agent.isEmpty() && botskin::hasCurrentSkinMedia(agent);
+}
+
+void ChatSkinRoom::onSkinPageClosed()
+{
+    refreshMainBackground();
+    clearPoster();
+    open_ = false;
+    container_->hide();
+    setPanelVisible(true);
+    setChromeVisible(true);
+    if (ChatTopBar* bar = host_.topBar()) {
+        bar->raise();
+        bar->homeButton()->show();
+    }
+    previewBusy_ = false;
+    previewSkinId_.clear();
+    entry_->raise();
+    writeLog(LogInfo, "SkinPageWindow", "离开衣橱");
+}
+
+void ChatSkinRoom::syncDesktopWallpaperOnLaunch()
+{
+    if (std::exchange(launchSyncDone(), true) || !UserConfig::isSkinDesktopSyncEnabled())
+        return;
+    const QPointer<ChatSkinRoom> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        const QString agent = self->host_.agentId();
+        SkinItem item;
+        if (!agent.isEmpty() && botskin::hasCurrentSkinMedia(agent)) {
+            item = botskin::loadCurrentSkin(agent);
+        } else {
+            const auto [video, image] = botskin::resolveAgentBackgroundMedia(agent);
+            item.video = video;
+            item.image = image;
+        }
+        DailySkinManager::instance().applyDesktopWallpaper(item, [](bool, const QString&) {});
+    });
+}
+
+void ChatSkinRoom::clearPoster()
+{
+    if (skinPage_)
+        skinPage_->hidePoster();
+}
+
+void ChatSkinRoom::setPanelVisible(bool visible)
+{
+    entry_->setVisible(visible);
+    for (QWidget* widget : host_.mainPanel()) {
+        if (widget)
+            widget->setVisible(visible);
+    }
+}
+
+void ChatSkinRoom::setChromeVisible(bool visible)
+{
+    if (ChatTopBar* bar = host_.topBar())
+        bar->windowButtons()->setVisible(visible);
+}
+
+}

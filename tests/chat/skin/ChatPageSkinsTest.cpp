@@ -1,0 +1,174 @@
+#include "pet/skin/ForgetSkins.h"
+#include "support/session/ServerFixture.h"
+
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/ChatMessageListView.h"
+#include "chat/mainpage/ChatSkinRoom.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/skin/SkinCardListView.h"
+#include "chat/skin/SkinItemListView.h"
+#include "chat/skin/SkinItemModel.h"
+#include "chat/skin/SkinPageWindow.h"
+#include "chat/skin/SkinPurchaseButton.h"
+#include "net/MainConnection.h"
+#include "pet/skin/CurrentSkin.h"
+#include "pet/skin/DailySkinManager.h"
+#include "ui/controls/LoadStateWidget.h"
+#include "ui/video/VideoPageBackground.h"
+
+#include "support/server/Wait.h"
+
+#include <QJsonObject>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using lumiaro::botskin::DailySkinManager;
+using lumiaro::botskin::SkinPageWindow;
+
+const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
+
+/// The chat page of the first character in a window of the design size, the user signed in.
+class ChatPageSkins : public WithServer {
+protected:
+    ChatPageSkins()
+    {
+        signIn();
+        test::forgetSkins(kLin);
+        DailySkinManager::instance().setContext(userId(), kLin);
+        window.resize(1920, 1080);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins({});
+        nexo::qz::common::ChatRoomInfo room;
+        room.set_agent_id(kLin.toStdString());
+        page = new lumiaro::ChatMainPage(room, &viewModel, &window);
+        layout->addWidget(page);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    ~ChatPageSkins() override
+    {
+        delete page;
+        DailySkinManager::instance().setContext({}, {});
+    }
+
+    SkinPageWindow* openWardrobe()
+    {
+        QTest::mouseClick(page->skins()->entryButton(), Qt::LeftButton);
+        SkinPageWindow* wardrobe = page->skins()->skinPage();
+        EXPECT_TRUE(
+            test::waitUntil([&] { return wardrobe->cardList()->model()->rowCount() == 6; }));
+        return wardrobe;
+    }
+
+    void apply(SkinPageWindow* wardrobe, const QString& skinId)
+    {
+        lumiaro::botskin::SkinCardListView* view = wardrobe->cardList()->cardView();
+        const QModelIndex index = wardrobe->cardList()->model()->indexForSkinId(skinId);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        ASSERT_TRUE(wardrobe->purchaseButton()->button()->isEnabled()) << qPrintable(skinId);
+        QTest::mouseClick(wardrobe->purchaseButton()->button(), Qt::LeftButton);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return lumiaro::botskin::loadCurrentSkin(kLin).id() == skinId; }));
+    }
+
+    QString selectedOnServer()
+    {
+        return server.control("skin_selected", {{"user", userId()}, {"agent_id", kLin}})
+            .value("selected")
+            .toString();
+    }
+
+    MainConnection connection;
+    lumiaro::ChatRoomViewModel viewModel{&connection, nullptr};
+    QWidget window;
+    lumiaro::ChatMainPage* page = nullptr;
+};
+
+}
+
+TEST_F(ChatPageSkins, SkinsAThenBThenAOnThePageAndTheServer)
+{
+    SkinPageWindow* wardrobe = openWardrobe();
+    EXPECT_FALSE(page->messageList()->isVisible());
+    const QString video = server.gatewayUrl("/media/lin/skin2.mp4").toString();
+
+    apply(wardrobe, "skin-lin-2");
+    EXPECT_EQ(page->background()->backgroundVideo(), video);
+    EXPECT_EQ(selectedOnServer(), QStringLiteral("skin-lin-2"));
+
+    apply(wardrobe, "skin-lin-1");
+    EXPECT_TRUE(page->background()->backgroundVideo().isEmpty());
+    EXPECT_EQ(selectedOnServer(), QStringLiteral("skin-lin-1"));
+
+    apply(wardrobe, "skin-lin-2");
+    EXPECT_EQ(page->background()->backgroundVideo(), video);
+    EXPECT_EQ(wardrobe->cardList()->model()->appliedSkinId(), QStringLiteral("skin-lin-2"));
+    EXPECT_FALSE(wardrobe->purchaseButton()->button()->isEnabled());
+
+    QTest::keyClick(wardrobe, Qt::Key_Escape);
+    EXPECT_FALSE(page->skins()->isOpen());
+    EXPECT_TRUE(page->messageList()->isVisible());
+    EXPECT_EQ(page->background()->backgroundVideo(), video);
+}
+
+TEST_F(ChatPageSkins, EachOpeningHandlesAListOnce)
+{
+    for (int opening = 0; opening < 3; ++opening) {
+        SkinPageWindow* wardrobe = openWardrobe();
+        QTest::keyClick(wardrobe, Qt::Key_Escape);
+    }
+    openWardrobe();
+    SkinPageWindow* wardrobe = page->skins()->skinPage();
+    int inserted = 0;
+    QObject::connect(wardrobe->cardList()->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { ++inserted; });
+    QSignalSpy ready(&DailySkinManager::instance(), &DailySkinManager::skinListReady);
+    DailySkinManager::instance().fetchForAgent(kLin);
+    ASSERT_TRUE(ready.wait(30'000));
+    EXPECT_EQ(inserted, 1);
+}
+
+TEST_F(ChatPageSkins, PreviewingShowsTheSkinOnThePageAndClosingRestoresTheOneInEffect)
+{
+    SkinPageWindow* wardrobe = openWardrobe();
+    apply(wardrobe, "skin-lin-1");
+    lumiaro::botskin::SkinCardListView* view = wardrobe->cardList()->cardView();
+    const QModelIndex moving = wardrobe->cardList()->model()->indexForSkinId("skin-lin-4");
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(moving).center());
+    EXPECT_EQ(page->skins()->previewSkinId(), QStringLiteral("skin-lin-4"));
+    EXPECT_EQ(page->background()->backgroundVideo(),
+              server.gatewayUrl("/media/lin/skin4.mp4").toString());
+    QTest::keyClick(wardrobe, Qt::Key_Escape);
+    EXPECT_TRUE(page->background()->backgroundVideo().isEmpty());
+    EXPECT_TRUE(page->skins()->previewSkinId().isEmpty());
+}
+
+TEST_F(ChatPageSkins, AFailedListOffersARetryAndTheRetryFillsTheWardrobe)
+{
+    ASSERT_TRUE(test::waitUntil(
+        [] { return !DailySkinManager::instance().skinsForAgent(kLin).isEmpty(); }));
+    answerNextWithBytes("GetAgentSkinList", {}, -1);
+    QSignalSpy failed(&DailySkinManager::instance(), &DailySkinManager::skinListFailed);
+    QTest::mouseClick(page->skins()->entryButton(), Qt::LeftButton);
+    ASSERT_TRUE(failed.wait(30'000));
+    SkinPageWindow* wardrobe = page->skins()->skinPage();
+    EXPECT_EQ(wardrobe->loadState()->state(), LoadStateWidget::State::Failed);
+    EXPECT_FALSE(wardrobe->cardList()->isVisible());
+    EXPECT_FALSE(wardrobe->purchaseButton()->button()->isEnabled());
+    EXPECT_EQ(wardrobe->purchaseButton()->text(), QStringLiteral("定格此刻"));
+
+    QSignalSpy ready(&DailySkinManager::instance(), &DailySkinManager::skinListReady);
+    QTest::mouseClick(wardrobe->loadState(), Qt::LeftButton);
+    ASSERT_TRUE(ready.wait(30'000));
+    EXPECT_EQ(wardrobe->loadState()->state(), LoadStateWidget::State::Hidden);
+    EXPECT_TRUE(wardrobe->cardList()->isVisible());
+}

@@ -1,0 +1,108 @@
+#include "Screens.h"
+
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/ChatSkinRoom.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/skin/SkinCardListView.h"
+#include "chat/skin/SkinItemListView.h"
+#include "chat/skin/SkinItemModel.h"
+#include "chat/skin/SkinPageWindow.h"
+#include "chat/skin/SkinPurchaseButton.h"
+#include "net/MainConnection.h"
+#include "net/session/UserSession.h"
+#include "pet/skin/CurrentSkin.h"
+#include "pet/skin/DailySkinManager.h"
+#include "support/desktop/RealPointer.h"
+#include "support/program/ProgramSession.h"
+#include "support/server/LocalServer.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumiaro::botskin::DailySkinManager;
+using lumiaro::botskin::SkinPageWindow;
+
+const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
+constexpr int kFewestColours = 12;
+
+void keep(const char* name)
+{
+    const QImage picture = tour::shoot(QString::fromLatin1(name));
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
+}
+
+}
+
+TEST(TourOfSkins, TheWardrobeInEachCardStateAndTheRoomInASkin)
+{
+    ASSERT_TRUE(RealPointer::available());
+    test::LocalServer server;
+    test::startProgramSession(QStringLiteral("d-skins"));
+    ASSERT_TRUE(test::signIn(server).first);
+    DailySkinManager::instance().setContext(UserSession::instance().userId(), kLin);
+
+    MainConnection connection;
+    lumiaro::ChatRoomViewModel viewModel(&connection, nullptr);
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setGeometry(0, 0, 1600, 900);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins({});
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id(kLin.toStdString());
+    auto* page = new lumiaro::ChatMainPage(room, &viewModel, &window);
+    layout->addWidget(page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    RealPointer pointer;
+    pointer.click(page->skins()->entryButton());
+    SkinPageWindow* wardrobe = page->skins()->skinPage();
+    ASSERT_TRUE(wardrobe);
+    lumiaro::botskin::SkinItemListView* cards = wardrobe->cardList();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return cards->model()->rowCount() == 6 && cards->pendingThumbnailCount() == 0; }));
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("20-wardrobe");
+
+    auto pick = [&](const char* skinId) {
+        lumiaro::botskin::SkinCardListView* view = cards->cardView();
+        const QModelIndex index = cards->model()->indexForSkinId(QString::fromLatin1(skinId));
+        view->scrollTo(index);
+        pointer.clickAt(view->viewport()->mapToGlobal(view->visualRect(index).center()));
+        test::runEventsFor(std::chrono::milliseconds(900));
+    };
+    pick("skin-lin-3");
+    keep("21-wardrobe-locked");
+    pick("skin-lin-5");
+    keep("22-wardrobe-trial");
+
+    pick("skin-lin-1");
+    pointer.click(wardrobe->purchaseButton()->button());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return lumiaro::botskin::loadCurrentSkin(kLin).id() == QStringLiteral("skin-lin-1");
+    }));
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("23-wardrobe-applied");
+
+    pointer.click(wardrobe->previewButton());
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("24-wardrobe-preview");
+    pointer.click(wardrobe->previewButton());
+
+    QTest::keyClick(wardrobe, Qt::Key_Escape);
+    test::runEventsFor(std::chrono::milliseconds(900));
+    keep("25-room-in-a-skin");
+
+    delete page;
+    DailySkinManager::instance().setContext({}, {});
+    UserSession::instance().logout();
+}
