@@ -6,6 +6,7 @@
 #include "app/instance/ProgramEnd.h"
 #include "app/instance/SingleInstance.h"
 #include "app/launch/AppLaunchReporter.h"
+#include "app/links/FloatLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
@@ -95,6 +96,7 @@ bool VyrApp::startup()
     AppLaunchReporter::instance();
     m_mainConnection = lumiaro::startMainConnection(this);
     lumiaro::linkLoginFlow();
+    lumiaro::linkFloatWindow(this);
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);

@@ -1,0 +1,58 @@
+#include "app/links/FloatLink.h"
+
+#include "app/VyrApp.h"
+#include "chat/input/CurrentTypeButton.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "float/FloatWindowCoordinator.h"
+#include "float/hotkeys/FloatHotkeyCoordinator.h"
+#include "float/hotkeys/HotkeyManager.h"
+#include "login/LoginCoordinator.h"
+#include "mainwindow/MainWindowManager.h"
+
+namespace lumiaro {
+
+FloatWindowCoordinator* linkFloatWindow(QObject* owner)
+{
+    MainWindowManager& windows = MainWindowManager::instance();
+    FloatWindowHostCallbacks callbacks;
+    callbacks.resumeSession = [] {
+        writeLog(LogInfo, "LoginCoordinator", "resumeSession");
+        LoginCoordinator::instance().triggerLogin();
+    };
+    callbacks.hideHostWindow = [] {
+        if (MainWindow* host = MainWindowManager::instance().hostWindow())
+            host->hide();
+    };
+    auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), owner);
+
+    QObject::connect(&windows, &MainWindowManager::chatRoomWindowOpened, coordinator,
+                     [coordinator] {
+                         HotkeyManager::instance().Start();
+                         if (UserConfig::isFloatWindowVisible())
+                             coordinator->applyPopupBallVisible(true,
+                                                                QStringLiteral("floatSwitch"));
+                     });
+    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, coordinator,
+                     [coordinator](QWidget* page) {
+                         coordinator->bindRoom(MainWindowManager::instance().chatRoom());
+                         coordinator->onMainWindowCreated(page);
+                     });
+    QObject::connect(&windows, &MainWindowManager::mainWindowDestroyed, coordinator,
+                     &FloatWindowCoordinator::onMainWindowDestroyed);
+    QObject::connect(&windows, &MainWindowManager::mainWsClosing, coordinator,
+                     [] { HotkeyManager::instance().Stop(); });
+    QObject::connect(coordinator, &FloatWindowCoordinator::openMainWindowRequested, owner,
+                     [](int trigger) {
+                         if (VyrApp* app = VyrApp::instance())
+                             app->activateMainWindow(trigger);
+                     });
+    // The room's call button and the hotkeys share one rule: no call while press-to-talk is held.
+    CurrentTypeButton::setCallBlocker([] {
+        return HotkeyManager::instance().isPressVoiceHeld() ? FloatHotkeyCoordinator::refusalText()
+                                                            : QString();
+    });
+    return coordinator;
+}
+
+}
