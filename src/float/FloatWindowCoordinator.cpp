@@ -64,6 +64,11 @@ FloatWindowCoordinator::~FloatWindowCoordinator()
     delete popup_ball_.data();
 }
 
+VyrPopupBall* FloatWindowCoordinator::ball() const
+{
+    return popup_ball_;
+}
+
 void FloatWindowCoordinator::initializeFloatWindow()
 {
     auto* ball = new VyrPopupBall;

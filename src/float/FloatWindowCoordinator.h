@@ -45,7 +45,7 @@ public:
     FloatWindowCoordinator(FloatWindowHostCallbacks callbacks, QObject* parent);
     ~FloatWindowCoordinator() override;
 
-    VyrPopupBall* ball() const { return popup_ball_; }
+    VyrPopupBall* ball() const;
     FloatHotkeyCoordinator* hotkeys() const { return hotkey_coordinator_; }
 
     /// The float switch: stored for the user, sent to the server, and the ball shown 300 ms
