@@ -2,15 +2,33 @@
 
 #include "app/VyrApp.h"
 #include "chat/input/CurrentTypeButton.h"
+#include "chat/mainpage/ChatMainPage.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
+#include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 
 namespace lumiaro {
+namespace {
+
+/// The page's push-to-talk answers the ball's (and so the hotkey's), and its float switch
+/// drives the ball; both end with the page.
+void bindChatPage(FloatWindowCoordinator* coordinator, ChatMainPage* page)
+{
+    VyrPopupBall* ball = coordinator->ball();
+    if (!page || !ball)
+        return;
+    QObject::connect(ball, &VyrPopupBall::pressVoicePressed, page, &ChatMainPage::startTalkCapture);
+    QObject::connect(ball, &VyrPopupBall::pressVoiceReleased, page, &ChatMainPage::stopTalkCapture);
+    QObject::connect(page, &ChatMainPage::floatWindowVisibilityChangeRequested, coordinator,
+                     &FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested);
+}
+
+}
 
 FloatWindowCoordinator* linkFloatWindow(QObject* owner)
 {
@@ -36,6 +54,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, coordinator,
                      [coordinator](QWidget* page) {
                          coordinator->bindRoom(MainWindowManager::instance().chatRoom());
+                         bindChatPage(coordinator, qobject_cast<ChatMainPage*>(page));
                          coordinator->onMainWindowCreated(page);
                      });
     QObject::connect(&windows, &MainWindowManager::mainWindowDestroyed, coordinator,

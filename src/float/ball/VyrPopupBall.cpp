@@ -150,6 +150,8 @@ VyrPopupBall::VyrPopupBall()
     connect(send, &QPushButton::clicked, this, &VyrPopupBall::sendFromInput);
     QTextEdit* input = expanded_panel_->chatInput();
     input->installEventFilter(this);
+    // A click into the input arrives at its viewport.
+    input->viewport()->installEventFilter(this);
     connect(input, &QTextEdit::textChanged, this, &VyrPopupBall::onChatInputTextChanged);
     connect(&lumiaro::HotkeyManager::instance(), &lumiaro::HotkeyManager::bindingChanged, this,
             &VyrPopupBall::onBindingChanged, Qt::UniqueConnection);
@@ -195,8 +197,7 @@ QWidget* VyrPopupBall::sendButton() const
 
 void VyrPopupBall::setupWindowFlags()
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                   | Qt::WindowDoesNotAcceptFocus);
+    setWindowFlags(platform::floatingWindowFlags());
     setWindowTitle(QString::fromUtf8("澜屿境"));
 }
 
@@ -327,7 +328,8 @@ void VyrPopupBall::onRequestUpdateVideoPanel(bool visible)
 
 bool VyrPopupBall::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == expanded_panel_->chatInput())
+    QTextEdit* input = expanded_panel_->chatInput();
+    if (watched == input || watched == input->viewport())
         return handleChatInputEvent(event);
     return QWidget::eventFilter(watched, event);
 }
@@ -351,6 +353,8 @@ bool VyrPopupBall::handleChatInputEvent(QEvent* event)
             resetInputToEditMode();
         return false;
     case QEvent::MouseButtonPress:
+        if (model()->botInitiatedDisplay())
+            resetInputToEditMode();
         input_focus_requested_ = true;
         setWindowActivateable(true);
         activateWindow();

@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QRegion>
+#include <Qt>
 
 class QWindow;
 
 namespace platform {
+
+/// The flags of a window that floats over every other, games included, outside the desktop's
+/// own window management, so that nothing the desktop adds around it catches a click.
+Qt::WindowFlags floatingWindowFlags();
 
 /// Keeps a top-level window above the others, out of the task bar and the window switcher, and
 /// away from the keyboard focus until `setTakesFocus` lets it have it. Call it once the window

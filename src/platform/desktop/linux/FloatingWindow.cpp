@@ -64,6 +64,14 @@ void setInputHint(const Target& target, bool takesFocus)
 
 }
 
+Qt::WindowFlags floatingWindowFlags()
+{
+    // A window manager frames the windows it manages, and the frame takes every click that the
+    // window's own input region lets through; the window stays unmanaged so that none is added.
+    return Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+           | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
+}
+
 void makeFloating(QWindow& window)
 {
     const Target target = targetOf(window);

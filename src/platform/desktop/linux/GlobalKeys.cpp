@@ -9,6 +9,7 @@
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -224,7 +225,7 @@ struct GlobalKeys::System final : QAbstractNativeEventFilter {
     {
         bool taken = true;
         for (const std::uint16_t lock : kLockVariants) {
-            const auto cookie = xcb_grab_key_checked(connection, true, root, grab.modifiers | lock,
+            const auto cookie = xcb_grab_key_checked(connection, false, root, grab.modifiers | lock,
                                                      grab.keycode, XCB_GRAB_MODE_ASYNC,
                                                      XCB_GRAB_MODE_ASYNC);
             const xcb::Reply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
@@ -270,8 +271,6 @@ struct GlobalKeys::System final : QAbstractNativeEventFilter {
 
     bool onKeyPress(const xcb_key_press_event_t& event)
     {
-        if (event.event != root)
-            return false;
         const std::uint16_t modifiers = event.state & kXModifiers;
         for (auto grab = grabs.begin(); grab != grabs.end(); ++grab) {
             if (grab->keycode != event.detail || grab->modifiers != modifiers)
@@ -285,23 +284,24 @@ struct GlobalKeys::System final : QAbstractNativeEventFilter {
 
     bool onKeyRelease(const xcb_key_release_event_t& event)
     {
-        if (event.event != root)
+        const auto held = [&](const Grab& grab) {
+            return grab.keycode == event.detail && grab.down;
+        };
+        if (std::none_of(grabs.cbegin(), grabs.cend(), held))
             return false;
         // Without detectable repeat the server sends a release before every repeated press;
         // the key is still down then.
         if (isKeyHeld(event.detail))
             return true;
-        bool ours = false;
         const QList<int> ids = grabs.keys();
         for (const int id : ids) {
             auto grab = grabs.find(id);
-            if (grab == grabs.end() || grab->keycode != event.detail || !grab->down)
+            if (grab == grabs.end() || !held(*grab))
                 continue;
             grab->down = false;
-            ours = true;
             emit owner->grabbedKeyReleased(id, grab->key);
         }
-        return ours;
+        return true;
     }
 
     void onGeneric(const xcb_ge_generic_event_t& event)

@@ -1,0 +1,194 @@
+#include "core/config/UserConfig.h"
+#include "float/ball/BallGeometry.h"
+#include "float/ball/VyrPopupBall.h"
+#include "support/desktop/RealPointer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+constexpr int kShownMs = 5000;
+constexpr int kSettleMs = 300;
+const QString kAgent = QStringLiteral("agent-ball");
+
+/// A plain window under the ball that counts the presses it gets, as another program would.
+class Below : public QWidget {
+public:
+    Below()
+    {
+        setWindowTitle(QStringLiteral("below"));
+        setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    }
+    int presses = 0;
+    QPoint lastPress;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        lastPress = event->globalPosition().toPoint();
+    }
+};
+
+class BallWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserConfig::setUserId(QStringLiteral("ball-user"));
+        UserConfig::setCurrentAgentId(kAgent);
+        below.show();
+        below.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&below, kShownMs));
+        ball = std::make_unique<VyrPopupBall>();
+        ball->move(100, 0);
+        ball->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ball.get(), kShownMs));
+        QTest::qWait(kSettleMs);
+    }
+    void TearDown() override
+    {
+        ball.reset();
+        UserConfig::setUserId({});
+    }
+
+    QPoint avatarCentre() const
+    {
+        const QWidget* avatar = ball->avatarPanel();
+        return avatar->mapToGlobal(avatar->rect().center());
+    }
+
+    Below below;
+    std::unique_ptr<VyrPopupBall> ball;
+    RealPointer pointer;
+};
+
+TEST_F(BallWindow, TakesNoFocusFromTheWindowBelow)
+{
+    EXPECT_TRUE(below.isActiveWindow());
+    EXPECT_FALSE(ball->isActiveWindow());
+    ASSERT_TRUE(RealPointer::available());
+    QSignalSpy clicked(ball.get(), &VyrPopupBall::clicked);
+    pointer.clickAt(avatarCentre());
+    ASSERT_TRUE(clicked.wait(kShownMs));
+    QTest::qWait(kSettleMs);
+    EXPECT_TRUE(below.isActiveWindow());
+    EXPECT_FALSE(ball->isActiveWindow());
+}
+
+TEST_F(BallWindow, ClicksBesideTheCharacterReachTheWindowBelow)
+{
+    ASSERT_TRUE(RealPointer::available());
+    QSignalSpy clicked(ball.get(), &VyrPopupBall::clicked);
+    const QWidget* avatar = ball->avatarPanel();
+    // The window's own corner, and the transparent corner of the character's picture.
+    const QPoint corners[] = {ball->mapToGlobal(QPoint(4, 300)),
+                              avatar->mapToGlobal(QPoint(3, avatar->height() / 2 - 200))};
+    QGuiApplication::primaryScreen()->grabWindow(0).save("/tmp/fb/shot1.png");
+    fprintf(stderr, "DBG ball=%d,%d %dx%d below=%d,%d %dx%d region=%d\n", ball->x(), ball->y(), ball->width(), ball->height(), below.x(), below.y(), below.width(), below.height(), int(ball->inputRegion().rectCount()));
+    fprintf(stderr, "DBG ballwin=%llu belowwin=%llu\n", (unsigned long long)ball->winId(), (unsigned long long)below.winId());
+    QProcess::execute("sh", {"-c", "xdotool mousemove 104 300 getmouselocation >&2; xwininfo -root -children | head -20 >&2"});
+    for (const QPoint corner : corners) {
+        const int before = below.presses;
+        pointer.clickAt(corner);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses > before; }, kShownMs))
+            << corner.x() << "," << corner.y();
+        EXPECT_EQ(below.lastPress, corner);
+    }
+    EXPECT_EQ(clicked.count(), 0);
+    const int before = below.presses;
+    pointer.clickAt(avatarCentre());
+    EXPECT_TRUE(clicked.wait(kShownMs));
+    EXPECT_EQ(below.presses, before);
+}
+
+TEST_F(BallWindow, FourPixelsAreAClickFivePixelsADragThatIsRememberedForTheCharacter)
+{
+    ASSERT_TRUE(RealPointer::available());
+    QSignalSpy clicked(ball.get(), &VyrPopupBall::clicked);
+    QSignalSpy moved(ball.get(), &VyrPopupBall::floatBallMoved);
+    const QPoint start = ball->pos();
+    const QPoint centre = avatarCentre();
+
+    pointer.moveTo(centre);
+    pointer.press();
+    pointer.dragTo(centre + QPoint(4, 0), 4);
+    pointer.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, kShownMs));
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_FALSE(UserConfig::getAvatarLayout(kAgent).hasPosition);
+
+    pointer.moveTo(centre);
+    pointer.press();
+    pointer.dragTo(centre + QPoint(3, 2), 4);
+    pointer.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moved.count() == 1; }, kShownMs));
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(ball->pos(), start + QPoint(3, 2));
+    const UserConfig::AvatarLayout stored = UserConfig::getAvatarLayout(kAgent);
+    EXPECT_TRUE(stored.hasPosition);
+    EXPECT_EQ(stored.position, ball->pos());
+
+    // Another character keeps its own place; coming back restores this one's.
+    UserConfig::setCurrentAgentId(QStringLiteral("agent-other"));
+    ball->onFloatPageMaterialsChanged({});
+    ball->move(start + QPoint(200, 0));
+    UserConfig::setCurrentAgentId(kAgent);
+    ball->onFloatPageMaterialsChanged({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ball->pos() == stored.position; }, kShownMs));
+}
+
+TEST_F(BallWindow, MinimizedBallDocksAtTheLeftEdgeAndStaysThere)
+{
+    ASSERT_TRUE(RealPointer::available());
+    ball->setMinimizedTransient(true);
+    QTest::qWait(kSettleMs);
+    const QWidget* mini = ball->miniAvatar();
+    ASSERT_TRUE(mini->isVisible());
+    EXPECT_FALSE(ball->avatarPanel()->isVisible());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint target = lumiaro::ballgeometry::miniAvatarTarget(
+        available, qRound(16 * ball->scale()), qRound(100 * ball->scale()));
+    EXPECT_EQ(mini->mapToGlobal(QPoint()), target);
+
+    QSignalSpy clicked(ball.get(), &VyrPopupBall::clicked);
+    QSignalSpy moved(ball.get(), &VyrPopupBall::floatBallMoved);
+    const QPoint docked = ball->pos();
+    const QPoint centre = mini->mapToGlobal(mini->rect().center());
+    pointer.moveTo(centre);
+    pointer.press();
+    pointer.dragTo(centre + QPoint(60, 40), 4);
+    pointer.release();
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(ball->pos(), docked);
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_FALSE(UserConfig::getAvatarLayout(kAgent).hasPosition);
+
+    ball->setMinimizedTransient(false);
+    QTest::qWait(kSettleMs);
+    EXPECT_TRUE(ball->avatarPanel()->isVisible());
+    EXPECT_FALSE(mini->isVisible());
+}
+
+TEST_F(BallWindow, HiddenBallLetsEveryClickThroughAndStopsTicking)
+{
+    ASSERT_TRUE(RealPointer::available());
+    const QPoint centre = avatarCentre();
+    ball->hide();
+    QTest::qWait(kSettleMs);
+    const int before = below.presses;
+    pointer.clickAt(centre);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses > before; }, kShownMs));
+    const QList<QTimer*> timers = ball->findChildren<QTimer*>();
+    for (const QTimer* timer : timers)
+        EXPECT_FALSE(timer->isActive()) << timer->interval();
+}
+
+}
