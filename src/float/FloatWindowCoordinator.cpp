@@ -44,8 +44,7 @@ const char* form(bool minimized)
 
 }
 
-FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callbacks,
-                                               QObject* parent)
+FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callbacks, QObject* parent)
     : QObject(parent)
     , host_callbacks_(std::move(callbacks))
 {
@@ -223,7 +222,8 @@ void FloatWindowCoordinator::SyncFloatStateType(const QString& reason)
 
 void FloatWindowCoordinator::OpenProductMainWindow(int trigger)
 {
-    writeLog(LogInfo, kTag, "OpenProductMainWindow: activating host MainWindow → show/raise/activateWindow");
+    writeLog(LogInfo, kTag,
+             "OpenProductMainWindow: activating host MainWindow → show/raise/activateWindow");
     emit openMainWindowRequested(trigger);
 }
 

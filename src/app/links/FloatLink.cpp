@@ -44,13 +44,12 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
     };
     auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), owner);
 
-    QObject::connect(&windows, &MainWindowManager::chatRoomWindowOpened, coordinator,
-                     [coordinator] {
-                         HotkeyManager::instance().Start();
-                         if (UserConfig::isFloatWindowVisible())
-                             coordinator->applyPopupBallVisible(true,
-                                                                QStringLiteral("floatSwitch"));
-                     });
+    QObject::connect(
+        &windows, &MainWindowManager::chatRoomWindowOpened, coordinator, [coordinator] {
+            HotkeyManager::instance().Start();
+            if (UserConfig::isFloatWindowVisible())
+                coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch"));
+        });
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, coordinator,
                      [coordinator](QWidget* page) {
                          coordinator->bindRoom(MainWindowManager::instance().chatRoom());

@@ -38,13 +38,13 @@ void AvatarPanelView::refit()
     }
     const double ratio = DpiUtils::usableRatio(label_->devicePixelRatioF());
     const QSize target = DpiUtils::physicalSize(labelSize, ratio);
-    const int width = std::max(
-        1, int(std::lround(double(target.height()) / source_.height() * source_.width())));
-    QPixmap scaled = source_.scaled(width, target.height(), Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation);
+    const int width =
+        std::max(1, int(std::lround(double(target.height()) / source_.height() * source_.width())));
+    QPixmap scaled =
+        source_.scaled(width, target.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.width() > target.width())
-        scaled = scaled.copy((scaled.width() - target.width()) / 2, 0, target.width(),
-                             scaled.height());
+        scaled =
+            scaled.copy((scaled.width() - target.width()) / 2, 0, target.width(), scaled.height());
     scaled.setDevicePixelRatio(ratio);
     label_->setPixmap(scaled);
 }

@@ -20,7 +20,7 @@ PanelSide panelSideFor(const QRect& content, int panelWidth, int gap, const QRec
     if (available.left() > available.right() || available.top() > available.bottom())
         return PanelSide::Right;
     return content.right() + panelWidth + gap <= available.right() ? PanelSide::Right
-                                                                    : PanelSide::Left;
+                                                                   : PanelSide::Left;
 }
 
 QPoint clampToKeepVisible(QPoint proposed, QPoint offset, QSize size, const QRect& available)

@@ -48,7 +48,8 @@ QString addressForLog(const QString& url)
 
 QString addressesForLog(const QString& text)
 {
-    static const QRegularExpression address(QStringLiteral(R"([A-Za-z][A-Za-z0-9+.-]*://[^\s"'<>\\]+)"));
+    static const QRegularExpression address(
+        QStringLiteral(R"([A-Za-z][A-Za-z0-9+.-]*://[^\s"'<>\\]+)"));
     QString result;
     qsizetype last = 0;
     for (auto match = address.globalMatch(text); match.hasNext();) {
@@ -78,8 +79,10 @@ FloatPageMaterials FloatPageMaterials::fromJson(const QString& materials_json)
         return materials;
     readSlot(root, "float_max", materials.float_max_url, materials.float_max_animation);
     readSlot(root, "float_min", materials.float_min_url, materials.float_min_animation);
-    materials.float_live2d_url = SanitizeHttpsUrl(
-        root.value(QLatin1String("float_live2d")).toObject().value(QLatin1String("url")).toString());
+    materials.float_live2d_url = SanitizeHttpsUrl(root.value(QLatin1String("float_live2d"))
+                                                      .toObject()
+                                                      .value(QLatin1String("url"))
+                                                      .toString());
     return materials;
 }
 

@@ -12,7 +12,10 @@ class PopupBallModel : public QObject {
     Q_OBJECT
 
 public:
-    explicit PopupBallModel(QObject* parent = nullptr) : QObject(parent) {}
+    explicit PopupBallModel(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     bool buttonPanelVisible() const { return button_panel_visible_; }
     bool miniChatPanelVisible() const { return mini_chat_panel_visible_; }

@@ -23,8 +23,7 @@ PopupBallViewModel::PopupBallViewModel(QObject* parent)
             &PopupBallViewModel::requestUpdateChatText);
     connect(model_, &PopupBallModel::speakingStateChanged, this,
             &PopupBallViewModel::requestUpdateSpeakingState);
-    connect(model_, &PopupBallModel::minimizedChanged, this,
-            &PopupBallViewModel::requestMinimized);
+    connect(model_, &PopupBallModel::minimizedChanged, this, &PopupBallViewModel::requestMinimized);
     connect(model_, &PopupBallModel::callActiveChanged, this,
             &PopupBallViewModel::requestUpdateCallActive);
     connect(model_, &PopupBallModel::gameRunningChanged, this,

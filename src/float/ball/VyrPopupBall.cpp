@@ -386,8 +386,7 @@ void VyrPopupBall::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    if (event->button() == Qt::LeftButton && model()->minimized()
-        && mini_avatar_label_->isVisible()
+    if (event->button() == Qt::LeftButton && model()->minimized() && mini_avatar_label_->isVisible()
         && mini_avatar_label_->geometry().contains(event->position().toPoint())) {
         // The docked avatar cannot be dragged, but a press on it is still a click.
         dragging_ = true;

@@ -6,6 +6,7 @@
 #include "ui/style/DpiUtils.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -157,7 +158,8 @@ void VyrPopupBall::showChatDocument(QTextDocument* document, int role)
         draft_text_ = input->toPlainText();
     model()->setBotInitiatedDisplay(true);
     input->setReadOnly(model()->callActive());
-    QTextDocument* previous = input->document();
+    // The input deletes a document of its own when another takes its place.
+    const QPointer<QTextDocument> previous = input->document();
     document->setParent(input);
     input->setDocument(document);
     if (previous && previous != document && previous->parent() == input)

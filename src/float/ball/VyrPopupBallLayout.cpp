@@ -2,8 +2,8 @@
 #include "core/log/Log.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallGeometry.h"
-#include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/DesktopPictures.h"
+#include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
 
 #include <QGuiApplication>
@@ -177,8 +177,8 @@ void VyrPopupBall::restoreAvatarZoomForAgent(const QString& agent_id)
 {
     const UserConfig::AvatarLayout layout = UserConfig::getAvatarLayout(agent_id);
     zoom_ = lumiaro::ballgeometry::clampZoom(agent_id.isEmpty() ? 1.0 : layout.zoom, max_zoom_);
-    zoom_comic_ = lumiaro::ballgeometry::clampZoom(UserConfig::getAvatarZoomComic(agent_id),
-                                                   max_zoom_);
+    zoom_comic_ =
+        lumiaro::ballgeometry::clampZoom(UserConfig::getAvatarZoomComic(agent_id), max_zoom_);
 }
 
 void VyrPopupBall::applyAgentLayoutForAgent(const QString& agent_id)
@@ -232,7 +232,8 @@ void VyrPopupBall::flushDeferredAgentLayout()
         return;
     const QString agent = deferred_agent_id_;
     applied_agent_id_ = agent;
-    writeLog(LogInfo, kTag, "flush deferred agent layout: agent='%s' window=(%d,%d) panel=%dx%d zoom=%.2f",
+    writeLog(LogInfo, kTag,
+             "flush deferred agent layout: agent='%s' window=(%d,%d) panel=%dx%d zoom=%.2f",
              qUtf8Printable(agent), pos().x(), pos().y(), avatar_panel_->width(),
              avatar_panel_->height(), zoom_);
     applyAgentLayoutForAgent(agent);
@@ -280,17 +281,17 @@ void VyrPopupBall::updateMiniAvatar()
 {
     const bool minimized = model()->minimized();
     const int side = S(kMiniAvatar);
-    const int x = avatar_panel_->x()
-                  + (view_model_->panelSide() == PanelSide::Right ? avatar_panel_->width() - side
-                                                                  : 0);
+    const int x =
+        avatar_panel_->x()
+        + (view_model_->panelSide() == PanelSide::Right ? avatar_panel_->width() - side : 0);
     mini_avatar_label_->setGeometry(x, avatar_panel_->y(), side, side);
     if (minimized && !desktop_bg_.isNull()) {
         // The docked avatar shows the character's head: the top of the picture, squared.
         const int crop = std::min(desktop_bg_.width(), desktop_bg_.height());
         const QPixmap head = desktop_bg_.copy((desktop_bg_.width() - crop) / 2, 0, crop, crop);
         const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-        QPixmap scaled = head.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio,
-                                     Qt::SmoothTransformation);
+        QPixmap scaled =
+            head.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         scaled.setDevicePixelRatio(ratio);
         mini_avatar_label_->setPixmap(scaled);
     }

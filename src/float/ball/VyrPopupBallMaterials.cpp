@@ -160,8 +160,7 @@ void VyrPopupBall::preloadRemoteAnimationFrames(const QStringList& urls, bool fo
 
 QStringList VyrPopupBall::buildFramePathsForRole(SpeakingState role) const
 {
-    const bool defaultCharacter =
-        lumiaro::desktopPictureFor(currentAgentId()) == kDefaultPicture;
+    const bool defaultCharacter = lumiaro::desktopPictureFor(currentAgentId()) == kDefaultPicture;
     const bool minimized = model()->minimized();
     QString prefix;
     if (role == SpeakingState::UserSpeaking)

@@ -61,8 +61,9 @@ void FloatHotkeyCoordinator::setPressVoiceIcon(bool on)
 {
     auto* button = ball_->findChild<QPushButton*>(QStringLiteral("pressVoiceBtn"));
     if (button)
-        button->setIcon(QIcon(on ? QStringLiteral(":/Lumiaro/resources/float_press_voice_on.png")
-                                 : QStringLiteral(":/Lumiaro/resources/float_press_voice_off.png")));
+        button->setIcon(
+            QIcon(on ? QStringLiteral(":/Lumiaro/resources/float_press_voice_on.png")
+                     : QStringLiteral(":/Lumiaro/resources/float_press_voice_off.png")));
 }
 
 void FloatHotkeyCoordinator::onPressVoicePressed()

@@ -18,10 +18,10 @@ struct TableKey {
 };
 
 constexpr TableKey kKeyTable[] = {
-    {Qt::Key_Escape, 27},  {Qt::Key_Tab, 9},      {Qt::Key_Space, 32},    {Qt::Key_Return, 13},
-    {Qt::Key_Enter, 13},   {Qt::Key_Home, 36},    {Qt::Key_End, 35},      {Qt::Key_Insert, 45},
-    {Qt::Key_Delete, 46},  {Qt::Key_PageUp, 33},  {Qt::Key_PageDown, 34}, {Qt::Key_Left, 37},
-    {Qt::Key_Right, 39},   {Qt::Key_Up, 38},      {Qt::Key_Down, 40},
+    {Qt::Key_Escape, 27}, {Qt::Key_Tab, 9},     {Qt::Key_Space, 32},    {Qt::Key_Return, 13},
+    {Qt::Key_Enter, 13},  {Qt::Key_Home, 36},   {Qt::Key_End, 35},      {Qt::Key_Insert, 45},
+    {Qt::Key_Delete, 46}, {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_Left, 37},
+    {Qt::Key_Right, 39},  {Qt::Key_Up, 38},     {Qt::Key_Down, 40},
 };
 
 int translateKey(Qt::Key key)
@@ -204,8 +204,7 @@ bool HotkeyManager::SetBinding(HotkeyId id, const QKeySequence& sequence)
     }
     const NativeHotkey native = toNativeHotkey(sequence);
     if (!native.ok) {
-        writeLog(LogWarning, kTag, "SetBinding: id=%d 序列无法翻译到 VK，保持原绑定不变",
-                 int(id));
+        writeLog(LogWarning, kTag, "SetBinding: id=%d 序列无法翻译到 VK，保持原绑定不变", int(id));
         restoreBinding(id, "SetBinding: 翻译失败后恢复旧绑定失败 id=%d (error=%lu)");
         return false;
     }
@@ -387,8 +386,8 @@ void HotkeyManager::setSideButtonWatch(bool watch)
     if (m_keys->watchSideButtons(true))
         writeLog(LogInfo, kTag, "低级鼠标钩子安装成功");
     else
-        writeLog(LogWarning, kTag, "SetWindowsHookEx WH_MOUSE_LL 失败 (error=%lu)，鼠标侧键开麦不可用",
-                 0UL);
+        writeLog(LogWarning, kTag,
+                 "SetWindowsHookEx WH_MOUSE_LL 失败 (error=%lu)，鼠标侧键开麦不可用", 0UL);
 }
 
 void HotkeyManager::updateKeyWatch()

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -77,7 +76,7 @@ TEST_F(BallWindow, TakesNoFocusFromTheWindowBelow)
     ASSERT_TRUE(RealPointer::available());
     QSignalSpy clicked(ball.get(), &VyrPopupBall::clicked);
     pointer.clickAt(avatarCentre());
-    ASSERT_TRUE(clicked.wait(kShownMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, kShownMs));
     QTest::qWait(kSettleMs);
     EXPECT_TRUE(below.isActiveWindow());
     EXPECT_FALSE(ball->isActiveWindow());
@@ -91,10 +90,6 @@ TEST_F(BallWindow, ClicksBesideTheCharacterReachTheWindowBelow)
     // The window's own corner, and the transparent corner of the character's picture.
     const QPoint corners[] = {ball->mapToGlobal(QPoint(4, 300)),
                               avatar->mapToGlobal(QPoint(3, avatar->height() / 2 - 200))};
-    QGuiApplication::primaryScreen()->grabWindow(0).save("/tmp/fb/shot1.png");
-    fprintf(stderr, "DBG ball=%d,%d %dx%d below=%d,%d %dx%d region=%d\n", ball->x(), ball->y(), ball->width(), ball->height(), below.x(), below.y(), below.width(), below.height(), int(ball->inputRegion().rectCount()));
-    fprintf(stderr, "DBG ballwin=%llu belowwin=%llu\n", (unsigned long long)ball->winId(), (unsigned long long)below.winId());
-    QProcess::execute("sh", {"-c", "xdotool mousemove 104 300 getmouselocation >&2; xwininfo -root -children | head -20 >&2"});
     for (const QPoint corner : corners) {
         const int before = below.presses;
         pointer.clickAt(corner);
@@ -105,7 +100,7 @@ TEST_F(BallWindow, ClicksBesideTheCharacterReachTheWindowBelow)
     EXPECT_EQ(clicked.count(), 0);
     const int before = below.presses;
     pointer.clickAt(avatarCentre());
-    EXPECT_TRUE(clicked.wait(kShownMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, kShownMs));
     EXPECT_EQ(below.presses, before);
 }
 
@@ -124,14 +119,19 @@ TEST_F(BallWindow, FourPixelsAreAClickFivePixelsADragThatIsRememberedForTheChara
     ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, kShownMs));
     EXPECT_EQ(moved.count(), 0);
     EXPECT_FALSE(UserConfig::getAvatarLayout(kAgent).hasPosition);
+    // The window follows the pointer while the button is down; only the release decides.
+    const QPoint afterClick = ball->pos();
+    EXPECT_EQ(afterClick, start + QPoint(4, 0));
 
+    // Far enough apart in time not to make a double click.
+    QTest::qWait(QApplication::doubleClickInterval() + kSettleMs);
     pointer.moveTo(centre);
     pointer.press();
     pointer.dragTo(centre + QPoint(3, 2), 4);
     pointer.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return moved.count() == 1; }, kShownMs));
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_EQ(ball->pos(), start + QPoint(3, 2));
+    EXPECT_EQ(ball->pos(), afterClick + QPoint(3, 2));
     const UserConfig::AvatarLayout stored = UserConfig::getAvatarLayout(kAgent);
     EXPECT_TRUE(stored.hasPosition);
     EXPECT_EQ(stored.position, ball->pos());

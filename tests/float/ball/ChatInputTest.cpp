@@ -99,8 +99,8 @@ TEST_F(BallChat, UserSpeakingAfterTheCharacterWaitsAndNeverOutlivesTheSpeech)
     ball.setBotSpeaking(false);
     ball.SetSpeakingState(int(SpeakingState::UserSpeaking));
     EXPECT_EQ(ball.speakingState(), SpeakingState::BotSpeaking);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return ball.speakingState() == SpeakingState::UserSpeaking; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ball.speakingState() == SpeakingState::UserSpeaking; },
+                                kWaitMs));
 
     // The speech ending inside the wait leaves nobody speaking.
     ball.SetSpeakingState(int(SpeakingState::BotSpeaking));

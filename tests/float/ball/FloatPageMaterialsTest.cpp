@@ -20,7 +20,8 @@ TEST(FloatPageMaterials, OnlyHttpsAddressesAreKept)
         {"", ""},
     };
     for (const auto& [url, kept] : cases)
-        EXPECT_EQ(lumiaro::SanitizeHttpsUrl(QString::fromUtf8(url)), QString::fromUtf8(kept)) << url;
+        EXPECT_EQ(lumiaro::SanitizeHttpsUrl(QString::fromUtf8(url)), QString::fromUtf8(kept))
+            << url;
 }
 
 TEST(FloatPageMaterials, ReadsEverySlotAndSkipsWhatIsNoHttpsString)

@@ -98,19 +98,19 @@ TEST_F(GlobalHotkeys, LockKeysDoNotHideTheHotkeys)
 {
     QSignalSpy pressed(&keys, &HotkeyManager::pressVoiceHotkeyPressed);
     QSignalSpy released(&keys, &HotkeyManager::pressVoiceHotkeyReleased);
-    for (const char* lock : {"Caps_Lock", "Num_Lock"}) {
-        xdotool({"key", lock});
+    // Each toggle leads to the next state: Caps, Caps and Num, Num, none.
+    const char* toggles[] = {nullptr, "Caps_Lock", "Num_Lock", "Caps_Lock", "Num_Lock"};
+    int expected = 0;
+    for (const char* toggle : toggles) {
+        if (toggle)
+            xdotool({"key", toggle});
         xdotool({"keydown", "F11"});
         xdotool({"keyup", "F11"});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return released.count() == pressed.count() && pressed.count() > 0; },
-                                    kDeliveryMs))
-            << lock;
+        ++expected;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return released.count() == expected; }, kDeliveryMs))
+            << (toggle ? toggle : "no lock") << " after " << expected - 1;
+        EXPECT_EQ(pressed.count(), expected);
     }
-    xdotool({"key", "F11"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return released.count() == 3; }, kDeliveryMs));
-    xdotool({"key", "Caps_Lock"});
-    xdotool({"key", "Num_Lock"});
-    EXPECT_EQ(pressed.count(), 3);
 }
 
 TEST_F(GlobalHotkeys, HeldToggleKeysActOnceNotOnEveryRepeat)
@@ -176,7 +176,8 @@ TEST_F(GlobalHotkeys, WatchedKeysStillReachTheGameAndTwoHeldKeysAreOnePress)
 TEST_F(GlobalHotkeys, KeysTakenByAnotherProgramKeepTheOldBinding)
 {
     // A second grab of the same key on the same desktop stands in for the other program.
-    ASSERT_TRUE(keys.SetBinding(HotkeyId::EndPlay, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9)));
+    ASSERT_TRUE(
+        keys.SetBinding(HotkeyId::EndPlay, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9)));
     EXPECT_TRUE(keys.isRegistered(HotkeyId::EndPlay));
     EXPECT_FALSE(keys.SetBinding(HotkeyId::EndPlay, QKeySequence(Qt::Key_Comma)));
     EXPECT_TRUE(keys.isRegistered(HotkeyId::EndPlay));

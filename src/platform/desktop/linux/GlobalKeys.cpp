@@ -5,6 +5,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QHash>
+#include <QTimer>
 
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -32,13 +34,13 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {KeyCode::Backspace, 0xff08}, {KeyCode::Tab, 0xff09},      {KeyCode::Return, 0xff0d},
-    {KeyCode::Escape, 0xff1b},    {KeyCode::Space, 0x20},      {KeyCode::PageUp, 0xff55},
-    {KeyCode::PageDown, 0xff56},  {KeyCode::End, 0xff57},      {KeyCode::Home, 0xff50},
-    {KeyCode::Left, 0xff51},      {KeyCode::Up, 0xff52},       {KeyCode::Right, 0xff53},
-    {KeyCode::Down, 0xff54},      {KeyCode::Insert, 0xff63},   {KeyCode::Delete, 0xffff},
-    {KeyCode::Shift, 0xffe1},     {KeyCode::Shift, 0xffe2},    {KeyCode::Control, 0xffe3},
-    {KeyCode::Control, 0xffe4},   {KeyCode::Alt, 0xffe9},      {KeyCode::Alt, 0xffea},
+    {KeyCode::Backspace, 0xff08}, {KeyCode::Tab, 0xff09},    {KeyCode::Return, 0xff0d},
+    {KeyCode::Escape, 0xff1b},    {KeyCode::Space, 0x20},    {KeyCode::PageUp, 0xff55},
+    {KeyCode::PageDown, 0xff56},  {KeyCode::End, 0xff57},    {KeyCode::Home, 0xff50},
+    {KeyCode::Left, 0xff51},      {KeyCode::Up, 0xff52},     {KeyCode::Right, 0xff53},
+    {KeyCode::Down, 0xff54},      {KeyCode::Insert, 0xff63}, {KeyCode::Delete, 0xffff},
+    {KeyCode::Shift, 0xffe1},     {KeyCode::Shift, 0xffe2},  {KeyCode::Control, 0xffe3},
+    {KeyCode::Control, 0xffe4},   {KeyCode::Alt, 0xffe9},    {KeyCode::Alt, 0xffea},
     {KeyCode::Super, 0xffeb},     {KeyCode::Super, 0xffec},
 };
 
@@ -139,8 +141,14 @@ struct GlobalKeys::System final : QAbstractNativeEventFilter {
     bool watchingKeys = false;
     bool watchingButtons = false;
     QHash<int, Grab> grabs;
+    struct PendingRelease {
+        xcb_keycode_t keycode = 0;
+        xcb_timestamp_t time = 0;
+    };
+    std::vector<PendingRelease> pendingReleases;
 
-    explicit System(GlobalKeys* keys) : owner(keys)
+    explicit System(GlobalKeys* keys)
+        : owner(keys)
     {
         connection = xcb::guiConnection();
         if (!connection)
@@ -225,9 +233,9 @@ struct GlobalKeys::System final : QAbstractNativeEventFilter {
     {
         bool taken = true;
         for (const std::uint16_t lock : kLockVariants) {
-            const auto cookie = xcb_grab_key_checked(connection, false, root, grab.modifiers | lock,
-                                                     grab.keycode, XCB_GRAB_MODE_ASYNC,
-                                                     XCB_GRAB_MODE_ASYNC);
+            const auto cookie =
+                xcb_grab_key_checked(connection, false, root, grab.modifiers | lock, grab.keycode,
+                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             const xcb::Reply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
             taken = taken && !error;
         }
@@ -272,6 +280,10 @@ struct GlobalKeys::System final : QAbstractNativeEventFilter {
     bool onKeyPress(const xcb_key_press_event_t& event)
     {
         const std::uint16_t modifiers = event.state & kXModifiers;
+        // The press that the server sends with a repeat's release, at the same time.
+        std::erase_if(pendingReleases, [&](const PendingRelease& pending) {
+            return pending.keycode == event.detail && pending.time == event.time;
+        });
         for (auto grab = grabs.begin(); grab != grabs.end(); ++grab) {
             if (grab->keycode != event.detail || grab->modifiers != modifiers)
                 continue;
@@ -289,19 +301,29 @@ struct GlobalKeys::System final : QAbstractNativeEventFilter {
         };
         if (std::none_of(grabs.cbegin(), grabs.cend(), held))
             return false;
-        // Without detectable repeat the server sends a release before every repeated press;
-        // the key is still down then.
+        // Without detectable repeat the server sends a release before every repeated press.
+        // The key is still down then, unless the events are read late: so a release only
+        // counts once the events read with it hold no press of the same time.
         if (isKeyHeld(event.detail))
             return true;
-        const QList<int> ids = grabs.keys();
-        for (const int id : ids) {
-            auto grab = grabs.find(id);
-            if (grab == grabs.end() || !held(*grab))
-                continue;
-            grab->down = false;
-            emit owner->grabbedKeyReleased(id, grab->key);
-        }
+        pendingReleases.push_back({event.detail, event.time});
+        QTimer::singleShot(0, owner, [this] { settleReleases(); });
         return true;
+    }
+
+    void settleReleases()
+    {
+        const std::vector<PendingRelease> settled = std::exchange(pendingReleases, {});
+        for (const PendingRelease& pending : settled) {
+            const QList<int> ids = grabs.keys();
+            for (const int id : ids) {
+                auto grab = grabs.find(id);
+                if (grab == grabs.end() || grab->keycode != pending.keycode || !grab->down)
+                    continue;
+                grab->down = false;
+                emit owner->grabbedKeyReleased(id, grab->key);
+            }
+        }
     }
 
     void onGeneric(const xcb_ge_generic_event_t& event)
