@@ -177,6 +177,33 @@ TEST_F(BallWindow, MinimizedBallDocksAtTheLeftEdgeAndStaysThere)
     EXPECT_FALSE(mini->isVisible());
 }
 
+TEST_F(BallWindow, HoveringOpensThePanelBesideTheCharacterOverWhatLiesBelow)
+{
+    ASSERT_TRUE(RealPointer::available());
+    QWidget* panel = ball->expandedPanel();
+    EXPECT_FALSE(panel->isVisible());
+    pointer.moveTo(avatarCentre());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, kShownMs));
+    ball->showChatText(QString::fromUtf8("今天也一起加油吧！"), 2);
+    QTest::qWait(kSettleMs);
+    EXPECT_TRUE(ball->inputRegion().contains(panel->geometry().center()));
+    EXPECT_TRUE(ball->avatarPanel()->geometry().right() < panel->geometry().left());
+
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString folder = qEnvironmentVariable("LUMIARO_TOUR_OUT");
+    if (!folder.isEmpty())
+        screen.save(folder + QStringLiteral("/float-ball-panel.png"));
+    // The card under the input is dark; the window's own corner shows the window below.
+    const QWidget* input = ball->chatInput();
+    const QPoint card = input->mapToGlobal(QPoint(-5, input->height() / 2));
+    EXPECT_LT(qGray(screen.pixel(card)), 80);
+    const QPoint corner = ball->mapToGlobal(QPoint(2, 2));
+    EXPECT_EQ(screen.pixel(corner), screen.pixel(QPoint(corner.x() - 40, corner.y() + 40)));
+
+    pointer.moveTo(QPoint(1800, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, kShownMs));
+}
+
 TEST_F(BallWindow, HiddenBallLetsEveryClickThroughAndStopsTicking)
 {
     ASSERT_TRUE(RealPointer::available());
