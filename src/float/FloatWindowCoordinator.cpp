@@ -9,6 +9,7 @@
 #include "float/ball/BallGeometry.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
@@ -55,6 +56,8 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     hotkey_coordinator_ =
         new FloatHotkeyCoordinator(popup_ball_, host_callbacks_.roomCapturing, this);
     hotkey_coordinator_->connectSignals();
+    connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
+            &FloatWindowCoordinator::onPlayingChanged);
 }
 
 FloatWindowCoordinator::~FloatWindowCoordinator()
@@ -175,8 +178,12 @@ void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
     BotStateNotifier::instance().notifyCurrentAgentIdChanged(agent);
     if (!playing && floatSwitch)
         applyPopupBallVisible(true, QStringLiteral("loginSuccess"));
-    if (!popup_ball_ || playing)
+    if (!popup_ball_)
         return;
+    if (playing) {
+        onPlayingChanged(true);
+        return;
+    }
     if (!floatSwitch) {
         writeLog(LogInfo, kTag, "enforcePlayModeFollow: not in play mode & floatSwitch=OFF, skip");
         return;
@@ -225,6 +232,48 @@ void FloatWindowCoordinator::OpenProductMainWindow(int trigger)
     writeLog(LogInfo, kTag,
              "OpenProductMainWindow: activating host MainWindow → show/raise/activateWindow");
     emit openMainWindowRequested(trigger);
+}
+
+void FloatWindowCoordinator::onPlayingChanged(bool playing)
+{
+    if (!popup_ball_)
+        return;
+    try {
+        popup_ball_->setGameRunning(playing);
+        HotkeyManager& keys = HotkeyManager::instance();
+        if (playing) {
+            const QString gameId = buddy::BuddyPlayStatus::instance().currentGameId();
+            if (gameId.isEmpty())
+                keys.StopWatchingGameMicKeys();
+            else
+                keys.WatchGameMicKeys(gameId, UserConfig::getMicKeys(gameId));
+            if (!popup_ball_->model()->minimized()) {
+                writeLog(LogInfo, kTag, "onPlayingChanged(true): apply transient mini");
+                popup_ball_->setMinimizedTransient(true);
+            }
+            applyPopupBallVisible(true, QStringLiteral("playingChanged-true"));
+            emit floatWindowVisibleChanged(true);
+            return;
+        }
+        popup_ball_->setBotSpeaking(false);
+        popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
+        keys.StopWatchingGameMicKeys();
+        const bool preference = UserConfig::isFloatWindowMinimized();
+        if (preference == popup_ball_->model()->minimized())
+            return;
+        if (!UserConfig::isFloatWindowVisible()) {
+            writeLog(LogInfo, kTag,
+                     "onPlayingChanged(false): switch OFF → 先隐藏再恢复偏好，避免展开态闪现");
+            applyPopupBallVisible(false, QStringLiteral("endPlay-switchOff"));
+        }
+        writeLog(LogInfo, kTag, "onPlayingChanged(false): restore preference (%s)",
+                 form(preference));
+        popup_ball_->setMinimizedTransient(preference);
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onPlayingChanged exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onPlayingChanged unknown exception");
+    }
 }
 
 void FloatWindowCoordinator::onMainWindowCreated(QWidget* page)

@@ -65,6 +65,9 @@ public:
     void bindRoom(ChatRoomViewModel* room);
 
 public slots:
+    /// A play session started or ended: during play the ball shows, docked, whatever the
+    /// switch says, and the game's own talk keys are watched; afterwards the user's form returns.
+    void onPlayingChanged(bool playing);
     void onMainWindowCreated(QWidget* page);
     void onMainWindowDestroyed();
     void onFloatWindowVisibilityChangeRequested(bool visible);

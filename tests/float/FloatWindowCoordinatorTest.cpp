@@ -5,6 +5,7 @@
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "game/BuddyPlayStatus.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,32 @@ TEST_F(Coordinator, PushToTalkHotkeyReachesTheBall)
     EXPECT_EQ(released.count(), 1);
     EXPECT_EQ(plays.count(), 1);
     EXPECT_FALSE(coordinator.hotkeys()->pressTalkActive());
+}
+
+}
+
+namespace {
+
+TEST_F(Coordinator, PlaySessionShowsTheBallDockedAndWatchesTheGamesTalkKeys)
+{
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    UserConfig::setFloatWindowVisible(false);
+    UserConfig::setMicKeys(QStringLiteral("game-9"),
+                           {lumiaro::GameMicKey{{}, lumiaro::GameMicKey::Kind::MouseBack}});
+    play.beginSession(QStringLiteral("game-9"));
+    play.SetPlaying(true);
+    EXPECT_TRUE(ball->isVisible());
+    EXPECT_TRUE(ball->model()->minimized());
+    EXPECT_TRUE(ball->model()->gameRunning());
+    EXPECT_EQ(HotkeyManager::instance().watchedCount(), 1);
+    // Docking for play is not the user's choice, and is not kept as one.
+    EXPECT_FALSE(UserConfig::isFloatWindowMinimized());
+
+    play.StopPlaying();
+    EXPECT_FALSE(ball->isVisible());
+    EXPECT_FALSE(ball->model()->minimized());
+    EXPECT_FALSE(ball->model()->gameRunning());
+    EXPECT_EQ(HotkeyManager::instance().watchedCount(), 0);
 }
 
 }
