@@ -2,6 +2,7 @@
 
 #include "chat/model/ChatMessage.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/voice/RoomVoice.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/BotStateNotifier.h"
@@ -58,6 +59,10 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     hotkey_coordinator_->connectSignals();
     connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
             &FloatWindowCoordinator::onPlayingChanged);
+    connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyPressed, this,
+            &FloatWindowCoordinator::onGameMicKeyPressed);
+    connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyReleased, this,
+            &FloatWindowCoordinator::onGameMicKeyReleased);
 }
 
 FloatWindowCoordinator::~FloatWindowCoordinator()
@@ -257,7 +262,9 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
         }
         popup_ball_->setBotSpeaking(false);
         popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
+        mic_muted_by_game_key_ = false;
         keys.StopWatchingGameMicKeys();
+        SetMicMuted(false);
         const bool preference = UserConfig::isFloatWindowMinimized();
         if (preference == popup_ball_->model()->minimized())
             return;
@@ -274,6 +281,53 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
     } catch (...) {
         writeLog(LogWarning, kTag, "onPlayingChanged unknown exception");
     }
+}
+
+void FloatWindowCoordinator::SetMicMuted(bool muted)
+{
+    try {
+        mic_muted_by_game_key_ = false;
+        if (room_ && room_->voice())
+            room_->voice()->setMicMuted(muted);
+        else
+            writeLog(LogWarning, "FloatVoice", "SetMicMuted: 无主窗口，仅更新 UI muted=%d",
+                     int(muted));
+        mic_muted_ = muted;
+        writeLog(LogInfo, "FloatVoice", "SetMicMuted: muted=%d", int(muted));
+    } catch (...) {
+        writeLog(LogWarning, "FloatVoice", "SetMicMuted: 异常");
+    }
+}
+
+void FloatWindowCoordinator::onGameMicKeyPressed(const QString& gameId)
+{
+    const buddy::BuddyPlayStatus& play = buddy::BuddyPlayStatus::instance();
+    const QString playing = play.currentGameId();
+    if (!play.playing() || playing.isEmpty() || playing != gameId) {
+        writeLog(LogInfo, "FloatVoice",
+                 "游戏开麦键按下，不在陪玩或 gameId 不匹配 playingGameId=%s watchGameId=%s",
+                 qUtf8Printable(playing), qUtf8Printable(gameId));
+        return;
+    }
+    if (mic_muted_) {
+        mic_muted_by_game_key_ = false;
+        writeLog(LogInfo, "FloatVoice", "游戏开麦键按下，当前已闭麦，松开不恢复");
+        return;
+    }
+    SetMicMuted(true);
+    mic_muted_by_game_key_ = true;
+    writeLog(LogInfo, "FloatVoice", "游戏开麦键按下，闭麦");
+}
+
+void FloatWindowCoordinator::onGameMicKeyReleased(const QString&)
+{
+    if (!mic_muted_by_game_key_) {
+        writeLog(LogInfo, "FloatVoice", "游戏开麦键松开，不恢复开麦");
+        return;
+    }
+    mic_muted_by_game_key_ = false;
+    SetMicMuted(false);
+    writeLog(LogInfo, "FloatVoice", "游戏开麦键松开，恢复开麦");
 }
 
 void FloatWindowCoordinator::onMainWindowCreated(QWidget* page)

@@ -47,6 +47,7 @@ public:
 
     VyrPopupBall* ball() const;
     FloatHotkeyCoordinator* hotkeys() const { return hotkey_coordinator_; }
+    bool micMuted() const { return mic_muted_; }
 
     /// The float switch: stored for the user, sent to the server, and the ball shown 300 ms
     /// later while the switch is still on, or hidden at once.
@@ -69,6 +70,12 @@ public slots:
     /// switch says, and the game's own talk keys are watched; afterwards the user's form returns.
     void onPlayingChanged(bool playing);
     void onMainWindowCreated(QWidget* page);
+    /// Mutes or unmutes the companion's microphone in the bound room.
+    void SetMicMuted(bool muted);
+    /// While the game's own talk key is held the companion's microphone is muted, so that the
+    /// game's voice chat does not reach the character.
+    void onGameMicKeyPressed(const QString& gameId);
+    void onGameMicKeyReleased(const QString& gameId);
     void onMainWindowDestroyed();
     void onFloatWindowVisibilityChangeRequested(bool visible);
     void onSendTextClicked(const QString& text);
@@ -95,6 +102,8 @@ private:
     FloatAudioCueService* audio_cue_service_ = nullptr;
     FloatHotkeyCoordinator* hotkey_coordinator_ = nullptr;
     int last_state_type_ = -1;
+    bool mic_muted_ = false;
+    bool mic_muted_by_game_key_ = false;
 };
 
 /// Triggers of `openMainWindowRequested`, as the launch report names them.

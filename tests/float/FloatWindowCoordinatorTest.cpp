@@ -170,3 +170,29 @@ TEST_F(Coordinator, PlaySessionShowsTheBallDockedAndWatchesTheGamesTalkKeys)
 }
 
 }
+
+namespace {
+
+TEST_F(Coordinator, GamesTalkKeyMutesTheCompanionWhileHeldUnlessTheUserHadMuted)
+{
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    HotkeyManager& keys = HotkeyManager::instance();
+    play.beginSession(QStringLiteral("game-5"));
+    play.SetPlaying(true);
+    emit keys.gameMicKeyPressed(QStringLiteral("game-4"));
+    EXPECT_FALSE(coordinator.micMuted());
+    emit keys.gameMicKeyPressed(QStringLiteral("game-5"));
+    EXPECT_TRUE(coordinator.micMuted());
+    emit keys.gameMicKeyReleased(QStringLiteral("game-5"));
+    EXPECT_FALSE(coordinator.micMuted());
+
+    // A mute of the user's own stays after the key.
+    coordinator.SetMicMuted(true);
+    emit keys.gameMicKeyPressed(QStringLiteral("game-5"));
+    emit keys.gameMicKeyReleased(QStringLiteral("game-5"));
+    EXPECT_TRUE(coordinator.micMuted());
+    play.StopPlaying();
+    EXPECT_FALSE(coordinator.micMuted());
+}
+
+}
