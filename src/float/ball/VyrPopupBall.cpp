@@ -227,7 +227,6 @@ void VyrPopupBall::ensureTopMost()
 {
     if (!windowHandle())
         return;
-    platform::makeFloating(*windowHandle());
     raise();
     setWindowActivateable(input_focus_requested_);
 }

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QWheelEvent>
 
 namespace {
 
@@ -202,6 +203,44 @@ TEST_F(BallWindow, HoveringOpensThePanelBesideTheCharacterOverWhatLiesBelow)
 
     pointer.moveTo(QPoint(1800, 1000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, kShownMs));
+}
+
+TEST_F(BallWindow, ClickIntoTheInputLetsTheUserTypeAndAClickElsewhereTakesTheFocusAway)
+{
+    ASSERT_TRUE(RealPointer::available());
+    pointer.moveTo(avatarCentre());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ball->expandedPanel()->isVisible(); }, kShownMs));
+    auto* input = static_cast<QTextEdit*>(ball->chatInput());
+    ASSERT_TRUE(pointer.click(input));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, kShownMs));
+    EXPECT_TRUE(ball->inputFocusRequested());
+    pointer.type(QStringLiteral("hi"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input->toPlainText() == "hi"; }, kShownMs));
+
+    pointer.clickAt(QPoint(1800, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.isActiveWindow(); }, kShownMs));
+    EXPECT_FALSE(input->hasFocus());
+    EXPECT_FALSE(ball->isActiveWindow());
+}
+
+TEST_F(BallWindow, WheelZoomsTheCharacterAndKeepsTheZoomForIt)
+{
+    QWidget* avatar = ball->avatarPanel();
+    const QSize before = avatar->size();
+    const QPoint inside = avatar->geometry().center();
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(inside, ball->mapToGlobal(inside), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(ball.get(), &event);
+    };
+    wheel(120);
+    EXPECT_DOUBLE_EQ(ball->zoom(), 1.1);
+    EXPECT_EQ(avatar->size(), QSize(qRound(before.width() * 1.1), qRound(before.height() * 1.1)));
+    EXPECT_NEAR(UserConfig::getAvatarLayout(kAgent).zoom, 1.1, 1e-6);
+    for (int step = 0; step < 40; ++step)
+        wheel(-120);
+    EXPECT_DOUBLE_EQ(ball->zoom(), lumiaro::ballgeometry::kMinZoom);
+    EXPECT_NEAR(UserConfig::getAvatarLayout(kAgent).zoom, lumiaro::ballgeometry::kMinZoom, 1e-6);
 }
 
 TEST_F(BallWindow, HiddenBallLetsEveryClickThroughAndStopsTicking)

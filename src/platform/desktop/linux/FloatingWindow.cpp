@@ -34,11 +34,12 @@ xcb_window_t rootOf(xcb_connection_t* connection)
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-/// A mapped window asks the window manager; an unmapped one states it for its next map.
+/// A managed window that is mapped asks the window manager; the property states it for the next
+/// map and for the compositor.
 void addStates(const Target& target, const std::vector<xcb_atom_t>& states)
 {
     const xcb_atom_t netWmState = xcb::atom(target.connection, "_NET_WM_STATE");
-    xcb_change_property(target.connection, XCB_PROP_MODE_APPEND, target.window, netWmState,
+    xcb_change_property(target.connection, XCB_PROP_MODE_REPLACE, target.window, netWmState,
                         XCB_ATOM_ATOM, 32, std::uint32_t(states.size()), states.data());
     for (const xcb_atom_t state : states) {
         xcb_client_message_event_t message{};
