@@ -47,6 +47,13 @@ public:
     lumiaro::SpeakingState speakingState() const { return speaking_state_; }
     bool inputFocusRequested() const { return input_focus_requested_; }
     const lumiaro::FloatPageMaterials& materials() const { return materials_; }
+    /// The character's picture as shown now (built in, or downloaded).
+    const QPixmap& desktopPicture() const { return desktop_bg_; }
+    /// Whether downloaded speaking frames of the ball (or of the mini avatar) are in use.
+    bool remoteFramesReady(bool mini) const
+    {
+        return mini ? remote_mini_frames_ready_ : remote_max_frames_ready_;
+    }
     QWidget* avatarPanel() const;
     QWidget* expandedPanel() const;
     QWidget* miniAvatar() const;
