@@ -1,6 +1,7 @@
 #include "app/links/FloatLink.h"
 
 #include "app/VyrApp.h"
+#include "app/instance/ProgramEnd.h"
 #include "chat/input/CurrentTypeButton.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "core/config/UserConfig.h"
@@ -70,6 +71,13 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
         return HotkeyManager::instance().isPressVoiceHeld() ? FloatHotkeyCoordinator::refusalText()
                                                             : QString();
     });
+    // Closing the host window only hides it while the ball shows: a double click on the ball
+    // brings it back.
+    if (VyrApp* app = VyrApp::instance(); app && app->programEnd()) {
+        const QPointer<FloatWindowCoordinator> guarded(coordinator);
+        app->programEnd()->addCloseKeepsRunning(
+            [guarded] { return guarded && guarded->ball() && guarded->ball()->isVisible(); });
+    }
     return coordinator;
 }
 
