@@ -286,9 +286,10 @@ void VyrPopupBall::updateMiniAvatar()
         + (view_model_->panelSide() == PanelSide::Right ? avatar_panel_->width() - side : 0);
     mini_avatar_label_->setGeometry(x, avatar_panel_->y(), side, side);
     if (minimized && !desktop_bg_.isNull()) {
-        // The docked avatar shows the character's head: the top of the picture, squared.
+        // The docked avatar shows the middle of the picture, squared, where the character is.
         const int crop = std::min(desktop_bg_.width(), desktop_bg_.height());
-        const QPixmap head = desktop_bg_.copy((desktop_bg_.width() - crop) / 2, 0, crop, crop);
+        const QPixmap head = desktop_bg_.copy((desktop_bg_.width() - crop) / 2,
+                                              (desktop_bg_.height() - crop) / 2, crop, crop);
         const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
         QPixmap scaled =
             head.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -38,6 +38,16 @@ protected:
     }
 };
 
+/// The screen as the user sees it; kept as `name`.png where the screenshots are collected.
+QImage saveScreen(const QString& name)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString folder = qEnvironmentVariable("LUMIARO_TOUR_OUT");
+    if (!folder.isEmpty())
+        screen.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return screen;
+}
+
 class BallWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -158,6 +168,7 @@ TEST_F(BallWindow, MinimizedBallDocksAtTheLeftEdgeAndStaysThere)
     const QPoint target = lumiaro::ballgeometry::miniAvatarTarget(
         available, qRound(16 * ball->scale()), qRound(100 * ball->scale()));
     EXPECT_EQ(mini->mapToGlobal(QPoint()), target);
+    saveScreen(QStringLiteral("float-ball-docked"));
 
     QSignalSpy clicked(ball.get(), &VyrPopupBall::clicked);
     QSignalSpy moved(ball.get(), &VyrPopupBall::floatBallMoved);
@@ -190,10 +201,7 @@ TEST_F(BallWindow, HoveringOpensThePanelBesideTheCharacterOverWhatLiesBelow)
     EXPECT_TRUE(ball->inputRegion().contains(panel->geometry().center()));
     EXPECT_TRUE(ball->avatarPanel()->geometry().right() < panel->geometry().left());
 
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    const QString folder = qEnvironmentVariable("LUMIARO_TOUR_OUT");
-    if (!folder.isEmpty())
-        screen.save(folder + QStringLiteral("/float-ball-panel.png"));
+    const QImage screen = saveScreen(QStringLiteral("float-ball-panel"));
     // The card under the input is dark; the window's own corner shows the window below.
     const QWidget* input = ball->chatInput();
     const QPoint card = input->mapToGlobal(QPoint(-5, input->height() / 2));
