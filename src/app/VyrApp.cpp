@@ -11,6 +11,7 @@
 #include "app/links/GamePlayLink.h"
 #include "app/links/PetEngineLink.h"
 #include "app/links/SkinLink.h"
+#include "app/links/FloatLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
@@ -106,6 +107,7 @@ bool VyrApp::startup()
     lumiaro::linkGameVision(this, m_pbzReceiver.get());
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
+    lumiaro::linkFloatWindow(this);
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);

@@ -203,6 +203,7 @@ bool MainWindowManager::activateChatPage()
 void MainWindowManager::openChatRoomWindow(const ChatRoomInfo& room)
 {
     const QString agentId = QString::fromStdString(room.agent_id());
+    emit chatRoomWindowOpened();
     if (m_hostWindow && roomPage() && roomPage()->roomAgentId() == agentId) {
         writeLog(LogInfo, kTag,
                  "openChatRoomWindow: reuse existing ChatMainPage (agentId=%s) → showHostWindow",

@@ -102,6 +102,8 @@ public:
     }
 
 signals:
+    /// Every time a room is asked for, before it shows: the float ball and the hotkeys follow.
+    void chatRoomWindowOpened();
     /// A room was mounted.
     void mainWindowCreated(QWidget* chatPage);
     void mainWindowDestroyed();

@@ -38,6 +38,23 @@ TEST(ProgramEnd, ClosingTheHostWindowEndsTheProgramUntilSomethingCanBringItBack)
     EXPECT_EQ(quits, 2);
 }
 
+TEST(ProgramEnd, AnyOneWayBackKeepsTheProgramRunning)
+{
+    int quits = 0;
+    ProgramEnd end(nullptr, [&] { ++quits; });
+    end.follow();
+    bool trayShown = false;
+    bool ballShown = true;
+    end.setCloseKeepsRunning([&] { return trayShown; });
+    end.addCloseKeepsRunning([&] { return ballShown; });
+    shownHost()->close();
+    EXPECT_EQ(quits, 0) << "the float ball can bring the window back";
+
+    ballShown = false;
+    shownHost()->close();
+    EXPECT_EQ(quits, 1);
+}
+
 TEST(ProgramEnd, ALogoutTearingTheWindowDownIsNoClose)
 {
     int quits = 0;

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace lumiaro {
 namespace {
 
@@ -38,6 +40,11 @@ void ProgramEnd::setCloseKeepsRunning(std::function<bool()> keepsRunning)
     m_closeKeepsRunning = std::move(keepsRunning);
 }
 
+void ProgramEnd::addCloseKeepsRunning(std::function<bool()> keepsRunning)
+{
+    m_otherWaysBack.push_back(std::move(keepsRunning));
+}
+
 void ProgramEnd::follow()
 {
     connect(&MainWindowManager::instance(), &MainWindowManager::hostWindowClosed, this,
@@ -52,7 +59,9 @@ void ProgramEnd::follow()
 
 void ProgramEnd::onHostWindowClosed()
 {
-    if (m_closeKeepsRunning && m_closeKeepsRunning()) {
+    const bool otherWayBack = std::any_of(m_otherWaysBack.cbegin(), m_otherWaysBack.cend(),
+                                          [](const auto& wayBack) { return wayBack(); });
+    if (otherWayBack || (m_closeKeepsRunning && m_closeKeepsRunning())) {
         writeLog(LogInfo, kTag, "host window closed, the program keeps running");
         return;
     }

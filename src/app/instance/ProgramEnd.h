@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace platform {
 class StopRequests;
@@ -33,6 +34,8 @@ public:
     /// Asked at every close of the host window: true when the window can be brought back (by the
     /// tray icon), so that closing only hides it.
     void setCloseKeepsRunning(std::function<bool()> keepsRunning);
+    /// Another way back besides that one (the float ball, while it shows); any one suffices.
+    void addCloseKeepsRunning(std::function<bool()> keepsRunning);
 
     /// Follows the host window's close and the system's stop requests from now on.
     void follow();
@@ -43,6 +46,7 @@ private:
 
     Quit m_quit;
     std::function<bool()> m_closeKeepsRunning;
+    std::vector<std::function<bool()>> m_otherWaysBack;
     platform::StopRequests* m_stops = nullptr;
 };
 

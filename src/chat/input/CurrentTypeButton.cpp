@@ -14,6 +14,12 @@ namespace {
 
 constexpr int kToastMs = 3000;
 
+std::function<QString()>& callBlocker()
+{
+    static std::function<QString()> blocker;
+    return blocker;
+}
+
 }
 
 CurrentTypeButton::CurrentTypeButton(QWidget* parent)
@@ -24,6 +30,11 @@ CurrentTypeButton::CurrentTypeButton(QWidget* parent)
     const DesignScale::Scaler px(this);
     setFixedSize(px(kDesignWidth), px(kDesignHeight));
     setCursor(Qt::PointingHandCursor);
+}
+
+void CurrentTypeButton::setCallBlocker(std::function<QString()> blocker)
+{
+    callBlocker() = std::move(blocker);
 }
 
 void CurrentTypeButton::setActive(bool active)
@@ -39,6 +50,13 @@ void CurrentTypeButton::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    if (!m_active && callBlocker()) {
+        const QString reason = callBlocker()();
+        if (!reason.isEmpty()) {
+            ToastWidget::show(this, reason, kToastMs, false);
+            return;
+        }
+    }
     if (!m_active && !AudioDeviceWatcher::instance()->hasUsableInputDevice()) {
         ToastWidget::show(this, QString::fromUtf8(noMicrophoneText), kToastMs, false);
         return;

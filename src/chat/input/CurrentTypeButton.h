@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
+
 namespace lumiaro {
 
 /// The voice-call toggle. A click acts on release; switching on needs a usable microphone,
@@ -18,6 +20,10 @@ public:
     /// Emits `callToggled` when the state changes.
     void setActive(bool active);
     bool isActive() const { return m_active; }
+
+    /// Why a call may not start now (a push-to-talk key held down elsewhere), empty when it
+    /// may; asked before every start. Set once by the program.
+    static void setCallBlocker(std::function<QString()> blocker);
 
 signals:
     void callToggled(bool active);

@@ -1,0 +1,84 @@
+#include "app/links/FloatLink.h"
+
+#include "app/VyrApp.h"
+#include "app/instance/ProgramEnd.h"
+#include "chat/input/CurrentTypeButton.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "float/FloatWindowCoordinator.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/FloatHotkeyCoordinator.h"
+#include "float/hotkeys/HotkeyManager.h"
+#include "login/LoginCoordinator.h"
+#include "mainwindow/MainWindowManager.h"
+
+namespace lumiaro {
+namespace {
+
+/// The page's push-to-talk answers the ball's (and so the hotkey's), and its float switch
+/// drives the ball; both end with the page.
+void bindChatPage(FloatWindowCoordinator* coordinator, ChatMainPage* page)
+{
+    VyrPopupBall* ball = coordinator->ball();
+    if (!page || !ball)
+        return;
+    QObject::connect(ball, &VyrPopupBall::pressVoicePressed, page, &ChatMainPage::startTalkCapture);
+    QObject::connect(ball, &VyrPopupBall::pressVoiceReleased, page, &ChatMainPage::stopTalkCapture);
+    QObject::connect(page, &ChatMainPage::floatWindowVisibilityChangeRequested, coordinator,
+                     &FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested);
+}
+
+}
+
+FloatWindowCoordinator* linkFloatWindow(QObject* owner)
+{
+    MainWindowManager& windows = MainWindowManager::instance();
+    FloatWindowHostCallbacks callbacks;
+    callbacks.resumeSession = [] {
+        writeLog(LogInfo, "LoginCoordinator", "resumeSession");
+        LoginCoordinator::instance().triggerLogin();
+    };
+    callbacks.hideHostWindow = [] {
+        if (MainWindow* host = MainWindowManager::instance().hostWindow())
+            host->hide();
+    };
+    auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), owner);
+
+    QObject::connect(
+        &windows, &MainWindowManager::chatRoomWindowOpened, coordinator, [coordinator] {
+            HotkeyManager::instance().Start();
+            if (UserConfig::isFloatWindowVisible())
+                coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch"));
+        });
+    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, coordinator,
+                     [coordinator](QWidget* page) {
+                         coordinator->bindRoom(MainWindowManager::instance().chatRoom());
+                         bindChatPage(coordinator, qobject_cast<ChatMainPage*>(page));
+                         coordinator->onMainWindowCreated(page);
+                     });
+    QObject::connect(&windows, &MainWindowManager::mainWindowDestroyed, coordinator,
+                     &FloatWindowCoordinator::onMainWindowDestroyed);
+    QObject::connect(&windows, &MainWindowManager::mainWsClosing, coordinator,
+                     [] { HotkeyManager::instance().Stop(); });
+    QObject::connect(coordinator, &FloatWindowCoordinator::openMainWindowRequested, owner,
+                     [](int trigger) {
+                         if (VyrApp* app = VyrApp::instance())
+                             app->activateMainWindow(trigger);
+                     });
+    // The room's call button and the hotkeys share one rule: no call while press-to-talk is held.
+    CurrentTypeButton::setCallBlocker([] {
+        return HotkeyManager::instance().isPressVoiceHeld() ? FloatHotkeyCoordinator::refusalText()
+                                                            : QString();
+    });
+    // Closing the host window only hides it while the ball shows: a double click on the ball
+    // brings it back.
+    if (VyrApp* app = VyrApp::instance(); app && app->programEnd()) {
+        const QPointer<FloatWindowCoordinator> guarded(coordinator);
+        app->programEnd()->addCloseKeepsRunning(
+            [guarded] { return guarded && guarded->ball() && guarded->ball()->isVisible(); });
+    }
+    return coordinator;
+}
+
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class QObject;
+
+namespace lumiaro {
+
+class FloatWindowCoordinator;
+
+/// Creates the float window's coordinator, owned by `owner`, and ties it to the host window's
+/// navigator, the room of the character on show and the desktop-wide hotkeys. Once at start-up.
+FloatWindowCoordinator* linkFloatWindow(QObject* owner);
+
+}

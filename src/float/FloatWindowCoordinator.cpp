@@ -1,0 +1,414 @@
+#include "float/FloatWindowCoordinator.h"
+
+#include "chat/model/ChatMessage.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/voice/RoomVoice.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "float/BotStateNotifier.h"
+#include "float/ball/AvatarPanelView.h"
+#include "float/ball/BallGeometry.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/FloatHotkeyCoordinator.h"
+#include "float/hotkeys/HotkeyManager.h"
+#include "game/BuddyPlayStatus.h"
+#include "settings/sync/SettingsSyncService.h"
+#include "ui/style/DpiUtils.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+namespace lumiaro {
+namespace {
+
+constexpr char kTag[] = "FloatWindowCoordinator";
+constexpr int kShowDelayMs = 300;
+constexpr int kPlacementMargin = 120;
+constexpr int kRoleUser = 1;
+constexpr int kRoleBot = 2;
+constexpr qint32 kFloatBallSource = 3;
+constexpr qint32 kMsgTypeText = 1;
+
+const char* onOff(bool value)
+{
+    return value ? "ON" : "OFF";
+}
+
+const char* form(bool minimized)
+{
+    return minimized ? "最小化" : "正常";
+}
+
+}
+
+FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callbacks, QObject* parent)
+    : QObject(parent)
+    , host_callbacks_(std::move(callbacks))
+{
+    audio_cue_service_ = new FloatAudioCueService(this);
+    initializeFloatWindow();
+    if (popup_ball_)
+        connectBall();
+    hotkey_coordinator_ =
+        new FloatHotkeyCoordinator(popup_ball_, host_callbacks_.roomCapturing, this);
+    hotkey_coordinator_->connectSignals();
+    connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
+            &FloatWindowCoordinator::onPlayingChanged);
+    connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyPressed, this,
+            &FloatWindowCoordinator::onGameMicKeyPressed);
+    connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyReleased, this,
+            &FloatWindowCoordinator::onGameMicKeyReleased);
+}
+
+FloatWindowCoordinator::~FloatWindowCoordinator()
+{
+    bindRoom(nullptr);
+    delete popup_ball_.data();
+}
+
+VyrPopupBall* FloatWindowCoordinator::ball() const
+{
+    return popup_ball_;
+}
+
+void FloatWindowCoordinator::initializeFloatWindow()
+{
+    auto* ball = new VyrPopupBall;
+    popup_ball_ = ball;
+    const double scale = DpiUtils::scale();
+    if (scale > 0 && scale != ball->scale()) {
+        ball->setScale(scale);
+        ball->applyScaleToLayout();
+    }
+    writeLog(LogInfo, "FloatWindow",
+             "initializeFloatWindow: floatSwitch=%s, gameRunning=%s — 未登录, 暂不展示悬浮窗",
+             onOff(UserConfig::isFloatWindowVisible()),
+             buddy::BuddyPlayStatus::instance().playing() ? "YES" : "NO");
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const int margin = int(std::lround(kPlacementMargin * ball->scale()));
+    QRect content = ball->expandedPanel() ? ball->expandedPanel()->geometry() : QRect();
+    if (QWidget* shown = ball->expandedAvatarContentWidget()) {
+        const QRect rect(shown->mapTo(ball, QPoint()), shown->size());
+        content = content.isNull() ? rect : content.united(rect);
+    }
+    ball->move(ballgeometry::initialPosition(screen->availableGeometry(), content, margin));
+}
+
+void FloatWindowCoordinator::connectBall()
+{
+    VyrPopupBall* ball = popup_ball_;
+    connect(ball, &VyrPopupBall::chatButtonClicked, this, [this] {
+        if (host_callbacks_.chatRequested)
+            host_callbacks_.chatRequested();
+    });
+    connect(ball, &VyrPopupBall::doubleClicked, this,
+            [this] { OpenProductMainWindow(kTriggerFloatDoubleClick); });
+    connect(ball, &VyrPopupBall::openMainWindowBtnClicked, this,
+            [this] { OpenProductMainWindow(kTriggerFloatBall); });
+    connect(ball, &VyrPopupBall::minimizeBtnClicked, this, &FloatWindowCoordinator::setMinimized);
+    connect(ball, &VyrPopupBall::hideFloatWindowBtnClicked, this, [this] {
+        writeLog(LogInfo, kTag, "右键菜单 - 隐藏角色");
+        applyFloatWindowVisible(false, QStringLiteral("hideFloatWindowBtn"));
+    });
+    connect(ball, &VyrPopupBall::visibleChanged, this,
+            [this] { SyncFloatStateType(QStringLiteral("visibleChanged")); });
+    connect(ball, &VyrPopupBall::minimizedChanged, this,
+            [this] { SyncFloatStateType(QStringLiteral("minimizedChanged")); });
+    connect(ball, &VyrPopupBall::floatRenderingChanged, this,
+            [this] { SyncFloatStateType(QStringLiteral("floatRenderingChanged")); });
+    connect(ball, &VyrPopupBall::sendTextClicked, this, &FloatWindowCoordinator::onSendTextClicked);
+}
+
+void FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested(bool visible)
+{
+    writeLog(LogInfo, kTag, "chatMainWindow 悬浮窗开关: %s", onOff(visible));
+    applyFloatWindowVisible(visible, visible ? QStringLiteral("floatSwitchOn")
+                                             : QStringLiteral("floatSwitchOff"));
+}
+
+void FloatWindowCoordinator::applyFloatWindowVisible(bool visible, const QString& reason)
+{
+    writeLog(LogInfo, kTag, "applyFloatWindowVisible: %s", onOff(visible));
+    UserConfig::setFloatWindowVisible(visible);
+    SettingsSyncService::instance().pushFloatingMode(visible);
+    if (popup_ball_) {
+        if (visible) {
+            QTimer::singleShot(kShowDelayMs, this, [this, reason] {
+                // The switch may have gone off again in the meantime.
+                if (popup_ball_ && UserConfig::isFloatWindowVisible())
+                    applyPopupBallVisible(true, reason);
+            });
+        } else {
+            applyPopupBallVisible(false, reason);
+        }
+    }
+    emit floatWindowVisibleChanged(visible);
+}
+
+void FloatWindowCoordinator::applyPopupBallVisible(bool visible, const QString& reason)
+{
+    if (!popup_ball_)
+        return;
+    writeLog(LogInfo, kTag, "applyPopupBallVisible: visible=%d [%s]", int(visible),
+             qUtf8Printable(reason));
+    if (visible) {
+        popup_ball_->show();
+        popup_ball_->raise();
+    } else {
+        popup_ball_->hide();
+    }
+}
+
+void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
+{
+    if (!popup_ball_) {
+        writeLog(LogWarning, kTag, "showFloatWindowAfterLogin: popupBall 未创建");
+        return;
+    }
+    const bool floatSwitch = UserConfig::isFloatWindowVisible();
+    const bool playing = buddy::BuddyPlayStatus::instance().playing();
+    writeLog(LogInfo, kTag, "登录成功, floatSwitch=%s, gameRunning=%s", onOff(floatSwitch),
+             playing ? "YES" : "NO");
+    const QString agent = UserConfig::getCurrentAgentId();
+    writeLog(LogInfo, kTag,
+             "ShowFloatWindowAfterLogin: trigger desktop bg refresh, current_agent_id='%s'",
+             qUtf8Printable(agent));
+    BotStateNotifier::instance().notifyCurrentAgentIdChanged(agent);
+    if (!playing && floatSwitch)
+        applyPopupBallVisible(true, QStringLiteral("loginSuccess"));
+    if (!popup_ball_)
+        return;
+    if (playing) {
+        onPlayingChanged(true);
+        return;
+    }
+    if (!floatSwitch) {
+        writeLog(LogInfo, kTag, "enforcePlayModeFollow: not in play mode & floatSwitch=OFF, skip");
+        return;
+    }
+    const bool preference = UserConfig::isFloatWindowMinimized();
+    writeLog(LogInfo, kTag, "enforcePlayModeFollow: not in play mode, restore preference (%s)",
+             form(preference));
+    if (preference != popup_ball_->model()->minimized())
+        popup_ball_->setMinimizedTransient(preference);
+}
+
+void FloatWindowCoordinator::setMinimized()
+{
+    if (!popup_ball_)
+        return;
+    const bool old = popup_ball_->model()->minimized();
+    const bool next = !old;
+    writeLog(LogInfo, kTag, "最小化按钮点击: %s → %s", form(old), form(next));
+    writeLog(LogInfo, kTag, "setMinimized: %s → %s", form(old), form(next));
+    popup_ball_->model()->setMinimized(next);
+    if (!UserConfig::userId().isEmpty() && UserConfig::setFloatWindowMinimized(next))
+        writeLog(LogInfo, kTag, "悬浮窗最小化态已保存: %s", next ? "最小化" : "展开");
+    emit popup_ball_->minimizedChanged(next);
+}
+
+int FloatWindowCoordinator::floatStateType() const
+{
+    if (!popup_ball_ || !popup_ball_->isVisible())
+        return 0;
+    if (popup_ball_->model()->minimized())
+        return 3;
+    return popup_ball_->showsLive2DForCurrentBot() ? 1 : 2;
+}
+
+void FloatWindowCoordinator::SyncFloatStateType(const QString& reason)
+{
+    const int type = floatStateType();
+    if (type == last_state_type_)
+        return;
+    last_state_type_ = type;
+    writeLog(LogInfo, "FloatReport", "float state type=%d [%s]", type, qUtf8Printable(reason));
+}
+
+void FloatWindowCoordinator::OpenProductMainWindow(int trigger)
+{
+    writeLog(LogInfo, kTag,
+             "OpenProductMainWindow: activating host MainWindow → show/raise/activateWindow");
+    emit openMainWindowRequested(trigger);
+}
+
+void FloatWindowCoordinator::onPlayingChanged(bool playing)
+{
+    if (!popup_ball_)
+        return;
+    try {
+        popup_ball_->setGameRunning(playing);
+        HotkeyManager& keys = HotkeyManager::instance();
+        if (playing) {
+            const QString gameId = buddy::BuddyPlayStatus::instance().currentGameId();
+            if (gameId.isEmpty())
+                keys.StopWatchingGameMicKeys();
+            else
+                keys.WatchGameMicKeys(gameId, UserConfig::getMicKeys(gameId));
+            if (!popup_ball_->model()->minimized()) {
+                writeLog(LogInfo, kTag, "onPlayingChanged(true): apply transient mini");
+                popup_ball_->setMinimizedTransient(true);
+            }
+            applyPopupBallVisible(true, QStringLiteral("playingChanged-true"));
+            emit floatWindowVisibleChanged(true);
+            return;
+        }
+        popup_ball_->setBotSpeaking(false);
+        popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
+        mic_muted_by_game_key_ = false;
+        keys.StopWatchingGameMicKeys();
+        SetMicMuted(false);
+        const bool preference = UserConfig::isFloatWindowMinimized();
+        if (preference == popup_ball_->model()->minimized())
+            return;
+        if (!UserConfig::isFloatWindowVisible()) {
+            writeLog(LogInfo, kTag,
+                     "onPlayingChanged(false): switch OFF → 先隐藏再恢复偏好，避免展开态闪现");
+            applyPopupBallVisible(false, QStringLiteral("endPlay-switchOff"));
+        }
+        writeLog(LogInfo, kTag, "onPlayingChanged(false): restore preference (%s)",
+                 form(preference));
+        popup_ball_->setMinimizedTransient(preference);
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onPlayingChanged exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onPlayingChanged unknown exception");
+    }
+}
+
+void FloatWindowCoordinator::SetMicMuted(bool muted)
+{
+    try {
+        mic_muted_by_game_key_ = false;
+        if (room_ && room_->voice())
+            room_->voice()->setMicMuted(muted);
+        else
+            writeLog(LogWarning, "FloatVoice", "SetMicMuted: 无主窗口，仅更新 UI muted=%d",
+                     int(muted));
+        mic_muted_ = muted;
+        writeLog(LogInfo, "FloatVoice", "SetMicMuted: muted=%d", int(muted));
+    } catch (...) {
+        writeLog(LogWarning, "FloatVoice", "SetMicMuted: 异常");
+    }
+}
+
+void FloatWindowCoordinator::onGameMicKeyPressed(const QString& gameId)
+{
+    const buddy::BuddyPlayStatus& play = buddy::BuddyPlayStatus::instance();
+    const QString playing = play.currentGameId();
+    if (!play.playing() || playing.isEmpty() || playing != gameId) {
+        writeLog(LogInfo, "FloatVoice",
+                 "游戏开麦键按下，不在陪玩或 gameId 不匹配 playingGameId=%s watchGameId=%s",
+                 qUtf8Printable(playing), qUtf8Printable(gameId));
+        return;
+    }
+    if (mic_muted_) {
+        mic_muted_by_game_key_ = false;
+        writeLog(LogInfo, "FloatVoice", "游戏开麦键按下，当前已闭麦，松开不恢复");
+        return;
+    }
+    SetMicMuted(true);
+    mic_muted_by_game_key_ = true;
+    writeLog(LogInfo, "FloatVoice", "游戏开麦键按下，闭麦");
+}
+
+void FloatWindowCoordinator::onGameMicKeyReleased(const QString&)
+{
+    if (!mic_muted_by_game_key_) {
+        writeLog(LogInfo, "FloatVoice", "游戏开麦键松开，不恢复开麦");
+        return;
+    }
+    mic_muted_by_game_key_ = false;
+    SetMicMuted(false);
+    writeLog(LogInfo, "FloatVoice", "游戏开麦键松开，恢复开麦");
+}
+
+void FloatWindowCoordinator::onMainWindowCreated(QWidget* page)
+{
+    if (!page)
+        return;
+    ShowFloatWindowAfterLogin();
+}
+
+void FloatWindowCoordinator::onMainWindowDestroyed()
+{
+    bindRoom(nullptr);
+    if (!popup_ball_)
+        return;
+    popup_ball_->resetState();
+    applyPopupBallVisible(false, QStringLiteral("mainWindowDestroyed"));
+    writeLog(LogInfo, kTag, "主窗口销毁 → 重置悬浮窗状态并隐藏");
+}
+
+void FloatWindowCoordinator::bindRoom(ChatRoomViewModel* room)
+{
+    for (const QMetaObject::Connection& connection : std::as_const(room_connections_))
+        disconnect(connection);
+    room_connections_.clear();
+    room_ = room;
+    if (!room)
+        return;
+    room_connections_ = {
+        connect(room, &ChatRoomViewModel::floatTextUpdated, this,
+                &FloatWindowCoordinator::onFloatTextUpdated),
+        connect(room, &ChatRoomViewModel::voiceReplyStarted, this,
+                &FloatWindowCoordinator::onTtsPlaybackStarted),
+        connect(room, &ChatRoomViewModel::voiceReplyFinished, this,
+                &FloatWindowCoordinator::onTtsPlaybackFinished),
+        connect(room, &ChatRoomViewModel::botVoiceAmplitudeChanged, this,
+                &FloatWindowCoordinator::onBotVoiceAmplitude),
+    };
+}
+
+void FloatWindowCoordinator::onSendTextClicked(const QString& text)
+{
+    if (!room_ || text.isEmpty())
+        return;
+    ChatMessage message;
+    message.sender = ChatMessageSender::User;
+    message.msgType = kMsgTypeText;
+    message.sendTime = QDateTime::currentMSecsSinceEpoch();
+    message.inputSource = kFloatBallSource;
+    message.text.set_text(text.toStdString());
+    room_->sendMessage({message});
+}
+
+void FloatWindowCoordinator::onFloatTextUpdated(const nexo::qz::common::TextMsgContent& textContent,
+                                                bool from_bot)
+{
+    if (!popup_ball_)
+        return;
+    popup_ball_->showChatText(QString::fromStdString(textContent.text()),
+                              from_bot ? kRoleBot : kRoleUser);
+}
+
+void FloatWindowCoordinator::onTtsPlaybackStarted(bool)
+{
+    if (!popup_ball_)
+        return;
+    popup_ball_->setBotSpeaking(true);
+    popup_ball_->SetSpeakingState(int(SpeakingState::BotSpeaking));
+}
+
+void FloatWindowCoordinator::onTtsPlaybackFinished()
+{
+    if (!popup_ball_)
+        return;
+    popup_ball_->setBotSpeaking(false);
+    popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
+}
+
+void FloatWindowCoordinator::onBotVoiceAmplitude(double amplitude)
+{
+    if (popup_ball_)
+        popup_ball_->SetBotSpeakingAmplitude(amplitude);
+}
+
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "float/ball/PopupBallModel.h"
+#include "float/ball/SpeakingState.h"
+
+#include <QObject>
+#include <QRect>
+
+namespace lumiaro {
+
+/// Turns the ball's model into requests for its widgets, and decides the side of its panel.
+class PopupBallViewModel : public QObject {
+    Q_OBJECT
+
+public:
+    explicit PopupBallViewModel(QObject* parent = nullptr);
+
+    PopupBallModel* model() const { return model_; }
+    PanelSide panelSide() const { return panel_side_; }
+
+    void showButtonPanel() { model_->setButtonPanelVisible(true); }
+    void hideButtonPanel() { model_->setButtonPanelVisible(false); }
+    void hideMiniChatPanel() { model_->setMiniChatPanelVisible(false); }
+    /// Asks for the panel once more even when the flag is already set.
+    void showMiniChatPanel();
+    /// Back to the state of a ball that was never used.
+    void reset();
+    /// `Right` while the panel fits right of `content` inside `available`, else `Left`.
+    void updatePanelSide(const QRect& content, int panelWidth, int gap, const QRect& available);
+
+public slots:
+    void onChatButtonClicked() { emit chatButtonClicked(); }
+    void onVoiceButtonClicked();
+    void onExpandButtonClicked() { emit expandButtonClicked(); }
+
+signals:
+    void requestUpdateButtonPanel(bool visible);
+    void requestUpdateMiniChatPanel(bool visible);
+    void requestUpdateVideoPanel(bool visible);
+    void requestUpdateVoiceIcon(bool active);
+    void requestUpdateChatText(const QString& text);
+    void requestUpdateSpeakingState(lumiaro::SpeakingState state);
+    void requestMinimized(bool minimized);
+    void requestUpdateCallActive(bool active);
+    void requestUpdateGameRunning(bool running);
+    void requestUpdateVoiceChangerActive(bool active);
+    void panelSideChanged(lumiaro::PanelSide side);
+    void chatButtonClicked();
+    void voiceButtonClicked();
+    void expandButtonClicked();
+    void clicked();
+    void doubleClicked();
+
+private:
+    PopupBallModel* model_;
+    PanelSide panel_side_ = PanelSide::Right;
+};
+
+}

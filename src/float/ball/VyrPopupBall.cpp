@@ -1,0 +1,592 @@
+#include "float/ball/VyrPopupBall.h"
+
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "float/BotStateNotifier.h"
+#include "float/ball/AvatarPanelView.h"
+#include "float/ball/BallGeometry.h"
+#include "float/ball/ExpandedControlPanelView.h"
+#include "float/hotkeys/HotkeyManager.h"
+#include "platform/desktop/FloatingWindow.h"
+#include "ui/animation/FrameAnimationController.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+
+constexpr char kTag[] = "VyrPopupBall";
+constexpr int kTopMostMs = 2000;
+constexpr int kHoverMs = 100;
+constexpr int kSpeakingDebounceMs = 200;
+constexpr int kHoverMargin = 25;
+constexpr int kZoomQuietMs = 800;
+constexpr int kWindowAnimationMs = 180;
+constexpr int kSpeakEffectWidth = 64;
+constexpr int kSpeakEffectHeight = 24;
+const char* const kTransparentSheet = "QWidget { background: transparent; border: none; }";
+const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
+
+}
+
+using lumiaro::SpeakingState;
+
+VyrPopupBall::VyrPopupBall()
+    : view_model_(new lumiaro::PopupBallViewModel(this))
+{
+    setupWindowFlags();
+    setupWindowAttributes();
+
+    expanded_panel_ = new lumiaro::ExpandedControlPanelView(this);
+    avatar_panel_ = new lumiaro::AvatarPanelView(this);
+    expanded_panel_->setStyleSheet(QString::fromLatin1(kTransparentSheet));
+    avatar_panel_->setStyleSheet(QString::fromLatin1(kTransparentSheet));
+    // The ball itself decides what a press on the avatar means.
+    avatar_panel_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    avatar_label_ = avatar_panel_->label();
+    speak_effect_label_ = new QLabel(expanded_panel_);
+    speak_effect_label_->setFixedSize(kSpeakEffectWidth, kSpeakEffectHeight);
+    speak_effect_label_->setAlignment(Qt::AlignCenter);
+    speak_effect_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    speak_effect_label_->setAttribute(Qt::WA_TranslucentBackground);
+    speak_effect_label_->setStyleSheet(QStringLiteral("background: transparent;"));
+    speak_effect_label_->setAutoFillBackground(false);
+    speak_effect_label_->hide();
+    mini_avatar_label_ = new QLabel(this);
+    mini_avatar_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mini_avatar_label_->setAttribute(Qt::WA_TranslucentBackground);
+    mini_avatar_label_->setScaledContents(false);
+    mini_avatar_label_->hide();
+
+    frame_controller_ = new lumiaro::FrameAnimationController(this);
+    connect(frame_controller_, &lumiaro::FrameAnimationController::frameChanged, this, [this] {
+        if (!model()->minimized() && speak_effect_label_->isVisible())
+            showSpeakFrame();
+    });
+
+    deferred_layout_timer_.setSingleShot(true);
+    connect(&deferred_layout_timer_, &QTimer::timeout, this, [this] {
+        writeLog(LogWarning, kTag, "deferred agent layout timeout, flush anyway");
+        flushDeferredAgentLayout();
+    });
+    window_animation_.setDuration(kWindowAnimationMs);
+    window_animation_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&window_animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { move(value.toPoint()); });
+
+    applyScaleToLayout();
+    expanded_panel_->hide();
+    model()->setButtonPanelVisible(false);
+    avatar_panel_->show();
+
+    desktop_bg_ = loadDesktopBgForAgent(currentAgentId());
+    if (desktop_bg_.isNull())
+        avatar_label_->setText(QStringLiteral("bg"));
+    else
+        refreshLeftImageDisplay();
+    applyPetStyleVisibility();
+    avatar_panel_->show();
+
+    top_most_timer_.setInterval(kTopMostMs);
+    connect(&top_most_timer_, &QTimer::timeout, this, &VyrPopupBall::ensureTopMost);
+    hover_timer_.setInterval(kHoverMs);
+    connect(&hover_timer_, &QTimer::timeout, this, &VyrPopupBall::checkMouseHover);
+    bot_display_timer_.setSingleShot(true);
+    connect(&bot_display_timer_, &QTimer::timeout, this, &VyrPopupBall::onBotDisplayTimeout);
+    speaking_debounce_timer_.setSingleShot(true);
+    speaking_debounce_timer_.setInterval(kSpeakingDebounceMs);
+    connect(&speaking_debounce_timer_, &QTimer::timeout, this, [this] {
+        const SpeakingState final =
+            bot_speaking_ ? SpeakingState::BotSpeaking : SpeakingState::UserSpeaking;
+        if (final == speaking_state_)
+            return;
+        speaking_state_ = final;
+        updateSpeakingAnimation();
+        writeLog(LogInfo, kTag, "Debounce applied: final speaking state = %d (bot_speaking_=%d)",
+                 int(final), int(bot_speaking_));
+    });
+
+    connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateButtonPanel, this,
+            &VyrPopupBall::onRequestUpdateButtonPanel);
+    connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateMiniChatPanel, this,
+            &VyrPopupBall::onRequestUpdateMiniChatPanel);
+    connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateChatText, this,
+            &VyrPopupBall::onRequestUpdateChatText);
+    connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateVideoPanel, this,
+            &VyrPopupBall::onRequestUpdateVideoPanel);
+    connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateSpeakingState, this,
+            &VyrPopupBall::onRequestUpdateSpeakingState);
+    connect(view_model_, &lumiaro::PopupBallViewModel::requestMinimized, this,
+            &VyrPopupBall::applyMinimizedLayout);
+    connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateCallActive, this,
+            &VyrPopupBall::onRequestUpdateCallActive);
+    connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateGameRunning, this,
+            &VyrPopupBall::applyScaleToLayout);
+    connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateVoiceChangerActive, this,
+            &VyrPopupBall::applyScaleToLayout);
+    connect(view_model_, &lumiaro::PopupBallViewModel::panelSideChanged, this,
+            &VyrPopupBall::applyPanelSide, Qt::UniqueConnection);
+    connect(view_model_, &lumiaro::PopupBallViewModel::chatButtonClicked, this,
+            &VyrPopupBall::chatButtonClicked);
+    connect(view_model_, &lumiaro::PopupBallViewModel::voiceButtonClicked, this,
+            &VyrPopupBall::voiceButtonClicked);
+    connect(view_model_, &lumiaro::PopupBallViewModel::expandButtonClicked, this,
+            &VyrPopupBall::expandButtonClicked);
+    connect(&lumiaro::BotStateNotifier::instance(),
+            &lumiaro::BotStateNotifier::floatPageMaterialsChanged, this,
+            &VyrPopupBall::onFloatPageMaterialsChanged, Qt::UniqueConnection);
+
+    QPushButton* send = expanded_panel_->sendButton();
+    send->setIcon(QIcon(kSendDisabledIcon));
+    send->setIconSize(QSize(24, 24));
+    send->setEnabled(false);
+    connect(send, &QPushButton::clicked, this, &VyrPopupBall::sendFromInput);
+    QTextEdit* input = expanded_panel_->chatInput();
+    input->installEventFilter(this);
+    // A click into the input arrives at its viewport.
+    input->viewport()->installEventFilter(this);
+    connect(input, &QTextEdit::textChanged, this, &VyrPopupBall::onChatInputTextChanged);
+    connect(&lumiaro::HotkeyManager::instance(), &lumiaro::HotkeyManager::bindingChanged, this,
+            &VyrPopupBall::onBindingChanged, Qt::UniqueConnection);
+    updateInputPlaceholder();
+}
+
+VyrPopupBall::~VyrPopupBall() = default;
+
+int VyrPopupBall::S(double design) const
+{
+    return int(std::lround(design * scale_));
+}
+
+QString VyrPopupBall::currentAgentId() const
+{
+    return UserConfig::getCurrentAgentId();
+}
+
+QWidget* VyrPopupBall::avatarPanel() const
+{
+    return avatar_panel_;
+}
+
+QWidget* VyrPopupBall::expandedPanel() const
+{
+    return expanded_panel_;
+}
+
+QWidget* VyrPopupBall::miniAvatar() const
+{
+    return mini_avatar_label_;
+}
+
+QWidget* VyrPopupBall::chatInput() const
+{
+    return expanded_panel_->chatInput();
+}
+
+QWidget* VyrPopupBall::sendButton() const
+{
+    return expanded_panel_->sendButton();
+}
+
+void VyrPopupBall::setupWindowFlags()
+{
+    setWindowFlags(platform::floatingWindowFlags());
+    setWindowTitle(QString::fromUtf8("澜屿境"));
+}
+
+void VyrPopupBall::setupWindowAttributes()
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_MouseTracking);
+    setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+}
+
+void VyrPopupBall::setTimersRunning(bool running)
+{
+    // Nothing ticks for a hidden ball.
+    if (running) {
+        top_most_timer_.start();
+        hover_timer_.start();
+        return;
+    }
+    top_most_timer_.stop();
+    hover_timer_.stop();
+}
+
+void VyrPopupBall::ensureTopMost()
+{
+    if (!windowHandle())
+        return;
+    raise();
+    setWindowActivateable(input_focus_requested_);
+}
+
+void VyrPopupBall::setWindowActivateable(bool enable)
+{
+    if (QWindow* window = windowHandle())
+        platform::setTakesFocus(*window, enable);
+}
+
+void VyrPopupBall::updateInputTransparency()
+{
+    updateInputRegion();
+}
+
+void VyrPopupBall::updateInputRegion()
+{
+    QRegion region;
+    if (avatar_panel_->isVisibleTo(this))
+        region += avatar_panel_->opaqueRegion().translated(avatar_panel_->pos());
+    if (expanded_panel_->isVisibleTo(this))
+        region += expanded_panel_->geometry();
+    if (mini_avatar_label_->isVisibleTo(this))
+        region += mini_avatar_label_->geometry();
+    if (region == input_region_ && input_transparent_)
+        return;
+    input_region_ = region;
+    if (QWindow* window = windowHandle()) {
+        platform::setInputRegion(*window, region);
+        input_transparent_ = true;
+    }
+}
+
+void VyrPopupBall::checkMouseHover()
+{
+    if (model()->minimized()) {
+        if (model()->buttonPanelVisible())
+            view_model_->hideButtonPanel();
+        return;
+    }
+    const bool inside = isCursorInHoverArea();
+    if (zoom_interaction_timer_.isValid() && zoom_interaction_timer_.elapsed() < kZoomQuietMs) {
+        if (model()->buttonPanelVisible())
+            view_model_->hideButtonPanel();
+        return;
+    }
+    if (inside && !model()->buttonPanelVisible()) {
+        view_model_->showButtonPanel();
+        return;
+    }
+    if (!inside && model()->buttonPanelVisible() && !dragging_ && !chat_text_active_
+        && speaking_state_ == SpeakingState::Idle && !input_focus_requested_)
+        view_model_->hideButtonPanel();
+}
+
+bool VyrPopupBall::isCursorInHoverArea() const
+{
+    const int margin = S(kHoverMargin);
+    const QPoint cursor = QCursor::pos();
+    const QWidget* content = expandedAvatarContentWidget();
+    if (content) {
+        const QRect global(content->mapToGlobal(QPoint()), content->size());
+        if (global.adjusted(-margin, -margin, margin, margin).contains(cursor))
+            return true;
+    }
+    if (expanded_panel_->isVisible()) {
+        const QRect global(mapToGlobal(expanded_panel_->pos()), expanded_panel_->size());
+        if (global.adjusted(-margin, -margin, margin, margin).contains(cursor))
+            return true;
+    }
+    return false;
+}
+
+void VyrPopupBall::onRequestUpdateButtonPanel(bool visible)
+{
+    onRequestUpdateMiniChatPanel(visible);
+}
+
+void VyrPopupBall::onRequestUpdateMiniChatPanel(bool visible)
+{
+    if (!visible && expanded_panel_->chatInput()->hasFocus())
+        expanded_panel_->chatInput()->clearFocus();
+    expanded_panel_->setVisible(visible && !model()->minimized());
+    updateInputRegion();
+    update();
+}
+
+void VyrPopupBall::onRequestUpdateVideoPanel(bool visible)
+{
+    avatar_panel_->setVisible(visible);
+    if (visible) {
+        avatar_panel_->raise();
+        avatar_panel_->update();
+        applyPetStyleVisibility();
+    }
+    updateInputRegion();
+}
+
+bool VyrPopupBall::eventFilter(QObject* watched, QEvent* event)
+{
+    QTextEdit* input = expanded_panel_->chatInput();
+    if (watched == input || watched == input->viewport())
+        return handleChatInputEvent(event);
+    return QWidget::eventFilter(watched, event);
+}
+
+bool VyrPopupBall::handleChatInputEvent(QEvent* event)
+{
+    QTextEdit* input = expanded_panel_->chatInput();
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
+            if (expanded_panel_->sendButton()->isEnabled())
+                expanded_panel_->sendButton()->click();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::FocusIn:
+        if (model()->botInitiatedDisplay())
+            resetInputToEditMode();
+        return false;
+    case QEvent::MouseButtonPress:
+        if (model()->botInitiatedDisplay())
+            resetInputToEditMode();
+        input_focus_requested_ = true;
+        setWindowActivateable(true);
+        activateWindow();
+        input->setFocus(Qt::MouseFocusReason);
+        return false;
+    case QEvent::FocusOut: {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && !isAncestorOf(focus) && focus != this) {
+            input_focus_requested_ = false;
+            setWindowActivateable(false);
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void VyrPopupBall::mousePressEvent(QMouseEvent* event)
+{
+    window_animation_.stop();
+    if (event->button() == Qt::LeftButton && avatar_panel_->isVisible()
+        && avatar_panel_->geometry().contains(event->position().toPoint())) {
+        dragging_ = true;
+        press_global_pos_ = event->globalPosition().toPoint();
+        drag_offset_ = press_global_pos_ - frameGeometry().topLeft();
+        setCursor(Qt::ClosedHandCursor);
+        hover_timer_.stop();
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && model()->minimized() && mini_avatar_label_->isVisible()
+        && mini_avatar_label_->geometry().contains(event->position().toPoint())) {
+        // The docked avatar cannot be dragged, but a press on it is still a click.
+        dragging_ = true;
+        press_global_pos_ = event->globalPosition().toPoint();
+        drag_offset_ = press_global_pos_ - frameGeometry().topLeft();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void VyrPopupBall::mouseMoveEvent(QMouseEvent* event)
+{
+    if (model()->minimized()) {
+        event->accept();
+        return;
+    }
+    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
+        move(clampWindowToKeepImageVisible(event->globalPosition().toPoint() - drag_offset_));
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !dragging_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint release = event->globalPosition().toPoint();
+    const bool dragged = lumiaro::ballgeometry::isDrag(press_global_pos_, release);
+    dragging_ = false;
+    setCursor(Qt::ArrowCursor);
+    if (!hover_timer_.isActive() && isVisible())
+        hover_timer_.start(kHoverMs);
+    ensureTopMost();
+    const bool normal = !model()->minimized();
+    if (normal)
+        refreshPanelSide();
+    if (!dragged)
+        emit clicked();
+    else if (normal)
+        storeDraggedPosition();
+    event->accept();
+}
+
+void VyrPopupBall::storeDraggedPosition()
+{
+    const QString agent = currentAgentId();
+    writeLog(LogInfo, "FloatReport", "move float_ball end, pos=(%d,%d), bot_id=%s", pos().x(),
+             pos().y(), qUtf8Printable(agent));
+    if (!agent.isEmpty()) {
+        UserConfig::AvatarLayout layout = UserConfig::getAvatarLayout(agent);
+        layout.position = pos();
+        layout.hasPosition = true;
+        UserConfig::setAvatarLayout(agent, layout);
+    }
+    emit floatBallMoved();
+}
+
+void VyrPopupBall::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    emit doubleClicked();
+    event->accept();
+}
+
+void VyrPopupBall::setVisible(bool visible)
+{
+    if (!visible && isVisible()) {
+        // A compositor may keep the last frame of a hidden window: leave it an empty one.
+        const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QList<bool> shown;
+        for (QWidget* child : children) {
+            shown.append(child->isVisible());
+            child->hide();
+        }
+        repaint();
+        for (qsizetype i = 0; i < children.size(); ++i)
+            children[i]->setVisible(shown[i]);
+    }
+    QWidget::setVisible(visible);
+    if (visible)
+        presentWindow();
+}
+
+void VyrPopupBall::presentWindow()
+{
+    if (!isVisible())
+        return;
+    if (QWindow* window = windowHandle())
+        platform::makeFloating(*window);
+    input_transparent_ = false;
+    updateInputRegion();
+    update();
+    writeLog(LogInfo, kTag, "forcePresentWindow: visible=%d minimized=%d hwnd=%p", int(isVisible()),
+             int(model()->minimized()), static_cast<void*>(windowHandle()));
+    QPointer<VyrPopupBall> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->isVisible())
+            self->update();
+    });
+}
+
+void VyrPopupBall::showEvent(QShowEvent* event)
+{
+    try {
+        QWidget::showEvent(event);
+        setTimersRunning(true);
+        emit visibleChanged(true);
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "showEvent exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "showEvent unknown exception");
+    }
+}
+
+void VyrPopupBall::hideEvent(QHideEvent* event)
+{
+    try {
+        QWidget::hideEvent(event);
+        setTimersRunning(false);
+        emit visibleChanged(false);
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "hideEvent exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "hideEvent unknown exception");
+    }
+}
+
+void VyrPopupBall::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (avatar_label_->isVisible())
+        refreshLeftImageDisplay();
+    updateInputRegion();
+}
+
+void VyrPopupBall::setMinimizedTransient(bool minimized)
+{
+    const auto form = [](bool value) { return value ? "最小化" : "正常"; };
+    writeLog(LogInfo, "FloatWindow", "setMinimizedTransient: %s → %s (no persist)",
+             form(model()->minimized()), form(minimized));
+    model()->setMinimized(minimized);
+    emit minimizedChanged(minimized);
+}
+
+void VyrPopupBall::setCallActive(bool active)
+{
+    const auto form = [](bool value) { return value ? "通话中" : "空闲"; };
+    writeLog(LogInfo, "FloatWindow", "setCallActive: %s → %s", form(model()->callActive()),
+             form(active));
+    model()->setCallActive(active);
+    if (!active && !model()->chatText().isEmpty())
+        model()->setChatText(QString());
+}
+
+void VyrPopupBall::setGameRunning(bool running)
+{
+    if (model()->gameRunning() == running)
+        return;
+    const auto form = [](bool value) { return value ? "陪玩中" : "非陪玩"; };
+    writeLog(LogInfo, "FloatWindow", "setGameRunning: %s → %s", form(model()->gameRunning()),
+             form(running));
+    model()->setGameRunning(running);
+}
+
+void VyrPopupBall::resetState()
+{
+    writeLog(LogInfo, kTag, "resetState: 重置所有 UI 状态");
+    view_model_->reset();
+    speaking_state_ = SpeakingState::Idle;
+    speaking_debounce_timer_.stop();
+    frame_controller_->stop();
+    bot_display_timer_.stop();
+    QTextEdit* input = expanded_panel_->chatInput();
+    input->setReadOnly(false);
+    input->clear();
+    input->setEnabled(true);
+    draft_text_.clear();
+    clearChatTextDisplay();
+    expanded_panel_->sendButton()->setEnabled(false);
+    expanded_panel_->sendButton()->setIcon(QIcon(kSendDisabledIcon));
+    applyScaleToLayout();
+    update();
+}
+
+void VyrPopupBall::onPetStyleSelected(int style)
+{
+    try {
+        writeLog(LogInfo, kTag, "onPetStyleSelected: style=%d", style);
+        applyPetStyleVisibility();
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onPetStyleSelected exception: style=%d err=%s", style,
+                 error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onPetStyleSelected unknown exception: style=%d", style);
+    }
+}

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "core/config/HotkeyId.h"
+#include "float/ball/FloatPageMaterials.h"
+#include "float/ball/PopupBallViewModel.h"
+#include "float/ball/SpeakingState.h"
+
+#include <QElapsedTimer>
+#include <QKeySequence>
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class QLabel;
+class QTextDocument;
+
+namespace lumiaro {
+class AvatarPanelView;
+class ExpandedControlPanelView;
+class FrameAnimationController;
+}
+
+/// The always-on-top window that keeps the current character on the desktop and over games:
+/// its picture (the avatar), a panel beside it with a one-line chat input, and, minimized, a
+/// small avatar docked at the left edge of the screen. It takes the keyboard focus only when the
+/// user clicks into its input, lets clicks through everywhere but its visible parts, can be
+/// dragged by the avatar, and remembers per character where it was left and how large. The float
+/// window coordinator creates, places, shows and hides the one instance. GUI thread.
+class VyrPopupBall : public QWidget {
+    Q_OBJECT
+
+public:
+    VyrPopupBall();
+    ~VyrPopupBall() override;
+
+    lumiaro::PopupBallViewModel* viewModel() const { return view_model_; }
+    lumiaro::PopupBallModel* model() const { return view_model_->model(); }
+    double scale() const { return scale_; }
+    void setScale(double scale) { scale_ = scale; }
+    double zoom() const { return zoom_; }
+    double maxZoom() const { return max_zoom_; }
+    lumiaro::SpeakingState speakingState() const { return speaking_state_; }
+    bool inputFocusRequested() const { return input_focus_requested_; }
+    const lumiaro::FloatPageMaterials& materials() const { return materials_; }
+    /// The character's picture as shown now (built in, or downloaded).
+    const QPixmap& desktopPicture() const { return desktop_bg_; }
+    /// Whether downloaded speaking frames of the ball (or of the mini avatar) are in use.
+    bool remoteFramesReady(bool mini) const
+    {
+        return mini ? remote_mini_frames_ready_ : remote_max_frames_ready_;
+    }
+    QWidget* avatarPanel() const;
+    QWidget* expandedPanel() const;
+    QWidget* miniAvatar() const;
+    /// The chat input and its send button.
+    QWidget* chatInput() const;
+    QWidget* sendButton() const;
+    /// The part of the window that takes pointer input, in window coordinates.
+    QRegion inputRegion() const { return input_region_; }
+
+    void setMinimizedTransient(bool minimized);
+    void setCallActive(bool active);
+    void setGameRunning(bool running);
+    void resetState();
+    void onPetStyleSelected(int style);
+    void prewarmLive2dFromCache(const QString& agent_id);
+
+    void showChatText(const QString& text, int role);
+    void showChatDocument(QTextDocument* document, int role);
+    void setBotSpeaking(bool speaking);
+    void SetSpeakingState(int state);
+    void SetSpeakingAmplitude(double amplitude);
+    void SetBotSpeakingAmplitude(double amplitude);
+
+signals:
+    void clicked();
+    void doubleClicked();
+    void chatButtonClicked();
+    void voiceButtonClicked();
+    void expandButtonClicked();
+    void hangupButtonClicked();
+    void sendButtonClicked();
+    void sendTextClicked(const QString& text);
+    void pressVoicePressed();
+    void pressVoiceReleased();
+    void endVoiceChangeBtnClicked();
+    void playToggleBtnClicked();
+    void playToggleByHotkey();
+    void minimizeBtnClicked();
+    void openMainWindowBtnClicked();
+    void hideFloatWindowBtnClicked();
+    void mouthCloseBtnClicked();
+    void minimizedChanged(bool minimized);
+    void visibleChanged(bool visible);
+    void floatBallMoved();
+    void toolCardExposed();
+    void floatRenderingChanged();
+
+public slots:
+    void ensureTopMost();
+    void checkMouseHover();
+    void onRequestUpdateButtonPanel(bool visible);
+    void onRequestUpdateMiniChatPanel(bool visible);
+    void onRequestUpdateVideoPanel(bool visible);
+    bool isCursorInHoverArea() const;
+    void updateInputTransparency();
+    void setWindowActivateable(bool enable);
+
+    QPixmap loadDesktopBgForAgent(const QString& agent_id);
+    void restoreAvatarZoomForAgent(const QString& agent_id);
+    void refreshLeftImageDisplay();
+    void applyScaleToLayout();
+    void applyAvatarZoomLayout();
+    void applyPanelSide(lumiaro::PanelSide side);
+    void refreshPanelSide();
+    void applyAgentLayoutForAgent(const QString& agent_id);
+    bool shouldDeferAgentLayout(const QString& agent_id, const QString& live2d_url) const;
+    bool showsLive2DForCurrentBot() const;
+    void onMaxBgReady();
+    void flushDeferredAgentLayout();
+    void animateWindowTo(QPoint target);
+    void cancelDeferredAgentLayout();
+    void applyMinimizedLayout(bool minimized);
+    QWidget* expandedAvatarContentWidget() const;
+    QPoint clampWindowToKeepImageVisible(QPoint proposed_window_topleft) const;
+    void pinMiniAvatarToTarget();
+    void applyPetStyleVisibility();
+
+    void onFloatPageMaterialsChanged(const QString& materials_json);
+    void loadRemoteMaxBg(const QString& url, const QString& agent_id);
+    void preloadRemoteAnimationFrames(const QStringList& urls, bool for_mini_slot,
+                                      const QString& agent_id);
+    QStringList buildFramePathsForRole(lumiaro::SpeakingState role) const;
+
+    void onChatInputTextChanged();
+    void onBotDisplayTimeout();
+    void onBindingChanged(lumiaro::HotkeyId id, const QKeySequence& sequence);
+    void onRequestUpdateChatText(const QString& text);
+    void onRequestUpdateCallActive(bool active);
+    void onRequestUpdateSpeakingState(lumiaro::SpeakingState state);
+    void updateSpeakingAnimation();
+    void updateSpeakEffectVisibility();
+    void updateSpeakEffectPosition();
+    void clearChatTextDisplay();
+    void updateSendButtonState();
+    void updateInputPlaceholder();
+    void resetInputToEditMode();
+    bool handleChatInputEvent(QEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void setVisible(bool visible) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int S(double design) const;
+    QString currentAgentId() const;
+    void setupWindowFlags();
+    void setupWindowAttributes();
+    void layoutChatInput(int panelHeight);
+    void sendFromInput();
+    void showSpeakFrame();
+    void deferAgentLayout(const QString& agent_id);
+    void storeDraggedPosition();
+    void updateInputRegion();
+    void updateMiniAvatar();
+    void presentWindow();
+    void setTimersRunning(bool running);
+
+    lumiaro::PopupBallViewModel* view_model_ = nullptr;
+    lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;
+    lumiaro::AvatarPanelView* avatar_panel_ = nullptr;
+    QLabel* avatar_label_ = nullptr;
+    QLabel* speak_effect_label_ = nullptr;
+    QLabel* mini_avatar_label_ = nullptr;
+    QTimer top_most_timer_;
+    QTimer hover_timer_;
+    bool input_focus_requested_ = false;
+    bool input_transparent_ = false;
+    double scale_ = 1.0;
+    double zoom_ = 1.0;
+    double zoom_comic_ = 1.0;
+    double max_zoom_ = 0.0;
+    QElapsedTimer zoom_interaction_timer_;
+    bool dragging_ = false;
+    QPoint drag_offset_;
+    QPoint press_global_pos_;
+    lumiaro::FrameAnimationController* frame_controller_ = nullptr;
+    bool remote_max_frames_ready_ = false;
+    bool remote_mini_frames_ready_ = false;
+    QList<QPixmap> remote_max_frames_;
+    QList<QPixmap> remote_mini_frames_;
+    /// Whose remote frames the slots hold: another character's are never shown.
+    QString remote_frames_agent_id_;
+    lumiaro::SpeakingState speaking_state_ = lumiaro::SpeakingState::Idle;
+    bool pin_in_progress_ = false;
+    bool bot_speaking_ = false;
+    QTimer speaking_debounce_timer_;
+    bool chat_text_active_ = false;
+    int chat_text_role_ = 0;
+    /// What the user had typed when a shown text took the input; it comes back afterwards.
+    QString draft_text_;
+    QPixmap desktop_bg_;
+    lumiaro::FloatPageMaterials materials_;
+    QString remote_max_bg_url_;
+    bool live2d_render_unavailable_ = true;
+    bool render_live2d_ = false;
+    bool deferred_layout_ = false;
+    QString deferred_agent_id_;
+    QString applied_agent_id_;
+    QTimer deferred_layout_timer_;
+    QVariantAnimation window_animation_;
+    QTimer bot_display_timer_;
+    QPoint normal_top_left_;
+    QRegion input_region_;
+};

@@ -1,0 +1,360 @@
+#include "core/log/Log.h"
+#include "float/ball/ExpandedControlPanelView.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/HotkeyManager.h"
+#include "ui/animation/FrameAnimationController.h"
+#include "ui/style/DpiUtils.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace {
+
+constexpr char kTag[] = "VyrPopupBall";
+constexpr int kDisplayMs = 3000;
+constexpr int kLineHeight = 18;
+constexpr int kFontSize = 14;
+constexpr int kInputLeft = 10;
+constexpr int kInputWidth = 320;
+constexpr int kInputHeight = 100;
+constexpr int kInputMaxBase = 32;
+constexpr int kBarGap = 16;
+constexpr int kSendX = 298;
+constexpr int kSendY = 126;
+constexpr int kSendLift = 8;
+constexpr int kButtonSize = 24;
+constexpr int kEffectLeft = 10;
+constexpr int kEffectBottom = 8;
+constexpr int kEffectWidth = 64;
+constexpr int kEffectHeight = 24;
+const QString kSendEnabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_enable.png");
+const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
+const char* const kInputSheet =
+    "QTextEdit#chatInputEdit {    background: rgba(255, 255, 255, 26);    border-radius: %1px;    "
+    "border: none;    color: rgba(%5, %6, %7, %8);    font-size: %2px;    padding: %3px %3px %4px "
+    "%3px;    selection-background-color: rgba(255, 255, 255, 60);}QTextEdit#chatInputEdit:focus "
+    "{    border: 1px solid rgba(255, 255, 255, 26);}";
+const char* const kSendSheet = "QPushButton { background: transparent; border: none; }"
+                               "QPushButton:hover { background: rgba(255, 255, 255, 30); "
+                               "border-radius: %1px; }";
+
+void setFixedLineHeight(QTextEdit* input, int height)
+{
+    QTextCursor cursor(input->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(height, QTextBlockFormat::FixedHeight);
+    cursor.mergeBlockFormat(format);
+}
+
+}
+
+using lumiaro::SpeakingState;
+
+void VyrPopupBall::layoutChatInput(int panelHeight)
+{
+    QTextEdit* input = expanded_panel_->chatInput();
+    const int top = panelHeight - S(kInputLeft) - S(kInputHeight);
+    input->setGeometry(S(kInputLeft), top, S(kInputWidth), S(kInputHeight));
+    QFont font = input->font();
+    font.setPixelSize(std::max(1, S(kFontSize)));
+    input->setFont(font);
+    setFixedLineHeight(input, S(kLineHeight));
+    input->setMaximumHeight(
+        std::min(S(kInputMaxBase) + 3 * QFontMetrics(font).lineSpacing(), S(kInputHeight)));
+    input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    input->setStyleSheet(QString::fromLatin1(kInputSheet)
+                             .arg(S(4))
+                             .arg(S(kFontSize))
+                             .arg(S(4))
+                             .arg(S(24))
+                             .arg(255)
+                             .arg(255)
+                             .arg(255)
+                             .arg(200));
+    setFixedLineHeight(input, S(kLineHeight));
+    updateInputPlaceholder();
+    QPushButton* send = expanded_panel_->sendButton();
+    send->setGeometry(S(kSendX), S(kSendY) - S(kSendLift), kButtonSize, kButtonSize);
+    send->setIconSize(QSize(kButtonSize, kButtonSize));
+    send->setStyleSheet(QString::fromLatin1(kSendSheet).arg(12));
+    send->raise();
+}
+
+void VyrPopupBall::updateInputPlaceholder()
+{
+    // Without the mini menu's dialog mode the input is in press-to-talk mode.
+    const QString text = lumiaro::formatHotkeyText(
+        lumiaro::HotkeyId::PressVoice, QString::fromUtf8("鼠标长按麦克风/快捷键%1开始对话"),
+        QString::fromUtf8("鼠标长按麦克风开始对话"));
+    expanded_panel_->chatInput()->setPlaceholderText(text);
+}
+
+void VyrPopupBall::onBindingChanged(lumiaro::HotkeyId id, const QKeySequence&)
+{
+    try {
+        if (id == lumiaro::HotkeyId::PressVoice || id == lumiaro::HotkeyId::VoiceCall)
+            updateInputPlaceholder();
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onBindingChanged: exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onBindingChanged: unknown exception");
+    }
+}
+
+void VyrPopupBall::updateSendButtonState()
+{
+    if (model()->callActive())
+        return;
+    QPushButton* send = expanded_panel_->sendButton();
+    const bool enabled = !expanded_panel_->chatInput()->toPlainText().trimmed().isEmpty();
+    send->setEnabled(enabled);
+    send->setIcon(QIcon(enabled ? kSendEnabledIcon : kSendDisabledIcon));
+}
+
+void VyrPopupBall::onChatInputTextChanged()
+{
+    if (model()->botInitiatedDisplay() && model()->callActive())
+        return;
+    updateSendButtonState();
+}
+
+void VyrPopupBall::sendFromInput()
+{
+    QTextEdit* input = expanded_panel_->chatInput();
+    if (model()->botInitiatedDisplay())
+        return;
+    const QString text = input->toPlainText().trimmed();
+    if (text.isEmpty())
+        return;
+    emit sendTextClicked(text);
+    input->clear();
+    draft_text_.clear();
+    clearChatTextDisplay();
+    emit sendButtonClicked();
+}
+
+void VyrPopupBall::showChatText(const QString& text, int role)
+{
+    QTextEdit* input = expanded_panel_->chatInput();
+    auto* document = new QTextDocument(input);
+    document->setDefaultFont(input->font());
+    document->setPlainText(text);
+    showChatDocument(document, role);
+}
+
+void VyrPopupBall::showChatDocument(QTextDocument* document, int role)
+{
+    QTextEdit* input = expanded_panel_->chatInput();
+    if (!document)
+        return;
+    // What the user was typing is kept aside and comes back when the shown text goes.
+    if (!model()->botInitiatedDisplay())
+        draft_text_ = input->toPlainText();
+    model()->setBotInitiatedDisplay(true);
+    input->setReadOnly(model()->callActive());
+    // The input deletes a document of its own when another takes its place.
+    const QPointer<QTextDocument> previous = input->document();
+    document->setParent(input);
+    input->setDocument(document);
+    if (previous && previous != document && previous->parent() == input)
+        previous->deleteLater();
+    model()->setChatTextSilently(document->toPlainText());
+    input->moveCursor(QTextCursor::End);
+    expanded_panel_->sendButton()->setEnabled(false);
+    expanded_panel_->sendButton()->setIcon(QIcon(kSendDisabledIcon));
+    bot_display_timer_.start(kDisplayMs);
+    view_model_->showMiniChatPanel();
+    if (!model()->minimized()) {
+        chat_text_active_ = true;
+        chat_text_role_ = role;
+        updateSpeakEffectVisibility();
+    }
+}
+
+void VyrPopupBall::onRequestUpdateChatText(const QString& text)
+{
+    QTextEdit* input = expanded_panel_->chatInput();
+    if (!model()->botInitiatedDisplay())
+        draft_text_ = input->toPlainText();
+    model()->setBotInitiatedDisplay(true);
+    input->setReadOnly(model()->callActive());
+    input->setPlainText(text);
+    input->moveCursor(QTextCursor::End);
+    expanded_panel_->sendButton()->setEnabled(false);
+    expanded_panel_->sendButton()->setIcon(QIcon(kSendDisabledIcon));
+    bot_display_timer_.start(kDisplayMs);
+}
+
+void VyrPopupBall::onBotDisplayTimeout()
+{
+    if (!model()->botInitiatedDisplay())
+        return;
+    model()->setBotInitiatedDisplay(false);
+    QTextEdit* input = expanded_panel_->chatInput();
+    input->setReadOnly(false);
+    input->setPlainText(std::exchange(draft_text_, QString()));
+    input->moveCursor(QTextCursor::End);
+    clearChatTextDisplay();
+    updateSendButtonState();
+}
+
+void VyrPopupBall::resetInputToEditMode()
+{
+    model()->setBotInitiatedDisplay(false);
+    bot_display_timer_.stop();
+    QTextEdit* input = expanded_panel_->chatInput();
+    input->setReadOnly(false);
+    input->setPlainText(std::exchange(draft_text_, QString()));
+    input->moveCursor(QTextCursor::End);
+    clearChatTextDisplay();
+    updateSendButtonState();
+}
+
+void VyrPopupBall::clearChatTextDisplay()
+{
+    if (!chat_text_active_ && !chat_text_role_)
+        return;
+    chat_text_active_ = false;
+    chat_text_role_ = 0;
+    updateSpeakEffectVisibility();
+}
+
+void VyrPopupBall::onRequestUpdateCallActive(bool active)
+{
+    QTextEdit* input = expanded_panel_->chatInput();
+    input->setEnabled(!active);
+    if (!active) {
+        input->clear();
+        clearChatTextDisplay();
+        setFixedLineHeight(input, S(kLineHeight));
+    }
+    expanded_panel_->sendButton()->setVisible(!active);
+    if (!active)
+        updateSendButtonState();
+    update();
+}
+
+void VyrPopupBall::SetSpeakingState(int state)
+{
+    const auto next = SpeakingState(state);
+    if (speaking_state_ == SpeakingState::BotSpeaking && next == SpeakingState::UserSpeaking) {
+        speaking_debounce_timer_.start();
+        writeLog(LogDebug, kTag, "BotSpeaking→UserSpeaking debounce started (200ms)");
+        return;
+    }
+    // A later state wins over a change still waiting, or the wait would end in UserSpeaking
+    // after the speech is long over.
+    speaking_debounce_timer_.stop();
+    speaking_state_ = next;
+    updateSpeakingAnimation();
+    writeLog(LogInfo, kTag, "SetSpeakingState: %d", state);
+}
+
+void VyrPopupBall::setBotSpeaking(bool speaking)
+{
+    if (bot_speaking_ == speaking)
+        return;
+    bot_speaking_ = speaking;
+    writeLog(LogDebug, kTag, "setBotSpeaking: %d", int(speaking));
+    if (speaking && speaking_debounce_timer_.isActive()) {
+        speaking_debounce_timer_.stop();
+        writeLog(LogDebug, kTag, "Debounce cancelled: bot started speaking again");
+    }
+}
+
+void VyrPopupBall::onRequestUpdateSpeakingState(SpeakingState state)
+{
+    speaking_state_ = state;
+    updateSpeakingAnimation();
+}
+
+void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
+{
+    if (speaking_state_ == SpeakingState::UserSpeaking && !model()->minimized())
+        frame_controller_->setAmplitude(amplitude);
+}
+
+void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
+{
+    if (speaking_state_ == SpeakingState::BotSpeaking && !model()->minimized())
+        frame_controller_->setAmplitude(amplitude);
+}
+
+void VyrPopupBall::updateSpeakingAnimation()
+{
+    if (!model()->minimized()) {
+        updateSpeakEffectVisibility();
+        return;
+    }
+    speak_effect_label_->clear();
+    speak_effect_label_->hide();
+    update();
+}
+
+void VyrPopupBall::updateSpeakEffectVisibility()
+{
+    if (model()->minimized()) {
+        speak_effect_label_->clear();
+        speak_effect_label_->hide();
+        return;
+    }
+    const int role = chat_text_active_ ? chat_text_role_ : int(speaking_state_);
+    if (!chat_text_active_ && speaking_state_ == SpeakingState::Idle) {
+        view_model_->hideMiniChatPanel();
+        if (isCursorInHoverArea())
+            view_model_->showButtonPanel();
+        else
+            view_model_->hideButtonPanel();
+        frame_controller_->stop();
+        speak_effect_label_->clear();
+        speak_effect_label_->hide();
+        update();
+        return;
+    }
+    view_model_->showMiniChatPanel();
+    frame_controller_->setSpeaking(role != 0);
+    const auto speaker = SpeakingState(role);
+    if (speaker != SpeakingState::UserSpeaking && remote_max_frames_ready_
+        && !remote_max_frames_.isEmpty())
+        frame_controller_->setFrames(remote_max_frames_);
+    else
+        frame_controller_->setFrameFiles(buildFramePathsForRole(speaker));
+    frame_controller_->start();
+    updateSpeakEffectPosition();
+    showSpeakFrame();
+    speak_effect_label_->raise();
+    speak_effect_label_->show();
+    update();
+}
+
+void VyrPopupBall::showSpeakFrame()
+{
+    const QPixmap frame = frame_controller_->currentFrame();
+    if (frame.isNull()) {
+        speak_effect_label_->clear();
+        return;
+    }
+    const double ratio = DpiUtils::usableRatio(speak_effect_label_->devicePixelRatioF());
+    QPixmap fitted = frame.scaled(DpiUtils::physicalSize(QSize(kEffectWidth, kEffectHeight), ratio),
+                                  Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    fitted.setDevicePixelRatio(ratio);
+    speak_effect_label_->setPixmap(fitted);
+}
+
+void VyrPopupBall::updateSpeakEffectPosition()
+{
+    if (model()->minimized())
+        return;
+    const QTextEdit* input = expanded_panel_->chatInput();
+    const QPoint origin = input->pos();
+    const int bottom = origin.y() + input->height() - 1 - S(kEffectBottom);
+    speak_effect_label_->setGeometry(origin.x() + S(kEffectLeft), bottom - kEffectHeight + 1,
+                                     kEffectWidth, kEffectHeight);
+    speak_effect_label_->raise();
+}

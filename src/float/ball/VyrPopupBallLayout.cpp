@@ -1,0 +1,371 @@
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "float/ball/AvatarPanelView.h"
+#include "float/ball/BallGeometry.h"
+#include "float/ball/DesktopPictures.h"
+#include "float/ball/ExpandedControlPanelView.h"
+#include "float/ball/VyrPopupBall.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr char kTag[] = "VyrPopupBall";
+constexpr int kPanelWidth = 340;
+constexpr int kPanelHeight = 168;
+constexpr int kAvatarWidth = 270;
+constexpr int kAvatarHeight = 540;
+constexpr int kComicSide = 210;
+constexpr int kGap = 3;
+constexpr int kMiniAvatar = 50;
+constexpr int kMiniLeft = 16;
+constexpr int kMiniRaise = 100;
+constexpr int kAnimateBeyond = 8;
+constexpr int kDeferMs = 10000;
+constexpr double kWheelStep = 0.1;
+constexpr double kWheelNotch = 120.0;
+constexpr double kZoomEpsilon = 0.001;
+const QString kResources = QStringLiteral(":/Lumiaro/resources/");
+const QString kFallbackPicture = QStringLiteral("bg_bot_desktop.png");
+
+bool comicStyle()
+{
+    return UserConfig::getPetStyle() == UserConfig::PetStyle::Comic;
+}
+
+QScreen* screenAt(QPoint point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+}
+
+using lumiaro::PanelSide;
+
+QPixmap VyrPopupBall::loadDesktopBgForAgent(const QString& agent_id)
+{
+    const bool isMapped = lumiaro::hasOwnDesktopPicture(agent_id);
+    const QString resource = lumiaro::desktopPictureFor(agent_id);
+    QPixmap picture(kResources + resource);
+    const bool fallback = picture.isNull();
+    if (fallback)
+        picture = QPixmap(kResources + kFallbackPicture);
+    writeLog(LogInfo, kTag,
+             "loadDesktopBgForAgent: agent_id='%s', mapped=%s, res='%s', isnull_fallback=%s, "
+             "final_size=%dx%d",
+             qUtf8Printable(agent_id), isMapped ? "yes" : "no", qUtf8Printable(resource),
+             fallback ? "yes" : "no", picture.width(), picture.height());
+    return picture;
+}
+
+void VyrPopupBall::refreshLeftImageDisplay()
+{
+    avatar_panel_->setSource(desktop_bg_);
+    updateMiniAvatar();
+    updateInputRegion();
+}
+
+void VyrPopupBall::applyScaleToLayout()
+{
+    const int panelWidth = S(kPanelWidth);
+    const int panelHeight = S(kPanelHeight);
+    QList<int> heights;
+    for (const QScreen* screen : QGuiApplication::screens())
+        heights.append(screen->geometry().height());
+    max_zoom_ = lumiaro::ballgeometry::maxZoomFor(heights, scale_);
+    zoom_ = std::min(zoom_, max_zoom_);
+    const int gap = S(kGap);
+    setFixedSize(S(kAvatarWidth * max_zoom_) + 2 * gap + 2 * panelWidth,
+                 std::max(panelHeight, S(kAvatarHeight * max_zoom_)));
+    expanded_panel_->resize(panelWidth, panelHeight);
+    expanded_panel_->setScale(scale_);
+    layoutChatInput(panelHeight);
+    applyAvatarZoomLayout();
+    refreshLeftImageDisplay();
+    applyPanelSide(view_model_->panelSide());
+    if (model()->minimized())
+        pinMiniAvatarToTarget();
+    updateSpeakEffectPosition();
+    updateInputRegion();
+    update();
+}
+
+void VyrPopupBall::applyAvatarZoomLayout()
+{
+    const bool minimized = model()->minimized();
+    const bool comic = comicStyle() && !minimized;
+    const double zoom = minimized ? 1.0 : comic ? zoom_comic_ : zoom_;
+    if (comic)
+        avatar_panel_->resize(S(kComicSide * zoom), S(kComicSide * zoom));
+    else
+        avatar_panel_->resize(S(kAvatarWidth * zoom), S(kAvatarHeight * zoom));
+}
+
+void VyrPopupBall::applyPanelSide(PanelSide side)
+{
+    const int gap = S(kGap);
+    const int x0 = (width() - avatar_panel_->width()) / 2;
+    const int panelX = side == PanelSide::Right ? x0 + avatar_panel_->width() + gap
+                                                : x0 - gap - expanded_panel_->width();
+    expanded_panel_->move(panelX, (height() - expanded_panel_->height()) / 2);
+    avatar_panel_->move(x0, (height() - avatar_panel_->height()) / 2);
+    updateMiniAvatar();
+    updateInputRegion();
+}
+
+void VyrPopupBall::refreshPanelSide()
+{
+    try {
+        const QWidget* content = expandedAvatarContentWidget();
+        if (model()->minimized() || !content)
+            return;
+        const QRect global(content->mapToGlobal(QPoint()), content->size());
+        const QScreen* screen = screenAt(global.center());
+        if (!screen)
+            return;
+        view_model_->updatePanelSide(global, expanded_panel_->width(), S(kGap),
+                                     screen->availableGeometry());
+        const QPoint clamped = clampWindowToKeepImageVisible(frameGeometry().topLeft());
+        if (clamped != frameGeometry().topLeft())
+            move(clamped);
+    } catch (...) {
+        writeLog(LogWarning, kTag, "refreshPanelSide threw");
+    }
+}
+
+QWidget* VyrPopupBall::expandedAvatarContentWidget() const
+{
+    if (avatar_label_ && !avatar_label_->isHidden())
+        return avatar_label_;
+    return avatar_panel_;
+}
+
+QPoint VyrPopupBall::clampWindowToKeepImageVisible(QPoint proposed) const
+{
+    const QWidget* content = expandedAvatarContentWidget();
+    if (!content)
+        return proposed;
+    const QPoint offset = content->mapTo(this, QPoint()) + (pos() - frameGeometry().topLeft());
+    const QRect candidate(proposed + offset, content->size());
+    const QScreen* screen = screenAt(candidate.center());
+    if (!screen)
+        return proposed;
+    return lumiaro::ballgeometry::clampToKeepVisible(proposed, offset, content->size(),
+                                                     screen->availableGeometry());
+}
+
+void VyrPopupBall::animateWindowTo(QPoint target)
+{
+    window_animation_.stop();
+    const QPoint current = pos();
+    if ((current - target).manhattanLength() > kAnimateBeyond) {
+        window_animation_.setStartValue(current);
+        window_animation_.setEndValue(target);
+        window_animation_.start();
+        return;
+    }
+    move(target);
+}
+
+void VyrPopupBall::restoreAvatarZoomForAgent(const QString& agent_id)
+{
+    const UserConfig::AvatarLayout layout = UserConfig::getAvatarLayout(agent_id);
+    zoom_ = lumiaro::ballgeometry::clampZoom(agent_id.isEmpty() ? 1.0 : layout.zoom, max_zoom_);
+    zoom_comic_ =
+        lumiaro::ballgeometry::clampZoom(UserConfig::getAvatarZoomComic(agent_id), max_zoom_);
+}
+
+void VyrPopupBall::applyAgentLayoutForAgent(const QString& agent_id)
+{
+    cancelDeferredAgentLayout();
+    applied_agent_id_ = agent_id;
+    restoreAvatarZoomForAgent(agent_id);
+    if (model()->minimized())
+        return;
+    applyAvatarZoomLayout();
+    applyPanelSide(view_model_->panelSide());
+    refreshPanelSide();
+    const UserConfig::AvatarLayout layout = UserConfig::getAvatarLayout(agent_id);
+    if (layout.hasPosition)
+        animateWindowTo(clampWindowToKeepImageVisible(layout.position));
+}
+
+bool VyrPopupBall::showsLive2DForCurrentBot() const
+{
+    return !comicStyle() && !live2d_render_unavailable_ && !materials_.float_live2d_url.isEmpty();
+}
+
+bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString&) const
+{
+    if (model()->minimized())
+        return false;
+    return !applied_agent_id_.isEmpty() && !agent_id.isEmpty() && applied_agent_id_ != agent_id;
+}
+
+void VyrPopupBall::deferAgentLayout(const QString& agent_id)
+{
+    if (deferred_layout_ && deferred_agent_id_ == agent_id)
+        return;
+    deferred_agent_id_ = agent_id;
+    deferred_layout_ = true;
+    deferred_layout_timer_.start(kDeferMs);
+    writeLog(LogInfo, kTag, "defer agent layout until content ready, agent='%s'",
+             qUtf8Printable(agent_id));
+}
+
+void VyrPopupBall::onMaxBgReady()
+{
+    refreshLeftImageDisplay();
+    if (!showsLive2DForCurrentBot())
+        flushDeferredAgentLayout();
+}
+
+void VyrPopupBall::flushDeferredAgentLayout()
+{
+    if (!deferred_layout_)
+        return;
+    const QString agent = deferred_agent_id_;
+    applied_agent_id_ = agent;
+    writeLog(LogInfo, kTag,
+             "flush deferred agent layout: agent='%s' window=(%d,%d) panel=%dx%d zoom=%.2f",
+             qUtf8Printable(agent), pos().x(), pos().y(), avatar_panel_->width(),
+             avatar_panel_->height(), zoom_);
+    applyAgentLayoutForAgent(agent);
+    writeLog(LogInfo, kTag, "flush deferred agent layout done: window=(%d,%d) panel=%dx%d",
+             pos().x(), pos().y(), avatar_panel_->width(), avatar_panel_->height());
+}
+
+void VyrPopupBall::cancelDeferredAgentLayout()
+{
+    if (!deferred_layout_)
+        return;
+    deferred_layout_ = false;
+    deferred_agent_id_.clear();
+    deferred_layout_timer_.stop();
+}
+
+void VyrPopupBall::applyMinimizedLayout(bool minimized)
+{
+    if (minimized) {
+        normal_top_left_ = frameGeometry().topLeft();
+        applyAvatarZoomLayout();
+        applyPanelSide(view_model_->panelSide());
+        model()->setButtonPanelVisible(false);
+        avatar_panel_->hide();
+        updateMiniAvatar();
+        updateSpeakingAnimation();
+        pinMiniAvatarToTarget();
+        updateInputRegion();
+        update();
+        return;
+    }
+    avatar_panel_->show();
+    applyAvatarZoomLayout();
+    applyPanelSide(view_model_->panelSide());
+    applyPetStyleVisibility();
+    updateMiniAvatar();
+    updateSpeakingAnimation();
+    move(clampWindowToKeepImageVisible(normal_top_left_));
+    refreshPanelSide();
+    presentWindow();
+    update();
+}
+
+void VyrPopupBall::updateMiniAvatar()
+{
+    const bool minimized = model()->minimized();
+    const int side = S(kMiniAvatar);
+    const int x =
+        avatar_panel_->x()
+        + (view_model_->panelSide() == PanelSide::Right ? avatar_panel_->width() - side : 0);
+    mini_avatar_label_->setGeometry(x, avatar_panel_->y(), side, side);
+    if (minimized && !desktop_bg_.isNull()) {
+        // The docked avatar shows the middle of the picture, squared, where the character is.
+        const int crop = std::min(desktop_bg_.width(), desktop_bg_.height());
+        const QPixmap head = desktop_bg_.copy((desktop_bg_.width() - crop) / 2,
+                                              (desktop_bg_.height() - crop) / 2, crop, crop);
+        const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+        QPixmap scaled =
+            head.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        mini_avatar_label_->setPixmap(scaled);
+    }
+    mini_avatar_label_->setVisible(minimized);
+}
+
+void VyrPopupBall::pinMiniAvatarToTarget()
+{
+    if (!model()->minimized() || pin_in_progress_)
+        return;
+    pin_in_progress_ = true;
+    const QScreen* screen = screenAt(frameGeometry().center());
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        const QPoint target =
+            lumiaro::ballgeometry::miniAvatarTarget(available, S(kMiniLeft), S(kMiniRaise));
+        const QPoint current = mapToGlobal(mini_avatar_label_->pos());
+        if (current != target)
+            move(pos() + (target - current));
+    }
+    pin_in_progress_ = false;
+}
+
+void VyrPopupBall::applyPetStyleVisibility()
+{
+    const bool live2d = showsLive2DForCurrentBot();
+    avatar_label_->setVisible(!live2d);
+    if (!model()->minimized()) {
+        applyAvatarZoomLayout();
+        applyPanelSide(view_model_->panelSide());
+    }
+    if (!live2d && !deferred_layout_)
+        refreshLeftImageDisplay();
+    if (live2d != render_live2d_) {
+        render_live2d_ = live2d;
+        writeLog(LogInfo, kTag, "render mode changed: live2d=%d", int(live2d));
+        emit floatRenderingChanged();
+    }
+}
+
+void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id)
+{
+    // Without a Live2D pet in the ball there is no model to warm; the picture is shown.
+    if (live2d_render_unavailable_ || agent_id.isEmpty() || comicStyle())
+        return;
+}
+
+void VyrPopupBall::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    if (model()->minimized() || !avatar_panel_->isVisible() || !avatar_label_->isVisible()
+        || delta == 0 || !avatar_panel_->geometry().contains(event->position().toPoint())) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const bool comic = comicStyle();
+    double& zoom = comic ? zoom_comic_ : zoom_;
+    double next = delta / kWheelNotch * kWheelStep + zoom;
+    next = std::clamp(next, lumiaro::ballgeometry::kMinZoom, std::max(max_zoom_, 0.4));
+    if (std::abs(next - zoom) >= kZoomEpsilon) {
+        zoom = next;
+        if (!currentAgentId().isEmpty()) {
+            if (comic)
+                UserConfig::setAvatarZoomComic(next);
+            else
+                UserConfig::setAvatarZoom(next);
+        }
+        zoom_interaction_timer_.restart();
+        applyAvatarZoomLayout();
+        applyPanelSide(view_model_->panelSide());
+        refreshPanelSide();
+        refreshLeftImageDisplay();
+        update();
+    }
+    event->accept();
+}

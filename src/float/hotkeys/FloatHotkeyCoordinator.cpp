@@ -1,0 +1,105 @@
+#include "float/hotkeys/FloatHotkeyCoordinator.h"
+
+#include "core/log/Log.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/HotkeyManager.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <QPushButton>
+
+namespace lumiaro {
+namespace {
+
+constexpr char kTag[] = "Hotkey";
+constexpr int kToastMs = 3000;
+
+}
+
+FloatHotkeyCoordinator::FloatHotkeyCoordinator(VyrPopupBall* ball, CaptureCheck roomCapturing,
+                                               QObject* parent)
+    : QObject(parent)
+    , ball_(ball)
+    , room_capturing_(std::move(roomCapturing))
+{
+}
+
+void FloatHotkeyCoordinator::connectSignals()
+{
+    if (ball_) {
+        connect(ball_, &VyrPopupBall::pressVoicePressed, this,
+                [this] { press_talk_active_ = true; });
+        connect(ball_, &VyrPopupBall::pressVoiceReleased, this,
+                [this] { press_talk_active_ = false; });
+    }
+    HotkeyManager& keys = HotkeyManager::instance();
+    connect(&keys, &HotkeyManager::playToggleHotkeyTriggered, this,
+            &FloatHotkeyCoordinator::onPlayToggle);
+    connect(&keys, &HotkeyManager::pressVoiceHotkeyPressed, this,
+            &FloatHotkeyCoordinator::onPressVoicePressed);
+    connect(&keys, &HotkeyManager::pressVoiceHotkeyReleased, this,
+            &FloatHotkeyCoordinator::onPressVoiceReleased);
+    connect(&keys, &HotkeyManager::voiceCallHotkeyTriggered, this,
+            &FloatHotkeyCoordinator::onVoiceCall);
+    writeLog(LogInfo, kTag, "全局热键信号已连接到悬浮球");
+}
+
+QString FloatHotkeyCoordinator::refusalText()
+{
+    const QString key =
+        HotkeyManager::instance().binding(HotkeyId::PressVoice).toString(QKeySequence::NativeText);
+    return key.isEmpty() ? QString::fromUtf8("按键对话进行中，请先松开后再重试")
+                         : QString::fromUtf8("按键对话进行中，请先松开%1后再重试").arg(key);
+}
+
+void FloatHotkeyCoordinator::onPlayToggle()
+{
+    if (ball_)
+        emit ball_->playToggleByHotkey();
+}
+
+void FloatHotkeyCoordinator::setPressVoiceIcon(bool on)
+{
+    auto* button = ball_->findChild<QPushButton*>(QStringLiteral("pressVoiceBtn"));
+    if (button)
+        button->setIcon(
+            QIcon(on ? QStringLiteral(":/Lumiaro/resources/float_press_voice_on.png")
+                     : QStringLiteral(":/Lumiaro/resources/float_press_voice_off.png")));
+}
+
+void FloatHotkeyCoordinator::onPressVoicePressed()
+{
+    if (!ball_)
+        return;
+    setPressVoiceIcon(true);
+    writeLog(LogInfo, kTag, "F11 按下: 开麦对话开始");
+    emit ball_->pressVoicePressed();
+}
+
+void FloatHotkeyCoordinator::onPressVoiceReleased()
+{
+    if (!ball_)
+        return;
+    setPressVoiceIcon(false);
+    writeLog(LogInfo, kTag, "F11 松开: 开麦对话结束");
+    emit ball_->pressVoiceReleased();
+}
+
+void FloatHotkeyCoordinator::onVoiceCall()
+{
+    if (!ball_)
+        return;
+    const bool active = ball_->model()->callActive();
+    if (!active
+        && (press_talk_active_ || HotkeyManager::instance().isPressVoiceHeld()
+            || (room_capturing_ && room_capturing_()))) {
+        ToastWidget::show(nullptr, refusalText(), kToastMs, false);
+        writeLog(LogWarning, kTag, "F10 被拦截: 按键对话进行中");
+        return;
+    }
+    const bool next = !active;
+    writeLog(LogInfo, kTag, "触发: 语音通话 toggle → %s", next ? "开启" : "关闭");
+    ball_->setCallActive(next);
+    emit ball_->hangupButtonClicked();
+}
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class VyrPopupBall;
+
+namespace lumiaro {
+
+/// Turns the desktop-wide hotkeys into the float ball's actions: the play toggle, press-to-talk
+/// (press and release) and the voice-call toggle. A call is not started while press-to-talk is
+/// held; the user is told which key to let go. GUI thread.
+class FloatHotkeyCoordinator : public QObject {
+    Q_OBJECT
+
+public:
+    /// Whether a push-to-talk capture of the room runs now; may be empty.
+    using CaptureCheck = std::function<bool()>;
+
+    FloatHotkeyCoordinator(VyrPopupBall* ball, CaptureCheck roomCapturing, QObject* parent);
+
+    void connectSignals();
+    bool pressTalkActive() const { return press_talk_active_; }
+
+    /// The text that refuses a call while press-to-talk is held.
+    static QString refusalText();
+
+private:
+    void onPlayToggle();
+    void onPressVoicePressed();
+    void onPressVoiceReleased();
+    void onVoiceCall();
+    void setPressVoiceIcon(bool on);
+
+    QPointer<VyrPopupBall> ball_;
+    CaptureCheck room_capturing_;
+    bool press_talk_active_ = false;
+};
+
+}

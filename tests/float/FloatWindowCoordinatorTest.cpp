@@ -1,0 +1,198 @@
+#include "float/FloatWindowCoordinator.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/MessageListModel.h"
+#include "core/config/UserConfig.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/FloatHotkeyCoordinator.h"
+#include "float/hotkeys/HotkeyManager.h"
+#include "game/BuddyPlayStatus.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+using lumiaro::FloatWindowCoordinator;
+using lumiaro::HotkeyManager;
+
+constexpr int kShowDelayMs = 300;
+constexpr int kWaitMs = 3000;
+
+class Coordinator : public testing::Test {
+protected:
+    void SetUp() override { UserConfig::setUserId(QStringLiteral("float-user")); }
+    void TearDown() override { UserConfig::setUserId({}); }
+
+    FloatWindowCoordinator coordinator{{}, nullptr};
+    VyrPopupBall* ball = coordinator.ball();
+};
+
+TEST_F(Coordinator, SwitchShowsTheBallAfterAPauseAndOffWithinItKeepsItHidden)
+{
+    ASSERT_TRUE(ball);
+    QSignalSpy announced(&coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged);
+    coordinator.applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
+    coordinator.applyFloatWindowVisible(false, QStringLiteral("floatSwitch"));
+    QTest::qWait(kShowDelayMs * 2);
+    EXPECT_FALSE(ball->isVisible());
+    EXPECT_FALSE(UserConfig::isFloatWindowVisible());
+    EXPECT_EQ(announced.count(), 2);
+
+    coordinator.applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
+    EXPECT_FALSE(ball->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ball->isVisible(); }, kWaitMs));
+    EXPECT_TRUE(UserConfig::isFloatWindowVisible());
+    EXPECT_EQ(coordinator.floatStateType(), 2);
+}
+
+TEST_F(Coordinator, MinimizeIsRememberedForTheSignedInUserOnly)
+{
+    coordinator.setMinimized();
+    EXPECT_TRUE(ball->model()->minimized());
+    EXPECT_TRUE(UserConfig::isFloatWindowMinimized());
+
+    UserConfig::setUserId({});
+    coordinator.setMinimized();
+    EXPECT_FALSE(ball->model()->minimized());
+    UserConfig::setUserId(QStringLiteral("float-user"));
+    EXPECT_TRUE(UserConfig::isFloatWindowMinimized());
+}
+
+TEST_F(Coordinator, RoomPageShowsTheBallInTheFormTheUserLeftIt)
+{
+    QWidget page;
+    UserConfig::setFloatWindowVisible(false);
+    coordinator.onMainWindowCreated(&page);
+    EXPECT_FALSE(ball->isVisible());
+
+    UserConfig::setFloatWindowVisible(true);
+    UserConfig::setFloatWindowMinimized(true);
+    coordinator.onMainWindowCreated(&page);
+    EXPECT_TRUE(ball->isVisible());
+    EXPECT_TRUE(ball->model()->minimized());
+    EXPECT_EQ(coordinator.floatStateType(), 3);
+
+    coordinator.onMainWindowDestroyed();
+    EXPECT_FALSE(ball->isVisible());
+    EXPECT_FALSE(ball->model()->minimized());
+}
+
+TEST_F(Coordinator, WhatIsTypedIntoTheBallGoesToTheRoomAndItsRepliesShowThere)
+{
+    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    coordinator.bindRoom(&room);
+    const int rows = room.messageModel()->rowCount();
+    auto* input = static_cast<QTextEdit*>(ball->chatInput());
+    QTest::keyClicks(input, QStringLiteral("hello"));
+    QTest::keyClick(input, Qt::Key_Return);
+    // Without a connection the room answers with its notice, in the list.
+    EXPECT_EQ(room.messageModel()->rowCount(), rows + 1);
+
+    nexo::qz::common::TextMsgContent reply;
+    reply.set_text("hi there");
+    emit room.floatTextUpdated(reply, true);
+    EXPECT_EQ(input->toPlainText(), "hi there");
+    EXPECT_TRUE(ball->model()->botInitiatedDisplay());
+
+    coordinator.bindRoom(nullptr);
+    reply.set_text("not any more");
+    emit room.floatTextUpdated(reply, true);
+    EXPECT_EQ(input->toPlainText(), "hi there");
+}
+
+TEST_F(Coordinator, CallKeyWaitsForPushToTalkToEndButAlwaysEndsACall)
+{
+    HotkeyManager& keys = HotkeyManager::instance();
+    QSignalSpy hangups(ball, &VyrPopupBall::hangupButtonClicked);
+    emit ball->pressVoicePressed();
+    emit keys.voiceCallHotkeyTriggered();
+    EXPECT_FALSE(ball->model()->callActive());
+    EXPECT_EQ(hangups.count(), 0);
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(),
+              QString::fromUtf8("按键对话进行中，请先松开后再重试"));
+
+    emit ball->pressVoiceReleased();
+    emit keys.voiceCallHotkeyTriggered();
+    EXPECT_TRUE(ball->model()->callActive());
+    EXPECT_EQ(hangups.count(), 1);
+
+    emit ball->pressVoicePressed();
+    emit keys.voiceCallHotkeyTriggered();
+    EXPECT_FALSE(ball->model()->callActive());
+    EXPECT_EQ(hangups.count(), 2);
+}
+
+TEST_F(Coordinator, PushToTalkHotkeyReachesTheBall)
+{
+    HotkeyManager& keys = HotkeyManager::instance();
+    QSignalSpy pressed(ball, &VyrPopupBall::pressVoicePressed);
+    QSignalSpy released(ball, &VyrPopupBall::pressVoiceReleased);
+    QSignalSpy plays(ball, &VyrPopupBall::playToggleByHotkey);
+    emit keys.pressVoiceHotkeyPressed();
+    EXPECT_TRUE(coordinator.hotkeys()->pressTalkActive());
+    emit keys.pressVoiceHotkeyReleased();
+    emit keys.playToggleHotkeyTriggered();
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(released.count(), 1);
+    EXPECT_EQ(plays.count(), 1);
+    EXPECT_FALSE(coordinator.hotkeys()->pressTalkActive());
+}
+
+}
+
+namespace {
+
+TEST_F(Coordinator, PlaySessionShowsTheBallDockedAndWatchesTheGamesTalkKeys)
+{
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    UserConfig::setFloatWindowVisible(false);
+    UserConfig::setMicKeys(QStringLiteral("game-9"),
+                           {lumiaro::GameMicKey{{}, lumiaro::GameMicKey::Kind::MouseBack}});
+    play.beginSession(QStringLiteral("game-9"));
+    play.SetPlaying(true);
+    EXPECT_TRUE(ball->isVisible());
+    EXPECT_TRUE(ball->model()->minimized());
+    EXPECT_TRUE(ball->model()->gameRunning());
+    EXPECT_EQ(HotkeyManager::instance().watchedCount(), 1);
+    // Docking for play is not the user's choice, and is not kept as one.
+    EXPECT_FALSE(UserConfig::isFloatWindowMinimized());
+
+    play.StopPlaying();
+    EXPECT_FALSE(ball->isVisible());
+    EXPECT_FALSE(ball->model()->minimized());
+    EXPECT_FALSE(ball->model()->gameRunning());
+    EXPECT_EQ(HotkeyManager::instance().watchedCount(), 0);
+}
+
+}
+
+namespace {
+
+TEST_F(Coordinator, GamesTalkKeyMutesTheCompanionWhileHeldUnlessTheUserHadMuted)
+{
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    HotkeyManager& keys = HotkeyManager::instance();
+    play.beginSession(QStringLiteral("game-5"));
+    play.SetPlaying(true);
+    emit keys.gameMicKeyPressed(QStringLiteral("game-4"));
+    EXPECT_FALSE(coordinator.micMuted());
+    emit keys.gameMicKeyPressed(QStringLiteral("game-5"));
+    EXPECT_TRUE(coordinator.micMuted());
+    emit keys.gameMicKeyReleased(QStringLiteral("game-5"));
+    EXPECT_FALSE(coordinator.micMuted());
+
+    // A mute of the user's own stays after the key.
+    coordinator.SetMicMuted(true);
+    emit keys.gameMicKeyPressed(QStringLiteral("game-5"));
+    emit keys.gameMicKeyReleased(QStringLiteral("game-5"));
+    EXPECT_TRUE(coordinator.micMuted());
+    play.StopPlaying();
+    EXPECT_FALSE(coordinator.micMuted());
+}
+
+}

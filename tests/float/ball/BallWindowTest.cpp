@@ -1,0 +1,268 @@
+#include "core/config/UserConfig.h"
+#include "float/ball/BallGeometry.h"
+#include "float/ball/VyrPopupBall.h"
+#include "support/desktop/RealPointer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int kShownMs = 5000;
+constexpr int kSettleMs = 300;
+const QString kAgent = QStringLiteral("agent-ball");
+
+/// A plain window under the ball that counts the presses it gets, as another program would.
+class Below : public QWidget {
+public:
+    Below()
+    {
+        setWindowTitle(QStringLiteral("below"));
+        setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    }
+    int presses = 0;
+    QPoint lastPress;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        lastPress = event->globalPosition().toPoint();
+    }
+};
+
+/// The screen as the user sees it; kept as `name`.png where the screenshots are collected.
+QImage saveScreen(const QString& name)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString folder = qEnvironmentVariable("LUMIARO_TOUR_OUT");
+    if (!folder.isEmpty())
+        screen.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return screen;
+}
+
+class BallWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserConfig::setUserId(QStringLiteral("ball-user"));
+        UserConfig::setCurrentAgentId(kAgent);
+        below.show();
+        below.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&below, kShownMs));
+        ball = std::make_unique<VyrPopupBall>();
+        ball->move(100, 0);
+        ball->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ball.get(), kShownMs));
+        QTest::qWait(kSettleMs);
+    }
+    void TearDown() override
+    {
+        ball.reset();
+        UserConfig::setUserId({});
+    }
+
+    QPoint avatarCentre() const
+    {
+        const QWidget* avatar = ball->avatarPanel();
+        return avatar->mapToGlobal(avatar->rect().center());
+    }
+
+    Below below;
+    std::unique_ptr<VyrPopupBall> ball;
+    RealPointer pointer;
+};
+
+TEST_F(BallWindow, TakesNoFocusFromTheWindowBelow)
+{
+    EXPECT_TRUE(below.isActiveWindow());
+    EXPECT_FALSE(ball->isActiveWindow());
+    ASSERT_TRUE(RealPointer::available());
+    QSignalSpy clicked(ball.get(), &VyrPopupBall::clicked);
+    pointer.clickAt(avatarCentre());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, kShownMs));
+    QTest::qWait(kSettleMs);
+    EXPECT_TRUE(below.isActiveWindow());
+    EXPECT_FALSE(ball->isActiveWindow());
+}
+
+TEST_F(BallWindow, ClicksBesideTheCharacterReachTheWindowBelow)
+{
+    ASSERT_TRUE(RealPointer::available());
+    QSignalSpy clicked(ball.get(), &VyrPopupBall::clicked);
+    const QWidget* avatar = ball->avatarPanel();
+    // The window's own corner, and the transparent corner of the character's picture.
+    const QPoint corners[] = {ball->mapToGlobal(QPoint(4, 300)),
+                              avatar->mapToGlobal(QPoint(3, avatar->height() / 2 - 200))};
+    for (const QPoint corner : corners) {
+        const int before = below.presses;
+        pointer.clickAt(corner);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses > before; }, kShownMs))
+            << corner.x() << "," << corner.y();
+        EXPECT_EQ(below.lastPress, corner);
+    }
+    EXPECT_EQ(clicked.count(), 0);
+    const int before = below.presses;
+    pointer.clickAt(avatarCentre());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, kShownMs));
+    EXPECT_EQ(below.presses, before);
+}
+
+TEST_F(BallWindow, FourPixelsAreAClickFivePixelsADragThatIsRememberedForTheCharacter)
+{
+    ASSERT_TRUE(RealPointer::available());
+    QSignalSpy clicked(ball.get(), &VyrPopupBall::clicked);
+    QSignalSpy moved(ball.get(), &VyrPopupBall::floatBallMoved);
+    const QPoint start = ball->pos();
+    const QPoint centre = avatarCentre();
+
+    pointer.moveTo(centre);
+    pointer.press();
+    pointer.dragTo(centre + QPoint(4, 0), 4);
+    pointer.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, kShownMs));
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_FALSE(UserConfig::getAvatarLayout(kAgent).hasPosition);
+    // The window follows the pointer while the button is down; only the release decides.
+    const QPoint afterClick = ball->pos();
+    EXPECT_EQ(afterClick, start + QPoint(4, 0));
+
+    // Far enough apart in time not to make a double click.
+    QTest::qWait(QApplication::doubleClickInterval() + kSettleMs);
+    pointer.moveTo(centre);
+    pointer.press();
+    pointer.dragTo(centre + QPoint(3, 2), 4);
+    pointer.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return moved.count() == 1; }, kShownMs));
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(ball->pos(), afterClick + QPoint(3, 2));
+    const UserConfig::AvatarLayout stored = UserConfig::getAvatarLayout(kAgent);
+    EXPECT_TRUE(stored.hasPosition);
+    EXPECT_EQ(stored.position, ball->pos());
+
+    // Another character keeps its own place; coming back restores this one's.
+    UserConfig::setCurrentAgentId(QStringLiteral("agent-other"));
+    ball->onFloatPageMaterialsChanged({});
+    ball->move(start + QPoint(200, 0));
+    UserConfig::setCurrentAgentId(kAgent);
+    ball->onFloatPageMaterialsChanged({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ball->pos() == stored.position; }, kShownMs));
+}
+
+TEST_F(BallWindow, MinimizedBallDocksAtTheLeftEdgeAndStaysThere)
+{
+    ASSERT_TRUE(RealPointer::available());
+    ball->setMinimizedTransient(true);
+    QTest::qWait(kSettleMs);
+    const QWidget* mini = ball->miniAvatar();
+    ASSERT_TRUE(mini->isVisible());
+    EXPECT_FALSE(ball->avatarPanel()->isVisible());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint target = lumiaro::ballgeometry::miniAvatarTarget(
+        available, qRound(16 * ball->scale()), qRound(100 * ball->scale()));
+    EXPECT_EQ(mini->mapToGlobal(QPoint()), target);
+    saveScreen(QStringLiteral("float-ball-docked"));
+
+    QSignalSpy clicked(ball.get(), &VyrPopupBall::clicked);
+    QSignalSpy moved(ball.get(), &VyrPopupBall::floatBallMoved);
+    const QPoint docked = ball->pos();
+    const QPoint centre = mini->mapToGlobal(mini->rect().center());
+    pointer.moveTo(centre);
+    pointer.press();
+    pointer.dragTo(centre + QPoint(60, 40), 4);
+    pointer.release();
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(ball->pos(), docked);
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_FALSE(UserConfig::getAvatarLayout(kAgent).hasPosition);
+
+    ball->setMinimizedTransient(false);
+    QTest::qWait(kSettleMs);
+    EXPECT_TRUE(ball->avatarPanel()->isVisible());
+    EXPECT_FALSE(mini->isVisible());
+}
+
+TEST_F(BallWindow, HoveringOpensThePanelBesideTheCharacterOverWhatLiesBelow)
+{
+    ASSERT_TRUE(RealPointer::available());
+    QWidget* panel = ball->expandedPanel();
+    EXPECT_FALSE(panel->isVisible());
+    pointer.moveTo(avatarCentre());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, kShownMs));
+    ball->showChatText(QString::fromUtf8("今天也一起加油吧！"), 2);
+    QTest::qWait(kSettleMs);
+    EXPECT_TRUE(ball->inputRegion().contains(panel->geometry().center()));
+    EXPECT_TRUE(ball->avatarPanel()->geometry().right() < panel->geometry().left());
+
+    const QImage screen = saveScreen(QStringLiteral("float-ball-panel"));
+    // The card under the input is dark; the window's own corner shows the window below.
+    const QWidget* input = ball->chatInput();
+    const QPoint card = input->mapToGlobal(QPoint(-5, input->height() / 2));
+    EXPECT_LT(qGray(screen.pixel(card)), 80);
+    const QPoint corner = ball->mapToGlobal(QPoint(2, 2));
+    EXPECT_EQ(screen.pixel(corner), screen.pixel(QPoint(corner.x() - 40, corner.y() + 40)));
+
+    pointer.moveTo(QPoint(1800, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, kShownMs));
+}
+
+TEST_F(BallWindow, ClickIntoTheInputLetsTheUserTypeAndAClickElsewhereTakesTheFocusAway)
+{
+    ASSERT_TRUE(RealPointer::available());
+    pointer.moveTo(avatarCentre());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ball->expandedPanel()->isVisible(); }, kShownMs));
+    auto* input = static_cast<QTextEdit*>(ball->chatInput());
+    ASSERT_TRUE(pointer.click(input));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, kShownMs));
+    EXPECT_TRUE(ball->inputFocusRequested());
+    pointer.type(QStringLiteral("hi"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input->toPlainText() == "hi"; }, kShownMs));
+
+    pointer.clickAt(QPoint(1800, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.isActiveWindow(); }, kShownMs));
+    EXPECT_FALSE(input->hasFocus());
+    EXPECT_FALSE(ball->isActiveWindow());
+}
+
+TEST_F(BallWindow, WheelZoomsTheCharacterAndKeepsTheZoomForIt)
+{
+    QWidget* avatar = ball->avatarPanel();
+    const QSize before = avatar->size();
+    const QPoint inside = avatar->geometry().center();
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(inside, ball->mapToGlobal(inside), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(ball.get(), &event);
+    };
+    wheel(120);
+    EXPECT_DOUBLE_EQ(ball->zoom(), 1.1);
+    EXPECT_EQ(avatar->size(), QSize(qRound(before.width() * 1.1), qRound(before.height() * 1.1)));
+    EXPECT_NEAR(UserConfig::getAvatarLayout(kAgent).zoom, 1.1, 1e-6);
+    for (int step = 0; step < 40; ++step)
+        wheel(-120);
+    EXPECT_DOUBLE_EQ(ball->zoom(), lumiaro::ballgeometry::kMinZoom);
+    EXPECT_NEAR(UserConfig::getAvatarLayout(kAgent).zoom, lumiaro::ballgeometry::kMinZoom, 1e-6);
+}
+
+TEST_F(BallWindow, HiddenBallLetsEveryClickThroughAndStopsTicking)
+{
+    ASSERT_TRUE(RealPointer::available());
+    const QPoint centre = avatarCentre();
+    ball->hide();
+    QTest::qWait(kSettleMs);
+    const int before = below.presses;
+    pointer.clickAt(centre);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses > before; }, kShownMs));
+    const QList<QTimer*> timers = ball->findChildren<QTimer*>();
+    for (const QTimer* timer : timers)
+        EXPECT_FALSE(timer->isActive()) << timer->interval();
+}
+
+}

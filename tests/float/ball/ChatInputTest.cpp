@@ -1,0 +1,121 @@
+#include "core/config/UserConfig.h"
+#include "float/ball/VyrPopupBall.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+using lumiaro::SpeakingState;
+
+constexpr int kDebounceMs = 200;
+constexpr int kWaitMs = 2000;
+
+class BallChat : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserConfig::setUserId(QStringLiteral("chat-user"));
+        ball.model()->setButtonPanelVisible(true);
+    }
+    void TearDown() override { UserConfig::setUserId({}); }
+
+    QTextEdit* input() const { return static_cast<QTextEdit*>(ball.chatInput()); }
+    QPushButton* send() const { return static_cast<QPushButton*>(ball.sendButton()); }
+
+    VyrPopupBall ball;
+};
+
+TEST_F(BallChat, ReturnSendsTheTrimmedTextAndNothingForBlanks)
+{
+    QSignalSpy texts(&ball, &VyrPopupBall::sendTextClicked);
+    QSignalSpy sent(&ball, &VyrPopupBall::sendButtonClicked);
+    QTest::keyClicks(input(), QStringLiteral("   "));
+    EXPECT_FALSE(send()->isEnabled());
+    QTest::keyClick(input(), Qt::Key_Return);
+    EXPECT_EQ(texts.count(), 0);
+
+    input()->clear();
+    QTest::keyClicks(input(), QStringLiteral(" hello there "));
+    EXPECT_TRUE(send()->isEnabled());
+    QTest::keyClick(input(), Qt::Key_Return);
+    ASSERT_EQ(texts.count(), 1);
+    EXPECT_EQ(texts.first().first().toString(), "hello there");
+    EXPECT_EQ(sent.count(), 1);
+    EXPECT_TRUE(input()->toPlainText().isEmpty());
+    EXPECT_FALSE(send()->isEnabled());
+
+    // Shift+Return is a new line, not a send.
+    QTest::keyClicks(input(), QStringLiteral("a"));
+    QTest::keyClick(input(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(texts.count(), 1);
+}
+
+TEST_F(BallChat, ShownReplyKeepsWhatTheUserWasTyping)
+{
+    QTest::keyClicks(input(), QStringLiteral("half a thought"));
+    ball.showChatText(QStringLiteral("the character answers"), 2);
+    EXPECT_EQ(input()->toPlainText(), "the character answers");
+    EXPECT_FALSE(send()->isEnabled());
+    EXPECT_TRUE(ball.model()->botInitiatedDisplay());
+    ball.showChatText(QStringLiteral("and goes on"), 2);
+
+    // A click into the input ends the display at once and gives the draft back.
+    QTest::mouseClick(input()->viewport(), Qt::LeftButton);
+    EXPECT_FALSE(ball.model()->botInitiatedDisplay());
+    EXPECT_EQ(input()->toPlainText(), "half a thought");
+    EXPECT_TRUE(send()->isEnabled());
+    EXPECT_TRUE(ball.inputFocusRequested());
+}
+
+TEST_F(BallChat, ReplyDuringACallCannotBeEdited)
+{
+    ball.setCallActive(true);
+    EXPECT_FALSE(input()->isEnabled());
+    EXPECT_FALSE(send()->isVisibleTo(&ball));
+    ball.showChatText(QStringLiteral("spoken reply"), 2);
+    EXPECT_TRUE(input()->isReadOnly());
+    ball.setCallActive(false);
+    EXPECT_TRUE(input()->isEnabled());
+    EXPECT_TRUE(input()->toPlainText().isEmpty());
+}
+
+TEST_F(BallChat, UserSpeakingAfterTheCharacterWaitsAndNeverOutlivesTheSpeech)
+{
+    // The character's playback restarts within the wait: it keeps speaking.
+    ball.setBotSpeaking(true);
+    ball.SetSpeakingState(int(SpeakingState::BotSpeaking));
+    ball.setBotSpeaking(false);
+    ball.SetSpeakingState(int(SpeakingState::UserSpeaking));
+    ball.setBotSpeaking(true);
+    QTest::qWait(kDebounceMs * 2);
+    EXPECT_EQ(ball.speakingState(), SpeakingState::BotSpeaking);
+
+    // Without the restart the user's turn comes after the wait.
+    ball.setBotSpeaking(false);
+    ball.SetSpeakingState(int(SpeakingState::UserSpeaking));
+    EXPECT_EQ(ball.speakingState(), SpeakingState::BotSpeaking);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ball.speakingState() == SpeakingState::UserSpeaking; },
+                                kWaitMs));
+
+    // The speech ending inside the wait leaves nobody speaking.
+    ball.SetSpeakingState(int(SpeakingState::BotSpeaking));
+    ball.SetSpeakingState(int(SpeakingState::UserSpeaking));
+    ball.SetSpeakingState(int(SpeakingState::Idle));
+    QTest::qWait(kDebounceMs * 2);
+    EXPECT_EQ(ball.speakingState(), SpeakingState::Idle);
+}
+
+TEST_F(BallChat, PlaceholderNamesThePushToTalkKey)
+{
+    EXPECT_EQ(input()->placeholderText(), QString::fromUtf8("鼠标长按麦克风/快捷键F11开始对话"));
+    UserConfig::setShortcut(lumiaro::HotkeyId::PressVoice, QKeySequence());
+    ball.onBindingChanged(lumiaro::HotkeyId::PressVoice, QKeySequence());
+    EXPECT_EQ(input()->placeholderText(), QString::fromUtf8("鼠标长按麦克风开始对话"));
+}
+
+}

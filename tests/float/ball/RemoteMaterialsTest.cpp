@@ -1,0 +1,96 @@
+#include "core/config/UserConfig.h"
+#include "float/ball/VyrPopupBall.h"
+#include "support/server/LocalServer.h"
+#include "support/server/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr int kSettleMs = 500;
+
+/// A one-colour picture served by the local server; its https address.
+QString hostPicture(test::LocalServer& server, const QString& name, QColor colour, QSize size)
+{
+    QImage picture(size, QImage::Format_ARGB32);
+    picture.fill(colour);
+    const QString path =
+        QDir(QString::fromStdString(test::scratchFolder().string())).filePath(name);
+    picture.save(path, "PNG");
+    return server.control("host_file", {{"name", name}, {"source", path}})["url"].toString();
+}
+
+QString materials(const QString& picture, const QStringList& frames = {})
+{
+    QJsonObject root{{"float_max", QJsonObject{{"url", picture},
+                                               {"animation", QJsonArray::fromStringList(frames)}}}};
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}
+
+QRgb centreOf(const QPixmap& picture)
+{
+    const QImage image = picture.toImage();
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+class RemoteMaterials : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserConfig::setUserId(QStringLiteral("materials-user"));
+        UserConfig::setCurrentAgentId(QStringLiteral("agent-a"));
+    }
+    void TearDown() override { UserConfig::setUserId({}); }
+
+    test::LocalServer server;
+    VyrPopupBall ball;
+};
+
+TEST_F(RemoteMaterials, LatestPictureWinsOverALateEarlierOne)
+{
+    const QString red = hostPicture(server, "red.png", Qt::red, {270, 540});
+    const QString blue = hostPicture(server, "blue.png", Qt::blue, {270, 540});
+    ball.onFloatPageMaterialsChanged(materials(red));
+    ball.onFloatPageMaterialsChanged(materials(blue));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centreOf(ball.desktopPicture()) == qRgb(0, 0, 255); },
+                                kWaitMs));
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(centreOf(ball.desktopPicture()), qRgb(0, 0, 255));
+}
+
+TEST_F(RemoteMaterials, AnotherCharacterNeverSpeaksWithThePreviousOnesFrames)
+{
+    QStringList frames;
+    for (int index = 0; index < 4; ++index)
+        frames << hostPicture(server, QStringLiteral("frame%1.png").arg(index), Qt::green,
+                              {64, 24});
+    ball.onFloatPageMaterialsChanged(materials({}, frames));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ball.remoteFramesReady(false); }, kWaitMs));
+
+    UserConfig::setCurrentAgentId(QStringLiteral("agent-b"));
+    ball.onFloatPageMaterialsChanged(materials({}));
+    EXPECT_FALSE(ball.remoteFramesReady(false));
+}
+
+TEST_F(RemoteMaterials, FramesOfACharacterThatIsNoLongerCurrentAreDropped)
+{
+    QStringList frames;
+    for (int index = 0; index < 2; ++index)
+        frames << hostPicture(server, QStringLiteral("late%1.png").arg(index), Qt::green, {64, 24});
+    ball.onFloatPageMaterialsChanged(materials({}, frames));
+    UserConfig::setCurrentAgentId(QStringLiteral("agent-b"));
+    QTest::qWait(kSettleMs * 4);
+    EXPECT_FALSE(ball.remoteFramesReady(false));
+}
+
+}
