@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktop/DesktopWindows.h"
+#include "platform/desktop/FloatingWindow.h"
 #include "platform/desktop/WindowHandle.h"
 
 #include <QRect>
@@ -50,7 +52,6 @@ struct EmbeddedWindowState {
 
 DesktopTree desktopTree();
 WindowHandle windowHandle(const QWindow& window);
-bool windowExists(WindowHandle window);
 
 /// Makes `window` a part of `desktop`: it lies below every ordinary window, takes no input and
 /// no focus, and is left out of task bars. False when the window system refused.
@@ -62,11 +63,7 @@ EmbeddedWindowState embeddedWindowState(const QWindow& window, WindowHandle host
 /// Whether `window` lies below `other` in the desktop's stacking order.
 bool isStackedBelow(WindowHandle window, WindowHandle other);
 
-/// The part of `window` that takes pointer input; clicks elsewhere reach what lies below. An
-/// empty region lets every click through.
-void setInputRegion(QWindow& window, const QRegion& region);
-/// The whole window takes input again.
-void clearInputRegion(QWindow& window);
+// The input region itself is set with `setInputRegion` of FloatingWindow.h.
 /// The input region as the window system has it, in window coordinates.
 QRegion inputRegion(const QWindow& window);
 

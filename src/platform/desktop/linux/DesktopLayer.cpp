@@ -218,13 +218,6 @@ WindowHandle windowHandle(const QWindow& window)
                            : WindowHandle::none;
 }
 
-bool windowExists(WindowHandle window)
-{
-    xcb_connection_t* connection = xcb::guiConnection();
-    return connection && window != WindowHandle::none
-           && attributesOf(connection, xid(window)).exists;
-}
-
 bool makePartOfDesktop(QWindow& window, WindowHandle desktop)
 {
     xcb_connection_t* connection = xcb::guiConnection();
@@ -293,36 +286,6 @@ bool isStackedBelow(WindowHandle window, WindowHandle other)
             return false;
     }
     return false;
-}
-
-void setInputRegion(QWindow& window, const QRegion& region)
-{
-    xcb_connection_t* connection = xcb::guiConnection();
-    if (!connection)
-        return;
-    const auto self = static_cast<xcb_window_t>(window.winId());
-    const qreal ratio = window.devicePixelRatio();
-    std::vector<xcb_rectangle_t> rectangles;
-    for (const QRect& rect : region) {
-        rectangles.push_back({static_cast<std::int16_t>(qRound(rect.x() * ratio)),
-                              static_cast<std::int16_t>(qRound(rect.y() * ratio)),
-                              static_cast<std::uint16_t>(qRound(rect.width() * ratio)),
-                              static_cast<std::uint16_t>(qRound(rect.height() * ratio))});
-    }
-    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                         XCB_CLIP_ORDERING_UNSORTED, self, 0, 0, rectangles.size(),
-                         rectangles.data());
-    xcb_flush(connection);
-}
-
-void clearInputRegion(QWindow& window)
-{
-    xcb_connection_t* connection = xcb::guiConnection();
-    if (!connection)
-        return;
-    xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
-                   static_cast<xcb_window_t>(window.winId()), 0, 0, XCB_PIXMAP_NONE);
-    xcb_flush(connection);
 }
 
 QRegion inputRegion(const QWindow& window)
