@@ -1,5 +1,6 @@
 #include "Screens.h"
 
+#include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatSkinRoom.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -64,7 +65,7 @@ TEST(TourOfSkins, TheWardrobeInEachCardStateAndTheRoomInASkin)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     RealPointer pointer;
-    pointer.click(page->skins()->entryButton());
+    pointer.click(page->botPanels()->abilityEntry(lumiaro::chatpage::BotPanels::Moments));
     SkinPageWindow* wardrobe = page->skins()->skinPage();
     ASSERT_TRUE(wardrobe);
     lumiaro::botskin::SkinItemListView* cards = wardrobe->cardList();

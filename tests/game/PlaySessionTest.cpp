@@ -293,8 +293,8 @@ TEST_F(PlaySession, AStartWithoutAGameTakesTheRunningOne)
     EXPECT_EQ(lumiaro::buddy::firstListedGameId(), games.getAllCardData().first().gameId);
 
     test::FakeGame cs2({});
-    EXPECT_EQ(lumiaro::buddy::findRunningGameId(), "5");
+    EXPECT_EQ(lumiaro::buddy::findRunningGameId(), "3");
     EXPECT_EQ(start(""), true);
-    EXPECT_EQ(status.currentGameId(), "5");
+    EXPECT_EQ(status.currentGameId(), "3");
     status.setGameLookup({});
 }

@@ -1,4 +1,5 @@
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/games/MainGamesCard.h"
 #include "chat/mainpage/games/PageGames.h"
 
 #include "account/AgentInfoManager.h"
@@ -238,12 +239,20 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
 
     m_agentId = QString::fromStdString(m_roomInfo.agent_id());
     m_skins = new chatpage::ChatSkinRoom(
-        this,
-        {.agentId = [this] { return m_agentId; },
-         .background = [this] { return m_background; },
-         .mainPanel =
-             [this] { return QList<QWidget*>{messageList(), m_boundChatInput.data(), m_aiTag}; },
-         .topBar = [this] { return m_topBar; }});
+        this, {.agentId = [this] { return m_agentId; },
+               .background = [this] { return m_background; },
+               .mainPanel =
+                   [this] {
+                       // What the wardrobe takes the place of: the main panel of the page.
+                       QList<QWidget*> panel{messageList(), m_boundChatInput.data(), m_aiTag};
+                       if (m_botPanels)
+                           panel << m_botPanels->nameContainer() << m_botPanels->abilityColumn();
+                       if (m_games)
+                           panel << m_games->card();
+                       panel << m_playArea;
+                       return panel;
+                   },
+               .topBar = [this] { return m_topBar; }});
     refreshMainBackground();
     buildMainArea();
     m_skins->syncDesktopWallpaperOnLaunch();
@@ -470,6 +479,8 @@ void ChatMainPage::buildMainArea()
     m_botPanels = new chatpage::BotPanels(this);
     m_botPanels->build();
     connect(m_botPanels, &chatpage::BotPanels::botNameChanged, this, &ChatMainPage::botNameChanged);
+    connect(m_botPanels, &chatpage::BotPanels::skinPageRequested, this,
+            &ChatMainPage::openSkinPage);
     connect(m_botPanels, &chatpage::BotPanels::botSelectionRequested, this,
             &ChatMainPage::botSelectionRequested);
     connect(m_botPanels, &chatpage::BotPanels::petSwitchToggled, this,

@@ -39,13 +39,8 @@ constexpr const char* kTag = "MainWindowSkin";
 constexpr const char* kInspirationSkipped =
     "一期不开放灵感皮肤与前往订阅卡片, fetchInspirationForAgent 函数直接跳过";
 constexpr int kPaymentClosed = -9001;
-constexpr const char* kEntryPicture = ":/Lumiaro/resources/main_skin_entry.png";
-constexpr const char* kEntryHover = ":/Lumiaro/resources/main_skin_entry_hover.png";
 // The wardrobe's entry at the top left, under the home button and clear of the messages (design
 // pixels).
-constexpr int kEntryLeft = 24;
-constexpr int kEntryTop = 96;
-constexpr QSize kEntrySize{120, 60};
 constexpr int kCardFadeHeight = 16;
 
 ChatSkinRoom::OrderSkin& orderSkin()
@@ -71,17 +66,6 @@ ChatSkinRoom::ChatSkinRoom(QWidget* page, SkinRoomHost host)
     container_->setObjectName(QStringLiteral("skinContainer"));
     container_->setAttribute(Qt::WA_TranslucentBackground);
     container_->hide();
-    entry_ = new QPushButton(page_);
-    entry_->setObjectName(QStringLiteral("skinEntryButton"));
-    entry_->setAccessibleName(QStringLiteral("时刻"));
-    entry_->setCursor(Qt::PointingHandCursor);
-    entry_->setStyleSheet(
-        QStringLiteral("QPushButton#skinEntryButton { border: none; background: transparent; "
-                       "border-image: url(%1) 0 0 0 0 stretch stretch; } "
-                       "QPushButton#skinEntryButton:hover { border-image: url(%2) 0 0 0 0 "
-                       "stretch stretch; }")
-            .arg(QLatin1String(kEntryPicture), QLatin1String(kEntryHover)));
-    connect(entry_, &QPushButton::clicked, this, &ChatSkinRoom::openSkinPage);
     DailySkinManager::instance().registerMainWindow(this);
     relayout();
 }
@@ -99,11 +83,6 @@ void ChatSkinRoom::setOrderSkin(OrderSkin order)
 void ChatSkinRoom::relayout()
 {
     container_->setGeometry(page_->rect());
-    const DesignScale::Scaler px(page_);
-    entry_->setGeometry(px(kEntryLeft), px(kEntryTop), px(kEntrySize.width()),
-                        px(kEntrySize.height()));
-    if (!open_)
-        entry_->raise();
 }
 
 void ChatSkinRoom::toast(const QString& text) const
@@ -504,7 +483,6 @@ void ChatSkinRoom::onSkinPageClosed()
     }
     previewBusy_ = false;
     previewSkinId_.clear();
-    entry_->raise();
     writeLog(LogInfo, "SkinPageWindow", "离开衣橱");
 }
 
@@ -537,7 +515,6 @@ void ChatSkinRoom::clearPoster()
 
 void ChatSkinRoom::setPanelVisible(bool visible)
 {
-    entry_->setVisible(visible);
     for (QWidget* widget : host_.mainPanel()) {
         if (widget)
             widget->setVisible(visible);

@@ -71,7 +71,6 @@ public:
 
     botskin::SkinPageWindow* skinPage() const { return skinPage_; }
     QWidget* container() const { return container_; }
-    QPushButton* entryButton() const { return entry_; }
     const QString& previewSkinId() const { return previewSkinId_; }
     bool previewBusy() const { return previewBusy_; }
 
@@ -96,7 +95,6 @@ private:
     QWidget* page_;
     SkinRoomHost host_;
     QWidget* container_ = nullptr;
-    QPushButton* entry_ = nullptr;
     botskin::SkinPageWindow* skinPage_ = nullptr;
     bool open_ = false;
     bool dailySignalsConnected_ = false;

@@ -1,6 +1,7 @@
 #include "pet/skin/ForgetSkins.h"
 #include "support/session/ServerFixture.h"
 
+#include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatSkinRoom.h"
@@ -61,7 +62,8 @@ protected:
 
     SkinPageWindow* openWardrobe()
     {
-        QTest::mouseClick(page->skins()->entryButton(), Qt::LeftButton);
+        QTest::mouseClick(page->botPanels()->abilityEntry(lumiaro::chatpage::BotPanels::Moments),
+                          Qt::LeftButton);
         SkinPageWindow* wardrobe = page->skins()->skinPage();
         EXPECT_TRUE(
             test::waitUntil([&] { return wardrobe->cardList()->model()->rowCount() == 6; }));
@@ -158,7 +160,8 @@ TEST_F(ChatPageSkins, AFailedListOffersARetryAndTheRetryFillsTheWardrobe)
         [] { return !DailySkinManager::instance().skinsForAgent(kLin).isEmpty(); }));
     answerNextWithBytes("GetAgentSkinList", {}, -1);
     QSignalSpy failed(&DailySkinManager::instance(), &DailySkinManager::skinListFailed);
-    QTest::mouseClick(page->skins()->entryButton(), Qt::LeftButton);
+    QTest::mouseClick(page->botPanels()->abilityEntry(lumiaro::chatpage::BotPanels::Moments),
+                      Qt::LeftButton);
     ASSERT_TRUE(failed.wait(30'000));
     SkinPageWindow* wardrobe = page->skins()->skinPage();
     EXPECT_EQ(wardrobe->loadState()->state(), LoadStateWidget::State::Failed);
