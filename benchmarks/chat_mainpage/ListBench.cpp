@@ -1,7 +1,8 @@
 // What the chat page's list costs as the conversation grows, with the real view, filter and
 // bubbles: one scroll step painted, one streamed frame into the last reply handled and painted,
-// and the reading position found again after a page of history is put in front. Each beside its
-// cost at 100 rows; at 5,000 rows it should stay within twice that.
+// one new message put at the end, and the reading position found again after a page of history
+// is put in front. Each by its median and its 99th percentile: a step must fit in a 16 ms frame
+// at the 99th, and its median at 5,000 rows stay within 1.5 times its median at 100.
 
 #include "PageBench.h"
 
@@ -22,6 +23,8 @@
 
 #include "BenchSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,7 +33,9 @@ using namespace lumiaro;
 
 namespace {
 
-constexpr double kCeilingRatio = 2.0;
+constexpr double kCeilingRatio = 1.5;
+constexpr double kFrameBudgetMs = 16.0;
+constexpr int kSizes[] = {100, 1000, 5000};
 constexpr int kScrollStep = 60;
 constexpr int kExposeWaitMs = 5000;
 
@@ -78,25 +83,39 @@ struct List {
     std::unique_ptr<chatpage::MessageListPane> pane;
 };
 
-bench::GrowthTable& results()
+/// Milliseconds of each step, one sample a run, by the row count it ran at.
+using Samples = std::map<std::string, std::map<int, std::vector<double>>>;
+
+Samples& results()
 {
-    static bench::GrowthTable table;
-    return table;
+    static Samples samples;
+    return samples;
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(std::ceil(share * double(values.size()))) - 1;
+    return values[std::min(rank, values.size() - 1)];
 }
 
 template <typename Step>
 void measure(benchmark::State& state, const char* name, Step step)
 {
-    double total = 0;
+    std::vector<double>& samples = results()[name][int(state.range(0))];
+    samples.clear();
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         step();
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
-        total += seconds;
+        samples.push_back(seconds * 1e3);
     }
-    results()[name][int(state.range(0))] = total / double(state.iterations()) * 1e9;
+    state.counters["p50_ms"] = percentile(samples, 0.5);
+    state.counters["p99_ms"] = percentile(samples, 0.99);
 }
 
 void scrollStep(benchmark::State& state)
@@ -130,6 +149,18 @@ void streamedFrame(benchmark::State& state)
     });
 }
 
+void newMessage(benchmark::State& state)
+{
+    List list(int(state.range(0)));
+    qint64 nextId = 1'000'000;
+    measure(state, "new message at the end", [&] {
+        list.messages.upsertMessage(textRow(nextId++, "刚刚发来的新消息"));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        list.paint();
+    });
+}
+
 void prependRestore(benchmark::State& state)
 {
     const int rows = int(state.range(0));
@@ -148,10 +179,29 @@ void prependRestore(benchmark::State& state)
 
 void printComparison()
 {
-    std::printf("\nat 5,000 rows beside 100 rows (at most %.0f times):\n", kCeilingRatio);
-    bench::printGrowth(results(), kCeilingRatio, 26);
+    std::printf("\nmilliseconds, median / 99th percentile, at 100, 1,000 and 5,000 rows "
+                "(99th under %.0f ms; median at 5,000 within %.1f times 100):\n",
+                kFrameBudgetMs, kCeilingRatio);
+    for (const auto& [name, bySize] : results()) {
+        std::printf("  %-26s", name.c_str());
+        bool fits = true;
+        for (const int rows : kSizes) {
+            const auto found = bySize.find(rows);
+            const std::vector<double> none;
+            const std::vector<double>& samples = found == bySize.end() ? none : found->second;
+            const double p99 = percentile(samples, 0.99);
+            fits = fits && !samples.empty() && p99 < kFrameBudgetMs;
+            std::printf("  %6.2f / %6.2f", percentile(samples, 0.5), p99);
+        }
+        const auto median = [&](int rows) {
+            const auto found = bySize.find(rows);
+            return found == bySize.end() ? 0.0 : percentile(found->second, 0.5);
+        };
+        const double ratio = median(100) > 0 ? median(5000) / median(100) : 0;
+        const bool ok = fits && ratio > 0 && ratio <= kCeilingRatio;
+        std::printf("  x%.2f  %s\n", ratio, ok ? "ok" : "TOO SLOW");
+    }
 }
-
 }
 
 BENCHMARK(scrollStep)
@@ -164,6 +214,13 @@ BENCHMARK(streamedFrame)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(newMessage)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(prependRestore)

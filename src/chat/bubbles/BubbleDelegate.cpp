@@ -41,13 +41,41 @@ constexpr int kStreamingReuseMaxGrowth = 16;
 constexpr qint64 kStreamingReuseMs = 33;
 constexpr const char* kTag = "BubbleDelegate";
 
-std::optional<ChatMessage> messageAt(const QModelIndex& index)
+std::optional<ChatMessage> copiedMessage(const QModelIndex& index)
 {
     const QVariant value = index.data(ChatMessageRole);
     if (!value.isValid())
         return std::nullopt;
     return chatMessageFromVariant(value);
 }
+
+/// A row's message for one measurement: lent by the model where it lends one, which spares a copy
+/// for each row of every layout, else a copy held here. Measuring never writes to the model;
+/// painting may (a picture that failed to load), so it takes a copy of its own.
+class RowMessage {
+public:
+    explicit RowMessage(const QModelIndex& index)
+    {
+        if (const QVariant lent = index.data(ChatMessageViewRole); lent.isValid()) {
+            m_message = reinterpret_cast<const ChatMessage*>(lent.value<quintptr>());
+            return;
+        }
+        if (const QVariant value = index.data(ChatMessageRole); value.isValid()) {
+            m_copy = chatMessageFromVariant(value);
+            m_message = &*m_copy;
+        }
+    }
+    RowMessage(const RowMessage&) = delete;
+    RowMessage& operator=(const RowMessage&) = delete;
+
+    explicit operator bool() const { return m_message != nullptr; }
+    const ChatMessage& operator*() const { return *m_message; }
+    const ChatMessage* operator->() const { return m_message; }
+
+private:
+    std::optional<ChatMessage> m_copy;
+    const ChatMessage* m_message = nullptr;
+};
 
 const IBubbleHost* hostOf(const QObject* delegate)
 {
@@ -164,7 +192,7 @@ void BubbleDelegate::logDispatch() const
 void BubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const
 {
-    const std::optional<ChatMessage> message = messageAt(index);
+    const std::optional<ChatMessage> message = copiedMessage(index);
     if (!painter || !message || isEmpty(*message))
         return;
     painter->save();
@@ -192,7 +220,7 @@ QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
 {
     QElapsedTimer timer;
     timer.start();
-    const std::optional<ChatMessage> message = messageAt(index);
+    const RowMessage message(index);
     ++m_stats.totalCount;
     if (!message)
         return QStyledItemDelegate::sizeHint(option, index);
@@ -290,7 +318,7 @@ QSize BubbleDelegate::computeSize(const QStyleOptionViewItem& option,
 
 QRect BubbleDelegate::bubbleRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const std::optional<ChatMessage> message = messageAt(index);
+    const RowMessage message(index);
     if (!message || isNotice(*message))
         return {};
     if (isVideo(*message))
@@ -310,7 +338,7 @@ bool BubbleDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        const std::optional<ChatMessage> message = messageAt(index);
+        const std::optional<ChatMessage> message = copiedMessage(index);
         if (mouse->button() == Qt::LeftButton && message && hasClickableVoiceTag(*message)) {
             const QRect bubbleArea = textBubbleRect(option.rect, *message, kScale, figmaWidth());
             const QRect tag(bubbleArea.left(), option.rect.top() + kGapAbove, kTagWidth,
@@ -361,12 +389,13 @@ quint64 BubbleDelegate::bubbleContentKey(const ChatMessage& message)
     const auto add = [&](const auto& value) { seed = combine(seed, value); };
 
     const QString address = imageAddress(message);
-    add(QString::fromStdString(message.text.text()));
+    // The texts are hashed as their bytes: a key is made for every row of every layout.
+    add(QByteArrayView(message.text.text()));
     add(message.msgType);
     add(roleOf(message));
     add(address);
-    add(QString::fromStdString(message.emoticon.icon_url()));
-    add(QString::fromStdString(message.emoticon.emoji()));
+    add(QByteArrayView(message.emoticon.icon_url()));
+    add(QByteArrayView(message.emoticon.emoji()));
     add(imageLoadState(message));
     add(message.feedbackRating);
     add(message.elementMsgId);
@@ -381,8 +410,8 @@ quint64 BubbleDelegate::bubbleContentKey(const ChatMessage& message)
         return sorted;
     }();
     for (const auto& [placeholder, url] : emoticons) {
-        add(QString::fromStdString(placeholder));
-        add(QString::fromStdString(url));
+        add(QByteArrayView(placeholder));
+        add(QByteArrayView(url));
     }
     if (isImageBubble(message)) {
         const QSize natural = naturalPictureSize(address);

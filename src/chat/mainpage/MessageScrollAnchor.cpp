@@ -196,7 +196,7 @@ void MessageScrollAnchor::restoreAnchorAfterPrepend(qint64 anchorId,
         index = anchor;
     if (!index.isValid())
         return;
-    m_view->doItemsLayout();
+    // Scrolling lays the rows out first when the insertion left that pending, and only then.
     m_view->scrollTo(index, QAbstractItemView::PositionAtTop);
     m_view->viewport()->update();
     m_lastHistoryLoadMs = -1;

@@ -53,6 +53,10 @@ struct ChatMessage {
 inline constexpr int ChatMessageRole = Qt::UserRole + 1;
 /// The list model role that carries elementMsgId (read only).
 inline constexpr int ElementMsgIdRole = Qt::UserRole + 2;
+/// The list model role that lends the message itself, as the address of a `const ChatMessage` (a
+/// `quintptr`) that holds until the model next changes: for measuring and painting a row without
+/// copying it.
+inline constexpr int ChatMessageViewRole = Qt::UserRole + 3;
 
 /// The one way views take a message out of a model value: a copy when the variant holds one,
 /// otherwise a default message that QMetaType::convert fills when a conversion exists.

@@ -53,6 +53,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
     const ChatMessage& message = m_rows.at(index.row());
     if (role == ChatMessageRole)
         return QVariant::fromValue(message);
+    if (role == ChatMessageViewRole)
+        return QVariant::fromValue(reinterpret_cast<quintptr>(&message));
     if (role == ElementMsgIdRole)
         return QVariant::fromValue<qint64>(message.elementMsgId);
     return {};
