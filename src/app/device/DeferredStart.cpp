@@ -3,6 +3,7 @@
 #include "app/device/TamselSdk.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "app/links/PetLink.h"
+#include "app/links/UpdateLink.h"
 #include "core/ChannelId.h"
 #include "core/Version.h"
 #include "core/log/Log.h"
@@ -131,6 +132,7 @@ void onTamselIdArrived(const Tamsel::TamselIdRecord* record)
     AppLaunchReporter& reporter = AppLaunchReporter::instance();
     reporter.setAnalyticsReady();
     reporter.flushPending();
+    lumiaro::startAppUpdates(version);
 }
 
 bool initTrovikCrashAgent(const std::string& deviceId)

@@ -141,6 +141,16 @@ void BotPanels::build()
     buildNamePanel();
     buildAbilityColumn();
     setupPetContainer();
+    connect(&AgentInfoManager::instance(), &AgentInfoManager::agentInfoUpdated, this,
+            [this](const QString& agentId) {
+                if (agentId != m_page->agentId())
+                    return;
+                writeLog(LogInfo, kTag, "onAgentInfoUpdated: agentId=%s",
+                         agentId.toUtf8().constData());
+                const QString name = AgentInfoManager::instance().getDisplayName(agentId);
+                if (!name.isEmpty())
+                    setBotName(name);
+            });
 }
 
 void BotPanels::buildNamePanel()

@@ -294,14 +294,7 @@ void VyrLive2DPet::tryLoadModel(const QString& modelPath, const QString& url)
         return;
     }
     const QPointer<VyrLive2DPet> self(this);
-    // The renderer may answer before it applies the model (while its GL start-up is pending), so
-    // a request that already ended well still owns the commit while no newer one has begun.
-    m_renderer->setCommitValidator([self, id] {
-        return self
-               && (self->m_tracker.isCurrent(id)
-                   || (self->m_currentRequestId == id
-                       && self->m_tracker.finished(id).state == Live2DRequestTracker::Ready));
-    });
+    m_renderer->setCommitValidator([self, id] { return self && self->m_tracker.isCurrent(id); });
     try {
         m_renderer->addInitModelAsync(modelPath, [self, id, modelPath, url](bool ok) {
             if (self)

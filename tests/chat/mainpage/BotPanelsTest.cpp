@@ -5,7 +5,9 @@
 #include "support/server/Wait.h"
 #include "ui/text/DuotoneTextLabel.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -89,8 +91,18 @@ TEST(BotPanels, DesktopPetEntryTogglesThePanelAndAPressElsewhereClosesIt)
     QWidget* close = fixture.page->findChild<QWidget*>(QStringLiteral("petCloseWidget"));
     ASSERT_NE(close, nullptr);
 
+    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
+                                                             + "/chat_bot_panels.png");
+    }
     QTest::mouseClick(entry, Qt::LeftButton);
     EXPECT_TRUE(panel->isVisible());
+    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
+                                                             + "/chat_pet_panel.png");
+    }
     EXPECT_TRUE(close->isVisible());
     EXPECT_FALSE(fixture.panels->nameContainer()->isVisible());
     EXPECT_FALSE(fixture.panels->abilityColumn()->isVisible());

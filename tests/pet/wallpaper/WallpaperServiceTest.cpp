@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 
@@ -87,6 +89,11 @@ TEST(DesktopWallpaper, VideoWindowLiesBelowTheIconsAndLetsClicksThrough)
     EXPECT_TRUE(platform::inputRegion(*host->windowHandle()).isEmpty());
     EXPECT_TRUE(
         waitUntil([&] { return platform::isStackedBelow(videoWindow(service), icons.handle()); }));
+    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QTest::qWait(500);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
+                                                             + "/desktop_video_wallpaper.png");
+    }
 
     // The same video again is already playing: set at once, nothing restarted.
     Outcome again;

@@ -12,6 +12,8 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -234,6 +236,11 @@ TEST(PetWindow, ClicksPassBesideTheModelAndADragMovesAndRemembersThePet)
     ASSERT_TRUE(waitUntil([&] { return !window.lastInputRegion().isEmpty(); }))
         << "the window never took the model's outline as its input region";
 
+    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QTest::qWait(900);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
+                                                             + "/pet_on_desktop.png");
+    }
     const QRegion shape = platform::inputRegion(*window.windowHandle());
     EXPECT_FALSE(shape.isEmpty());
     EXPECT_FALSE(shape.contains(QPoint(1, 1))) << "the transparent corner takes clicks";
