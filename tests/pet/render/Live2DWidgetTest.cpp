@@ -54,6 +54,10 @@ TEST(Live2DWidget, DrawsTheCharacterUprightIntoAPremultipliedFrame)
     ASSERT_EQ(frame.format(), QImage::Format_ARGB32_Premultiplied);
     if (const QString out = qEnvironmentVariable("PET_FRAME_OUT"); !out.isEmpty())
         frame.save(out); // for looking at the frame
+    if (const QString out = qEnvironmentVariable("PET_DESKTOP_OUT"); !out.isEmpty()) {
+        pet_test::waitFor([] { return false; }, 500); // let the compositor show it
+        QGuiApplication::primaryScreen()->grabWindow(0).save(out); // the desktop as a user sees it
+    }
 
     int covered = 0;
     for (int y = 0; y < frame.height(); ++y) {
