@@ -75,6 +75,30 @@ TEST(Live2DWidget, DrawsTheCharacterUprightIntoAPremultipliedFrame)
         }
     }
     EXPECT_GT(covered, kWidth * kHeight / 5);
+
+    // Upright: the face is in the upper part of the frame and the hem of the dress at the bottom.
+    const QImage straight = frame.convertToFormat(QImage::Format_ARGB32);
+    const auto meanRow = [&](QRgb colour, int tolerance) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < straight.height(); ++y)
+            for (int x = 0; x < straight.width(); ++x) {
+                const QRgb p = straight.pixel(x, y);
+                if (qAlpha(p) == 255 && std::abs(qRed(p) - qRed(colour)) <= tolerance
+                    && std::abs(qGreen(p) - qGreen(colour)) <= tolerance
+                    && std::abs(qBlue(p) - qBlue(colour)) <= tolerance) {
+                    sum += y;
+                    ++n;
+                }
+            }
+        return n > 50 ? sum / n : -1.0;
+    };
+    const double face = meanRow(qRgb(0xFF, 0xE3, 0xD3), 6);
+    const double hem = meanRow(qRgb(0x6A, 0x4B, 0xF0), 10);
+    ASSERT_GE(face, 0);
+    ASSERT_GE(hem, 0);
+    EXPECT_LT(face, kHeight * 0.4);
+    EXPECT_GT(hem, kHeight * 0.7);
 }
 
 namespace {
