@@ -12,6 +12,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QTimer>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -86,8 +87,8 @@ BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 void BM_LoadStall(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto widget = shownPet();
-        // A 1 ms tick on the GUI thread: the longest gap between two ticks is the longest stall.
+        // A 1 ms tick on the GUI thread: the longest gap between two ticks is the longest stall,
+        // from the request through the first show to the first frame, as the pet starts.
         QElapsedTimer gap;
         qint64 longest = 0;
         QTimer tick;
@@ -97,11 +98,16 @@ void BM_LoadStall(benchmark::State& state)
             longest = std::max(longest, gap.nsecsElapsed());
             gap.restart();
         });
+        auto widget = std::make_unique<Live2DWidget>();
+        widget->setWindowFlags(Qt::FramelessWindowHint);
+        widget->resize(kWidth, kHeight);
         gap.start();
         tick.start();
         const bool ok = load(*widget);
+        widget->show();
+        const bool drawn = waitFor([&] { return !widget->frame().isNull(); });
         tick.stop();
-        if (!ok) {
+        if (!ok || !drawn) {
             state.SkipWithError("the character did not load");
             return;
         }
@@ -110,6 +116,52 @@ void BM_LoadStall(benchmark::State& state)
     state.counters["longest_stall_ms"] = g_stallMs;
 }
 BENCHMARK(BM_LoadStall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+/// Counts the paints of a widget: one for each frame the pet's timer draws.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
+double g_idleFramesPerSecond = -1;
+int g_idleIntervalMs = -1;
+int g_hiddenFrames = -1;
+
+void runFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    waitFor([&] { return clock.hasExpired(ms); }, ms + 1000);
+}
+
+void BM_IdleAndHidden(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto widget = shownPet();
+        if (!load(*widget)) {
+            state.SkipWithError("the character did not load");
+            return;
+        }
+        runFor(2500); // past the two seconds without activity
+        PaintCounter counter(widget.get());
+        runFor(1000);
+        g_idleFramesPerSecond = counter.paints;
+        g_idleIntervalMs = widget->frameInterval();
+        widget->hide();
+        counter.paints = 0;
+        runFor(1000);
+        g_hiddenFrames = counter.paints;
+    }
+    state.counters["idle_fps"] = g_idleFramesPerSecond;
+    state.counters["hidden_frames"] = g_hiddenFrames;
+}
+BENCHMARK(BM_IdleAndHidden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 std::string rendererName()
 {
@@ -140,5 +192,11 @@ int main(int argc, char** argv)
         std::printf(
             "the GUI thread's longest stall while a model loads: %.2f ms, under %.0f ms: %s\n",
             g_stallMs, kStallBudgetMs, g_stallMs < kStallBudgetMs ? "ok" : "TOO LONG");
+    if (g_idleIntervalMs >= 0)
+        std::printf(
+            "idle: a frame every %d ms (%.0f a second): %s; hidden: %d frames in a second: %s\n",
+            g_idleIntervalMs, g_idleFramesPerSecond,
+            g_idleIntervalMs == 22 && g_idleFramesPerSecond >= 40 ? "ok" : "WRONG CADENCE",
+            g_hiddenFrames, g_hiddenFrames == 0 ? "ok" : "DRAWS WHILE HIDDEN");
     return 0;
 }

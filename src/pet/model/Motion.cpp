@@ -58,6 +58,7 @@ std::unique_ptr<Motion> Motion::create(const char* bytes, std::size_t size)
         const QJsonArray s = c["Segments"].toArray();
         if (s.size() < 2)
             continue;
+        curve.firstPoint = int(m->m_points.size());
         m->m_points.push_back({float(s[0].toDouble()), float(s[1].toDouble())});
         qsizetype at = 2;
         while (at < s.size()) {
@@ -84,7 +85,7 @@ std::unique_ptr<Motion> Motion::create(const char* bytes, std::size_t size)
 float Motion::evaluate(const Curve& curve, float time) const
 {
     if (curve.segmentCount == 0)
-        return m_points.empty() ? 0 : m_points[m_segments.empty() ? 0 : 0].value;
+        return m_points[curve.firstPoint].value;
     int index = curve.firstSegment;
     const int last = curve.firstSegment + curve.segmentCount - 1;
     const auto endOf = [this](const Segment& s) {

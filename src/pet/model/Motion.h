@@ -39,6 +39,7 @@ private:
         PuppetId id;
         float fadeIn = -1;
         float fadeOut = -1;
+        int firstPoint = 0;
         int firstSegment = 0;
         int segmentCount = 0;
     };

@@ -128,6 +128,12 @@ bool LAppDelegate::Initialize(Live2DWidget* widget)
     return true;
 }
 
+void LAppDelegate::EnsureTextureManager()
+{
+    if (!m_textureManager)
+        m_textureManager = new LAppTextureManager;
+}
+
 void LAppDelegate::InitializeCubism(bool createManager)
 {
     m_option.logFunction = &logFromEngine;

@@ -24,6 +24,9 @@ public:
     /// Deletes the texture manager, the view and the scene manager; the engine stays started.
     void ReleaseGlResources();
 
+    /// Makes the texture manager when a released context took it, so that a model prepared before
+    /// the next GL start-up still decodes its textures on the worker.
+    void EnsureTextureManager();
     LAppTouchView* GetView() const { return m_view; }
     LAppTextureManager* GetTextureManager() const { return m_textureManager; }
     Live2DWidget* GetWindow() const { return m_window; }

@@ -50,6 +50,8 @@ constexpr qint64 kCursorRestMs = 1000;
 constexpr int kCursorStillPixels = 3;
 constexpr int kMaxRebuilds = 3;
 constexpr int kTargetEdge = 4096;
+// A tick that comes this much early still draws: the timer is precise to about a millisecond.
+constexpr qint64 kPacingToleranceMs = 2;
 
 bool g_firstFrameLogged = false;
 
@@ -416,7 +418,7 @@ void Live2DWidget::onUpdateTimer()
         if (!m_mousePressed)
             updateCursorTracking();
         const qint64 gap = m_idle ? kIdleIntervalMs : kActiveIntervalMs;
-        if (m_frameTimer.isValid() && !m_frameTimer.hasExpired(gap))
+        if (m_frameTimer.isValid() && m_frameTimer.elapsed() < gap - kPacingToleranceMs)
             return;
         m_frameTimer.start();
         if (!m_idle && m_activityTimer.isValid() && m_activityTimer.hasExpired(kIdleAfterMs)) {
@@ -812,6 +814,7 @@ void Live2DWidget::addInitModelAsync(const QString& model3Path, std::function<vo
         return;
     }
     LAppDelegate::GetInstance()->InitializeCubism(false);
+    LAppDelegate::GetInstance()->EnsureTextureManager();
     StartGlWarmup();
     const int generation = ++m_generation;
     QPointer<Live2DWidget> guard(this);

@@ -1,3 +1,4 @@
+#include "pet/model/Motion.h"
 #include "pet/model/MotionManager.h"
 #include "pet/model/Puppet.h"
 
@@ -252,4 +253,37 @@ TEST(MotionManager, ANewMotionFadesInWhileTheOldOneFadesOut)
     puppet->setValue(param, 0);
     motions.updateMotion(*puppet, 0.1f);
     EXPECT_NEAR(puppet->value(param), 1.0f, 1e-4) << "only the new motion is left";
+}
+
+TEST(Motion, EvaluatesEachKindOfSegment)
+{
+    const QByteArray json = R"({"Meta": {"Duration": 4, "Loop": false},
+        "Curves": [
+          {"Target": "Parameter", "Id": "ParamLinear", "Segments": [0, 0, 0, 2, 1]},
+          {"Target": "Parameter", "Id": "ParamBezier", "Segments": [0, 0, 1, 0.5, 0, 1.5, 1, 2, 1]},
+          {"Target": "Parameter", "Id": "ParamStepped", "Segments": [0, 0, 2, 2, 1]},
+          {"Target": "Parameter", "Id": "ParamInverse", "Segments": [0, 0, 3, 2, 1]},
+          {"Target": "Parameter", "Id": "ParamHeld", "Segments": [0, 0.25]},
+          {"Target": "Parameter", "Id": "ParamTwo", "Segments": [0, 0, 0, 1, 1, 0, 3, -1]}]})";
+    const std::unique_ptr<Motion> motion =
+        Motion::create(json.constData(), std::size_t(json.size()));
+    ASSERT_TRUE(motion);
+    EXPECT_EQ(motion->length(), 4.0f);
+    const struct {
+        const char* id;
+        float time;
+        float value;
+    } cases[] = {
+        {"ParamLinear", 1, 0.5f}, {"ParamLinear", 3, 1},
+        {"ParamBezier", 1, 0.5f}, {"ParamBezier", 0.5f, 0.15625f},
+        {"ParamStepped", 1, 0},   {"ParamStepped", 2, 1},
+        {"ParamInverse", 1, 1},   {"ParamHeld", 3, 0.25f},
+        {"ParamTwo", 0.5f, 0.5f}, {"ParamTwo", 2, 0},
+        {"ParamTwo", 5, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(motion->curveValue(internId(c.id), c.time), c.value, 1e-5)
+            << c.id << " at " << c.time;
+    EXPECT_TRUE(std::isnan(motion->curveValue(internId("ParamNone"), 1)));
+    EXPECT_FALSE(Motion::create("{}", 2)) << "not a motion";
 }

@@ -2,13 +2,17 @@
 
 #include "pet/model/LAppPlatform.h"
 #include "pet/render/LAppLive2DManager.h"
+#include "pet/render/LAppModel.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+using lumiaro::LAppLive2DManager;
 using lumiaro::Live2DWidget;
 using pet_test::characterModel;
 using pet_test::waitFor;
@@ -54,6 +58,10 @@ TEST(Live2DWidget, DrawsTheCharacterUprightIntoAPremultipliedFrame)
     ASSERT_EQ(frame.format(), QImage::Format_ARGB32_Premultiplied);
     if (const QString out = qEnvironmentVariable("PET_FRAME_OUT"); !out.isEmpty())
         frame.save(out); // for looking at the frame
+    if (const QString out = qEnvironmentVariable("PET_DESKTOP_OUT"); !out.isEmpty()) {
+        pet_test::waitFor([] { return false; }, 500); // let the compositor show it
+        QGuiApplication::primaryScreen()->grabWindow(0).save(out); // the desktop as a user sees it
+    }
 
     int covered = 0;
     for (int y = 0; y < frame.height(); ++y) {
@@ -67,6 +75,30 @@ TEST(Live2DWidget, DrawsTheCharacterUprightIntoAPremultipliedFrame)
         }
     }
     EXPECT_GT(covered, kWidth * kHeight / 5);
+
+    // Upright: the face is in the upper part of the frame and the hem of the dress at the bottom.
+    const QImage straight = frame.convertToFormat(QImage::Format_ARGB32);
+    const auto meanRow = [&](QRgb colour, int tolerance) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < straight.height(); ++y)
+            for (int x = 0; x < straight.width(); ++x) {
+                const QRgb p = straight.pixel(x, y);
+                if (qAlpha(p) == 255 && std::abs(qRed(p) - qRed(colour)) <= tolerance
+                    && std::abs(qGreen(p) - qGreen(colour)) <= tolerance
+                    && std::abs(qBlue(p) - qBlue(colour)) <= tolerance) {
+                    sum += y;
+                    ++n;
+                }
+            }
+        return n > 50 ? sum / n : -1.0;
+    };
+    const double face = meanRow(qRgb(0xFF, 0xE3, 0xD3), 6);
+    const double hem = meanRow(qRgb(0x6A, 0x4B, 0xF0), 10);
+    ASSERT_GE(face, 0);
+    ASSERT_GE(hem, 0);
+    EXPECT_LT(face, kHeight * 0.4);
+    EXPECT_GT(hem, kHeight * 0.7);
 }
 
 namespace {
@@ -148,4 +180,81 @@ TEST(Live2DWidget, TheGazeFollowsTheCursorAcrossTheDesktop)
     ASSERT_GE(right, 0);
     ASSERT_GE(left, 0);
     EXPECT_GT(right - left, 5.0);
+}
+
+TEST(Live2DWidget, TheModelOpacityScalesColourAndAlphaOfEveryLayer)
+{
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    pet.widget->setRenderingActive(false);
+    struct Census {
+        int opaque = 0;
+        int covered = 0;
+        int colourAboveAlpha = 0;
+    };
+    const auto census = [&](float opacity) {
+        pet.widget->setModelOpacity(opacity);
+        pet.widget->renderNow(true);
+        Census c;
+        const QImage& frame = pet.widget->frame();
+        for (int y = 0; y < frame.height(); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb p = row[x];
+                c.opaque += qAlpha(p) == 255;
+                c.covered += qAlpha(p) > 0;
+                c.colourAboveAlpha += std::max({qRed(p), qGreen(p), qBlue(p)}) > qAlpha(p);
+            }
+        }
+        return c;
+    };
+    const Census full = census(1.0f);
+    const Census half = census(0.5f);
+    const Census none = census(0.0f);
+    EXPECT_GT(full.opaque, 10000);
+    // Half opacity on every mesh: layers over one another add up, but nothing is opaque.
+    EXPECT_EQ(half.opaque, 0);
+    EXPECT_GT(half.covered, full.covered * 99 / 100)
+        << "only the faintest edge pixels round to nothing";
+    EXPECT_EQ(half.colourAboveAlpha, 0);
+    EXPECT_EQ(none.covered, 0) << "fully faded out on the frame drawn at once";
+}
+
+TEST(Live2DWidget, ARestingCursorLetsTheGazeReturnToTheFrontAfterASecond)
+{
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QPoint centre = pet.widget->mapToGlobal(pet.widget->rect().center());
+    const auto target = [] {
+        const lumiaro::LAppModel* model = LAppLive2DManager::GetInstance()->GetModel(0);
+        return std::make_pair(model->dragTarget().targetX(), model->dragTarget().targetY());
+    };
+    QCursor::setPos(screen.right(), centre.y());
+    ASSERT_TRUE(waitFor([&] { return target().first == 1.0f; }, 2000))
+        << "the desktop's right edge is as far right as the gaze goes";
+    EXPECT_EQ(target().second, 0.0f);
+    QElapsedTimer rest;
+    rest.start();
+    ASSERT_TRUE(waitFor([&] { return target().first == 0.0f; }, 3000));
+    EXPECT_GE(rest.elapsed(), 900);
+}
+
+TEST(Live2DWidget, ADragOnTheModelLeadsItsGazeAndReleasingLetsGo)
+{
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    const auto target = [] {
+        const lumiaro::LAppModel* model = LAppLive2DManager::GetInstance()->GetModel(0);
+        return std::make_pair(model->dragTarget().targetX(), model->dragTarget().targetY());
+    };
+    QTest::mousePress(pet.widget.get(), Qt::LeftButton, {}, QPoint(45, 90));
+    QMouseEvent move(QEvent::MouseMove, QPointF(60, 90), pet.widget->mapToGlobal(QPointF(60, 90)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(pet.widget.get(), &move);
+    // The target is where the pointer was at the event before: (45, 90) in a 270 × 540 widget.
+    EXPECT_NEAR(target().first, (45.0f - 135.0f) * 2.0f / 540.0f, 1e-4);
+    EXPECT_NEAR(target().second, (270.0f - 90.0f) * 2.0f / 540.0f, 1e-4);
+    QTest::mouseRelease(pet.widget.get(), Qt::LeftButton, {}, QPoint(60, 90));
+    EXPECT_EQ(target(), std::make_pair(0.0f, 0.0f));
 }
