@@ -4,6 +4,7 @@
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
 #include "proto/e_chat.pb.h"
+#include "ui/toast/ToastWidget.h"
 
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
@@ -156,6 +157,20 @@ TEST_F(PlaybackEvaluation, ReplaysAFolderOneImageEveryTwoSecondsInNameOrder)
 
     if (const QByteArray out = qgetenv("LUMIARO_TOUR_OUT"); !out.isEmpty())
         QGuiApplication::primaryScreen()->grabWindow(0).save(out + "/replay-tool.png");
+}
+
+TEST_F(PlaybackEvaluation, SaysSoWhenEveryImageOfAFolderWasRefused)
+{
+    QTemporaryDir folder;
+    for (const char* name : {"a.jpg", "b.jpg"})
+        QFile(QDir(folder.path()).filePath(name)).open(QIODevice::WriteOnly);
+    dialog->setImageDirectory(folder.path());
+    setGameId("3");
+    QTest::mouseClick(button("multiImageSection", "上传"), Qt::LeftButton);
+    EXPECT_TRUE(test::waitUntil(
+        [] { return ToastWidget::current() && ToastWidget::current()->text() == "图片均未能上传"; },
+        std::chrono::seconds(10)));
+    EXPECT_TRUE(server.record("UploadData").isEmpty());
 }
 
 TEST_F(PlaybackEvaluation, SendsAFrameOfAChosenVideoEveryTwoSecondsOfItsTime)

@@ -590,6 +590,7 @@ void PlaybackEvaluationDialog::startImageReplay()
     if (m_nextImageIndex >= m_imageFiles.size())
         m_nextImageIndex = 0;
     startGameSession();
+    m_imagesSent = 0;
     uploadNextImage();
     if (m_nextImageIndex < m_imageFiles.size())
         m_imageTimer.start();
@@ -608,10 +609,13 @@ void PlaybackEvaluationDialog::uploadNextImage()
     }
     const QString path = m_imageFiles.at(m_nextImageIndex++);
     m_multiImage.path->setText(path);
-    uploadImageFile(path);
+    if (uploadImageFile(path))
+        ++m_imagesSent;
     if (m_nextImageIndex >= m_imageFiles.size()) {
         m_imageTimer.stop();
-        toast(QStringLiteral("图片已全部上传"));
+        // A run whose every image was refused says so instead of reporting success.
+        toast(m_imagesSent > 0 ? QStringLiteral("图片已全部上传")
+                               : QStringLiteral("图片均未能上传"));
     }
 }
 

@@ -114,6 +114,8 @@ private:
     QString m_imageDirectory;
     QStringList m_imageFiles;
     int m_nextImageIndex = 0;
+    /// Images of the current folder run that went out.
+    int m_imagesSent = 0;
     QTimer m_imageTimer;
 
     QString m_sessionDirectory;
