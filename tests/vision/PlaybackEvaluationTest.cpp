@@ -4,6 +4,8 @@
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
 #include "proto/e_chat.pb.h"
+#include "proto/e_connect.pb.h"
+#include "proto/push_common.pb.h"
 #include "ui/toast/ToastWidget.h"
 
 #include "support/LogCapture.h"
@@ -255,4 +257,19 @@ TEST_F(PlaybackEvaluation, ReplaysARecordedSessionsVoiceWithItsClipsAndPictures)
     EXPECT_EQ(message(2).msg_info().payload_size(), 0);
     const QList<test::Arrival> pictures = server.waitFor("UploadData", 1);
     EXPECT_EQ(pictures.size(), 1);
+
+    // The server tells the chat stream that the user began to speak.
+    bool heard = false;
+    QObject::connect(
+        mainWs, &NyoWebSocketClient::binaryMessageReceived, mainWs, [&](const QByteArray& frame) {
+            nexo::qz::e_connect_server::Reply reply;
+            nexo::qz::common::PushMsg push;
+            nexo::qz::e_chat_server::SendMessageRsp event;
+            heard |= reply.ParseFromArray(frame.constData(), int(frame.size()))
+                     && push.ParseFromString(reply.buffer())
+                     && event.ParseFromString(push.notification_data().msg_buff())
+                     && event.msg_event() == nexo::qz::common::MSG_EVENT_START_SPEAKING;
+        });
+    server.control("start_speaking", {{"user", test::kDemoUser}, {"room_id", "room7"}});
+    EXPECT_TRUE(test::waitUntil([&] { return heard; }, std::chrono::seconds(10)));
 }
