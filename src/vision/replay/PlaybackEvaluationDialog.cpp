@@ -1,7 +1,12 @@
 #include "vision/replay/PlaybackEvaluationDialog.h"
 
+#include "audio/debug/DebugWavUplink.h"
 #include "core/log/Log.h"
+#include "net/Envelope.h"
 #include "net/NyoPbRequest.h"
+#include "net/NyoWebSocketClient.h"
+#include "net/session/UserSession.h"
+#include "proto/e_chat.pb.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
@@ -44,6 +49,11 @@ namespace {
 constexpr char kTag[] = "PlaybackEvaluationDialog";
 constexpr int kImageIntervalMs = 2000;
 constexpr qint64 kVideoSampleMs = 2000;
+constexpr int kClockIntervalMs = 1000;
+constexpr int kVoiceSampleRate = 16000;
+constexpr int kVoiceBitDepth = 16;
+constexpr char kChatServant[] = "nexo.qz.e_chat_server.EChat";
+constexpr char kChatFunction[] = "/nexo.qz.e_chat_server.EChat/SendMessageFullStream";
 constexpr int kLargestGameId = 2000000000;
 constexpr double kWidthShare = 0.6;
 constexpr int kGap = 24;
@@ -162,6 +172,21 @@ PlaybackEvaluationDialog::PlaybackEvaluationDialog(QWidget* parent, ReplayRoomSo
     m_content->setAttribute(Qt::WA_StyledBackground);
     m_scroll->setWidget(m_content);
 
+    m_clockTimer.setInterval(kClockIntervalMs);
+    connect(&m_clockTimer, &QTimer::timeout, this, &PlaybackEvaluationDialog::onClockTick);
+    m_recording = makeSection("appRecordingSection", QStringLiteral("本应用录制回放"),
+                              QStringLiteral("未选择目录"),
+                              {QStringLiteral("选择目录"), QStringLiteral("上传"),
+                               QStringLiteral("暂停"), QStringLiteral("停止")});
+    connect(m_recording.buttons[0], &QPushButton::clicked, this,
+            &PlaybackEvaluationDialog::chooseSessionDirectory);
+    connect(m_recording.buttons[1], &QPushButton::clicked, this,
+            &PlaybackEvaluationDialog::startOrResumeRecording);
+    connect(m_recording.buttons[2], &QPushButton::clicked, this,
+            &PlaybackEvaluationDialog::pauseRecording);
+    connect(m_recording.buttons[3], &QPushButton::clicked, this,
+            &PlaybackEvaluationDialog::stopRecording);
+    updateRecordingButtons();
     m_player = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
     m_audio->setVolume(0);
@@ -216,6 +241,8 @@ PlaybackEvaluationDialog::~PlaybackEvaluationDialog()
 {
     m_imageTimer.stop();
     stopCustomVideo();
+    if (m_wavUplink && (m_wavUplink->isRunning() || m_wavUplink->isPaused()))
+        m_wavUplink->stop();
 }
 
 PlaybackEvaluationDialog::Section PlaybackEvaluationDialog::makeSection(const QString& name,
@@ -283,7 +310,10 @@ void PlaybackEvaluationDialog::resizeEvent(QResizeEvent* event)
 void PlaybackEvaluationDialog::closeEvent(QCloseEvent* event)
 {
     m_imageTimer.stop();
+    m_clockTimer.stop();
     stopCustomVideo();
+    if (m_wavUplink && (m_wavUplink->isRunning() || m_wavUplink->isPaused()))
+        m_wavUplink->stop();
     QWidget::closeEvent(event);
 }
 
@@ -338,7 +368,7 @@ void PlaybackEvaluationDialog::relayout()
     const int keptScroll = m_scroll->verticalScrollBar()->value();
     const int cardHeight = px(kCardPadding) * 2 + px(kCardTitleHeight) + px(kPathHeight)
                            + px(kButtonHeight) + 2 * px(12);
-    const QList<Section*> sections{&m_customVideo, &m_multiImage, &m_singleImage};
+    const QList<Section*> sections{&m_recording, &m_customVideo, &m_multiImage, &m_singleImage};
     const int total = int(sections.size()) * cardHeight + int(sections.size() - 1) * gap;
     const int cardWidth = contentWidth - (total > m_scroll->height() ? px(kScrollBarWidth) : 0);
     int top = 0;
@@ -560,6 +590,7 @@ void PlaybackEvaluationDialog::startImageReplay()
     if (m_nextImageIndex >= m_imageFiles.size())
         m_nextImageIndex = 0;
     startGameSession();
+    m_imagesSent = 0;
     uploadNextImage();
     if (m_nextImageIndex < m_imageFiles.size())
         m_imageTimer.start();
@@ -578,10 +609,13 @@ void PlaybackEvaluationDialog::uploadNextImage()
     }
     const QString path = m_imageFiles.at(m_nextImageIndex++);
     m_multiImage.path->setText(path);
-    uploadImageFile(path);
+    if (uploadImageFile(path))
+        ++m_imagesSent;
     if (m_nextImageIndex >= m_imageFiles.size()) {
         m_imageTimer.stop();
-        toast(QStringLiteral("图片已全部上传"));
+        // A run whose every image was refused says so instead of reporting success.
+        toast(m_imagesSent > 0 ? QStringLiteral("图片已全部上传")
+                               : QStringLiteral("图片均未能上传"));
     }
 }
 
@@ -684,6 +718,239 @@ void PlaybackEvaluationDialog::stopCustomVideo()
         m_customVideo.path->setText(m_customVideoPath);
     if (m_clockLabel)
         m_clockLabel->setText(QStringLiteral("00:00"));
+}
+
+void PlaybackEvaluationDialog::chooseSessionDirectory()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("选择目录"),
+        m_sessionDirectory.isEmpty() ? cacheFolder() : m_sessionDirectory,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (!chosen.isEmpty())
+        setSessionDirectory(chosen);
+}
+
+void PlaybackEvaluationDialog::setSessionDirectory(const QString& path)
+{
+    m_sessionDirectory = QDir::toNativeSeparators(QDir::cleanPath(path));
+    showPath(m_recording, m_sessionDirectory);
+}
+
+void PlaybackEvaluationDialog::startOrResumeRecording()
+{
+    if (m_wavUplink) {
+        if (m_wavUplink->isRunning())
+            return;
+        if (m_wavUplink->isPaused()) {
+            startGameSession();
+            m_wavUplink->resume();
+            m_stoppedByUser = false;
+            updateClockLabel();
+            m_clockTimer.start();
+            updateRecordingButtons();
+            return;
+        }
+    }
+    if (m_sessionDirectory.isEmpty()) {
+        toast(QStringLiteral("请先选择目录"));
+        return;
+    }
+    const QFileInfoList wavs =
+        QDir(m_sessionDirectory).entryInfoList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
+    if (wavs.isEmpty()) {
+        toast(QStringLiteral("目录下没有 wav 文件"));
+        return;
+    }
+    QByteArray pcm;
+    QString error;
+    if (!DebugWavUplink::loadWavPcm(wavs.first().absoluteFilePath(), &pcm, &error)
+        || pcm.isEmpty()) {
+        toast(error.isEmpty() ? QStringLiteral("wav 没有音频数据") : error);
+        return;
+    }
+    if (!startVoicePlayback(pcm))
+        return;
+    m_stoppedByUser = false;
+    m_clockLabel->setText(QStringLiteral("00:00"));
+    m_clockTimer.start();
+    updateRecordingButtons();
+    toast(QStringLiteral("开始回放：%1").arg(wavs.first().fileName()));
+}
+
+bool PlaybackEvaluationDialog::startVoicePlayback(const QByteArray& pcm)
+{
+    if (m_gameId->text().trimmed().isEmpty()) {
+        toast(QStringLiteral("请先填写 GameId"));
+        return false;
+    }
+    if (pcm.isEmpty()) {
+        toast(QStringLiteral("wav 没有音频数据"));
+        return false;
+    }
+    const ReplayRoom room = m_room ? m_room() : ReplayRoom{};
+    if (!room.open || room.roomId.isEmpty() || room.agentId.isEmpty()) {
+        toast(QStringLiteral("房间信息为空，无法上传"));
+        return false;
+    }
+    if (!room.mainWs || !room.mainWs->isConnected()) {
+        writeLog(LogWarning, kTag, "startVoicePlayback: 主连接未就绪");
+        toast(QStringLiteral("主连接未连接，无法上传"));
+        return false;
+    }
+    startGameSession();
+    if (!m_wavUplink) {
+        m_wavUplink = new DebugWavUplink(this);
+        connect(m_wavUplink, &DebugWavUplink::frameReady, this,
+                &PlaybackEvaluationDialog::sendVoiceFrame);
+        connect(m_wavUplink, &DebugWavUplink::frameReady, this,
+                &PlaybackEvaluationDialog::uploadPendingAqImages);
+        connect(m_wavUplink, &DebugWavUplink::finished, this,
+                &PlaybackEvaluationDialog::onPlaybackFinished);
+    }
+    writeLog(LogInfo, kTag, "startVoicePlayback: bytes=%d", int(pcm.size()));
+    m_qaClips = loadQaVideoClips(m_sessionDirectory);
+    m_nextClipIndex = 0;
+    m_aqImages = loadAqImages(m_sessionDirectory);
+    m_nextAqImageIndex = 0;
+    m_wavUplink->setPcm(pcm);
+    m_wavUplink->start();
+    return true;
+}
+
+void PlaybackEvaluationDialog::sendVoiceFrame(const QByteArray& pcm, qlonglong startMs)
+{
+    using namespace nexo::qz::common;
+    if (pcm.isEmpty() || !m_room)
+        return;
+    const ReplayRoom room = m_room();
+    if (!room.open)
+        return;
+    if (!room.mainWs || !room.mainWs->isConnected()) {
+        writeLog(LogWarning, kTag, "sendVoiceFrame: 主连接未就绪，跳过本帧");
+        return;
+    }
+    if (room.roomId.isEmpty()) {
+        writeLog(LogWarning, kTag, "sendVoiceFrame: chatRoomId 为空，跳过本帧");
+        return;
+    }
+    const UserInfo user = UserSession::instance().userInfo();
+    nexo::qz::e_chat_server::SendMessageReq message;
+    *message.mutable_user_info() = user;
+    message.set_chat_mode(CHAT_MODE_VOICE_CALL);
+    message.set_agent_id(room.agentId.toStdString());
+    if (!room.reqId.isEmpty())
+        message.set_req_id(room.reqId.toStdString());
+    if (!m_gameSessionId.isEmpty())
+        message.set_kelvo_session_id(m_gameSessionId.toStdString());
+    MsgInfo* info = message.mutable_msg_info();
+    info->set_chat_room_id(room.roomId.toStdString());
+    info->set_sender_id(user.user_id());
+    info->set_msg_time(nowMs());
+    info->set_chat_mode(CHAT_MODE_VOICE_CALL);
+    MsgElement* element = info->mutable_msg_detail()->add_msg_elements();
+    element->set_msg_type(MSG_TYPE_AUDIO_STREAM);
+    AudioStreamContent* audio = element->mutable_audio();
+    audio->set_audio_content(pcm.constData(), size_t(pcm.size()));
+    AudioParam* param = audio->mutable_audio_param();
+    param->set_format(AudioParam::AUDIO_FORMAT_PCM);
+    param->set_sample_rate(kVoiceSampleRate);
+    param->set_speaking_rate(1.0);
+    param->set_pitch(1.0);
+    param->set_volume(1.0);
+    param->set_bit_depth(kVoiceBitDepth);
+    param->set_channels(1);
+    const qint64 frameEndMs = startMs + pcm.size() * 1000 / DebugWavUplink::kBytesPerSecond;
+    attachPendingVideoPayload(m_qaClips, m_nextClipIndex, frameEndMs, *info);
+
+    nexo::qz::e_connect_server::Request request;
+    request.set_servant_name(kChatServant);
+    request.set_func_name(kChatFunction);
+    envelope::setBody(request, message);
+    if (const QString gameId = m_gameId->text().trimmed(); !gameId.isEmpty())
+        (*request.mutable_internal_ext_data())["GAME_ID"] = gameId.toStdString();
+    QByteArray bytes(qsizetype(request.ByteSizeLong()), Qt::Uninitialized);
+    if (!request.SerializeToArray(bytes.data(), int(bytes.size()))) {
+        writeLog(LogWarning, "NyoPbRequest", "protobuf 序列化失败");
+        writeLog(LogWarning, kTag, "sendVoiceFrame: 请求序列化失败");
+        return;
+    }
+    if (!room.mainWs->sendBinaryMessage(bytes))
+        writeLog(LogWarning, kTag, "sendVoiceFrame: 主连接发送失败, size=%d", int(bytes.size()));
+}
+
+void PlaybackEvaluationDialog::uploadPendingAqImages(const QByteArray& pcm, qlonglong startMs)
+{
+    const qint64 frameEndMs = startMs + pcm.size() * 1000 / DebugWavUplink::kBytesPerSecond;
+    while (m_nextAqImageIndex < m_aqImages.size()
+           && m_aqImages[m_nextAqImageIndex].offsetMs < frameEndMs) {
+        const AqImage& image = m_aqImages[m_nextAqImageIndex++];
+        writeLog(LogInfo, kTag, "uploadPendingAqImages: offsetMs=%lld frameEndMs=%lld file=%s",
+                 image.offsetMs, frameEndMs,
+                 QFileInfo(image.path).fileName().toLocal8Bit().constData());
+        uploadImageFile(image.path);
+    }
+}
+
+void PlaybackEvaluationDialog::onPlaybackFinished()
+{
+    writeLog(LogInfo, kTag, "startVoicePlayback: 播放结束");
+    if (!m_stoppedByUser)
+        updateClockLabel();
+    m_clockTimer.stop();
+    updateRecordingButtons();
+}
+
+void PlaybackEvaluationDialog::pauseRecording()
+{
+    if (!m_wavUplink || !m_wavUplink->isRunning())
+        return;
+    m_wavUplink->pause();
+    m_clockTimer.stop();
+    updateClockLabel();
+    updateRecordingButtons();
+}
+
+void PlaybackEvaluationDialog::stopRecording()
+{
+    m_stoppedByUser = true;
+    m_clockTimer.stop();
+    if (m_wavUplink && (m_wavUplink->isRunning() || m_wavUplink->isPaused()))
+        m_wavUplink->stop();
+    m_clockLabel->setText(QStringLiteral("00:00"));
+    updateRecordingButtons();
+}
+
+void PlaybackEvaluationDialog::onClockTick()
+{
+    if (!m_room || !m_room().open) {
+        m_clockTimer.stop();
+        updateRecordingButtons();
+        return;
+    }
+    if (m_wavUplink && (m_wavUplink->isRunning() || m_wavUplink->isPaused())) {
+        updateClockLabel();
+        updateRecordingButtons();
+        return;
+    }
+    if (!m_stoppedByUser)
+        updateClockLabel();
+    m_clockTimer.stop();
+    updateRecordingButtons();
+}
+
+void PlaybackEvaluationDialog::updateClockLabel()
+{
+    const qint64 offset = m_wavUplink ? m_wavUplink->offset() : 0;
+    showClock(offset * 1000 / DebugWavUplink::kBytesPerSecond);
+}
+
+void PlaybackEvaluationDialog::updateRecordingButtons()
+{
+    const bool running = m_wavUplink && m_wavUplink->isRunning();
+    const bool active = running || (m_wavUplink && m_wavUplink->isPaused());
+    m_recording.buttons[1]->setEnabled(!running);
+    m_recording.buttons[2]->setEnabled(running);
+    m_recording.buttons[3]->setEnabled(active);
 }
 
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "vision/replay/RecordedSession.h"
 #include "vision/replay/ReplayRoom.h"
 
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
+class DebugWavUplink;
 class QAudioOutput;
 class QLabel;
 class QMediaPlayer;
@@ -38,6 +40,9 @@ public:
     void setSingleImage(const QString& path);
     void setImageDirectory(const QString& path);
     void setCustomVideo(const QString& path);
+    void setSessionDirectory(const QString& path);
+    /// Sends one frame of the recording's voice into the room's chat stream, with the clips due.
+    void sendVoiceFrame(const QByteArray& pcm, qlonglong startMs);
     /// Ends the video replay and resets its card.
     void stopCustomVideo();
 
@@ -71,6 +76,17 @@ private:
     void uploadNextImage();
     void stopImageReplay();
 
+    void chooseSessionDirectory();
+    void startOrResumeRecording();
+    bool startVoicePlayback(const QByteArray& pcm);
+    void uploadPendingAqImages(const QByteArray& pcm, qlonglong startMs);
+    void onPlaybackFinished();
+    void pauseRecording();
+    void stopRecording();
+    void onClockTick();
+    void updateClockLabel();
+    void updateRecordingButtons();
+
     void chooseCustomVideo();
     void startCustomVideoUpload();
     void onVideoFrameChanged(const QVideoFrame& frame);
@@ -86,6 +102,7 @@ private:
     QLabel* m_clockLabel = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
+    Section m_recording;
     Section m_customVideo;
     Section m_multiImage;
     Section m_singleImage;
@@ -97,7 +114,18 @@ private:
     QString m_imageDirectory;
     QStringList m_imageFiles;
     int m_nextImageIndex = 0;
+    /// Images of the current folder run that went out.
+    int m_imagesSent = 0;
     QTimer m_imageTimer;
+
+    QString m_sessionDirectory;
+    QList<QaClip> m_qaClips;
+    int m_nextClipIndex = 0;
+    QList<AqImage> m_aqImages;
+    int m_nextAqImageIndex = 0;
+    DebugWavUplink* m_wavUplink = nullptr;
+    QTimer m_clockTimer;
+    bool m_stoppedByUser = true;
 
     QString m_customVideoPath;
     qint64 m_nextSampleMs = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 
 class NyoPbRequest;
+class NyoWebSocketClient;
 
 namespace lumiaro::vision {
 
@@ -17,6 +18,9 @@ struct ReplayRoom {
     QString agentId;
     /// The room's own request object; its answers come on the GUI thread.
     QPointer<NyoPbRequest> request;
+    /// The main connection that the room's chat stream runs on, and the room's current round.
+    QPointer<NyoWebSocketClient> mainWs;
+    QString reqId;
 };
 
 /// Read at each upload; empty when the room is gone.
