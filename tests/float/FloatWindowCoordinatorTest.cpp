@@ -16,6 +16,12 @@
 
 namespace {
 
+/// A user of each case's own, so that what one case stores never meets the next.
+QString currentTestUser()
+{
+    return QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
 using lumiaro::FloatWindowCoordinator;
 using lumiaro::HotkeyManager;
 
@@ -24,7 +30,7 @@ constexpr int kWaitMs = 3000;
 
 class Coordinator : public testing::Test {
 protected:
-    void SetUp() override { UserConfig::setUserId(QStringLiteral("float-user")); }
+    void SetUp() override { UserConfig::setUserId(currentTestUser()); }
     void TearDown() override { UserConfig::setUserId({}); }
 
     FloatWindowCoordinator coordinator{{}, nullptr};
@@ -58,7 +64,7 @@ TEST_F(Coordinator, MinimizeIsRememberedForTheSignedInUserOnly)
     UserConfig::setUserId({});
     coordinator.setMinimized();
     EXPECT_FALSE(ball->model()->minimized());
-    UserConfig::setUserId(QStringLiteral("float-user"));
+    UserConfig::setUserId(currentTestUser());
     EXPECT_TRUE(UserConfig::isFloatWindowMinimized());
 }
 
