@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -199,6 +201,27 @@ TEST_F(Coordinator, GamesTalkKeyMutesTheCompanionWhileHeldUnlessTheUserHadMuted)
     EXPECT_TRUE(coordinator.micMuted());
     play.StopPlaying();
     EXPECT_FALSE(coordinator.micMuted());
+}
+
+}
+
+namespace {
+
+TEST(CoordinatorPlacement, CharacterStarts120FromTheLeftAnd121AboveTheBottomInEachStyle)
+{
+    for (const auto style : {UserConfig::PetStyle::Live2D, UserConfig::PetStyle::Comic}) {
+        UserConfig::setUserId(QStringLiteral("placement-user"));
+        UserConfig::setPetStyle(style);
+        FloatWindowCoordinator coordinator({}, nullptr);
+        VyrPopupBall* ball = coordinator.ball();
+        const QWidget* content = ball->expandedAvatarContentWidget();
+        const QRect shown(content->mapTo(ball, QPoint()) + ball->pos(), content->size());
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const int margin = qRound(120 * ball->scale());
+        EXPECT_EQ(shown.left() - available.left(), margin) << int(style);
+        EXPECT_EQ(available.bottom() - shown.bottom(), margin + 1) << int(style);
+        UserConfig::setUserId({});
+    }
 }
 
 }
