@@ -10,11 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 
 namespace {
+
+/// A user of each case's own, so that what one case stores never meets the next.
+QString currentTestUser()
+{
+    return QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
+}
 
 using lumiaro::FloatWindowCoordinator;
 using lumiaro::HotkeyManager;
@@ -24,7 +32,7 @@ constexpr int kWaitMs = 3000;
 
 class Coordinator : public testing::Test {
 protected:
-    void SetUp() override { UserConfig::setUserId(QStringLiteral("float-user")); }
+    void SetUp() override { UserConfig::setUserId(currentTestUser()); }
     void TearDown() override { UserConfig::setUserId({}); }
 
     FloatWindowCoordinator coordinator{{}, nullptr};
@@ -58,7 +66,7 @@ TEST_F(Coordinator, MinimizeIsRememberedForTheSignedInUserOnly)
     UserConfig::setUserId({});
     coordinator.setMinimized();
     EXPECT_FALSE(ball->model()->minimized());
-    UserConfig::setUserId(QStringLiteral("float-user"));
+    UserConfig::setUserId(currentTestUser());
     EXPECT_TRUE(UserConfig::isFloatWindowMinimized());
 }
 
@@ -193,6 +201,27 @@ TEST_F(Coordinator, GamesTalkKeyMutesTheCompanionWhileHeldUnlessTheUserHadMuted)
     EXPECT_TRUE(coordinator.micMuted());
     play.StopPlaying();
     EXPECT_FALSE(coordinator.micMuted());
+}
+
+}
+
+namespace {
+
+TEST(CoordinatorPlacement, CharacterStarts120FromTheLeftAnd121AboveTheBottomInEachStyle)
+{
+    for (const auto style : {UserConfig::PetStyle::Live2D, UserConfig::PetStyle::Comic}) {
+        UserConfig::setUserId(QStringLiteral("placement-user"));
+        UserConfig::setPetStyle(style);
+        FloatWindowCoordinator coordinator({}, nullptr);
+        VyrPopupBall* ball = coordinator.ball();
+        const QWidget* content = ball->expandedAvatarContentWidget();
+        const QRect shown(content->mapTo(ball, QPoint()) + ball->pos(), content->size());
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const int margin = qRound(120 * ball->scale());
+        EXPECT_EQ(shown.left() - available.left(), margin) << int(style);
+        EXPECT_EQ(available.bottom() - shown.bottom(), margin + 1) << int(style);
+        UserConfig::setUserId({});
+    }
 }
 
 }

@@ -105,6 +105,8 @@ void VyrPopupBall::applyAvatarZoomLayout()
         avatar_panel_->resize(S(kComicSide * zoom), S(kComicSide * zoom));
     else
         avatar_panel_->resize(S(kAvatarWidth * zoom), S(kAvatarHeight * zoom));
+    // A hidden panel gets its resize event only when it shows; the placement needs it now.
+    avatar_label_->setGeometry(avatar_panel_->rect());
 }
 
 void VyrPopupBall::applyPanelSide(PanelSide side)

@@ -210,6 +210,28 @@ TEST_F(Panel, TheCallButtonTogglesTheCallAndItsWaveform)
     EXPECT_TRUE(toggled.last().at(0).toBool());
 }
 
+TEST_F(Panel, CallDoesNotStartWhileThePushToTalkKeyIsHeldButAlwaysEnds)
+{
+    if (!RealPointer::available())
+        GTEST_SKIP() << "the desktop takes no pointer input";
+    ASSERT_TRUE(chat_input_test::microphoneReady());
+    const QString busy = QString::fromUtf8("按键对话进行中，请先松开F11后再重试");
+    bool held = true;
+    CurrentTypeButton::setCallBlocker([&] { return held ? busy : QString(); });
+    RealPointer pointer;
+    ASSERT_TRUE(pointer.click(callButton));
+    ASSERT_TRUE(test::waitUntil([&] { return toastText() == busy; }));
+    EXPECT_FALSE(panel->isCallActive());
+
+    held = false;
+    ASSERT_TRUE(pointer.click(callButton));
+    ASSERT_TRUE(test::waitUntil([&] { return panel->isCallActive(); }));
+    held = true;
+    ASSERT_TRUE(pointer.click(callButton));
+    EXPECT_TRUE(test::waitUntil([&] { return !panel->isCallActive(); }));
+    CurrentTypeButton::setCallBlocker({});
+}
+
 TEST_F(Panel, SwitchingAnIdleCallOffRaisesNothingButShowsTheControls)
 {
     QSignalSpy toggled(panel, &ChatInputWidget::callToggled);

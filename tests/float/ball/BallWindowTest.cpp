@@ -15,6 +15,12 @@
 
 namespace {
 
+/// A user of each case's own, so that what one case stores never meets the next.
+QString currentTestUser()
+{
+    return QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
 constexpr int kShownMs = 5000;
 constexpr int kSettleMs = 300;
 const QString kAgent = QStringLiteral("agent-ball");
@@ -52,7 +58,7 @@ class BallWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        UserConfig::setUserId(QStringLiteral("ball-user"));
+        UserConfig::setUserId(currentTestUser());
         UserConfig::setCurrentAgentId(kAgent);
         below.show();
         below.activateWindow();

@@ -2,6 +2,7 @@
 #include "float/ball/VyrPopupBall.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Paths.h"
+#include "ui/imagekit/ImageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,12 @@ protected:
         UserConfig::setUserId(QStringLiteral("materials-user"));
         UserConfig::setCurrentAgentId(QStringLiteral("agent-a"));
     }
-    void TearDown() override { UserConfig::setUserId({}); }
+    void TearDown() override
+    {
+        UserConfig::setUserId({});
+        // The image kit outlives the application object; nothing of it may still be decoding.
+        ImageManager::instance().resetForTests();
+    }
 
     test::LocalServer server;
     VyrPopupBall ball;

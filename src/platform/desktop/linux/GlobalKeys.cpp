@@ -161,9 +161,11 @@ struct GlobalKeys::System final : QAbstractNativeEventFilter {
 
     ~System() override
     {
-        if (!connection)
+        // After the application object the connection is gone, and the grabs with it.
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!connection || !application)
             return;
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+        application->removeNativeEventFilter(this);
         for (auto grab = grabs.cbegin(); grab != grabs.cend(); ++grab)
             ungrabKey(grab.value());
         if (watchingKeys || watchingButtons)
