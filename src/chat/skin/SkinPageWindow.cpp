@@ -526,9 +526,7 @@ void SkinPageWindow::onSkinSyncToggled(bool checked)
     if (checked != isSkinSyncEnabled_) {
         isSkinSyncEnabled_ = checked;
         syncCard_->syncToggle->setChecked(checked);
-        if (UserConfig::setSkinDesktopSyncEnabled(checked)) {
-            writeLog(LogInfo, "UserConfig", "皮肤桌面同步开关已保存: %s", checked ? "开" : "关");
-        }
+        UserConfig::setSkinDesktopSyncEnabled(checked);
     }
     writeLog(LogInfo, kTag,
              "onSkinSyncToggled 后: 内存isSkinSyncEnabled=%s, "
