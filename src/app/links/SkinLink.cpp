@@ -3,6 +3,7 @@
 #include "core/config/UserConfig.h"
 #include "login/LoginCoordinator.h"
 #include "pet/skin/DailySkinManager.h"
+#include "pet/wallpaper/DesktopWallpaperService.h"
 
 namespace lumiaro {
 
@@ -10,6 +11,12 @@ void linkSkins()
 {
     auto& login = LoginCoordinator::instance();
     auto& skins = botskin::DailySkinManager::instance();
+    // The skin in effect becomes the desktop's wallpaper through the wallpaper service.
+    skins.setWallpaperApplier(
+        [](const botskin::SkinItem& item, botskin::DailySkinManager::WallpaperDone done) {
+            botskin::DesktopWallpaperService::instance().applySkin(
+                {.skinId = item.id(), .video = item.video, .image = item.image}, std::move(done));
+        });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, &skins, [&skins] {
         skins.setContext(UserConfig::userId(), UserConfig::getCurrentAgentId());
     });
