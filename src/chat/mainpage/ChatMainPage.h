@@ -64,6 +64,8 @@ public:
     chatpage::MessageMenuController* messageMenu() const { return m_menu; }
     VideoPageBackground* background() const { return m_background; }
     const QString& agentId() const { return m_agentId; }
+    /// The games card and the launch flow behind it.
+    class PageGames* games() const { return m_games; }
 
     /// Ends the voice call; every path that ends one comes here.
     void stopVoiceCall();
