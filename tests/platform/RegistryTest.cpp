@@ -99,3 +99,15 @@ TEST(Registry, AValueThatIsNoTextReadsAsAbsentAndCanBeReplaced)
     ASSERT_TRUE(registry::write("Software\\X", "y", "z"));
     EXPECT_EQ(registry::read("Software\\X", "y"), "z");
 }
+
+TEST(Registry, ListsTheKeysDirectlyBelowAKeyOnceEach)
+{
+    const std::string uninstall = "HKEY_LOCAL_MACHINE\\Software\\Uninstall";
+    ASSERT_TRUE(registry::write(uninstall + "\\Steam App 730", "DisplayName", "CS2"));
+    ASSERT_TRUE(registry::write(uninstall + "\\PBZ\\Parts", "Path", "D:\\PBZ"));
+    ASSERT_TRUE(registry::write(uninstall + "\\pbz", "DisplayName", "影之刃零"));
+    ASSERT_TRUE(registry::write(uninstall + "Other", "DisplayName", "x"));
+    EXPECT_EQ(registry::subKeys("hkey_local_machine\\software\\uninstall"),
+              (std::vector<std::string>{"Steam App 730", "PBZ"}));
+    EXPECT_TRUE(registry::subKeys("Software\\Nowhere").empty());
+}

@@ -76,6 +76,8 @@ public:
     /// The character's skins: the wardrobe and the background of the skin in effect.
     chatpage::ChatSkinRoom* skins() const { return m_skins; }
     void openSkinPage();
+    /// The games card and the launch flow behind it.
+    class PageGames* games() const { return m_games; }
 
     /// Ends the voice call; every path that ends one comes here.
     void stopVoiceCall();

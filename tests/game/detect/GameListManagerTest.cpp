@@ -171,3 +171,20 @@ TEST_F(GameList, AFailedFetchChangesNothing)
     EXPECT_EQ(updated.count(), 0);
     EXPECT_EQ(idsOf(manager.getAllCardData()), (QStringList{"3"}));
 }
+
+TEST_F(GameList, EachUserKeepsAListOfTheirOwn)
+{
+    manager.updateCache({game(3, "CS2")});
+    const QString first = userId();
+    signOut();
+    signIn(test::kOtherDemoUser);
+    ASSERT_NE(userId(), first);
+    QFile::remove(cachePath());
+    EXPECT_TRUE(manager.getAllCardData().isEmpty());
+    manager.updateCache({game(5, "影之刃零")});
+    EXPECT_EQ(idsOf(manager.getAllCardData()), (QStringList{"5"}));
+
+    const auto firstUsersFile = GameInfoStorage::forUser(first)->load();
+    ASSERT_EQ(firstUsersFile.size(), 1u);
+    EXPECT_EQ(firstUsersFile[0].game_id(), 3);
+}

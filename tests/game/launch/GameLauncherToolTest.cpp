@@ -50,8 +50,16 @@ protected:
     QString scratch(const QString& name) const { return m_prefix + "/" + name; }
 
 private:
-    QString m_prefix = QString::fromStdString(
-        (testing_support::privateRoot() / ("wine-" + std::to_string(::getpid()))).string());
+    /// A prefix of each case's own, also where all cases run in one process.
+    static QString freshPrefix()
+    {
+        static int made = 0;
+        const std::string name =
+            "wine-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+        return QString::fromStdString((testing_support::privateRoot() / name).string());
+    }
+
+    QString m_prefix = freshPrefix();
 };
 
 QString readAll(const QString& path)

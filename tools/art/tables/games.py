@@ -28,6 +28,13 @@ PICTURES = [
                                                                             colour=(253, 188, 144,
                                                                                     255),
                                                                             scale=0.9)),
+    # The dialog of every known game.
+    ("more_games_dialog_bg.png",            (800, 700), panel,         dict(tone="cream",
+                                                                            sparkles=True)),
+    ("more_games_dialog_close.png",         (40, 40),   caption_glyph, dict(kind="close",
+                                                                            colour=P.INK_SOFT)),
+    ("more_games_dialog_close_hover.png",   (40, 40),   caption_glyph, dict(kind="close",
+                                                                            colour=P.INK)),
     # The choice among a game's launchers.
     ("icon_launcher_close.png",             (24, 24),   caption_glyph, dict(kind="close",
                                                                             colour=P.INK_SOFT)),

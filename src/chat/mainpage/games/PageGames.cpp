@@ -2,6 +2,8 @@
 
 #include "chat/mainpage/games/GameLaunchFlow.h"
 #include "chat/mainpage/games/MainGamesCard.h"
+#include "chat/mainpage/games/MoreGamesDialog.h"
+#include "core/log/Log.h"
 #include "game/detect/GameListManager.h"
 #include "ui/style/DesignScale.h"
 
@@ -19,8 +21,28 @@ PageGames::PageGames(QWidget* page)
     m_card->setObjectName(QStringLiteral("gamesCard"));
     connect(m_card, &MainGamesCard::gameButtonClicked, m_launchFlow,
             &GameLaunchFlow::onGameSquareCardLaunchClicked);
+    connect(m_card, &MainGamesCard::moreGamesClicked, this, &PageGames::openMoreGames);
     page->installEventFilter(this);
     relayout();
+}
+
+void PageGames::openMoreGames()
+{
+    if (m_moreGames) {
+        m_moreGames->raise();
+        return;
+    }
+    m_moreGames = new MoreGamesDialog(m_page);
+    connect(m_moreGames, &MoreGamesDialog::gameClicked, m_launchFlow,
+            &GameLaunchFlow::onGameSquareCardLaunchClicked);
+    m_moreGames->show();
+    m_moreGames->raise();
+    writeLog(LogInfo, "ChatMainPage", "打开更多游戏弹窗");
+}
+
+MoreGamesDialog* PageGames::moreGamesDialog() const
+{
+    return m_moreGames;
 }
 
 void PageGames::setAgentId(const QString& agentId)

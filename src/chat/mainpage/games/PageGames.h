@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
 
@@ -8,6 +9,7 @@ namespace lumiaro {
 
 class GameLaunchFlow;
 class MainGamesCard;
+class MoreGamesDialog;
 
 /// The games of the chat page: the games card in its lower left corner and the launch flow
 /// behind its buttons. The list of games is refreshed every time the page is shown.
@@ -26,6 +28,9 @@ public:
 
     MainGamesCard* card() const { return m_card; }
     GameLaunchFlow* launchFlow() const { return m_launchFlow; }
+    /// At most one; a second request raises it.
+    void openMoreGames();
+    MoreGamesDialog* moreGamesDialog() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +39,7 @@ private:
     QWidget* m_page;
     MainGamesCard* m_card;
     GameLaunchFlow* m_launchFlow;
+    QPointer<MoreGamesDialog> m_moreGames;
 };
 
 }

@@ -6,6 +6,8 @@
 #include "chat/mainpage/games/GameLaunchFlow.h"
 #include "chat/mainpage/games/LauncherSelectDialog.h"
 #include "chat/mainpage/games/MainGamesCard.h"
+#include "chat/mainpage/games/MoreGamesDialog.h"
+#include "chat/mainpage/games/PageGames.h"
 #include "core/config/UserConfig.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
@@ -83,8 +85,16 @@ protected:
     QWidget page;
 
 private:
-    QString m_prefix = QString::fromStdString(
-        (testing_support::privateRoot() / ("wine-" + std::to_string(::getpid()))).string());
+    /// A prefix of each case's own, also where all cases run in one process.
+    static QString freshPrefix()
+    {
+        static int made = 0;
+        const std::string name =
+            "wine-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+        return QString::fromStdString((testing_support::privateRoot() / name).string());
+    }
+
+    QString m_prefix = freshPrefix();
 };
 
 }
@@ -259,4 +269,36 @@ TEST_F(Launching, TheCardShowsAtMostThreeGamesAndTellsTheOneClicked)
     card.onGameListFetchFailed("[-1] offline");
     EXPECT_EQ(card.gameButtons().size(), 3);
     EXPECT_FALSE(card.retryButton()->isVisible());
+}
+
+TEST_F(Launching, TheMoreGamesDialogListsEveryGameOnceAndHandsOnTheOneClicked)
+{
+    game::GameListManager::instance().updateCache(
+        {gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", ""), gameInfo(4, "星弧战域", ""),
+         gameInfo(5, "影之刃零", ""), gameInfo(6, "原神", "")});
+    PageGames games(&page);
+    // The user turns down the manual pick that follows, with no launcher found.
+    games.launchFlow()->setPickers(
+        {[](const QString&, const QString&, const QString&) { return QString(); },
+         [](const QString&, const QString&) { return QString(); }});
+    QSignalSpy launched(games.launchFlow(), &GameLaunchFlow::launchFinished);
+    QTest::mouseClick(games.card()->moreGamesButton(), Qt::LeftButton);
+    MoreGamesDialog* dialog = games.moreGamesDialog();
+    ASSERT_NE(dialog, nullptr);
+    games.openMoreGames();
+    EXPECT_EQ(games.moreGamesDialog(), dialog);
+    ASSERT_EQ(dialog->items().size(), 5);
+    EXPECT_TRUE(dialog->items().at(4)->isVisible());
+    // The fifth game opens a second row.
+    EXPECT_GT(dialog->items().at(4)->y(), dialog->items().at(0)->y());
+    EXPECT_EQ(dialog->items().at(4)->x(), dialog->items().at(0)->x());
+
+    QSignalSpy clicked(dialog, &MoreGamesDialog::gameClicked);
+    QTest::mouseClick(dialog->items().at(2), Qt::LeftButton);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toString(), "4");
+    ASSERT_EQ(launched.count(), 1);
+    EXPECT_EQ(launched.at(0).at(0).value<game::GameLauncherTool::LaunchResult>().message,
+              "未找到游戏登录器");
+    ASSERT_TRUE(test::waitUntil([&] { return games.moreGamesDialog() == nullptr; }));
 }
