@@ -54,7 +54,12 @@ MainWindowManager& MainWindowManager::instance()
 MainWindowManager::MainWindowManager()
     : m_rooms(new CurrentChatRoom(this))
 {
-    m_roomKit = {
+    m_roomKit = ownRoomPageKit();
+}
+
+RoomPageKit MainWindowManager::ownRoomPageKit()
+{
+    return {
         .create = [this](const ChatRoomInfo& room, QWidget* host) -> RoomPage* {
             auto* page = new ChatMainPage(room, m_rooms->room(), host);
             connect(page, &ChatMainPage::roomSceneRequested, this,
@@ -158,6 +163,7 @@ void MainWindowManager::resetForTests()
 {
     shutdown();
     m_shutDown = false;
+    m_roomKit = ownRoomPageKit();
 }
 
 void MainWindowManager::showToast(const QString& text)

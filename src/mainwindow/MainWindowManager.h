@@ -49,8 +49,9 @@ public:
     void closeMainWs() override;
     /// Before the application object goes: nothing of the window may outlive it.
     void shutdown();
-    /// As in a new process: the window torn down, and a host window may be made again after
-    /// `shutdown`. For tests that run several cases in one process.
+    /// As in a new process: the window torn down, the program's own room pages back in place of
+    /// any that `setRoomPageKit` gave, and a host window may be made again after `shutdown`. For
+    /// tests that run several cases in one process.
     void resetForTests();
 
     /// The analytics session of a page; empty without a host window.
@@ -118,6 +119,8 @@ private:
     MainWindowManager();
     ~MainWindowManager() override;
 
+    /// The program's own room pages: the chat page over the current room.
+    RoomPageKit ownRoomPageKit();
     void mountChatPage(const ChatRoomInfo& room);
     void endRoomVoice();
 

@@ -87,6 +87,7 @@ TEST(AudioBridgeManager, PlaysFortyEightKilohertzSamplesAtTheirOwnPitchOnTheCabl
     sound::Recorder recorder("cable.monitor", 16000);
     const std::vector<float> tone = sound::sine(1000, AudioBridge::kSampleRate, 1.0);
     bridge->WriteSamples(tone.data(), static_cast<std::uint32_t>(tone.size()));
+    // The second of sound plays in real time.
     QTest::qWait(1500);
     const auto heard = sound::audible(recorder.stop());
 

@@ -42,6 +42,7 @@ TEST(AudioDeviceWatcher, FirstProbesFillTheCacheAndAnnounceOnlyThatTheOutputIsRe
 
     ASSERT_TRUE(ready.wait(kPatienceMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.defaultInputId().isEmpty(); }, kPatienceMs));
+    // Past a debounce, in which a wrongful announcement of a change would come.
     QTest::qWait(kDebounceMs + 200);
 
     EXPECT_FALSE(watcher.isInitialOutputPending());
@@ -138,6 +139,7 @@ TEST(AudioDeviceWatcher, AProbeThatAnswersAfterItsWatcherIsGoneReachesNoOther)
 
     ASSERT_TRUE(ready.wait(kPatienceMs));
     EXPECT_TRUE(AudioDeviceWatcher::probePool().waitForDone(kPatienceMs));
+    // The gone watcher's answers are posted to this thread: time for them to arrive wrongly.
     QTest::qWait(100);
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(kept.defaultOutputId(), "speakers");

@@ -240,6 +240,8 @@ TEST(DebugWavUplink, CatchesUpAfterAStallTwoFramesATickAndResumesWhereItPaused)
     uplink.start();
     ASSERT_EQ(sentAt.size(), 1) << "the first frame goes at once";
 
+    // The GUI thread is busy for a second, so that frames fall due without a tick: the block is
+    // what is tested.
     QThread::msleep(1000);
     sentAt.clear();
     QTest::qWait(5 * DebugWavUplink::kIntervalMs + 50);
@@ -258,6 +260,7 @@ TEST(DebugWavUplink, CatchesUpAfterAStallTwoFramesATickAndResumesWhereItPaused)
     EXPECT_TRUE(uplink.isPaused());
     const int offset = uplink.offset();
     QSignalSpy resumed(&uplink, &DebugWavUplink::frameReady);
+    // Ticks that a paused uplink must let pass.
     QTest::qWait(3 * DebugWavUplink::kIntervalMs);
     EXPECT_EQ(resumed.count(), 0);
     uplink.resume();

@@ -41,6 +41,7 @@ std::vector<std::int16_t> recordWhile(const QString& source, RawAudioPlayer& pla
     QSignalSpy finished(&player, &RawAudioPlayer::playbackFinished);
     play();
     EXPECT_TRUE(finished.wait(kPatienceMs));
+    // The sound server's monitor hands the last of what played to the recorder in its own time.
     QTest::qWait(200);
     return sound::audible(recorder.stop());
 }
@@ -101,6 +102,7 @@ TEST(RawAudioPlayer, HoldsAudioBackUntilTheFirstProbeAnswersThenPlaysItFromTheSt
     QSignalSpy finished(&player, &RawAudioPlayer::playbackFinished);
     EXPECT_EQ(player.playPCMData(tone(800, 0.6)), 0);
     ASSERT_TRUE(finished.wait(kPatienceMs));
+    // The sound server's monitor hands the last of what played to the recorder in its own time.
     QTest::qWait(200);
     const auto heard = sound::audible(recorder.stop());
 
@@ -184,6 +186,7 @@ TEST(RawAudioPlayer, AnOutputThatNeverPlayedDoesNotFinish)
     RawAudioPlayer player;
     QSignalSpy finished(&player, &RawAudioPlayer::playbackFinished);
     ASSERT_TRUE(player.setAudioParams(RawAudioPlayer::makeFormat(kRate, 1, 16)));
+    // Time for a wrongful end to be announced: the quiet time is what is tested.
     QTest::qWait(500);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_FALSE(player.isPlaying());

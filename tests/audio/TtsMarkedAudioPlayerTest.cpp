@@ -54,7 +54,7 @@ TEST(TtsMarkedAudioPlayer, AnnouncesEachElementAsPlaybackReachesItAndKeepsTheLas
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() >= 1; }, kPatienceMs));
     EXPECT_EQ(announced(changed), QList<qlonglong>{7});
     ASSERT_TRUE(finished.wait(kPatienceMs));
-    QTest::qWait(3 * TtsMarkedAudioPlayer::kMarkIntervalMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() >= 2; }, kPatienceMs));
     EXPECT_EQ(announced(changed), (QList<qlonglong>{7, 8}));
 
     player.stop();
@@ -88,11 +88,12 @@ TEST(TtsMarkedAudioPlayer, ChunksWithoutAnElementCountTowardTheOffsets)
     ASSERT_GE(player.playPcmForElement(silence(0.2), 3), 0);
     ASSERT_GE(player.playPcmForElement(silence(0.6), 0), 0);
     ASSERT_GE(player.playPcmForElement(silence(0.2), 4), 0);
+    // The time into the playing audio is what is tested.
     QTest::qWait(400);
     // 0.4 s in, element 3's mark still holds: the unmarked bytes lie before element 4.
     EXPECT_EQ(announced(changed), QList<qlonglong>{3});
     ASSERT_TRUE(finished.wait(kPatienceMs));
-    QTest::qWait(3 * TtsMarkedAudioPlayer::kMarkIntervalMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() >= 2; }, kPatienceMs));
     EXPECT_EQ(announced(changed), (QList<qlonglong>{3, 4}));
 }
 

@@ -1,3 +1,6 @@
+#include "account/AgentInfoManager.h"
+#include "account/UserDatabaseManager.h"
+#include "account/UserFolders.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "app/links/NavRouter.h"
 #include "app/links/OpenNavUrl.h"
@@ -8,6 +11,8 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "core/config/GlobalConfig.h"
+#include "core/config/QvstConfig.h"
+#include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
 #include "login/HiDpiCheckBox.h"
 #include "login/LoginCoordinator.h"
@@ -24,6 +29,7 @@
 #include "onboarding/passport/PassportInfoWidget.h"
 #include "onboarding/passport/PassportWindow.h"
 #include "onboarding/tutorial/TutorialWindow.h"
+#include "platform/Folders.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
@@ -61,6 +67,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -74,23 +81,43 @@ using lumiaro::NavRouter;
 using lumiaro::login::Messenger;
 namespace common = nexo::qz::common;
 
+constexpr char kRestartFolders[] = "LUMIARO_LOGIN_TEST_FOLDERS";
+
 // Each case starts as a new process in a profile with nobody remembered: the host window may be
-// opened again after the last case shut it, and no earlier case's user or tokens are kept.
+// opened again after the last case shut it, and no earlier case's user, tokens or settings (the
+// first-run pages seen, the character chosen, the host window's size) are kept; nor the list of
+// characters cached for a user, which would fill the selection before its page has slid in, nor
+// the analytics journal. The first room of the run still times the start. The second start of a
+// restart test keeps the profile it was given.
 const test::BetweenTests freshStart{[] {
+    if (qEnvironmentVariableIsSet(kRestartFolders))
+        return;
     MainWindowManager::instance().resetForTests();
+    AgentInfoManager::instance().clearCache();
+    AgentInfoManager::instance().close();
+    UserDatabaseManager::instance().close();
+    std::filesystem::remove_all(userDbRoot().toStdString());
+    ChatMainPage::resetStartTimingForTests();
+    PharoxClient::ResetSDK();
+    std::filesystem::remove_all(platform::localAppDataFolder() / "lumiaro" / "pharox");
     UserSession::instance().logout();
     UserAuth::instance().clearAuthTokens();
     UserConfig::setUserId({});
+    for (QvstStore* store :
+         {&QvstConfig::instance().userStore(), &QvstConfig::instance().globalStore()}) {
+        for (const QString& key : store->allKeys())
+            store->remove(key);
+    }
 }};
 
 constexpr auto kPatience = std::chrono::seconds(60);
-constexpr char kRestartFolders[] = "LUMIARO_LOGIN_TEST_FOLDERS";
 constexpr char kRestartExpects[] = "LUMIARO_LOGIN_TEST_EXPECTS";
 
 /// The desktop's own pointer and keyboard, as a user's.
 void xdotool(const QStringList& arguments)
 {
     ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
+    // The X server hands the event on in its own time, and nothing tells when it has arrived.
     QTest::qWait(60);
 }
 
@@ -123,6 +150,7 @@ void screenshot(const char* name)
     QWidget* host = MainWindowManager::instance().hostWindow();
     if (folder.isEmpty() || !host)
         return;
+    // Pictures only: the page's fades end before it is taken.
     test::runEventsFor(std::chrono::milliseconds(500));
     host->grab().save(QString::fromUtf8(folder) + "/" + QString::fromLatin1(name));
 }
@@ -336,6 +364,7 @@ void rootScreenshot(const char* name)
     const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR");
     if (folder.isEmpty())
         return;
+    // Pictures only: the window manager and the compositor draw the desktop in their own time.
     test::runEventsFor(std::chrono::milliseconds(300));
     QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder) + "/"
                                                          + QString::fromLatin1(name));
@@ -456,6 +485,7 @@ TEST_F(LoginFlow, AnAnswerAfterItsPageIsGoneHasNobodyToTell)
     MainWindowManager::instance().closeMainWs();
     server.release("Auth");
     ASSERT_TRUE(test::waitUntil([] { return UserSession::instance().isLoggedIn(); }));
+    // What follows the sign-in runs with the page gone; a fault there ends the program here.
     test::runEventsFor(std::chrono::milliseconds(300));
 }
 
@@ -475,7 +505,7 @@ TEST_F(LoginFlow, AForcedLogoutShowsItsMessageOnceAndSigningInAgainWorks)
     LoginCoordinator::instance().triggerLogoutAndToast({});
     ASSERT_TRUE(
         test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
-    test::runEventsFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::waitUntil([&] { return cleared.size() >= 2; }));
     EXPECT_EQ(cleared.size(), 2) << "the logout, then the login page";
     page = LoginCoordinator::instance().loginWindow();
     EXPECT_FALSE(UserSession::instance().isLoggedIn());
@@ -508,6 +538,7 @@ TEST_F(LoginFlow, ALogoutAskedForWithoutAMessageOpensTheLoginPageBare)
     UserSession::instance().requestLogout();
     ASSERT_TRUE(
         test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
+    // A message would come just after the page: the quiet time is what is tested.
     test::runEventsFor(std::chrono::milliseconds(200));
     EXPECT_FALSE(UserSession::instance().isLoggedIn());
     EXPECT_TRUE(LoginCoordinator::instance().loginWindow()->findChildren<BaseDialog*>().isEmpty());
@@ -533,9 +564,8 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
         ASSERT_TRUE(
             test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
         page = LoginCoordinator::instance().loginWindow();
-        test::runEventsFor(std::chrono::milliseconds(200));
+        ASSERT_TRUE(test::waitUntil([&] { return page->findChild<BaseDialog*>() != nullptr; }));
         QPointer<BaseDialog> message = page->findChild<BaseDialog*>();
-        ASSERT_TRUE(message);
         click(message->findChild<QPushButton*>());
         ASSERT_TRUE(test::waitUntil([&] { return message.isNull() || !message->isVisible(); }));
     };
@@ -555,6 +585,7 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
     server.release("CreateChat");
     ASSERT_TRUE(test::waitUntil([] { return !UserConfig::getCurrentAgentId().isEmpty(); }))
         << "the room of the earlier choice arrives";
+    // Time for the stale room to open the chat page, which it must not do.
     test::runEventsFor(std::chrono::milliseconds(1000));
     EXPECT_EQ(currentPage<ChatMainPage>(), nullptr) << "the earlier session's choice opened";
     EXPECT_NE(currentPage<BotSelectionWindow>(), nullptr);
@@ -569,6 +600,7 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
     server.release("GetUserSettingInfo");
     ASSERT_TRUE(
         test::waitUntil([&] { return log.count("result=ignored reason=late_reply") == 1; }));
+    // Time for the ignored settings to open the room anyway, which they must not do.
     test::runEventsFor(std::chrono::milliseconds(300));
     EXPECT_EQ(currentPage<ChatMainPage>(), nullptr) << "the ended session's settings opened";
     EXPECT_EQ(LoginCoordinator::instance().loginWindow(), page);
@@ -594,7 +626,9 @@ TEST_F(LoginFlow, TheServerEndingTheSessionOnTheMainSocketSignsOutWithItsReason)
     EXPECT_EQ(MainWindowManager::instance().chatPage(), nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return server.socketCount("main") == 0; }))
         << "the main socket closes with the session";
-    test::runEventsFor(std::chrono::milliseconds(200));
+    ASSERT_TRUE(test::waitUntil([] {
+        return !LoginCoordinator::instance().loginWindow()->findChildren<BaseDialog*>().isEmpty();
+    }));
     const QList<BaseDialog*> messages =
         LoginCoordinator::instance().loginWindow()->findChildren<BaseDialog*>();
     ASSERT_EQ(messages.size(), 1);

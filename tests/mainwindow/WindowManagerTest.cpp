@@ -71,7 +71,12 @@ protected:
                           QWidget* host) -> lumiaro::RoomPage* { return new TestRoom(room, host); },
              .clearVoiceWaves = [] { roomEvents.append("waves"); }});
     }
-    ~WindowManager() override { MainWindowManager::instance().closeMainWs(); }
+    // The stand-in room pages go with the case: a later one sees the program's own.
+    ~WindowManager() override
+    {
+        manager.closeMainWs();
+        manager.resetForTests();
+    }
 
     TestRoom* room() const { return dynamic_cast<TestRoom*>(manager.roomPage()); }
 

@@ -19,7 +19,7 @@ QImage shoot(QWidget& widget)
     widget.show();
     if (!QTest::qWaitForWindowExposed(&widget))
         return {};
-    // Two turns of the loop for the layouts and the first paint.
+    // Pictures only: two turns of the loop for the layouts and the first paint.
     QTest::qWait(50);
     return widget.grab().toImage();
 }

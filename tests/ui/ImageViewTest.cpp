@@ -172,6 +172,7 @@ TEST(ImageView, LoadsAtItsOwnSizeOnceAfterABurstOfResizes)
         view.resize(width, 60);
     EXPECT_EQ(loader.pendingCount(), 0u);
     QTRY_COMPARE(loader.pendingCount(), 1u);
+    // Past the reload delay, after which no further load may start.
     QTest::qWait(2 * ImageView::kReloadDelayMs);
     ASSERT_EQ(loader.pendingCount(), 1u) << "every resize loaded again";
     EXPECT_EQ(loader.request(0).targetSize, QSize(119, 60));
@@ -204,6 +205,7 @@ TEST(ImageView, ARequestOfItsOwnSizeKeepsItAndAClearDropsTheLateResult)
     EXPECT_FALSE(view.followsSize());
 
     view.resize(200, 200);
+    // Past the reload delay, after which no further load may start.
     QTest::qWait(2 * ImageView::kReloadDelayMs);
     EXPECT_EQ(loader.pendingCount(), 1u) << "a view with a size of its own loaded on a resize";
 

@@ -77,6 +77,7 @@ TEST(AnimatedWidgets, TickWhileShownAndNeverWhileHidden)
 
     {
         TimerCounter shown(&host);
+        // Ticks are counted over a stretch of time: the stretch is what is tested.
         QTest::qWait(300);
         EXPECT_GT(shown.count, 0) << "the animations do not run at all";
     }

@@ -26,6 +26,7 @@ void place(WindowBase& window, const QRect& geometry)
     window.setGeometry(geometry);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The window manager places the window after it is exposed, in its own time.
     QTest::qWait(100);
 }
 
@@ -48,6 +49,7 @@ TEST(WindowBase, TheUserDragsAFramelessWindowByItsCaptionOnDesktop)
     pointer.press();
     pointer.dragTo(grip + QPoint(150, 80), kSteps);
     pointer.release();
+    // The window manager moves the window after the drag, in its own time.
     QTest::qWait(100);
 
     const QPoint moved = window.frameGeometry().topLeft() - start;
@@ -73,6 +75,7 @@ TEST(WindowBase, TheUserDragsAFramelessWindowByItsPageOnDesktop)
     pointer.press();
     pointer.dragTo(window.mapToGlobal(QPoint(400, 20)) + QPoint(150, 80));
     pointer.release();
+    // The window manager moves the window after the drag, in its own time.
     QTest::qWait(100);
 
     EXPECT_EQ(window.frameGeometry().topLeft(), start + QPoint(150, 80));
@@ -112,6 +115,7 @@ TEST(WindowBase, TheUserResizesByTheCornerKeepingTheRatioOnDesktop)
     pointer.press();
     pointer.dragTo(newCorner - QPoint(900, 600));
     pointer.release();
+    // The window manager moves the window after the drag, in its own time.
     QTest::qWait(100);
     EXPECT_EQ(window.size(), QSize(640, 360));
 }
@@ -130,6 +134,7 @@ TEST(WindowBase, AnEdgeAloneDoesNotResizeUnderTheRatioLockOnDesktop)
     pointer.press();
     pointer.dragTo(edge + QPoint(200, 0));
     pointer.release();
+    // The window manager moves the window after the drag, in its own time.
     QTest::qWait(100);
     EXPECT_EQ(window.size(), QSize(960, 540));
 }

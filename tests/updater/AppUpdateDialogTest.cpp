@@ -5,6 +5,7 @@
 #include "ui/style/DesignScale.h"
 #include "ui/window/WindowBase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -66,7 +67,8 @@ protected:
 
     void savePicture(const QString& name)
     {
-        QTest::qWait(50);
+        // The layouts that showing asked for, before the picture is taken.
+        QCoreApplication::sendPostedEvents();
         const QString folder = QString::fromStdString((test::buildFolder() / "gallery").string());
         QDir().mkpath(folder);
         const QImage picture = window.grab().toImage();
@@ -138,7 +140,6 @@ TEST_F(DialogHost, AForcedUpdateOffersNoWayOutButTheUpdate)
     savePicture("update-forced");
 
     pressOutside(dialog);
-    QTest::qWait(20);
     EXPECT_TRUE(dialog->isVisible());
 
     QTest::mouseClick(update, Qt::LeftButton);

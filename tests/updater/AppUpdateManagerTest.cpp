@@ -13,7 +13,6 @@
 #include "updater/UpdateHost.h"
 
 #include <QProcess>
-#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -154,7 +153,6 @@ TEST_F(Updater, AFailedCopyOfAForcedUpdateLeavesNoDialogThatCannotBeClosed)
     start();
     ASSERT_TRUE(
         waitUntil([&] { return log.count("worker copy failed for version 0.1.9.600") == 1; }));
-    QTest::qWait(10);
     EXPECT_TRUE(dialog() == nullptr || !dialog()->isVisible());
     EXPECT_EQ(toast(), "更新安装失败，请稍后再试");
 }

@@ -68,6 +68,13 @@ constexpr int kBackgroundRadius = 8;
 constexpr int kPlayAreaGap = 12;
 constexpr int kPlayAreaWidth = 400;
 constexpr int kPlayAreaHeight = 76;
+
+/// Whether a page of this run has timed the start.
+bool& startTimingReported()
+{
+    static bool reported = false;
+    return reported;
+}
 constexpr int kFunctionButtons = 3;
 constexpr qint32 kMsgTypeText = 1;
 constexpr qint32 kMsgTypeImage = 3;
@@ -276,11 +283,15 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     });
 
     // The start of the first room of a run is timed once, whatever rooms follow.
-    static bool timingReported = false;
-    if (!std::exchange(timingReported, true)) {
+    if (!std::exchange(startTimingReported(), true)) {
         TimingReport::report(m_agentId, QString::fromStdString(m_roomInfo.chat_room_id()),
                              nexo::qz::common::REPORT_SCENE_APP_START, {});
     }
+}
+
+void ChatMainPage::resetStartTimingForTests()
+{
+    startTimingReported() = false;
 }
 
 void ChatMainPage::connectVoice()

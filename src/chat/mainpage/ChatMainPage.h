@@ -55,6 +55,10 @@ public:
                  QWidget* parent);
     ~ChatMainPage() override;
 
+    /// The next page times the start again, as the first of a new run does. For tests that run
+    /// many cases in one process.
+    static void resetStartTimingForTests();
+
     PageId pageId() const override { return PageId::BotChatPage; }
     ReportParams extraParams() const override;
 

@@ -38,6 +38,7 @@ constexpr int kLimit = ChatInputFrame::kMaxTextLength;
 void pressKeys(const QString& keys)
 {
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    // The X server hands the keys on in its own time, and nothing tells when they have arrived.
     QTest::qWait(60);
 }
 
@@ -274,10 +275,9 @@ TEST_F(AttachedPicture, TheBadgeRemovesThePictureOnce)
     if (!RealPointer::available())
         GTEST_SKIP() << "the desktop takes no pointer input";
     ASSERT_TRUE(frame->setImage(pictureOf(5000)));
-    QTest::qWait(50);
     auto* host = frame->imageThumbnail();
     auto* thumbnail = host->thumbnail();
-    ASSERT_EQ(host->size(), QSize(40, 40));
+    ASSERT_TRUE(test::waitUntil([&] { return host->size() == QSize(40, 40); }));
     QSignalSpy removed(frame, &ChatInputFrame::imagePreviewRemoved);
 
     RealPointer pointer;
@@ -286,6 +286,7 @@ TEST_F(AttachedPicture, TheBadgeRemovesThePictureOnce)
     pointer.clickAt(thumbnail->removeButton()->mapToGlobal(QPoint(7, 7)));
 
     ASSERT_TRUE(test::waitUntil([&] { return removed.size() == 1; }));
+    // Time for a second removal, which must not come.
     QTest::qWait(100);
     EXPECT_EQ(removed.size(), 1);
     EXPECT_FALSE(host->isVisible());
@@ -338,6 +339,7 @@ TEST_F(InputFrame, TheVolumePopupStaysWhileThePointerIsOnTheSpeakerOrOnIt)
     EXPECT_LT(popup->geometry().bottom(), speaker->mapToGlobal(QPoint(0, 0)).y());
 
     pointer.dragTo(popup->geometry().center());
+    // A few polls of the pointer, each of which must keep the popup.
     QTest::qWait(4 * ChatInputFrame::kVolumePollMs);
     EXPECT_TRUE(popup->isVisible()) << "moving into the popup keeps it";
 
@@ -379,8 +381,8 @@ TEST_F(InputFrame, AfterTheWindowSettlesTheCaretIsStillInView)
     edit()->ensureCursorVisible();
     frame->revealCursorSoon();
     frame->resize(757, 110);
-    QTest::qWait(ChatInputFrame::kCursorRevealMs * 3);
-    EXPECT_TRUE(edit()->viewport()->rect().contains(edit()->cursorRect().center()));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return edit()->viewport()->rect().contains(edit()->cursorRect().center()); }));
 }
 
 }

@@ -137,7 +137,7 @@ TEST_F(Feedback, SubmittingSendsTheCheckedReasonsInOrderAndTheTrimmedComment)
 
     testing_support::LogCapture log;
     ASSERT_TRUE(pointer.click(dialog->submitButton()));
-    QTest::qWait(50);
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("没有选择反馈原因") > 0; }));
     EXPECT_TRUE(submitted.isEmpty());
     EXPECT_TRUE(dialog && dialog->isVisible()) << "without a reason the dialog stays";
     EXPECT_EQ(log.count("没有选择反馈原因"), 1);

@@ -29,6 +29,7 @@ inline bool showAndWait(QWidget& window)
     window.activateWindow();
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
+    // The window manager places and activates the window after it is exposed, in its own time.
     QTest::qWait(50);
     return true;
 }

@@ -76,6 +76,7 @@ TEST_F(TalkButtonPress, AShortPressIsRejectedAndALongOneTalksUntilRelease)
     watch();
 
     pointer.press();
+    // A press shorter than a long one: the time held is what is tested.
     QTest::qWait(80);
     pointer.release();
     EXPECT_EQ(signalsSeen(), QStringList{"shortPressRejected"});
@@ -100,6 +101,7 @@ TEST_F(TalkButtonPress, DraggingOutEndsTheTalkAtOnceAndTheReleaseRaisesNothing)
     EXPECT_EQ(signalsSeen(), (QStringList{"talkPressed", "longPressTriggered", "talkReleased"}))
         << "Qt withholds the Leave while the button is held, so the move must end the talk";
     pointer.release();
+    // Time for the release to raise a second end, which it must not.
     QTest::qWait(100);
     EXPECT_EQ(seen.size(), 3);
 }
@@ -109,6 +111,7 @@ TEST_F(TalkButtonPress, ARightPressDoesNothing)
     ASSERT_TRUE(chat_input_test::microphoneReady());
     watch();
     QTest::mousePress(button, Qt::RightButton, {}, QPoint(25, 25));
+    // Held past a long press: the time held is what is tested.
     QTest::qWait(TalkButton::kLongPressMs + 100);
     QTest::mouseRelease(button, Qt::RightButton, {}, QPoint(25, 25));
     EXPECT_TRUE(seen.isEmpty());
@@ -121,6 +124,7 @@ TEST_F(TalkButtonPress, WithoutAMicrophoneAPressOnlyShowsTheToast)
     ASSERT_TRUE(chat_input_test::removeMicrophone());
     watch();
     pointer.press();
+    // Held past a long press, then time for any signal of the release: the times are tested.
     QTest::qWait(TalkButton::kLongPressMs + 100);
     pointer.release();
     QTest::qWait(50);

@@ -2,6 +2,7 @@
 #include "platform/Files.h"
 #include "platform/Folders.h"
 #include "sdk/services/AppFolders.h"
+#include "support/BetweenTests.h"
 #include "support/TestFolders.h"
 
 #include <sys/stat.h>
@@ -29,6 +30,12 @@ fs::path settingsFile()
 {
     return lumiaro::appConfigFolder() / ServiceSettings::kFileName;
 }
+
+// Each case starts without the settings file that an earlier one wrote, as a new process does.
+const test::BetweenTests freshSettings{[] {
+    std::error_code ignored;
+    fs::remove(settingsFile(), ignored);
+}};
 
 void putSettings(const fs::path& file, std::string_view contents)
 {

@@ -104,6 +104,7 @@ TEST_F(Call, MutingSendsThirtyFramesOfSilenceAndThenNothing)
     ASSERT_TRUE(test::waitUntil([&] { return rms(joinedAudio(callFrames())) > 0.05; }));
     server.clearRecord();
     voice->call().setMicMuted(true);
+    // The thirty frames go out at the capture's pace, and then nothing more may follow.
     test::runEventsFor(milliseconds(800));
 
     const auto frames = callFrames();
@@ -117,6 +118,7 @@ TEST_F(Call, MutingSendsThirtyFramesOfSilenceAndThenNothing)
     // Muting again sends nothing; unmuting lets the tone through again.
     server.clearRecord();
     voice->call().setMicMuted(true);
+    // Time for frames to go out, which they must not.
     test::runEventsFor(milliseconds(300));
     EXPECT_TRUE(callFrames().empty());
     voice->call().setMicMuted(false);
@@ -132,6 +134,7 @@ TEST_F(Call, RedialWithinTheGraceReusesTheSocketAndLaterOpensANewOne)
     test::runEventsFor(milliseconds(300));
     voice->call().beginVoiceCall();
     EXPECT_EQ(log.count("宽限期内重新拨号，取消延迟关闭并复用音频副连接 (connected=1)"), 1);
+    // Past the first hang-up's grace, which the redial cancelled: the socket must stay.
     test::runEventsFor(shortTimings().socketGrace + milliseconds(500));
     EXPECT_TRUE(voice->call().audioSocket()->isConnected());
     EXPECT_EQ(server.record(QStringLiteral("ws/voice")).size(), 1);

@@ -96,7 +96,8 @@ TEST_F(PageVoice, AFailedDeviceHangsUpOnlyTheCallItBelongsTo)
     testing_support::LogCapture log;
     input->setCallActive(true);
     ASSERT_FALSE(viewModel->voiceSessionId().isEmpty());
-    // A failure while both sides still work hangs up nothing.
+    // A failure while both sides still work hangs up nothing. The hang-up is queued: the quiet
+    // time after each failure gives one the chance to come, which it must not.
     emit viewModel->callAudioDeviceFailed();
     test::runEventsFor(milliseconds(100));
     EXPECT_FALSE(viewModel->voiceSessionId().isEmpty());
@@ -111,7 +112,7 @@ TEST_F(PageVoice, AFailedDeviceHangsUpOnlyTheCallItBelongsTo)
     EXPECT_EQ(log.count("通话音频设备不可用，挂断电话"), 0);
 
     emit viewModel->callAudioDeviceFailed();
-    test::runEventsFor(milliseconds(100));
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("通话音频设备不可用，挂断电话") > 0; }));
     EXPECT_EQ(log.count("通话音频设备不可用，挂断电话: inputUnavailable=0, outputUnavailable=1"),
               1);
     EXPECT_TRUE(viewModel->voiceSessionId().isEmpty());
@@ -121,15 +122,16 @@ TEST_F(PageVoice, AFailedDeviceHangsUpOnlyTheCallItBelongsTo)
 TEST_F(PageVoice, ALostPlaybackEndIsMadeUpOnceAfterTheRound)
 {
     QSignalSpy finished(controller, &lumiaro::VoiceCallController::ttsPlaybackFinished);
-    // A reply whose playback ended normally needs nothing made up.
+    // A reply whose playback ended normally, a little after its round, needs nothing made up.
     emit viewModel->replyRoundFinished();
     test::runEventsFor(milliseconds(20));
     emit viewModel->voiceReplyFinished();
+    // Past the fallback, which must not make up a second end: the quiet time is what is tested.
     test::runEventsFor(kFallback * 2);
     EXPECT_EQ(finished.size(), 1);
 
     emit viewModel->replyRoundFinished();
-    test::runEventsFor(kFallback * 2);
+    ASSERT_TRUE(test::waitUntil([&] { return finished.size() >= 2; }));
     EXPECT_EQ(finished.size(), 2);
 }
 

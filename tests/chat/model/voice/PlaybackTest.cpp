@@ -198,6 +198,7 @@ TEST_F(Playback, AVoiceBubbleReplaysFromItsAddressAndLaterStreamsKeepTheirOwnFor
     for (int i = 0; i < 10; ++i)
         playback().handleAudioStream(audioPacket(23, tone(1000, 0.1), 16000),
                                      common::MSG_EVENT_VOICE_GENERATING, "2");
+    // A second of speech plays in real time before it is heard whole.
     test::runEventsFor(milliseconds(1500));
     const QByteArray heard = after.take();
     ASSERT_GT(rms(heard), 0.01);
@@ -256,6 +257,7 @@ TEST_F(Playback, QueuedSpeechFilesPlayInTurnAndFinishOnce)
     EXPECT_EQ(started.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(log.count(("playTtsUrl: 正在播放: " + urls[i]).toStdString()), 1);
+    // Time for a second end to be announced, which it must not be.
     test::runEventsFor(milliseconds(500));
     EXPECT_EQ(finished.size(), 1);
     EXPECT_GT(loudest(speakers.take()), 0.02) << [&] {

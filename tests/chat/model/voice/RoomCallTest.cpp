@@ -97,6 +97,7 @@ TEST_F(VoiceTest, TheCallEndsOnceAfterTheEnergyLineAndOnlyTheCallItWasSaidIn)
     EXPECT_TRUE(viewModel.voiceSessionId().isEmpty());
     EXPECT_EQ(log.count("playTtsUrl: 播放异常，立即中断语音通话 (reason=tts_failed)"), 1);
     EXPECT_EQ(log.count("能量耗尽语音播完"), 0);
+    // Time for the interrupted queue to announce more, which it must not.
     test::runEventsFor(std::chrono::milliseconds(300));
     const int queuesDone = log.count("playTtsUrl: 队列播放完成");
 
@@ -110,6 +111,7 @@ TEST_F(VoiceTest, TheCallEndsOnceAfterTheEnergyLineAndOnlyTheCallItWasSaidIn)
     voice.beginVoiceCall();
     ASSERT_TRUE(test::waitUntil([&] { return log.count("playTtsUrl: 队列播放完成") > queuesDone; },
                                 seconds(30)));
+    // Time for the old line's end to hang up the new call, which it must not.
     test::runEventsFor(std::chrono::milliseconds(300));
     EXPECT_EQ(interrupted.size(), 1);
     EXPECT_FALSE(viewModel.voiceSessionId().isEmpty());

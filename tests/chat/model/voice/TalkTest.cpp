@@ -24,6 +24,7 @@ protected:
         EXPECT_TRUE(capture.startCapture());
         Player speech(QStringLiteral("microphone_feed"), pcm);
         speech.waitDone();
+        // The sound server hands the last of it to the capture in its own time.
         test::runEventsFor(milliseconds(300));
         return capture.stopCapture();
     }
@@ -38,7 +39,8 @@ TEST_F(Talk, ATakeUnderTheMinimumIsDroppedBeforeRecognition)
     EXPECT_TRUE(TalkAudioCapture::isLongEnough(6400));
     QSignalSpy notices(&voice->talk(), &lumiaro::TalkRecognition::noticeRequested);
     voice->talk().talkReleaseAndSend({}, {});
-    test::runEventsFor(milliseconds(300));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return log.count("[Talk→ASR] 无缓冲音频，跳过语音识别") > 0; }));
     EXPECT_EQ(log.count("[Talk→ASR] 无缓冲音频，跳过语音识别"), 1);
     EXPECT_TRUE(server.record(QStringLiteral("SentenceRecognition")).isEmpty());
     EXPECT_TRUE(notices.isEmpty());
