@@ -2,6 +2,7 @@
 
 #include "float/tray/TrayGuard.h"
 #include "float/tray/TrayPreviewViewModel.h"
+#include "platform/desktop/FloatingWindow.h"
 #include "ui/imagekit/ImageRequest.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DpiUtils.h"
