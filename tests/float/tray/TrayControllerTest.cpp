@@ -1,11 +1,15 @@
 #include "float/tray/TrayController.h"
 #include "float/tray/AudioCueService.h"
+#include "float/tray/TrayMessagePreview.h"
 #include "float/tray/TrayPreviewViewModel.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -96,7 +100,8 @@ TEST(TrayController, ANotificationBlinksTheIconPlaysTheCueAndOpensAPreviewSessio
     EXPECT_EQ(log.count("action=preview_renotify"), 0);
 
     // Every cue sounds twice: the repeat comes 680 ms later while the length is unknown.
-    QTRY_COMPARE_WITH_TIMEOUT(log.count("Playing cue: message_notify"), 2, 3000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return log.count("Playing cue: message_notify") == 2; }, 3000));
 
     // The user comes back to the chat: the next tick stops and the session ends.
     host.watching = true;
@@ -176,10 +181,60 @@ TEST(TrayFlashController, StartingDuringTheBlankPhaseKeepsTheNormalPicture)
     EXPECT_FALSE(flash.IsFlashing()) << "the user already watches";
 }
 
+/// The screen as the user sees it; kept as `name`.png where the screenshots are collected.
+QImage saveScreen(const QString& name)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString folder = qEnvironmentVariable("LUMIARO_TOUR_OUT");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(screen.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+    return screen;
+}
+
+TEST(TrayController, HoveringTheBlinkingIconOpensThePreviewBesideItUntilThePointerLeaves)
+{
+    Host host;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.tray.icon()->geometry().isValid(); }, 5000));
+    QCursor::setPos(QPoint(5, 5));
+    TrayPushContent message = push(QStringLiteral("今晚一起上分吗？我已经在等你了"));
+    message.exposureStatUrls = {QStringLiteral("https://stat.example/exposure")};
+    host.tray.NotifyInnerPush(message);
+    ASSERT_TRUE(host.tray.flasher()->IsFlashing());
+    QWidget& popup = *host.tray.previewPopup();
+    EXPECT_FALSE(popup.isVisible());
+
+    // The pointer rests on the icon, wherever the tray has put it by now.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCursor::setPos(host.tray.icon()->geometry().center());
+            return popup.isVisible();
+        },
+        5000));
+    const QRect icon = host.tray.icon()->geometry();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    EXPECT_EQ(popup.size(), QSize(240, 110));
+    EXPECT_FALSE(popup.geometry().intersects(icon));
+    EXPECT_TRUE(host.reported.contains("https://stat.example/exposure"));
+    QTest::qWait(300);
+    const QImage screen = saveScreen(QStringLiteral("tray-preview"));
+    // What the user sees there is the card's warm paper, under the brand header.
+    const QPoint paper = popup.geometry().topLeft() + QPoint(120, 16);
+    EXPECT_EQ(screen.pixelColor(paper).rgb(), QColor(251, 248, 243).rgb());
+
+    // Across to the card and away: it stays while over it and closes once the pointer is gone.
+    QCursor::setPos(popup.geometry().center());
+    QTest::qWait(400);
+    EXPECT_TRUE(popup.isVisible());
+    QCursor::setPos(QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, 3000));
+    EXPECT_TRUE(host.tray.flasher()->IsFlashing()) << "hiding the preview does not end the blink";
+}
+
 TEST(TrayController, AnIconInTheOverflowAreaGivesNoRectangleForThePreview)
 {
     Host host;
-    QTRY_VERIFY_WITH_TIMEOUT(host.tray.icon()->geometry().isValid(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.tray.icon()->geometry().isValid(); }, 5000));
     EXPECT_EQ(host.tray.TrayIconRect(), host.tray.icon()->geometry());
     host.tray.elementAt = [](QPoint) { return QStringLiteral("SystemTrayIcon"); };
     QTest::qWait(1010);
