@@ -12,6 +12,7 @@
 #include "app/links/GameVisionLink.h"
 #include "app/links/PetEngineLink.h"
 #include "app/links/SkinLink.h"
+#include "app/links/TrayLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
@@ -108,6 +109,7 @@ bool VyrApp::startup()
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
     lumiaro::linkFloatWindow(this);
+    lumiaro::linkTray(*this, *m_programEnd);
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);

@@ -120,7 +120,7 @@ void InnerPushService::handleCommonNotify(const common::CommonInnerPushNotifyMsg
         reportStats(notify.stat_infos(), kArrivalStats);
         return;
     }
-    // The tray shows the preview, and reports its arrival and exposure itself.
+    emit commonNotifyArrived(notify);
 }
 
 void InnerPushService::handleBottomRightPopup(const common::BottomRightPopInnerPushMsg& popup)

@@ -35,6 +35,10 @@ public:
     /// is busy with, in a game or a call.
     bool shouldSuppressPushForBotMismatch(const QString& jumpUrl);
 
+signals:
+    /// A common notification for the tray's preview; its arrival ping is the preview's to send.
+    void commonNotifyArrived(const nexo::qz::common::CommonInnerPushNotifyMsg& notify);
+
 private:
     void handleInnerPushMsg(const nexo::qz::common::InnerPushMsg& push);
     void handleCommonNotify(const nexo::qz::common::CommonInnerPushNotifyMsg& notify);

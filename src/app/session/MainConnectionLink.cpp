@@ -1,5 +1,6 @@
 #include "app/session/MainConnectionLink.h"
 
+#include "app/links/TrayLink.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommercePushes.h"
 #include "commerce/InnerPushService.h"
@@ -36,7 +37,7 @@ MainConnection* startMainConnection(QObject* owner)
     RedDotService::instance().subscribeToPushes(pushes);
     commerce::subscribeCommercePushes(pushes, connection);
     buddy::subscribeVideoRecognitionPushes(pushes, connection);
-    new commerce::InnerPushService(pushes, roomInVoiceCall, connection);
+    linkTrayPushes(*new commerce::InnerPushService(pushes, roomInVoiceCall, connection));
     return connection;
 }
 

@@ -1,0 +1,138 @@
+#include "app/links/TrayLink.h"
+
+#include "app/VyrApp.h"
+#include "app/instance/ProgramEnd.h"
+#include "app/links/NavRouter.h"
+#include "app/links/OpenNavUrl.h"
+#include "commerce/InnerPushService.h"
+#include "commerce/StatUrlReporter.h"
+#include "core/log/Log.h"
+#include "float/tray/TrayController.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowManager.h"
+#include "proto/push_common.pb.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+namespace lumiaro {
+
+namespace {
+
+using tray::TrayController;
+
+QWidget* hostWindow()
+{
+    return MainWindowManager::instance().hostWindow();
+}
+
+/// The user has the host window in front of them.
+bool watchingChat()
+{
+    const QWidget* host = hostWindow();
+    return QGuiApplication::applicationState() == Qt::ApplicationActive && host && host->isVisible()
+           && !host->isMinimized();
+}
+
+QString describeWatchState()
+{
+    const QWidget* host = hostWindow();
+    return QStringLiteral("app_state=%1 host=%2 visible=%3 minimized=%4")
+        .arg(int(QGuiApplication::applicationState()))
+        .arg(int(host != nullptr))
+        .arg(int(host && host->isVisible()))
+        .arg(int(host && host->isMinimized()));
+}
+
+QList<QString> statUrls(const nexo::qz::common::CommonInnerPushNotifyMsg& notify, int key)
+{
+    QList<QString> urls;
+    const auto found = notify.stat_infos().find(key);
+    if (found == notify.stat_infos().end())
+        return urls;
+    for (const std::string& url : found->second.stat_urls())
+        urls.append(QString::fromStdString(url));
+    return urls;
+}
+
+}
+
+void linkTray(VyrApp& app, ProgramEnd& programEnd)
+{
+    TrayController& tray = TrayController::instance();
+    tray.isWatchingChat = watchingChat;
+    tray.describeWatchState = describeWatchState;
+    tray.mainWindowId = [] {
+        QWidget* host = hostWindow();
+        return host && host->windowHandle() ? quint64(host->windowHandle()->winId()) : 0;
+    };
+    tray.openApp = [&app] { app.activateMainWindow(TrayMenuSource); };
+    tray.activateFromTray = [&app] { app.activateMainWindow(TrayDoubleClickSource); };
+    tray.quitApp = [] { quitProgram(); };
+    tray.openLink = [](const QString& url, AppinHotSource source) {
+        return openNavUrl(url, source) == NavRouter::Ok;
+    };
+    tray.reportStatUrls = [](const QList<QString>& urls) {
+        commerce::StatUrlReporter::reportUrls(urls);
+    };
+    QObject::connect(
+        &MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, &tray,
+        [&tray] { QTimer::singleShot(0, &tray, [&tray] { tray.EvaluateFlashStop(); }); });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &tray, [&tray] {
+        try {
+            tray.EvaluateFlashStop();
+        } catch (...) {
+            writeLog(LogWarning, "Main", "evaluate tray flash stop failed");
+        }
+    });
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &tray, [&tray](QWindow* window) {
+        const QWidget* host = hostWindow();
+        if (!window || !host || window != host->windowHandle())
+            return;
+        QTimer::singleShot(0, &tray, [&tray] {
+            try {
+                tray.StopFlash("enter_chat");
+            } catch (...) {
+                writeLog(LogWarning, "Main", "stop tray flash on activate failed");
+            }
+        });
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &tray, [&tray] {
+        tray.StopFlash("app_exit");
+        if (tray.icon())
+            tray.icon()->hide();
+    });
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (!tray.icon()) {
+        tray.SetupTray();
+        tray.SetupFlash();
+        tray.SetupPreview();
+    }
+    tray.icon()->show();
+    // With the tray there, closing the host window hides it there; the tray brings it back.
+    programEnd.addCloseKeepsRunning([&tray] { return tray.icon() && tray.icon()->isVisible(); });
+}
+
+void linkTrayPushes(commerce::InnerPushService& pushes)
+{
+    QObject::connect(&pushes, &commerce::InnerPushService::commonNotifyArrived,
+                     &TrayController::instance(),
+                     [](const nexo::qz::common::CommonInnerPushNotifyMsg& notify) {
+                         TrayPushContent push;
+                         push.title = QString::fromStdString(
+                             notify.title().empty() ? notify.app_title() : notify.title());
+                         push.avatarUrl = QString::fromStdString(
+                             notify.icon_url().empty() ? notify.app_icon() : notify.icon_url());
+                         push.content = QString::fromStdString(notify.content());
+                         push.jumpUrl = QString::fromStdString(notify.jump_url());
+                         push.buttonText = QString::fromStdString(notify.btn_text()).trimmed();
+                         push.arrivalStatUrls = statUrls(notify, 5);
+                         push.exposureStatUrls = statUrls(notify, 2);
+                         push.clickStatUrls = statUrls(notify, 3);
+                         TrayController::instance().NotifyInnerPush(push);
+                     });
+}
+
+}

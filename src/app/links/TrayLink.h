@@ -1,0 +1,21 @@
+#pragma once
+
+class VyrApp;
+
+namespace commerce {
+class InnerPushService;
+}
+
+namespace lumiaro {
+
+class ProgramEnd;
+
+/// Sets up the tray for the program: its menu and double click bring back the host window, its
+/// blink stops when the user comes back to the chat, and closing the host window keeps the
+/// program running there. Once at start-up; without a system tray nothing is created.
+void linkTray(VyrApp& app, ProgramEnd& programEnd);
+
+/// The common notifications of `pushes` become the tray's preview of a new message.
+void linkTrayPushes(commerce::InnerPushService& pushes);
+
+}

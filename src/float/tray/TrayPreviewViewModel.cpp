@@ -1,0 +1,257 @@
+#include "float/tray/TrayPreviewViewModel.h"
+
+#include "account/AgentInfoManager.h"
+#include "core/config/UserConfig.h"
+#include "float/tray/TrayGuard.h"
+
+#include <QDateTime>
+
+namespace lumiaro {
+
+using tray::guarded;
+using tray::kLogTag;
+
+namespace {
+
+bool isValidRect(const QRect& rect)
+{
+    return rect.right() >= rect.left() && rect.bottom() >= rect.top();
+}
+
+}
+
+TrayHoverDetector::TrayHoverDetector(QObject* parent)
+    : QObject(parent)
+{
+    pollTimer.setInterval(kPollMs);
+    connect(&pollTimer, &QTimer::timeout, this, &TrayHoverDetector::OnPoll);
+    leaveTimer.setSingleShot(true);
+    leaveTimer.setInterval(kLeaveMs);
+    connect(&leaveTimer, &QTimer::timeout, this, &TrayHoverDetector::OnLeaveTimeout);
+}
+
+TrayHoverDetector::~TrayHoverDetector()
+{
+    pollTimer.stop();
+    leaveTimer.stop();
+}
+
+void TrayHoverDetector::OnPoll()
+{
+    guarded("tray hover poll failed", [&] {
+        const QRect icon = iconRectProvider ? iconRectProvider() : QRect();
+        const QRect preview = previewRectProvider ? previewRectProvider() : QRect();
+        const QPoint cursor = cursorProvider ? cursorProvider() : QPoint(0, 0);
+        const bool inside = (isValidRect(icon) && icon.contains(cursor))
+                            || (isValidRect(preview) && preview.contains(cursor));
+        if (inside) {
+            leaveTimer.stop();
+            if (!hovering) {
+                hovering = true;
+                emit HoverEntered();
+            }
+        } else if (hovering) {
+            hovering = false;
+            leaveTimer.start();
+        }
+    });
+}
+
+void TrayHoverDetector::OnLeaveTimeout()
+{
+    guarded("tray hover leave timeout failed", [&] {
+        if (!hovering)
+            emit HoverLeft();
+    });
+}
+
+TrayPreviewViewModel::TrayPreviewViewModel()
+    : hoverDetector(new TrayHoverDetector(this))
+{
+    hoverDetector->previewRectProvider = [this] { return PreviewRect(); };
+    connect(hoverDetector, &TrayHoverDetector::HoverEntered, this,
+            &TrayPreviewViewModel::OnHoverEntered, Qt::UniqueConnection);
+    connect(hoverDetector, &TrayHoverDetector::HoverLeft, this, &TrayPreviewViewModel::OnHoverLeft,
+            Qt::UniqueConnection);
+}
+
+void TrayPreviewViewModel::setTrayRectProvider(std::function<QRect()> provider)
+{
+    trayRectProvider = provider;
+    hoverDetector->iconRectProvider = std::move(provider);
+}
+
+void TrayPreviewViewModel::setCursorProvider(std::function<QPoint()> provider)
+{
+    cursorProvider = provider;
+    hoverDetector->cursorProvider = std::move(provider);
+}
+
+QRect TrayPreviewViewModel::trayRect() const
+{
+    return trayRectProvider ? trayRectProvider() : QRect();
+}
+
+QRect TrayPreviewViewModel::PreviewRect() const
+{
+    return shown ? shownGeometry : QRect();
+}
+
+void TrayPreviewViewModel::hide()
+{
+    if (!shown)
+        return;
+    shown = false;
+    shownGeometry = QRect();
+    emit HideRequested();
+}
+
+void TrayPreviewViewModel::BeginSession()
+{
+    guarded("tray preview begin session failed", [&] {
+        if (sessionActive)
+            return;
+        sessionActive = true;
+        clicked = false;
+        closedByUser = false;
+        closedContent.clear();
+        geometryEmptyLogged = false;
+        hoverDetector->pollTimer.start();
+    });
+}
+
+void TrayPreviewViewModel::EndSession()
+{
+    guarded("tray preview end session failed", [&] {
+        sessionActive = false;
+        clicked = false;
+        geometryEmptyLogged = false;
+        hoverDetector->pollTimer.stop();
+        hoverDetector->leaveTimer.stop();
+        hoverDetector->hovering = false;
+        hide();
+        agentId.clear();
+        name.clear();
+        avatarUrl.clear();
+        content.clear();
+        jumpUrl.clear();
+        exposureStatUrls.clear();
+        clickStatUrls.clear();
+        unreadCount = 0;
+        writeLog(LogDebug, kLogTag, "action=preview_hide, reason=preview_hide");
+    });
+}
+
+void TrayPreviewViewModel::fillCharacterDefaults()
+{
+    // The character on show is the signed-in user's own choice, kept in their store.
+    const QString id = UserConfig::getCurrentAgentId();
+    if (id == agentId && !name.isEmpty())
+        return;
+    agentId = id;
+    AgentInfoManager& agents = AgentInfoManager::instance();
+    name = agents.getDisplayName(id);
+    avatarUrl = agents.getAgentMaterialUrl(id, QStringLiteral("bot_select_page"),
+                                           QStringLiteral("bot_select_page_card_avatar"));
+}
+
+void TrayPreviewViewModel::OnPushArrived(const TrayPushContent& push)
+{
+    guarded("tray preview push arrived failed", [&] {
+        if (push.title.isEmpty() || push.avatarUrl.isEmpty())
+            fillCharacterDefaults();
+        ++unreadCount;
+        if (!push.title.isEmpty())
+            name = push.title;
+        if (!push.avatarUrl.isEmpty())
+            avatarUrl = push.avatarUrl;
+        if (!push.content.isEmpty())
+            content = push.content;
+        jumpUrl = push.jumpUrl;
+        exposureStatUrls = push.exposureStatUrls;
+        clickStatUrls = push.clickStatUrls;
+        exposed = false;
+        emit ContentChanged();
+        if (closedByUser && QDateTime::currentMSecsSinceEpoch() - closedAtMs >= kResumeAfterCloseMs
+            && content != closedContent) {
+            closedByUser = false;
+            closedContent.clear();
+            writeLog(LogDebug, kLogTag, "action=preview_resume, reason=new_push");
+        }
+        if (shown)
+            writeLog(LogInfo, kLogTag,
+                     "action=preview_refresh, reason=preview_refresh_push, unread=%d", unreadCount);
+    });
+}
+
+void TrayPreviewViewModel::OnShown(const QRect& geometry)
+{
+    guarded("tray preview shown failed", [&] {
+        shown = true;
+        shownGeometry = geometry;
+        const QRect tray = trayRect();
+        writeLog(LogInfo, kLogTag,
+                 "action=preview_show, reason=preview_show, unread=%d, tray=%d,%d %dx%d",
+                 unreadCount, tray.x(), tray.y(), tray.width(), tray.height());
+        if (!exposed) {
+            exposed = true;
+            emit PreviewExposed();
+        }
+    });
+}
+
+void TrayPreviewViewModel::OnGotoClicked()
+{
+    guarded("tray preview goto failed", [&] {
+        writeLog(LogInfo, kLogTag, "action=preview_click_goto, reason=preview_click_goto");
+        clicked = true;
+        hide();
+        emit GotoRequested();
+    });
+}
+
+void TrayPreviewViewModel::OnCloseClicked()
+{
+    guarded("tray preview close failed", [&] {
+        writeLog(LogInfo, kLogTag, "action=preview_click_close, reason=preview_click_close");
+        clicked = true;
+        closedByUser = true;
+        closedContent = content;
+        closedAtMs = QDateTime::currentMSecsSinceEpoch();
+        hide();
+        emit CloseRequested();
+    });
+}
+
+void TrayPreviewViewModel::MarkHidden()
+{
+    shown = false;
+    shownGeometry = QRect();
+}
+
+void TrayPreviewViewModel::OnHoverEntered()
+{
+    guarded("tray preview hover entered failed", [&] {
+        if (!sessionActive || shown || closedByUser)
+            return;
+        if (isValidRect(trayRect())) {
+            emit ShowRequested();
+        } else if (!geometryEmptyLogged) {
+            geometryEmptyLogged = true;
+            writeLog(LogDebug, kLogTag,
+                     "action=preview_geometry_empty, reason=preview_geometry_empty");
+        }
+    });
+}
+
+void TrayPreviewViewModel::OnHoverLeft()
+{
+    guarded("tray preview hover left failed", [&] {
+        if (!shown)
+            return;
+        writeLog(LogDebug, kLogTag, "action=preview_hide, reason=hover_left");
+        hide();
+    });
+}
+
+}

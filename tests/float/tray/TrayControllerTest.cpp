@@ -1,0 +1,244 @@
+#include "float/tray/TrayController.h"
+#include "float/tray/AudioCueService.h"
+#include "float/tray/TrayMessagePreview.h"
+#include "float/tray/TrayPreviewViewModel.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+using lumiaro::AppinHotSource;
+using lumiaro::TrayFlashController;
+using lumiaro::TrayPushContent;
+using lumiaro::tray::TrayController;
+
+TrayPushContent push(const QString& content)
+{
+    TrayPushContent p;
+    p.title = QStringLiteral("Mira");
+    p.content = content;
+    p.arrivalStatUrls = {QStringLiteral("https://stat.example/arrive")};
+    p.clickStatUrls = {QStringLiteral("https://stat.example/click")};
+    return p;
+}
+
+/// The one controller, set up on the private desktop's tray with a host that is not watching.
+struct Host {
+    TrayController& tray = TrayController::instance();
+    bool watching = false;
+    QList<QString> reported;
+    QList<std::pair<QString, int>> links;
+    bool linkHandled = false;
+    int activations = 0;
+
+    Host()
+    {
+        tray.isWatchingChat = [this] { return watching; };
+        tray.describeWatchState = [] { return QStringLiteral("host=visible"); };
+        tray.reportStatUrls = [this](const QList<QString>& urls) { reported += urls; };
+        tray.openLink = [this](const QString& url, AppinHotSource source) {
+            links.append({url, int(source)});
+            return linkHandled;
+        };
+        tray.activateFromTray = [this] { ++activations; };
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            ADD_FAILURE() << "the private desktop has a tray";
+        if (!tray.icon()) {
+            tray.SetupTray();
+            tray.SetupFlash();
+            tray.SetupPreview();
+        }
+        tray.icon()->show();
+    }
+};
+
+TEST(TrayController, OffersItsMenuWithTheProductNameAsTooltip)
+{
+    Host host;
+    EXPECT_EQ(host.tray.icon()->toolTip(), QStringLiteral("澜屿境"));
+    QStringList entries;
+    for (const QAction* action : host.tray.contextMenu()->actions())
+        entries << action->text();
+    EXPECT_EQ(entries, QStringList({"打开桌宠", "打开应用", "退出应用"}));
+    host.tray.OnActivated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(host.activations, 0);
+    host.tray.OnActivated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(host.activations, 1);
+}
+
+TEST(TrayController, ANotificationBlinksTheIconPlaysTheCueAndOpensAPreviewSession)
+{
+    Host host;
+    testing_support::LogCapture log;
+    host.tray.NotifyInnerPush(push(QStringLiteral("hello")));
+    EXPECT_EQ(host.reported, QList<QString>({"https://stat.example/arrive"}));
+    ASSERT_TRUE(host.tray.flasher()->IsFlashing());
+    EXPECT_TRUE(host.tray.previewViewModel()->isSessionActive());
+    EXPECT_EQ(host.tray.previewViewModel()->unread(), 1);
+    EXPECT_TRUE(host.tray.icon()->toolTip().isEmpty());
+    EXPECT_EQ(log.count("tray flash start: action=start, reason=start, interval_ms=500"), 1);
+    EXPECT_EQ(log.count("Playing cue: message_notify"), 1);
+
+    // The icon alternates, blank first.
+    const qint64 normal = host.tray.icon()->icon().cacheKey();
+    host.tray.flasher()->Tick();
+    EXPECT_EQ(host.tray.icon()->icon().cacheKey(), host.tray.flasher()->blankIcon.cacheKey());
+    host.tray.flasher()->Tick();
+    EXPECT_EQ(host.tray.icon()->icon().cacheKey(), normal);
+
+    // A second one while blinking: no new start, the preview takes it; no sound within 3 s.
+    host.tray.NotifyInnerPush(push(QStringLiteral("again")));
+    EXPECT_EQ(log.count("tray flash skipped: reason=already_flashing"), 1);
+    EXPECT_EQ(host.tray.previewViewModel()->contentText(), QStringLiteral("again"));
+    EXPECT_EQ(log.count("action=preview_renotify"), 0);
+
+    // Every cue sounds twice: the repeat comes 680 ms later while the length is unknown.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return log.count("Playing cue: message_notify") == 2; }, 3000));
+
+    // The user comes back to the chat: the next tick stops and the session ends.
+    host.watching = true;
+    host.tray.flasher()->Tick();
+    EXPECT_FALSE(host.tray.flasher()->IsFlashing());
+    EXPECT_EQ(log.count("tray flash stop: action=stop, reason=stop:enter_chat"), 1);
+    EXPECT_EQ(host.tray.icon()->icon().cacheKey(), normal);
+    EXPECT_EQ(host.tray.previewViewModel()->unread(), 0);
+    EXPECT_EQ(host.tray.icon()->toolTip(), QStringLiteral("澜屿境"));
+}
+
+TEST(TrayController, WhileTheUserWatchesOnlyTheArrivalIsReported)
+{
+    Host host;
+    host.watching = true;
+    testing_support::LogCapture log;
+    host.tray.NotifyInnerPush(push(QStringLiteral("hello")));
+    EXPECT_EQ(host.reported.size(), 1);
+    EXPECT_FALSE(host.tray.flasher()->IsFlashing());
+    EXPECT_TRUE(host.tray.previewViewModel()->contentText().isEmpty());
+    EXPECT_EQ(log.count("tray flash skipped: reason=watching, host=visible"), 1);
+}
+
+TEST(TrayController, AClosedPreviewHoldsBackTheSameContent)
+{
+    Host host;
+    host.tray.NotifyInnerPush(push(QStringLiteral("hello")));
+    ASSERT_TRUE(host.tray.flasher()->IsFlashing());
+    host.tray.previewViewModel()->OnCloseClicked();
+    EXPECT_FALSE(host.tray.flasher()->IsFlashing()) << "closing stops the blink";
+
+    testing_support::LogCapture log;
+    host.tray.NotifyInnerPush(push(QStringLiteral("hello")));
+    EXPECT_FALSE(host.tray.flasher()->IsFlashing());
+    EXPECT_EQ(log.count("tray flash skipped: reason=preview_closed"), 1);
+    QTest::qWait(1010);
+    host.tray.NotifyInnerPush(push(QStringLiteral("something new")));
+    EXPECT_TRUE(host.tray.flasher()->IsFlashing());
+}
+
+TEST(TrayController, APreviewClickOpensItsLinkOrBringsBackTheHostWindow)
+{
+    Host host;
+    TrayPushContent withoutLink = push(QStringLiteral("hello"));
+    host.tray.NotifyInnerPush(withoutLink);
+    host.tray.previewViewModel()->OnGotoClicked();
+    ASSERT_EQ(host.links.size(), 1);
+    EXPECT_EQ(host.links[0], std::make_pair(QStringLiteral("vyr://chat?src=tray_preview"), 4));
+    EXPECT_TRUE(host.reported.contains("https://stat.example/click"));
+    EXPECT_EQ(host.activations, 1) << "nobody routed the link";
+
+    host.linkHandled = true;
+    host.tray.OnPreviewGoto();
+    EXPECT_EQ(host.activations, 1);
+}
+
+TEST(TrayFlashController, StartingDuringTheBlankPhaseKeepsTheNormalPicture)
+{
+    TrayFlashController flash(nullptr);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::red);
+    flash.normalIcon = QIcon(picture);
+    picture.fill(Qt::transparent);
+    flash.blankIcon = QIcon(picture);
+    flash.iconsReady = true;
+    QIcon shown = flash.blankIcon;
+    flash.setIcon = [&](const QIcon& icon) { shown = icon; };
+    flash.currentIcon = [&] { return shown; };
+    flash.Start();
+    ASSERT_TRUE(flash.IsFlashing());
+    EXPECT_EQ(flash.savedIcon.cacheKey(), flash.normalIcon.cacheKey());
+    flash.Stop("app_exit");
+    EXPECT_EQ(shown.cacheKey(), flash.normalIcon.cacheKey());
+
+    flash.shouldStop = [] { return true; };
+    flash.Start();
+    EXPECT_FALSE(flash.IsFlashing()) << "the user already watches";
+}
+
+/// The screen as the user sees it; kept as `name`.png where the screenshots are collected.
+QImage saveScreen(const QString& name)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString folder = qEnvironmentVariable("LUMIARO_TOUR_OUT");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(screen.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+    return screen;
+}
+
+TEST(TrayController, HoveringTheBlinkingIconOpensThePreviewBesideItUntilThePointerLeaves)
+{
+    Host host;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.tray.icon()->geometry().isValid(); }, 5000));
+    QCursor::setPos(QPoint(5, 5));
+    TrayPushContent message = push(QStringLiteral("今晚一起上分吗？我已经在等你了"));
+    message.exposureStatUrls = {QStringLiteral("https://stat.example/exposure")};
+    host.tray.NotifyInnerPush(message);
+    ASSERT_TRUE(host.tray.flasher()->IsFlashing());
+    QWidget& popup = *host.tray.previewPopup();
+    EXPECT_FALSE(popup.isVisible());
+
+    // The pointer rests on the icon, wherever the tray has put it by now.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCursor::setPos(host.tray.icon()->geometry().center());
+            return popup.isVisible();
+        },
+        5000));
+    const QRect icon = host.tray.icon()->geometry();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    EXPECT_EQ(popup.size(), QSize(240, 110));
+    EXPECT_FALSE(popup.geometry().intersects(icon));
+    EXPECT_TRUE(host.reported.contains("https://stat.example/exposure"));
+    QTest::qWait(300);
+    const QImage screen = saveScreen(QStringLiteral("tray-preview"));
+    // What the user sees there is the card's warm paper, under the brand header.
+    const QPoint paper = popup.geometry().topLeft() + QPoint(120, 16);
+    EXPECT_EQ(screen.pixelColor(paper).rgb(), QColor(251, 248, 243).rgb());
+
+    // Across to the card and away: it stays while over it and closes once the pointer is gone.
+    QCursor::setPos(popup.geometry().center());
+    QTest::qWait(400);
+    EXPECT_TRUE(popup.isVisible());
+    QCursor::setPos(QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, 3000));
+    EXPECT_TRUE(host.tray.flasher()->IsFlashing()) << "hiding the preview does not end the blink";
+}
+
+TEST(TrayController, AnIconInTheOverflowAreaGivesNoRectangleForThePreview)
+{
+    Host host;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.tray.icon()->geometry().isValid(); }, 5000));
+    EXPECT_EQ(host.tray.TrayIconRect(), host.tray.icon()->geometry());
+    host.tray.elementAt = [](QPoint) { return QStringLiteral("SystemTrayIcon"); };
+    QTest::qWait(1010);
+    EXPECT_TRUE(host.tray.TrayIconRect().isNull());
+}
+
+}
