@@ -113,8 +113,8 @@ QPixmap circleCrop(const QPixmap& source)
 }
 
 TrayMessagePreview::TrayMessagePreview(TrayPreviewViewModel* model)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus)
+    // Unmanaged, so that no window manager moves it away from the icon it belongs beside.
+    : QWidget(nullptr, platform::floatingWindowFlags())
     , viewModel(model)
 {
     setAttribute(Qt::WA_TranslucentBackground);
