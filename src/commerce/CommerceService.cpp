@@ -91,7 +91,8 @@ QString CommerceService::makeNonce()
     QString nonce;
     nonce.reserve(kNonceLength);
     for (int i = 0; i < kNonceLength; ++i)
-        nonce += QLatin1Char(kNonceAlphabet[QRandomGenerator64::global()->generate() >> 26]);
+        nonce += QLatin1Char(
+            kNonceAlphabet[static_cast<quint32>(QRandomGenerator64::global()->generate()) >> 26]);
     return nonce;
 }
 
