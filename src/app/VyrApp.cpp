@@ -108,7 +108,7 @@ bool VyrApp::startup()
     lumiaro::linkGameVision(this, m_pbzReceiver.get());
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
-    lumiaro::linkCommerce(*m_mainConnection);
+    lumiaro::linkCommerce();
     lumiaro::linkFloatWindow(this);
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),

@@ -2,14 +2,18 @@
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
 
+#include "commerce/CommercePushes.h"
 #include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "net/NyoPbRequest.h"
+#include "net/PushRouter.h"
 #include "net/session/UserSession.h"
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_connect.pb.h"
+#include "proto/push_common.pb.h"
 
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -422,4 +426,20 @@ TEST_F(Commerce, TheHeartBeatFollowsTheServersPeriodAndComesBackAfterADrop)
     EXPECT_EQ(all.last().as<e_commerce_proxy::HeartBeatReq>().heatbeat_info().heatbeat_type(),
               common::CHBT_DISCONNECT);
     EXPECT_EQ(log.count("stopHeartBeat: 心跳已停止"), 1);
+}
+
+TEST_F(Commerce, TheServersWordOfAChangeFetchesTheWalletAgain)
+{
+    signIn();
+    PushRouter router;
+    QObject context;
+    commerce::subscribeCommercePushes(router, &context);
+    server.control("set_wallet", {{"user", userId()}, {"coins", 42}});
+    QSignalSpy updated(service(), &CommerceService::privilegeInfosUpdated);
+    common::PushMsg push;
+    push.set_msg_type(common::ETT_COMMERCE_INFO_UPDATE);
+    router.route(push);
+    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, kPatienceMs);
+    EXPECT_EQ(updated[0][0].value<commerce::PrivilegeInfos>().coinBalance, 42);
+    EXPECT_EQ(service()->privilegeInfos().coinBalance, 42);
 }
