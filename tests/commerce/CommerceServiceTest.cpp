@@ -443,3 +443,91 @@ TEST_F(Commerce, TheServersWordOfAChangeFetchesTheWalletAgain)
     EXPECT_EQ(updated[0][0].value<commerce::PrivilegeInfos>().coinBalance, 42);
     EXPECT_EQ(service()->privilegeInfos().coinBalance, 42);
 }
+
+TEST_F(Commerce, BannersAndRulesComeFromTheServerAndAnEmptyBannerAnswerFails)
+{
+    signIn();
+    const std::vector<common::CommercePosID> positions{
+        common::COMMERCE_POSID_VIP_CENTRER_TOP_BANNER};
+    CommerceService::BannerMap banners;
+    bool done = false;
+    service()->fetchOperatePosData(positions,
+                                   [&](const CommerceService::BannerMap& map) {
+                                       banners = map;
+                                       done = true;
+                                   },
+                                   {});
+    QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs);
+    ASSERT_EQ(banners[common::COMMERCE_POSID_VIP_CENTRER_TOP_BANNER].size(), 2u);
+    const commerce::BannerDataItem first =
+        banners[common::COMMERCE_POSID_VIP_CENTRER_TOP_BANNER][0];
+    EXPECT_TRUE(first.pic.endsWith("/banner0.png"));
+    EXPECT_EQ(first.clickStatUrls.size(), 1);
+
+    // Items of another kind and unreadable data leave nothing to show, and the cache as it was.
+    e_commerce_proxy::GetOperatePosDataRsp bad;
+    auto& data = (*bad.mutable_pos_datas())[common::COMMERCE_POSID_VIP_CENTRER_TOP_BANNER];
+    data.add_data_items()->set_ui_type(common::COMMERCE_UI_UNKOWN);
+    auto* broken = data.add_data_items();
+    broken->set_ui_type(common::COMMERCE_UI_TOP_BANNER_PIC);
+    broken->set_data("{pic");
+    answerNext("GetOperatePosData", bad);
+    int code = 0;
+    QString message;
+    service()->fetchOperatePosData(positions, {}, [&](int failure, const QString& text) {
+        code = failure;
+        message = text;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(code, -1, kPatienceMs);
+    EXPECT_EQ(message, "无有效运营位数据");
+    CommerceService::BannerMap cached;
+    EXPECT_TRUE(CommerceService::loadMembershipBannerCache(positions, cached));
+    EXPECT_EQ(cached[common::COMMERCE_POSID_VIP_CENTRER_TOP_BANNER].size(), 2u);
+
+    std::vector<commerce::ConsumeRatiosInfos> rules;
+    done = false;
+    service()->fetchConsumeRatios({},
+                                  [&](const std::vector<commerce::ConsumeRatiosInfos>& got) {
+                                      rules = got;
+                                      done = true;
+                                  },
+                                  {});
+    QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs);
+    EXPECT_EQ(rules.size(), 3u);
+    std::vector<commerce::ConsumeRatiosInfos> cachedRules;
+    EXPECT_TRUE(CommerceService::loadEnergyExchangeRatiosCache(cachedRules));
+}
+
+TEST_F(Commerce, ReportParametersFollowTheMembershipState)
+{
+    signIn();
+    const auto before = CommerceService::buildCommerceReportParams(5, 12, "");
+    EXPECT_EQ(before.at("user_status"), "0");
+    EXPECT_EQ(before.at("scene_id"), "5");
+    EXPECT_EQ(before.at("from_id"), "12");
+    EXPECT_FALSE(before.contains("trace_id"));
+    EXPECT_FALSE(before.contains("user_expire_date"));
+
+    const struct {
+        common::OpenStatus status;
+        const char* userStatus;
+        bool expiry;
+    } cases[] = {{common::OPEN_STATUS_NONE, "2", false},
+                 {common::OPEN_STATUS_OPEN, "1", true},
+                 {common::OPEN_STATUS_EXPIRE, "3", true}};
+    for (const auto& one : cases) {
+        e_commerce_proxy::GetPrivilegeInfosRsp infos;
+        auto* card = infos.add_cards()->mutable_base();
+        card->set_status(one.status);
+        card->set_enquity_type(common::ENQUITY_TYPE_BASE);
+        card->set_end_time(1700000000);
+        answerNext("GetPrivilegeInfos", infos);
+        EXPECT_EQ(fetchInfos().isVip, one.status == common::OPEN_STATUS_OPEN);
+        const auto params = CommerceService::buildCommerceReportParams(2, 0, "t");
+        EXPECT_EQ(params.at("user_status"), one.userStatus);
+        EXPECT_EQ(params.contains("user_expire_date"), one.expiry);
+        EXPECT_EQ(params.at("trace_id"), "t");
+    }
+    const std::string attach = CommerceService::buildOrderAttach();
+    EXPECT_EQ(attach.rfind("userid:" + userId().toStdString() + ";tts:", 0), 0u) << attach;
+}
