@@ -5,13 +5,16 @@
 #include "net/NyoPbRequest.h"
 #include "net/session/UserSession.h"
 #include "proto/commerce_proxy.pb.h"
+#include "proto/e_common.pb.h"
 #include "sdk/services/ServiceSettings.h"
+#include "ui/toast/ToastWidget.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator64>
 #include <QTimer>
+#include <QWidget>
 
 #include <memory>
 
@@ -425,6 +428,16 @@ void CommerceService::startCashPay(const std::map<std::string, std::string>& par
         return;
     }
     m_cashPayStarter(this, params, std::move(onSuccess), std::move(onFailure));
+}
+
+bool CommerceService::blockPaymentForMinor(QObject* parent)
+{
+    if (!UserSession::instance().userInfo().is_teenager())
+        return false;
+    ToastWidget::show(qobject_cast<QWidget*>(parent),
+                      QStringLiteral("未成年人模式下暂不支持充值付费"),
+                      ToastWidget::kDefaultDurationMs, false);
+    return true;
 }
 
 std::string CommerceService::buildOrderAttach()

@@ -128,6 +128,8 @@ public:
     /// with -1.
     void setCashPayStarter(CashPayStarter starter) { m_cashPayStarter = std::move(starter); }
 
+    /// True, with a toast on `parent`, when the signed-in user is a minor, who may not pay.
+    static bool blockPaymentForMinor(QObject* parent);
     /// "userid:<id>;tts:<seconds>".
     static std::string buildOrderAttach();
     /// The analytics parameters that every commerce event carries.

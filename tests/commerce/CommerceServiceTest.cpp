@@ -531,3 +531,47 @@ TEST_F(Commerce, ReportParametersFollowTheMembershipState)
     const std::string attach = CommerceService::buildOrderAttach();
     EXPECT_EQ(attach.rfind("userid:" + userId().toStdString() + ";tts:", 0), 0u) << attach;
 }
+
+TEST_F(Commerce, TheEnsureLoopRetriesUntilAFetchSucceeds)
+{
+    signIn();
+    server.clearRecord();
+    test::Fault refused;
+    refused.times = 3;
+    refused.funRet = -4100009;
+    server.fault("GetPrivilegeInfos", refused);
+    testing_support::LogCapture log;
+    bool ensured = false;
+    bool failed = false;
+    service()->ensureFetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { ensured = true; },
+                                         [&](int, const QString&) { failed = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ensured, 3 * kPatienceMs);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(server.record("GetPrivilegeInfos").size(), 4);
+    EXPECT_EQ(log.count("ensureFetchPrivilegeInfos: attempt 3 failed, code=-4100009"), 1);
+    EXPECT_EQ(log.count("ensureFetchPrivilegeInfos: 成功, callbacks=1"), 1);
+}
+
+TEST_F(Commerce, TheHeartBeatPeriodFallsBackToTenSecondsAndStaysInRange)
+{
+    signIn();
+    const struct {
+        int seconds;
+        int periodMs;
+    } cases[] = {
+        {30, 30000},
+        {0, 10000},
+        {-5, 10000},
+        {std::numeric_limits<int>::max(), CommerceService::kHeartBeatLongestSeconds * 1000}};
+    // The server's answer to the first beat comes first, so that it cannot undo a case.
+    server.control("heartbeat_interval", {{"seconds", 20}});
+    service()->startHeartBeat();
+    QTRY_COMPARE_WITH_TIMEOUT(service()->heartBeatIntervalMs(), 20000, kPatienceMs);
+    for (const auto& one : cases) {
+        e_commerce_proxy::HeartBeatRsp bare;
+        bare.set_interval(one.seconds);
+        server.sendFrame(QByteArray::fromStdString(bare.SerializeAsString()), "commerce");
+        QTRY_COMPARE_WITH_TIMEOUT(service()->heartBeatIntervalMs(), one.periodMs, kPatienceMs);
+    }
+    service()->stopHeartBeat();
+}
