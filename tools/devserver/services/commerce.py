@@ -2,7 +2,8 @@
 
 Every request is signed with the shared secret; one whose signature does not check is refused.
 Balances change only by orders: coin packs and plans are paid through the cashier (completed by
-the `pay_order` command), energy is exchanged for coins at once.
+the `pay_order` command), energy is exchanged for coins at once. The energy check of a play
+session is the play service's.
 """
 
 import hashlib
@@ -12,11 +13,9 @@ import time
 import commerce_common_pb2 as cc
 import e_common_pb2 as ec
 import privilege_common_pb2 as pc
-import push_common_pb2 as push
-from commerce_proxy_pb2 import (ActionReportRsp, CheckConsumeQualifyRsp, CreateOrderRsp,
-                                GetChargeRecordsRsp, GetConsumeRatiosRsp, GetConsumeRecordsRsp,
-                                GetGoodsRsp, GetOperatePosDataRsp, GetPrivilegeInfosRsp,
-                                HeartBeatRsp)
+from commerce_proxy_pb2 import (ActionReportRsp, CreateOrderRsp, GetChargeRecordsRsp,
+                                GetConsumeRatiosRsp, GetConsumeRecordsRsp, GetGoodsRsp,
+                                GetOperatePosDataRsp, GetPrivilegeInfosRsp, HeartBeatRsp)
 
 from ..protocol import Refusal
 from ..sockets import Kind
@@ -266,13 +265,6 @@ def install(server):
                 item.stat_infos[3].stat_urls.append(f"{server.site_url}/stat/click{index}")
         return reply
 
-    def qualify(wallet, request):
-        qualified = wallet.data["tokens"] > 0
-        tip = push.ConsumeQualifyContent(qualified=qualified, consume_scene=request.scenes)
-        if not qualified:
-            tip.content = "能量不足，角色将无法与你互动"
-        return CheckConsumeQualifyRsp(tip=tip)
-
     signed("GetGoods", get_goods)
     signed("GetPrivilegeInfos", lambda wallet, request: privilege_reply(wallet))
     signed("CreateOrder", create_order)
@@ -280,7 +272,6 @@ def install(server):
     signed("GetConsumeRecords", consume_records)
     signed("GetConsumeRatios", consume_ratios)
     signed("GetOperatePosData", operate_pos)
-    signed("CheckConsumeQualify", qualify)
     signed("ActionReport", lambda wallet, request: ActionReportRsp())
 
     def heart_beat(connection, request):
