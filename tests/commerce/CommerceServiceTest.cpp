@@ -78,11 +78,11 @@ protected:
 TEST(CommerceSigning, SignsTheTemplateAndThePairsAsTheyStand)
 {
     const QString nonce(32, 'A');
-    const QString energyGoods = CommerceService::signText("0123456789abcdef", 1700000000, nonce,
-                                                          "u1", "&scene=1&goods_type=2");
-    EXPECT_EQ(energyGoods, "secret_id=0123456789abcdef&timestamp=1700000000&nonce=" + nonce
-                               + "&user_id=u1&scene=1&goods_type=2");
-    EXPECT_EQ(CommerceService::signatureOf(energyGoods), "856871cd02d2d69e37b612ac2cdba925");
+    const QString energyGoods = CommerceService::signText(
+        "0123456789abcdef0123456789abcdef", 1700000000, nonce, "u1", "&scene=1&goods_type=2");
+    EXPECT_EQ(energyGoods, "secret_id=0123456789abcdef0123456789abcdef&timestamp=1700000000&nonce="
+                               + nonce + "&user_id=u1&scene=1&goods_type=2");
+    EXPECT_EQ(CommerceService::signatureOf(energyGoods), "a7cf58a92f70d02bd7780e96b1f27e7b");
 
     // Values that look like markers or fields are signed unchanged.
     const struct {
@@ -119,7 +119,7 @@ TEST_F(Commerce, TheServerTakesTheSignedRequestAndRefusesAForgedOne)
     const QList<test::Arrival> arrivals = server.record("GetPrivilegeInfos");
     ASSERT_EQ(arrivals.size(), 1);
     const auto request = arrivals[0].as<e_commerce_proxy::GetPrivilegeInfosReq>();
-    EXPECT_EQ(request.sign_info().secret_id(), "0123456789abcdef");
+    EXPECT_EQ(request.sign_info().secret_id(), "0123456789abcdef0123456789abcdef");
     EXPECT_EQ(request.sign_info().nonce().size(), 32u);
 
     // The same block with another user's pairs does not check.

@@ -20,7 +20,7 @@ from commerce_proxy_pb2 import (ActionReportRsp, CreateOrderRsp, GetChargeRecord
 from ..protocol import Refusal
 from ..sockets import Kind
 
-SECRET_ID = "0123456789abcdef"
+SECRET_ID = "0123456789abcdef0123456789abcdef"
 TEMPLATE = "secret_id={secret}&timestamp={timestamp}&nonce={nonce}&user_id={user}"
 BAD_SIGN = -4100001  # the commerce service's own: a refusal that does not end the session
 NOT_ENOUGH = -4100002
