@@ -6,6 +6,7 @@
 #include "net/session/UserSession.h"
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_common.pb.h"
+#include "sdk/pharox/EventIds.h"
 #include "sdk/services/ServiceSettings.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -449,16 +450,21 @@ std::string CommerceService::buildOrderAttach()
 std::map<std::string, std::string>
 CommerceService::buildCommerceReportParams(int scene, int fromId, const std::string& traceId)
 {
-    static const char* const pages[] = {"bot_choose_page",      "bot_chat_page",
-                                        "bot_info_detail_page", "home_page",
-                                        "subscription_page",    "wardrobe_page"};
     std::map<std::string, std::string> params;
     params["scene_id"] = std::to_string(scene);
     params["from_id"] = std::to_string(fromId);
     if (!traceId.empty())
         params["trace_id"] = traceId;
-    params["page"] = scene >= 1 && scene <= 6 ? pages[scene - 1] : "none";
+    static const PageId pages[] = {PageId::BotChoosePage,    PageId::BotInfoDetailPage,
+                                   PageId::BotChatPage,      PageId::HomePage,
+                                   PageId::SubscriptionPage, PageId::WardrobePage};
     const CommerceService* service = instance();
+    if (scene >= 1 && scene <= 6 && service->m_pageSessionSource) {
+        const std::string session =
+            service->m_pageSessionSource(static_cast<int>(pages[scene - 1]));
+        if (!session.empty())
+            params["page_session"] = session;
+    }
     if (!service->hasPrivilegeInfos()) {
         params["user_status"] = "0";
         return params;

@@ -128,6 +128,11 @@ public:
     /// with -1.
     void setCashPayStarter(CashPayStarter starter) { m_cashPayStarter = std::move(starter); }
 
+    /// Gives the analytics session of a page by its `PageId`; set by whoever owns the pages.
+    void setPageSessionSource(std::function<std::string(int pageId)> source)
+    {
+        m_pageSessionSource = std::move(source);
+    }
     /// True, with a toast on `parent`, when the signed-in user is a minor, who may not pay.
     static bool blockPaymentForMinor(QObject* parent);
     /// "userid:<id>;tts:<seconds>".
@@ -191,4 +196,5 @@ private:
     NyoWebSocketClient* m_commerceWs = nullptr;
     QTimer* m_heartBeatTimer = nullptr;
     CashPayStarter m_cashPayStarter;
+    std::function<std::string(int)> m_pageSessionSource;
 };

@@ -528,6 +528,11 @@ TEST_F(Commerce, ReportParametersFollowTheMembershipState)
         EXPECT_EQ(params.contains("user_expire_date"), one.expiry);
         EXPECT_EQ(params.at("trace_id"), "t");
     }
+    service()->setPageSessionSource(
+        [](int pageId) { return pageId == 15 ? std::string("s15") : std::string(); });
+    EXPECT_EQ(CommerceService::buildCommerceReportParams(5, 0, "").at("page_session"), "s15");
+    EXPECT_FALSE(CommerceService::buildCommerceReportParams(2, 0, "").contains("page_session"));
+    service()->setPageSessionSource({});
     const std::string attach = CommerceService::buildOrderAttach();
     EXPECT_EQ(attach.rfind("userid:" + userId().toStdString() + ";tts:", 0), 0u) << attach;
 }

@@ -2,6 +2,7 @@
 
 #include "commerce/CommerceService.h"
 #include "login/LoginCoordinator.h"
+#include "mainwindow/MainWindowManager.h"
 
 namespace lumiaro {
 
@@ -9,6 +10,8 @@ void linkCommerce()
 {
     auto& login = LoginCoordinator::instance();
     CommerceService* commerce = CommerceService::instance();
+    commerce->setPageSessionSource(
+        [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {
         commerce->ensureFetchPrivilegeInfos({}, {});
         commerce->startHeartBeat();

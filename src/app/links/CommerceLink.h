@@ -2,7 +2,8 @@
 
 namespace lumiaro {
 
-/// Keeps the wallet and the commerce heartbeat of the signed-in user, and lets both go at logout.
+/// Keeps the wallet and the commerce heartbeat of the signed-in user, and lets both go at logout;
+/// commerce events name the session of the host window's page.
 void linkCommerce();
 
 }
