@@ -6,6 +6,7 @@
 #include "app/instance/ProgramEnd.h"
 #include "app/instance/SingleInstance.h"
 #include "app/launch/AppLaunchReporter.h"
+#include "app/links/CommerceLink.h"
 #include "app/links/FloatLink.h"
 #include "app/links/GameLink.h"
 #include "app/links/GamePlayLink.h"
@@ -108,6 +109,7 @@ bool VyrApp::startup()
     lumiaro::linkGameVision(this, m_pbzReceiver.get());
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
+    lumiaro::linkCommerce();
     lumiaro::linkFloatWindow(this);
     lumiaro::linkTray(*this, *m_programEnd);
     lumiaro::LoginCoordinator::instance().triggerLogin();

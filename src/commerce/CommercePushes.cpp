@@ -1,5 +1,6 @@
 #include "commerce/CommercePushes.h"
 
+#include "commerce/CommerceService.h"
 #include "core/log/Log.h"
 #include "net/PushRouter.h"
 #include "proto/push_common.pb.h"
@@ -12,6 +13,7 @@ void subscribeCommercePushes(PushRouter& router, QObject* context)
     router.subscribe(
         nexo::qz::common::ETT_COMMERCE_INFO_UPDATE, context, [](const nexo::qz::common::PushMsg&) {
             writeLog(LogInfo, PushRouter::kLogTag, "收到商业化更新消息，触发权益信息刷新");
+            CommerceService::instance()->fetchPrivilegeInfos({}, {});
         });
 }
 

@@ -1,0 +1,25 @@
+#include "app/links/CommerceLink.h"
+
+#include "commerce/CommerceService.h"
+#include "login/LoginCoordinator.h"
+#include "mainwindow/MainWindowManager.h"
+
+namespace lumiaro {
+
+void linkCommerce()
+{
+    auto& login = LoginCoordinator::instance();
+    CommerceService* commerce = CommerceService::instance();
+    commerce->setPageSessionSource(
+        [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); });
+    QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {
+        commerce->ensureFetchPrivilegeInfos({}, {});
+        commerce->startHeartBeat();
+    });
+    QObject::connect(&login, &LoginCoordinator::sessionCleared, commerce, [commerce] {
+        commerce->stopHeartBeat();
+        commerce->clearPrivilegeInfos();
+    });
+}
+
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace lumiaro {
+
+/// Keeps the wallet and the commerce heartbeat of the signed-in user, and lets both go at logout;
+/// commerce events name the session of the host window's page.
+void linkCommerce();
+
+}
