@@ -144,10 +144,17 @@ void GameLaunchFlow::onSkillsPopupClosed()
         writeLog(LogInfo, kLogTag,
                  "技能弹窗关闭时游戏已在运行，跳过重复启动、直接进陪玩: gameId=%s",
                  qUtf8Printable(gameId));
-        m_skillsGuideDone = true;
+        markSkillsGuideDone(true);
         if (m_hooks.requestAutoPlay)
             m_hooks.requestAutoPlay(gameId, true);
     });
+}
+
+void GameLaunchFlow::markSkillsGuideDone(bool done)
+{
+    m_skillsGuideDone = done;
+    if (m_hooks.setSkillsGuideDone)
+        m_hooks.setSkillsGuideDone(done);
 }
 
 void GameLaunchFlow::launchGame(const QString& gameId, const game::GameCardData& card)
@@ -215,8 +222,10 @@ void GameLaunchFlow::launchWithConfig(const QString& gameId, const game::GameCar
 {
     m_launchIntentGameId = gameId;
     m_launchIntentTimeMs = QDateTime::currentMSecsSinceEpoch();
+    if (m_hooks.noteLaunchIntent)
+        m_hooks.noteLaunchIntent(gameId);
     if (isSkillsGame(gameId))
-        m_skillsGuideDone = true;
+        markSkillsGuideDone(true);
     const game::GameLaunchConfig config = buildGameLaunchConfig(card, launcher);
 
     auto* tool = new game::GameLauncherTool(m_page);
@@ -233,7 +242,7 @@ void GameLaunchFlow::launchWithConfig(const QString& gameId, const game::GameCar
                     ToastWidget::show(m_page, QStringLiteral("启动失败: %1").arg(result.message),
                                       kFailureToastMs);
                     if (isSkillsGame(gameId))
-                        m_skillsGuideDone = false;
+                        markSkillsGuideDone(false);
                 }
                 emit launchFinished(result);
             });

@@ -28,6 +28,10 @@ public:
         std::function<QWidget*(const QString& gameId)> showSkillsPopup;
         std::function<bool()> skillsPopupOpen;
         std::function<void(const QString& gameId, bool fromPage)> requestAutoPlay;
+        /// The page handed `gameId` to its launcher tool just now.
+        std::function<void(const QString& gameId)> noteLaunchIntent;
+        /// Whether the skills popup counts as shown for this start of the game-data game.
+        std::function<void(bool done)> setSkillsGuideDone;
     };
 
     /// `page` hosts the dialogs and the launcher tools.
@@ -65,6 +69,8 @@ private slots:
     void onSkillsPopupClosed();
 
 private:
+    void markSkillsGuideDone(bool done);
+
     QWidget* m_page;
     std::pair<QString, game::GameCardData> m_pendingAfterSkills;
     Hooks m_hooks;
