@@ -470,6 +470,7 @@ void ChatMainPage::buildMainArea()
 
     m_botPanels = new chatpage::BotPanels(this);
     m_botPanels->build();
+    m_botPanels->setGamesCard(m_games->card());
     connect(m_botPanels, &chatpage::BotPanels::botNameChanged, this, &ChatMainPage::botNameChanged);
     connect(m_botPanels, &chatpage::BotPanels::skinPageRequested, this,
             &ChatMainPage::openSkinPage);
