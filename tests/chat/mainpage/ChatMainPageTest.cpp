@@ -240,6 +240,9 @@ TEST(ChatMainPageScreens, AConversationAtTheDesignSize)
     const QImage shot = f.window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QDir(screenshotFolder()).filePath("chat_page_1920x1080.png")));
+    // As the user sees it through the compositor, with the games card and its play area.
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
+        QDir(screenshotFolder()).filePath("chat_page_root_1920x1080.png")));
     EXPECT_TRUE(f.page->isAtBottom());
 
     f.window.resize(1280, 720);
