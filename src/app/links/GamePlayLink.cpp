@@ -57,8 +57,8 @@ void hookLaunchFlow(ChatMainPage* chat)
     QPointer<PlayFlow> page = chat->playFlow();
     QPointer<ChatMainPage> room = chat;
     chat->games()->launchFlow()->setHooks({
-        .playUnderWay =
-            [page] { return page && (page->launchRequested() || page->waitingForAudio()); },
+        .launchRequested = [page] { return page && page->launchRequested(); },
+        .waitingForAudio = [page] { return page && page->waitingForAudio(); },
         .showSkillsPopup = [room](const QString& id) -> QWidget* {
             return room ? GameSkillsLauncher::Show(room->window(), id, true) : nullptr;
         },

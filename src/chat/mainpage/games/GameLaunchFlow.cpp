@@ -100,13 +100,14 @@ void GameLaunchFlow::handleGameLaunch(const QString& gameId, const QString& disp
                           kToastMs);
         return;
     }
-    const bool flowUnderWay = m_hooks.playUnderWay && m_hooks.playUnderWay();
+    const bool launchRequested = m_hooks.launchRequested && m_hooks.launchRequested();
+    const bool waitingAudio = m_hooks.waitingForAudio && m_hooks.waitingForAudio();
     const bool playing = buddy::BuddyPlayStatus::instance().playing();
-    if (flowUnderWay || playing) {
+    if (launchRequested || waitingAudio || playing) {
         writeLog(LogInfo, kLogTag,
                  "进陪玩流程在途（launch_requested=%d waiting_audio=%d playing=%d），"
                  "跳过技能引导弹窗、继续启动: gameId=%s",
-                 flowUnderWay ? 1 : 0, flowUnderWay ? 1 : 0, playing ? 1 : 0,
+                 launchRequested ? 1 : 0, waitingAudio ? 1 : 0, playing ? 1 : 0,
                  qUtf8Printable(gameId));
         launchGame(gameId, *card);
         return;

@@ -23,7 +23,10 @@ class GameLaunchFlow : public QObject {
 public:
     /// What the page's play flow offers; empty hooks do nothing (or answer false).
     struct Hooks {
-        std::function<bool()> playUnderWay;
+        /// The play flow asked for a play session and waits for its answer.
+        std::function<bool()> launchRequested;
+        /// The play flow waits for the first audio probe before it starts play.
+        std::function<bool()> waitingForAudio;
         /// Shows the skills popup where the game needs one and answers it; null where none.
         std::function<QWidget*(const QString& gameId)> showSkillsPopup;
         std::function<bool()> skillsPopupOpen;
