@@ -33,7 +33,6 @@
 #include "chat/model/voice/RoomVoice.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
-#include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/TimingReport.h"
