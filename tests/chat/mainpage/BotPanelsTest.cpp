@@ -6,10 +6,12 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "pet/widget/MainPetPanel.h"
+#include "support/BuildFolders.h"
 #include "support/server/Wait.h"
 #include "ui/text/DuotoneTextLabel.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QDir>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -189,6 +191,12 @@ TEST(BotPanels, TheSkillCardStaysWhileThePointerCrossesFromTheEntryToTheCard)
     EXPECT_EQ(card->geometry(), QRect(126, 440, 68, 160));
     EXPECT_EQ(card->skillButton(0)->geometry(), QRect(11, 14, 48, 60));
     EXPECT_EQ(card->skillButton(1)->geometry(), QRect(11, 82, 48, 60));
+    QTest::qWait(100);
+    const QString folder =
+        QString::fromStdString((test::buildFolder() / "screenshots/chat_mainpage").string());
+    QDir().mkpath(folder);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
+        QDir(folder).filePath("chat_page_skill_card.png")));
 
     // From the entry onto the card: the pending hide is called off.
     sendHover(entry, QEvent::Leave);
