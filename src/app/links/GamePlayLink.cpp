@@ -3,7 +3,10 @@
 #include "app/VyrApp.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/GameProcessEvents.h"
+#include "chat/mainpage/games/GameLaunchFlow.h"
+#include "chat/mainpage/games/PageGames.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
+#include "chat/mainpage/play/GameSkillsPopup.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/mainpage/play/PlayFlow.h"
 #include "core/config/UserConfig.h"
@@ -11,6 +14,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
 #include "game/PlayTimer.h"
+#include "game/detect/InstalledGames.h"
 #include "game/pbz/PbzGameDataSession.h"
 #include "game/pbz/PbzModInstaller.h"
 #include "game/session/RunningGame.h"
@@ -43,6 +47,38 @@ void openStrategyWindow()
     window->raise();
     writeLog(LogInfo, "GameStrategyWidget", "攻略窗口已打开: %s",
              qUtf8Printable(video.isEmpty() ? image : video));
+}
+
+/// The page's launches tell its play flow what they started, and ask it before a skills popup.
+void hookLaunchFlow(ChatMainPage* chat)
+{
+    if (!chat->games())
+        return;
+    QPointer<PlayFlow> page = chat->playFlow();
+    QPointer<ChatMainPage> room = chat;
+    chat->games()->launchFlow()->setHooks({
+        .launchRequested = [page] { return page && page->launchRequested(); },
+        .waitingForAudio = [page] { return page && page->waitingForAudio(); },
+        .showSkillsPopup = [room](const QString& id) -> QWidget* {
+            return room ? GameSkillsLauncher::Show(room->window(), id, true) : nullptr;
+        },
+        .skillsPopupOpen = [room] { return room && GameSkillsPopup::isOpenIn(room->window()); },
+        .requestAutoPlay =
+            [page](const QString& id, bool fromPage) {
+                if (page)
+                    page->requestAutoPlay(id, fromPage);
+            },
+        .noteLaunchIntent =
+            [page](const QString& id) {
+                if (page)
+                    page->noteLaunchIntent(id);
+            },
+        .setSkillsGuideDone =
+            [page](bool done) {
+                if (page)
+                    page->setSkillsGuideDone(done);
+            },
+    });
 }
 
 /// The page's answers to a game starting and stopping go through its play flow.
@@ -104,6 +140,14 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
         PlayTimer::instance().start({now.id, now.gameId, UserConfig::getCurrentAgentId()});
     });
 
+    // The game-data mod goes into the folder where the installed-game discovery finds the game.
+    setPbzGameLocator([]() -> std::optional<PbzGameLocation> {
+        const auto record = game::installed::detectInstalledGame(kPbzGameId);
+        if (!record || !record->installed)
+            return std::nullopt;
+        return PbzGameLocation{record->installDir, record->gameExePath};
+    });
+
     PlayFlow::setEnvironment({
         .isCurrentPage =
             [](const QWidget* page) {
@@ -120,6 +164,7 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
                          QObject::connect(chat->playFlow(), &PlayFlow::processStarted,
                                           VyrApp::instance(), &VyrApp::processStarted);
                          hookGameEvents(chat);
+                         hookLaunchFlow(chat);
                          if (GamePlayAreaView* area = chat->playArea()) {
                              QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged,
                                               area, &GamePlayAreaView::onGameProcessStateChanged);

@@ -2,6 +2,7 @@
 
 #include "account/AgentInfoManager.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/MainSkillCard.h"
 #include "chat/mainpage/PageSession.h"
 #include "core/log/Log.h"
 #include "pet/widget/MainPetContainer.h"
@@ -15,6 +16,7 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/text/DuotoneTextLabel.h"
+#include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
 
 #include <QEvent>
@@ -22,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -53,6 +56,8 @@ constexpr int kIntimateTop = 102;
 constexpr int kIntimateWidth = 190;
 constexpr int kIntimateHeight = 68;
 
+constexpr int kSkillCardLeft = 126;
+constexpr int kSkillCardTop = 440;
 constexpr int kColumnLeft = 46;
 constexpr int kColumnTop = 280;
 constexpr int kColumnWidth = 78;
@@ -140,6 +145,7 @@ void BotPanels::build()
 {
     buildNamePanel();
     buildAbilityColumn();
+    buildSkillCard();
     setupPetContainer();
     connect(&AgentInfoManager::instance(), &AgentInfoManager::agentInfoUpdated, this,
             [this](const QString& agentId) {
@@ -385,8 +391,59 @@ void BotPanels::relayoutAbilityEntry(int index)
     }
 }
 
+void BotPanels::buildSkillCard()
+{
+    const DesignScale::Scaler px(m_page);
+    m_skillCard = new MainSkillCard(m_page);
+    m_skillCard->move(px(design::kSkillCardLeft), px(design::kSkillCardTop));
+    m_skillCard->hide();
+    m_skillCard->setAttribute(Qt::WA_Hover);
+    m_skillCard->installEventFilter(m_page);
+    connect(m_skillCard, &MainSkillCard::skillClicked, this,
+            [this](MainSkillCard::SkillId id) { onSkillClicked(int(id)); });
+    m_skillCardHideTimer = new QTimer(this);
+    m_skillCardHideTimer->setSingleShot(true);
+    m_skillCardHideTimer->setInterval(kSkillCardHideMs);
+    connect(m_skillCardHideTimer, &QTimer::timeout, m_skillCard, &QWidget::hide);
+    if (QPushButton* entry = abilityEntry(Skills))
+        entry->setAttribute(Qt::WA_Hover);
+}
+
+void BotPanels::onSkillClicked(int skill)
+{
+    ReportParams params = m_page->extraParams();
+    params["item_id"] = skill == MainSkillCard::VoiceChanger      ? "4"
+                        : skill == MainSkillCard::MouthSubstitute ? "5"
+                                                                  : "";
+    reportClick(ElementId::FunctionBtn, PageId::BotChatPage, chatPageSession(m_page), params);
+    ToastWidget::show(m_page, QStringLiteral("功能准备中，敬请期待"), 3000);
+}
+
+void BotPanels::filterSkillCardHover(QObject* watched, QEvent::Type type)
+{
+    const bool enter = type == QEvent::HoverEnter || type == QEvent::Enter;
+    const bool leave = type == QEvent::HoverLeave || type == QEvent::Leave;
+    if (!m_skillCard || (!enter && !leave))
+        return;
+    const bool onEntry = watched == abilityEntry(Skills);
+    if (!onEntry && watched != m_skillCard)
+        return;
+    if (leave) {
+        m_skillCardHideTimer->start();
+        return;
+    }
+    m_skillCardHideTimer->stop();
+    if (onEntry) {
+        const DesignScale::Scaler px(m_page);
+        m_skillCard->move(px(design::kSkillCardLeft), px(design::kSkillCardTop));
+    }
+    m_skillCard->show();
+    m_skillCard->raise();
+}
+
 bool BotPanels::filterEvent(QObject* watched, QEvent* event)
 {
+    filterSkillCardHover(watched, event->type());
     if (event->type() != QEvent::HoverEnter && event->type() != QEvent::HoverLeave)
         return false;
     auto* icon = qobject_cast<QLabel*>(watched->property("abilityIcon").value<QObject*>());
@@ -553,6 +610,10 @@ void BotPanels::relayout()
     }
     for (int i = 0; i < m_entries.size(); ++i)
         relayoutAbilityEntry(i);
+    if (m_skillCard) {
+        m_skillCard->relayout();
+        m_skillCard->move(px(design::kSkillCardLeft), px(design::kSkillCardTop));
+    }
     if (m_petPanel)
         m_petPanel->relayout();
     relayoutPetCloseWidget();

@@ -2,6 +2,7 @@
 
 #include "core/config/UserConfig.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 
@@ -18,6 +19,7 @@ namespace lumiaro {
 
 class ChatMainPage;
 class MainPetContainer;
+class MainSkillCard;
 class MainPetPanel;
 
 namespace chatpage {
@@ -48,6 +50,9 @@ public:
     QWidget* abilityColumn() const { return m_abilityColumn; }
     QPushButton* abilityEntry(Ability ability) const;
     QWidget* nameContainer() const { return m_nameContainer; }
+    /// Drops out of the skills entry while the pointer is on the entry or on the card.
+    MainSkillCard* skillCard() const { return m_skillCard; }
+    static constexpr int kSkillCardHideMs = 180;
     QPushButton* friendButton() const { return m_friendButton; }
     HoverHintBubble* friendHint() const { return m_friendHint; }
     /// The games card, when the games feature has given the page one; hidden with the name plate.
@@ -74,6 +79,9 @@ private:
     void buildAbilityColumn();
     void relayoutAbilityEntry(int index);
     void onAbilityClicked(int ability);
+    void buildSkillCard();
+    void onSkillClicked(int skill);
+    void filterSkillCardHover(QObject* watched, QEvent::Type type);
     void setupPetContainer();
     void relayoutPetCloseWidget();
     void onOutsideClick(QPoint globalPos);
@@ -92,6 +100,8 @@ private:
     QList<QPushButton*> m_entries;
     MainPetPanel* m_petPanel = nullptr;
     WindowBackWidget* m_petClose = nullptr;
+    MainSkillCard* m_skillCard = nullptr;
+    QTimer* m_skillCardHideTimer = nullptr;
     QPointer<QWidget> m_gamesCard;
     QWidget* m_updateTip = nullptr;
 };

@@ -33,7 +33,6 @@
 #include "chat/model/voice/RoomVoice.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
-#include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/TimingReport.h"
@@ -64,10 +63,6 @@ namespace {
 
 constexpr const char* kTag = "ChatMainPage";
 constexpr int kBackgroundRadius = 8;
-/// The play area below the home button, in design pixels.
-constexpr int kPlayAreaGap = 12;
-constexpr int kPlayAreaWidth = 400;
-constexpr int kPlayAreaHeight = 76;
 
 /// Whether a page of this run has timed the start.
 bool& startTimingReported()
@@ -256,7 +251,6 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
                            panel << m_botPanels->nameContainer() << m_botPanels->abilityColumn();
                        if (m_games)
                            panel << m_games->card();
-                       panel << m_playArea;
                        return panel;
                    },
                .topBar = [this] { return m_topBar; }});
@@ -274,13 +268,9 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     m_playFlow = new PlayFlow(this);
     m_playFlow->connectEnergyPrompts(m_viewModel);
     m_playArea = new GamePlayAreaView(this);
-    m_playArea->setAlignBand(40, 40);
-    connect(m_playArea, &GamePlayAreaView::playToggleRequested, this, [this] {
-        if (buddy::BuddyPlayStatus::instance().playing())
-            buddy::BuddyPlayStatus::instance().StopPlaying();
-        else
-            m_playFlow->requestAutoPlay(m_playArea->displayGameId(), true);
-    });
+    m_games->card()->setPlayArea(m_playArea);
+    connect(m_games->card(), &MainGamesCard::playStartRequested, m_playFlow,
+            [this](const QString& gameId) { m_playFlow->requestAutoPlay(gameId, true); });
 
     // The start of the first room of a run is timed once, whatever rooms follow.
     if (!std::exchange(startTimingReported(), true)) {
@@ -489,6 +479,7 @@ void ChatMainPage::buildMainArea()
 
     m_botPanels = new chatpage::BotPanels(this);
     m_botPanels->build();
+    m_botPanels->setGamesCard(m_games->card());
     connect(m_botPanels, &chatpage::BotPanels::botNameChanged, this, &ChatMainPage::botNameChanged);
     connect(m_botPanels, &chatpage::BotPanels::skinPageRequested, this,
             &ChatMainPage::openSkinPage);
@@ -894,13 +885,6 @@ void ChatMainPage::relayout()
     relayoutInputBar();
     if (m_games)
         m_games->relayout();
-    if (m_playArea) {
-        const QRect home = chatpage::chatPageGeometry(size(), DesignScale::scale(this)).homeButton;
-        m_playArea->setGeometry(0, home.bottom() + DesignScale::scaled(kPlayAreaGap, this),
-                                DesignScale::scaled(kPlayAreaWidth, this),
-                                DesignScale::scaled(kPlayAreaHeight, this));
-        m_playArea->raise();
-    }
     if (m_botPanels)
         m_botPanels->relayout();
 }

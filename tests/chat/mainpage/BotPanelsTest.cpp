@@ -1,10 +1,18 @@
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/MainSkillCard.h"
+#include "chat/mainpage/games/MainGamesCard.h"
+#include "chat/mainpage/games/PageGames.h"
+#include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "pet/widget/MainPetPanel.h"
+#include "support/BuildFolders.h"
 #include "support/server/Wait.h"
 #include "ui/text/DuotoneTextLabel.h"
+#include "ui/toast/ToastWidget.h"
 
+#include <QDir>
+#include <QEnterEvent>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -153,4 +161,89 @@ TEST(BotPanels, UpdateTipKeepsTheActionsItWasBuiltWith)
     }));
 }
 
+}
+
+namespace {
+
+void sendHover(QObject* target, QEvent::Type type)
+{
+    if (type == QEvent::Enter) {
+        QEnterEvent event({1, 1}, {1, 1}, {1, 1});
+        QCoreApplication::sendEvent(target, &event);
+        return;
+    }
+    QEvent event(type);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+}
+
+TEST(BotPanels, TheSkillCardStaysWhileThePointerCrossesFromTheEntryToTheCard)
+{
+    PanelsFixture fixture;
+    lumiaro::MainSkillCard* card = fixture.panels->skillCard();
+    QPushButton* entry = fixture.panels->abilityEntry(BotPanels::Skills);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->isVisible());
+
+    sendHover(entry, QEvent::Enter);
+    ASSERT_TRUE(card->isVisible());
+    EXPECT_EQ(card->geometry(), QRect(126, 440, 68, 160));
+    EXPECT_EQ(card->skillButton(0)->geometry(), QRect(11, 14, 48, 60));
+    EXPECT_EQ(card->skillButton(1)->geometry(), QRect(11, 82, 48, 60));
+    QTest::qWait(100);
+    const QString folder =
+        QString::fromStdString((test::buildFolder() / "screenshots/chat_mainpage").string());
+    QDir().mkpath(folder);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
+        QDir(folder).filePath("chat_page_skill_card.png")));
+
+    // From the entry onto the card: the pending hide is called off.
+    sendHover(entry, QEvent::Leave);
+    sendHover(card, QEvent::Enter);
+    QTest::qWait(BotPanels::kSkillCardHideMs * 2);
+    EXPECT_TRUE(card->isVisible());
+
+    sendHover(card, QEvent::Leave);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return !card->isVisible(); }));
+}
+
+TEST(BotPanels, ASkillClickTellsItsSkillAndThatItIsNotReady)
+{
+    PanelsFixture fixture;
+    lumiaro::MainSkillCard* card = fixture.panels->skillCard();
+    sendHover(fixture.panels->abilityEntry(BotPanels::Skills), QEvent::Enter);
+    QSignalSpy clicked(card, &lumiaro::MainSkillCard::skillClicked);
+    QTest::mouseClick(card->skillButton(1), Qt::LeftButton);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).value<lumiaro::MainSkillCard::SkillId>(),
+              lumiaro::MainSkillCard::MouthSubstitute);
+    ASSERT_NE(ToastWidget::current(), nullptr);
+    EXPECT_EQ(ToastWidget::current()->text(), QStringLiteral("功能准备中，敬请期待"));
+}
+
+TEST(BotPanels, TheSkillCardKeepsItsProportionsAtASmallerWindow)
+{
+    QWidget window;
+    window.resize(1152, 648);
+    lumiaro::MainSkillCard card(&window);
+    card.relayout();
+    EXPECT_EQ(card.size(), QSize(41, 96));
+    // Each term of the second button's top is rounded on its own: 8 + 5 + 36.
+    EXPECT_EQ(card.skillButton(1)->pos(), QPoint(7, 49));
+}
+
+TEST(BotPanels, OpeningThePetPanelHidesTheGamesCardWithItsPlayArea)
+{
+    PanelsFixture fixture;
+    lumiaro::MainGamesCard* card = fixture.page->games()->card();
+    ASSERT_TRUE(card->isVisible());
+    ASSERT_TRUE(fixture.page->playArea()->isVisible());
+    fixture.panels->openPetPanel();
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_FALSE(fixture.page->playArea()->isVisible());
+    fixture.panels->closePetPanel();
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_TRUE(fixture.page->playArea()->isVisible());
 }

@@ -6,10 +6,14 @@
 
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/input/ChatInputFrame.h"
+#include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatTopBar.h"
+#include "chat/mainpage/games/MainGamesCard.h"
+#include "chat/mainpage/games/PageGames.h"
+#include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "mailbox/RedDotService.h"
@@ -112,6 +116,39 @@ TEST(ChatMainPageLayout, TheRealPageAtTheDesignSize)
     EXPECT_EQ(f.page->chatInput()->geometry(), QRect(383, 463, 513, 194));
 }
 
+TEST(ChatMainPageLayout, ThePlayAreaIsTheGamesCardsTopStripAndNothingOverlapsTheCard)
+{
+    for (const QSize size : {QSize(1920, 1080), QSize(1280, 720)}) {
+        PageFixture f(size);
+        const double s = size.width() / 1920.0;
+        lumiaro::MainGamesCard* card = f.page->games()->card();
+        lumiaro::GamePlayAreaView* area = f.page->playArea();
+        ASSERT_EQ(area->parentWidget(), card);
+        EXPECT_EQ(area->geometry(), QRect(0, 0, qRound(400 * s), qRound(76 * s))) << size.width();
+        EXPECT_EQ(card->geometry(),
+                  QRect(qRound(45 * s), size.height() - qRound(94 * s) - qRound(270 * s),
+                        qRound(400 * s), qRound(270 * s)))
+            << size.width();
+        const QWidget* others[] = {f.page->messageList(), f.page->chatInput(),
+                                   f.page->botPanels()->nameContainer(),
+                                   f.page->botPanels()->abilityColumn()};
+        for (const QWidget* other : others) {
+            EXPECT_FALSE(card->geometry().intersects(other->geometry()))
+                << size.width() << " " << other->objectName().toStdString();
+        }
+    }
+}
+
+TEST(ChatMainPagePlay, ThePlayAreaButtonAsksTheCardToStartPlayOnTheGameItShows)
+{
+    PageFixture f;
+    lumiaro::MainGamesCard* card = f.page->games()->card();
+    QSignalSpy start(card, &lumiaro::MainGamesCard::playStartRequested);
+    emit f.page->playArea()->playToggleRequested();
+    ASSERT_EQ(start.count(), 1);
+    EXPECT_EQ(start.at(0).at(0).toString(), f.page->playArea()->displayGameId());
+}
+
 TEST(ChatMainPageTopBar, TheMailBadgeFollowsTheHomeRedDot)
 {
     PageFixture f;
@@ -203,6 +240,9 @@ TEST(ChatMainPageScreens, AConversationAtTheDesignSize)
     const QImage shot = f.window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QDir(screenshotFolder()).filePath("chat_page_1920x1080.png")));
+    // As the user sees it through the compositor, with the games card and its play area.
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
+        QDir(screenshotFolder()).filePath("chat_page_root_1920x1080.png")));
     EXPECT_TRUE(f.page->isAtBottom());
 
     f.window.resize(1280, 720);

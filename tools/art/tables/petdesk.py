@@ -26,6 +26,12 @@ PICTURES = [
     ("main_pet_hover.png",               (64, 64),   icon,        dict(glyph="pets", colour=P.WHITE, bg="brand", scale=0.5, state="hover")),
     ("main_skill.png",                   (64, 64),   icon,        dict(glyph="auto_awesome", colour=P.WHITE, bg=GLASS, scale=0.5)),
     ("main_skill_hover.png",             (64, 64),   icon,        dict(glyph="auto_awesome", colour=P.WHITE, bg="brand", scale=0.5, state="hover")),
+    # The skill card that drops out of the skills entry; its captions are set by the code.
+    ("main_skill_bg.png",                (68, 160),  panel,       dict(tone="glass", radius=14, sparkles=False)),
+    ("main_voice_changer.png",           (40, 40),   icon,        dict(glyph="graphic_eq", colour=P.WHITE, bg=GLASS, scale=0.55)),
+    ("main_voice_changer_hover.png",     (40, 40),   icon,        dict(glyph="graphic_eq", colour=P.WHITE, bg="brand", scale=0.55, state="hover")),
+    ("main_speak.png",                   (40, 40),   icon,        dict(glyph="forum", colour=P.WHITE, bg=GLASS, scale=0.55)),
+    ("main_speak_hover.png",             (40, 40),   icon,        dict(glyph="forum", colour=P.WHITE, bg="brand", scale=0.55, state="hover")),
     # The pet panel.
     ("main_pet_bg.png",                  (450, 1080), panel,      dict(tone="night", radius=8, sparkles=True)),
     ("main_game_info_option.png",        (22, 22),   icon,        dict(glyph="info", colour=P.WHITE, scale=0.9)),

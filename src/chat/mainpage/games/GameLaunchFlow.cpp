@@ -100,13 +100,14 @@ void GameLaunchFlow::handleGameLaunch(const QString& gameId, const QString& disp
                           kToastMs);
         return;
     }
-    const bool flowUnderWay = m_hooks.playUnderWay && m_hooks.playUnderWay();
+    const bool launchRequested = m_hooks.launchRequested && m_hooks.launchRequested();
+    const bool waitingAudio = m_hooks.waitingForAudio && m_hooks.waitingForAudio();
     const bool playing = buddy::BuddyPlayStatus::instance().playing();
-    if (flowUnderWay || playing) {
+    if (launchRequested || waitingAudio || playing) {
         writeLog(LogInfo, kLogTag,
                  "进陪玩流程在途（launch_requested=%d waiting_audio=%d playing=%d），"
                  "跳过技能引导弹窗、继续启动: gameId=%s",
-                 flowUnderWay ? 1 : 0, flowUnderWay ? 1 : 0, playing ? 1 : 0,
+                 launchRequested ? 1 : 0, waitingAudio ? 1 : 0, playing ? 1 : 0,
                  qUtf8Printable(gameId));
         launchGame(gameId, *card);
         return;
@@ -144,10 +145,17 @@ void GameLaunchFlow::onSkillsPopupClosed()
         writeLog(LogInfo, kLogTag,
                  "技能弹窗关闭时游戏已在运行，跳过重复启动、直接进陪玩: gameId=%s",
                  qUtf8Printable(gameId));
-        m_skillsGuideDone = true;
+        markSkillsGuideDone(true);
         if (m_hooks.requestAutoPlay)
             m_hooks.requestAutoPlay(gameId, true);
     });
+}
+
+void GameLaunchFlow::markSkillsGuideDone(bool done)
+{
+    m_skillsGuideDone = done;
+    if (m_hooks.setSkillsGuideDone)
+        m_hooks.setSkillsGuideDone(done);
 }
 
 void GameLaunchFlow::launchGame(const QString& gameId, const game::GameCardData& card)
@@ -215,8 +223,10 @@ void GameLaunchFlow::launchWithConfig(const QString& gameId, const game::GameCar
 {
     m_launchIntentGameId = gameId;
     m_launchIntentTimeMs = QDateTime::currentMSecsSinceEpoch();
+    if (m_hooks.noteLaunchIntent)
+        m_hooks.noteLaunchIntent(gameId);
     if (isSkillsGame(gameId))
-        m_skillsGuideDone = true;
+        markSkillsGuideDone(true);
     const game::GameLaunchConfig config = buildGameLaunchConfig(card, launcher);
 
     auto* tool = new game::GameLauncherTool(m_page);
@@ -233,7 +243,7 @@ void GameLaunchFlow::launchWithConfig(const QString& gameId, const game::GameCar
                     ToastWidget::show(m_page, QStringLiteral("启动失败: %1").arg(result.message),
                                       kFailureToastMs);
                     if (isSkillsGame(gameId))
-                        m_skillsGuideDone = false;
+                        markSkillsGuideDone(false);
                 }
                 emit launchFinished(result);
             });

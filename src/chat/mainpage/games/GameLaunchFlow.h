@@ -23,11 +23,18 @@ class GameLaunchFlow : public QObject {
 public:
     /// What the page's play flow offers; empty hooks do nothing (or answer false).
     struct Hooks {
-        std::function<bool()> playUnderWay;
+        /// The play flow asked for a play session and waits for its answer.
+        std::function<bool()> launchRequested;
+        /// The play flow waits for the first audio probe before it starts play.
+        std::function<bool()> waitingForAudio;
         /// Shows the skills popup where the game needs one and answers it; null where none.
         std::function<QWidget*(const QString& gameId)> showSkillsPopup;
         std::function<bool()> skillsPopupOpen;
         std::function<void(const QString& gameId, bool fromPage)> requestAutoPlay;
+        /// The page handed `gameId` to its launcher tool just now.
+        std::function<void(const QString& gameId)> noteLaunchIntent;
+        /// Whether the skills popup counts as shown for this start of the game-data game.
+        std::function<void(bool done)> setSkillsGuideDone;
     };
 
     /// `page` hosts the dialogs and the launcher tools.
@@ -65,6 +72,8 @@ private slots:
     void onSkillsPopupClosed();
 
 private:
+    void markSkillsGuideDone(bool done);
+
     QWidget* m_page;
     std::pair<QString, game::GameCardData> m_pendingAfterSkills;
     Hooks m_hooks;

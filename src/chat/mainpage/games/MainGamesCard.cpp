@@ -2,6 +2,7 @@
 
 #include "account/AgentInfoManager.h"
 #include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/play/GamePlayAreaView.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
@@ -54,6 +55,9 @@ namespace {
 
 constexpr const char* kLogTag = "MainGamesCard";
 constexpr QRect kPlayArea{0, 0, 400, 76};
+constexpr int kPlayAreaBand = 40;
+// The system permission tab of the settings page.
+constexpr int kPermissionTab = 1;
 constexpr QSize kContainerSize{320, 130};
 constexpr int kContainerTop = 76;
 constexpr QSize kRetrySize{156, 86};
@@ -170,6 +174,8 @@ void MainGamesCard::relayout()
     const DesignScale::Scaler px(this);
     setFixedSize(px(kSize));
     layoutPlayArea();
+    if (m_playArea)
+        m_playArea->relayout();
     m_gameBtnContainer->setFixedSize(px(kContainerSize));
     m_gameBtnContainer->move(centredX(width(), m_gameBtnContainer->width()), px(kContainerTop));
     m_retryBtn->setFixedSize(px(kRetrySize));
@@ -180,14 +186,36 @@ void MainGamesCard::relayout()
         loadBackground();
 }
 
-void MainGamesCard::setPlayArea(QWidget* playArea)
+void MainGamesCard::setPlayArea(GamePlayAreaView* playArea)
 {
+    if (m_playArea)
+        disconnect(m_playArea, nullptr, this, nullptr);
     m_playArea = playArea;
     if (!m_playArea)
         return;
     m_playArea->setParent(this);
+    connect(m_playArea, &GamePlayAreaView::playToggleRequested, this,
+            &MainGamesCard::onPlayToggleClicked);
+    connect(m_playArea, &GamePlayAreaView::infoOptionClicked, this, [] {
+        writeLog(LogInfo, kLogTag, "陪玩区点击：打开设置页并选中系统权限 tab(%d)", kPermissionTab);
+    });
     layoutPlayArea();
+    m_playArea->relayout();
     m_playArea->show();
+    m_playArea->raise();
+}
+
+void MainGamesCard::onPlayToggleClicked()
+{
+    auto& play = buddy::BuddyPlayStatus::instance();
+    if (play.playing())
+        play.StopPlaying();
+    else
+        emit playStartRequested(m_playArea ? m_playArea->displayGameId() : QString());
+    auto params = currentAgentReportParams();
+    params["btn_status"] = play.playing() ? "on" : "off";
+    reportClick(ElementId::WithGameBtn, PageId::BotChatPage,
+                chatpage::chatPageSession(parentWidget()), params);
 }
 
 void MainGamesCard::layoutPlayArea()
@@ -197,6 +225,8 @@ void MainGamesCard::layoutPlayArea()
     const DesignScale::Scaler px(this);
     m_playArea->setGeometry(px(kPlayArea.x()), px(kPlayArea.y()), px(kPlayArea.width()),
                             px(kPlayArea.height()));
+    m_playArea->setAlignBand(kPlayAreaBand, kPlayAreaBand);
+    m_playArea->setScaleOverride(px.factor());
 }
 
 void MainGamesCard::layoutMoreGamesButton()

@@ -11,6 +11,7 @@ class QPushButton;
 
 namespace lumiaro {
 
+class GamePlayAreaView;
 class GradientTextLabel;
 
 /// The games card in the page's lower left corner: the play area on top, up to three known games
@@ -25,8 +26,10 @@ public:
 
     explicit MainGamesCard(QWidget* parent);
 
-    /// The play area, placed in the card's top strip; the card takes it as a child.
-    void setPlayArea(QWidget* playArea);
+    /// The play area, placed in the card's top strip; the card takes it as a child and answers
+    /// its start-or-stop button and its info option.
+    void setPlayArea(GamePlayAreaView* playArea);
+    GamePlayAreaView* playArea() const { return m_playArea; }
     void relayout();
 
     QList<QPushButton*> gameButtons() const;
@@ -36,10 +39,13 @@ public:
 signals:
     void gameButtonClicked(const QString& gameId, const QString& gameName);
     void moreGamesClicked();
+    /// The play area's button asked to start play on the game it shows.
+    void playStartRequested(const QString& gameId);
 
 public slots:
     void onGameListUpdated();
     void onGameListFetchFailed(const QString& reason);
+    void onPlayToggleClicked();
     void onRetryClicked();
 
 protected:
@@ -58,7 +64,7 @@ private:
     QWidget* m_gameBtnContainer = nullptr;
     QPushButton* m_retryBtn = nullptr;
     QStringList m_builtContentKey;
-    QWidget* m_playArea = nullptr;
+    GamePlayAreaView* m_playArea = nullptr;
     QPushButton* m_moreGamesBtn = nullptr;
     QWidget* m_moreGamesContent = nullptr;
     GradientTextLabel* m_moreGamesLabel = nullptr;

@@ -58,6 +58,9 @@ public:
     void endWaitForGame(const QString& gameId, bool anyKnownGameRunning);
     /// The skills plug-in may be offered again at the next start.
     void clearSkillsGuideDone() { m_skillsGuideDone = false; }
+    /// The page's own launch showed (or withdrew) the skills popup for this start.
+    void setSkillsGuideDone(bool done) { m_skillsGuideDone = done; }
+    bool skillsGuideDone() const { return m_skillsGuideDone; }
     /// The energy prompts of the play session go to `room` from now on.
     void connectEnergyPrompts(ChatRoomViewModel* room);
 

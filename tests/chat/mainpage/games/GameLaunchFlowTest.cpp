@@ -149,6 +149,8 @@ TEST_F(Launching, TwoInstalledLaunchersAreOfferedAndTheChoiceIsRememberedPerUser
     game::GameListManager::instance().updateCache({gameInfo(4, "星弧战域", data)});
 
     GameLaunchFlow flow(&page);
+    QStringList noted;
+    flow.setHooks({.noteLaunchIntent = [&noted](const QString& id) { noted << id; }});
     flow.handleGameLaunch("4", "星弧战域");
     LauncherSelectDialog* dialog = flow.launcherDialog();
     ASSERT_NE(dialog, nullptr);
@@ -171,6 +173,8 @@ TEST_F(Launching, TwoInstalledLaunchersAreOfferedAndTheChoiceIsRememberedPerUser
     EXPECT_FALSE(QFile::exists(steamRecord));
     EXPECT_EQ(UserConfig::getLastLauncherId("4"), "vexora");
     EXPECT_EQ(flow.launchIntentGameId(), "4");
+    // The play flow hears of the launch only once the launcher was chosen and started.
+    EXPECT_EQ(noted, QStringList{"4"});
 
     // The next launch preselects what this user chose.
     ASSERT_TRUE(test::waitUntil([&] { return flow.launcherDialog() == nullptr; }));

@@ -1,0 +1,221 @@
+#include "chat/mainpage/MainSkillCard.h"
+
+#include "account/AgentInfoManager.h"
+#include "chat/mainpage/PageSession.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "sdk/pharox/Events.h"
+#include "ui/icons/HiDpiIcon.h"
+#include "ui/imagekit/LegacyImageLoader.h"
+#include "ui/style/DesignScale.h"
+#include "ui/style/FontManager.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace lumiaro {
+
+namespace {
+
+constexpr const char* kLogTag = "MainSkillCard";
+constexpr QSize kButtonSize{48, 60};
+constexpr int kButtonLeft = 11;
+constexpr int kButtonTop = 14;
+constexpr int kButtonGap = 8;
+constexpr int kIconSide = 40;
+constexpr int kSpacing = 4;
+constexpr int kFontPixels = 16;
+
+const QString kBackground = QStringLiteral(":/Lumiaro/resources/main_skill_bg.png");
+
+struct SkillEntry {
+    MainSkillCard::SkillId id;
+    const char* caption;
+    const char* icon;
+    const char* hoverIcon;
+    const char* itemId;
+};
+
+const std::array<SkillEntry, 2> kEntries{{
+    {MainSkillCard::VoiceChanger, "变声", ":/Lumiaro/resources/main_voice_changer.png",
+     ":/Lumiaro/resources/main_voice_changer_hover.png", "4"},
+    {MainSkillCard::MouthSubstitute, "嘴替", ":/Lumiaro/resources/main_speak.png",
+     ":/Lumiaro/resources/main_speak_hover.png", "5"},
+}};
+
+void showScaled(QLabel* label, const QPixmap& pixmap)
+{
+    if (pixmap.isNull())
+        return;
+    label->setPixmap(HiDpiIcon::ScaleToLogical(pixmap, label->width(), label->height(),
+                                               label->devicePixelRatioF()));
+}
+
+}
+
+MainSkillCard::MainSkillCard(QWidget* parent)
+    : QWidget(parent)
+{
+    qRegisterMetaType<MainSkillCard::SkillId>("MainSkillCard::SkillId");
+    setObjectName(QStringLiteral("mainSkillCard"));
+    setFixedSize(DesignScale::Scaler(this)(kSize));
+    m_backgroundLabel = new QLabel(this);
+    m_backgroundLabel->setObjectName(QStringLiteral("backgroundLabel"));
+    m_backgroundLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_backgroundLabel->lower();
+    m_backgroundLabel->setGeometry(rect());
+    applyBackground();
+    buildButtons();
+}
+
+void MainSkillCard::applyBackground()
+{
+    const QPixmap background = uiutils::LegacyImageLoader::loadLocalCached(kBackground);
+    if (background.isNull()) {
+        writeLog(LogWarning, kLogTag, "背景图加载失败: %s", qUtf8Printable(kBackground));
+        m_backgroundLabel->clear();
+        return;
+    }
+    m_backgroundLabel->setGeometry(rect());
+    m_backgroundLabel->setPixmap(HiDpiIcon::ScaleToLogical(background, width(), height(),
+                                                           m_backgroundLabel->devicePixelRatioF()));
+    m_backgroundLabel->setScaledContents(false);
+    m_backgroundLabel->show();
+    m_backgroundLabel->lower();
+}
+
+void MainSkillCard::placeButton(QPushButton* button, int index) const
+{
+    const DesignScale::Scaler px(this);
+    button->setFixedSize(px(kButtonSize));
+    button->move(px(kButtonLeft),
+                 px(kButtonTop) + index * (px(kButtonGap) + px(kButtonSize.height())));
+}
+
+void MainSkillCard::buildButtons()
+{
+    const DesignScale::Scaler px(this);
+    for (int i = 0; i < int(kEntries.size()); ++i) {
+        const SkillEntry& entry = kEntries[i];
+        auto* button = new QPushButton(this);
+        button->setObjectName(QStringLiteral("skillBtn_%1").arg(i));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton {  background: transparent;  border: none;  padding: 0px;}"));
+        button->setProperty("skillId", int(entry.id));
+        placeButton(button, i);
+
+        auto* layout = new QVBoxLayout(button);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(px(kSpacing));
+        layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+        auto* icon = new QLabel(button);
+        icon->setObjectName(QStringLiteral("iconLabel"));
+        icon->setFixedSize(px(kIconSide), px(kIconSide));
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        icon->setStyleSheet(QStringLiteral("background: transparent;"));
+        layout->addWidget(icon, 0, Qt::AlignHCenter);
+
+        auto* text = new QLabel(QString::fromUtf8(entry.caption), button);
+        text->setObjectName(QStringLiteral("textLabel"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setMinimumHeight(px(kFontPixels) + px(kSpacing));
+        text->setFont(FontManager::font(1, px(kFontPixels)));
+        text->setStyleSheet(
+            QStringLiteral("QLabel { background: transparent; color: %1; }").arg("#FCFAF4"));
+        text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(text, 0, Qt::AlignHCenter);
+
+        uiutils::LegacyImageLoader::loadPixmap(button, QString::fromUtf8(entry.icon),
+                                               [button, icon](const QPixmap& pixmap) {
+                                                   if (pixmap.isNull())
+                                                       return;
+                                                   button->setProperty("normalIcon", pixmap);
+                                                   showScaled(icon, pixmap);
+                                               });
+        uiutils::LegacyImageLoader::loadPixmap(button, QString::fromUtf8(entry.hoverIcon),
+                                               [button](const QPixmap& pixmap) {
+                                                   if (!pixmap.isNull())
+                                                       button->setProperty("hoverIcon", pixmap);
+                                               });
+        button->installEventFilter(this);
+        connect(button, &QPushButton::clicked, this,
+                [this, id = entry.id] { emit skillClicked(id); });
+    }
+}
+
+QPushButton* MainSkillCard::skillButton(int index) const
+{
+    return findChild<QPushButton*>(QStringLiteral("skillBtn_%1").arg(index),
+                                   Qt::FindDirectChildrenOnly);
+}
+
+void MainSkillCard::relayout()
+{
+    const DesignScale::Scaler px(this);
+    setFixedSize(px(kSize));
+    applyBackground();
+    static const QRegularExpression pattern(QStringLiteral("^skillBtn_(\\d+)$"));
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const QRegularExpressionMatch match = pattern.match(button->objectName());
+        if (!match.hasMatch())
+            continue;
+        placeButton(button, match.captured(1).toInt());
+        if (auto* icon = button->findChild<QLabel*>(QStringLiteral("iconLabel"))) {
+            icon->setFixedSize(px(kIconSide), px(kIconSide));
+            showScaled(icon, button->property(button->underMouse() ? "hoverIcon" : "normalIcon")
+                                 .value<QPixmap>());
+        }
+        if (auto* text = button->findChild<QLabel*>(QStringLiteral("textLabel"))) {
+            text->setMinimumHeight(px(kFontPixels) + px(kSpacing));
+            text->setFont(FontManager::font(1, px(kFontPixels)));
+        }
+        if (QLayout* layout = button->layout()) {
+            layout->setSpacing(px(kSpacing));
+            layout->setGeometry(button->rect());
+            layout->invalidate();
+            layout->activate();
+        }
+    }
+}
+
+bool MainSkillCard::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QPushButton*>(watched);
+    auto* icon = button ? button->findChild<QLabel*>(QStringLiteral("iconLabel")) : nullptr;
+    if (icon && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        const char* property = event->type() == QEvent::Enter ? "hoverIcon" : "normalIcon";
+        showScaled(icon, button->property(property).value<QPixmap>());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainSkillCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_exposureReported) {
+        m_exposureReported = true;
+        reportExposure();
+    }
+}
+
+void MainSkillCard::reportExposure()
+{
+    const QString agentId = UserConfig::getCurrentAgentId();
+    const std::string name = AgentInfoManager::instance().getDisplayName(agentId).toStdString();
+    const std::string session = chatpage::chatPageSession(parentWidget());
+    for (const SkillEntry& entry : kEntries) {
+        reportExpose(
+            ElementId::FunctionBtn, PageId::BotChatPage, session,
+            {{"bot_id", agentId.toStdString()}, {"bot_name", name}, {"item_id", entry.itemId}});
+    }
+}
+
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace lumiaro {
+
+/// The small card that drops out of the skills entry: the voice changer and the mouth substitute,
+/// each an icon over a caption that swaps to its hover picture under the pointer. It only tells
+/// which skill was clicked; both buttons are reported as seen on the card's first show.
+class MainSkillCard : public QWidget {
+    Q_OBJECT
+
+public:
+    enum SkillId : int { VoiceChanger = 0, MouthSubstitute = 1 };
+    Q_ENUM(SkillId)
+
+    static constexpr QSize kSize{68, 160};
+
+    explicit MainSkillCard(QWidget* parent);
+
+    void relayout();
+    QPushButton* skillButton(int index) const;
+
+signals:
+    void skillClicked(lumiaro::MainSkillCard::SkillId id);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyBackground();
+    void buildButtons();
+    void placeButton(QPushButton* button, int index) const;
+    void reportExposure();
+
+    QLabel* m_backgroundLabel = nullptr;
+    bool m_exposureReported = false;
+};
+
+}
