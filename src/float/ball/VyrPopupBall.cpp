@@ -7,6 +7,7 @@
 #include "float/ball/BallGeometry.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "pet/widget/VyrLive2DPet.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
 
@@ -80,6 +81,27 @@ VyrPopupBall::VyrPopupBall()
     window_animation_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&window_animation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { move(value.toPoint()); });
+
+    live2d_pet_ = new lumiaro::VyrLive2DPet(avatar_panel_);
+    connect(live2d_pet_, &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
+        writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
+                 int(deferred_layout_), qUtf8Printable(lumiaro::addressForLog(key)));
+        if (showsLive2DForCurrentBot())
+            flushDeferredAgentLayout();
+        applyPetStyleVisibility();
+    });
+    connect(live2d_pet_, &lumiaro::VyrLive2DPet::renderUnavailable, this, [this] {
+        try {
+            writeLog(LogWarning, kTag, "live2d render unavailable, fall back to static image");
+            live2d_render_unavailable_ = true;
+            flushDeferredAgentLayout();
+            applyPetStyleVisibility();
+        } catch (const std::exception& error) {
+            writeLog(LogWarning, kTag, "renderUnavailable handler exception: %s", error.what());
+        } catch (...) {
+            writeLog(LogWarning, kTag, "renderUnavailable handler unknown exception");
+        }
+    });
 
     applyScaleToLayout();
     expanded_panel_->hide();
@@ -524,6 +546,7 @@ void VyrPopupBall::hideEvent(QHideEvent* event)
 void VyrPopupBall::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    syncLive2dGeometry();
     if (avatar_label_->isVisible())
         refreshLeftImageDisplay();
     updateInputRegion();
