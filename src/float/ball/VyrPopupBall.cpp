@@ -7,6 +7,7 @@
 #include "float/ball/BallGeometry.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "pet/widget/PetInputShape.h"
 #include "pet/widget/VyrLive2DPet.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
@@ -83,6 +84,8 @@ VyrPopupBall::VyrPopupBall()
             [this](const QVariant& value) { move(value.toPoint()); });
 
     live2d_pet_ = new lumiaro::VyrLive2DPet(avatar_panel_);
+    // The ball decides what a press on the pet means, as on the picture.
+    live2d_pet_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(live2d_pet_, &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
         writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
                  int(deferred_layout_), qUtf8Printable(lumiaro::addressForLog(key)));
@@ -267,7 +270,10 @@ void VyrPopupBall::updateInputTransparency()
 void VyrPopupBall::updateInputRegion()
 {
     QRegion region;
-    if (avatar_panel_->isVisibleTo(this))
+    if (live2d_pet_ && live2d_pet_->isVisibleTo(this))
+        region +=
+            lumiaro::petInputRegion(*live2d_pet_).translated(live2d_pet_->mapTo(this, QPoint()));
+    else if (avatar_panel_->isVisibleTo(this))
         region += avatar_panel_->opaqueRegion().translated(avatar_panel_->pos());
     if (expanded_panel_->isVisibleTo(this))
         region += expanded_panel_->geometry();
@@ -284,6 +290,9 @@ void VyrPopupBall::updateInputRegion()
 
 void VyrPopupBall::checkMouseHover()
 {
+    // The model moves: what of it takes clicks follows its frames.
+    if (live2d_pet_ && live2d_pet_->isVisible())
+        updateInputRegion();
     if (model()->minimized()) {
         if (model()->buttonPanelVisible())
             view_model_->hideButtonPanel();

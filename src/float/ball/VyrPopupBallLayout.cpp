@@ -366,6 +366,7 @@ void VyrPopupBall::applyPetStyleVisibility()
         writeLog(LogInfo, kTag, "render mode changed: live2d=%d", int(live2d));
         emit floatRenderingChanged();
     }
+    updateInputRegion();
 }
 
 void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id)
