@@ -1,6 +1,7 @@
 #include "TestZip.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
+#include "pet/bundle/Live2DEvent.h"
 #include "pet/model/ModelWarmUp.h"
 #include "pet/render/Live2DWidget.h"
 #include "pet/widget/Live2dLoadingView.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -139,6 +141,35 @@ TEST_F(BallPet, AModelRequestStopsARunningWarmUpRound)
     EXPECT_TRUE(lumiaro::live2d::userLoadActive.load());
     ASSERT_TRUE(waitUntil([&] { return !lumiaro::live2d::warmUpWorker().isRunning(); }));
     EXPECT_TRUE(sawCancel.load()) << "the warm-up round ran on beside the user's request";
+}
+
+TEST(PetRenderer, HidingAndShowingTheRendererAreWrittenToThePetsEventLog)
+{
+    std::mutex mutex;
+    QStringList lines;
+    lumiaro::live2d::setEventSink([&](const QString& line) {
+        const std::lock_guard lock(mutex);
+        lines.append(line);
+    });
+    const auto events = [&] {
+        const std::lock_guard lock(mutex);
+        QStringList names;
+        for (const QString& line : lines)
+            names.append(line.section(QLatin1Char(' '), 1, 1));
+        return names;
+    };
+    {
+        lumiaro::Live2DWidget renderer;
+        renderer.resize(270, 540);
+        renderer.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&renderer));
+        renderer.hide();
+        renderer.show();
+        EXPECT_EQ(events(),
+                  QStringList({QStringLiteral("event=resume"), QStringLiteral("event=pause"),
+                               QStringLiteral("event=resume")}));
+    }
+    lumiaro::live2d::setEventSink({});
 }
 
 }
