@@ -1,4 +1,5 @@
 #include "TestZip.h"
+#include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
 #include "pet/bundle/Live2DEvent.h"
@@ -9,6 +10,7 @@
 #include "pet/widget/VyrLive2DPet.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -170,6 +172,40 @@ TEST(PetRenderer, HidingAndShowingTheRendererAreWrittenToThePetsEventLog)
                                QStringLiteral("event=resume")}));
     }
     lumiaro::live2d::setEventSink({});
+}
+
+class BallPetSignedIn : public test::WithSession {};
+
+TEST_F(BallPetSignedIn, TheCurrentCharactersModelComesFromTheServerAndShowsInTheBall)
+{
+    signIn();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromData(contentsOf(server.caFile())));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    const QString lin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
+    UserConfig::setCurrentAgentId(lin);
+    UserConfig::setPetStyle(UserConfig::PetStyle(0));
+
+    VyrPopupBall ball;
+    VyrLive2DPet* pet = petOf(ball);
+    ASSERT_NE(pet, nullptr);
+    ball.move(100, 0);
+    ball.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+    QSignalSpy settled(pet, &VyrLive2DPet::modelSettled);
+    AgentInfoManager::instance().fetchAndUpdate(lin);
+    ASSERT_TRUE(waitUntil([&] { return settled.count() > 0; }));
+    EXPECT_TRUE(settled.last()[0].toString().endsWith(QStringLiteral("/files/pet/lin/pet_a.zip")))
+        << settled.last()[0].toString().toStdString();
+    EXPECT_TRUE(pet->renderer()->isVisible());
+    ASSERT_TRUE(waitUntil([&] {
+        return !lumiaro::opaqueTiles(pet->renderer()->frame(), 8, 24).isEmpty();
+    })) << "the character's model never drew a frame";
+    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
+                                                             + QStringLiteral("/ball_pet_lin.png"));
+    }
 }
 
 }
