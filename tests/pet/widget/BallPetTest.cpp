@@ -123,6 +123,11 @@ TEST_F(BallPet, TheBallShowsTheCharactersModelInTheAnimatedStyleAndThePictureInT
     ball.onPetStyleSelected(0);
     EXPECT_TRUE(pet->isVisible());
     EXPECT_TRUE(pet->renderer()->isVisible());
+
+    // The pet goes with the ball, and stops drawing.
+    ball.hide();
+    EXPECT_FALSE(pet->renderer()->isVisible());
+    EXPECT_TRUE(pet->renderer()->frame().isNull());
 }
 
 TEST_F(BallPet, AModelRequestStopsARunningWarmUpRound)
