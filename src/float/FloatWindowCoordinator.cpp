@@ -12,6 +12,7 @@
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
+#include "pet/render/LAppDelegate.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
 
@@ -69,6 +70,8 @@ FloatWindowCoordinator::~FloatWindowCoordinator()
 {
     bindRoom(nullptr);
     delete popup_ball_.data();
+    // The program is ending: the pet's framework goes with the float window.
+    LAppDelegate::ReleaseInstance();
 }
 
 VyrPopupBall* FloatWindowCoordinator::ball() const
@@ -181,6 +184,7 @@ void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
              "ShowFloatWindowAfterLogin: trigger desktop bg refresh, current_agent_id='%s'",
              qUtf8Printable(agent));
     BotStateNotifier::instance().notifyCurrentAgentIdChanged(agent);
+    popup_ball_->prewarmLive2dFromCache(agent);
     if (!playing && floatSwitch)
         applyPopupBallVisible(true, QStringLiteral("loginSuccess"));
     if (!popup_ball_)

@@ -3,6 +3,7 @@
 #include "app/VyrApp.h"
 #include "app/instance/ProgramEnd.h"
 #include "chat/input/CurrentTypeButton.h"
+#include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
@@ -27,6 +28,11 @@ void bindChatPage(FloatWindowCoordinator* coordinator, ChatMainPage* page)
     QObject::connect(ball, &VyrPopupBall::pressVoiceReleased, page, &ChatMainPage::stopTalkCapture);
     QObject::connect(page, &ChatMainPage::floatWindowVisibilityChangeRequested, coordinator,
                      &FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested);
+    // The style picked in the pet panel is already stored; the ball shows the pet or the picture.
+    if (chatpage::BotPanels* panels = page->botPanels())
+        QObject::connect(
+            panels, &chatpage::BotPanels::petStyleSelected, ball,
+            [ball](UserConfig::PetStyle style) { ball->onPetStyleSelected(int(style)); });
 }
 
 }

@@ -7,6 +7,8 @@
 #include "float/ball/BallGeometry.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "pet/widget/PetInputShape.h"
+#include "pet/widget/VyrLive2DPet.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
 
@@ -80,6 +82,29 @@ VyrPopupBall::VyrPopupBall()
     window_animation_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&window_animation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { move(value.toPoint()); });
+
+    live2d_pet_ = new lumiaro::VyrLive2DPet(avatar_panel_);
+    // The ball decides what a press on the pet means, as on the picture.
+    live2d_pet_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(live2d_pet_, &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
+        writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
+                 int(deferred_layout_), qUtf8Printable(lumiaro::addressForLog(key)));
+        if (showsLive2DForCurrentBot())
+            flushDeferredAgentLayout();
+        applyPetStyleVisibility();
+    });
+    connect(live2d_pet_, &lumiaro::VyrLive2DPet::renderUnavailable, this, [this] {
+        try {
+            writeLog(LogWarning, kTag, "live2d render unavailable, fall back to static image");
+            live2d_render_unavailable_ = true;
+            flushDeferredAgentLayout();
+            applyPetStyleVisibility();
+        } catch (const std::exception& error) {
+            writeLog(LogWarning, kTag, "renderUnavailable handler exception: %s", error.what());
+        } catch (...) {
+            writeLog(LogWarning, kTag, "renderUnavailable handler unknown exception");
+        }
+    });
 
     applyScaleToLayout();
     expanded_panel_->hide();
@@ -245,7 +270,10 @@ void VyrPopupBall::updateInputTransparency()
 void VyrPopupBall::updateInputRegion()
 {
     QRegion region;
-    if (avatar_panel_->isVisibleTo(this))
+    if (live2d_pet_ && live2d_pet_->isVisibleTo(this))
+        region +=
+            lumiaro::petInputRegion(*live2d_pet_).translated(live2d_pet_->mapTo(this, QPoint()));
+    else if (avatar_panel_->isVisibleTo(this))
         region += avatar_panel_->opaqueRegion().translated(avatar_panel_->pos());
     if (expanded_panel_->isVisibleTo(this))
         region += expanded_panel_->geometry();
@@ -262,6 +290,9 @@ void VyrPopupBall::updateInputRegion()
 
 void VyrPopupBall::checkMouseHover()
 {
+    // The model moves: what of it takes clicks follows its frames.
+    if (live2d_pet_ && live2d_pet_->isVisible())
+        updateInputRegion();
     if (model()->minimized()) {
         if (model()->buttonPanelVisible())
             view_model_->hideButtonPanel();
@@ -524,6 +555,7 @@ void VyrPopupBall::hideEvent(QHideEvent* event)
 void VyrPopupBall::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    syncLive2dGeometry();
     if (avatar_label_->isVisible())
         refreshLeftImageDisplay();
     updateInputRegion();

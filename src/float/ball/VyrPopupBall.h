@@ -23,6 +23,7 @@ namespace lumiaro {
 class AvatarPanelView;
 class ExpandedControlPanelView;
 class FrameAnimationController;
+class VyrLive2DPet;
 }
 
 /// The always-on-top window that keeps the current character on the desktop and over games:
@@ -130,6 +131,7 @@ public slots:
     QPoint clampWindowToKeepImageVisible(QPoint proposed_window_topleft) const;
     void pinMiniAvatarToTarget();
     void applyPetStyleVisibility();
+    void syncLive2dGeometry();
 
     void onFloatPageMaterialsChanged(const QString& materials_json);
     void loadRemoteMaxBg(const QString& url, const QString& agent_id);
@@ -215,7 +217,8 @@ private:
     QPixmap desktop_bg_;
     lumiaro::FloatPageMaterials materials_;
     QString remote_max_bg_url_;
-    bool live2d_render_unavailable_ = true;
+    lumiaro::VyrLive2DPet* live2d_pet_ = nullptr;
+    bool live2d_render_unavailable_ = false;
     bool render_live2d_ = false;
     bool deferred_layout_ = false;
     QString deferred_agent_id_;

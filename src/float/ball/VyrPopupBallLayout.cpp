@@ -1,10 +1,15 @@
+#include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallGeometry.h"
 #include "float/ball/DesktopPictures.h"
 #include "float/ball/ExpandedControlPanelView.h"
+#include "float/ball/FloatPageMaterials.h"
 #include "float/ball/VyrPopupBall.h"
+#include "pet/render/Live2DWidget.h"
+#include "pet/widget/Live2dLoadingView.h"
+#include "pet/widget/VyrLive2DPet.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -107,6 +112,16 @@ void VyrPopupBall::applyAvatarZoomLayout()
         avatar_panel_->resize(S(kAvatarWidth * zoom), S(kAvatarHeight * zoom));
     // A hidden panel gets its resize event only when it shows; the placement needs it now.
     avatar_label_->setGeometry(avatar_panel_->rect());
+    syncLive2dGeometry();
+}
+
+void VyrPopupBall::syncLive2dGeometry()
+{
+    if (!live2d_pet_)
+        return;
+    live2d_pet_->scale = scale_;
+    live2d_pet_->zoom = model()->minimized() ? 1.0 : zoom_;
+    live2d_pet_->setGeometry(live2d_pet_->fittedPetRect());
 }
 
 void VyrPopupBall::applyPanelSide(PanelSide side)
@@ -143,6 +158,8 @@ void VyrPopupBall::refreshPanelSide()
 
 QWidget* VyrPopupBall::expandedAvatarContentWidget() const
 {
+    if (live2d_pet_ && !live2d_pet_->isHidden())
+        return live2d_pet_;
     if (avatar_label_ && !avatar_label_->isHidden())
         return avatar_label_;
     return avatar_panel_;
@@ -203,10 +220,12 @@ bool VyrPopupBall::showsLive2DForCurrentBot() const
     return !comicStyle() && !live2d_render_unavailable_ && !materials_.float_live2d_url.isEmpty();
 }
 
-bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString&) const
+bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString& live2d_url) const
 {
     if (model()->minimized())
         return false;
+    if (showsLive2DForCurrentBot() && live2d_pet_ && !live2d_pet_->desiredUrl().isEmpty())
+        return !live2d_url.isEmpty() && live2d_pet_->desiredUrl() != live2d_url;
     return !applied_agent_id_.isEmpty() && !agent_id.isEmpty() && applied_agent_id_ != agent_id;
 }
 
@@ -321,32 +340,67 @@ void VyrPopupBall::pinMiniAvatarToTarget()
 void VyrPopupBall::applyPetStyleVisibility()
 {
     const bool live2d = showsLive2DForCurrentBot();
-    avatar_label_->setVisible(!live2d);
+    const bool loading = !comicStyle() && !live2d_render_unavailable_ && materials_.isEmpty();
+    bool still = !live2d && !loading;
+    if (live2d_pet_) {
+        live2d_pet_->setVisible(live2d || loading);
+        live2d_pet_->renderer()->setRenderingActive(live2d);
+        if (loading) {
+            live2d_pet_->loadingView()->show();
+            live2d_pet_->loadingView()->raise();
+            still = false;
+        } else if (!live2d) {
+            live2d_pet_->loadingView()->hide();
+            still = true;
+        }
+    }
+    avatar_label_->setVisible(still);
     if (!model()->minimized()) {
         applyAvatarZoomLayout();
         applyPanelSide(view_model_->panelSide());
     }
-    if (!live2d && !deferred_layout_)
+    if (still && !deferred_layout_)
         refreshLeftImageDisplay();
     if (live2d != render_live2d_) {
         render_live2d_ = live2d;
         writeLog(LogInfo, kTag, "render mode changed: live2d=%d", int(live2d));
         emit floatRenderingChanged();
     }
+    updateInputRegion();
 }
 
 void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id)
 {
-    // Without a Live2D pet in the ball there is no model to warm; the picture is shown.
-    if (live2d_render_unavailable_ || agent_id.isEmpty() || comicStyle())
+    if (!live2d_pet_ || live2d_render_unavailable_ || agent_id.isEmpty() || comicStyle())
         return;
+    try {
+        const QString cached =
+            AgentInfoManager::instance().getCurrentAgentModuleMaterials(agent_id);
+        if (cached.isEmpty()) {
+            writeLog(LogInfo, kTag,
+                     "prewarmLive2dFromCache: no cached float_page materials, agent='%s'",
+                     qUtf8Printable(agent_id));
+            return;
+        }
+        const QString url = lumiaro::FloatPageMaterials::fromJson(cached).float_live2d_url;
+        if (url.isEmpty())
+            return;
+        writeLog(LogInfo, kTag, "prewarmLive2dFromCache: agent='%s', start load from local cache",
+                 qUtf8Printable(agent_id));
+        live2d_pet_->handleMaterialsChange(url);
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "prewarmLive2dFromCache exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "prewarmLive2dFromCache unknown exception");
+    }
 }
 
 void VyrPopupBall::wheelEvent(QWheelEvent* event)
 {
     const int delta = event->angleDelta().y();
-    if (model()->minimized() || !avatar_panel_->isVisible() || !avatar_label_->isVisible()
-        || delta == 0 || !avatar_panel_->geometry().contains(event->position().toPoint())) {
+    const bool shown = avatar_label_->isVisible() || (live2d_pet_ && live2d_pet_->isVisible());
+    if (model()->minimized() || !avatar_panel_->isVisible() || !shown || delta == 0
+        || !avatar_panel_->geometry().contains(event->position().toPoint())) {
         QWidget::wheelEvent(event);
         return;
     }

@@ -2,6 +2,7 @@
 #include "core/log/Log.h"
 #include "float/ball/DesktopPictures.h"
 #include "float/ball/VyrPopupBall.h"
+#include "pet/widget/VyrLive2DPet.h"
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/imagekit/ImageRequest.h"
 #include "ui/imagekit/LegacyImageLoader.h"
@@ -51,6 +52,8 @@ void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
             applyAgentLayoutForAgent(agent);
         if (!defer)
             refreshLeftImageDisplay();
+        if (live2d_pet_)
+            live2d_pet_->handleMaterialsChange(live2d);
         applyPetStyleVisibility();
         loadRemoteMaxBg(materials_.float_max_url, agent);
         preloadRemoteAnimationFrames(materials_.float_max_animation, false, agent);

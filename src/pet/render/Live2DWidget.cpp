@@ -1,5 +1,6 @@
 #include "pet/render/Live2DWidget.h"
 
+#include "pet/bundle/Live2DEvent.h"
 #include "pet/model/LAppPlatform.h"
 #include "pet/model/LatestTaskWorker.h"
 #include "pet/model/TextureDownsampler.h"
@@ -703,6 +704,9 @@ void Live2DWidget::showEvent(QShowEvent* event)
         if (firstInit)
             qInfo("[Live2DPerf] showEvent first init: total=%lldms initialized=%d",
                   static_cast<long long>(total.elapsed()), m_initialized ? 1 : 0);
+        Live2DEvent resumed;
+        resumed.kind = Live2DEvent::Resume;
+        live2d::logEvent(resumed);
     } catch (const std::exception& e) {
         qWarning("[Live2DWidget] showEvent exception: %s", e.what());
     } catch (...) {
@@ -717,6 +721,9 @@ void Live2DWidget::hideEvent(QHideEvent* event)
         m_frame = QImage();
         m_pendingRead = false;
         updateTimerState();
+        Live2DEvent paused;
+        paused.kind = Live2DEvent::Pause;
+        live2d::logEvent(paused);
     } catch (const std::exception& e) {
         qWarning("[Live2DWidget] hideEvent exception: %s", e.what());
     } catch (...) {

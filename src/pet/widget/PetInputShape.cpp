@@ -1,5 +1,9 @@
 #include "pet/widget/PetInputShape.h"
 
+#include "pet/render/Live2DWidget.h"
+#include "pet/widget/Live2dLoadingView.h"
+#include "pet/widget/VyrLive2DPet.h"
+
 #include <cmath>
 
 namespace lumiaro {
@@ -32,6 +36,30 @@ QRegion opaqueTiles(const QImage& frame, int tile, int alphaThreshold)
                 const int bottom = int(std::ceil(std::min(y0 + tile, image.height()) / ratio));
                 region += QRect(left, top, right - left, bottom - top);
             }
+        }
+    }
+    return region;
+}
+
+QRegion petInputRegion(const VyrLive2DPet& pet)
+{
+    constexpr int kTile = 8;
+    constexpr int kAlpha = 24;
+    QRegion region;
+    if (const Live2DWidget* model = pet.renderer(); model && model->isVisibleTo(&pet))
+        region += opaqueTiles(model->frame(), kTile, kAlpha).translated(model->pos());
+    if (Live2dLoadingView* loading = pet.loadingView(); loading && loading->isVisibleTo(&pet)) {
+        // Drawing the placeholder lays its window out, which may ask for the region again.
+        static bool drawing = false;
+        if (drawing || loading->size().isEmpty()) {
+            region += loading->geometry();
+        } else {
+            drawing = true;
+            QImage picture(loading->size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            loading->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            drawing = false;
+            region += opaqueTiles(picture, kTile, kAlpha).translated(loading->pos());
         }
     }
     return region;

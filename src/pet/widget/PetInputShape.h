@@ -10,4 +10,9 @@ namespace lumiaro {
 /// desktop below. A null frame takes no clicks.
 QRegion opaqueTiles(const QImage& frame, int tile, int alphaThreshold);
 
+class VyrLive2DPet;
+/// What of `pet` takes clicks, in the pet's coordinates: the drawn part of the model's last frame,
+/// or of the placeholder while a model is on its way.
+QRegion petInputRegion(const VyrLive2DPet& pet);
+
 }

@@ -6,6 +6,7 @@
 #include "pet/bundle/Live2DEvent.h"
 #include "pet/bundle/ZipExtractor.h"
 #include "pet/model/LatestTaskWorker.h"
+#include "pet/model/ModelWarmUp.h"
 #include "pet/render/Live2DWidget.h"
 #include "pet/widget/Live2dLoadingView.h"
 
@@ -156,6 +157,9 @@ void VyrLive2DPet::ensureModel(const QString& url)
         return;
     const QString key = live2dModelKey(url);
     m_currentRequestId = m_tracker.begin(url, key);
+    // A warm-up round installing into the same cache must not race the user's own request.
+    live2d::userLoadActive = true;
+    live2d::warmUpWorker().requestCancel();
     writeEvent(Live2DEvent::Request, m_currentRequestId, Live2DEvent::StageDownload,
                Live2DEvent::Ok, key);
     m_desiredUrl = url;

@@ -5,6 +5,7 @@ from e_proxy_pb2 import CreateChatRsp, GetAgentInfoRsp, GetAgentListRsp
 
 from ..characters import CHARACTERS
 from ..protocol import Code, Refusal
+from .file_host import pet_model_url
 
 SPEAKING_FRAMES = 4
 
@@ -58,6 +59,8 @@ def agent_info(server, character):
         voice_info=common.VoiceInfo(gender_type=gender, example_url=url("voice.wav")))
     for module, key, name in MATERIALS:
         info.materials[module].data[key].url = url(name)
+    # The pet on the desktop wears the character's first model.
+    info.materials["float_page"].data["float_live2d"].url = pet_model_url(server, character.key, 0)
     for key, pattern in ANIMATIONS.items():
         info.materials["float_page"].data[key].animation.extend(
             url(pattern.format(frame)) for frame in range(SPEAKING_FRAMES))

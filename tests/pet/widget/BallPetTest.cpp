@@ -1,0 +1,216 @@
+#include "TestZip.h"
+#include "account/AgentInfoManager.h"
+#include "core/config/UserConfig.h"
+#include "float/ball/VyrPopupBall.h"
+#include "pet/bundle/Live2DEvent.h"
+#include "pet/model/ModelWarmUp.h"
+#include "pet/render/Live2DWidget.h"
+#include "pet/widget/Live2dLoadingView.h"
+#include "pet/widget/PetInputShape.h"
+#include "pet/widget/VyrLive2DPet.h"
+#include "support/server/LocalServer.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+using lumiaro::VyrLive2DPet;
+using test::waitUntil;
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// The generated character hosted as a model zip by the local server; its address.
+QString hostCharacter(test::LocalServer& server, QTemporaryDir& folder, const QString& name)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromData(contentsOf(server.caFile())));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    std::vector<ZipEntry> entries;
+    const QDir root(QStringLiteral(PET_CHARACTER_DIR));
+    QDirIterator files(root.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (!QFileInfo(path).fileName().startsWith('.'))
+            entries.push_back({root.relativeFilePath(path).toUtf8(), contentsOf(path)});
+    }
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(writeZip(path, entries));
+    return server.control("host_file", {{"name", name}, {"source", path}})["url"].toString();
+}
+
+QString materialsWithModel(const QString& url)
+{
+    return QStringLiteral(R"({"float_live2d":{"url":"%1"}})").arg(url);
+}
+
+VyrLive2DPet* petOf(VyrPopupBall& ball)
+{
+    return ball.findChild<VyrLive2DPet*>();
+}
+
+class BallPet : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserConfig::setUserId(
+            QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        UserConfig::setCurrentAgentId(QStringLiteral("agent-ballpet"));
+        UserConfig::setPetStyle(UserConfig::PetStyle(0));
+    }
+    void TearDown() override { UserConfig::setUserId({}); }
+
+    test::LocalServer server;
+    QTemporaryDir folder;
+};
+
+TEST_F(BallPet, TheBallShowsTheCharactersModelInTheAnimatedStyleAndThePictureInTheComicOne)
+{
+    const QString url = hostCharacter(server, folder, QStringLiteral("ball_pet.zip"));
+    VyrPopupBall ball;
+    VyrLive2DPet* pet = petOf(ball);
+    ASSERT_NE(pet, nullptr) << "the ball holds no pet";
+    ball.move(100, 0);
+    ball.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+    // Without any materials the pet waits with its placeholder.
+    EXPECT_TRUE(pet->isVisible());
+    EXPECT_TRUE(pet->loadingView()->isVisible());
+
+    QSignalSpy settled(pet, &VyrLive2DPet::modelSettled);
+    ball.onFloatPageMaterialsChanged(materialsWithModel(url));
+    ASSERT_TRUE(waitUntil([&] { return settled.count() > 0; }));
+    EXPECT_EQ(settled.last()[0].toString(), url);
+    EXPECT_TRUE(ball.showsLive2DForCurrentBot());
+    EXPECT_TRUE(pet->renderer()->isVisible());
+    EXPECT_FALSE(pet->loadingView()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return pet->opacity() == 1.0f; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return !lumiaro::opaqueTiles(pet->renderer()->frame(), 8, 24).isEmpty();
+    })) << "the ball's pet never drew a frame";
+
+    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
+                                                             + QStringLiteral("/ball_pet.png"));
+    }
+
+    UserConfig::setPetStyle(UserConfig::PetStyle(1));
+    ball.onPetStyleSelected(1);
+    EXPECT_FALSE(pet->isVisible());
+    EXPECT_FALSE(ball.showsLive2DForCurrentBot());
+
+    UserConfig::setPetStyle(UserConfig::PetStyle(0));
+    ball.onPetStyleSelected(0);
+    EXPECT_TRUE(pet->isVisible());
+    EXPECT_TRUE(pet->renderer()->isVisible());
+
+    // The pet goes with the ball, and stops drawing.
+    ball.hide();
+    EXPECT_FALSE(pet->renderer()->isVisible());
+    EXPECT_TRUE(pet->renderer()->frame().isNull());
+}
+
+TEST_F(BallPet, AModelRequestStopsARunningWarmUpRound)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> sawCancel{false};
+    lumiaro::live2d::warmUpWorker().post([&](std::atomic<bool>& cancel) {
+        started = true;
+        for (int i = 0; i < 5000 && !cancel; ++i)
+            QThread::msleep(1);
+        sawCancel = cancel.load();
+    });
+    ASSERT_TRUE(waitUntil([&] { return started.load(); }));
+
+    const QString url = hostCharacter(server, folder, QStringLiteral("ball_warm.zip"));
+    VyrLive2DPet pet;
+    pet.handleMaterialsChange(url);
+    EXPECT_TRUE(lumiaro::live2d::userLoadActive.load());
+    ASSERT_TRUE(waitUntil([&] { return !lumiaro::live2d::warmUpWorker().isRunning(); }));
+    EXPECT_TRUE(sawCancel.load()) << "the warm-up round ran on beside the user's request";
+}
+
+TEST(PetRenderer, HidingAndShowingTheRendererAreWrittenToThePetsEventLog)
+{
+    std::mutex mutex;
+    QStringList lines;
+    lumiaro::live2d::setEventSink([&](const QString& line) {
+        const std::lock_guard lock(mutex);
+        lines.append(line);
+    });
+    const auto events = [&] {
+        const std::lock_guard lock(mutex);
+        QStringList names;
+        for (const QString& line : lines)
+            names.append(line.section(QLatin1Char(' '), 1, 1));
+        return names;
+    };
+    {
+        lumiaro::Live2DWidget renderer;
+        renderer.resize(270, 540);
+        renderer.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&renderer));
+        renderer.hide();
+        renderer.show();
+        EXPECT_EQ(events(),
+                  QStringList({QStringLiteral("event=resume"), QStringLiteral("event=pause"),
+                               QStringLiteral("event=resume")}));
+    }
+    lumiaro::live2d::setEventSink({});
+}
+
+class BallPetSignedIn : public test::WithSession {};
+
+TEST_F(BallPetSignedIn, TheCurrentCharactersModelComesFromTheServerAndShowsInTheBall)
+{
+    signIn();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromData(contentsOf(server.caFile())));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    const QString lin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
+    UserConfig::setCurrentAgentId(lin);
+    UserConfig::setPetStyle(UserConfig::PetStyle(0));
+
+    VyrPopupBall ball;
+    VyrLive2DPet* pet = petOf(ball);
+    ASSERT_NE(pet, nullptr);
+    ball.move(100, 0);
+    ball.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+    QSignalSpy settled(pet, &VyrLive2DPet::modelSettled);
+    AgentInfoManager::instance().fetchAndUpdate(lin);
+    ASSERT_TRUE(waitUntil([&] { return settled.count() > 0; }));
+    EXPECT_TRUE(settled.last()[0].toString().endsWith(QStringLiteral("/files/pet/lin/pet_a.zip")))
+        << settled.last()[0].toString().toStdString();
+    EXPECT_TRUE(pet->renderer()->isVisible());
+    ASSERT_TRUE(waitUntil([&] {
+        return !lumiaro::opaqueTiles(pet->renderer()->frame(), 8, 24).isEmpty();
+    })) << "the character's model never drew a frame";
+    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
+                                                             + QStringLiteral("/ball_pet_lin.png"));
+    }
+}
+
+}
