@@ -11,6 +11,7 @@
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "float/menu/FloatMiniMenuCoordinator.h"
 #include "game/BuddyPlayStatus.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
@@ -57,6 +58,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     hotkey_coordinator_ =
         new FloatHotkeyCoordinator(popup_ball_, host_callbacks_.roomCapturing, this);
     hotkey_coordinator_->connectSignals();
+    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, this);
     connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
             &FloatWindowCoordinator::onPlayingChanged);
     connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyPressed, this,

@@ -4,6 +4,7 @@
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/PopupBallViewModel.h"
 #include "float/ball/SpeakingState.h"
+#include "float/menu/PopupMiniMenuBar.h"
 
 #include <QElapsedTimer>
 #include <QKeySequence>
@@ -62,6 +63,10 @@ public:
     QWidget* sendButton() const;
     /// The part of the window that takes pointer input, in window coordinates.
     QRegion inputRegion() const { return input_region_; }
+
+    /// Builds the mini menu bar inside the panel over the shared mini menu state.
+    void setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model);
+    PopupMiniMenuBar* embeddedMiniMenu() const;
 
     void setMinimizedTransient(bool minimized);
     void setCallActive(bool active);
@@ -178,6 +183,8 @@ private:
     void updateMiniAvatar();
     void presentWindow();
     void setTimersRunning(bool running);
+    void createEmbeddedMiniMenu();
+    bool embeddedMiniMenuHovered(int margin) const;
 
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
     lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;
@@ -225,4 +232,6 @@ private:
     QTimer bot_display_timer_;
     QPoint normal_top_left_;
     QRegion input_region_;
+    QPointer<PopupMiniMenuBar> embedded_mini_menu_;
+    QPointer<FloatMiniMenuViewModel> mini_menu_view_model_;
 };
