@@ -7,6 +7,7 @@
 #include "core/log/Log.h"
 
 #include <QCursor>
+#include <QLabel>
 
 namespace {
 
@@ -92,4 +93,73 @@ bool VyrPopupBall::embeddedMiniMenuHovered(int margin) const
             return true;
     }
     return false;
+}
+
+void VyrPopupBall::ensureMiniBot()
+{
+    if (mini_bot_view_model_)
+        return;
+    using lumiaro::SpeechSlot;
+    mini_bot_view_ = new lumiaro::PopupMiniBotView(SpeechSlot::Lower, this);
+    mini_bot_view_->buildSpeechLabel();
+    mini_bot_avatar_label_ = new QLabel(this);
+    mini_bot_avatar_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mini_bot_avatar_label_->setAttribute(Qt::WA_TranslucentBackground);
+    mini_bot_avatar_label_->setScaledContents(false);
+    mini_bot_avatar_label_->hide();
+    mini_bot_view_->setAvatarLabel(mini_bot_avatar_label_);
+
+    mini_user_view_ = new lumiaro::PopupMiniBotView(SpeechSlot::Upper, this);
+    mini_user_view_->buildSpeechLabel();
+    mini_user_view_->buildAvatarRow();
+    QStringList frames;
+    for (int i = 0; i < 4; ++i)
+        frames << QStringLiteral(":/Lumiaro/resources/float_min_user_speak%1.png").arg(i);
+    mini_user_view_->setAvatarAnimationFrames(frames);
+    if (QLabel* avatar = mini_user_view_->avatarLabel())
+        avatar->setFixedSize(S(24), S(24));
+    mini_user_view_->avatarRow()->hide();
+
+    mini_bot_model_ = new lumiaro::PopupMiniBotModel(this);
+    mini_bot_view_model_ = new lumiaro::PopupMiniBotViewModel(mini_bot_model_, this);
+    for (lumiaro::PopupMiniBotView* view : {mini_bot_view_, mini_user_view_}) {
+        view->bindViewModel(mini_bot_view_model_);
+        view->setScale(scale_);
+    }
+    connect(mini_user_view_, &lumiaro::PopupMiniBotView::speechHidden, this,
+            [this] { mini_user_view_->avatarRow()->hide(); });
+}
+
+lumiaro::PopupMiniBotView* VyrPopupBall::miniBotView(lumiaro::SpeechSlot slot) const
+{
+    return slot == lumiaro::SpeechSlot::Lower ? mini_bot_view_ : mini_user_view_;
+}
+
+void VyrPopupBall::showMiniSpeech(const QString& text, int role)
+{
+    if (!model()->minimized() || !isVisible())
+        return;
+    ensureMiniBot();
+    const lumiaro::SpeechSlot slot = lumiaro::slotForRole(role);
+    // Both bubbles sit beside the docked avatar: the character's at its middle, the user's
+    // above it.
+    const QRect avatar = mini_avatar_label_ ? QRect(mini_avatar_label_->mapTo(this, QPoint()),
+                                                    mini_avatar_label_->size())
+                                            : QRect();
+    if (slot == lumiaro::SpeechSlot::Lower) {
+        mini_bot_avatar_label_->setGeometry(avatar);
+    } else if (QWidget* row = mini_user_view_->avatarRow()) {
+        row->show();
+        row->move(mapToGlobal(avatar.topLeft()) - QPoint(0, row->sizeHint().height() + S(6)));
+        mini_user_view_->showAvatarSpeaking();
+    }
+    mini_bot_view_model_->showSlotSpeech(slot, QString(), text, role);
+}
+
+void VyrPopupBall::finishMiniSpeech(int role)
+{
+    if (!mini_bot_view_model_)
+        return;
+    mini_bot_view_->onSpeakerFinished(role);
+    mini_user_view_->onSpeakerFinished(role);
 }
