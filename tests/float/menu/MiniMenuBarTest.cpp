@@ -41,9 +41,17 @@ protected:
     void showStandalone()
     {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        bar.move(area.center() - QPoint(100, 0));
+        const QPoint wanted = area.center() - QPoint(100, 0);
         bar.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        // The window manager places a new window on its own; the bar is moved once it is mapped.
+        bar.move(wanted);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return bar.frameGeometry().topLeft() == wanted
+                       && bar.mapToGlobal(QPoint()) == wanted;
+            },
+            kWaitMs));
     }
 
     QPoint callCentre() const { return bar.callIconRect().center(); }
