@@ -28,6 +28,16 @@ QString currentTestUser()
     return QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
+/// The screen as the user sees it; kept as `name`.png where the screenshots are collected.
+QImage saveScreen(const QString& name)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString folder = qEnvironmentVariable("LUMIARO_TOUR_OUT");
+    if (!folder.isEmpty())
+        screen.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return screen;
+}
+
 class MenuBar : public testing::Test {
 protected:
     void SetUp() override
@@ -212,6 +222,11 @@ TEST_F(MenuBar, HoveringMoreOpensTheActionListWhichClosesAfterThePointerLeaves)
     EXPECT_EQ(list->items().at(2).text, QStringLiteral("打开应用"));
     // Its bottom sits above the more icon.
     EXPECT_LT(list->geometry().bottom(), bar.mapToGlobal(bar.moreIconRect().topLeft()).y());
+    QTest::qWait(100);
+    const QImage screen = saveScreen(QStringLiteral("float-mini-menu-actions"));
+    // Both are dark cards over the desktop.
+    EXPECT_LT(qGray(screen.pixel(bar.mapToGlobal(QPoint(bar.width() - 3, bar.height() / 2)))), 80);
+    EXPECT_LT(qGray(screen.pixel(list->geometry().topLeft() + QPoint(90, 4))), 80);
 
     // The second row hides the ball.
     QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(40, 5 + 28 + 10));
@@ -235,6 +250,9 @@ TEST_F(MenuBar, HoveringTheCallIconOffersTheDialogModesAndPickingOneSwitchesTheI
         [&] { return bar.dialogModePopup() && bar.dialogModePopup()->isVisible(); }, kWaitMs));
     DialogModePopup* modes = bar.dialogModePopup();
     EXPECT_EQ(modes->size(), QSize(128, 66));
+    QTest::qWait(100);
+    const QImage screen = saveScreen(QStringLiteral("float-mini-menu-modes"));
+    EXPECT_LT(qGray(screen.pixel(modes->geometry().topLeft() + QPoint(120, 4))), 80);
     QTest::mouseClick(modes, Qt::LeftButton, {}, QPoint(40, 5 + 28 + 10));
     EXPECT_EQ(view_model.dialogMode(), DialogMode::kKeypressTalk);
     EXPECT_FALSE(modes->isVisible());
