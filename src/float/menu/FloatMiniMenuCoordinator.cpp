@@ -187,21 +187,22 @@ void FloatMiniMenuCoordinator::wire()
         connect(bar, &PopupMiniMenuBar::openMainWindowBtnClicked, ball_,
                 &VyrPopupBall::openMainWindowBtnClicked);
     }
+    // The voice changer's flag on the ball follows what the voice changer reports, never the
+    // request: a refused switch must not show as done.
     connect(vm, &FloatMiniMenuViewModel::endVoiceChangerRequested, bar, [this] {
         guarded("endVoiceChangerRequested bridge", [&] {
             if (!ball_ || !ball_->model()->voiceChangerActive())
                 return;
-            emit ball_->endVoiceChangeBtnClicked();
-            ball_->model()->setVoiceChangerActive(false);
             writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 结束变声");
+            emit ball_->endVoiceChangeBtnClicked();
         });
     });
     connect(vm, &FloatMiniMenuViewModel::startVoiceChangerRequested, bar, [this] {
         guarded("startVoiceChangerRequested bridge", [&] {
             if (!ball_ || ball_->model()->voiceChangerActive())
                 return;
-            ball_->model()->setVoiceChangerActive(true);
             writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 开始变声");
+            emit startVoiceChangerRequested();
         });
     });
     if (ball_) {

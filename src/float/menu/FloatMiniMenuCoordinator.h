@@ -32,6 +32,8 @@ public:
 signals:
     void volumeSwitchToggled(bool enabled);
     void strategyIconClicked();
+    /// The function list asks to switch the voice changer on again.
+    void startVoiceChangerRequested();
 
 private:
     void ensureMiniMenu();

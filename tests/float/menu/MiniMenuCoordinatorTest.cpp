@@ -119,4 +119,28 @@ TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
     EXPECT_EQ(talk.count(), 1);
 }
 
+TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
+{
+    VyrPopupBall ball;
+    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
+    FloatMiniMenuViewModel* vm = coordinator.viewModel();
+    ball.model()->setVoiceChangerActive(true);
+    EXPECT_TRUE(vm->voiceChangerActive());
+
+    QSignalSpy end(&ball, &VyrPopupBall::endVoiceChangeBtnClicked);
+    emit vm->endVoiceChangerRequested();
+    EXPECT_EQ(end.count(), 1);
+    // Not switched off until the voice changer says so.
+    EXPECT_TRUE(ball.model()->voiceChangerActive());
+    ball.model()->setVoiceChangerActive(false);
+    EXPECT_FALSE(vm->voiceChangerActive());
+    EXPECT_TRUE(vm->voiceChangerEverActive());
+
+    QSignalSpy start(&coordinator, &FloatMiniMenuCoordinator::startVoiceChangerRequested);
+    emit vm->startVoiceChangerRequested();
+    EXPECT_EQ(start.count(), 1);
+    EXPECT_FALSE(ball.model()->voiceChangerActive());
+}
+
 }
