@@ -12,6 +12,7 @@
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuCoordinator.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
@@ -59,6 +60,14 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
         new FloatHotkeyCoordinator(popup_ball_, host_callbacks_.roomCapturing, this);
     hotkey_coordinator_->connectSignals();
     mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, this);
+    connect(mini_menu_coordinator_, &::FloatMiniMenuCoordinator::volumeSwitchToggled, this,
+            [this](bool enabled) {
+                if (audio_cue_service_->cuePlayer)
+                    audio_cue_service_->cuePlayer(enabled ? QStringLiteral("voice_open")
+                                                          : QStringLiteral("voice_close"));
+            });
+    connect(mini_menu_coordinator_->viewModel(), &FloatMiniMenuViewModel::micMutedToggleRequested,
+            this, &FloatWindowCoordinator::SetMicMuted);
     connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
             &FloatWindowCoordinator::onPlayingChanged);
     connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyPressed, this,

@@ -1,6 +1,7 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "float/FloatWindowCoordinator.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
@@ -141,6 +142,22 @@ TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
     emit vm->startVoiceChangerRequested();
     EXPECT_EQ(start.count(), 1);
     EXPECT_FALSE(ball.model()->voiceChangerActive());
+}
+
+TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
+{
+    lumiaro::FloatWindowCoordinator floating({}, nullptr);
+    FloatMiniMenuCoordinator* menu = floating.miniMenu();
+    ASSERT_TRUE(menu);
+    VyrPopupBall* ball = floating.ball();
+    ASSERT_TRUE(ball->embeddedMiniMenu());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->miniMenu(); }, kWaitMs));
+
+    // A call started from the ball shows on the standalone bar's state, which both bars share.
+    ball->setCallActive(true);
+    EXPECT_EQ(menu->viewModel()->callState(), lumiaro::CallState::Active);
+    EXPECT_EQ(ball->embeddedMiniMenu()->callIconPath(),
+              QStringLiteral(":/Lumiaro/resources/float_mini_menu_call_on.png"));
 }
 
 }
