@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -126,6 +128,13 @@ TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
     EXPECT_TRUE(bot->speechLabel()->isVisible());
     EXPECT_EQ(bot->speechLabel()->text(), QStringLiteral("the answer"));
     EXPECT_FALSE(ball.miniBotView(SpeechSlot::Upper)->speechLabel()->isVisible());
+    // Beside the docked avatar, not over it.
+    const QRect avatar(ball.miniAvatar()->mapToGlobal(QPoint()), ball.miniAvatar()->size());
+    EXPECT_GT(bot->speechLabel()->geometry().left(), avatar.right());
+    QTest::qWait(100);
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    if (const QString folder = qEnvironmentVariable("LUMIARO_TOUR_OUT"); !folder.isEmpty())
+        screen.save(folder + QStringLiteral("/float-mini-bubble.png"));
 
     // When the voice ends the bubble is given its last 3 s.
     ball.SetSpeakingState(int(lumiaro::SpeakingState::BotSpeaking));
