@@ -8,6 +8,7 @@
 #include "core/log/Log.h"
 #include "float/menu/MiniMenuPopups.h"
 #include "game/BuddyPlayStatus.h"
+#include "ui/controls/VolumeSliderPopup.h"
 #include "ui/style/FontManager.h"
 
 #include <QCursor>
@@ -549,6 +550,8 @@ void PopupMiniMenuBar::setFloatScale(double scale)
         hotkey_badge_->setFont(font);
         placeBadge();
         relayout();
+        if (volume_slider_)
+            volume_slider_->setScale(scale);
         if (view_model_)
             setCallIcon(call_icon_path_.isEmpty() ? kCallOff : call_icon_path_);
         updateAppIconForFunctions();
@@ -783,6 +786,66 @@ void PopupMiniMenuBar::storePosition()
                                                  QStringLiteral("%1|%2").arg(at.x()).arg(at.y()));
 }
 
+QRect PopupMiniMenuBar::volumeButtonRect() const
+{
+    const QWidget* button =
+        play_area_ ? play_area_->findChild<QWidget*>(QStringLiteral("playAreaVolumeBtn")) : nullptr;
+    if (!button || !button->isVisible())
+        return {};
+    return {button->mapToGlobal(QPoint()), button->size()};
+}
+
+void PopupMiniMenuBar::onVolumeBtnEnter()
+{
+    guarded("onVolumeBtnEnter", [&] {
+        auto& volume = lumiaro::CallModeVolumeService::instance();
+        if (!volume_slider_) {
+            volume_slider_ =
+                new lumiaro::VolumeSliderPopup(lumiaro::VolumeSliderPopup::Style{}, this);
+            volume_slider_->setScale(float_scale_);
+            connect(volume_slider_, &lumiaro::VolumeSliderPopup::dragStarted, this, [this] {
+                auto& service = lumiaro::CallModeVolumeService::instance();
+                if (play_area_ && !service.isEnabled()) {
+                    service.setEnabled(true);
+                    emit play_area_->volumeSwitchToggled(true);
+                }
+            });
+            auto apply = [](int value) {
+                auto& service = lumiaro::CallModeVolumeService::instance();
+                if (!service.isInCall())
+                    return;
+                value = std::clamp(value, 0, 100);
+                if (value != service.volume())
+                    service.setVolume(value);
+            };
+            connect(volume_slider_, &lumiaro::VolumeSliderPopup::volumePreviewed, this, apply);
+            connect(volume_slider_, &lumiaro::VolumeSliderPopup::volumeCommitted, this, apply);
+            connect(volume_slider_, &lumiaro::VolumeSliderPopup::volumeCommitted, this,
+                    [this](int value) {
+                        guarded("volumeCommitted", [&] {
+                            const bool on = lumiaro::CallModeVolumeService::instance().isEnabled();
+                            emit volumeBtnClicked(on ? value : 0);
+                        });
+                    });
+            connect(&volume, &lumiaro::CallModeVolumeService::callModeChanged, volume_slider_,
+                    &QWidget::hide);
+        }
+        if (dialog_mode_popup_)
+            dialog_mode_popup_->hide();
+        if (function_popup_)
+            function_popup_->hide();
+        if (action_popup_)
+            action_popup_->hide();
+        QRect anchor = volumeButtonRect();
+        if (!anchor.isValid() || !play_area_)
+            return;
+        anchor.moveTop(play_area_->mapToGlobal(QPoint()).y());
+        volume_slider_->setVolume(std::clamp(volume.volume(), 0, 100));
+        volume_slider_->showAt(anchor);
+        hover_active_ = true;
+    });
+}
+
 void PopupMiniMenuBar::hidePopups()
 {
     if (dialog_mode_popup_)
@@ -791,6 +854,8 @@ void PopupMiniMenuBar::hidePopups()
         function_popup_->hide();
     if (action_popup_)
         action_popup_->hide();
+    if (volume_slider_)
+        volume_slider_->hide();
 }
 
 QList<QRect> PopupMiniMenuBar::visiblePopupRects() const
@@ -798,7 +863,8 @@ QList<QRect> PopupMiniMenuBar::visiblePopupRects() const
     QList<QRect> rects;
     for (QWidget* popup : {static_cast<QWidget*>(dialog_mode_popup_.data()),
                            static_cast<QWidget*>(function_popup_.data()),
-                           static_cast<QWidget*>(action_popup_.data())}) {
+                           static_cast<QWidget*>(action_popup_.data()),
+                           static_cast<QWidget*>(volume_slider_.data())}) {
         if (popup && popup->isVisible())
             rects.append(popup->geometry());
     }
@@ -837,9 +903,24 @@ void PopupMiniMenuBar::checkHoverArea()
             const QRect area = play_area_ && play_area_->isVisible()
                                    ? QRect(play_area_->mapToGlobal(QPoint()), play_area_->size())
                                    : QRect();
-            hover_active_ =
-                area.contains(cursor) || (a && action_popup_->geometry().contains(cursor));
-            if (area.contains(cursor) && !a && !press_talk_active_)
+            const QRect button = volumeButtonRect();
+            const bool v = volume_slider_ && volume_slider_->isVisible();
+            const bool on_button = button.isValid() && button.contains(cursor);
+            const bool in_slider = v && volume_slider_->geometry().contains(cursor);
+            const bool in_between =
+                v && button.isValid() && volume_slider_->geometry().united(button).contains(cursor);
+            const bool volume_hover = on_button || in_slider || in_between;
+            if (volume_hover) {
+                if (on_button && !v)
+                    onVolumeBtnEnter();
+                else if (v)
+                    volume_slider_->cancelAutoHide();
+            } else if (v) {
+                volume_slider_->hideWithDelay();
+            }
+            hover_active_ = area.contains(cursor) || volume_hover
+                            || (a && action_popup_->geometry().contains(cursor));
+            if (area.contains(cursor) && !a && !press_talk_active_ && !on_button && !v)
                 onMoreIconEnter();
             if (!hover_active_ && a)
                 scheduleDelayedHide();

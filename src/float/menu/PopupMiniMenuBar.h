@@ -17,6 +17,7 @@ class QVariantAnimation;
 
 namespace lumiaro {
 class GamePlayAreaView;
+class VolumeSliderPopup;
 }
 
 /// The small control bar beside the floating character: the call icon, the "more" icon with its
@@ -108,6 +109,8 @@ private:
     void onCallIconEnter();
     void onAppIconEnter();
     void onMoreIconEnter();
+    void onVolumeBtnEnter();
+    QRect volumeButtonRect() const;
     void scheduleDelayedHide();
     QRect topStrip() const;
     QRect globalRect(const QRect& local) const;
@@ -131,6 +134,7 @@ private:
     QPointer<DialogModePopup> dialog_mode_popup_;
     QPointer<FunctionSelectPopup> function_popup_;
     QPointer<ActionPopup> action_popup_;
+    QPointer<lumiaro::VolumeSliderPopup> volume_slider_;
     QLabel* call_icon_ = nullptr;
     QLabel* hotkey_badge_ = nullptr;
     QLabel* function_entry_ = nullptr;
