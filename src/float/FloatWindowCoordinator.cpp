@@ -11,6 +11,8 @@
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "float/menu/FloatMiniMenuCoordinator.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/render/LAppDelegate.h"
 #include "settings/sync/SettingsSyncService.h"
@@ -58,6 +60,15 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     hotkey_coordinator_ =
         new FloatHotkeyCoordinator(popup_ball_, host_callbacks_.roomCapturing, this);
     hotkey_coordinator_->connectSignals();
+    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, this);
+    connect(mini_menu_coordinator_, &::FloatMiniMenuCoordinator::volumeSwitchToggled, this,
+            [this](bool enabled) {
+                if (audio_cue_service_->cuePlayer)
+                    audio_cue_service_->cuePlayer(enabled ? QStringLiteral("voice_open")
+                                                          : QStringLiteral("voice_close"));
+            });
+    connect(mini_menu_coordinator_->viewModel(), &FloatMiniMenuViewModel::micMutedToggleRequested,
+            this, &FloatWindowCoordinator::SetMicMuted);
     connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
             &FloatWindowCoordinator::onPlayingChanged);
     connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyPressed, this,

@@ -9,6 +9,7 @@
 #include <functional>
 
 class VyrPopupBall;
+class FloatMiniMenuCoordinator;
 
 namespace lumiaro {
 
@@ -47,6 +48,7 @@ public:
 
     VyrPopupBall* ball() const;
     FloatHotkeyCoordinator* hotkeys() const { return hotkey_coordinator_; }
+    ::FloatMiniMenuCoordinator* miniMenu() const { return mini_menu_coordinator_; }
     bool micMuted() const { return mic_muted_; }
 
     /// The float switch: stored for the user, sent to the server, and the ball shown 300 ms
@@ -101,6 +103,7 @@ private:
     QList<QMetaObject::Connection> room_connections_;
     FloatAudioCueService* audio_cue_service_ = nullptr;
     FloatHotkeyCoordinator* hotkey_coordinator_ = nullptr;
+    ::FloatMiniMenuCoordinator* mini_menu_coordinator_ = nullptr;
     int last_state_type_ = -1;
     bool mic_muted_ = false;
     bool mic_muted_by_game_key_ = false;

@@ -328,7 +328,7 @@ bool VyrPopupBall::isCursorInHoverArea() const
         if (global.adjusted(-margin, -margin, margin, margin).contains(cursor))
             return true;
     }
-    return false;
+    return embeddedMiniMenuHovered(margin);
 }
 
 void VyrPopupBall::onRequestUpdateButtonPanel(bool visible)

@@ -4,6 +4,8 @@
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/PopupBallViewModel.h"
 #include "float/ball/SpeakingState.h"
+#include "float/menu/PopupMiniBot.h"
+#include "float/menu/PopupMiniMenuBar.h"
 
 #include <QElapsedTimer>
 #include <QKeySequence>
@@ -63,6 +65,16 @@ public:
     QWidget* sendButton() const;
     /// The part of the window that takes pointer input, in window coordinates.
     QRegion inputRegion() const { return input_region_; }
+
+    /// Builds the mini menu bar inside the panel over the shared mini menu state.
+    void setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model);
+    PopupMiniMenuBar* embeddedMiniMenu() const;
+
+    /// The speech bubbles beside the minimized ball: `text` of `role` (a `SpeakingState`) shows,
+    /// and goes 3 s after that side finished.
+    void showMiniSpeech(const QString& text, int role);
+    void finishMiniSpeech(int role);
+    lumiaro::PopupMiniBotView* miniBotView(lumiaro::SpeechSlot slot) const;
 
     void setMinimizedTransient(bool minimized);
     void setCallActive(bool active);
@@ -180,6 +192,9 @@ private:
     void updateMiniAvatar();
     void presentWindow();
     void setTimersRunning(bool running);
+    void createEmbeddedMiniMenu();
+    bool embeddedMiniMenuHovered(int margin) const;
+    void ensureMiniBot();
 
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
     lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;
@@ -228,4 +243,11 @@ private:
     QTimer bot_display_timer_;
     QPoint normal_top_left_;
     QRegion input_region_;
+    QPointer<PopupMiniMenuBar> embedded_mini_menu_;
+    QPointer<FloatMiniMenuViewModel> mini_menu_view_model_;
+    lumiaro::PopupMiniBotView* mini_bot_view_ = nullptr;
+    lumiaro::PopupMiniBotView* mini_user_view_ = nullptr;
+    lumiaro::PopupMiniBotModel* mini_bot_model_ = nullptr;
+    lumiaro::PopupMiniBotViewModel* mini_bot_view_model_ = nullptr;
+    QLabel* mini_bot_avatar_label_ = nullptr;
 };

@@ -146,6 +146,7 @@ void VyrPopupBall::showChatText(const QString& text, int role)
     document->setDefaultFont(input->font());
     document->setPlainText(text);
     showChatDocument(document, role);
+    showMiniSpeech(text, role);
 }
 
 void VyrPopupBall::showChatDocument(QTextDocument* document, int role)
@@ -251,6 +252,8 @@ void VyrPopupBall::SetSpeakingState(int state)
     // A later state wins over a change still waiting, or the wait would end in UserSpeaking
     // after the speech is long over.
     speaking_debounce_timer_.stop();
+    if (next == SpeakingState::Idle && speaking_state_ != SpeakingState::Idle)
+        finishMiniSpeech(int(speaking_state_));
     speaking_state_ = next;
     updateSpeakingAnimation();
     writeLog(LogInfo, kTag, "SetSpeakingState: %d", state);

@@ -1,0 +1,291 @@
+#include "float/menu/FloatMiniMenuCoordinator.h"
+
+#include "core/config/QvstConfig.h"
+#include "core/config/QvstStore.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/HotkeyManager.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
+#include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayStatus.h"
+#include "ui/style/DpiUtils.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+constexpr const char* kTag = "FloatMiniMenu";
+
+template <typename F>
+void guarded(const char* name, F&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        writeLog(LogWarning, kTag, "%s: 异常", name);
+    }
+}
+
+}
+
+FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball, QObject* parent)
+    : QObject(parent)
+    , ball_(ball)
+{
+    if (ball) {
+        connect(ball, &VyrPopupBall::minimizedChanged, this,
+                [this](bool minimized) { onMinimizedChanged(minimized); });
+        connect(ball, &VyrPopupBall::visibleChanged, this,
+                [this](bool visible) { onVisibleChanged(visible); });
+    }
+    if (!view_model_)
+        view_model_ = new FloatMiniMenuViewModel(this);
+    if (ball && view_model_)
+        ball->setFloatMiniMenuViewModel(view_model_);
+    QTimer::singleShot(0, this, [this] { forceCheck(); });
+}
+
+FloatMiniMenuCoordinator::~FloatMiniMenuCoordinator()
+{
+    if (mini_menu_)
+        mini_menu_->deleteLater();
+}
+
+void FloatMiniMenuCoordinator::forceCheck()
+{
+    if (!ball_)
+        return;
+    guarded("forceCheck", [&] {
+        const bool minimized = ball_->model()->minimized();
+        if (mini_menu_) {
+            if (!minimized)
+                onVisibleChanged(ball_->isVisible());
+            return;
+        }
+        onMinimizedChanged(true);
+        if (minimized)
+            return;
+        if (mini_menu_)
+            mini_menu_->hide();
+        onVisibleChanged(ball_->isVisible());
+    });
+}
+
+void FloatMiniMenuCoordinator::onMinimizedChanged(bool minimized)
+{
+    if (!ball_)
+        return;
+    guarded("onMinimizedChanged", [&] {
+        if (minimized) {
+            ensureMiniMenu();
+            if (!mini_menu_)
+                return;
+            writeLog(LogInfo, kTag, "onMinimizedChanged: sync float_minimized_=1");
+            mini_menu_->setFloatMinimized(true);
+            mini_menu_->move(placement(*mini_menu_));
+            mini_menu_->show();
+            mini_menu_->raise();
+        } else if (mini_menu_) {
+            mini_menu_->hidePopups();
+            mini_menu_->setFloatMinimized(false);
+            mini_menu_->hide();
+        }
+    });
+}
+
+void FloatMiniMenuCoordinator::onVisibleChanged(bool visible)
+{
+    if (!ball_)
+        return;
+    guarded("onVisibleChanged", [&] {
+        if (visible) {
+            onMinimizedChanged(ball_->model()->minimized());
+        } else if (mini_menu_) {
+            mini_menu_->hide();
+            writeLog(LogInfo, kTag, "onVisibleChanged: popup hidden → hide mini_menu_");
+        }
+    });
+}
+
+void FloatMiniMenuCoordinator::ensureMiniMenu()
+{
+    if (mini_menu_)
+        return;
+    if (!view_model_)
+        view_model_ = new FloatMiniMenuViewModel(this);
+    auto* bar = new PopupMiniMenuBar(view_model_, nullptr);
+    mini_menu_ = bar;
+    bar->setFloatScale(DpiUtils::scale());
+    view_model_->onMicMutedChanged(false);
+    view_model_->onInPlayModeChanged(lumiaro::buddy::BuddyPlayStatus::instance().playing());
+    if (ball_ && ball_->model()->callActive())
+        view_model_->onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
+    wire();
+    bar->setFloatMinimized(true);
+}
+
+void FloatMiniMenuCoordinator::refreshCallHotkeyText()
+{
+    const lumiaro::HotkeyId id = view_model_->dialogMode() == lumiaro::DialogMode::kKeypressTalk
+                                     ? lumiaro::HotkeyId::PressVoice
+                                     : lumiaro::HotkeyId::VoiceCall;
+    view_model_->onCallHotkeyTextChanged(
+        lumiaro::HotkeyManager::instance().binding(id).toString(QKeySequence::PortableText));
+}
+
+void FloatMiniMenuCoordinator::wire()
+{
+    FloatMiniMenuViewModel* vm = view_model_;
+    PopupMiniMenuBar* bar = mini_menu_;
+    refreshCallHotkeyText();
+
+    connect(vm, &FloatMiniMenuViewModel::dialogModeChanged, bar, [this](lumiaro::DialogMode mode) {
+        guarded("dialogModeChanged bridge", [&] {
+            refreshCallHotkeyText();
+            // The ball relays its call state to the chat page's call (see the float window
+            // coordinator), so bringing the ball's call to the mode ends or starts the page's.
+            const bool wanted = mode == lumiaro::DialogMode::kVoiceCall;
+            if (ball_ && !wanted && ball_->model()->callActive()) {
+                ball_->setCallActive(false);
+                emit ball_->hangupButtonClicked();
+            }
+        });
+    });
+    connect(&lumiaro::HotkeyManager::instance(), &lumiaro::HotkeyManager::bindingChanged, bar,
+            [this](lumiaro::HotkeyId id) {
+                const lumiaro::HotkeyId current =
+                    view_model_->dialogMode() == lumiaro::DialogMode::kKeypressTalk
+                        ? lumiaro::HotkeyId::PressVoice
+                        : lumiaro::HotkeyId::VoiceCall;
+                if (id == current)
+                    refreshCallHotkeyText();
+            });
+    connect(vm, &FloatMiniMenuViewModel::toggleVoiceCall, bar, [this] {
+        guarded("toggleVoiceCall bridge", [&] {
+            if (!ball_)
+                return;
+            view_model_->onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
+            const bool active = !ball_->model()->callActive();
+            writeLog(LogInfo, kTag, "FloatMiniMenu call icon click: toggle 通话 → %s",
+                     active ? "开启" : "关闭");
+            ball_->setCallActive(active);
+            emit ball_->hangupButtonClicked();
+        });
+    });
+    connect(vm, &FloatMiniMenuViewModel::togglePlayMode, bar, [this] {
+        if (ball_)
+            emit ball_->playToggleBtnClicked();
+    });
+    if (ball_) {
+        connect(bar, &PopupMiniMenuBar::minimizeBtnClicked, ball_,
+                &VyrPopupBall::minimizeBtnClicked);
+        connect(bar, &PopupMiniMenuBar::hideFloatWindowBtnClicked, ball_,
+                &VyrPopupBall::hideFloatWindowBtnClicked);
+        connect(bar, &PopupMiniMenuBar::openMainWindowBtnClicked, ball_,
+                &VyrPopupBall::openMainWindowBtnClicked);
+    }
+    // The voice changer's flag on the ball follows what the voice changer reports, never the
+    // request: a refused switch must not show as done.
+    connect(vm, &FloatMiniMenuViewModel::endVoiceChangerRequested, bar, [this] {
+        guarded("endVoiceChangerRequested bridge", [&] {
+            if (!ball_ || !ball_->model()->voiceChangerActive())
+                return;
+            writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 结束变声");
+            emit ball_->endVoiceChangeBtnClicked();
+        });
+    });
+    connect(vm, &FloatMiniMenuViewModel::startVoiceChangerRequested, bar, [this] {
+        guarded("startVoiceChangerRequested bridge", [&] {
+            if (!ball_ || ball_->model()->voiceChangerActive())
+                return;
+            writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 开始变声");
+            emit startVoiceChangerRequested();
+        });
+    });
+    if (ball_) {
+        vm->onVoiceChangerActiveChanged(ball_->model()->voiceChangerActive());
+        connect(ball_->model(), &lumiaro::PopupBallModel::voiceChangerActiveChanged, bar,
+                [this](bool active) {
+                    guarded("voiceChanger bridge",
+                            [&] { view_model_->onVoiceChangerActiveChanged(active); });
+                });
+    }
+    connect(vm, &FloatMiniMenuViewModel::pressTalkPressed, bar, [this] {
+        guarded("pressTalkPressed bridge", [&] {
+            if (ball_)
+                emit ball_->pressVoicePressed();
+        });
+    });
+    connect(vm, &FloatMiniMenuViewModel::pressTalkReleased, bar, [this] {
+        guarded("pressTalkReleased bridge", [&] {
+            if (ball_)
+                emit ball_->pressVoiceReleased();
+        });
+    });
+    if (ball_) {
+        auto sync_call = [this](bool active) {
+            guarded("callActive bridge", [&] {
+                view_model_->onCallStateChanged(active ? lumiaro::CallState::Active
+                                                       : lumiaro::CallState::Idle);
+                if (active)
+                    view_model_->onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
+            });
+        };
+        sync_call(ball_->model()->callActive());
+        connect(ball_->viewModel(), &lumiaro::PopupBallViewModel::requestUpdateCallActive, bar,
+                sync_call);
+    }
+    connect(vm, &FloatMiniMenuViewModel::endMouthSubstituteRequested, bar, [this] {
+        guarded("endMouthSubstituteRequested bridge", [&] {
+            if (!ball_)
+                return;
+            writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 结束嘴替");
+            emit ball_->mouthCloseBtnClicked();
+        });
+    });
+    connect(vm, &FloatMiniMenuViewModel::startMouthSubstituteRequested, bar, [this] {
+        guarded("startMouthSubstituteRequested bridge", [&] {
+            if (!ball_)
+                return;
+            writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 开始嘴替");
+            emit ball_->mouthCloseBtnClicked();
+        });
+    });
+    connect(bar, &PopupMiniMenuBar::volumeSwitchToggled, this,
+            &FloatMiniMenuCoordinator::volumeSwitchToggled);
+    connect(bar, &PopupMiniMenuBar::strategyIconClicked, this,
+            &FloatMiniMenuCoordinator::strategyIconClicked);
+}
+
+QPoint FloatMiniMenuCoordinator::placement(const PopupMiniMenuBar& bar)
+{
+    const QString agent = UserConfig::getCurrentAgentId();
+    QString stored;
+    if (!agent.isEmpty() && !UserConfig::userId().isEmpty()) {
+        const QString key = UserConfig::scopedKey(QStringLiteral("FloatMiniMenuPos/%1").arg(agent));
+        if (!key.isEmpty())
+            stored = QvstConfig::instance().userStore().getString(key, QString());
+    }
+    const QStringList parts = stored.split(QLatin1Char('|'));
+    if (parts.size() == 2) {
+        bool x_ok = false;
+        bool y_ok = false;
+        const int x = parts.at(0).toInt(&x_ok);
+        const int y = parts.at(1).toInt(&y_ok);
+        if (x_ok && y_ok) {
+            const QPoint wanted(x, y);
+            const QScreen* screen = QGuiApplication::screenAt(wanted);
+            if (!screen)
+                screen = QGuiApplication::primaryScreen();
+            return screen ? bar.clampedPosition(wanted, screen->availableGeometry()) : wanted;
+        }
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return {};
+    const QRect g = primary->geometry();
+    return {g.left() + 16, g.top() + (g.height() - 33) / 2 - 80};
+}

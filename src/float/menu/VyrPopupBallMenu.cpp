@@ -1,0 +1,165 @@
+// The ball's side of the mini menu: its embedded bar in the panel.
+#include "float/ball/ExpandedControlPanelView.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
+#include "float/menu/PopupMiniMenuBar.h"
+
+#include "core/log/Log.h"
+
+#include <QCursor>
+#include <QLabel>
+
+namespace {
+
+constexpr const char* kTag = "VyrPopupBall";
+
+}
+
+PopupMiniMenuBar* VyrPopupBall::embeddedMiniMenu() const
+{
+    return embedded_mini_menu_;
+}
+
+void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model)
+{
+    if (!view_model) {
+        writeLog(LogWarning, kTag, "setFloatMiniMenuViewModel: skip view_model=%p embedded=%p",
+                 static_cast<void*>(view_model), static_cast<void*>(embedded_mini_menu_.data()));
+        return;
+    }
+    if (mini_menu_view_model_)
+        disconnect(mini_menu_view_model_, nullptr, this, nullptr);
+    mini_menu_view_model_ = view_model;
+    connect(view_model, &FloatMiniMenuViewModel::dialogModeChanged, this, [this] {
+        try {
+            updateInputPlaceholder();
+        } catch (...) {
+            writeLog(LogWarning, kTag, "dialogModeChanged -> updateInputPlaceholder threw");
+        }
+    });
+    updateInputPlaceholder();
+    if (embedded_mini_menu_)
+        return;
+    createEmbeddedMiniMenu();
+    PopupMiniMenuBar* bar = embedded_mini_menu_;
+    writeLog(LogInfo, kTag,
+             "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
+             "cp_visible=%d",
+             bar->width(), bar->height(), S(10), S(6), int(expanded_panel_->isVisible()));
+    bar->show();
+    writeLog(LogInfo, kTag, "setFloatMiniMenuViewModel: connecting signal relays");
+    writeLog(LogInfo, kTag,
+             "setFloatMiniMenuViewModel: embedded menu shown geo=[%d,%d,%d,%d] visible=%d",
+             bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
+    if (scale_ > 0)
+        applyScaleToLayout();
+}
+
+void VyrPopupBall::createEmbeddedMiniMenu()
+{
+    auto* bar = new PopupMiniMenuBar(mini_menu_view_model_, expanded_panel_);
+    embedded_mini_menu_ = bar;
+    expanded_panel_->setMenuWidget(bar);
+    connect(bar, &PopupMiniMenuBar::toolCardExposed, this, &VyrPopupBall::toolCardExposed);
+    bar->setFloatScale(scale_ > 0 ? scale_ : 1.0);
+    connect(bar, &PopupMiniMenuBar::combinedSizeChanged, this, &VyrPopupBall::applyScaleToLayout,
+            Qt::UniqueConnection);
+    bar->move(S(10), S(6));
+    connect(bar, &PopupMiniMenuBar::minimizeBtnClicked, this, &VyrPopupBall::minimizeBtnClicked);
+    connect(bar, &PopupMiniMenuBar::hideFloatWindowBtnClicked, this,
+            &VyrPopupBall::hideFloatWindowBtnClicked);
+    connect(bar, &PopupMiniMenuBar::openMainWindowBtnClicked, this,
+            &VyrPopupBall::openMainWindowBtnClicked);
+    bar->setFloatMinimized(model()->minimized());
+    connect(this, &VyrPopupBall::minimizedChanged, bar, [this](bool minimized) {
+        if (!embedded_mini_menu_) {
+            writeLog(LogWarning, kTag,
+                     "setMinimized: embedded_mini_menu_ is null, cannot sync float_minimized_");
+            return;
+        }
+        writeLog(LogInfo, kTag, "setMinimized: sync embedded_mini_menu_ float_minimized_=%d",
+                 int(minimized));
+        embedded_mini_menu_->setFloatMinimized(minimized);
+    });
+}
+
+bool VyrPopupBall::embeddedMiniMenuHovered(int margin) const
+{
+    if (!embedded_mini_menu_)
+        return false;
+    const QPoint cursor = QCursor::pos();
+    for (const QRect& rect : embedded_mini_menu_->visiblePopupRects()) {
+        if (rect.adjusted(-margin, -margin, margin, margin).contains(cursor))
+            return true;
+    }
+    return false;
+}
+
+void VyrPopupBall::ensureMiniBot()
+{
+    if (mini_bot_view_model_)
+        return;
+    using lumiaro::SpeechSlot;
+    mini_bot_view_ = new lumiaro::PopupMiniBotView(SpeechSlot::Lower, this);
+    mini_bot_view_->buildSpeechLabel();
+    mini_bot_avatar_label_ = new QLabel(this);
+    mini_bot_avatar_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mini_bot_avatar_label_->setAttribute(Qt::WA_TranslucentBackground);
+    mini_bot_avatar_label_->setScaledContents(false);
+    mini_bot_avatar_label_->hide();
+    mini_bot_view_->setAvatarLabel(mini_bot_avatar_label_);
+
+    mini_user_view_ = new lumiaro::PopupMiniBotView(SpeechSlot::Upper, this);
+    mini_user_view_->buildSpeechLabel();
+    mini_user_view_->buildAvatarRow();
+    QStringList frames;
+    for (int i = 0; i < 4; ++i)
+        frames << QStringLiteral(":/Lumiaro/resources/float_min_user_speak%1.png").arg(i);
+    mini_user_view_->setAvatarAnimationFrames(frames);
+    if (QLabel* avatar = mini_user_view_->avatarLabel())
+        avatar->setFixedSize(S(24), S(24));
+    mini_user_view_->avatarRow()->hide();
+
+    mini_bot_model_ = new lumiaro::PopupMiniBotModel(this);
+    mini_bot_view_model_ = new lumiaro::PopupMiniBotViewModel(mini_bot_model_, this);
+    for (lumiaro::PopupMiniBotView* view : {mini_bot_view_, mini_user_view_}) {
+        view->bindViewModel(mini_bot_view_model_);
+        view->setScale(scale_);
+    }
+    connect(mini_user_view_, &lumiaro::PopupMiniBotView::speechHidden, this,
+            [this] { mini_user_view_->avatarRow()->hide(); });
+}
+
+lumiaro::PopupMiniBotView* VyrPopupBall::miniBotView(lumiaro::SpeechSlot slot) const
+{
+    return slot == lumiaro::SpeechSlot::Lower ? mini_bot_view_ : mini_user_view_;
+}
+
+void VyrPopupBall::showMiniSpeech(const QString& text, int role)
+{
+    if (!model()->minimized() || !isVisible())
+        return;
+    ensureMiniBot();
+    const lumiaro::SpeechSlot slot = lumiaro::slotForRole(role);
+    // Both bubbles sit beside the docked avatar: the character's at its middle, the user's
+    // above it.
+    const QRect avatar = mini_avatar_label_ ? QRect(mini_avatar_label_->mapTo(this, QPoint()),
+                                                    mini_avatar_label_->size())
+                                            : QRect();
+    if (slot == lumiaro::SpeechSlot::Lower) {
+        mini_bot_avatar_label_->setGeometry(avatar);
+    } else if (QWidget* row = mini_user_view_->avatarRow()) {
+        row->show();
+        row->move(mapToGlobal(avatar.topLeft()) - QPoint(0, row->sizeHint().height() + S(6)));
+        mini_user_view_->showAvatarSpeaking();
+    }
+    mini_bot_view_model_->showSlotSpeech(slot, QString(), text, role);
+}
+
+void VyrPopupBall::finishMiniSpeech(int role)
+{
+    if (!mini_bot_view_model_)
+        return;
+    mini_bot_view_->onSpeakerFinished(role);
+    mini_user_view_->onSpeakerFinished(role);
+}

@@ -1,0 +1,147 @@
+#include "core/config/UserConfig.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/menu/PopupMiniBot.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+using lumiaro::MiniSpeechItem;
+using lumiaro::PopupMiniBotModel;
+using lumiaro::PopupMiniBotView;
+using lumiaro::PopupMiniBotViewModel;
+using lumiaro::SpeechSlot;
+
+QString points(int n)
+{
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += QChar(u'a' + i % 26);
+    return text;
+}
+
+TEST(MiniBotText, ShowsTheLastPageOfTheJoinedText)
+{
+    EXPECT_EQ(lumiaro::miniSpeechDisplayText({}, {}), QString());
+    EXPECT_EQ(lumiaro::miniSpeechDisplayText(QStringLiteral("Ava"), QStringLiteral("hi")),
+              QStringLiteral("Ava：hi"));
+    EXPECT_EQ(lumiaro::miniSpeechDisplayText({}, points(250)), points(250).right(26));
+    EXPECT_EQ(lumiaro::miniSpeechDisplayText({}, points(224)), points(224).right(112));
+    EXPECT_EQ(lumiaro::miniSpeechDisplayText({}, points(112)), points(112));
+    // Code points, not UTF-16 units: 113 emoji leave one.
+    QString emoji;
+    for (int i = 0; i < 113; ++i)
+        emoji += QString::fromUtf8("😀");
+    EXPECT_EQ(lumiaro::miniSpeechDisplayText({}, emoji), QString::fromUtf8("😀"));
+}
+
+class MiniBot : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (PopupMiniBotView* view : {&lower, &upper}) {
+            view->buildSpeechLabel();
+            view->bindViewModel(&view_model);
+        }
+        avatar = new QLabel(&host);
+        avatar->setGeometry(0, 0, 40, 40);
+        lower.setAvatarLabel(avatar);
+        upper.buildAvatarRow();
+        host.show();
+    }
+
+    QWidget host;
+    QLabel* avatar = nullptr;
+    PopupMiniBotModel model;
+    PopupMiniBotViewModel view_model{&model, nullptr};
+    PopupMiniBotView lower{SpeechSlot::Lower, &host};
+    PopupMiniBotView upper{SpeechSlot::Upper, &host};
+};
+
+TEST_F(MiniBot, SameItemTwiceNotifiesOnceButShowsTwice)
+{
+    QSignalSpy items(&model, &PopupMiniBotModel::lowerItemChanged);
+    QSignalSpy shows(&view_model, &PopupMiniBotViewModel::requestShowSlot);
+    view_model.showSlotSpeech(SpeechSlot::Lower, QStringLiteral("Ava"), QStringLiteral("hello"), 2);
+    view_model.showSlotSpeech(SpeechSlot::Lower, QStringLiteral("Ava"), QStringLiteral("hello"), 2);
+    EXPECT_EQ(items.count(), 1);
+    EXPECT_EQ(shows.count(), 2);
+    EXPECT_TRUE(lower.speechLabel()->isVisible());
+    EXPECT_EQ(lower.speechLabel()->text(), QStringLiteral("Ava：hello"));
+    EXPECT_FALSE(upper.speechLabel()->isVisible());
+}
+
+TEST_F(MiniBot, AFinishStartsOnlyItsOwnSidesTimerAndTheTimeoutEmptiesTheItem)
+{
+    view_model.showSlotSpeech(SpeechSlot::Lower, {}, QStringLiteral("reply"), 2);
+    view_model.showSlotSpeech(SpeechSlot::Upper, {}, QStringLiteral("question"), 1);
+    lower.hideTimer()->stop();
+    upper.hideTimer()->stop();
+    lower.onSpeakerFinished(2);
+    upper.onSpeakerFinished(2);
+    EXPECT_TRUE(lower.hideTimer()->isActive());
+    EXPECT_EQ(lower.hideTimer()->interval(), lumiaro::kMiniSpeechHoldMs);
+    EXPECT_FALSE(upper.hideTimer()->isActive());
+
+    QSignalSpy hidden(&lower, &PopupMiniBotView::speechHidden);
+    QSignalSpy items(&model, &PopupMiniBotModel::lowerItemChanged);
+    // The hold is not waited out here: the timer fires early.
+    lower.hideTimer()->start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hidden.count() == 1; }, 1000));
+    EXPECT_FALSE(lower.speechLabel()->isVisible());
+    EXPECT_EQ(model.lowerItem(), MiniSpeechItem());
+    EXPECT_EQ(items.count(), 1);
+    EXPECT_TRUE(model.upperItem().valid);
+}
+
+TEST_F(MiniBot, EmptyTextHidesAndLongTextIsCappedAtFourLines)
+{
+    lower.showSpeech(QStringLiteral("short"));
+    const int one_line = lower.speechLabel()->height();
+    lower.showSpeech(points(4000).replace(QLatin1Char('e'), QLatin1Char(' ')));
+    const int capped = lower.speechLabel()->height();
+    EXPECT_GT(capped, one_line);
+    lower.showSpeech(points(8000).replace(QLatin1Char('e'), QLatin1Char(' ')));
+    EXPECT_EQ(lower.speechLabel()->height(), capped);
+    lower.showSpeech(QString());
+    EXPECT_FALSE(lower.speechLabel()->isVisible());
+    EXPECT_TRUE(lower.speechText().isEmpty());
+}
+
+TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
+{
+    UserConfig::setUserId(QStringLiteral("bubble-user"));
+    VyrPopupBall ball;
+    ball.show();
+    ball.setMinimizedTransient(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+    ball.showChatText(QStringLiteral("the answer"), 2);
+    PopupMiniBotView* bot = ball.miniBotView(SpeechSlot::Lower);
+    ASSERT_TRUE(bot);
+    EXPECT_TRUE(bot->speechLabel()->isVisible());
+    EXPECT_EQ(bot->speechLabel()->text(), QStringLiteral("the answer"));
+    EXPECT_FALSE(ball.miniBotView(SpeechSlot::Upper)->speechLabel()->isVisible());
+    // Beside the docked avatar, not over it.
+    const QRect avatar(ball.miniAvatar()->mapToGlobal(QPoint()), ball.miniAvatar()->size());
+    EXPECT_GT(bot->speechLabel()->geometry().left(), avatar.right());
+    QTest::qWait(100);
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    if (const QString folder = qEnvironmentVariable("LUMIARO_TOUR_OUT"); !folder.isEmpty())
+        screen.save(folder + QStringLiteral("/float-mini-bubble.png"));
+
+    // When the voice ends the bubble is given its last 3 s.
+    ball.SetSpeakingState(int(lumiaro::SpeakingState::BotSpeaking));
+    bot->hideTimer()->stop();
+    ball.SetSpeakingState(int(lumiaro::SpeakingState::Idle));
+    EXPECT_TRUE(bot->hideTimer()->isActive());
+    UserConfig::setUserId({});
+}
+
+}

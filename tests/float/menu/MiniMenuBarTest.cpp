@@ -1,0 +1,275 @@
+#include "core/config/QvstConfig.h"
+#include "core/config/QvstStore.h"
+#include "core/config/UserConfig.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
+#include "float/menu/MiniMenuPopups.h"
+#include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using lumiaro::CallState;
+using lumiaro::DialogMode;
+
+constexpr int kWaitMs = 2000;
+
+QString currentTestUser()
+{
+    return QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+/// The screen as the user sees it; kept as `name`.png where the screenshots are collected.
+QImage saveScreen(const QString& name)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QString folder = qEnvironmentVariable("LUMIARO_TOUR_OUT");
+    if (!folder.isEmpty())
+        screen.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return screen;
+}
+
+class MenuBar : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserConfig::setUserId(currentTestUser());
+        UserConfig::setCurrentAgentId(QStringLiteral("agent-7"));
+    }
+    void TearDown() override { UserConfig::setUserId({}); }
+
+    /// Shows the standalone bar somewhere in the middle of the screen and waits for it.
+    void showStandalone()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint wanted = area.center() - QPoint(100, 0);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        // The window manager places a new window on its own; the bar is moved once it is mapped.
+        bar.move(wanted);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return bar.frameGeometry().topLeft() == wanted
+                       && bar.mapToGlobal(QPoint()) == wanted;
+            },
+            kWaitMs));
+    }
+
+    QPoint callCentre() const { return bar.callIconRect().center(); }
+
+    FloatMiniMenuViewModel view_model;
+    PopupMiniMenuBar bar{&view_model, nullptr};
+};
+
+TEST(MiniMenuViewModel, NotifiesOnlyOnChangeAndKeepsTheEverFlags)
+{
+    FloatMiniMenuViewModel vm;
+    QSignalSpy calls(&vm, &FloatMiniMenuViewModel::callStateChanged);
+    QSignalSpy changer(&vm, &FloatMiniMenuViewModel::voiceChangerActiveChanged);
+    vm.onCallStateChanged(CallState::Active);
+    vm.onCallStateChanged(CallState::Active);
+    EXPECT_EQ(calls.count(), 1);
+
+    EXPECT_FALSE(vm.voiceChangerEverActive());
+    vm.onVoiceChangerActiveChanged(true);
+    vm.onVoiceChangerActiveChanged(false);
+    EXPECT_EQ(changer.count(), 2);
+    EXPECT_FALSE(vm.voiceChangerActive());
+    EXPECT_TRUE(vm.voiceChangerEverActive());
+    EXPECT_FALSE(vm.mouthSubstituteEverEnabled());
+}
+
+TEST_F(MenuBar, SizesFollowTheScaleAndANonPositiveScaleIsOne)
+{
+    struct Case {
+        double scale;
+        QSize size;
+        int more_x;
+    };
+    for (const Case& c : {Case{1.0, {90, 42}, 50}, Case{2.0, {180, 84}, 100},
+                          Case{1.5, {135, 63}, 75}, Case{0.0, {90, 42}, 50}}) {
+        bar.setFloatScale(c.scale);
+        EXPECT_EQ(bar.combinedSize(), c.size) << c.scale;
+        EXPECT_EQ(bar.size(), c.size) << c.scale;
+        EXPECT_EQ(bar.moreIconRect().x(), c.more_x) << c.scale;
+        EXPECT_EQ(bar.callIconRect(),
+                  QRect(int(10 * (c.scale > 0 ? c.scale : 1)), int(6 * (c.scale > 0 ? c.scale : 1)),
+                        int(30 * (c.scale > 0 ? c.scale : 1)),
+                        int(30 * (c.scale > 0 ? c.scale : 1))))
+            << c.scale;
+    }
+}
+
+TEST_F(MenuBar, HoverVariantOfAnIconPath)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {":/a/call_off.png", ":/a/call_off_hover.png"},
+        {":/a/call_off_hover.png", ":/a/call_off_hover.png"},
+        {":/a/CALL.PNG", ":/a/CALL_hover.png"},
+        {":/a/icon.svg", ":/a/icon.svg"},
+    };
+    for (const auto& [path, hover] : cases)
+        EXPECT_EQ(PopupMiniMenuBar::hoverPath(QString::fromLatin1(path)), QLatin1String(hover));
+}
+
+TEST_F(MenuBar, PressToTalkHoldsTheCallAndAHideReleasesIt)
+{
+    view_model.onDialogModeSelected(DialogMode::kKeypressTalk);
+    showStandalone();
+    QSignalSpy pressed(&view_model, &FloatMiniMenuViewModel::pressTalkPressed);
+    QSignalSpy released(&view_model, &FloatMiniMenuViewModel::pressTalkReleased);
+    QSignalSpy toggled(&view_model, &FloatMiniMenuViewModel::toggleVoiceCall);
+
+    QTest::mousePress(&bar, Qt::LeftButton, {}, callCentre());
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_EQ(view_model.callState(), CallState::Active);
+    EXPECT_EQ(bar.callIconPath(),
+              QStringLiteral(":/Lumiaro/resources/float_mini_menu_keypress_call_on.png"));
+    ASSERT_FALSE(bar.callIcon()->pixmap().isNull());
+
+    // Taken away before the release: the talk ends all the same, once.
+    bar.hide();
+    EXPECT_EQ(released.count(), 1);
+    EXPECT_EQ(view_model.callState(), CallState::Idle);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, callCentre());
+    EXPECT_EQ(released.count(), 1);
+    EXPECT_EQ(toggled.count(), 0);
+}
+
+TEST_F(MenuBar, APressBesideTheCallIconIsAClickNotATalk)
+{
+    view_model.onDialogModeSelected(DialogMode::kKeypressTalk);
+    showStandalone();
+    QSignalSpy pressed(&view_model, &FloatMiniMenuViewModel::pressTalkPressed);
+    QSignalSpy toggled(&view_model, &FloatMiniMenuViewModel::toggleVoiceCall);
+    const QPoint beside(bar.callIconRect().left() - 3, callCentre().y());
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, beside);
+    EXPECT_EQ(pressed.count(), 0);
+    EXPECT_EQ(toggled.count(), 1);
+
+    // The more icon opens its list by hovering only; a click does nothing.
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.moreIconRect().center());
+    EXPECT_EQ(toggled.count(), 1);
+}
+
+TEST_F(MenuBar, DraggingStoresTheSpotAndStopsBelowTheTopClearance)
+{
+    showStandalone();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint start = bar.frameGeometry().topLeft();
+    const QPoint grip(bar.width() - 5, 20);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip), QPointF(start + grip + QPoint(-40, 25)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &move);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, grip);
+    EXPECT_EQ(bar.pos(), start + QPoint(-40, 25));
+    const QString key = UserConfig::scopedKey(QStringLiteral("FloatMiniMenuPos/agent-7"));
+    EXPECT_EQ(QvstConfig::instance().userStore().getString(key),
+              QStringLiteral("%1|%2").arg(start.x() - 40).arg(start.y() + 25));
+
+    // Up to the top of the screen: it stops 102 px below the available area's top.
+    QTest::mousePress(&bar, Qt::LeftButton, {}, grip);
+    QMouseEvent up(QEvent::MouseMove, QPointF(grip), QPointF(QPoint(area.center().x(), area.top())),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&bar, &up);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, grip);
+    EXPECT_EQ(bar.y(), area.top() + 102);
+}
+
+TEST(MenuBarEmbedded, DoesNotMoveButStillClicks)
+{
+    QWidget host;
+    host.resize(300, 100);
+    FloatMiniMenuViewModel vm;
+    auto* bar = new PopupMiniMenuBar(&vm, &host);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QSignalSpy toggled(&vm, &FloatMiniMenuViewModel::toggleVoiceCall);
+    const QPoint before = bar->pos();
+    const QPoint press = bar->callIconRect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(30, 0)),
+                     QPointF(bar->mapToGlobal(press + QPoint(30, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, press + QPoint(30, 0));
+    EXPECT_EQ(bar->pos(), before);
+    EXPECT_EQ(toggled.count(), 1);
+}
+
+TEST_F(MenuBar, HoveringMoreOpensTheActionListWhichClosesAfterThePointerLeaves)
+{
+    showStandalone();
+    QSignalSpy exposed(&bar, &PopupMiniMenuBar::toolCardExposed);
+    QSignalSpy hide_asked(&bar, &PopupMiniMenuBar::hideFloatWindowBtnClicked);
+    QCursor::setPos(bar.mapToGlobal(bar.moreIconRect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.actionPopup() && bar.actionPopup()->isVisible(); },
+                                kWaitMs));
+    EXPECT_GE(exposed.count(), 1);
+    ActionPopup* list = bar.actionPopup();
+    ASSERT_EQ(list->items().size(), 3);
+    EXPECT_EQ(list->items().at(0).text, QStringLiteral("收起桌宠"));
+    EXPECT_EQ(list->items().at(2).text, QStringLiteral("打开应用"));
+    // Its bottom sits above the more icon.
+    EXPECT_LT(list->geometry().bottom(), bar.mapToGlobal(bar.moreIconRect().topLeft()).y());
+    QTest::qWait(100);
+    const QImage screen = saveScreen(QStringLiteral("float-mini-menu-actions"));
+    // Both are dark cards over the desktop.
+    EXPECT_LT(qGray(screen.pixel(bar.mapToGlobal(QPoint(bar.width() - 3, bar.height() / 2)))), 80);
+    EXPECT_LT(qGray(screen.pixel(list->geometry().topLeft() + QPoint(90, 4))), 80);
+
+    // The second row hides the ball.
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(40, 5 + 28 + 10));
+    EXPECT_EQ(hide_asked.count(), 1);
+    EXPECT_FALSE(list->isVisible());
+
+    // Opened again, then the pointer goes far away: it closes on its own.
+    bar.setFloatMinimized(true);
+    QCursor::setPos(bar.mapToGlobal(bar.moreIconRect().center()) + QPoint(1, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, kWaitMs));
+    EXPECT_EQ(list->items().at(0).text, QStringLiteral("展开桌宠"));
+    QCursor::setPos(bar.mapToGlobal(QPoint(0, 0)) + QPoint(0, 400));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, kWaitMs));
+}
+
+TEST_F(MenuBar, HoveringTheCallIconOffersTheDialogModesAndPickingOneSwitchesTheIcon)
+{
+    showStandalone();
+    QCursor::setPos(bar.mapToGlobal(callCentre()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bar.dialogModePopup() && bar.dialogModePopup()->isVisible(); }, kWaitMs));
+    DialogModePopup* modes = bar.dialogModePopup();
+    EXPECT_EQ(modes->size(), QSize(128, 66));
+    QTest::qWait(100);
+    const QImage screen = saveScreen(QStringLiteral("float-mini-menu-modes"));
+    EXPECT_LT(qGray(screen.pixel(modes->geometry().topLeft() + QPoint(120, 4))), 80);
+    QTest::mouseClick(modes, Qt::LeftButton, {}, QPoint(40, 5 + 28 + 10));
+    EXPECT_EQ(view_model.dialogMode(), DialogMode::kKeypressTalk);
+    EXPECT_FALSE(modes->isVisible());
+    EXPECT_EQ(bar.callIconPath(),
+              QStringLiteral(":/Lumiaro/resources/float_mini_menu_keypress_call_off.png"));
+}
+
+TEST_F(MenuBar, PlayLaunchSignalHoldsThePlayButtonUntilItEnds)
+{
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    emit play.playLaunchStateChanged(true);
+    EXPECT_TRUE(bar.playButtonPending());
+    EXPECT_FALSE(bar.playButton()->isEnabled());
+    emit play.playLaunchStateChanged(false);
+    EXPECT_FALSE(bar.playButtonPending());
+    EXPECT_TRUE(bar.playButton()->isEnabled());
+    EXPECT_EQ(bar.playButton()->text(), QStringLiteral("开启陪玩"));
+}
+
+}

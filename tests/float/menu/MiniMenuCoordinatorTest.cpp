@@ -1,0 +1,163 @@
+#include "core/config/QvstConfig.h"
+#include "core/config/QvstStore.h"
+#include "core/config/UserConfig.h"
+#include "float/FloatWindowCoordinator.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/menu/FloatMiniMenuCoordinator.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
+#include "float/menu/PopupMiniMenuBar.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+constexpr int kWaitMs = 2000;
+
+QString currentTestUser()
+{
+    return QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+class MiniMenuCoordinator : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserConfig::setUserId(currentTestUser());
+        UserConfig::setCurrentAgentId(QStringLiteral("agent-3"));
+    }
+    void TearDown() override { UserConfig::setUserId({}); }
+
+    void store(const QString& value)
+    {
+        QvstConfig::instance().userStore().setString(
+            UserConfig::scopedKey(QStringLiteral("FloatMiniMenuPos/agent-3")), value);
+    }
+
+    static QPoint defaultSpot()
+    {
+        const QRect g = QGuiApplication::primaryScreen()->geometry();
+        return {g.left() + 16, g.top() + (g.height() - 33) / 2 - 80};
+    }
+};
+
+TEST_F(MiniMenuCoordinator, PlacesTheStandaloneBarAtItsStoredSpotOrTheDefault)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    FloatMiniMenuViewModel vm;
+    PopupMiniMenuBar bar(&vm, nullptr);
+    struct Case {
+        const char* stored;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"", defaultSpot()},
+        {"300|400", {300, 400}},
+        {"300|abc", defaultSpot()},
+        {"1|2|3", defaultSpot()},
+        // Above the top: moved down below the clearance.
+        {"300|-50", {300, area.top() + 102}},
+    };
+    for (const Case& c : cases) {
+        store(QString::fromLatin1(c.stored));
+        EXPECT_EQ(FloatMiniMenuCoordinator::placement(bar), c.expected) << c.stored;
+    }
+}
+
+TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
+{
+    store(QStringLiteral("200|300"));
+    VyrPopupBall ball;
+    ball.show();
+    ball.setMinimizedTransient(true);
+    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    ASSERT_TRUE(ball.embeddedMiniMenu());
+    EXPECT_TRUE(ball.embeddedMiniMenu()->embedded());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
+    PopupMiniMenuBar* bar = coordinator.miniMenu();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    EXPECT_EQ(bar->pos(), QPoint(200, 300));
+    EXPECT_TRUE(bar->floatMinimized());
+
+    ball.setMinimizedTransient(false);
+    EXPECT_FALSE(bar->isVisible());
+    ball.setMinimizedTransient(true);
+    EXPECT_TRUE(bar->isVisible());
+    ball.hide();
+    EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
+{
+    VyrPopupBall ball;
+    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
+    EXPECT_FALSE(coordinator.miniMenu()->isVisible());
+    QSignalSpy hangup(&ball, &VyrPopupBall::hangupButtonClicked);
+    FloatMiniMenuViewModel* vm = coordinator.viewModel();
+    vm->onDialogModeSelected(lumiaro::DialogMode::kKeypressTalk);
+    emit vm->toggleVoiceCall();
+    EXPECT_TRUE(ball.model()->callActive());
+    EXPECT_EQ(vm->dialogMode(), lumiaro::DialogMode::kVoiceCall);
+    EXPECT_EQ(vm->callState(), lumiaro::CallState::Active);
+    emit vm->toggleVoiceCall();
+    EXPECT_FALSE(ball.model()->callActive());
+    EXPECT_EQ(vm->callState(), lumiaro::CallState::Idle);
+    EXPECT_EQ(hangup.count(), 2);
+
+    // Choosing push-to-talk during a call ends it.
+    emit vm->toggleVoiceCall();
+    vm->onDialogModeSelected(lumiaro::DialogMode::kKeypressTalk);
+    EXPECT_FALSE(ball.model()->callActive());
+
+    // Press-to-talk on the menu is the ball's push-to-talk.
+    QSignalSpy talk(&ball, &VyrPopupBall::pressVoicePressed);
+    emit vm->pressTalkPressed();
+    EXPECT_EQ(talk.count(), 1);
+}
+
+TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
+{
+    VyrPopupBall ball;
+    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
+    FloatMiniMenuViewModel* vm = coordinator.viewModel();
+    ball.model()->setVoiceChangerActive(true);
+    EXPECT_TRUE(vm->voiceChangerActive());
+
+    QSignalSpy end(&ball, &VyrPopupBall::endVoiceChangeBtnClicked);
+    emit vm->endVoiceChangerRequested();
+    EXPECT_EQ(end.count(), 1);
+    // Not switched off until the voice changer says so.
+    EXPECT_TRUE(ball.model()->voiceChangerActive());
+    ball.model()->setVoiceChangerActive(false);
+    EXPECT_FALSE(vm->voiceChangerActive());
+    EXPECT_TRUE(vm->voiceChangerEverActive());
+
+    QSignalSpy start(&coordinator, &FloatMiniMenuCoordinator::startVoiceChangerRequested);
+    emit vm->startVoiceChangerRequested();
+    EXPECT_EQ(start.count(), 1);
+    EXPECT_FALSE(ball.model()->voiceChangerActive());
+}
+
+TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
+{
+    lumiaro::FloatWindowCoordinator floating({}, nullptr);
+    FloatMiniMenuCoordinator* menu = floating.miniMenu();
+    ASSERT_TRUE(menu);
+    VyrPopupBall* ball = floating.ball();
+    ASSERT_TRUE(ball->embeddedMiniMenu());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->miniMenu(); }, kWaitMs));
+
+    // A call started from the ball shows on the standalone bar's state, which both bars share.
+    ball->setCallActive(true);
+    EXPECT_EQ(menu->viewModel()->callState(), lumiaro::CallState::Active);
+    EXPECT_EQ(ball->embeddedMiniMenu()->callIconPath(),
+              QStringLiteral(":/Lumiaro/resources/float_mini_menu_call_on.png"));
+}
+
+}
