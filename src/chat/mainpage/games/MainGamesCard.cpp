@@ -2,6 +2,7 @@
 
 #include "account/AgentInfoManager.h"
 #include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/games/GradientTextLabel.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
@@ -22,34 +23,6 @@
 #include <QPushButton>
 
 namespace lumiaro {
-
-/// A label that paints its text with a vertical gradient.
-class GradientTextLabel : public QLabel {
-public:
-    GradientTextLabel(const QString& text, QWidget* parent, QColor top, QColor bottom)
-        : QLabel(text, parent)
-        , m_top(std::move(top))
-        , m_bottom(std::move(bottom))
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, m_top);
-        gradient.setColorAt(1, m_bottom);
-        painter.setPen(QPen(QBrush(gradient), 1));
-        painter.setFont(font());
-        painter.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    QColor m_top;
-    QColor m_bottom;
-};
 
 namespace {
 
@@ -154,6 +127,7 @@ void MainGamesCard::buildUi()
     m_moreGamesContent->setStyleSheet(QStringLiteral("background: transparent;"));
     m_moreGamesLabel = new GradientTextLabel(QStringLiteral("更多游戏"), m_moreGamesContent,
                                              QColor("#FFFFFF"), QColor("#FDBC90"));
+    m_moreGamesLabel->setAlignment(Qt::AlignCenter);
     m_moreGamesLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_moreGamesLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     m_moreGamesIcon = new QLabel(m_moreGamesContent);

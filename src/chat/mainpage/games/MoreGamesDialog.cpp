@@ -1,5 +1,6 @@
 #include "chat/mainpage/games/MoreGamesDialog.h"
 
+#include "chat/mainpage/games/GradientTextLabel.h"
 #include "core/log/Log.h"
 #include "game/detect/GameListManager.h"
 #include "ui/icons/HiDpiIcon.h"
@@ -53,34 +54,6 @@ const QString kScrollStyle = QStringLiteral(
     "    QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
     "transparent; }\n");
 
-/// A label that paints its text with a vertical gradient, in its own alignment.
-class GradientTitle : public QLabel {
-public:
-    GradientTitle(const QString& text, QWidget* parent, QColor top, QColor bottom)
-        : QLabel(text, parent)
-        , m_top(std::move(top))
-        , m_bottom(std::move(bottom))
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setFont(font());
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, m_top);
-        gradient.setColorAt(1, m_bottom);
-        painter.setPen(QPen(QBrush(gradient), 1));
-        painter.drawText(rect(), int(alignment()), text());
-    }
-
-private:
-    QColor m_top;
-    QColor m_bottom;
-};
-
 }
 
 MoreGamesDialog::MoreGamesDialog(QWidget* parent)
@@ -129,8 +102,8 @@ void MoreGamesDialog::buildUi()
     m_emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_emptyLabel->hide();
 
-    m_titleLabel = new GradientTitle(QStringLiteral("陪玩清单"), m_panel, QColor("#82664C"),
-                                     QColor("#1C1610"));
+    m_titleLabel = new GradientTextLabel(QStringLiteral("陪玩清单"), m_panel, QColor("#82664C"),
+                                         QColor("#1C1610"));
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     m_titleLabel->setAlignment(Qt::AlignCenter);
