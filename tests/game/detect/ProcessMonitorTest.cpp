@@ -172,6 +172,9 @@ TEST_F(Monitor, ANewNameListKeepsWhatIsKnownAndPollsAtOnce)
 {
     testing_support::LogCapture log;
     test::FakeGame running(game(false));
+    // The slow poll looks once at the start and not again for long: the game must be there.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !ProcessMonitor::findRunningProcesses({imageName()}).isEmpty(); }));
     monitor.startMonitoring({imageName(), "other.exe"}, kSlowPollMs);
     ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
 
