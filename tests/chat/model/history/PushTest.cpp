@@ -1,5 +1,6 @@
 #include "ChatRoomFixture.h"
 #include "support/BuildFolders.h"
+#include "support/CrashAgent.h"
 
 #include "commerce/CommercePushes.h"
 #include "commerce/InnerPushService.h"
@@ -219,38 +220,10 @@ TEST_F(Push, NotificationsForAnotherCharacterWaitWhileTheUserIsBusy)
     EXPECT_EQ(server.waitFor("/stat/arrived").size(), 1);
 }
 
-/// The crash agent as the program starts it, filing its reports into `folder`.
-bool startCrashAgent(const std::filesystem::path& folder)
-{
-    Trovik::TrovikAgent* agent = Trovik::loadTrovikAgent(test::buildFolder() / "bin");
-    if (!agent)
-        return false;
-    const std::wstring reports = folder.wstring();
-    Trovik::TrovikAgentConfig config;
-    config.databaseFolder = reports.c_str();
-    config.metricsFolder = reports.c_str();
-    config.appId = L"a1b2c3d4e5";
-    config.appKey = L"0f8c1a52-93d4-4b6e-a1f7-5c2e8d90b3a4";
-    config.productName = L"Lumiaro";
-    return agent->init(&config) == 0;
-}
-
-std::vector<std::string> errorReports(const std::filesystem::path& folder)
-{
-    std::vector<std::string> texts;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (!entry.path().filename().string().starts_with("error-"))
-            continue;
-        std::ifstream file(entry.path(), std::ios::binary);
-        texts.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    return texts;
-}
-
 TEST_F(Push, ASuppressedNotificationIsLoggedAndReportedOnceInFiveMinutesPerCharacter)
 {
     const auto folder = testing_support::privateRoot() / "crash-reports";
-    ASSERT_TRUE(startCrashAgent(folder));
+    ASSERT_TRUE(testing_support::startCrashAgent(folder));
     ASSERT_TRUE(UserConfig::setCurrentAgentId(chattest::kAgentId));
     room.callRunning = true;
     const QString other = QStringLiteral("vyr://chat?agent_id=%1").arg(chattest::kOtherAgentId);
@@ -267,7 +240,7 @@ TEST_F(Push, ASuppressedNotificationIsLoggedAndReportedOnceInFiveMinutesPerChara
                              + other.toStdString() + "'";
     EXPECT_EQ(log.count(line), 1);
 
-    const std::vector<std::string> reports = errorReports(folder);
+    const std::vector<std::string> reports = testing_support::errorReports(folder);
     ASSERT_EQ(reports.size(), 2u);
     int naming = 0;
     for (const std::string& report : reports) {
