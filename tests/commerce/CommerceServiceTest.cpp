@@ -1,3 +1,4 @@
+#include "support/BetweenTests.h"
 #include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
@@ -31,6 +32,9 @@ CommerceService* service()
 {
     return CommerceService::instance();
 }
+
+// The service lives as long as the process: each case starts with no membership state known.
+const test::BetweenTests freshPrivileges{[] { service()->clearPrivilegeInfos(); }};
 
 class Commerce : public WithServer {
 protected:
