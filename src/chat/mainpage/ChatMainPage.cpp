@@ -11,6 +11,8 @@
 #include "chat/bubbles/VideoBubbleRenderer.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/input/ChatInputFrame.h"
+#include "commerce/CommerceService.h"
+#include "commerce/dialogs/EnergyLimitPopupController.h"
 #include "chat/input/feedback/FeedbackDialog.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMessageListView.h"
@@ -390,6 +392,10 @@ void ChatMainPage::connectViewModel()
 {
     ChatRoomViewModel* vm = m_viewModel;
     connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
+    connect(vm, &ChatRoomViewModel::energyLimitPopupRequested,
+            new EnergyLimitPopupController(this), &EnergyLimitPopupController::onEnergyLimitPopupRequested);
+    connect(vm, &ChatRoomViewModel::energyBalanceRefreshRequested, this,
+            [] { CommerceService::instance()->fetchPrivilegeInfos({}, {}); });
     connect(vm, &ChatRoomViewModel::feedbackUpdated, this,
             &ChatMainPage::onViewModelFeedbackUpdated);
     connect(vm, &ChatRoomViewModel::feedbackRolledBack, this,

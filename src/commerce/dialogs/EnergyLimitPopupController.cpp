@@ -6,6 +6,7 @@
 #include "core/log/Log.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QEvent>
 #include <QPushButton>
 #include <QWidget>
 
@@ -20,18 +21,19 @@ EnergyLimitPopupController::EnergyLimitPopupController(QWidget* host)
     : QObject(host)
     , m_host(host)
 {
+    if (host)
+        host->installEventFilter(this);
 }
 
-void EnergyLimitPopupController::followHost()
+bool EnergyLimitPopupController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_popup && m_host)
-        m_popup->setGeometry(m_host->rect());
-}
-
-void EnergyLimitPopupController::hidePopup()
-{
-    if (m_popup)
-        m_popup->hide();
+    if (watched == m_host && m_popup) {
+        if (event->type() == QEvent::Resize)
+            m_popup->setGeometry(m_host->rect());
+        else if (event->type() == QEvent::Hide)
+            m_popup->hide();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void EnergyLimitPopupController::onEnergyLimitPopupRequested(const EnergyLimitPopupData& data)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "commerce/EnergyLimitPopupData.h"
+#include "commerce/dialogs/EnergyLimitPopupWidget.h"
 
 #include <QObject>
 #include <QPointer>
 
-class EnergyLimitPopupWidget;
 class QWidget;
 
 /// The chat page's way to the energy-limit prompt: it shows the prompt when the room asks, and
@@ -17,16 +17,17 @@ public:
     static constexpr int kScene = 2;
     static constexpr int kFromId = 7;
 
-    /// `host` is the page the prompt covers, also the controller's parent.
+    /// `host` is the page the prompt covers, also the controller's parent. The prompt follows
+    /// the page's size and hides with it.
     explicit EnergyLimitPopupController(QWidget* host);
 
     EnergyLimitPopupWidget* popup() const { return m_popup; }
-    /// Keeps the prompt over the whole page; the page calls it as it resizes.
-    void followHost();
-    void hidePopup();
 
 public slots:
     void onEnergyLimitPopupRequested(const EnergyLimitPopupData& data);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showEnergyLimitPopup(const EnergyLimitPopupData& data);

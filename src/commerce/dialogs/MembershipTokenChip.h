@@ -2,11 +2,10 @@
 
 #include "commerce/CommerceTypes.h"
 #include "commerce/dialogs/MembershipAssetChip.h"
+#include "commerce/dialogs/MembershipTokenDetailPopupWidget.h"
 
 #include <map>
 #include <string>
-
-class MembershipTokenDetailPopupWidget;
 
 /// The energy balance chip. Its bubble lists the energy batches and leads to the energy detail;
 /// a click leads to the energy exchange.
