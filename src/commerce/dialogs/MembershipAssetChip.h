@@ -45,9 +45,10 @@ public:
     int pageId() const { return m_pageId; }
     QString amountText() const;
     QWidget* hoverBubble() const { return m_hoverBubble; }
+    /// The badge the chip shows for what it knows of the balance.
+    virtual QString badgeIconPath() const = 0;
 
 protected:
-    virtual QString badgeIconPath() const = 0;
     virtual QWidget* createHoverBubble(QWidget* parent) = 0;
     virtual void syncHoverBubble(QWidget* bubble);
     /// The popup host while it lives, else the chip's window.

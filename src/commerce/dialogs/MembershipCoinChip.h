@@ -19,8 +19,9 @@ public:
     void setReportContext(int scene, int fromId, int pageId) override;
     void restoreReportContext() override;
 
-protected:
     QString badgeIconPath() const override;
+
+protected:
     QWidget* createHoverBubble(QWidget* parent) override;
     void syncHoverBubble(QWidget* bubble) override;
     void onChipClicked() override;

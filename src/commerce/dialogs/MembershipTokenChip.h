@@ -26,8 +26,9 @@ public:
     void showTokenDetailPopup();
     MembershipTokenDetailPopupWidget* detailPopup() const { return m_detailPopup; }
 
-protected:
     QString badgeIconPath() const override;
+
+protected:
     QWidget* createHoverBubble(QWidget* parent) override;
     void syncHoverBubble(QWidget* bubble) override;
     void onChipClicked() override;
