@@ -38,6 +38,7 @@ constexpr int kChipButtonsGap = 24;
 constexpr int kChipGap = 30;
 constexpr int kChipScene = 2;
 constexpr int kChipFrom = 2;
+constexpr int kWardrobeScene = 6;
 
 }
 
@@ -145,6 +146,17 @@ void ChatTopBar::raise()
 void ChatTopBar::setMaximizedState(bool maximized)
 {
     m_windowButtons->setMaximizedState(maximized);
+}
+
+void ChatTopBar::setChipsReportContext(bool inWardrobe)
+{
+    for (MembershipAssetChip* chip : {static_cast<MembershipAssetChip*>(m_coinChip),
+                                      static_cast<MembershipAssetChip*>(m_tokenChip)}) {
+        if (inWardrobe)
+            chip->setReportContext(kWardrobeScene, kChipFrom, int(PageId::WardrobePage));
+        else
+            chip->restoreReportContext();
+    }
 }
 
 void ChatTopBar::onHomeButtonClicked()

@@ -36,6 +36,8 @@ public:
     /// Window buttons, then the home button, over whatever was shown on the page since.
     void raise();
     void setMaximizedState(bool maximized);
+    /// While the wardrobe is open the chips report from there, and from the chat page after.
+    void setChipsReportContext(bool inWardrobe);
 
     WindowControlWidget* windowButtons() const { return m_windowButtons; }
     QPushButton* homeButton() const { return m_homeButton; }

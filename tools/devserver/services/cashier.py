@@ -67,6 +67,8 @@ CASHIER_SCRIPT = r"""
         page.appendChild(row);
         node.innerHTML = "";
         node.style.margin = "0";
+        node.style.background = "#fff7ec";
+        document.documentElement.style.height = node.style.height = "100%%";
         node.appendChild(page);
     }
     window.kasso = window.kasso || {};
