@@ -92,7 +92,8 @@ TEST_F(BalanceChips, ShowDashesUntilTheBalancesAreKnownAndThenFollowThem)
     EXPECT_EQ(coin.amountText(), "500");
 
     // Run out of energy, and hold more coins than any 32-bit count.
-    server.control("set_wallet", {{"user", userId()}, {"coins", qint64(5000000000LL)}, {"tokens", 0}});
+    server.control("set_wallet",
+                   {{"user", userId()}, {"coins", qint64(5000000000LL)}, {"tokens", 0}});
     fetch();
     EXPECT_EQ(token.amountText(), "0");
     EXPECT_EQ(token.badgeIconPath(), MembershipTokenChip::kWarnBadgePath);
@@ -184,11 +185,11 @@ TEST(TokenHoverBubble, WithoutBatchesIsAsWideAsItsTextOrNothingAtAll)
     bubble.setContent({}, text);
     bubble.updateLayout(&window);
     const QFont font = FontManager::font(0, 16);
-    const int wrapped = QFontMetrics(font)
-                            .boundingRect(QRect(0, 0, 318, 0),
-                                          Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextWordWrap,
-                                          text)
-                            .width();
+    const int wrapped =
+        QFontMetrics(font)
+            .boundingRect(QRect(0, 0, 318, 0),
+                          Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextWordWrap, text)
+            .width();
     EXPECT_EQ(bubble.width(), std::min(wrapped, 318) + 2 * 14);
     EXPECT_FALSE(bubble.separatorShown());
     EXPECT_TRUE(bubble.detailLink()->isHidden());
@@ -211,8 +212,9 @@ TEST(CoinHoverBubble, WritesEachItemByWhatItHas)
          "color:#FFC542'>60</span>"},
         {{"充值", "", "#FFC542"}, "<span style='color:#FCF5E7'>充值</span>"},
         {{"", "<b>", "not a colour"}, "<span style='color:#FCF5E7'>&lt;b&gt;</span>"},
-        {{"a&b", "1", "bad"}, "<span style='color:#FCF5E7'>a&amp;b：</span><span style='color:"
-                              "#FCF5E7'>1</span>"},
+        {{"a&b", "1", "bad"},
+         "<span style='color:#FCF5E7'>a&amp;b：</span><span style='color:"
+         "#FCF5E7'>1</span>"},
         {{"", "", ""}, ""},
     };
     for (const auto& [item, text] : cases)

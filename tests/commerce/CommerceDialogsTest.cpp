@@ -161,8 +161,7 @@ TEST_F(CommerceDialogs, ClosedPurchasesOpenNothingAndMinorsAreRefused)
     UserSession::UserInfo info = UserSession::instance().userInfo();
     info.set_is_teenager(true);
     bool saved = false;
-    UserSession::instance().submitUserInfo(
-        info, [&] { saved = true; }, [](int, const QString&) {});
+    UserSession::instance().submitUserInfo(info, [&] { saved = true; }, [](int, const QString&) {});
     QTRY_VERIFY_WITH_TIMEOUT(saved, kPatienceMs);
     showCoinPurchaseDialog(&host, 0, 0, true);
     EXPECT_EQ(toastText(), "未成年人模式下暂不支持充值付费");

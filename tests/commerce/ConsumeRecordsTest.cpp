@@ -50,11 +50,12 @@ protected:
     void exchange(int coins)
     {
         bool done = false;
-        service()->createOrder("token_exchange", coins, "", "", [&] { done = true; },
-                               [&](int code, const QString&) {
-                                   ADD_FAILURE() << code;
-                                   done = true;
-                               });
+        service()->createOrder(
+            "token_exchange", coins, "", "", [&] { done = true; },
+            [&](int code, const QString&) {
+                ADD_FAILURE() << code;
+                done = true;
+            });
         [&] { QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs); }();
     }
 

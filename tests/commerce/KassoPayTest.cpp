@@ -192,9 +192,9 @@ TEST_F(KassoPay, OnlyTheBridgePagesOwnOriginSpeaksForThePayment)
     KassoPayBridge* bridge = KassoPayBridge::instance();
     const QString host = KassoPayBridge::virtualHostName();
     const QString success = R"({"type":"paySuccess"})";
-    for (const QString& origin : {QStringLiteral("https://elsewhere.test"),
-                                  QStringLiteral("http://") + host,
-                                  QStringLiteral("https://") + host + QStringLiteral(":8443")})
+    for (const QString& origin :
+         {QStringLiteral("https://elsewhere.test"), QStringLiteral("http://") + host,
+          QStringLiteral("https://") + host + QStringLiteral(":8443")})
         bridge->onWebMessageReceived(success, QUrl(origin));
     // Nor does a type in other letters.
     bridge->onWebMessageReceived(R"({"type":"PAYSUCCESS"})", QUrl("https://" + host));
@@ -212,8 +212,7 @@ TEST_F(KassoPay, AMinorIsRefusedBeforeAnyCashierOpens)
     UserSession::UserInfo info = UserSession::instance().userInfo();
     info.set_is_teenager(true);
     bool saved = false;
-    UserSession::instance().submitUserInfo(
-        info, [&] { saved = true; }, [](int, const QString&) {});
+    UserSession::instance().submitUserInfo(info, [&] { saved = true; }, [](int, const QString&) {});
     QTRY_VERIFY_WITH_TIMEOUT(saved, kPatienceMs);
     ASSERT_TRUE(UserSession::instance().userInfo().is_teenager());
 

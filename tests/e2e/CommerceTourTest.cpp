@@ -89,7 +89,8 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
     ASSERT_TRUE(chip);
     EXPECT_EQ(chip->amountText(), "200");
     pointer.moveTo(chip->mapToGlobal(chip->rect().center()));
-    ASSERT_TRUE(test::waitUntil([&] { return chip->hoverBubble() && chip->hoverBubble()->isVisible(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return chip->hoverBubble() && chip->hoverBubble()->isVisible(); }));
     keep("40-balance-chips");
 
     // Its details: the energy batches.
@@ -97,13 +98,15 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
     ASSERT_TRUE(bubble);
     pointer.moveTo(bubble->mapToGlobal(bubble->rect().center()));
     ASSERT_TRUE(pointer.click(bubble->detailLink()));
-    ASSERT_TRUE(test::waitUntil([&] { return chip->detailPopup() && chip->detailPopup()->isVisible(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return chip->detailPopup() && chip->detailPopup()->isVisible(); }));
     keep("41-energy-detail");
     QTest::mousePress(page, Qt::LeftButton, {}, QPoint(40, 450));
     EXPECT_FALSE(chip->detailPopup()->isVisible());
 
     // The room says the energy ran out.
-    emit viewModel.energyLimitPopupRequested({QStringLiteral("能量不足，角色将无法与你互动"), {}, {}, 1});
+    emit viewModel.energyLimitPopupRequested(
+        {QStringLiteral("能量不足，角色将无法与你互动"), {}, {}, 1});
     keep("42-energy-limit");
     auto* prompt = page->findChild<EnergyLimitPopupWidget*>();
     ASSERT_TRUE(prompt);
@@ -136,8 +139,9 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
     // The records, after some energy was bought with coins.
     for (int amount : {60, 120, 30}) {
         bool done = false;
-        service()->createOrder("token_exchange", amount, "", "", [&] { done = true; },
-                               [&](int, const QString&) { done = true; });
+        service()->createOrder(
+            "token_exchange", amount, "", "", [&] { done = true; },
+            [&](int, const QString&) { done = true; });
         ASSERT_TRUE(test::waitUntil([&] { return done; }));
     }
     auto* records = new ConsumeRecordDialog(page);

@@ -11,8 +11,6 @@
 #include "chat/bubbles/VideoBubbleRenderer.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/input/ChatInputFrame.h"
-#include "commerce/CommerceService.h"
-#include "commerce/dialogs/EnergyLimitPopupController.h"
 #include "chat/input/feedback/FeedbackDialog.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMessageListView.h"
@@ -33,6 +31,8 @@
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
 #include "chat/model/voice/RoomVoice.h"
+#include "commerce/CommerceService.h"
+#include "commerce/dialogs/EnergyLimitPopupController.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "mailbox/RedDotService.h"
@@ -392,8 +392,8 @@ void ChatMainPage::connectViewModel()
 {
     ChatRoomViewModel* vm = m_viewModel;
     connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
-    connect(vm, &ChatRoomViewModel::energyLimitPopupRequested,
-            new EnergyLimitPopupController(this), &EnergyLimitPopupController::onEnergyLimitPopupRequested);
+    connect(vm, &ChatRoomViewModel::energyLimitPopupRequested, new EnergyLimitPopupController(this),
+            &EnergyLimitPopupController::onEnergyLimitPopupRequested);
     connect(vm, &ChatRoomViewModel::energyBalanceRefreshRequested, this,
             [] { CommerceService::instance()->fetchPrivilegeInfos({}, {}); });
     connect(vm, &ChatRoomViewModel::feedbackUpdated, this,

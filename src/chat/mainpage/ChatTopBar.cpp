@@ -49,7 +49,8 @@ ChatTopBar::ChatTopBar(QWidget* page)
     , m_backStrip(new WindowBackWidget(page))
     , m_homeButton(new QPushButton(page))
     , m_mailBadge(new QLabel(m_homeButton))
-    , m_coinChip(new MembershipCoinChip(page, kChipScene, kChipFrom, int(PageId::BotChatPage), page))
+    , m_coinChip(
+          new MembershipCoinChip(page, kChipScene, kChipFrom, int(PageId::BotChatPage), page))
     , m_tokenChip(
           new MembershipTokenChip(page, kChipScene, kChipFrom, int(PageId::BotChatPage), page))
 {
@@ -104,8 +105,8 @@ void ChatTopBar::layoutChips(const QRect& windowButtons)
     m_coinChip->setGeometry(coinRight - px(kChipWidth), top, px(kChipWidth), height);
     m_coinChip->updateScale();
     m_coinChip->raise();
-    m_tokenChip->setGeometry(m_coinChip->x() - px(kChipGap) - px(kChipWidth), top,
-                             px(kChipWidth), height);
+    m_tokenChip->setGeometry(m_coinChip->x() - px(kChipGap) - px(kChipWidth), top, px(kChipWidth),
+                             height);
     m_tokenChip->updateScale();
     m_tokenChip->raise();
 }

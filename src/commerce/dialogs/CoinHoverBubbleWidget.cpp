@@ -37,8 +37,8 @@ QString CoinHoverBubbleWidget::itemText(const commerce::CoinBubbleItem& item,
     const QString content = item.content.toHtmlEscaped();
     if (!item.title.isEmpty() && !item.content.isEmpty())
         return QStringLiteral("<span style='color:#FCF5E7'>") + title
-               + QStringLiteral("：</span><span style='") + font + QStringLiteral("color:")
-               + colour + QStringLiteral("'>") + content + QStringLiteral("</span>");
+               + QStringLiteral("：</span><span style='") + font + QStringLiteral("color:") + colour
+               + QStringLiteral("'>") + content + QStringLiteral("</span>");
     if (!item.title.isEmpty())
         return QStringLiteral("<span style='color:#FCF5E7'>") + title + QStringLiteral("</span>");
     if (!item.content.isEmpty())

@@ -281,7 +281,8 @@ void CoinPurchaseDialog::reportCardExposures()
 void CoinPurchaseDialog::onPurchaseClicked(const commerce::CoinGoodsInfos& info)
 {
     if (m_orderPending) {
-        writeLog(LogWarning, kTag, "下单进行中，忽略重复点击 goodsId=%s", qUtf8Printable(info.goodsId));
+        writeLog(LogWarning, kTag, "下单进行中，忽略重复点击 goodsId=%s",
+                 qUtf8Printable(info.goodsId));
         return;
     }
     m_orderPending = true;
@@ -294,7 +295,8 @@ void CoinPurchaseDialog::onPurchaseClicked(const commerce::CoinGoodsInfos& info)
     payment["trace_id"] = traceId;
     reportLaunchPayment(PageId::RechargeWindow, payment);
     writeLog(LogInfo, kTag, "开始下单 goodsId=%s", qUtf8Printable(info.goodsId));
-    const QPointer<LoadingWidget> loading(LoadingWidget::showOn(window(), QStringLiteral("购买中...")));
+    const QPointer<LoadingWidget> loading(
+        LoadingWidget::showOn(window(), QStringLiteral("购买中...")));
     const QPointer<CoinPurchaseDialog> self(this);
     const QString goodsId = info.goodsId;
     auto endLoading = [loading] {
@@ -445,9 +447,9 @@ void CoinPurchaseDialog::relayout()
     m_title->raise();
     if (!m_titlePixmap.isNull()) {
         const double dpr = devicePixelRatioF();
-        QPixmap title = m_titlePixmap.scaled(int(std::ceil(s(172) * dpr)),
-                                             int(std::ceil(s(51) * dpr)), Qt::KeepAspectRatio,
-                                             Qt::SmoothTransformation);
+        QPixmap title =
+            m_titlePixmap.scaled(int(std::ceil(s(172) * dpr)), int(std::ceil(s(51) * dpr)),
+                                 Qt::KeepAspectRatio, Qt::SmoothTransformation);
         title.setDevicePixelRatio(dpr);
         m_title->setPixmap(title);
     }

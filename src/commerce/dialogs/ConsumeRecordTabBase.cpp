@@ -39,8 +39,8 @@ ConsumeRecordTabBase::ConsumeRecordTabBase(double sideMargin, std::vector<int> c
     , m_list(new QWidget)
     , m_listLayout(new QVBoxLayout(m_list))
     , m_loadState(new LoadStateWidget(QString::fromUtf8(kLoadingText),
-                                      QStringLiteral("加载失败，请重试..."), QColor(0x66, 0x66, 0x66),
-                                      this))
+                                      QStringLiteral("加载失败，请重试..."),
+                                      QColor(0x66, 0x66, 0x66), this))
 {
     m_headerBar->setStyleSheet(QStringLiteral("background:transparent;"));
     m_list->setStyleSheet(QStringLiteral("background:transparent;"));
@@ -199,7 +199,8 @@ void ConsumeRecordTabBase::pageLoaded(qint64 nextCursor, bool isLast, qint64 req
     // A cursor that does not move would bring the same page again, and again: the list ends
     // here instead.
     if (!isLast && nextCursor == requestedCursor) {
-        writeLog(LogWarning, kTag, "ConsumeRecordTab pageLoaded: 游标未前进, 视为最后一页 cursor=%lld",
+        writeLog(LogWarning, kTag,
+                 "ConsumeRecordTab pageLoaded: 游标未前进, 视为最后一页 cursor=%lld",
                  static_cast<long long>(nextCursor));
         isLast = true;
     }

@@ -13,7 +13,8 @@ class ConsumeRecordTabConsume : public ConsumeRecordTabBase {
     Q_OBJECT
 
 public:
-    static constexpr const char* kTokenBadge = ":/Lumiaro/resources/icon_membership_token_badge.png";
+    static constexpr const char* kTokenBadge =
+        ":/Lumiaro/resources/icon_membership_token_badge.png";
     static constexpr const char* kCoinBadge = ":/Lumiaro/resources/icon_membership_coin_badge.png";
 
     explicit ConsumeRecordTabConsume(QWidget* parent);

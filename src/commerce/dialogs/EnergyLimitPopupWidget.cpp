@@ -146,7 +146,8 @@ QSize EnergyLimitPopupWidget::iconTargetSize() const
 
 void EnergyLimitPopupWidget::showIcon(const QPixmap& picture)
 {
-    QPixmap scaled = picture.scaled(iconTargetSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap scaled =
+        picture.scaled(iconTargetSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(m_iconLabel->devicePixelRatioF());
     m_iconLabel->setPixmap(scaled);
 }
@@ -169,8 +170,7 @@ void EnergyLimitPopupWidget::applyIcon(const QString& url)
         }
         const QSize target = iconTargetSize();
         const QSize size = result.image.size();
-        if (std::min(double(target.width()) / size.width(),
-                     double(target.height()) / size.height())
+        if (std::min(double(target.width()) / size.width(), double(target.height()) / size.height())
             > 1) {
             writeLog(LogInfo, kTag, "远程图标分辨率不足(%dx%d < %dx%d)，保留本地兜底图",
                      size.width(), size.height(), target.width(), target.height());

@@ -50,15 +50,16 @@ const QColor kPriceColour(117, 91, 76);
 MembershipCoinPurchaseCard::MembershipCoinPurchaseCard(QWidget* parent)
     : QWidget(parent)
     , m_buyButton(new QPushButton(this))
-    , m_description(new MappedImageTextWidget(
-          this, QString(), membershipBadgeIcons(),
-          {kDescWidth, 0, kDescFont, kLight, kDescImage, 1, true}))
+    , m_description(
+          new MappedImageTextWidget(this, QString(), membershipBadgeIcons(),
+                                    {kDescWidth, 0, kDescFont, kLight, kDescImage, 1, true}))
 {
     setAutoFillBackground(false);
     setMouseTracking(true);
     m_buyButton->setFlat(true);
     m_buyButton->setCursor(Qt::PointingHandCursor);
-    m_buyButton->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    m_buyButton->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; background: transparent; }"));
     m_buyButton->hide();
     m_buyButton->installEventFilter(this);
     connect(m_buyButton, &QPushButton::clicked, this, [this] { emit purchaseClicked(m_info); });
@@ -196,13 +197,13 @@ void MembershipCoinPurchaseCard::paintEvent(QPaintEvent*)
         if (!star.isNull())
             painter.drawPixmap(starX, lineTop + (lineHeight - starSize.height()) / 2, star);
         const int textX = starX + starSize.width() + px(kStarGap);
-        const int textWidth = px(kTag.width()) - px(kStarLeft) - px(kStarGap) - starSize.width()
-                              - px(kTagRight);
+        const int textWidth =
+            px(kTag.width()) - px(kStarLeft) - px(kStarGap) - starSize.width() - px(kTagRight);
         painter.setFont(font);
         painter.setPen(kLight);
-        painter.drawText(QRect(textX, lineTop + (lineHeight - fontHeight) / 2, textWidth,
-                               fontHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, m_badgeText);
+        painter.drawText(
+            QRect(textX, lineTop + (lineHeight - fontHeight) / 2, textWidth, fontHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, m_badgeText);
     }
 
     if (!m_descriptionText.isEmpty()) {
@@ -228,9 +229,9 @@ void MembershipCoinPurchaseCard::paintEvent(QPaintEvent*)
                                fitted(m_coinBadge, {badge, badge}, Qt::IgnoreAspectRatio));
         painter.setFont(font);
         painter.setPen(kAmountColour);
-        painter.drawText(QRect(x0 + badge, top + (lineHeight - fontHeight) / 2, textWidth,
-                               fontHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.drawText(
+            QRect(x0 + badge, top + (lineHeight - fontHeight) / 2, textWidth, fontHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 
     if (!m_priceText.isEmpty()) {

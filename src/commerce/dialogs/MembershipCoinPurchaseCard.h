@@ -24,7 +24,8 @@ public:
         ":/Lumiaro/resources/bg_membership_coin_purchase_tag.png";
     static constexpr const char* kTagStar =
         ":/Lumiaro/resources/icon_membership_coin_purchase_tag_star.png";
-    static constexpr const char* kBubble = ":/Lumiaro/resources/bg_membership_coin_purchase_bubble.png";
+    static constexpr const char* kBubble =
+        ":/Lumiaro/resources/bg_membership_coin_purchase_bubble.png";
     static constexpr const char* kPlaceholder =
         ":/Lumiaro/resources/img_membership_coin_purchase_placeholder.png";
 

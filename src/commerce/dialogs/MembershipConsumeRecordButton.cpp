@@ -12,7 +12,8 @@ MembershipConsumeRecordButton::MembershipConsumeRecordButton(QWidget* parent)
 {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; }"));
+    setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; }"));
     applyScale();
 }
 
@@ -43,9 +44,9 @@ void MembershipConsumeRecordButton::paintEvent(QPaintEvent*)
         return;
     const DesignScale::Scaler px(this);
     const double dpr = devicePixelRatioF();
-    QPixmap scaled = picture.scaled(DesignScale::roundAway(px(134) * dpr),
-                                    DesignScale::roundAway(px(40) * dpr), Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation);
+    QPixmap scaled =
+        picture.scaled(DesignScale::roundAway(px(134) * dpr), DesignScale::roundAway(px(40) * dpr),
+                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(dpr);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -32,11 +32,12 @@ constexpr int kIcon = 36;
 constexpr int kScrollBarWidth = 6;
 constexpr int kScrollBarRadius = 3;
 
-constexpr char kCloseStyle[] = "\n    QPushButton {\n        background: transparent;\n        border: "
-                               "none;\n        border-radius: 4px;\n    }\n    QPushButton:hover "
-                               "{\n        background: rgba(0, 0, 0, 0.06);\n    }\n    "
-                               "QPushButton:pressed {\n        background: rgba(0, 0, 0, "
-                               "0.12);\n    }\n";
+constexpr char kCloseStyle[] =
+    "\n    QPushButton {\n        background: transparent;\n        border: "
+    "none;\n        border-radius: 4px;\n    }\n    QPushButton:hover "
+    "{\n        background: rgba(0, 0, 0, 0.06);\n    }\n    "
+    "QPushButton:pressed {\n        background: rgba(0, 0, 0, "
+    "0.12);\n    }\n";
 
 }
 
@@ -59,8 +60,8 @@ MembershipTokenDetailPopupWidget::MembershipTokenDetailPopupWidget(QWidget* pare
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setWidgetResizable(false);
-    m_scrollArea->setStyleSheet(QStringLiteral(
-        "QScrollArea{background:transparent;}QScrollArea > QWidget > QWidget{background:transparent;}"));
+    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}QScrollArea > "
+                                               "QWidget > QWidget{background:transparent;}"));
     m_scrollArea->setWidget(m_content);
     m_title->setStyleSheet(QStringLiteral("background: transparent; color: #333333;"));
     m_title->setAlignment(Qt::AlignCenter);
@@ -95,8 +96,8 @@ void MembershipTokenDetailPopupWidget::rebuildRows()
                                    ? QDateTime::fromSecsSinceEpoch(batch.expireTime)
                                          .toString(QStringLiteral("yyyy-MM-dd"))
                                    : QString();
-        auto* row = new MembershipTokenDetailRowWidget(QString::number(batch.balance), expiry,
-                                                       m_content);
+        auto* row =
+            new MembershipTokenDetailRowWidget(QString::number(batch.balance), expiry, m_content);
         m_contentLayout->addWidget(row);
         m_rows.append(row);
     }
@@ -110,7 +111,8 @@ void MembershipTokenDetailPopupWidget::updateScale(const QWidget* scaleSource)
     const int w = width();
     m_panel->setGeometry(rect());
     m_panel->setStyleSheet(
-        QStringLiteral("QWidget#tokenDetailPanel{background:rgba(255,250,242,1);border-radius:%1px;}")
+        QStringLiteral(
+            "QWidget#tokenDetailPanel{background:rgba(255,250,242,1);border-radius:%1px;}")
             .arg(px(kRadius)));
     const QFont font = FontManager::font(1, px(kFont));
     QFont rowFont = font;

@@ -90,10 +90,9 @@ void TokenHoverBubbleWidget::setContent(const std::vector<commerce::TokenBatch>&
         amount->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         m_amountLabels.append(amount);
         amount->show();
-        const QString date =
-            batch.expireTime > 0 ? QDateTime::fromSecsSinceEpoch(batch.expireTime)
-                                       .toString(QStringLiteral("yyyy-MM-dd"))
-                                 : QString();
+        const QString date = batch.expireTime > 0 ? QDateTime::fromSecsSinceEpoch(batch.expireTime)
+                                                        .toString(QStringLiteral("yyyy-MM-dd"))
+                                                  : QString();
         auto* expiry = new QLabel(date, this);
         expiry->setAttribute(Qt::WA_TransparentForMouseEvents);
         expiry->setStyleSheet(cellStyle());
@@ -124,10 +123,10 @@ void TokenHoverBubbleWidget::updateLayout(const QWidget* scaleSource)
     int content = 0;
     if (m_rowCount == 0) {
         m_descriptionLabel->setFont(f0);
-        const int wrapped = QFontMetrics(f0)
-                                .boundingRect(QRect(0, 0, px(kContentWidth), 0), kWrapFlags,
-                                              m_description)
-                                .width();
+        const int wrapped =
+            QFontMetrics(f0)
+                .boundingRect(QRect(0, 0, px(kContentWidth), 0), kWrapFlags, m_description)
+                .width();
         content = std::min(wrapped, px(kContentWidth));
         bubbleWidth = 2 * margin + content;
     } else {
@@ -186,10 +185,10 @@ void TokenHoverBubbleWidget::updateLayout(const QWidget* scaleSource)
         m_descriptionLabel->setFont(f0);
         m_descriptionLabel->setText(m_description);
         m_descriptionLabel->show();
-        descriptionHeight = std::max(line, QFontMetrics(f0)
-                                               .boundingRect(QRect(0, 0, descriptionWidth, 0),
-                                                             kWrapFlags, m_description)
-                                               .height());
+        descriptionHeight = std::max(
+            line, QFontMetrics(f0)
+                      .boundingRect(QRect(0, 0, descriptionWidth, 0), kWrapFlags, m_description)
+                      .height());
     }
     const int block = std::max(descriptionHeight, rowHeight);
     if (!m_description.isEmpty())

@@ -64,8 +64,7 @@ int integerMember(const QJsonObject& object, const char* name)
 
 QJsonArray cashierHosts()
 {
-    const std::string text =
-        lumiaro::ServiceSettings::current()->text(kCashierHostsSetting);
+    const std::string text = lumiaro::ServiceSettings::current()->text(kCashierHostsSetting);
     QJsonArray hosts;
     for (const QString& host :
          QString::fromStdString(text).split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -149,8 +148,7 @@ void KassoPayBridge::createPayDialog()
     connect(view, &WebView2Widget::webViewReady, this, &KassoPayBridge::onWebViewReady);
     connect(view, &WebView2Widget::navigationCompleted, this,
             &KassoPayBridge::onNavigationCompleted);
-    connect(view, &WebView2Widget::webMessageReceived, this,
-            &KassoPayBridge::onWebMessageReceived);
+    connect(view, &WebView2Widget::webMessageReceived, this, &KassoPayBridge::onWebMessageReceived);
     connect(dialog, &QDialog::finished, this, &KassoPayBridge::onUserClosed);
 
     // Shown off-screen so that the view starts; on X11 a window manager may pull it back into
@@ -181,7 +179,8 @@ void KassoPayBridge::onWebViewReady()
     }
     const QString host = virtualHostName();
     if (!m_webView || folder.isEmpty() || !m_webView->setVirtualHostMapping(host, folder)) {
-        writeLog(LogWarning, kTag, "虚拟主机映射失败，中止支付（hostName=%s）", qUtf8Printable(host));
+        writeLog(LogWarning, kTag, "虚拟主机映射失败，中止支付（hostName=%s）",
+                 qUtf8Printable(host));
         finishWithError(QStringLiteral("virtual_host_mapping_failed"),
                         QStringLiteral("Failed to map virtual host: %1").arg(host));
         return;

@@ -44,7 +44,8 @@ public:
     static constexpr const char* kScriptResource = ":/pay/kasso-bundle.js";
     static constexpr const char* kBridgePage =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta http-equiv=\"X-UA-Compatible\" "
-        "content=\"IE=Edge,chrome=1\"><title>Kasso WebPay Bridge</title></head><body></body></html>";
+        "content=\"IE=Edge,chrome=1\"><title>Kasso WebPay "
+        "Bridge</title></head><body></body></html>";
 
     /// Made on first use; lives until the process ends.
     static KassoPayBridge* instance();

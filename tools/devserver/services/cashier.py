@@ -113,7 +113,8 @@ def install(server):
         text = CASHIER_SCRIPT % {
             "mode": json.dumps(state["mode"]), "delay": state["delay_ms"],
             "pay": json.dumps(server.site_url + PAY_PATH), "size": json.dumps(CASHIER_SIZE),
-            "fail_code": json.dumps(FAIL_CODE), "fail_text": json.dumps(FAIL_TEXT, ensure_ascii=False),
+            "fail_code": json.dumps(FAIL_CODE),
+            "fail_text": json.dumps(FAIL_TEXT, ensure_ascii=False),
         }
         return web.Response(text=text, content_type="application/javascript", headers=cors)
 
