@@ -31,6 +31,8 @@
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
 #include "chat/model/voice/RoomVoice.h"
+#include "commerce/CommerceService.h"
+#include "commerce/dialogs/EnergyLimitPopupController.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "mailbox/RedDotService.h"
@@ -390,6 +392,10 @@ void ChatMainPage::connectViewModel()
 {
     ChatRoomViewModel* vm = m_viewModel;
     connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
+    connect(vm, &ChatRoomViewModel::energyLimitPopupRequested, new EnergyLimitPopupController(this),
+            &EnergyLimitPopupController::onEnergyLimitPopupRequested);
+    connect(vm, &ChatRoomViewModel::energyBalanceRefreshRequested, this,
+            [] { CommerceService::instance()->fetchPrivilegeInfos({}, {}); });
     connect(vm, &ChatRoomViewModel::feedbackUpdated, this,
             &ChatMainPage::onViewModelFeedbackUpdated);
     connect(vm, &ChatRoomViewModel::feedbackRolledBack, this,
