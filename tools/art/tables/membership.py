@@ -44,7 +44,7 @@ def plan_card(c, selected=False, badged=False):
     rim = P.GOLD_DEEP if selected else (190, 150, 110, 160)
     c.fill(c.rrect_outline(2, 2, w - 2, h - 2, 12, 2.5 if selected else 1.0), rim)
     if badged:
-        c.fill(c.rrect(2, 2, 44, 14, 6), P.hex_colour("#E8553F"))
+        c.fill(c.rrect(6, 5.5, 44, 17, 5.5), P.hex_colour("#E8553F"))
 
 
 def divider(c):
@@ -52,11 +52,6 @@ def divider(c):
     c.fill(c.rrect(0, 0, w, h, w / 2),
            c.vertical(0, h, [(0, (252, 245, 231, 0)), (0.5, (252, 245, 231, 140)),
                              (1, (252, 245, 231, 0))]))
-
-
-def banner_backdrop(c):
-    scene(c, kind="dusk", seed=21)
-    c.fill(c.rrect(0, 0, c.width, c.height, 0), (40, 24, 16, 110))
 
 
 PICTURES = [
