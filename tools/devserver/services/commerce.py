@@ -258,13 +258,13 @@ def install(server):
         if BANNER_POS in request.pos_ids:
             data = reply.pos_datas[BANNER_POS]
             data.pos_id = BANNER_POS
-            for index in range(2):
+            for index, jump in enumerate(("energy_exchange", "coin_purchase")):
                 item = data.data_items.add(ui_type=cc.COMMERCE_UI_TOP_BANNER_PIC,
                                            material_id=f"m{index}", rule_id=f"r{index}",
                                            data=json.dumps({
                                                "pic": f"{server.site_url}/media/shop/"
                                                       f"banner{index}.png",
-                                               "jump_url": ("energy_exchange", "coin_purchase")[index]}))
+                                               "jump_url": jump}))
                 item.stat_infos[2].stat_urls.append(f"{server.site_url}/stat/expose{index}")
                 item.stat_infos[3].stat_urls.append(f"{server.site_url}/stat/click{index}")
         return reply
