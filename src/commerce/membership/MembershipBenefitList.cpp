@@ -222,11 +222,13 @@ void MembershipBenefitList::rebuild()
     m_scrollArea->setGeometry(0, titleHeight, width, shown);
     m_scrollArea->setVerticalScrollBarPolicy(rows <= m_maxVisibleRows ? Qt::ScrollBarAlwaysOff
                                                                       : Qt::ScrollBarAsNeeded);
-    if (isHidden())
-        show();
+    // Remembered before the list shows: showing delivers a pending resize, whose relayout must
+    // find this build rather than start another inside it.
     m_builtItems = m_items;
     m_builtWidth = width;
     m_builtVisibleRows = visibleRows;
+    if (isHidden())
+        show();
     setUpdates(true);
 }
 
