@@ -38,6 +38,9 @@ const test::BetweenTests freshPrivileges{[] { service()->clearPrivilegeInfos(); 
 
 class Commerce : public WithServer {
 protected:
+    /// The service outlives the case: the next one starts without this user's wallet.
+    ~Commerce() override { service()->clearPrivilegeInfos(); }
+
     QJsonObject wallet(const QString& user = userId())
     {
         return server.control("wallet", {{"user", user}});

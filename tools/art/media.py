@@ -18,7 +18,7 @@ from PIL import Image  # noqa: E402
 import palette as P  # noqa: E402
 import sound  # noqa: E402
 from canvas import Canvas, with_alpha  # noqa: E402
-from draw import icon, panel, portrait, scene  # noqa: E402
+from draw import icon, panel, portrait, scene, title  # noqa: E402
 from generate import encode_picture, engine_digest, write_if_changed  # noqa: E402
 
 # The server's characters by folder: hair, backdrop tone, scene, accessory, voice notes.
@@ -161,6 +161,37 @@ def game_files():
     return made
 
 
+# The membership centre's banners and card pictures, at their design sizes.
+BANNERS = (("dusk", "会员尊享 · 每月能量礼包"), ("night", "星币兑换能量 · 立即前往"))
+
+
+def banner(kind, caption, seed):
+    c = canvas((1460, 200))
+    scene(c, kind=kind, seed=seed, hills=True)
+    words = canvas((900, 90))
+    title(words, caption, fill="gold")
+    c.paste(words, 80, 55)
+    return c.image()
+
+
+def shop_picture(size, tone, caption):
+    c = canvas(size)
+    panel(c, tone=tone)
+    if caption:
+        words = canvas((size[0] - 40, 60))
+        title(words, caption, fill="gold", align="center")
+        c.paste(words, 20, 40)
+    return c.image()
+
+
+def shop_files():
+    made = {f"banner{index}.png": lambda k=kind, t=text, i=index: banner(k, t, 30 + i)
+            for index, (kind, text) in enumerate(BANNERS)}
+    made["free_card.png"] = lambda: shop_picture((365, 590), "night", "体验会员")
+    made["vip_card.png"] = lambda: shop_picture((1130, 590), "dusk", None)
+    return made
+
+
 def payload(name, made):
     if isinstance(made, bytes):
         return made
@@ -178,7 +209,8 @@ def build(out):
     except (FileNotFoundError, ValueError):
         previous = {}
     done, drawn = {}, 0
-    folders = [(key, files(key)) for key in CHARACTERS] + [("games", game_files())]
+    folders = [(key, files(key)) for key in CHARACTERS] + [("games", game_files()),
+                                                           ("shop", shop_files())]
     for key, made in folders:
         for name, make in made.items():
             relative = f"{key}/{name}"

@@ -1,11 +1,36 @@
 #include "app/links/CommerceLink.h"
 
+#include "app/links/OpenNavUrl.h"
 #include "commerce/CommerceService.h"
+#include "commerce/membership/MembershipPageHost.h"
+#include "commerce/membership/MembershipWindow.h"
 #include "commerce/pay/KassoPayBridge.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
+#include "pet/skin/DailySkinManager.h"
 
 namespace lumiaro {
+namespace {
+
+/// The membership page in the host window: the one in its stack again, else a new one, with the
+/// page on show kept to go back to.
+QWidget* showMembershipPage(int fromId)
+{
+    MainWindowManager& manager = MainWindowManager::instance();
+    MainWindow* host = manager.ensureHostWindow();
+    if (!host)
+        return nullptr;
+    QWidget* page = host->findPage<MembershipWindow>();
+    if (page)
+        host->bringBack(page);
+    else
+        page = host->mountPage<MembershipWindow>(MainWindow::Mount::WithBack, fromId);
+    if (page)
+        manager.raiseHostWindow();
+    return page;
+}
+
+}
 
 void linkCommerce()
 {
@@ -24,6 +49,15 @@ void linkCommerce()
         commerce->stopHeartBeat();
         commerce->clearPrivilegeInfos();
     });
+
+    MembershipPageHost host;
+    host.showPage = showMembershipPage;
+    host.openLink = [](const QString& link) { openNavUrl(link, 0); };
+    MembershipPageHost::install(std::move(host));
+
+    // The daily skin of a user without a membership follows the wallet's last state.
+    botskin::DailySkinManager::instance().setMembershipSource(
+        [commerce] { return commerce->hasPrivilegeInfos() && commerce->privilegeInfos().isVip; });
 }
 
 }

@@ -3,6 +3,7 @@
 #include "app/VyrApp.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "chat/input/feedback/FeedbackUtils.h"
+#include "commerce/dialogs/EnergyExchangeOpener.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "mainwindow/MainWindowManager.h"
@@ -89,7 +90,7 @@ void HostNavTarget::showPurchasesNotice()
 bool HostNavTarget::showEnergyExchange(int scene, int from)
 {
     writeLog(LogInfo, kTag, "energy exchange asked for: scene=%d from=%d", scene, from);
-    return notBuiltYet("showEnergyExchangeDialog");
+    return showEnergyExchangeDialog(anchorOfHost(), scene, from) != nullptr;
 }
 
 bool HostNavTarget::openSettings(int tab)

@@ -26,7 +26,7 @@ public:
     virtual void openBotSelection() = 0;
     /// The purchases notice ("membership" and "coin").
     virtual void showPurchasesNotice() = 0;
-    /// False when this program has no energy exchange yet.
+    /// False when there is no window to lay the energy exchange over.
     virtual bool showEnergyExchange(int scene, int from) = 0;
     /// False when this program has no settings dialog yet.
     virtual bool openSettings(int tab) = 0;

@@ -119,15 +119,18 @@ class Wallet:
                                    "amount": amount, "goods_type": goods_type})
 
 
-def goods_reply(goods_type):
+def goods_reply(goods_type, media=""):
+    """The goods of a type; `media` is the address of the shop's pictures."""
+    card = f"{media}/shop/vip_card.png" if media else ""
     reply = GetGoodsRsp(spu_info=cc.SpuOperateInfo(goods_type=goods_type, name="商城",
-                                                   desc="会员尊享更多能量", bg_img_url=""))
+                                                   desc="会员尊享更多能量", bg_img_url=card))
     if goods_type == pc.GOODS_TYPE_MULTI_MONTH:
         for goods_id, enquity, name, price, months in PLANS:
             validity = f"{months}个月" if months else "7天"
             view = cc.MonthlyGoodsView(name=name, validity_display=validity,
                                        average_price=f"{price / max(months, 1):.1f}元/月",
-                                       badge="推荐" if goods_id == "vip_quarter" else "")
+                                       badge="推荐" if goods_id == "vip_quarter" else "",
+                                       bg_img_url=f"{media}/shop/free_card.png" if media else "")
             view.agreement_info.CopyFrom(cc.MonthlyAgreementInfo(
                 desc="开通即同意", agreement_name="会员服务协议",
                 agreement_url="https://example.invalid/a"))
@@ -225,7 +228,7 @@ def install(server):
         server.gateway.serve(name, serve)
 
     def get_goods(wallet, request):
-        return goods_reply(request.goods_type)
+        return goods_reply(request.goods_type, f"{server.site_url}/media")
 
     def create_order(wallet, request):
         order = request.order_info
@@ -284,12 +287,13 @@ def install(server):
         if BANNER_POS in request.pos_ids:
             data = reply.pos_datas[BANNER_POS]
             data.pos_id = BANNER_POS
-            for index in range(2):
+            for index, jump in enumerate(("energy_exchange", "coin_purchase")):
                 item = data.data_items.add(ui_type=cc.COMMERCE_UI_TOP_BANNER_PIC,
                                            material_id=f"m{index}", rule_id=f"r{index}",
                                            data=json.dumps({
-                                               "pic": f"{server.site_url}/banner{index}.png",
-                                               "jump_url": "lumiaro://energy"}))
+                                               "pic": f"{server.site_url}/media/shop/"
+                                                      f"banner{index}.png",
+                                               "jump_url": jump}))
                 item.stat_infos[2].stat_urls.append(f"{server.site_url}/stat/expose{index}")
                 item.stat_infos[3].stat_urls.append(f"{server.site_url}/stat/click{index}")
         return reply

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "commerce/CommerceTypes.h"
+#include "ui/dialogs/OverlayDialog.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class LoadStateWidget;
+class MappedImageTextWidget;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTextEdit;
+
+/// Turns the user's coins into energy at the rate of the server's energy goods. Laid over a page
+/// of the host window; it closes itself (close button, a press beside its panel) and deletes
+/// itself. Open it through `showEnergyExchangeDialog`. GUI thread.
+class EnergyExchangeDialog : public OverlayDialog {
+    Q_OBJECT
+public:
+    /// The panel's design size; every length inside it is scaled by the panel's width over this.
+    static constexpr int kDesignWidth = 1330;
+    static constexpr int kDesignHeight = 830;
+
+    /// Where the panel lies in a dialog of `size`, and its scale.
+    struct PanelGeometry {
+        QRect rect;
+        double scale = 1.0;
+    };
+    static PanelGeometry panelGeometry(QSize size);
+
+    /// `scene` and `from` only feed analytics and the order.
+    EnergyExchangeDialog(QWidget* parent, int scene, int from);
+    ~EnergyExchangeDialog() override;
+
+    /// The signed-in user's coins; the selection never exceeds them.
+    void setCoinBalance(qint64 coins);
+    /// Loads the goods and the energy rules again; the first load draws from the caches.
+    void loadPageData();
+
+    int exchangeCount() const { return m_exchangeCount; }
+    /// What the selected coins buy.
+    qint64 energyAmount() const { return qint64(m_exchangeCount) * m_energyPerCoin; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    struct RuleItem {
+        QLabel* icon = nullptr;
+        QLabel* name = nullptr;
+        QLabel* value = nullptr;
+        QWidget* separator = nullptr;
+    };
+
+    // Content and flow.
+    bool renderFromCache();
+    void onGoodsAnswered(int epoch, const commerce::TokenGoodsItem* goods, int code,
+                         const QString& message);
+    void onRatiosAnswered(int epoch, const std::vector<commerce::ConsumeRatiosInfos>* ratios,
+                          int code, const QString& message);
+    void countDown(int epoch);
+    void applyPageData();
+    void showSections(bool shown);
+    void rebuildQuickButtons();
+    void rebuildRuleItems();
+    void selectAmount(int amount);
+    void onAmountTextChanged();
+    void setEditText(const QString& text);
+    void updateExchangeButtonState();
+    bool exchangeDisabled() const;
+    void resetAmount();
+    void updateConfirmText();
+    void restyleQuickButtons();
+    void onExchangeBtnClicked();
+    void placeOrder(const QString& goodsId, int count, std::map<std::string, std::string> params);
+    void showBusyOverlay();
+    std::map<std::string, std::string> reportParams() const;
+    void report(bool click, int element, std::map<std::string, std::string> params) const;
+
+    // Geometry and looks.
+    void buildUi();
+    void relayout();
+    void layoutHeader(int contentWidth);
+    void layoutDescBar();
+    void layoutRuleItems(int top);
+    void layoutExchangeSection();
+    void layoutPayColumn(int x0, int y0, int arrowX, int arrowY, int arrowSide);
+    void layoutEnergyColumn(int y0, int arrowX, int arrowY, int arrowSide);
+    void layoutQuickBar(int x0, int y0, int barWidth);
+    void layoutConfirmBar(int x0, int y0, int barWidth);
+    void positionConfirmText();
+    void restyleAmountEdit();
+    void showExchangeButtonImage(bool hovered);
+    void setScaledPixmap(QLabel* label, const QPixmap& pixmap, int side) const;
+    bool stylePass() const { return m_stylePass; }
+    int r(double value) const;
+
+    const int m_scene;
+    const int m_from;
+    int m_coinBalance = 0;
+    int m_maxExchangeCount = 0;
+    int m_exchangeCount = 0;
+    int m_minExchangeCount = 0;
+    int m_energyPerCoin = 1;
+    QString m_placeholderText;
+    QString m_spuDesc;
+    QList<commerce::TokenGoodsInfo> m_goodsInfos;
+    std::vector<commerce::ConsumeRatiosInfos> m_ratios;
+    bool m_goodsLoaded = false;
+    bool m_ratiosLoaded = false;
+    bool m_loadFailed = false;
+    bool m_tryCacheOnLoad = true;
+    int m_pendingFetches = 0;
+    int m_loadEpoch = 0;
+    bool m_inTextChange = false;
+
+    double m_uiScale = 1.0;
+    double m_appliedScale = -1.0;
+    bool m_stylePass = false;
+    int m_amountFontPx = 37;
+    int m_placeholderFontPx = 20;
+    int m_amountEditHeight = 80;
+
+    QLabel* m_panel = nullptr;
+    QWidget* m_content = nullptr;
+    LoadStateWidget* m_loadState = nullptr;
+    QLabel* m_title = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QWidget* m_descBar = nullptr;
+    QLabel* m_descLabel = nullptr;
+    QWidget* m_gradientLine = nullptr;
+    QLabel* m_ruleFrame = nullptr;
+    QLabel* m_ruleTitleIcon = nullptr;
+    QLabel* m_ruleTitle = nullptr;
+    QWidget* m_exchangeSection = nullptr;
+    QLabel* m_sectionBackground = nullptr;
+    QWidget* m_payHeader = nullptr;
+    QHBoxLayout* m_payHeaderLayout = nullptr;
+    QLabel* m_payTitle = nullptr;
+    QLabel* m_balanceTitle = nullptr;
+    QLabel* m_balanceNumber = nullptr;
+    QLabel* m_payHeaderBadge = nullptr;
+    QLabel* m_payBox = nullptr;
+    QTextEdit* m_amountEdit = nullptr;
+    QLabel* m_placeholder = nullptr;
+    QLabel* m_payBoxBadge = nullptr;
+    QLabel* m_arrow = nullptr;
+    QWidget* m_energyHeader = nullptr;
+    QHBoxLayout* m_energyHeaderLayout = nullptr;
+    QLabel* m_energyTitle = nullptr;
+    QLabel* m_validity = nullptr;
+    QLabel* m_energyHeaderBadge = nullptr;
+    QLabel* m_energyBox = nullptr;
+    QLabel* m_energyAmount = nullptr;
+    QLabel* m_energyBoxBadge = nullptr;
+    QWidget* m_quickBar = nullptr;
+    QLabel* m_quickTitle = nullptr;
+    QWidget* m_confirmBar = nullptr;
+    MappedImageTextWidget* m_confirmText = nullptr;
+    QLabel* m_exchangeButton = nullptr;
+    QWidget* m_busyOverlay = nullptr;
+    QList<QPushButton*> m_quickButtons;
+    QList<RuleItem> m_ruleItems;
+
+    QPixmap m_coinBadge;
+    QPixmap m_energyBadge;
+    QPixmap m_ruleTitleImage;
+    QPixmap m_exchangeNormal;
+    QPixmap m_exchangeHover;
+    QPixmap m_exchangeDisabled;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+class EnergyExchangeDialog;
+class QObject;
+
+/// Raises the energy exchange dialog already shown under `parent`, or opens one over it. Anyone
+/// may exchange: there is neither a purchases switch nor a check for minors. The dialog, or null
+/// when `parent` is no widget. GUI thread.
+EnergyExchangeDialog* showEnergyExchangeDialog(QObject* parent, int scene, int fromId);

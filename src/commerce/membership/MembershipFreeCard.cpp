@@ -1,0 +1,63 @@
+#include "commerce/membership/MembershipFreeCard.h"
+
+#include "commerce/CommerceService.h"
+#include "sdk/pharox/Events.h"
+#include "ui/icons/ImagePixmapCache.h"
+#include "ui/imagekit/LegacyImageLoader.h"
+#include "ui/window/IHostWindow.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+const QString kPlaceholder =
+    QStringLiteral(":/Lumiaro/resources/img_membership_free_card_placeholder.png");
+constexpr int kMembershipScene = 5;
+
+}
+
+MembershipFreeCard::MembershipFreeCard(int fromId, QWidget* parent)
+    : QWidget(parent)
+    , m_placeholder(ImagePixmapCache::loadLocal(kPlaceholder))
+    , m_pixmap(m_placeholder)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    reportExpose(ElementId::BaseBenefitList, PageId::SubscriptionPage,
+                 IHostWindow::pageSessionIn(parent, int(PageId::SubscriptionPage)),
+                 CommerceService::buildCommerceReportParams(kMembershipScene, fromId, {}));
+}
+
+void MembershipFreeCard::setGoodsInfo(const commerce::MonthlyGoodsInfo* info)
+{
+    m_pixmap = m_placeholder;
+    m_showsPlaceholder = true;
+    const std::uint64_t generation = ++m_loadGeneration;
+    update();
+    if (!info || info->bgImageUrl.isEmpty())
+        return;
+    loadPixmap(ImageRequest::fromSource(info->bgImageUrl), this,
+               [this, generation](const QPixmap& pixmap, const ImageResult&) {
+                   if (pixmap.isNull() || generation != m_loadGeneration)
+                       return;
+                   m_pixmap = pixmap;
+                   m_showsPlaceholder = false;
+                   update();
+               });
+}
+
+void MembershipFreeCard::paintEvent(QPaintEvent*)
+{
+    if (m_pixmap.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double ratio = devicePixelRatioF();
+    QPixmap scaled =
+        m_pixmap.scaled(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)),
+                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    painter.drawPixmap(0, 0, scaled);
+}
