@@ -21,7 +21,7 @@ bool isHoverButton(int id)
 {
     using B = RoomSceneAnalyticsReporter::HoverButton;
     return id == B::SwitchRole || id == B::ContinueChat || id == B::MemberCenter
-        || id == B::UserCard;
+           || id == B::UserCard;
 }
 
 }
@@ -34,8 +34,7 @@ RoomSceneAnalyticsReporter::RoomSceneAnalyticsReporter(QObject* parent)
 bool RoomSceneAnalyticsReporter::openSession()
 {
     if (reporting()) {
-        writeLog(LogWarning, kTag,
-                 "notifyPageEntered: 上一轮未闭合，按重复进页处理，跳过本轮上报");
+        writeLog(LogWarning, kTag, "notifyPageEntered: 上一轮未闭合，按重复进页处理，跳过本轮上报");
         return false;
     }
     m_sessionOpen = true;
@@ -99,14 +98,13 @@ void RoomSceneAnalyticsReporter::reportFeedbackBtnExpose()
 void RoomSceneAnalyticsReporter::sendHover(bool click, int buttonId)
 {
     const char* event = click ? "click" : "expose";
-    const QByteArray what = QByteArray(event) + " hover_buttontn failed, button_id="
-                          + QByteArray::number(buttonId);
+    const QByteArray what =
+        QByteArray(event) + " hover_buttontn failed, button_id=" + QByteArray::number(buttonId);
     guarded(kTag, what.constData(), [&] {
         if (!reporting())
             return;
         if (!isHoverButton(buttonId)) {
-            writeLog(LogWarning, kTag, "%s hover_buttontn rejected, button_id=%d", event,
-                     buttonId);
+            writeLog(LogWarning, kTag, "%s hover_buttontn rejected, button_id=%d", event, buttonId);
             return;
         }
         ReportParams params = buildHomePageArgs();

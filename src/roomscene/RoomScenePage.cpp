@@ -27,6 +27,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace lumiaro::roomscene {
@@ -101,8 +102,13 @@ void RoomScenePage::showEvent(QShowEvent* event)
 
 void RoomScenePage::enter(const QString& agentId)
 {
+    // The first scene makes the host window renew its surface, which hides and shows the page
+    // again: that show is part of this entry.
+    if (m_building)
+        return;
     guarded(kTag, "enter failed", [&] {
         if (!m_quickWidget) {
+            const QScopedValueRollback building(m_building, true);
             m_viewModel = new RoomSceneViewModel(this);
             initQuickWidget();
             connect(m_viewModel, &RoomSceneViewModel::titleBarDragStarted, this, [this] {
@@ -178,8 +184,8 @@ void RoomScenePage::loadScene()
         m_quickWidget->setSource(QUrl(QString::fromLatin1(kSceneUrl)));
     if (m_quickWidget->status() == QQuickWidget::Error) {
         const QList<QQmlError> errors = m_quickWidget->errors();
-        const QString text = errors.isEmpty() ? QStringLiteral("unknown qml error")
-                                              : errors.first().toString();
+        const QString text =
+            errors.isEmpty() ? QStringLiteral("unknown qml error") : errors.first().toString();
         writeLog(LogWarning, kTag, "RoomScene.qml load failed: %s", qUtf8Printable(text));
         return;
     }
@@ -222,8 +228,9 @@ void RoomScenePage::connectViewModel()
 {
     RoomSceneViewModel* vm = m_viewModel;
     const auto on = [this](auto signal, const char* what, auto handler) {
-        connect(m_viewModel, signal, this,
-                [what, handler](auto... arguments) { guarded(kTag, what, [&] { handler(arguments...); }); });
+        connect(m_viewModel, signal, this, [what, handler](auto... arguments) {
+            guarded(kTag, what, [&] { handler(arguments...); });
+        });
     };
     on(&RoomSceneViewModel::requestExit, "requestExit handler failed", [this] {
         m_viewModel->resetState();
@@ -248,8 +255,8 @@ void RoomScenePage::connectViewModel()
        [this] { FeedbackUtils::openFeedbackPage(this); });
     on(&RoomSceneViewModel::requestOpenMailbox, "open mailbox failed",
        [this] { openMailbox(true); });
-    on(&RoomSceneViewModel::hoverButtonExposeRequested,
-       "hoverButtonExposeRequested handler failed", [this](int id) {
+    on(&RoomSceneViewModel::hoverButtonExposeRequested, "hoverButtonExposeRequested handler failed",
+       [this](int id) {
            if (m_reporter)
                m_reporter->reportHoverButtonExpose(id);
        });
@@ -263,8 +270,8 @@ void RoomScenePage::connectViewModel()
            if (m_reporter)
                m_reporter->reportSettingBtnClick();
        });
-    on(&RoomSceneViewModel::feedbackBtnClickRequested,
-       "feedbackBtnClickRequested handler failed", [this] {
+    on(&RoomSceneViewModel::feedbackBtnClickRequested, "feedbackBtnClickRequested handler failed",
+       [this] {
            if (m_reporter)
                m_reporter->reportFeedbackBtnClick();
        });
@@ -275,9 +282,8 @@ void RoomScenePage::connectViewModel()
                         setMailboxRedDot(hasRedDot);
                 });
             });
-    connect(&UserSession::instance(), &UserSession::userInfoChanged, vm, [vm] {
-        guarded(kTag, "refreshUserRights failed", [vm] { vm->refreshUserRights(); });
-    });
+    connect(&UserSession::instance(), &UserSession::userInfoChanged, vm,
+            [vm] { guarded(kTag, "refreshUserRights failed", [vm] { vm->refreshUserRights(); }); });
 }
 
 void RoomScenePage::setMailboxRedDot(bool hasRedDot)
@@ -444,7 +450,8 @@ bool RoomScenePage::eventFilter(QObject* watched, QEvent* event)
         closePassportCard();
         return true;
     }
-    if (watched == window() && (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)) {
+    if (watched == window()
+        && (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)) {
         guarded(kTag, "setWindowActive failed", [&] {
             if (m_viewModel && isVisible())
                 m_viewModel->setWindowActive(type == QEvent::WindowActivate);
@@ -489,7 +496,8 @@ bool RoomScenePage::beginResizeFreeze()
             m_resizeEndTimer = new QTimer(this);
             m_resizeEndTimer->setSingleShot(true);
             m_resizeEndTimer->setInterval(kResizeEndMs);
-            connect(m_resizeEndTimer, &QTimer::timeout, this, &RoomScenePage::onHostGeometrySettled);
+            connect(m_resizeEndTimer, &QTimer::timeout, this,
+                    &RoomScenePage::onHostGeometrySettled);
         }
         m_snapshotOverlay->setSnapshot(pixmap, QSizeF(m_quickWidget->size()));
         m_snapshotOverlay->update();
@@ -555,6 +563,8 @@ void RoomScenePage::closeReportSession()
 void RoomScenePage::hideEvent(QHideEvent* event)
 {
     BaseWidget::hideEvent(event);
+    if (m_building)
+        return;
     endResizeFreeze();
     if (m_viewModel) {
         m_viewModel->resetState();

@@ -101,6 +101,7 @@ private:
     QPointer<QWidget> m_passportMask;
     WindowControlWidget* m_windowControls = nullptr;
     bool m_windowFilterInstalled = false;
+    bool m_building = false;
 };
 
 }

@@ -196,7 +196,8 @@ QString RoomSceneService::copyButtonImage(ButtonType type, const QString& fileUr
         return QStringLiteral("图片复制失败，请稍后重试");
     }
     const QDir icons(folder);
-    for (const QFileInfo& old : icons.entryInfoList({prefix + u"_*"_s}, QDir::Files, QDir::NoSort)) {
+    for (const QFileInfo& old :
+         icons.entryInfoList({prefix + u"_*"_s}, QDir::Files, QDir::NoSort)) {
         if (old.absoluteFilePath() == QFileInfo(target).absoluteFilePath())
             continue;
         if (!QFile::remove(old.absoluteFilePath()))

@@ -134,8 +134,8 @@ void RoomSceneViewModel::uploadButtonImage(int buttonType, const QString& localF
             emit requestToast(QStringLiteral("按钮类型无效，上传已取消"));
             return;
         }
-        const QString error = m_service->uploadButtonImage(
-            RoomSceneService::ButtonType(buttonType), localFilePath);
+        const QString error =
+            m_service->uploadButtonImage(RoomSceneService::ButtonType(buttonType), localFilePath);
         if (!error.isEmpty())
             emit requestToast(error);
     });

@@ -88,7 +88,8 @@ TEST(RoomSceneService, RefusesWhatItCannotUseWithTheUsersText)
         {QUrl::fromLocalFile("/nowhere/a.png").toString(), "文件路径无效，请重新选择"},
         {pictures.text("a.tiff"), RoomSceneService::unsupportedFormatMessage()},
         {pictures.text("broken.png"), "图片内容无法解析，请更换文件后重试"},
-        {pictures.png("big.png", RoomSceneService::kMaxIconBytes + 1), "图片不能超过10M，请重新选择"},
+        {pictures.png("big.png", RoomSceneService::kMaxIconBytes + 1),
+         "图片不能超过10M，请重新选择"},
     };
     for (const auto& [url, message] : cases)
         EXPECT_EQ(service.uploadButtonImage(RoomSceneService::Chat, url), message)

@@ -18,8 +18,8 @@ TEST(SnapshotGeometry, KeepsTheDesignCanvasWhereTheSceneWillPutIt)
         {{1920, 1080}, {1920, 1080}, {0, 0, 1920, 1080}},
     };
     for (const auto& [taken, shown, expected] : cases) {
-        const QRectF target = snapshotTargetRect(
-            shown, taken, sceneCoverScale(taken.width(), taken.height()));
+        const QRectF target =
+            snapshotTargetRect(shown, taken, sceneCoverScale(taken.width(), taken.height()));
         EXPECT_NEAR(target.x(), expected.x(), 0.01);
         EXPECT_NEAR(target.y(), expected.y(), 0.01);
         EXPECT_NEAR(target.width(), expected.width(), 0.01);

@@ -21,10 +21,10 @@ QRectF snapshotTargetRect(QSizeF areaSize, QSizeF snapshotSize, double snapshotS
         return {};
     const double cover = sceneCoverScale(w, h);
     const double factor = cover / snapshotScale;
-    const double x = (w - kSceneDesignWidth * cover) / 2
-                   - (w0 - kSceneDesignWidth * snapshotScale) / 2 * factor;
+    const double x =
+        (w - kSceneDesignWidth * cover) / 2 - (w0 - kSceneDesignWidth * snapshotScale) / 2 * factor;
     const double y = (h - kSceneDesignHeight * cover) / 2
-                   - (h0 - kSceneDesignHeight * snapshotScale) / 2 * factor;
+                     - (h0 - kSceneDesignHeight * snapshotScale) / 2 * factor;
     return {x, y, factor * w0, factor * h0};
 }
 
@@ -48,8 +48,8 @@ void SnapshotOverlay::paintEvent(QPaintEvent*)
     ++m_paintCount;
     if (m_snapshot.isNull() || width() < 1 || height() < 1)
         return;
-    const QRectF target = snapshotTargetRect(QSizeF(size()), {m_snapshotWidth, m_snapshotHeight},
-                                             m_snapshotScale);
+    const QRectF target =
+        snapshotTargetRect(QSizeF(size()), {m_snapshotWidth, m_snapshotHeight}, m_snapshotScale);
     if (target.isEmpty())
         return;
     const double w = width();

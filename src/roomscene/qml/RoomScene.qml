@@ -271,6 +271,7 @@ Item {
 
     ComputerDesktop {
         id: computerDesktop
+        objectName: "computerDesktop"
         z: 3
         designScale: root.designScale
         designOriginX: root.designOriginX
@@ -332,6 +333,7 @@ Item {
 
     UserRightsCard {
         id: userRightsCard
+        objectName: "userRightsCard"
         z: 5
         designScale: root.designScale
         designOriginX: root.designOriginX
@@ -644,6 +646,7 @@ Item {
 
     Item {
         id: exitCover
+        objectName: "exitCover"
         z: 100
         anchors.fill: parent
         opacity: 0

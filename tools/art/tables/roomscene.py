@@ -87,9 +87,10 @@ PICTURES = [
                                                                        bg="brand", scale=0.5)),
     # The monitor and its buttons.
     ("icon_room_screen_hover.png",           FRAME_SIZE, monitor_frame, dict(density=1)),
-    ("icon_room_screen_init.png",            (640, 360), scene,   dict(kind="dusk", seed=21, density=1)),
+    ("icon_room_screen_init.png",            (640, 360), scene,   dict(kind="dusk", seed=21,
+                                                                       density=1)),
     states(button, (152, 88), dict(tone="glass", caption="切换角色", glyph="swap_horiz",
-                                    radius=18),
+                                   radius=18),
            normal="icon_room_swtch_role.png", hover="icon_room_swtch_role_hover.png"),
     states(button, (251, 100), dict(tone="brand", caption="继续聊天", glyph="chat", radius=24),
            normal="icon_room_chat.png", hover="icon_room_chat_hover.png"),
