@@ -512,6 +512,8 @@ bool RoomScenePage::beginResizeFreeze()
         if (m_windowControls)
             m_windowControls->raise();
         m_resizeFrozen = true;
+        // The snapshot stands in for the scene: nothing of it moves or renders meanwhile.
+        m_viewModel->setWindowActive(false);
         m_resizeEndTimer->start();
         return true;
     });
@@ -525,6 +527,7 @@ void RoomScenePage::endResizeFreeze()
         m_resizeFrozen = false;
         m_resizeEndTimer->stop();
         m_quickWidget->setGeometry(rect());
+        m_viewModel->setWindowActive(isVisible() && window()->isActiveWindow());
         if (!m_snapshotOverlay)
             return;
         if (!isVisible()) {

@@ -37,6 +37,7 @@ SnapshotOverlay::SnapshotOverlay(QWidget* parent)
 
 void SnapshotOverlay::setSnapshot(const QPixmap& pixmap, QSizeF size)
 {
+    ++m_snapshotCount;
     m_snapshot = pixmap;
     m_snapshotWidth = size.width();
     m_snapshotHeight = size.height();

@@ -28,7 +28,8 @@ public:
     /// `size` in logical pixels, the scene's size when it was grabbed.
     void setSnapshot(const QPixmap& pixmap, QSizeF size);
     const QPixmap& snapshot() const { return m_snapshot; }
-    /// How many times the overlay painted; for the resize benchmark.
+    /// How many snapshots it was given and how many times it painted; for the resize benchmark.
+    int snapshotCount() const { return m_snapshotCount; }
     int paintCount() const { return m_paintCount; }
 
 protected:
@@ -39,6 +40,7 @@ private:
     double m_snapshotScale = 0;
     double m_snapshotWidth = -1;
     double m_snapshotHeight = -1;
+    int m_snapshotCount = 0;
     int m_paintCount = 0;
 };
 
