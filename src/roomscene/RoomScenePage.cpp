@@ -138,9 +138,7 @@ void RoomScenePage::enter(const QString& agentId)
             updateRoundedCorner();
         }
         m_viewModel->resetState();
-        // A page that is shown while its window is in the background starts paused.
-        if (QWidget* top = window(); top && top != this)
-            m_viewModel->setWindowActive(top->isActiveWindow());
+        updateAnimations(window()->isActiveWindow());
         loadScene();
         guarded(kTag, "refreshBackground failed", [&] { m_viewModel->refreshBackground(agentId); });
         m_viewModel->refreshIconPaths();
@@ -452,10 +450,8 @@ bool RoomScenePage::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == window()
         && (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)) {
-        guarded(kTag, "setWindowActive failed", [&] {
-            if (m_viewModel && isVisible())
-                m_viewModel->setWindowActive(type == QEvent::WindowActivate);
-        });
+        guarded(kTag, "setWindowActive failed",
+                [&] { updateAnimations(type == QEvent::WindowActivate); });
     }
     return BaseWidget::eventFilter(watched, event);
 }
@@ -512,8 +508,7 @@ bool RoomScenePage::beginResizeFreeze()
         if (m_windowControls)
             m_windowControls->raise();
         m_resizeFrozen = true;
-        // The snapshot stands in for the scene: nothing of it moves or renders meanwhile.
-        m_viewModel->setWindowActive(false);
+        updateAnimations(window()->isActiveWindow());
         m_resizeEndTimer->start();
         return true;
     });
@@ -527,7 +522,7 @@ void RoomScenePage::endResizeFreeze()
         m_resizeFrozen = false;
         m_resizeEndTimer->stop();
         m_quickWidget->setGeometry(rect());
-        m_viewModel->setWindowActive(isVisible() && window()->isActiveWindow());
+        updateAnimations(window()->isActiveWindow());
         if (!m_snapshotOverlay)
             return;
         if (!isVisible()) {
@@ -557,6 +552,14 @@ void RoomScenePage::checkOverlayHide()
     m_snapshotOverlay->hide();
 }
 
+void RoomScenePage::updateAnimations(bool windowActive)
+{
+    // The scene's endless animations run only while the user can see them: the window active,
+    // the room shown, and no snapshot standing in for it during a resize.
+    if (m_viewModel)
+        m_viewModel->setWindowActive(windowActive && isVisible() && !m_resizeFrozen);
+}
+
 void RoomScenePage::closeReportSession()
 {
     if (m_reporter)
@@ -571,8 +574,7 @@ void RoomScenePage::hideEvent(QHideEvent* event)
     endResizeFreeze();
     if (m_viewModel) {
         m_viewModel->resetState();
-        // Nothing of a hidden room moves.
-        m_viewModel->setWindowActive(false);
+        updateAnimations(false);
     }
     closeReportSession();
 }

@@ -81,6 +81,7 @@ private:
     void layoutPassportCard();
     void closePassportCard();
     void closeReportSession();
+    void updateAnimations(bool windowActive);
     bool beginResizeFreeze();
     void endResizeFreeze();
     void checkOverlayHide();

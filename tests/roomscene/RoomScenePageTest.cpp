@@ -11,8 +11,10 @@
 #include "roomscene/RoomScenePage.h"
 #include "roomscene/RoomSceneViewModel.h"
 #include "roomscene/page/RoomTopLeftBar.h"
+#include "roomscene/page/SnapshotOverlay.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -109,6 +111,35 @@ protected:
 
     MainWindowManager& manager = MainWindowManager::instance();
     QPointer<QWidget> chat;
+};
+
+/// A drag of the host window's lower right corner, as the window's border sees it.
+class CornerDrag {
+public:
+    explicit CornerDrag(QWidget* window)
+        : m_window(window)
+        , m_at(window->width() - 2, window->height() - 2)
+    {
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+    }
+    void step(QPoint by)
+    {
+        m_at += by;
+        send(QEvent::MouseMove, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void release() { send(QEvent::MouseButtonRelease, Qt::NoButton); }
+
+private:
+    void send(QEvent::Type type, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, QPointF(m_at), QPointF(m_window->mapToGlobal(m_at)), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window->windowHandle(), &event);
+    }
+
+    QWidget* m_window;
+    QPoint m_at;
 };
 
 long count(const std::vector<std::string>& lines, const std::string& text)
@@ -256,4 +287,60 @@ TEST_F(RoomSceneInHost, NothingOfAHiddenRoomMoves)
         test::waitUntil([&] { return host->currentPage() == chat; }, std::chrono::seconds(5)));
     EXPECT_FALSE(room->viewModel()->animationsActive());
     EXPECT_EQ(room->viewModel()->sceneState(), RoomSceneViewModel::Room);
+}
+
+TEST_F(RoomSceneInHost, ABorderDragShowsASnapshotUntilTheResizedScenePainted)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    lumiaro::MainWindow* host = manager.hostWindow();
+    const QSize before = room->quickWidget()->size();
+
+    CornerDrag drag(host);
+    ASSERT_TRUE(host->isInSizeMove());
+    for (int step = 0; step < 6; ++step)
+        drag.step({-20, -10});
+    EXPECT_TRUE(room->isResizeFrozen());
+    ASSERT_TRUE(room->snapshotOverlay());
+    EXPECT_TRUE(room->snapshotOverlay()->isVisible());
+    EXPECT_EQ(room->snapshotOverlay()->snapshotCount(), 1) << "one snapshot for the gesture";
+    EXPECT_EQ(room->snapshotOverlay()->size(), room->size());
+    EXPECT_EQ(room->quickWidget()->size(), before) << "the scene waits";
+    EXPECT_NE(room->size(), before);
+    EXPECT_FALSE(room->viewModel()->animationsActive());
+
+    drag.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !room->isResizeFrozen(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(room->quickWidget()->size(), room->size());
+    EXPECT_TRUE(test::waitUntil([&] { return !room->snapshotOverlay()->isVisible(); },
+                                std::chrono::seconds(2)));
+}
+
+TEST_F(RoomSceneInHost, MaximizingResizesTheSceneAtOnce)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    manager.hostWindow()->toggleMaximized();
+    ASSERT_TRUE(test::waitUntil([&] { return manager.hostWindow()->isMaximized(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return room->quickWidget()->size() == room->size(); }));
+    EXPECT_FALSE(room->isResizeFrozen());
+    EXPECT_EQ(room->snapshotOverlay(), nullptr);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !room->quickWidget()->rootObject()->property("roundedEnabled").toBool();
+    })) << "no rounded corners on a maximized window";
+}
+
+TEST_F(RoomSceneInHost, AFreezeEndingWhileTheRoomIsHiddenDropsTheSnapshotAtOnce)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    CornerDrag drag(manager.hostWindow());
+    drag.step({-30, -15});
+    drag.step({-30, -15});
+    ASSERT_TRUE(room->isResizeFrozen());
+    emit room->goBackRequested();
+    ASSERT_EQ(manager.hostWindow()->currentPage(), chat);
+    EXPECT_FALSE(room->isResizeFrozen());
+    EXPECT_FALSE(room->snapshotOverlay()->isVisible());
+    drag.release();
 }
