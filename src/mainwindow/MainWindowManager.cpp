@@ -153,10 +153,30 @@ void MainWindowManager::shutdown()
     m_shutDown = true;
 }
 
+void MainWindowManager::setRoomSceneFactory(std::function<QWidget*(QWidget* host)> create)
+{
+    m_roomSceneFactory = std::move(create);
+}
+
 void MainWindowManager::openRoomScene()
 {
-    writeLog(LogInfo, kTag, "openRoomScene: the room scene is not available yet, telling the user");
-    showToast(QString::fromUtf8(kComingSoon));
+    if (!m_roomSceneFactory) {
+        writeLog(LogInfo, kTag, "openRoomScene: the room scene is not available, telling the user");
+        showToast(QString::fromUtf8(kComingSoon));
+        return;
+    }
+    MainWindow* host = ensureHostWindow();
+    if (!host)
+        return;
+    QWidget* scene = m_roomScene;
+    if (scene && host->bringBack(scene)) {
+        writeLog(LogInfo, kTag, "openRoomScene: reuse retained RoomScenePage");
+    } else {
+        m_roomScene = host->mountBuiltPage(MainWindow::Mount::WithBack, m_roomSceneFactory);
+        if (!m_roomScene)
+            writeLog(LogWarning, kTag, "openRoomScene: mount RoomScenePage failed");
+    }
+    raiseHostWindow();
 }
 
 void MainWindowManager::resetForTests()

@@ -72,9 +72,14 @@ public:
     ChatRoomViewModel* chatRoom() const;
     /// The character selection, with a way back to the page on show.
     void openBotSelection();
-    /// The lobby, the room scene, with a way back to the page on show. Until the room scene is
-    /// built it tells the user so on the page on show, so that its buttons are never dead.
+    /// The lobby, the room scene, with a way back to the page on show: the one made before when
+    /// it is still mounted, else a new one. Without a way to build it the user is told so on the
+    /// page on show, so that its buttons are never dead.
     void openRoomScene();
+    /// How the room scene page is built, with `host` as its parent; app/ sets it at start-up.
+    void setRoomSceneFactory(std::function<QWidget*(QWidget* host)> create);
+    /// The room scene page while it is mounted, else null.
+    QWidget* roomScene() const { return m_roomScene.data(); }
     /// Whether the character may change now; `reason`, when given, says why not.
     bool canSwitchAgent(QString* reason) const;
     /// Switches to a character that has a room in the user's database.
@@ -114,6 +119,8 @@ signals:
     void hostWindowRestored();
     /// The user closed the host window; a teardown by `closeMainWs` is not such a close.
     void hostWindowClosed();
+    /// The switch of the room scene's debug tools changed.
+    void debugToolsToggleChanged(bool enabled);
 
 private:
     MainWindowManager();
@@ -131,6 +138,8 @@ private:
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;
     QPointer<MainWindow> m_hostWindow;
+    std::function<QWidget*(QWidget* host)> m_roomSceneFactory;
+    QPointer<QWidget> m_roomScene;
     bool m_shutDown = false;
     bool m_tearingDown = false;
 };

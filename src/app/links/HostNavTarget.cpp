@@ -7,6 +7,9 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "mainwindow/MainWindowManager.h"
+#include "roomscene/RoomScenePage.h"
+
+#include <QTimer>
 
 namespace lumiaro {
 namespace {
@@ -69,12 +72,24 @@ bool HostNavTarget::activateChatPage()
 
 bool HostNavTarget::openRoomScene()
 {
-    return notBuiltYet("openRoomScene");
+    MainWindowManager& navigator = MainWindowManager::instance();
+    navigator.openRoomScene();
+    return navigator.roomScene() != nullptr;
 }
 
 bool HostNavTarget::openMailboxOfRoomScene()
 {
-    return false;
+    auto* page = qobject_cast<roomscene::RoomScenePage*>(MainWindowManager::instance().roomScene());
+    if (!page)
+        return false;
+    QTimer::singleShot(0, page, [page] {
+        try {
+            page->openMailbox(false);
+        } catch (...) {
+            writeLog(LogWarning, "RoomScenePage", "open mailbox by route failed");
+        }
+    });
+    return true;
 }
 
 void HostNavTarget::openBotSelection()
