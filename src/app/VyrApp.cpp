@@ -11,6 +11,7 @@
 #include "app/links/GameLink.h"
 #include "app/links/GamePlayLink.h"
 #include "app/links/GameVisionLink.h"
+#include "app/links/MailboxLink.h"
 #include "app/links/PetEngineLink.h"
 #include "app/links/SkinLink.h"
 #include "app/links/TrayLink.h"
@@ -110,6 +111,7 @@ bool VyrApp::startup()
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
     lumiaro::linkCommerce();
+    lumiaro::linkMailbox();
     lumiaro::linkFloatWindow(this);
     lumiaro::linkTray(*this, *m_programEnd);
     lumiaro::LoginCoordinator::instance().triggerLogin();
