@@ -11,6 +11,7 @@
 #include "app/links/GameLink.h"
 #include "app/links/GamePlayLink.h"
 #include "app/links/GameVisionLink.h"
+#include "app/links/MailboxLink.h"
 #include "app/links/PetEngineLink.h"
 #include "app/links/RoomSceneLink.h"
 #include "app/links/SkinLink.h"
@@ -112,6 +113,7 @@ bool VyrApp::startup()
     lumiaro::linkSkins();
     lumiaro::linkCommerce();
     lumiaro::linkRoomScene();
+    lumiaro::linkMailbox();
     lumiaro::linkFloatWindow(this);
     lumiaro::linkTray(*this, *m_programEnd);
     lumiaro::LoginCoordinator::instance().triggerLogin();

@@ -21,6 +21,7 @@
 #include "chat/mainpage/MessageMenuController.h"
 #include "chat/mainpage/MessageRows.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
+#include "chat/mainpage/PageGuides.h"
 #include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/SendController.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
@@ -396,6 +397,10 @@ void ChatMainPage::connectViewModel()
             &EnergyLimitPopupController::onEnergyLimitPopupRequested);
     connect(vm, &ChatRoomViewModel::energyBalanceRefreshRequested, this,
             [] { CommerceService::instance()->fetchPrivilegeInfos({}, {}); });
+    connect(vm, &ChatRoomViewModel::addFriendGuideShouldShow, this, [this](const QString& agentId) {
+        if (m_guides)
+            m_guides->onAddFriendGuideShouldShow(agentId);
+    });
     connect(vm, &ChatRoomViewModel::feedbackUpdated, this,
             &ChatMainPage::onViewModelFeedbackUpdated);
     connect(vm, &ChatRoomViewModel::feedbackRolledBack, this,
@@ -485,6 +490,7 @@ void ChatMainPage::buildMainArea()
 
     m_botPanels = new chatpage::BotPanels(this);
     m_botPanels->build();
+    m_guides = new chatpage::PageGuides(this);
     m_botPanels->setGamesCard(m_games->card());
     connect(m_botPanels, &chatpage::BotPanels::botNameChanged, this, &ChatMainPage::botNameChanged);
     connect(m_botPanels, &chatpage::BotPanels::skinPageRequested, this,
@@ -847,6 +853,7 @@ void ChatMainPage::showEvent(QShowEvent* event)
     refreshInlineEmoticonItems();
     relayout();
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
+    m_guides->onPageShown();
 }
 
 void ChatMainPage::hideEvent(QHideEvent* event)

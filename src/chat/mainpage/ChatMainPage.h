@@ -32,6 +32,7 @@ class ChatSkinRoom;
 class ChatTopBar;
 class MessageListPane;
 class MessageMenuController;
+class PageGuides;
 class SendController;
 }
 
@@ -76,6 +77,8 @@ public:
     VideoPageBackground* background() const { return m_background; }
     /// The character's name plate, ability column and pet panel, and the update tip bar.
     chatpage::BotPanels* botPanels() const { return m_botPanels; }
+    /// The one-time guides: the add-friend hint, the newcomer's tutorial, the version spotlight.
+    chatpage::PageGuides* guides() const { return m_guides; }
     const QString& agentId() const { return m_agentId; }
     /// The character's skins: the wardrobe and the background of the skin in effect.
     chatpage::ChatSkinRoom* skins() const { return m_skins; }
@@ -181,6 +184,7 @@ private:
     VoiceCallController* m_voice = nullptr;
     QPointer<VideoPreviewDialog> m_videoPreview;
     chatpage::BotPanels* m_botPanels = nullptr;
+    chatpage::PageGuides* m_guides = nullptr;
 };
 
 }
