@@ -14,6 +14,7 @@
 #include "app/links/PetEngineLink.h"
 #include "app/links/SkinLink.h"
 #include "app/links/TrayLink.h"
+#include "app/links/VoiceChangerLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
@@ -112,6 +113,7 @@ bool VyrApp::startup()
     lumiaro::linkCommerce();
     lumiaro::linkFloatWindow(this);
     lumiaro::linkTray(*this, *m_programEnd);
+    lumiaro::linkVoiceChanger(*this);
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);

@@ -38,6 +38,11 @@ MouthSubstituteService::~MouthSubstituteService()
     writeLog(LogInfo, kTag, "destructed");
 }
 
+UplinkMixer* MouthSubstituteService::mixer() const
+{
+    return mixer_.data();
+}
+
 bool MouthSubstituteService::isVbCableAvailable() const
 {
     return !AudioBridge::FindVBCableDevice().isEmpty();

@@ -32,7 +32,7 @@ public:
     void onBotDisconnected() override;
 
     /// The mixer of the current or the last run; null before the first start.
-    UplinkMixer* mixer() const { return mixer_.data(); }
+    UplinkMixer* mixer() const;
     /// Whether the microphone is routed into the mixer now.
     bool isMicRouted() const { return mic_routed_; }
 
