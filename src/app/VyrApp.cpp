@@ -1,5 +1,6 @@
 #include "app/VyrApp.h"
 
+#include "app/console/DebugConsole.h"
 #include "app/display/MonitorPowerEventFilter.h"
 #include "app/display/ResolutionChangeDialog.h"
 #include "app/display/ScreenChangeDetector.h"
@@ -114,6 +115,7 @@ bool VyrApp::startup()
     lumiaro::linkFloatWindow(this);
     lumiaro::linkTray(*this, *m_programEnd);
     lumiaro::linkVoiceChanger(*this);
+    lumiaro::console::installDebugConsole();
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);
