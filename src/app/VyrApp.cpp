@@ -1,5 +1,6 @@
 #include "app/VyrApp.h"
 
+#include "app/console/DebugConsole.h"
 #include "app/display/MonitorPowerEventFilter.h"
 #include "app/display/ResolutionChangeDialog.h"
 #include "app/display/ScreenChangeDetector.h"
@@ -16,6 +17,7 @@
 #include "app/links/RoomSceneLink.h"
 #include "app/links/SkinLink.h"
 #include "app/links/TrayLink.h"
+#include "app/links/VoiceChangerLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
@@ -116,6 +118,8 @@ bool VyrApp::startup()
     lumiaro::linkMailbox();
     lumiaro::linkFloatWindow(this);
     lumiaro::linkTray(*this, *m_programEnd);
+    lumiaro::linkVoiceChanger(*this);
+    lumiaro::console::installDebugConsole();
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);

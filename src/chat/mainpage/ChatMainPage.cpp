@@ -630,10 +630,32 @@ void ChatMainPage::updateSendButtonState()
         m_sender->updateSendButtonState();
 }
 
+static ChatMainPage::DebugCommandHandler& debugCommandHandler()
+{
+    static ChatMainPage::DebugCommandHandler handler;
+    return handler;
+}
+
+void ChatMainPage::setDebugCommandHandler(DebugCommandHandler handler)
+{
+    debugCommandHandler() = std::move(handler);
+}
+
+bool ChatMainPage::tryHandleDebugCommand(const QString& text)
+{
+    return debugCommandHandler() && debugCommandHandler()(this, text);
+}
+
 void ChatMainPage::onSendClicked()
 {
-    if (m_boundChatInput && m_sender)
-        m_sender->send();
+    if (!m_boundChatInput || !m_sender)
+        return;
+    // A command is taken out of the input; a message is, once sent.
+    if (tryHandleDebugCommand(m_draft->draftText().trimmed())) {
+        m_draft->clearDraft();
+        return;
+    }
+    m_sender->send();
 }
 
 void ChatMainPage::scrollToBottom()

@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class MainConnection;
@@ -85,6 +86,12 @@ public:
     void openSkinPage();
     /// The games card and the launch flow behind it.
     class PageGames* games() const { return m_games; }
+
+    /// Answers true when `text` was a typed command of the debug console, which must not go out as
+    /// a message. The application fills it; empty, every text is a message.
+    using DebugCommandHandler = std::function<bool(ChatMainPage* page, const QString& text)>;
+    static void setDebugCommandHandler(DebugCommandHandler handler);
+    bool tryHandleDebugCommand(const QString& text);
 
     /// Ends the voice call; every path that ends one comes here.
     void stopVoiceCall();
