@@ -12,6 +12,7 @@
 #include "app/links/GamePlayLink.h"
 #include "app/links/GameVisionLink.h"
 #include "app/links/PetEngineLink.h"
+#include "app/links/SettingsLink.h"
 #include "app/links/SkinLink.h"
 #include "app/links/TrayLink.h"
 #include "app/session/LoginLink.h"
@@ -111,6 +112,7 @@ bool VyrApp::startup()
     lumiaro::linkSkins();
     lumiaro::linkCommerce();
     lumiaro::linkFloatWindow(this);
+    lumiaro::linkSettings(*this);
     lumiaro::linkTray(*this, *m_programEnd);
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),

@@ -20,6 +20,7 @@ namespace lumiaro {
 
 class ChatRoomViewModel;
 class CurrentChatRoom;
+class SettingsDialog;
 
 /// Owns the one host window and the room of the character on show, and is the way in for
 /// everything that opens a page in the window. GUI thread.
@@ -75,6 +76,10 @@ public:
     /// The lobby, the room scene, with a way back to the page on show. Until the room scene is
     /// built it tells the user so on the page on show, so that its buttons are never dead.
     void openRoomScene();
+    /// The settings over the page on show, on `tab`; an open settings dialog switches to it.
+    /// Null without a host window.
+    SettingsDialog* openSettings(int tab);
+    SettingsDialog* settingsDialog() const;
     /// Whether the character may change now; `reason`, when given, says why not.
     bool canSwitchAgent(QString* reason) const;
     /// Switches to a character that has a room in the user's database.
@@ -114,6 +119,8 @@ signals:
     void hostWindowRestored();
     /// The user closed the host window; a teardown by `closeMainWs` is not such a close.
     void hostWindowClosed();
+    /// The user changed the screen-sharing permission in the settings.
+    void screenPermissionChanged(bool granted);
 
 private:
     MainWindowManager();
@@ -131,6 +138,7 @@ private:
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;
     QPointer<MainWindow> m_hostWindow;
+    QPointer<SettingsDialog> m_settingsDialog;
     bool m_shutDown = false;
     bool m_tearingDown = false;
 };
