@@ -19,7 +19,11 @@ constexpr std::string_view kEntryName = lumiaro::install::kProgramName;
 
 QString launcherPath()
 {
-    const std::filesystem::path folder = platform::programFolder();
+    return launcherFor(platform::programFolder());
+}
+
+QString launcherFor(const std::filesystem::path& folder)
+{
     if (folder.empty())
         return {};
     const std::filesystem::path name = lumiaro::install::launcherFileName();
@@ -43,7 +47,11 @@ bool setEnabled(bool enabled)
             writeLog(LogWarning, kTag, "autostart entry could not be removed");
         return removed;
     }
-    const QString launcher = launcherPath();
+    return enableFor(launcherPath());
+}
+
+bool enableFor(const QString& launcher)
+{
     if (launcher.isEmpty()) {
         writeLog(LogWarning, kTag, "no launcher beside the installation, autostart not written");
         return false;
