@@ -15,6 +15,7 @@
 #include "app/links/MailboxLink.h"
 #include "app/links/PetEngineLink.h"
 #include "app/links/RoomSceneLink.h"
+#include "app/links/SettingsLink.h"
 #include "app/links/SkinLink.h"
 #include "app/links/TrayLink.h"
 #include "app/links/VoiceChangerLink.h"
@@ -117,6 +118,7 @@ bool VyrApp::startup()
     lumiaro::linkRoomScene();
     lumiaro::linkMailbox();
     lumiaro::linkFloatWindow(this);
+    lumiaro::linkSettings(*this);
     lumiaro::linkTray(*this, *m_programEnd);
     lumiaro::linkVoiceChanger(*this);
     lumiaro::console::installDebugConsole();

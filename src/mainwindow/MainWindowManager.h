@@ -20,6 +20,7 @@ namespace lumiaro {
 
 class ChatRoomViewModel;
 class CurrentChatRoom;
+class SettingsDialog;
 
 /// Owns the one host window and the room of the character on show, and is the way in for
 /// everything that opens a page in the window. GUI thread.
@@ -80,6 +81,10 @@ public:
     void setRoomSceneFactory(std::function<QWidget*(QWidget* host)> create);
     /// The room scene page while it is mounted, else null.
     QWidget* roomScene() const { return m_roomScene.data(); }
+    /// The settings over the page on show, on `tab`; an open settings dialog switches to it.
+    /// Null without a host window.
+    SettingsDialog* openSettings(int tab);
+    SettingsDialog* settingsDialog() const;
     /// Whether the character may change now; `reason`, when given, says why not.
     bool canSwitchAgent(QString* reason) const;
     /// Switches to a character that has a room in the user's database.
@@ -121,6 +126,8 @@ signals:
     void hostWindowClosed();
     /// The switch of the room scene's debug tools changed.
     void debugToolsToggleChanged(bool enabled);
+    /// The user changed the screen-sharing permission in the settings.
+    void screenPermissionChanged(bool granted);
 
 private:
     MainWindowManager();
@@ -140,6 +147,7 @@ private:
     QPointer<MainWindow> m_hostWindow;
     std::function<QWidget*(QWidget* host)> m_roomSceneFactory;
     QPointer<QWidget> m_roomScene;
+    QPointer<SettingsDialog> m_settingsDialog;
     bool m_shutDown = false;
     bool m_tearingDown = false;
 };

@@ -36,6 +36,7 @@
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/AppFolders.h"
 #include "sdk/services/ServiceSettings.h"
+#include "settings/dialog/SettingsDialog.h"
 #include "support/BetweenTests.h"
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
@@ -790,7 +791,7 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
     } cases[] = {
         {"vyr://membership", NavRouter::Ok, "内部测试中，暂不开放充值功能"},
         {"vyr://nowhere", NavRouter::LinkInvalid, "链接已失效，已为你打开澜屿境"},
-        {"vyr://settings?tab=play", NavRouter::Blocked, nullptr},
+        {"vyr://settings?tab=play", NavRouter::Ok, nullptr},
         {"vyr://hall", NavRouter::Blocked, nullptr},
     };
     for (const auto& [link, result, toast] : cases) {
@@ -805,6 +806,9 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
         }
         EXPECT_TRUE(currentPage<ChatMainPage>()) << "the room stays";
     }
+    const lumiaro::SettingsDialog* settings = MainWindowManager::instance().settingsDialog();
+    ASSERT_TRUE(settings) << "the settings link opens the settings over the room";
+    EXPECT_EQ(settings->currentTab(), lumiaro::SettingsDialog::BuddyPlay);
 
     // The link that brought the program forward is reported as its hot launch.
     const std::string journalPath = PharoxClient::JournalPath();

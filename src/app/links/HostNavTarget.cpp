@@ -111,7 +111,7 @@ bool HostNavTarget::showEnergyExchange(int scene, int from)
 bool HostNavTarget::openSettings(int tab)
 {
     writeLog(LogInfo, kTag, "settings asked for: tab=%d", tab);
-    return notBuiltYet("openSettings");
+    return MainWindowManager::instance().openSettings(tab) != nullptr;
 }
 
 void HostNavTarget::openFeedback()

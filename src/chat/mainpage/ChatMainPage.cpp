@@ -274,6 +274,8 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     m_games->card()->setPlayArea(m_playArea);
     connect(m_games->card(), &MainGamesCard::playStartRequested, m_playFlow,
             [this](const QString& gameId) { m_playFlow->requestAutoPlay(gameId, true); });
+    connect(m_games->card(), &MainGamesCard::settingsRequested, this,
+            &ChatMainPage::settingsRequested);
 
     // The start of the first room of a run is timed once, whatever rooms follow.
     if (!std::exchange(startTimingReported(), true)) {

@@ -117,6 +117,8 @@ signals:
     void roomSceneRequested();
     /// The user asked to change the character.
     void botSelectionRequested();
+    /// The user asked for the settings, on a tab of theirs.
+    void settingsRequested(int tab);
 
 public slots:
     void onFloatWindowToggled(bool checked);
