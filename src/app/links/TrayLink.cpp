@@ -3,6 +3,7 @@
 #include "app/VyrApp.h"
 #include "app/instance/ProgramEnd.h"
 #include "app/links/NavRouter.h"
+#include "app/links/NotifyLink.h"
 #include "app/links/OpenNavUrl.h"
 #include "commerce/InnerPushService.h"
 #include "commerce/StatUrlReporter.h"
@@ -117,6 +118,7 @@ void linkTray(VyrApp& app, ProgramEnd& programEnd)
 
 void linkTrayPushes(commerce::InnerPushService& pushes)
 {
+    linkPopupPushes(pushes);
     QObject::connect(&pushes, &commerce::InnerPushService::commonNotifyArrived,
                      &TrayController::instance(),
                      [](const nexo::qz::common::CommonInnerPushNotifyMsg& notify) {
