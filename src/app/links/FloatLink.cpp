@@ -14,6 +14,7 @@
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "float/tray/TrayController.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 
@@ -98,6 +99,11 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
     });
     // Closing the host window only hides it while the ball shows: a double click on the ball
     // brings it back.
+    // The tray menu's pet entry turns the float switch on.
+    tray::TrayController::instance().openPet = [guarded = QPointer(coordinator)] {
+        if (guarded)
+            guarded->applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
+    };
     if (VyrApp* app = VyrApp::instance(); app && app->programEnd()) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);
         app->programEnd()->addCloseKeepsRunning(
