@@ -7,12 +7,10 @@
 #include "chat/mainpage/games/PageGames.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/GameSkillsPopup.h"
-#include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/mainpage/play/PlayFlow.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/PlayMediaUrlService.h"
 #include "game/PlayTimer.h"
 #include "game/detect/InstalledGames.h"
 #include "game/pbz/PbzGameDataSession.h"
@@ -25,29 +23,6 @@
 
 namespace lumiaro {
 namespace {
-
-/// Opens the strategy window on the pending medium, reusing the one that is open.
-void openStrategyWindow()
-{
-    static QPointer<GameStrategyWidget> window;
-    PlayMediaUrlService& media = PlayMediaUrlService::instance();
-    const QString video = media.videoUrl();
-    const QString image = media.imageUrl();
-    if (video.isEmpty() && image.isEmpty())
-        return;
-    if (!window) {
-        window = new GameStrategyWidget;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    if (!video.isEmpty())
-        window->playVideo(QUrl(video));
-    else
-        window->showImage(QUrl(image));
-    window->show();
-    window->raise();
-    writeLog(LogInfo, "GameStrategyWidget", "攻略窗口已打开: %s",
-             qUtf8Printable(video.isEmpty() ? image : video));
-}
 
 /// The page's launches tell its play flow what they started, and ask it before a skills popup.
 void hookLaunchFlow(ChatMainPage* chat)
@@ -168,9 +143,6 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
                          if (GamePlayAreaView* area = chat->playArea()) {
                              QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged,
                                               area, &GamePlayAreaView::onGameProcessStateChanged);
-                             // Its strategy entry, clicked or opened by itself, shows the medium.
-                             QObject::connect(area, &GamePlayAreaView::strategyIconClicked, area,
-                                              &openStrategyWindow);
                          }
                      });
     return session;

@@ -1255,8 +1255,12 @@ void GameStrategyWidget::showEvent(QShowEvent* event)
     updateLoading();
     m_hoverTimer.start();
     restack();
-    // The desktop maps and stacks the window a moment after the show.
-    QTimer::singleShot(kSettleMs, this, [this] { restack(); });
+    // The desktop maps, places and stacks the window a moment after the show; after that a move
+    // is the user's.
+    QTimer::singleShot(kSettleMs, this, [this] {
+        m_placedPosition.reset();
+        restack();
+    });
 }
 
 void GameStrategyWidget::changeEvent(QEvent* event)
