@@ -8,6 +8,7 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "chat/mainpage/play/PlayFlow.h"
+#include "commerce/PlayEnergyQualify.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
@@ -131,6 +132,7 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
         .isGameRunning = &GameProcessEvents::isGameRunning,
     });
     status.setGameLookup({&buddy::findRunningGameId, &buddy::firstListedGameId});
+    status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
                      [](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);

@@ -14,6 +14,7 @@ from e_chat_pb2 import SendMessageRsp
 from ..protocol import Code, Refusal, now_ms
 from ..characters import CHARACTERS
 from .agents import room_id
+from .commerce import check_signature
 from .chat_media import VIDEO, VIDEO_COVER, VIDEO_SIZE
 from .file_host import file_url, files_folder
 
@@ -92,6 +93,7 @@ class Play:
         return proxy.GetDecryInfoRsp(decry_key=self._key["hex"])
 
     def consume_qualify(self, call, request):
+        check_signature("CheckConsumeQualify", call.user_id, request)
         if request.scenes != privilege.CONSUME_SCENE_GAME_COMPANY:
             raise Refusal(Code.BAD_REQUEST, f"no scene {request.scenes}")
         self.energy_checks += 1
