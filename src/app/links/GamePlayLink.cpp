@@ -11,6 +11,10 @@
 #include "commerce/PlayEnergyQualify.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "float/FloatWindowCoordinator.h"
+#include "float/menu/FloatMiniMenuCoordinator.h"
+#include "float/menu/MiniMenuMicSource.h"
+#include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayTimer.h"
 #include "game/detect/InstalledGames.h"
@@ -24,6 +28,14 @@
 
 namespace lumiaro {
 namespace {
+
+/// The games card's play area reads the float window's microphone state, when there is one.
+void bindMicState(GamePlayAreaView* area)
+{
+    const auto* floating = VyrApp::instance()->findChild<FloatWindowCoordinator*>();
+    if (floating && floating->miniMenu())
+        area->setMenuViewModel(new MiniMenuMicSource(floating->miniMenu()->viewModel(), area));
+}
 
 /// The page's launches tell its play flow what they started, and ask it before a skills popup.
 void hookLaunchFlow(ChatMainPage* chat)
@@ -145,6 +157,7 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
                          if (GamePlayAreaView* area = chat->playArea()) {
                              QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged,
                                               area, &GamePlayAreaView::onGameProcessStateChanged);
+                             bindMicState(area);
                          }
                      });
     return session;
