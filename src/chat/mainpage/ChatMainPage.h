@@ -77,6 +77,7 @@ public:
     /// The character's name plate, ability column and pet panel, and the update tip bar.
     chatpage::BotPanels* botPanels() const { return m_botPanels; }
     const QString& agentId() const { return m_agentId; }
+    const nexo::qz::common::ChatRoomInfo& roomInfo() const { return m_roomInfo; }
     /// The character's skins: the wardrobe and the background of the skin in effect.
     chatpage::ChatSkinRoom* skins() const { return m_skins; }
     void openSkinPage();

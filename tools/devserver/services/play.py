@@ -4,6 +4,7 @@ and the strategy hints pushed while the user plays."""
 import hashlib
 import secrets
 
+import commerce_common_pb2 as cc
 import commerce_proxy_pb2 as commerce
 import e_common_pb2 as common
 import e_proxy_pb2 as proxy
@@ -46,6 +47,7 @@ class Play:
         if "hex" not in self._key:
             self._key["hex"] = secrets.token_hex(32)
             server.store.save()
+        self._reports = server.store.section("play_reports")
         self.energy_checks = 0
         self._write_bundles()
 
@@ -106,6 +108,29 @@ class Play:
             consume_scene=privilege.CONSUME_SCENE_GAME_COMPANY)
         return commerce.CheckConsumeQualifyRsp(tip=tip)
 
+    def note_action(self, user, request):
+        """Keeps a play session's start or end as the commerce service hears of it."""
+        if request.action in (cc.CART_KELVO_START, cc.CART_KELVO_END):
+            self._note(user, {"kind": "start" if request.action == cc.CART_KELVO_START else "end",
+                              "session": request.session_id, "agent": request.agent_id})
+
+    def note_timing(self, user, request):
+        """Keeps a room's game start and end."""
+        if request.scene in (push.REPORT_SCENE_GAME_START, push.REPORT_SCENE_GAME_END):
+            self._note(user, {"kind": "scene", "scene": int(request.scene),
+                              "events": [event.content for event in request.events],
+                              "agent": request.agent_id, "room": request.room_id,
+                              "game": request.game_id})
+
+    def _note(self, user, report):
+        report["time"] = now_ms()
+        self._reports.setdefault(user, []).append(report)
+        self._server.store.save()
+
+    def play_reports(self, user):
+        """What the user's client reported of its play sessions, oldest first."""
+        return {"reports": self._reports.get(user, [])}
+
     def refuse_energy(self, user, times=1):
         """The next `times` energy checks of `user` find no energy left."""
         self._energy[user] = times
@@ -140,4 +165,5 @@ def install(server):
     server.gateway.serve("GetDecryInfo", play.decry_info)
     server.gateway.serve("CheckConsumeQualify", play.consume_qualify)
     server.control.command("refuse_energy", play.refuse_energy)
+    server.control.command("play_reports", play.play_reports)
     server.control.command("push_strategy", play.push_strategy)
