@@ -81,6 +81,7 @@ public:
     /// The one-time guides: the add-friend hint, the newcomer's tutorial, the version spotlight.
     chatpage::PageGuides* guides() const { return m_guides; }
     const QString& agentId() const { return m_agentId; }
+    const nexo::qz::common::ChatRoomInfo& roomInfo() const { return m_roomInfo; }
     /// The character's skins: the wardrobe and the background of the skin in effect.
     chatpage::ChatSkinRoom* skins() const { return m_skins; }
     void openSkinPage();

@@ -9,6 +9,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
+#include "float/menu/StrategyMediaEntry.h"
 #include "game/BuddyPlayStatus.h"
 #include "ui/style/DpiUtils.h"
 
@@ -49,6 +50,10 @@ FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball, QObject* 
         view_model_ = new FloatMiniMenuViewModel(this);
     if (ball && view_model_)
         ball->setFloatMiniMenuViewModel(view_model_);
+    auto* strategy = new StrategyMediaEntry(this);
+    if (PopupMiniMenuBar* embedded = ball ? ball->embeddedMiniMenu() : nullptr)
+        connect(embedded, &PopupMiniMenuBar::strategyIconClicked, strategy,
+                &StrategyMediaEntry::onStrategyIconClicked);
     QTimer::singleShot(0, this, [this] { forceCheck(); });
 }
 

@@ -305,7 +305,13 @@ def install(server):
     signed("GetConsumeRecords", consume_records)
     signed("GetConsumeRatios", consume_ratios)
     signed("GetOperatePosData", operate_pos)
-    signed("ActionReport", lambda wallet, request: ActionReportRsp())
+
+    def action_report(call, request):
+        check_signature("ActionReport", call.user_id, request)
+        server.play.note_action(call.user_id, request)
+        return ActionReportRsp()
+
+    server.gateway.serve("ActionReport", action_report)
 
     def heart_beat(connection, request):
         check_signature("HeartBeat", connection.user_id, request)
