@@ -26,12 +26,6 @@ QWidget* anchorOfHost()
     return host->currentPage() ? host->currentPage() : host->contentArea();
 }
 
-bool notBuiltYet(const char* screen)
-{
-    writeLog(LogWarning, kTag, "%s: not available in this version", screen);
-    return false;
-}
-
 }
 
 void HostNavTarget::activateMainWindow(int source)
