@@ -376,7 +376,9 @@ TEST_F(Commerce, RecordsPageThroughWithoutRepeats)
     const auto requests = server.record("GetConsumeRecords");
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].as<e_commerce_proxy::GetConsumeRecordsReq>().page().size(), 10);
-    EXPECT_EQ(requests[1].as<e_commerce_proxy::GetConsumeRecordsReq>().page().cursor_id(), 10);
+    // The second page starts after the last record of the first: the twelfth newest of twelve
+    // has id 1, so the tenth has id 3.
+    EXPECT_EQ(requests[1].as<e_commerce_proxy::GetConsumeRecordsReq>().page().cursor_id(), 3);
     EXPECT_EQ(requests[1].funRet, 0);
 
     bool charges = false;

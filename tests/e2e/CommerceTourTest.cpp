@@ -85,6 +85,7 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
 
     // The chips, and the energy chip's bubble under the pointer.
     RealPointer pointer;
+    ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
     MembershipTokenChip* chip = page->topBar()->tokenChip();
     ASSERT_TRUE(chip);
     EXPECT_EQ(chip->amountText(), "200");

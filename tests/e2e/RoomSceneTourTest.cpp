@@ -72,6 +72,7 @@ TEST(TourOfTheRoom, TheRoomItsDesktopAndTheRightsCardThenTheSameChatAgain)
     const int scrolled = chat->messageList()->verticalScrollBar()->value();
 
     RealPointer pointer;
+    ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
     pointer.click(chat->topBar()->homeButton());
     ASSERT_TRUE(test::waitUntil([&] {
         auto* room = qobject_cast<RoomScenePage*>(manager.hostWindow()->currentPage());

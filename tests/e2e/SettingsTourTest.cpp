@@ -78,6 +78,7 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     RealPointer pointer;
+    ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
     auto* dialog = new SettingsDialog(page, SettingsDialog::General);
     dialog->show();
     dialog->raise();
