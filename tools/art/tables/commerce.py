@@ -1,6 +1,6 @@
 """Pictures of the shop: titles and buttons that carry their own words."""
 
-from draw import button, panel, title
+from draw import button, title
 from table import states
 
 PREFIX = "Lumiaro/resources"
