@@ -445,3 +445,18 @@ TEST_F(RoomSceneInHost, TheNativeButtonsLeaveTheScenesOwnWithoutHover)
     QMetaObject::invokeMethod(root, "forceResetHover");
     EXPECT_FALSE(desktop->property("screenHovered").toBool());
 }
+
+TEST_F(RoomSceneInHost, TheButtonsBreatheOnlyWhileTheWindowIsActive)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    QQuickItem* button = sceneItem(room, "continueChatButton");
+    ASSERT_TRUE(button);
+    room->viewModel()->setWindowActive(true);
+    const double start = button->scale();
+    EXPECT_TRUE(test::waitUntil([&] { return button->scale() != start; }, std::chrono::seconds(2)));
+    room->viewModel()->setWindowActive(false);
+    const double paused = button->scale();
+    QTest::qWait(200);
+    EXPECT_EQ(button->scale(), paused) << "it holds still where it is";
+}
