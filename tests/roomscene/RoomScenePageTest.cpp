@@ -18,6 +18,7 @@
 
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QSignalSpy>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using lumiaro::MainWindowManager;
 using lumiaro::roomscene::RoomScenePage;
@@ -459,4 +461,24 @@ TEST_F(RoomSceneInHost, TheButtonsBreatheOnlyWhileTheWindowIsActive)
     const double paused = button->scale();
     QTest::qWait(200);
     EXPECT_EQ(button->scale(), paused) << "it holds still where it is";
+}
+
+TEST_F(RoomSceneInHost, PicturesAreDecodedInCoarseBucketsOfTheirShownSize)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    QQmlComponent probe(room->quickWidget()->engine());
+    probe.setData("import QtQuick\n"
+                  "import \"qrc:/Lumiaro/resources/qml/roomscene\"\n"
+                  "Item {\n"
+                  "    property size none: RoomSceneImageMetrics.forSize(0, 100)\n"
+                  "    property size small: RoomSceneImageMetrics.forSize(100, 50)\n"
+                  "    property size large: RoomSceneImageMetrics.forSize(1200, 600)\n"
+                  "}\n",
+                  QUrl("qrc:/probe.qml"));
+    std::unique_ptr<QObject> sizes(probe.create());
+    ASSERT_TRUE(sizes) << probe.errorString().toStdString();
+    EXPECT_EQ(sizes->property("none").toSizeF(), QSizeF(0, 0));
+    EXPECT_EQ(sizes->property("small").toSizeF(), QSizeF(128, 64));
+    EXPECT_EQ(sizes->property("large").toSizeF(), QSizeF(1536, 1024));
 }
