@@ -16,11 +16,13 @@
 #include "ui/imagekit/quick/CachedImageProvider.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/FontManager.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/WindowBase.h"
 
 #include <QCursor>
 #include <QEvent>
+#include <QFont>
 #include <QPushButton>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -29,6 +31,8 @@
 #include <QQuickWindow>
 #include <QScopedValueRollback>
 #include <QTimer>
+
+#include <utility>
 
 namespace lumiaro::roomscene {
 namespace {
@@ -46,6 +50,11 @@ constexpr int kControlsTop = 13;
 constexpr int kControlsRight = 18;
 constexpr int kPassportWidth = 1084;
 constexpr int kPassportHeight = 700;
+
+constexpr std::pair<const char*, int> kSceneFaces[] = {
+    {"Source Han Serif CN", FontManager::SerifHeavy},
+    {"Source Han Sans CN", FontManager::Medium},
+};
 
 using RedDotPos = RedDotService::RedDotPos;
 
@@ -160,6 +169,12 @@ void RoomScenePage::enter(const QString& agentId)
 
 void RoomScenePage::initQuickWidget()
 {
+    // The card's texts name their faces as the product's font table does; here they are the
+    // system's CJK fonts.
+    for (const auto& [scene, style] : kSceneFaces) {
+        if (const QString family = FontManager::family(style); !family.isEmpty())
+            QFont::insertSubstitution(QString::fromLatin1(scene), family);
+    }
     m_quickWidget = new QQuickWidget(contentArea());
     m_quickWidget->setResizeMode(QQuickWidget::SizeRootObjectToView);
     m_quickWidget->setClearColor(Qt::transparent);

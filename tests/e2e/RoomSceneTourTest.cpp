@@ -1,9 +1,13 @@
 #include "Screens.h"
 
 #include "app/links/RoomSceneLink.h"
+#include "chat/input/ChatInputFrame.h"
+#include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatTopBar.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/MessageListModel.h"
 #include "core/config/UserConfig.h"
 #include "mainwindow/MainWindowManager.h"
 #include "proto/e_common.pb.h"
@@ -15,11 +19,13 @@
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
+#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -68,11 +74,28 @@ TEST(TourOfTheRoom, TheRoomItsDesktopAndTheRightsCardThenTheSameChatAgain)
     auto* chat = qobject_cast<lumiaro::ChatMainPage*>(manager.chatPage());
     ASSERT_TRUE(chat);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(manager.hostWindow()));
-    test::runEventsFor(std::chrono::milliseconds(800));
-    const int scrolled = chat->messageList()->verticalScrollBar()->value();
-
     RealPointer pointer;
     ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
+    // A conversation to come back to.
+    QTextEdit* edit = chat->chatInput()->frame()->textEdit();
+    pointer.click(edit);
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("你好"));
+    QCoreApplication::sendEvent(edit, &typed);
+    QPushButton* send = chat->chatInput()->frame()->sendButton();
+    ASSERT_TRUE(test::waitUntil([&] { return send->isEnabled(); }));
+    pointer.click(send);
+    const lumiaro::MessageListModel* messages = chat->viewModel()->messageModel();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            const int rows = messages->rowCount();
+            return rows >= 2 && !messages->messageAt(rows - 1).streaming;
+        },
+        std::chrono::seconds(30)));
+    test::runEventsFor(std::chrono::milliseconds(500));
+    const int rows = messages->rowCount();
+    const int scrolled = chat->messageList()->verticalScrollBar()->value();
+
     pointer.click(chat->topBar()->homeButton());
     ASSERT_TRUE(test::waitUntil([&] {
         auto* room = qobject_cast<RoomScenePage*>(manager.hostWindow()->currentPage());
@@ -105,6 +128,7 @@ TEST(TourOfTheRoom, TheRoomItsDesktopAndTheRightsCardThenTheSameChatAgain)
     ASSERT_TRUE(test::waitUntil([&] { return manager.hostWindow()->currentPage() == chat; },
                                 std::chrono::seconds(5)));
     EXPECT_EQ(manager.chatPage(), chat) << "the same chat page";
+    EXPECT_EQ(messages->rowCount(), rows) << "the same conversation";
     EXPECT_EQ(chat->messageList()->verticalScrollBar()->value(), scrolled);
     manager.shutdown();
 }

@@ -1,6 +1,8 @@
+#include "support/BetweenTests.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include "core/config/QvstConfig.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
@@ -16,6 +18,7 @@
 
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QSignalSpy>
@@ -24,12 +27,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using lumiaro::MainWindowManager;
 using lumiaro::roomscene::RoomScenePage;
 using lumiaro::roomscene::RoomSceneViewModel;
 
 namespace {
+
+// The global store and the red dots outlive a case when the whole program runs in one process.
+const test::BetweenTests freshStores{[] {
+    QvstStore& store = QvstConfig::instance().globalStore();
+    for (const QString& key : store.allKeys()) {
+        if (key.startsWith("RoomScene/"))
+            store.remove(key);
+    }
+    RedDotService::instance().clear();
+}};
 
 /// Everything Qt said about the scene's files while a case ran: a broken binding or a type error
 /// in the room shows here, not as a failed load.
@@ -343,4 +357,128 @@ TEST_F(RoomSceneInHost, AFreezeEndingWhileTheRoomIsHiddenDropsTheSnapshotAtOnce)
     EXPECT_FALSE(room->isResizeFrozen());
     EXPECT_FALSE(room->snapshotOverlay()->isVisible());
     drag.release();
+}
+
+TEST_F(RoomSceneInHost, TheSceneHitsPointsInItsTiltedScreen)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    QQuickItem* root = room->quickWidget()->rootObject();
+    const QVariantList square{QPointF(0, 0), QPointF(10, 0), QPointF(10, 10), QPointF(0, 10)};
+    const struct {
+        QPointF point;
+        bool inside;
+    } cases[] = {
+        {{5, 5}, true}, {{10, 5}, true}, {{0, 0}, true}, {{10.5, 5}, false}, {{5, -1}, false},
+    };
+    for (const auto& [point, inside] : cases) {
+        QVariant result;
+        QMetaObject::invokeMethod(root, "pointInQuad", Q_RETURN_ARG(QVariant, result),
+                                  Q_ARG(QVariant, point.x()), Q_ARG(QVariant, point.y()),
+                                  Q_ARG(QVariant, QVariant(square)));
+        EXPECT_EQ(result.toBool(), inside) << point.x() << ", " << point.y();
+    }
+}
+
+TEST_F(RoomSceneInHost, AFreshInstallStoresEveryTuningMarkerOnceAndKeepsMovedValues)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    auto* vm = room->viewModel();
+    for (const char* marker : {"screenTiltResetV8", "cardTiltResetV5", "buttonOffsetResetV1",
+                               "catResetV1", "parallaxResetV1"})
+        EXPECT_EQ(vm->debugParam(marker, 0), 1) << marker;
+    QQuickItem* root = room->quickWidget()->rootObject();
+    EXPECT_DOUBLE_EQ(root->property("debugScreenZoom").toDouble(), 1.35);
+    root->setProperty("debugScreenZoom", 0.9);
+    EXPECT_DOUBLE_EQ(vm->debugParam("screenZoom", 1.35), 0.9) << "a moved slider is stored at once";
+}
+
+TEST_F(RoomSceneInHost, TheDebugSwitchBuildsThePanelsOnlyWhileItIsOn)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    QQuickItem* root = room->quickWidget()->rootObject();
+    const auto panels = [&] {
+        int found = 0;
+        for (QQuickItem* item : root->findChildren<QQuickItem*>())
+            found += item->property("title").toString().endsWith("调试");
+        return found;
+    };
+    EXPECT_EQ(panels(), 0);
+    emit manager.debugToolsToggleChanged(true);
+    EXPECT_TRUE(root->property("showDebugTools").toBool());
+    EXPECT_EQ(panels(), 5);
+    emit manager.debugToolsToggleChanged(false);
+    EXPECT_TRUE(test::waitUntil([&] { return panels() == 0; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(sceneWarnings.isEmpty()) << sceneWarnings.join('\n').toStdString();
+}
+
+TEST_F(RoomSceneInHost, TheExitCoverFadesInAndGoesAtOnceWithAReset)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    QQuickItem* cover = sceneItem(room, "exitCover");
+    ASSERT_TRUE(cover);
+    EXPECT_FALSE(cover->isVisible());
+    room->viewModel()->exitScene();
+    EXPECT_EQ(room->quickWidget()->rootObject()->state(), "Returning");
+    EXPECT_LT(cover->opacity(), 1.0) << "a fade, not a jump";
+    room->viewModel()->resetState();
+    EXPECT_EQ(cover->opacity(), 0.0);
+    EXPECT_FALSE(cover->isVisible());
+}
+
+TEST_F(RoomSceneInHost, TheNativeButtonsLeaveTheScenesOwnWithoutHover)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    QQuickItem* root = room->quickWidget()->rootObject();
+    QPushButton* setting = room->topLeftBar()->settingButton();
+    QTest::mouseMove(room->quickWidget(), setting->geometry().center());
+    QTest::qWait(50);
+    EXPECT_FALSE(root->property("settingHovered").toBool());
+    QQuickItem* desktop = sceneItem(room, "computerDesktop");
+    const QPointF onScreen =
+        desktop->mapToScene(QPointF(desktop->width() * 0.45, desktop->height() * 0.4));
+    QTest::mouseMove(room->quickWidget(), onScreen.toPoint());
+    EXPECT_TRUE(test::waitUntil([&] { return desktop->property("screenHovered").toBool(); },
+                                std::chrono::seconds(2)));
+    QMetaObject::invokeMethod(root, "forceResetHover");
+    EXPECT_FALSE(desktop->property("screenHovered").toBool());
+}
+
+TEST_F(RoomSceneInHost, TheButtonsBreatheOnlyWhileTheWindowIsActive)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    QQuickItem* button = sceneItem(room, "continueChatButton");
+    ASSERT_TRUE(button);
+    room->viewModel()->setWindowActive(true);
+    const double start = button->scale();
+    EXPECT_TRUE(test::waitUntil([&] { return button->scale() != start; }, std::chrono::seconds(2)));
+    room->viewModel()->setWindowActive(false);
+    const double paused = button->scale();
+    QTest::qWait(200);
+    EXPECT_EQ(button->scale(), paused) << "it holds still where it is";
+}
+
+TEST_F(RoomSceneInHost, PicturesAreDecodedInCoarseBucketsOfTheirShownSize)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    QQmlComponent probe(room->quickWidget()->engine());
+    probe.setData("import QtQuick\n"
+                  "import \"qrc:/Lumiaro/resources/qml/roomscene\"\n"
+                  "Item {\n"
+                  "    property size none: RoomSceneImageMetrics.forSize(0, 100)\n"
+                  "    property size small: RoomSceneImageMetrics.forSize(100, 50)\n"
+                  "    property size large: RoomSceneImageMetrics.forSize(1200, 600)\n"
+                  "}\n",
+                  QUrl("qrc:/probe.qml"));
+    std::unique_ptr<QObject> sizes(probe.create());
+    ASSERT_TRUE(sizes) << probe.errorString().toStdString();
+    EXPECT_EQ(sizes->property("none").toSizeF(), QSizeF(0, 0));
+    EXPECT_EQ(sizes->property("small").toSizeF(), QSizeF(128, 64));
+    EXPECT_EQ(sizes->property("large").toSizeF(), QSizeF(1536, 1024));
 }

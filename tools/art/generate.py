@@ -10,6 +10,7 @@ collection listing them under their resource names.
 A picture is drawn again only when its row or the drawing code changes."""
 
 import argparse
+import functools
 import hashlib
 import importlib
 import io
@@ -82,6 +83,15 @@ def engine_digest():
     return digest.hexdigest()
 
 
+@functools.lru_cache(maxsize=None)
+def module_digest(module_name):
+    """The source of a table that draws with functions of its own: changing one redraws its rows."""
+    if not module_name.startswith("tables."):
+        return ""
+    with open(sys.modules[module_name].__file__, "rb") as source:
+        return hashlib.sha256(source.read()).hexdigest()
+
+
 def row_key(engine, row):
     described = {
         "kind": type(row).__name__,
@@ -90,6 +100,9 @@ def row_key(engine, row):
         "arguments": row.arguments,
         "caption": getattr(row, "caption", None),
     }
+    # Only rows drawn by a table's own function carry its source, so the others keep their keys.
+    if table := module_digest(row.function.__module__):
+        described["table"] = table
     text = json.dumps(described, sort_keys=True, default=repr)
     return hashlib.sha256((engine + text).encode()).hexdigest()[:32]
 

@@ -306,20 +306,13 @@ Item {
             }
         }
 
-        Timer {
-            interval: desktopRoot.kFrameIntervalMs
-            repeat: true
-            // Stopped rather than idle while the room is paused: a tick would still wake it.
-            running: buttonRoot.active && !buttonRoot.hovered && desktopRoot.animationsActive
-            onTriggered: {
-                buttonRoot.breathElapsed = (buttonRoot.breathElapsed + interval)
-                        % (2 * buttonRoot.kBreathHalfDuration)
-                const phase = buttonRoot.breathElapsed / buttonRoot.kBreathHalfDuration
-                        + (buttonRoot.breathAscending ? 0 : 1)
-                buttonRoot.scale = buttonRoot.breathStartScale
-                        + (buttonRoot.breathEndScale - buttonRoot.breathStartScale)
-                        * Math.abs(Math.sin(Math.PI * phase / 2))
-            }
+        readonly property bool breathing: active && !hovered
+        // One step of the breathing; the desktop's ticker calls it every 33 ms while breathing.
+        function breathStep(interval) {
+            breathElapsed = (breathElapsed + interval) % (2 * kBreathHalfDuration)
+            const phase = breathElapsed / kBreathHalfDuration + (breathAscending ? 0 : 1)
+            scale = breathStartScale + (breathEndScale - breathStartScale)
+                    * Math.abs(Math.sin(Math.PI * phase / 2))
         }
 
         Image {
@@ -412,6 +405,7 @@ Item {
 
     UploadableButton {
         id: continueChatButton
+        objectName: "continueChatButton"
         z: 2
         x: (465 + desktopRoot.chatOffsetX) * desktopRoot.designScale
         y: (-90 + desktopRoot.chatOffsetY) * desktopRoot.designScale
@@ -434,6 +428,21 @@ Item {
         onUploadClicked: {
             uploadDialog.targetType = desktopRoot.kButtonContinueChat
             uploadDialog.open()
+        }
+    }
+
+    // Both buttons breathe on one ticker, so that the scene renders once per step, not once per
+    // button; stopped rather than idle while the room is paused, since a tick would still wake it.
+    Timer {
+        interval: desktopRoot.kFrameIntervalMs
+        repeat: true
+        running: desktopRoot.animationsActive
+                 && (switchRoleButton.breathing || continueChatButton.breathing)
+        onTriggered: {
+            for (const button of [switchRoleButton, continueChatButton]) {
+                if (button.breathing)
+                    button.breathStep(interval)
+            }
         }
     }
 

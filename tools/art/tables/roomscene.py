@@ -3,6 +3,8 @@ rights card with the membership badge and the member-center entry, and the hidde
 
 import math
 
+import numpy as np
+
 import palette as P
 from canvas import lighter, with_alpha
 from draw import badge, button, icon, panel, scene
@@ -33,6 +35,58 @@ def monitor_frame(c):
            with_alpha(P.BRAND_LIGHT, 160))
     c.fill(c.rrect_outline(*hole, h * 0.01, 2.0), (0, 0, 0, 160))
     c.fill(c.circle(w / 2, (y0 + hole[1]) / 2, h * 0.008), with_alpha(P.MINT, 220))
+
+
+def room(c, seed=8):
+    """The room behind the scene: a wall with a night window, a desk under the monitor, a side
+    table under the rights card, a plant and a warm lamp. Laid out for the scene's overscan."""
+    w, h = c.width, c.height
+    full = np.ones((c.ph, c.pw), dtype=np.float32)
+    c.fill(full, c.vertical(0, h, [(0, P.hex_colour("#231F3A")), (0.78, P.hex_colour("#3A3162")),
+                                   (1, P.hex_colour("#2A2446"))]))
+    # The night outside the window.
+    wx0, wy0, wx1, wy1 = w * 0.52, h * 0.13, w * 0.77, h * 0.41
+    pane = c.rrect(wx0, wy0, wx1, wy1, 6)
+    c.fill(pane, c.vertical(wy0, wy1, [(0, P.hex_colour("#0E0F26")), (1, P.hex_colour("#4A3BA8"))]))
+    rng = np.random.default_rng(seed)
+    stars = [("circle", rng.uniform(wx0, wx1), rng.uniform(wy0, wy1 * 0.9), rng.uniform(0.5, 1.4),
+              rng.uniform(0.4, 0.9)) for _ in range(60)]
+    c.fill(c.stamp(stars, supersample=2) * pane, P.WHITE)
+    mx, my, mr = wx0 + (wx1 - wx0) * 0.7, wy0 + (wy1 - wy0) * 0.3, h * 0.035
+    c.glow(c.circle(mx, my, mr), mr, (255, 240, 210, 120))
+    c.fill(c.circle(mx, my, mr), P.hex_colour("#FFF4D6"))
+    frame = P.hex_colour("#5A4E86")
+    c.fill(c.rrect_outline(wx0, wy0, wx1, wy1, 6, 6), frame)
+    c.fill(c.rrect((wx0 + wx1) / 2 - 3, wy0, (wx0 + wx1) / 2 + 3, wy1, 0), frame)
+    c.fill(c.rrect(wx0, (wy0 + wy1) / 2 - 3, wx1, (wy0 + wy1) / 2 + 3, 0), frame)
+    c.fill(c.rrect(wx0 - 14, wy1, wx1 + 14, wy1 + 10, 3), P.hex_colour("#6A5C9C"))
+    # A warm lamp light from the upper left and the moonlight on the wall.
+    c.fill(full, c.radial(w * 0.12, h * 0.18, w * 0.45, [(0, (255, 200, 150, 70)),
+                                                         (1, (255, 200, 150, 0))]))
+    c.fill(full, c.radial(w * 0.78, h * 0.6, w * 0.3, [(0, (160, 140, 255, 40)),
+                                                       (1, (160, 140, 255, 0))]))
+    # The floor.
+    fy = h * 0.84
+    c.fill(c.rrect(0, fy, w, h, 0), c.vertical(fy, h, [(0, P.hex_colour("#1E1A33")),
+                                                       (1, P.hex_colour("#141222"))]))
+    c.fill(c.rrect(0, fy - 2, w, fy + 2, 0), P.hex_colour("#4B3F74"))
+    # The desk under the monitor and the side table under the card.
+    wood = [(0, P.hex_colour("#6B5893")), (1, P.hex_colour("#4A3C6C"))]
+    for x0, x1, top, thick in ((0.19, 0.75, 0.68, 0.035), (0.76, 0.95, 0.64, 0.03)):
+        slab = c.rrect(w * x0, h * top, w * x1, h * (top + thick), 5)
+        c.shadow(slab, 8, 0, 6, (8, 4, 20, 120))
+        c.fill(slab, c.vertical(h * top, h * (top + thick), wood))
+        for lx in (x0 + 0.02, x1 - 0.035):
+            c.fill(c.rrect(w * lx, h * (top + thick), w * (lx + 0.015), fy + 4, 2),
+                   P.hex_colour("#3A2F57"))
+    # A plant on the floor beside the desk.
+    pot = c.rrect(w * 0.07, h * 0.72, w * 0.13, fy, 6)
+    c.fill(pot, c.vertical(h * 0.72, fy, [(0, P.hex_colour("#E3A46A")), (1, P.hex_colour("#B8764A"))]))
+    leaves = [("circle", w * (0.1 + dx), h * (0.66 + dy), h * r, 1.0)
+              for dx, dy, r in ((-0.03, 0.0, 0.05), (0.02, -0.03, 0.055), (0.0, -0.08, 0.05),
+                                (-0.04, -0.06, 0.04), (0.035, 0.02, 0.04))]
+    c.fill(c.stamp(leaves), c.vertical(h * 0.55, h * 0.72, [(0, P.hex_colour("#7FD6A0")),
+                                                            (1, P.hex_colour("#2F8F5C"))]))
 
 
 def glow(c):
@@ -85,6 +139,7 @@ PICTURES = [
     ("icon_room_feedback.png",               TOP_ICON,   icon,    dict(glyph="feedback",
                                                                        colour=P.WHITE,
                                                                        bg="brand", scale=0.5)),
+    ("bg_room.png",                          (1280, 720), room,   dict(density=1)),
     # The monitor and its buttons.
     ("icon_room_screen_hover.png",           FRAME_SIZE, monitor_frame, dict(density=1)),
     ("icon_room_screen_init.png",            (640, 360), scene,   dict(kind="dusk", seed=21,

@@ -1,0 +1,33 @@
+#include "app/links/HostNavTarget.h"
+#include "app/links/RoomSceneLink.h"
+#include "mainwindow/MainWindowManager.h"
+#include "roomscene/RoomScenePage.h"
+#include "support/server/Wait.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using lumiaro::MainWindowManager;
+
+TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
+{
+    MainWindowManager& manager = MainWindowManager::instance();
+    lumiaro::HostNavTarget target;
+    EXPECT_FALSE(target.openMailboxOfRoomScene()) << "no room retained yet";
+
+    lumiaro::linkRoomScene();
+    ASSERT_TRUE(target.openRoomScene());
+    auto* room = qobject_cast<lumiaro::roomscene::RoomScenePage*>(manager.roomScene());
+    ASSERT_TRUE(room);
+    QSignalSpy mailbox(room, &lumiaro::roomscene::RoomScenePage::mailboxRequested);
+    EXPECT_TRUE(target.openMailboxOfRoomScene());
+    EXPECT_EQ(mailbox.size(), 0) << "not at once";
+    EXPECT_TRUE(mailbox.wait(2000));
+    EXPECT_TRUE(target.openRoomScene());
+    EXPECT_EQ(manager.roomScene(), room) << "the same room again";
+
+    manager.closeMainWs();
+    manager.setRoomSceneFactory({});
+    manager.resetForTests();
+}
