@@ -349,6 +349,7 @@ TEST_F(Commerce, RecordsPageThroughWithoutRepeats)
     qint64 cursor = 0;
     bool last = false;
     int pages = 0;
+    std::vector<qint64> cursors;
     while (!last && pages < 5) {
         bool done = false;
         service()->fetchConsumeRecords(
@@ -357,6 +358,7 @@ TEST_F(Commerce, RecordsPageThroughWithoutRepeats)
                 for (const auto& record : rsp.records())
                     seen.push_back(record.timestamp() + record.desc() + record.amount_display());
                 cursor = rsp.page().next_cursor_id();
+                cursors.push_back(cursor);
                 last = rsp.page().is_last_page();
                 done = true;
             },
@@ -369,7 +371,9 @@ TEST_F(Commerce, RecordsPageThroughWithoutRepeats)
     const auto requests = server.record("GetConsumeRecords");
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].as<e_commerce_proxy::GetConsumeRecordsReq>().page().size(), 10);
-    EXPECT_EQ(requests[1].as<e_commerce_proxy::GetConsumeRecordsReq>().page().cursor_id(), 10);
+    // The second page starts where the first said the next one does.
+    EXPECT_EQ(requests[1].as<e_commerce_proxy::GetConsumeRecordsReq>().page().cursor_id(),
+              cursors.front());
     EXPECT_EQ(requests[1].funRet, 0);
 
     bool charges = false;
