@@ -584,3 +584,20 @@ TEST_F(Commerce, TheHeartBeatPeriodFallsBackToTenSecondsAndStaysInRange)
     }
     service()->stopHeartBeat();
 }
+
+TEST(CommerceReports, EachSceneNamesThePageWhoseSessionItCarries)
+{
+    service()->setPageSessionSource([](int page) { return "session-" + std::to_string(page); });
+    const struct {
+        int scene;
+        const char* session;
+    } cases[] = {
+        {1, "session-5"},  {2, "session-7"},  {3, "session-6"},
+        {4, "session-21"}, {5, "session-15"}, {6, "session-14"},
+    };
+    for (const auto& [scene, session] : cases)
+        EXPECT_EQ(CommerceService::buildCommerceReportParams(scene, 0, {})["page_session"], session)
+            << scene;
+    EXPECT_FALSE(CommerceService::buildCommerceReportParams(7, 0, {}).contains("page_session"));
+    service()->setPageSessionSource({});
+}
