@@ -94,6 +94,7 @@ TEST_F(CommerceDialogs, TheCoinPageShowsNinePacksTwoRowsAtATimeAndDrawsFromTheCa
     ASSERT_TRUE(again);
     EXPECT_EQ(again->cards().size(), 9) << "from the cache";
     EXPECT_TRUE(again->busyOverlay()->isVisible());
+    server.waitFor("GetGoods", 2);
     server.release();
     QTRY_VERIFY_WITH_TIMEOUT(!again->busyOverlay()->isVisible(), kPatienceMs);
     EXPECT_EQ(again->cards().size(), 9);

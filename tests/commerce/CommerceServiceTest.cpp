@@ -356,6 +356,7 @@ TEST_F(Commerce, RecordsPageThroughWithoutRepeats)
     qint64 cursor = 0;
     bool last = false;
     int pages = 0;
+    std::vector<qint64> cursors;
     while (!last && pages < 5) {
         bool done = false;
         service()->fetchConsumeRecords(
@@ -364,6 +365,7 @@ TEST_F(Commerce, RecordsPageThroughWithoutRepeats)
                 for (const auto& record : rsp.records())
                     seen.push_back(record.timestamp() + record.desc() + record.amount_display());
                 cursor = rsp.page().next_cursor_id();
+                cursors.push_back(cursor);
                 last = rsp.page().is_last_page();
                 done = true;
             },
@@ -376,9 +378,9 @@ TEST_F(Commerce, RecordsPageThroughWithoutRepeats)
     const auto requests = server.record("GetConsumeRecords");
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].as<e_commerce_proxy::GetConsumeRecordsReq>().page().size(), 10);
-    // The second page starts after the last record of the first: the twelfth newest of twelve
-    // has id 1, so the tenth has id 3.
-    EXPECT_EQ(requests[1].as<e_commerce_proxy::GetConsumeRecordsReq>().page().cursor_id(), 3);
+    // The second page starts where the first said the next one does.
+    EXPECT_EQ(requests[1].as<e_commerce_proxy::GetConsumeRecordsReq>().page().cursor_id(),
+              cursors.front());
     EXPECT_EQ(requests[1].funRet, 0);
 
     bool charges = false;
@@ -588,4 +590,21 @@ TEST_F(Commerce, TheHeartBeatPeriodFallsBackToTenSecondsAndStaysInRange)
         QTRY_COMPARE_WITH_TIMEOUT(service()->heartBeatIntervalMs(), one.periodMs, kPatienceMs);
     }
     service()->stopHeartBeat();
+}
+
+TEST(CommerceReports, EachSceneNamesThePageWhoseSessionItCarries)
+{
+    service()->setPageSessionSource([](int page) { return "session-" + std::to_string(page); });
+    const struct {
+        int scene;
+        const char* session;
+    } cases[] = {
+        {1, "session-5"},  {2, "session-7"},  {3, "session-6"},
+        {4, "session-21"}, {5, "session-15"}, {6, "session-14"},
+    };
+    for (const auto& [scene, session] : cases)
+        EXPECT_EQ(CommerceService::buildCommerceReportParams(scene, 0, {})["page_session"], session)
+            << scene;
+    EXPECT_FALSE(CommerceService::buildCommerceReportParams(7, 0, {}).contains("page_session"));
+    service()->setPageSessionSource({});
 }

@@ -9,6 +9,7 @@
 #include "proto/e_common.pb.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -150,6 +151,15 @@ TEST_F(KassoPay, AMuteCashierTimesOutAndTheDialogGoes)
     testing_support::LogCapture log;
     Outcome outcome;
     order("coin_300", outcome);
+    // A size of nothing shows nothing, so it does not count as the cashier having come.
+    QSignalSpy ready(KassoPayBridge::instance(), &KassoPayBridge::bridgeReady);
+    ASSERT_TRUE(ready.wait(kPaymentMs));
+    QSignalSpy resized(KassoPayBridge::instance(), &KassoPayBridge::payResized);
+    KassoPayBridge::instance()->onWebMessageReceived(
+        R"({"type":"payResize","width":480,"height":0})",
+        QUrl("https://" + KassoPayBridge::virtualHostName()));
+    EXPECT_EQ(resized.size(), 1);
+    EXPECT_FALSE(KassoPayBridge::instance()->isUiShown());
     waitFor(outcome);
     EXPECT_FALSE(outcome.succeeded);
     // The cashier's code "timeout" is no number.
@@ -223,5 +233,25 @@ TEST_F(KassoPay, AMinorIsRefusedBeforeAnyCashierOpens)
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.message, "未成年人模式下暂不支持充值付费");
     EXPECT_FALSE(KassoPayBridge::instance()->payDialog());
+    EXPECT_EQ(coins(), 500);
+}
+
+TEST_F(KassoPay, ClosingTheShownCashierIsTheUsersCancelOnce)
+{
+    cashier("wait");
+    Outcome outcome;
+    order("coin_60", outcome);
+    QSignalSpy resized(KassoPayBridge::instance(), &KassoPayBridge::payResized);
+    ASSERT_TRUE(resized.wait(kPaymentMs));
+    QDialog* dialog = KassoPayBridge::instance()->payDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_DOUBLE_EQ(dialog->windowOpacity(), 1.0);
+    EXPECT_EQ(dialog->size(), QSize(480, 420)) << "the cashier's own size";
+    dialog->close();
+    waitFor(outcome, kPatienceMs);
+    EXPECT_EQ(outcome.code, -9001);
+    QTest::qWait(200);
+    EXPECT_EQ(outcome.calls, 1);
     EXPECT_EQ(coins(), 500);
 }

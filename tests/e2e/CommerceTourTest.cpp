@@ -13,6 +13,7 @@
 #include "commerce/dialogs/MembershipTokenChip.h"
 #include "commerce/dialogs/TokenHoverBubbleWidget.h"
 #include "commerce/pay/KassoPayBridge.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/session/UserSession.h"
 #include "support/desktop/RealPointer.h"
@@ -156,5 +157,44 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
     records->close();
 
     delete page;
+    UserSession::instance().logout();
+}
+
+TEST(TourOfCommerce, TheServersReminderAndUpdateReachTheRoomOfTheProgram)
+{
+    ASSERT_TRUE(RealPointer::available());
+    test::LocalServer server;
+    test::startProgramSession(QStringLiteral("d-commerce-room"));
+    ASSERT_TRUE(test::signIn(server).first);
+    const QString user = UserSession::instance().userId();
+    refreshPrivileges();
+
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id(kLin.toStdString());
+    lumiaro::MainWindowManager& navigator = lumiaro::MainWindowManager::instance();
+    navigator.openChatRoomWindow(room);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator.chatPage() != nullptr; }));
+    auto* page = qobject_cast<lumiaro::ChatMainPage*>(navigator.chatPage());
+    ASSERT_TRUE(page);
+    server.waitForSocket("main");
+    EXPECT_EQ(page->topBar()->coinChip()->amountText(), "500");
+
+    // Reminder 1: the energy has run out.
+    server.control("energy_reminder", {{"user", user}, {"content", "能量不足，快去充能吧"}});
+    EnergyLimitPopupWidget* prompt = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        prompt = page->findChild<EnergyLimitPopupWidget*>();
+        return prompt && prompt->isVisible();
+    }));
+    EXPECT_EQ(prompt->textLabel()->text(), "能量不足，快去充能吧");
+    EXPECT_EQ(prompt->geometry(), page->rect());
+
+    // Push 5: the wallet changed elsewhere, and the chips follow.
+    server.control("set_wallet", {{"user", user}, {"coins", 900}, {"tokens", 15}});
+    server.control("commerce_update", {{"user", user}});
+    ASSERT_TRUE(test::waitUntil([&] { return page->topBar()->coinChip()->amountText() == "900"; }));
+    EXPECT_EQ(page->topBar()->tokenChip()->amountText(), "15");
+
+    navigator.shutdown();
     UserSession::instance().logout();
 }
