@@ -17,6 +17,7 @@
 #include "voicechanger/MouthSubstituteViewModel.h"
 #include "voicechanger/VoiceChanger.h"
 #include "voicechanger/dialogs/VoiceChangerPreview.h"
+#include "voicechanger/dialogs/VoiceChangerSuccessDialog.h"
 
 #include <QPointer>
 
@@ -124,6 +125,17 @@ void linkVoiceChanger(VyrApp& app)
                          if (guarded)
                              guarded->stop();
                      });
+    // The first switch-on of a run shows where the game must be told to listen to the cable.
+    QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, &app, [](bool on) {
+        static bool guided = false;
+        QWidget* host = dialogHost();
+        if (!on || guided || !host)
+            return;
+        guided = true;
+        auto* guide = new MouthSubstituteGuideDialog(host);
+        guide->dialog()->show();
+        guide->dialog()->raise();
+    });
     linkFloat(app, mouth);
 }
 
