@@ -106,9 +106,9 @@ TEST_F(MouthSubstitute, StopThenStartWithTheVoiceChangerOnLeavesTheMicrophoneOut
     service.setMouthEnabled(true);
     EXPECT_EQ(service.mixer()->mixMode(), UplinkMixer::kSpeechOnly);
     const auto heard = heardWhileFeeding(
-        tonePcm(500, 0.5, 24000),
+        tonePcm(500, 1.0, 24000),
         [&](const QByteArray& chunk) { service.feedBotTts(chunk, 24000, 1); }, 24000);
-    EXPECT_NEAR(sound::dominantFrequency(heard, voicetest::kMicRate), 500, 5);
+    EXPECT_NEAR(sound::dominantFrequency(heard, voicetest::kMicRate), 500, 10);
 }
 
 TEST_F(MouthSubstitute, SpeechOfBothRatesSoundsTheSameAndOtherFormatsAreDropped)

@@ -4,7 +4,6 @@
 #include "chat/mainpage/GameProcessEvents.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/voice/RoomVoice.h"
-#include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
@@ -17,14 +16,13 @@
 #include "voicechanger/MouthSubstituteViewModel.h"
 #include "voicechanger/VoiceChanger.h"
 #include "voicechanger/dialogs/VoiceChangerPreview.h"
+#include "voicechanger/dialogs/VoiceChangerSuccessDialog.h"
 
 #include <QPointer>
 
 namespace lumiaro {
 
 namespace {
-
-constexpr const char* kTag = "VoiceChanger";
 
 /// Where a dialog of the voice changer goes: over the chat page, else over the host window.
 QWidget* dialogHost()
@@ -33,29 +31,6 @@ QWidget* dialogHost()
     if (QWidget* page = windows.chatPage())
         return page;
     return windows.hostWindow();
-}
-
-/// The float menu's "开始变声": without a voice chosen yet the user chooses one first.
-void startFromFloat()
-{
-    auto changer = VoiceChanger::instance();
-    if (!changer->currentPreset()) {
-        writeLog(LogInfo, kTag, "start requested without a preset: opening the voice selection");
-        QWidget* host = dialogHost();
-        if (!host)
-            return;
-        auto* preview = new VoiceChangerPreview(host);
-        preview->show();
-        preview->raise();
-        return;
-    }
-    QString error;
-    {
-        const std::lock_guard operation(changer->operationMutex());
-        error = changer->enable();
-    }
-    if (!error.isEmpty())
-        ToastWidget::show(dialogHost(), error);
 }
 
 /// Any known game that still runs keeps the processing on.
@@ -81,7 +56,7 @@ void linkFloat(VyrApp& app, MouthSubstituteViewModel* mouth)
                      });
     if (FloatMiniMenuCoordinator* menu = coordinator->miniMenu()) {
         QObject::connect(menu, &FloatMiniMenuCoordinator::startVoiceChangerRequested, coordinator,
-                         [] { startFromFloat(); });
+                         [] { VoiceChangerPreview::startOrChoose(dialogHost()); });
         QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, menu->viewModel(),
                          &FloatMiniMenuViewModel::onMouthSubstituteEnabledChanged);
         menu->viewModel()->onMouthSubstituteEnabledChanged(mouth->enabled());
@@ -124,6 +99,17 @@ void linkVoiceChanger(VyrApp& app)
                          if (guarded)
                              guarded->stop();
                      });
+    // The first switch-on of a run shows where the game must be told to listen to the cable.
+    QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, &app, [](bool on) {
+        static bool guided = false;
+        QWidget* host = dialogHost();
+        if (!on || guided || !host)
+            return;
+        guided = true;
+        auto* guide = new MouthSubstituteGuideDialog(host);
+        guide->dialog()->show();
+        guide->dialog()->raise();
+    });
     linkFloat(app, mouth);
 }
 

@@ -108,6 +108,8 @@ class ProfileSettingsDialog::EditorDelegate : public QStyledItemDelegate {
 public:
     EditorDelegate(ProfileSettingsDialog* dialog, bool allowCustom, QObject* parent);
 
+    /// The open editor is all a row shows.
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

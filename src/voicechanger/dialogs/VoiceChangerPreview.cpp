@@ -149,6 +149,28 @@ QString VoiceChangerPreview::shortName(const VoicePresetParams& preset)
     return name.mid(open + 1, close - open - 1);
 }
 
+VoiceChangerPreview* VoiceChangerPreview::startOrChoose(QWidget* host)
+{
+    auto changer = VoiceChanger::instance();
+    if (!changer->currentPreset()) {
+        writeLog(LogInfo, kTag, "start requested without a preset: opening the voice selection");
+        if (!host)
+            return nullptr;
+        auto* preview = new VoiceChangerPreview(host);
+        preview->show();
+        preview->raise();
+        return preview;
+    }
+    QString error;
+    {
+        const std::lock_guard operation(changer->operationMutex());
+        error = changer->enable();
+    }
+    if (!error.isEmpty())
+        ToastWidget::show(host, error, kToastMs);
+    return nullptr;
+}
+
 VoiceChangerPreview::VoiceChangerPreview(QWidget* parent)
     : OverlayDialog(parent)
 {

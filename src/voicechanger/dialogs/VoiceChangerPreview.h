@@ -35,6 +35,11 @@ public:
     using HotkeyText = std::function<QString()>;
     static void setStopHotkeyText(HotkeyText text);
 
+    /// "开始变声": starts the voice changer with its voice, or, while no voice is chosen yet,
+    /// opens the page over `host` to choose one (the page then, else null). A failure to start
+    /// is told over `host`.
+    static VoiceChangerPreview* startOrChoose(QWidget* host);
+
     explicit VoiceChangerPreview(QWidget* parent = nullptr);
     ~VoiceChangerPreview() override;
 

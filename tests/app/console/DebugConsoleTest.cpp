@@ -1,16 +1,19 @@
 #include "app/console/DebugConsole.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/session/UserSession.h"
+#include "settings/profile/ProfileSettingsDialog.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 #include "ui/toast/ToastWidget.h"
 #include "vision/upload/GameVisionWorker.h"
 
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QTest>
@@ -99,6 +102,18 @@ TEST_F(DebugConsole, RemovesAUserKeyOnlyForASignedInUserButSaysSoEitherWay)
               "已删除 globalConfig key: Environment/Value");
 }
 
+TEST_F(DebugConsole, AStrategyWindowThatCannotShowItsMediumGoes)
+{
+    EXPECT_TRUE(tryHandleDebugCommand(nullptr, "vyr://media?type=image&url=", true));
+    const auto strategyWindows = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            count += qobject_cast<lumiaro::GameStrategyWidget*>(widget) != nullptr;
+        return count;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return strategyWindows() == 0; }, std::chrono::seconds(5)));
+}
+
 TEST(DebugConsoleInTheChat, ATypedCommandActsAndIsNotSentWhileAMessageIs)
 {
     test::LocalServer server;
@@ -146,6 +161,14 @@ TEST(DebugConsoleInTheChat, ATypedCommandActsAndIsNotSentWhileAMessageIs)
     EXPECT_EQ(qgetenv("LUMIARO_CONSOLE_CHAT"), "7");
     EXPECT_TRUE(edit->toPlainText().isEmpty());
     EXPECT_TRUE(userTexts().isEmpty());
+
+    type("vyr://profile_edit");
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* dialog = page->findChild<lumiaro::ProfileSettingsDialog*>();
+        return dialog && dialog->currentPage() == lumiaro::ProfileSettingsDialog::kListPage;
+    }));
+    EXPECT_EQ(page->findChild<lumiaro::ProfileSettingsDialog*>()->mode(), 1);
+    EXPECT_EQ(server.record("GetPreferences").size(), 1);
 
     type("vyr://nothing");
     EXPECT_EQ(userTexts(), QStringList{"vyr://nothing"});

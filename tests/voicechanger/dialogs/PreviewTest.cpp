@@ -144,6 +144,26 @@ TEST_F(Preview, AFailedApplySaysWhyAndStaysOpen)
     preview->close();
 }
 
+TEST_F(Preview, StartingWithoutAVoiceOpensTheChoiceAndWithOneStartsAtOnce)
+{
+    auto changer = VoiceChanger::instance();
+    VoiceChangerPreview* chooser = VoiceChangerPreview::startOrChoose(&host);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->parentWidget(), &host);
+    EXPECT_FALSE(changer->isEnabled());
+    chooser->close();
+
+    changer->setAudioEffect(&kVoicePresets[0], 1.0f);
+    EXPECT_EQ(VoiceChangerPreview::startOrChoose(&host), nullptr);
+    EXPECT_TRUE(changer->isEnabled());
+
+    changer->setEnabled(false);
+    sound::unload(cable);
+    EXPECT_EQ(VoiceChangerPreview::startOrChoose(&host), nullptr);
+    ASSERT_NE(ToastWidget::current(), nullptr);
+    EXPECT_EQ(ToastWidget::current()->text(), "变声启动失败，未找到 VB-Cable 虚拟声卡");
+}
+
 TEST(PreviewNames, ShowsWhatThePresetNameHoldsInParentheses)
 {
     const QStringList expected{"小黄人", "恶魔", "氦气尖叫", "机器人"};

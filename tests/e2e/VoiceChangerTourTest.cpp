@@ -1,0 +1,121 @@
+#include "Screens.h"
+
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "net/MainConnection.h"
+#include "net/session/UserSession.h"
+#include "settings/profile/NyoPbRequestPreferencesGateway.h"
+#include "settings/profile/ProfileSettingsManager.h"
+#include "support/desktop/RealPointer.h"
+#include "support/program/ProgramSession.h"
+#include "support/server/LocalServer.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+#include "voicechanger/VoiceChanger.h"
+#include "voicechanger/dialogs/VoiceChangerPreview.h"
+#include "voicechanger/dialogs/VoiceChangerSuccessDialog.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
+constexpr int kFewestColours = 12;
+
+void keep(const char* name)
+{
+    const QImage picture = tour::shoot(QString::fromLatin1(name));
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
+}
+
+/// The virtual cable that the voice changer plays into, as the sound server's null sink.
+void loadCable()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                 QStringLiteral("sink_name=cable"),
+                 QStringLiteral("sink_properties=device.description=\"CABLE\\ Input\"")});
+    ASSERT_TRUE(pactl.waitForFinished(10000) && pactl.exitCode() == 0);
+}
+
+}
+
+TEST(TourOfTheVoiceChanger, TheVoiceSelectionItsGuidesAndTheProfileDialog)
+{
+    ASSERT_TRUE(RealPointer::available());
+    loadCable();
+    test::LocalServer server;
+    test::startProgramSession(QStringLiteral("d-voice"));
+    ASSERT_TRUE(test::signIn(server).first);
+
+    MainConnection connection;
+    lumiaro::ChatRoomViewModel viewModel(&connection, nullptr);
+    QWidget window;
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setGeometry(0, 0, 1600, 900);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins({});
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id(kLin.toStdString());
+    auto* page = new lumiaro::ChatMainPage(room, &viewModel, &window);
+    layout->addWidget(page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    test::runEventsFor(std::chrono::milliseconds(600));
+
+    RealPointer pointer;
+    auto* preview = new lumiaro::VoiceChangerPreview(page);
+    preview->show();
+    preview->raise();
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("30-voice-changer");
+
+    pointer.click(preview->card(1));
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("31-voice-changer-chosen");
+
+    pointer.click(preview->actionButton());
+    auto* guide = page->findChild<lumiaro::VoiceChangerSuccessDialog*>();
+    ASSERT_NE(guide, nullptr);
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("32-voice-changer-guide");
+    pointer.click(guide->guideImage());
+    test::runEventsFor(std::chrono::milliseconds(400));
+    keep("33-voice-changer-guide-enlarged");
+    guide->close();
+
+    auto* reopened = new lumiaro::VoiceChangerPreview(page);
+    reopened->show();
+    reopened->raise();
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("34-voice-changer-running");
+    reopened->close();
+
+    auto* mouth = new lumiaro::MouthSubstituteGuideDialog(page);
+    mouth->dialog()->show();
+    mouth->dialog()->raise();
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("35-mouth-substitute-guide");
+    mouth->dialog()->close();
+
+    lumiaro::NyoPbRequestPreferencesGateway gateway(viewModel.pbRequest());
+    lumiaro::ProfileSettingsManager profile(&gateway, page);
+    profile.open(1);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return profile.state() == lumiaro::ProfileSettingsManager::State::Editing; }));
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("36-profile-settings");
+
+    lumiaro::VoiceChanger::instance()->setEnabled(false);
+    lumiaro::VoiceChanger::instance()->resetAudioEffect();
+    delete page;
+    UserSession::instance().logout();
+}
