@@ -61,6 +61,13 @@ protected:
         SettingsSyncService::instance().resetForTests();
         signIn();
     }
+    /// The demo user's switches as every case finds them.
+    void TearDown() override
+    {
+        UserConfig::setAutoPlayTts(false);
+        UserConfig::setAutoGameModeEnabled(true);
+        UserConfig::setScreenRecordStatus(0);
+    }
 
     FakeSettingsHost host;
 };
