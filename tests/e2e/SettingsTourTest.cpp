@@ -20,6 +20,8 @@
 #include "support/session/SignedIn.h"
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -88,6 +90,12 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
 
     auto* general = qobject_cast<lumiaro::SettingsCommonPage*>(dialog->rootPageOf(0));
     ASSERT_TRUE(general);
+    auto* column = general->findChild<QScrollArea*>();
+    ASSERT_TRUE(column);
+    column->verticalScrollBar()->setValue(column->verticalScrollBar()->maximum());
+    test::runEventsFor(std::chrono::milliseconds(300));
+    keep("57-settings-general-lower");
+    column->verticalScrollBar()->setValue(0);
     pointer.click(general->editProfileButton());
     settle(dialog->stackOf(0));
     keep("51-settings-profile-editor");

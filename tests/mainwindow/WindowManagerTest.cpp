@@ -8,6 +8,7 @@
 #include "net/NyoWebSocketClient.h"
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
+#include "settings/dialog/SettingsDialog.h"
 #include "support/server/Wait.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -235,6 +236,23 @@ TEST_F(WindowManager, TheSelectionOpensOverTheRoomAndIsReusedWhileItStays)
     manager.openBotSelection();
     EXPECT_EQ(manager.hostWindow()->currentPage(), selection) << "the one retained is reused";
     EXPECT_EQ(manager.hostWindow()->mountedPages().size(), 2);
+}
+
+TEST_F(WindowManager, TheSettingsOpenOverTheRoomAndAreReusedOnAnotherTab)
+{
+    manager.openChatRoomWindow(roomOf("A1"));
+    lumiaro::SettingsDialog* settings = manager.openSettings(lumiaro::SettingsDialog::General);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->parentWidget(), manager.chatPage());
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !manager.pageSessionId(int(PageId::SettingPage)).empty();
+    })) << "the settings are tracked as the overlay in view";
+    EXPECT_EQ(manager.openSettings(lumiaro::SettingsDialog::Shortcuts), settings);
+    EXPECT_EQ(settings->currentTab(), lumiaro::SettingsDialog::Shortcuts);
+
+    QSignalSpy permission(&manager, &MainWindowManager::screenPermissionChanged);
+    emit settings->screenPermissionChanged(true);
+    EXPECT_EQ(permission.size(), 1);
 }
 
 TEST_F(WindowManager, DuringBuddyPlayTheSelectionIsRefusedOnTheHost)

@@ -4,6 +4,8 @@
 #include "support/session/ServerFixture.h"
 
 #include "core/config/UserConfig.h"
+#include "download/remote/TidewireConfig.h"
+#include "net/session/UserSession.h"
 #include "platform/AutoStart.h"
 #include "platform/Shortcuts.h"
 #include "proto/e_proxy.pb.h"
@@ -19,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,6 +63,13 @@ protected:
     {
         SettingsSyncService::instance().resetForTests();
         signIn();
+    }
+    /// The demo user's switches as every case finds them.
+    void TearDown() override
+    {
+        UserConfig::setAutoPlayTts(false);
+        UserConfig::setAutoGameModeEnabled(true);
+        UserConfig::setScreenRecordStatus(0);
     }
 
     FakeSettingsHost host;
@@ -136,9 +146,36 @@ TEST_F(GeneralPage, CancellingTeenagerModePutsTheSwitchBackWithoutARequest)
     EXPECT_TRUE(server.record("UpdUserInfo").empty());
 }
 
-TEST_F(GeneralPage, TheVersionHasNoBuildNumberWhileTheDebugPageIsOff)
+TEST_F(GeneralPage, ConfirmedTeenagerModeReachesTheServerAndOffNeedsNoConfirmation)
+{
+    QWidget window;
+    window.resize(720, 540);
+    auto* page = new SettingsCommonPage;
+    page->setParent(&window);
+    window.show();
+    page->teenagerSwitch()->setChecked(true);
+    auto* confirm = window.findChild<ConfirmDialog*>();
+    ASSERT_TRUE(confirm);
+    emit confirm->confirmed();
+    auto sent = server.waitFor("UpdUserInfo").back().as<nexo::qz::e_proxy::UpdUserInfoReq>();
+    EXPECT_TRUE(sent.user_info().is_teenager());
+    ASSERT_TRUE(test::waitUntil([] { return UserSession::instance().userInfo().is_teenager(); }));
+    EXPECT_TRUE(page->teenagerSwitch()->isChecked());
+
+    page->teenagerSwitch()->setChecked(false);
+    sent = server.waitFor("UpdUserInfo", 2).back().as<nexo::qz::e_proxy::UpdUserInfoReq>();
+    EXPECT_FALSE(sent.user_info().is_teenager());
+}
+
+TEST_F(GeneralPage, TheVersionCarriesTheBuildNumberOnlyWhileTheDebugPageIsOn)
 {
     EXPECT_EQ(SettingsCommonPage::displayVersionText(), QStringLiteral("0.1.8"));
+    server.control("set_remote_config",
+                   {{"key", "show-settings-debug-page"}, {"value", QJsonObject{}}, {"switch", 1}});
+    TidewireConfig::instance().initialize("device", "0.1.8.513");
+    ASSERT_TRUE(test::waitUntil([] { return isSettingsDebugPageEnabled(); }));
+    EXPECT_EQ(SettingsCommonPage::displayVersionText(), QStringLiteral("0.1.8.513"));
+    TidewireConfig::instance().resetForTests();
 }
 
 TEST_F(GeneralPage, BuddyPlaySwitchesStoreTheirStateAndDenialIsTwo)

@@ -525,11 +525,7 @@ void SettingsCommonPage::onTeenagerSwitchToggled(bool on)
                      QStringLiteral("请确认是否开启未成年人模式，开启后，周五/六/日20:00-21:00可"
                                     "使用本产品，且不支持充值"),
                      QStringLiteral("确认"), QStringLiteral("取消"));
-    const QPointer<SettingsCommonPage> self(this);
-    dialog->setConfirmHandler([self] {
-        if (self)
-            self->onTeenagerStateChanged(true);
-    });
+    connect(dialog, &ConfirmDialog::confirmed, this, [this] { onTeenagerStateChanged(true); });
     connect(dialog, &ConfirmDialog::cancelled, this,
             [this] { m_teenagerSwitch->setCheckedSilently(false); });
     dialog->show();

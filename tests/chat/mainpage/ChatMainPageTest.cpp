@@ -149,6 +149,15 @@ TEST(ChatMainPagePlay, ThePlayAreaButtonAsksTheCardToStartPlayOnTheGameItShows)
     EXPECT_EQ(start.at(0).at(0).toString(), f.page->playArea()->displayGameId());
 }
 
+TEST(ChatMainPagePlay, ThePlayAreaInfoOptionAsksForTheBuddyPlaySettings)
+{
+    PageFixture f;
+    QSignalSpy requested(f.page, &ChatMainPage::settingsRequested);
+    emit f.page->playArea()->infoOptionClicked();
+    ASSERT_EQ(requested.count(), 1);
+    EXPECT_EQ(requested.at(0).at(0).toInt(), 1);
+}
+
 TEST(ChatMainPageTopBar, TheMailBadgeFollowsTheHomeRedDot)
 {
     PageFixture f;
