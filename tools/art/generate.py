@@ -11,6 +11,7 @@ A picture is drawn again only when its row or the drawing code changes."""
 
 import argparse
 import hashlib
+import inspect
 import importlib
 import io
 import json
@@ -82,11 +83,20 @@ def engine_digest():
     return digest.hexdigest()
 
 
+def function_source(function):
+    try:
+        return inspect.getsource(function)
+    except (OSError, TypeError):
+        return ""
+
+
 def row_key(engine, row):
     described = {
         "kind": type(row).__name__,
         "size": list(row.size) if isinstance(row, Picture) else None,
         "function": f"{row.function.__module__}.{row.function.__qualname__}",
+        # A table's own drawing function is not in the engine: its text must key the picture.
+        "source": function_source(row.function),
         "arguments": row.arguments,
         "caption": getattr(row, "caption", None),
     }
