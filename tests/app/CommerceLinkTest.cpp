@@ -1,10 +1,20 @@
 #include "app/links/CommerceLink.h"
+#include "app/links/HostNavTarget.h"
 #include "commerce/CommerceService.h"
+#include "commerce/dialogs/EnergyExchangeDialog.h"
+#include "commerce/membership/MembershipOpener.h"
+#include "commerce/membership/MembershipWindow.h"
 #include "login/LoginCoordinator.h"
+#include "mainwindow/MainWindowManager.h"
 #include "proto/commerce_proxy.pb.h"
+#include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
+#include "ui/dialogs/ConfirmDialog.h"
 
+#include <QJsonObject>
+#include <QLabel>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +42,68 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
         nexo::qz::common::CHBT_DISCONNECT);
     EXPECT_FALSE(commerce->hasPrivilegeInfos());
     QTRY_COMPARE_WITH_TIMEOUT(server.socketCount("commerce"), 0, 10000);
+}
+
+/// The host window of the program's navigator, torn down after the case.
+class CommerceInTheHost : public WithServer {
+protected:
+    void SetUp() override
+    {
+        lumiaro::linkCommerce();
+        signIn();
+        host = lumiaro::MainWindowManager::instance().ensureHostWindow();
+        ASSERT_TRUE(host);
+        host->resize(1600, 900);
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    }
+    void TearDown() override
+    {
+        lumiaro::MainWindowManager::instance().resetForTests();
+        CommerceService::instance()->clearPrivilegeInfos();
+    }
+
+    lumiaro::MainWindow* host = nullptr;
+};
+
+TEST_F(CommerceInTheHost, TheEnergyLinkOpensTheExchangeThatMovesTheWallet)
+{
+    lumiaro::HostNavTarget target;
+    ASSERT_TRUE(target.showEnergyExchange(2, 8));
+    auto* dialog = host->findChild<EnergyExchangeDialog*>();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    auto* balance = dialog->findChild<QLabel*>("balanceNumber");
+    ASSERT_TRUE(test::waitUntil([&] {
+        return balance->text() == u"500" && !dialog->findChild<QWidget*>("busyOverlay")->isVisible()
+               && dialog->findChild<QWidget*>("exchangeSection")->isVisible();
+    }));
+    QTest::keyClicks(dialog->findChild<QTextEdit*>("payAmountEdit"), "120");
+    QTest::mousePress(dialog->findChild<QLabel*>("exchangeButton"), Qt::LeftButton);
+    auto* confirm = host->findChild<ConfirmDialog*>();
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm->findChild<QWidget*>("confirmBtn"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return balance->text() == u"380"; }));
+    EXPECT_EQ(server.control("wallet", {{"user", userId()}})["coins"].toInt(), 380);
+
+    // A second link raises the dialog on show.
+    ASSERT_TRUE(target.showEnergyExchange(0, 0));
+    EXPECT_EQ(host->findChildren<EnergyExchangeDialog*>().size(), 1);
+}
+
+TEST_F(CommerceInTheHost, TheMembershipPageOpensOnceAndComesBackWithAWayBack)
+{
+    QWidget* page = openMembershipWindow(host, 3, true);
+    ASSERT_TRUE(qobject_cast<MembershipWindow*>(page));
+    EXPECT_EQ(host->currentPage(), page);
+    auto* other = host->mountPage<QWidget>(lumiaro::MainWindow::Mount::WithBack);
+    EXPECT_EQ(host->currentPage(), other);
+
+    const int history = host->historySize();
+    EXPECT_EQ(openMembershipWindow(host, 4, true), page);
+    EXPECT_EQ(host->currentPage(), page);
+    EXPECT_EQ(host->historySize(), history + 1);
+    EXPECT_EQ(qobject_cast<MembershipWindow*>(page)->fromId(), 3);
+    EXPECT_EQ(host->mountedPages().size(), 2);
 }
 
 }

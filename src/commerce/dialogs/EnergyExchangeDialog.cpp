@@ -6,7 +6,6 @@
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/dialogs/LoadingWidget.h"
-#include "ui/icons/ImagePixmapCache.h"
 #include "ui/icons/MembershipBadges.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"

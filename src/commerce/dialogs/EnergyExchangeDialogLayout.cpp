@@ -5,8 +5,8 @@
 #include "commerce/dialogs/EnergyExchangeDialog.h"
 
 #include "ui/controls/LoadStateWidget.h"
-#include "ui/icons/ImagePixmapCache.h"
 #include "ui/icons/MembershipBadges.h"
+#include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/text/MappedImageTextWidget.h"
@@ -72,7 +72,7 @@ QLabel* transparentLabel(const QString& text, QWidget* parent)
 QLabel* pictureLabel(const QString& path, QWidget* parent)
 {
     auto* label = transparentLabel({}, parent);
-    label->setPixmap(ImagePixmapCache::loadLocal(path));
+    label->setPixmap(uiutils::LegacyImageLoader::loadLocalCached(path));
     label->setScaledContents(true);
     return label;
 }
@@ -86,7 +86,8 @@ QWidget* translucent(QWidget* widget)
 QPixmap badgePixmap(const QString& token)
 {
     const QMap<QString, QString> icons = membershipBadgeIcons();
-    return icons.contains(token) ? ImagePixmapCache::loadLocal(icons.value(token)) : QPixmap();
+    return icons.contains(token) ? uiutils::LegacyImageLoader::loadLocalCached(icons.value(token))
+                                 : QPixmap();
 }
 
 }
@@ -116,10 +117,10 @@ void EnergyExchangeDialog::buildUi()
 {
     m_coinBadge = badgePixmap(coinBadgeToken());
     m_energyBadge = badgePixmap(tokenBadgeToken());
-    m_ruleTitleImage = ImagePixmapCache::loadLocal(kRuleTitleIcon);
-    m_exchangeNormal = ImagePixmapCache::loadLocal(kExchangeNormal);
-    m_exchangeHover = ImagePixmapCache::loadLocal(kExchangeHover);
-    m_exchangeDisabled = ImagePixmapCache::loadLocal(kExchangeDisabled);
+    m_ruleTitleImage = uiutils::LegacyImageLoader::loadLocalCached(kRuleTitleIcon);
+    m_exchangeNormal = uiutils::LegacyImageLoader::loadLocalCached(kExchangeNormal);
+    m_exchangeHover = uiutils::LegacyImageLoader::loadLocalCached(kExchangeHover);
+    m_exchangeDisabled = uiutils::LegacyImageLoader::loadLocalCached(kExchangeDisabled);
 
     m_panel = pictureLabel(kPanelBg, this);
     m_content = translucent(new QWidget(m_panel));

@@ -1,7 +1,7 @@
 #include "commerce/membership/MembershipBenefitList.h"
 
-#include "ui/icons/ImagePixmapCache.h"
 #include "ui/icons/MembershipBadges.h"
+#include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/text/MappedImageTextWidget.h"
 
@@ -56,7 +56,7 @@ void MembershipBenefitList::configure(int maxRows, const QPixmap& title, const Q
     m_maxVisibleRows = std::max(1, maxRows);
     m_first = first;
     m_second = second;
-    m_divider = ImagePixmapCache::loadLocal(kDivider);
+    m_divider = uiutils::LegacyImageLoader::loadLocalCached(kDivider);
 
     const DesignScale::Scaler px(this);
     if (!m_title) {

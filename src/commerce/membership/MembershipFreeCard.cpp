@@ -2,7 +2,6 @@
 
 #include "commerce/CommerceService.h"
 #include "sdk/pharox/Events.h"
-#include "ui/icons/ImagePixmapCache.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/window/IHostWindow.h"
 
@@ -20,7 +19,7 @@ constexpr int kMembershipScene = 5;
 
 MembershipFreeCard::MembershipFreeCard(int fromId, QWidget* parent)
     : QWidget(parent)
-    , m_placeholder(ImagePixmapCache::loadLocal(kPlaceholder))
+    , m_placeholder(uiutils::LegacyImageLoader::loadLocalCached(kPlaceholder))
     , m_pixmap(m_placeholder)
 {
     setAttribute(Qt::WA_TranslucentBackground);

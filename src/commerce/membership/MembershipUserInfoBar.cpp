@@ -1,6 +1,6 @@
 #include "commerce/membership/MembershipUserInfoBar.h"
 
-#include "ui/icons/ImagePixmapCache.h"
+#include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 
@@ -24,8 +24,8 @@ MembershipUserInfoBar::MembershipUserInfoBar(QWidget* parent)
     , m_nicknameLabel(new QLabel(this))
     , m_badgeLabel(new QLabel(this))
     , m_expiryLabel(new QLabel(this))
-    , m_activeBadge(ImagePixmapCache::loadLocal(kActiveBadge))
-    , m_inactiveBadge(ImagePixmapCache::loadLocal(kInactiveBadge))
+    , m_activeBadge(uiutils::LegacyImageLoader::loadLocalCached(kActiveBadge))
+    , m_inactiveBadge(uiutils::LegacyImageLoader::loadLocalCached(kInactiveBadge))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     m_nicknameLabel->setStyleSheet(

@@ -3,7 +3,6 @@
 #include "commerce/CommerceService.h"
 #include "commerce/membership/MembershipBenefitList.h"
 #include "sdk/pharox/Events.h"
-#include "ui/icons/ImagePixmapCache.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -36,7 +35,7 @@ const QString& agreementPrefix()
 
 QPixmap resource(const char* name)
 {
-    return ImagePixmapCache::loadLocal(kRes + QLatin1String(name));
+    return uiutils::LegacyImageLoader::loadLocalCached(kRes + QLatin1String(name));
 }
 
 /// Scaled to `size` at the widget's ratio, as the card paints by hand.
@@ -162,10 +161,11 @@ std::map<std::string, std::string> MembershipVipCard::reportParams(const QString
 void MembershipVipCard::setPlans(const QList<commerce::MonthlyGoodsInfo>& plans)
 {
     m_plans = plans;
+    ++m_plansVersion;
     m_selectedIndex = 0;
     m_firstVisibleIndex = 0;
     m_agreed = false;
-    rebuildPlanCards();
+    // The layout rebuilds the plan cells as its last step.
     updateGiftList();
     updateBenefitList();
     updateAgreementDesc();
@@ -175,6 +175,7 @@ void MembershipVipCard::setPlans(const QList<commerce::MonthlyGoodsInfo>& plans)
 void MembershipVipCard::setBgImageUrl(const QString& url)
 {
     m_background = resource("img_membership_vip_card_placeholder.png");
+    m_scaledBackground = QPixmap();
     const std::uint64_t request = ++m_backgroundRequest;
     update();
     if (url.isEmpty())
@@ -184,6 +185,7 @@ void MembershipVipCard::setBgImageUrl(const QString& url)
                    if (pixmap.isNull() || request != m_backgroundRequest)
                        return;
                    m_background = pixmap;
+                   m_scaledBackground = QPixmap();
                    update();
                });
 }
@@ -242,6 +244,12 @@ void MembershipVipCard::updateLayout()
     }
     m_previousRect = QRect(px(589), px(205), px(28), px(28));
     m_nextRect = QRect(px(1047), px(205), px(28), px(28));
+    // A layout that changes nothing the cells show keeps them: the page lays the card out on
+    // every resize of the window.
+    const CellsKey key{DesignScale::scale(this), m_strip->size(), m_selectedIndex,
+                       m_firstVisibleIndex,      m_plansVersion,  devicePixelRatioF()};
+    if (key == m_builtCells)
+        return;
     rebuildPlanCards();
 }
 
@@ -251,6 +259,8 @@ void MembershipVipCard::rebuildPlanCards()
         return;
     qDeleteAll(m_cells);
     m_cells.clear();
+    m_builtCells = {DesignScale::scale(this), m_strip->size(), m_selectedIndex,
+                    m_firstVisibleIndex,      m_plansVersion,  devicePixelRatioF()};
     const int count = int(m_plans.size());
     if (m_firstVisibleIndex < 0)
         m_firstVisibleIndex = 0;
@@ -389,7 +399,6 @@ void MembershipVipCard::selectPlan(int index)
         m_firstVisibleIndex = index;
     else if (index >= m_firstVisibleIndex + kVisiblePlans)
         m_firstVisibleIndex = index - (kVisiblePlans - 1);
-    rebuildPlanCards();
     updateGiftList();
     updateBenefitList();
     updateAgreementDesc();
@@ -506,8 +515,13 @@ void MembershipVipCard::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(rect()), radius, radius);
     painter.setClipPath(clip);
-    if (!m_background.isNull())
-        painter.drawPixmap(0, 0, fitted(m_background, size(), Qt::IgnoreAspectRatio, ratio));
+    if (!m_background.isNull()) {
+        // Scaled once for each size and ratio: the card repaints on every hover change.
+        if (m_scaledBackground.isNull() || m_scaledBackground.deviceIndependentSize() != size()
+            || m_scaledBackground.devicePixelRatio() != ratio)
+            m_scaledBackground = fitted(m_background, size(), Qt::IgnoreAspectRatio, ratio);
+        painter.drawPixmap(0, 0, m_scaledBackground);
+    }
 
     const auto drawCentred = [&](const QPixmap& source, const QRect& target) {
         const QPixmap picture = fitted(source, target.size(), Qt::KeepAspectRatio, ratio);

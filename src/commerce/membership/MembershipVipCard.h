@@ -62,6 +62,7 @@ private:
     int px(double value) const;
 
     QPixmap m_background;
+    QPixmap m_scaledBackground;
     std::uint64_t m_backgroundRequest = 0;
     QPixmap m_giftTitle;
     MembershipBenefitList* m_giftList = nullptr;
@@ -71,6 +72,18 @@ private:
     int m_selectedIndex = 0;
     int m_firstVisibleIndex = 0;
     QList<QWidget*> m_cells;
+    /// What the cells were last built for.
+    struct CellsKey {
+        double scale = 0;
+        QSize strip;
+        int selected = -1;
+        int first = -1;
+        std::uint64_t plans = 0;
+        double ratio = 0;
+        bool operator==(const CellsKey&) const = default;
+    };
+    CellsKey m_builtCells;
+    std::uint64_t m_plansVersion = 0;
     QWidget* m_strip = nullptr;
     QPixmap m_priceSymbol;
     QLabel* m_noteLabel = nullptr;

@@ -13,7 +13,6 @@
 #include "sdk/pharox/Events.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/LoadingWidget.h"
-#include "ui/icons/ImagePixmapCache.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/strips/WindowBackWidget.h"
 #include "ui/strips/WindowControlWidget.h"
@@ -70,7 +69,7 @@ constexpr int kVipCardLeft = 370;
 MembershipWindow::MembershipWindow(int fromId, QWidget* parent)
     : BaseWidget(parent)
     , m_fromId(fromId)
-    , m_background(ImagePixmapCache::loadLocal(kBackground))
+    , m_background(uiutils::LegacyImageLoader::loadLocalCached(kBackground))
 {
     setupOwnTitleBar();
 
@@ -230,13 +229,16 @@ void MembershipWindow::layoutBody()
         m_freeCard->update();
         m_freeCard->move(0, 0);
     }
+    const bool pushPlans = m_cardsDirty && m_freeCard && m_vipCard;
     if (m_vipCard) {
         m_vipCard->setFixedSize(px(kVipCardWidth), cardsHeight);
-        m_vipCard->updateLayout();
+        // New plans lay the card out themselves.
+        if (!pushPlans)
+            m_vipCard->updateLayout();
         m_vipCard->update();
         m_vipCard->move(px(kVipCardLeft), 0);
     }
-    if (m_cardsDirty && m_freeCard && m_vipCard) {
+    if (pushPlans) {
         m_freeCard->setGoodsInfo(m_freeCards.isEmpty() ? nullptr : &m_freeCards.first());
         m_vipCard->setPlans(m_paidCards);
         m_vipCard->setBgImageUrl(m_spuBgImageUrl);

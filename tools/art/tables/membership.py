@@ -44,7 +44,7 @@ def plan_card(c, selected=False, badged=False):
     rim = P.GOLD_DEEP if selected else (190, 150, 110, 160)
     c.fill(c.rrect_outline(2, 2, w - 2, h - 2, 12, 2.5 if selected else 1.0), rim)
     if badged:
-        c.fill(c.rrect(6, 5.5, 44, 17, 5.5), P.hex_colour("#E8553F"))
+        c.fill(c.rrect(12, 11, 88, 34, 11.5), P.hex_colour("#E8553F"))
 
 
 def divider(c):
