@@ -9,6 +9,7 @@
 #include "chat/skin/SkinItemModel.h"
 #include "chat/skin/SkinPageWindow.h"
 #include "chat/skin/SkinPurchaseButton.h"
+#include "core/config/UserConfig.h"
 #include "net/MainConnection.h"
 #include "net/session/UserSession.h"
 #include "pet/skin/CurrentSkin.h"
@@ -48,6 +49,8 @@ TEST(TourOfSkins, TheWardrobeInEachCardStateAndTheRoomInASkin)
     test::LocalServer server;
     test::startProgramSession(QStringLiteral("d-skins"));
     ASSERT_TRUE(test::signIn(server).first);
+    // The newcomer's tutorial mask belongs to the main tour.
+    ASSERT_TRUE(UserConfig::setNoviceTutorialShown());
     DailySkinManager::instance().setContext(UserSession::instance().userId(), kLin);
 
     MainConnection connection;
@@ -65,7 +68,6 @@ TEST(TourOfSkins, TheWardrobeInEachCardStateAndTheRoomInASkin)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     RealPointer pointer;
-    ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
     pointer.click(page->botPanels()->abilityEntry(lumiaro::chatpage::BotPanels::Moments));
     SkinPageWindow* wardrobe = page->skins()->skinPage();
     ASSERT_TRUE(wardrobe);

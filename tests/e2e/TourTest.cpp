@@ -10,6 +10,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/MessageMenuController.h"
+#include "chat/mainpage/PageGuides.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "login/HiDpiCheckBox.h"
@@ -129,6 +130,7 @@ protected:
     }
 
     void walkThroughOnboarding();
+    void walkThroughTheTutorialMask(ChatMainPage* room);
     void chatInTheRoom();
 
     test::LocalServer server;
@@ -206,14 +208,28 @@ void Tour::walkThroughOnboarding()
     pointer.click(selection->cards().first()->useButton());
 }
 
+/// A newcomer's first room: the mask lights up the games card, then the abilities, one click
+/// after the other, and is gone for good after the last.
+void Tour::walkThroughTheTutorialMask(ChatMainPage* room)
+{
+    ASSERT_TRUE(test::waitUntil([&] { return room->guides()->noviceMask() != nullptr; }));
+    NoviceTutorialMask* mask = room->guides()->noviceMask();
+    ASSERT_TRUE(test::waitUntil([&] { return !mask->isAnimating(); }));
+    keep(frontWindow(), "13-tutorial-mask-games");
+    pointer.click(mask);
+    ASSERT_TRUE(test::waitUntil([&] { return mask->currentStep() == 1 && !mask->isAnimating(); }));
+    keep(frontWindow(), "14-tutorial-mask-abilities");
+    pointer.click(mask);
+    ASSERT_TRUE(test::waitUntil([&] { return room->guides()->noviceMask() == nullptr; }));
+}
+
 void Tour::chatInTheRoom()
 {
     ASSERT_TRUE(test::waitUntil([] { return currentPage<ChatMainPage>() != nullptr; }));
     ChatMainPage* room = currentPage<ChatMainPage>();
     ASSERT_TRUE(
         test::waitUntil([&] { return !room->viewModel()->roomInfo().chat_room_id().empty(); }));
-    // A newcomer's first room opens with the tutorial over the games card and the abilities.
-    ASSERT_TRUE(tour::passTheNoviceTutorial(pointer, QStringLiteral("07-room-tutorial")));
+    walkThroughTheTutorialMask(room);
     QTextEdit* edit = room->chatInput()->frame()->textEdit();
     pointer.click(edit);
     // Chinese arrives as an input method hands it over.

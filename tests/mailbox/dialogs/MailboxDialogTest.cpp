@@ -325,6 +325,29 @@ TEST_F(MailboxWindow, ShowsServerTextAsPlainText)
     EXPECT_EQ(labels.front()->textFormat(), Qt::PlainText);
 }
 
+TEST_F(MailboxWindow, ARewardAlreadyClaimedIsInertAndALongTitleStopsShortOfThePeriod)
+{
+    common::SiteMsgInfo message = mail(7, std::string(30, 'T') + "的一个非常非常长的标题");
+    message.set_site_msg_type(common::SITE_MSG_TYPE_REWARD);
+    message.set_valid_period("7天后过期");
+    message.mutable_reward()->set_reward_status(3);
+    message.mutable_reward()->add_rewards()->set_goods_name("星光币");
+    testing_support::LogCapture log;
+    MailboxDetailWidget detail(message, &window);
+    detail.resize(450, 560);
+    detail.show();
+    MailboxActionButtonWidget* button = detail.actionButton();
+    EXPECT_EQ(button->state, ActionState::Claimed);
+    EXPECT_FALSE(button->clickable);
+    EXPECT_EQ(button->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(log.count("expose receive_btn"), 0u);
+    const QRect title = detail.titleLabel()->geometry();
+    const QRect period = detail.validPeriodLabel()->geometry();
+    EXPECT_LE(title.right() + 10, period.left());
+    EXPECT_EQ(period.right(), 449);
+    EXPECT_TRUE(detail.titleLabel()->text().endsWith(QChar(0x2026)));
+}
+
 TEST_F(MailboxWindow, AnExpiredMessageShowsOnlyItsNotice)
 {
     common::SiteMsgInfo message = mail(6, "gone");

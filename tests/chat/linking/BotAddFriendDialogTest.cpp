@@ -1,0 +1,208 @@
+#include "support/session/ServerFixture.h"
+
+#include "chat/linking/BotAccountCard.h"
+#include "chat/linking/BotAddFriendDialog.h"
+#include "chat/linking/BotIdentityCard.h"
+#include "chat/linking/BotQrCodeCard.h"
+#include "chat/linking/BotStepHeader.h"
+#include "net/session/UserSession.h"
+#include "proto/e_proxy.pb.h"
+
+#include "support/server/Wait.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A host window with the local server; `signInWith` picks the messenger.
+class Linking : public WithServer {
+protected:
+    Linking()
+    {
+        window.resize(1920, 1080);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void signInWith(const char* messenger)
+    {
+        std::optional<bool> ok;
+        const int type = QByteArray(messenger) == "parlex" ? nexo::qz::common::AUTH_TYPE_PX
+                                                           : nexo::qz::common::AUTH_TYPE_YQ;
+        UserSession::instance().authWithCode(
+            type,
+            server.signInCode(QString::fromLatin1(test::kDemoUser), QString::fromLatin1(messenger)),
+            {}, [&](bool succeeded, int) { ok = succeeded; });
+        ASSERT_TRUE(test::waitUntil([&] { return ok.has_value(); }));
+        ASSERT_TRUE(*ok);
+    }
+
+    BotIdentityCard* identityCardOnceLoaded(BotAddFriendDialog& dialog)
+    {
+        BotIdentityCard* card = dialog.identityCard();
+        EXPECT_NE(card, nullptr);
+        EXPECT_TRUE(card && test::waitUntil([&] { return !card->isLoading(); }));
+        return card;
+    }
+
+    QWidget window;
+};
+
+}
+
+TEST_F(Linking, AMessengerUserSeesTheirAccountThenTheQrCode)
+{
+    signInWith("yq");
+    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+    EXPECT_FALSE(dialog.usesIdentityLinking());
+    EXPECT_EQ(dialog.stepHeader(1)->titleLabel()->text(), QStringLiteral("已连接"));
+    EXPECT_EQ(dialog.stepHeader(2)->titleLabel()->text(), QStringLiteral("添加澜屿为好友"));
+    EXPECT_EQ(dialog.columnOf(dialog.accountCard()), 1);
+    EXPECT_EQ(dialog.columnOf(dialog.qrCard()), 2);
+    EXPECT_EQ(dialog.identityCard(), nullptr);
+    EXPECT_EQ(dialog.accountCard()->nameLabel()->text(),
+              QString::fromStdString(UserSession::instance().userInfo().name()));
+    EXPECT_EQ(server.record("GetLinkAccessCode").size(), 0);
+}
+
+TEST_F(Linking, ASecondMessengerUserSeesTheQrCodeThenTheIdentityLink)
+{
+    signInWith("parlex");
+    BotAddFriendDialog dialog(&window, QString());
+    EXPECT_TRUE(dialog.usesIdentityLinking());
+    EXPECT_EQ(dialog.stepHeader(1)->titleLabel()->text(), QStringLiteral("添加角色为好友"));
+    EXPECT_EQ(dialog.stepHeader(2)->titleLabel()->text(),
+              QStringLiteral("身份信息连接，以打通双端记忆"));
+    EXPECT_EQ(dialog.columnOf(dialog.qrCard()), 1);
+    EXPECT_EQ(dialog.columnOf(dialog.identityCard()), 2);
+    EXPECT_EQ(dialog.accountCard(), nullptr);
+    // No image yet: the failure line stands in.
+    EXPECT_FALSE(dialog.qrCard()->failureLabel()->isHidden());
+    EXPECT_EQ(dialog.qrCard()->failureLabel()->text(), QStringLiteral("获取二维码失败"));
+}
+
+TEST_F(Linking, ThePanelKeepsFourToThreeWithinItsBounds)
+{
+    const struct {
+        QSize window;
+        QSize panel;
+    } cases[] = {
+        {{1920, 1080}, {750, 563}},
+        {{1440, 810}, {750, 563}},
+        {{1152, 648}, {720, 540}},
+    };
+    for (const auto& [size, panel] : cases) {
+        window.resize(size);
+        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+        dialog.show();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog.size() == size; }));
+        EXPECT_EQ(dialog.panel()->size(), panel) << size.width();
+    }
+}
+
+TEST_F(Linking, ShowsTheCodeAndCopiesIt)
+{
+    signInWith("parlex");
+    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+    dialog.show();
+    BotIdentityCard* card = identityCardOnceLoaded(dialog);
+    ASSERT_EQ(card->linkState(), BotIdentityCard::LinkState::NotLinked);
+    EXPECT_TRUE(card->getCodeButton()->isVisible());
+    EXPECT_EQ(card->statusLabel()->text(), QStringLiteral("请在YQ对话框中发送连接口令"));
+    QTest::mouseClick(card->getCodeButton(), Qt::LeftButton);
+    EXPECT_TRUE(card->codeStrip()->isVisible());
+    EXPECT_FALSE(card->getCodeButton()->isVisible());
+    const QString code = card->codeLabel()->text();
+    EXPECT_TRUE(code.startsWith(QStringLiteral("LM-"))) << code.toStdString();
+    QTest::mouseClick(card->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
+}
+
+TEST_F(Linking, FollowsTheLinkToConnected)
+{
+    signInWith("parlex");
+    {
+        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+        EXPECT_EQ(identityCardOnceLoaded(dialog)->linkState(),
+                  BotIdentityCard::LinkState::NotLinked);
+    }
+    // The user sends the code in the messenger's chat; the server links the accounts.
+    server.control("account_link", {{"user", userId()}, {"linked", true}});
+    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+    dialog.show();
+    BotIdentityCard* card = identityCardOnceLoaded(dialog);
+    EXPECT_EQ(card->linkState(), BotIdentityCard::LinkState::Linked);
+    EXPECT_EQ(card->statusLabel()->text(), QStringLiteral("已连接"));
+    EXPECT_TRUE(card->verifiedImage()->isVisible());
+    EXPECT_FALSE(card->getCodeButton()->isVisible());
+}
+
+TEST_F(Linking, RetriesAfterAFailureIncludingOneOfTheGateway)
+{
+    signInWith("parlex");
+    for (const auto& [funRet, ret] : {std::pair{-8, 0}, std::pair{0, -3}}) {
+        answerNext("GetLinkAccessCode", nexo::qz::e_proxy::GetLinkAccessCodeRsp(), funRet, ret);
+        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+        dialog.show();
+        BotIdentityCard* card = identityCardOnceLoaded(dialog);
+        ASSERT_EQ(card->linkState(), BotIdentityCard::LinkState::Failed) << ret;
+        QLabel* overlay = card->statusOverlay();
+        EXPECT_TRUE(overlay->isVisible());
+        EXPECT_EQ(overlay->text(), QStringLiteral("获取连接状态失败，点击重试"));
+        EXPECT_EQ(overlay->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_FALSE(card->statusLabel()->isVisible());
+
+        const auto before = server.record("GetLinkAccessCode").size();
+        holdNext("GetLinkAccessCode");
+        QTest::mousePress(overlay, Qt::LeftButton);
+        EXPECT_EQ(overlay->text(), QStringLiteral("正在获取连接状态..."));
+        EXPECT_EQ(overlay->cursor().shape(), Qt::ArrowCursor);
+        QTest::mousePress(overlay, Qt::LeftButton);
+        server.waitFor("GetLinkAccessCode", int(before) + 1);
+        server.release();
+        ASSERT_TRUE(test::waitUntil([&] { return !card->isLoading(); }));
+        EXPECT_EQ(card->linkState(), BotIdentityCard::LinkState::NotLinked);
+        EXPECT_EQ(server.record("GetLinkAccessCode").size(), before + 1);
+    }
+}
+
+TEST_F(Linking, AnEmptyCodeShowsDashesAndALongOneShrinksToFit)
+{
+    signInWith("parlex");
+    answerNext("GetLinkAccessCode", nexo::qz::e_proxy::GetLinkAccessCodeRsp());
+    {
+        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+        BotIdentityCard* card = identityCardOnceLoaded(dialog);
+        card->revealCode();
+        EXPECT_EQ(card->codeLabel()->text(), QStringLiteral("------"));
+        card->copyCode();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("------"));
+    }
+    nexo::qz::e_proxy::GetLinkAccessCodeRsp longCode;
+    longCode.set_link_access_code(std::string(40, 'W'));
+    answerNext("GetLinkAccessCode", longCode);
+    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+    dialog.show();
+    BotIdentityCard* card = identityCardOnceLoaded(dialog);
+    card->revealCode();
+    const QRect strip = card->codeStrip()->rect();
+    const QRect label = card->codeLabel()->geometry();
+    const int fontSize = card->codeLabel()->font().pixelSize();
+    EXPECT_LT(fontSize, 15);
+    EXPECT_TRUE(fontSize == 10 || card->copyButton()->geometry().right() < strip.right())
+        << fontSize;
+    EXPECT_EQ(card->copyButton()->x(), label.right() + 1 + 3);
+}
+
+TEST_F(Linking, WithoutAUserTheAccountCardSaysUser)
+{
+    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+    ASSERT_NE(dialog.accountCard(), nullptr);
+    EXPECT_EQ(dialog.accountCard()->nameLabel()->text(), QStringLiteral("用户"));
+}

@@ -1,0 +1,141 @@
+#include "Screens.h"
+
+#include "account/AgentInfoManager.h"
+#include "chat/linking/BotAddFriendDialog.h"
+#include "chat/linking/BotIdentityCard.h"
+#include "chat/linking/BotQrCodeCard.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/PageGuides.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "core/config/UserConfig.h"
+#include "mailbox/dialogs/MailboxActionButtonWidget.h"
+#include "mailbox/dialogs/MailboxDetailWidget.h"
+#include "mailbox/dialogs/MailboxDialog.h"
+#include "mailbox/dialogs/MailboxListItem.h"
+#include "net/MainConnection.h"
+#include "net/session/UserSession.h"
+#include "support/desktop/RealPointer.h"
+#include "support/program/ProgramSession.h"
+#include "support/server/LocalServer.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+#include "ui/guide/FeatureGuideOverlay.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <QJsonArray>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
+constexpr int kFewestColours = 12;
+
+void keep(const char* name)
+{
+    test::runEventsFor(std::chrono::milliseconds(500));
+    const QImage picture = tour::shoot(QString::fromLatin1(name));
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
+}
+
+/// The signed-in user's chat page with the character, in a window of its own.
+struct RoomWindow {
+    RoomWindow()
+    {
+        UserConfig::setCurrentAgentId(kLin);
+        EXPECT_TRUE(UserConfig::setNoviceTutorialShown());
+        AgentInfoManager::instance().fetchAndUpdate(kLin);
+        EXPECT_TRUE(
+            test::waitUntil([] { return AgentInfoManager::instance().find(kLin).has_value(); }));
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        window.setGeometry(0, 0, 1600, 900);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins({});
+        nexo::qz::common::ChatRoomInfo room;
+        room.set_agent_id(kLin.toStdString());
+        page = new lumiaro::ChatMainPage(room, &viewModel, &window);
+        layout->addWidget(page);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    ~RoomWindow() { delete page; }
+
+    MainConnection connection;
+    lumiaro::ChatRoomViewModel viewModel{&connection, nullptr};
+    QWidget window;
+    lumiaro::ChatMainPage* page = nullptr;
+};
+
+void signInWith(test::LocalServer& server, const QString& user, const QString& messenger, int type)
+{
+    std::optional<bool> ok;
+    UserSession::instance().authWithCode(type, server.signInCode(user, messenger), {},
+                                         [&](bool succeeded, int) { ok = succeeded; });
+    ASSERT_TRUE(test::waitUntil([&] { return ok.has_value(); }));
+    ASSERT_TRUE(*ok);
+    UserConfig::setUserId(UserSession::instance().userId());
+}
+
+}
+
+TEST(TourOfMailAndGuides, TheMailboxAFeatureGuideAndTheLinkingDialog)
+{
+    ASSERT_TRUE(RealPointer::available());
+    test::LocalServer server;
+    test::startProgramSession(QStringLiteral("d-mail"));
+    ASSERT_TRUE(test::signIn(server).first);
+    RealPointer pointer;
+    {
+        RoomWindow room;
+        MailboxDialog* mailbox = MailboxDialog::open(room.page);
+        ASSERT_TRUE(test::waitUntil([&] { return !mailbox->isListLoading(); }));
+        ASSERT_FALSE(mailbox->rows().isEmpty());
+        pointer.click(mailbox->rows().first());
+        ASSERT_TRUE(test::waitUntil([&] { return mailbox->detail() != nullptr; }));
+        keep("30-mailbox");
+        MailboxActionButtonWidget* claim = mailbox->detail()->actionButton();
+        ASSERT_EQ(claim->state, MailboxActionButtonWidget::ActionState::Claim);
+        pointer.click(claim);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return claim->state == MailboxActionButtonWidget::ActionState::Claimed; }));
+        keep("31-mailbox-reward-claimed");
+        pointer.click(mailbox->closeButton());
+        ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() == nullptr; },
+                                    std::chrono::seconds(6)));
+
+        server.control("mailbox", {{"user", QString::fromLatin1(test::kDemoUser)},
+                                   {"messages", QJsonArray()}});
+        mailbox = MailboxDialog::open(room.page);
+        ASSERT_TRUE(test::waitUntil([&] { return !mailbox->isListLoading(); }));
+        keep("32-mailbox-empty");
+        pointer.click(mailbox->closeButton());
+
+        ASSERT_TRUE(room.page->guides()->showFriendFeatureGuide());
+        keep("33-feature-guide");
+        FeatureGuideOverlay::current()->closeOverlay();
+
+        auto* linking = BotAddFriendDialog::open(room.page, QStringLiteral("林"));
+        ASSERT_TRUE(test::waitUntil([&] { return !linking->qrCard()->qrPixmap.isNull(); }));
+        keep("34-linking-dialog");
+        linking->close();
+    }
+    UserSession::instance().logout();
+
+    // Signed in with the second messenger, the user links the identity by a code.
+    signInWith(server, QStringLiteral("u1002"), QStringLiteral("parlex"),
+               nexo::qz::common::AUTH_TYPE_PX);
+    RoomWindow room;
+    auto* linking = BotAddFriendDialog::open(room.page, QStringLiteral("林"));
+    BotIdentityCard* card = linking->identityCard();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(test::waitUntil([&] { return !card->isLoading(); }));
+    pointer.click(card->getCodeButton());
+    ASSERT_TRUE(test::waitUntil([&] { return card->codeStrip()->isVisible(); }));
+    keep("35-linking-code");
+    UserSession::instance().logout();
+}
