@@ -459,10 +459,10 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
                 analytics_reporter_->reportGameFullScreenEvent();
             return;
         }
+        user_speaking_ = false;
+        bot_speaking_ = false;
         popup_ball_->setBotSpeaking(false);
-        if (FloatMiniMenuViewModel* vm = mini_menu_coordinator_->viewModel())
-            vm->onUserSpeakingChanged(false);
-        popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
+        updateSpeakingState();
         mic_muted_by_game_key_ = false;
         keys.StopWatchingGameMicKeys();
         SetMicMuted(false);
