@@ -305,3 +305,21 @@ TEST_F(Coordinator, TheUsersVoiceAndTheCharactersStreamedSpeechDriveTheBallsSpea
 }
 
 }
+
+namespace {
+
+TEST_F(Coordinator, AStartOfTheGameBeingPlayedIsSkippedAndStartsNoSecondSession)
+{
+    testing_support::LogCapture log;
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QStringLiteral("40"));
+    play.SetPlaying(true);
+    const QString session = play.gameSessionId();
+    coordinator.OnGameProcessStarted(QStringLiteral("40"), lumiaro::kGameInDetected);
+    EXPECT_EQ(log.count("OnGameProcessStarted 重复调用被跳过: game_id=40, method=3"), 1);
+    EXPECT_EQ(log.count("phase=detected"), 0);
+    EXPECT_EQ(play.gameSessionId(), session);
+    play.StopPlaying();
+}
+
+}
