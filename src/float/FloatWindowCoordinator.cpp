@@ -44,6 +44,10 @@ constexpr int kRoleUser = 1;
 constexpr int kRoleBot = 2;
 constexpr qint32 kFloatBallSource = 3;
 constexpr qint32 kMsgTypeText = 1;
+/// A voice amplitude above this is speech.
+constexpr double kSpeechAmplitude = 0.01;
+constexpr int kUserVoiceStopMs = 300;
+constexpr int kAmplitudeLogEvery = 20;
 
 const char* onOff(bool value)
 {
@@ -441,7 +445,56 @@ void FloatWindowCoordinator::bindRoom(ChatRoomViewModel* room)
                 &FloatWindowCoordinator::onTtsPlaybackFinished),
         connect(room, &ChatRoomViewModel::botVoiceAmplitudeChanged, this,
                 &FloatWindowCoordinator::onBotVoiceAmplitude),
+        connect(room, &ChatRoomViewModel::userVoiceAmplitudeChanged, this,
+                &FloatWindowCoordinator::onUserVoiceAmplitude),
     };
+    ensureUserVoiceStopTimer();
+}
+
+void FloatWindowCoordinator::ensureUserVoiceStopTimer()
+{
+    if (!user_voice_stop_timer_) {
+        user_voice_stop_timer_ = new QTimer(this);
+        user_voice_stop_timer_->setSingleShot(true);
+        connect(user_voice_stop_timer_, &QTimer::timeout, this, [this] {
+            writeLog(LogInfo, "UserVoice", "用户静音 300ms → 判定停止说话");
+            user_speaking_ = false;
+            updateSpeakingState();
+        });
+    }
+}
+
+void FloatWindowCoordinator::updateSpeakingState()
+{
+    if (mini_menu_coordinator_)
+        if (FloatMiniMenuViewModel* vm = mini_menu_coordinator_->viewModel())
+            vm->onUserSpeakingChanged(user_speaking_);
+    if (!popup_ball_)
+        return;
+    const SpeakingState state = bot_speaking_    ? SpeakingState::BotSpeaking
+                                : user_speaking_ ? SpeakingState::UserSpeaking
+                                                 : SpeakingState::Idle;
+    popup_ball_->SetSpeakingState(int(state));
+}
+
+void FloatWindowCoordinator::onUserVoiceAmplitude(double amplitude)
+{
+    if (!popup_ball_)
+        return;
+    popup_ball_->SetSpeakingAmplitude(amplitude);
+    static int samples = 0;
+    if (++samples % kAmplitudeLogEvery == 0)
+        writeLog(LogInfo, "UserVoice", "recv amplitude=%.3f user_speaking=%d", amplitude,
+                 int(user_speaking_));
+    if (amplitude <= kSpeechAmplitude)
+        return;
+    if (!user_speaking_) {
+        user_speaking_ = true;
+        writeLog(LogInfo, "UserVoice", "用户开始说话（amplitude=%.3f > 0.01）", amplitude);
+        updateSpeakingState();
+    }
+    ensureUserVoiceStopTimer();
+    user_voice_stop_timer_->start(kUserVoiceStopMs);
 }
 
 void FloatWindowCoordinator::onSendTextClicked(const QString& text)
@@ -462,24 +515,42 @@ void FloatWindowCoordinator::onFloatTextUpdated(const nexo::qz::common::TextMsgC
 {
     if (!popup_ball_)
         return;
-    popup_ball_->showChatText(QString::fromStdString(textContent.text()),
-                              from_bot ? kRoleBot : kRoleUser);
+    const QString text = QString::fromStdString(textContent.text());
+    if (text.isEmpty())
+        return;
+    // Beside the docked avatar a line of the user's never covers the character's speech.
+    if (popup_ball_->model()->minimized() && !from_bot && bot_speaking_)
+        return;
+    popup_ball_->showChatText(text, from_bot ? kRoleBot : kRoleUser);
 }
 
-void FloatWindowCoordinator::onTtsPlaybackStarted(bool)
+void FloatWindowCoordinator::onTtsPlaybackStarted(bool isStreaming)
 {
     if (!popup_ball_)
         return;
+    if (!isStreaming) {
+        writeLog(LogDebug, "FloatVoice",
+                 "ttsPlaybackStarted 过滤: 非流式 TTS（气泡回放），不驱动浮球动画");
+        return;
+    }
+    if (popup_ball_->model()->callActive()) {
+        writeLog(LogDebug, "FloatVoice",
+                 "ttsPlaybackStarted 过滤: 语音通话或(非浮窗或AudioOnly回合), 不驱动浮球 bot "
+                 "说话动画 (inCall=1)");
+        return;
+    }
+    bot_speaking_ = true;
     popup_ball_->setBotSpeaking(true);
-    popup_ball_->SetSpeakingState(int(SpeakingState::BotSpeaking));
+    updateSpeakingState();
 }
 
 void FloatWindowCoordinator::onTtsPlaybackFinished()
 {
     if (!popup_ball_)
         return;
+    bot_speaking_ = false;
     popup_ball_->setBotSpeaking(false);
-    popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
+    updateSpeakingState();
 }
 
 void FloatWindowCoordinator::onBotVoiceAmplitude(double amplitude)

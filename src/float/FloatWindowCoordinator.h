@@ -126,6 +126,8 @@ public slots:
     void onTtsPlaybackStarted(bool isStreaming);
     void onTtsPlaybackFinished();
     void onBotVoiceAmplitude(double amplitude);
+    /// The user's voice: speaking from the first loud sample until 300 ms of quiet.
+    void onUserVoiceAmplitude(double amplitude);
 
 signals:
     void floatWindowVisibleChanged(bool visible);
@@ -144,6 +146,8 @@ private:
     void startCallForPlay();
     void confirmGameStart(bool granted, const QString& gameId, const QString& method);
     void onPressTalkSilence();
+    void updateSpeakingState();
+    void ensureUserVoiceStopTimer();
 
     FloatWindowHostCallbacks host_callbacks_;
     QPointer<VyrPopupBall> popup_ball_;
@@ -152,6 +156,9 @@ private:
     QPointer<ChatRoomViewModel> room_;
     QList<QMetaObject::Connection> room_connections_;
     bool ending_play_from_call_ = false;
+    bool user_speaking_ = false;
+    bool bot_speaking_ = false;
+    QTimer* user_voice_stop_timer_ = nullptr;
     bool ending_play_ = false;
     QTimer* press_talk_silence_timer_ = nullptr;
     QMetaObject::Connection press_talk_amplitude_conn_;

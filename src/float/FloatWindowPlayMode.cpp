@@ -79,6 +79,18 @@ void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
         return;
     page_connections_.append(connect(page, &ChatMainPage::callActiveChanged, this,
                                      &FloatWindowCoordinator::onCallActiveChanged));
+    // A call started in the page puts the mini menu in call mode.
+    page_connections_.append(connect(
+        page, &ChatMainPage::inputModeChanged, this, [this](ChatInputWidget::InputType mode) {
+            try {
+                FloatMiniMenuViewModel* vm =
+                    mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
+                if (vm && mode == ChatInputWidget::InputType::Voice)
+                    vm->onDialogModeSelected(DialogMode::kVoiceCall);
+            } catch (...) {
+                writeLog(LogWarning, "FloatMiniMenu", "inputModeChanged bridge: 异常");
+            }
+        }));
     // The speaking start of the room lets the play session send a clip of the game with it.
     if (ChatRoomViewModel* room = page->viewModel())
         page_connections_.append(connect(room, &ChatRoomViewModel::msgEventStartSpeaking, &play(),
@@ -459,10 +471,10 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
                 analytics_reporter_->reportGameFullScreenEvent();
             return;
         }
+        user_speaking_ = false;
+        bot_speaking_ = false;
         popup_ball_->setBotSpeaking(false);
-        if (FloatMiniMenuViewModel* vm = mini_menu_coordinator_->viewModel())
-            vm->onUserSpeakingChanged(false);
-        popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
+        updateSpeakingState();
         mic_muted_by_game_key_ = false;
         keys.StopWatchingGameMicKeys();
         SetMicMuted(false);

@@ -283,3 +283,43 @@ TEST_F(Coordinator, AnotherGamesStopLeavesPlayAndItsWatchAlone)
 }
 
 }
+
+namespace {
+
+TEST_F(Coordinator, TheUsersVoiceAndTheCharactersStreamedSpeechDriveTheBallsSpeakingState)
+{
+    using lumiaro::SpeakingState;
+    coordinator.onUserVoiceAmplitude(0.005);
+    EXPECT_EQ(ball->speakingState(), SpeakingState::Idle);
+    coordinator.onUserVoiceAmplitude(0.2);
+    EXPECT_EQ(ball->speakingState(), SpeakingState::UserSpeaking);
+    // The character's speech wins while both speak; a replayed bubble is no speech of the ball.
+    coordinator.onTtsPlaybackStarted(false);
+    EXPECT_EQ(ball->speakingState(), SpeakingState::UserSpeaking);
+    coordinator.onTtsPlaybackStarted(true);
+    EXPECT_EQ(ball->speakingState(), SpeakingState::BotSpeaking);
+    // Once both are quiet the ball is idle again, 300 ms after the user's last loud sample.
+    coordinator.onTtsPlaybackFinished();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ball->speakingState() == SpeakingState::Idle; }, kWaitMs));
+}
+
+}
+
+namespace {
+
+TEST_F(Coordinator, AStartOfTheGameBeingPlayedIsSkippedAndStartsNoSecondSession)
+{
+    testing_support::LogCapture log;
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QStringLiteral("40"));
+    play.SetPlaying(true);
+    const QString session = play.gameSessionId();
+    coordinator.OnGameProcessStarted(QStringLiteral("40"), lumiaro::kGameInDetected);
+    EXPECT_EQ(log.count("OnGameProcessStarted 重复调用被跳过: game_id=40, method=3"), 1);
+    EXPECT_EQ(log.count("phase=detected"), 0);
+    EXPECT_EQ(play.gameSessionId(), session);
+    play.StopPlaying();
+}
+
+}

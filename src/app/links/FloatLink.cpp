@@ -63,6 +63,13 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
             page->agentId(),
             room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString()};
     });
+    // A signed-in session loads the character's pet from the cache before the ball first shows.
+    QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionEstablished,
+                     coordinator, [coordinator] {
+                         const QString agent = UserConfig::getCurrentAgentId();
+                         if (!agent.isEmpty())
+                             coordinator->PrewarmFloatLive2D(agent);
+                     });
     if (VyrApp* app = VyrApp::instance()) {
         QObject::connect(app, &VyrApp::processStarted, coordinator,
                          &FloatWindowCoordinator::OnGameProcessStarted);

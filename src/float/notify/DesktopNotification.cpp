@@ -1,5 +1,6 @@
 #include "float/notify/DesktopNotification.h"
 
+#include "platform/desktop/FloatingWindow.h"
 #include "sdk/pharox/EventIds.h"
 #include "sdk/pharox/Events.h"
 #include "ui/imagekit/ImageRequest.h"
@@ -110,8 +111,9 @@ QPushButton* makeButton(QWidget* parent, const char* objectName)
 }
 
 DesktopNotification::DesktopNotification(double scale)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus)
+    // Above every window and never focused. Managed, it would be stacked with another of the
+    // program's windows, under whatever covers that one: it stays outside the window management.
+    : QWidget(nullptr, platform::floatingWindowFlags())
     , scale_(scale > 0 ? scale : kDefaultScale)
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -3,9 +3,12 @@
 #include "float/notify/DesktopNotifier.h"
 
 #include <QFont>
+#include <QGraphicsEffect>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -124,6 +127,12 @@ TEST(NotificationCard, ClosesByItselfAfterItsTimeInTheCornerWithItsPageReports)
     EXPECT_EQ(area.right() - card->geometry().right(), 10);
     EXPECT_EQ(area.bottom() - card->geometry().bottom(), 10);
     EXPECT_FALSE(card->dismissing());
+    // What the desktop shows there is the card, not what lies under it.
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QPoint inside = card->geometry().topLeft() + QPoint(60, 150);
+    const QPoint beside = card->geometry().topLeft() + QPoint(-60, 150);
+    EXPECT_NE(screen.pixel(inside), screen.pixel(beside))
+        << "opacity " << card->graphicsEffect()->property("opacity").toDouble();
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return card.isNull(); }, kWaitMs));
     EXPECT_EQ(dismissed.count(), 1);

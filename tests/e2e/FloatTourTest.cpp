@@ -1,0 +1,142 @@
+#include "Screens.h"
+
+#include "app/links/FloatLink.h"
+#include "core/config/UserConfig.h"
+#include "float/FloatWindowCoordinator.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/notify/DesktopNotification.h"
+#include "float/notify/DesktopNotifier.h"
+#include "float/tray/TrayController.h"
+#include "float/tray/TrayMessagePreview.h"
+#include "float/tray/TrayPushContent.h"
+#include "mainwindow/MainWindowManager.h"
+#include "net/session/UserSession.h"
+#include "support/desktop/RealPointer.h"
+#include "support/program/ProgramSession.h"
+#include "support/server/LocalServer.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kFewestColours = 12;
+constexpr int kWaitMs = 10000;
+
+QImage keep(const char* name)
+{
+    const QImage picture = tour::shoot(QString::fromLatin1(name));
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
+    return picture;
+}
+
+/// A picture on the desktop behind everything, as a user's wallpaper would be.
+class Wallpaper : public QLabel {
+public:
+    Wallpaper()
+        : QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setScaledContents(true);
+        setPixmap(QPixmap(QStringLiteral(":/Lumiaro/resources/login_background.png")));
+        setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        show();
+        lower();
+    }
+};
+
+}
+
+TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
+{
+    ASSERT_TRUE(RealPointer::available());
+    test::LocalServer server;
+    test::startProgramSession(QStringLiteral("d-float"));
+    ASSERT_TRUE(test::signIn(server).first);
+    QObject owner;
+    lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(&owner);
+    VyrPopupBall* ball = coordinator->ball();
+    ASSERT_TRUE(ball);
+    RealPointer pointer;
+    Wallpaper wallpaper;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wallpaper));
+
+    // The ball, with its panel and mini menu open under the pointer.
+    UserConfig::setFloatWindowVisible(true);
+    coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ball));
+    const QWidget* avatar = ball->avatarPanel();
+    pointer.moveTo(avatar->mapToGlobal(avatar->rect().center()));
+    ASSERT_TRUE(test::waitUntil([&] { return ball->expandedPanel()->isVisible(); }));
+    ball->showChatText(QString::fromUtf8("今晚一起上分吗？"), 2);
+    keep("30-float-ball-menu");
+    pointer.moveTo(QPoint(900, 500));
+    coordinator->applyPopupBallVisible(false, QStringLiteral("floatSwitch"));
+
+    // A message while nobody watches the host: the tray blinks, and its preview opens on hover.
+    lumiaro::tray::TrayController& tray = lumiaro::tray::TrayController::instance();
+    ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    tray.isWatchingChat = [] { return false; };
+    tray.reportStatUrls = [](const QList<QString>&) {};
+    if (!tray.icon()) {
+        tray.SetupTray();
+        tray.SetupFlash();
+        tray.SetupPreview();
+    }
+    tray.icon()->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tray.icon()->geometry().isValid(); }, kWaitMs));
+    lumiaro::TrayPushContent message;
+    message.title = QStringLiteral("澜屿境");
+    message.content = QString::fromUtf8("今晚一起上分吗？我已经在等你了");
+    tray.NotifyInnerPush(message);
+    EXPECT_TRUE(tray.flasher()->IsFlashing());
+    QWidget& preview = *tray.previewPopup();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCursor::setPos(tray.icon()->geometry().center());
+            return preview.isVisible();
+        },
+        kWaitMs));
+    keep("31-tray-preview");
+    QCursor::setPos(QPoint(900, 500));
+    tray.StopFlash("enter_chat");
+
+    // The program's own card in the corner.
+    DesktopNotifier& notifier = DesktopNotifier::instance();
+    notifier.showCard(
+        {.text = QString::fromUtf8("新皮肤「夏夜花火」上架啦，穿上它陪你去看今晚的烟花"),
+         .imagePath = QStringLiteral(":/Lumiaro/resources/renew_reminder_icon.png"),
+         .pushMsgType = 2,
+         .cancelText = QString::fromUtf8("稍后"),
+         .confirmText = QString::fromUtf8("去看看")},
+        0);
+    QPointer<DesktopNotification> card = notifier.currentCard();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card.data()));
+    test::runEventsFor(std::chrono::milliseconds(DesktopNotification::kSlideInMs * 2));
+    const QImage cardShot = keep("32-notification-card");
+    const QPoint inside = card->geometry().topLeft() + QPoint(60, 150);
+    const QPoint beside = card->geometry().topLeft() + QPoint(-60, 150);
+    // Above the window under it, which covers the rest of the screen.
+    EXPECT_NE(cardShot.pixel(inside), cardShot.pixel(beside));
+    card->dismiss();
+    ASSERT_TRUE(test::waitUntil([&] { return card.isNull(); }));
+
+    // The desktop's own bubble.
+    ASSERT_TRUE(notifier.submitToast({.title = QString::fromUtf8("续费提醒"),
+                                      .text = QString::fromUtf8("会员明天到期，记得续费哦")}));
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("33-desktop-bubble");
+
+    delete coordinator;
+    lumiaro::MainWindowManager::instance().shutdown();
+    UserSession::instance().logout();
+}
