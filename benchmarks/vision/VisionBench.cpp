@@ -3,6 +3,7 @@
 // Each runs once a second (the letterbox) or once every two seconds (the rest) while a game runs,
 // so its time over that period is its share of one core.
 
+#include "BenchSupport.h"
 #include "ui/codec/JpegUtils.h"
 #include "vision/capture/CapturedFrame.h"
 #include "vision/capture/Letterbox.h"
@@ -124,6 +125,7 @@ BENCHMARK(BM_ClipFrameAt720p)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    bench::usePrivateFolders();
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -346,6 +346,11 @@ void BuddyPlayStatus::clearPendingVideoFrames()
     writeLog(LogInfo, kCaptureTag, "待发送视频帧已清空");
 }
 
+std::vector<SpeechVideoChunk> BuddyPlayStatus::takePendingVideoFrames()
+{
+    return m_vision ? m_vision->takeSpeechVideo() : std::vector<SpeechVideoChunk>();
+}
+
 void BuddyPlayStatus::onMsgEventStartSpeaking()
 {
     const QString game = currentGameId();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/session/PlayVision.h"
 #include "platform/desktop/WindowHandle.h"
 #include "proto/push_common.pb.h"
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class NyoPbRequest;
 class QWidget;
@@ -23,6 +25,7 @@ class PullModelConfigRsp;
 namespace lumiaro::buddy {
 
 class PlayEnergyCheck;
+struct SpeechVideoChunk;
 class PlayVision;
 
 /// The record and the controller of the play session, in which the character accompanies the
@@ -83,6 +86,9 @@ public:
     /// For whoever refuses a start themselves.
     void emitPlayLaunchFinished();
     void clearPendingVideoFrames();
+    /// The clip chunks waiting for the next audio frame; they are then gone. Empty without a
+    /// vision.
+    std::vector<SpeechVideoChunk> takePendingVideoFrames();
     /// The character began to speak: a clip of the game goes with the speech.
     void onMsgEventStartSpeaking();
 

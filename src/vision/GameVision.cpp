@@ -113,6 +113,18 @@ void GameVision::stopDetect()
     m_upload->stopDetect();
 }
 
+std::vector<buddy::SpeechVideoChunk> GameVision::takeSpeechVideo()
+{
+    std::vector<buddy::SpeechVideoChunk> chunks;
+    for (video::PendingVideoFrame& frame : m_clips->takePendingFrames())
+        chunks.push_back({.h264 = std::move(frame.h264),
+                          .jpeg = std::move(frame.jpeg),
+                          .wallTimeMs = frame.wallTimeMs,
+                          .event = frame.event,
+                          .captureTimeMs = frame.speechStartMs});
+    return chunks;
+}
+
 void GameVision::resetSpeechVideo()
 {
     m_clips->resetSession();

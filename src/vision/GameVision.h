@@ -46,6 +46,7 @@ public:
     void stopDetect() override;
     void resetSpeechVideo() override;
     void onSpeechStart(const QString& gameId) override;
+    std::vector<buddy::SpeechVideoChunk> takeSpeechVideo() override;
 
     video::SpeechVideoWindowController& clips() const { return *m_clips; }
     ScreenCaptureUpload& upload() const { return *m_upload; }

@@ -70,6 +70,7 @@ public:
     {
         calls.push_back("speech " + gameId.toStdString());
     }
+    std::vector<lumiaro::buddy::SpeechVideoChunk> takeSpeechVideo() override { return {}; }
 
     std::optional<PermissionStatus> answer = PermissionStatus::Granted;
     std::function<void(PermissionStatus)> pending;

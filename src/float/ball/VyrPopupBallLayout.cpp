@@ -224,8 +224,9 @@ bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString
 {
     if (model()->minimized())
         return false;
-    if (showsLive2DForCurrentBot() && live2d_pet_ && !live2d_pet_->desiredUrl().isEmpty())
-        return !live2d_url.isEmpty() && live2d_pet_->desiredUrl() != live2d_url;
+    // The model on show, not the one asked for: a layout waits until its own model is there.
+    if (showsLive2DForCurrentBot() && live2d_pet_ && !live2d_pet_->loadedUrl().isEmpty())
+        return !live2d_url.isEmpty() && live2d_pet_->loadedUrl() != live2d_url;
     return !applied_agent_id_.isEmpty() && !agent_id.isEmpty() && applied_agent_id_ != agent_id;
 }
 

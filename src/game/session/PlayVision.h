@@ -2,9 +2,11 @@
 
 #include "platform/desktop/WindowHandle.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QObject;
 
@@ -12,6 +14,20 @@ namespace lumiaro::buddy {
 
 /// The answer to the question whether the game's window may be recorded.
 enum class PermissionStatus { NotDetermined = 0, Granted = 1, Denied = 2 };
+
+/// One waiting piece of a clip around the user's speech, as the next audio frame carries it.
+struct SpeechVideoChunk {
+    enum Event : int { None = 0, Begin = 1, End = 2 };
+
+    /// One encoded H.264 frame, start codes included; empty in the end marker.
+    QByteArray h264;
+    /// The newest frame's picture, on that frame's chunk only.
+    QByteArray jpeg;
+    qint64 wallTimeMs = 0;
+    int event = None;
+    /// When the speech began; 0 when unknown.
+    qint64 captureTimeMs = 0;
+};
 
 /// What the play session asks of the game vision: the permission to record, the capture of the
 /// game's window, the detection loop and the clips around speech. The vision implements it and
@@ -43,6 +59,8 @@ public:
     virtual void resetSpeechVideo() = 0;
     /// Encodes the newest frames of `gameId`'s window into a clip around the speech.
     virtual void onSpeechStart(const QString& gameId) = 0;
+    /// The chunks of the clips waiting to be sent, in order; they are then gone.
+    virtual std::vector<SpeechVideoChunk> takeSpeechVideo() = 0;
 };
 
 }

@@ -173,6 +173,14 @@ bool Live2DWidget::CreateContext()
     delete m_context;
     m_context = context;
     m_surface = surface;
+    m_contextLost = false;
+    connect(
+        context, &QOpenGLContext::aboutToBeDestroyed, this,
+        [this, context] {
+            if (context == m_context)
+                m_contextLost = true;
+        },
+        Qt::DirectConnection);
     qInfo("[Live2DWidget] CreateContext: ok, reset_notification=%d [Live2DPerf] "
           "context_create=%lldms "
           "surface_create=%lldms",
@@ -321,6 +329,10 @@ bool Live2DWidget::EnsureGlInitialized()
 
 bool Live2DWidget::makeCurrentOrRecover()
 {
+    // A native context destroyed under the widget (a driver reset, the platform making it anew)
+    // takes every resource with it, even when a new one stands in its place.
+    if (m_contextLost)
+        return recoverLostContext() && m_context && m_context->makeCurrent(m_surface);
     if (m_context && m_surface && m_context->makeCurrent(m_surface))
         return true;
     if (m_context && !m_context->isValid() && recoverLostContext())

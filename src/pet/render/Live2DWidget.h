@@ -128,6 +128,8 @@ private:
     bool m_renderUnavailable = false;
     bool m_renderFailedEmitted = false;
     int m_rebuildCount = 0;
+    /// The native context went away since the resources were made.
+    bool m_contextLost = false;
     QThread* m_warmupThread = nullptr;
     std::shared_ptr<GlWarmupState> m_warmupState;
     QOffscreenSurface* m_warmupSurface = nullptr;

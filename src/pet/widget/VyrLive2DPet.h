@@ -42,6 +42,8 @@ public:
     const Live2DRequestTracker& requests() const { return m_tracker; }
     std::uint64_t currentRequestId() const { return m_currentRequestId; }
     QString desiredUrl() const { return m_desiredUrl; }
+    /// The address of the model on show; empty before the first one loaded.
+    QString loadedUrl() const { return m_loadedUrl; }
     float opacity() const { return m_opacity; }
 
     /// The owner's layout scale and the user's zoom; only fittedPetRect reads them.

@@ -9,8 +9,10 @@
 #include "support/desktop/RealPointer.h"
 #include "support/server/Wait.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,7 +32,8 @@ protected:
         view.setAlignBand(40, 40);
         view.setGeometry(0, 0, 400, 76);
         view.relayout();
-        host.resize(600, 200);
+        // As large as the chat page: the hint bubble takes the scale of the window it shows in.
+        host.resize(1280, 720);
         host.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
     }
@@ -177,7 +180,12 @@ TEST_F(PlayArea, TheSettingsHintIsABubbleAboveTheEntryWhileThePointerIsOverIt)
     pointer.moveTo(view.infoOption()->mapToGlobal(view.infoOption()->rect().center()));
     ASSERT_TRUE(test::waitUntil([&] { return view.hintBubble()->currentTarget(); }));
     EXPECT_EQ(view.hintBubble()->currentTarget(), view.infoOption());
-    pointer.moveTo(host.mapToGlobal(QPoint(590, 190)));
+    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
+        QTest::qWait(300); // Lets the compositor show the bubble.
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
+                                                             + "/play_area_hint.png");
+    }
+    pointer.moveTo(host.mapToGlobal(QPoint(900, 600)));
     EXPECT_TRUE(test::waitUntil([&] { return !view.hintBubble()->currentTarget(); }));
 }
 

@@ -6,6 +6,7 @@
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
 #include "support/desktop/RealPointer.h"
+#include "support/game/FakeGame.h"
 #include "support/server/Wait.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 using namespace lumiaro;
 
 namespace {
+
+constexpr int kSettleMs = 200;
 
 QUrl sample(const char* name)
 {
@@ -118,6 +121,11 @@ TEST_F(ShownStrategy, DraggingTheTopLeftCornerResizesWithTheShapeKeptAndAnEdgeDo
 TEST_F(ShownStrategy, ItsBarsAreWindowsOfTheirOwnOverItsEdgesWhileThePointerIsOverIt)
 {
     ASSERT_TRUE(RealPointer::available());
+    // Over a game's window, as a player has it.
+    test::FakeGame game({});
+    QTest::qWait(kSettleMs); // The window's own placement is undone while it settles.
+    window.move(100, 300);
+    ASSERT_TRUE(test::waitUntil([&] { return window.pos() == QPoint(100, 300); }));
     ASSERT_TRUE(window.showImage(sample("clip.jpg")));
     ASSERT_TRUE(test::waitUntil([&] { return !window.isBusy(); }));
     EXPECT_FALSE(window.actionBar()->isVisible());
@@ -139,6 +147,11 @@ TEST_F(ShownStrategy, ItsBarsAreWindowsOfTheirOwnOverItsEdgesWhileThePointerIsOv
     EXPECT_EQ(bottom.size(), QSize(698, 50));
     EXPECT_EQ(window.bottomBar()->bottomCornerRadius(),
               window.hasRoundedCorners() ? GameStrategyWidget::kFrameRadius : 0);
+    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
+        QTest::qWait(300); // Lets the compositor show the bars.
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
+                                                             + "/strategy_window.png");
+    }
 
     // Over a bar the window still counts as hovered.
     pointer.moveTo(action.center());

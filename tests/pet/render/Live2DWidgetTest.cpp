@@ -1,3 +1,4 @@
+#include "../model/QtLogCapture.h"
 #include "RenderFixture.h"
 
 #include "pet/model/LAppPlatform.h"
@@ -7,6 +8,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QScreen>
 #include <QTest>
 
@@ -257,4 +259,42 @@ TEST(Live2DWidget, ADragOnTheModelLeadsItsGazeAndReleasingLetsGo)
     EXPECT_NEAR(target().second, (270.0f - 90.0f) * 2.0f / 540.0f, 1e-4);
     QTest::mouseRelease(pet.widget.get(), Qt::LeftButton, {}, QPoint(60, 90));
     EXPECT_EQ(target(), std::make_pair(0.0f, 0.0f));
+}
+
+namespace {
+
+int coveredPixels(const QImage& frame)
+{
+    int covered = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        for (int x = 0; x < frame.width(); ++x)
+            covered += qAlpha(row[x]) > 0;
+    }
+    return covered;
+}
+
+}
+
+TEST(Live2DWidget, ALostContextIsBuiltAnewAndThePetIsDrawnAgain)
+{
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->renderNow(true);
+    const int before = coveredPixels(pet.widget->frame());
+    ASSERT_GT(before, kWidth * kHeight / 5);
+
+    // The native context goes and a new one stands in its place, empty of what was drawn with.
+    pet_test::QtLogCapture log;
+    QOpenGLContext* lost = pet.widget->GetContext();
+    ASSERT_TRUE(lost->create());
+    ASSERT_TRUE(pet_test::waitFor([&] {
+        pet.widget->renderNow(true);
+        return !pet.widget->frame().isNull()
+               && coveredPixels(pet.widget->frame()) > kWidth * kHeight / 5;
+    }));
+    EXPECT_EQ(log.count("GL context lost (driver reset), rebuilding 1/"), 1);
+    EXPECT_EQ(log.count("render unavailable"), 0);
+    EXPECT_NEAR(coveredPixels(pet.widget->frame()), before, before / 20);
 }

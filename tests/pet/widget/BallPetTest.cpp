@@ -130,6 +130,30 @@ TEST_F(BallPet, TheBallShowsTheCharactersModelInTheAnimatedStyleAndThePictureInT
     EXPECT_TRUE(pet->renderer()->frame().isNull());
 }
 
+TEST_F(BallPet, ACharactersLayoutWaitsForItsModelToShowNotForItToBeAskedFor)
+{
+    const QString first = hostCharacter(server, folder, QStringLiteral("first.zip"));
+    const QString second = hostCharacter(server, folder, QStringLiteral("second.zip"));
+    VyrPopupBall ball;
+    VyrLive2DPet* pet = petOf(ball);
+    ASSERT_NE(pet, nullptr);
+    ball.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+    QSignalSpy settled(pet, &VyrLive2DPet::modelSettled);
+    ball.onFloatPageMaterialsChanged(materialsWithModel(first));
+    ASSERT_TRUE(waitUntil([&] { return settled.count() > 0; }));
+    ASSERT_EQ(pet->loadedUrl(), first);
+
+    // The second model is asked for and still on its way; the first one shows.
+    pet->handleMaterialsChange(second);
+    ASSERT_EQ(pet->desiredUrl(), second);
+    ASSERT_EQ(pet->loadedUrl(), first);
+    EXPECT_TRUE(ball.shouldDeferAgentLayout(QStringLiteral("agent-ballpet"), second));
+    EXPECT_FALSE(ball.shouldDeferAgentLayout(QStringLiteral("agent-ballpet"), first));
+    ASSERT_TRUE(waitUntil([&] { return pet->loadedUrl() == second; }));
+    EXPECT_FALSE(ball.shouldDeferAgentLayout(QStringLiteral("agent-ballpet"), second));
+}
+
 TEST_F(BallPet, AModelRequestStopsARunningWarmUpRound)
 {
     std::atomic<bool> started{false};

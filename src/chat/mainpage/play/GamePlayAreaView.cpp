@@ -553,6 +553,9 @@ void GamePlayAreaView::relayout()
     m_infoOptionContainer->setGeometry(dp(m_alignLeft), dp(px::kInfoTop), dp(px::kOptionWidth),
                                        dp(px::kInfoHeight));
     m_infoOptionContainer->raise();
+    // The hosts give their scale after construction, so the bubble's sizes follow each layout.
+    m_hintBubble->setMaxWidth(dp(px::kHintMaxWidth));
+    m_hintBubble->setHorizontalOffset(m_infoOptionContainer, dp(px::kHintOffset));
     m_infoOptionIcon->setFixedSize(dp(px::kOptionIcon), dp(px::kOptionIcon));
     const double ratio = devicePixelRatioF();
     if (const QPixmap set = HiDpiIcon::LoadPixmap(resource("main_game_info_set.png"),

@@ -30,6 +30,7 @@ namespace {
 
 constexpr const char* kTag = "ChatRoomViewModel";
 constexpr const char* kCommerceTag = "commerce_limit";
+constexpr const char* kVideoTag = "VideoSendTrace";
 constexpr int kCallSampleRate = 16000;
 constexpr int kCallBitDepth = 16;
 /// Muting first sends 300 ms of silence: 30 frames of 10 ms.
@@ -232,9 +233,61 @@ QByteArray VoiceCallSession::buildAudioFrame(const QByteArray& pcm) const
     parameter.set_bit_depth(kCallBitDepth);
     parameter.set_channels(1);
 
+    attachWaitingVideo(info);
     m_room->fillSendContext(request);
     request.set_voice_session_id(m_voiceSessionId.toStdString());
     return serializeChatStreamRequest(request);
+}
+
+void VoiceCallSession::attachWaitingVideo(common::MsgInfo& info) const
+{
+    auto& play = buddy::BuddyPlayStatus::instance();
+    std::vector<buddy::SpeechVideoChunk> chunks = play.takePendingVideoFrames();
+    if (chunks.empty())
+        return;
+    const QByteArray reqId = m_room->reqId().toUtf8();
+    const std::size_t total = chunks.size();
+    QList<QByteArray> h264;
+    QByteArray lastJpeg;
+    qint64 lastCaptureMs = 0;
+    for (std::size_t k = 0; k < total; ++k) {
+        const buddy::SpeechVideoChunk& chunk = chunks[k];
+        common::PayloadDataItem& item = *info.add_payload();
+        item.set_payload_type(common::PAYLOAD_DATA_TYPE_VIDEO);
+        common::PayloadVideoData& video = *item.mutable_video();
+        video.set_video_type(common::VIDEO_TYPE_H264);
+        video.set_data(chunk.h264.constData(), std::size_t(chunk.h264.size()));
+        if (!chunk.jpeg.isEmpty()) {
+            common::PayloadImageData& frame = *video.mutable_video_frames();
+            frame.set_image_type(common::PAYLOAD_IMAGE_TYPE_JPG);
+            frame.set_image_data(chunk.jpeg.constData(), std::size_t(chunk.jpeg.size()));
+            writeLog(LogInfo, kVideoTag,
+                     "[reqId=%s] 高清 JPG 已附加到第 %zu/%zu 帧 (jpgBytes=%d, wallclock_ms=%lld)",
+                     reqId.constData(), k + 1, total, int(chunk.jpeg.size()),
+                     static_cast<long long>(chunk.wallTimeMs));
+            lastJpeg = chunk.jpeg;
+        }
+        if (chunk.event == buddy::SpeechVideoChunk::Begin)
+            video.set_event(common::VIDEO_EVENT_BEGIN);
+        else if (chunk.event == buddy::SpeechVideoChunk::End)
+            video.set_event(common::VIDEO_EVENT_END);
+        h264 << chunk.h264;
+        if (chunk.captureTimeMs != 0)
+            lastCaptureMs = chunk.captureTimeMs;
+    }
+    const qint64 sessionStart = play.sessionStartTimeMs();
+    const qint64 payloadTime = chunks.front().wallTimeMs;
+    auto& ext = *info.mutable_ext_info();
+    if (sessionStart != 0)
+        ext["session_start_time"] = std::to_string(sessionStart);
+    if (payloadTime != 0)
+        ext["payload_time"] = std::to_string(payloadTime);
+    writeLog(LogInfo, kVideoTag,
+             "[reqId=%s] 附加视频 payload: total=%zu session_start_time=%lld payload_time=%lld",
+             reqId.constData(), total, static_cast<long long>(sessionStart),
+             static_cast<long long>(payloadTime));
+    buddy::BuddyPlayFileSaveHelper::saveQaPayload(std::move(h264), m_room->reqId(), total, lastJpeg,
+                                                  lastCaptureMs);
 }
 
 }

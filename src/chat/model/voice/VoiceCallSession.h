@@ -11,6 +11,10 @@ class RawAudioCapture;
 class TtsMarkedAudioPlayer;
 class QTimer;
 
+namespace nexo::qz::common {
+class MsgInfo;
+}
+
 namespace lumiaro {
 
 class CallDeviceRecovery;
@@ -57,6 +61,8 @@ signals:
 private:
     void closeSocketAfterGrace();
     QByteArray buildAudioFrame(const QByteArray& pcm) const;
+    /// Puts the clip chunks waiting in the play session into `info`; each rides in one frame.
+    void attachWaitingVideo(nexo::qz::common::MsgInfo& info) const;
 
     VoiceCallRoom* m_room;
     RawAudioCapture* m_callCapture;

@@ -4,6 +4,8 @@
 #include "chat/model/voice/CallDeviceRecovery.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceCallSession.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/session/PlayVision.h"
 #include "net/NyoWebSocketClient.h"
 #include "support/LogCapture.h"
 #include "support/SoundServerProcess.h"
@@ -56,6 +58,38 @@ protected:
     lumiaro::VoiceTimings timings = shortTimings();
 };
 
+/// A game vision that has a clip waiting: two chunks, the second with the newest frame's picture.
+class WaitingClip : public lumiaro::buddy::PlayVision {
+public:
+    void requestPermission(const QString&, QObject*,
+                           std::function<void(lumiaro::buddy::PermissionStatus)>) override
+    {
+    }
+    platform::WindowHandle findGameWindow(int) override { return platform::WindowHandle::none; }
+    int startCapture(platform::WindowHandle) override { return 1; }
+    void stopCapture() override {}
+    bool captureRunning() const override { return false; }
+    void startDetect(int, const QString&, const QString&, const QString&, const QString&) override
+    {
+    }
+    void stopDetect() override {}
+    void resetSpeechVideo() override { chunks.clear(); }
+    void onSpeechStart(const QString&) override {}
+    std::vector<lumiaro::buddy::SpeechVideoChunk> takeSpeechVideo() override
+    {
+        return std::exchange(chunks, {});
+    }
+
+    std::vector<lumiaro::buddy::SpeechVideoChunk> chunks{
+        {.h264 = QByteArrayLiteral("\0\0\0\1first"), .wallTimeMs = 1700000000100, .event = 1},
+        {.h264 = QByteArrayLiteral("\0\0\0\1second"),
+         .jpeg = "picture",
+         .wallTimeMs = 1700000000200,
+         .event = 2,
+         .captureTimeMs = 1700000000050},
+    };
+};
+
 /// A grace period that outlasts the reply on a busy machine.
 class CallWithLongGrace : public Call {
 protected:
@@ -96,6 +130,46 @@ TEST_F(Call, SpeechInTheMicrophoneReachesTheServerInWholeFramesAndTheSpokenReply
     EXPECT_FALSE(reply.voice.tts_url().empty());
     EXPECT_EQ(log.count("erase=YES"), 1);
     ASSERT_TRUE(test::waitUntil([&] { return rms(speakers.take()) > 0.01; }, seconds(10)));
+}
+
+TEST_F(Call, AWaitingClipRidesInTheNextAudioFrameOnce)
+{
+    testing_support::LogCapture log;
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    WaitingClip clip;
+    play.setVision(&clip);
+    Player speech(QStringLiteral("microphone_feed"), tone(440, 3.0, 0.3));
+    const auto withVideo = [&] {
+        std::vector<nexo::qz::e_chat_server::SendMessageReq> found;
+        for (const auto& frame : callFrames())
+            if (frame.msg_info().payload_size() > 0)
+                found.push_back(frame);
+        return found;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return !withVideo().empty(); }));
+    const std::size_t sent = callFrames().size();
+    ASSERT_TRUE(test::waitUntil([&] { return callFrames().size() > sent + 5; }));
+    play.setVision(nullptr);
+
+    const auto frames = withVideo();
+    ASSERT_EQ(frames.size(), 1u);
+    const auto& info = frames[0].msg_info();
+    ASSERT_EQ(info.payload_size(), 2);
+    for (const auto& item : info.payload()) {
+        EXPECT_EQ(item.payload_type(), common::PAYLOAD_DATA_TYPE_VIDEO);
+        EXPECT_EQ(item.video().video_type(), common::VIDEO_TYPE_H264);
+    }
+    EXPECT_EQ(info.payload(0).video().data(), std::string("\0\0\0\1first", 9));
+    EXPECT_EQ(info.payload(0).video().event(), common::VIDEO_EVENT_BEGIN);
+    EXPECT_FALSE(info.payload(0).video().has_video_frames());
+    EXPECT_EQ(info.payload(1).video().event(), common::VIDEO_EVENT_END);
+    EXPECT_EQ(info.payload(1).video().video_frames().image_type(), common::PAYLOAD_IMAGE_TYPE_JPG);
+    EXPECT_EQ(info.payload(1).video().video_frames().image_data(), "picture");
+    EXPECT_EQ(info.ext_info().at("payload_time"), "1700000000100");
+    EXPECT_FALSE(info.ext_info().contains("session_start_time"));
+    EXPECT_EQ(log.count("高清 JPG 已附加到第 2/2 帧 (jpgBytes=7, wallclock_ms=1700000000200)"), 1);
+    EXPECT_EQ(
+        log.count("附加视频 payload: total=2 session_start_time=0 payload_time=1700000000100"), 1);
 }
 
 TEST_F(Call, MutingSendsThirtyFramesOfSilenceAndThenNothing)
