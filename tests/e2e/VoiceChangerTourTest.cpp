@@ -72,6 +72,7 @@ TEST(TourOfTheVoiceChanger, TheVoiceSelectionItsGuidesAndTheProfileDialog)
     test::runEventsFor(std::chrono::milliseconds(600));
 
     RealPointer pointer;
+    ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
     auto* preview = new lumiaro::VoiceChangerPreview(page);
     preview->show();
     preview->raise();

@@ -187,7 +187,11 @@ TEST_F(Launching, WithNoLauncherFoundTheUserPicksOne)
 {
     const QString record = scratch("picked-started");
     const QString picked = install("Picked/launcher.exe", record);
-    const std::string data = R"({"launchers": [{"id": "absent", "process_name": "absent.exe"}]})";
+    // A game process of this test's own, so that a fake game of a test beside it is not taken
+    // for it.
+    const std::string data =
+        R"({"process_names": ["picked-)" + std::to_string(::getpid())
+        + R"(.exe"], "launchers": [{"id": "absent", "process_name": "absent.exe"}]})";
     game::GameListManager::instance().updateCache({gameInfo(3, "CS2", data)});
 
     GameLaunchFlow flow(&page);

@@ -135,11 +135,13 @@ TEST_F(VoiceTest, TheCommerceServiceHearsOfEachCallsStartAndEndWithItsSession)
     server.waitFor("ActionReport", 2);
     const QList<test::Arrival> reports = server.record("ActionReport");
     ASSERT_EQ(reports.size(), 2);
-    const int actions[] = {common::CART_VOICE_CALL_START, common::CART_VOICE_CALL_END};
-    for (int i = 0; i < 2; ++i) {
-        const auto report = reports[i].as<nexo::qz::e_commerce_proxy::ActionReportReq>();
-        EXPECT_EQ(report.action(), actions[i]);
+    // Two reports on their own requests: the server may take the end first.
+    std::set<int> actions;
+    for (const test::Arrival& arrival : reports) {
+        const auto report = arrival.as<nexo::qz::e_commerce_proxy::ActionReportReq>();
+        actions.insert(report.action());
         EXPECT_EQ(QString::fromStdString(report.session_id()), session);
         EXPECT_EQ(report.agent_id(), viewModel.roomInfo().agent_id());
     }
+    EXPECT_EQ(actions, (std::set<int>{common::CART_VOICE_CALL_START, common::CART_VOICE_CALL_END}));
 }
