@@ -206,7 +206,10 @@ bool PageGuides::showFriendFeatureGuide()
         writeLog(LogWarning, kTag, "好友功能指引说明图加载失败: %s", kFriendPicture);
     options.cardWidth = kFriendCardWidth;
     options.cardHeight = kFriendCardHeight;
-    if (!FeatureGuideOverlay::showGuide(options)) {
+    const bool shown = !FeatureGuideOverlay::showGuide(options).isNull();
+    // The overlay keeps its own copy of the pictures.
+    destroyFeatureGuideSpec(options);
+    if (!shown) {
         writeLog(LogWarning, kTag, "好友功能指引展示失败（宿主窗口不可见或焦点图缺失）");
         return false;
     }

@@ -16,9 +16,9 @@ def spotlight(c):
     w, h = c.width, c.height
     r = min(w, h) / 2
     c.fill(c.circle(w / 2, h / 2, r - 1),
-           c.radial(w / 2, h / 2, r, [(0, (255, 236, 190, 40)), (0.7, (255, 214, 140, 110)),
+           c.radial(w / 2, h / 2, r, [(0, (255, 236, 190, 70)), (0.62, (255, 210, 130, 190)),
                                       (1, (255, 214, 140, 0))]))
-    c.fill(c.ring(w / 2, h / 2, r * 0.72, 2.0), (255, 240, 205, 230))
+    c.fill(c.ring(w / 2, h / 2, r * 0.7, 3.0), (255, 244, 214, 255))
 
 
 def guide_card(c, tone="night", glyph=None, caption=None):

@@ -1,0 +1,53 @@
+#include "app/links/MailboxLink.h"
+#include "chat/linking/BotAddFriendDialog.h"
+#include "chat/mainpage/BotPanels.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "login/LoginCoordinator.h"
+#include "mailbox/MailboxService.h"
+#include "mainwindow/MainWindowManager.h"
+#include "support/session/ServerFixture.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using MailboxLink = WithServer;
+
+TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMarks)
+{
+    lumiaro::linkMailbox();
+    signIn();
+    lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
+    QWidget window;
+    window.resize(1920, 1080);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins({});
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id("agent-link");
+    auto* page = new lumiaro::ChatMainPage(room, &viewModel, &window);
+    layout->addWidget(page);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    emit lumiaro::MainWindowManager::instance().mainWindowCreated(page);
+
+    QPushButton* friendButton = page->botPanels()->friendButton();
+    QTest::mouseClick(friendButton, Qt::LeftButton);
+    QTest::mouseClick(friendButton, Qt::LeftButton);
+    const auto dialogs = page->findChildren<BotAddFriendDialog*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs.front()->isVisible());
+
+    MailboxService& mailbox = MailboxService::instance();
+    mailbox.markSiteMsgRead(1001);
+    ASSERT_EQ(mailbox.pendingReadCount(), 1u);
+    emit lumiaro::LoginCoordinator::instance().sessionCleared();
+    EXPECT_EQ(mailbox.pendingReadCount(), 0u);
+    delete page;
+}
+
+}
