@@ -281,7 +281,9 @@ TEST_F(WindowManager, AfterShutdownTheWindowDoesNotComeBackAndTheSocketClosesAft
     ASSERT_TRUE(host);
     QSignalSpy destroyed(&manager, &MainWindowManager::mainWindowDestroyed);
     bool hostGoneAtClose = false;
-    QObject::connect(&manager, &MainWindowManager::mainWsClosing, &manager,
+    // Heard only while this case runs: the fixture closes the socket again after it.
+    QObject listening;
+    QObject::connect(&manager, &MainWindowManager::mainWsClosing, &listening,
                      [&] { hostGoneAtClose = host.isNull(); });
 
     manager.shutdown();

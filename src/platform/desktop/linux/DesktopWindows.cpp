@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -54,12 +55,13 @@ std::string text(const xcb::Reply<xcb_get_property_reply_t>& reply)
     return std::string(bytes, size_t(xcb_get_property_value_length(reply.get())));
 }
 
-std::span<const std::uint32_t> words(const xcb::Reply<xcb_get_property_reply_t>& reply)
+/// A copy of the property's 32-bit values, so that it outlives the reply it came in.
+std::vector<std::uint32_t> words(const xcb::Reply<xcb_get_property_reply_t>& reply)
 {
     if (!reply || reply->format != 32)
         return {};
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return {values, size_t(xcb_get_property_value_length(reply.get())) / 4};
+    return {values, values + size_t(xcb_get_property_value_length(reply.get())) / 4};
 }
 
 bool holds(std::span<const std::uint32_t> values, xcb_atom_t atom)
