@@ -533,10 +533,19 @@ void FloatWindowCoordinator::onTtsPlaybackStarted(bool isStreaming)
                  "ttsPlaybackStarted 过滤: 非流式 TTS（气泡回放），不驱动浮球动画");
         return;
     }
-    if (popup_ball_->model()->callActive()) {
+    // Only the reply to words sent from the ball animates it, and never during a call.
+    const bool inCall = popup_ball_->model()->callActive();
+    const QString reqId = room_ ? room_->reqId() : QString();
+    const bool audioOnly = room_ && room_->audioOnlyRound();
+    bool fromBall = false;
+    if (room_)
+        for (const ChatMessage& sent : room_->sentMessagesByReqId().value(reqId))
+            fromBall = fromBall || sent.inputSource == kFloatBallSource;
+    if (inCall || !fromBall || audioOnly) {
         writeLog(LogDebug, "FloatVoice",
                  "ttsPlaybackStarted 过滤: 语音通话或(非浮窗或AudioOnly回合), 不驱动浮球 bot "
-                 "说话动画 (inCall=1)");
+                 "说话动画 (m_reqId=%s, inCall=%d, audioOnly=%d)",
+                 qUtf8Printable(reqId), int(inCall), int(audioOnly));
         return;
     }
     bot_speaking_ = true;

@@ -132,6 +132,8 @@ TEST(ZipCompressor, PatternsThatMatchNothingWriteNoFile)
 
 TEST(LogUpload, SecondTriggerWithinThirtySecondsIsSkipped)
 {
+    // An earlier case of the program may have uploaded (a chat page uploads as it goes).
+    forgetLastLogUpload();
     testing_support::LogCapture log;
     triggerLogUpload(QStringLiteral("打开设置"));
     triggerLogUpload();

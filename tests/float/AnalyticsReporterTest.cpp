@@ -92,3 +92,25 @@ TEST(FloatAnalytics, TheGameStartGoesOutOncePerPlayAndCharacter)
 }
 
 }
+
+namespace {
+
+TEST(FloatAnalytics, AGameStartNamesTheGameAndTheScreenPermissionOnly)
+{
+    UserConfig::setUserId(QStringLiteral("analytics-user"));
+    UserConfig::setCurrentAgentId(QStringLiteral("agent-7"));
+    float_tests::AnalyticsJournal journal;
+    FloatAnalyticsReporter reporter;
+    reporter.reportGameStart(QStringLiteral("12"), true);
+    reporter.reportGameStart(QStringLiteral("13"), false);
+    const auto events = journal.events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].code, "gamestart#game");
+    EXPECT_EQ(events[0].param("game_id"), "12");
+    EXPECT_EQ(events[0].param("is_screen_authorized"), "on");
+    EXPECT_EQ(events[1].param("is_screen_authorized"), "off");
+    EXPECT_EQ(events[0].param("bot_id"), "");
+    UserConfig::setUserId({});
+}
+
+}

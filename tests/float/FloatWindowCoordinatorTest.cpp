@@ -286,22 +286,23 @@ TEST_F(Coordinator, AnotherGamesStopLeavesPlayAndItsWatchAlone)
 
 namespace {
 
-TEST_F(Coordinator, TheUsersVoiceAndTheCharactersStreamedSpeechDriveTheBallsSpeakingState)
+TEST_F(Coordinator, TheUsersVoiceDrivesTheBallsSpeakingStateAndOnlyTheBallsRoundsItsSpeech)
 {
     using lumiaro::SpeakingState;
+    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    coordinator.bindRoom(&room);
     coordinator.onUserVoiceAmplitude(0.005);
     EXPECT_EQ(ball->speakingState(), SpeakingState::Idle);
     coordinator.onUserVoiceAmplitude(0.2);
     EXPECT_EQ(ball->speakingState(), SpeakingState::UserSpeaking);
-    // The character's speech wins while both speak; a replayed bubble is no speech of the ball.
+    // Neither a replayed bubble nor the reply to words typed elsewhere is speech of the ball.
     coordinator.onTtsPlaybackStarted(false);
-    EXPECT_EQ(ball->speakingState(), SpeakingState::UserSpeaking);
     coordinator.onTtsPlaybackStarted(true);
-    EXPECT_EQ(ball->speakingState(), SpeakingState::BotSpeaking);
-    // Once both are quiet the ball is idle again, 300 ms after the user's last loud sample.
-    coordinator.onTtsPlaybackFinished();
+    EXPECT_EQ(ball->speakingState(), SpeakingState::UserSpeaking);
+    // 300 ms after the user's last loud sample the ball is idle again.
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return ball->speakingState() == SpeakingState::Idle; }, kWaitMs));
+    coordinator.bindRoom(nullptr);
 }
 
 }

@@ -17,6 +17,11 @@
 #include "float/tray/TrayController.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
+#include "vision/consent/ScreenRecordPermissionManager.h"
+
+#include <QSet>
+
+#include <memory>
 
 namespace lumiaro {
 namespace {
@@ -75,6 +80,24 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
                          &FloatWindowCoordinator::OnGameProcessStarted);
         QObject::connect(app, &VyrApp::processStopped, coordinator,
                          &FloatWindowCoordinator::OnGameProcessStopped);
+        // A known game's start is reported with whether the screen may be recorded; the end of
+        // one of its processes while another runs is no new start.
+        auto running = std::make_shared<QSet<QString>>();
+        QObject::connect(
+            app, &VyrApp::gameProcessStateChanged, coordinator,
+            [coordinator, running](const QString& gameId, bool isRunning) {
+                if (!isRunning) {
+                    running->remove(gameId);
+                    return;
+                }
+                if (running->contains(gameId))
+                    return;
+                running->insert(gameId);
+                const bool authorized =
+                    vision::ScreenRecordPermissionManager::instance().screenRecordStatus()
+                    == buddy::PermissionStatus::Granted;
+                coordinator->analytics()->reportGameStart(gameId, authorized);
+            });
     }
 
     QObject::connect(

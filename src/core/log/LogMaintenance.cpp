@@ -277,10 +277,21 @@ void GenerateDiagnosisPackage(std::function<void(bool ok, const QString& path)> 
 
 }
 
+namespace {
+
+std::mutex throttle;
+qint64 lastUploadMs = 0;
+
+}
+
+void forgetLastLogUpload()
+{
+    std::lock_guard lock(throttle);
+    lastUploadMs = 0;
+}
+
 void triggerLogUpload(const QString& reason)
 {
-    static std::mutex throttle;
-    static qint64 lastUploadMs = 0;
     const QByteArray why =
         (reason.isEmpty() ? QString::fromUtf8(LogMaintenance::kUnknownReason) : reason).toUtf8();
     const qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -50,6 +50,9 @@ bool buildDiagnosisPackage(const std::filesystem::path& directory, std::filesyst
 /// Uploads the recent log files unless the last upload was less than 30 s ago. Returns at once;
 /// any thread. An empty reason is logged as "未知原因".
 void triggerLogUpload(const QString& reason = {});
+/// As in a new process: the next trigger uploads whenever the last one was. For tests that run
+/// many cases in one process.
+void forgetLastLogUpload();
 
 /// The upload worker.
 void collectAndUploadRecentLogs();
