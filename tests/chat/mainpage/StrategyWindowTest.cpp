@@ -19,6 +19,7 @@ using namespace lumiaro;
 
 namespace {
 
+/// Longer than the strategy window takes to settle after it shows.
 constexpr int kSettleMs = 200;
 
 QUrl sample(const char* name)
@@ -36,6 +37,12 @@ protected:
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_TRUE(test::waitUntil([&] { return window.size() == QSize(700, 400); }));
+        // At its first place, the bottom-right corner of the screen, once the desktop let go.
+        const QRect area = window.screen()->availableGeometry();
+        EXPECT_TRUE(test::waitUntil([&] {
+            return window.geometry().bottomRight() == area.bottomRight() - QPoint(16, 16);
+        }));
+        QTest::qWait(kSettleMs);
     }
 
     GameStrategyWidget window;
@@ -200,4 +207,16 @@ TEST_F(ShownStrategy, HasARoundedFrameAndLogsTheVideosGeometryOnceFramesArrive)
     ASSERT_TRUE(window.playVideo(sample("clip.mp4")));
     ASSERT_TRUE(test::waitUntil([&] { return log.count("host=700x400 frame=") > 0; }));
     EXPECT_GT(log.count("widget="), 0);
+}
+
+TEST_F(ShownStrategy, IsNeitherMaximizedNorMinimized)
+{
+    const QRect before = window.geometry();
+    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
+        window.setWindowState(state);
+        EXPECT_TRUE(test::waitUntil([&] {
+            return window.windowState() == Qt::WindowNoState && window.geometry() == before;
+        })) << int(state);
+    }
+    EXPECT_TRUE(window.isVisible());
 }

@@ -1,3 +1,4 @@
+#include "chat/mainpage/play/GamePlayAreaView.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
@@ -272,4 +273,28 @@ TEST_F(MenuBar, PlayLaunchSignalHoldsThePlayButtonUntilItEnds)
     EXPECT_EQ(bar.playButton()->text(), QStringLiteral("开启陪玩"));
 }
 
+}
+
+TEST(MiniMenuBarPlayArea, ItsMicButtonFollowsTheMenusMicrophoneAndAsksTheMenuForTheOpposite)
+{
+    FloatMiniMenuViewModel vm;
+    PopupMiniMenuBar bar(&vm, nullptr);
+    QPushButton* mic = bar.playArea()->micMuteButton();
+    QSignalSpy asked(&vm, &FloatMiniMenuViewModel::micMutedToggleRequested);
+    const auto icon = [mic] {
+        return mic->icon().pixmap(mic->iconSize(), mic->devicePixelRatioF()).toImage();
+    };
+    const QImage unmuted = icon();
+
+    vm.onMicMutedChanged(true);
+    EXPECT_NE(icon(), unmuted);
+    mic->click();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_FALSE(asked.takeFirst().at(0).toBool());
+
+    vm.onMicMutedChanged(false);
+    EXPECT_EQ(icon(), unmuted);
+    mic->click();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_TRUE(asked.takeFirst().at(0).toBool());
 }

@@ -1268,6 +1268,13 @@ void GameStrategyWidget::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     switch (event->type()) {
     case QEvent::WindowStateChange:
+        if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) {
+            // Neither the desktop's keys nor its menu minimize or maximize the window.
+            QTimer::singleShot(0, this, [this] {
+                setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+            });
+            break;
+        }
         relayout();
         updateHover();
         updateLoading();
