@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <cmath>
 
@@ -89,7 +90,10 @@ MembershipWindow::MembershipWindow(int fromId, QWidget* parent)
     writeLog(LogInfo, kTag, "MembershipWindow: 拉取权益信息");
     service->fetchPrivilegeInfos({}, {});
 
-    startContent();
+    // The body starts on the next turn, before the page's first paint: the click that opens the
+    // page then does not also wait for the cards being built.
+    m_loadStateWidget->hide();
+    QTimer::singleShot(0, this, &MembershipWindow::startContent);
 }
 
 MembershipWindow::~MembershipWindow() = default;
