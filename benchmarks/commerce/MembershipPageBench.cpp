@@ -36,6 +36,7 @@ constexpr int kRuns = 8;
 std::unique_ptr<test::LocalServer> server;
 std::vector<std::string> verdicts;
 double longestStallMs[2] = {0, 0};
+double firstStallMs = 0;
 
 void signIn()
 {
@@ -100,9 +101,18 @@ void openPage(benchmark::State& state, bool cached)
     host.show();
     test::runEventsFor(std::chrono::milliseconds(200));
     {
-        // The first page of the run fills the cache.
+        // The first page of the run fills the cache and warms the fonts and pictures; its stall
+        // is reported on its own line.
+        FirstCardsPaint paint;
+        StallMeter stalls;
+        test::runEventsFor(std::chrono::milliseconds(20));
+        stalls.longest = 0;
         MembershipWindow warm(0, &host);
-        test::waitUntil([&] { return !warm.isRefreshing() && warm.pageState() != 0; });
+        warm.setGeometry(host.rect());
+        warm.show();
+        test::waitUntil([&] { return paint.painted && !warm.isRefreshing(); });
+        test::runEventsFor(std::chrono::milliseconds(300));
+        firstStallMs = std::max(firstStallMs, stalls.longest);
     }
     for (auto _ : state) {
         if (!cached) {
@@ -170,6 +180,9 @@ int main(int argc, char** argv)
                     cached ? "from the cache" : "from the server", stall, kFrameMs,
                     stall < kFrameMs ? "yes" : "NO");
     }
+    std::printf("membership page, first opening in the process: longest GUI thread stall %.1f ms "
+                "(fonts and pictures loaded on the way; no target)\n",
+                firstStallMs);
     benchmark::Shutdown();
     UserSession::instance().logout();
     server.reset();

@@ -87,10 +87,14 @@ protected:
 
 TEST_F(Membership, CachedCardsShowAtOnceAndTheFreshOnesReplaceThem)
 {
+    holdNext("GetGoods");
     MembershipWindow* page = openPage();
-    EXPECT_EQ(page->pageState(), MembershipWindow::Loading);
+    server.waitFor("GetGoods");
+    // Nothing cached: no cover, and no cards until the plans come.
     EXPECT_FALSE(page->isRefreshing());
-    ASSERT_TRUE(test::waitUntil([&] { return settled(page); }));
+    EXPECT_FALSE(page->vipCard());
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] { return settled(page) && page->vipCard(); }));
     EXPECT_EQ(page->pageState(), MembershipWindow::Content);
     ASSERT_TRUE(page->banner());
     EXPECT_EQ(page->banner()->count(), 2);
@@ -102,10 +106,14 @@ TEST_F(Membership, CachedCardsShowAtOnceAndTheFreshOnesReplaceThem)
     goods->mutable_base()->set_goods_id("vip_new");
     goods->mutable_base()->set_enquity_type(common::ENQUITY_TYPE_BASE);
     goods->mutable_monthly()->set_name("新月卡");
-    answerNext("GetGoods", fresh);
+    // The fresh plans wait until the cached ones have been looked at.
+    test::Fault held;
+    held.hold = true;
+    held.buffer = fresh.SerializeAsString();
+    server.fault("GetGoods", held);
     page = openPage();
     // The cached plans and banners are on the page before any answer.
-    EXPECT_EQ(page->pageState(), MembershipWindow::Content);
+    ASSERT_TRUE(test::waitUntil([&] { return page->pageState() == MembershipWindow::Content; }));
     EXPECT_TRUE(page->isRefreshing());
     EXPECT_TRUE(cellTexts(page->vipCard()).contains("季卡"));
     EXPECT_FALSE(page->cardsContainer()->isHidden());
@@ -114,6 +122,8 @@ TEST_F(Membership, CachedCardsShowAtOnceAndTheFreshOnesReplaceThem)
     ASSERT_TRUE(ToastWidget::current());
     EXPECT_EQ(ToastWidget::current()->text(), "数据更新中，请稍后再试");
 
+    server.waitFor("GetGoods", 2);
+    server.release();
     ASSERT_TRUE(test::waitUntil([&] { return settled(page); }));
     EXPECT_EQ(cellTexts(page->vipCard()).filter("卡").first(), "新月\n卡");
     EXPECT_EQ(page->vipCard()->planCells().size(), 1);
@@ -130,6 +140,7 @@ TEST_F(Membership, NothingToShowOffersARetryThatLoadsAfresh)
 
     page->reload();
     EXPECT_EQ(page->pageState(), MembershipWindow::Loading);
+    EXPECT_TRUE(page->vipCard() == nullptr && page->banner() == nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return settled(page); }));
     EXPECT_EQ(page->pageState(), MembershipWindow::Content);
     EXPECT_EQ(page->vipCard()->planCells().size(), 3);

@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <cmath>
 
@@ -89,7 +90,10 @@ MembershipWindow::MembershipWindow(int fromId, QWidget* parent)
     writeLog(LogInfo, kTag, "MembershipWindow: 拉取权益信息");
     service->fetchPrivilegeInfos({}, {});
 
-    startContent();
+    // The body starts on the next turn, before the page's first paint: the click that opens the
+    // page then does not also wait for the cards being built.
+    m_loadStateWidget->hide();
+    QTimer::singleShot(0, this, &MembershipWindow::startContent);
 }
 
 MembershipWindow::~MembershipWindow() = default;
@@ -290,9 +294,18 @@ void MembershipWindow::paintEvent(QPaintEvent*)
     if (m_scaledBackground.isNull()
         || m_scaledBackground.size()
                != m_background.size().scaled(target, Qt::KeepAspectRatioByExpanding)) {
-        m_scaledBackground =
-            m_background.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        m_scaledBackground.setDevicePixelRatio(ratio);
+        // The last page's copy serves the next one of the same size: the page is one-shot, and
+        // scaling the picture is the most a first paint would do.
+        static QPixmap lastScaled;
+        if (lastScaled.isNull()
+            || lastScaled.size()
+                   != m_background.size().scaled(target, Qt::KeepAspectRatioByExpanding)
+            || lastScaled.devicePixelRatio() != ratio) {
+            lastScaled = m_background.scaled(target, Qt::KeepAspectRatioByExpanding,
+                                             Qt::SmoothTransformation);
+            lastScaled.setDevicePixelRatio(ratio);
+        }
+        m_scaledBackground = lastScaled;
     }
     const QSizeF logical = m_scaledBackground.deviceIndependentSize();
     painter.drawPixmap(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2),
