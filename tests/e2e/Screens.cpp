@@ -1,7 +1,9 @@
 #include "Screens.h"
 
+#include "support/BetweenTests.h"
 #include "support/TestFolders.h"
 #include "support/desktop/RealPointer.h"
+#include "support/program/ProgramSession.h"
 #include "support/server/Wait.h"
 #include "ui/guide/NoviceTutorialMask.h"
 
@@ -11,6 +13,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+
+// Each tour runs the program from its start, also when all of them run in one process.
+const test::BetweenTests freshRun{[] { test::forgetTheLastRun(); }};
 
 namespace tour {
 

@@ -86,31 +86,11 @@ namespace common = nexo::qz::common;
 
 constexpr char kRestartFolders[] = "LUMIARO_LOGIN_TEST_FOLDERS";
 
-// Each case starts as a new process in a profile with nobody remembered: the host window may be
-// opened again after the last case shut it, and no earlier case's user, tokens or settings (the
-// first-run pages seen, the character chosen, the host window's size) are kept; nor the list of
-// characters cached for a user, which would fill the selection before its page has slid in, nor
-// the analytics journal. The first room of the run still times the start. The second start of a
+// Each case starts as a new process in a profile with nobody remembered; the second start of a
 // restart test keeps the profile it was given.
 const test::BetweenTests freshStart{[] {
-    if (qEnvironmentVariableIsSet(kRestartFolders))
-        return;
-    MainWindowManager::instance().resetForTests();
-    AgentInfoManager::instance().clearCache();
-    AgentInfoManager::instance().close();
-    UserDatabaseManager::instance().close();
-    std::filesystem::remove_all(userDbRoot().toStdString());
-    ChatMainPage::resetStartTimingForTests();
-    PharoxClient::ResetSDK();
-    std::filesystem::remove_all(platform::localAppDataFolder() / "lumiaro" / "pharox");
-    UserSession::instance().logout();
-    UserAuth::instance().clearAuthTokens();
-    UserConfig::setUserId({});
-    for (QvstStore* store :
-         {&QvstConfig::instance().userStore(), &QvstConfig::instance().globalStore()}) {
-        for (const QString& key : store->allKeys())
-            store->remove(key);
-    }
+    if (!qEnvironmentVariableIsSet(kRestartFolders))
+        test::forgetTheLastRun();
 }};
 
 constexpr auto kPatience = std::chrono::seconds(60);

@@ -1,17 +1,29 @@
 #include "support/program/ProgramSession.h"
 #include "support/BuildFolders.h"
 
+#include "account/AgentInfoManager.h"
+#include "account/UserDatabaseManager.h"
+#include "account/UserFolders.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "core/config/QvstConfig.h"
+#include "core/config/QvstStore.h"
+#include "core/config/UserConfig.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
+#include "platform/Folders.h"
+#include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
 #include "ui/style/FontManager.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+
+#include <filesystem>
 
 namespace test {
 
@@ -36,6 +48,27 @@ void startProgramSession(const QString& deviceId)
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);
     UserAuth::instance().loadTokens();
+}
+
+void forgetTheLastRun()
+{
+    using namespace lumiaro;
+    MainWindowManager::instance().resetForTests();
+    AgentInfoManager::instance().clearCache();
+    AgentInfoManager::instance().close();
+    UserDatabaseManager::instance().close();
+    std::filesystem::remove_all(userDbRoot().toStdString());
+    ChatMainPage::resetStartTimingForTests();
+    PharoxClient::ResetSDK();
+    std::filesystem::remove_all(platform::localAppDataFolder() / "lumiaro" / "pharox");
+    UserSession::instance().logout();
+    UserAuth::instance().clearAuthTokens();
+    UserConfig::setUserId({});
+    for (QvstStore* store :
+         {&QvstConfig::instance().userStore(), &QvstConfig::instance().globalStore()}) {
+        for (const QString& key : store->allKeys())
+            store->remove(key);
+    }
 }
 
 }

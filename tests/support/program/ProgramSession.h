@@ -19,6 +19,13 @@ MainConnection& programConnection();
 /// services.json.
 void startProgramSession(const QString& deviceId);
 
+/// Forgets what an earlier run of the program in this process left: the host window opened again
+/// after the last run shut it, no earlier user, tokens or settings (the first-run pages seen, the
+/// character chosen, the host window's size), no list of characters cached for a user, no
+/// analytics journal, and the first room of the next run times the start again. For programs
+/// whose cases each run the program from its start.
+void forgetTheLastRun();
+
 /// The named child of `parent`; a test failure when there is none.
 template <typename T>
 T* child(const QWidget* parent, const char* name)
