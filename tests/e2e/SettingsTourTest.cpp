@@ -1,5 +1,7 @@
 #include "Screens.h"
 
+#include "chat/input/ChatInputFrame.h"
+#include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
@@ -19,7 +21,9 @@
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -36,11 +40,18 @@ using lumiaro::SettingsNavStack;
 const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
 constexpr int kFewestColours = 12;
 
-void keep(const char* name)
+QImage keep(const char* name)
 {
     const QImage picture = tour::shoot(QString::fromLatin1(name));
     EXPECT_FALSE(picture.isNull()) << name;
     EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
+    return picture;
+}
+
+/// What the desktop shows at a point, through the compositor.
+QRgb rootPixel(QPoint point)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixel(point);
 }
 
 /// Lets a page that slid in come to rest.
@@ -81,12 +92,20 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
 
     RealPointer pointer;
     ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
+    // The lit input panel, below the settings' panel, shows whether the room is dimmed.
+    QWidget* frame = page->chatInput()->frame();
+    const QPoint underPanel = frame->mapToGlobal(QPoint(frame->width() / 2, frame->height() - 8));
+    test::runEventsFor(std::chrono::milliseconds(600));
+    const QRgb lit = rootPixel(underPanel);
     auto* dialog = new SettingsDialog(page, SettingsDialog::General);
     dialog->show();
     dialog->raise();
     EXPECT_EQ(dialog->panel()->size(), QSize(750, 563));
     test::runEventsFor(std::chrono::milliseconds(600));
-    keep("50-settings-general");
+    const QImage dimmed = keep("50-settings-general");
+    EXPECT_LT(qGray(dimmed.pixel(underPanel)), qGray(lit) * 6 / 10)
+        << "the room under the settings is not dimmed at " << underPanel.x() << ","
+        << underPanel.y();
 
     auto* general = qobject_cast<lumiaro::SettingsCommonPage*>(dialog->rootPageOf(0));
     ASSERT_TRUE(general);

@@ -19,16 +19,29 @@
 #include "ui/dialogs/ConfirmDialog.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+/// Takes the addresses that the pages hand to the desktop's browser.
+class BrowserSink : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
 
 using lumiaro::SettingsBuddyPlayPage;
 using lumiaro::SettingsCommonPage;
@@ -198,3 +211,28 @@ TEST_F(GeneralPage, BuddyPlaySwitchesStoreTheirStateAndDenialIsTwo)
     const auto request = server.waitFor("SetUserSettingInfo").back().as<SetUserSettingInfoReq>();
     EXPECT_EQ(request.setting_info().active_companion().auto_active_launch_game(), stored);
 }
+
+TEST_F(GeneralPage, TwoQuickLinkClicksOpenTheBrowserOnceEvenFromTwoPages)
+{
+    SettingsCommonPage first;
+    SettingsCommonPage second;
+    const QUrl service = first.agreementLinks()[0]->property("linkUrl").toUrl();
+    const QUrl privacy = second.agreementLinks()[1]->property("linkUrl").toUrl();
+    ASSERT_FALSE(service.scheme().isEmpty()) << service.toString().toStdString();
+    EXPECT_EQ(service.path(), "/rule/202609260001");
+    EXPECT_EQ(privacy.path(), "/rule/202609220001");
+    BrowserSink browser;
+    QDesktopServices::setUrlHandler(service.scheme(), &browser, "open");
+
+    // Past the quiet time of an earlier click.
+    test::runEventsFor(std::chrono::milliseconds(600));
+    QTest::mouseRelease(first.agreementLinks()[0], Qt::LeftButton);
+    QTest::mouseRelease(second.agreementLinks()[1], Qt::LeftButton);
+    EXPECT_EQ(browser.opened, QList<QUrl>{service});
+    test::runEventsFor(std::chrono::milliseconds(600));
+    QTest::mouseRelease(second.agreementLinks()[1], Qt::LeftButton);
+    EXPECT_EQ(browser.opened, QList<QUrl>({service, privacy}));
+    QDesktopServices::unsetUrlHandler(service.scheme());
+}
+
+#include "GeneralPageTest.moc"

@@ -111,6 +111,25 @@ TEST_F(Dialog, ASubPageEnablesBackAndLeavingTheTabReturnsItToItsRoot)
     delete refused;
 }
 
+TEST_F(Dialog, APageAskedForWhileTheStackMovesIsThrownAway)
+{
+    SettingsDialog* dialog = open(SettingsDialog::General);
+    auto* general = qobject_cast<lumiaro::SettingsCommonPage*>(dialog->rootPageOf(0));
+    ASSERT_TRUE(general);
+    QList<QPointer<QWidget>> asked;
+    QObject::connect(general, &lumiaro::SettingsCommonPage::subPageRequested,
+                     [&](QWidget* page) { asked.append(page); });
+    QTest::mouseClick(general->editProfileButton(), Qt::LeftButton);
+    QTest::mouseClick(general->editProfileButton(), Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 2);
+    SettingsNavStack* stack = dialog->stackOf(0);
+    EXPECT_EQ(stack->depth(), 2);
+    EXPECT_EQ(stack->topPage(), asked[0]);
+    EXPECT_TRUE(test::waitUntil([&] { return asked[1].isNull(); }));
+    settle(stack);
+    EXPECT_EQ(dialog->breadcrumb()->labels().size(), 2);
+}
+
 TEST_F(Dialog, TheFirstBreadcrumbReturnsToTheRootAndTheLastDoesNothing)
 {
     SettingsDialog* dialog = open(SettingsDialog::General);
