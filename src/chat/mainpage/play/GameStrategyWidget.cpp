@@ -908,7 +908,17 @@ void GameStrategyWidget::endDrag()
 /// A click on the video pauses or resumes it; a press that moves does not.
 bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
 {
-    const bool onSurface = m_videoSurface && watched == m_videoSurface;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint global = mouse->globalPosition().toPoint();
+    const auto overSurface = [this](QPoint at) {
+        return m_videoSurface
+               && m_videoSurface->rect().contains(at - geometry().topLeft()
+                                                  - m_videoSurface->mapTo(this, QPoint()));
+    };
+    // A press that the window receives itself, while it still holds the pointer of the press
+    // before, is the surface's all the same.
+    const bool onSurface =
+        m_videoSurface && (watched == m_videoSurface || (watched == this && overSurface(global)));
     if (!onSurface && !(watched == this && m_surfacePressed))
         return false;
     const auto* controller = m_player->controller();
@@ -918,8 +928,6 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
                && status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia
                && status != QMediaPlayer::InvalidMedia;
     };
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPoint global = mouse->globalPosition().toPoint();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -943,9 +951,7 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
         const bool moved = m_surfaceMoved;
         endSurfacePress();
         const bool inside =
-            m_videoSurface
-            && m_videoSurface->rect().contains(global - geometry().topLeft()
-                                               - m_videoSurface->mapTo(this, QPoint()))
+            overSurface(global)
             && (global - m_pressPos).manhattanLength() < QApplication::startDragDistance();
         if (!moved && inside && ready())
             m_player->controller()->togglePlayback();
