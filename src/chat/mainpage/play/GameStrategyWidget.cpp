@@ -3,6 +3,7 @@
 #include "chat/mainpage/play/VideoControlOverlay.h"
 #include "core/log/Log.h"
 #include "game/PlayMediaUrlService.h"
+#include "platform/desktop/FloatingWindow.h"
 #include "platform/desktop/WindowFrame.h"
 #include "platform/desktop/WindowStacking.h"
 #include "ui/icons/HiDpiIcon.h"
@@ -163,8 +164,10 @@ bool strategyCoversPopups(const std::vector<bool>& isPopupBottomFirst)
 
 GameStrategyWidget::GameStrategyWidget()
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                   | Qt::WindowCloseButtonHint);
+    // Outside the desktop's window management, as every window that floats over a game here: the
+    // window alone decides where it goes, how large it is and what lies above it, and nothing
+    // minimizes or maximizes it or lists it in a task bar.
+    setWindowFlags(platform::floatingWindowFlags() | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette colours = palette();
@@ -1129,6 +1132,20 @@ void GameStrategyWidget::raiseFloatPopupsAbove()
             for (std::size_t i = 0; i < order.size(); ++i) {
                 if (isPopup[i])
                     platform::raiseToTop(*order[i]);
+            }
+            // A popup that the desktop manages stays below the windows it does not; the strategy
+            // windows then go below the lowest popup, in their own order.
+            const std::vector<QWindow*> after = platform::stackingOrder(all);
+            const auto lowest = std::find_if(after.begin(), after.end(), [&](QWindow* each) {
+                return std::find(popups.begin(), popups.end(), each) != popups.end();
+            });
+            if (lowest != after.end() && std::any_of(lowest, after.end(), [&](QWindow* each) {
+                    return std::find(strategy.begin(), strategy.end(), each) != strategy.end();
+                })) {
+                for (QWindow* each : after) {
+                    if (std::find(strategy.begin(), strategy.end(), each) != strategy.end())
+                        platform::stackBelow(*each, **lowest);
+                }
             }
         }
     }
