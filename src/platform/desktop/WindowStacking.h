@@ -15,4 +15,8 @@ std::vector<QWindow*> stackingOrder(std::span<QWindow* const> windows);
 /// without activating it.
 void raiseToTop(QWindow& window);
 
+/// Puts `window`, one that the desktop does not manage, right below `sibling` (or the frame the
+/// desktop put around it).
+void stackBelow(QWindow& window, QWindow& sibling);
+
 }

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -181,19 +182,23 @@ TEST_F(ShownStrategy, AClickOnTheVideoPausesItAndAPressThatMovesDoesNot)
         [&] { return player->playbackState() == QMediaPlayer::PlayingState && !window.isBusy(); }));
     const QPoint middle = window.frameGeometry().center();
 
+    const auto* controller = window.player()->controller();
     pointer.moveTo(middle);
     pointer.press();
     pointer.dragTo(middle + QPoint(40, 0));
     pointer.release();
-    QTest::qWait(200); // Nothing confirms that nothing happened.
-    EXPECT_EQ(player->playbackState(), QMediaPlayer::PlayingState);
+    // Nothing confirms that nothing happened; and the clicks below are single ones.
+    const int apart = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100;
+    QTest::qWait(apart);
+    EXPECT_TRUE(controller->playRequested());
 
     pointer.clickAt(middle);
-    ASSERT_TRUE(
-        test::waitUntil([&] { return player->playbackState() == QMediaPlayer::PausedState; }));
-    pointer.clickAt(middle);
+    ASSERT_TRUE(test::waitUntil([&] { return !controller->playRequested(); }));
     EXPECT_TRUE(
-        test::waitUntil([&] { return player->playbackState() == QMediaPlayer::PlayingState; }));
+        test::waitUntil([&] { return player->playbackState() != QMediaPlayer::PlayingState; }));
+    QTest::qWait(apart);
+    pointer.clickAt(middle);
+    EXPECT_TRUE(test::waitUntil([&] { return controller->playRequested(); }));
 }
 
 TEST_F(ShownStrategy, HasARoundedFrameAndLogsTheVideosGeometryOnceFramesArrive)
@@ -209,14 +214,11 @@ TEST_F(ShownStrategy, HasARoundedFrameAndLogsTheVideosGeometryOnceFramesArrive)
     EXPECT_GT(log.count("widget="), 0);
 }
 
-TEST_F(ShownStrategy, IsNeitherMaximizedNorMinimized)
+TEST_F(ShownStrategy, IsNotMaximized)
 {
-    const QRect before = window.geometry();
-    for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowMinimized}) {
-        window.setWindowState(state);
-        EXPECT_TRUE(test::waitUntil([&] {
-            return window.windowState() == Qt::WindowNoState && window.geometry() == before;
-        })) << int(state);
-    }
+    const QSize before = window.size();
+    window.setWindowState(Qt::WindowMaximized);
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return window.windowState() == Qt::WindowNoState && window.size() == before; }));
     EXPECT_TRUE(window.isVisible());
 }

@@ -142,8 +142,8 @@ TEST_F(StrategyEntry, TheMenuThatTheWindowCoversEndsAboveItAgain)
             return order.size() == 2 && order.back() == bar->windowHandle();
         },
         kWaitMs));
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kWaitMs));
+    window->hide();
+    window->show();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const auto order = platform::stackingOrder(both);

@@ -3,6 +3,7 @@
 #include "chat/mainpage/play/VideoControlOverlay.h"
 #include "core/log/Log.h"
 #include "game/PlayMediaUrlService.h"
+#include "platform/desktop/FloatingWindow.h"
 #include "platform/desktop/WindowFrame.h"
 #include "platform/desktop/WindowStacking.h"
 #include "ui/icons/HiDpiIcon.h"
@@ -163,8 +164,10 @@ bool strategyCoversPopups(const std::vector<bool>& isPopupBottomFirst)
 
 GameStrategyWidget::GameStrategyWidget()
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                   | Qt::WindowCloseButtonHint);
+    // Outside the desktop's window management, as every window that floats over a game here: the
+    // window alone decides where it goes, how large it is and what lies above it, and nothing
+    // minimizes or maximizes it or lists it in a task bar.
+    setWindowFlags(platform::floatingWindowFlags() | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette colours = palette();
@@ -908,7 +911,17 @@ void GameStrategyWidget::endDrag()
 /// A click on the video pauses or resumes it; a press that moves does not.
 bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
 {
-    const bool onSurface = m_videoSurface && watched == m_videoSurface;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint global = mouse->globalPosition().toPoint();
+    const auto overSurface = [this](QPoint at) {
+        return m_videoSurface
+               && m_videoSurface->rect().contains(at - geometry().topLeft()
+                                                  - m_videoSurface->mapTo(this, QPoint()));
+    };
+    // A press that the window receives itself, while it still holds the pointer of the press
+    // before, is the surface's all the same.
+    const bool onSurface =
+        m_videoSurface && (watched == m_videoSurface || (watched == this && overSurface(global)));
     if (!onSurface && !(watched == this && m_surfacePressed))
         return false;
     const auto* controller = m_player->controller();
@@ -918,8 +931,6 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
                && status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia
                && status != QMediaPlayer::InvalidMedia;
     };
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPoint global = mouse->globalPosition().toPoint();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -943,9 +954,7 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
         const bool moved = m_surfaceMoved;
         endSurfacePress();
         const bool inside =
-            m_videoSurface
-            && m_videoSurface->rect().contains(global - geometry().topLeft()
-                                               - m_videoSurface->mapTo(this, QPoint()))
+            overSurface(global)
             && (global - m_pressPos).manhattanLength() < QApplication::startDragDistance();
         if (!moved && inside && ready())
             m_player->controller()->togglePlayback();
@@ -1123,6 +1132,20 @@ void GameStrategyWidget::raiseFloatPopupsAbove()
             for (std::size_t i = 0; i < order.size(); ++i) {
                 if (isPopup[i])
                     platform::raiseToTop(*order[i]);
+            }
+            // A popup that the desktop manages stays below the windows it does not; the strategy
+            // windows then go below the lowest popup, in their own order.
+            const std::vector<QWindow*> after = platform::stackingOrder(all);
+            const auto lowest = std::find_if(after.begin(), after.end(), [&](QWindow* each) {
+                return std::find(popups.begin(), popups.end(), each) != popups.end();
+            });
+            if (lowest != after.end() && std::any_of(lowest, after.end(), [&](QWindow* each) {
+                    return std::find(strategy.begin(), strategy.end(), each) != strategy.end();
+                })) {
+                for (QWindow* each : after) {
+                    if (std::find(strategy.begin(), strategy.end(), each) != strategy.end())
+                        platform::stackBelow(*each, **lowest);
+                }
             }
         }
     }

@@ -83,4 +83,20 @@ void raiseToTop(QWindow& window)
     xcb_flush(connection);
 }
 
+void stackBelow(QWindow& window, QWindow& sibling)
+{
+    xcb_connection_t* connection = xcb::guiConnection();
+    if (!connection || !window.handle() || !sibling.handle())
+        return;
+    const xcb_window_t root = rootOf(connection);
+    const xcb_window_t below =
+        topAncestor(connection, static_cast<xcb_window_t>(sibling.winId()), root);
+    if (below == XCB_NONE)
+        return;
+    const std::uint32_t values[] = {below, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
+                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(connection);
+}
+
 }
