@@ -1,7 +1,6 @@
 #include "app/links/GamePlayLink.h"
 
 #include "app/VyrApp.h"
-#include "app/links/PlayReportLink.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/games/GameLaunchFlow.h"
@@ -29,15 +28,6 @@
 
 namespace lumiaro {
 namespace {
-
-/// The room of the chat page on show.
-PlayReportRoom shownRoom()
-{
-    const auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
-    if (!page)
-        return {};
-    return {page->agentId(), QString::fromStdString(page->roomInfo().chat_room_id())};
-}
 
 /// The games card's play area reads the float window's microphone state, when there is one.
 void bindMicState(GamePlayAreaView* area)
@@ -155,12 +145,6 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
     });
     status.setGameLookup({&buddy::findRunningGameId, &buddy::firstListedGameId});
     status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
-    linkPlayReports(session, &shownRoom);
-    QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged, session,
-                     [](const QString& gameId, bool running) {
-                         if (!running)
-                             reportGameEnd(shownRoom(), gameId);
-                     });
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
                      [](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);

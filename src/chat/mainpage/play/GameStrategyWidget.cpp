@@ -1015,7 +1015,8 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     if (watched == m_dragButton || (watched == this && m_dragging)) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Only the mouse cases below read it: the button sees other events too.
+        auto* mouse = mouseEvent ? static_cast<QMouseEvent*>(event) : nullptr;
         switch (type) {
         case QEvent::MouseButtonPress:
             if (mouse->button() != Qt::LeftButton)
