@@ -52,6 +52,7 @@ protected:
                                                 int rate = kMicRate)
     {
         const qsizetype chunkBytes = rate / 50 * 2;
+        waitForQuietCable();
         sound::Recorder recorder("cable.monitor", kMicRate);
         QElapsedTimer clock;
         clock.start();
@@ -66,6 +67,18 @@ protected:
         // The sound server plays what it was given with a latency of its own.
         test::runEventsFor(std::chrono::milliseconds(1200));
         return sound::audible(recorder.stop());
+    }
+
+    /// Until the cable's monitor has been quiet for a moment: the sound server's latency grows
+    /// under load, and what an earlier feed left in its buffers must not be heard as the next.
+    static void waitForQuietCable()
+    {
+        for (int tries = 0; tries < 25; ++tries) {
+            sound::Recorder recorder("cable.monitor", kMicRate);
+            test::runEventsFor(std::chrono::milliseconds(200));
+            if (sound::audible(recorder.stop()).empty())
+                return;
+        }
     }
 
     int m_cable = -1;
