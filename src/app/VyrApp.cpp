@@ -1,5 +1,6 @@
 #include "app/VyrApp.h"
 
+#include "app/console/DebugConsole.h"
 #include "app/display/MonitorPowerEventFilter.h"
 #include "app/display/ResolutionChangeDialog.h"
 #include "app/display/ScreenChangeDetector.h"
@@ -11,9 +12,13 @@
 #include "app/links/GameLink.h"
 #include "app/links/GamePlayLink.h"
 #include "app/links/GameVisionLink.h"
+#include "app/links/MailboxLink.h"
 #include "app/links/PetEngineLink.h"
+#include "app/links/RoomSceneLink.h"
+#include "app/links/SettingsLink.h"
 #include "app/links/SkinLink.h"
 #include "app/links/TrayLink.h"
+#include "app/links/VoiceChangerLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
@@ -110,8 +115,13 @@ bool VyrApp::startup()
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
     lumiaro::linkCommerce();
+    lumiaro::linkRoomScene();
+    lumiaro::linkMailbox();
     lumiaro::linkFloatWindow(this);
+    lumiaro::linkSettings(*this);
     lumiaro::linkTray(*this, *m_programEnd);
+    lumiaro::linkVoiceChanger(*this);
+    lumiaro::console::installDebugConsole();
     lumiaro::LoginCoordinator::instance().triggerLogin();
     connect(&lumiaro::EnvironmentManager::instance(),
             &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);

@@ -431,6 +431,12 @@ void CommerceService::startCashPay(const std::map<std::string, std::string>& par
     m_cashPayStarter(this, params, std::move(onSuccess), std::move(onFailure));
 }
 
+std::string CommerceService::pageSession(int pageId)
+{
+    const CommerceService* service = instance();
+    return service->m_pageSessionSource ? service->m_pageSessionSource(pageId) : std::string();
+}
+
 bool CommerceService::blockPaymentForMinor(QObject* parent)
 {
     if (!UserSession::instance().userInfo().is_teenager())
@@ -455,9 +461,10 @@ CommerceService::buildCommerceReportParams(int scene, int fromId, const std::str
     params["from_id"] = std::to_string(fromId);
     if (!traceId.empty())
         params["trace_id"] = traceId;
-    static const PageId pages[] = {PageId::BotChoosePage,    PageId::BotInfoDetailPage,
-                                   PageId::BotChatPage,      PageId::HomePage,
-                                   PageId::SubscriptionPage, PageId::WardrobePage};
+    // By scene: character choice, chat page, character details, home, membership, wardrobe.
+    static const PageId pages[] = {PageId::BotChoosePage,     PageId::BotChatPage,
+                                   PageId::BotInfoDetailPage, PageId::HomePage,
+                                   PageId::SubscriptionPage,  PageId::WardrobePage};
     const CommerceService* service = instance();
     if (scene >= 1 && scene <= 6 && service->m_pageSessionSource) {
         const std::string session =

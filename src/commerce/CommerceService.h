@@ -133,6 +133,8 @@ public:
     {
         m_pageSessionSource = std::move(source);
     }
+    /// The analytics session of a page by its `PageId`; empty without a source or a session.
+    static std::string pageSession(int pageId);
     /// True, with a toast on `parent`, when the signed-in user is a minor, who may not pay.
     static bool blockPaymentForMinor(QObject* parent);
     /// "userid:<id>;tts:<seconds>".

@@ -127,6 +127,7 @@ void InnerPushService::handleBottomRightPopup(const common::BottomRightPopInnerP
 {
     writeLog(LogInfo, kTag, "收到内 Push 右下角弹窗: %s", oneLine(popup).c_str());
     reportStats(popup.stat_infos(), kArrivalStats);
+    emit bottomRightPopupArrived(popup);
 }
 
 bool InnerPushService::shouldSuppressPushForBotMismatch(const QString& jumpUrl)

@@ -38,6 +38,9 @@ public:
 signals:
     /// A common notification for the tray's preview; its arrival ping is the preview's to send.
     void commonNotifyArrived(const nexo::qz::common::CommonInnerPushNotifyMsg& notify);
+    /// A card for the corner of the screen, its arrival already pinged; its exposure ping is the
+    /// card's to send once shown.
+    void bottomRightPopupArrived(const nexo::qz::common::BottomRightPopInnerPushMsg& popup);
 
 private:
     void handleInnerPushMsg(const nexo::qz::common::InnerPushMsg& push);

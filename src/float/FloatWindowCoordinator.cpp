@@ -1,11 +1,13 @@
 #include "float/FloatWindowCoordinator.h"
 
+#include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatMessage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/voice/RoomVoice.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/BotStateNotifier.h"
+#include "float/FloatAnalyticsReporter.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallGeometry.h"
 #include "float/ball/VyrPopupBall.h"
@@ -13,11 +15,17 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
+#include "float/menu/PopupMiniMenuBar.h"
+#include "float/tray/AudioCueService.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlayTimer.h"
+#include "game/detect/FullscreenWindowDetector.h"
+#include "pet/model/ModelWarmUp.h"
 #include "pet/render/LAppDelegate.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
@@ -53,32 +61,54 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     : QObject(parent)
     , host_callbacks_(std::move(callbacks))
 {
+    analytics_reporter_ = new FloatAnalyticsReporter(this);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &FloatWindowCoordinator::onQuit);
     audio_cue_service_ = new FloatAudioCueService(this);
     initializeFloatWindow();
-    if (popup_ball_)
+    if (popup_ball_) {
+        // The ball's own cues; they go with it.
+        ball_cues_ = new QtAudioCueService(popup_ball_);
+        audio_cue_service_->cuePlayer = [this](const QString& cue) {
+            if (popup_ball_ && ball_cues_)
+                ball_cues_->play(cue);
+        };
         connectBall();
+    }
     hotkey_coordinator_ =
         new FloatHotkeyCoordinator(popup_ball_, host_callbacks_.roomCapturing, this);
+    hotkey_coordinator_->setAnalytics(analytics_reporter_);
+    hotkey_coordinator_->setViewModelGetter([this]() -> FloatMiniMenuViewModel* {
+        return mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
+    });
     hotkey_coordinator_->connectSignals();
-    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, this);
-    connect(mini_menu_coordinator_, &::FloatMiniMenuCoordinator::volumeSwitchToggled, this,
-            [this](bool enabled) {
-                if (audio_cue_service_->cuePlayer)
-                    audio_cue_service_->cuePlayer(enabled ? QStringLiteral("voice_open")
-                                                          : QStringLiteral("voice_close"));
-            });
-    connect(mini_menu_coordinator_->viewModel(), &FloatMiniMenuViewModel::micMutedToggleRequested,
-            this, &FloatWindowCoordinator::SetMicMuted);
-    connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
-            &FloatWindowCoordinator::onPlayingChanged);
     connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyPressed, this,
             &FloatWindowCoordinator::onGameMicKeyPressed);
     connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyReleased, this,
             &FloatWindowCoordinator::onGameMicKeyReleased);
+    connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
+            &FloatWindowCoordinator::onPlayingChanged);
+    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, this);
+    mini_menu_coordinator_->setAnalytics(analytics_reporter_);
+    connect(mini_menu_coordinator_, &::FloatMiniMenuCoordinator::volumeSwitchToggled, this,
+            [this](bool enabled) { playCue(enabled ? "voice_open" : "voice_close"); });
+    connect(mini_menu_coordinator_->viewModel(), &FloatMiniMenuViewModel::micMutedToggleRequested,
+            this, &FloatWindowCoordinator::SetMicMuted);
+    fullscreen_detector_ = new FullscreenWindowDetector(this);
+    connect(fullscreen_detector_, &FullscreenWindowDetector::fullscreenWindowChanged, this,
+            &FloatWindowCoordinator::onFullscreenWindowChanged);
+    connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
+            [](quint64 window) {
+                buddy::BuddyPlayStatus::instance().ensureCapturer(platform::WindowHandle(window));
+            });
+    writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");
+    connect(&BotStateNotifier::instance(), &BotStateNotifier::currentAgentIdChanged, this,
+            &FloatWindowCoordinator::onCurrentAgentIdChanged);
 }
 
 FloatWindowCoordinator::~FloatWindowCoordinator()
 {
+    fullscreen_detector_->stop();
     bindRoom(nullptr);
     delete popup_ball_.data();
     // The program is ending: the pet's framework goes with the float window.
@@ -124,10 +154,13 @@ void FloatWindowCoordinator::connectBall()
     });
     connect(ball, &VyrPopupBall::doubleClicked, this,
             [this] { OpenProductMainWindow(kTriggerFloatDoubleClick); });
-    connect(ball, &VyrPopupBall::openMainWindowBtnClicked, this,
-            [this] { OpenProductMainWindow(kTriggerFloatBall); });
+    connect(ball, &VyrPopupBall::openMainWindowBtnClicked, this, [this] {
+        analytics_reporter_->clickCardItem(FloatAnalyticsReporter::OpenMainWindow);
+        OpenProductMainWindow(kTriggerFloatBall);
+    });
     connect(ball, &VyrPopupBall::minimizeBtnClicked, this, &FloatWindowCoordinator::setMinimized);
     connect(ball, &VyrPopupBall::hideFloatWindowBtnClicked, this, [this] {
+        analytics_reporter_->clickCardItem(FloatAnalyticsReporter::HideCharacter);
         writeLog(LogInfo, kTag, "右键菜单 - 隐藏角色");
         applyFloatWindowVisible(false, QStringLiteral("hideFloatWindowBtn"));
     });
@@ -138,6 +171,67 @@ void FloatWindowCoordinator::connectBall()
     connect(ball, &VyrPopupBall::floatRenderingChanged, this,
             [this] { SyncFloatStateType(QStringLiteral("floatRenderingChanged")); });
     connect(ball, &VyrPopupBall::sendTextClicked, this, &FloatWindowCoordinator::onSendTextClicked);
+    connect(ball, &VyrPopupBall::floatBallMoved, this, [this] {
+        try {
+            analytics_reporter_->reportBallMoved();
+        } catch (const std::exception& error) {
+            writeLog(LogWarning, kTag, "floatBallMoved report exception: %s", error.what());
+        } catch (...) {
+            writeLog(LogWarning, kTag, "floatBallMoved report unknown exception");
+        }
+    });
+    connect(ball, &VyrPopupBall::toolCardExposed, this, [this] {
+        try {
+            analytics_reporter_->exposeToolCard();
+        } catch (const std::exception& error) {
+            writeLog(LogWarning, kTag, "toolCardExposed report exception: %s", error.what());
+        } catch (...) {
+            writeLog(LogWarning, kTag, "toolCardExposed report unknown exception");
+        }
+    });
+    if (ball->viewModel())
+        connect(ball->viewModel(), &PopupBallViewModel::requestUpdateButtonPanel, this,
+                [this](bool visible) {
+                    if (visible)
+                        analytics_reporter_->exposeButtonPanel();
+                });
+    connect(ball, &VyrPopupBall::playToggleBtnClicked, this,
+            &FloatWindowCoordinator::onPlayToggleBtnClicked);
+    connect(ball, &VyrPopupBall::playToggleByHotkey, this,
+            &FloatWindowCoordinator::onPlayToggleByHotkey);
+    connect(ball, &VyrPopupBall::hangupButtonClicked, this,
+            &FloatWindowCoordinator::onHangupButtonClicked);
+    connect(ball, &VyrPopupBall::pressVoicePressed, this,
+            &FloatWindowCoordinator::onPressVoicePressed);
+    connect(ball, &VyrPopupBall::pressVoiceReleased, this,
+            &FloatWindowCoordinator::onPressVoiceReleased);
+    connect(ball, &VyrPopupBall::mouthCloseBtnClicked, this,
+            [this] { analytics_reporter_->clickCardItem(FloatAnalyticsReporter::MouthClose); });
+}
+
+void FloatWindowCoordinator::playCue(const char* cue)
+{
+    if (audio_cue_service_->cuePlayer)
+        audio_cue_service_->cuePlayer(QString::fromLatin1(cue));
+}
+
+void FloatWindowCoordinator::onQuit()
+{
+    PlayTimer::instance().stop();
+    // No warm-up round of the pet may outlive the program's end.
+    live2d::shutdownWarmUp();
+}
+
+void FloatWindowCoordinator::PrewarmFloatLive2D(const QString& agentId)
+{
+    try {
+        if (popup_ball_)
+            popup_ball_->prewarmLive2dFromCache(agentId);
+    } catch (const std::exception& error) {
+        writeLog(LogError, kTag, "PrewarmFloatLive2D exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogError, kTag, "PrewarmFloatLive2D unknown exception");
+    }
 }
 
 void FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested(bool visible)
@@ -195,7 +289,7 @@ void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
              "ShowFloatWindowAfterLogin: trigger desktop bg refresh, current_agent_id='%s'",
              qUtf8Printable(agent));
     BotStateNotifier::instance().notifyCurrentAgentIdChanged(agent);
-    popup_ball_->prewarmLive2dFromCache(agent);
+    PrewarmFloatLive2D(agent);
     if (!playing && floatSwitch)
         applyPopupBallVisible(true, QStringLiteral("loginSuccess"));
     if (!popup_ball_)
@@ -221,11 +315,21 @@ void FloatWindowCoordinator::setMinimized()
         return;
     const bool old = popup_ball_->model()->minimized();
     const bool next = !old;
+    analytics_reporter_->clickCardItem(next ? FloatAnalyticsReporter::Minimize
+                                            : FloatAnalyticsReporter::Expand);
     writeLog(LogInfo, kTag, "最小化按钮点击: %s → %s", form(old), form(next));
     writeLog(LogInfo, kTag, "setMinimized: %s → %s", form(old), form(next));
     popup_ball_->model()->setMinimized(next);
     if (!UserConfig::userId().isEmpty() && UserConfig::setFloatWindowMinimized(next))
         writeLog(LogInfo, kTag, "悬浮窗最小化态已保存: %s", next ? "最小化" : "展开");
+    if (PopupMiniMenuBar* bar = popup_ball_->embeddedMiniMenu()) {
+        writeLog(LogInfo, kTag, "setMinimized: sync embedded_mini_menu_ float_minimized_=%d",
+                 int(next));
+        bar->setFloatMinimized(next);
+    } else {
+        writeLog(LogWarning, kTag,
+                 "setMinimized: embedded_mini_menu_ is null, cannot sync float_minimized_");
+    }
     emit popup_ball_->minimizedChanged(next);
 }
 
@@ -240,11 +344,13 @@ int FloatWindowCoordinator::floatStateType() const
 
 void FloatWindowCoordinator::SyncFloatStateType(const QString& reason)
 {
-    const int type = floatStateType();
-    if (type == last_state_type_)
-        return;
-    last_state_type_ = type;
-    writeLog(LogInfo, "FloatReport", "float state type=%d [%s]", type, qUtf8Printable(reason));
+    try {
+        analytics_reporter_->setFloatState(floatStateType(), reason);
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "SyncFloatStateType exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "SyncFloatStateType unknown exception");
+    }
 }
 
 void FloatWindowCoordinator::OpenProductMainWindow(int trigger)
@@ -252,50 +358,6 @@ void FloatWindowCoordinator::OpenProductMainWindow(int trigger)
     writeLog(LogInfo, kTag,
              "OpenProductMainWindow: activating host MainWindow → show/raise/activateWindow");
     emit openMainWindowRequested(trigger);
-}
-
-void FloatWindowCoordinator::onPlayingChanged(bool playing)
-{
-    if (!popup_ball_)
-        return;
-    try {
-        popup_ball_->setGameRunning(playing);
-        HotkeyManager& keys = HotkeyManager::instance();
-        if (playing) {
-            const QString gameId = buddy::BuddyPlayStatus::instance().currentGameId();
-            if (gameId.isEmpty())
-                keys.StopWatchingGameMicKeys();
-            else
-                keys.WatchGameMicKeys(gameId, UserConfig::getMicKeys(gameId));
-            if (!popup_ball_->model()->minimized()) {
-                writeLog(LogInfo, kTag, "onPlayingChanged(true): apply transient mini");
-                popup_ball_->setMinimizedTransient(true);
-            }
-            applyPopupBallVisible(true, QStringLiteral("playingChanged-true"));
-            emit floatWindowVisibleChanged(true);
-            return;
-        }
-        popup_ball_->setBotSpeaking(false);
-        popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
-        mic_muted_by_game_key_ = false;
-        keys.StopWatchingGameMicKeys();
-        SetMicMuted(false);
-        const bool preference = UserConfig::isFloatWindowMinimized();
-        if (preference == popup_ball_->model()->minimized())
-            return;
-        if (!UserConfig::isFloatWindowVisible()) {
-            writeLog(LogInfo, kTag,
-                     "onPlayingChanged(false): switch OFF → 先隐藏再恢复偏好，避免展开态闪现");
-            applyPopupBallVisible(false, QStringLiteral("endPlay-switchOff"));
-        }
-        writeLog(LogInfo, kTag, "onPlayingChanged(false): restore preference (%s)",
-                 form(preference));
-        popup_ball_->setMinimizedTransient(preference);
-    } catch (const std::exception& error) {
-        writeLog(LogWarning, kTag, "onPlayingChanged exception: %s", error.what());
-    } catch (...) {
-        writeLog(LogWarning, kTag, "onPlayingChanged unknown exception");
-    }
 }
 
 void FloatWindowCoordinator::SetMicMuted(bool muted)

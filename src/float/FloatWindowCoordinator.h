@@ -10,11 +10,21 @@
 
 class VyrPopupBall;
 class FloatMiniMenuCoordinator;
+class QTimer;
 
 namespace lumiaro {
 
+class ChatMainPage;
 class ChatRoomViewModel;
+class FloatAnalyticsReporter;
 class FloatHotkeyCoordinator;
+class FullscreenWindowDetector;
+class QtAudioCueService;
+
+/// The way into play of a start that the user asked for from the ball or the play hotkey.
+inline constexpr int kGameInFromFloat = 2;
+/// A game process seen on its own.
+inline constexpr int kGameInDetected = 3;
 
 /// What the host hands to the float window.
 struct FloatWindowHostCallbacks {
@@ -50,6 +60,10 @@ public:
     FloatHotkeyCoordinator* hotkeys() const { return hotkey_coordinator_; }
     ::FloatMiniMenuCoordinator* miniMenu() const { return mini_menu_coordinator_; }
     bool micMuted() const { return mic_muted_; }
+    FloatAnalyticsReporter* analytics() const { return analytics_reporter_; }
+    FullscreenWindowDetector* fullscreenDetector() const { return fullscreen_detector_; }
+    /// The game whose play session this coordinator confirmed; empty outside play.
+    QString currentGameId() const { return current_game_id_; }
 
     /// The float switch: stored for the user, sent to the server, and the ball shown 300 ms
     /// later while the switch is still on, or hidden at once.
@@ -66,11 +80,38 @@ public:
     /// Lets the ball speak for `room`: what is typed into it goes to the room, and the room's
     /// texts and speech show on it. Null unbinds.
     void bindRoom(ChatRoomViewModel* room);
+    /// The chat page the ball's call, push-to-talk and play start answer to; binding the same
+    /// page again changes nothing.
+    void bindChatPage(ChatMainPage* page);
+    ChatMainPage* chatPage() const;
+
+    /// Loads the character's pet from the cache before the ball first shows.
+    void PrewarmFloatLive2D(const QString& agentId);
+
+    /// A known game's process started (`method` says how it entered play) or its process ended.
+    void OnGameProcessStarted(const QString& gameId, int method);
+    void OnGameProcessStopped(const QString& gameId);
+    /// The game id of the first card whose process runs now; empty when none.
+    QString DetectRunningGameIdRealtime();
+    /// True while any configured process of the game runs.
+    static bool isGameStillRunning(const QString& gameId);
+    /// The two halves of the play toggle.
+    void startPlayFromFloat();
+    void endPlayFromFloat();
 
 public slots:
     /// A play session started or ended: during play the ball shows, docked, whatever the
     /// switch says, and the game's own talk keys are watched; afterwards the user's form returns.
     void onPlayingChanged(bool playing);
+    void onFullscreenWindowChanged(bool fullscreen);
+    void onCurrentAgentIdChanged(const QString& agentId);
+    void onPlayToggleBtnClicked();
+    void onPlayToggleByHotkey();
+    /// The ball's call state was switched by its sender: the page's call follows it.
+    void onHangupButtonClicked();
+    void onCallActiveChanged(bool active);
+    void onPressVoicePressed();
+    void onPressVoiceReleased();
     void onMainWindowCreated(QWidget* page);
     /// Mutes or unmutes the companion's microphone in the bound room.
     void SetMicMuted(bool muted);
@@ -96,15 +137,34 @@ private:
     void connectBall();
     void SyncFloatStateType(const QString& reason);
     void OpenProductMainWindow(int trigger);
+    void onQuit();
+    void playCue(const char* cue);
+    /// Switches the page's call with the call cues held back.
+    void requestPageCallActive(bool active);
+    void startCallForPlay();
+    void confirmGameStart(bool granted, const QString& gameId, const QString& method);
+    void onPressTalkSilence();
 
     FloatWindowHostCallbacks host_callbacks_;
     QPointer<VyrPopupBall> popup_ball_;
+    QPointer<ChatMainPage> chat_main_window_;
+    QList<QMetaObject::Connection> page_connections_;
     QPointer<ChatRoomViewModel> room_;
     QList<QMetaObject::Connection> room_connections_;
+    bool ending_play_from_call_ = false;
+    bool ending_play_ = false;
+    QTimer* press_talk_silence_timer_ = nullptr;
+    QMetaObject::Connection press_talk_amplitude_conn_;
+    FloatAnalyticsReporter* analytics_reporter_ = nullptr;
     FloatAudioCueService* audio_cue_service_ = nullptr;
+    QPointer<QtAudioCueService> ball_cues_;
+    QString current_game_id_;
+    QString last_running_game_id_;
+    FullscreenWindowDetector* fullscreen_detector_ = nullptr;
+    /// The detector's confirmed state, as it last told it.
+    bool fullscreen_committed_ = false;
     FloatHotkeyCoordinator* hotkey_coordinator_ = nullptr;
     ::FloatMiniMenuCoordinator* mini_menu_coordinator_ = nullptr;
-    int last_state_type_ = -1;
     bool mic_muted_ = false;
     bool mic_muted_by_game_key_ = false;
 };
@@ -112,5 +172,6 @@ private:
 /// Triggers of `openMainWindowRequested`, as the launch report names them.
 inline constexpr int kTriggerFloatDoubleClick = 6;
 inline constexpr int kTriggerFloatBall = 7;
+inline constexpr int kTriggerWindowRestore = 8;
 
 }

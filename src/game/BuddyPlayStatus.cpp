@@ -226,10 +226,15 @@ void BuddyPlayStatus::SetPlaying(bool playing)
 
 void BuddyPlayStatus::checkEnergy(const QString& sessionId)
 {
-    checkPlayEnergy(
-        *m_request,
-        [this, sessionId](bool qualified, const nexo::qz::common::ConsumeQualifyContent& tip) {
-            if (gameSessionId() != sessionId || !m_playing) {
+    if (!m_energyCheck) {
+        writeLog(LogWarning, kLogTag, "checkConsumeQualify: 未接入能量校验，默认放行继续陪玩");
+        return;
+    }
+    const QPointer<BuddyPlayStatus> self = this;
+    m_energyCheck->checkConsumeQualify(
+        [this, self, sessionId](bool qualified,
+                                const nexo::qz::common::ConsumeQualifyContent& tip) {
+            if (!self || gameSessionId() != sessionId || !m_playing) {
                 writeLog(LogInfo, kLogTag,
                          "checkConsumeQualify: 回调已过期（轮次变更或已停止），忽略");
                 return;

@@ -22,6 +22,7 @@ class PullModelConfigRsp;
 
 namespace lumiaro::buddy {
 
+class PlayEnergyCheck;
 class PlayVision;
 
 /// The record and the controller of the play session, in which the character accompanies the
@@ -50,6 +51,8 @@ public:
     /// The game vision, set by the application; without one a session plays with neither
     /// capture nor recognition, and the permission counts as granted.
     void setVision(PlayVision* vision);
+    /// Asks for the energy of each new session; without one every session may go on.
+    void setEnergyCheck(PlayEnergyCheck* check) { m_energyCheck = check; }
     PlayVision* vision() const { return m_vision; }
     void setGameLookup(GameLookup lookup);
 
@@ -125,6 +128,7 @@ private:
     /// Advanced by every end, so that a permission answered after it starts nothing.
     quint64 m_startGeneration = 0;
     PlayVision* m_vision = nullptr;
+    PlayEnergyCheck* m_energyCheck = nullptr;
     GameLookup m_games;
     NyoPbRequest* m_request = nullptr;
     std::optional<Bundles> m_bundles;

@@ -76,4 +76,12 @@ void PlayMediaUrlService::onPlayingChanged(bool playing)
     emit stateChanged();
 }
 
+void PlayMediaUrlService::resetForTests()
+{
+    m_videoUrl.clear();
+    m_imageUrl.clear();
+    m_hasNew = false;
+    m_autoInvoke = true;
+}
+
 }

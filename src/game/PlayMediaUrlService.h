@@ -26,6 +26,9 @@ public:
     bool hasNew() const { return m_hasNew; }
     bool autoInvoke() const { return m_autoInvoke; }
 
+    /// Back to the state of a new process, without signals; for tests that share the process.
+    void resetForTests();
+
 signals:
     void stateChanged();
     void autoInvokeRequested();

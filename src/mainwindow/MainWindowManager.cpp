@@ -13,6 +13,7 @@
 #include "onboarding/BotSelectionHelper.h"
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
+#include "settings/dialog/SettingsDialog.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QScopedValueRollback>
@@ -66,6 +67,7 @@ RoomPageKit MainWindowManager::ownRoomPageKit()
                     &MainWindowManager::openRoomScene);
             connect(page, &ChatMainPage::botSelectionRequested, this,
                     &MainWindowManager::openBotSelection);
+            connect(page, &ChatMainPage::settingsRequested, this, &MainWindowManager::openSettings);
             return new ChatRoomPage(page);
         },
         .clearVoiceWaves = [] { VoiceWaveAnimator::instance()->clearAll(); },
@@ -153,10 +155,58 @@ void MainWindowManager::shutdown()
     m_shutDown = true;
 }
 
+void MainWindowManager::setRoomSceneFactory(std::function<QWidget*(QWidget* host)> create)
+{
+    m_roomSceneFactory = std::move(create);
+}
+
 void MainWindowManager::openRoomScene()
 {
-    writeLog(LogInfo, kTag, "openRoomScene: the room scene is not available yet, telling the user");
-    showToast(QString::fromUtf8(kComingSoon));
+    if (!m_roomSceneFactory) {
+        writeLog(LogInfo, kTag, "openRoomScene: the room scene is not available, telling the user");
+        showToast(QString::fromUtf8(kComingSoon));
+        return;
+    }
+    MainWindow* host = ensureHostWindow();
+    if (!host)
+        return;
+    QWidget* scene = m_roomScene;
+    if (scene && host->bringBack(scene)) {
+        writeLog(LogInfo, kTag, "openRoomScene: reuse retained RoomScenePage");
+    } else {
+        m_roomScene = host->mountBuiltPage(MainWindow::Mount::WithBack, m_roomSceneFactory);
+        if (!m_roomScene)
+            writeLog(LogWarning, kTag, "openRoomScene: mount RoomScenePage failed");
+    }
+    raiseHostWindow();
+}
+
+SettingsDialog* MainWindowManager::settingsDialog() const
+{
+    return m_settingsDialog.data();
+}
+
+SettingsDialog* MainWindowManager::openSettings(int tab)
+{
+    if (m_settingsDialog) {
+        m_settingsDialog->switchToTab(tab);
+        m_settingsDialog->raise();
+        return m_settingsDialog;
+    }
+    MainWindow* host = ensureHostWindow();
+    if (!host)
+        return nullptr;
+    raiseHostWindow();
+    QWidget* over = host->currentPage() ? host->currentPage() : host->contentArea();
+    auto* dialog = new SettingsDialog(over, tab);
+    m_settingsDialog = dialog;
+    connect(dialog, &SettingsDialog::screenPermissionChanged, this,
+            &MainWindowManager::screenPermissionChanged);
+    host->trackOverlay(dialog);
+    dialog->show();
+    dialog->raise();
+    writeLog(LogInfo, kTag, "openSettings: tab=%d", tab);
+    return dialog;
 }
 
 void MainWindowManager::resetForTests()

@@ -20,6 +20,7 @@ namespace lumiaro {
 
 class ChatRoomViewModel;
 class CurrentChatRoom;
+class SettingsDialog;
 
 /// Owns the one host window and the room of the character on show, and is the way in for
 /// everything that opens a page in the window. GUI thread.
@@ -72,9 +73,18 @@ public:
     ChatRoomViewModel* chatRoom() const;
     /// The character selection, with a way back to the page on show.
     void openBotSelection();
-    /// The lobby, the room scene, with a way back to the page on show. Until the room scene is
-    /// built it tells the user so on the page on show, so that its buttons are never dead.
+    /// The lobby, the room scene, with a way back to the page on show: the one made before when
+    /// it is still mounted, else a new one. Without a way to build it the user is told so on the
+    /// page on show, so that its buttons are never dead.
     void openRoomScene();
+    /// How the room scene page is built, with `host` as its parent; app/ sets it at start-up.
+    void setRoomSceneFactory(std::function<QWidget*(QWidget* host)> create);
+    /// The room scene page while it is mounted, else null.
+    QWidget* roomScene() const { return m_roomScene.data(); }
+    /// The settings over the page on show, on `tab`; an open settings dialog switches to it.
+    /// Null without a host window.
+    SettingsDialog* openSettings(int tab);
+    SettingsDialog* settingsDialog() const;
     /// Whether the character may change now; `reason`, when given, says why not.
     bool canSwitchAgent(QString* reason) const;
     /// Switches to a character that has a room in the user's database.
@@ -114,6 +124,10 @@ signals:
     void hostWindowRestored();
     /// The user closed the host window; a teardown by `closeMainWs` is not such a close.
     void hostWindowClosed();
+    /// The switch of the room scene's debug tools changed.
+    void debugToolsToggleChanged(bool enabled);
+    /// The user changed the screen-sharing permission in the settings.
+    void screenPermissionChanged(bool granted);
 
 private:
     MainWindowManager();
@@ -131,6 +145,9 @@ private:
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;
     QPointer<MainWindow> m_hostWindow;
+    std::function<QWidget*(QWidget* host)> m_roomSceneFactory;
+    QPointer<QWidget> m_roomScene;
+    QPointer<SettingsDialog> m_settingsDialog;
     bool m_shutDown = false;
     bool m_tearingDown = false;
 };

@@ -1,3 +1,4 @@
+#include "support/BetweenTests.h"
 #include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
@@ -32,9 +33,13 @@ CommerceService* service()
     return CommerceService::instance();
 }
 
+// The service lives as long as the process: each case starts with no membership state known.
+const test::BetweenTests freshPrivileges{[] { service()->clearPrivilegeInfos(); }};
+
 class Commerce : public WithServer {
 protected:
-    /// The service outlives the case: the next one starts without this user's wallet.
+    /// The service outlives the case: each starts without a cashier and without a wallet.
+    Commerce() { service()->setCashPayStarter({}); }
     ~Commerce() override { service()->clearPrivilegeInfos(); }
 
     QJsonObject wallet(const QString& user = userId())
@@ -372,7 +377,9 @@ TEST_F(Commerce, RecordsPageThroughWithoutRepeats)
     const auto requests = server.record("GetConsumeRecords");
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0].as<e_commerce_proxy::GetConsumeRecordsReq>().page().size(), 10);
-    EXPECT_EQ(requests[1].as<e_commerce_proxy::GetConsumeRecordsReq>().page().cursor_id(), 10);
+    // The second page starts after the last record of the first: the twelfth newest of twelve
+    // has id 1, so the tenth has id 3.
+    EXPECT_EQ(requests[1].as<e_commerce_proxy::GetConsumeRecordsReq>().page().cursor_id(), 3);
     EXPECT_EQ(requests[1].funRet, 0);
 
     bool charges = false;

@@ -1,26 +1,40 @@
 #include "Screens.h"
 
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/ChatTopBar.h"
+#include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
-#include "commerce/dialogs/EnergyExchangeDialog.h"
-#include "commerce/dialogs/EnergyExchangeOpener.h"
-#include "commerce/membership/MembershipVipCard.h"
-#include "commerce/membership/MembershipWindow.h"
+#include "commerce/dialogs/CoinPurchaseDialog.h"
+#include "commerce/dialogs/CommerceDialogs.h"
+#include "commerce/dialogs/ConsumeRecordDialog.h"
+#include "commerce/dialogs/EnergyLimitPopupWidget.h"
+#include "commerce/dialogs/MembershipCoinChip.h"
+#include "commerce/dialogs/MembershipCoinPurchaseCard.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
+#include "commerce/dialogs/TokenHoverBubbleWidget.h"
+#include "commerce/pay/KassoPayBridge.h"
+#include "net/MainConnection.h"
 #include "net/session/UserSession.h"
 #include "support/desktop/RealPointer.h"
+#include "support/desktop/WebElement.h"
 #include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
+#include "ui/text/ClickableLabel.h"
 
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
 constexpr int kFewestColours = 12;
+constexpr int kPaymentMs = 90000;
 
 void keep(const char* name)
 {
@@ -29,45 +43,118 @@ void keep(const char* name)
     EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
 }
 
+CommerceService* service()
+{
+    return CommerceService::instance();
 }
 
-TEST(TourOfTheShop, TheEnergyExchangeAndTheMembershipCentre)
+/// Waits for a fresh copy of the privileges.
+void refreshPrivileges()
+{
+    bool done = false;
+    service()->fetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { done = true; },
+                                   [&](int, const QString&) { done = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+}
+
+}
+
+TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
 {
     ASSERT_TRUE(RealPointer::available());
     test::LocalServer server;
-    test::startProgramSession(QStringLiteral("d-shop"));
+    test::startProgramSession(QStringLiteral("d-commerce"));
     ASSERT_TRUE(test::signIn(server).first);
+    service()->setCashPayStarter(&startKassoPay);
+    refreshPrivileges();
 
+    MainConnection connection;
+    lumiaro::ChatRoomViewModel viewModel(&connection, nullptr);
     QWidget window;
     window.setWindowFlag(Qt::FramelessWindowHint);
     window.setGeometry(0, 0, 1600, 900);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins({});
-    auto* page = new MembershipWindow(0, &window);
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id(kLin.toStdString());
+    auto* page = new lumiaro::ChatMainPage(room, &viewModel, &window);
     layout->addWidget(page);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(test::waitUntil([&] {
-        return page->pageState() == MembershipWindow::Content && !page->isRefreshing()
-               && page->vipCard() && !page->vipCard()->planCells().isEmpty();
-    }));
-    test::runEventsFor(std::chrono::milliseconds(900));
-    keep("40-membership");
-
-    EnergyExchangeDialog* dialog = showEnergyExchangeDialog(page, 5, 8);
-    ASSERT_TRUE(dialog);
-    ASSERT_TRUE(test::waitUntil([&] {
-        return dialog->findChild<QWidget*>(QStringLiteral("exchangeSection"))->isVisible()
-               && !dialog->findChild<QWidget*>(QStringLiteral("busyOverlay"))->isVisible();
-    }));
-    RealPointer pointer;
-    pointer.click(dialog->findChild<QTextEdit*>(QStringLiteral("payAmountEdit")));
-    QTest::keyClicks(dialog->findChild<QTextEdit*>(QStringLiteral("payAmountEdit")),
-                     QStringLiteral("120"));
     test::runEventsFor(std::chrono::milliseconds(600));
-    keep("41-energy-exchange");
 
-    delete dialog;
+    // The chips, and the energy chip's bubble under the pointer.
+    RealPointer pointer;
+    ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
+    MembershipTokenChip* chip = page->topBar()->tokenChip();
+    ASSERT_TRUE(chip);
+    EXPECT_EQ(chip->amountText(), "200");
+    pointer.moveTo(chip->mapToGlobal(chip->rect().center()));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return chip->hoverBubble() && chip->hoverBubble()->isVisible(); }));
+    keep("40-balance-chips");
+
+    // Its details: the energy batches.
+    auto* bubble = qobject_cast<TokenHoverBubbleWidget*>(chip->hoverBubble());
+    ASSERT_TRUE(bubble);
+    pointer.moveTo(bubble->mapToGlobal(bubble->rect().center()));
+    ASSERT_TRUE(pointer.click(bubble->detailLink()));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return chip->detailPopup() && chip->detailPopup()->isVisible(); }));
+    keep("41-energy-detail");
+    QTest::mousePress(page, Qt::LeftButton, {}, QPoint(40, 450));
+    EXPECT_FALSE(chip->detailPopup()->isVisible());
+
+    // The room says the energy ran out.
+    emit viewModel.energyLimitPopupRequested(
+        {QStringLiteral("能量不足，角色将无法与你互动"), {}, {}, 1});
+    keep("42-energy-limit");
+    auto* prompt = page->findChild<EnergyLimitPopupWidget*>();
+    ASSERT_TRUE(prompt);
+    QTest::mouseClick(prompt, Qt::LeftButton, {}, QPoint(40, 450));
+    EXPECT_FALSE(prompt->isVisible());
+
+    // The coin page, and a pack bought through the cashier.
+    server.control("cashier_mode", {{"mode", "wait"}});
+    showCoinPurchaseDialog(page, 0, 0, true);
+    CoinPurchaseDialog* coins = page->findChild<CoinPurchaseDialog*>();
+    ASSERT_TRUE(coins);
+    ASSERT_TRUE(test::waitUntil([&] { return coins->cards().size() == 9; }));
+    keep("43-coin-purchase");
+
+    QSignalSpy shown(KassoPayBridge::instance(), &KassoPayBridge::payResized);
+    QTest::mouseClick(coins->cards()[3]->buyButton(), Qt::LeftButton);
+    ASSERT_TRUE(shown.wait(kPaymentMs));
+    ASSERT_TRUE(KassoPayBridge::instance()->payDialog());
+    keep("44-pay-dialog");
+    const QPoint pay = test::webElementCentre(KassoPayBridge::instance()->webView(), "kasso-pay");
+    ASSERT_FALSE(pay.isNull());
+    pointer.clickAt(pay);
+    ASSERT_TRUE(test::waitUntil([&] { return !coins->orderPending(); },
+                                std::chrono::milliseconds(kPaymentMs)));
+    ASSERT_TRUE(test::waitUntil([&] { return page->topBar()->coinChip()->amountText() == "1180"; }))
+        << "500 and 680 bought";
+    keep("45-coins-bought");
+    coins->close();
+
+    // The records, after some energy was bought with coins.
+    for (int amount : {60, 120, 30}) {
+        bool done = false;
+        service()->createOrder(
+            "token_exchange", amount, "", "", [&] { done = true; },
+            [&](int, const QString&) { done = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    }
+    auto* records = new ConsumeRecordDialog(page);
+    records->show();
+    records->raise();
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("46-records-charges");
+    records->switchTab(1);
+    test::runEventsFor(std::chrono::milliseconds(600));
+    keep("47-records-consumption");
+    records->close();
+
     delete page;
     UserSession::instance().logout();
 }

@@ -1,7 +1,12 @@
 #include "Screens.h"
 
 #include "support/TestFolders.h"
+#include "support/desktop/RealPointer.h"
 #include "support/server/Wait.h"
+#include "ui/guide/NoviceTutorialMask.h"
+
+#include <QApplication>
+#include <QPointer>
 
 #include <QFile>
 #include <QProcess>
@@ -58,6 +63,37 @@ QImage shoot(const QString& name)
                          std::chrono::seconds(20)))
         grab.kill();
     return QImage(path);
+}
+
+namespace {
+
+NoviceTutorialMask* shownTutorialMask()
+{
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* mask = qobject_cast<NoviceTutorialMask*>(widget);
+        if (mask && mask->isVisible())
+            return mask;
+    }
+    return nullptr;
+}
+
+}
+
+bool passTheNoviceTutorial(RealPointer& pointer, const QString& shotName)
+{
+    if (!test::waitUntil([] { return shownTutorialMask() != nullptr; }, std::chrono::seconds(3)))
+        return true;
+    NoviceTutorialMask* mask = shownTutorialMask();
+    const QPointer<NoviceTutorialMask> watched(mask);
+    for (int step = 1; watched && watched->isVisible() && step <= 10; ++step) {
+        // Each step fades in; a click during the fade only finishes it.
+        test::waitUntil([&] { return !watched || !watched->isAnimating(); });
+        if (!shotName.isEmpty())
+            shoot(QStringLiteral("%1-%2").arg(shotName).arg(step));
+        if (watched)
+            pointer.click(watched);
+    }
+    return test::waitUntil([&] { return !watched || !watched->isVisible(); });
 }
 
 }

@@ -65,6 +65,7 @@ TEST(TourOfSkins, TheWardrobeInEachCardStateAndTheRoomInASkin)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     RealPointer pointer;
+    ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
     pointer.click(page->botPanels()->abilityEntry(lumiaro::chatpage::BotPanels::Moments));
     SkinPageWindow* wardrobe = page->skins()->skinPage();
     ASSERT_TRUE(wardrobe);

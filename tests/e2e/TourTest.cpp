@@ -212,6 +212,8 @@ void Tour::chatInTheRoom()
     ChatMainPage* room = currentPage<ChatMainPage>();
     ASSERT_TRUE(
         test::waitUntil([&] { return !room->viewModel()->roomInfo().chat_room_id().empty(); }));
+    // A newcomer's first room opens with the tutorial over the games card and the abilities.
+    ASSERT_TRUE(tour::passTheNoviceTutorial(pointer, QStringLiteral("07-room-tutorial")));
     QTextEdit* edit = room->chatInput()->frame()->textEdit();
     pointer.click(edit);
     // Chinese arrives as an input method hands it over.

@@ -6,6 +6,8 @@
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/detect/FullscreenWindowDetector.h"
+#include "support/LogCapture.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +224,62 @@ TEST(CoordinatorPlacement, CharacterStarts120FromTheLeftAnd121AboveTheBottomInEa
         EXPECT_EQ(available.bottom() - shown.bottom(), margin + 1) << int(style);
         UserConfig::setUserId({});
     }
+}
+
+}
+
+namespace {
+
+TEST_F(Coordinator, PlayToggleWithoutARunningGameTellsTheUserAndEndsTheLaunch)
+{
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    QSignalSpy launch(&play, &lumiaro::buddy::BuddyPlayStatus::playLaunchStateChanged);
+    emit ball->playToggleByHotkey();
+    ASSERT_EQ(launch.count(), 1);
+    EXPECT_FALSE(launch.at(0).at(0).toBool());
+    EXPECT_FALSE(play.playing());
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), QString::fromUtf8("请先启动游戏哦"));
+}
+
+TEST_F(Coordinator, EndingPlayWhileInACallEndsItOnceThoughTheCallsEndEndsPlayToo)
+{
+    testing_support::LogCapture log;
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    // The call's end reaches the coordinator as the chat page's would.
+    QObject::connect(ball->model(), &lumiaro::PopupBallModel::callActiveChanged, &coordinator,
+                     &FloatWindowCoordinator::onCallActiveChanged);
+    play.beginSession(QStringLiteral("31"));
+    play.SetPlaying(true);
+    ball->setCallActive(true);
+    coordinator.endPlayFromFloat();
+    EXPECT_FALSE(play.playing());
+    EXPECT_FALSE(ball->model()->callActive());
+    EXPECT_EQ(log.count("悬浮球结束陪玩"), 1);
+    EXPECT_EQ(log.count("Playing cue: game_end"), 1);
+}
+
+TEST_F(Coordinator, TheFullScreenWatchEndsWithThePlayedGameEvenWhenPlayEndedFirst)
+{
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QStringLiteral("32"));
+    play.SetPlaying(true);
+    ASSERT_TRUE(coordinator.fullscreenDetector()->running());
+    // The page ends the session before the stop reaches the float window.
+    play.StopPlaying();
+    coordinator.OnGameProcessStopped(QStringLiteral("32"));
+    EXPECT_FALSE(coordinator.fullscreenDetector()->running());
+}
+
+TEST_F(Coordinator, AnotherGamesStopLeavesPlayAndItsWatchAlone)
+{
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QStringLiteral("33"));
+    play.SetPlaying(true);
+    coordinator.OnGameProcessStopped(QStringLiteral("34"));
+    EXPECT_TRUE(play.playing());
+    EXPECT_TRUE(coordinator.fullscreenDetector()->running());
+    play.StopPlaying();
 }
 
 }

@@ -1,6 +1,7 @@
 #include "game/PlayMediaUrlService.h"
 #include "game/BuddyPlayStatus.h"
 
+#include "support/BetweenTests.h"
 #include "support/LogCapture.h"
 
 #include <QSignalSpy>
@@ -11,6 +12,11 @@ using lumiaro::PlayMediaUrlService;
 using lumiaro::buddy::BuddyPlayStatus;
 
 namespace {
+
+const test::BetweenTests freshMedia{[] {
+    BuddyPlayStatus::instance().StopPlaying();
+    PlayMediaUrlService::instance().resetForTests();
+}};
 
 struct Signals {
     explicit Signals(PlayMediaUrlService& service)

@@ -1,3 +1,4 @@
+#include "commerce/PlayEnergyQualify.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/GameListManager.h"
 #include "game/session/PlayVision.h"
@@ -81,11 +82,16 @@ public:
 
 class PlaySession : public test::SignedIn {
 protected:
-    PlaySession() { status.setVision(&vision); }
+    PlaySession()
+    {
+        status.setVision(&vision);
+        status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
+    }
     ~PlaySession() override
     {
         status.StopPlaying();
         status.setVision(nullptr);
+        status.setEnergyCheck(nullptr);
     }
 
     /// Starts `gameId` and waits for the answer.

@@ -1,8 +1,7 @@
 // The receiver in this process, fed by a writer in another.
 
-#include "core/log/LogSetup.h"
 #include "game/pbz/PbzGameDataReceiver.h"
-#include "sdk/trovik/TrovikLogger.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +11,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -56,25 +53,6 @@ QByteArray writeFromAnotherProcess(const QString& pipe, const QByteArray& bytes,
         QCoreApplication::processEvents();
     return writer.readAllStandardOutput();
 }
-
-/// Everything the program's logger has written so far.
-std::string loggedText()
-{
-    Trovik::TrovikLoggerProxy::defaultProxy().flushLog(true);
-    std::string text;
-    for (const auto& entry : std::filesystem::directory_iterator(appDataPath(kLogSubdir))) {
-        if (entry.path().extension() != ".ledra")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return text;
-}
-
-class PbzGameDataReceiverLog : public testing::Test {
-protected:
-    static void SetUpTestSuite() { initTrovikLogger(); }
-};
 
 /// Whether `spy` has recorded a signal, or records one within `timeoutMs`.
 bool receivedWithin(QSignalSpy& spy, int timeoutMs)
@@ -119,7 +97,7 @@ TEST(PbzGameDataReceiver, TakesTheLongestLineAndDropsAWriterThatGoesPastIt)
     }
 }
 
-TEST_F(PbzGameDataReceiverLog, RefusesMalformedAndStaleLinesWithTheirReasons)
+TEST(PbzGameDataReceiverLog, RefusesMalformedAndStaleLinesWithTheirReasons)
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const struct {
@@ -132,7 +110,7 @@ TEST_F(PbzGameDataReceiverLog, RefusesMalformedAndStaleLinesWithTheirReasons)
         {snapshot(1, now + 60), "rejected stale or future snapshot (rejected=1)"},
     };
     for (const auto& [line, logged] : cases) {
-        const std::size_t before = loggedText().size();
+        const testing_support::LogCapture log;
         {
             RunningReceiver running(QStringLiteral("refusals"));
             // The good line after it shows that the refused one was read and passed over.
@@ -141,9 +119,7 @@ TEST_F(PbzGameDataReceiverLog, RefusesMalformedAndStaleLinesWithTheirReasons)
             ASSERT_EQ(running.spy.size(), 1);
             EXPECT_EQ(running.spy.at(0).at(0).toJsonObject().value("seq").toInt(), 2);
         }
-        const std::string log = loggedText().substr(before);
-        EXPECT_NE(log.find(std::string("[PbzGameDataReceiver] ") + logged), std::string::npos)
-            << log;
+        EXPECT_EQ(log.count(std::string("[PbzGameDataReceiver] ") + logged), 1) << logged;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/launch/AppLaunchReporter.h"
 #include "app/links/NavRouter.h"
 #include "app/links/OpenNavUrl.h"
+#include "app/links/RoomSceneLink.h"
 #include "app/session/LoginLink.h"
 #include "app/session/SessionLink.h"
 #include "chat/input/ChatInputFrame.h"
@@ -33,9 +34,11 @@
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
+#include "roomscene/RoomScenePage.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/AppFolders.h"
 #include "sdk/services/ServiceSettings.h"
+#include "settings/dialog/SettingsDialog.h"
 #include "support/BetweenTests.h"
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
@@ -790,8 +793,7 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
     } cases[] = {
         {"vyr://membership", NavRouter::Ok, "内部测试中，暂不开放充值功能"},
         {"vyr://nowhere", NavRouter::LinkInvalid, "链接已失效，已为你打开澜屿境"},
-        {"vyr://settings?tab=play", NavRouter::Blocked, nullptr},
-        {"vyr://hall", NavRouter::Blocked, nullptr},
+        {"vyr://settings?tab=play", NavRouter::Ok, nullptr},
     };
     for (const auto& [link, result, toast] : cases) {
         SCOPED_TRACE(link);
@@ -805,6 +807,14 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
         }
         EXPECT_TRUE(currentPage<ChatMainPage>()) << "the room stays";
     }
+    const lumiaro::SettingsDialog* settings = MainWindowManager::instance().settingsDialog();
+    ASSERT_TRUE(settings) << "the settings link opens the settings over the room";
+    EXPECT_EQ(settings->currentTab(), lumiaro::SettingsDialog::BuddyPlay);
+
+    // The lobby is a page of its own in the host window, with the room to go back to.
+    lumiaro::linkRoomScene();
+    EXPECT_EQ(lumiaro::openNavUrl("vyr://hall", 0), NavRouter::Ok);
+    EXPECT_TRUE(currentPage<lumiaro::roomscene::RoomScenePage>());
 
     // The link that brought the program forward is reported as its hot launch.
     const std::string journalPath = PharoxClient::JournalPath();

@@ -59,7 +59,13 @@ void hover(QPushButton& button)
 {
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
-    RealPointer().moveTo(button.mapToGlobal(button.rect().center()));
+    // A button shows its hover state once the pointer moves over it; one that appears under a
+    // pointer at rest stays plain. The pointer may rest on this very spot from an earlier case,
+    // so it comes in with a move inside the button.
+    const QPoint centre = button.mapToGlobal(button.rect().center());
+    RealPointer pointer;
+    pointer.moveTo(centre - QPoint(2, 2));
+    pointer.moveTo(centre);
     ASSERT_TRUE(QTest::qWaitFor([&] { return button.underMouse(); }));
 }
 

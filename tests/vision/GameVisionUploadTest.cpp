@@ -2,6 +2,8 @@
 
 #include "core/config/QvstConfig.h"
 #include "core/config/UserConfig.h"
+#include "download/remote/TidewireConfig.h"
+#include "game/BuddyPlayFileSaveHelper.h"
 #include "game/BuddyPlayStatus.h"
 #include "vision/capture/WindowCapturer.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
@@ -14,9 +16,12 @@
 #include "support/session/SignedIn.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -190,4 +195,40 @@ TEST_F(GameVisionUpload, SkipsUploadsWhileNoRoomIsOpen)
     EXPECT_EQ(uploads().size(), 0);
     vision->startDetect(kGame, {}, {}, {}, {});
     EXPECT_EQ(log.count("检测循环已在运行，忽略重复 startDetect"), 1);
+}
+
+TEST_F(GameVisionUpload, KeepsEachUploadedFrameInThePlayFolderWhenTheRemoteSwitchAsks)
+{
+    namespace saver = lumiaro::buddy::BuddyPlayFileSaveHelper;
+    QTemporaryDir folder;
+    {
+        saver::SessionState& state = saver::sessionState();
+        std::lock_guard lock(state.mutex);
+        state.folder = folder.path();
+        state.beginTimeMs = BuddyPlayStatus::instance().session().startTimeMs;
+    }
+    server.control(
+        "set_remote_config",
+        {{"key", "voice-call"}, {"value", QJsonObject{{"saveAQPayload", true}}}, {"switch", 1}});
+    TidewireConfig::instance().initialize("device", "0.1.8.513");
+    ASSERT_TRUE(test::waitUntil([] { return !remoteConfigJson("voice-call").isEmpty(); }));
+
+    play();
+    const QJsonArray found = waitForUploads(1);
+    ASSERT_GE(found.size(), 1);
+    vision.reset();
+    saver::threadPool().waitForDone();
+    const QStringList kept = QDir(folder.path()).entryList({"*_AQ*.jpg"}, QDir::Files);
+    ASSERT_GE(kept.size(), 1);
+    const qint64 offset = found[0]["ext_info"]["payload_time"].toString().toLongLong()
+                          - BuddyPlayStatus::instance().session().startTimeMs;
+    EXPECT_TRUE(kept.contains(QString::number(offset) + "_AQ.jpg")) << kept.join(",").toStdString();
+    QFile first(folder.filePath(QString::number(offset) + "_AQ.jpg"));
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), QByteArray::fromBase64(found[0]["jpeg"].toString().toLatin1()));
+    {
+        saver::SessionState& state = saver::sessionState();
+        std::lock_guard lock(state.mutex);
+        state.folder.clear();
+    }
 }

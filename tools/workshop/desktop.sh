@@ -62,6 +62,34 @@ for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/pulse/native" ] && break; sleep 0
 
 command -v trayer >/dev/null && start trayer --edge top --align right --widthtype request
 
+# The session's notification service; every bubble it shows is written, one line each, to the
+# file that LUMIARO_NOTIFY_LOG names, for tests and screenshots to read.
+if command -v dunst >/dev/null; then
+    export LUMIARO_NOTIFY_LOG="$root/notifications.log"
+    : >"$LUMIARO_NOTIFY_LOG"
+    cat >"$root/notify-log.sh" <<'HOOK'
+#!/bin/sh
+# appname summary body icon urgency
+printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$5" >>"$LUMIARO_NOTIFY_LOG"
+HOOK
+    chmod +x "$root/notify-log.sh"
+    cat >"$root/dunstrc" <<DUNST
+[global]
+    font = Noto Sans CJK SC 10
+    markup = full
+[log]
+    summary = "*"
+    script = $root/notify-log.sh
+DUNST
+    start dunst -config "$root/dunstrc"
+    for _ in $(seq 100); do
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null \
+            | grep -q 'boolean true' && break
+        sleep 0.05
+    done
+fi
+
 status=0
 "$@" || status=$?
 exit "$status"

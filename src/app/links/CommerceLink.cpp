@@ -4,6 +4,7 @@
 #include "commerce/CommerceService.h"
 #include "commerce/membership/MembershipPageHost.h"
 #include "commerce/membership/MembershipWindow.h"
+#include "commerce/pay/KassoPayBridge.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/skin/DailySkinManager.h"
@@ -37,6 +38,9 @@ void linkCommerce()
     CommerceService* commerce = CommerceService::instance();
     commerce->setPageSessionSource(
         [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); });
+    commerce->setCashPayStarter(&startKassoPay);
+    KassoPayBridge::instance()->setAnchorSource(
+        [] { return static_cast<QWidget*>(MainWindowManager::instance().hostWindow()); });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {
         commerce->ensureFetchPrivilegeInfos({}, {});
         commerce->startHeartBeat();

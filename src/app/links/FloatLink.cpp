@@ -2,15 +2,19 @@
 
 #include "app/VyrApp.h"
 #include "app/instance/ProgramEnd.h"
+#include "app/links/NotifyLink.h"
 #include "chat/input/CurrentTypeButton.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "float/FloatAnalyticsReporter.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "float/tray/TrayController.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 
@@ -24,8 +28,6 @@ void bindChatPage(FloatWindowCoordinator* coordinator, ChatMainPage* page)
     VyrPopupBall* ball = coordinator->ball();
     if (!page || !ball)
         return;
-    QObject::connect(ball, &VyrPopupBall::pressVoicePressed, page, &ChatMainPage::startTalkCapture);
-    QObject::connect(ball, &VyrPopupBall::pressVoiceReleased, page, &ChatMainPage::stopTalkCapture);
     QObject::connect(page, &ChatMainPage::floatWindowVisibilityChangeRequested, coordinator,
                      &FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested);
     // The style picked in the pet panel is already stored; the ball shows the pet or the picture.
@@ -50,6 +52,23 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
             host->hide();
     };
     auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), owner);
+    linkDesktopNotifications();
+    // The play reports name the room on show.
+    coordinator->analytics()->setRoomSource([]() -> std::optional<FloatAnalyticsReporter::Room> {
+        auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+        if (!page)
+            return std::nullopt;
+        const ChatRoomViewModel* room = page->viewModel();
+        return FloatAnalyticsReporter::Room{
+            page->agentId(),
+            room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString()};
+    });
+    if (VyrApp* app = VyrApp::instance()) {
+        QObject::connect(app, &VyrApp::processStarted, coordinator,
+                         &FloatWindowCoordinator::OnGameProcessStarted);
+        QObject::connect(app, &VyrApp::processStopped, coordinator,
+                         &FloatWindowCoordinator::OnGameProcessStopped);
+    }
 
     QObject::connect(
         &windows, &MainWindowManager::chatRoomWindowOpened, coordinator, [coordinator] {
@@ -60,6 +79,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, coordinator,
                      [coordinator](QWidget* page) {
                          coordinator->bindRoom(MainWindowManager::instance().chatRoom());
+                         coordinator->bindChatPage(qobject_cast<ChatMainPage*>(page));
                          bindChatPage(coordinator, qobject_cast<ChatMainPage*>(page));
                          coordinator->onMainWindowCreated(page);
                      });
@@ -79,6 +99,11 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
     });
     // Closing the host window only hides it while the ball shows: a double click on the ball
     // brings it back.
+    // The tray menu's pet entry turns the float switch on.
+    tray::TrayController::instance().openPet = [guarded = QPointer(coordinator)] {
+        if (guarded)
+            guarded->applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
+    };
     if (VyrApp* app = VyrApp::instance(); app && app->programEnd()) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);
         app->programEnd()->addCloseKeepsRunning(

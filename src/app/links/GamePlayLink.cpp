@@ -1,18 +1,22 @@
 #include "app/links/GamePlayLink.h"
 
 #include "app/VyrApp.h"
+#include "app/links/PlayReportLink.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/games/GameLaunchFlow.h"
 #include "chat/mainpage/games/PageGames.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/GameSkillsPopup.h"
-#include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/mainpage/play/PlayFlow.h"
+#include "commerce/PlayEnergyQualify.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "float/FloatWindowCoordinator.h"
+#include "float/menu/FloatMiniMenuCoordinator.h"
+#include "float/menu/MiniMenuMicSource.h"
+#include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/PlayMediaUrlService.h"
 #include "game/PlayTimer.h"
 #include "game/detect/InstalledGames.h"
 #include "game/pbz/PbzGameDataSession.h"
@@ -26,27 +30,21 @@
 namespace lumiaro {
 namespace {
 
-/// Opens the strategy window on the pending medium, reusing the one that is open.
-void openStrategyWindow()
+/// The room of the chat page on show.
+PlayReportRoom shownRoom()
 {
-    static QPointer<GameStrategyWidget> window;
-    PlayMediaUrlService& media = PlayMediaUrlService::instance();
-    const QString video = media.videoUrl();
-    const QString image = media.imageUrl();
-    if (video.isEmpty() && image.isEmpty())
-        return;
-    if (!window) {
-        window = new GameStrategyWidget;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    if (!video.isEmpty())
-        window->playVideo(QUrl(video));
-    else
-        window->showImage(QUrl(image));
-    window->show();
-    window->raise();
-    writeLog(LogInfo, "GameStrategyWidget", "攻略窗口已打开: %s",
-             qUtf8Printable(video.isEmpty() ? image : video));
+    const auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+    if (!page)
+        return {};
+    return {page->agentId(), QString::fromStdString(page->roomInfo().chat_room_id())};
+}
+
+/// The games card's play area reads the float window's microphone state, when there is one.
+void bindMicState(GamePlayAreaView* area)
+{
+    const auto* floating = VyrApp::instance()->findChild<FloatWindowCoordinator*>();
+    if (floating && floating->miniMenu())
+        area->setMenuViewModel(new MiniMenuMicSource(floating->miniMenu()->viewModel(), area));
 }
 
 /// The page's launches tell its play flow what they started, and ask it before a skills popup.
@@ -156,6 +154,13 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
         .isGameRunning = &GameProcessEvents::isGameRunning,
     });
     status.setGameLookup({&buddy::findRunningGameId, &buddy::firstListedGameId});
+    status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
+    linkPlayReports(session, &shownRoom);
+    QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged, session,
+                     [](const QString& gameId, bool running) {
+                         if (!running)
+                             reportGameEnd(shownRoom(), gameId);
+                     });
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
                      [](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);
@@ -168,9 +173,7 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
                          if (GamePlayAreaView* area = chat->playArea()) {
                              QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged,
                                               area, &GamePlayAreaView::onGameProcessStateChanged);
-                             // Its strategy entry, clicked or opened by itself, shows the medium.
-                             QObject::connect(area, &GamePlayAreaView::strategyIconClicked, area,
-                                              &openStrategyWindow);
+                             bindMicState(area);
                          }
                      });
     return session;

@@ -7,6 +7,9 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "mainwindow/MainWindowManager.h"
+#include "roomscene/RoomScenePage.h"
+
+#include <QTimer>
 
 namespace lumiaro {
 namespace {
@@ -21,12 +24,6 @@ QWidget* anchorOfHost()
     if (!host)
         return nullptr;
     return host->currentPage() ? host->currentPage() : host->contentArea();
-}
-
-bool notBuiltYet(const char* screen)
-{
-    writeLog(LogWarning, kTag, "%s: not available in this version", screen);
-    return false;
 }
 
 }
@@ -69,12 +66,24 @@ bool HostNavTarget::activateChatPage()
 
 bool HostNavTarget::openRoomScene()
 {
-    return notBuiltYet("openRoomScene");
+    MainWindowManager& navigator = MainWindowManager::instance();
+    navigator.openRoomScene();
+    return navigator.roomScene() != nullptr;
 }
 
 bool HostNavTarget::openMailboxOfRoomScene()
 {
-    return false;
+    auto* page = qobject_cast<roomscene::RoomScenePage*>(MainWindowManager::instance().roomScene());
+    if (!page)
+        return false;
+    QTimer::singleShot(0, page, [page] {
+        try {
+            page->openMailbox(false);
+        } catch (...) {
+            writeLog(LogWarning, "RoomScenePage", "open mailbox by route failed");
+        }
+    });
+    return true;
 }
 
 void HostNavTarget::openBotSelection()
@@ -96,7 +105,7 @@ bool HostNavTarget::showEnergyExchange(int scene, int from)
 bool HostNavTarget::openSettings(int tab)
 {
     writeLog(LogInfo, kTag, "settings asked for: tab=%d", tab);
-    return notBuiltYet("openSettings");
+    return MainWindowManager::instance().openSettings(tab) != nullptr;
 }
 
 void HostNavTarget::openFeedback()

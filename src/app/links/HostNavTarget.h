@@ -5,7 +5,7 @@
 namespace lumiaro {
 
 /// The link router's routes over the host window and its navigator. Screens that this program
-/// does not have yet (the room scene, the settings dialog) answer false, and
+/// does not have yet answer false, and
 /// the router reports the link as not carried out. GUI thread.
 class HostNavTarget final : public NavTarget {
 public:

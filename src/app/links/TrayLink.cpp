@@ -3,10 +3,12 @@
 #include "app/VyrApp.h"
 #include "app/instance/ProgramEnd.h"
 #include "app/links/NavRouter.h"
+#include "app/links/NotifyLink.h"
 #include "app/links/OpenNavUrl.h"
 #include "commerce/InnerPushService.h"
 #include "commerce/StatUrlReporter.h"
 #include "core/log/Log.h"
+#include "float/WindowCover.h"
 #include "float/tray/TrayController.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
@@ -27,22 +29,31 @@ QWidget* hostWindow()
     return MainWindowManager::instance().hostWindow();
 }
 
+/// Other programs' windows hide most of the host window.
+bool hostCovered(const QWidget* host)
+{
+    return host && host->windowHandle()
+           && isWindowMostlyCovered(platform::WindowHandle(host->windowHandle()->winId()));
+}
+
 /// The user has the host window in front of them.
 bool watchingChat()
 {
     const QWidget* host = hostWindow();
     return QGuiApplication::applicationState() == Qt::ApplicationActive && host && host->isVisible()
-           && !host->isMinimized();
+           && !host->isMinimized() && !hostCovered(host);
 }
 
 QString describeWatchState()
 {
     const QWidget* host = hostWindow();
-    return QStringLiteral("app_state=%1 host=%2 visible=%3 minimized=%4")
+    return QStringLiteral("app_state=%1 host=%2 visible=%3 minimized=%4 active=%5 covered=%6")
         .arg(int(QGuiApplication::applicationState()))
         .arg(int(host != nullptr))
         .arg(int(host && host->isVisible()))
-        .arg(int(host && host->isMinimized()));
+        .arg(int(host && host->isMinimized()))
+        .arg(int(host && host->isActiveWindow()))
+        .arg(int(hostCovered(host)));
 }
 
 QList<QString> statUrls(const nexo::qz::common::CommonInnerPushNotifyMsg& notify, int key)
@@ -117,6 +128,7 @@ void linkTray(VyrApp& app, ProgramEnd& programEnd)
 
 void linkTrayPushes(commerce::InnerPushService& pushes)
 {
+    linkPopupPushes(pushes);
     QObject::connect(&pushes, &commerce::InnerPushService::commonNotifyArrived,
                      &TrayController::instance(),
                      [](const nexo::qz::common::CommonInnerPushNotifyMsg& notify) {

@@ -15,7 +15,8 @@ class ProgramEnd;
 /// program running there. Once at start-up; without a system tray nothing is created.
 void linkTray(VyrApp& app, ProgramEnd& programEnd);
 
-/// The common notifications of `pushes` become the tray's preview of a new message.
+/// The common notifications of `pushes` become the tray's preview of a new message, and its
+/// corner cards the desktop's notification cards.
 void linkTrayPushes(commerce::InnerPushService& pushes);
 
 }

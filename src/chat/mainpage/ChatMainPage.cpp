@@ -21,6 +21,7 @@
 #include "chat/mainpage/MessageMenuController.h"
 #include "chat/mainpage/MessageRows.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
+#include "chat/mainpage/PageGuides.h"
 #include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/SendController.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
@@ -31,6 +32,8 @@
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
 #include "chat/model/voice/RoomVoice.h"
+#include "commerce/CommerceService.h"
+#include "commerce/dialogs/EnergyLimitPopupController.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "mailbox/RedDotService.h"
@@ -271,6 +274,8 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     m_games->card()->setPlayArea(m_playArea);
     connect(m_games->card(), &MainGamesCard::playStartRequested, m_playFlow,
             [this](const QString& gameId) { m_playFlow->requestAutoPlay(gameId, true); });
+    connect(m_games->card(), &MainGamesCard::settingsRequested, this,
+            &ChatMainPage::settingsRequested);
 
     // The start of the first room of a run is timed once, whatever rooms follow.
     if (!std::exchange(startTimingReported(), true)) {
@@ -390,6 +395,14 @@ void ChatMainPage::connectViewModel()
 {
     ChatRoomViewModel* vm = m_viewModel;
     connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
+    connect(vm, &ChatRoomViewModel::energyLimitPopupRequested, new EnergyLimitPopupController(this),
+            &EnergyLimitPopupController::onEnergyLimitPopupRequested);
+    connect(vm, &ChatRoomViewModel::energyBalanceRefreshRequested, this,
+            [] { CommerceService::instance()->fetchPrivilegeInfos({}, {}); });
+    connect(vm, &ChatRoomViewModel::addFriendGuideShouldShow, this, [this](const QString& agentId) {
+        if (m_guides)
+            m_guides->onAddFriendGuideShouldShow(agentId);
+    });
     connect(vm, &ChatRoomViewModel::feedbackUpdated, this,
             &ChatMainPage::onViewModelFeedbackUpdated);
     connect(vm, &ChatRoomViewModel::feedbackRolledBack, this,
@@ -479,6 +492,7 @@ void ChatMainPage::buildMainArea()
 
     m_botPanels = new chatpage::BotPanels(this);
     m_botPanels->build();
+    m_guides = new chatpage::PageGuides(this);
     m_botPanels->setGamesCard(m_games->card());
     connect(m_botPanels, &chatpage::BotPanels::botNameChanged, this, &ChatMainPage::botNameChanged);
     connect(m_botPanels, &chatpage::BotPanels::skinPageRequested, this,
@@ -618,10 +632,32 @@ void ChatMainPage::updateSendButtonState()
         m_sender->updateSendButtonState();
 }
 
+static ChatMainPage::DebugCommandHandler& debugCommandHandler()
+{
+    static ChatMainPage::DebugCommandHandler handler;
+    return handler;
+}
+
+void ChatMainPage::setDebugCommandHandler(DebugCommandHandler handler)
+{
+    debugCommandHandler() = std::move(handler);
+}
+
+bool ChatMainPage::tryHandleDebugCommand(const QString& text)
+{
+    return debugCommandHandler() && debugCommandHandler()(this, text);
+}
+
 void ChatMainPage::onSendClicked()
 {
-    if (m_boundChatInput && m_sender)
-        m_sender->send();
+    if (!m_boundChatInput || !m_sender)
+        return;
+    // A command is taken out of the input; a message is, once sent.
+    if (tryHandleDebugCommand(m_draft->draftText().trimmed())) {
+        m_draft->clearDraft();
+        return;
+    }
+    m_sender->send();
 }
 
 void ChatMainPage::scrollToBottom()
@@ -841,6 +877,7 @@ void ChatMainPage::showEvent(QShowEvent* event)
     refreshInlineEmoticonItems();
     relayout();
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
+    m_guides->onPageShown();
 }
 
 void ChatMainPage::hideEvent(QHideEvent* event)

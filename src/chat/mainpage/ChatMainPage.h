@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class MainConnection;
@@ -32,6 +33,7 @@ class ChatSkinRoom;
 class ChatTopBar;
 class MessageListPane;
 class MessageMenuController;
+class PageGuides;
 class SendController;
 }
 
@@ -76,12 +78,21 @@ public:
     VideoPageBackground* background() const { return m_background; }
     /// The character's name plate, ability column and pet panel, and the update tip bar.
     chatpage::BotPanels* botPanels() const { return m_botPanels; }
+    /// The one-time guides: the add-friend hint, the newcomer's tutorial, the version spotlight.
+    chatpage::PageGuides* guides() const { return m_guides; }
     const QString& agentId() const { return m_agentId; }
+    const nexo::qz::common::ChatRoomInfo& roomInfo() const { return m_roomInfo; }
     /// The character's skins: the wardrobe and the background of the skin in effect.
     chatpage::ChatSkinRoom* skins() const { return m_skins; }
     void openSkinPage();
     /// The games card and the launch flow behind it.
     class PageGames* games() const { return m_games; }
+
+    /// Answers true when `text` was a typed command of the debug console, which must not go out as
+    /// a message. The application fills it; empty, every text is a message.
+    using DebugCommandHandler = std::function<bool(ChatMainPage* page, const QString& text)>;
+    static void setDebugCommandHandler(DebugCommandHandler handler);
+    bool tryHandleDebugCommand(const QString& text);
 
     /// Ends the voice call; every path that ends one comes here.
     void stopVoiceCall();
@@ -107,6 +118,8 @@ signals:
     void roomSceneRequested();
     /// The user asked to change the character.
     void botSelectionRequested();
+    /// The user asked for the settings, on a tab of theirs.
+    void settingsRequested(int tab);
 
 public slots:
     void onFloatWindowToggled(bool checked);
@@ -181,6 +194,7 @@ private:
     VoiceCallController* m_voice = nullptr;
     QPointer<VideoPreviewDialog> m_videoPreview;
     chatpage::BotPanels* m_botPanels = nullptr;
+    chatpage::PageGuides* m_guides = nullptr;
 };
 
 }

@@ -8,6 +8,7 @@
 #include "chat/skin/SkinItemModel.h"
 #include "chat/skin/SkinPageWindow.h"
 #include "chat/skin/SkinPurchaseButton.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "pet/skin/CurrentSkin.h"
@@ -96,6 +97,8 @@ void ChatSkinRoom::ensureSkinPage()
         return;
     skinPage_ = new SkinPageWindow(container_);
     skinPage_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    skinPage_->setCoinBalanceSource(
+        [] { return double(CommerceService::instance()->privilegeInfos().coinBalance); });
     if (!container_->layout()) {
         auto* layout = new QVBoxLayout(container_);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -190,8 +193,10 @@ void ChatSkinRoom::openSkinPage()
     DailySkinManager::instance().fetchForAgent(agent);
     if (member)
         writeLog(LogWarning, "DailySkinManager", "%s", kInspirationSkipped);
-    if (ChatTopBar* bar = host_.topBar())
+    if (ChatTopBar* bar = host_.topBar()) {
         bar->homeButton()->hide();
+        bar->setChipsReportContext(true);
+    }
     skinPage_->setFocus();
     writeLog(LogInfo, "SkinPageWindow", "进入衣橱");
 }
@@ -480,6 +485,7 @@ void ChatSkinRoom::onSkinPageClosed()
     if (ChatTopBar* bar = host_.topBar()) {
         bar->raise();
         bar->homeButton()->show();
+        bar->setChipsReportContext(false);
     }
     previewBusy_ = false;
     previewSkinId_.clear();

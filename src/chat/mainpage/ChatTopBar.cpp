@@ -3,6 +3,8 @@
 #include "account/AgentInfoManager.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/PageSession.h"
+#include "commerce/dialogs/MembershipCoinChip.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "mailbox/RedDotService.h"
@@ -27,6 +29,17 @@ constexpr auto kHomePosition = nexo::qz::common::RED_POS_HOME_MSG;
 constexpr QColor kBadgeTextColour = Palette::kBadgeInk;
 constexpr int kBadgeFontStyle = 2;
 
+// The balance chips left of the window buttons, in design pixels, and their analytics.
+constexpr int kBandTop = 13;
+constexpr int kBandHeight = 62;
+constexpr int kChipWidth = 173;
+constexpr int kChipHeight = 40;
+constexpr int kChipButtonsGap = 24;
+constexpr int kChipGap = 30;
+constexpr int kChipScene = 2;
+constexpr int kChipFrom = 2;
+constexpr int kWardrobeScene = 6;
+
 }
 
 ChatTopBar::ChatTopBar(QWidget* page)
@@ -36,6 +49,10 @@ ChatTopBar::ChatTopBar(QWidget* page)
     , m_backStrip(new WindowBackWidget(page))
     , m_homeButton(new QPushButton(page))
     , m_mailBadge(new QLabel(m_homeButton))
+    , m_coinChip(
+          new MembershipCoinChip(page, kChipScene, kChipFrom, int(PageId::BotChatPage), page))
+    , m_tokenChip(
+          new MembershipTokenChip(page, kChipScene, kChipFrom, int(PageId::BotChatPage), page))
 {
     if (QWidget* window = page->window(); window && window != page)
         m_windowButtons->setMaximizedState(window->isMaximized());
@@ -76,6 +93,22 @@ void ChatTopBar::layout()
     if (!BaseWidget::isHostInSizeMove(m_page))
         refreshHomeButton();
     m_homeButton->raise();
+    layoutChips(geometry.windowButtons);
+}
+
+void ChatTopBar::layoutChips(const QRect& windowButtons)
+{
+    const DesignScale::Scaler px(m_page.data());
+    const int height = px(kChipHeight);
+    const int top = px(kBandTop) + (px(kBandHeight) - height) / 2;
+    const int coinRight = windowButtons.left() - px(kChipButtonsGap);
+    m_coinChip->setGeometry(coinRight - px(kChipWidth), top, px(kChipWidth), height);
+    m_coinChip->updateScale();
+    m_coinChip->raise();
+    m_tokenChip->setGeometry(m_coinChip->x() - px(kChipGap) - px(kChipWidth), top, px(kChipWidth),
+                             height);
+    m_tokenChip->updateScale();
+    m_tokenChip->raise();
 }
 
 void ChatTopBar::refreshHomeButton()
@@ -106,12 +139,25 @@ void ChatTopBar::refreshHomeButton()
 void ChatTopBar::raise()
 {
     m_windowButtons->raise();
+    m_tokenChip->raise();
+    m_coinChip->raise();
     m_homeButton->raise();
 }
 
 void ChatTopBar::setMaximizedState(bool maximized)
 {
     m_windowButtons->setMaximizedState(maximized);
+}
+
+void ChatTopBar::setChipsReportContext(bool inWardrobe)
+{
+    for (MembershipAssetChip* chip : {static_cast<MembershipAssetChip*>(m_coinChip),
+                                      static_cast<MembershipAssetChip*>(m_tokenChip)}) {
+        if (inWardrobe)
+            chip->setReportContext(kWardrobeScene, kChipFrom, int(PageId::WardrobePage));
+        else
+            chip->restoreReportContext();
+    }
 }
 
 void ChatTopBar::onHomeButtonClicked()

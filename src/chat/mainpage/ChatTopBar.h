@@ -4,7 +4,10 @@
 #include <QPixmap>
 #include <QPointer>
 
+class MembershipCoinChip;
+class MembershipTokenChip;
 class QLabel;
+class QRect;
 class QPushButton;
 class QWidget;
 class WindowBackWidget;
@@ -33,11 +36,15 @@ public:
     /// Window buttons, then the home button, over whatever was shown on the page since.
     void raise();
     void setMaximizedState(bool maximized);
+    /// While the wardrobe is open the chips report from there, and from the chat page after.
+    void setChipsReportContext(bool inWardrobe);
 
     WindowControlWidget* windowButtons() const { return m_windowButtons; }
     QPushButton* homeButton() const { return m_homeButton; }
     QLabel* mailBadge() const { return m_mailBadge; }
     WindowBackWidget* backStrip() const { return m_backStrip; }
+    MembershipCoinChip* coinChip() const { return m_coinChip; }
+    MembershipTokenChip* tokenChip() const { return m_tokenChip; }
 
 signals:
     void minimizeRequested();
@@ -48,12 +55,15 @@ signals:
 
 private:
     void onHomeButtonClicked();
+    void layoutChips(const QRect& windowButtons);
 
     QPointer<QWidget> m_page;
     WindowControlWidget* m_windowButtons;
     WindowBackWidget* m_backStrip;
     QPushButton* m_homeButton;
     QLabel* m_mailBadge;
+    MembershipCoinChip* m_coinChip;
+    MembershipTokenChip* m_tokenChip;
 };
 
 /// The badge picture with its caption, at `width` x `height` logical pixels.

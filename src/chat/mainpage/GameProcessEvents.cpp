@@ -127,6 +127,9 @@ void GameProcessEvents::onScreenPermissionChanged(bool granted)
         if (m_hooks.stopVoiceCall)
             m_hooks.stopVoiceCall();
     }
+    // The game still runs, so its stop would keep play going: without the permission nothing
+    // may be captured or uploaded any more.
+    buddy::BuddyPlayStatus::instance().StopPlaying();
     emit processStopped(current);
 }
 

@@ -95,6 +95,8 @@ void ChatRoomViewModel::connectCollaborators()
     connect(m_round, &ReplyRound::ttsUrlReady, this, &ChatRoomViewModel::playTtsUrl);
     connect(m_pushes, &PushDispatcher::energyLimitPopupRequested, this,
             &ChatRoomViewModel::energyLimitPopupRequested);
+    connect(m_pushes, &PushDispatcher::renewReminderArrived, this,
+            &ChatRoomViewModel::renewReminderArrived);
     connect(m_pushes, &PushDispatcher::energyBalanceRefreshRequested, this,
             &ChatRoomViewModel::energyBalanceRefreshRequested);
     connect(m_actions, &MessageActions::feedbackUpdated, this, &ChatRoomViewModel::feedbackUpdated);

@@ -120,6 +120,8 @@ signals:
     void chatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo);
     void addFriendGuideShouldShow(const QString& agentId);
     void energyLimitPopupRequested(const EnergyLimitPopupData& data);
+    /// A membership renewal reminder for the desktop, with its trimmed text.
+    void renewReminderArrived(const QString& text);
     void energyBalanceRefreshRequested();
     void voiceCallInterruptRequested();
     void feedbackUpdated(qlonglong elementMsgId, int newRating);

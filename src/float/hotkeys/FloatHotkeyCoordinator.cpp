@@ -1,8 +1,10 @@
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 
 #include "core/log/Log.h"
+#include "float/FloatAnalyticsReporter.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QPushButton>
@@ -12,6 +14,10 @@ namespace {
 
 constexpr char kTag[] = "Hotkey";
 constexpr int kToastMs = 3000;
+/// Shortcut items of the reports.
+constexpr int kPlayToggleItem = 1;
+constexpr int kPressVoiceItem = 2;
+constexpr int kVoiceCallItem = 3;
 
 }
 
@@ -51,10 +57,23 @@ QString FloatHotkeyCoordinator::refusalText()
                          : QString::fromUtf8("按键对话进行中，请先松开%1后再重试").arg(key);
 }
 
+void FloatHotkeyCoordinator::setAnalytics(FloatAnalyticsReporter* reporter)
+{
+    reporter_ = reporter;
+}
+
+FloatMiniMenuViewModel* FloatHotkeyCoordinator::viewModel() const
+{
+    return view_model_getter_ ? view_model_getter_() : nullptr;
+}
+
 void FloatHotkeyCoordinator::onPlayToggle()
 {
-    if (ball_)
-        emit ball_->playToggleByHotkey();
+    if (!ball_)
+        return;
+    if (reporter_)
+        reporter_->clickShortcut(kPlayToggleItem);
+    emit ball_->playToggleByHotkey();
 }
 
 void FloatHotkeyCoordinator::setPressVoiceIcon(bool on)
@@ -70,7 +89,12 @@ void FloatHotkeyCoordinator::onPressVoicePressed()
 {
     if (!ball_)
         return;
+    if (reporter_)
+        reporter_->clickShortcut(kPressVoiceItem);
     setPressVoiceIcon(true);
+    if (FloatMiniMenuViewModel* vm = viewModel();
+        vm && vm->dialogMode() == DialogMode::kKeypressTalk)
+        vm->onCallStateChanged(CallState::Active);
     writeLog(LogInfo, kTag, "F11 按下: 开麦对话开始");
     emit ball_->pressVoicePressed();
 }
@@ -80,6 +104,9 @@ void FloatHotkeyCoordinator::onPressVoiceReleased()
     if (!ball_)
         return;
     setPressVoiceIcon(false);
+    if (FloatMiniMenuViewModel* vm = viewModel();
+        vm && vm->dialogMode() == DialogMode::kKeypressTalk)
+        vm->onCallStateChanged(CallState::Idle);
     writeLog(LogInfo, kTag, "F11 松开: 开麦对话结束");
     emit ball_->pressVoiceReleased();
 }
@@ -96,8 +123,12 @@ void FloatHotkeyCoordinator::onVoiceCall()
         writeLog(LogWarning, kTag, "F10 被拦截: 按键对话进行中");
         return;
     }
+    if (reporter_)
+        reporter_->clickShortcut(kVoiceCallItem);
     const bool next = !active;
     writeLog(LogInfo, kTag, "触发: 语音通话 toggle → %s", next ? "开启" : "关闭");
+    if (FloatMiniMenuViewModel* vm = viewModel())
+        vm->onDialogModeSelected(DialogMode::kVoiceCall);
     ball_->setCallActive(next);
     emit ball_->hangupButtonClicked();
 }

@@ -6,8 +6,11 @@
 #include <functional>
 
 class VyrPopupBall;
+class FloatMiniMenuViewModel;
 
 namespace lumiaro {
+
+class FloatAnalyticsReporter;
 
 /// Turns the desktop-wide hotkeys into the float ball's actions: the play toggle, press-to-talk
 /// (press and release) and the voice-call toggle. A call is not started while press-to-talk is
@@ -20,6 +23,14 @@ public:
     using CaptureCheck = std::function<bool()>;
 
     FloatHotkeyCoordinator(VyrPopupBall* ball, CaptureCheck roomCapturing, QObject* parent);
+
+    /// Hotkey uses are reported there; may be null.
+    void setAnalytics(FloatAnalyticsReporter* reporter);
+    /// The mini menu's state, which follows press-to-talk and the call key; may answer null.
+    void setViewModelGetter(std::function<FloatMiniMenuViewModel*()> getter)
+    {
+        view_model_getter_ = std::move(getter);
+    }
 
     void connectSignals();
     bool pressTalkActive() const { return press_talk_active_; }
@@ -34,7 +45,11 @@ private:
     void onVoiceCall();
     void setPressVoiceIcon(bool on);
 
+    FloatMiniMenuViewModel* viewModel() const;
+
     QPointer<VyrPopupBall> ball_;
+    QPointer<FloatAnalyticsReporter> reporter_;
+    std::function<FloatMiniMenuViewModel*()> view_model_getter_;
     CaptureCheck room_capturing_;
     bool press_talk_active_ = false;
 };

@@ -67,6 +67,8 @@ public:
     QKeySequence binding(HotkeyId id) const;
     bool isRegistered(HotkeyId id) const;
     bool isPressVoiceHeld() const { return m_pressVoiceHeld.load(); }
+    /// The game whose open-mic keys are watched; empty when none.
+    QString watchedGameId() const { return m_watchedGameId; }
     /// The number of open-mic keys watched now.
     int watchedCount() const { return m_watchedCount; }
 

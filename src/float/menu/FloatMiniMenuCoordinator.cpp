@@ -4,10 +4,12 @@
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "float/FloatAnalyticsReporter.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
+#include "float/menu/StrategyMediaEntry.h"
 #include "game/BuddyPlayStatus.h"
 #include "ui/style/DpiUtils.h"
 
@@ -18,6 +20,9 @@
 namespace {
 
 constexpr const char* kTag = "FloatMiniMenu";
+/// Card items of the microphone switch, muting and unmuting.
+constexpr int kMicMutedItem = 9;
+constexpr int kMicUnmutedItem = 10;
 
 template <typename F>
 void guarded(const char* name, F&& body)
@@ -45,6 +50,10 @@ FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball, QObject* 
         view_model_ = new FloatMiniMenuViewModel(this);
     if (ball && view_model_)
         ball->setFloatMiniMenuViewModel(view_model_);
+    auto* strategy = new StrategyMediaEntry(this);
+    if (PopupMiniMenuBar* embedded = ball ? ball->embeddedMiniMenu() : nullptr)
+        connect(embedded, &PopupMiniMenuBar::strategyIconClicked, strategy,
+                &StrategyMediaEntry::onStrategyIconClicked);
     QTimer::singleShot(0, this, [this] { forceCheck(); });
 }
 
@@ -110,6 +119,11 @@ void FloatMiniMenuCoordinator::onVisibleChanged(bool visible)
     });
 }
 
+void FloatMiniMenuCoordinator::setAnalytics(lumiaro::FloatAnalyticsReporter* reporter)
+{
+    analytics_ = reporter;
+}
+
 void FloatMiniMenuCoordinator::ensureMiniMenu()
 {
     if (mini_menu_)
@@ -141,6 +155,30 @@ void FloatMiniMenuCoordinator::wire()
     FloatMiniMenuViewModel* vm = view_model_;
     PopupMiniMenuBar* bar = mini_menu_;
     refreshCallHotkeyText();
+
+    connect(bar, &PopupMiniMenuBar::toolCardExposed, bar, [this] {
+        if (!analytics_)
+            return;
+        try {
+            analytics_->exposeToolCard();
+        } catch (const std::exception& error) {
+            writeLog(LogWarning, kTag, "toolCardExposed report exception: %s", error.what());
+        } catch (...) {
+            writeLog(LogWarning, kTag, "toolCardExposed report unknown exception");
+        }
+    });
+    connect(bar, &PopupMiniMenuBar::volumeBtnClicked, bar, [this](int target) {
+        guarded("volumeBtnClicked", [&] {
+            if (analytics_)
+                analytics_->clickVolume(target);
+        });
+    });
+    connect(bar, &PopupMiniMenuBar::micMuteToggled, bar, [this](bool muted) {
+        guarded("micMuteToggled", [&] {
+            if (analytics_)
+                analytics_->clickCardItem(muted ? kMicMutedItem : kMicUnmutedItem);
+        });
+    });
 
     connect(vm, &FloatMiniMenuViewModel::dialogModeChanged, bar, [this](lumiaro::DialogMode mode) {
         guarded("dialogModeChanged bridge", [&] {

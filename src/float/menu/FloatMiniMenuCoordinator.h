@@ -11,6 +11,10 @@ class FloatMiniMenuViewModel;
 /// Ties the mini menu to the floating ball: hands the shared view model to the ball (which builds
 /// its embedded bar), shows a standalone bar at its stored place while the ball is minimized, and
 /// turns the menu's requests into ball actions. GUI thread.
+namespace lumiaro {
+class FloatAnalyticsReporter;
+}
+
 class FloatMiniMenuCoordinator : public QObject {
     Q_OBJECT
 
@@ -19,6 +23,8 @@ public:
     ~FloatMiniMenuCoordinator() override;
 
     FloatMiniMenuViewModel* viewModel() const { return view_model_; }
+    /// The standalone bar's volume, microphone and tool card reports go there; may be null.
+    void setAnalytics(lumiaro::FloatAnalyticsReporter* reporter);
     PopupMiniMenuBar* miniMenu() const { return mini_menu_; }
 
     void onMinimizedChanged(bool minimized);
@@ -41,6 +47,7 @@ private:
     void refreshCallHotkeyText();
 
     QPointer<VyrPopupBall> ball_;
+    QPointer<lumiaro::FloatAnalyticsReporter> analytics_;
     QPointer<PopupMiniMenuBar> mini_menu_;
     FloatMiniMenuViewModel* view_model_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "float/menu/MiniMenuMicSource.h"
 #include "float/menu/MiniMenuPopups.h"
 #include "game/BuddyPlayStatus.h"
 #include "ui/controls/VolumeSliderPopup.h"
@@ -101,6 +102,7 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* 
     play_area_->setCompactMode(true);
     play_area_->setPillCenterY(21);
     play_area_->setPillBackgroundVisible(false);
+    play_area_->setMenuViewModel(new MiniMenuMicSource(view_model_, play_area_));
     play_area_->hide();
     connect(play_area_, &lumiaro::GamePlayAreaView::playAreaStateChanged, this, [this] {
         guarded("playAreaStateChanged", [&] { applyPlayAreaGeometry("play_area_state"); });

@@ -6,17 +6,22 @@
 
 #include <functional>
 
-class NyoPbRequest;
-
 namespace lumiaro::buddy {
 
-/// Asks the server whether the user has the energy for a play session. `onAnswer` gets the
-/// verdict with the tip to show (not qualified without a tip); `onFailure` a business error, an
-/// answer that does not parse or is empty, or a network failure. Both run on `request`'s thread.
-void checkPlayEnergy(
-    NyoPbRequest& request,
-    std::function<void(bool qualified, const nexo::qz::common::ConsumeQualifyContent& tip)>
-        onAnswer,
-    std::function<void(int code, const QString& message)> onFailure);
+/// Whether the user has the energy for a play session. The commerce service answers it with its
+/// signed request; the application hands it to `BuddyPlayStatus`. GUI thread.
+class PlayEnergyCheck {
+public:
+    using Answer =
+        std::function<void(bool qualified, const nexo::qz::common::ConsumeQualifyContent& tip)>;
+    using Failure = std::function<void(int code, const QString& message)>;
+
+    virtual ~PlayEnergyCheck() = default;
+
+    /// `onAnswer` gets the verdict with the tip to show (not qualified without a tip);
+    /// `onFailure` a refusal of the request, an answer that does not parse or is empty, or a
+    /// network failure. Exactly one of them is called, later.
+    virtual void checkConsumeQualify(Answer onAnswer, Failure onFailure) = 0;
+};
 
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,22 @@ std::string title(WindowHandle window);
 std::string className(WindowHandle window);
 bool isFullScreen(WindowHandle window);
 bool isMinimized(WindowHandle window);
+
+/// A window's place on the desktop, in physical pixels of the whole desktop.
+struct Bounds {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    bool contains(int px, int py) const
+    {
+        return px >= x && py >= y && px < x + width && py < y + height;
+    }
+};
+/// Empty when the window is gone.
+std::optional<Bounds> bounds(WindowHandle window);
+/// The frontmost listed window, not minimised, that covers the point; none when no such window.
+WindowHandle topLevelAt(int x, int y);
 
 }

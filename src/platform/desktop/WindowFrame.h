@@ -17,8 +17,9 @@ struct FrameStyle {
 /// The window flags under which the whole window is ours to paint.
 Qt::WindowFlags captionlessWindowFlags();
 
-/// Call it again after each resize. What the desktop cannot do is left undone.
-void applyFrameStyle(QWindow& window, const FrameStyle& style);
+/// Call it again after each resize. What the desktop cannot do is left undone; true when the
+/// window got the rounded corners it asked for.
+bool applyFrameStyle(QWindow& window, const FrameStyle& style);
 
 /// False when the user has asked the desktop for less motion.
 bool systemAnimationsEnabled();

@@ -1,6 +1,7 @@
 #include "vision/upload/GameVisionWorker.h"
 
 #include "core/log/Log.h"
+#include "game/BuddyPlayFileSaveHelper.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/NyoPbRequest.h"
 #include "proto/e_common.pb.h"
@@ -205,6 +206,7 @@ bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame)
         writeLog(LogInfo, kTag, "gameid is empty");
         return false;
     }
+    buddy::BuddyPlayFileSaveHelper::saveAqPayload(jpeg, frame.wallTimeMs);
     const qint64 size = jpeg.size();
     QPointer<GameVisionWorker> self(this);
     m_request->uploadData(

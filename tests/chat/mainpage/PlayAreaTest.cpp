@@ -1,8 +1,13 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
+#include "chat/mainpage/play/PlayAreaMicSource.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
+#include "ui/hint/HoverHintBubble.h"
+#include "ui/icons/HiDpiIcon.h"
 
 #include "support/LogCapture.h"
+#include "support/desktop/RealPointer.h"
+#include "support/server/Wait.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -123,4 +128,93 @@ TEST(PlayAreaCompact, MovesItsButtonsRightWhenAStrategyIsPending)
     EXPECT_EQ(view.countdown()->x() - countdown.x(), 35);
     EXPECT_EQ(view.desiredWidth() - withoutStrategy, 35);
     BuddyPlayStatus::instance().StopPlaying();
+}
+
+namespace {
+
+/// The microphone state as a test sets it.
+class SetMicState : public PlayAreaMicSource {
+public:
+    bool micMuted() const override { return muted; }
+    bool userSpeaking() const override { return speaking; }
+    void set(bool nowMuted, bool nowSpeaking)
+    {
+        muted = nowMuted;
+        speaking = nowSpeaking;
+        emit micMutedChanged(muted);
+        emit userSpeakingChanged(speaking);
+    }
+
+    bool muted = false;
+    bool speaking = false;
+};
+
+QImage iconOf(const QPushButton* button)
+{
+    return button->icon()
+        .pixmap(button->iconSize(), button->devicePixelRatioF())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage picture(const char* name, const QPushButton* button)
+{
+    return HiDpiIcon::LoadPixmap(QStringLiteral(":/Lumiaro/resources/") + name, 25, 25,
+                                 button->devicePixelRatioF())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}
+
+TEST_F(PlayArea, TheSettingsHintIsABubbleAboveTheEntryWhileThePointerIsOverIt)
+{
+    ASSERT_TRUE(RealPointer::available());
+    RealPointer::returnToStart();
+    ASSERT_TRUE(view.infoOption()->isVisible());
+    EXPECT_TRUE(view.infoOption()->toolTip().isEmpty());
+    RealPointer pointer;
+    pointer.moveTo(view.infoOption()->mapToGlobal(view.infoOption()->rect().center()));
+    ASSERT_TRUE(test::waitUntil([&] { return view.hintBubble()->currentTarget(); }));
+    EXPECT_EQ(view.hintBubble()->currentTarget(), view.infoOption());
+    pointer.moveTo(host.mapToGlobal(QPoint(590, 190)));
+    EXPECT_TRUE(test::waitUntil([&] { return !view.hintBubble()->currentTarget(); }));
+}
+
+TEST(PlayAreaCompact, TheMicButtonShowsTheMenusMicStateAndAsksForTheOpposite)
+{
+    QWidget host;
+    GamePlayAreaView view(&host);
+    view.setScaleOverride(1.0);
+    view.setCompactMode(true);
+    view.setMicButtonEnabled(true);
+    view.setGeometry(0, 0, 360, 42);
+    SetMicState mic;
+    view.setMenuViewModel(&mic);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QPushButton* button = view.micMuteButton();
+    QSignalSpy toggled(&view, &GamePlayAreaView::micMuteButtonToggled);
+
+    const struct {
+        bool muted;
+        bool speaking;
+        const char* picture;
+    } states[] = {
+        {false, false, "float_keypress_call_off.png"},
+        {false, true, "float_keypress_call_on.png"},
+        {true, true, "float_keypress_call_dislink.png"},
+    };
+    for (const auto& [muted, speaking, name] : states) {
+        mic.set(muted, speaking);
+        EXPECT_EQ(iconOf(button), picture(name, button)) << name;
+        button->click();
+        ASSERT_FALSE(toggled.isEmpty());
+        EXPECT_EQ(toggled.takeLast().at(0).toBool(), !muted) << name;
+    }
+
+    view.setMenuViewModel(nullptr);
+    EXPECT_EQ(iconOf(button), picture("float_keypress_call_off.png", button));
+    button->click();
+    EXPECT_TRUE(toggled.isEmpty());
 }

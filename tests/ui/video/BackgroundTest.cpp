@@ -275,16 +275,22 @@ TEST(VideoBackgroundView, ShowsTheVideoOnTheGpuWithRoundedCorners)
         return controller.player()->playbackState() == QMediaPlayer::PlayingState
                && controller.player()->position() > 500;
     }));
-    QTest::qWait(200);
-    const QImage square = view->grabFramebuffer();
+    QImage square;
+    EXPECT_TRUE(waitUntil([&] {
+        square = view->grabFramebuffer();
+        return clips::colourCount(square) > 50;
+    }));
     square.save(clips::picturePath("video_background"));
     EXPECT_GT(clips::colourCount(square), 50) << "no frame on the view";
     // Cropped to cover: the 4:3 picture fills the wider view to its edges.
     EXPECT_GT(qAlpha(square.pixel(1, square.height() / 2)), 200);
 
     view->setRoundedCorners(true, 40);
-    QTest::qWait(200);
-    const QImage rounded = view->grabFramebuffer();
+    QImage rounded;
+    EXPECT_TRUE(waitUntil([&] {
+        rounded = view->grabFramebuffer();
+        return qAlpha(rounded.pixel(1, 1)) < 30;
+    }));
     rounded.save(clips::picturePath("video_background_rounded"));
     EXPECT_LT(qAlpha(rounded.pixel(1, 1)), 30) << "the corner is not cut";
     EXPECT_GT(qAlpha(rounded.pixel(rounded.width() / 2, rounded.height() / 2)), 200);

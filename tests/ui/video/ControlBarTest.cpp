@@ -123,9 +123,7 @@ TEST(PlaybackControlWidget, WhileLoadingOnlyReadyMediaEnablesTheBarAndTheSpinner
 
     // The spinner is painted in place of the icon, and it turns.
     const QImage first = bar.playButton()->grab().toImage();
-    QTest::qWait(200);
-    const QImage later = bar.playButton()->grab().toImage();
-    EXPECT_NE(first, later);
+    EXPECT_TRUE(waitUntil([&] { return bar.playButton()->grab().toImage() != first; }));
     EXPECT_GT(clips::colourCount(first), 2);
 }
 

@@ -60,18 +60,23 @@ TEST(VideoPlayerWidget, ARealVideoPlaysSeeksAndShowsItsFrames)
 
     shown.player.controller()->seek(2500);
     ASSERT_TRUE(waitUntil([&] { return shown.media.position() >= 2500; }));
-    QTest::qWait(100);
-    const QImage late = shown.surface();
-    EXPECT_GT(clips::colourCount(late), 50);
-    EXPECT_NE(early, late);
+    // The surface shows the new place once a frame from there is drawn.
+    QImage late;
+    EXPECT_TRUE(waitUntil([&] {
+        late = shown.surface();
+        return late != early && clips::colourCount(late) > 50;
+    }));
     late.save(clips::picturePath("video_player_seeked"));
     shown.player.grab().save(clips::picturePath("video_player_widget"));
     EXPECT_EQ(firstFrames.count(), 1);
 
     // The letterbox keeps the 4:3 picture whole on the wider surface.
     shown.player.resize(640, 300);
-    QTest::qWait(100);
-    const QImage wide = shown.surface();
+    QImage wide;
+    EXPECT_TRUE(waitUntil([&] {
+        wide = shown.surface();
+        return QColor(wide.pixel(2, wide.height() / 2)) == QColor(Qt::black);
+    }));
     EXPECT_EQ(QColor(wide.pixel(2, wide.height() / 2)), QColor(Qt::black));
     EXPECT_NE(QColor(wide.pixel(wide.width() / 2, wide.height() / 2)), QColor(Qt::black));
 }

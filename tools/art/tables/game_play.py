@@ -41,6 +41,8 @@ PICTURES = [
     ("float_mini_strategy_red.png",   (25, 25),   icon,          dict(SMALL, glyph="lightbulb", dot=True)),
     ("float_mini_strategy_red_hover.png", (25, 25), icon,        dict(HOVER, glyph="lightbulb", dot=True)),
     ("float_keypress_call_off.png",   (25, 25),   icon,          dict(SMALL, glyph="mic")),
+    ("float_keypress_call_on.png",    (25, 25),   icon,          dict(SMALL, glyph="graphic_eq", bg=P.MINT_DEEP, scale=0.56)),
+    ("float_keypress_call_dislink.png", (25, 25), icon,          dict(SMALL, glyph="mic_off", colour=P.CORAL)),
     # The strategy window's drag handle.
     ("video_window_drag_normal.png",  (25, 25),   icon,          dict(glyph="open_with", colour=P.WHITE, bg=(0, 0, 0, 120), scale=0.6)),
     ("video_window_drag_hover.png",   (25, 25),   icon,          dict(glyph="open_with", colour=P.WHITE, bg="brand", state="hover", scale=0.6)),

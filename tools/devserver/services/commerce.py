@@ -1,13 +1,15 @@
 """The shop and the wallet: goods, balances, orders, records and the commerce socket's heartbeat.
 
 Every request is signed with the shared secret; one whose signature does not check is refused.
-Balances change only by orders: coin packs and plans are paid through the cashier (completed by
-the `pay_order` command), energy is exchanged for coins at once. The energy check of a play
-session is the play service's.
+Balances change only by orders: coin packs and plans are paid through the cashier (the cashier
+page of `cashier.py`, or the `pay_order` command), energy is exchanged for coins at once. Each
+cash order carries a secret of its own that the cashier must show to pay it, and it is credited
+once. The energy check of a play session is the play service's.
 """
 
 import hashlib
 import json
+import secrets
 import time
 
 import commerce_common_pb2 as cc
@@ -88,6 +90,7 @@ class Wallet:
 
     def __init__(self, server, user_id):
         self._server = server
+        self.user_id = user_id
         self.data = server.store.of_user("commerce", user_id)
         self.data.setdefault("coins", START_COINS)
         self.data.setdefault("tokens", START_TOKENS)
@@ -96,13 +99,24 @@ class Wallet:
         self.data.setdefault("charges", [])
         self.data.setdefault("consumes", [])
         self.data.setdefault("orders", {})
+        self.data.setdefault("next_record", 1)
+        for kind in ("charges", "consumes"):
+            for record in reversed(self.data[kind]):
+                if "id" not in record:
+                    record["id"] = self._next_record()
+
+    def _next_record(self):
+        number = self.data["next_record"]
+        self.data["next_record"] = number + 1
+        return number
 
     def save(self):
         self._server.store.save()
 
-    def note(self, kind, desc, amount):
+    def note(self, kind, desc, amount, goods_type=0):
         stamp = time.strftime("%Y-%m-%d %H:%M:%S", time.localtime())
-        self.data[kind].insert(0, {"timestamp": stamp, "desc": desc, "amount": amount})
+        self.data[kind].insert(0, {"id": self._next_record(), "timestamp": stamp, "desc": desc,
+                                   "amount": amount, "goods_type": goods_type})
 
 
 def goods_reply(goods_type, media=""):
@@ -163,12 +177,44 @@ def privilege_reply(wallet):
 
 
 def page_of(records, cursor, size, make):
-    start = max(cursor, 0)
-    chosen = records[start:start + size]
-    end = start + len(chosen)
-    page = ec.PageRsp(size=size, next_cursor_id=end, is_last_page=end >= len(records),
+    """Newest first. The cursor is the id of the last record sent, so that records added while
+    the user pages through come neither twice nor in place of others."""
+    after = [record for record in records if cursor <= 0 or record["id"] < cursor]
+    chosen = after[:size]
+    last = len(chosen) == len(after)
+    next_cursor = chosen[-1]["id"] if chosen else 0
+    page = ec.PageRsp(size=size, next_cursor_id=next_cursor, is_last_page=last,
                       total=len(records))
     return [make(record) for record in chosen], page
+
+
+def pay_order(server, user, order_id, token=None):
+    """The cashier's success: credits the goods once. With a token, only the order's own."""
+    wallet = Wallet(server, user)
+    order = wallet.data["orders"].get(order_id)
+    if order is None or (token is not None and token != order.get("token")):
+        raise KeyError(f"no order {order_id}")
+    if order["paid"]:
+        return {"credited": False}
+    order["paid"] = True
+    for goods_id, amount, price in COIN_PACKS:
+        if goods_id == order["goods_id"]:
+            wallet.data["coins"] += amount
+            wallet.note("charges", f"购买{amount}星币", f"¥{price}")
+    for goods_id, _, name, price, months in PLANS:
+        if goods_id == order["goods_id"]:
+            wallet.data["vip_status"] = pc.OPEN_STATUS_OPEN
+            start = max(wallet.data["vip_end"], int(time.time()))
+            days = months * 30 if months else 7
+            wallet.data["vip_end"] = start + days * 86400
+            wallet.note("charges", f"开通{name}", f"¥{price:g}")
+    wallet.save()
+    return {"credited": True}
+
+
+def order_owner(server, order_id):
+    """The user who placed a cash order; None for an order nobody placed."""
+    return server.store.section("cashier_orders").get(order_id)
 
 
 def install(server):
@@ -191,41 +237,22 @@ def install(server):
                 raise Refusal(NOT_ENOUGH, "星币余额不足")
             wallet.data["coins"] -= order.num
             wallet.data["tokens"] += order.num * EXCHANGE_RATIO
-            wallet.note("consumes", "兑换能量", f"-{order.num}星币")
+            wallet.note("consumes", "兑换能量", f"-{order.num}", goods_type=pc.GOODS_TYPE_ASSET_COIN)
             wallet.save()
             return CreateOrderRsp(pay_type=pc.PAY_TYPE_COIN)
         known = {goods_id for goods_id, *_ in COIN_PACKS} | {plan[0] for plan in PLANS}
         if order.goods_id not in known:
             raise Refusal(NO_GOODS, f"no goods {order.goods_id}")
-        order_id = f"o{len(wallet.data['orders']) + 1}"
-        wallet.data["orders"][order_id] = {"goods_id": order.goods_id, "paid": False}
+        order_id = f"o{len(wallet.data['orders']) + 1}-{secrets.token_hex(4)}"
+        token = secrets.token_hex(16)
+        wallet.data["orders"][order_id] = {"goods_id": order.goods_id, "paid": False,
+                                           "token": token}
+        server.store.section("cashier_orders")[order_id] = wallet.user_id
         wallet.save()
         reply = CreateOrderRsp(pay_type=pc.PAY_TYPE_CASH)
-        reply.data.params.update({"order_id": order_id, "goods_id": order.goods_id})
+        reply.data.params.update({"order_id": order_id, "goods_id": order.goods_id,
+                                  "pay_token": token})
         return reply
-
-    def pay_order(user, order_id):
-        """The cashier's success: credits the goods once."""
-        wallet = Wallet(server, user)
-        order = wallet.data["orders"].get(order_id)
-        if order is None:
-            raise KeyError(f"no order {order_id}")
-        if order["paid"]:
-            return {"credited": False}
-        order["paid"] = True
-        for goods_id, amount, price in COIN_PACKS:
-            if goods_id == order["goods_id"]:
-                wallet.data["coins"] += amount
-                wallet.note("charges", f"购买{amount}星币", f"¥{price}")
-        for goods_id, _, name, price, months in PLANS:
-            if goods_id == order["goods_id"]:
-                wallet.data["vip_status"] = pc.OPEN_STATUS_OPEN
-                start = max(wallet.data["vip_end"], int(time.time()))
-                days = months * 30 if months else 7
-                wallet.data["vip_end"] = start + days * 86400
-                wallet.note("charges", f"开通{name}", f"¥{price:g}")
-        wallet.save()
-        return {"credited": True}
 
     def charge_records(wallet, request):
         records, page = page_of(wallet.data["charges"], request.page.cursor_id,
@@ -240,7 +267,9 @@ def install(server):
                                 request.page.size or 10,
                                 lambda r: cc.ConsumeRecordDetail(timestamp=r["timestamp"],
                                                                  desc=r["desc"],
-                                                                 amount_display=r["amount"]))
+                                                                 amount_display=r["amount"],
+                                                                 goods_type=r.get("goods_type",
+                                                                                  0)))
         return GetConsumeRecordsRsp(records=records, page=page)
 
     def consume_ratios(wallet, request):
@@ -276,7 +305,13 @@ def install(server):
     signed("GetConsumeRecords", consume_records)
     signed("GetConsumeRatios", consume_ratios)
     signed("GetOperatePosData", operate_pos)
-    signed("ActionReport", lambda wallet, request: ActionReportRsp())
+
+    def action_report(call, request):
+        check_signature("ActionReport", call.user_id, request)
+        server.play.note_action(call.user_id, request)
+        return ActionReportRsp()
+
+    server.gateway.serve("ActionReport", action_report)
 
     def heart_beat(connection, request):
         check_signature("HeartBeat", connection.user_id, request)
@@ -298,7 +333,7 @@ def install(server):
         wallet.save()
 
     server.sockets.serve(Kind.COMMERCE, "HeartBeat", heart_beat)
-    server.control.command("pay_order", pay_order)
+    server.control.command("pay_order", lambda user, order_id: pay_order(server, user, order_id))
     server.control.command("heartbeat_interval", set_interval)
     server.control.command("wallet", wallet_of)
     server.control.command("set_wallet", set_wallet)

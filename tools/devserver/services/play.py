@@ -4,6 +4,7 @@ and the strategy hints pushed while the user plays."""
 import hashlib
 import secrets
 
+import commerce_common_pb2 as cc
 import commerce_proxy_pb2 as commerce
 import e_common_pb2 as common
 import e_proxy_pb2 as proxy
@@ -14,6 +15,7 @@ from e_chat_pb2 import SendMessageRsp
 from ..protocol import Code, Refusal, now_ms
 from ..characters import CHARACTERS
 from .agents import room_id
+from .commerce import check_signature
 from .chat_media import VIDEO, VIDEO_COVER, VIDEO_SIZE
 from .file_host import file_url, files_folder
 
@@ -45,6 +47,7 @@ class Play:
         if "hex" not in self._key:
             self._key["hex"] = secrets.token_hex(32)
             server.store.save()
+        self._reports = server.store.section("play_reports")
         self.energy_checks = 0
         self._write_bundles()
 
@@ -92,6 +95,7 @@ class Play:
         return proxy.GetDecryInfoRsp(decry_key=self._key["hex"])
 
     def consume_qualify(self, call, request):
+        check_signature("CheckConsumeQualify", call.user_id, request)
         if request.scenes != privilege.CONSUME_SCENE_GAME_COMPANY:
             raise Refusal(Code.BAD_REQUEST, f"no scene {request.scenes}")
         self.energy_checks += 1
@@ -103,6 +107,29 @@ class Play:
             qualified=not refused, content="" if not refused else ENERGY_TIP,
             consume_scene=privilege.CONSUME_SCENE_GAME_COMPANY)
         return commerce.CheckConsumeQualifyRsp(tip=tip)
+
+    def note_action(self, user, request):
+        """Keeps a play session's start or end as the commerce service hears of it."""
+        if request.action in (cc.CART_KELVO_START, cc.CART_KELVO_END):
+            self._note(user, {"kind": "start" if request.action == cc.CART_KELVO_START else "end",
+                              "session": request.session_id, "agent": request.agent_id})
+
+    def note_timing(self, user, request):
+        """Keeps a room's game start and end."""
+        if request.scene in (push.REPORT_SCENE_GAME_START, push.REPORT_SCENE_GAME_END):
+            self._note(user, {"kind": "scene", "scene": int(request.scene),
+                              "events": [event.content for event in request.events],
+                              "agent": request.agent_id, "room": request.room_id,
+                              "game": request.game_id})
+
+    def _note(self, user, report):
+        report["time"] = now_ms()
+        self._reports.setdefault(user, []).append(report)
+        self._server.store.save()
+
+    def play_reports(self, user):
+        """What the user's client reported of its play sessions, oldest first."""
+        return {"reports": self._reports.get(user, [])}
 
     def refuse_energy(self, user, times=1):
         """The next `times` energy checks of `user` find no energy left."""
@@ -138,4 +165,5 @@ def install(server):
     server.gateway.serve("GetDecryInfo", play.decry_info)
     server.gateway.serve("CheckConsumeQualify", play.consume_qualify)
     server.control.command("refuse_energy", play.refuse_energy)
+    server.control.command("play_reports", play.play_reports)
     server.control.command("push_strategy", play.push_strategy)

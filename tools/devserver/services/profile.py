@@ -17,9 +17,10 @@ def install(server):
         profile.update_time = now_ms()
         server.accounts.save_profile(profile)
 
-    def timing_report(_call, request):
+    def timing_report(call, request):
         if not (request.scene and request.agent_id and request.room_id):
             raise Refusal(Code.BAD_REQUEST, "a report names its scene, character and room")
+        server.play.note_timing(call.user_id, request)
 
     server.gateway.serve("UpdUserInfo", update_user_info)
     server.gateway.serve("TimingReport", timing_report)

@@ -170,7 +170,8 @@ void MainGamesCard::setPlayArea(GamePlayAreaView* playArea)
     m_playArea->setParent(this);
     connect(m_playArea, &GamePlayAreaView::playToggleRequested, this,
             &MainGamesCard::onPlayToggleClicked);
-    connect(m_playArea, &GamePlayAreaView::infoOptionClicked, this, [] {
+    connect(m_playArea, &GamePlayAreaView::infoOptionClicked, this, [this] {
+        emit settingsRequested(kPermissionTab);
         writeLog(LogInfo, kLogTag, "陪玩区点击：打开设置页并选中系统权限 tab(%d)", kPermissionTab);
     });
     layoutPlayArea();

@@ -41,6 +41,8 @@ signals:
     void moreGamesClicked();
     /// The play area's button asked to start play on the game it shows.
     void playStartRequested(const QString& gameId);
+    /// The play area's info option asked for the settings on `tab`.
+    void settingsRequested(int tab);
 
 public slots:
     void onGameListUpdated();

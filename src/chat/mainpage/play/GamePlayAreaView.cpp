@@ -1,5 +1,8 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 
+#include "chat/mainpage/play/PlayAreaMicSource.h"
+#include "ui/hint/HoverHintBubble.h"
+
 #include "audio/volume/CallModeVolumeService.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
@@ -52,6 +55,8 @@ constexpr int kInfoWidth = 82;
 constexpr int kInfoHeight = 34;
 constexpr int kOptionWidth = 104;
 constexpr int kOptionIcon = 24;
+constexpr int kHintMaxWidth = 280;
+constexpr int kHintOffset = 40;
 }
 
 QString resource(const char* name)
@@ -132,8 +137,14 @@ void GamePlayAreaView::buildUi()
     m_infoOptionIcon->setStyleSheet(QLatin1String(kTransparent));
     m_infoOptionIcon->setFixedSize(dp(px::kOptionIcon), dp(px::kOptionIcon));
     row->addWidget(m_infoOptionIcon, 0, Qt::AlignRight | Qt::AlignVCenter);
-    m_infoOptionContainer->setToolTip(QStringLiteral(
-        "在游戏设置页内开启「全屏窗口模式」，游戏过程中才能看到聊天消息和陪玩控制条"));
+    m_hintBubble = new HoverHintBubble(this);
+    m_hintBubble->attach(
+        m_infoOptionContainer,
+        QStringLiteral(
+            "在游戏设置页内开启「全屏窗口模式」，游戏过程中才能看到聊天消息和陪玩控制条"),
+        {}, false, HoverHintBubble::Alignment::BottomCenter);
+    m_hintBubble->setMaxWidth(dp(px::kHintMaxWidth));
+    m_hintBubble->setHorizontalOffset(m_infoOptionContainer, dp(px::kHintOffset));
 
     m_gameIcon = label("playAreaGameIcon");
     m_gameIcon->setAlignment(Qt::AlignCenter);
@@ -629,9 +640,36 @@ void GamePlayAreaView::updateStrategyIcon()
     m_strategyBtn->update();
 }
 
+void GamePlayAreaView::setMenuViewModel(PlayAreaMicSource* model)
+{
+    for (const auto& connection : std::as_const(m_menuConnections))
+        disconnect(connection);
+    m_menuConnections.clear();
+    m_menuViewModel = model;
+    if (model) {
+        m_menuConnections << connect(model, &PlayAreaMicSource::userSpeakingChanged, this,
+                                     &GamePlayAreaView::updateMicIcon)
+                          << connect(model, &PlayAreaMicSource::micMutedChanged, this,
+                                     &GamePlayAreaView::updateMicIcon)
+                          << connect(m_micMuteBtn, &QPushButton::clicked, this, [this] {
+                                 try {
+                                     if (m_menuViewModel)
+                                         emit micMuteButtonToggled(!m_menuViewModel->micMuted());
+                                 } catch (...) {
+                                     writeLog(LogWarning, kLogTag, "micMuteButtonToggled: 异常");
+                                 }
+                             });
+    }
+    updateMicIcon();
+}
+
 void GamePlayAreaView::updateMicIcon()
 {
     const char* name = "float_keypress_call_off.png";
+    if (m_menuViewModel && m_menuViewModel->micMuted())
+        name = "float_keypress_call_dislink.png";
+    else if (m_menuViewModel && m_menuViewModel->userSpeaking())
+        name = "float_keypress_call_on.png";
     const QPixmap icon = HiDpiIcon::LoadPixmap(resource(name), dp(px::kSmall), dp(px::kSmall),
                                                m_micMuteBtn->devicePixelRatioF());
     if (icon.isNull()) {

@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QPixmap>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -10,8 +11,11 @@ class QGraphicsDropShadowEffect;
 class QLabel;
 class QPushButton;
 class QTimer;
+class HoverHintBubble;
 
 namespace lumiaro {
+
+class PlayAreaMicSource;
 
 enum class PlayAreaState { Idle = 0, GameRunning = 1, ResourceDownloading = 2, Playing = 3 };
 
@@ -33,6 +37,11 @@ public:
     void setPillCenterY(int y) { m_pillCenterY = y; }
     void setPillBackgroundVisible(bool visible) { m_pillBackgroundVisible = visible; }
     void setMicButtonEnabled(bool enabled);
+    /// The mini menu's microphone state for the mic button; null unbinds.
+    void setMenuViewModel(PlayAreaMicSource* model);
+    HoverHintBubble* hintBubble() const { return m_hintBubble; }
+    QWidget* infoOption() const { return m_infoOptionContainer; }
+    QPushButton* micMuteButton() const { return m_micMuteBtn; }
 
     PlayAreaState state() const { return m_state; }
     QString displayGameId() const { return m_displayGameId; }
@@ -112,6 +121,7 @@ private:
     QLabel* m_infoLabel = nullptr;
     QWidget* m_infoOptionContainer = nullptr;
     QLabel* m_infoOptionIcon = nullptr;
+    HoverHintBubble* m_hintBubble = nullptr;
     QLabel* m_gameIcon = nullptr;
     QLabel* m_runningDot = nullptr;
     QLabel* m_countdown = nullptr;
@@ -123,6 +133,8 @@ private:
     QPushButton* m_strategyBtn = nullptr;
     bool m_strategyHovered = false;
     int m_lastDesiredWidth = 0;
+    QPointer<PlayAreaMicSource> m_menuViewModel;
+    QList<QMetaObject::Connection> m_menuConnections;
     bool m_micButtonEnabled = false;
     QGraphicsDropShadowEffect* m_countdownShadow = nullptr;
     int m_alignLeft = 40;

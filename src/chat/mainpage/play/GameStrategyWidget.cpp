@@ -1,7 +1,10 @@
 #include "chat/mainpage/play/GameStrategyWidget.h"
 
+#include "chat/mainpage/play/VideoControlOverlay.h"
 #include "core/log/Log.h"
 #include "game/PlayMediaUrlService.h"
+#include "platform/desktop/WindowFrame.h"
+#include "platform/desktop/WindowStacking.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/ImageView.h"
 #include "ui/style/FontManager.h"
@@ -19,6 +22,8 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QVideoSink>
+#include <QWindow>
 
 #include <cmath>
 
@@ -36,7 +41,7 @@ constexpr int kScreenHeight = 1080;
 constexpr int kCornerInset = 16;
 constexpr int kImagePage = 0;
 constexpr int kVideoPage = 1;
-constexpr int kBarAlpha = 179;
+constexpr const char* kGeometryTag = "VideoPlayerGeometry";
 /// The dragged window keeps the cursor this far below its top edge after leaving full screen.
 constexpr int kRestoredGrabY = 36;
 
@@ -47,6 +52,7 @@ constexpr double kActionWidth = 76;
 constexpr double kActionHeight = 35;
 constexpr double kActionSpacing = 10;
 constexpr double kActionInset = 10;
+constexpr double kActionRadius = 42;
 constexpr double kBottomHeight = 50;
 constexpr double kSide = 10;
 constexpr double kSpacerBefore = 12;
@@ -61,35 +67,6 @@ int R(double value)
 {
     return static_cast<int>(value >= 0 ? value + 0.5 : value - 0.5);
 }
-
-/// A translucent black strip over the content.
-class Overlay : public QWidget {
-public:
-    explicit Overlay(QWidget* parent, double radius)
-        : QWidget(parent)
-        , m_radius(radius)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, kBarAlpha));
-        const double r = std::min({m_radius, width() / 2.0, height() / 2.0});
-        if (r > 0)
-            painter.drawRoundedRect(rect(), r, r);
-        else
-            painter.drawRect(rect());
-    }
-
-private:
-    double m_radius;
-};
 
 /// The automatic-opening switch, drawn as a picture.
 class AutoWakeCheckBox : public QCheckBox {
@@ -138,6 +115,50 @@ double strategyScreenScale(const QRect& screen, const QRect& available)
     return std::min(
         {available.width() / double(kContentWidth), available.height() / double(kDesignHeight),
          screen.width() / double(kScreenWidth), screen.height() / double(kScreenHeight)});
+}
+
+StrategyCorner strategyCornerAt(QPoint point, QSize size, int border)
+{
+    if (!QRect(QPoint(), size).contains(point))
+        return StrategyCorner::None;
+    const bool left = point.x() < border;
+    const bool right = point.x() >= size.width() - border;
+    const bool top = point.y() < border;
+    const bool bottom = point.y() >= size.height() - border;
+    if (top && left)
+        return StrategyCorner::TopLeft;
+    if (top && right)
+        return StrategyCorner::TopRight;
+    if (bottom && left)
+        return StrategyCorner::BottomLeft;
+    if (bottom && right)
+        return StrategyCorner::BottomRight;
+    return StrategyCorner::None;
+}
+
+QRect strategySizingRect(const QRect& start, StrategyCorner corner, QSize proposed, QSize minimum,
+                         QSize maximum)
+{
+    if (corner == StrategyCorner::None)
+        return start;
+    // The point of the 1.75 line nearest to the proposed size.
+    const double a = kStrategyAspect;
+    const double w = a * (a * proposed.width() + proposed.height()) / (a * a + 1);
+    const QSize size = strategySizeForWidth(w, minimum, maximum);
+    const bool leftCorner =
+        corner == StrategyCorner::TopLeft || corner == StrategyCorner::BottomLeft;
+    const bool topCorner = corner == StrategyCorner::TopLeft || corner == StrategyCorner::TopRight;
+    const int left = leftCorner ? start.right() - size.width() + 1 : start.left();
+    const int top = topCorner ? start.bottom() - size.height() + 1 : start.top();
+    return {QPoint(left, top), size};
+}
+
+bool strategyCoversPopups(const std::vector<bool>& isPopupBottomFirst)
+{
+    const auto lowestPopup = std::find(isPopupBottomFirst.begin(), isPopupBottomFirst.end(), true);
+    if (lowestPopup == isPopupBottomFirst.end())
+        return false;
+    return std::find(lowestPopup, isPopupBottomFirst.end(), false) != isPopupBottomFirst.end();
 }
 
 GameStrategyWidget::GameStrategyWidget()
@@ -211,7 +232,7 @@ GameStrategyWidget::GameStrategyWidget()
     m_errorLabel->installEventFilter(this);
     m_errorLabel->hide();
 
-    m_bottomBar = new Overlay(this, 0);
+    m_bottomBar = new VideoControlOverlay(this);
     m_bottomBar->setObjectName(QStringLiteral("videoPlayerBottomBar"));
     m_bottomBar->hide();
     auto* bottom = new QHBoxLayout(m_bottomBar);
@@ -251,7 +272,7 @@ GameStrategyWidget::GameStrategyWidget()
     bottom->addSpacing(11);
     bottom->addWidget(autoWakeBox, 0, Qt::AlignRight | Qt::AlignVCenter);
 
-    m_actionBar = new Overlay(this, 42);
+    m_actionBar = new VideoControlOverlay(this);
     m_actionBar->setObjectName(QStringLiteral("videoWindowActionBar"));
     m_actionBar->hide();
     auto* actions = new QHBoxLayout(m_actionBar);
@@ -276,7 +297,31 @@ GameStrategyWidget::GameStrategyWidget()
                 else
                     showError(message);
             });
+    m_basePixelSize = std::max(1, QFontInfo(font()).pixelSize());
+    m_baseSpacing = std::max(0, m_player->layout() ? m_player->layout()->spacing() : 0);
+
+    m_hoverTimer.setSingleShot(true);
+    m_hoverTimer.setInterval(0);
+    connect(&m_hoverTimer, &QTimer::timeout, this, &GameStrategyWidget::updateHover);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this] { m_hoverTimer.start(); });
+    connect(m_player->controller(), &media::MediaPlaybackController::sourceChanged, this,
+            [this] { endSurfacePress(); });
+    m_videoSurface = m_player->videoSurface();
+    if (m_videoSurface)
+        m_videoSurface->setMouseTracking(true);
+    connect(m_player, &media::VideoPlayerWidget::videoFrameReady, this,
+            &GameStrategyWidget::scheduleGeometryLog);
     setMouseTracking(true);
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen* removed) {
+        if (removed != m_boundScreen && m_boundScreen)
+            return;
+        QTimer::singleShot(0, this, [this] {
+            bindScreen(nullptr);
+            relayout();
+        });
+    });
     bindScreen(nullptr);
     relayout();
 }
@@ -284,6 +329,8 @@ GameStrategyWidget::GameStrategyWidget()
 GameStrategyWidget::~GameStrategyWidget()
 {
     m_autoCloseTimer.stop();
+    qApp->removeEventFilter(this);
+    m_hoverTimer.stop();
     for (const auto& connection : std::as_const(m_playerConnections))
         disconnect(connection);
     disconnect(m_imageConnection);
@@ -292,6 +339,9 @@ GameStrategyWidget::~GameStrategyWidget()
     endLoading();
     m_controlBar->setController(nullptr);
     m_player->resetPlayback(media::VideoPlayerWidget::Empty);
+    endSurfacePress();
+    m_bottomBar->hide();
+    m_actionBar->hide();
     saveGeometry();
 }
 
@@ -310,6 +360,7 @@ quint64 GameStrategyWidget::beginRequest(ContentType type)
     m_playerConnections.clear();
     m_busy = false;
     endLoading();
+    endSurfacePress();
     disconnect(m_imageConnection);
     m_imageView->clear();
     m_controlBar->setContentActive(false);
@@ -487,33 +538,45 @@ void GameStrategyWidget::placeBars()
     const bool loading = m_busy || m_loadingLinger;
     m_controlBar->setVisible(m_contentType == Video);
     m_separator->setVisible(m_contentType == Video);
-    const bool bottom = shown
+    const bool bottom = shown && !m_sizing
                         && ((m_contentType == Video && (m_hovered || loading))
                             || (m_contentType == Image && m_hovered && !loading));
     if (bottom) {
         const int height = m_bottomBar->height();
-        m_bottomBar->setGeometry(1, this->height() - height, std::max(1, width() - 2), height);
+        m_bottomBar->resize(std::max(1, width() - 2), height);
+        m_bottomBar->layout()->activate();
+        m_bottomBar->move(geometry().topLeft() + QPoint(1, this->height() - height));
+        m_bottomBar->setBottomCornerRadius(m_roundedCorners ? kFrameRadius : 0);
         m_bottomBar->show();
         m_bottomBar->raise();
     } else {
         m_bottomBar->hide();
     }
-    if (!shown || !(m_hovered || loading)) {
+    if (!shown || m_sizing || !(m_hovered || loading)) {
         m_actionBar->hide();
         return;
     }
     const int inset = R(width() * bars::kActionInset / kContentWidth);
     const int d = inset < 1 ? 0 : inset;
-    m_actionBar->move(width() - d - m_actionBar->width(), d);
+    m_actionBar->move(geometry().topLeft() + QPoint(width() - d - m_actionBar->width(), d));
     m_actionBar->show();
     m_actionBar->raise();
 }
 
 void GameStrategyWidget::applyScale(double x)
 {
-    if (std::abs(x - m_lastContentScale) < 1e-9)
+    if (m_sizing || m_dragging)
+        return;
+    if (std::abs(x - m_lastContentScale) < 1e-9
+        && qFuzzyCompare(devicePixelRatioF(), m_lastDevicePixelRatio))
         return;
     m_lastContentScale = x;
+    m_lastDevicePixelRatio = devicePixelRatioF();
+    QFont scaled = font();
+    scaled.setPixelSize(std::max(1, R(m_basePixelSize * x)));
+    setFont(scaled);
+    if (m_player->layout())
+        m_player->layout()->setSpacing(R(m_baseSpacing * x));
     const int button = std::max(1, R(bars::kButton * x));
     const QSize action(std::max(1, R(bars::kActionWidth * x)),
                        std::max(1, R(bars::kActionHeight * x)));
@@ -525,6 +588,7 @@ void GameStrategyWidget::applyScale(double x)
     actions->setContentsMargins(freeWidth / 2, freeHeight / 2, freeWidth - freeWidth / 2,
                                 freeHeight - freeHeight / 2);
     m_actionBar->setFixedSize(action);
+    m_actionBar->setCornerRadius(bars::kActionRadius * x);
     for (QPushButton* each : {m_dragButton, m_closeButton})
         each->setFixedSize(button, button);
     applyButtonIcon(m_dragButton, "drag");
@@ -565,7 +629,7 @@ double GameStrategyWidget::screenScale() const
 
 void GameStrategyWidget::relayout()
 {
-    if (m_relayoutGuard || isMinimized() || m_dragging)
+    if (m_relayoutGuard || isMinimized() || m_dragging || m_sizing)
         return;
     m_relayoutGuard = true;
     const double s = screenScale();
@@ -668,19 +732,18 @@ void GameStrategyWidget::setAnchor(const QRect& anchor, int gap)
 void GameStrategyWidget::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
+        create();
         if (m_placed)
             relayout();
         else
             placeInitially();
     }
     QWidget::setVisible(visible);
-    if (visible)
-        placeBars();
 }
 
 void GameStrategyWidget::saveGeometry()
 {
-    if (!m_placed || isMinimized() || m_relayoutGuard || m_dragging)
+    if (!m_placed || isMinimized() || m_relayoutGuard || m_dragging || m_sizing)
         return;
     const int widthDp = std::clamp(R(width() / screenScale()), kMinWidthDp, kMaxWidthDp);
     emit sizeSaved({widthDp, R(widthDp / kStrategyAspect)});
@@ -689,16 +752,214 @@ void GameStrategyWidget::saveGeometry()
 
 void GameStrategyWidget::settle()
 {
-    if (!m_placed || !isVisible() || isMinimized() || m_relayoutGuard || m_dragging)
+    if (!m_placed || !isVisible() || isMinimized() || m_relayoutGuard || m_dragging || m_sizing)
         return;
     bindScreen(screen());
     relayout();
+    writeGeometryLog();
     saveGeometry();
+}
+
+bool GameStrategyWidget::ownsObject(const QObject* object) const
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    if (!widget)
+        return false;
+    for (const QWidget* root :
+         {static_cast<const QWidget*>(this), static_cast<const QWidget*>(m_bottomBar),
+          static_cast<const QWidget*>(m_actionBar)}) {
+        if (widget == root || root->isAncestorOf(widget))
+            return true;
+    }
+    return false;
+}
+
+void GameStrategyWidget::updateHover()
+{
+    const QPoint cursor = QCursor::pos();
+    bool hovered = isVisible() && !isMinimized() && frameGeometry().contains(cursor);
+    if (hovered) {
+        const QWidget* under = QApplication::widgetAt(cursor);
+        hovered = under && ownsObject(under);
+    }
+    m_hovered = hovered;
+    placeBars();
+}
+
+bool GameStrategyWidget::resizable() const
+{
+    return minimumWidth() < maximumWidth() && minimumHeight() < maximumHeight()
+           && !QApplication::activePopupWidget() && !QWidget::mouseGrabber() && !isMaximized();
+}
+
+void GameStrategyWidget::beginSizing(StrategyCorner corner, QPoint globalPos)
+{
+    endSurfacePress();
+    m_sizing = true;
+    m_sizingCorner = corner;
+    m_sizingStartCursor = globalPos;
+    m_sizingStartScale = screenScale();
+    m_sizingStartRect = geometry();
+    m_settleTimer.stop();
+    m_bottomBar->hide();
+    m_actionBar->hide();
+    grabMouse();
+}
+
+void GameStrategyWidget::endSizing()
+{
+    if (!m_sizing)
+        return;
+    m_sizing = false;
+    m_sizingCorner = StrategyCorner::None;
+    m_sizingStartRect = QRect();
+    releaseMouse();
+    m_settleTimer.start();
+    m_hoverTimer.start();
+}
+
+/// Corner resizing: a press in a corner strip starts it, moves resize with the aspect kept and
+/// the opposite corner in place, the release ends it. A press on an edge resizes nothing.
+bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
+{
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint global = mouse->globalPosition().toPoint();
+    const QPoint local = global - geometry().topLeft();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        if (m_sizing || mouse->button() != Qt::LeftButton || !resizable())
+            return false;
+        const StrategyCorner corner = strategyCornerAt(local, size(), kResizeBorder);
+        if (corner == StrategyCorner::None)
+            return false;
+        beginSizing(corner, global);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (m_sizing) {
+            if (watched != this)
+                return true;
+            const double ratio = devicePixelRatioF();
+            const QPoint delta = global - m_sizingStartCursor;
+            const bool left = m_sizingCorner == StrategyCorner::TopLeft
+                              || m_sizingCorner == StrategyCorner::BottomLeft;
+            const bool top = m_sizingCorner == StrategyCorner::TopLeft
+                             || m_sizingCorner == StrategyCorner::TopRight;
+            const QSize proposed(
+                qRound((m_sizingStartRect.width() + (left ? -delta.x() : delta.x())) * ratio),
+                qRound((m_sizingStartRect.height() + (top ? -delta.y() : delta.y())) * ratio));
+            const auto physical = [ratio](QSize logical) {
+                return QSize(std::max(1, qRound(logical.width() * ratio)),
+                             std::max(1, qRound(logical.height() * ratio)));
+            };
+            const QRect start(m_sizingStartRect.topLeft() * ratio,
+                              physical(m_sizingStartRect.size()));
+            const QRect next = strategySizingRect(start, m_sizingCorner, proposed,
+                                                  physical(minimumSize()), physical(maximumSize()));
+            const QRect logical(QPoint(qRound(next.x() / ratio), qRound(next.y() / ratio)),
+                                QSize(qRound(next.width() / ratio), qRound(next.height() / ratio)));
+            if (logical != geometry())
+                setGeometry(logical);
+            return true;
+        }
+        if (mouse->buttons() == Qt::NoButton) {
+            const StrategyCorner corner =
+                resizable() ? strategyCornerAt(local, size(), kResizeBorder) : StrategyCorner::None;
+            if (corner == StrategyCorner::TopLeft || corner == StrategyCorner::BottomRight)
+                setCursor(Qt::SizeFDiagCursor);
+            else if (corner != StrategyCorner::None)
+                setCursor(Qt::SizeBDiagCursor);
+            else
+                unsetCursor();
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_sizing || mouse->button() != Qt::LeftButton)
+            return false;
+        endSizing();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void GameStrategyWidget::endSurfacePress()
+{
+    if (!m_surfacePressed)
+        return;
+    m_surfacePressed = false;
+    m_surfaceMoved = false;
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+}
+
+void GameStrategyWidget::endDrag()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    m_dragButton->setDown(false);
+    if (QWidget::mouseGrabber() == m_dragButton)
+        m_dragButton->releaseMouse();
+}
+
+/// A click on the video pauses or resumes it; a press that moves does not.
+bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
+{
+    const bool onSurface = m_videoSurface && watched == m_videoSurface;
+    if (!onSurface && !(watched == this && m_surfacePressed))
+        return false;
+    const auto* controller = m_player->controller();
+    const auto ready = [&] {
+        const QMediaPlayer::MediaStatus status = controller->player()->mediaStatus();
+        return m_contentType == Video && !controller->player()->source().isEmpty()
+               && status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia
+               && status != QMediaPlayer::InvalidMedia;
+    };
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint global = mouse->globalPosition().toPoint();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (mouse->button() != Qt::LeftButton || !ready())
+            return false;
+        m_pressPos = global;
+        m_surfacePressed = true;
+        m_surfaceMoved = false;
+        if (isVisible())
+            grabMouse();
+        return true;
+    case QEvent::MouseMove:
+        if (!m_surfacePressed)
+            return false;
+        if ((global - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+            m_surfaceMoved = true;
+        return true;
+    case QEvent::MouseButtonRelease: {
+        if (!m_surfacePressed || mouse->button() != Qt::LeftButton)
+            return false;
+        const bool moved = m_surfaceMoved;
+        endSurfacePress();
+        const bool inside =
+            m_videoSurface
+            && m_videoSurface->rect().contains(global - geometry().topLeft()
+                                               - m_videoSurface->mapTo(this, QPoint()))
+            && (global - m_pressPos).manhattanLength() < QApplication::startDragDistance();
+        if (!moved && inside && ready())
+            m_player->controller()->togglePlayback();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_errorLabel && event->type() == QEvent::MouseButtonRelease) {
+    const QEvent::Type type = event->type();
+    if (watched == m_errorLabel && type == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && m_currentKind != 0 && !m_currentUrl.isEmpty()) {
             writeLog(LogInfo, kLogTag, "重试加载内容: type=%d url=%s", m_currentKind,
@@ -711,15 +972,50 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    if (watched == m_dragButton) {
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    const bool ours = widget && ownsObject(widget);
+    // What changes the stacking of this window, its bars or a float popup.
+    switch (type) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowActivate:
+    case QEvent::WindowStateChange:
+    case QEvent::ZOrderChange:
+    case QEvent::WinIdChange:
+        if (widget && widget->isWindow() && (ours || isFloatPopupWindow(widget)))
+            scheduleRestack();
+        break;
+    default:
+        break;
+    }
+    if (!ours)
+        return QWidget::eventFilter(watched, event);
+    const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+                            || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
+    if (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave)
+        m_hoverTimer.start();
+    if (type == QEvent::UngrabMouse && watched == this) {
+        endSurfacePress();
+        endSizing();
+    }
+    if (mouseEvent && watched != m_dragButton && !(m_dragging && watched == this)) {
+        if (!m_surfacePressed && (widget->window() == this || m_sizing)
+            && sizingEvent(watched, event))
+            return true;
+        if (surfacePressEvent(watched, event))
+            return true;
+    }
+    if (watched == m_dragButton || (watched == this && m_dragging)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        switch (event->type()) {
+        switch (type) {
         case QEvent::MouseButtonPress:
             if (mouse->button() != Qt::LeftButton)
                 break;
+            endSurfacePress();
             m_dragButton->setDown(true);
             m_dragging = true;
             m_dragOffset = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+            m_dragButton->grabMouse();
             return true;
         case QEvent::MouseMove:
             if (!m_dragging)
@@ -736,15 +1032,163 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonRelease:
             if (!m_dragging || mouse->button() != Qt::LeftButton)
                 break;
-            m_dragging = false;
-            m_dragButton->setDown(false);
+            endDrag();
             settle();
             return true;
+        case QEvent::UngrabMouse:
+            endDrag();
+            break;
         default:
             break;
         }
     }
+    if (widget == m_actionBar && (type == QEvent::Show || type == QEvent::DevicePixelRatioChange))
+        applyScale(width() / double(kContentWidth));
+    if (widget == m_imageView && type == QEvent::DevicePixelRatioChange && m_contentType == Image)
+        m_imageView->reload();
     return QWidget::eventFilter(watched, event);
+}
+
+bool GameStrategyWidget::isFloatPopupWindow(const QWidget* widget)
+{
+    for (const QWidget* each = widget; each; each = each->parentWidget()) {
+        if (qobject_cast<const GameStrategyWidget*>(each))
+            return false;
+        if (each->inherits("VyrPopupBall") || each->inherits("PopupMiniMenuBar"))
+            return true;
+    }
+    return widget
+           && (widget->inherits("ActionPopup") || widget->inherits("DialogModePopup")
+               || widget->inherits("FunctionSelectPopup"));
+}
+
+void GameStrategyWidget::scheduleRestack()
+{
+    if (m_restackQueued || m_restacking || !isVisible() || isMinimized())
+        return;
+    m_restackQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_restackQueued = false;
+        restack();
+    });
+}
+
+void GameStrategyWidget::restack()
+{
+    if (m_restacking || !isVisible() || isMinimized())
+        return;
+    m_restacking = true;
+    raiseFloatPopupsAbove();
+    m_restacking = false;
+}
+
+/// The strategy windows stay above the game and their bars above them; the float ball and its
+/// popups stay above all of them, in their own order.
+void GameStrategyWidget::raiseFloatPopupsAbove()
+{
+    static bool running = false;
+    if (running)
+        return;
+    running = true;
+    std::vector<QWindow*> popups;
+    std::vector<QWindow*> strategy;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->isMinimized() || !top->windowHandle())
+            continue;
+        if (isFloatPopupWindow(top)) {
+            popups.push_back(top->windowHandle());
+            continue;
+        }
+        QWidget* owner = top;
+        while (owner && !qobject_cast<GameStrategyWidget*>(owner))
+            owner = owner->parentWidget();
+        if (!owner)
+            continue;
+        strategy.push_back(top->windowHandle());
+        if (top != owner && owner->isVisible() && owner->windowHandle()) {
+            QWindow* pair[] = {top->windowHandle(), owner->windowHandle()};
+            const auto order = platform::stackingOrder(pair);
+            if (order.size() == 2 && order.front() == top->windowHandle())
+                platform::raiseToTop(*top->windowHandle());
+        }
+    }
+    if (!popups.empty() && !strategy.empty()) {
+        std::vector<QWindow*> all = popups;
+        all.insert(all.end(), strategy.begin(), strategy.end());
+        const std::vector<QWindow*> order = platform::stackingOrder(all);
+        std::vector<bool> isPopup;
+        for (QWindow* each : order)
+            isPopup.push_back(std::find(popups.begin(), popups.end(), each) != popups.end());
+        if (strategyCoversPopups(isPopup)) {
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                if (isPopup[i])
+                    platform::raiseToTop(*order[i]);
+            }
+        }
+    }
+    running = false;
+}
+
+void GameStrategyWidget::applyNativeFrame()
+{
+    if (m_nativeFrameGuard || !windowHandle())
+        return;
+    m_nativeFrameGuard = true;
+    m_roundedCorners = platform::applyFrameStyle(
+        *windowHandle(), {.shadow = true,
+                          .dark = palette().color(QPalette::WindowText) == QColor(Qt::white),
+                          .cornerRadius = kFrameRadius});
+    m_nativeFrameGuard = false;
+}
+
+void GameStrategyWidget::scheduleGeometryLog()
+{
+    if (m_geometryLogQueued)
+        return;
+    m_geometryLogQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_geometryLogQueued = false;
+        writeGeometryLog();
+    });
+}
+
+void GameStrategyWidget::writeGeometryLog()
+{
+    if (!isVisible() || isMinimized() || m_contentType != Video)
+        return;
+    const QVideoSink* sink = m_player->controller()->player()->videoSink();
+    const QSize frame = sink ? sink->videoSize() : QSize();
+    writeLog(LogInfo, kGeometryTag, "host=%dx%d frame=%dx%d dpr=%.3f", width(), height(),
+             frame.width(), frame.height(), devicePixelRatioF());
+    const auto line = [this](const QWidget* widget) {
+        const QPoint origin = widget->mapTo(this, QPoint());
+        const QMargins margins = widget->contentsMargins();
+        writeLog(LogInfo, kGeometryTag,
+                 "widget=%s origin=(%d,%d) size=%dx%d margins=(%d,%d,%d,%d) native=%d",
+                 widget->metaObject()->className(), origin.x(), origin.y(), widget->width(),
+                 widget->height(), margins.left(), margins.top(), margins.right(), margins.bottom(),
+                 int(widget->testAttribute(Qt::WA_NativeWindow)));
+    };
+    if (m_videoSurface) {
+        for (const QWidget* each = m_videoSurface; each; each = each->parentWidget()) {
+            line(each);
+            if (each == this)
+                break;
+        }
+        for (const QWidget* child : m_videoSurface->findChildren<QWidget*>())
+            line(child);
+    }
+    if (QWindow* native = windowHandle()) {
+        for (const QWindow* child : native->findChildren<QWindow*>(Qt::FindDirectChildrenOnly)) {
+            const QRect area = child->geometry();
+            writeLog(LogInfo, kGeometryTag,
+                     "surface=%s parent=%s geometry=(%d,%d,%d,%d) dpr=%.3f visible=%d",
+                     child->metaObject()->className(),
+                     child->parent() ? child->parent()->metaObject()->className() : "none",
+                     area.x(), area.y(), area.width(), area.height(), child->devicePixelRatio(),
+                     int(child->isVisible()));
+        }
+    }
 }
 
 void GameStrategyWidget::paintEvent(QPaintEvent*)
@@ -755,11 +1199,18 @@ void GameStrategyWidget::paintEvent(QPaintEvent*)
 void GameStrategyWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_settleTimer.start();
-    if (!m_relayoutGuard)
+    if (!m_sizing)
+        m_settleTimer.start();
+    if (m_sizing) {
+        const int widthDp = std::clamp(R(width() / m_sizingStartScale), kMinWidthDp, kMaxWidthDp);
+        m_preferredSizeDp = {widthDp, R(widthDp / kStrategyAspect)};
+    }
+    if (!m_relayoutGuard && !m_sizing)
         applyScale(width() / double(kContentWidth));
+    applyNativeFrame();
     m_errorLabel->setGeometry(m_stack->geometry());
     placeBars();
+    m_hoverTimer.start();
 }
 
 void GameStrategyWidget::moveEvent(QMoveEvent* event)
@@ -773,20 +1224,63 @@ void GameStrategyWidget::moveEvent(QMoveEvent* event)
             move(placed);
     }
     placeBars();
+    m_hoverTimer.start();
 }
 
 void GameStrategyWidget::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
-    m_hovered = true;
-    placeBars();
+    m_hoverTimer.start();
 }
 
 void GameStrategyWidget::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    m_hovered = rect().contains(mapFromGlobal(QCursor::pos()));
-    placeBars();
+    m_hoverTimer.start();
+}
+
+void GameStrategyWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    applyNativeFrame();
+    if (!m_screenHookInstalled && windowHandle()) {
+        m_screenHookInstalled = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
+            bindScreen(screen);
+            relayout();
+        });
+    }
+    bindScreen(screen());
+    relayout();
+    updateLoading();
+    m_hoverTimer.start();
+    restack();
+    // The desktop maps, places and stacks the window a moment after the show; after that a move
+    // is the user's.
+    QTimer::singleShot(kSettleMs, this, [this] {
+        m_placedPosition.reset();
+        restack();
+    });
+}
+
+void GameStrategyWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
+        relayout();
+        updateHover();
+        updateLoading();
+        break;
+    case QEvent::PaletteChange:
+        applyNativeFrame();
+        break;
+    case QEvent::ActivationChange:
+        scheduleRestack();
+        break;
+    default:
+        break;
+    }
 }
 
 void GameStrategyWidget::closeEvent(QCloseEvent* event)
@@ -802,9 +1296,12 @@ void GameStrategyWidget::hideEvent(QHideEvent* event)
 {
     endLoading();
     m_hovered = false;
+    m_hoverTimer.stop();
     m_bottomBar->hide();
     m_actionBar->hide();
-    m_dragging = false;
+    endSurfacePress();
+    endDrag();
+    endSizing();
     m_player->controller()->pause();
     saveGeometry();
     QWidget::hideEvent(event);

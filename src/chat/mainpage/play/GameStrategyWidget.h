@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -22,6 +23,7 @@ namespace media {
 class VideoPlayerWidget;
 class PlaybackControlWidget;
 }
+class VideoControlOverlay;
 
 /// Width over height of the strategy window.
 inline constexpr double kStrategyAspect = 1.75;
@@ -30,6 +32,19 @@ inline constexpr double kStrategyAspect = 1.75;
 QSize strategySizeForWidth(double width, QSize minimum, QSize maximum);
 /// min(available width / 700, available height / 400, width / 1920, height / 1080).
 double strategyScreenScale(const QRect& screen, const QRect& available);
+
+/// The corners that resize the strategy window; its edges do not.
+enum class StrategyCorner { None, TopLeft, TopRight, BottomLeft, BottomRight };
+/// The corner under `point` (window coordinates) with resize strips `border` pixels wide.
+StrategyCorner strategyCornerAt(QPoint point, QSize size, int border);
+/// The window's rectangle while `corner` is dragged: the proposed client size projected onto the
+/// 1.75 line, between the minimum and maximum sizes, with the opposite corner where it was at
+/// the start.
+QRect strategySizingRect(const QRect& start, StrategyCorner corner, QSize proposed, QSize minimum,
+                         QSize maximum);
+/// Whether the float popups, given bottom first with the strategy windows among them, must be
+/// lifted again: the lowest popup lies below a strategy window.
+bool strategyCoversPopups(const std::vector<bool>& isPopupBottomFirst);
 
 /// The small always-on-top window that shows the running game's strategy video or image over the
 /// game: one medium at a time, a loading state, a failure that retries on click, playback
@@ -44,6 +59,10 @@ public:
 
     static constexpr int kAutoCloseMs = 3000;
     static constexpr int kLingerMs = 250;
+    /// The width of the strips along the window's edges that hold the resizing corners.
+    static constexpr int kResizeBorder = 8;
+    /// The radius of the window's rounded frame, and of its bottom bar's lower corners.
+    static constexpr int kFrameRadius = 8;
 
     GameStrategyWidget();
     ~GameStrategyWidget() override;
@@ -61,9 +80,17 @@ public:
     bool isBusy() const { return m_busy || m_loadingLinger; }
     QLabel* errorLabel() const { return m_errorLabel; }
     QCheckBox* autoWakeCheck() const;
-    QWidget* bottomBar() const { return m_bottomBar; }
-    QWidget* actionBar() const { return m_actionBar; }
+    VideoControlOverlay* bottomBar() const { return m_bottomBar; }
+    VideoControlOverlay* actionBar() const { return m_actionBar; }
     media::VideoPlayerWidget* player() const { return m_player; }
+    bool hasRoundedCorners() const { return m_roundedCorners; }
+    bool isHovered() const { return m_hovered; }
+    bool isSizing() const { return m_sizing; }
+    QSize preferredSizeDp() const { return m_preferredSizeDp; }
+
+    /// Whether `widget` belongs to the float ball or one of its popups, which stay above the
+    /// strategy window.
+    static bool isFloatPopupWindow(const QWidget* widget);
 
 public slots:
     void setVisible(bool visible) override;
@@ -84,6 +111,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     quint64 beginRequest(ContentType type);
@@ -101,6 +130,21 @@ private:
     void saveGeometry();
     void settle();
     bool current(quint64 id) const { return id == m_requestId; }
+    bool ownsObject(const QObject* object) const;
+    void updateHover();
+    void applyNativeFrame();
+    void scheduleRestack();
+    void restack();
+    static void raiseFloatPopupsAbove();
+    void writeGeometryLog();
+    void scheduleGeometryLog();
+    bool surfacePressEvent(QObject* watched, QEvent* event);
+    bool sizingEvent(QObject* watched, QEvent* event);
+    void beginSizing(StrategyCorner corner, QPoint globalPos);
+    void endSizing();
+    void endSurfacePress();
+    void endDrag();
+    bool resizable() const;
 
     QStackedWidget* m_stack = nullptr;
     media::VideoPlayerWidget* m_player = nullptr;
@@ -119,29 +163,48 @@ private:
     bool m_loadingLinger = false;
     quint64 m_requestId = 0;
     ContentType m_contentType = Empty;
-    QWidget* m_bottomBar = nullptr;
+    VideoControlOverlay* m_bottomBar = nullptr;
     media::PlaybackControlWidget* m_controlBar = nullptr;
     QWidget* m_separator = nullptr;
     QCheckBox* m_autoWakeCheck = nullptr;
     QLabel* m_autoWakeLabel = nullptr;
-    QWidget* m_actionBar = nullptr;
+    VideoControlOverlay* m_actionBar = nullptr;
     QPushButton* m_dragButton = nullptr;
     QPushButton* m_closeButton = nullptr;
+    QPointer<QWidget> m_videoSurface;
+    QTimer m_hoverTimer;
+    QPoint m_pressPos;
     QPoint m_dragOffset;
     bool m_dragging = false;
     bool m_hovered = false;
+    bool m_surfacePressed = false;
+    bool m_surfaceMoved = false;
     QRect m_anchorRect;
     int m_anchorGap = 0;
     bool m_hasSavedPosition = false;
     QPoint m_savedPosition;
     QSize m_preferredSizeDp{-1, -1};
+    QRect m_sizingStartRect;
+    double m_sizingStartScale = 1.0;
+    StrategyCorner m_sizingCorner = StrategyCorner::None;
+    QPoint m_sizingStartCursor;
+    bool m_sizing = false;
     double m_lastContentScale = 0;
+    double m_lastDevicePixelRatio = 0;
     QPointer<QScreen> m_boundScreen;
     QList<QMetaObject::Connection> m_screenConnections;
     bool m_placed = false;
     /// Where the first placement put the window, until it is shown there.
     std::optional<QPoint> m_placedPosition;
     bool m_relayoutGuard = false;
+    bool m_screenHookInstalled = false;
+    bool m_restackQueued = false;
+    bool m_restacking = false;
+    bool m_geometryLogQueued = false;
+    bool m_roundedCorners = false;
+    bool m_nativeFrameGuard = false;
+    int m_basePixelSize = 1;
+    int m_baseSpacing = 0;
 };
 
 }

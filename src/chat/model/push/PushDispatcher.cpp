@@ -196,6 +196,7 @@ void PushDispatcher::handleRenewRemind(const common::SystemRemindMsg& remind)
         return;
     }
     writeLog(LogInfo, kTag, "续费提醒: %s", qUtf8Printable(text));
+    emit renewReminderArrived(text);
 }
 
 } // namespace lumiaro

@@ -65,6 +65,8 @@ public:
 signals:
     void energyLimitPopupRequested(const EnergyLimitPopupData& data);
     void energyBalanceRefreshRequested();
+    /// A membership renewal reminder for the desktop, with its trimmed text.
+    void renewReminderArrived(const QString& text);
 
 private:
     void subscribe(PushRouter& router);

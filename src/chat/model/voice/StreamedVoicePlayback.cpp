@@ -1,5 +1,6 @@
 #include "chat/model/voice/StreamedVoicePlayback.h"
 
+#include "audio/mouth/IMouthSubstituteService.h"
 #include "audio/playback/TtsMarkedAudioPlayer.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
@@ -10,7 +11,6 @@
 #include "core/log/Log.h"
 #include "game/BuddyPlayFileSaveHelper.h"
 #include "net/NetworkAccess.h"
-#include "voicechanger/IMouthSubstituteService.h"
 
 #include <QAudioOutput>
 #include <QBuffer>

@@ -6,6 +6,7 @@
 #include "chat/model/voice/CallDeviceRecovery.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceCallRoom.h"
+#include "commerce/CommerceService.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "download/remote/TidewireConfig.h"
@@ -14,6 +15,7 @@
 #include "net/Envelope.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/session/UserSession.h"
+#include "proto/commerce_common.pb.h"
 #include "proto/e_chat.pb.h"
 
 #include <QDateTime>
@@ -81,6 +83,9 @@ void VoiceCallSession::beginVoiceCall()
     m_voiceSessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     writeLog(LogInfo, kCommerceTag, "voice_session_id 设置: %s",
              m_voiceSessionId.toUtf8().constData());
+    CommerceService::instance()->voiceSessionId = m_voiceSessionId;
+    CommerceService::instance()->reportAction(nexo::qz::common::CART_VOICE_CALL_START,
+                                              m_voiceSessionId, m_room->agentId(), {}, {});
     m_room->startNewRound();
 
     if (m_audioWsCloseTimer->isActive())
@@ -115,6 +120,10 @@ void VoiceCallSession::beginVoiceCall()
 
 void VoiceCallSession::endVoiceCall()
 {
+    if (!m_voiceSessionId.isEmpty())
+        CommerceService::instance()->reportAction(nexo::qz::common::CART_VOICE_CALL_END,
+                                                  m_voiceSessionId, m_room->agentId(), {}, {});
+    CommerceService::instance()->voiceSessionId.clear();
     m_voiceSessionId.clear();
     m_devices->endCall();
     m_replyPlayer->setFollowDefaultOutput(true);

@@ -269,4 +269,39 @@ bool isMinimized(WindowHandle window)
     return hasState(window, "_NET_WM_STATE_HIDDEN");
 }
 
+std::optional<Bounds> bounds(WindowHandle window)
+{
+    Connection* connection = Connection::shared();
+    if (!connection || window == WindowHandle::none)
+        return std::nullopt;
+    xcb_connection_t* c = connection->get();
+    const auto id = xcb_window_t(window);
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    const Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, id, connection->root(), 0, 0), nullptr));
+    if (!origin)
+        return std::nullopt;
+    return Bounds{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+}
+
+WindowHandle topLevelAt(int x, int y)
+{
+    const xcb_window_t root = rootWindow();
+    if (!root)
+        return WindowHandle::none;
+    // Bottom first: the last that covers the point is in front.
+    const auto stacking = cardinals(root, atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    for (auto id = stacking.rbegin(); id != stacking.rend(); ++id) {
+        const auto window = WindowHandle(*id);
+        if (isMinimized(window))
+            continue;
+        if (const auto place = bounds(window); place && place->contains(x, y))
+            return window;
+    }
+    return WindowHandle::none;
+}
+
 }

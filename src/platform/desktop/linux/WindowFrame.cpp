@@ -40,14 +40,15 @@ Qt::WindowFlags captionlessWindowFlags()
     return Qt::FramelessWindowHint;
 }
 
-void applyFrameStyle(QWindow& window, const FrameStyle& style)
+bool applyFrameStyle(QWindow& window, const FrameStyle& style)
 {
     xcb_connection_t* connection = xcb::guiConnection();
     if (!connection || !window.handle())
-        return;
+        return false;
     window.setMask(style.cornerRadius > 0 ? roundedShape(window.size(), style.cornerRadius)
                                           : QRegion());
     setStyleHints(connection, static_cast<xcb_window_t>(window.winId()), style);
+    return style.cornerRadius > 0;
 }
 
 bool systemAnimationsEnabled()

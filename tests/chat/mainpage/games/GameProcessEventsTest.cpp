@@ -135,10 +135,13 @@ TEST_F(GameEvents, AGrantedPermissionStartsTheFirstRunningGameInCardOrder)
     events.onScreenPermissionChanged(false);
     EXPECT_EQ(stopped.count(), 0);
     buddy::BuddyPlayStatus::instance().beginSession("5");
+    buddy::BuddyPlayStatus::instance().SetPlaying(true);
     events.onScreenPermissionChanged(false);
     EXPECT_TRUE(callEnded);
     ASSERT_EQ(stopped.count(), 1);
     EXPECT_EQ(stopped.at(0).at(0).toString(), "5");
+    // The game still runs, but nothing may be captured without the permission.
+    EXPECT_FALSE(buddy::BuddyPlayStatus::instance().playing());
 }
 
 TEST_F(GameEvents, TheHostWatchTellsAGameByItsIdFromItsStartToItsEnd)

@@ -1,5 +1,6 @@
 #include "VoiceRoom.h"
 
+#include "audio/mouth/IMouthSubstituteService.h"
 #include "audio/playback/TtsMarkedAudioPlayer.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceAudioLru.h"
@@ -7,7 +8,6 @@
 #include "core/config/UserConfig.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
-#include "voicechanger/IMouthSubstituteService.h"
 
 #include <QSignalSpy>
 #include <QtEndian>
@@ -63,7 +63,13 @@ public:
         int sampleRate;
         int channels;
     };
+    bool start() override { return true; }
+    void stop() override {}
+    void setMouthEnabled(bool on) override { enabled = on; }
     bool isMouthEnabled() const override { return enabled; }
+    bool isRunning() const override { return true; }
+    bool isVbCableAvailable() const override { return true; }
+    void onBotDisconnected() override {}
     void feedBotTts(const QByteArray& pcm, int sampleRate, int channels) override
     {
         feeds.push_back({pcm.size(), sampleRate, channels});

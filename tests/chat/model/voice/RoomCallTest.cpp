@@ -3,6 +3,8 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/voice/RoomVoice.h"
+#include "commerce/CommerceService.h"
+#include "proto/commerce_proxy.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
 #include "support/LogCapture.h"
@@ -116,4 +118,28 @@ TEST_F(VoiceTest, TheCallEndsOnceAfterTheEnergyLineAndOnlyTheCallItWasSaidIn)
     EXPECT_EQ(interrupted.size(), 1);
     EXPECT_FALSE(viewModel.voiceSessionId().isEmpty());
     voice.endVoiceCall();
+}
+
+TEST_F(VoiceTest, TheCommerceServiceHearsOfEachCallsStartAndEndWithItsSession)
+{
+    lumiaro::ChatRoomViewModel viewModel(nullptr, nullptr);
+    openRoom(viewModel);
+    lumiaro::RoomVoice& voice = *viewModel.voice();
+    voice.beginVoiceCall();
+    const QString session = viewModel.voiceSessionId();
+    ASSERT_FALSE(session.isEmpty());
+    EXPECT_EQ(CommerceService::instance()->voiceSessionId, session);
+    voice.endVoiceCall();
+    EXPECT_TRUE(CommerceService::instance()->voiceSessionId.isEmpty());
+
+    server.waitFor("ActionReport", 2);
+    const QList<test::Arrival> reports = server.record("ActionReport");
+    ASSERT_EQ(reports.size(), 2);
+    const int actions[] = {common::CART_VOICE_CALL_START, common::CART_VOICE_CALL_END};
+    for (int i = 0; i < 2; ++i) {
+        const auto report = reports[i].as<nexo::qz::e_commerce_proxy::ActionReportReq>();
+        EXPECT_EQ(report.action(), actions[i]);
+        EXPECT_EQ(QString::fromStdString(report.session_id()), session);
+        EXPECT_EQ(report.agent_id(), viewModel.roomInfo().agent_id());
+    }
 }

@@ -1,0 +1,242 @@
+// The room scene in the host window. Three questions: does anything of it render while the
+// window is in the background or the room is hidden; does a resize gesture render the scene once
+// instead of at every step; and how long from the 大厅 click to the first painted room, the first
+// time and again.
+
+#include "BenchSupport.h"
+
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowManager.h"
+#include "mainwindow/RoomPage.h"
+#include "proto/e_common.pb.h"
+#include "roomscene/RoomScenePage.h"
+#include "roomscene/page/SnapshotOverlay.h"
+#include "ui/page/BaseWidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lumiaro::MainWindowManager;
+using lumiaro::roomscene::RoomScenePage;
+
+constexpr int kIdleMs = 2000;
+constexpr int kResizeSteps = 24;
+constexpr int kStepPx = 8;
+constexpr int kTimeoutMs = 20'000;
+
+std::vector<std::string> verdicts;
+
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool runUntil(const std::function<bool()>& done, int timeoutMs = kTimeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+/// The chat page, as far as the navigator cares.
+class ChatStandIn : public lumiaro::BaseWidget, public lumiaro::RoomPage {
+public:
+    using BaseWidget::BaseWidget;
+    PageId pageId() const override { return PageId::BotChatPage; }
+    QWidget* pageWidget() override { return this; }
+    QString roomAgentId() const override { return QStringLiteral("A1"); }
+    void stopVoiceCall() override {}
+    bool isCallActive() const override { return false; }
+};
+
+/// Counts the scene's rendered frames and its paints on screen.
+class FrameCounter : public QObject {
+public:
+    explicit FrameCounter(QQuickWidget* scene)
+        : m_scene(scene)
+    {
+        connect(
+            scene->quickWindow(), &QQuickWindow::afterRendering, this, [this] { ++frames; },
+            Qt::DirectConnection);
+        scene->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_scene && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int frames = 0;
+    int paints = 0;
+
+private:
+    QQuickWidget* m_scene;
+};
+
+RoomScenePage* currentRoom()
+{
+    lumiaro::MainWindow* host = MainWindowManager::instance().hostWindow();
+    return host ? qobject_cast<RoomScenePage*>(host->currentPage()) : nullptr;
+}
+
+/// From the 大厅 click to the first paint of the room on screen, in milliseconds.
+double openRoomMs()
+{
+    QElapsedTimer clock;
+    clock.start();
+    MainWindowManager::instance().openRoomScene();
+    RoomScenePage* room = currentRoom();
+    if (!room || !room->quickWidget())
+        return -1;
+    FrameCounter counter(room->quickWidget());
+    if (!runUntil([&] { return counter.paints > 0; }))
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void goBackToChat(RoomScenePage* room)
+{
+    emit room->goBackRequested();
+    runUntil([] { return !currentRoom(); });
+}
+
+void sendMouse(QWidget* window, QEvent::Type type, QPoint local, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(local), QPointF(window->mapToGlobal(local)), Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    // The window's border is watched on its native window, which sees each event first.
+    QCoreApplication::sendEvent(window->windowHandle(), &event);
+}
+
+void roomScene(benchmark::State& state)
+{
+    for (auto _ : state) {
+        MainWindowManager& manager = MainWindowManager::instance();
+        manager.setRoomPageKit(
+            {.create = [](const nexo::qz::common::ChatRoomInfo&,
+                          QWidget* host) -> lumiaro::RoomPage* { return new ChatStandIn(host); },
+             .clearVoiceWaves = [] {}});
+        manager.setRoomSceneFactory([](QWidget* host) { return new RoomScenePage(host); });
+        nexo::qz::common::ChatRoomInfo info;
+        info.set_agent_id("A1");
+        manager.openChatRoomWindow(info);
+        lumiaro::MainWindow* host = manager.hostWindow();
+        runUntil([&] { return host->isVisible() && host->isActiveWindow(); }, 3000);
+
+        const double first = openRoomMs();
+        RoomScenePage* room = currentRoom();
+        if (!room) {
+            state.SkipWithError("the room did not open");
+            return;
+        }
+        runFor(500);
+        goBackToChat(room);
+        const double again = openRoomMs();
+        state.SetIterationTime(first / 1000.0);
+        state.counters["first_ms"] = first;
+        state.counters["again_ms"] = again;
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "大厅 click to first painted room: first %.0f ms, again %.0f ms (%.2fx)",
+                      first, again, again > 0 ? first / again : 0.0);
+        verdicts.emplace_back(line);
+
+        FrameCounter active(room->quickWidget());
+        runFor(kIdleMs);
+
+        // Another window takes the focus: the room's window is in the background.
+        QWidget other;
+        other.setGeometry(0, 0, 200, 200);
+        other.show();
+        other.activateWindow();
+        runUntil([&] { return !host->isActiveWindow(); }, 3000);
+        runFor(300);
+        FrameCounter inactive(room->quickWidget());
+        runFor(kIdleMs);
+        std::snprintf(line, sizeof line,
+                      "room, window active: %d frames in %d s; in the background: %d frames: %s",
+                      active.frames, kIdleMs / 1000, inactive.frames,
+                      inactive.frames == 0 ? "ok" : "STILL ANIMATING");
+        verdicts.emplace_back(line);
+        other.hide();
+        host->activateWindow();
+        runUntil([&] { return host->isActiveWindow(); }, 3000);
+
+        // A resize gesture by the window's corner: many steps, one render of the scene.
+        runFor(500);
+        FrameCounter resize(room->quickWidget());
+        const QPoint corner(host->width() - 2, host->height() - 2);
+        sendMouse(host, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+        const bool sizing = host->isInSizeMove();
+        QPoint at = corner;
+        for (int step = 0; step < kResizeSteps; ++step) {
+            at -= QPoint(kStepPx, kStepPx / 2);
+            sendMouse(host, QEvent::MouseMove, at, Qt::LeftButton);
+            runFor(16);
+        }
+        sendMouse(host, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        const int during = resize.frames;
+        runUntil([&] { return !host->isInSizeMove() && !room->isResizeFrozen(); }, 5000);
+        runFor(100);
+        const int settled = resize.frames - during;
+        const lumiaro::roomscene::SnapshotOverlay* overlay = room->snapshotOverlay();
+        const int snapshots = overlay ? overlay->snapshotCount() : 0;
+        std::snprintf(line, sizeof line,
+                      "resize gesture of %d steps%s: %d snapshot taken, %d scene frames during it "
+                      "(the grab's "
+                      "own included), "
+                      "%d once it settled: %s",
+                      kResizeSteps, sizing ? "" : " (NOT A SIZE MOVE)", snapshots, during, settled,
+                      sizing && snapshots == 1 && during <= 2 && settled <= 2 ? "ok"
+                                                                              : "RENDERS PER STEP");
+        verdicts.emplace_back(line);
+
+        goBackToChat(room);
+        FrameCounter hidden(room->quickWidget());
+        runFor(kIdleMs);
+        std::snprintf(line, sizeof line, "room hidden behind the chat: %d frames in %d s: %s",
+                      hidden.frames, kIdleMs / 1000, hidden.frames == 0 ? "ok" : "STILL ANIMATING");
+        verdicts.emplace_back(line);
+        manager.shutdown();
+    }
+}
+
+}
+
+BENCHMARK(roomScene)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    bench::usePrivateFolders();
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\n");
+    for (const std::string& line : verdicts)
+        std::printf("%s\n", line.c_str());
+    return 0;
+}

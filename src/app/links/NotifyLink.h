@@ -1,0 +1,17 @@
+#pragma once
+
+namespace commerce {
+class InnerPushService;
+}
+
+namespace lumiaro {
+
+/// The desktop notifications of the program: the identity of its bubbles, a click on one (or on
+/// a card's confirm button with nothing of its own to do) brings the host window forward, and the
+/// room's renewal reminders become a bubble, or the card where no bubble can be shown.
+void linkDesktopNotifications();
+
+/// The corner cards of `pushes` show on the desktop, with their click and exposure pings.
+void linkPopupPushes(commerce::InnerPushService& pushes);
+
+}

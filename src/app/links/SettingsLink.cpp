@@ -1,0 +1,103 @@
+#include "app/links/SettingsLink.h"
+
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/GameProcessEvents.h"
+#include "chat/mainpage/play/PlayFlow.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "float/FloatWindowCoordinator.h"
+#include "float/hotkeys/HotkeyManager.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/detect/GameListManager.h"
+#include "login/LoginCoordinator.h"
+#include "mainwindow/MainWindowManager.h"
+#include "settings/dialog/SettingsDialog.h"
+#include "settings/host/SettingsHost.h"
+#include "settings/sync/SyncedSettings.h"
+#include "vision/consent/ScreenRecordPermissionManager.h"
+
+#include <QPointer>
+
+namespace lumiaro {
+namespace {
+
+/// The automatic play switch: a game that runs now starts play at once; switched off, a wait
+/// that the switch began ends.
+void followAutoGameMode(bool enabled)
+{
+    auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+    PlayFlow* flow = page ? page->playFlow() : nullptr;
+    if (!flow)
+        return;
+    if (enabled) {
+        if (GameProcessEvents::isGameRunning({}) && !buddy::BuddyPlayStatus::instance().playing()) {
+            writeLog(LogInfo, "AutoGameMode",
+                     "Auto game ON × game running × not playing → wait for audio before "
+                     "StartPlaying");
+            flow->requestAutoPlay({}, false);
+        }
+        return;
+    }
+    if (flow->waitingForAudio() && !flow->holdsContinuation() && !flow->launchRequested())
+        flow->endAudioWait(true, QStringLiteral("auto_disabled"), false);
+}
+
+QKeySequence hotkeyBinding(HotkeyId id)
+{
+    HotkeyManager& hotkeys = HotkeyManager::instance();
+    // Before the room starts the desktop keys, the stored keys are the ones that will be bound.
+    return hotkeys.isStarted() ? hotkeys.binding(id) : UserConfig::getShortcut(id);
+}
+
+}
+
+void linkSettings(QObject& app)
+{
+    auto& host = settings::SettingsHost::instance();
+    settings::SettingsHost::Hooks hooks{
+        .hotkeyBinding = hotkeyBinding,
+        .setHotkeyBinding =
+            [](HotkeyId id, const QKeySequence& sequence) {
+                return HotkeyManager::instance().SetBinding(id, sequence);
+            },
+        .suspendHotkeys = [] { HotkeyManager::instance().SuspendAll(); },
+        .resumeHotkeys = [] { HotkeyManager::instance().ResumeAll(); },
+        .watchedMicKeyGame = [] { return HotkeyManager::instance().watchedGameId(); },
+        .watchMicKeys =
+            [](const QString& gameId, const QList<GameMicKey>& keys) {
+                HotkeyManager::instance().WatchGameMicKeys(gameId, keys);
+            },
+        .applyFloatWindowVisible = {},
+        .autoGameModeChanged = followAutoGameMode,
+        .pageSessionId =
+            [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); },
+        .logout = [] { LoginCoordinator::instance().triggerLogout(true); },
+    };
+    if (auto* coordinator = app.findChild<FloatWindowCoordinator*>()) {
+        const QPointer<FloatWindowCoordinator> guarded(coordinator);
+        hooks.applyFloatWindowVisible = [guarded](bool visible, const QString& reason) {
+            if (guarded)
+                guarded->applyFloatWindowVisible(visible, reason);
+        };
+        QObject::connect(coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged, &host,
+                         &settings::SettingsHost::floatWindowVisibleChanged);
+    }
+    host.setHooks(std::move(hooks));
+
+    SyncedSettings::setGameIdSource([] {
+        QStringList ids;
+        for (const game::GameCardData& card : game::GameListManager::instance().getAllCardData())
+            ids.append(card.gameId);
+        return ids;
+    });
+
+    MainWindowManager& windows = MainWindowManager::instance();
+    QObject::connect(&vision::ScreenRecordPermissionManager::instance(),
+                     &vision::ScreenRecordPermissionManager::openSettingsRequested, &windows,
+                     [&windows] { windows.openSettings(SettingsDialog::BuddyPlay); });
+    if (auto* events = app.findChild<GameProcessEvents*>())
+        QObject::connect(&windows, &MainWindowManager::screenPermissionChanged, events,
+                         &GameProcessEvents::onScreenPermissionChanged);
+}
+
+}

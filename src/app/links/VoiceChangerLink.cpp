@@ -1,0 +1,130 @@
+#include "app/links/VoiceChangerLink.h"
+
+#include "app/VyrApp.h"
+#include "chat/mainpage/GameProcessEvents.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/voice/RoomVoice.h"
+#include "core/log/Log.h"
+#include "float/FloatWindowCoordinator.h"
+#include "float/ball/PopupBallModel.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/HotkeyManager.h"
+#include "float/menu/FloatMiniMenuCoordinator.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
+#include "mainwindow/MainWindowManager.h"
+#include "ui/toast/ToastWidget.h"
+#include "voicechanger/MouthSubstituteService.h"
+#include "voicechanger/MouthSubstituteViewModel.h"
+#include "voicechanger/VoiceChanger.h"
+#include "voicechanger/dialogs/VoiceChangerPreview.h"
+
+#include <QPointer>
+
+namespace lumiaro {
+
+namespace {
+
+constexpr const char* kTag = "VoiceChanger";
+
+/// Where a dialog of the voice changer goes: over the chat page, else over the host window.
+QWidget* dialogHost()
+{
+    MainWindowManager& windows = MainWindowManager::instance();
+    if (QWidget* page = windows.chatPage())
+        return page;
+    return windows.hostWindow();
+}
+
+/// The float menu's "开始变声": without a voice chosen yet the user chooses one first.
+void startFromFloat()
+{
+    auto changer = VoiceChanger::instance();
+    if (!changer->currentPreset()) {
+        writeLog(LogInfo, kTag, "start requested without a preset: opening the voice selection");
+        QWidget* host = dialogHost();
+        if (!host)
+            return;
+        auto* preview = new VoiceChangerPreview(host);
+        preview->show();
+        preview->raise();
+        return;
+    }
+    QString error;
+    {
+        const std::lock_guard operation(changer->operationMutex());
+        error = changer->enable();
+    }
+    if (!error.isEmpty())
+        ToastWidget::show(dialogHost(), error);
+}
+
+/// Any known game that still runs keeps the processing on.
+void followGames(VyrApp& app)
+{
+    QObject::connect(&app, &VyrApp::gameProcessStateChanged, &app,
+                     [](const QString&, bool running) {
+                         VoiceChanger::instance()->setGameRunning(
+                             running || GameProcessEvents::isGameRunning(QString()));
+                     });
+}
+
+void linkFloat(VyrApp& app, MouthSubstituteViewModel* mouth)
+{
+    auto* coordinator = app.findChild<FloatWindowCoordinator*>();
+    if (!coordinator)
+        return;
+    auto changer = VoiceChanger::instance();
+    QObject::connect(changer.get(), &VoiceChanger::enabledChanged, coordinator,
+                     [coordinator](bool on) {
+                         if (VyrPopupBall* ball = coordinator->ball())
+                             ball->model()->setVoiceChangerActive(on);
+                     });
+    if (FloatMiniMenuCoordinator* menu = coordinator->miniMenu()) {
+        QObject::connect(menu, &FloatMiniMenuCoordinator::startVoiceChangerRequested, coordinator,
+                         [] { startFromFloat(); });
+        QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, menu->viewModel(),
+                         &FloatMiniMenuViewModel::onMouthSubstituteEnabledChanged);
+        menu->viewModel()->onMouthSubstituteEnabledChanged(mouth->enabled());
+    }
+    if (VyrPopupBall* ball = coordinator->ball()) {
+        QObject::connect(ball, &VyrPopupBall::endVoiceChangeBtnClicked, coordinator,
+                         [] { VoiceChanger::instance()->setEnabled(false); });
+        QObject::connect(ball, &VyrPopupBall::mouthCloseBtnClicked, mouth,
+                         &MouthSubstituteViewModel::toggle);
+    }
+}
+
+}
+
+void linkVoiceChanger(VyrApp& app)
+{
+    auto changer = VoiceChanger::instance();
+    VoiceChangerPreview::setStopHotkeyText([] {
+        return HotkeyManager::instance()
+            .binding(HotkeyId::ToggleVoiceChange)
+            .toString(QKeySequence::NativeText);
+    });
+    followGames(app);
+
+    // One mouth substitute for the program: every room the navigator opens feeds it.
+    auto* service = new MouthSubstituteService(&app);
+    auto* mouth = new MouthSubstituteViewModel(&app);
+    mouth->setService(service);
+    QObject::connect(mouth, &MouthSubstituteViewModel::errorOccurred, &app,
+                     [](const QString& message) { ToastWidget::show(dialogHost(), message); });
+    const QPointer<MouthSubstituteService> guarded(service);
+    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, service,
+                     [guarded] {
+                         ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
+                         if (room && room->voice() && guarded)
+                             room->voice()->setMouthService(guarded.data());
+                     });
+    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowDestroyed,
+                     service, [guarded] {
+                         if (guarded)
+                             guarded->stop();
+                     });
+    linkFloat(app, mouth);
+}
+
+}

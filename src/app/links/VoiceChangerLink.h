@@ -1,0 +1,12 @@
+#pragma once
+
+class VyrApp;
+
+namespace lumiaro {
+
+/// The voice changer and the mouth substitute meet the rest of the program here: the running game
+/// switches the processing, the float ball and its menu switch both, the chat room feeds the mouth
+/// substitute, and "开始变声" without a voice opens the voice selection page.
+void linkVoiceChanger(VyrApp& app);
+
+}

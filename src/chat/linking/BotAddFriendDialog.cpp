@@ -1,0 +1,217 @@
+#include "chat/linking/BotAddFriendDialog.h"
+
+#include "account/AgentInfoManager.h"
+#include "chat/linking/BotAccountCard.h"
+#include "chat/linking/BotIdentityCard.h"
+#include "chat/linking/BotQrCodeCard.h"
+#include "chat/linking/BotStepHeader.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "net/session/UserSession.h"
+#include "sdk/pharox/Events.h"
+#include "ui/imagekit/LegacyImageLoader.h"
+#include "ui/style/DesignScale.h"
+#include "ui/style/FontManager.h"
+#include "ui/window/IHostWindow.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+constexpr const char* kTag = "BotAddFriendDialog";
+constexpr int kSecondMessenger = 1;
+constexpr double kAspect = 4.0 / 3.0;
+
+using DesignScale::roundAway;
+
+}
+
+BotAddFriendDialog* BotAddFriendDialog::open(QWidget* parent, const QString& botName)
+{
+    if (parent)
+        for (auto* open : parent->findChildren<BotAddFriendDialog*>(Qt::FindDirectChildrenOnly)) {
+            open->show();
+            open->raise();
+            return open;
+        }
+    auto* dialog = new BotAddFriendDialog(parent, botName);
+    dialog->show();
+    dialog->raise();
+    return dialog;
+}
+
+QString BotAddFriendDialog::addFriendStepTitle(const QString& botName)
+{
+    return QStringLiteral("添加%1为好友").arg(botName.isEmpty() ? QStringLiteral("角色") : botName);
+}
+
+BotAddFriendDialog::BotAddFriendDialog(QWidget* parent, const QString& botName)
+    : OverlayDialog(parent)
+    , m_botName(botName)
+    , m_identityLinking(UserSession::instance().userInfo().user_id_type() == kSecondMessenger)
+    , m_panel(new QWidget(this))
+    , m_title(new QLabel(QStringLiteral("添加角色好友"), m_panel))
+    , m_close(new QPushButton(m_panel))
+    , m_divider(new QWidget(m_panel))
+    , m_content(new QWidget(m_panel))
+    , m_column1(new QWidget(m_content))
+    , m_column2(new QWidget(m_content))
+    , m_hint(new QLabel(
+          QStringLiteral("添加角色YQ好友，随时随地用手机和她聊天，连接后电脑和YQ记忆共享"),
+          m_content))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_StyledBackground, false);
+    m_panel->setObjectName(QStringLiteral("botAddFriendDialogPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground);
+    auto* shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setColor(QColor(0, 0, 0, 25));
+    m_panel->setGraphicsEffect(shadow);
+    m_divider->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_divider->setAttribute(Qt::WA_StyledBackground);
+    m_divider->setStyleSheet(QStringLiteral("background-color: rgba(153, 153, 153, 64);"));
+    m_close->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close.png")));
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 4px; }"
+                       "QPushButton:hover { background: rgba(0, 0, 0, 0.06); }"
+                       "QPushButton:pressed { background: rgba(0, 0, 0, 0.12); }"));
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        close();
+        deleteLater();
+    });
+    for (QWidget* box : {m_content, m_column1, m_column2})
+        box->setStyleSheet(QStringLiteral("background: transparent;"));
+
+    const QString friendTitle = addFriendStepTitle(botName);
+    if (m_identityLinking) {
+        m_header1 = new BotStepHeader(QStringLiteral("Step1"), friendTitle, m_column1);
+        m_qrCard = new BotQrCodeCard(m_column1);
+        m_header2 = new BotStepHeader(QStringLiteral("Step2"),
+                                      QStringLiteral("身份信息连接，以打通双端记忆"), m_column2);
+        m_identityCard = new BotIdentityCard(m_column2);
+    } else {
+        m_header1 = new BotStepHeader(QStringLiteral("Step1"), QStringLiteral("已连接"), m_column1);
+        m_accountCard = new BotAccountCard(m_column1);
+        m_header2 = new BotStepHeader(QStringLiteral("Step2"), friendTitle, m_column2);
+        m_qrCard = new BotQrCodeCard(m_column2);
+    }
+    m_qrCard->qrPixmap = QPixmap();
+    m_qrCard->updateState();
+    loadQrCodeImage();
+    m_hint->setAlignment(Qt::AlignCenter);
+    relayoutPanel();
+}
+
+int BotAddFriendDialog::columnOf(const QWidget* card) const
+{
+    if (!card)
+        return 0;
+    if (card->parentWidget() == m_column1)
+        return 1;
+    return card->parentWidget() == m_column2 ? 2 : 0;
+}
+
+void BotAddFriendDialog::loadQrCodeImage()
+{
+    const QString agentId = UserConfig::getCurrentAgentId();
+    const QString moduleKey = QStringLiteral("agent_qr_code");
+    const QString url =
+        AgentInfoManager::instance().getAgentMaterialUrl(agentId, moduleKey, moduleKey);
+    if (url.isEmpty()) {
+        writeLog(LogError, kTag, "loadQrCodeImage: agentId=%s 的 materials[%s][%s] 为空",
+                 qUtf8Printable(agentId), qUtf8Printable(moduleKey), qUtf8Printable(moduleKey));
+        return;
+    }
+    QPointer<BotAddFriendDialog> guard(this);
+    loadPixmap(ImageRequest::fromSource(url), this,
+               [guard](const QPixmap& pixmap, const ImageResult&) {
+                   if (!guard || !guard->m_qrCard)
+                       return;
+                   guard->m_qrCard->qrPixmap = pixmap;
+                   guard->m_qrCard->updateState();
+               });
+}
+
+void BotAddFriendDialog::resizeEvent(QResizeEvent* event)
+{
+    OverlayDialog::resizeEvent(event);
+    relayoutPanel();
+}
+
+void BotAddFriendDialog::showEvent(QShowEvent* event)
+{
+    OverlayDialog::showEvent(event);
+    const QString agentId = UserConfig::getCurrentAgentId();
+    reportExpose(ElementId::AddFriendWindow, PageId::BotChatPage,
+                 IHostWindow::pageSessionIn(this, int(PageId::BotChatPage)),
+                 {{paramKeyName(ReportParamKey::BotId), agentId.toStdString()},
+                  {paramKeyName(ReportParamKey::BotName), m_botName.toStdString()}});
+}
+
+void BotAddFriendDialog::relayoutPanel()
+{
+    int c = roundAway(0.5208333333333334 * width());
+    int d = roundAway(0.6944444444444444 * height());
+    if (d > 0 && double(c) / d > kAspect)
+        c = roundAway(d * kAspect);
+    else
+        d = roundAway(c / kAspect);
+    const int pw = std::clamp(c, 720, 750);
+    const int ph = std::clamp(d, 540, 563);
+    const double f = pw / 1000.0;
+    m_panelScale = f;
+    const auto px = [f](double v) { return roundAway(v * f); };
+
+    m_panel->setFixedSize(pw, ph);
+    centre(m_panel);
+    m_panelRadius = px(20);
+    m_panel->setStyleSheet(
+        QStringLiteral("QWidget#botAddFriendDialogPanel {  background: #FFFAF2;  "
+                       "border-radius: %1px;}")
+            .arg(m_panelRadius));
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_panel->graphicsEffect())) {
+        shadow->setBlurRadius(std::max(8, m_panelRadius));
+        shadow->setOffset(px(2), px(2));
+    }
+    m_divider->setFixedSize(pw, std::max(1, px(2)));
+    m_divider->move(0, px(85));
+    m_divider->lower();
+
+    m_title->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    QFont titleFont = FontManager::font(FontManager::Bold, std::max(10, px(22)));
+    titleFont.setLetterSpacing(QFont::PercentageSpacing, 105);
+    m_title->setFont(titleFont);
+    m_title->adjustSize();
+    m_title->move((pw - m_title->width()) / 2, px(33));
+    m_title->raise();
+
+    const int b = px(48);
+    m_close->setFixedSize(b, b);
+    m_close->setIconSize(QSize(px(28), px(28)));
+    m_close->move(pw - px(23) - b, px(47) - b / 2);
+    m_close->raise();
+
+    m_content->setGeometry(px(72), px(124), px(850), px(596));
+    const int cw = px(410);
+    m_column1->setGeometry(0, 0, cw, px(430) + px(110));
+    m_column2->setGeometry(cw + px(30), 0, cw, px(430) + px(110));
+    for (BotStepHeader* header : {m_header1, m_header2}) {
+        header->setGeometry(0, 0, cw, px(88));
+        header->setScale(f);
+    }
+    for (BotStepCard* card :
+         {static_cast<BotStepCard*>(m_accountCard), static_cast<BotStepCard*>(m_identityCard),
+          static_cast<BotStepCard*>(m_qrCard)}) {
+        if (!card)
+            continue;
+        card->setGeometry(0, px(110), cw, px(430));
+        card->setScale(f);
+    }
+    m_hint->setStyleSheet(QStringLiteral("color: #999999;font-size: %1px;background: transparent;")
+                              .arg(std::max(10, px(16))));
+    m_hint->setGeometry(0, px(564), px(850), px(28));
+}

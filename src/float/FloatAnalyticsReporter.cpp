@@ -1,0 +1,261 @@
+#include "float/FloatAnalyticsReporter.h"
+
+#include "account/AgentInfoManager.h"
+#include "commerce/CommerceService.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "game/BuddyPlayStatus.h"
+#include "net/TimingReport.h"
+#include "proto/commerce_common.pb.h"
+#include "proto/push_common.pb.h"
+#include "sdk/pharox/EventIds.h"
+#include "sdk/pharox/Events.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace lumiaro {
+namespace {
+
+constexpr char kTag[] = "FloatReport";
+constexpr int kMaxVolume = 100;
+
+std::string key(ReportParamKey param)
+{
+    return paramKeyName(param);
+}
+
+ReportParams agentParams()
+{
+    ReportParams params;
+    const QString agent = UserConfig::getCurrentAgentId();
+    if (agent.isEmpty())
+        return params;
+    params[key(ReportParamKey::BotId)] = agent.toStdString();
+    const QString name = AgentInfoManager::instance().getDisplayName(agent);
+    if (!name.isEmpty())
+        params[key(ReportParamKey::BotName)] = name.toStdString();
+    return params;
+}
+
+QString playSessionId()
+{
+    return buddy::BuddyPlayStatus::instance().gameSessionId();
+}
+
+}
+
+FloatAnalyticsReporter::FloatAnalyticsReporter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString FloatAnalyticsReporter::description() const
+{
+    return QStringLiteral("type=%1 session=%2")
+        .arg(float_state_)
+        .arg(page_session_.isEmpty() ? QStringLiteral("-") : page_session_);
+}
+
+void FloatAnalyticsReporter::setFloatState(int state, const QString& reason)
+{
+    const QByteArray why = reason.toUtf8();
+    if (state == float_state_) {
+        writeLog(LogDebug, kTag, "floatState unchanged: %s [%s]", qUtf8Printable(description()),
+                 why.constData());
+        return;
+    }
+    const auto pageParams = [this] {
+        ReportParams params = agentParams();
+        params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
+        return params;
+    };
+    if (!page_session_.isEmpty()) {
+        writeLog(LogInfo, kTag, "pageOut floating_state [%s] type=%d session=%s", why.constData(),
+                 float_state_, qUtf8Printable(page_session_));
+        reportPageOut(PageId::FloatingState, page_session_.toStdString(), pageParams());
+        page_session_.clear();
+    }
+    float_state_ = state;
+    if (state != 0 && page_session_.isEmpty()) {
+        page_session_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const std::string session = page_session_.toStdString();
+        writeLog(LogInfo, kTag, "pageIn floating_state [%s] type=%d session=%s", why.constData(),
+                 state, session.c_str());
+        reportPageIn(PageId::FloatingState, session, pageParams());
+        writeLog(LogInfo, kTag, "expose floating_state [%s] type=%d session=%s", why.constData(),
+                 state, session.c_str());
+        reportExpose(ElementId::None, PageId::FloatingState, session, pageParams());
+    }
+    if (state == 0)
+        writeLog(LogInfo, kTag, "floatState closed [%s] %s", why.constData(),
+                 qUtf8Printable(description()));
+}
+
+void FloatAnalyticsReporter::exposeToolCard()
+{
+    writeLog(LogInfo, kTag, "expose tool_card [moreIcon] page=floating_state %s",
+             qUtf8Printable(description()));
+    ReportParams params = agentParams();
+    params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
+    reportExpose(ElementId::ToolCard, PageId::FloatingState, page_session_.toStdString(),
+                 std::move(params));
+}
+
+void FloatAnalyticsReporter::clickCardItem(int item)
+{
+    ReportParams params = agentParams();
+    params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
+    params[key(ReportParamKey::ItemId)] = std::to_string(item);
+    writeLog(LogInfo, kTag, "click card_item item_id=%d, page=floating_state %s", item,
+             qUtf8Printable(description()));
+    reportClick(ElementId::CardItem, PageId::FloatingState, page_session_.toStdString(),
+                std::move(params));
+}
+
+void FloatAnalyticsReporter::clickVolume(int target)
+{
+    const int volume = std::clamp(target, 0, kMaxVolume);
+    ReportParams params = agentParams();
+    params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
+    params["target_voice"] = std::to_string(volume);
+    writeLog(LogInfo, kTag, "click voice_btn [volume] target_voice=%d, page=floating_state %s",
+             volume, qUtf8Printable(description()));
+    reportClick(ElementId::VoiceBtn, PageId::FloatingState, page_session_.toStdString(),
+                std::move(params));
+}
+
+void FloatAnalyticsReporter::clickShortcut(int item)
+{
+    ReportParams params = agentParams();
+    params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
+    params[key(ReportParamKey::ItemId)] = std::to_string(item);
+    writeLog(LogInfo, kTag, "click shortcuts_btn item_id=%d, page=floating_state %s", item,
+             qUtf8Printable(description()));
+    reportClick(ElementId::ShortcutsBtn, PageId::FloatingState, page_session_.toStdString(),
+                std::move(params));
+}
+
+void FloatAnalyticsReporter::reportBallMoved()
+{
+    writeLog(LogInfo, "FloatWindowCoordinator", "move floating_ball page=floating_state %s",
+             page_session_.isEmpty() ? "-" : qUtf8Printable(page_session_));
+    ReportParams params = agentParams();
+    params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
+    if (!page_session_.isEmpty())
+        params[key(ReportParamKey::PageSession)] = page_session_.toStdString();
+    reportPharoxEvent("move", pageName(PageId::FloatingState), elementName(ElementId::FloatingBall),
+                      std::move(params));
+}
+
+void FloatAnalyticsReporter::exposeButtonPanel()
+{
+    writeLog(LogInfo, "FloatWindowCoordinator",
+             "expose skill_card [buttonPanel] page=floating_state %s",
+             page_session_.isEmpty() ? "-" : qUtf8Printable(page_session_));
+    ReportParams params = agentParams();
+    params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
+    reportExpose(ElementId::SkillCard, PageId::FloatingState, page_session_.toStdString(),
+                 std::move(params));
+}
+
+void FloatAnalyticsReporter::reportGameStart(const QString& gameId, bool screenAuthorized)
+{
+    const char* authorized = screenAuthorized ? "on" : "off";
+    writeLog(LogInfo, kTag, "gameStart game_id=%s, is_screen_authorized=%s", qUtf8Printable(gameId),
+             authorized);
+    ::reportGameStart(playSessionId().toStdString(),
+                      {{key(ReportParamKey::GameId), gameId.toStdString()},
+                       {key(ReportParamKey::IsScreenAuthorized), authorized}});
+}
+
+void FloatAnalyticsReporter::reportGameIn(const QString& gameId)
+{
+    ReportParams params = agentParams();
+    params[key(ReportParamKey::GameId)] = gameId.toStdString();
+    writeLog(LogInfo, "PlayFlow", "game=%s phase=game_in ", qUtf8Printable(gameId));
+    ::reportGameIn(playSessionId().toStdString(), std::move(params));
+}
+
+void FloatAnalyticsReporter::reportGameOut(const QString& gameId)
+{
+    ReportParams params = agentParams();
+    params[key(ReportParamKey::GameId)] = gameId.toStdString();
+    writeLog(LogInfo, kTag, "gameOut game_id=%s", qUtf8Printable(gameId));
+    ::reportGameOut(playSessionId().toStdString(), std::move(params));
+}
+
+void FloatAnalyticsReporter::sendTimingReport(const char* event, int scene, const QString& gameId,
+                                              bool* sentFlag)
+{
+    if (sentFlag) {
+        if (!buddy::BuddyPlayStatus::instance().playing()) {
+            writeLog(LogInfo, kTag, "skip %s report: not playing", event);
+            return;
+        }
+        if (*sentFlag) {
+            writeLog(LogInfo, kTag, "skip %s report: already sent this session", event);
+            return;
+        }
+    }
+    const std::optional<Room> room = room_source_ ? room_source_() : std::nullopt;
+    if (!room) {
+        writeLog(LogWarning, kTag, "skip %s report: mainWindow unavailable", event);
+        return;
+    }
+    nexo::qz::common::ReportEvent report;
+    report.set_content(event);
+    report.set_event_type(nexo::qz::common::REPORT_EVENT_ACTION);
+    TimingReport::report(room->agentId, room->chatRoomId, nexo::qz::common::ReportScene(scene),
+                         {report}, gameId);
+    if (sentFlag) {
+        *sentFlag = true;
+        writeLog(LogInfo, kTag, "%s report sent: agent_id=%s, chat_room_id=%s", event,
+                 qUtf8Printable(room->agentId), qUtf8Printable(room->chatRoomId));
+    } else {
+        writeLog(LogInfo, kTag, "%s report sent: agent_id=%s, chat_room_id=%s, game_id=%s", event,
+                 qUtf8Printable(room->agentId), qUtf8Printable(room->chatRoomId),
+                 qUtf8Printable(gameId));
+    }
+}
+
+void FloatAnalyticsReporter::reportGameStartEvent()
+{
+    sendTimingReport("GAME_START", nexo::qz::common::REPORT_SCENE_GAME_START, {},
+                     &game_start_sent_);
+}
+
+void FloatAnalyticsReporter::reportGameFullScreenEvent()
+{
+    sendTimingReport("GAME_FULL_SCREEN", nexo::qz::common::REPORT_SCENE_GAME_START, {},
+                     &full_screen_sent_);
+}
+
+void FloatAnalyticsReporter::reportGameEndEvent(const QString& gameId)
+{
+    sendTimingReport("GAME_END", nexo::qz::common::REPORT_SCENE_GAME_END, gameId, nullptr);
+}
+
+void FloatAnalyticsReporter::reportBuddyPlayEnd()
+{
+    const std::optional<Room> room = room_source_ ? room_source_() : std::nullopt;
+    if (!room) {
+        writeLog(LogWarning, kTag, "skip CART_KELVO_END: ChatMainPage 不可用");
+        return;
+    }
+    const buddy::BuddyPlayStatus& play = buddy::BuddyPlayStatus::instance();
+    QString session = play.gameSessionId();
+    if (session.isEmpty())
+        session = play.lastGameSessionId();
+    if (CommerceService* service = CommerceService::instance())
+        service->reportAction(nexo::qz::common::CART_KELVO_END, session, room->agentId, {}, {});
+}
+
+void FloatAnalyticsReporter::resetGameReports()
+{
+    game_start_sent_ = false;
+    full_screen_sent_ = false;
+}
+
+}

@@ -1,0 +1,574 @@
+// The float window's share of play: game processes, the play toggle, the play session's start and
+// end, exclusive full screen, and the call and push-to-talk that play touches.
+#include "float/FloatWindowCoordinator.h"
+
+#include "account/AgentInfoManager.h"
+#include "audio/devices/AudioDeviceWatcher.h"
+#include "chat/input/ChatInputWidget.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/play/PlayFlow.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "commerce/CommerceService.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "core/log/LogMaintenance.h"
+#include "float/FloatAnalyticsReporter.h"
+#include "float/ball/PopupBallModel.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/HotkeyManager.h"
+#include "float/menu/FloatMiniMenuCoordinator.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
+#include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/detect/FullscreenWindowDetector.h"
+#include "game/detect/GameListManager.h"
+#include "game/detect/ProcessConfig.h"
+#include "game/detect/ProcessMonitor.h"
+#include "game/launch/GameLauncherTool.h"
+#include "proto/commerce_common.pb.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace lumiaro {
+namespace {
+
+constexpr char kTag[] = "FloatWindowCoordinator";
+constexpr char kReportTag[] = "FloatReport";
+constexpr char kPlayTag[] = "PlayFlow";
+constexpr char kVoiceTag[] = "FloatVoice";
+constexpr int kToastMs = 3000;
+constexpr int kPressTalkSilenceMs = 3000;
+constexpr double kSpeechAmplitude = 0.01;
+constexpr int kRoleHint = 0;
+const char kNoGameHint[] = "请先启动游戏哦";
+
+const char* onOff(bool value)
+{
+    return value ? "ON" : "OFF";
+}
+
+buddy::BuddyPlayStatus& play()
+{
+    return buddy::BuddyPlayStatus::instance();
+}
+
+/// The chat page's own call flag; false without a page.
+bool pageCallActive(const ChatMainPage* page)
+{
+    return page && page->isCallActive();
+}
+
+}
+
+ChatMainPage* FloatWindowCoordinator::chatPage() const
+{
+    return chat_main_window_;
+}
+
+void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
+{
+    if (page == chat_main_window_)
+        return;
+    for (const QMetaObject::Connection& connection : std::as_const(page_connections_))
+        disconnect(connection);
+    page_connections_.clear();
+    chat_main_window_ = page;
+    if (!page)
+        return;
+    page_connections_.append(connect(page, &ChatMainPage::callActiveChanged, this,
+                                     &FloatWindowCoordinator::onCallActiveChanged));
+    // The speaking start of the room lets the play session send a clip of the game with it.
+    if (ChatRoomViewModel* room = page->viewModel())
+        page_connections_.append(connect(room, &ChatRoomViewModel::msgEventStartSpeaking, &play(),
+                                         &buddy::BuddyPlayStatus::onMsgEventStartSpeaking,
+                                         Qt::UniqueConnection));
+    writeLog(LogInfo, kTag, "msgEventStartSpeaking → BuddyPlayStatus 已连接");
+}
+
+void FloatWindowCoordinator::requestPageCallActive(bool active)
+{
+    ChatMainPage* page = chat_main_window_;
+    if (!page)
+        return;
+    ChatInputWidget* input = page->chatInput();
+    if (!input) {
+        writeLog(LogWarning, kVoiceTag,
+                 "requestCallActive: m_boundChatInput 为空，已忽略 active=%d", int(active));
+        return;
+    }
+    // A call switched by the program sounds no cue of its own.
+    audio_cue_service_->suppressed = true;
+    try {
+        input->setCallActive(active);
+    } catch (...) {
+        audio_cue_service_->suppressed = false;
+        throw;
+    }
+    audio_cue_service_->suppressed = false;
+}
+
+void FloatWindowCoordinator::startCallForPlay()
+{
+    if (!chat_main_window_) {
+        writeLog(LogWarning, kTag,
+                 "auto call mode enabled but ChatMainPage unavailable, skipping auto voice call");
+        return;
+    }
+    if (pageCallActive(chat_main_window_))
+        return;
+    requestPageCallActive(true);
+    writeLog(LogInfo, kTag, "auto call mode enabled, starting voice call automatically");
+}
+
+void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int method)
+{
+    if (play().playing() && play().currentGameId() == gameId) {
+        writeLog(LogWarning, kReportTag,
+                 "OnGameProcessStarted 重复调用被跳过: game_id=%s, method=%d (该游戏已在陪玩)",
+                 qUtf8Printable(gameId), method);
+        return;
+    }
+    if (!fullscreen_detector_->running()) {
+        fullscreen_detector_->start();
+        writeLog(LogInfo, kTag, "OnGameProcessStarted: start FullscreenWindowDetector");
+    }
+    if (!popup_ball_)
+        return;
+    last_running_game_id_ = gameId;
+
+    const AudioDeviceWatcher* audio = AudioDeviceWatcher::instance();
+    if (audio && audio->isInitialOutputPending()) {
+        PlayFlow* flow = chat_main_window_ ? chat_main_window_->playFlow() : nullptr;
+        if (flow) {
+            const QPointer<FloatWindowCoordinator> self(this);
+            flow->beginBuddyPlay(
+                gameId,
+                [self, gameId, method] {
+                    if (self)
+                        self->OnGameProcessStarted(gameId, method);
+                },
+                [self] {
+                    if (self)
+                        play().emitPlayLaunchFinished();
+                });
+            return;
+        }
+        writeLog(LogWarning, kPlayTag, "coordinator_rejected game=%s reason=no_chat_page",
+                 qUtf8Printable(gameId));
+        play().emitPlayLaunchFinished();
+        ToastWidget::show(popup_ball_, QString::fromUtf8("陪玩准备中，请稍后重试"), kToastMs);
+        return;
+    }
+    if (audio && audio->defaultOutputDevice().isNull()) {
+        writeLog(LogWarning, kPlayTag, "coordinator_rejected game=%s method=%d reason=no_output",
+                 qUtf8Printable(gameId), method);
+        play().emitPlayLaunchFinished();
+        ToastWidget::show(chat_main_window_,
+                          QString::fromUtf8("陪玩准备失败，请检查系统设置后重试"), kToastMs);
+        return;
+    }
+    if (method == kGameInFromFloat)
+        playCue("game_begin");
+    const QString methodText = QString::number(method);
+    writeLog(LogInfo, kPlayTag, "game=%s phase=detected method=%s", qUtf8Printable(gameId),
+             qUtf8Printable(methodText));
+    // The answer may come after the coordinator is gone.
+    const QPointer<FloatWindowCoordinator> self(this);
+    play().StartPlaying(nullptr, gameId, [self, gameId, methodText](bool granted) {
+        if (self)
+            self->confirmGameStart(granted, gameId, methodText);
+    });
+}
+
+void FloatWindowCoordinator::confirmGameStart(bool granted, const QString& gameId,
+                                              const QString& method)
+{
+    PlayFlow* flow = chat_main_window_ ? chat_main_window_->playFlow() : nullptr;
+    if (!granted || !popup_ball_) {
+        writeLog(LogWarning, kReportTag, "gameIn 未上报: granted=%d, game_id=%s, method=%s",
+                 int(granted), qUtf8Printable(gameId), qUtf8Printable(method));
+        current_game_id_.clear();
+        if (flow)
+            flow->endAudioWait(false, QStringLiteral("start_failed"), false);
+        return;
+    }
+    if (play().currentGameId() != gameId) {
+        writeLog(LogWarning, kReportTag, "gameIn 跳过: 真实陪玩游戏已变更 (当前陪玩=%s, 请求=%s)",
+                 qUtf8Printable(play().currentGameId()), qUtf8Printable(gameId));
+        if (flow)
+            flow->endAudioWait(false, QStringLiteral("start_failed"), false);
+        return;
+    }
+    current_game_id_ = gameId;
+    startCallForPlay();
+    popup_ball_->setGameRunning(true);
+    applyPopupBallVisible(true, QStringLiteral("gameStart-") + method);
+    emit floatWindowVisibleChanged(true);
+    writeLog(LogInfo, kTag, "游戏进程启动(%s) → 进入陪玩模式, 展示悬浮窗, 保持主窗口可见",
+             qUtf8Printable(gameId));
+    if (flow)
+        flow->endAudioWait(false, QStringLiteral("playing"), false);
+}
+
+void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)
+{
+    if (last_running_game_id_ == gameId)
+        last_running_game_id_.clear();
+    if (isGameStillRunning(gameId)) {
+        writeLog(LogInfo, kTag, "OnGameProcessStopped 跳过退出陪玩: 游戏=%s 仍有已配置进程在运行",
+                 qUtf8Printable(gameId));
+        return;
+    }
+    analytics_reporter_->reportGameEndEvent(gameId);
+    const bool ours = current_game_id_ == gameId;
+    const bool played = play().currentGameId() == gameId;
+    // The page may have ended the session already; the detector still follows the game that was
+    // played, and ends with it.
+    if ((ours || played || !play().playing()) && fullscreen_detector_->running()) {
+        fullscreen_detector_->stop();
+        fullscreen_committed_ = false;
+        writeLog(LogInfo, kTag, "OnGameProcessStopped: stop FullscreenWindowDetector");
+    }
+    if (!played) {
+        if (ours)
+            current_game_id_.clear();
+        writeLog(LogInfo, kTag, "OnGameProcessStopped 跳过退出陪玩: 退出游戏=%s, 当前陪玩游戏=%s",
+                 qUtf8Printable(gameId),
+                 play().currentGameId().isEmpty() ? "(none)"
+                                                  : qUtf8Printable(play().currentGameId()));
+        return;
+    }
+    if (!popup_ball_)
+        return;
+    current_game_id_.clear();
+    play().StopPlaying();
+    popup_ball_->setGameRunning(false);
+    const bool visible = UserConfig::isFloatWindowVisible();
+    applyPopupBallVisible(visible, visible ? QStringLiteral("gameStopped-switchOn")
+                                           : QStringLiteral("gameStopped-switchOff"));
+    if (!visible)
+        OpenProductMainWindow(kTriggerWindowRestore);
+    emit floatWindowVisibleChanged(visible);
+    writeLog(LogInfo, kTag, "游戏进程退出 → 退出陪玩模式, floatSwitch=%s", onOff(visible));
+}
+
+bool FloatWindowCoordinator::isGameStillRunning(const QString& gameId)
+{
+    if (gameId.isEmpty())
+        return false;
+    const std::optional<game::ProcessGameInfo> game = game::findProcessGameInfo(gameId);
+    if (!game || game->processNames.isEmpty())
+        return false;
+    QStringList names;
+    for (const QByteArray& name : game->processNames)
+        names.append(QString::fromUtf8(name));
+    return !game::ProcessMonitor::findRunningProcesses(names).isEmpty();
+}
+
+QString FloatWindowCoordinator::DetectRunningGameIdRealtime()
+{
+    const QList<game::GameCardData> cards = game::GameListManager::instance().getAllCardData();
+    writeLog(LogInfo, kTag, "DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=%d",
+             int(cards.size()));
+    for (const game::GameCardData& card : cards) {
+        QString hit;
+        for (const QString& name : card.processNames)
+            if (game::GameLauncherTool::isProcessRunning(name)) {
+                hit = name;
+                break;
+            }
+        writeLog(LogInfo, kTag,
+                 "  -> game_id=%s, processNames=[%s], loginLauncher=[%s], running=%d, hit=%s",
+                 qUtf8Printable(card.gameId), qUtf8Printable(card.processNames.join(u", ")),
+                 qUtf8Printable(card.loginLauncherProcessName), int(!hit.isEmpty()),
+                 qUtf8Printable(hit));
+        if (!hit.isEmpty())
+            return card.gameId;
+    }
+    writeLog(LogInfo, kTag, "DetectRunningGameIdRealtime: 全表实时扫描无命中");
+    return {};
+}
+
+void FloatWindowCoordinator::onPlayToggleBtnClicked()
+{
+    if (!popup_ball_)
+        return;
+    analytics_reporter_->clickCardItem(play().playing() ? FloatAnalyticsReporter::PlayTogglePlaying
+                                                        : FloatAnalyticsReporter::PlayToggleIdle);
+    onPlayToggleByHotkey();
+}
+
+void FloatWindowCoordinator::onPlayToggleByHotkey()
+{
+    if (!popup_ball_)
+        return;
+    if (play().playing())
+        endPlayFromFloat();
+    else
+        startPlayFromFloat();
+}
+
+void FloatWindowCoordinator::startPlayFromFloat()
+{
+    const QString gameId = DetectRunningGameIdRealtime();
+    writeLog(LogInfo, kTag,
+             "悬浮球点击启动陪玩: 实时扫描结果 game_id=[%s], last_running_game_id_=[%s], "
+             "current_game_id_=[%s], IsPlaying=%d",
+             qUtf8Printable(gameId), qUtf8Printable(last_running_game_id_),
+             qUtf8Printable(current_game_id_), int(play().playing()));
+    if (!gameId.isEmpty()) {
+        OnGameProcessStarted(gameId, kGameInFromFloat);
+        writeLog(LogInfo, kTag, "悬浮球手动请求开启陪玩");
+        return;
+    }
+    play().emitPlayLaunchFinished();
+    const QString hint = QString::fromUtf8(kNoGameHint);
+    if (popup_ball_) {
+        if (popup_ball_->model()->minimized()) {
+            popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
+            popup_ball_->showMiniSpeech(hint, kRoleHint);
+        } else {
+            popup_ball_->showChatText(hint, kRoleHint);
+        }
+    }
+    ToastWidget::show(chat_main_window_, hint, kToastMs);
+    writeLog(LogInfo, kTag, "悬浮球点击启动陪玩: 游戏未运行, 提示用户");
+}
+
+void FloatWindowCoordinator::endPlayFromFloat()
+{
+    // Ending the call below ends play again through the call's own handler.
+    if (ending_play_)
+        return;
+    ending_play_ = true;
+    playCue("game_end");
+    if (popup_ball_ && popup_ball_->model()->callActive()) {
+        popup_ball_->setCallActive(false);
+        requestPageCallActive(false);
+        writeLog(LogInfo, kTag, "手动结束陪玩: 通话模式结束, 已同步 ChatMainPage");
+    } else {
+        triggerLogUpload(QString::fromUtf8("结束陪玩（不在通话中）"));
+    }
+    current_game_id_.clear();
+    play().StopPlaying();
+    if (popup_ball_)
+        popup_ball_->setGameRunning(false);
+    const bool visible = UserConfig::isFloatWindowVisible();
+    applyPopupBallVisible(visible, visible ? QStringLiteral("endPlay-switchOn")
+                                           : QStringLiteral("endPlay-switchOff"));
+    if (!visible)
+        OpenProductMainWindow(kTriggerWindowRestore);
+    emit floatWindowVisibleChanged(visible);
+    writeLog(LogInfo, kTag, "悬浮球结束陪玩");
+    ending_play_ = false;
+}
+
+void FloatWindowCoordinator::onFullscreenWindowChanged(bool fullscreen)
+{
+    try {
+        writeLog(LogInfo, kTag, "onFullscreenWindowChanged: fs=%s", fullscreen ? "true" : "false");
+        fullscreen_committed_ = fullscreen;
+        if (!popup_ball_)
+            return;
+        if (fullscreen) {
+            applyPopupBallVisible(false, QStringLiteral("fullscreenEnter"));
+            if (PopupMiniMenuBar* bar = mini_menu_coordinator_->miniMenu())
+                bar->hide();
+            writeLog(LogInfo, kTag, "enter fullscreen game → hide float window");
+            analytics_reporter_->reportGameFullScreenEvent();
+            return;
+        }
+        if (!UserConfig::isFloatWindowVisible() && !play().playing())
+            return;
+        applyPopupBallVisible(true, QStringLiteral("fullscreenExit"));
+        writeLog(LogInfo, kTag, "exit fullscreen game → restore float window");
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onFullscreenWindowChanged exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onFullscreenWindowChanged unknown exception");
+    }
+}
+
+void FloatWindowCoordinator::onCurrentAgentIdChanged(const QString& agentId)
+{
+    try {
+        writeLog(LogInfo, kTag, "onCurrentAgentIdChanged: agent_id='%s'", qUtf8Printable(agentId));
+        if (!play().playing())
+            return;
+        // The new character gets reports of its own.
+        analytics_reporter_->resetGameReports();
+        analytics_reporter_->reportGameStartEvent();
+        if (FullscreenWindowDetector::lastRawFullscreen())
+            analytics_reporter_->reportGameFullScreenEvent();
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onCurrentAgentIdChanged exception: agent_id=%s err=%s",
+                 qUtf8Printable(agentId), error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onCurrentAgentIdChanged unknown exception: agent_id=%s",
+                 qUtf8Printable(agentId));
+    }
+}
+
+void FloatWindowCoordinator::onPlayingChanged(bool playing)
+{
+    if (!popup_ball_)
+        return;
+    try {
+        popup_ball_->setGameRunning(playing);
+        if (FloatMiniMenuViewModel* vm = mini_menu_coordinator_->viewModel())
+            vm->onInPlayModeChanged(playing);
+        HotkeyManager& keys = HotkeyManager::instance();
+        if (playing) {
+            const QString gameId = play().currentGameId();
+            if (gameId.isEmpty()) {
+                mic_muted_by_game_key_ = false;
+                keys.StopWatchingGameMicKeys();
+            } else {
+                keys.WatchGameMicKeys(gameId, UserConfig::getMicKeys(gameId));
+            }
+            if (!popup_ball_->model()->minimized()) {
+                writeLog(LogInfo, kTag, "onPlayingChanged(true): apply transient mini");
+                popup_ball_->setMinimizedTransient(true);
+            }
+            applyPopupBallVisible(true, QStringLiteral("playingChanged-true"));
+            if (chat_main_window_ && !pageCallActive(chat_main_window_))
+                startCallForPlay();
+            emit floatWindowVisibleChanged(true);
+            if (!fullscreen_detector_->running()) {
+                fullscreen_detector_->start();
+                writeLog(LogInfo, kTag,
+                         "onPlayingChanged(true): detector 未启动，兜底补启动（非 "
+                         "Coordinator::OnGameProcessStarted 路径进入陪玩）");
+            }
+            analytics_reporter_->reportGameStartEvent();
+            if (chat_main_window_) {
+                if (CommerceService* commerce = CommerceService::instance())
+                    commerce->reportAction(nexo::qz::common::CART_KELVO_START,
+                                           play().gameSessionId(), chat_main_window_->agentId(), {},
+                                           {});
+            } else {
+                writeLog(LogWarning, kTag, "skip CART_KELVO_START: ChatMainPage 不可用");
+            }
+            const bool committed = fullscreen_committed_;
+            const bool raw = FullscreenWindowDetector::lastRawFullscreen();
+            writeLog(LogInfo, kTag, "onPlayingChanged(true): FSE check committed=%s raw=%s",
+                     committed ? "true" : "false", raw ? "true" : "false");
+            if (committed || raw)
+                analytics_reporter_->reportGameFullScreenEvent();
+            return;
+        }
+        popup_ball_->setBotSpeaking(false);
+        if (FloatMiniMenuViewModel* vm = mini_menu_coordinator_->viewModel())
+            vm->onUserSpeakingChanged(false);
+        popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
+        mic_muted_by_game_key_ = false;
+        keys.StopWatchingGameMicKeys();
+        SetMicMuted(false);
+        analytics_reporter_->resetGameReports();
+        analytics_reporter_->reportBuddyPlayEnd();
+        const bool preference = UserConfig::isFloatWindowMinimized();
+        if (preference == popup_ball_->model()->minimized())
+            return;
+        if (!UserConfig::isFloatWindowVisible()) {
+            writeLog(LogInfo, kTag,
+                     "onPlayingChanged(false): switch OFF → 先隐藏再恢复偏好，避免展开态闪现");
+            applyPopupBallVisible(false, QStringLiteral("endPlay-switchOff"));
+        }
+        writeLog(LogInfo, kTag, "onPlayingChanged(false): restore preference (%s)",
+                 preference ? "最小化" : "正常");
+        popup_ball_->setMinimizedTransient(preference);
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onPlayingChanged exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onPlayingChanged unknown exception");
+    }
+}
+
+void FloatWindowCoordinator::onHangupButtonClicked()
+{
+    if (!chat_main_window_ || !popup_ball_)
+        return;
+    const bool wanted = popup_ball_->model()->callActive();
+    ChatInputWidget* input = chat_main_window_->chatInput();
+    if (!input) {
+        writeLog(LogWarning, kVoiceTag,
+                 "requestCallActive: m_boundChatInput 为空，已忽略 active=%d", int(wanted));
+        return;
+    }
+    input->setCallActive(wanted);
+}
+
+void FloatWindowCoordinator::onCallActiveChanged(bool active)
+{
+    if (!popup_ball_)
+        return;
+    if (!audio_cue_service_->suppressed)
+        playCue(active ? "voice_begin" : "voice_end");
+    if (!active && play().playing() && !ending_play_from_call_) {
+        ending_play_from_call_ = true;
+        endPlayFromFloat();
+        ending_play_from_call_ = false;
+    }
+    popup_ball_->setCallActive(active);
+}
+
+void FloatWindowCoordinator::onPressVoicePressed()
+{
+    ChatMainPage* page = chat_main_window_;
+    if (!page)
+        return;
+    if (popup_ball_ && popup_ball_->model()->callActive()) {
+        writeLog(LogInfo, kVoiceTag, "长按语音: 检测到通话中，先挂断通话");
+        popup_ball_->setCallActive(false);
+        requestPageCallActive(false);
+    }
+    page->startTalkCapture();
+    if (!press_talk_silence_timer_) {
+        press_talk_silence_timer_ = new QTimer(this);
+        press_talk_silence_timer_->setSingleShot(true);
+    }
+    press_talk_silence_timer_->disconnect();
+    connect(press_talk_silence_timer_, &QTimer::timeout, this,
+            &FloatWindowCoordinator::onPressTalkSilence);
+    press_talk_silence_timer_->start(kPressTalkSilenceMs);
+    disconnect(press_talk_amplitude_conn_);
+    if (ChatRoomViewModel* room = page->viewModel())
+        press_talk_amplitude_conn_ = connect(
+            room, &ChatRoomViewModel::userVoiceAmplitudeChanged, this, [this](double level) {
+                if (level > kSpeechAmplitude && press_talk_silence_timer_->isActive())
+                    press_talk_silence_timer_->start(kPressTalkSilenceMs);
+            });
+    if (!page->isVisible() || page->window()->isMinimized())
+        writeLog(LogInfo, "FloatSync", "长按语音: 主窗口不可见/最小化, 语音不同步到主窗口UI");
+    writeLog(LogInfo, kVoiceTag, "长按语音开始采集（委托 chatMainWindow）");
+}
+
+void FloatWindowCoordinator::onPressVoiceReleased()
+{
+    ChatMainPage* page = chat_main_window_;
+    if (!page)
+        return;
+    if (press_talk_silence_timer_)
+        press_talk_silence_timer_->stop();
+    disconnect(press_talk_amplitude_conn_);
+    press_talk_amplitude_conn_ = {};
+    page->stopTalkCapture();
+    if (popup_ball_)
+        if (auto* button = popup_ball_->findChild<QPushButton*>(QStringLiteral("pressVoiceBtn")))
+            button->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/float_press_voice_off.png")));
+    writeLog(LogInfo, kVoiceTag, "长按语音停止采集（委托 chatMainWindow）");
+}
+
+void FloatWindowCoordinator::onPressTalkSilence()
+{
+    writeLog(LogInfo, kVoiceTag, "3秒静音超时，自动停止采集");
+    if (chat_main_window_)
+        chat_main_window_->stopTalkCapture();
+    if (popup_ball_)
+        if (auto* button = popup_ball_->findChild<QPushButton*>(QStringLiteral("pressVoiceBtn")))
+            button->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/float_press_voice_off.png")));
+}
+
+}

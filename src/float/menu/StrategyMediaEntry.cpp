@@ -1,0 +1,146 @@
+#include "float/menu/StrategyMediaEntry.h"
+
+#include "chat/mainpage/play/GameStrategyWidget.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "float/menu/FloatMiniMenuCoordinator.h"
+#include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/PlayMediaUrlService.h"
+#include "ui/style/DpiUtils.h"
+
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kTag = "FloatWindowCoordinator";
+/// The gap between the strategy window and the mini menu below it, in design pixels.
+constexpr double kAnchorGap = 10;
+
+template <typename F>
+void guarded(const char* what, F&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        writeLog(LogWarning, kTag, "%s: 异常", what);
+    }
+}
+
+}
+
+StrategyMediaEntry::StrategyMediaEntry(FloatMiniMenuCoordinator* menu)
+    : QObject(menu)
+    , mini_menu_coordinator_(menu)
+{
+    lumiaro::PlayMediaUrlService& media = lumiaro::PlayMediaUrlService::instance();
+    connect(&media, &lumiaro::PlayMediaUrlService::stateChanged, this,
+            &StrategyMediaEntry::onPlayMediaUrlsChanged);
+    connect(menu, &FloatMiniMenuCoordinator::strategyIconClicked, this,
+            &StrategyMediaEntry::onStrategyIconClicked);
+    // The window belongs to one play session.
+    connect(&lumiaro::buddy::BuddyPlayStatus::instance(),
+            &lumiaro::buddy::BuddyPlayStatus::playingChanged, this, [this](bool playing) {
+                if (!playing && strategy_widget_)
+                    strategy_widget_->close();
+            });
+}
+
+void StrategyMediaEntry::onStrategyIconClicked()
+{
+    if (click_queued_)
+        return;
+    click_queued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        click_queued_ = false;
+        guarded("onStrategyIconClicked", [this] { openFromIcon(); });
+    });
+}
+
+void StrategyMediaEntry::openFromIcon()
+{
+    const lumiaro::PlayMediaUrlService& media = lumiaro::PlayMediaUrlService::instance();
+    if (media.videoUrl().isEmpty() && media.imageUrl().isEmpty()) {
+        writeLog(LogWarning, kTag, "攻略入口点击: 无待展示媒体 URL（异常时序），忽略");
+        return;
+    }
+    if (!strategy_widget_) {
+        auto* window = new lumiaro::GameStrategyWidget;
+        strategy_widget_ = window;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        bool stored = false;
+        if (const QSize size = UserConfig::getGameStrategyWidgetSize(&stored);
+            stored && size.isValid())
+            window->applyPreferredWidth(size.width());
+        connect(window, &lumiaro::GameStrategyWidget::sizeSaved, this,
+                [](const QSize& size) { UserConfig::setGameStrategyWidgetSize(size); });
+        connect(window, &lumiaro::GameStrategyWidget::errorOccurred, this,
+                [](const QString& message) {
+                    writeLog(LogWarning, kTag, "攻略媒体错误: %s", qUtf8Printable(message));
+                });
+        connect(window, &lumiaro::GameStrategyWidget::positionSaved, this,
+                [window](const QPoint& position) {
+                    UserConfig::setGameStrategyWidgetPos(position);
+                    if (!UserConfig::userId().isEmpty())
+                        UserConfig::setGameStrategyWidgetScreen(
+                            window->screen() ? window->screen()->name() : QString());
+                });
+    }
+    bool stored = false;
+    if (const QPoint position = UserConfig::getGameStrategyWidgetPos(&stored); stored) {
+        strategy_widget_->setSavedPosition(position);
+    } else if (const PopupMiniMenuBar* bar = mini_menu_coordinator_->miniMenu()) {
+        const int gap = std::max(0, int(std::lround(kAnchorGap * DpiUtils::scale())));
+        strategy_widget_->setAnchor(bar->frameGeometry(), gap);
+    }
+    openStrategyMedia();
+}
+
+void StrategyMediaEntry::openStrategyMedia()
+{
+    if (!strategy_widget_)
+        return;
+    const lumiaro::PlayMediaUrlService& media = lumiaro::PlayMediaUrlService::instance();
+    const QString video = media.videoUrl();
+    const QString image = media.imageUrl();
+    if (video.isEmpty() && image.isEmpty()) {
+        writeLog(LogWarning, kTag, "打开攻略媒体: 无待展示 URL，忽略");
+        return;
+    }
+    const bool opened = !video.isEmpty() ? strategy_widget_->playVideo(QUrl::fromUserInput(video))
+                                         : strategy_widget_->showImage(QUrl::fromUserInput(image));
+    if (!opened) {
+        writeLog(LogWarning, kTag, "攻略媒体打开失败: video=%s image=%s", qUtf8Printable(video),
+                 qUtf8Printable(image));
+        return;
+    }
+    strategy_widget_->show();
+    strategy_widget_->raise();
+    writeLog(LogInfo, kTag, "攻略媒体: 打开%s URL=%s", video.isEmpty() ? "图片" : "视频",
+             qUtf8Printable(video.isEmpty() ? image : video));
+}
+
+void StrategyMediaEntry::onPlayMediaUrlsChanged()
+{
+    guarded("onPlayMediaUrlsChanged", [this] { syncStrategyMediaContent(); });
+}
+
+void StrategyMediaEntry::syncStrategyMediaContent()
+{
+    if (syncing_strategy_media_)
+        return;
+    lumiaro::PlayMediaUrlService& media = lumiaro::PlayMediaUrlService::instance();
+    if (media.autoInvoke() || (media.videoUrl().isEmpty() && media.imageUrl().isEmpty())
+        || !media.hasNew())
+        return;
+    if (!strategy_widget_ || !strategy_widget_->isVisible())
+        return;
+    syncing_strategy_media_ = true;
+    openStrategyMedia();
+    media.markConsumed();
+    syncing_strategy_media_ = false;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "chat/mainpage/play/GameStrategyWidget.h"
+
+#include <QObject>
+#include <QPointer>
+
+class FloatMiniMenuCoordinator;
+
+/// The mini menu's strategy entry: opens the play's pending strategy video or image in the
+/// strategy window, where the user last left it and as large as they made it, replaces what it
+/// shows when new media arrives while it is open, and closes it when play ends. GUI thread.
+class StrategyMediaEntry : public QObject {
+    Q_OBJECT
+
+public:
+    explicit StrategyMediaEntry(FloatMiniMenuCoordinator* menu);
+
+    lumiaro::GameStrategyWidget* window() const { return strategy_widget_; }
+
+public slots:
+    /// Entries that ask in the same turn of the event loop open the media once.
+    void onStrategyIconClicked();
+    void onPlayMediaUrlsChanged();
+    void syncStrategyMediaContent();
+    /// Shows the pending media in the open window.
+    void openStrategyMedia();
+
+private:
+    void openFromIcon();
+
+    QPointer<lumiaro::GameStrategyWidget> strategy_widget_;
+    FloatMiniMenuCoordinator* mini_menu_coordinator_;
+    bool syncing_strategy_media_ = false;
+    bool click_queued_ = false;
+};

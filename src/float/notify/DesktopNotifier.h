@@ -1,0 +1,64 @@
+#pragma once
+
+#include "float/notify/DesktopNotificationData.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+
+class DesktopNotification;
+class QWidget;
+
+/// The one way of the program to the desktop outside its own windows: the system's notification
+/// bubble, and the program's own card in the corner of the screen, which also stands in when the
+/// bubble is refused or fails. One per process, never destroyed before exit. GUI thread.
+class DesktopNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    /// Bubbles whose events are still awaited; the oldest beyond this are forgotten.
+    static constexpr std::size_t kPendingToastsKept = 16;
+    /// How long a card stays when it stands in for a failed bubble.
+    static constexpr int kFallbackCardMs = 5000;
+    static constexpr char kDisplayName[] = "澜屿境";
+    static constexpr char kIconFileName[] = "toast_icon.png";
+
+    static DesktopNotifier& instance();
+
+    /// Gives the bubbles the program's name and icon, once per process; later calls answer the
+    /// first result.
+    bool registerIdentity();
+    /// True when the bubble was handed to the system; false when that is not possible now, and the
+    /// caller decides on the card.
+    bool submitToast(const DesktopNotificationData& data);
+    /// Shows the card, replacing the one on screen; it closes by itself after `displayMs`, never
+    /// for 0 or less.
+    void showCard(const DesktopNotificationData& data, int displayMs);
+    /// The card's design scale follows this window.
+    void setHostWindow(QWidget* window);
+
+    DesktopNotification* currentCard() const;
+    std::size_t pendingToastCount() const { return pending_toasts_.size(); }
+    bool isPending(quint64 id) const { return pending_toasts_.count(id) != 0; }
+    /// The toast icon in the per-user data folder, copied there from the program's icon when it is
+    /// missing or of another size; empty when that failed.
+    static QString extractToastIcon();
+
+signals:
+    /// A bubble or a card's confirm button was used and the record had nothing of its own to do.
+    void activated();
+
+private:
+    DesktopNotifier();
+    void onToastActivated(quint64 id);
+    void onToastFailed(quint64 id, quint32 code);
+
+    bool attempted_ = false;
+    bool registered_ = false;
+    QString icon_path_;
+    std::map<quint64, DesktopNotificationData> pending_toasts_;
+    QPointer<DesktopNotification> current_card_;
+    QPointer<QWidget> host_window_;
+};

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ui/page/BaseWidget.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+class PassportInfoWidget;
+class QQuickWidget;
+class QTimer;
+class WindowControlWidget;
+
+namespace lumiaro::roomscene {
+
+class RoomSceneAnalyticsReporter;
+class RoomSceneViewModel;
+class RoomTopLeftBar;
+class SnapshotOverlay;
+
+/// The lobby of the host window: the Qt Quick room filling the page, with native buttons over it
+/// (setting, feedback, mailbox; the window's caption buttons) and the passport card on request.
+/// It is built on its first show and kept: later shows only refresh what the room shows. While
+/// the user drags the window's border the scene is frozen and a scaled snapshot stands in for it,
+/// so that the scene renders once per gesture. GUI thread.
+class RoomScenePage : public BaseWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* kSceneUrl = "qrc:/Lumiaro/resources/qml/roomscene/RoomScene.qml";
+    static constexpr int kResizeEndMs = 3000;
+    static constexpr int kOverlayCheckMs = 16;
+    static constexpr int kOverlayMaxMs = 400;
+    static constexpr int kToastMs = 3000;
+
+    explicit RoomScenePage(QWidget* parent = nullptr);
+    ~RoomScenePage() override;
+
+    void setMailboxRedDot(bool hasRedDot);
+    /// Marks the mailbox's dots read and asks for the mailbox dialog over this page.
+    void openMailbox(bool reportClick);
+    void setDebugToolsVisible(bool visible);
+
+    PageId pageId() const override;
+    ReportParams extraParams() const override;
+    void onHostWindowStateChanged() override;
+
+    RoomSceneViewModel* viewModel() const { return m_viewModel; }
+    QQuickWidget* quickWidget() const { return m_quickWidget; }
+    RoomSceneAnalyticsReporter* reporter() const { return m_reporter; }
+    RoomTopLeftBar* topLeftBar() const { return m_topLeftBar; }
+    WindowControlWidget* windowControls() const { return m_windowControls; }
+    SnapshotOverlay* snapshotOverlay() const { return m_snapshotOverlay; }
+    PassportInfoWidget* passportCard() const;
+    QWidget* passportMask() const { return m_passportMask.data(); }
+    bool isResizeFrozen() const { return m_resizeFrozen; }
+
+signals:
+    /// The settings dialog, at `tab`, is wanted over the host window.
+    void settingsRequested(int tab);
+    /// The mailbox dialog is wanted over this page: an open one raised, else a new one shown.
+    void mailboxRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void onHostGeometrySettled() override;
+
+private:
+    void enter(const QString& agentId);
+    void initQuickWidget();
+    void connectViewModel();
+    void loadScene();
+    void updateRoundedCorner();
+    void applyRoundedCorner();
+    void ensureTopLeftBar();
+    void layoutTopLeftBar();
+    void ensureTitleBar();
+    void layoutTitleBar();
+    void showPassportCard();
+    void layoutPassportCard();
+    void closePassportCard();
+    void closeReportSession();
+    void updateAnimations(bool windowActive);
+    bool beginResizeFreeze();
+    void endResizeFreeze();
+    void checkOverlayHide();
+
+    RoomSceneViewModel* m_viewModel = nullptr;
+    QQuickWidget* m_quickWidget = nullptr;
+    RoomSceneAnalyticsReporter* m_reporter;
+    bool m_roundedEnabled = true;
+    double m_cornerRadius = 8.0;
+    bool m_resizeFrozen = false;
+    QTimer* m_resizeEndTimer = nullptr;
+    SnapshotOverlay* m_snapshotOverlay = nullptr;
+    QTimer* m_overlayHideTimer = nullptr;
+    QElapsedTimer m_unfreezeClock;
+    bool m_scenePainted = false;
+    RoomTopLeftBar* m_topLeftBar = nullptr;
+    QPointer<PassportInfoWidget> m_passportCard;
+    QPointer<QWidget> m_passportMask;
+    WindowControlWidget* m_windowControls = nullptr;
+    bool m_windowFilterInstalled = false;
+    bool m_building = false;
+};
+
+}

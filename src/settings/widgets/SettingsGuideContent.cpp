@@ -1,0 +1,11 @@
+#include "settings/widgets/SettingsGuideContent.h"
+
+namespace lumiaro {
+
+SettingsGuideContent::SettingsGuideContent(QWidget* parent)
+    : QWidget(parent)
+{
+    setStyleSheet(QStringLiteral("background: transparent;"));
+}
+
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+
+namespace lumiaro {
+
+/// A settings row with a title, a wrapped description and an arrow; a press anywhere opens its
+/// sub-page.
+class SettingsLinkItem : public QWidget {
+    Q_OBJECT
+public:
+    SettingsLinkItem(const QString& title, const QString& description, QWidget* parent = nullptr);
+
+    void applyScale(double scale);
+    int preferredHeight(int width) const;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* m_title;
+    QLabel* m_description;
+    QLabel* m_arrow;
+    QBoxLayout* m_layout;
+    QBoxLayout* m_texts;
+    double m_scale = 1.0;
+};
+
+}

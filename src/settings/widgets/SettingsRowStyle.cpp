@@ -1,0 +1,48 @@
+#include "settings/widgets/SettingsRowStyle.h"
+
+#include "settings/widgets/DesignPx.h"
+#include "ui/style/FontManager.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+namespace lumiaro::settings {
+
+QString rowStyleSheet(const char* objectName, double scale)
+{
+    return QStringLiteral("QWidget#%1 {  background: rgba(0, 0, 0, 0.04);  border-radius: %2px;}")
+        .arg(QLatin1String(objectName))
+        .arg(px(8, scale, 2));
+}
+
+void styleRowTitle(QLabel* title, double scale)
+{
+    title->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    QFont font = FontManager::font(FontManager::Medium, px(18, scale, 10));
+    if (px(0.9, scale) > 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, px(0.9, scale, 0));
+    title->setFont(font);
+}
+
+void styleRowDescription(QLabel* description, double scale)
+{
+    description->setStyleSheet(
+        QStringLiteral(
+            "font-size: %1px; color: #999999; letter-spacing: %2px; background: transparent;")
+            .arg(px(16, scale, 10))
+            .arg(px(0.8, scale, 0)));
+}
+
+int wrappedHeight(const QLabel* description, int width)
+{
+    if (description->text().isEmpty())
+        return 0;
+    description->ensurePolished();
+    const QFontMetrics metrics(description->font());
+    return metrics
+        .boundingRect(QRect(0, 0, std::max(1, width), 100000), Qt::AlignLeft | Qt::TextWordWrap,
+                      description->text())
+        .height();
+}
+
+}

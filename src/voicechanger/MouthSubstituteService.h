@@ -1,0 +1,55 @@
+#pragma once
+
+#include "audio/mouth/IMouthSubstituteService.h"
+
+#include <QPointer>
+
+class RawAudioCapture;
+
+namespace lumiaro {
+
+class AudioBridge;
+class UplinkMixer;
+
+/// The mouth substitute over the virtual cable that it shares with the voice changer: while it
+/// runs it holds the cable and the microphone; the character's speech goes in while the mouth is
+/// on, and the user's own microphone goes in unless the voice changer already feeds it, disguised.
+/// GUI thread.
+class MouthSubstituteService : public IMouthSubstituteService {
+    Q_OBJECT
+
+public:
+    explicit MouthSubstituteService(QObject* parent = nullptr);
+    ~MouthSubstituteService() override;
+
+    bool start() override;
+    void stop() override;
+    void setMouthEnabled(bool enabled) override;
+    bool isMouthEnabled() const override { return mouth_enabled_; }
+    bool isRunning() const override { return running_; }
+    bool isVbCableAvailable() const override;
+    void feedBotTts(const QByteArray& pcm, int sampleRate, int channels) override;
+    void onBotDisconnected() override;
+
+    /// The mixer of the current or the last run; null before the first start.
+    UplinkMixer* mixer() const;
+    /// Whether the microphone is routed into the mixer now.
+    bool isMicRouted() const { return mic_routed_; }
+
+public slots:
+    void onDeviceLost();
+    void onVoiceChangerEnabledChanged(bool voiceChangerEnabled);
+
+private:
+    void applyMicRouting();
+    void applyMixMode();
+
+    bool running_ = false;
+    bool mouth_enabled_ = false;
+    bool mic_routed_ = false;
+    QPointer<AudioBridge> bridge_;
+    QPointer<UplinkMixer> mixer_;
+    QPointer<RawAudioCapture> capture_;
+};
+
+}

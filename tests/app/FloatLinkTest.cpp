@@ -1,0 +1,152 @@
+#include "app/links/FloatLink.h"
+#include "app/links/CommerceLink.h"
+#include "app/session/MainConnectionLink.h"
+#include "float/FloatWindowCoordinator.h"
+#include "float/notify/DesktopNotification.h"
+#include "float/notify/DesktopNotifier.h"
+#include "game/BuddyPlayStatus.h"
+#include "login/LoginCoordinator.h"
+#include "mainwindow/MainWindowManager.h"
+#include "net/MainConnection.h"
+#include "proto/commerce_proxy.pb.h"
+#include "proto/e_common.pb.h"
+#include "proto/push_common.pb.h"
+#include "support/session/ServerFixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace common = nexo::qz::common;
+using lumiaro::MainWindowManager;
+
+constexpr int kWaitMs = 15000;
+const char kAgent[] = "Af1d04e04a3c44a1c390424542794072c";
+
+common::PushMsg wrap(common::EPushMsgType type, const google::protobuf::MessageLite& body)
+{
+    common::PushMsg push;
+    push.set_msg_type(type);
+    push.mutable_notification_data()->set_msg_buff(body.SerializeAsString());
+    return push;
+}
+
+/// The program's float window and its connection, over the room of one character.
+class FloatLink : public WithServer {
+protected:
+    FloatLink()
+    {
+        lumiaro::linkCommerce();
+        signIn();
+        emit lumiaro::LoginCoordinator::instance().sessionEstablished();
+        server.waitForSocket("commerce");
+        connection = lumiaro::startMainConnection(&owner);
+        coordinator = lumiaro::linkFloatWindow(&owner);
+    }
+    ~FloatLink() override
+    {
+        MainWindowManager::instance().closeMainWs();
+        MainWindowManager::instance().resetForTests();
+        emit lumiaro::LoginCoordinator::instance().sessionCleared();
+    }
+
+    void openRoom()
+    {
+        common::ChatRoomInfo room;
+        room.set_agent_id(kAgent);
+        room.set_chat_room_id("room-float");
+        MainWindowManager::instance().openChatRoomWindow(room);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->chatPage() != nullptr; }, kWaitMs));
+    }
+
+    QObject owner;
+    MainConnection* connection = nullptr;
+    lumiaro::FloatWindowCoordinator* coordinator = nullptr;
+};
+
+TEST_F(FloatLink, AGamesPlayStartsAndEndsWithTheBuddyPlayActionsOfTheRoomOnShow)
+{
+    openRoom();
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QStringLiteral("12"));
+    const QString session = play.gameSessionId();
+    play.SetPlaying(true);
+    const auto started = server.waitFor("ActionReport");
+    const auto first = started[0].as<nexo::qz::e_commerce_proxy::ActionReportReq>();
+    EXPECT_EQ(first.action(), common::CART_KELVO_START);
+    EXPECT_EQ(QString::fromStdString(first.session_id()), session);
+    EXPECT_EQ(first.agent_id(), kAgent);
+
+    play.StopPlaying();
+    const auto ended = server.waitFor("ActionReport", 2);
+    const auto last = ended[1].as<nexo::qz::e_commerce_proxy::ActionReportReq>();
+    EXPECT_EQ(last.action(), common::CART_KELVO_END);
+    EXPECT_EQ(QString::fromStdString(last.session_id()), session);
+    EXPECT_EQ(last.agent_id(), kAgent);
+}
+
+TEST_F(FloatLink, ACornerPushShowsItsCardWithItsPingsAndTheCardClosesAfterItsFiveSeconds)
+{
+    common::InnerPushMsg inner;
+    inner.set_msg_type(common::IPMT_BOTTOM_RIGHT_POP_UP_MSG);
+    common::BottomRightPopInnerPushMsg& popup = *inner.mutable_pop_msg();
+    popup.set_content("新皮肤上架啦，快来看看");
+    popup.set_left_btn_text("稍后");
+    popup.set_right_btn_text("去看看");
+    popup.set_jump_url("vyr://chat");
+    popup.set_show_milli_seconds(5000);
+    (*popup.mutable_stat_infos())[5].add_stat_urls(
+        server.siteUrl("/stat/arrive").toString().toStdString());
+    (*popup.mutable_stat_infos())[2].add_stat_urls(
+        server.siteUrl("/stat/expose").toString().toStdString());
+    (*popup.mutable_stat_infos())[3].add_stat_urls(
+        server.siteUrl("/stat/click").toString().toStdString());
+    connection->pushes().route(wrap(common::ETT_INNER_PUSH, inner));
+
+    QPointer<DesktopNotification> card = DesktopNotifier::instance().currentCard();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->shownText(), QStringLiteral("新皮肤上架啦，快来看看"));
+    QElapsedTimer shown;
+    shown.start();
+    EXPECT_EQ(server.waitFor("/stat/arrive").size(), 1);
+    EXPECT_EQ(server.waitFor("/stat/expose").size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.isNull(); }, kWaitMs));
+    // In, five seconds on screen, out.
+    EXPECT_GE(shown.elapsed(), 5000 + DesktopNotification::kSlideInMs);
+    EXPECT_TRUE(server.record("/stat/click").isEmpty());
+
+    // The confirm button pings the click and follows the link.
+    connection->pushes().route(wrap(common::ETT_INNER_PUSH, inner));
+    card = DesktopNotifier::instance().currentCard();
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card.data()));
+    QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("desktopNotificationConfirm")),
+                      Qt::LeftButton);
+    EXPECT_EQ(server.waitFor("/stat/click").size(), 1);
+}
+
+TEST_F(FloatLink, ARenewalReminderOfTheRoomBecomesADesktopBubble)
+{
+    openRoom();
+    common::SystemRemindMsg remind;
+    remind.set_msg_type(common::SMT_RENEW_REMINDER);
+    remind.mutable_renew_reminder()->set_content("  会员明天到期，记得续费哦 ");
+    connection->pushes().route(wrap(common::ETT_SYSTEM_MSG_REMIND, remind));
+    QFile shown(qEnvironmentVariable("LUMIARO_NOTIFY_LOG"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown.close();
+            return shown.open(QIODevice::ReadOnly)
+                   && QString::fromUtf8(shown.readAll())
+                          .contains(u"续费提醒\t会员明天到期，记得续费哦");
+        },
+        kWaitMs));
+}
+
+}

@@ -1,0 +1,271 @@
+#include "support/BuildFolders.h"
+#include "support/server/LocalServer.h"
+#include "support/session/ServerFixture.h"
+
+#include "commerce/CommerceService.h"
+#include "commerce/dialogs/BalanceWidget.h"
+#include "commerce/dialogs/CoinPurchaseDialog.h"
+#include "commerce/dialogs/CommerceDialogs.h"
+#include "commerce/dialogs/EnergyLimitPopupController.h"
+#include "commerce/dialogs/EnergyLimitPopupWidget.h"
+#include "commerce/dialogs/MembershipCoinPurchaseCard.h"
+#include "commerce/pay/KassoPayBridge.h"
+#include "net/session/UserSession.h"
+#include "proto/commerce_proxy.pb.h"
+#include "proto/e_common.pb.h"
+#include "ui/controls/LoadStateWidget.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPatienceMs = 10000;
+constexpr int kPaymentMs = 90000;
+constexpr QSize kDesignWindow{1920, 1080};
+
+CommerceService* service()
+{
+    return CommerceService::instance();
+}
+
+QString toastText()
+{
+    return ToastWidget::current() ? ToastWidget::current()->text() : QString();
+}
+
+class CommerceDialogs : public WithServer {
+protected:
+    CommerceDialogs()
+    {
+        QCoreApplication::addLibraryPath(
+            QString::fromStdString((test::buildFolder() / "bin").string()));
+        service()->setCashPayStarter(&startKassoPay);
+        host.resize(kDesignWindow);
+        host.show();
+    }
+
+    CoinPurchaseDialog* openCoins()
+    {
+        showCoinPurchaseDialog(&host, 0, 0, true);
+        const auto dialogs = host.findChildren<CoinPurchaseDialog*>();
+        return dialogs.size() == 1 ? dialogs.first() : nullptr;
+    }
+
+    int coins() { return server.control("wallet", {{"user", userId()}})["coins"].toInt(); }
+
+    QWidget host;
+};
+
+}
+
+TEST_F(CommerceDialogs, TheCoinPageShowsNinePacksTwoRowsAtATimeAndDrawsFromTheCacheNextTime)
+{
+    signIn();
+    CoinPurchaseDialog* dialog = openCoins();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->loadState()->state(), LoadStateWidget::State::Loading);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->cards().size(), 9, kPatienceMs);
+    EXPECT_EQ(dialog->panel()->size(), QSize(1330, 830));
+    EXPECT_TRUE(dialog->noticeBar()->isVisible());
+    const MembershipCoinPurchaseCard* last = dialog->cards().last();
+    EXPECT_EQ(last->pos(), QPoint(0, 2 * last->height())) << "the ninth alone in the third row";
+    EXPECT_EQ(dialog->scrollArea()->height(), 2 * last->height());
+    EXPECT_TRUE(dialog->scrollArea()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(dialog->cards().first()->buyButton()->text(), "¥6");
+
+    // Another opening raises this one.
+    EXPECT_EQ(openCoins(), dialog);
+    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(host.findChildren<CoinPurchaseDialog*>().isEmpty(), kPatienceMs);
+
+    holdNext("GetGoods");
+    CoinPurchaseDialog* again = openCoins();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->cards().size(), 9) << "from the cache";
+    EXPECT_TRUE(again->busyOverlay()->isVisible());
+    server.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!again->busyOverlay()->isVisible(), kPatienceMs);
+    EXPECT_EQ(again->cards().size(), 9);
+}
+
+TEST_F(CommerceDialogs, AFailedFetchOffersARetryThatNeverUsesTheCacheAgain)
+{
+    signIn();
+    answerNext("GetGoods", nexo::qz::e_commerce_proxy::GetGoodsRsp(), 5001);
+    CoinPurchaseDialog* dialog = openCoins();
+    ASSERT_TRUE(dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->loadState()->state(), LoadStateWidget::State::Failed,
+                              kPatienceMs);
+    EXPECT_TRUE(dialog->cards().isEmpty());
+    emit dialog->loadState()->retryClicked();
+    EXPECT_EQ(dialog->loadState()->state(), LoadStateWidget::State::Loading);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->cards().size(), 9, kPatienceMs);
+}
+
+TEST_F(CommerceDialogs, ABuyPlacesOneOrderAtATimeAndAPaidOneRaisesTheBalance)
+{
+    signIn();
+    server.control("cashier_mode", {{"mode", "close"}, {"delay_ms", 300}});
+    CoinPurchaseDialog* dialog = openCoins();
+    ASSERT_TRUE(dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->cards().size(), 9, kPatienceMs);
+    server.clearRecord();
+    QTest::mouseClick(dialog->cards()[0]->buyButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->cards()[1]->buyButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog->orderPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->orderPending(), kPaymentMs);
+    EXPECT_EQ(server.record("CreateOrder").size(), 1);
+    EXPECT_NE(toastText(), "购买失败，请稍后再试") << "a closed cashier is the user's choice";
+
+    server.control("cashier_mode", {{"mode", "succeed"}, {"delay_ms", 300}});
+    QSignalSpy updated(service(), &CommerceService::privilegeInfosUpdated);
+    QTest::mouseClick(dialog->cards()[0]->buyButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->orderPending(), kPaymentMs);
+    EXPECT_EQ(toastText(), "充值成功");
+    EXPECT_EQ(coins(), 560);
+    QTRY_VERIFY_WITH_TIMEOUT(!updated.isEmpty(), kPatienceMs);
+    EXPECT_EQ(service()->privilegeInfos().coinBalance, 560);
+    EXPECT_TRUE(dialog->isVisible()) << "it stays open";
+}
+
+TEST_F(CommerceDialogs, APanelNeverOutgrowsItsWindow)
+{
+    signIn();
+    host.resize(600, 360);
+    CoinPurchaseDialog* dialog = openCoins();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->rect().contains(dialog->panel()->geometry()));
+    const QRect close(dialog->closeButton()->mapTo(dialog, QPoint(0, 0)),
+                      dialog->closeButton()->size());
+    EXPECT_TRUE(dialog->rect().contains(close)) << "the close button stays in reach";
+}
+
+TEST_F(CommerceDialogs, ClosedPurchasesOpenNothingAndMinorsAreRefused)
+{
+    signIn();
+    showCoinPurchaseDialog(&host, 2, 7, false);
+    EXPECT_EQ(toastText(), "内部测试中，暂不开放充值功能");
+    EXPECT_TRUE(host.findChildren<CoinPurchaseDialog*>().isEmpty());
+
+    UserSession::UserInfo info = UserSession::instance().userInfo();
+    info.set_is_teenager(true);
+    bool saved = false;
+    UserSession::instance().submitUserInfo(info, [&] { saved = true; }, [](int, const QString&) {});
+    QTRY_VERIFY_WITH_TIMEOUT(saved, kPatienceMs);
+    showCoinPurchaseDialog(&host, 0, 0, true);
+    EXPECT_EQ(toastText(), "未成年人模式下暂不支持充值付费");
+    EXPECT_TRUE(host.findChildren<CoinPurchaseDialog*>().isEmpty());
+}
+
+TEST_F(CommerceDialogs, TheEnergyPromptCoversThePageAndIsReusedForTheNextRequest)
+{
+    signIn();
+    EnergyLimitPopupController controller(&host);
+    controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), {}, {}, 1});
+    EnergyLimitPopupWidget* popup = controller.popup();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->geometry(), host.rect());
+    const QRect box = popup->container()->geometry();
+    EXPECT_EQ(box.left(), (host.width() - box.width()) / 2);
+    EXPECT_EQ(box.top(), (host.height() - box.height()) / 2);
+    EXPECT_EQ(box.size(), QSize(506, 80));
+
+    controller.onEnergyLimitPopupRequested({QStringLiteral("再来一次"), {}, {}, 3});
+    EXPECT_EQ(controller.popup(), popup);
+    EXPECT_EQ(popup->textLabel()->text(), "再来一次");
+    EXPECT_EQ(popup->consumeScene(), 3);
+    EXPECT_EQ(host.findChildren<EnergyLimitPopupWidget*>().size(), 1);
+
+    host.resize(1280, 720);
+    EXPECT_EQ(popup->geometry(), host.rect());
+    EXPECT_EQ(popup->capsule()->width(), 337) << "506 design pixels at 1280 / 1920";
+
+    // The icon keeps the prompt; a press beside it dismisses the prompt.
+    QTest::mouseClick(popup->iconLabel(), Qt::LeftButton);
+    EXPECT_TRUE(popup->isVisible());
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(CommerceDialogs, TheRechargeButtonGoesWhereTheCachedMembershipSends)
+{
+    signIn();
+    EnergyLimitPopupController controller(&host);
+    const EnergyLimitPopupData data{QStringLiteral("能量不足"), {}, {}, 1};
+
+    // Nothing cached: treated as a non-member, and the cache is filled for next time.
+    service()->clearPrivilegeInfos();
+    controller.onEnergyLimitPopupRequested(data);
+    QPushButton* button = controller.popup()->rechargeButton();
+    server.clearRecord();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(controller.popup()->isVisible());
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(toastText(), "内部测试中，暂不开放充值功能");
+    QTRY_VERIFY_WITH_TIMEOUT(service()->hasPrivilegeInfos(), kPatienceMs);
+
+    // A second click before the next showing does nothing.
+    emit controller.popup()->rechargeClicked();
+    EXPECT_TRUE(host.findChildren<CoinPurchaseDialog*>().isEmpty());
+
+    // The next showing enables the button again.
+    controller.onEnergyLimitPopupRequested(data);
+    EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(CommerceDialogs, ARemoteIconReplacesTheLocalOneOnlyWhenItIsSharpEnough)
+{
+    QTemporaryDir folder;
+    const QString small = folder.filePath("small.png");
+    const QString large = folder.filePath("large.png");
+    QImage picture(40, 40, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    picture.save(small);
+    picture = QImage(300, 300, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    picture.save(large);
+
+    EnergyLimitPopupController controller(&host);
+    controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), {}, {}, 1});
+    QLabel* icon = controller.popup()->iconLabel();
+    const QImage local = icon->pixmap().toImage();
+    ASSERT_FALSE(local.isNull());
+
+    controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), small, {}, 1});
+    QTest::qWait(500);
+    EXPECT_EQ(icon->pixmap().toImage(), local) << "40 x 40 is smaller than the label";
+
+    controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), large, {}, 1});
+    QTRY_VERIFY_WITH_TIMEOUT(icon->pixmap().toImage().pixelColor(5, 5) == QColor(Qt::blue),
+                             kPatienceMs);
+    EXPECT_EQ(icon->pixmap().size(), QSize(75, 75)) << "fitted into 80 x 75, square kept";
+}
+
+TEST(BalanceWidget, AReleaseOfAnyButtonOnABoxReportsIt)
+{
+    BalanceWidget widget;
+    widget.show();
+    QSignalSpy energy(&widget, &BalanceWidget::energyBottlesClicked);
+    QSignalSpy coins(&widget, &BalanceWidget::coinsClicked);
+    QTest::mousePress(widget.energyBox(), Qt::LeftButton);
+    EXPECT_EQ(energy.size(), 0) << "a press alone";
+    QTest::mouseRelease(widget.energyBox(), Qt::LeftButton);
+    QTest::mouseClick(widget.coinBox(), Qt::RightButton);
+    const QPoint gap(widget.energyBox()->geometry().right() + 5, widget.height() / 2);
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, gap);
+    EXPECT_EQ(energy.size(), 1);
+    EXPECT_EQ(coins.size(), 1);
+    EXPECT_EQ(widget.energyValue()->text(), "0");
+    EXPECT_EQ(widget.coinValue()->text(), "0");
+}

@@ -1,0 +1,175 @@
+#include "support/server/LocalServer.h"
+#include "support/session/ServerFixture.h"
+
+#include "commerce/CommerceService.h"
+#include "commerce/dialogs/ConsumeRecordDialog.h"
+#include "commerce/dialogs/ConsumeRecordTabCharge.h"
+#include "commerce/dialogs/ConsumeRecordTabConsume.h"
+#include "proto/commerce_proxy.pb.h"
+#include "ui/controls/LoadStateWidget.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+constexpr int kPatienceMs = 10000;
+constexpr QSize kDesignWindow{1920, 1080};
+
+CommerceService* service()
+{
+    return CommerceService::instance();
+}
+
+/// The texts of a row's cells, left to right.
+QString rowText(const QWidget* row)
+{
+    QStringList texts;
+    for (const QLabel* label : row->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts << label->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+class ConsumeRecords : public WithServer {
+protected:
+    ConsumeRecords()
+    {
+        host.resize(kDesignWindow);
+        host.show();
+        signIn();
+    }
+
+    /// Spends `coins` on energy, which the consumption records list.
+    void exchange(int coins)
+    {
+        bool done = false;
+        service()->createOrder(
+            "token_exchange", coins, "", "", [&] { done = true; },
+            [&](int code, const QString&) {
+                ADD_FAILURE() << code;
+                done = true;
+            });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs); }();
+    }
+
+    /// Scrolls the tab to its end until it has `rows` rows.
+    void scrollUntil(ConsumeRecordTabBase* tab, int rows)
+    {
+        for (int turn = 0; turn < 10 && tab->rowCount() < rows; ++turn) {
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(!tab->isLoading(), kPatienceMs); }();
+            QScrollBar* bar = tab->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QTest::qWait(50);
+        }
+    }
+
+    QWidget host;
+};
+
+}
+
+TEST_F(ConsumeRecords, PagesThroughEveryRecordOnceEvenWhenOneIsAddedMeanwhile)
+{
+    for (int coins = 1; coins <= 24; ++coins)
+        exchange(coins);
+    ConsumeRecordDialog dialog(&host);
+    dialog.show();
+    dialog.switchTab(1);
+    ConsumeRecordTabConsume* tab = dialog.consumeTab();
+    QTRY_COMPARE_WITH_TIMEOUT(tab->rowCount(), 10, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isLoading(), kPatienceMs);
+
+    // A record made while the user reads comes first next time; it pushes nothing twice here.
+    exchange(25);
+    scrollUntil(tab, 24);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->isLastPage(), kPatienceMs);
+    ASSERT_EQ(tab->rowCount(), 24);
+    std::set<QString> seen;
+    for (const QWidget* row : tab->rows())
+        EXPECT_TRUE(seen.insert(rowText(row)).second) << rowText(row).toStdString();
+    EXPECT_TRUE(rowText(tab->rows().first()).endsWith("-24"));
+    EXPECT_TRUE(rowText(tab->rows().last()).endsWith("-1"));
+    EXPECT_TRUE(tab->hasFooter());
+    EXPECT_EQ(server.record("GetConsumeRecords").size(), 3);
+
+    // Each amount of coins carries the coin badge.
+    EXPECT_TRUE(tab->rows().first()->findChild<QLabel*>("consumeRecordBadge"));
+
+    // Back and forth reloads from the first page.
+    dialog.switchTab(0);
+    dialog.switchTab(1);
+    QTRY_COMPARE_WITH_TIMEOUT(tab->rowCount(), 10, kPatienceMs);
+    EXPECT_TRUE(rowText(tab->rows().first()).endsWith("-25"));
+}
+
+TEST_F(ConsumeRecords, APageTooShortToScrollIsFollowedByTheNextAndAStuckCursorEndsTheList)
+{
+    nexo::qz::e_commerce_proxy::GetConsumeRecordsRsp shortPage;
+    for (int i = 0; i < 3; ++i)
+        shortPage.add_records()->set_desc("兑换能量 " + std::to_string(i));
+    shortPage.mutable_page()->set_next_cursor_id(77);
+    answerNext("GetConsumeRecords", shortPage);
+    nexo::qz::e_commerce_proxy::GetConsumeRecordsRsp stuck;
+    stuck.add_records()->set_desc("again");
+    stuck.mutable_page()->set_next_cursor_id(77);
+    answerNext("GetConsumeRecords", stuck);
+
+    ConsumeRecordDialog dialog(&host);
+    dialog.show();
+    dialog.switchTab(1);
+    ConsumeRecordTabConsume* tab = dialog.consumeTab();
+    QTRY_COMPARE_WITH_TIMEOUT(tab->rowCount(), 4, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->isLastPage(), kPatienceMs);
+    QTest::qWait(300);
+    const QList<test::Arrival> asked = server.record("GetConsumeRecords");
+    ASSERT_EQ(asked.size(), 2) << "no third request for the same cursor";
+    EXPECT_EQ(asked[1].as<nexo::qz::e_commerce_proxy::GetConsumeRecordsReq>().page().cursor_id(),
+              77);
+    EXPECT_FALSE(tab->hasFooter()) << "four rows";
+}
+
+TEST_F(ConsumeRecords, AnEmptyListSaysSoAndAFailedPageOffersItsCursorAgain)
+{
+    ConsumeRecordDialog dialog(&host);
+    dialog.show();
+    ConsumeRecordTabCharge* charges = dialog.chargeTab();
+    QTRY_VERIFY_WITH_TIMEOUT(charges->isLastPage(), kPatienceMs);
+    EXPECT_EQ(charges->rowCount(), 0);
+    EXPECT_EQ(charges->loadState()->state(), LoadStateWidget::State::Loading);
+    EXPECT_TRUE(charges->loadState()->isVisible());
+
+    answerNext("GetConsumeRecords", nexo::qz::e_commerce_proxy::GetConsumeRecordsRsp(), 5001);
+    dialog.switchTab(1);
+    ConsumeRecordTabConsume* consumes = dialog.consumeTab();
+    QTRY_COMPARE_WITH_TIMEOUT(consumes->loadState()->state(), LoadStateWidget::State::Failed,
+                              kPatienceMs);
+    exchange(3);
+    emit consumes->loadState()->retryClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(consumes->rowCount(), 1, kPatienceMs);
+}
+
+TEST_F(ConsumeRecords, ThePanelKeepsFourToThreeWithinItsLeastSize)
+{
+    const struct {
+        QSize window;
+        QSize panel;
+    } cases[] = {
+        {{1920, 1080}, {1000, 750}},
+        {{1280, 720}, {667, 500}},
+        {{800, 600}, {500, 375}},
+        {{2560, 1080}, {1000, 750}},
+    };
+    for (const auto& [window, panel] : cases) {
+        host.resize(window);
+        ConsumeRecordDialog dialog(&host);
+        EXPECT_EQ(dialog.panel()->size(), panel) << window.width() << "x" << window.height();
+        EXPECT_DOUBLE_EQ(dialog.uiScale(), panel.width() / 1000.0);
+    }
+}

@@ -1,0 +1,110 @@
+#include "Screens.h"
+
+#include "app/links/RoomSceneLink.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/ChatMessageListView.h"
+#include "chat/mainpage/ChatTopBar.h"
+#include "core/config/UserConfig.h"
+#include "mainwindow/MainWindowManager.h"
+#include "proto/e_common.pb.h"
+#include "roomscene/RoomScenePage.h"
+#include "roomscene/RoomSceneViewModel.h"
+#include "support/desktop/RealPointer.h"
+#include "support/program/ProgramSession.h"
+#include "support/server/LocalServer.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+
+#include <QPushButton>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumiaro::MainWindowManager;
+using lumiaro::roomscene::RoomScenePage;
+
+const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
+constexpr int kFewestColours = 12;
+
+void keep(const char* name)
+{
+    const QImage picture = tour::shoot(QString::fromLatin1(name));
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
+}
+
+/// Where the user sees the centre of the scene's item `name`.
+QPoint globalCentreOf(const RoomScenePage* room, const char* name, QPointF within = {0.5, 0.5})
+{
+    QQuickWidget* scene = room->quickWidget();
+    auto* item = scene->rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
+    if (!item)
+        return {};
+    const QPointF local(item->width() * within.x(), item->height() * within.y());
+    return scene->mapToGlobal(item->mapToScene(local).toPoint());
+}
+
+}
+
+TEST(TourOfTheRoom, TheRoomItsDesktopAndTheRightsCardThenTheSameChatAgain)
+{
+    ASSERT_TRUE(RealPointer::available());
+    test::LocalServer server;
+    test::startProgramSession(QStringLiteral("d-room"));
+    ASSERT_TRUE(test::signIn(server).first);
+    UserConfig::setCurrentAgentId(kLin);
+    lumiaro::linkRoomScene();
+
+    MainWindowManager& manager = MainWindowManager::instance();
+    manager.setMainConnection(&test::programConnection());
+    nexo::qz::common::ChatRoomInfo info;
+    info.set_agent_id(kLin.toStdString());
+    manager.openChatRoomWindow(info);
+    auto* chat = qobject_cast<lumiaro::ChatMainPage*>(manager.chatPage());
+    ASSERT_TRUE(chat);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(manager.hostWindow()));
+    test::runEventsFor(std::chrono::milliseconds(800));
+    const int scrolled = chat->messageList()->verticalScrollBar()->value();
+
+    RealPointer pointer;
+    ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
+    pointer.click(chat->topBar()->homeButton());
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* room = qobject_cast<RoomScenePage*>(manager.hostWindow()->currentPage());
+        return room && room->quickWidget() && room->quickWidget()->rootObject();
+    }));
+    auto* room = qobject_cast<RoomScenePage*>(manager.hostWindow()->currentPage());
+    test::runEventsFor(std::chrono::milliseconds(1500));
+    keep("30-room-scene");
+
+    pointer.moveTo(globalCentreOf(room, "computerDesktop", {0.45, 0.4}));
+    test::runEventsFor(std::chrono::milliseconds(800));
+    keep("31-room-computer-desktop");
+
+    // The rights card with its member-center entry, which shows under the hovered badge.
+    QQuickItem* card =
+        room->quickWidget()->rootObject()->findChild<QQuickItem*>(QStringLiteral("userRightsCard"));
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(test::waitUntil([&] { return card->isVisible(); }, std::chrono::seconds(10)))
+        << "the signed-in user has a name";
+    test::waitUntil([&] { return card->property("hasPrivilege").toBool(); },
+                    std::chrono::seconds(5));
+    pointer.moveTo(globalCentreOf(room, "userRightsCard", {0.3, 0.4}));
+    test::runEventsFor(std::chrono::milliseconds(600));
+    pointer.moveTo(globalCentreOf(room, "userRightsCard", {0.75, 0.62}));
+    test::runEventsFor(std::chrono::milliseconds(800));
+    keep("32-room-rights-card");
+
+    // Continue chatting through the monitor's screen.
+    pointer.clickAt(globalCentreOf(room, "computerDesktop", {0.45, 0.4}));
+    ASSERT_TRUE(test::waitUntil([&] { return manager.hostWindow()->currentPage() == chat; },
+                                std::chrono::seconds(5)));
+    EXPECT_EQ(manager.chatPage(), chat) << "the same chat page";
+    EXPECT_EQ(chat->messageList()->verticalScrollBar()->value(), scrolled);
+    manager.shutdown();
+}

@@ -1,0 +1,94 @@
+#include "AnalyticsJournal.h"
+#include "core/config/UserConfig.h"
+#include "float/FloatAnalyticsReporter.h"
+#include "game/BuddyPlayStatus.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumiaro::FloatAnalyticsReporter;
+
+TEST(FloatAnalytics, EachVisibleStateIsAPageOfItsOwnAndClosingEndsIt)
+{
+    float_tests::AnalyticsJournal journal;
+    FloatAnalyticsReporter reporter;
+    reporter.setFloatState(1, QStringLiteral("visibleChanged"));
+    const QString first = reporter.pageSession();
+    reporter.setFloatState(1, QStringLiteral("visibleChanged"));
+    EXPECT_EQ(reporter.pageSession(), first);
+    reporter.setFloatState(3, QStringLiteral("minimizedChanged"));
+    const QString second = reporter.pageSession();
+    EXPECT_NE(second, first);
+    reporter.setFloatState(0, QStringLiteral("visibleChanged"));
+    EXPECT_TRUE(reporter.pageSession().isEmpty());
+    reporter.clickCardItem(FloatAnalyticsReporter::OpenMainWindow);
+
+    const struct {
+        const char* code;
+        const char* state;
+        QString session;
+    } expected[] = {
+        {"pgin#floating_state", "1", first},
+        {"expose#floating_state", "1", first},
+        {"pgout#floating_state", "1", first},
+        {"pgin#floating_state", "3", second},
+        {"expose#floating_state", "3", second},
+        {"pgout#floating_state", "3", second},
+        {"click#floating_state#card_item", "0", QString()},
+    };
+    const auto events = journal.events();
+    ASSERT_EQ(events.size(), std::size(expected));
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].code, expected[i].code) << i;
+        EXPECT_EQ(events[i].param("desktop_pet_id"), expected[i].state) << i;
+        EXPECT_EQ(events[i].param("page_session"), expected[i].session.toStdString()) << i;
+    }
+    EXPECT_EQ(events.back().param("item_id"), "6");
+}
+
+TEST(FloatAnalytics, AVolumeClickReportsItsTargetWithinZeroToAHundred)
+{
+    float_tests::AnalyticsJournal journal;
+    FloatAnalyticsReporter reporter;
+    for (const int target : {150, -5, 42})
+        reporter.clickVolume(target);
+    const auto events = journal.events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].param("target_voice"), "100");
+    EXPECT_EQ(events[1].param("target_voice"), "0");
+    EXPECT_EQ(events[2].param("target_voice"), "42");
+    for (const auto& event : events)
+        EXPECT_EQ(event.code, "click#floating_state#voice_btn");
+}
+
+TEST(FloatAnalytics, TheGameStartGoesOutOncePerPlayAndCharacter)
+{
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    FloatAnalyticsReporter reporter;
+    bool pageShown = false;
+    reporter.setRoomSource([&]() -> std::optional<FloatAnalyticsReporter::Room> {
+        if (!pageShown)
+            return std::nullopt;
+        return FloatAnalyticsReporter::Room{QStringLiteral("agent-1"), QStringLiteral("room-1")};
+    });
+    // Skipped while nobody plays, and without a room: the report is still to come.
+    reporter.reportGameStartEvent();
+    EXPECT_FALSE(reporter.gameStartSent());
+    play.beginSession(QStringLiteral("12"));
+    play.SetPlaying(true);
+    reporter.reportGameStartEvent();
+    EXPECT_FALSE(reporter.gameStartSent());
+    pageShown = true;
+    reporter.reportGameStartEvent();
+    reporter.reportGameFullScreenEvent();
+    EXPECT_TRUE(reporter.gameStartSent());
+    EXPECT_TRUE(reporter.fullScreenSent());
+    reporter.resetGameReports();
+    EXPECT_FALSE(reporter.gameStartSent());
+    reporter.reportGameStartEvent();
+    EXPECT_TRUE(reporter.gameStartSent());
+    play.StopPlaying();
+}
+
+}

@@ -1,0 +1,153 @@
+#include "chat/mainpage/play/GameStrategyWidget.h"
+#include "core/config/UserConfig.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/menu/FloatMiniMenuCoordinator.h"
+#include "float/menu/PopupMiniMenuBar.h"
+#include "float/menu/StrategyMediaEntry.h"
+#include "game/PlayMediaUrlService.h"
+#include "platform/desktop/WindowStacking.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+using lumiaro::GameStrategyWidget;
+using lumiaro::PlayMediaUrlService;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+/// A minimized ball with its standalone mini menu, for a user of the case's own, and pictures
+/// to offer as strategy media.
+class StrategyEntry : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserConfig::setUserId(
+            QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        UserConfig::setCurrentAgentId(QStringLiteral("agent-3"));
+        PlayMediaUrlService::instance().setAutoInvoke(false);
+        ball.show();
+        ball.setMinimizedTransient(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
+        entry = coordinator.findChild<StrategyMediaEntry*>();
+        ASSERT_TRUE(entry);
+    }
+    void TearDown() override
+    {
+        if (entry && entry->window())
+            entry->window()->close();
+        PlayMediaUrlService::instance().setAutoInvoke(true);
+        UserConfig::setUserId({});
+    }
+
+    QString picture(const QString& name)
+    {
+        QImage image(320, 180, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = folder.filePath(name + ".png");
+        image.save(path);
+        return QUrl::fromLocalFile(path).toString();
+    }
+
+    GameStrategyWidget* openByClick()
+    {
+        emit coordinator.strategyIconClicked();
+        return QTest::qWaitFor([&] { return entry->window() && entry->window()->isVisible(); },
+                               kWaitMs)
+                   ? entry->window()
+                   : nullptr;
+    }
+
+    QTemporaryDir folder;
+    VyrPopupBall ball;
+    FloatMiniMenuCoordinator coordinator{&ball, nullptr};
+    StrategyMediaEntry* entry = nullptr;
+};
+
+}
+
+TEST_F(StrategyEntry, OpensWhereAndAsLargeAsTheUserLeftItAndAboveTheMenuBeforeThat)
+{
+    PlayMediaUrlService::instance().setMediaUrl(false, picture("first"));
+    GameStrategyWidget* window = openByClick();
+    ASSERT_TRUE(window);
+    // Nothing stored yet: above the standalone bar, left-aligned with it, 10 px apart.
+    const QRect bar = coordinator.miniMenu()->frameGeometry();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->x() == bar.left() && window->geometry().bottom() + 1 == bar.top() - 10;
+        },
+        kWaitMs))
+        << window->x() << "," << window->y() << " over " << bar.left() << "," << bar.top();
+
+    QTest::qWait(200); // The desktop's own placement of a new window is undone while it settles.
+    window->move(300, 200);
+    window->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !entry->window(); }, kWaitMs));
+    bool stored = false;
+    EXPECT_EQ(UserConfig::getGameStrategyWidgetPos(&stored), QPoint(300, 200));
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(UserConfig::getGameStrategyWidgetSize(), QSize(700, 400));
+
+    UserConfig::setGameStrategyWidgetSize({560, 320});
+    GameStrategyWidget* again = openByClick();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->size(), QSize(560, 320));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again->pos() == QPoint(300, 200); }, kWaitMs))
+        << again->x() << "," << again->y();
+}
+
+TEST_F(StrategyEntry, NewMediaReplacesWhatTheOpenWindowShowsUnlessItOpensByItself)
+{
+    PlayMediaUrlService& media = PlayMediaUrlService::instance();
+    media.setMediaUrl(false, picture("first"));
+    GameStrategyWidget* window = openByClick();
+    ASSERT_TRUE(window);
+    QSignalSpy loaded(window, &GameStrategyWidget::imageLoaded);
+
+    const QString second = picture("second");
+    media.setMediaUrl(false, second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() >= 1; }, kWaitMs));
+    EXPECT_EQ(loaded.last().at(0).toUrl(), QUrl(second));
+    EXPECT_FALSE(media.hasNew());
+
+    // Opening by itself is the service's own way; the entry leaves the window and the dot.
+    media.setAutoInvoke(true);
+    loaded.clear();
+    media.setMediaUrl(false, picture("third"));
+    QTest::qWait(300); // Nothing confirms that nothing happened.
+    EXPECT_EQ(loaded.count(), 0);
+}
+
+TEST_F(StrategyEntry, TheMenuThatTheWindowCoversEndsAboveItAgain)
+{
+    PopupMiniMenuBar* bar = coordinator.miniMenu();
+    PlayMediaUrlService::instance().setMediaUrl(false, picture("first"));
+    UserConfig::setGameStrategyWidgetPos(bar->pos() - QPoint(20, 10));
+    GameStrategyWidget* window = openByClick();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(window->geometry().intersects(bar->frameGeometry()));
+    QWindow* both[] = {bar->windowHandle(), window->windowHandle()};
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto order = platform::stackingOrder(both);
+            return order.size() == 2 && order.back() == bar->windowHandle();
+        },
+        kWaitMs));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isActiveWindow(); }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto order = platform::stackingOrder(both);
+            return order.size() == 2 && order.back() == bar->windowHandle();
+        },
+        kWaitMs));
+}

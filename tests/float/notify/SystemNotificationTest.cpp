@@ -1,0 +1,89 @@
+#include "float/notify/DesktopNotifier.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+/// What the desktop's notification service has shown, one bubble to a line.
+QString shownBubbles()
+{
+    QFile log(qEnvironmentVariable("LUMIARO_NOTIFY_LOG"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
+bool runDunstctl(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("dunstctl"), arguments) == 0;
+}
+
+class Bubbles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("LUMIARO_NOTIFY_LOG"))
+            << "the private desktop runs a notification service";
+    }
+    void TearDown() override { runDunstctl({QStringLiteral("close-all")}); }
+
+    DesktopNotifier& notifier = DesktopNotifier::instance();
+};
+
+TEST_F(Bubbles, ABubbleShowsUnderTheProgramsNameAndItsClickRunsTheConfirmOnce)
+{
+    ASSERT_TRUE(notifier.registerIdentity());
+    int confirmed = 0;
+    QSignalSpy activated(&notifier, &DesktopNotifier::activated);
+    const std::size_t pending = notifier.pendingToastCount();
+    ASSERT_TRUE(notifier.submitToast({.title = QStringLiteral("续费提醒"),
+                                      .text = QStringLiteral("会员即将到期"),
+                                      .onConfirm = [&] { ++confirmed; }}));
+    EXPECT_TRUE(QTest::qWaitFor([] { return shownBubbles().contains(u"续费提醒"); }, kWaitMs));
+    const QString line = shownBubbles().split(u'\n').filter(u"续费提醒").value(0);
+    EXPECT_TRUE(line.startsWith(QString::fromUtf8(DesktopNotifier::kDisplayName)))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(u"会员即将到期")) << line.toStdString();
+
+    ASSERT_TRUE(runDunstctl({QStringLiteral("action"), QStringLiteral("0")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return confirmed == 1; }, kWaitMs));
+    EXPECT_EQ(notifier.pendingToastCount(), pending);
+    // A bubble without an action of its own brings the program forward instead.
+    EXPECT_EQ(activated.count(), 0);
+    ASSERT_TRUE(
+        notifier.submitToast({.title = QStringLiteral("提醒"), .text = QStringLiteral("二")}));
+    EXPECT_TRUE(QTest::qWaitFor([] { return shownBubbles().contains(u"提醒\t二"); }, kWaitMs));
+    ASSERT_TRUE(runDunstctl({QStringLiteral("action"), QStringLiteral("0")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activated.count() == 1; }, kWaitMs));
+    EXPECT_EQ(confirmed, 1);
+}
+
+TEST_F(Bubbles, OnlyTheNewestSixteenBubblesAreAwaited)
+{
+    for (int i = 0; i < 17; ++i)
+        ASSERT_TRUE(notifier.submitToast({.title = QStringLiteral("第%1条").arg(i)}));
+    EXPECT_EQ(notifier.pendingToastCount(), DesktopNotifier::kPendingToastsKept);
+}
+
+TEST(DesktopNotifierIcon, TheToastIconIsCopiedOnceAndReplacedWhenItsSizeDiffers)
+{
+    const QString path = DesktopNotifier::extractToastIcon();
+    ASSERT_FALSE(path.isEmpty());
+    QFile icon(path);
+    const qint64 size = icon.size();
+    EXPECT_EQ(size, QFile(QStringLiteral(":/Lumiaro/resources/app_icon.png")).size());
+    EXPECT_EQ(DesktopNotifier::extractToastIcon(), path);
+
+    ASSERT_TRUE(icon.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    icon.write("stale");
+    icon.close();
+    EXPECT_EQ(DesktopNotifier::extractToastIcon(), path);
+    EXPECT_EQ(QFile(path).size(), size);
+}
+
+}

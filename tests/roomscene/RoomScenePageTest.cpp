@@ -1,0 +1,346 @@
+#include "support/LogCapture.h"
+#include "support/server/Wait.h"
+
+#include "mailbox/RedDotService.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowManager.h"
+#include "mainwindow/RoomPage.h"
+#include "onboarding/passport/PassportInfoWidget.h"
+#include "proto/e_common.pb.h"
+#include "roomscene/RoomSceneAnalyticsReporter.h"
+#include "roomscene/RoomScenePage.h"
+#include "roomscene/RoomSceneViewModel.h"
+#include "roomscene/page/RoomTopLeftBar.h"
+#include "roomscene/page/SnapshotOverlay.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using lumiaro::MainWindowManager;
+using lumiaro::roomscene::RoomScenePage;
+using lumiaro::roomscene::RoomSceneViewModel;
+
+namespace {
+
+/// Everything Qt said about the scene's files while a case ran: a broken binding or a type error
+/// in the room shows here, not as a failed load.
+QStringList sceneWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void collectSceneWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains("qml/roomscene/"))
+        sceneWarnings.append(text);
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+/// The chat page, as far as the navigator cares.
+class ChatStandIn : public lumiaro::BaseWidget, public lumiaro::RoomPage {
+public:
+    ChatStandIn(const nexo::qz::common::ChatRoomInfo& room, QWidget* parent)
+        : BaseWidget(parent)
+        , m_agentId(QString::fromStdString(room.agent_id()))
+    {
+    }
+    PageId pageId() const override { return PageId::BotChatPage; }
+    QWidget* pageWidget() override { return this; }
+    QString roomAgentId() const override { return m_agentId; }
+    void stopVoiceCall() override {}
+    bool isCallActive() const override { return false; }
+
+private:
+    QString m_agentId;
+};
+
+class RoomSceneInHost : public testing::Test {
+protected:
+    RoomSceneInHost()
+    {
+        sceneWarnings.clear();
+        previousHandler = qInstallMessageHandler(collectSceneWarnings);
+        manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo& room,
+                                             QWidget* host) -> lumiaro::RoomPage* {
+                                    return new ChatStandIn(room, host);
+                                },
+                                .clearVoiceWaves = [] {}});
+        manager.setRoomSceneFactory([](QWidget* host) { return new RoomScenePage(host); });
+        nexo::qz::common::ChatRoomInfo room;
+        room.set_agent_id("A1");
+        manager.openChatRoomWindow(room);
+        chat = manager.chatPage();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(manager.hostWindow()));
+    }
+    ~RoomSceneInHost() override
+    {
+        manager.closeMainWs();
+        manager.setRoomSceneFactory({});
+        manager.resetForTests();
+        qInstallMessageHandler(previousHandler);
+    }
+
+    /// Opens the room and waits until its scene is up.
+    RoomScenePage* openRoom()
+    {
+        manager.openRoomScene();
+        auto* page = qobject_cast<RoomScenePage*>(manager.roomScene());
+        if (!page)
+            return nullptr;
+        const bool ready = test::waitUntil(
+            [&] {
+                return page->quickWidget() && page->quickWidget()->status() == QQuickWidget::Ready
+                       && page->quickWidget()->rootObject();
+            },
+            std::chrono::seconds(10));
+        return ready ? page : nullptr;
+    }
+
+    static QQuickItem* sceneItem(RoomScenePage* page, const char* name)
+    {
+        return page->quickWidget()->rootObject()->findChild<QQuickItem*>(name);
+    }
+
+    MainWindowManager& manager = MainWindowManager::instance();
+    QPointer<QWidget> chat;
+};
+
+/// A drag of the host window's lower right corner, as the window's border sees it.
+class CornerDrag {
+public:
+    explicit CornerDrag(QWidget* window)
+        : m_window(window)
+        , m_at(window->width() - 2, window->height() - 2)
+    {
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+    }
+    void step(QPoint by)
+    {
+        m_at += by;
+        send(QEvent::MouseMove, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    void release() { send(QEvent::MouseButtonRelease, Qt::NoButton); }
+
+private:
+    void send(QEvent::Type type, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, QPointF(m_at), QPointF(m_window->mapToGlobal(m_at)), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window->windowHandle(), &event);
+    }
+
+    QWidget* m_window;
+    QPoint m_at;
+};
+
+long count(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& line) { return line.find(text) != line.npos; });
+}
+
+}
+
+TEST_F(RoomSceneInHost, ChatToTheRoomAndBackReusesBothPages)
+{
+    const testing_support::LogCapture log;
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    lumiaro::MainWindow* host = manager.hostWindow();
+    EXPECT_EQ(host->currentPage(), room);
+    QQuickItem* root = room->quickWidget()->rootObject();
+    EXPECT_TRUE(root->property("nativeTopBar").toBool());
+    EXPECT_TRUE(root->property("roundedEnabled").toBool());
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return count(log.lines(), "expose hover_buttontn button_id=2 pgid=home_page") == 1; },
+        std::chrono::seconds(5)))
+        << "the desktop's buttons report that they are in view";
+
+    room->viewModel()->exitScene();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return host->currentPage() == chat; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(room->reporter()->sessionOpen() && !room->reporter()->sessionClosed());
+
+    EXPECT_EQ(openRoom(), room) << "the same room comes back";
+    EXPECT_EQ(room->findChildren<QQuickWidget*>().size(), 1);
+    EXPECT_EQ(room->viewModel()->sceneState(), RoomSceneViewModel::Room);
+    room->viewModel()->exitScene();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return host->currentPage() == chat; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(chat.isNull()) << "the chat page was kept all along";
+
+    const auto lines = log.lines();
+    EXPECT_EQ(count(lines, "场景房间已打开"), 2);
+    EXPECT_EQ(count(lines, "expose home_page [enter]"), 2) << "each visit is a session";
+    EXPECT_TRUE(sceneWarnings.isEmpty()) << sceneWarnings.join('\n').toStdString();
+}
+
+TEST_F(RoomSceneInHost, AShowWithoutAHideInBetweenSendsNoSecondEntry)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    const testing_support::LogCapture log;
+    // The host comes back from being minimised: the page shows again, its session still open.
+    QShowEvent show;
+    QCoreApplication::sendEvent(room, &show);
+    const auto lines = log.lines();
+    EXPECT_EQ(count(lines, "notifyPageEntered: 上一轮未闭合，按重复进页处理，跳过本轮上报"), 1);
+    EXPECT_EQ(count(lines, "expose home_page [enter]"), 0);
+    room->viewModel()->reportHoverButtonExpose(1);
+    room->viewModel()->reportHoverButtonExpose(3);
+    EXPECT_EQ(count(log.lines(), "expose hover_buttontn button_id=1 pgid=home_page"), 1);
+    EXPECT_EQ(count(log.lines(), "expose hover_buttontn rejected, button_id=3"), 1);
+}
+
+TEST_F(RoomSceneInHost, TheRightsCardShowsTheUserAndTheirMembership)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    QQuickItem* card = sceneItem(room, "userRightsCard");
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->isVisible()) << "no name, no card";
+
+    const struct {
+        QString expiry;
+        QString shown;
+    } cases[] = {
+        {"2026-09-30 23:59:59", "2026.09.30"},
+        {"2026/9/1 8:05", "2026.9.1"},
+        {"2026-09-30 23:59", "2026.09.30"},
+        {"", ""},
+    };
+    for (const auto& [expiry, shown] : cases) {
+        room->viewModel()->setUserRights("Mia", true, true, expiry);
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(card->property("expireDisplayText").toString(), shown) << expiry.toStdString();
+    }
+    EXPECT_TRUE(sceneWarnings.isEmpty()) << sceneWarnings.join('\n').toStdString();
+}
+
+TEST_F(RoomSceneInHost, TheMailboxButtonAsksForTheMailboxAndFollowsTheRedDot)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    const testing_support::LogCapture log;
+    QSignalSpy mailbox(room, &RoomScenePage::mailboxRequested);
+    QPushButton* button = room->topLeftBar()->mailboxButton();
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(mailbox.size(), 2);
+    EXPECT_EQ(count(log.lines(), "click email_btn pgid=home_page"), 2);
+
+    RedDotService::instance().applyRedDot(2, true);
+    EXPECT_FALSE(room->viewModel()->mailboxRedDot())
+        << "the home button's dot is not the mailbox's";
+    RedDotService::instance().applyRedDot(1, true);
+    EXPECT_TRUE(room->viewModel()->mailboxRedDot());
+    EXPECT_TRUE(room->topLeftBar()->redDot());
+    RedDotService::instance().clear();
+    EXPECT_FALSE(room->topLeftBar()->redDot());
+}
+
+TEST_F(RoomSceneInHost, TheMemberCenterIsOnlyANotice)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    const int pages = manager.hostWindow()->mountedPages().size();
+    room->viewModel()->openMemberCenter();
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), "内部测试中，暂不开放充值功能");
+    EXPECT_EQ(manager.hostWindow()->mountedPages().size(), pages);
+}
+
+TEST_F(RoomSceneInHost, APressOnTheMaskClosesThePassportCard)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    room->viewModel()->openPassport();
+    QPointer<PassportInfoWidget> first = room->passportCard();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    room->viewModel()->openPassport();
+    EXPECT_NE(room->passportCard(), first.data()) << "a second request makes a new card";
+    ASSERT_TRUE(room->passportMask());
+    EXPECT_TRUE(room->passportMask()->isVisible());
+    QTest::mousePress(room->passportMask(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(room->passportCard(), nullptr);
+    EXPECT_FALSE(room->passportMask()->isVisible());
+}
+
+TEST_F(RoomSceneInHost, NothingOfAHiddenRoomMoves)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    room->viewModel()->exitScene();
+    lumiaro::MainWindow* host = manager.hostWindow();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return host->currentPage() == chat; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(room->viewModel()->animationsActive());
+    EXPECT_EQ(room->viewModel()->sceneState(), RoomSceneViewModel::Room);
+}
+
+TEST_F(RoomSceneInHost, ABorderDragShowsASnapshotUntilTheResizedScenePainted)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    lumiaro::MainWindow* host = manager.hostWindow();
+    const QSize before = room->quickWidget()->size();
+
+    CornerDrag drag(host);
+    ASSERT_TRUE(host->isInSizeMove());
+    for (int step = 0; step < 6; ++step)
+        drag.step({-20, -10});
+    EXPECT_TRUE(room->isResizeFrozen());
+    ASSERT_TRUE(room->snapshotOverlay());
+    EXPECT_TRUE(room->snapshotOverlay()->isVisible());
+    EXPECT_EQ(room->snapshotOverlay()->snapshotCount(), 1) << "one snapshot for the gesture";
+    EXPECT_EQ(room->snapshotOverlay()->size(), room->size());
+    EXPECT_EQ(room->quickWidget()->size(), before) << "the scene waits";
+    EXPECT_NE(room->size(), before);
+    EXPECT_FALSE(room->viewModel()->animationsActive());
+
+    drag.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !room->isResizeFrozen(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(room->quickWidget()->size(), room->size());
+    EXPECT_TRUE(test::waitUntil([&] { return !room->snapshotOverlay()->isVisible(); },
+                                std::chrono::seconds(2)));
+}
+
+TEST_F(RoomSceneInHost, MaximizingResizesTheSceneAtOnce)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    manager.hostWindow()->toggleMaximized();
+    ASSERT_TRUE(test::waitUntil([&] { return manager.hostWindow()->isMaximized(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return room->quickWidget()->size() == room->size(); }));
+    EXPECT_FALSE(room->isResizeFrozen());
+    EXPECT_EQ(room->snapshotOverlay(), nullptr);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return !room->quickWidget()->rootObject()->property("roundedEnabled").toBool();
+    })) << "no rounded corners on a maximized window";
+}
+
+TEST_F(RoomSceneInHost, AFreezeEndingWhileTheRoomIsHiddenDropsTheSnapshotAtOnce)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    CornerDrag drag(manager.hostWindow());
+    drag.step({-30, -15});
+    drag.step({-30, -15});
+    ASSERT_TRUE(room->isResizeFrozen());
+    emit room->goBackRequested();
+    ASSERT_EQ(manager.hostWindow()->currentPage(), chat);
+    EXPECT_FALSE(room->isResizeFrozen());
+    EXPECT_FALSE(room->snapshotOverlay()->isVisible());
+    drag.release();
+}

@@ -1,0 +1,99 @@
+#include "roomscene/RoomSceneViewModel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using lumiaro::roomscene::RoomSceneService;
+using lumiaro::roomscene::RoomSceneViewModel;
+
+TEST(RoomSceneViewModel, LeavesOnceThreeHundredMillisecondsAfterTheFirstExit)
+{
+    RoomSceneViewModel vm;
+    QSignalSpy state(&vm, &RoomSceneViewModel::sceneStateChanged);
+    QSignalSpy exit(&vm, &RoomSceneViewModel::requestExit);
+    vm.exitScene();
+    vm.exitScene();
+    EXPECT_EQ(vm.sceneState(), RoomSceneViewModel::Returning);
+    EXPECT_EQ(state.size(), 1);
+    QTest::qWait(RoomSceneViewModel::kExitDelayMs / 2);
+    EXPECT_EQ(exit.size(), 0);
+    EXPECT_TRUE(exit.wait(RoomSceneViewModel::kExitDelayMs * 3));
+    EXPECT_EQ(exit.size(), 1);
+}
+
+TEST(RoomSceneViewModel, AResetDropsAPendingExit)
+{
+    RoomSceneViewModel vm;
+    QSignalSpy exit(&vm, &RoomSceneViewModel::requestExit);
+    vm.exitScene();
+    QTest::qWait(100);
+    vm.resetState();
+    EXPECT_EQ(vm.sceneState(), RoomSceneViewModel::Room);
+    QTest::qWait(RoomSceneViewModel::kExitDelayMs * 2);
+    EXPECT_EQ(exit.size(), 0);
+}
+
+TEST(RoomSceneViewModel, RefusesUnknownButtonsBeforeTheyReachTheService)
+{
+    RoomSceneViewModel vm;
+    QSignalSpy toast(&vm, &RoomSceneViewModel::requestToast);
+    QSignalSpy changed(vm.service(), &RoomSceneService::buttonIconChanged);
+    vm.uploadButtonImage(-1, "file:///tmp/a.png");
+    vm.uploadButtonImage(7, "file:///tmp/a.png");
+    ASSERT_EQ(toast.size(), 2);
+    EXPECT_EQ(toast.at(0).first().toString(), "按钮类型无效，上传已取消");
+    vm.uploadButtonImage(RoomSceneService::Chat, "file:///nowhere/a.png");
+    ASSERT_EQ(toast.size(), 3);
+    EXPECT_EQ(toast.at(2).first().toString(), "文件路径无效，请重新选择") << "the service's answer";
+    EXPECT_EQ(changed.size(), 0);
+}
+
+TEST(RoomSceneViewModel, SignalsOnlyRealChanges)
+{
+    RoomSceneViewModel vm;
+    QSignalSpy rights(&vm, &RoomSceneViewModel::userRightsChanged);
+    vm.setUserRights("Mia", true, true, "2026-09-30");
+    vm.setUserRights("Mia", true, true, "2026-09-30");
+    vm.setUserRights("Mia", true, true, "2027-01-01");
+    EXPECT_EQ(rights.size(), 2);
+
+    QSignalSpy active(&vm, &RoomSceneViewModel::animationsActiveChanged);
+    vm.setWindowActive(false);
+    vm.setWindowActive(false);
+    EXPECT_EQ(active.size(), 1);
+
+    QSignalSpy tools(&vm, &RoomSceneViewModel::debugToolsVisibleChanged);
+    vm.setDebugToolsVisible(true);
+    vm.setDebugToolsVisible(true);
+    EXPECT_EQ(tools.size(), 2) << "the scene reads the switch again each time";
+    EXPECT_TRUE(vm.debugToolsVisible());
+
+    QSignalSpy dot(&vm, &RoomSceneViewModel::mailboxRedDotChanged);
+    vm.setMailboxRedDot(true);
+    vm.setMailboxRedDot(true);
+    EXPECT_EQ(dot.size(), 1);
+}
+
+TEST(RoomSceneViewModel, UploadedIconsLastUntilTheNextEntry)
+{
+    RoomSceneViewModel vm;
+    QSignalSpy badge(&vm, &RoomSceneViewModel::cardBadgeIconPathChanged);
+    QSignalSpy chat(&vm, &RoomSceneViewModel::chatIconPathChanged);
+    QSignalSpy bg(&vm, &RoomSceneViewModel::cardBgIconPathChanged);
+    vm.refreshIconPaths();
+    EXPECT_EQ(badge.size() + chat.size() + bg.size(), 3) << "empty to default";
+    EXPECT_EQ(vm.chatIconPath(), vm.defaultChatIconPath());
+    vm.refreshIconPaths();
+    EXPECT_EQ(badge.size() + chat.size() + bg.size(), 3);
+
+    vm.setButtonIconPath(RoomSceneService::ButtonType(7), "file:///x.png");
+    vm.setButtonIconPath(RoomSceneService::CardBadge, "file:///badge.png");
+    EXPECT_EQ(badge.size(), 2);
+    EXPECT_EQ(chat.size(), 1);
+    EXPECT_EQ(vm.cardBadgeIconPath(), "file:///badge.png");
+
+    vm.refreshIconPaths();
+    EXPECT_EQ(vm.cardBadgeIconPath(), "qrc:/Lumiaro/resources/icon_room_vip.png");
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "settings/host/SettingsHost.h"
+
+#include <QMap>
+#include <QSet>
+
+/// The hubs above the settings, as a test stands them in: hotkeys that bind unless refused, and
+/// a count of every suspension. Installed for the life of the object.
+class FakeSettingsHost {
+public:
+    FakeSettingsHost();
+    ~FakeSettingsHost();
+
+    QMap<lumiaro::HotkeyId, QKeySequence> bindings;
+    /// Keys that another program holds.
+    QSet<QKeySequence> heldElsewhere;
+    int suspended = 0;
+    int resumed = 0;
+    QString watchedGame;
+    QList<std::pair<QString, QList<lumiaro::GameMicKey>>> watchCalls;
+    QList<bool> floatWindowCalls;
+    QList<bool> autoGameModeCalls;
+};

@@ -1,0 +1,163 @@
+#include "FakeSettingsHost.h"
+
+#include "support/server/Wait.h"
+#include "support/session/ServerFixture.h"
+
+#include "core/config/UserConfig.h"
+#include "platform/AutoStart.h"
+#include "platform/Shortcuts.h"
+#include "proto/e_proxy.pb.h"
+#include "settings/pages/AutoStartUtils.h"
+#include "settings/pages/SettingsBuddyPlayPage.h"
+#include "settings/pages/SettingsCommonPage.h"
+#include "settings/sync/SettingsSyncService.h"
+#include "settings/widgets/SettingsButtonItem.h"
+#include "settings/widgets/SettingsToggleItem.h"
+#include "ui/controls/ToggleSwitch.h"
+#include "ui/dialogs/ConfirmDialog.h"
+#include "vision/consent/ScreenRecordPermissionManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumiaro::SettingsBuddyPlayPage;
+using lumiaro::SettingsCommonPage;
+using nexo::qz::e_proxy::SetUserSettingInfoReq;
+
+constexpr std::string_view kEntry = "Lumiaro";
+
+/// An installation: the launcher in its root, which leaves a mark when it runs, and a version.
+struct Installation {
+    Installation()
+    {
+        root = folder.path() + QStringLiteral("/My Programs");
+        QDir().mkpath(root + "/0.1.8");
+        launcher = root + "/LumiaroLauncher";
+        QFile script(launcher);
+        EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(mark()).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString mark() const { return folder.path() + "/started"; }
+
+    QTemporaryDir folder;
+    QString root;
+    QString launcher;
+};
+
+class GeneralPage : public WithServer {
+protected:
+    void SetUp() override
+    {
+        SettingsSyncService::instance().resetForTests();
+        signIn();
+    }
+
+    FakeSettingsHost host;
+};
+
+}
+
+TEST(AutoStart, TheEntryNamesTheLauncherNotTheVersionFolder)
+{
+    Installation installed;
+    EXPECT_EQ(AutoStartUtils::launcherFor((installed.root + "/0.1.8").toStdString()),
+              installed.launcher);
+    EXPECT_EQ(AutoStartUtils::launcherFor(installed.root.toStdString()), installed.launcher)
+        << "a development build keeps the launcher beside the program";
+    EXPECT_TRUE(AutoStartUtils::launcherFor(installed.folder.path().toStdString()).isEmpty());
+
+    ASSERT_TRUE(AutoStartUtils::enableFor(installed.launcher));
+    EXPECT_TRUE(AutoStartUtils::isEnabled());
+    const std::filesystem::path entry = platform::autostart::entryFile(kEntry);
+    EXPECT_EQ(entry.parent_path().filename(), "autostart");
+    EXPECT_EQ(platform::shortcuts::target(entry).string(), installed.launcher.toStdString());
+
+    // The desktop starts what the entry names.
+    ASSERT_TRUE(QProcess::startDetached(
+        QString::fromStdString(platform::autostart::program(kEntry).string()), {}));
+    EXPECT_TRUE(test::waitUntil([&] { return QFile::exists(installed.mark()); }));
+
+    ASSERT_TRUE(AutoStartUtils::setEnabled(false));
+    EXPECT_FALSE(AutoStartUtils::isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_FALSE(AutoStartUtils::enableFor({}));
+}
+
+TEST_F(GeneralPage, ReadingAloudIsStoredUploadedAndKeptForTheNextSession)
+{
+    {
+        SettingsCommonPage page;
+        EXPECT_FALSE(page.autoPlayTtsSwitch()->isChecked());
+        emit page.autoPlayTtsSwitch()->toggled(true);
+        EXPECT_TRUE(UserConfig::isAutoPlayTts());
+        const auto request =
+            server.waitFor("SetUserSettingInfo").back().as<SetUserSettingInfoReq>();
+        EXPECT_TRUE(request.setting_info().chat_setting().auto_play_tts());
+    }
+    signOut();
+    signIn();
+    SettingsCommonPage page;
+    EXPECT_TRUE(page.autoPlayTtsSwitch()->isChecked());
+}
+
+TEST_F(GeneralPage, ThePetSwitchGoesThroughTheFloatWindowAndFollowsIt)
+{
+    SettingsCommonPage page;
+    emit page.floatBallSwitch()->toggled(true);
+    EXPECT_EQ(host.floatWindowCalls, QList<bool>{true});
+    emit lumiaro::settings::SettingsHost::instance().floatWindowVisibleChanged(false);
+    EXPECT_FALSE(page.floatBallSwitch()->isChecked());
+    EXPECT_EQ(host.floatWindowCalls.size(), 1) << "following the window asks nothing of it";
+}
+
+TEST_F(GeneralPage, CancellingTeenagerModePutsTheSwitchBackWithoutARequest)
+{
+    QWidget window;
+    window.resize(720, 540);
+    auto* page = new SettingsCommonPage;
+    page->setParent(&window);
+    window.show();
+    page->teenagerSwitch()->setChecked(true);
+    auto* confirm = window.findChild<ConfirmDialog*>();
+    ASSERT_TRUE(confirm);
+    emit confirm->cancelled();
+    EXPECT_FALSE(page->teenagerSwitch()->isChecked());
+    test::runEventsFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(server.record("UpdUserInfo").empty());
+}
+
+TEST_F(GeneralPage, TheVersionHasNoBuildNumberWhileTheDebugPageIsOff)
+{
+    EXPECT_EQ(SettingsCommonPage::displayVersionText(), QStringLiteral("0.1.8"));
+}
+
+TEST_F(GeneralPage, BuddyPlaySwitchesStoreTheirStateAndDenialIsTwo)
+{
+    auto& permission = lumiaro::vision::ScreenRecordPermissionManager::instance();
+    permission.setScreenRecordStatus(lumiaro::buddy::PermissionStatus::Granted);
+    SettingsBuddyPlayPage page;
+    EXPECT_TRUE(page.screenRow()->switchWidget()->isChecked());
+    EXPECT_FALSE(page.pluginRow()->isVisible());
+    QSignalSpy changed(&page, &SettingsBuddyPlayPage::screenPermissionChanged);
+
+    page.screenRow()->switchWidget()->setChecked(false);
+    EXPECT_EQ(UserConfig::getScreenRecordStatus(), 2);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_FALSE(changed.at(0).at(0).toBool());
+
+    page.autoModeRow()->switchWidget()->setChecked(!UserConfig::isAutoGameModeEnabled());
+    const bool stored = UserConfig::isAutoGameModeEnabled();
+    EXPECT_EQ(host.autoGameModeCalls, QList<bool>{stored});
+    const auto request = server.waitFor("SetUserSettingInfo").back().as<SetUserSettingInfoReq>();
+    EXPECT_EQ(request.setting_info().active_companion().auto_active_launch_game(), stored);
+}
