@@ -38,7 +38,8 @@ const test::BetweenTests freshPrivileges{[] { service()->clearPrivilegeInfos(); 
 
 class Commerce : public WithServer {
 protected:
-    /// The service outlives the case: the next one starts without this user's wallet.
+    /// The service outlives the case: each starts without a cashier and without a wallet.
+    Commerce() { service()->setCashPayStarter({}); }
     ~Commerce() override { service()->clearPrivilegeInfos(); }
 
     QJsonObject wallet(const QString& user = userId())

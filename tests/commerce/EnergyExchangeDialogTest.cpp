@@ -4,7 +4,9 @@
 #include "commerce/CommerceService.h"
 #include "commerce/dialogs/EnergyExchangeDialog.h"
 #include "commerce/dialogs/EnergyExchangeOpener.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
 #include "proto/commerce_proxy.pb.h"
+#include "sdk/pharox/EventIds.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/text/MappedImageTextWidget.h"
@@ -234,6 +236,18 @@ TEST_F(EnergyExchange, OneVisibleDialogAndAConfirmationOutlivingItOrdersNothing)
     test::runEventsFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(server.record("CreateOrder").isEmpty());
     EXPECT_EQ(wallet()["coins"].toInt(), 500);
+}
+
+TEST_F(EnergyExchange, TheEnergyChipOpensTheExchangeOverItsPage)
+{
+    MembershipTokenChip chip(&host, 2, 0, int(PageId::BotChatPage), &host);
+    chip.setGeometry(100, 100, 173, 40);
+    chip.show();
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    auto* dialog = host.findChild<EnergyExchangeDialog*>();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    QTest::mouseClick(&chip, Qt::LeftButton);
+    EXPECT_EQ(host.findChildren<EnergyExchangeDialog*>().size(), 1);
 }
 
 TEST(EnergyExchangeGeometry, ThePanelKeepsItsRatioAndItsLeastSize)

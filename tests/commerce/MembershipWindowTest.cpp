@@ -151,19 +151,23 @@ TEST_F(Membership, OneOrderAtATimeAndTheButtonWorksAgainAfterItFails)
     MembershipWindow* page = openPage();
     ASSERT_TRUE(test::waitUntil([&] { return settled(page) && page->vipCard(); }));
     testing_support::LogCapture log;
+    // The cashier refuses every order here.
+    CommerceService::instance()->setCashPayStarter(
+        [](QObject*, const std::map<std::string, std::string>&, std::function<void()>,
+           CommerceService::Failure onFailure) { onFailure(-2, "refused"); });
     holdNext("CreateOrder");
     emit page->vipCard()->subscribeClicked(plan("vip_month"));
     emit page->vipCard()->subscribeClicked(plan("vip_month"));
     EXPECT_EQ(server.waitFor("CreateOrder").size(), 1);
     EXPECT_EQ(log.count("下单进行中，忽略重复点击 goodsId=vip_month"), 1);
 
-    // Nobody here pays cash orders, so this one fails.
     server.release();
     ASSERT_TRUE(test::waitUntil([&] { return log.count("下单失败 goodsId=vip_month") == 1; }));
     ASSERT_TRUE(ToastWidget::current());
     EXPECT_EQ(ToastWidget::current()->text(), "购买失败，请稍后再试");
     emit page->vipCard()->subscribeClicked(plan("vip_month"));
     EXPECT_EQ(server.waitFor("CreateOrder", 2).size(), 2);
+    CommerceService::instance()->setCashPayStarter({});
 }
 
 TEST(MembershipOpener, WithPurchasesOffOnlyTheNoticeShows)

@@ -1,8 +1,11 @@
 #include "commerce/membership/MembershipWindow.h"
 
 #include "commerce/CommerceService.h"
+#include "commerce/dialogs/ConsumeRecordDialog.h"
+#include "commerce/dialogs/MembershipCoinChip.h"
+#include "commerce/dialogs/MembershipConsumeRecordButton.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
 #include "commerce/membership/MembershipFreeCard.h"
-#include "commerce/membership/MembershipPageHost.h"
 #include "commerce/membership/MembershipSubscriptionBanner.h"
 #include "commerce/membership/MembershipUserInfoBar.h"
 #include "commerce/membership/MembershipVipCard.h"
@@ -127,14 +130,13 @@ void MembershipWindow::setupOwnTitleBar()
     m_userInfoBar = new MembershipUserInfoBar(contentArea());
     m_userInfoBar->setNickname(QString::fromStdString(UserSession::instance().userInfo().name()));
 
-    const MembershipPageHost& host = MembershipPageHost::current();
-    if (host.makeRecordsButton)
-        m_consumeRecordButton =
-            host.makeRecordsButton(contentArea(), [this] { openConsumeRecords(); });
-    if (host.makeBalanceChip) {
-        m_tokenChip = host.makeBalanceChip(MembershipPageHost::Chip::Energy, this, contentArea());
-        m_coinChip = host.makeBalanceChip(MembershipPageHost::Chip::Coins, this, contentArea());
-    }
+    m_consumeRecordButton = new MembershipConsumeRecordButton(contentArea());
+    m_tokenChip = new MembershipTokenChip(this, kMembershipScene, kMembershipScene,
+                                          int(PageId::SubscriptionPage), contentArea());
+    m_coinChip = new MembershipCoinChip(this, kMembershipScene, kMembershipScene,
+                                        int(PageId::SubscriptionPage), contentArea());
+    connect(m_consumeRecordButton, &QPushButton::clicked, this,
+            &MembershipWindow::openConsumeRecords);
     layoutTitleBar();
 }
 
@@ -174,16 +176,18 @@ void MembershipWindow::layoutTitleBar()
     x += px(kRowGap) + m_userInfoBar->width();
 
     if (m_consumeRecordButton) {
-        m_consumeRecordButton->adjustSize();
+        m_consumeRecordButton->applyScale();
         m_consumeRecordButton->update();
         m_consumeRecordButton->move(x + px(kRowGap), middle - m_consumeRecordButton->height() / 2);
         m_consumeRecordButton->raise();
     }
     const int chipY = middle - px(kChipHeight) / 2;
     int chipX = controlsX - px(kChipRight) - px(kChipWidth);
-    for (QWidget* chip : {m_coinChip, m_tokenChip}) {
+    for (MembershipAssetChip* chip : {static_cast<MembershipAssetChip*>(m_coinChip),
+                                      static_cast<MembershipAssetChip*>(m_tokenChip)}) {
         if (!chip)
             continue;
+        chip->updateScale();
         chip->setGeometry(chipX, chipY, px(kChipWidth), px(kChipHeight));
         chip->raise();
         chipX -= px(kChipGap) + px(kChipWidth);
@@ -194,7 +198,8 @@ void MembershipWindow::raiseTitleBar()
 {
     for (QWidget* widget :
          {static_cast<QWidget*>(m_backStrip), static_cast<QWidget*>(m_windowControls),
-          static_cast<QWidget*>(m_userInfoBar), m_consumeRecordButton, m_tokenChip, m_coinChip}) {
+          static_cast<QWidget*>(m_userInfoBar), static_cast<QWidget*>(m_consumeRecordButton),
+          static_cast<QWidget*>(m_tokenChip), static_cast<QWidget*>(m_coinChip)}) {
         if (widget)
             widget->raise();
     }
@@ -337,8 +342,15 @@ void MembershipWindow::openConsumeRecords()
     reportClick(ElementId::OrderDetailBtn, PageId::SubscriptionPage,
                 IHostWindow::pageSessionIn(this, int(PageId::SubscriptionPage)),
                 CommerceService::buildCommerceReportParams(kMembershipScene, m_fromId, {}));
-    if (const auto& open = MembershipPageHost::current().openRecords)
-        open(this);
+    for (ConsumeRecordDialog* open : findChildren<ConsumeRecordDialog*>()) {
+        if (open->isVisible()) {
+            open->raise();
+            return;
+        }
+    }
+    auto* records = new ConsumeRecordDialog(this);
+    records->show();
+    records->raise();
 }
 
 // Loading
