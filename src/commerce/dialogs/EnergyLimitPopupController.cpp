@@ -2,6 +2,7 @@
 
 #include "commerce/CommerceService.h"
 #include "commerce/dialogs/CommerceDialogs.h"
+#include "commerce/dialogs/EnergyExchangeOpener.h"
 #include "commerce/dialogs/EnergyLimitPopupWidget.h"
 #include "core/log/Log.h"
 #include "ui/toast/ToastWidget.h"
@@ -85,8 +86,7 @@ void EnergyLimitPopupController::openEnergyExchangeFromEnergyPopup()
         const commerce::PrivilegeInfos& infos = service->privilegeInfos();
         if (infos.isVip && infos.coinBalance >= 1) {
             writeLog(LogInfo, kTag, "能量限制弹窗: 会员且有星币，打开能量兑换弹窗");
-            // The energy exchange dialog opens here over `window`, scene kScene, from kFromId,
-            // once its opener is in place.
+            showEnergyExchangeDialog(window, kScene, kFromId);
         } else if (infos.isVip) {
             writeLog(LogInfo, kTag, "能量限制弹窗: 会员但星币耗尽，打开星币购买弹窗");
             showCoinPurchaseDialog(window, kScene, kFromId, false);

@@ -1,6 +1,7 @@
 #include "commerce/dialogs/MembershipTokenChip.h"
 
 #include "commerce/CommerceService.h"
+#include "commerce/dialogs/EnergyExchangeOpener.h"
 #include "commerce/dialogs/MembershipTokenDetailPopupWidget.h"
 #include "commerce/dialogs/TokenHoverBubbleWidget.h"
 #include "core/log/Log.h"
@@ -102,8 +103,7 @@ void MembershipTokenChip::onChipClicked()
         return;
     reportClick(ElementId::EnergyNumBtn, static_cast<PageId>(pageId()), pageSession(),
                 reportParams());
-    // The energy exchange dialog opens here, with the popup host, scene() and kClickFromId,
-    // once its opener is in place.
+    showEnergyExchangeDialog(popupHost(), scene(), kClickFromId);
 }
 
 void MembershipTokenChip::showTokenDetailPopup()
