@@ -1,8 +1,11 @@
 #include "commerce/membership/MembershipWindow.h"
 
 #include "commerce/CommerceService.h"
+#include "commerce/dialogs/ConsumeRecordDialog.h"
+#include "commerce/dialogs/MembershipCoinChip.h"
+#include "commerce/dialogs/MembershipConsumeRecordButton.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
 #include "commerce/membership/MembershipFreeCard.h"
-#include "commerce/membership/MembershipPageHost.h"
 #include "commerce/membership/MembershipSubscriptionBanner.h"
 #include "commerce/membership/MembershipUserInfoBar.h"
 #include "commerce/membership/MembershipVipCard.h"
@@ -35,6 +38,7 @@ namespace {
 
 constexpr char kTag[] = "Commerce";
 constexpr int kMembershipScene = 5;
+constexpr int kChipFromId = 5;
 constexpr int kToastMs = 3000;
 constexpr int kPayClosedCode = -9001;
 constexpr CommercePosID kBannerPos = nexo::qz::common::COMMERCE_POSID_VIP_CENTRER_TOP_BANNER;
@@ -127,14 +131,12 @@ void MembershipWindow::setupOwnTitleBar()
     m_userInfoBar = new MembershipUserInfoBar(contentArea());
     m_userInfoBar->setNickname(QString::fromStdString(UserSession::instance().userInfo().name()));
 
-    const MembershipPageHost& host = MembershipPageHost::current();
-    if (host.makeRecordsButton)
-        m_consumeRecordButton =
-            host.makeRecordsButton(contentArea(), [this] { openConsumeRecords(); });
-    if (host.makeBalanceChip) {
-        m_tokenChip = host.makeBalanceChip(MembershipPageHost::Chip::Energy, this, contentArea());
-        m_coinChip = host.makeBalanceChip(MembershipPageHost::Chip::Coins, this, contentArea());
-    }
+    m_consumeRecordButton = new MembershipConsumeRecordButton(contentArea());
+    const int page = int(PageId::SubscriptionPage);
+    m_tokenChip = new MembershipTokenChip(this, kMembershipScene, kChipFromId, page, contentArea());
+    m_coinChip = new MembershipCoinChip(this, kMembershipScene, kChipFromId, page, contentArea());
+    connect(m_consumeRecordButton, &QPushButton::clicked, this,
+            &MembershipWindow::openConsumeRecords);
     layoutTitleBar();
 }
 
@@ -173,17 +175,16 @@ void MembershipWindow::layoutTitleBar()
     m_userInfoBar->raise();
     x += px(kRowGap) + m_userInfoBar->width();
 
-    if (m_consumeRecordButton) {
-        m_consumeRecordButton->adjustSize();
-        m_consumeRecordButton->update();
-        m_consumeRecordButton->move(x + px(kRowGap), middle - m_consumeRecordButton->height() / 2);
-        m_consumeRecordButton->raise();
-    }
+    m_consumeRecordButton->applyScale();
+    m_consumeRecordButton->update();
+    m_consumeRecordButton->move(x + px(kRowGap), middle - m_consumeRecordButton->height() / 2);
+    m_consumeRecordButton->raise();
+
     const int chipY = middle - px(kChipHeight) / 2;
     int chipX = controlsX - px(kChipRight) - px(kChipWidth);
-    for (QWidget* chip : {m_coinChip, m_tokenChip}) {
-        if (!chip)
-            continue;
+    for (MembershipAssetChip* chip : {static_cast<MembershipAssetChip*>(m_coinChip),
+                                      static_cast<MembershipAssetChip*>(m_tokenChip)}) {
+        chip->updateScale();
         chip->setGeometry(chipX, chipY, px(kChipWidth), px(kChipHeight));
         chip->raise();
         chipX -= px(kChipGap) + px(kChipWidth);
@@ -194,7 +195,8 @@ void MembershipWindow::raiseTitleBar()
 {
     for (QWidget* widget :
          {static_cast<QWidget*>(m_backStrip), static_cast<QWidget*>(m_windowControls),
-          static_cast<QWidget*>(m_userInfoBar), m_consumeRecordButton, m_tokenChip, m_coinChip}) {
+          static_cast<QWidget*>(m_userInfoBar), static_cast<QWidget*>(m_consumeRecordButton),
+          static_cast<QWidget*>(m_tokenChip), static_cast<QWidget*>(m_coinChip)}) {
         if (widget)
             widget->raise();
     }
@@ -337,8 +339,15 @@ void MembershipWindow::openConsumeRecords()
     reportClick(ElementId::OrderDetailBtn, PageId::SubscriptionPage,
                 IHostWindow::pageSessionIn(this, int(PageId::SubscriptionPage)),
                 CommerceService::buildCommerceReportParams(kMembershipScene, m_fromId, {}));
-    if (const auto& open = MembershipPageHost::current().openRecords)
-        open(this);
+    for (ConsumeRecordDialog* open : findChildren<ConsumeRecordDialog*>()) {
+        if (open->isVisible()) {
+            open->raise();
+            return;
+        }
+    }
+    auto* dialog = new ConsumeRecordDialog(this);
+    dialog->show();
+    dialog->raise();
 }
 
 // Loading

@@ -11,8 +11,11 @@
 #include <vector>
 
 class LoadStateWidget;
+class MembershipCoinChip;
+class MembershipConsumeRecordButton;
 class MembershipFreeCard;
 class MembershipSubscriptionBanner;
+class MembershipTokenChip;
 class MembershipUserInfoBar;
 class MembershipVipCard;
 class WindowBackWidget;
@@ -81,9 +84,9 @@ private:
     WindowBackWidget* m_backStrip = nullptr;
     WindowControlWidget* m_windowControls = nullptr;
     MembershipUserInfoBar* m_userInfoBar = nullptr;
-    QWidget* m_consumeRecordButton = nullptr;
-    QWidget* m_tokenChip = nullptr;
-    QWidget* m_coinChip = nullptr;
+    MembershipConsumeRecordButton* m_consumeRecordButton = nullptr;
+    MembershipTokenChip* m_tokenChip = nullptr;
+    MembershipCoinChip* m_coinChip = nullptr;
     MembershipSubscriptionBanner* m_banner = nullptr;
     QWidget* m_cardsContainer = nullptr;
     MembershipFreeCard* m_freeCard = nullptr;
