@@ -4,6 +4,7 @@
 #include "commerce/CommerceService.h"
 #include "commerce/dialogs/CoinHoverBubbleWidget.h"
 #include "commerce/dialogs/CoinPurchaseDialog.h"
+#include "commerce/dialogs/EnergyExchangeDialog.h"
 #include "commerce/dialogs/MembershipCoinChip.h"
 #include "commerce/dialogs/MembershipTokenChip.h"
 #include "commerce/dialogs/MembershipTokenDetailPopupWidget.h"
@@ -149,6 +150,23 @@ TEST_F(BalanceChips, TheCoinChipOnlySaysThatTopUpIsClosed)
     ASSERT_TRUE(ToastWidget::current());
     EXPECT_EQ(ToastWidget::current()->text(), "内部测试中，暂不开放充值功能");
     EXPECT_TRUE(page.findChildren<CoinPurchaseDialog*>().isEmpty());
+}
+
+TEST_F(BalanceChips, TheEnergyChipOpensOneExchangeOverItsPageFromItsOwnScene)
+{
+    signIn();
+    fetch();
+    QWidget card(&page);
+    MembershipTokenChip chip(&page, kChatScene, kChatFrom, kChatPage, &card);
+    card.show();
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(&chip, Qt::LeftButton);
+    // The dialog stands on the popup host, not on the chip's own parent.
+    const auto dialogs = page.findChildren<EnergyExchangeDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.first()->parentWidget(), &page);
+    EXPECT_EQ(dialogs.first()->scene(), kChatScene);
+    EXPECT_EQ(dialogs.first()->fromId(), MembershipTokenChip::kClickFromId);
 }
 
 TEST(TokenHoverBubble, ShowsTwoBatchesAtMostWithTheDetailsLink)

@@ -6,6 +6,7 @@
 #include "commerce/dialogs/BalanceWidget.h"
 #include "commerce/dialogs/CoinPurchaseDialog.h"
 #include "commerce/dialogs/CommerceDialogs.h"
+#include "commerce/dialogs/EnergyExchangeDialog.h"
 #include "commerce/dialogs/EnergyLimitPopupController.h"
 #include "commerce/dialogs/EnergyLimitPopupWidget.h"
 #include "commerce/dialogs/MembershipCoinPurchaseCard.h"
@@ -223,6 +224,39 @@ TEST_F(CommerceDialogs, TheRechargeButtonGoesWhereTheCachedMembershipSends)
     // The next showing enables the button again.
     controller.onEnergyLimitPopupRequested(data);
     EXPECT_TRUE(button->isEnabled());
+}
+
+TEST_F(CommerceDialogs, AMemberWithCoinsIsSentToTheExchangeAndOneWithoutToTheClosedTopUp)
+{
+    signIn();
+    QWidget page(&host);
+    page.setGeometry(host.rect());
+    page.show();
+    EnergyLimitPopupController controller(&page);
+    const EnergyLimitPopupData data{QStringLiteral("能量不足"), {}, {}, 1};
+    const auto recharge = [&](qint64 coins) {
+        server.control("set_wallet", {{"user", userId()}, {"coins", coins}, {"vip_days", 30}});
+        bool done = false;
+        service()->fetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { done = true; },
+                                       [&](int, const QString&) { done = true; });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs); }();
+        controller.onEnergyLimitPopupRequested(data);
+        QTest::mouseClick(controller.popup()->rechargeButton(), Qt::LeftButton);
+    };
+
+    recharge(0);
+    EXPECT_TRUE(service()->privilegeInfos().isVip);
+    EXPECT_EQ(toastText(), "内部测试中，暂不开放充值功能");
+    EXPECT_TRUE(host.findChildren<EnergyExchangeDialog*>().isEmpty());
+    EXPECT_TRUE(host.findChildren<CoinPurchaseDialog*>().isEmpty());
+
+    // The exchange opens over the page's window, not over the page.
+    recharge(1);
+    const auto dialogs = host.findChildren<EnergyExchangeDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.first()->parentWidget(), &host);
+    EXPECT_EQ(dialogs.first()->scene(), EnergyLimitPopupController::kScene);
+    EXPECT_EQ(dialogs.first()->fromId(), EnergyLimitPopupController::kFromId);
 }
 
 TEST_F(CommerceDialogs, ARemoteIconReplacesTheLocalOneOnlyWhenItIsSharpEnough)

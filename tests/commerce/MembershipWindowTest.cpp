@@ -3,6 +3,10 @@
 #include "support/session/ServerFixture.h"
 
 #include "commerce/CommerceService.h"
+#include "commerce/dialogs/ConsumeRecordDialog.h"
+#include "commerce/dialogs/MembershipCoinChip.h"
+#include "commerce/dialogs/MembershipConsumeRecordButton.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
 #include "commerce/membership/MembershipBenefitList.h"
 #include "commerce/membership/MembershipOpener.h"
 #include "commerce/membership/MembershipPageHost.h"
@@ -21,6 +25,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace nexo::qz;
 
@@ -168,6 +174,33 @@ TEST_F(Membership, OneOrderAtATimeAndTheButtonWorksAgainAfterItFails)
     emit page->vipCard()->subscribeClicked(plan("vip_month"));
     EXPECT_EQ(server.waitFor("CreateOrder", 2).size(), 2);
     CommerceService::instance()->setCashPayStarter({});
+}
+
+TEST_F(Membership, TheTitleRowCarriesTheRecordsEntryAndTheChipsOfThePage)
+{
+    MembershipWindow* page = openPage();
+    auto* records = page->findChild<MembershipConsumeRecordButton*>();
+    auto* energy = page->findChild<MembershipTokenChip*>();
+    auto* coins = page->findChild<MembershipCoinChip*>();
+    ASSERT_TRUE(records && energy && coins);
+    for (const MembershipAssetChip* chip :
+         {static_cast<MembershipAssetChip*>(energy), static_cast<MembershipAssetChip*>(coins)}) {
+        EXPECT_EQ(chip->scene(), 5);
+        EXPECT_EQ(chip->fromId(), 5);
+        EXPECT_EQ(chip->pageId(), 15);
+    }
+    // Left to right: the records entry, the energy chip, the coin chip, all in one row.
+    EXPECT_LT(records->geometry().right(), energy->x());
+    EXPECT_LT(energy->geometry().right(), coins->x());
+    EXPECT_LE(std::abs(records->geometry().center().y() - energy->geometry().center().y()), 1);
+
+    // A second press only raises the records already open.
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(records, Qt::LeftButton);
+    const auto dialogs = page->findChildren<ConsumeRecordDialog*>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs.first()->isVisible());
+    delete page;
 }
 
 TEST(MembershipOpener, WithPurchasesOffOnlyTheNoticeShows)

@@ -40,7 +40,7 @@ ConsumeRecordTabBase::ConsumeRecordTabBase(double sideMargin, std::vector<int> c
     , m_listLayout(new QVBoxLayout(m_list))
     , m_loadState(new LoadStateWidget(QString::fromUtf8(kLoadingText),
                                       QStringLiteral("加载失败，请重试..."),
-                                      QColor(0x66, 0x66, 0x66), this))
+                                      QColor(0x99, 0x99, 0x99), this))
 {
     m_headerBar->setStyleSheet(QStringLiteral("background:transparent;"));
     m_list->setStyleSheet(QStringLiteral("background:transparent;"));

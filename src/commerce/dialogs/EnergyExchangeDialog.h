@@ -44,6 +44,8 @@ public:
     /// Loads the goods and the energy rules again; the first load draws from the caches.
     void loadPageData();
 
+    int scene() const { return m_scene; }
+    int fromId() const { return m_from; }
     int exchangeCount() const { return m_exchangeCount; }
     /// What the selected coins buy.
     qint64 energyAmount() const { return qint64(m_exchangeCount) * m_energyPerCoin; }

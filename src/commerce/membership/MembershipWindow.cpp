@@ -38,6 +38,7 @@ namespace {
 
 constexpr char kTag[] = "Commerce";
 constexpr int kMembershipScene = 5;
+constexpr int kChipFromId = 5;
 constexpr int kToastMs = 3000;
 constexpr int kPayClosedCode = -9001;
 constexpr CommercePosID kBannerPos = nexo::qz::common::COMMERCE_POSID_VIP_CENTRER_TOP_BANNER;
@@ -131,10 +132,9 @@ void MembershipWindow::setupOwnTitleBar()
     m_userInfoBar->setNickname(QString::fromStdString(UserSession::instance().userInfo().name()));
 
     m_consumeRecordButton = new MembershipConsumeRecordButton(contentArea());
-    m_tokenChip = new MembershipTokenChip(this, kMembershipScene, kMembershipScene,
-                                          int(PageId::SubscriptionPage), contentArea());
-    m_coinChip = new MembershipCoinChip(this, kMembershipScene, kMembershipScene,
-                                        int(PageId::SubscriptionPage), contentArea());
+    const int page = int(PageId::SubscriptionPage);
+    m_tokenChip = new MembershipTokenChip(this, kMembershipScene, kChipFromId, page, contentArea());
+    m_coinChip = new MembershipCoinChip(this, kMembershipScene, kChipFromId, page, contentArea());
     connect(m_consumeRecordButton, &QPushButton::clicked, this,
             &MembershipWindow::openConsumeRecords);
     layoutTitleBar();
@@ -175,18 +175,15 @@ void MembershipWindow::layoutTitleBar()
     m_userInfoBar->raise();
     x += px(kRowGap) + m_userInfoBar->width();
 
-    if (m_consumeRecordButton) {
-        m_consumeRecordButton->applyScale();
-        m_consumeRecordButton->update();
-        m_consumeRecordButton->move(x + px(kRowGap), middle - m_consumeRecordButton->height() / 2);
-        m_consumeRecordButton->raise();
-    }
+    m_consumeRecordButton->applyScale();
+    m_consumeRecordButton->update();
+    m_consumeRecordButton->move(x + px(kRowGap), middle - m_consumeRecordButton->height() / 2);
+    m_consumeRecordButton->raise();
+
     const int chipY = middle - px(kChipHeight) / 2;
     int chipX = controlsX - px(kChipRight) - px(kChipWidth);
     for (MembershipAssetChip* chip : {static_cast<MembershipAssetChip*>(m_coinChip),
                                       static_cast<MembershipAssetChip*>(m_tokenChip)}) {
-        if (!chip)
-            continue;
         chip->updateScale();
         chip->setGeometry(chipX, chipY, px(kChipWidth), px(kChipHeight));
         chip->raise();
@@ -348,9 +345,9 @@ void MembershipWindow::openConsumeRecords()
             return;
         }
     }
-    auto* records = new ConsumeRecordDialog(this);
-    records->show();
-    records->raise();
+    auto* dialog = new ConsumeRecordDialog(this);
+    dialog->show();
+    dialog->raise();
 }
 
 // Loading

@@ -16,6 +16,7 @@ class MembershipConsumeRecordButton;
 class MembershipFreeCard;
 class MembershipTokenChip;
 class MembershipSubscriptionBanner;
+class MembershipTokenChip;
 class MembershipUserInfoBar;
 class MembershipVipCard;
 class WindowBackWidget;

@@ -324,12 +324,15 @@ def install(server):
         data = Wallet(server, user).data
         return {"coins": data["coins"], "tokens": data["tokens"], "vip_status": data["vip_status"]}
 
-    def set_wallet(user, coins=None, tokens=None):
+    def set_wallet(user, coins=None, tokens=None, vip_days=None):
         wallet = Wallet(server, user)
         if coins is not None:
             wallet.data["coins"] = coins
         if tokens is not None:
             wallet.data["tokens"] = tokens
+        if vip_days is not None:
+            wallet.data["vip_status"] = pc.OPEN_STATUS_OPEN
+            wallet.data["vip_end"] = int(time.time()) + vip_days * 86400
         wallet.save()
 
     server.sockets.serve(Kind.COMMERCE, "HeartBeat", heart_beat)
