@@ -71,6 +71,21 @@ void linkFloat(VyrApp& app, MouthSubstituteViewModel* mouth)
 
 }
 
+void endVoiceChangeWithChatPages()
+{
+    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
+                     VoiceChanger::instance().get(), [](QWidget* page) {
+                         if (!page)
+                             return;
+                         QObject::connect(page, &QObject::destroyed, VoiceChanger::instance().get(),
+                                          [] {
+                                              auto changer = VoiceChanger::instance();
+                                              changer->setEnabled(false);
+                                              changer->resetAudioEffect();
+                                          });
+                     });
+}
+
 void linkVoiceChanger(VyrApp& app)
 {
     auto changer = VoiceChanger::instance();
@@ -80,6 +95,7 @@ void linkVoiceChanger(VyrApp& app)
             .toString(QKeySequence::NativeText);
     });
     followGames(app);
+    endVoiceChangeWithChatPages();
 
     // One mouth substitute for the program: every room the navigator opens feeds it.
     auto* service = new MouthSubstituteService(&app);

@@ -9,4 +9,8 @@ namespace lumiaro {
 /// substitute, and "开始变声" without a voice opens the voice selection page.
 void linkVoiceChanger(VyrApp& app);
 
+/// A chat page that goes switches the voice changer off and clears its voice, as its room's voice
+/// goes with it. Part of `linkVoiceChanger`.
+void endVoiceChangeWithChatPages();
+
 }

@@ -6,6 +6,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -119,6 +121,8 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* parent, int mode)
     , m_mode(mode)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Escape reaches the dialog only while the keyboard is here.
+    setFocusPolicy(Qt::StrongFocus);
     GlassPanel::Style style;
     style.cornerRadius = 16;
     style.fillColor = QColor(255, 250, 242, 153);
@@ -364,6 +368,19 @@ void ProfileSettingsDialog::keyPressEvent(QKeyEvent* event)
         return;
     }
     OverlayDialog::keyPressEvent(event);
+}
+
+void ProfileSettingsDialog::showEvent(QShowEvent* event)
+{
+    OverlayDialog::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+    // Whoever opened the dialog may still hand the keyboard back to its own field in the same
+    // turn, as the chat input does after a typed command: take it back once that is done.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* focused = QApplication::focusWidget();
+        if (isVisible() && focused != this && !isAncestorOf(focused))
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void ProfileSettingsDialog::closeEvent(QCloseEvent* event)

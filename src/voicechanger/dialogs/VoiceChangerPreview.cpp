@@ -688,6 +688,8 @@ void VoiceChangerPreview::resizeEvent(QResizeEvent* event)
 {
     OverlayDialog::resizeEvent(event);
     relayout();
+    // The cards' radius, the names' size and the glow follow the panel's scale.
+    applySelectionStyle();
 }
 
 void VoiceChangerPreview::relayout()

@@ -1,7 +1,9 @@
 #include "settings/profile/ProfileSettingsDialog.h"
 #include "settings/profile/ProfileSettingsManager.h"
 #include "support/LogCapture.h"
+#include "support/server/Wait.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -197,6 +199,21 @@ TEST_F(ProfileManager, AnswersAfterClosingLeaveItClosed)
     EXPECT_EQ(manager.state(), State::Closed);
     manager.open(0);
     EXPECT_EQ(manager.state(), State::Loading);
+}
+
+TEST_F(ProfileManager, EscapeClosesTheDialogEvenWhenTheOpenerTookTheKeyboardBack)
+{
+    // The chat input opens the dialog with a typed command and then focuses itself again.
+    QLineEdit input(&host);
+    input.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    manager.open(0);
+    input.setFocus();
+    EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != &input; },
+                                std::chrono::seconds(5)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(manager.state(), State::Closed);
 }
 
 TEST_F(ProfileManager, AFailedFetchOffersARetry)

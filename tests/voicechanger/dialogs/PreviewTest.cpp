@@ -87,6 +87,17 @@ TEST_F(Preview, TheOriginalVoiceClearsThePresetAndHidesTheActionBar)
     preview->close();
 }
 
+TEST_F(Preview, TheCardsStayRoundWhenTheWindowGrows)
+{
+    VoiceChangerPreview* preview = open(&host);
+    host.resize(2476, 1392);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return preview->card(0)->width() == 180; }, std::chrono::seconds(5)));
+    for (int item = 0; item < 5; ++item)
+        EXPECT_TRUE(preview->card(item)->styleSheet().contains("border-radius: 90px;")) << item;
+    preview->close();
+}
+
 TEST_F(Preview, AppliesTheVolumeOnceAfterTheSliderStops)
 {
     auto changer = VoiceChanger::instance();

@@ -1,0 +1,32 @@
+#include "app/links/VoiceChangerLink.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "mainwindow/MainWindowManager.h"
+#include "voicechanger/VoiceChanger.h"
+#include "voicechanger/engine/VoicePresetParams.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(VoiceChangerLink, AChatPageThatGoesSwitchesTheVoiceChangerOffAndClearsItsVoice)
+{
+    lumiaro::endVoiceChangeWithChatPages();
+    auto changer = lumiaro::VoiceChanger::instance();
+    changer->setAudioEffect(&lumiaro::kVoicePresets[1], 0.5f);
+    lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id("agent-voice");
+    auto* page = new lumiaro::ChatMainPage(room, &viewModel, nullptr);
+    emit lumiaro::MainWindowManager::instance().mainWindowCreated(page);
+    ASSERT_EQ(changer->currentPreset(), &lumiaro::kVoicePresets[1]);
+
+    delete page;
+    EXPECT_EQ(changer->currentPreset(), nullptr);
+    EXPECT_FLOAT_EQ(changer->volume(), 1.0f);
+    EXPECT_FALSE(changer->isEnabled());
+}
+
+}
