@@ -1,4 +1,5 @@
 #include "mailbox/MailboxService.h"
+#include "mailbox/ReplyError.h"
 
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
@@ -17,19 +18,7 @@ namespace common = nexo::qz::common;
 namespace e_proxy = nexo::qz::e_proxy;
 using Reply = nexo::qz::e_connect_server::Reply;
 
-/// The reason a reply is no success, or nothing. A gateway's `ret` fails the call as much as the
-/// method's `fun_ret`: a call that never ran has done nothing.
-std::optional<std::pair<int, QString>> replyError(const Reply& reply)
-{
-    const QString text = QString::fromStdString(reply.err_msg());
-    if (reply.fun_ret() != 0)
-        return std::pair{reply.fun_ret(),
-                         QStringLiteral("fun_ret=%1 err_msg=%2").arg(reply.fun_ret()).arg(text)};
-    if (reply.ret() != 0)
-        return std::pair{reply.ret(),
-                         QStringLiteral("ret=%1 err_msg=%2").arg(reply.ret()).arg(text)};
-    return std::nullopt;
-}
+using lumiaro::mailbox::replyError;
 
 bool isExpired(const common::SiteMsgInfo& message)
 {

@@ -1,4 +1,5 @@
 #include "mailbox/RedDotService.h"
+#include "mailbox/ReplyError.h"
 
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
@@ -20,19 +21,7 @@ using nexo::qz::common::RED_POS_HOME_MSG;
 using nexo::qz::common::RED_POS_SITE_MSG;
 using Reply = nexo::qz::e_connect_server::Reply;
 
-/// The reason a reply is no success, or nothing. The gateway's `ret` counts as much as the
-/// method's `fun_ret`: a call that never ran has succeeded at nothing.
-std::optional<std::pair<int, QString>> replyError(const Reply& reply)
-{
-    const QString text = QString::fromStdString(reply.err_msg());
-    if (reply.fun_ret() != 0)
-        return std::pair{reply.fun_ret(),
-                         QStringLiteral("fun_ret=%1 err_msg=%2").arg(reply.fun_ret()).arg(text)};
-    if (reply.ret() != 0)
-        return std::pair{reply.ret(),
-                         QStringLiteral("ret=%1 err_msg=%2").arg(reply.ret()).arg(text)};
-    return std::nullopt;
-}
+using lumiaro::mailbox::replyError;
 
 }
 
