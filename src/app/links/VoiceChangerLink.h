@@ -4,9 +4,15 @@ class VyrApp;
 
 namespace lumiaro {
 
+class MouthSubstituteService;
+
 /// The voice changer and the mouth substitute meet the rest of the program here: the running game
 /// switches the processing, the float ball and its menu switch both, the chat room feeds the mouth
 /// substitute, and "开始变声" without a voice opens the voice selection page.
 void linkVoiceChanger(VyrApp& app);
+
+/// Every room the navigator opens feeds `service` the character's speech; a drop of the main
+/// connection, which carries that speech, switches its mouth off; the end of the room stops it.
+void linkMouthToRooms(MouthSubstituteService* service);
 
 }
