@@ -1,6 +1,8 @@
 #include "roomscene/RoomScenePage.h"
 
 #include "chat/input/feedback/FeedbackUtils.h"
+#include "commerce/dialogs/MembershipCoinChip.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "mailbox/RedDotService.h"
@@ -42,12 +44,19 @@ constexpr char kMemberCenterNotice[] = "内部测试中，暂不开放充值功�
 constexpr char kPassportMaskStyle[] =
     "QWidget#passportMask { background-color: rgba(0, 0, 0, 150); }";
 constexpr int kSettingsGeneralTab = 0;
+// The analytics context of the balance chips on this page.
+constexpr int kChipScene = 4;
+constexpr int kChipFrom = 2;
 
 // The title strip's widgets and the passport card, in design pixels.
 constexpr int kControlsWidth = 190;
 constexpr int kControlsHeight = 62;
 constexpr int kControlsTop = 13;
 constexpr int kControlsRight = 18;
+constexpr int kChipWidth = 173;
+constexpr int kChipHeight = 40;
+constexpr int kChipControlsGap = 24;
+constexpr int kChipGap = 30;
 constexpr int kPassportWidth = 1084;
 constexpr int kPassportHeight = 700;
 
@@ -116,6 +125,7 @@ void RoomScenePage::enter(const QString& agentId)
     if (m_building)
         return;
     guarded(kTag, "enter failed", [&] {
+        const bool chipsBuilt = m_coinChip != nullptr;
         if (!m_quickWidget) {
             const QScopedValueRollback building(m_building, true);
             m_viewModel = new RoomSceneViewModel(this);
@@ -145,6 +155,12 @@ void RoomScenePage::enter(const QString& agentId)
             ensureTitleBar();
             m_quickWidget->show();
             updateRoundedCorner();
+        }
+        if (chipsBuilt) {
+            // Each entry is a new exposure of the chips.
+            m_coinChip->setReportContext(kChipScene, kChipFrom, int(pageId()));
+            if (m_tokenChip)
+                m_tokenChip->setReportContext(kChipScene, kChipFrom, int(pageId()));
         }
         m_viewModel->resetState();
         updateAnimations(window()->isActiveWindow());
@@ -360,7 +376,15 @@ void RoomScenePage::ensureTitleBar()
                     [this] { handleCloseButton(); });
             m_windowControls->setMaximizedState(window()->isMaximized());
         }
+        if (!m_coinChip)
+            m_coinChip =
+                new MembershipCoinChip(this, kChipScene, kChipFrom, int(pageId()), contentArea());
+        if (!m_tokenChip)
+            m_tokenChip =
+                new MembershipTokenChip(this, kChipScene, kChipFrom, int(pageId()), contentArea());
         m_windowControls->show();
+        m_coinChip->show();
+        m_tokenChip->show();
         layoutTitleBar();
     });
 }
@@ -375,6 +399,19 @@ void RoomScenePage::layoutTitleBar()
     m_windowControls->setGeometry(width() - controlsWidth - px(kControlsRight), px(kControlsTop),
                                   controlsWidth, px(kControlsHeight));
     m_windowControls->raise();
+    const int chipWidth = px(kChipWidth);
+    const int chipHeight = px(kChipHeight);
+    const int chipTop = px(kControlsTop) + (px(kControlsHeight) - chipHeight) / 2;
+    int chipX = m_windowControls->x() - px(kChipControlsGap) - chipWidth;
+    for (MembershipAssetChip* chip : {static_cast<MembershipAssetChip*>(m_coinChip),
+                                      static_cast<MembershipAssetChip*>(m_tokenChip)}) {
+        if (chip) {
+            chip->setGeometry(chipX, chipTop, chipWidth, chipHeight);
+            chip->updateScale();
+            chip->raise();
+        }
+        chipX -= px(kChipGap) + chipWidth;
+    }
 }
 
 void RoomScenePage::showPassportCard()
@@ -443,9 +480,6 @@ void RoomScenePage::openMailbox(bool reportClick)
         if (reportClick && m_reporter)
             m_reporter->reportEmailBtnClick();
         emit mailboxRequested();
-        RedDotService& dots = RedDotService::instance();
-        dots.markRead(RedDotPos::RED_POS_SITE_MSG);
-        dots.markRead(RedDotPos::RED_POS_HOME_MSG);
     });
 }
 

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+class MembershipCoinChip;
+class MembershipTokenChip;
 class PassportInfoWidget;
 class QQuickWidget;
 class QTimer;
@@ -35,7 +37,7 @@ public:
     ~RoomScenePage() override;
 
     void setMailboxRedDot(bool hasRedDot);
-    /// Marks the mailbox's dots read and asks for the mailbox dialog over this page.
+    /// Asks for the mailbox dialog over this page, which puts out the mailbox's red dots.
     void openMailbox(bool reportClick);
     void setDebugToolsVisible(bool visible);
 
@@ -48,6 +50,8 @@ public:
     RoomSceneAnalyticsReporter* reporter() const { return m_reporter; }
     RoomTopLeftBar* topLeftBar() const { return m_topLeftBar; }
     WindowControlWidget* windowControls() const { return m_windowControls; }
+    MembershipCoinChip* coinChip() const { return m_coinChip; }
+    MembershipTokenChip* tokenChip() const { return m_tokenChip; }
     SnapshotOverlay* snapshotOverlay() const { return m_snapshotOverlay; }
     PassportInfoWidget* passportCard() const;
     QWidget* passportMask() const { return m_passportMask.data(); }
@@ -56,7 +60,8 @@ public:
 signals:
     /// The settings dialog, at `tab`, is wanted over the host window.
     void settingsRequested(int tab);
-    /// The mailbox dialog is wanted over this page: an open one raised, else a new one shown.
+    /// The mailbox dialog is wanted over this page: an open one raised, else a new one shown. The
+    /// dialog marks the mailbox's red dots read.
     void mailboxRequested();
 
 protected:
@@ -101,6 +106,8 @@ private:
     QPointer<PassportInfoWidget> m_passportCard;
     QPointer<QWidget> m_passportMask;
     WindowControlWidget* m_windowControls = nullptr;
+    MembershipCoinChip* m_coinChip = nullptr;
+    MembershipTokenChip* m_tokenChip = nullptr;
     bool m_windowFilterInstalled = false;
     bool m_building = false;
 };

@@ -77,7 +77,7 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     pointer.moveTo(avatar->mapToGlobal(avatar->rect().center()));
     ASSERT_TRUE(test::waitUntil([&] { return ball->expandedPanel()->isVisible(); }));
     ball->showChatText(QString::fromUtf8("今晚一起上分吗？"), 2);
-    keep("30-float-ball-menu");
+    keep("80-float-ball-menu");
     pointer.moveTo(QPoint(900, 500));
     coordinator->applyPopupBallVisible(false, QStringLiteral("floatSwitch"));
 
@@ -105,7 +105,7 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
             return preview.isVisible();
         },
         kWaitMs));
-    keep("31-tray-preview");
+    keep("81-tray-preview");
     QCursor::setPos(QPoint(900, 500));
     tray.StopFlash("enter_chat");
 
@@ -122,7 +122,7 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     ASSERT_TRUE(card);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(card.data()));
     test::runEventsFor(std::chrono::milliseconds(DesktopNotification::kSlideInMs * 2));
-    const QImage cardShot = keep("32-notification-card");
+    const QImage cardShot = keep("82-notification-card");
     const QPoint inside = card->geometry().topLeft() + QPoint(60, 150);
     const QPoint beside = card->geometry().topLeft() + QPoint(-60, 150);
     // Above the window under it, which covers the rest of the screen.
@@ -134,7 +134,7 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     ASSERT_TRUE(notifier.submitToast({.title = QString::fromUtf8("续费提醒"),
                                       .text = QString::fromUtf8("会员明天到期，记得续费哦")}));
     test::runEventsFor(std::chrono::milliseconds(600));
-    keep("33-desktop-bubble");
+    keep("83-desktop-bubble");
 
     delete coordinator;
     lumiaro::MainWindowManager::instance().shutdown();

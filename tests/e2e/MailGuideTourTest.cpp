@@ -97,13 +97,13 @@ TEST(TourOfMailAndGuides, TheMailboxAFeatureGuideAndTheLinkingDialog)
         ASSERT_FALSE(mailbox->rows().isEmpty());
         pointer.click(mailbox->rows().first());
         ASSERT_TRUE(test::waitUntil([&] { return mailbox->detail() != nullptr; }));
-        keep("30-mailbox");
+        keep("70-mailbox");
         MailboxActionButtonWidget* claim = mailbox->detail()->actionButton();
         ASSERT_EQ(claim->state, MailboxActionButtonWidget::ActionState::Claim);
         pointer.click(claim);
         ASSERT_TRUE(test::waitUntil(
             [&] { return claim->state == MailboxActionButtonWidget::ActionState::Claimed; }));
-        keep("31-mailbox-reward-claimed");
+        keep("71-mailbox-reward-claimed");
         pointer.click(mailbox->closeButton());
         ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() == nullptr; },
                                     std::chrono::seconds(6)));
@@ -112,16 +112,16 @@ TEST(TourOfMailAndGuides, TheMailboxAFeatureGuideAndTheLinkingDialog)
                                    {"messages", QJsonArray()}});
         mailbox = MailboxDialog::open(room.page);
         ASSERT_TRUE(test::waitUntil([&] { return !mailbox->isListLoading(); }));
-        keep("32-mailbox-empty");
+        keep("72-mailbox-empty");
         pointer.click(mailbox->closeButton());
 
         ASSERT_TRUE(room.page->guides()->showFriendFeatureGuide());
-        keep("33-feature-guide");
+        keep("73-feature-guide");
         FeatureGuideOverlay::current()->closeOverlay();
 
         auto* linking = BotAddFriendDialog::open(room.page, QStringLiteral("林"));
         ASSERT_TRUE(test::waitUntil([&] { return !linking->qrCard()->qrPixmap.isNull(); }));
-        keep("34-linking-dialog");
+        keep("74-linking-dialog");
         linking->close();
     }
     UserSession::instance().logout();
@@ -136,6 +136,6 @@ TEST(TourOfMailAndGuides, TheMailboxAFeatureGuideAndTheLinkingDialog)
     ASSERT_TRUE(test::waitUntil([&] { return !card->isLoading(); }));
     pointer.click(card->getCodeButton());
     ASSERT_TRUE(test::waitUntil([&] { return card->codeStrip()->isVisible(); }));
-    keep("35-linking-code");
+    keep("75-linking-code");
     UserSession::instance().logout();
 }

@@ -52,7 +52,7 @@ TEST(TourOfTheShop, TheEnergyExchangeAndTheMembershipCentre)
                && page->vipCard() && !page->vipCard()->planCells().isEmpty();
     }));
     test::runEventsFor(std::chrono::milliseconds(900));
-    keep("40-membership");
+    keep("48-membership");
 
     EnergyExchangeDialog* dialog = showEnergyExchangeDialog(page, 5, 8);
     ASSERT_TRUE(dialog);
@@ -65,7 +65,7 @@ TEST(TourOfTheShop, TheEnergyExchangeAndTheMembershipCentre)
     QTest::keyClicks(dialog->findChild<QTextEdit*>(QStringLiteral("payAmountEdit")),
                      QStringLiteral("120"));
     test::runEventsFor(std::chrono::milliseconds(600));
-    keep("41-energy-exchange");
+    keep("49-energy-exchange");
 
     delete dialog;
     delete page;

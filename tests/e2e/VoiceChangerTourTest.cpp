@@ -77,34 +77,34 @@ TEST(TourOfTheVoiceChanger, TheVoiceSelectionItsGuidesAndTheProfileDialog)
     preview->show();
     preview->raise();
     test::runEventsFor(std::chrono::milliseconds(600));
-    keep("30-voice-changer");
+    keep("60-voice-changer");
 
     pointer.click(preview->card(1));
     test::runEventsFor(std::chrono::milliseconds(600));
-    keep("31-voice-changer-chosen");
+    keep("61-voice-changer-chosen");
 
     pointer.click(preview->actionButton());
     auto* guide = page->findChild<lumiaro::VoiceChangerSuccessDialog*>();
     ASSERT_NE(guide, nullptr);
     test::runEventsFor(std::chrono::milliseconds(600));
-    keep("32-voice-changer-guide");
+    keep("62-voice-changer-guide");
     pointer.click(guide->guideImage());
     test::runEventsFor(std::chrono::milliseconds(400));
-    keep("33-voice-changer-guide-enlarged");
+    keep("63-voice-changer-guide-enlarged");
     guide->close();
 
     auto* reopened = new lumiaro::VoiceChangerPreview(page);
     reopened->show();
     reopened->raise();
     test::runEventsFor(std::chrono::milliseconds(600));
-    keep("34-voice-changer-running");
+    keep("64-voice-changer-running");
     reopened->close();
 
     auto* mouth = new lumiaro::MouthSubstituteGuideDialog(page);
     mouth->dialog()->show();
     mouth->dialog()->raise();
     test::runEventsFor(std::chrono::milliseconds(600));
-    keep("35-mouth-substitute-guide");
+    keep("65-mouth-substitute-guide");
     mouth->dialog()->close();
 
     lumiaro::NyoPbRequestPreferencesGateway gateway(viewModel.pbRequest());
@@ -113,7 +113,7 @@ TEST(TourOfTheVoiceChanger, TheVoiceSelectionItsGuidesAndTheProfileDialog)
     ASSERT_TRUE(test::waitUntil(
         [&] { return profile.state() == lumiaro::ProfileSettingsManager::State::Editing; }));
     test::runEventsFor(std::chrono::milliseconds(600));
-    keep("36-profile-settings");
+    keep("66-profile-settings");
 
     lumiaro::VoiceChanger::instance()->setEnabled(false);
     lumiaro::VoiceChanger::instance()->resetAudioEffect();

@@ -1,16 +1,23 @@
 #include "app/console/DebugConsole.h"
 
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/PageGuides.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "commerce/CommerceService.h"
+#include "commerce/dialogs/CommerceDialogs.h"
+#include "commerce/membership/MembershipOpener.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "download/remote/TidewireConfig.h"
+#include "float/notify/DesktopNotifier.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
 #include "pet/skin/DailySkinManager.h"
+#include "settings/debug/SettingsDebugDialog.h"
 #include "settings/profile/NyoPbRequestPreferencesGateway.h"
 #include "settings/profile/ProfileSettingsManager.h"
 #include "ui/toast/ToastWidget.h"
@@ -34,6 +41,10 @@ constexpr const char* kPrefix = "VYR://";
 constexpr int kToastMs = 3000;
 constexpr qint64 kDefaultSkinSeconds = 30;
 constexpr qint64 kMaxSkinSeconds = 86400;
+constexpr int kTestCardMs = 8000;
+// The shop's dialogs opened from here carry no analytics origin.
+constexpr int kConsoleScene = 0;
+constexpr int kConsoleFrom = 0;
 
 void toast(ChatMainPage* page, const QString& text)
 {
@@ -52,6 +63,23 @@ void openDebug(ChatMainPage* page, const QUrlQuery&)
         debugDialogOpener()(page);
     else
         writeLog(LogWarning, "DebugConsole", "vyr://debug: the debug dialog is not available");
+}
+
+/// The testers' dialog over the room on show, else over the page the command came from; its
+/// switch of the room scene's debug tools reaches the room scene through the navigator.
+void openSettingsDebugDialog(ChatMainPage* page)
+{
+    MainWindowManager& windows = MainWindowManager::instance();
+    QWidget* parent = windows.chatPage() ? windows.chatPage() : page;
+    if (!parent) {
+        writeLog(LogWarning, "DebugConsole", "vyr://debug: no page to show the dialog over");
+        return;
+    }
+    auto* dialog = new SettingsDebugDialog(parent);
+    QObject::connect(dialog, &SettingsDebugDialog::debugToolsToggleChanged, &windows,
+                     &MainWindowManager::debugToolsToggleChanged);
+    dialog->show();
+    dialog->raise();
 }
 
 void setGameVisionInterval(ChatMainPage* page, const QUrlQuery& query)
@@ -186,9 +214,16 @@ void showMedia(ChatMainPage*, const QUrlQuery& query)
     widget->raise();
 }
 
-void showPush(ChatMainPage*, const QUrlQuery&)
+void showPush(ChatMainPage*, const QUrlQuery& query)
 {
-    notAvailable("push");
+    DesktopNotificationData card;
+    card.text = parameter(query, QStringLiteral("text")).trimmed();
+    if (card.text.isEmpty())
+        card.text = QStringLiteral(
+            "通知卡片测试：第一行文案\n第二行验证自动换行与行数限制\n第三行确认超行时才有省略号");
+    card.cancelText = QStringLiteral("取消");
+    card.confirmText = QStringLiteral("确认");
+    DesktopNotifier::instance().showCard(card, kTestCardMs);
 }
 
 void previewVideo(ChatMainPage* page, const QUrlQuery& query)
@@ -284,20 +319,27 @@ void openPlaybackEvaluation(ChatMainPage* page, const QUrlQuery&)
     dialog->raise();
 }
 
-void openMembership(ChatMainPage*, const QUrlQuery&)
+// Unlike the link route, which only tells, the console opens the shop with purchases on.
+void openMembership(ChatMainPage* page, const QUrlQuery&)
 {
-    notAvailable("membership");
+    CommerceService::instance();
+    openMembershipWindow(page, kConsoleScene, true);
 }
 
-void openCoins(ChatMainPage*, const QUrlQuery&)
+void openCoins(ChatMainPage* page, const QUrlQuery&)
 {
-    notAvailable("coin");
+    CommerceService::instance();
+    if (!page) {
+        writeLog(LogWarning, "DebugConsole", "vyr://coin: no page to show the dialog over");
+        return;
+    }
+    showCoinPurchaseDialog(page, kConsoleScene, kConsoleFrom, true);
 }
 
 void showGuide(ChatMainPage* page, const QUrlQuery&)
 {
-    // The page has no add-friend button yet, so there is nothing to point the guide at.
-    toast(page, QStringLiteral("功能指引展示失败：添加好友按钮不可见或宿主窗口未显示"));
+    if (!page || !page->guides() || !page->guides()->showFriendFeatureGuide())
+        toast(page, QStringLiteral("功能指引展示失败：添加好友按钮不可见或宿主窗口未显示"));
 }
 
 template <std::size_t N>
@@ -378,6 +420,7 @@ void installDebugConsole(std::function<bool()> consoleOn)
 {
     consoleSwitch() =
         consoleOn ? std::move(consoleOn) : std::function<bool()>(isSettingsDebugPageEnabled);
+    setDebugDialogOpener(openSettingsDebugDialog);
     ChatMainPage::setDebugCommandHandler([](ChatMainPage* page, const QString& text) {
         return tryHandleDebugCommand(page, text, consoleSwitch()());
     });

@@ -38,7 +38,8 @@ const std::array<Command, 17>& commands();
 bool tryHandleDebugCommand(ChatMainPage* page, const QString& text, bool consoleOn);
 
 /// Lets every chat page run typed commands while `consoleOn` answers true; by default while the
-/// remote switch "show-settings-debug-page" is on.
+/// remote switch "show-settings-debug-page" is on. "vyr://debug" then opens the settings' debug
+/// dialog.
 void installDebugConsole(std::function<bool()> consoleOn = {});
 
 /// What "vyr://debug" opens; nothing until set.

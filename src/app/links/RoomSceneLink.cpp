@@ -1,5 +1,7 @@
 #include "app/links/RoomSceneLink.h"
 
+#include "mailbox/dialogs/MailboxDetailWidget.h"
+#include "mailbox/dialogs/MailboxDialog.h"
 #include "mainwindow/MainWindowManager.h"
 #include "roomscene/RoomScenePage.h"
 
@@ -7,9 +9,14 @@ namespace lumiaro {
 
 void linkRoomScene()
 {
-    // The page's settings and mailbox requests are answered where those dialogs are built.
-    MainWindowManager::instance().setRoomSceneFactory(
-        [](QWidget* host) -> QWidget* { return new roomscene::RoomScenePage(host); });
+    MainWindowManager::instance().setRoomSceneFactory([](QWidget* host) -> QWidget* {
+        auto* page = new roomscene::RoomScenePage(host);
+        QObject::connect(page, &roomscene::RoomScenePage::settingsRequested, page,
+                         [](int tab) { MainWindowManager::instance().openSettings(tab); });
+        QObject::connect(page, &roomscene::RoomScenePage::mailboxRequested, page,
+                         [page] { MailboxDialog::open(page); });
+        return page;
+    });
 }
 
 }

@@ -2,7 +2,8 @@
 
 namespace lumiaro {
 
-/// Lets the navigator build the room scene, the lobby the chat page's 大厅 button opens.
+/// Lets the navigator build the room scene, the lobby the chat page's 大厅 button opens, and
+/// answers the page's asks for the settings and the mailbox.
 void linkRoomScene();
 
 }

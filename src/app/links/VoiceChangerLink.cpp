@@ -11,6 +11,7 @@
 #include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "mainwindow/MainWindowManager.h"
+#include "net/NyoWebSocketClient.h"
 #include "ui/toast/ToastWidget.h"
 #include "voicechanger/MouthSubstituteService.h"
 #include "voicechanger/MouthSubstituteViewModel.h"
@@ -86,6 +87,28 @@ void endVoiceChangeWithChatPages()
                      });
 }
 
+void linkMouthToRooms(MouthSubstituteService* service)
+{
+    MainWindowManager& windows = MainWindowManager::instance();
+    const QPointer<MouthSubstituteService> guarded(service);
+    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, service, [guarded] {
+        ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
+        if (!room || !guarded)
+            return;
+        if (room->voice())
+            room->voice()->setMouthService(guarded.data());
+        // The character's speech comes only over the main socket: once it drops, the game would
+        // hear nothing from the mouth that still looks switched on.
+        if (NyoWebSocketClient* socket = room->mainWsClient())
+            QObject::connect(socket, &NyoWebSocketClient::disconnected, guarded.data(),
+                             &MouthSubstituteService::onBotDisconnected, Qt::UniqueConnection);
+    });
+    QObject::connect(&windows, &MainWindowManager::mainWindowDestroyed, service, [guarded] {
+        if (guarded)
+            guarded->stop();
+    });
+}
+
 void linkVoiceChanger(VyrApp& app)
 {
     auto changer = VoiceChanger::instance();
@@ -103,18 +126,7 @@ void linkVoiceChanger(VyrApp& app)
     mouth->setService(service);
     QObject::connect(mouth, &MouthSubstituteViewModel::errorOccurred, &app,
                      [](const QString& message) { ToastWidget::show(dialogHost(), message); });
-    const QPointer<MouthSubstituteService> guarded(service);
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, service,
-                     [guarded] {
-                         ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
-                         if (room && room->voice() && guarded)
-                             room->voice()->setMouthService(guarded.data());
-                     });
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowDestroyed,
-                     service, [guarded] {
-                         if (guarded)
-                             guarded->stop();
-                     });
+    linkMouthToRooms(service);
     // The first switch-on of a run shows where the game must be told to listen to the cable.
     QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, &app, [](bool on) {
         static bool guided = false;

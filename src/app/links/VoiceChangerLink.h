@@ -4,6 +4,8 @@ class VyrApp;
 
 namespace lumiaro {
 
+class MouthSubstituteService;
+
 /// The voice changer and the mouth substitute meet the rest of the program here: the running game
 /// switches the processing, the float ball and its menu switch both, the chat room feeds the mouth
 /// substitute, and "开始变声" without a voice opens the voice selection page.
@@ -12,5 +14,9 @@ void linkVoiceChanger(VyrApp& app);
 /// A chat page that goes switches the voice changer off and clears its voice, as its room's voice
 /// goes with it. Part of `linkVoiceChanger`.
 void endVoiceChangeWithChatPages();
+
+/// Every room the navigator opens feeds `service` the character's speech; a drop of the main
+/// connection, which carries that speech, switches its mouth off; the end of the room stops it.
+void linkMouthToRooms(MouthSubstituteService* service);
 
 }

@@ -1,26 +1,39 @@
 #include "app/console/DebugConsole.h"
+#include "app/links/CommerceLink.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "commerce/dialogs/CoinPurchaseDialog.h"
+#include "commerce/membership/MembershipWindow.h"
+#include "float/notify/DesktopNotification.h"
+#include "float/notify/DesktopNotifier.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/session/UserSession.h"
+#include "settings/debug/SettingsDebugDialog.h"
 #include "settings/profile/ProfileSettingsDialog.h"
+#include "settings/widgets/SettingsToggleItem.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
+#include "ui/controls/ToggleSwitch.h"
+#include "ui/guide/FeatureGuideOverlay.h"
 #include "ui/toast/ToastWidget.h"
 #include "vision/upload/GameVisionWorker.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using lumiaro::ChatMainPage;
 using lumiaro::console::tryHandleDebugCommand;
@@ -114,39 +127,58 @@ TEST_F(DebugConsole, AStrategyWindowThatCannotShowItsMediumGoes)
     EXPECT_TRUE(test::waitUntil([&] { return strategyWindows() == 0; }, std::chrono::seconds(5)));
 }
 
-TEST(DebugConsoleInTheChat, ATypedCommandActsAndIsNotSentWhileAMessageIs)
-{
-    test::LocalServer server;
-    test::startSession();
-    ASSERT_TRUE(test::signIn(server).first);
-    lumiaro::console::installDebugConsole([] { return true; });
+/// A chat page over the local server, in a window of its own, with the console on.
+class DebugConsoleInTheChat : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::startSession();
+        ASSERT_TRUE(test::signIn(server).first);
+        lumiaro::console::installDebugConsole([] { return true; });
+        viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(&connection, nullptr);
+        window.resize(1920, 1080);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins({});
+        nexo::qz::common::ChatRoomInfo room;
+        room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
+        page = new ChatMainPage(room, viewModel.get(), &window);
+        layout->addWidget(page);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(test::waitUntil([&] {
+            return connection.client()->isConnected()
+                   && !page->viewModel()->roomInfo().chat_room_id().empty();
+        }));
+    }
+    void TearDown() override
+    {
+        delete page;
+        ChatMainPage::setDebugCommandHandler({});
+        lumiaro::MainWindowManager::instance().resetForTests();
+        UserSession::instance().logout();
+    }
 
-    MainConnection connection;
-    lumiaro::ChatRoomViewModel viewModel(&connection, nullptr);
-    QWidget window;
-    window.resize(1920, 1080);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins({});
-    nexo::qz::common::ChatRoomInfo room;
-    room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
-    auto* page = new ChatMainPage(room, &viewModel, &window);
-    layout->addWidget(page);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(test::waitUntil([&] {
-        return connection.client()->isConnected()
-               && !page->viewModel()->roomInfo().chat_room_id().empty();
-    }));
-
-    QPushButton* send = page->chatInput()->frame()->sendButton();
-    QTextEdit* edit = page->chatInput()->frame()->textEdit();
-    const auto type = [&](const QString& text) {
+    /// Types `text` into the chat input and sends it.
+    void type(const QString& text)
+    {
+        QPushButton* send = page->chatInput()->frame()->sendButton();
         QInputMethodEvent typed;
         typed.setCommitString(text);
-        QCoreApplication::sendEvent(edit, &typed);
+        QCoreApplication::sendEvent(page->chatInput()->frame()->textEdit(), &typed);
         ASSERT_TRUE(test::waitUntil([&] { return send->isEnabled(); }));
         QTest::mouseClick(send, Qt::LeftButton);
-    };
+    }
+
+    test::LocalServer server;
+    MainConnection connection;
+    std::unique_ptr<lumiaro::ChatRoomViewModel> viewModel;
+    QWidget window;
+    ChatMainPage* page = nullptr;
+};
+
+TEST_F(DebugConsoleInTheChat, ATypedCommandActsAndIsNotSentWhileAMessageIs)
+{
+    QTextEdit* edit = page->chatInput()->frame()->textEdit();
     lumiaro::MessageListModel* messages = page->viewModel()->messageModel();
     const auto userTexts = [&] {
         QStringList found;
@@ -172,7 +204,56 @@ TEST(DebugConsoleInTheChat, ATypedCommandActsAndIsNotSentWhileAMessageIs)
 
     type("vyr://nothing");
     EXPECT_EQ(userTexts(), QStringList{"vyr://nothing"});
-    delete page;
-    ChatMainPage::setDebugCommandHandler({});
-    UserSession::instance().logout();
+}
+
+TEST_F(DebugConsoleInTheChat, TheDebugDialogsSwitchReachesTheRoomSceneThroughTheNavigator)
+{
+    type("vyr://debug");
+    auto* dialog = page->findChild<lumiaro::SettingsDebugDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    QSignalSpy toggled(&lumiaro::MainWindowManager::instance(),
+                       &lumiaro::MainWindowManager::debugToolsToggleChanged);
+    ToggleSwitch* toggle = dialog->debugToolsRow()->switchWidget();
+    const bool was = toggle->isChecked();
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    ASSERT_EQ(toggled.size(), 1);
+    EXPECT_EQ(toggled.front().front().toBool(), !was);
+}
+
+TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPage)
+{
+    type("vyr://coin");
+    type("vyr://COIN");
+    const auto coins = page->findChildren<CoinPurchaseDialog*>();
+    ASSERT_EQ(coins.size(), 1) << "an open coin dialog is raised, not doubled";
+    EXPECT_TRUE(coins.front()->isVisible());
+
+    lumiaro::linkCommerce();
+    type("vyr://membership");
+    lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
+    ASSERT_TRUE(host);
+    auto* membership = host->findPage<MembershipWindow>();
+    ASSERT_TRUE(membership);
+    EXPECT_EQ(host->currentPage(), membership);
+}
+
+TEST_F(DebugConsoleInTheChat, PushShowsATestCardAndGuidePointsAtTheFriendButton)
+{
+    type("vyr://push?text=hello card");
+    DesktopNotification* card = DesktopNotifier::instance().currentCard();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->shownText(), "hello card");
+    EXPECT_EQ(card->data().confirmText, "确认");
+    type("vyr://push");
+    card = DesktopNotifier::instance().currentCard();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->data().text.startsWith("通知卡片测试：第一行文案\n"));
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    type("vyr://guide");
+    FeatureGuideOverlay* guide = FeatureGuideOverlay::current();
+    ASSERT_TRUE(guide);
+    EXPECT_TRUE(guide->isVisible());
 }

@@ -1,0 +1,134 @@
+#include "app/links/RoomSceneLink.h"
+#include "commerce/dialogs/MembershipCoinChip.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
+#include "mailbox/RedDotService.h"
+#include "mailbox/dialogs/MailboxDetailWidget.h"
+#include "mailbox/dialogs/MailboxDialog.h"
+#include "mainwindow/MainWindowManager.h"
+#include "mainwindow/RoomPage.h"
+#include "proto/e_common.pb.h"
+#include "roomscene/RoomScenePage.h"
+#include "roomscene/RoomSceneViewModel.h"
+#include "roomscene/page/RoomTopLeftBar.h"
+#include "settings/dialog/SettingsDialog.h"
+#include "support/server/Wait.h"
+#include "support/session/ServerFixture.h"
+#include "ui/page/BaseWidget.h"
+#include "ui/strips/WindowControlWidget.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumiaro::MainWindowManager;
+using lumiaro::roomscene::RoomScenePage;
+
+/// The chat page, as far as the navigator cares.
+class ChatStandIn : public lumiaro::BaseWidget, public lumiaro::RoomPage {
+public:
+    using BaseWidget::BaseWidget;
+    PageId pageId() const override { return PageId::BotChatPage; }
+    QWidget* pageWidget() override { return this; }
+    QString roomAgentId() const override { return QStringLiteral("A1"); }
+    void stopVoiceCall() override {}
+    bool isCallActive() const override { return false; }
+};
+
+/// The room scene as the program builds it, over a stand-in chat page of the navigator's window.
+class RoomSceneLink : public WithServer {
+protected:
+    RoomSceneLink()
+    {
+        signIn();
+        lumiaro::linkRoomScene();
+        manager.setRoomPageKit(
+            {.create = [](const nexo::qz::common::ChatRoomInfo&,
+                          QWidget* host) -> lumiaro::RoomPage* { return new ChatStandIn(host); },
+             .clearVoiceWaves = [] {}});
+        nexo::qz::common::ChatRoomInfo room;
+        room.set_agent_id("A1");
+        manager.openChatRoomWindow(room);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(manager.hostWindow()));
+    }
+    ~RoomSceneLink() override
+    {
+        manager.closeMainWs();
+        manager.setRoomSceneFactory({});
+        manager.resetForTests();
+    }
+
+    RoomScenePage* openRoom()
+    {
+        manager.openRoomScene();
+        auto* page = qobject_cast<RoomScenePage*>(manager.roomScene());
+        const bool built = page && test::waitUntil([&] {
+                               return page->isVisible() && page->topLeftBar() && page->coinChip();
+                           });
+        return built ? page : nullptr;
+    }
+
+    MainWindowManager& manager = MainWindowManager::instance();
+};
+
+TEST_F(RoomSceneLink, TheSettingButtonOpensTheSettingsOnTheGeneralTab)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    QTest::mouseClick(room->topLeftBar()->settingButton(), Qt::LeftButton);
+    lumiaro::SettingsDialog* settings = manager.settingsDialog();
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(settings->currentTab(), lumiaro::SettingsDialog::General);
+}
+
+TEST_F(RoomSceneLink, TheMailboxButtonRaisesOneMailboxThatPutsOutItsDotsOncePerClick)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    RedDotService::instance().applyRedDot(nexo::qz::common::RED_POS_SITE_MSG, true);
+    ASSERT_TRUE(room->topLeftBar()->redDot());
+    QPushButton* mailbox = room->topLeftBar()->mailboxButton();
+    QTest::mouseClick(mailbox, Qt::LeftButton);
+    QTest::mouseClick(mailbox, Qt::LeftButton);
+
+    const auto dialogs = room->findChildren<MailboxDialog*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs.front()->isVisible());
+    // Each click reads the site messages' dot and the home button's dot once, not twice.
+    server.waitFor("ReadRedDot", 4);
+    QTest::qWait(500);
+    EXPECT_EQ(server.record("ReadRedDot").size(), 4);
+    EXPECT_TRUE(test::waitUntil([&] { return !room->topLeftBar()->redDot(); }))
+        << "the dot goes out once the server confirms";
+}
+
+TEST_F(RoomSceneLink, TheBalanceChipsStandLeftOfTheWindowButtonsAndAreMadeOnce)
+{
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    MembershipCoinChip* coins = room->coinChip();
+    MembershipTokenChip* energy = room->tokenChip();
+    ASSERT_TRUE(coins && energy);
+    EXPECT_TRUE(coins->isVisible());
+    EXPECT_TRUE(energy->isVisible());
+    const QRect controls = room->windowControls()->geometry();
+    EXPECT_LT(coins->geometry().right(), controls.left());
+    EXPECT_LT(energy->geometry().right(), coins->geometry().left());
+    EXPECT_NEAR(coins->geometry().center().y(), controls.center().y(), 1);
+    EXPECT_EQ(coins->geometry().size(), energy->geometry().size());
+    EXPECT_EQ(coins->scene(), 4);
+    EXPECT_EQ(coins->fromId(), 2);
+    EXPECT_EQ(coins->pageId(), int(PageId::HomePage));
+
+    room->viewModel()->exitScene();
+    ASSERT_TRUE(test::waitUntil([&] { return manager.hostWindow()->currentPage() != room; }));
+    ASSERT_EQ(openRoom(), room);
+    EXPECT_EQ(room->coinChip(), coins) << "the chips are made once";
+    EXPECT_EQ(room->findChildren<MembershipCoinChip*>().size(), 1);
+    EXPECT_TRUE(coins->isVisible());
+}
+
+}
