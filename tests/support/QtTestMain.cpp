@@ -22,5 +22,12 @@ int main(int argc, char** argv)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The web engine's profile, a child of the application, goes now that its pages are gone and
+    // while the windowing system it draws with still stands; as a child it would go after it.
+    for (QObject* child : app.children()) {
+        if (child->inherits("QWebEngineProfile"))
+            delete child;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }
