@@ -192,9 +192,10 @@ class Reply:
         self._ended = True
         self._replies._running(self._connection).pop(self._request.req_id, None)
         final = self._message(self.text, True)
-        await self._push(common.MSG_EVENT_FINISH, final, self.ret_code)
+        # Kept before the end is told: a restart right after the end still has the reply.
         if self.ret_code != -101:
             self._replies._record(self._connection.user_id, final)
+        await self._push(common.MSG_EVENT_FINISH, final, self.ret_code)
 
     def finish_now(self):
         """A new message arrived without a cancel: this reply ends at once, whole."""
