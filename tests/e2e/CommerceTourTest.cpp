@@ -69,19 +69,9 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
     service()->setCashPayStarter(&startKassoPay);
     refreshPrivileges();
 
-    MainConnection connection;
-    lumiaro::ChatRoomViewModel viewModel(&connection, nullptr);
-    QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setGeometry(0, 0, 1600, 900);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins({});
-    nexo::qz::common::ChatRoomInfo room;
-    room.set_agent_id(kLin.toStdString());
-    auto* page = new lumiaro::ChatMainPage(room, &viewModel, &window);
-    layout->addWidget(page);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    tour::ShownChatPage shown(kLin, QSize(1600, 900));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    lumiaro::ChatMainPage* page = shown.page;
     test::runEventsFor(std::chrono::milliseconds(600));
 
     // The chips, and the energy chip's bubble under the pointer.
@@ -107,7 +97,7 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
     EXPECT_FALSE(chip->detailPopup()->isVisible());
 
     // The room says the energy ran out.
-    emit viewModel.energyLimitPopupRequested(
+    emit shown.viewModel.energyLimitPopupRequested(
         {QStringLiteral("能量不足，角色将无法与你互动"), {}, {}, 1});
     keep("42-energy-limit");
     auto* prompt = page->findChild<EnergyLimitPopupWidget*>();
@@ -123,9 +113,9 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
     ASSERT_TRUE(test::waitUntil([&] { return coins->cards().size() == 9; }));
     keep("43-coin-purchase");
 
-    QSignalSpy shown(KassoPayBridge::instance(), &KassoPayBridge::payResized);
+    QSignalSpy payShown(KassoPayBridge::instance(), &KassoPayBridge::payResized);
     QTest::mouseClick(coins->cards()[3]->buyButton(), Qt::LeftButton);
-    ASSERT_TRUE(shown.wait(kPaymentMs));
+    ASSERT_TRUE(payShown.wait(kPaymentMs));
     ASSERT_TRUE(KassoPayBridge::instance()->payDialog());
     keep("44-pay-dialog");
     const QPoint pay = test::webElementCentre(KassoPayBridge::instance()->webView(), "kasso-pay");

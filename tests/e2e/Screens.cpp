@@ -7,8 +7,11 @@
 #include "support/server/Wait.h"
 #include "ui/guide/NoviceTutorialMask.h"
 
+#include "chat/mainpage/ChatMainPage.h"
+
 #include <QApplication>
 #include <QPointer>
+#include <QVBoxLayout>
 
 #include <QFile>
 #include <QProcess>
@@ -99,6 +102,19 @@ bool passTheNoviceTutorial(RealPointer& pointer, const QString& shotName)
             pointer.click(watched);
     }
     return test::waitUntil([&] { return !watched || !watched->isVisible(); });
+}
+
+ShownChatPage::ShownChatPage(const QString& agentId, QSize size)
+{
+    window.setWindowFlag(Qt::FramelessWindowHint);
+    window.setGeometry(QRect(QPoint(0, 0), size));
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins({});
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id(agentId.toStdString());
+    page = new lumiaro::ChatMainPage(room, &viewModel, &window);
+    layout->addWidget(page);
+    window.show();
 }
 
 }

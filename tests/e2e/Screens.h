@@ -1,9 +1,18 @@
 #pragma once
 
+#include "chat/model/ChatRoomViewModel.h"
+#include "net/MainConnection.h"
+
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <QWidget>
 
 class RealPointer;
+
+namespace lumiaro {
+class ChatMainPage;
+}
 
 #include <filesystem>
 
@@ -28,5 +37,16 @@ QImage shoot(const QString& name);
 /// this user. Waits a moment for the mask to come, and returns at once when it does not. With a
 /// `shotName`, each step is kept as `shotName`-N.png. False when the mask did not go.
 bool passTheNoviceTutorial(RealPointer& pointer, const QString& shotName = {});
+
+/// The chat page of `agentId` over a room and a main connection of its own, filling a frameless
+/// window of `size` at the screen's top left, shown.
+struct ShownChatPage {
+    ShownChatPage(const QString& agentId, QSize size);
+
+    MainConnection connection;
+    lumiaro::ChatRoomViewModel viewModel{&connection, nullptr};
+    QWidget window;
+    lumiaro::ChatMainPage* page = nullptr;
+};
 
 }

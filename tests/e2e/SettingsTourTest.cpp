@@ -76,19 +76,9 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     games.fetchAndUpdate();
     ASSERT_TRUE(test::waitUntil([&] { return listed.count() > 0; }));
 
-    MainConnection connection;
-    lumiaro::ChatRoomViewModel viewModel(&connection, nullptr);
-    QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setGeometry(0, 0, 1920, 1080);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins({});
-    nexo::qz::common::ChatRoomInfo room;
-    room.set_agent_id(kLin.toStdString());
-    auto* page = new lumiaro::ChatMainPage(room, &viewModel, &window);
-    layout->addWidget(page);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    tour::ShownChatPage shown(kLin, QSize(1920, 1080));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    lumiaro::ChatMainPage* page = shown.page;
 
     RealPointer pointer;
     ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));

@@ -53,19 +53,9 @@ TEST(TourOfSkins, TheWardrobeInEachCardStateAndTheRoomInASkin)
     ASSERT_TRUE(UserConfig::setNoviceTutorialShown());
     DailySkinManager::instance().setContext(UserSession::instance().userId(), kLin);
 
-    MainConnection connection;
-    lumiaro::ChatRoomViewModel viewModel(&connection, nullptr);
-    QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setGeometry(0, 0, 1600, 900);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins({});
-    nexo::qz::common::ChatRoomInfo room;
-    room.set_agent_id(kLin.toStdString());
-    auto* page = new lumiaro::ChatMainPage(room, &viewModel, &window);
-    layout->addWidget(page);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    tour::ShownChatPage shown(kLin, QSize(1600, 900));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    lumiaro::ChatMainPage* page = shown.page;
 
     RealPointer pointer;
     pointer.click(page->botPanels()->abilityEntry(lumiaro::chatpage::BotPanels::Moments));

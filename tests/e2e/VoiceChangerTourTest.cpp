@@ -56,19 +56,9 @@ TEST(TourOfTheVoiceChanger, TheVoiceSelectionItsGuidesAndTheProfileDialog)
     test::startProgramSession(QStringLiteral("d-voice"));
     ASSERT_TRUE(test::signIn(server).first);
 
-    MainConnection connection;
-    lumiaro::ChatRoomViewModel viewModel(&connection, nullptr);
-    QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setGeometry(0, 0, 1600, 900);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins({});
-    nexo::qz::common::ChatRoomInfo room;
-    room.set_agent_id(kLin.toStdString());
-    auto* page = new lumiaro::ChatMainPage(room, &viewModel, &window);
-    layout->addWidget(page);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    tour::ShownChatPage shown(kLin, QSize(1600, 900));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    lumiaro::ChatMainPage* page = shown.page;
     test::runEventsFor(std::chrono::milliseconds(600));
 
     RealPointer pointer;
@@ -107,7 +97,7 @@ TEST(TourOfTheVoiceChanger, TheVoiceSelectionItsGuidesAndTheProfileDialog)
     keep("65-mouth-substitute-guide");
     mouth->dialog()->close();
 
-    lumiaro::NyoPbRequestPreferencesGateway gateway(viewModel.pbRequest());
+    lumiaro::NyoPbRequestPreferencesGateway gateway(shown.viewModel.pbRequest());
     lumiaro::ProfileSettingsManager profile(&gateway, page);
     profile.open(1);
     ASSERT_TRUE(test::waitUntil(
