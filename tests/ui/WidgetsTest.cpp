@@ -55,7 +55,10 @@ TEST(ToastWidget, AToastFromAWorkerThreadAppearsCentredOverItsWindow)
     QTRY_VERIFY(ToastWidget::current() && ToastWidget::current()->text() == "后台任务完成");
     ToastWidget* toast = ToastWidget::current();
     QTRY_VERIFY(toast->isVisible());
+    // The window manager's first report of a newly mapped window can still carry the position
+    // it was created at; the toast's place is the one it settles on.
     const QPoint middle = host.mapToGlobal(host.rect().center());
+    QTRY_VERIFY((toast->geometry().center() - middle).manhattanLength() <= 4);
     EXPECT_NEAR(toast->geometry().center().x(), middle.x(), 2);
     EXPECT_NEAR(toast->geometry().center().y(), middle.y(), 2);
 }
