@@ -35,7 +35,9 @@ TEST(DebugBadge, FollowsTheHostsCornerAndShowsOnlyWithIt)
     ASSERT_TRUE(badge) << "the host never became active with its badge on show";
     const int side = badge->width();
     EXPECT_EQ(side, 47) << "70 design pixels at 1280 / 1920";
-    EXPECT_EQ(badge->pos(), host.mapToGlobal(QPoint(1280 - side, 720 - side)));
+    // The window manager's first report of a new window may still carry its creation place.
+    const QPoint corner = host.mapToGlobal(QPoint(1280 - side, 720 - side));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return badge->pos() == corner; })) << badge->pos().x();
     EXPECT_FALSE(badge->mask().contains(QPoint(2, 2))) << "the upper-left half lets clicks by";
     EXPECT_TRUE(badge->mask().contains(QPoint(side - 3, side - 3)));
     if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty())
@@ -48,7 +50,8 @@ TEST(DebugBadge, FollowsTheHostsCornerAndShowsOnlyWithIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return badge->isVisible(); }));
     host.resize(960, 540);
     ASSERT_TRUE(QTest::qWaitFor([&] { return badge->width() == 35; }));
-    EXPECT_EQ(badge->pos(), host.mapToGlobal(QPoint(960 - 35, 540 - 35)));
+    const QPoint smaller = host.mapToGlobal(QPoint(960 - 35, 540 - 35));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return badge->pos() == smaller; })) << badge->pos().x();
     host.hide();
     EXPECT_FALSE(badge->isVisible());
 }

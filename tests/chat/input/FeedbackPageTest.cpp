@@ -150,7 +150,9 @@ TEST_F(FeedbackPage, TheContextGoesToTheServerAndOnlyItsCipherToThePage)
     ASSERT_TRUE(test::waitUntil([] { return pageDialog() != nullptr; }));
     QDialog* dialog = pageDialog();
     EXPECT_EQ(dialog->size(), QSize(1300, 800));
-    EXPECT_EQ(dialog->pos(), window->frameGeometry().center() - QPoint(650, 400));
+    // Where the window manager finally puts it: its first report may still be the creation place.
+    const QPoint centred = window->frameGeometry().center() - QPoint(650, 400);
+    EXPECT_TRUE(test::waitUntil([&] { return dialog->pos() == centred; })) << dialog->pos().x();
     EXPECT_EQ(log.count("GetFendoEncryptData 成功, encryptedData length=9"), 1);
     EXPECT_EQ(log.count("/pc/fendo/submit"), 1);
     EXPECT_EQ(log.count("c1ph3r"), 0) << "what identifies the user stays out of the log";
@@ -195,7 +197,8 @@ TEST_F(FeedbackPage, AnAnchorGoneBeforeTheAnswerGetsNoToastAndThePageCentresOnTh
     QDialog* dialog = pageDialog();
     EXPECT_EQ(dialog->size(), QSize(1300, 800));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(dialog->pos(), screen.center() - QPoint(650, 400));
+    const QPoint centred = screen.center() - QPoint(650, 400);
+    EXPECT_TRUE(test::waitUntil([&] { return dialog->pos() == centred; })) << dialog->pos().x();
     EXPECT_EQ(ToastWidget::current(), nullptr);
 }
 
