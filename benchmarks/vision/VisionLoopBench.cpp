@@ -1,7 +1,10 @@
 // The game vision as it runs during play, against the local server: the window system's read of
 // a 1080p window, and the whole loop over such a window for a few uploads, which gives the GUI
-// thread's longest stall and how long a captured frame takes to reach the server.
+// thread's longest stall and how long a captured frame takes to reach the server; then the loop
+// left running for minutes, with a clip at every few seconds of speech, for whether its memory
+// stays flat.
 
+#include "BenchSupport.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/session/UserSession.h"
@@ -10,9 +13,11 @@
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "vision/GameVision.h"
+#include "vision/capture/GameWindowRules.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 #include "vision/upload/GameVisionWorker.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -27,6 +32,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -179,5 +185,93 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_VisionLoopOverA1080pGame)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+/// Minutes of play that the memory is watched for; LUMIARO_SOAK_MINUTES asks for more.
+int soakMinutes()
+{
+    const int asked = qEnvironmentVariableIntValue("LUMIARO_SOAK_MINUTES");
+    return asked > 0 ? asked : 3;
+}
+
+double residentMb()
+{
+    return bench::procValue("/proc/self/status", "VmRSS:") / 1024.0;
+}
+
+/// The least-squares slope of `values` over `times`, per unit of time.
+double slope(const std::vector<double>& times, const std::vector<double>& values)
+{
+    const double n = double(times.size());
+    double sumT = 0, sumV = 0, sumTT = 0, sumTV = 0;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        sumT += times[i];
+        sumV += values[i];
+        sumTT += times[i] * times[i];
+        sumTV += times[i] * values[i];
+    }
+    const double spread = n * sumTT - sumT * sumT;
+    return spread > 0 ? (n * sumTV - sumT * sumV) / spread : 0;
+}
+
+void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
+{
+    constexpr auto kWarmUp = seconds(30);
+    constexpr auto kSampleEvery = seconds(10);
+    constexpr auto kSpeechEvery = seconds(5);
+    Play play;
+    GameWindow window;
+    // The bench's own window is the game: its process and nothing else.
+    lumiaro::vision::GameWindowRule rule;
+    rule.name = "bench";
+    rule.gameId = kGame;
+    rule.processNames = {QCoreApplication::applicationName().toUtf8()};
+    lumiaro::vision::setGameRulesSource([rule] { return QList{rule}; });
+    lumiaro::vision::GameVisionWorker::setFrameInterval(2);
+    for (auto _ : state) {
+        play.server.control("vision_uploads", {{"clear", true}});
+        lumiaro::vision::GameVision vision;
+        vision.setRoomSource([] { return lumiaro::vision::UploadRoom{"room-bench", "agent-1"}; });
+        if (vision.startCapture(window.handle()) != 0) {
+            state.SkipWithError("the window could not be captured");
+            return;
+        }
+        vision.startDetect(kGame, {}, {}, {}, {});
+        int clips = 0;
+        QTimer speech;
+        speech.setInterval(kSpeechEvery);
+        QObject::connect(&speech, &QTimer::timeout, [&] {
+            clips += vision.takeSpeechVideo().empty() ? 0 : 1;
+            vision.onSpeechStart(QString::number(kGame));
+        });
+        speech.start();
+        test::runEventsFor(kWarmUp);
+        const double startMb = residentMb();
+        double peakMb = startMb;
+        std::vector<double> minutes, megabytes;
+        QElapsedTimer watched;
+        watched.start();
+        while (watched.durationElapsed() < std::chrono::minutes(soakMinutes())) {
+            test::runEventsFor(kSampleEvery);
+            const double now = residentMb();
+            peakMb = std::max(peakMb, now);
+            minutes.push_back(double(watched.elapsed()) / 60'000.0);
+            megabytes.push_back(now);
+        }
+        speech.stop();
+        const qsizetype uploads = play.server.record("UploadData").size();
+        vision.stopDetect();
+        vision.stopCapture();
+        state.counters["rss_after_warm_up_mb"] = startMb;
+        state.counters["rss_end_mb"] = megabytes.empty() ? startMb : megabytes.back();
+        state.counters["rss_peak_mb"] = peakMb;
+        // Extrapolated from the minutes watched, not measured over a whole hour.
+        state.counters["rss_growth_mb_per_hour"] = slope(minutes, megabytes) * 60;
+        state.counters["minutes_watched"] = double(watched.elapsed()) / 60'000.0;
+        state.counters["clips"] = clips;
+        state.counters["uploads"] = double(uploads);
+    }
+    lumiaro::vision::setGameRulesSource({});
+}
+BENCHMARK(BM_VisionLoopMemoryOverMinutes)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }

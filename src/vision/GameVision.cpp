@@ -128,7 +128,6 @@ std::vector<buddy::SpeechVideoChunk> GameVision::takeSpeechVideo()
 void GameVision::resetSpeechVideo()
 {
     m_clips->resetSession();
-    writeLog(LogInfo, kTag, "待发送视频帧已清空");
 }
 
 void GameVision::onSpeechStart(const QString& gameId)

@@ -75,3 +75,16 @@ TEST(ConsentCard, ANewCardReplacesTheOneShown)
     cards.current()->close();
     EXPECT_EQ(events, (std::vector<std::string>{"replaced", "closed"}));
 }
+
+TEST(ConsentCard, ItsCloseButtonTakesTheCardAwayAsTheUsersRefusal)
+{
+    std::vector<std::string> events;
+    ConsentCardsOnScreen cards;
+    cards.show(card(events));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cards.current()));
+    auto* close = cards.current()->findChild<QPushButton*>("consentClose");
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_EQ(events, std::vector<std::string>{"closed"});
+    EXPECT_TRUE(test::waitUntil([&] { return !cards.current(); }, std::chrono::seconds(5)));
+}

@@ -161,6 +161,20 @@ TEST_F(GameVisionUpload, KeepsOneUploadInFlightUntilItsAnswerOrItsDeadline)
     server.release();
 }
 
+TEST_F(GameVisionUpload, AnAnswerThatComesAfterItsDeadlineDoesNotFreeTheUploadAfterIt)
+{
+    server.fault("UploadData", {.hold = true});
+    server.fault("UploadData", {.delay = std::chrono::minutes(2)});
+    testing_support::LogCapture log;
+    play(std::chrono::seconds(3));
+    server.waitFor("UploadData", 2);
+    // The first upload's answer comes while the second still waits for its own.
+    server.release("UploadData");
+    server.waitFor("UploadData", 3);
+    EXPECT_EQ(log.count("AQ链路UploadData 超时未回包，放弃等待"), 2);
+    server.clearFaults();
+}
+
 TEST_F(GameVisionUpload, UploadsNothingWithoutConsentAndStopsWhenItIsWithdrawn)
 {
     ScreenRecordPermissionManager::instance().setScreenRecordStatus(PermissionStatus::Denied);

@@ -300,15 +300,16 @@ void openPlaybackEvaluation(ChatMainPage* page, const QUrlQuery&)
             return;
         }
     }
-    const QPointer<ChatMainPage> guarded(page);
-    auto* dialog = new vision::PlaybackEvaluationDialog(page, [guarded] {
+    // The tool keeps the room it was opened in, also when the page goes on to another character.
+    const QPointer<ChatRoomViewModel> opened(page->viewModel());
+    auto* dialog = new vision::PlaybackEvaluationDialog(page, [opened] {
         vision::ReplayRoom room;
-        ChatRoomViewModel* model = guarded ? guarded->viewModel() : nullptr;
+        ChatRoomViewModel* model = opened.data();
         if (!model)
             return room;
         room.open = true;
         room.roomId = QString::fromStdString(model->roomInfo().chat_room_id());
-        room.agentId = guarded->agentId();
+        room.agentId = QString::fromStdString(model->roomInfo().agent_id());
         room.request = model->pbRequest();
         room.mainWs = model->mainWsClient();
         room.reqId = model->reqId();

@@ -4,8 +4,8 @@
 #include "float/tray/TrayGuard.h"
 #include "float/tray/TrayMessagePreview.h"
 #include "float/tray/TrayPreviewViewModel.h"
-#include "platform/desktop/TrayArea.h"
 #include "platform/desktop/WindowAttention.h"
+#include "vision/tray/TrayProbes.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -14,9 +14,6 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
-#include <QScreen>
-
-#include <cmath>
 
 namespace lumiaro {
 
@@ -65,32 +62,6 @@ QPixmap trayPixmap(const char* state)
 bool isValidRect(const QRect& rect)
 {
     return rect.right() >= rect.left() && rect.bottom() >= rect.top();
-}
-
-double ratioAt(QPoint point)
-{
-    const QScreen* screen = QGuiApplication::screenAt(point);
-    return screen ? screen->devicePixelRatio() : 1.0;
-}
-
-/// The desktop's notification area in logical pixels, for the log.
-QRect notifyAreaLogical()
-{
-    const QRect physical = platform::trayAreaPhysical();
-    if (physical.isNull())
-        return {};
-    double ratio = 1.0;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect native(screen->geometry().topLeft(),
-                           screen->geometry().size() * screen->devicePixelRatio());
-        if (native.contains(physical.center()))
-            ratio = screen->devicePixelRatio();
-    }
-    if (std::abs(ratio - 1.0) <= 1e-12)
-        return physical;
-    return QRect(int(std::lround(physical.x() / ratio)), int(std::lround(physical.y() / ratio)),
-                 int(std::lround(physical.width() / ratio)),
-                 int(std::lround(physical.height() / ratio)));
 }
 
 }
@@ -377,14 +348,11 @@ bool TrayController::overflowed(const QRect& rect)
     if (!isValidRect(rect))
         return false;
     const QPoint centre = rect.center();
-    const double ratio = ratioAt(centre);
-    const QPoint physical(int(std::lround(centre.x() * ratio)),
-                          int(std::lround(centre.y() * ratio)));
-    const QString id = elementAt ? elementAt(centre) : platform::elementNameAt(physical);
+    const QString id = elementAt ? elementAt(centre) : vision::automationIdAt(centre);
     const bool collapsed = id == QLatin1String("SystemTrayIcon");
     if (collapsed && !collapsedLogged) {
         collapsedLogged = true;
-        const QRect area = notifyAreaLogical();
+        const QRect area = vision::trayNotifyAreaRect();
         writeLog(LogDebug, kLogTag,
                  "tray icon collapsed: reason=uia_system_element, id=%s, icon=%d,%d %dx%d, "
                  "notify=%d,%d %dx%d",

@@ -216,7 +216,6 @@ void SpeechVideoWindowController::appendBatch(const QVector<PendingVideoFrame>& 
     if (job != m_generation)
         return;
     m_pendingFrames.append(batch);
-    emit framesPending();
 }
 
 bool SpeechVideoWindowController::isGameWindowMinimized(int gameId) const

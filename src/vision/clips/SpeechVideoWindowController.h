@@ -37,10 +37,6 @@ public:
     /// The clip's target for `gameId`, from the game list or the defaults.
     static VideoSettings videoConfig(int gameId);
 
-signals:
-    /// A clip was added to `pendingFrames`.
-    void framesPending();
-
 private:
     void encodeLatestFrames(qint64 job, VideoSettings config, int gameId, qint64 speechStartMs);
     void storePendingFrames(QVector<PendingVideoFrame> batch, qint64 job, int gameId,

@@ -72,7 +72,7 @@ ConsentCard::ConsentCard(ConsentCardData data)
     close->setStyleSheet(StyleSheet::pictureButton(
         QStringLiteral("QPushButton"),
         QStringLiteral("color: %1; font-size: 18px;").arg(StyleSheet::colour(Palette::kInkFaint))));
-    connect(close, &QPushButton::clicked, this, [this] { finish(true); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     auto* text = new QLabel(m_data.text, this);
     text->setWordWrap(true);

@@ -100,6 +100,12 @@ bool GameVisionWorker::uploadStuck() const
            && m_inFlightSince.durationElapsed() >= m_uploadDeadline;
 }
 
+void GameVisionWorker::uploadAnswered(quint64 upload)
+{
+    if (upload == m_uploadCount)
+        m_uploadInFlight = false;
+}
+
 void GameVisionWorker::onFrameTick()
 {
     if (!m_detecting)
@@ -208,10 +214,11 @@ bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame)
     }
     buddy::BuddyPlayFileSaveHelper::saveAqPayload(jpeg, frame.wallTimeMs);
     const qint64 size = jpeg.size();
+    const quint64 upload = ++m_uploadCount;
     QPointer<GameVisionWorker> self(this);
     m_request->uploadData(
         request,
-        [self, timer, encodeMs, size](const nexo::qz::e_connect_server::Reply& reply) {
+        [self, upload, timer, encodeMs, size](const nexo::qz::e_connect_server::Reply& reply) {
             const qint64 uploadMs = timer.elapsed() - encodeMs;
             if (reply.fun_ret() != 0)
                 writeLog(
@@ -224,14 +231,14 @@ bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame)
                          "AQ链路UploadData，数据大小：%lld，编码耗时：%lld，上传耗时：%lld", size,
                          encodeMs, uploadMs);
             if (self)
-                self->m_uploadInFlight = false;
+                self->uploadAnswered(upload);
         },
-        [self, timer, encodeMs, size](int code, const QString& message) {
+        [self, upload, timer, encodeMs, size](int code, const QString& message) {
             writeLog(LogWarning, kTag,
                      "AQ链路UploadData失败: %d %s，数据大小：%lld，编码耗时：%lld，上传耗时：%lld",
                      code, qUtf8Printable(message), size, encodeMs, timer.elapsed() - encodeMs);
             if (self)
-                self->m_uploadInFlight = false;
+                self->uploadAnswered(upload);
         });
     return true;
 }

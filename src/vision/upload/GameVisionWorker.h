@@ -48,11 +48,15 @@ private:
     bool uploadImageInternal(const wgc::CapturedFrame& frame);
     void attachGameData(QMap<QString, QString>& ext);
     bool uploadStuck() const;
+    /// Called by an upload's answer: only the newest upload's answer frees the next one.
+    void uploadAnswered(quint64 upload);
 
     const std::chrono::milliseconds m_uploadDeadline;
     bool m_detecting = false;
     int m_frameCounter = 0;
     bool m_uploadInFlight = false;
+    /// Counts the uploads sent; an answer that comes after its deadline belongs to an older one.
+    quint64 m_uploadCount = 0;
     QElapsedTimer m_inFlightSince;
     QJsonObject m_pbzSnapshot;
     UploadRoom m_room;
