@@ -138,6 +138,7 @@ void VoiceCallSession::endVoiceCall()
         writeLog(LogWarning, kTag, "endVoiceCall: 音频管线未初始化（状态已清理）");
         return;
     }
+    buddy::BuddyPlayStatus::instance().clearPendingVideoFrames();
     m_callCapture->stopCapture();
     writeLog(LogInfo, kTag,
              "endVoiceCall: 音频副连接延迟 %d ms 后关闭（接收尾包宽限期, connected=%d）",

@@ -172,6 +172,18 @@ TEST_F(Call, AWaitingClipRidesInTheNextAudioFrameOnce)
         log.count("附加视频 payload: total=2 session_start_time=0 payload_time=1700000000100"), 1);
 }
 
+TEST_F(Call, HangingUpDropsTheClipsThatWait)
+{
+    testing_support::LogCapture log;
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    WaitingClip clip;
+    play.setVision(&clip);
+    voice->call().endVoiceCall();
+    play.setVision(nullptr);
+    EXPECT_TRUE(clip.chunks.empty());
+    EXPECT_EQ(log.count("待发送视频帧已清空"), 1);
+}
+
 TEST_F(Call, MutingSendsThirtyFramesOfSilenceAndThenNothing)
 {
     Player speech(QStringLiteral("microphone_feed"), tone(440, 6.0, 0.3));
