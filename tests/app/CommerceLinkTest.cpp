@@ -6,7 +6,9 @@
 #include "commerce/membership/MembershipWindow.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
+#include "pet/skin/DailySkinManager.h"
 #include "proto/commerce_proxy.pb.h"
+#include "proto/e_proxy.pb.h"
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 #include "ui/dialogs/ConfirmDialog.h"
@@ -21,6 +23,9 @@
 namespace {
 
 using CommerceLink = WithServer;
+using nexo::qz::e_proxy::GetAgentSkinListReq;
+
+constexpr char kSkinAgent[] = "Af1d04e04a3c44a1c390424542794072c";
 
 TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
 {
@@ -42,6 +47,31 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
         nexo::qz::common::CHBT_DISCONNECT);
     EXPECT_FALSE(commerce->hasPrivilegeInfos());
     QTRY_COMPARE_WITH_TIMEOUT(server.socketCount("commerce"), 0, 10000);
+}
+
+TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
+{
+    lumiaro::linkCommerce();
+    signIn();
+    auto fetchesForAgent = [&] {
+        int count = 0;
+        for (const auto& fetch : server.record("GetAgentSkinList"))
+            count += fetch.as<GetAgentSkinListReq>().agent_id() == kSkinAgent ? 1 : 0;
+        return count;
+    };
+    auto& skins = lumiaro::botskin::DailySkinManager::instance();
+    skins.setContext({}, {});
+    skins.setContext(userId(), QString::fromLatin1(kSkinAgent));
+    ASSERT_TRUE(test::waitUntil([&] { return fetchesForAgent() == 1; }));
+
+    commerce::PrivilegeInfos info;
+    info.isVip = !skins.subscribedNow();
+    emit CommerceService::instance() -> privilegeInfosUpdated(info);
+    EXPECT_TRUE(test::waitUntil([&] { return fetchesForAgent() == 2; }));
+    info.isVip = !info.isVip;
+    emit CommerceService::instance() -> privilegeInfosUpdated(info);
+    EXPECT_TRUE(test::waitUntil([&] { return fetchesForAgent() == 3; }));
+    skins.setContext({}, {});
 }
 
 /// The host window of the program's navigator, torn down after the case.

@@ -56,8 +56,14 @@ void linkCommerce()
     MembershipPageHost::install(std::move(host));
 
     // The daily skin of a user without a membership follows the wallet's last state.
-    botskin::DailySkinManager::instance().setMembershipSource(
+    botskin::DailySkinManager& skins = botskin::DailySkinManager::instance();
+    skins.setMembershipSource(
         [commerce] { return commerce->hasPrivilegeInfos() && commerce->privilegeInfos().isVip; });
+    // A membership that starts or ends changes which skins the character may wear.
+    QObject::connect(commerce, &CommerceService::privilegeInfosUpdated, &skins,
+                     [&skins](const commerce::PrivilegeInfos& info) {
+                         skins.onPrivilegeInfosUpdated(info.isVip);
+                     });
 }
 
 }

@@ -17,6 +17,7 @@
 #include "float/tray/TrayController.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
+#include "pet/widget/MainPetPanel.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
 #include <QSet>
@@ -36,10 +37,15 @@ void bindChatPage(FloatWindowCoordinator* coordinator, ChatMainPage* page)
     QObject::connect(page, &ChatMainPage::floatWindowVisibilityChangeRequested, coordinator,
                      &FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested);
     // The style picked in the pet panel is already stored; the ball shows the pet or the picture.
-    if (chatpage::BotPanels* panels = page->botPanels())
-        QObject::connect(
-            panels, &chatpage::BotPanels::petStyleSelected, ball,
-            [ball](UserConfig::PetStyle style) { ball->onPetStyleSelected(int(style)); });
+    chatpage::BotPanels* panels = page->botPanels();
+    if (!panels)
+        return;
+    QObject::connect(panels, &chatpage::BotPanels::petStyleSelected, ball,
+                     [ball](UserConfig::PetStyle style) { ball->onPetStyleSelected(int(style)); });
+    // The pet panel's switch shows the float window's state, whoever changed it.
+    if (MainPetPanel* panel = panels->petPanel())
+        QObject::connect(coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged, panel,
+                         &MainPetPanel::setPetSwitchChecked);
 }
 
 }

@@ -4,6 +4,7 @@
 #include "login/LoginCoordinator.h"
 #include "pet/skin/DailySkinManager.h"
 #include "pet/wallpaper/DesktopWallpaperService.h"
+#include "pet/wallpaper/WallpaperSkin.h"
 
 namespace lumiaro {
 
@@ -14,8 +15,8 @@ void linkSkins()
     // The skin in effect becomes the desktop's wallpaper through the wallpaper service.
     skins.setWallpaperApplier(
         [](const botskin::SkinItem& item, botskin::DailySkinManager::WallpaperDone done) {
-            botskin::DesktopWallpaperService::instance().applySkin(
-                {.skinId = item.id(), .video = item.video, .image = item.image}, std::move(done));
+            botskin::DesktopWallpaperService::instance().applySkin(botskin::wallpaperSkinOf(item),
+                                                                   std::move(done));
         });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, &skins, [&skins] {
         skins.setContext(UserConfig::userId(), UserConfig::getCurrentAgentId());

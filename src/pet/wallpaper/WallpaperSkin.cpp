@@ -1,5 +1,8 @@
 #include "pet/wallpaper/WallpaperSkin.h"
 
+#include "pet/skin/CurrentSkin.h"
+#include "pet/skin/SkinItem.h"
+
 #include <QUrl>
 
 namespace lumiaro::botskin {
@@ -14,6 +17,12 @@ bool WallpaperSkin::hasVideo() const
             return true;
     }
     return false;
+}
+
+WallpaperSkin wallpaperSkinOf(const SkinItem& item)
+{
+    const auto [video, image] = skinBackgroundMedia(item);
+    return {item.id(), video, image};
 }
 
 }

@@ -1,5 +1,7 @@
+#include "pet/skin/SkinItem.h"
 #include "pet/wallpaper/DesktopWallpaperService.h"
 #include "pet/wallpaper/SkinWallpaperHelper.h"
+#include "pet/wallpaper/WallpaperSkin.h"
 #include "platform/desktop/DesktopLayer.h"
 #include "platform/desktop/Wallpaper.h"
 #include "support/server/Wait.h"
@@ -20,6 +22,7 @@
 namespace {
 
 using lumiaro::botskin::DesktopWallpaperService;
+using lumiaro::botskin::SkinItem;
 using lumiaro::botskin::SkinWallpaperHelper;
 using lumiaro::botskin::WallpaperSkin;
 using platform::WindowHandle;
@@ -187,6 +190,38 @@ TEST(DesktopWallpaper, PictureSkinsStopTheVideoAndReportWhatIsMissing)
         ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
         EXPECT_EQ(*outcome.result, std::make_pair(false, message));
         EXPECT_EQ(service.videoHost(), nullptr);
+    }
+}
+
+TEST(DesktopWallpaper, ASkinAsTheServerListsItShowsTheMediaOfItsHomePage)
+{
+    // The server's skins carry their video and picture in their materials only.
+    auto listed = [](const QString& video, const QString& picture) {
+        SkinItem item;
+        item.material.set_id("skin-listed");
+        auto& page = (*item.material.mutable_materials())["home_page"];
+        (*page.mutable_data())["home_page_video"].set_url(video.toStdString());
+        (*page.mutable_data())["home_page_pic"].set_url(picture.toStdString());
+        return item;
+    };
+    const struct {
+        SkinItem item;
+        std::pair<bool, QString> expected;
+        bool video;
+    } cases[] = {
+        {listed(kClip, {}), {true, QStringLiteral("已设为桌面壁纸")}, true},
+        // The picture is looked for, and a built-in one cannot be downloaded.
+        {listed({}, QStringLiteral(":/Lumiaro/resources/none.png")),
+         {false, QStringLiteral("背景图加载失败")},
+         false},
+    };
+    for (const auto& [item, expected, video] : cases) {
+        DesktopWallpaperService service;
+        Outcome outcome;
+        service.applySkin(lumiaro::botskin::wallpaperSkinOf(item), outcome.callback());
+        ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
+        EXPECT_EQ(*outcome.result, expected);
+        EXPECT_EQ(service.videoHost() != nullptr, video);
     }
 }
 

@@ -1,19 +1,14 @@
 #include "TestZip.h"
-#include "core/config/UserConfig.h"
 #include "pet/bundle/Live2DCache.h"
 #include "pet/render/Live2DWidget.h"
 #include "pet/widget/Live2dLoadingView.h"
 #include "pet/widget/PetInputShape.h"
-#include "pet/widget/PetWindow.h"
 #include "pet/widget/VyrLive2DPet.h"
-#include "platform/desktop/DesktopLayer.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 
 #include <QDirIterator>
 #include <QFile>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -220,49 +215,6 @@ TEST(PetInputShape, OnlyTilesWithVisiblePixelsTakeClicks)
     frame.setDevicePixelRatio(2.0);
     EXPECT_EQ(lumiaro::opaqueTiles(frame, 8, 24), QRegion(4, 4, 4, 4));
     EXPECT_TRUE(lumiaro::opaqueTiles(QImage(), 8, 24).isEmpty());
-}
-
-TEST(PetWindow, ClicksPassBesideTheModelAndADragMovesAndRemembersThePet)
-{
-    UserConfig::setUserId(QStringLiteral("u-pet"));
-    ModelHost host;
-    const QString url = host.host(QStringLiteral("pet_w.zip"), characterEntries());
-    lumiaro::PetWindow window;
-    QSignalSpy settled(window.pet(), &VyrLive2DPet::modelSettled);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.showAgent(QStringLiteral("agent-pet"), url);
-    ASSERT_TRUE(waitUntil([&] { return settled.count() > 0; }));
-    ASSERT_TRUE(waitUntil([&] { return !window.lastInputRegion().isEmpty(); }))
-        << "the window never took the model's outline as its input region";
-
-    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        QTest::qWait(900);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
-                                                             + "/pet_on_desktop.png");
-    }
-    const QRegion shape = platform::inputRegion(*window.windowHandle());
-    EXPECT_FALSE(shape.isEmpty());
-    EXPECT_FALSE(shape.contains(QPoint(1, 1))) << "the transparent corner takes clicks";
-    EXPECT_TRUE(shape.boundingRect().intersects(QRect(100, 100, 70, 300)));
-
-    QWidget* renderer = window.pet()->renderer();
-    const QPoint start = window.pos();
-    const QPoint grab = renderer->rect().center();
-    QTest::mousePress(renderer, Qt::LeftButton, {}, grab);
-    QTest::mouseMove(renderer, grab + QPoint(20, 10));
-    QTest::mouseMove(renderer, grab + QPoint(40, 30));
-    QTest::mouseRelease(renderer, Qt::LeftButton, {}, grab + QPoint(40, 30));
-    ASSERT_TRUE(waitUntil([&] { return window.pos() != start; }));
-    const UserConfig::AvatarLayout stored =
-        UserConfig::getAvatarLayout(QStringLiteral("agent-pet"));
-    EXPECT_TRUE(stored.hasPosition);
-    EXPECT_EQ(stored.position, window.pos());
-
-    lumiaro::PetWindow again;
-    again.showAgent(QStringLiteral("agent-pet"), url);
-    EXPECT_EQ(again.pos(), stored.position);
-    UserConfig::setUserId({});
 }
 
 }

@@ -1,0 +1,112 @@
+#include "Screens.h"
+
+#include "account/AgentInfoManager.h"
+#include "chat/mainpage/BotPanels.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "core/config/UserConfig.h"
+#include "float/ball/VyrPopupBall.h"
+#include "net/session/UserSession.h"
+#include "pet/render/Live2DWidget.h"
+#include "pet/widget/MainPetPanel.h"
+#include "pet/widget/PetInputShape.h"
+#include "pet/widget/VyrLive2DPet.h"
+#include "support/desktop/RealPointer.h"
+#include "support/program/ProgramSession.h"
+#include "support/server/LocalServer.h"
+#include "support/server/Wait.h"
+#include "support/session/SignedIn.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
+constexpr int kFewestColours = 12;
+
+void keep(const char* name)
+{
+    const QImage picture = tour::shoot(QString::fromLatin1(name));
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
+}
+
+/// The model zips come from the local server over TLS.
+void trustServer(const test::LocalServer& server)
+{
+    QFile ca(server.caFile());
+    ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromData(ca.readAll()));
+    QSslConfiguration::setDefaultConfiguration(tls);
+}
+
+/// A picture on the desktop behind everything, as a user's wallpaper would be.
+class Wallpaper : public QLabel {
+public:
+    Wallpaper()
+        : QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setScaledContents(true);
+        setPixmap(QPixmap(QStringLiteral(":/Lumiaro/resources/login_background.png")));
+        setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        show();
+        lower();
+    }
+};
+
+}
+
+TEST(TourOfThePet, ThePetOnTheDesktopAndItsPanelOnTheChatPage)
+{
+    ASSERT_TRUE(RealPointer::available());
+    test::LocalServer server;
+    test::startProgramSession(QStringLiteral("d-pet"));
+    ASSERT_TRUE(test::signIn(server).first);
+    ASSERT_TRUE(UserConfig::setNoviceTutorialShown());
+    trustServer(server);
+    UserConfig::setCurrentAgentId(kLin);
+    UserConfig::setPetStyle(UserConfig::PetStyle::Live2D);
+
+    // The character's model in the ball, over the user's wallpaper.
+    {
+        Wallpaper wallpaper;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&wallpaper));
+        VyrPopupBall ball;
+        auto* pet = ball.findChild<lumiaro::VyrLive2DPet*>();
+        ASSERT_TRUE(pet);
+        ball.move(200, 160);
+        ball.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+        AgentInfoManager::instance().fetchAndUpdate(kLin);
+        ASSERT_TRUE(test::waitUntil([&] {
+            return pet->renderer()->isVisible()
+                   && !lumiaro::opaqueTiles(pet->renderer()->frame(), 8, 24).isEmpty();
+        })) << "the character's model never drew a frame";
+        // The model fades in after its pause.
+        test::runEventsFor(std::chrono::milliseconds(1200));
+        keep("84-pet-on-desktop");
+    }
+
+    // The pet panel of the chat page, with the switch and the two styles.
+    tour::ShownChatPage shown(kLin, QSize(1600, 900));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    RealPointer pointer;
+    lumiaro::chatpage::BotPanels* panels = shown.page->botPanels();
+    pointer.click(panels->abilityEntry(lumiaro::chatpage::BotPanels::DesktopPet));
+    ASSERT_TRUE(test::waitUntil([&] { return panels->petPanel()->isVisible(); }));
+    test::runEventsFor(std::chrono::milliseconds(900));
+    keep("26-pet-panel");
+
+    delete shown.page;
+    UserSession::instance().logout();
+}
