@@ -297,7 +297,7 @@ void LAppModel::PreloadMotionGroup(const std::string& group)
             continue;
         }
         const std::string path = HomePath(file);
-        LAppPlatform::PrintLog("[APP]load motion: %s => [%s_%d] ", file.c_str(), group.c_str(), i);
+        LAppPlatform::PrintLog("[APP]load motion: %s => [%s_%d] ", path.c_str(), group.c_str(), i);
         FileBytes bytes(path);
         if (!bytes.ok()) {
             LAppPlatform::PrintLog("[APP]skip motion: read failed [%s_%d] path=%s", group.c_str(),
@@ -365,9 +365,12 @@ void LAppModel::LoadExternalExpression(const std::string& name, const std::strin
 {
     if (name.empty() || m_expressions.count(name))
         return;
-    FileBytes file(path);
-    puppet::Expression* expression =
-        file.ok() ? loadExpression(file.chars(), file.size(), name.c_str()) : nullptr;
+    puppet::Expression* expression = nullptr;
+    {
+        FileBytes file(path);
+        if (file.ok())
+            expression = loadExpression(file.chars(), file.size(), name.c_str());
+    }
     if (expression) {
         m_expressions.emplace(name, expression);
         LAppPlatform::PrintLog("[Live2D] external expression loaded: %s (%s)", name.c_str(),
