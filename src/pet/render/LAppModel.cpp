@@ -482,13 +482,16 @@ int LAppModel::StartRandomMotion(int priority)
 
 int LAppModel::StartMotion(int index, int priority)
 {
+    const std::string name = motionName(kIdleGroup, index);
+    // A motion that could not be read is not read again each frame that the idle loop asks.
+    if (m_unavailableMotions.count(name))
+        return -1;
     if (priority == kPriorityForce) {
         m_motionManager.setReservePriority(priority);
     } else if (!m_motionManager.reserveMotion(priority)) {
         LAppPlatform::PrintLog("[APP]can't start motion.");
         return -1;
     }
-    const std::string name = motionName(kIdleGroup, index);
     puppet::Motion* motion = nullptr;
     bool owned = false;
     const auto found = m_motions.find(name);
@@ -516,6 +519,7 @@ int LAppModel::StartMotion(int index, int priority)
     if (!motion) {
         // An idle motion that cannot be read is not started at all, and its reservation ends.
         LAppPlatform::PrintLog("[APP]skip motion: not available [%s_%d]", kIdleGroup, index);
+        m_unavailableMotions.insert(name);
         if (m_motionManager.reservePriority() == priority)
             m_motionManager.setReservePriority(0);
         return -1;
