@@ -301,6 +301,12 @@ bool Live2DWidget::EnsureGlInitialized()
     m_delegate = LAppDelegate::GetInstance();
     m_delegate->SetPrewarmed(prewarmed);
     m_initialized = m_delegate->Initialize(this);
+    // A renderer without its shaders would draw nothing while the model counts as shown; the host
+    // shows its still picture instead.
+    if (m_initialized && !GlPuppetRenderer::PrepareShaders()) {
+        qWarning("[Live2DWidget] EnsureGlInitialized: renderer shaders unavailable");
+        m_initialized = false;
+    }
     const qint64 delegateMs = step.restart();
 
     qInfo("[Live2DWidget] EnsureGlInitialized: Initialize result=%d GL_VERSION=%s",
