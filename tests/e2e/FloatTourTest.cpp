@@ -9,8 +9,13 @@
 #include "float/tray/TrayController.h"
 #include "float/tray/TrayMessagePreview.h"
 #include "float/tray/TrayPushContent.h"
+#include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/session/UserSession.h"
+#include "pet/render/Live2DWidget.h"
+#include "pet/widget/Live2dLoadingView.h"
+#include "pet/widget/VyrLive2DPet.h"
+#include "proto/e_common.pb.h"
 #include "support/desktop/RealPointer.h"
 #include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"
@@ -25,10 +30,44 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int kFewestColours = 12;
 constexpr int kWaitMs = 10000;
+const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
+// A pixel of the pet's frame and the screen under it differ by at most this in each channel.
+constexpr int kSameColour = 8;
+constexpr int kSampleStep = 4;
+
+/// Of the pet's fully covered pixels, sampled on a grid, the share that the screen shows as the
+/// frame has them: the pet drawn in the ball, not its placeholder or an empty window.
+double petPixelsOnScreen(const QImage& shot, const lumiaro::Live2DWidget& renderer)
+{
+    const QImage frame = renderer.frame();
+    if (frame.isNull() || shot.isNull())
+        return 0;
+    const double ratio = frame.devicePixelRatio();
+    int covered = 0;
+    int same = 0;
+    for (int y = 0; y < frame.height(); y += kSampleStep) {
+        for (int x = 0; x < frame.width(); x += kSampleStep) {
+            const QRgb drawn = frame.pixel(x, y);
+            if (qAlpha(drawn) < 255)
+                continue;
+            ++covered;
+            const QPoint at = renderer.mapToGlobal(QPoint(int(x / ratio), int(y / ratio)));
+            if (!shot.rect().contains(at))
+                continue;
+            const QRgb seen = shot.pixel(at);
+            same += std::abs(qRed(seen) - qRed(drawn)) <= kSameColour
+                    && std::abs(qGreen(seen) - qGreen(drawn)) <= kSameColour
+                    && std::abs(qBlue(seen) - qBlue(drawn)) <= kSameColour;
+        }
+    }
+    return covered > 0 ? double(same) / covered : 0;
+}
 
 QImage keep(const char* name)
 {
@@ -61,6 +100,8 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     test::LocalServer server;
     test::startProgramSession(QStringLiteral("d-float"));
     ASSERT_TRUE(test::signIn(server).first);
+    UserConfig::setCurrentAgentId(kLin);
+    UserConfig::setFloatWindowVisible(true);
     QObject owner;
     lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(&owner);
     VyrPopupBall* ball = coordinator->ball();
@@ -69,15 +110,38 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     Wallpaper wallpaper;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wallpaper));
 
-    // The ball, with its panel and mini menu open under the pointer.
-    UserConfig::setFloatWindowVisible(true);
-    coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch"));
+    // The character's room opens as the program opens it; the float switch is on, so the ball
+    // comes with it and the room's character moves in as its pet. The host window steps aside.
+    lumiaro::MainWindowManager& navigator = lumiaro::MainWindowManager::instance();
+    navigator.setMainConnection(&test::programConnection());
+    nexo::qz::common::ChatRoomInfo room;
+    room.set_agent_id(kLin.toStdString());
+    navigator.openChatRoomWindow(room);
+    ASSERT_TRUE(navigator.hostWindow());
+    navigator.hostWindow()->hide();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ball));
+    auto* pet = ball->findChild<lumiaro::VyrLive2DPet*>();
+    ASSERT_TRUE(pet);
+    lumiaro::Live2DWidget& renderer = *pet->renderer();
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            return !pet->loadedUrl().isEmpty() && pet->opacity() == 1.0f && renderer.isVisible()
+                   && !renderer.frame().isNull();
+        },
+        std::chrono::seconds(30)))
+        << "the character's pet never showed in the ball";
+    EXPECT_FALSE(pet->loadingView()->isVisible());
+
+    // The ball, with its panel and mini menu open under the pointer.
     const QWidget* avatar = ball->avatarPanel();
     pointer.moveTo(avatar->mapToGlobal(avatar->rect().center()));
     ASSERT_TRUE(test::waitUntil([&] { return ball->expandedPanel()->isVisible(); }));
     ball->showChatText(QString::fromUtf8("今晚一起上分吗？"), 2);
-    keep("80-float-ball-menu");
+    // Still for the picture, so that the screen shows the frame last read back.
+    renderer.setRenderingActive(false);
+    const QImage ballShot = keep("80-float-ball-menu");
+    EXPECT_GE(petPixelsOnScreen(ballShot, renderer), 0.9) << "the ball shows no pet";
+    renderer.setRenderingActive(true);
     pointer.moveTo(QPoint(900, 500));
     coordinator->applyPopupBallVisible(false, QStringLiteral("floatSwitch"));
 

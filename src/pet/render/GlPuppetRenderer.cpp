@@ -120,6 +120,11 @@ bool ensureShaders()
 
 }
 
+bool GlPuppetRenderer::PrepareShaders()
+{
+    return ensureShaders();
+}
+
 void GlPuppetRenderer::ReleaseShaders()
 {
     // The programs belong to the context that made them; a lost context took them along.

@@ -31,6 +31,9 @@ public:
     /// False when the shaders could not be built; nothing is drawn then.
     bool drawModel(const puppet::Puppet& puppet);
 
+    /// Builds the shaders for the current context, once; false when they cannot be built, as
+    /// when their sources are missing.
+    static bool PrepareShaders();
     /// Forgets the shaders of the current context, so that the next context builds its own.
     static void ReleaseShaders();
 

@@ -297,7 +297,7 @@ void LAppModel::PreloadMotionGroup(const std::string& group)
             continue;
         }
         const std::string path = HomePath(file);
-        LAppPlatform::PrintLog("[APP]load motion: %s => [%s_%d] ", file.c_str(), group.c_str(), i);
+        LAppPlatform::PrintLog("[APP]load motion: %s => [%s_%d] ", path.c_str(), group.c_str(), i);
         FileBytes bytes(path);
         if (!bytes.ok()) {
             LAppPlatform::PrintLog("[APP]skip motion: read failed [%s_%d] path=%s", group.c_str(),
@@ -365,9 +365,12 @@ void LAppModel::LoadExternalExpression(const std::string& name, const std::strin
 {
     if (name.empty() || m_expressions.count(name))
         return;
-    FileBytes file(path);
-    puppet::Expression* expression =
-        file.ok() ? loadExpression(file.chars(), file.size(), name.c_str()) : nullptr;
+    puppet::Expression* expression = nullptr;
+    {
+        FileBytes file(path);
+        if (file.ok())
+            expression = loadExpression(file.chars(), file.size(), name.c_str());
+    }
     if (expression) {
         m_expressions.emplace(name, expression);
         LAppPlatform::PrintLog("[Live2D] external expression loaded: %s (%s)", name.c_str(),
@@ -479,13 +482,16 @@ int LAppModel::StartRandomMotion(int priority)
 
 int LAppModel::StartMotion(int index, int priority)
 {
+    const std::string name = motionName(kIdleGroup, index);
+    // A motion that could not be read is not read again each frame that the idle loop asks.
+    if (m_unavailableMotions.count(name))
+        return -1;
     if (priority == kPriorityForce) {
         m_motionManager.setReservePriority(priority);
     } else if (!m_motionManager.reserveMotion(priority)) {
         LAppPlatform::PrintLog("[APP]can't start motion.");
         return -1;
     }
-    const std::string name = motionName(kIdleGroup, index);
     puppet::Motion* motion = nullptr;
     bool owned = false;
     const auto found = m_motions.find(name);
@@ -513,6 +519,7 @@ int LAppModel::StartMotion(int index, int priority)
     if (!motion) {
         // An idle motion that cannot be read is not started at all, and its reservation ends.
         LAppPlatform::PrintLog("[APP]skip motion: not available [%s_%d]", kIdleGroup, index);
+        m_unavailableMotions.insert(name);
         if (m_motionManager.reservePriority() == priority)
             m_motionManager.setReservePriority(0);
         return -1;

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ private:
     std::vector<puppet::PuppetId> m_lipSyncIds;
     std::map<std::string, puppet::Motion*> m_motions;
     std::map<std::string, puppet::Expression*> m_expressions;
+    std::set<std::string> m_unavailableMotions;
     puppet::PuppetId m_idParamAngleX;
     puppet::PuppetId m_idParamAngleY;
     puppet::PuppetId m_idParamAngleZ;

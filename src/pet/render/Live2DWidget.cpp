@@ -173,6 +173,17 @@ bool Live2DWidget::CreateContext()
     delete m_context;
     m_context = context;
     m_surface = surface;
+    watchForLoss(context);
+    qInfo("[Live2DWidget] CreateContext: ok, reset_notification=%d [Live2DPerf] "
+          "context_create=%lldms "
+          "surface_create=%lldms",
+          context->format().testOption(QSurfaceFormat::ResetNotification) ? 1 : 0,
+          static_cast<long long>(contextMs), static_cast<long long>(surfaceMs));
+    return true;
+}
+
+void Live2DWidget::watchForLoss(QOpenGLContext* context)
+{
     m_contextLost = false;
     connect(
         context, &QOpenGLContext::aboutToBeDestroyed, this,
@@ -181,12 +192,6 @@ bool Live2DWidget::CreateContext()
                 m_contextLost = true;
         },
         Qt::DirectConnection);
-    qInfo("[Live2DWidget] CreateContext: ok, reset_notification=%d [Live2DPerf] "
-          "context_create=%lldms "
-          "surface_create=%lldms",
-          context->format().testOption(QSurfaceFormat::ResetNotification) ? 1 : 0,
-          static_cast<long long>(contextMs), static_cast<long long>(surfaceMs));
-    return true;
 }
 
 void Live2DWidget::StartGlWarmup()
@@ -252,6 +257,7 @@ bool Live2DWidget::AdoptGlWarmup()
         m_context = state->context;
         state->context = nullptr;
         m_surface = surface;
+        watchForLoss(m_context);
         qInfo("[Live2DPerf] GlWarmup adopted: main_wait=%lldms bg_create=%lldms "
               "bg_make_current=%lldms "
               "bg_glew_init=%lldms glew_ok=%d reset_notification=%d",
@@ -295,6 +301,12 @@ bool Live2DWidget::EnsureGlInitialized()
     m_delegate = LAppDelegate::GetInstance();
     m_delegate->SetPrewarmed(prewarmed);
     m_initialized = m_delegate->Initialize(this);
+    // A renderer without its shaders would draw nothing while the model counts as shown; the host
+    // shows its still picture instead.
+    if (m_initialized && !GlPuppetRenderer::PrepareShaders()) {
+        qWarning("[Live2DWidget] EnsureGlInitialized: renderer shaders unavailable");
+        m_initialized = false;
+    }
     const qint64 delegateMs = step.restart();
 
     qInfo("[Live2DWidget] EnsureGlInitialized: Initialize result=%d GL_VERSION=%s",

@@ -80,6 +80,8 @@ private:
     static QOpenGLContext* CreateGlContext(QSurfaceFormat* formatOut);
     static QOffscreenSurface* CreateOffscreenSurface(const QSurfaceFormat& format);
     bool CreateContext();
+    /// Notes when the native context of `context`, now the widget's, goes away under it.
+    void watchForLoss(QOpenGLContext* context);
     void StartGlWarmup();
     bool AdoptGlWarmup();
     bool EnsureGlInitialized();

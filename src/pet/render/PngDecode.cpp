@@ -6,6 +6,52 @@
 
 namespace lumiaro {
 
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+/// The channels the file itself stores, from its header's colour type; a transparency chunk
+/// before the image data adds an alpha channel. 0 when the header cannot be read.
+int fileChannels(const unsigned char* bytes, unsigned size)
+{
+    constexpr unsigned kHeaderEnd = 8 + 8 + 13;
+    if (size < kHeaderEnd || std::memcmp(bytes + 12, "IHDR", 4) != 0)
+        return 0;
+    int channels = 0;
+    switch (bytes[8 + 8 + 9]) {
+    case 0:
+        channels = 1;
+        break;
+    case 2:
+    case 3:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        return 0;
+    }
+    for (std::size_t at = 8; at + 8 <= size;) {
+        const std::uint32_t length = bigEndian32(bytes + at);
+        const unsigned char* type = bytes + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
+            break;
+        if (std::memcmp(type, "tRNS", 4) == 0)
+            return channels + 1;
+        at += std::size_t(length) + 12;
+    }
+    return channels;
+}
+
+}
+
 bool decodePremultipliedPng(const unsigned char* bytes, unsigned size,
                             std::vector<std::uint8_t>& pixels, int& width, int& height,
                             int& channels)
@@ -16,7 +62,7 @@ bool decodePremultipliedPng(const unsigned char* bytes, unsigned size,
     QImage image;
     if (!image.loadFromData(bytes, int(size), "PNG"))
         return false;
-    channels = image.hasAlphaChannel() ? 4 : (image.isGrayscale() ? 1 : 3);
+    channels = fileChannels(bytes, size);
     image = image.convertToFormat(QImage::Format_RGBA8888);
     width = image.width();
     height = image.height();

@@ -116,6 +116,12 @@ TEST(LAppModel, SkipsAnIdleMotionWithoutAFileAndNeverStartsAnUnreadableOne)
     EXPECT_EQ(model->StartMotion(3, LAppModel::kPriorityForce), -1);
     EXPECT_TRUE(model->motionManager().isFinished())
         << "nothing plays in place of the missing motion";
+    // The idle loop asks again every frame; the file is not looked for again.
+    const int looks = log.count("gone.motion3.json");
+    EXPECT_EQ(model->StartMotion(3, LAppModel::kPriorityIdle), -1);
+    EXPECT_EQ(model->StartMotion(3, LAppModel::kPriorityForce), -1);
+    EXPECT_EQ(log.count("gone.motion3.json"), looks);
+    EXPECT_EQ(model->motionManager().reservePriority(), 0);
     EXPECT_GE(model->StartMotion(0, LAppModel::kPriorityForce), 0);
 }
 

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -297,4 +298,28 @@ TEST(Live2DWidget, ALostContextIsBuiltAnewAndThePetIsDrawnAgain)
     EXPECT_EQ(log.count("GL context lost (driver reset), rebuilding 1/"), 1);
     EXPECT_EQ(log.count("render unavailable"), 0);
     EXPECT_NEAR(coveredPixels(pet.widget->frame()), before, before / 20);
+}
+
+TEST(Live2DWidget, AfterThreeRebuildsTheFourthLossGivesUpOnce)
+{
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    QSignalSpy failed(pet.widget.get(), &Live2DWidget::renderFailed);
+    pet_test::QtLogCapture log;
+    for (int loss = 1; loss <= 4; ++loss) {
+        // Each loss takes the context that the rebuild before made.
+        ASSERT_TRUE(pet.widget->GetContext()) << "loss " << loss;
+        ASSERT_TRUE(pet.widget->GetContext()->create());
+        pet.widget->renderNow(true);
+    }
+    EXPECT_EQ(log.count("GL context lost (driver reset), rebuilding 3/3"), 1);
+    EXPECT_EQ(log.count("GL context lost (driver reset), rebuilding"), 3);
+    EXPECT_EQ(log.count("render unavailable (context lost too many times)"), 1);
+    EXPECT_TRUE(pet.widget->isRenderUnavailable());
+    ASSERT_TRUE(waitFor([&] { return failed.size() > 0; }));
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_TRUE(pet.widget->frame().isNull());
+    EXPECT_FALSE(pet.widget->isTimerRunning());
 }

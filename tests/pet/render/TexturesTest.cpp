@@ -95,15 +95,22 @@ TEST(PngDecoding, PremultipliesEachColourAndRefusesWhatIsNotAPng)
     translucent.setPixelColor(0, 0, QColor(255, 100, 0, 128));
     QImage deep(2, 2, QImage::Format_RGBA64);
     deep.fill(QColor(0, 0, 255, 255));
+    QImage grey(2, 2, QImage::Format_Grayscale8);
+    grey.fill(QColor(90, 90, 90));
+    const QImage opaque = deep.convertToFormat(QImage::Format_RGB32);
+    // The channel count is the file's own, as the texture line reports it.
     const struct {
         const char* what;
         QByteArray bytes;
         bool decodes;
         std::vector<std::uint8_t> firstPixel;
+        int channels;
     } cases[] = {
-        {"a translucent PNG", encode(translucent, "PNG"), true, {128, 50, 0, 128}},
-        {"a 16-bit PNG", encode(deep, "PNG"), true, {0, 0, 255, 255}},
-        {"a JPEG", encode(deep.convertToFormat(QImage::Format_RGB32), "JPG"), false, {}},
+        {"a translucent PNG", encode(translucent, "PNG"), true, {128, 50, 0, 128}, 4},
+        {"a 16-bit PNG", encode(deep, "PNG"), true, {0, 0, 255, 255}, 4},
+        {"an opaque PNG", encode(opaque, "PNG"), true, {0, 0, 255, 255}, 3},
+        {"a grey PNG", encode(grey, "PNG"), true, {90, 90, 90, 255}, 1},
+        {"a JPEG", encode(opaque, "JPG"), false, {}, 0},
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> pixels;
@@ -116,6 +123,7 @@ TEST(PngDecoding, PremultipliesEachColourAndRefusesWhatIsNotAPng)
             continue;
         EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 4), c.firstPixel)
             << c.what;
+        EXPECT_EQ(channels, c.channels) << c.what;
     }
 }
 
