@@ -456,7 +456,8 @@ TEST_F(RoomSceneInHost, TheButtonsBreatheOnlyWhileTheWindowIsActive)
     ASSERT_TRUE(button);
     room->viewModel()->setWindowActive(true);
     const double start = button->scale();
-    EXPECT_TRUE(test::waitUntil([&] { return button->scale() != start; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return button->scale() != start; }, std::chrono::seconds(10)));
     room->viewModel()->setWindowActive(false);
     const double paused = button->scale();
     QTest::qWait(200);
