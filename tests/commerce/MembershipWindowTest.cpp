@@ -147,9 +147,12 @@ TEST_F(Membership, NothingToShowOffersARetryThatLoadsAfresh)
     page->reload();
     EXPECT_EQ(page->pageState(), MembershipWindow::Loading);
     EXPECT_TRUE(page->vipCard() == nullptr && page->banner() == nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return settled(page); }));
+    // Either answer alone already shows the page: wait for both.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return settled(page) && page->vipCard() && page->banner(); }));
     EXPECT_EQ(page->pageState(), MembershipWindow::Content);
     EXPECT_EQ(page->vipCard()->planCells().size(), 3);
+    EXPECT_EQ(page->banner()->count(), 2);
 }
 
 TEST_F(Membership, OneOrderAtATimeAndTheButtonWorksAgainAfterItFails)
