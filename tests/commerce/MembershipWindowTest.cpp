@@ -81,9 +81,11 @@ protected:
         return page;
     }
 
+    /// Both answers are in, and the cards, if there are any, carry their plans.
     static bool settled(MembershipWindow* page)
     {
-        return page->pageState() != MembershipWindow::Loading && !page->isRefreshing();
+        return page->pageState() != MembershipWindow::Loading && !page->isRefreshing()
+               && (!page->vipCard() || !page->vipCard()->planCells().isEmpty());
     }
 
     DesignWindow host;
@@ -119,7 +121,10 @@ TEST_F(Membership, CachedCardsShowAtOnceAndTheFreshOnesReplaceThem)
     server.fault("GetGoods", held);
     page = openPage();
     // The cached plans and banners are on the page before any answer.
-    ASSERT_TRUE(test::waitUntil([&] { return page->pageState() == MembershipWindow::Content; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return page->pageState() == MembershipWindow::Content && page->vipCard()
+               && !page->vipCard()->planCells().isEmpty();
+    }));
     EXPECT_TRUE(page->isRefreshing());
     EXPECT_TRUE(cellTexts(page->vipCard()).contains("季卡"));
     EXPECT_FALSE(page->cardsContainer()->isHidden());
