@@ -123,7 +123,7 @@ TEST_F(Membership, CachedCardsShowAtOnceAndTheFreshOnesReplaceThem)
     // The cached plans and banners are on the page before any answer.
     ASSERT_TRUE(test::waitUntil([&] {
         return page->pageState() == MembershipWindow::Content && page->vipCard()
-               && !page->vipCard()->planCells().isEmpty();
+               && !page->vipCard()->planCells().isEmpty() && page->cardsContainer()->isVisible();
     }));
     EXPECT_TRUE(page->isRefreshing());
     EXPECT_TRUE(cellTexts(page->vipCard()).contains("季卡"));

@@ -263,10 +263,15 @@ void MembershipWindow::pushPlans()
     m_freeCard->setGoodsInfo(m_freeCards.isEmpty() ? nullptr : &m_freeCards.first());
     m_vipCard->setPlans(m_paidCards);
     m_vipCard->setBgImageUrl(m_spuBgImageUrl);
-    if (m_pageState == Content)
-        m_cardsContainer->setVisible(m_hasCards);
-    if (m_bannerLoaded && m_cardsLoaded)
-        m_refreshBlocker->hide();
+    // Showing the new cells polishes each of them: that too gets a turn of its own.
+    QTimer::singleShot(0, this, [this] {
+        if (m_cardsDirty)
+            return;
+        if (m_pageState == Content && m_cardsContainer)
+            m_cardsContainer->setVisible(m_hasCards);
+        if (m_bannerLoaded && m_cardsLoaded)
+            m_refreshBlocker->hide();
+    });
 }
 
 void MembershipWindow::resizeEvent(QResizeEvent* event)
