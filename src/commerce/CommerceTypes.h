@@ -52,6 +52,8 @@ struct MonthlyGoodsInfo {
     QString bgImageUrl;
     QStringList gift;
     QStringList base;
+
+    bool operator==(const MonthlyGoodsInfo&) const = default;
 };
 
 struct MonthlyGoodsItem {

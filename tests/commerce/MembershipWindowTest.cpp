@@ -81,9 +81,11 @@ protected:
         return page;
     }
 
+    /// Both answers are in, and the cards, if there are any, carry their plans.
     static bool settled(MembershipWindow* page)
     {
-        return page->pageState() != MembershipWindow::Loading && !page->isRefreshing();
+        return page->pageState() != MembershipWindow::Loading && !page->isRefreshing()
+               && (!page->vipCard() || !page->vipCard()->planCells().isEmpty());
     }
 
     DesignWindow host;
@@ -119,7 +121,10 @@ TEST_F(Membership, CachedCardsShowAtOnceAndTheFreshOnesReplaceThem)
     server.fault("GetGoods", held);
     page = openPage();
     // The cached plans and banners are on the page before any answer.
-    ASSERT_TRUE(test::waitUntil([&] { return page->pageState() == MembershipWindow::Content; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return page->pageState() == MembershipWindow::Content && page->vipCard()
+               && !page->vipCard()->planCells().isEmpty() && page->cardsContainer()->isVisible();
+    }));
     EXPECT_TRUE(page->isRefreshing());
     EXPECT_TRUE(cellTexts(page->vipCard()).contains("季卡"));
     EXPECT_FALSE(page->cardsContainer()->isHidden());
@@ -147,9 +152,12 @@ TEST_F(Membership, NothingToShowOffersARetryThatLoadsAfresh)
     page->reload();
     EXPECT_EQ(page->pageState(), MembershipWindow::Loading);
     EXPECT_TRUE(page->vipCard() == nullptr && page->banner() == nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return settled(page); }));
+    // Either answer alone already shows the page: wait for both.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return settled(page) && page->vipCard() && page->banner(); }));
     EXPECT_EQ(page->pageState(), MembershipWindow::Content);
     EXPECT_EQ(page->vipCard()->planCells().size(), 3);
+    EXPECT_EQ(page->banner()->count(), 2);
 }
 
 TEST_F(Membership, OneOrderAtATimeAndTheButtonWorksAgainAfterItFails)

@@ -53,10 +53,29 @@ void MembershipFreeCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(0, 0, scaledPicture());
+}
+
+QPixmap MembershipFreeCard::scaledPicture() const
+{
+    // The last copy serves every card of the same picture and size: the card repaints with
+    // each hover of the page, and the next page's card is the same.
+    struct Scaled {
+        qint64 source = 0;
+        QSize size;
+        double ratio = 0;
+        QPixmap pixmap;
+    };
+    static Scaled last;
     const double ratio = devicePixelRatioF();
-    QPixmap scaled =
-        m_pixmap.scaled(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)),
-                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(ratio);
-    painter.drawPixmap(0, 0, scaled);
+    const QSize target(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    if (last.pixmap.isNull() || last.source != m_pixmap.cacheKey() || last.size != target
+        || last.ratio != ratio) {
+        last.pixmap = m_pixmap.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        last.pixmap.setDevicePixelRatio(ratio);
+        last.source = m_pixmap.cacheKey();
+        last.size = target;
+        last.ratio = ratio;
+    }
+    return last.pixmap;
 }

@@ -22,6 +22,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QPixmap scaledPicture() const;
+
     QPixmap m_placeholder;
     QPixmap m_pixmap;
     bool m_showsPlaceholder = true;

@@ -120,7 +120,11 @@ void MembershipSubscriptionBanner::updateSize()
         return;
     }
     const DesignScale::Scaler px(this);
-    setFixedSize(px(kDesignWidth), px(kDesignHeight));
+    const QSize size(px(kDesignWidth), px(kDesignHeight));
+    // The page lays its body out with every answer: the scaled pictures stay while the size does.
+    if (size == this->size() && size == minimumSize() && size == maximumSize())
+        return;
+    setFixedSize(size);
     m_scaledCache.clear();
     m_cachedWidth = m_cachedHeight = 0;
 }
@@ -344,12 +348,12 @@ QPixmap MembershipSubscriptionBanner::cachedScaledPixmap(int index, double width
     }
     if (index < 0 || index >= m_items.size())
         return {};
-    if (!m_scaledCache[index].isNull())
+    const double ratio = devicePixelRatioF();
+    if (!m_scaledCache[index].isNull() && m_scaledCache[index].devicePixelRatio() == ratio)
         return m_scaledCache[index];
     const QPixmap& source = m_items[index].pixmap;
     if (source.isNull())
         return {};
-    const double ratio = devicePixelRatioF();
     QPixmap scaled =
         source.scaled(int(std::lround(width * ratio)), int(std::lround(height * ratio)),
                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -58,6 +58,20 @@ bool isWebAddress(const QString& address)
            && !url.host().isEmpty();
 }
 
+/// A label of a plan cell in `colour` at `pixelSize`; a palette, as a style sheet for each of the
+/// cells' many labels makes building the cells the dearest step of opening the page.
+void setCellText(QLabel* label, const QColor& colour, int pixelSize = 0)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    if (pixelSize > 0) {
+        QFont font = label->font();
+        font.setPixelSize(pixelSize);
+        label->setFont(font);
+    }
+}
+
 /// The price drawn with a vertical two-colour gradient.
 class GradientLabel : public QLabel {
 public:
@@ -291,7 +305,6 @@ QWidget* MembershipVipCard::buildCell(int slot, const commerce::MonthlyGoodsInfo
     cell->setGeometry(px(7) + px(146) * slot, (m_strip->height() - px(325)) / 2, px(146), px(325));
 
     auto* frame = new QLabel(cell);
-    frame->setStyleSheet(QStringLiteral("background: transparent;"));
     frame->setGeometry((px(146) - px(152)) / 2, (px(325) - px(319)) / 2, px(152), px(319));
     const bool badged = !plan.badge.isEmpty();
     const char* backgroundName = badged ? (selected ? "bg_membership_plan_card_badge_selected.png"
@@ -320,7 +333,7 @@ QWidget* MembershipVipCard::buildCell(int slot, const commerce::MonthlyGoodsInfo
         row->setContentsMargins(0, 0, 0, 0);
         row->setAlignment(Qt::AlignCenter);
         auto* text = new QLabel(plan.badge, badge);
-        text->setStyleSheet(QStringLiteral("QLabel { color: white; background: transparent; }"));
+        setCellText(text, Qt::white);
         text->setFont(FontManager::font(FontManager::Bold, px(13)));
         row->addWidget(text);
     }
@@ -330,7 +343,7 @@ QWidget* MembershipVipCard::buildCell(int slot, const commerce::MonthlyGoodsInfo
         name.insert(2, u'\n');
     auto* title = new QLabel(name, frame);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("QLabel { color: #6B3012; background: transparent; }"));
+    setCellText(title, QColor(0x6B, 0x30, 0x12));
     title->setFont(FontManager::font(FontManager::Medium, px(28)));
     title->setFixedWidth(px(152));
     title->adjustSize();
@@ -338,9 +351,7 @@ QWidget* MembershipVipCard::buildCell(int slot, const commerce::MonthlyGoodsInfo
 
     auto* validity = new QLabel(plan.validity, frame);
     validity->setAlignment(Qt::AlignCenter);
-    validity->setStyleSheet(QStringLiteral("QLabel { color: rgba(107,48,18,0.60); font-size: %1px; "
-                                           "background: transparent; }")
-                                .arg(px(16)));
+    setCellText(validity, QColor(107, 48, 18, 153), px(16));
     validity->setFixedWidth(textWidth);
     validity->adjustSize();
     validity->move(column, px(49) + title->height() + px(8));
@@ -375,9 +386,7 @@ QWidget* MembershipVipCard::buildCell(int slot, const commerce::MonthlyGoodsInfo
     if (!plan.avg.isEmpty()) {
         auto* average = new QLabel(plan.avg, frame);
         average->setAlignment(Qt::AlignCenter);
-        average->setStyleSheet(QStringLiteral("QLabel { color: rgba(107,48,18,0.40); font-size: "
-                                              "%1px; background: transparent; }")
-                                   .arg(px(16)));
+        setCellText(average, QColor(107, 48, 18, 102), px(16));
         average->setFixedWidth(textWidth);
         average->adjustSize();
         average->move(column, px(222));

@@ -235,22 +235,43 @@ void MembershipWindow::layoutBody()
         m_freeCard->update();
         m_freeCard->move(0, 0);
     }
-    const bool pushPlans = m_cardsDirty && m_freeCard && m_vipCard;
     if (m_vipCard) {
         m_vipCard->setFixedSize(px(kVipCardWidth), cardsHeight);
-        // New plans lay the card out themselves.
-        if (!pushPlans)
-            m_vipCard->updateLayout();
+        m_vipCard->updateLayout();
         m_vipCard->update();
         m_vipCard->move(px(kVipCardLeft), 0);
     }
-    if (pushPlans) {
-        m_freeCard->setGoodsInfo(m_freeCards.isEmpty() ? nullptr : &m_freeCards.first());
-        m_vipCard->setPlans(m_paidCards);
-        m_vipCard->setBgImageUrl(m_spuBgImageUrl);
-        m_cardsDirty = false;
-    }
     centerLoadState();
+}
+
+void MembershipWindow::schedulePlansPush()
+{
+    if (m_plansPushQueued)
+        return;
+    m_plansPushQueued = true;
+    // The cells are the dearest part of the page to build: they get a turn of the event loop of
+    // their own, so that neither the page's start nor an answer holds the window for a frame.
+    QTimer::singleShot(0, this, &MembershipWindow::pushPlans);
+}
+
+void MembershipWindow::pushPlans()
+{
+    m_plansPushQueued = false;
+    if (!m_cardsDirty || !m_freeCard || !m_vipCard)
+        return;
+    m_cardsDirty = false;
+    m_freeCard->setGoodsInfo(m_freeCards.isEmpty() ? nullptr : &m_freeCards.first());
+    m_vipCard->setPlans(m_paidCards);
+    m_vipCard->setBgImageUrl(m_spuBgImageUrl);
+    // Showing the new cells polishes each of them: that too gets a turn of its own.
+    QTimer::singleShot(0, this, [this] {
+        if (m_cardsDirty)
+            return;
+        if (m_pageState == Content && m_cardsContainer)
+            m_cardsContainer->setVisible(m_hasCards);
+        if (m_bannerLoaded && m_cardsLoaded)
+            m_refreshBlocker->hide();
+    });
 }
 
 void MembershipWindow::resizeEvent(QResizeEvent* event)
@@ -385,11 +406,20 @@ void MembershipWindow::resetForLoad()
 
 void MembershipWindow::takePlans(const commerce::MonthlyGoodsItem& item)
 {
+    // The server mostly answers what the cache showed: the cards keep their cells and the
+    // user's choice then.
+    if (m_vipCard && !m_cardsDirty && m_vipCard->planCells().size() > 0
+        && item.spuBgImageUrl == m_spuBgImageUrl && item.freeCards == m_freeCards
+        && item.paidCards == m_paidCards) {
+        m_spuDesc = item.spuDesc;
+        return;
+    }
     m_spuDesc = item.spuDesc;
     m_spuBgImageUrl = item.spuBgImageUrl;
     m_freeCards = item.freeCards;
     m_paidCards = item.paidCards;
     m_cardsDirty = true;
+    schedulePlansPush();
 }
 
 bool MembershipWindow::renderFromCache()
@@ -485,7 +515,7 @@ void MembershipWindow::loadCardsData()
 
 void MembershipWindow::updatePageState()
 {
-    if (m_bannerLoaded && m_cardsLoaded)
+    if (m_bannerLoaded && m_cardsLoaded && !m_cardsDirty)
         m_refreshBlocker->hide();
     if (m_hasBanner || m_hasCards)
         m_pageState = Content;
@@ -513,7 +543,9 @@ void MembershipWindow::applyPageState()
         if (m_banner)
             m_banner->setVisible(m_hasBanner);
         if (m_cardsContainer)
-            m_cardsContainer->setVisible(m_hasCards);
+            // New plans wait for their turn behind the ones already shown, never blank.
+            m_cardsContainer->setVisible(m_hasCards
+                                         && (!m_cardsDirty || !m_vipCard->planCells().isEmpty()));
         layoutBody();
         break;
     }

@@ -73,6 +73,8 @@ private:
     void applyBannerData(const std::vector<commerce::BannerDataItem>& items);
     void ensurePlanCards();
     void takePlans(const commerce::MonthlyGoodsItem& item);
+    void schedulePlansPush();
+    void pushPlans();
     void updatePageState();
     void applyPageState();
     void centerLoadState();
@@ -108,4 +110,5 @@ private:
     QList<commerce::MonthlyGoodsInfo> m_freeCards;
     QList<commerce::MonthlyGoodsInfo> m_paidCards;
     bool m_cardsDirty = false;
+    bool m_plansPushQueued = false;
 };

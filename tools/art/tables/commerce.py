@@ -8,7 +8,7 @@ PREFIX = "Lumiaro/resources"
 PICTURES = [
     # name                          size         drawing    arguments                            caption
     # The body of the shop's dialogs, commerce_panel_bg.png, is the wallet table's.
-    ("title_coin_purchase.png",     (240, 48),   title,     dict(fill="gold"),                   "购买金币"),
+    ("title_coin_purchase.png",     (240, 48),   title,     dict(fill="gold"),                   "购买星币"),
     states(button, (180, 56), dict(tone="gold", glyph="bolt"), "去充值",
            normal="btn_go_pay.png", hover="btn_go_pay_hover.png"),
 ]

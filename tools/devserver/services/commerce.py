@@ -119,11 +119,20 @@ class Wallet:
                                    "amount": amount, "goods_type": goods_type})
 
 
+# What each page of the shop says under its title.
+SPU_DESCRIPTIONS = {
+    pc.GOODS_TYPE_MULTI_MONTH: "会员尊享更多能量",
+    pc.GOODS_TYPE_ASSET_TOKEN: "会员尊享更多能量",
+    pc.GOODS_TYPE_ASSET_COIN: "星币可兑换能量与形象",
+}
+
+
 def goods_reply(goods_type, media=""):
     """The goods of a type; `media` is the address of the shop's pictures."""
     card = f"{media}/shop/vip_card.png" if media else ""
-    reply = GetGoodsRsp(spu_info=cc.SpuOperateInfo(goods_type=goods_type, name="商城",
-                                                   desc="会员尊享更多能量", bg_img_url=card))
+    desc = SPU_DESCRIPTIONS.get(goods_type, "")
+    reply = GetGoodsRsp(spu_info=cc.SpuOperateInfo(goods_type=goods_type, name="商城", desc=desc,
+                                                   bg_img_url=card))
     if goods_type == pc.GOODS_TYPE_MULTI_MONTH:
         for goods_id, enquity, name, price, months in PLANS:
             validity = f"{months}个月" if months else "7天"
