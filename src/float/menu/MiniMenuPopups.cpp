@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr int kTopMargin = 5;
+constexpr char kMouthIcon[] = ":/Lumiaro/resources/float_mini_menu_ic_zuiti.png";
+constexpr char kVoiceIcon[] = ":/Lumiaro/resources/float_mini_menu_ic_voicechange.png";
 
 int rowAt(int y)
 {
@@ -303,10 +306,15 @@ void DialogModePopup::mousePressEvent(QMouseEvent* event)
 FunctionSelectPopup::FunctionSelectPopup(FloatMiniMenuViewModel* view_model)
     : MiniMenuPopupBase("FunctionSelectPopup", 109)
     , view_model_(view_model)
-    , mouth_icon_(QStringLiteral(":/Lumiaro/resources/float_mini_menu_ic_zuiti.png"))
-    , voice_icon_(QStringLiteral(":/Lumiaro/resources/float_mini_menu_ic_voicechange.png"))
+    , mouth_icon_(QString::fromLatin1(kMouthIcon))
+    , voice_icon_(QString::fromLatin1(kVoiceIcon))
 {
     setFixedSize(106, 66);
+    using Icon = std::pair<const QPixmap*, const char*>;
+    for (const auto& [icon, path] :
+         {Icon{&mouth_icon_, kMouthIcon}, Icon{&voice_icon_, kVoiceIcon}})
+        if (icon->isNull())
+            writeLog(LogWarning, tag_, "Failed to load icon: %s", path);
     if (view_model) {
         auto guarded = [this](const char* name) {
             return [this, name] {

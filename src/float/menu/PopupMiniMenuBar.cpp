@@ -10,6 +10,7 @@
 #include "float/menu/MiniMenuPopups.h"
 #include "game/BuddyPlayStatus.h"
 #include "ui/controls/VolumeSliderPopup.h"
+#include "ui/icons/HiDpiIcon.h"
 #include "ui/style/FontManager.h"
 
 #include <QCursor>
@@ -515,12 +516,8 @@ void PopupMiniMenuBar::setPlayButtonPending(bool pending, const char* reason)
         play_button_->setText(QString());
         const qreal ratio =
             play_button_->devicePixelRatioF() > 0 ? play_button_->devicePixelRatioF() : 1;
-        QPixmap pixmap(kPlayPending);
-        if (!pixmap.isNull()) {
-            pixmap = pixmap.scaled(play_button_->size() * ratio, Qt::IgnoreAspectRatio,
-                                   Qt::SmoothTransformation);
-            pixmap.setDevicePixelRatio(ratio);
-        }
+        const QPixmap pixmap = HiDpiIcon::LoadPixmap(kPlayPending, play_button_->width(),
+                                                     play_button_->height(), ratio);
         if (pixmap.isNull()) {
             writeLog(LogWarning, kTag, "启动中切图加载失败: %s（回落文字态）",
                      kPlayPending.toUtf8().constData());
@@ -933,9 +930,14 @@ void PopupMiniMenuBar::checkHoverArea()
         const bool function_shown = function_entry_ && !function_entry_->isHidden();
         const QRect function = globalRect(
             QRect(function_entry_x_, bar_top_ + dp(kIconInset), dp(kIconSize), dp(kIconSize)));
+        // The volume slider belongs to the play area alone; it keeps no popup of the bar open.
         QRegion hover(globalRect(topStrip()));
-        for (const QRect& rect : visiblePopupRects())
-            hover += rect;
+        if (d)
+            hover += dialog_mode_popup_->geometry();
+        if (f)
+            hover += function_popup_->geometry();
+        if (a)
+            hover += action_popup_->geometry();
         hover_active_ = hover.contains(cursor);
 
         const bool in_call = call.contains(cursor);
