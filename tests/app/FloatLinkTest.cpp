@@ -1,6 +1,8 @@
 #include "app/links/FloatLink.h"
 #include "app/links/CommerceLink.h"
 #include "app/session/MainConnectionLink.h"
+#include "core/config/UserConfig.h"
+#include "float/AnalyticsJournal.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
@@ -18,6 +20,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +93,25 @@ TEST_F(FloatLink, AGamesPlayStartsAndEndsWithTheBuddyPlayActionsOfTheRoomOnShow)
     EXPECT_EQ(last.action(), common::CART_KELVO_END);
     EXPECT_EQ(QString::fromStdString(last.session_id()), session);
     EXPECT_EQ(last.agent_id(), kAgent);
+}
+
+TEST_F(FloatLink, APlaySessionsEndIsReportedWithTheCharacterOnShow)
+{
+    UserConfig::setCurrentAgentId(QString::fromLatin1(kAgent));
+    openRoom();
+    float_tests::AnalyticsJournal journal;
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QStringLiteral("12"));
+    const QString session = play.gameSessionId();
+    play.SetPlaying(true);
+    play.StopPlaying();
+    const auto events = journal.events();
+    const auto out = std::find_if(events.begin(), events.end(),
+                                  [](const auto& event) { return event.code == "gameout#game"; });
+    ASSERT_NE(out, events.end());
+    EXPECT_EQ(out->param("game_id"), "12");
+    EXPECT_EQ(out->param("bot_id"), kAgent);
+    EXPECT_EQ(out->param("game_sessionid"), session.toStdString());
 }
 
 TEST_F(FloatLink, ACornerPushShowsItsCardWithItsPingsAndTheCardClosesAfterItsFiveSeconds)

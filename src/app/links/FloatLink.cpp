@@ -15,10 +15,12 @@
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/tray/TrayController.h"
+#include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include <memory>
@@ -68,6 +70,14 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
             page->agentId(),
             room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString()};
     });
+    // A play session's start and end name the character on show.
+    buddy::BuddyPlayStatus::instance().setGameEventReporter(
+        [reporter = QPointer(coordinator->analytics())](bool entered, const QString& gameId) {
+            if (reporter && entered)
+                reporter->reportGameIn(gameId);
+            else if (reporter)
+                reporter->reportGameOut(gameId);
+        });
     // A signed-in session loads the character's pet from the cache before the ball first shows.
     QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionEstablished,
                      coordinator, [coordinator] {
