@@ -1,9 +1,18 @@
 #include "app/links/FloatLink.h"
 #include "app/links/CommerceLink.h"
 #include "app/session/MainConnectionLink.h"
+#include "audio/capture/TalkAudioCapture.h"
+#include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/voice/ChatVoice.h"
+#include "chat/model/voice/RoomVoice.h"
 #include "core/config/UserConfig.h"
 #include "float/AnalyticsJournal.h"
 #include "float/FloatWindowCoordinator.h"
+#include "float/ball/PopupBallModel.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/FloatHotkeyCoordinator.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
@@ -14,6 +23,7 @@
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
 #include "support/session/ServerFixture.h"
+#include "ui/toast/ToastWidget.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -112,6 +122,21 @@ TEST_F(FloatLink, APlaySessionsEndIsReportedWithTheCharacterOnShow)
     EXPECT_EQ(out->param("game_id"), "12");
     EXPECT_EQ(out->param("bot_id"), kAgent);
     EXPECT_EQ(out->param("game_sessionid"), session.toStdString());
+}
+
+TEST_F(FloatLink, TheCallKeyWaitsWhileTheRoomsOwnPushToTalkRecords)
+{
+    openRoom();
+    lumiaro::ChatMainPage* page = coordinator->chatPage();
+    const TalkAudioCapture* capture = page->viewModel()->voice()->voice().talkCapture();
+    ASSERT_TRUE(capture);
+    page->startTalkCapture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture->isCapturing(); }, kWaitMs));
+    emit lumiaro::HotkeyManager::instance().voiceCallHotkeyTriggered();
+    EXPECT_FALSE(coordinator->ball()->model()->callActive());
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), lumiaro::FloatHotkeyCoordinator::refusalText());
+    page->stopTalkCapture();
 }
 
 TEST_F(FloatLink, ACornerPushShowsItsCardWithItsPingsAndTheCardClosesAfterItsFiveSeconds)

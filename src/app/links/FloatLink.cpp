@@ -3,10 +3,13 @@
 #include "app/VyrApp.h"
 #include "app/instance/ProgramEnd.h"
 #include "app/links/NotifyLink.h"
+#include "audio/capture/TalkAudioCapture.h"
 #include "chat/input/CurrentTypeButton.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/voice/ChatVoice.h"
+#include "chat/model/voice/RoomVoice.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"
@@ -53,6 +56,14 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
     callbacks.resumeSession = [] {
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
         LoginCoordinator::instance().triggerLogin();
+    };
+    // A call waits for the room's own push-to-talk to end as well as for the hotkey's.
+    callbacks.roomCapturing = [] {
+        auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+        ChatRoomViewModel* room = page ? page->viewModel() : nullptr;
+        const TalkAudioCapture* capture =
+            room && room->voice() ? room->voice()->voice().talkCapture() : nullptr;
+        return capture && capture->isCapturing();
     };
     callbacks.hideHostWindow = [] {
         if (MainWindow* host = MainWindowManager::instance().hostWindow())
