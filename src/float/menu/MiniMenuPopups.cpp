@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "platform/desktop/FloatingWindow.h"
 #include "ui/style/FontManager.h"
 
 #include <QEnterEvent>
@@ -11,6 +12,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -51,8 +53,8 @@ void paintIconAndText(QPainter& painter, const QPixmap& icon, const QString& tex
 }
 
 MiniMenuPopupBase::MiniMenuPopupBase(const char* tag, int right_margin)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::NoDropShadowWindowHint)
+    // Above the bar, which floats over every window.
+    : QWidget(nullptr, platform::floatingWindowFlags() | Qt::NoDropShadowWindowHint)
     , tag_(tag)
     , right_margin_(right_margin)
 {
@@ -92,6 +94,8 @@ void MiniMenuPopupBase::showAtCorner(QPoint corner)
         }
         move(corner);
         show();
+        if (QWindow* window = windowHandle())
+            platform::makeFloating(*window);
         raise();
     } catch (...) {
         writeLog(LogWarning, tag_, "showAt: 异常");

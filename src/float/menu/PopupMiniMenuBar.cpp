@@ -9,6 +9,7 @@
 #include "float/menu/MiniMenuMicSource.h"
 #include "float/menu/MiniMenuPopups.h"
 #include "game/BuddyPlayStatus.h"
+#include "platform/desktop/FloatingWindow.h"
 #include "ui/controls/VolumeSliderPopup.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/FontManager.h"
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +93,8 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* 
     , embedded_(parent != nullptr)
 {
     if (!embedded_) {
-        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // Above every window, a full-screen game's included, and never activated by a click.
+        setWindowFlags(platform::floatingWindowFlags());
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
     setAttribute(Qt::WA_TranslucentBackground);
@@ -706,6 +709,8 @@ void PopupMiniMenuBar::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!embedded_) {
+        if (QWindow* window = windowHandle())
+            platform::makeFloating(*window);
         putOnTop();
         topmost_timer_->start();
     }
