@@ -806,6 +806,9 @@ void PopupMiniMenuBar::onVolumeBtnEnter()
         if (!volume_slider_) {
             volume_slider_ =
                 new lumiaro::VolumeSliderPopup(lumiaro::VolumeSliderPopup::Style{}, this);
+            // It floats over a full-screen game with the bar it opens from.
+            volume_slider_->setWindowFlags(platform::floatingWindowFlags()
+                                           | Qt::NoDropShadowWindowHint);
             volume_slider_->setScale(float_scale_);
             connect(volume_slider_, &lumiaro::VolumeSliderPopup::dragStarted, this, [this] {
                 auto& service = lumiaro::CallModeVolumeService::instance();
