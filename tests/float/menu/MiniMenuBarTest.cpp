@@ -267,7 +267,7 @@ TEST_F(MenuBar, HoveringTheCallIconOffersTheDialogModesAndPickingOneSwitchesTheI
 TEST_F(MenuBar, StaysAboveAFullScreenGameAndTakesNoFocusFromIt)
 {
     float_tests::FullScreenGame game;
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&game, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&game));
     showStandalone();
     QCursor::setPos(bar.mapToGlobal(bar.moreIconRect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.actionPopup() && bar.actionPopup()->isVisible(); },
