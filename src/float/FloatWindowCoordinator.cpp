@@ -94,6 +94,12 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             &FloatWindowCoordinator::onPlayingChanged);
     mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, this);
     mini_menu_coordinator_->setAnalytics(analytics_reporter_);
+    mini_menu_coordinator_->setPageCall({[this]() -> std::optional<bool> {
+                                             if (!chat_main_window_)
+                                                 return std::nullopt;
+                                             return chat_main_window_->isCallActive();
+                                         },
+                                         [this](bool active) { requestPageCallActive(active); }});
     connect(mini_menu_coordinator_, &::FloatMiniMenuCoordinator::volumeSwitchToggled, this,
             [this](bool enabled) { playCue(enabled ? "voice_open" : "voice_close"); });
     connect(mini_menu_coordinator_->viewModel(), &FloatMiniMenuViewModel::micMutedToggleRequested,

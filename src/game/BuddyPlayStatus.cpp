@@ -178,7 +178,6 @@ void BuddyPlayStatus::onPermission(int status, const QString& gameId, quint64 st
     const Session now = session();
     writeLog(LogInfo, kLogTag, "game=%s phase=playing sessionid=%s", game.constData(),
              text(now.id).constData());
-    writeLog(LogInfo, kLogTag, "game=%s phase=game_in ", game.constData());
     reportGame("gamein", gameId);
     done(true);
 }
@@ -255,21 +254,27 @@ void BuddyPlayStatus::checkEnergy(const QString& sessionId)
 
 void BuddyPlayStatus::reportGame(const char* event, const QString& gameId)
 {
+    const bool entered = std::string_view(event) == "gamein";
+    if (m_gameEvents) {
+        m_gameEvents(entered, gameId);
+        return;
+    }
     const std::string session = gameSessionId().toStdString();
     ReportParams params{{paramKeyName(ReportParamKey::GameId), gameId.toStdString()}};
-    if (std::string_view(event) == "gamein")
+    if (entered) {
+        writeLog(LogInfo, kLogTag, "game=%s phase=game_in ", text(gameId).constData());
         reportGameIn(session, std::move(params));
-    else
+    } else {
+        writeLog(LogInfo, "FloatReport", "gameOut game_id=%s", qUtf8Printable(gameId));
         reportGameOut(session, std::move(params));
+    }
 }
 
 void BuddyPlayStatus::StopPlaying()
 {
     const QString game = currentGameId();
-    if (!game.isEmpty()) {
-        writeLog(LogInfo, "FloatReport", "gameOut game_id=%s", qUtf8Printable(game));
+    if (!game.isEmpty())
         reportGame("gameout", game);
-    }
     if (m_vision) {
         m_vision->stopDetect();
         writeLog(LogInfo, kUploadTag, "截图上传已停止");

@@ -58,6 +58,10 @@ public:
     void setEnergyCheck(PlayEnergyCheck* check) { m_energyCheck = check; }
     PlayVision* vision() const { return m_vision; }
     void setGameLookup(GameLookup lookup);
+    /// Sends the events of a session's start (`entered`) and end with the character on show;
+    /// without one they go out naming the game alone.
+    using GameEventReporter = std::function<void(bool entered, const QString& gameId)>;
+    void setGameEventReporter(GameEventReporter reporter) { m_gameEvents = std::move(reporter); }
 
     bool playing() const { return m_playing; }
     /// The three values below as one consistent copy.
@@ -138,6 +142,7 @@ private:
     GameLookup m_games;
     NyoPbRequest* m_request = nullptr;
     std::optional<Bundles> m_bundles;
+    GameEventReporter m_gameEvents;
     bool m_bundleDownloadInFlight = false;
     mutable std::mutex m_mutex;
     Session m_session;

@@ -1,9 +1,19 @@
 #include "app/links/FloatLink.h"
 #include "app/links/CommerceLink.h"
 #include "app/session/MainConnectionLink.h"
+#include "audio/capture/TalkAudioCapture.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/voice/ChatVoice.h"
+#include "chat/model/voice/RoomVoice.h"
+#include "core/config/UserConfig.h"
+#include "float/AnalyticsJournal.h"
 #include "float/FloatWindowCoordinator.h"
+#include "float/ball/PopupBallModel.h"
+#include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/FloatHotkeyCoordinator.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
@@ -17,12 +27,15 @@
 #include "proto/push_common.pb.h"
 #include "support/session/ServerFixture.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
+#include "ui/toast/ToastWidget.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +107,40 @@ TEST_F(FloatLink, AGamesPlayStartsAndEndsWithTheBuddyPlayActionsOfTheRoomOnShow)
     EXPECT_EQ(last.action(), common::CART_KELVO_END);
     EXPECT_EQ(QString::fromStdString(last.session_id()), session);
     EXPECT_EQ(last.agent_id(), kAgent);
+}
+
+TEST_F(FloatLink, APlaySessionsEndIsReportedWithTheCharacterOnShow)
+{
+    UserConfig::setCurrentAgentId(QString::fromLatin1(kAgent));
+    openRoom();
+    float_tests::AnalyticsJournal journal;
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QStringLiteral("12"));
+    const QString session = play.gameSessionId();
+    play.SetPlaying(true);
+    play.StopPlaying();
+    const auto events = journal.events();
+    const auto out = std::find_if(events.begin(), events.end(),
+                                  [](const auto& event) { return event.code == "gameout#game"; });
+    ASSERT_NE(out, events.end());
+    EXPECT_EQ(out->param("game_id"), "12");
+    EXPECT_EQ(out->param("bot_id"), kAgent);
+    EXPECT_EQ(out->param("game_sessionid"), session.toStdString());
+}
+
+TEST_F(FloatLink, TheCallKeyWaitsWhileTheRoomsOwnPushToTalkRecords)
+{
+    openRoom();
+    lumiaro::ChatMainPage* page = coordinator->chatPage();
+    const TalkAudioCapture* capture = page->viewModel()->voice()->voice().talkCapture();
+    ASSERT_TRUE(capture);
+    page->startTalkCapture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return capture->isCapturing(); }, kWaitMs));
+    emit lumiaro::HotkeyManager::instance().voiceCallHotkeyTriggered();
+    EXPECT_FALSE(coordinator->ball()->model()->callActive());
+    ASSERT_TRUE(ToastWidget::current());
+    EXPECT_EQ(ToastWidget::current()->text(), lumiaro::FloatHotkeyCoordinator::refusalText());
+    page->stopTalkCapture();
 }
 
 TEST_F(FloatLink, ACornerPushShowsItsCardWithItsPingsAndTheCardClosesAfterItsFiveSeconds)

@@ -3,10 +3,13 @@
 #include "app/VyrApp.h"
 #include "app/instance/ProgramEnd.h"
 #include "app/links/NotifyLink.h"
+#include "audio/capture/TalkAudioCapture.h"
 #include "chat/input/CurrentTypeButton.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/voice/ChatVoice.h"
+#include "chat/model/voice/RoomVoice.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"
@@ -15,11 +18,13 @@
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/tray/TrayController.h"
+#include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/widget/MainPetPanel.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include <memory>
@@ -58,6 +63,14 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
         LoginCoordinator::instance().triggerLogin();
     };
+    // A call waits for the room's own push-to-talk to end as well as for the hotkey's.
+    callbacks.roomCapturing = [] {
+        auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+        ChatRoomViewModel* room = page ? page->viewModel() : nullptr;
+        const TalkAudioCapture* capture =
+            room && room->voice() ? room->voice()->voice().talkCapture() : nullptr;
+        return capture && capture->isCapturing();
+    };
     callbacks.hideHostWindow = [] {
         if (MainWindow* host = MainWindowManager::instance().hostWindow())
             host->hide();
@@ -74,6 +87,14 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
             page->agentId(),
             room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString()};
     });
+    // A play session's start and end name the character on show.
+    buddy::BuddyPlayStatus::instance().setGameEventReporter(
+        [reporter = QPointer(coordinator->analytics())](bool entered, const QString& gameId) {
+            if (reporter && entered)
+                reporter->reportGameIn(gameId);
+            else if (reporter)
+                reporter->reportGameOut(gameId);
+        });
     // A signed-in session loads the character's pet from the cache before the ball first shows.
     QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionEstablished,
                      coordinator, [coordinator] {

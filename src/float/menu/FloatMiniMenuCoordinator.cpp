@@ -150,6 +150,14 @@ void FloatMiniMenuCoordinator::refreshCallHotkeyText()
         lumiaro::HotkeyManager::instance().binding(id).toString(QKeySequence::PortableText));
 }
 
+void FloatMiniMenuCoordinator::followDialogMode(bool voice_call)
+{
+    const std::optional<bool> active = page_call_.active ? page_call_.active() : std::nullopt;
+    if (!active || *active == voice_call || !page_call_.request)
+        return;
+    page_call_.request(voice_call);
+}
+
 void FloatMiniMenuCoordinator::wire()
 {
     FloatMiniMenuViewModel* vm = view_model_;
@@ -183,13 +191,7 @@ void FloatMiniMenuCoordinator::wire()
     connect(vm, &FloatMiniMenuViewModel::dialogModeChanged, bar, [this](lumiaro::DialogMode mode) {
         guarded("dialogModeChanged bridge", [&] {
             refreshCallHotkeyText();
-            // The ball relays its call state to the chat page's call (see the float window
-            // coordinator), so bringing the ball's call to the mode ends or starts the page's.
-            const bool wanted = mode == lumiaro::DialogMode::kVoiceCall;
-            if (ball_ && !wanted && ball_->model()->callActive()) {
-                ball_->setCallActive(false);
-                emit ball_->hangupButtonClicked();
-            }
+            followDialogMode(mode == lumiaro::DialogMode::kVoiceCall);
         });
     });
     connect(&lumiaro::HotkeyManager::instance(), &lumiaro::HotkeyManager::bindingChanged, bar,
@@ -205,8 +207,10 @@ void FloatMiniMenuCoordinator::wire()
         guarded("toggleVoiceCall bridge", [&] {
             if (!ball_)
                 return;
-            view_model_->onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
+            // Decided before the mode changes: leaving push-to-talk may start the page's call
+            // already, and the click must not end it again.
             const bool active = !ball_->model()->callActive();
+            view_model_->onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
             writeLog(LogInfo, kTag, "FloatMiniMenu call icon click: toggle 通话 → %s",
                      active ? "开启" : "关闭");
             ball_->setCallActive(active);

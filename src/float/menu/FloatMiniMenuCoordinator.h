@@ -4,6 +4,9 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
+
 class VyrPopupBall;
 class PopupMiniMenuBar;
 class FloatMiniMenuViewModel;
@@ -27,6 +30,15 @@ public:
     void setAnalytics(lumiaro::FloatAnalyticsReporter* reporter);
     PopupMiniMenuBar* miniMenu() const { return mini_menu_; }
 
+    /// The chat page's call, which the dialog mode starts and ends.
+    struct PageCall {
+        /// Whether the page's call runs; nothing while there is no chat page.
+        std::function<std::optional<bool>()> active;
+        /// Starts or ends the page's call.
+        std::function<void(bool active)> request;
+    };
+    void setPageCall(PageCall call) { page_call_ = std::move(call); }
+
     void onMinimizedChanged(bool minimized);
     void onVisibleChanged(bool visible);
     void forceCheck();
@@ -45,9 +57,11 @@ private:
     void ensureMiniMenu();
     void wire();
     void refreshCallHotkeyText();
+    void followDialogMode(bool voice_call);
 
     QPointer<VyrPopupBall> ball_;
     QPointer<lumiaro::FloatAnalyticsReporter> analytics_;
     QPointer<PopupMiniMenuBar> mini_menu_;
     FloatMiniMenuViewModel* view_model_ = nullptr;
+    PageCall page_call_;
 };

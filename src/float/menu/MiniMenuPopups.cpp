@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "platform/desktop/FloatingWindow.h"
 #include "ui/style/FontManager.h"
 
 #include <QEnterEvent>
@@ -11,13 +12,17 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr int kTopMargin = 5;
+constexpr char kMouthIcon[] = ":/Lumiaro/resources/float_mini_menu_ic_zuiti.png";
+constexpr char kVoiceIcon[] = ":/Lumiaro/resources/float_mini_menu_ic_voicechange.png";
 
 int rowAt(int y)
 {
@@ -48,8 +53,8 @@ void paintIconAndText(QPainter& painter, const QPixmap& icon, const QString& tex
 }
 
 MiniMenuPopupBase::MiniMenuPopupBase(const char* tag, int right_margin)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::NoDropShadowWindowHint)
+    // Above the bar, which floats over every window.
+    : QWidget(nullptr, platform::floatingWindowFlags() | Qt::NoDropShadowWindowHint)
     , tag_(tag)
     , right_margin_(right_margin)
 {
@@ -89,6 +94,8 @@ void MiniMenuPopupBase::showAtCorner(QPoint corner)
         }
         move(corner);
         show();
+        if (QWindow* window = windowHandle())
+            platform::makeFloating(*window);
         raise();
     } catch (...) {
         writeLog(LogWarning, tag_, "showAt: 异常");
@@ -303,10 +310,15 @@ void DialogModePopup::mousePressEvent(QMouseEvent* event)
 FunctionSelectPopup::FunctionSelectPopup(FloatMiniMenuViewModel* view_model)
     : MiniMenuPopupBase("FunctionSelectPopup", 109)
     , view_model_(view_model)
-    , mouth_icon_(QStringLiteral(":/Lumiaro/resources/float_mini_menu_ic_zuiti.png"))
-    , voice_icon_(QStringLiteral(":/Lumiaro/resources/float_mini_menu_ic_voicechange.png"))
+    , mouth_icon_(QString::fromLatin1(kMouthIcon))
+    , voice_icon_(QString::fromLatin1(kVoiceIcon))
 {
     setFixedSize(106, 66);
+    using Icon = std::pair<const QPixmap*, const char*>;
+    for (const auto& [icon, path] :
+         {Icon{&mouth_icon_, kMouthIcon}, Icon{&voice_icon_, kVoiceIcon}})
+        if (icon->isNull())
+            writeLog(LogWarning, tag_, "Failed to load icon: %s", path);
     if (view_model) {
         auto guarded = [this](const char* name) {
             return [this, name] {

@@ -1,6 +1,7 @@
 #include "float/menu/PopupMiniBot.h"
 
 #include "core/log/Log.h"
+#include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/style/FontManager.h"
 
@@ -18,8 +19,7 @@ namespace lumiaro {
 namespace {
 
 constexpr const char* kTag = "PopupMiniBotView";
-constexpr Qt::WindowFlags kBubbleFlags =
-    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput;
+
 const char* const kSpeechSheet = "QLabel { color: #FFFFFF; background: transparent; }";
 
 template <typename F>
@@ -32,9 +32,10 @@ void guarded(const char* text, F&& body)
     }
 }
 
+/// Beside the ball, which floats over every window, and never in the way of a click.
 void makeBubbleWindow(QWidget* widget)
 {
-    widget->setWindowFlags(kBubbleFlags);
+    widget->setWindowFlags(platform::floatingWindowFlags() | Qt::WindowTransparentForInput);
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     widget->setAttribute(Qt::WA_TranslucentBackground);
     widget->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -9,7 +9,9 @@
 #include "float/menu/MiniMenuMicSource.h"
 #include "float/menu/MiniMenuPopups.h"
 #include "game/BuddyPlayStatus.h"
+#include "platform/desktop/FloatingWindow.h"
 #include "ui/controls/VolumeSliderPopup.h"
+#include "ui/icons/HiDpiIcon.h"
 #include "ui/style/FontManager.h"
 
 #include <QCursor>
@@ -23,6 +25,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +93,8 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* 
     , embedded_(parent != nullptr)
 {
     if (!embedded_) {
-        setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // Above every window, a full-screen game's included, and never activated by a click.
+        setWindowFlags(platform::floatingWindowFlags());
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
     setAttribute(Qt::WA_TranslucentBackground);
@@ -515,12 +519,8 @@ void PopupMiniMenuBar::setPlayButtonPending(bool pending, const char* reason)
         play_button_->setText(QString());
         const qreal ratio =
             play_button_->devicePixelRatioF() > 0 ? play_button_->devicePixelRatioF() : 1;
-        QPixmap pixmap(kPlayPending);
-        if (!pixmap.isNull()) {
-            pixmap = pixmap.scaled(play_button_->size() * ratio, Qt::IgnoreAspectRatio,
-                                   Qt::SmoothTransformation);
-            pixmap.setDevicePixelRatio(ratio);
-        }
+        const QPixmap pixmap = HiDpiIcon::LoadPixmap(kPlayPending, play_button_->width(),
+                                                     play_button_->height(), ratio);
         if (pixmap.isNull()) {
             writeLog(LogWarning, kTag, "启动中切图加载失败: %s（回落文字态）",
                      kPlayPending.toUtf8().constData());
@@ -709,6 +709,8 @@ void PopupMiniMenuBar::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!embedded_) {
+        if (QWindow* window = windowHandle())
+            platform::makeFloating(*window);
         putOnTop();
         topmost_timer_->start();
     }
@@ -804,6 +806,9 @@ void PopupMiniMenuBar::onVolumeBtnEnter()
         if (!volume_slider_) {
             volume_slider_ =
                 new lumiaro::VolumeSliderPopup(lumiaro::VolumeSliderPopup::Style{}, this);
+            // It floats over a full-screen game with the bar it opens from.
+            volume_slider_->setWindowFlags(platform::floatingWindowFlags()
+                                           | Qt::NoDropShadowWindowHint);
             volume_slider_->setScale(float_scale_);
             connect(volume_slider_, &lumiaro::VolumeSliderPopup::dragStarted, this, [this] {
                 auto& service = lumiaro::CallModeVolumeService::instance();
@@ -933,9 +938,14 @@ void PopupMiniMenuBar::checkHoverArea()
         const bool function_shown = function_entry_ && !function_entry_->isHidden();
         const QRect function = globalRect(
             QRect(function_entry_x_, bar_top_ + dp(kIconInset), dp(kIconSize), dp(kIconSize)));
+        // The volume slider belongs to the play area alone; it keeps no popup of the bar open.
         QRegion hover(globalRect(topStrip()));
-        for (const QRect& rect : visiblePopupRects())
-            hover += rect;
+        if (d)
+            hover += dialog_mode_popup_->geometry();
+        if (f)
+            hover += function_popup_->geometry();
+        if (a)
+            hover += action_popup_->geometry();
         hover_active_ = hover.contains(cursor);
 
         const bool in_call = call.contains(cursor);

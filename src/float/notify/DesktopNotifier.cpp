@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "float/notify/DesktopNotification.h"
+#include "platform/Registry.h"
 #include "platform/desktop/SystemNotifications.h"
 #include "ui/style/DesignScale.h"
 
@@ -14,6 +15,18 @@ namespace {
 
 constexpr char kTag[] = "DesktopNotifier";
 constexpr char kIconResource[] = ":/Lumiaro/resources/app_icon.png";
+
+/// A switch of the registry: a number of its own where one is stored, else on. The registry keeps
+/// text; a switch is stored as its decimal number.
+quint32 switchValue(const char* key, const char* name)
+{
+    const std::optional<std::string> stored = platform::registry::read(key, name);
+    if (!stored)
+        return 1;
+    bool ok = false;
+    const quint32 value = QString::fromStdString(*stored).toUInt(&ok);
+    return ok ? value : 1;
+}
 
 const char* closeReasonName(platform::SystemNotifications::CloseReason reason)
 {
@@ -85,6 +98,33 @@ QString DesktopNotifier::extractToastIcon()
     return QDir::toNativeSeparators(target);
 }
 
+bool DesktopNotifier::registerAppUserModelId(const QString& iconPath)
+{
+    if (!platform::registry::write(kIdentityKey, "DisplayName", kDisplayName)) {
+        writeLog(LogWarning, kTag, "RegSetValueExW failed, value=%s status=%ld", "DisplayName", 0L);
+        return false;
+    }
+    if (!iconPath.isEmpty()
+        && !platform::registry::write(kIdentityKey, "IconUri", iconPath.toStdString()))
+        writeLog(LogWarning, kTag, "RegSetValueExW failed, value=%s status=%ld", "IconUri", 0L);
+    return true;
+}
+
+bool DesktopNotifier::isToastAllowed()
+{
+    if (switchValue(kToastSwitchKey, "ToastEnabled") == 0) {
+        writeLog(LogWarning, kTag, "toast disabled globally (PushNotifications\\ToastEnabled=0)");
+        return false;
+    }
+    if (switchValue(kAppSwitchKey, "Enabled") == 0) {
+        writeLog(LogWarning, kTag,
+                 "toast disabled for this app (Notifications\\Settings\\%s\\Enabled=0)",
+                 kAppUserModelId);
+        return false;
+    }
+    return true;
+}
+
 bool DesktopNotifier::registerIdentity()
 {
     if (attempted_)
@@ -93,9 +133,9 @@ bool DesktopNotifier::registerIdentity()
     icon_path_ = extractToastIcon();
     platform::SystemNotifications::instance().setIdentity(QString::fromUtf8(kDisplayName),
                                                           icon_path_);
-    registered_ = true;
-    writeLog(LogInfo, kTag, "identity registered=%d name=%s icon=%s", int(registered_),
-             kDisplayName, icon_path_.isEmpty() ? "(none)" : qUtf8Printable(icon_path_));
+    registered_ = registerAppUserModelId(icon_path_);
+    writeLog(LogInfo, kTag, "identity registered=%d aumid=%s icon=%s", int(registered_),
+             kAppUserModelId, icon_path_.isEmpty() ? "(none)" : qUtf8Printable(icon_path_));
     return registered_;
 }
 
@@ -108,6 +148,8 @@ bool DesktopNotifier::submitToast(const DesktopNotificationData& data)
         writeLog(LogWarning, kTag, "toast unavailable: no notification service in the session");
         return false;
     }
+    if (!isToastAllowed())
+        return false;
     const quint64 id = system.show(data.title, data.text);
     if (id == 0) {
         writeLog(LogWarning, kTag, "show toast failed: the notification service went away");

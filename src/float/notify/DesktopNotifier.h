@@ -24,6 +24,14 @@ public:
     static constexpr int kFallbackCardMs = 5000;
     static constexpr char kDisplayName[] = "澜屿境";
     static constexpr char kIconFileName[] = "toast_icon.png";
+    /// The name the program's bubbles are kept under by the system.
+    static constexpr char kAppUserModelId[] = "Corvane.Lumiaro";
+    static constexpr char kIdentityKey[] = "Software\\Classes\\AppUserModelId\\Corvane.Lumiaro";
+    /// The user's switches of the bubbles: all of them, and the program's.
+    static constexpr char kToastSwitchKey[] =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\PushNotifications";
+    static constexpr char kAppSwitchKey[] =
+        "Software\\Microsoft\\Windows\\CurrentVersion\\Notifications\\Settings\\Corvane.Lumiaro";
 
     static DesktopNotifier& instance();
 
@@ -45,6 +53,11 @@ public:
     /// The toast icon in the per-user data folder, copied there from the program's icon when it is
     /// missing or of another size; empty when that failed.
     static QString extractToastIcon();
+    /// Writes the program's name and the toast icon under the identity key; false when the name
+    /// could not be stored.
+    static bool registerAppUserModelId(const QString& iconPath);
+    /// False when the user switched the bubbles off, all of them or the program's.
+    static bool isToastAllowed();
 
 signals:
     /// A bubble or a card's confirm button was used and the record had nothing of its own to do.

@@ -1,4 +1,5 @@
 #include "core/config/UserConfig.h"
+#include "float/FullScreenGame.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/PopupMiniBot.h"
 
@@ -141,6 +142,29 @@ TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
     bot->hideTimer()->stop();
     ball.SetSpeakingState(int(lumiaro::SpeakingState::Idle));
     EXPECT_TRUE(bot->hideTimer()->isActive());
+    UserConfig::setUserId({});
+}
+
+TEST(MiniBotOnTheBall, TheBubbleShowsOverAFullScreenGame)
+{
+    UserConfig::setUserId(QStringLiteral("bubble-over-game"));
+    float_tests::FullScreenGame game;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&game));
+    VyrPopupBall ball;
+    ball.show();
+    ball.setMinimizedTransient(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+    ball.showChatText(QStringLiteral("the answer is over here"), 2);
+    QLabel* label = ball.miniBotView(SpeechSlot::Lower)->speechLabel();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(label));
+    QTest::qWait(300);
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QRect area = label->geometry();
+    int white = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            white += qGray(screen.pixel(x, y)) > 200;
+    EXPECT_GT(white, 20) << "the text is not above the game";
     UserConfig::setUserId({});
 }
 

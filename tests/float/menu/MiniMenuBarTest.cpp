@@ -2,10 +2,12 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "float/FullScreenGame.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/MiniMenuPopups.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
+#include "support/desktop/RealPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@ using lumiaro::CallState;
 using lumiaro::DialogMode;
 
 constexpr int kWaitMs = 2000;
+constexpr int kSettleMs = 300;
 
 QString currentTestUser()
 {
@@ -259,6 +262,28 @@ TEST_F(MenuBar, HoveringTheCallIconOffersTheDialogModesAndPickingOneSwitchesTheI
     EXPECT_FALSE(modes->isVisible());
     EXPECT_EQ(bar.callIconPath(),
               QStringLiteral(":/Lumiaro/resources/float_mini_menu_keypress_call_off.png"));
+}
+
+TEST_F(MenuBar, StaysAboveAFullScreenGameAndTakesNoFocusFromIt)
+{
+    float_tests::FullScreenGame game;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&game));
+    showStandalone();
+    QCursor::setPos(bar.mapToGlobal(bar.moreIconRect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.actionPopup() && bar.actionPopup()->isVisible(); },
+                                kWaitMs));
+    QTest::qWait(kSettleMs);
+    // The bar and its list are dark cards where the game would show its colour.
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    EXPECT_LT(qGray(screen.pixel(bar.mapToGlobal(QPoint(bar.width() - 3, bar.height() / 2)))), 80);
+    EXPECT_LT(qGray(screen.pixel(bar.actionPopup()->geometry().topLeft() + QPoint(90, 4))), 80);
+    ASSERT_TRUE(RealPointer::available());
+    QSignalSpy hide_asked(&bar, &PopupMiniMenuBar::hideFloatWindowBtnClicked);
+    RealPointer pointer;
+    pointer.clickAt(bar.actionPopup()->geometry().topLeft() + QPoint(40, 5 + 28 + 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hide_asked.count() == 1; }, kWaitMs));
+    QTest::qWait(kSettleMs);
+    EXPECT_TRUE(game.isActiveWindow());
 }
 
 TEST_F(MenuBar, PlayLaunchSignalHoldsThePlayButtonUntilItEnds)

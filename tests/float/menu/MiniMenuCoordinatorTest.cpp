@@ -3,6 +3,7 @@
 #include "core/config/UserConfig.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
@@ -13,6 +14,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -109,15 +112,51 @@ TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
     EXPECT_EQ(vm->callState(), lumiaro::CallState::Idle);
     EXPECT_EQ(hangup.count(), 2);
 
-    // Choosing push-to-talk during a call ends it.
-    emit vm->toggleVoiceCall();
-    vm->onDialogModeSelected(lumiaro::DialogMode::kKeypressTalk);
-    EXPECT_FALSE(ball.model()->callActive());
-
     // Press-to-talk on the menu is the ball's push-to-talk.
     QSignalSpy talk(&ball, &VyrPopupBall::pressVoicePressed);
     emit vm->pressTalkPressed();
     EXPECT_EQ(talk.count(), 1);
+}
+
+TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
+{
+    VyrPopupBall ball;
+    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
+    FloatMiniMenuViewModel* vm = coordinator.viewModel();
+    // The page's call, whose state reaches the ball as the float window passes it on.
+    std::optional<bool> page;
+    QList<bool> requests;
+    coordinator.setPageCall({[&] { return page; },
+                             [&](bool active) {
+                                 requests.append(active);
+                                 page = active;
+                                 ball.setCallActive(active);
+                             }});
+    auto& keys = lumiaro::HotkeyManager::instance();
+    const QKeySequence talkKey = keys.binding(lumiaro::HotkeyId::PressVoice);
+    keys.SetBinding(lumiaro::HotkeyId::PressVoice, QKeySequence(Qt::Key_F8));
+
+    // Without a chat page nothing is asked of it.
+    vm->onDialogModeSelected(lumiaro::DialogMode::kKeypressTalk);
+    EXPECT_TRUE(requests.isEmpty());
+    EXPECT_EQ(vm->callHotkeyText(), QStringLiteral("F8"));
+
+    page = false;
+    vm->onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
+    vm->onDialogModeSelected(lumiaro::DialogMode::kKeypressTalk);
+    EXPECT_EQ(requests, (QList<bool>{true, false}));
+    EXPECT_FALSE(ball.model()->callActive());
+
+    // A click on the call icon in push-to-talk mode starts one call and keeps it.
+    QSignalSpy hangup(&ball, &VyrPopupBall::hangupButtonClicked);
+    requests.clear();
+    emit vm->toggleVoiceCall();
+    EXPECT_EQ(requests, QList<bool>{true});
+    EXPECT_TRUE(ball.model()->callActive());
+    EXPECT_EQ(hangup.count(), 1);
+    EXPECT_EQ(vm->dialogMode(), lumiaro::DialogMode::kVoiceCall);
+    keys.SetBinding(lumiaro::HotkeyId::PressVoice, talkKey);
 }
 
 TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)

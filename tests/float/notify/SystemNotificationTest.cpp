@@ -1,4 +1,6 @@
 #include "float/notify/DesktopNotifier.h"
+#include "platform/Registry.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <QProcess>
@@ -68,6 +70,48 @@ TEST_F(Bubbles, OnlyTheNewestSixteenBubblesAreAwaited)
     for (int i = 0; i < 17; ++i)
         ASSERT_TRUE(notifier.submitToast({.title = QStringLiteral("第%1条").arg(i)}));
     EXPECT_EQ(notifier.pendingToastCount(), DesktopNotifier::kPendingToastsKept);
+}
+
+TEST_F(Bubbles, SwitchedOffBubblesAreRefusedAndAnythingButZeroCountsAsOn)
+{
+    const struct {
+        const char* key;
+        const char* name;
+        const char* value;
+        bool shown;
+    } cases[] = {
+        {DesktopNotifier::kToastSwitchKey, "ToastEnabled", "0", false},
+        {DesktopNotifier::kToastSwitchKey, "ToastEnabled", "1", true},
+        {DesktopNotifier::kToastSwitchKey, "ToastEnabled", "off", true},
+        {DesktopNotifier::kAppSwitchKey, "Enabled", "0", false},
+        {DesktopNotifier::kAppSwitchKey, "Enabled", "", true},
+    };
+    testing_support::LogCapture log;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(platform::registry::write(c.key, c.name, c.value));
+        EXPECT_EQ(notifier.submitToast({.title = QStringLiteral("开关")}), c.shown)
+            << c.name << "=" << c.value;
+        platform::registry::remove(c.key, c.name);
+    }
+    EXPECT_EQ(log.count("toast disabled globally (PushNotifications\\ToastEnabled=0)"), 1);
+    EXPECT_EQ(log.count("toast disabled for this app "
+                        "(Notifications\\Settings\\Corvane.Lumiaro\\Enabled=0)"),
+              1);
+}
+
+TEST(DesktopNotifierIdentity, TheProgramsNameAndIconAreWrittenOncePerProcess)
+{
+    DesktopNotifier& notifier = DesktopNotifier::instance();
+    ASSERT_TRUE(notifier.registerIdentity());
+    const std::string key = DesktopNotifier::kIdentityKey;
+    EXPECT_EQ(platform::registry::read(key, "displayname"),
+              std::string(DesktopNotifier::kDisplayName));
+    EXPECT_EQ(platform::registry::read(key, "IconUri"),
+              DesktopNotifier::extractToastIcon().toStdString());
+
+    ASSERT_TRUE(platform::registry::remove(key, "DisplayName"));
+    EXPECT_TRUE(notifier.registerIdentity());
+    EXPECT_FALSE(platform::registry::read(key, "DisplayName"));
 }
 
 TEST(DesktopNotifierIcon, TheToastIconIsCopiedOnceAndReplacedWhenItsSizeDiffers)
