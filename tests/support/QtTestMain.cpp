@@ -1,3 +1,4 @@
+#include "FatalSignals.h"
 #include "TestFolders.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv)
 {
+    testing_support::reportFatalSignals();
     testing_support::usePrivateFolders();
     // Outside the private desktop, widgets still work without a screen.
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
