@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -277,6 +278,28 @@ TEST_F(Launching, TheCardShowsAtMostThreeGamesAndTellsTheOneClicked)
     card.onGameListFetchFailed("[-1] offline");
     EXPECT_EQ(card.gameButtons().size(), 3);
     EXPECT_FALSE(card.retryButton()->isVisible());
+}
+
+TEST_F(Launching, TheCardsGameButtonsFollowTheWindowsScale)
+{
+    game::GameListManager::instance().updateCache(
+        {gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", "")});
+    MainGamesCard card(&page);
+    card.show();
+    ASSERT_EQ(card.gameButtons().size(), 2);
+    EXPECT_EQ(card.gameButtons().at(0)->size(), QSize(67, 87));
+
+    // At half the design's width every size of the buttons halves with the card.
+    page.resize(960, 540);
+    ASSERT_TRUE(test::waitUntil([&] { return page.width() == 960; }));
+    card.relayout();
+    EXPECT_EQ(card.size(), QSize(200, 135));
+    for (QPushButton* button : card.gameButtons()) {
+        EXPECT_EQ(button->size(), QSize(50, 65)) << button->objectName().toStdString();
+        EXPECT_EQ(button->findChild<QLabel*>("iconLabel")->size(), QSize(50, 50));
+        EXPECT_EQ(button->findChild<QLabel*>("nameLabel")->height(), 8);
+    }
+    EXPECT_EQ(card.gameButtons().at(1)->x() - card.gameButtons().at(0)->x(), 50 + 5);
 }
 
 TEST_F(Launching, TheMoreGamesDialogListsEveryGameOnceAndHandsOnTheOneClicked)
