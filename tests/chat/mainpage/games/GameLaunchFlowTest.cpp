@@ -13,11 +13,13 @@
 #include "game/detect/ProcessConfig.h"
 #include "platform/Registry.h"
 #include "proto/e_common.pb.h"
+#include "ui/style/DesignScale.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -300,6 +302,40 @@ TEST_F(Launching, TheCardsGameButtonsFollowTheWindowsScale)
         EXPECT_EQ(button->findChild<QLabel*>("nameLabel")->height(), 8);
     }
     EXPECT_EQ(card.gameButtons().at(1)->x() - card.gameButtons().at(0)->x(), 50 + 5);
+}
+
+TEST_F(Launching, TheMoreGamesGridGrowsByRowsOfFourAndSaysWhenThereAreNoGames)
+{
+    const DesignScale::Scaler px(&page);
+    const int cell = px(125);
+    const int pitch = px(125) + px(23);
+    const struct {
+        int games;
+        int gridHeight;
+    } cases[] = {{0, px(415)}, {4, cell}, {5, cell + pitch}, {9, cell + 2 * pitch}};
+    for (const auto& [games, gridHeight] : cases) {
+        std::vector<nexo::qz::common::GameInfo> list;
+        for (int id = 1; id <= games; ++id)
+            list.push_back(gameInfo(id, "game " + std::to_string(id), ""));
+        game::GameListManager::instance().updateCache(list);
+        MoreGamesDialog dialog(&page);
+        dialog.show();
+        const QWidget* grid = dialog.findChild<QScrollArea*>()->widget();
+        EXPECT_EQ(grid->size(), QSize(px(550), gridHeight)) << games;
+        const QLabel* empty = nullptr;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->text() == "暂无游戏")
+                empty = label;
+        }
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->isVisible(), games == 0) << games;
+        ASSERT_EQ(dialog.items().size(), games);
+        for (int i = 0; i < games; ++i) {
+            EXPECT_EQ(dialog.items().at(i)->objectName(), QStringLiteral("moreGameItem_%1").arg(i));
+            EXPECT_EQ(dialog.items().at(i)->pos(), QPoint(px((i % 4 * 450 + 1) / 3), i / 4 * pitch))
+                << games << " " << i;
+        }
+    }
 }
 
 TEST_F(Launching, TheMoreGamesDialogListsEveryGameOnceAndHandsOnTheOneClicked)
