@@ -32,7 +32,8 @@ namespace {
 
 FloatWindowCoordinator* floatWindow()
 {
-    return VyrApp::instance()->findChild<FloatWindowCoordinator*>();
+    VyrApp* app = VyrApp::instance();
+    return app ? app->findChild<FloatWindowCoordinator*>() : nullptr;
 }
 
 /// The games card's play area reads the float window's microphone state, when there is one; its
