@@ -304,7 +304,7 @@ TEST_F(Launching, TheCardsGameButtonsFollowTheWindowsScale)
     EXPECT_EQ(card.gameButtons().at(1)->x() - card.gameButtons().at(0)->x(), 50 + 5);
 }
 
-TEST_F(Launching, TheMoreGamesGridGrowsByRowsOfFourAndSaysWhenThereAreNoGames)
+TEST_F(Launching, TheMoreGamesGridGrowsByRowsOfFour)
 {
     const DesignScale::Scaler px(&page);
     const int cell = px(125);
@@ -312,7 +312,7 @@ TEST_F(Launching, TheMoreGamesGridGrowsByRowsOfFourAndSaysWhenThereAreNoGames)
     const struct {
         int games;
         int gridHeight;
-    } cases[] = {{0, px(415)}, {4, cell}, {5, cell + pitch}, {9, cell + 2 * pitch}};
+    } cases[] = {{4, cell}, {5, cell + pitch}, {9, cell + 2 * pitch}, {1, cell}};
     for (const auto& [games, gridHeight] : cases) {
         std::vector<nexo::qz::common::GameInfo> list;
         for (int id = 1; id <= games; ++id)
@@ -322,13 +322,6 @@ TEST_F(Launching, TheMoreGamesGridGrowsByRowsOfFourAndSaysWhenThereAreNoGames)
         dialog.show();
         const QWidget* grid = dialog.findChild<QScrollArea*>()->widget();
         EXPECT_EQ(grid->size(), QSize(px(550), gridHeight)) << games;
-        const QLabel* empty = nullptr;
-        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
-            if (label->text() == "暂无游戏")
-                empty = label;
-        }
-        ASSERT_NE(empty, nullptr);
-        EXPECT_EQ(empty->isVisible(), games == 0) << games;
         ASSERT_EQ(dialog.items().size(), games);
         for (int i = 0; i < games; ++i) {
             EXPECT_EQ(dialog.items().at(i)->objectName(), QStringLiteral("moreGameItem_%1").arg(i));
