@@ -269,8 +269,8 @@ void finishPcmFile(BuddyPlayPcmDump& dump, int sampleRate, qint16 channels, qint
     });
 }
 
-void saveQaPayload(QList<QByteArray> chunks, const QString& requestId, std::size_t frameCount,
-                   const QByteArray& previewJpeg, qint64 captureTimeMs)
+void saveVideoUplink(QList<QByteArray> chunks, const QString& requestId, std::size_t frameCount,
+                     const QByteArray& previewJpeg, qint64 captureTimeMs)
 {
     if (!voiceCallSwitch("saveQAPayload"))
         return;
@@ -297,7 +297,7 @@ void saveQaPayload(QList<QByteArray> chunks, const QString& requestId, std::size
     });
 }
 
-void saveAqPayload(const QByteArray& jpg, qint64 captureTimeMs)
+void saveJpg(const QByteArray& jpg, qint64 captureTimeMs)
 {
     if (!voiceCallSwitch("saveAQPayload"))
         return;

@@ -49,11 +49,11 @@ void finishPcmFile(BuddyPlayPcmDump& dump, int sampleRate, qint16 channels, qint
 
 /// A batch of H.264 sent with a voice request and its preview; only when the remote
 /// configuration asks for it.
-void saveQaPayload(QList<QByteArray> chunks, const QString& requestId, std::size_t frameCount,
-                   const QByteArray& previewJpeg, qint64 captureTimeMs);
+void saveVideoUplink(QList<QByteArray> chunks, const QString& requestId, std::size_t frameCount,
+                     const QByteArray& previewJpeg, qint64 captureTimeMs);
 /// One uploaded frame, named by its capture time in the session; only when the remote
 /// configuration asks for it.
-void saveAqPayload(const QByteArray& jpg, qint64 captureTimeMs);
+void saveJpg(const QByteArray& jpg, qint64 captureTimeMs);
 
 QString uniqueFilePath(const QString& folder, const QString& baseName, QString extension);
 

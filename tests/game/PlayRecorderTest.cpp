@@ -102,8 +102,8 @@ TEST(PlayRecorder, KeepsPayloadsOnlyWhenTheRemoteConfigurationAsksAndAppendsABat
 {
     QTemporaryDir folder;
     useFolder(folder.path(), 1000);
-    saver::saveAqPayload("jpeg", 1500);
-    saver::saveQaPayload({"h264"}, "r1", 3, "preview", 1500);
+    saver::saveJpg("jpeg", 1500);
+    saver::saveVideoUplink({"h264"}, "r1", 3, "preview", 1500);
     EXPECT_EQ(filesIn(folder.path()), QStringList());
 
     test::LocalServer server;
@@ -114,10 +114,10 @@ TEST(PlayRecorder, KeepsPayloadsOnlyWhenTheRemoteConfigurationAsksAndAppendsABat
     TidewireConfig::instance().initialize("device", "0.1.8.513");
     ASSERT_TRUE(test::waitUntil([] { return !remoteConfigJson("voice-call").isEmpty(); }));
 
-    saver::saveAqPayload("jpeg", 1500);
-    saver::saveAqPayload("jpeg", 1500);
-    saver::saveQaPayload({"ab", "", "cd"}, "r1", 3, "preview", 1500);
-    saver::saveQaPayload({"ef"}, "r1", 1, {}, 1500);
+    saver::saveJpg("jpeg", 1500);
+    saver::saveJpg("jpeg", 1500);
+    saver::saveVideoUplink({"ab", "", "cd"}, "r1", 3, "preview", 1500);
+    saver::saveVideoUplink({"ef"}, "r1", 1, {}, 1500);
     EXPECT_EQ(filesIn(folder.path()),
               QStringList({"500_AQ.jpg", "500_AQ_2.jpg", "500_r1_QA.h264", "500_r1_QA.jpg"}));
     EXPECT_EQ(contents(folder.filePath("500_r1_QA.h264")), "abcdef");

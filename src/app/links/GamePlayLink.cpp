@@ -4,6 +4,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/games/GameLaunchFlow.h"
+#include "chat/mainpage/games/MainGamesCard.h"
 #include "chat/mainpage/games/PageGames.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/GameSkillsPopup.h"
@@ -29,12 +30,35 @@
 namespace lumiaro {
 namespace {
 
-/// The games card's play area reads the float window's microphone state, when there is one.
+FloatWindowCoordinator* floatWindow()
+{
+    VyrApp* app = VyrApp::instance();
+    return app ? app->findChild<FloatWindowCoordinator*>() : nullptr;
+}
+
+/// The games card's play area reads the float window's microphone state, when there is one; its
+/// own microphone button stays off, and what it would toggle goes to the float window.
 void bindMicState(GamePlayAreaView* area)
 {
-    const auto* floating = VyrApp::instance()->findChild<FloatWindowCoordinator*>();
-    if (floating && floating->miniMenu())
+    const auto* floating = floatWindow();
+    if (!floating)
+        return;
+    if (floating->miniMenu())
         area->setMenuViewModel(new MiniMenuMicSource(floating->miniMenu()->viewModel(), area));
+    area->setMicButtonEnabled(false);
+    QObject::connect(area, &GamePlayAreaView::micMuteButtonToggled, area, [](bool muted) {
+        if (FloatWindowCoordinator* now = floatWindow())
+            now->SetMicMuted(muted);
+    });
+}
+
+/// The games card's start-or-stop button is the float window's play toggle.
+void bindPlayToggle(MainGamesCard* card)
+{
+    QObject::connect(card, &MainGamesCard::playToggleRequested, card, [] {
+        if (FloatWindowCoordinator* floating = floatWindow())
+            floating->onPlayToggleBtnClicked();
+    });
 }
 
 /// The page's launches tell its play flow what they started, and ask it before a skills popup.
@@ -154,6 +178,8 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
                                           VyrApp::instance(), &VyrApp::processStarted);
                          hookGameEvents(chat);
                          hookLaunchFlow(chat);
+                         if (chat->games())
+                             bindPlayToggle(chat->games()->card());
                          if (GamePlayAreaView* area = chat->playArea()) {
                              QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged,
                                               area, &GamePlayAreaView::onGameProcessStateChanged);

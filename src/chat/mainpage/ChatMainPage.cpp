@@ -272,8 +272,6 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     m_playFlow->connectEnergyPrompts(m_viewModel);
     m_playArea = new GamePlayAreaView(this);
     m_games->card()->setPlayArea(m_playArea);
-    connect(m_games->card(), &MainGamesCard::playStartRequested, m_playFlow,
-            [this](const QString& gameId) { m_playFlow->requestAutoPlay(gameId, true); });
     connect(m_games->card(), &MainGamesCard::settingsRequested, this,
             &ChatMainPage::settingsRequested);
 

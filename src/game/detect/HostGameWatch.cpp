@@ -1,7 +1,6 @@
 #include "game/detect/HostGameWatch.h"
 
 #include "core/log/Log.h"
-#include "game/detect/FullscreenWindowDetector.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
@@ -16,7 +15,6 @@ constexpr const char* kLogTag = "MainWindow";
 HostGameWatch::HostGameWatch(QObject* parent)
     : QObject(parent)
     , m_monitor(new ProcessMonitor(this))
-    , m_fullscreen(new FullscreenWindowDetector(this))
 {
     connect(&GameListManager::instance(), &GameListManager::gameListUpdated, this,
             &HostGameWatch::onGameListUpdated);
@@ -71,7 +69,6 @@ void HostGameWatch::onProcessStarted(const QString& processName)
     const QString gameId = gameIdOfProcess(processName);
     if (gameId.isEmpty())
         return;
-    m_fullscreen->start();
     emit gameProcessStarted(gameId);
 }
 
@@ -80,8 +77,6 @@ void HostGameWatch::onProcessStopped(const QString& processName)
     const QString gameId = gameIdOfProcess(processName);
     if (gameId.isEmpty())
         return;
-    if (ProcessMonitor::findRunningProcesses(allProcessNames()).isEmpty())
-        m_fullscreen->stop();
     emit gameProcessStopped(gameId);
 }
 

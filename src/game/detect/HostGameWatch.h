@@ -3,17 +3,13 @@
 #include <QObject>
 #include <QString>
 
-namespace lumiaro {
-class FullscreenWindowDetector;
-}
-
 namespace lumiaro::game {
 
 class ProcessMonitor;
 
 /// The host's watch over the known games: one process monitor over every process name of the
 /// process configuration, kept current with the game list, telling starts and ends by game id.
-/// While a known game runs, the full-screen detector follows its window. GUI thread.
+/// GUI thread.
 class HostGameWatch : public QObject {
     Q_OBJECT
 
@@ -27,7 +23,6 @@ public:
     void start();
 
     ProcessMonitor& monitor() { return *m_monitor; }
-    FullscreenWindowDetector& fullscreenDetector() { return *m_fullscreen; }
 
     /// The game id of a process name as a monitor reports it; empty for none.
     static QString gameIdOfProcess(const QString& processName);
@@ -42,7 +37,6 @@ private:
     void onProcessStopped(const QString& processName);
 
     ProcessMonitor* m_monitor = nullptr;
-    FullscreenWindowDetector* m_fullscreen = nullptr;
     bool m_wanted = false;
 };
 

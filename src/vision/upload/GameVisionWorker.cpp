@@ -212,7 +212,7 @@ bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame)
         writeLog(LogInfo, kTag, "gameid is empty");
         return false;
     }
-    buddy::BuddyPlayFileSaveHelper::saveAqPayload(jpeg, frame.wallTimeMs);
+    buddy::BuddyPlayFileSaveHelper::saveJpg(jpeg, frame.wallTimeMs);
     const qint64 size = jpeg.size();
     const quint64 upload = ++m_uploadCount;
     QPointer<GameVisionWorker> self(this);

@@ -1,4 +1,5 @@
 #include "TestMessages.h"
+#include "float/AnalyticsJournal.h"
 #include "support/BuildFolders.h"
 
 #include "support/LogCapture.h"
@@ -16,6 +17,7 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/toast/ToastWidget.h"
@@ -139,14 +141,32 @@ TEST(ChatMainPageLayout, ThePlayAreaIsTheGamesCardsTopStripAndNothingOverlapsThe
     }
 }
 
-TEST(ChatMainPagePlay, ThePlayAreaButtonAsksTheCardToStartPlayOnTheGameItShows)
+TEST(ChatMainPagePlay, ThePlayAreaButtonRunsThePlayToggleAndReportsTheStateItLeft)
 {
     PageFixture f;
+    float_tests::AnalyticsJournal journal;
     lumiaro::MainGamesCard* card = f.page->games()->card();
-    QSignalSpy start(card, &lumiaro::MainGamesCard::playStartRequested);
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    // The toggle starts play on the first click and ends it on the second.
+    QObject::connect(card, &lumiaro::MainGamesCard::playToggleRequested, card, [&play] {
+        if (play.playing()) {
+            play.StopPlaying();
+            return;
+        }
+        play.beginSession("3");
+        play.SetPlaying(true);
+    });
     emit f.page->playArea()->playToggleRequested();
-    ASSERT_EQ(start.count(), 1);
-    EXPECT_EQ(start.at(0).at(0).toString(), f.page->playArea()->displayGameId());
+    EXPECT_TRUE(play.playing());
+    emit f.page->playArea()->playToggleRequested();
+    EXPECT_FALSE(play.playing());
+
+    std::vector<std::string> statuses;
+    for (const auto& event : journal.events()) {
+        if (event.code == "click#bot_chat_page#with_game_btn")
+            statuses.push_back(event.param("btn_status"));
+    }
+    EXPECT_EQ(statuses, (std::vector<std::string>{"on", "off"}));
 }
 
 TEST(ChatMainPagePlay, ThePlayAreaInfoOptionAsksForTheBuddyPlaySettings)

@@ -3,6 +3,7 @@
 #include "game/PlayMediaUrlService.h"
 #include "game/pbz/PbzModInstaller.h"
 #include "ui/style/DesignScale.h"
+#include "ui/toast/ToastWidget.h"
 
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
@@ -64,6 +65,8 @@ TEST_F(SkillsOffer, IsOfferedForTheGameAloneUntilTheShippedModIsInstalled)
     click(popup->installButton());
     EXPECT_TRUE(popup->installed());
     EXPECT_EQ(popup->installButton()->text(), "已安装");
+    ASSERT_NE(ToastWidget::current(), nullptr);
+    EXPECT_EQ(ToastWidget::current()->text(), "技能插件已安装，进入游戏自动生效");
     EXPECT_TRUE(isPbzPluginCurrent(pluginDir));
     click(popup->installButton());
     EXPECT_EQ(log.count("「一键安装」点击"), 1);
@@ -93,6 +96,8 @@ TEST_F(SkillsOffer, AMissingGameStillShowsTheOfferAndTheClickSaysWhy)
     click(popup->installButton());
     EXPECT_FALSE(popup->installed());
     EXPECT_EQ(popup->installButton()->text(), "一键安装");
+    ASSERT_NE(ToastWidget::current(), nullptr);
+    EXPECT_EQ(ToastWidget::current()->text(), "未找到游戏安装目录");
 }
 
 TEST(SkillsPath, BreaksAfterSeparatorsSoThatEachLineFits)

@@ -2,7 +2,6 @@
 
 #include "account/AgentInfoManager.h"
 #include "chat/mainpage/PageSession.h"
-#include "chat/mainpage/games/GradientTextLabel.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
@@ -16,11 +15,13 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace lumiaro {
 
@@ -46,6 +47,10 @@ constexpr int kIconSize = 100;
 constexpr int kButtonSpacing = 10;
 constexpr int kNameSpacing = 4;
 constexpr int kNameFontSize = 16;
+// The text box of the "更多游戏" gradient: the font's height is this share of it, and its top lies
+// this share of it below the ascent.
+constexpr qreal kGradientTextShare = 0.6224;
+constexpr qreal kGradientTopShift = 0.0724;
 
 const QString kBackground = QStringLiteral(":/Lumiaro/resources/main_game_bg.png");
 const QString kRetryIcon = QStringLiteral(":/Lumiaro/resources/main_game_retry.png");
@@ -60,6 +65,42 @@ int centredX(int outer, int inner)
 {
     return (outer - inner) / 2;
 }
+
+/// "更多游戏" in a vertical gradient that spans the glyphs rather than the label, centred on the
+/// label's middle.
+class MoreGamesText : public QLabel {
+public:
+    MoreGamesText(const QString& text, QWidget* parent, QColor top, QColor bottom)
+        : QLabel(text, parent)
+        , m_top(std::move(top))
+        , m_bottom(std::move(bottom))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.setFont(font());
+        const QFontMetricsF metrics(font());
+        const qreal ascent = metrics.ascent();
+        const qreal descent = metrics.descent();
+        const qreal baseline = (ascent + height() - descent) * 0.5;
+        const qreal box = (ascent + descent) / kGradientTextShare;
+        const qreal top = baseline - ascent + kGradientTopShift * box;
+        QLinearGradient gradient(0, top, 0, top + box);
+        gradient.setColorAt(0, m_top);
+        gradient.setColorAt(1, m_bottom);
+        painter.setPen(QPen(QBrush(gradient), 1));
+        painter.drawText(QPointF((width() - metrics.horizontalAdvance(text())) * 0.5, baseline),
+                         text());
+    }
+
+private:
+    QColor m_top;
+    QColor m_bottom;
+};
 
 void addShadow(QWidget* widget, QPointF offset, qreal blur, const QColor& colour)
 {
@@ -125,9 +166,8 @@ void MainGamesCard::buildUi()
     m_moreGamesContent->setObjectName(QStringLiteral("moreGamesContent"));
     m_moreGamesContent->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_moreGamesContent->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_moreGamesLabel = new GradientTextLabel(QStringLiteral("更多游戏"), m_moreGamesContent,
-                                             QColor("#FFFFFF"), QColor("#FDBC90"));
-    m_moreGamesLabel->setAlignment(Qt::AlignCenter);
+    m_moreGamesLabel = new MoreGamesText(QStringLiteral("更多游戏"), m_moreGamesContent,
+                                         QColor("#FFFFFF"), QColor("#FDBC90"));
     m_moreGamesLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_moreGamesLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     m_moreGamesIcon = new QLabel(m_moreGamesContent);
@@ -158,6 +198,42 @@ void MainGamesCard::relayout()
     layoutMoreGamesButton();
     if (m_backgroundLabel)
         loadBackground();
+    relayoutGameButtons();
+}
+
+void MainGamesCard::relayoutGameButtons()
+{
+    QLayout* row = m_gameBtnContainer->layout();
+    if (!row)
+        return;
+    const DesignScale::Scaler px(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(px(kButtonSpacing));
+    row->setGeometry(m_gameBtnContainer->rect());
+    row->activate();
+    static const QRegularExpression pattern(QStringLiteral("^gameBtn_"));
+    for (QPushButton* button : m_gameBtnContainer->findChildren<QPushButton*>(pattern)) {
+        button->setFixedSize(px(kButtonSize));
+        if (auto* icon = button->findChild<QLabel*>(QStringLiteral("iconLabel"))) {
+            icon->setFixedSize(px(kIconSize), px(kIconSize));
+            const QPixmap pixmap =
+                button->property(button->underMouse() ? "hoverIcon" : "normalIcon")
+                    .value<QPixmap>();
+            if (!pixmap.isNull())
+                showIcon(icon, pixmap);
+        }
+        if (auto* name = button->findChild<QLabel*>(QStringLiteral("nameLabel"))) {
+            name->setFixedHeight(px(kNameFontSize));
+            name->setFont(FontManager::font(FontManager::Bold, px(kNameFontSize)));
+            addShadow(name, {0, 2}, 8, QColor(0, 0, 0, 102));
+        }
+        if (QLayout* column = button->layout()) {
+            column->setSpacing(px(kNameSpacing));
+            column->setGeometry(button->rect());
+            column->activate();
+        }
+    }
+    row->activate();
 }
 
 void MainGamesCard::setPlayArea(GamePlayAreaView* playArea)
@@ -182,11 +258,8 @@ void MainGamesCard::setPlayArea(GamePlayAreaView* playArea)
 
 void MainGamesCard::onPlayToggleClicked()
 {
-    auto& play = buddy::BuddyPlayStatus::instance();
-    if (play.playing())
-        play.StopPlaying();
-    else
-        emit playStartRequested(m_playArea ? m_playArea->displayGameId() : QString());
+    emit playToggleRequested();
+    const auto& play = buddy::BuddyPlayStatus::instance();
     auto params = currentAgentReportParams();
     params["btn_status"] = play.playing() ? "on" : "off";
     reportClick(ElementId::WithGameBtn, PageId::BotChatPage,

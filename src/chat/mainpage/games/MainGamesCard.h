@@ -12,7 +12,6 @@ class QPushButton;
 namespace lumiaro {
 
 class GamePlayAreaView;
-class GradientTextLabel;
 
 /// The games card in the page's lower left corner: the play area on top, up to three known games
 /// as buttons, and "更多游戏". A retry entry takes the buttons' place when the list cannot be had.
@@ -39,8 +38,9 @@ public:
 signals:
     void gameButtonClicked(const QString& gameId, const QString& gameName);
     void moreGamesClicked();
-    /// The play area's button asked to start play on the game it shows.
-    void playStartRequested(const QString& gameId);
+    /// The play area's button asked to start or stop play; whoever runs the play toggle answers
+    /// it before the click is reported, so the report tells the state it left.
+    void playToggleRequested();
     /// The play area's info option asked for the settings on `tab`.
     void settingsRequested(int tab);
 
@@ -60,6 +60,7 @@ private:
     void loadBackground();
     void buildGameButtons();
     void clearGameButtons();
+    void relayoutGameButtons();
     void showIcon(QLabel* label, const QPixmap& pixmap) const;
 
     QLabel* m_backgroundLabel = nullptr;
@@ -69,7 +70,7 @@ private:
     GamePlayAreaView* m_playArea = nullptr;
     QPushButton* m_moreGamesBtn = nullptr;
     QWidget* m_moreGamesContent = nullptr;
-    GradientTextLabel* m_moreGamesLabel = nullptr;
+    QLabel* m_moreGamesLabel = nullptr;
     QLabel* m_moreGamesIcon = nullptr;
 };
 

@@ -287,8 +287,8 @@ void VoiceCallSession::attachWaitingVideo(common::MsgInfo& info) const
              "[reqId=%s] 附加视频 payload: total=%zu session_start_time=%lld payload_time=%lld",
              reqId.constData(), total, static_cast<long long>(sessionStart),
              static_cast<long long>(payloadTime));
-    buddy::BuddyPlayFileSaveHelper::saveQaPayload(std::move(h264), m_room->reqId(), total, lastJpeg,
-                                                  lastCaptureMs);
+    buddy::BuddyPlayFileSaveHelper::saveVideoUplink(std::move(h264), m_room->reqId(), total,
+                                                    lastJpeg, lastCaptureMs);
 }
 
 }

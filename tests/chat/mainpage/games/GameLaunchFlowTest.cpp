@@ -13,10 +13,13 @@
 #include "game/detect/ProcessConfig.h"
 #include "platform/Registry.h"
 #include "proto/e_common.pb.h"
+#include "ui/style/DesignScale.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -277,6 +280,55 @@ TEST_F(Launching, TheCardShowsAtMostThreeGamesAndTellsTheOneClicked)
     card.onGameListFetchFailed("[-1] offline");
     EXPECT_EQ(card.gameButtons().size(), 3);
     EXPECT_FALSE(card.retryButton()->isVisible());
+}
+
+TEST_F(Launching, TheCardsGameButtonsFollowTheWindowsScale)
+{
+    game::GameListManager::instance().updateCache(
+        {gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", "")});
+    MainGamesCard card(&page);
+    card.show();
+    ASSERT_EQ(card.gameButtons().size(), 2);
+    EXPECT_EQ(card.gameButtons().at(0)->size(), QSize(67, 87));
+
+    // At half the design's width every size of the buttons halves with the card.
+    page.resize(960, 540);
+    ASSERT_TRUE(test::waitUntil([&] { return page.width() == 960; }));
+    card.relayout();
+    EXPECT_EQ(card.size(), QSize(200, 135));
+    for (QPushButton* button : card.gameButtons()) {
+        EXPECT_EQ(button->size(), QSize(50, 65)) << button->objectName().toStdString();
+        EXPECT_EQ(button->findChild<QLabel*>("iconLabel")->size(), QSize(50, 50));
+        EXPECT_EQ(button->findChild<QLabel*>("nameLabel")->height(), 8);
+    }
+    EXPECT_EQ(card.gameButtons().at(1)->x() - card.gameButtons().at(0)->x(), 50 + 5);
+}
+
+TEST_F(Launching, TheMoreGamesGridGrowsByRowsOfFour)
+{
+    const DesignScale::Scaler px(&page);
+    const int cell = px(125);
+    const int pitch = px(125) + px(23);
+    const struct {
+        int games;
+        int gridHeight;
+    } cases[] = {{4, cell}, {5, cell + pitch}, {9, cell + 2 * pitch}, {1, cell}};
+    for (const auto& [games, gridHeight] : cases) {
+        std::vector<nexo::qz::common::GameInfo> list;
+        for (int id = 1; id <= games; ++id)
+            list.push_back(gameInfo(id, "game " + std::to_string(id), ""));
+        game::GameListManager::instance().updateCache(list);
+        MoreGamesDialog dialog(&page);
+        dialog.show();
+        const QWidget* grid = dialog.findChild<QScrollArea*>()->widget();
+        EXPECT_EQ(grid->size(), QSize(px(550), gridHeight)) << games;
+        ASSERT_EQ(dialog.items().size(), games);
+        for (int i = 0; i < games; ++i) {
+            EXPECT_EQ(dialog.items().at(i)->objectName(), QStringLiteral("moreGameItem_%1").arg(i));
+            EXPECT_EQ(dialog.items().at(i)->pos(), QPoint(px((i % 4 * 450 + 1) / 3), i / 4 * pitch))
+                << games << " " << i;
+        }
+    }
 }
 
 TEST_F(Launching, TheMoreGamesDialogListsEveryGameOnceAndHandsOnTheOneClicked)
