@@ -1,6 +1,7 @@
 #include "app/links/GamePlayLink.h"
 
 #include "app/VyrApp.h"
+#include "audio/capture/MicrophoneDump.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/games/GameLaunchFlow.h"
@@ -15,6 +16,7 @@
 #include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/MiniMenuMicSource.h"
 #include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayFileSaveHelper.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayTimer.h"
 #include "game/detect/InstalledGames.h"
@@ -126,6 +128,20 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
         }
         const auto now = buddy::BuddyPlayStatus::instance().session();
         PlayTimer::instance().start({now.id, now.gameId, UserConfig::getCurrentAgentId()});
+    });
+
+    // The call microphone is dumped into the play session's folder beside the character's speech.
+    namespace files = buddy::BuddyPlayFileSaveHelper;
+    MicrophoneDump::install({
+        .start =
+            [](bool on, const QString& label, const QString& prefix) {
+                files::startPcmFile(files::microphoneDump(), on, label, prefix);
+            },
+        .append = [](const QByteArray& chunk) { files::writePcm(files::microphoneDump(), chunk); },
+        .finish =
+            [](int rate, int channels, int bits) {
+                files::finishPcmFile(files::microphoneDump(), rate, qint16(channels), qint16(bits));
+            },
     });
 
     // The game-data mod goes into the folder where the installed-game discovery finds the game.
