@@ -736,6 +736,7 @@ void GameStrategyWidget::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         create();
+        applyToolWindowStyle();
         if (m_placed)
             relayout();
         else
@@ -997,6 +998,10 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
+    if (watched == this && type == QEvent::WinIdChange && windowHandle()) {
+        applyNativeFrame();
+        applyToolWindowStyle();
+    }
     if (!ours)
         return QWidget::eventFilter(watched, event);
     const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
@@ -1163,6 +1168,20 @@ void GameStrategyWidget::applyNativeFrame()
                           .dark = palette().color(QPalette::WindowText) == QColor(Qt::white),
                           .cornerRadius = kFrameRadius});
     m_nativeFrameGuard = false;
+}
+
+/// The window stays out of the task bar; only a refusal of that is told, never shown in the window.
+void GameStrategyWidget::applyToolWindowStyle()
+{
+    if (!windowHandle())
+        return;
+    const platform::TaskbarHiding result = platform::hideFromTaskbar(*windowHandle());
+    if (result.styleError != 0)
+        emit errorOccurred(
+            QStringLiteral("无法隐藏播放器任务栏入口（错误码：%1）。").arg(result.styleError));
+    else if (result.refreshError != 0)
+        emit errorOccurred(
+            QStringLiteral("无法刷新播放器工具窗口样式（错误码：%1）。").arg(result.refreshError));
 }
 
 void GameStrategyWidget::scheduleGeometryLog()
