@@ -86,6 +86,14 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
+/// Lifts `window` to the top of the windows kept above the others.
+void makeTopMost(QWindow& window)
+{
+    if (const int error = platform::raiseToTop(window); error != 0)
+        writeLog(LogWarning, kLogTag, "Failed to update window stacking: error=%lu",
+                 static_cast<unsigned long>(error));
+}
+
 void applyButtonIcon(QPushButton* button, const char* name)
 {
     const QString normal =
@@ -1124,7 +1132,7 @@ void GameStrategyWidget::raiseFloatPopupsAbove()
             QWindow* pair[] = {top->windowHandle(), owner->windowHandle()};
             const auto order = platform::stackingOrder(pair);
             if (order.size() == 2 && order.front() == top->windowHandle())
-                platform::raiseToTop(*top->windowHandle());
+                makeTopMost(*top->windowHandle());
         }
     }
     if (!popups.empty() && !strategy.empty()) {
@@ -1137,7 +1145,7 @@ void GameStrategyWidget::raiseFloatPopupsAbove()
         if (strategyCoversPopups(isPopup)) {
             for (std::size_t i = 0; i < order.size(); ++i) {
                 if (isPopup[i])
-                    platform::raiseToTop(*order[i]);
+                    makeTopMost(*order[i]);
             }
             // A popup that the desktop manages stays below the windows it does not; the strategy
             // windows then go below the lowest popup, in their own order.
