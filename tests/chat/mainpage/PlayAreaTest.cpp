@@ -66,6 +66,12 @@ TEST_F(PlayArea, PlayingFillsTheBandWithThePlayTime)
     EXPECT_EQ(view.countdown()->geometry(), QRect(86, 39, 168, 22));
     EXPECT_EQ(view.countdown()->text(), "00:00:00");
     EXPECT_EQ(view.desiredWidth(), 268);
+    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
+        view.onTimerTicked(3725, "01:02:05");
+        QTest::qWait(300); // Lets the compositor show the pill.
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
+                                                             + "/play_area_playing.png");
+    }
 
     view.onResourceDownloadProgress(1, 42, false);
     EXPECT_EQ(view.countdown()->text(), "陪玩资源下载中...42%");
