@@ -152,6 +152,8 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
         return PbzGameLocation{record->installDir, record->gameExePath};
     });
 
+    // Both play areas, the games card's and the mini menu's, follow the known games' processes.
+    GamePlayAreaView::setProcessStateSource(VyrApp::instance());
     PlayFlow::setEnvironment({
         .isCurrentPage =
             [](const QWidget* page) {
@@ -170,11 +172,8 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
                                           VyrApp::instance(), &VyrApp::processStarted);
                          hookGameEvents(chat);
                          hookLaunchFlow(chat);
-                         if (GamePlayAreaView* area = chat->playArea()) {
-                             QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged,
-                                              area, &GamePlayAreaView::onGameProcessStateChanged);
+                         if (GamePlayAreaView* area = chat->playArea())
                              bindMicState(area);
-                         }
                      });
     return session;
 }

@@ -1,12 +1,17 @@
+#include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayAreaMicSource.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
+#include "game/detect/GameListManager.h"
+#include "game/detect/ProcessConfig.h"
+#include "proto/e_common.pb.h"
 #include "ui/hint/HoverHintBubble.h"
 #include "ui/icons/HiDpiIcon.h"
 
 #include "support/LogCapture.h"
 #include "support/desktop/RealPointer.h"
+#include "support/game/FakeGame.h"
 #include "support/server/Wait.h"
 
 #include <QGuiApplication>
@@ -17,6 +22,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace lumiaro;
 using lumiaro::buddy::BuddyPlayStatus;
@@ -111,6 +118,35 @@ TEST_F(PlayArea, AStartClickWaitsDisabledUntilPlayAnswersOrTimeOut)
     QTest::mouseClick(view.stateButton(), Qt::LeftButton);
     EXPECT_EQ(toggles.count(), 2);
     EXPECT_FALSE(view.pending());
+}
+
+TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsThem)
+{
+    const QString image = QStringLiteral("aster-%1.exe").arg(::getpid());
+    nexo::qz::common::GameInfo info;
+    info.set_game_id(nexo::qz::common::GameID(4));
+    info.set_game_name("星弧战域");
+    info.set_operate_data(R"({"process_names": [")" + image.toStdString() + R"("]})");
+    game::GameListManager::instance().updateCache({info});
+    GameProcessEvents events;
+    GamePlayAreaView::setProcessStateSource(&events);
+    QWidget host;
+    // As the mini menu holds it, made before the game starts and told by nothing else.
+    GamePlayAreaView view(&host);
+    view.setScaleOverride(1.0);
+    view.setCompactMode(true);
+    view.setGeometry(0, 0, 360, 42);
+    ASSERT_EQ(view.state(), PlayAreaState::Idle);
+
+    {
+        test::FakeGame game({.windowsPath = "C:\\Games\\" + image.toStdString(), .window = false});
+        events.onGameStarted("4");
+        EXPECT_EQ(view.state(), PlayAreaState::GameRunning);
+    }
+    events.onGameStopped("4");
+    EXPECT_EQ(view.state(), PlayAreaState::Idle);
+    GamePlayAreaView::setProcessStateSource(nullptr);
+    game::SetGameList({});
 }
 
 TEST(PlayAreaCompact, MovesItsButtonsRightWhenAStrategyIsPending)

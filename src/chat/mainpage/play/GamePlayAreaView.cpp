@@ -216,12 +216,28 @@ void GamePlayAreaView::buildUi()
     relayout();
 }
 
+static QPointer<QObject>& processStateSource()
+{
+    static QPointer<QObject> source;
+    return source;
+}
+
+void GamePlayAreaView::setProcessStateSource(QObject* source)
+{
+    processStateSource() = source;
+}
+
 void GamePlayAreaView::connectSources()
 {
     connect(&play(), &buddy::BuddyPlayStatus::playingChanged, this,
             &GamePlayAreaView::onPlayingChanged);
     connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this,
             &GamePlayAreaView::onPlayLaunchStateChanged);
+    if (QObject* source = processStateSource().data())
+        connect(source, SIGNAL(gameProcessStateChanged(QString, bool)), this,
+                SLOT(onGameProcessStateChanged(QString, bool)));
+    else
+        writeLog(LogWarning, kLogTag, "VyrApp 不可用，游戏进程启停将无法感知");
     connect(&game::GameListManager::instance(), &game::GameListManager::gameListUpdated, this,
             &GamePlayAreaView::onGameListUpdated);
     connect(&PlayTimer::instance(), &PlayTimer::ticked, this, &GamePlayAreaView::onTimerTicked,
