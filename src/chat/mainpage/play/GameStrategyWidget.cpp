@@ -465,10 +465,9 @@ bool GameStrategyWidget::playVideo(const QUrl& url)
 
 bool GameStrategyWidget::showImage(const QUrl& url)
 {
+    // The view fills in its own size and pixel ratio, and loads the picture again as they change.
     ImageRequest request = ImageRequest::fromUrl(url);
     request.priority = 2;
-    request.targetSize = m_stack->size();
-    request.devicePixelRatio = devicePixelRatioF();
     if (request.hasSource() && m_contentType == Image && m_busy
         && m_imageView->request().cacheKey() == request.cacheKey()) {
         writeLog(LogInfo, kLogTag, "Image request already loading, reuse request=%llu",
