@@ -531,7 +531,7 @@ void GameStrategyWidget::updateLoading()
         m_lingerTimer.start(kLingerMs);
     }
     m_controlBar->setLoading(m_busy || m_loadingLinger);
-    placeBars();
+    updateHover();
 }
 
 void GameStrategyWidget::endLoading()
@@ -540,6 +540,8 @@ void GameStrategyWidget::endLoading()
     m_loadingLinger = false;
     m_controlBar->setLoading(m_busy);
     placeBars();
+    if (!m_hoverTimer.isActive())
+        m_hoverTimer.start();
 }
 
 void GameStrategyWidget::placeBars()
