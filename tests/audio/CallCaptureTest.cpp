@@ -4,6 +4,7 @@
 
 #include "audio/capture/DefaultAudioDevices.h"
 #include "audio/capture/LoopbackCapture.h"
+#include "audio/capture/MicrophoneDump.h"
 #include "audio/capture/RawAudioCapture.h"
 #include "audio/capture/TalkAudioCapture.h"
 #include "audio/capture/WebRtcApmCapture.h"
@@ -93,6 +94,39 @@ TEST(RawAudioCapture, MutingSendsWhatWasCapturedThenNothing)
 
     capture.setMuted(false);
     EXPECT_TRUE(sound_server::pumpUntil([&] { return frames.count() > framesAtMute; }));
+}
+
+TEST(RawAudioCapture, TheDumpGetsWhatTheCallHearsFromStartToStop)
+{
+    struct Seen {
+        QStringList starts;
+        QByteArray appended;
+        QList<QList<int>> finishes;
+    } seen;
+    MicrophoneDump::install({
+        .start =
+            [&](bool on, const QString& label, const QString& prefix) {
+                seen.starts << QString::number(on) + label + prefix;
+            },
+        .append = [&](const QByteArray& chunk) { seen.appended += chunk; },
+        .finish = [&](int rate, int channels,
+                      int bits) { seen.finishes << QList{rate, channels, bits}; },
+    });
+    TestDevices devices;
+    {
+        RawAudioCapture capture(nullptr, &devices);
+        QSignalSpy frames(&capture, &RawAudioCapture::rawDataReceived);
+        ASSERT_TRUE(capture.startCapture());
+        // Without a remote configuration the switch is off; the recorder honours it.
+        EXPECT_EQ(seen.starts, QStringList{QStringLiteral("0原始 PCMraw_")});
+        ASSERT_TRUE(sound_server::pumpUntil([&] { return frames.count() >= 5; }));
+        capture.stopCapture();
+        EXPECT_EQ(seen.appended, joined(frames));
+        EXPECT_EQ(seen.finishes, (QList<QList<int>>{{16000, 1, 16}}));
+    }
+    // Only a stop ends the dump that every capture of the process shares.
+    EXPECT_EQ(seen.finishes.size(), 1);
+    MicrophoneDump::install({});
 }
 
 TEST(RawAudioCapture, WithoutAMicrophoneNothingOpensAndTheUserIsTold)

@@ -1,6 +1,7 @@
 #include "app/links/GamePlayLink.h"
 
 #include "app/VyrApp.h"
+#include "audio/capture/MicrophoneDump.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/games/GameLaunchFlow.h"
@@ -16,6 +17,7 @@
 #include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/MiniMenuMicSource.h"
 #include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayFileSaveHelper.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayTimer.h"
 #include "game/detect/InstalledGames.h"
@@ -152,6 +154,20 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
         PlayTimer::instance().start({now.id, now.gameId, UserConfig::getCurrentAgentId()});
     });
 
+    // The call microphone is dumped into the play session's folder beside the character's speech.
+    namespace files = buddy::BuddyPlayFileSaveHelper;
+    MicrophoneDump::install({
+        .start =
+            [](bool on, const QString& label, const QString& prefix) {
+                files::startPcmFile(files::microphoneDump(), on, label, prefix);
+            },
+        .append = [](const QByteArray& chunk) { files::writePcm(files::microphoneDump(), chunk); },
+        .finish =
+            [](int rate, int channels, int bits) {
+                files::finishPcmFile(files::microphoneDump(), rate, qint16(channels), qint16(bits));
+            },
+    });
+
     // The game-data mod goes into the folder where the installed-game discovery finds the game.
     setPbzGameLocator([]() -> std::optional<PbzGameLocation> {
         const auto record = game::installed::detectInstalledGame(kPbzGameId);
@@ -160,6 +176,8 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
         return PbzGameLocation{record->installDir, record->gameExePath};
     });
 
+    // Both play areas, the games card's and the mini menu's, follow the known games' processes.
+    GamePlayAreaView::setProcessStateSource(VyrApp::instance());
     PlayFlow::setEnvironment({
         .isCurrentPage =
             [](const QWidget* page) {
@@ -180,11 +198,8 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
                          hookLaunchFlow(chat);
                          if (chat->games())
                              bindPlayToggle(chat->games()->card());
-                         if (GamePlayAreaView* area = chat->playArea()) {
-                             QObject::connect(VyrApp::instance(), &VyrApp::gameProcessStateChanged,
-                                              area, &GamePlayAreaView::onGameProcessStateChanged);
+                         if (GamePlayAreaView* area = chat->playArea())
                              bindMicState(area);
-                         }
                      });
     return session;
 }

@@ -1,10 +1,12 @@
 #include "audio/capture/RawAudioCapture.h"
 
 #include "audio/capture/DefaultAudioDevices.h"
+#include "audio/capture/MicrophoneDump.h"
 #include "audio/capture/VoiceLevel.h"
 #include "audio/capture/WasapiCommCapture.h"
 #include "audio/capture/WebRtcApmCapture.h"
 #include "core/log/Log.h"
+#include "download/remote/TidewireConfig.h"
 
 #include <QMediaDevices>
 #include <QStringList>
@@ -27,6 +29,21 @@ QString orPlaceholder(const QString& text, const char* placeholder)
 QString forceValue()
 {
     return qEnvironmentVariable(kForceVariable).trimmed();
+}
+
+int bitsPerSample(QAudioFormat::SampleFormat format)
+{
+    switch (format) {
+    case QAudioFormat::UInt8:
+        return 8;
+    case QAudioFormat::Int16:
+        return 16;
+    case QAudioFormat::Int32:
+    case QAudioFormat::Float:
+        return 32;
+    default:
+        return 0;
+    }
 }
 
 }
@@ -89,6 +106,11 @@ bool RawAudioCapture::startCapture()
     }
     m_capturing = true;
     selectEchoCancellation("startCapture", false);
+    if (const auto& dump = MicrophoneDump::installed(); dump.start) {
+        dump.start(
+            remoteConfigJson("voice-call").value(QLatin1String("saveRawAudio")).toBool(false),
+            QStringLiteral("原始 PCM"), QStringLiteral("raw_"));
+    }
     return true;
 }
 
@@ -234,6 +256,8 @@ void RawAudioCapture::onSystemCaptureData(const QByteArray& data)
         emit voiceActivityStarted();
     else if (vad == EnergyVad::Stopped)
         emit voiceActivityStopped();
+    if (const auto& dump = MicrophoneDump::installed(); dump.append && !processed.isEmpty())
+        dump.append(processed);
     if (!samples.empty()) {
         m_amplitude = smoothLevel(m_amplitude, levelOf(rmsOf(samples), kCallLevelFloor));
         emit amplitudeChanged(m_amplitude);
@@ -267,6 +291,10 @@ void RawAudioCapture::stopCapture()
         m_comm->stop();
     if (m_apm)
         m_apm->stop();
+    // The dump is the process's, shared with every capture: only a stop ends it.
+    if (const auto& dump = MicrophoneDump::installed(); dump.finish)
+        dump.finish(m_format.sampleRate(), m_format.channelCount(),
+                    bitsPerSample(m_format.sampleFormat()));
 }
 
 void RawAudioCapture::onSystemCaptureFailed(const QString& reason)

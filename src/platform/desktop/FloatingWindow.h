@@ -16,6 +16,18 @@ Qt::WindowFlags floatingWindowFlags();
 /// has its native handle; again after each show, since some desktops forget the state on a map.
 void makeFloating(QWindow& window);
 
+/// What keeping a window out of the task bar met: the system's error codes, 0 for none.
+struct TaskbarHiding {
+    /// The window's own state could not be changed.
+    int styleError = 0;
+    /// The state was changed, but the desktop could not be told of it.
+    int refreshError = 0;
+};
+
+/// Keeps a window that has its native handle out of the task bar and the window switcher. A
+/// window that is out of them already is left as it is.
+TaskbarHiding hideFromTaskbar(QWindow& window);
+
 /// Whether the desktop may give the window the keyboard focus (a click into a text field that
 /// floats over a game). The window is not activated here.
 void setTakesFocus(QWindow& window, bool takesFocus);

@@ -12,8 +12,8 @@ namespace platform {
 std::vector<QWindow*> stackingOrder(std::span<QWindow* const> windows);
 
 /// Lifts the window to the top of its band (the windows kept above others stay above the rest),
-/// without activating it.
-void raiseToTop(QWindow& window);
+/// without activating it. Answers the system's error code when it refused, else 0.
+int raiseToTop(QWindow& window);
 
 /// Puts `window`, one that the desktop does not manage, right below `sibling` (or the frame the
 /// desktop put around it).

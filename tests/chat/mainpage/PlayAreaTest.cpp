@@ -1,12 +1,17 @@
+#include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayAreaMicSource.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
+#include "game/detect/GameListManager.h"
+#include "game/detect/ProcessConfig.h"
+#include "proto/e_common.pb.h"
 #include "ui/hint/HoverHintBubble.h"
 #include "ui/icons/HiDpiIcon.h"
 
 #include "support/LogCapture.h"
 #include "support/desktop/RealPointer.h"
+#include "support/game/FakeGame.h"
 #include "support/server/Wait.h"
 
 #include <QGuiApplication>
@@ -17,6 +22,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace lumiaro;
 using lumiaro::buddy::BuddyPlayStatus;
@@ -66,6 +73,12 @@ TEST_F(PlayArea, PlayingFillsTheBandWithThePlayTime)
     EXPECT_EQ(view.countdown()->geometry(), QRect(86, 39, 168, 22));
     EXPECT_EQ(view.countdown()->text(), "00:00:00");
     EXPECT_EQ(view.desiredWidth(), 268);
+    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
+        view.onTimerTicked(3725, "01:02:05");
+        QTest::qWait(300); // Lets the compositor show the pill.
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
+                                                             + "/play_area_playing.png");
+    }
 
     view.onResourceDownloadProgress(1, 42, false);
     EXPECT_EQ(view.countdown()->text(), "陪玩资源下载中...42%");
@@ -105,6 +118,35 @@ TEST_F(PlayArea, AStartClickWaitsDisabledUntilPlayAnswersOrTimeOut)
     QTest::mouseClick(view.stateButton(), Qt::LeftButton);
     EXPECT_EQ(toggles.count(), 2);
     EXPECT_FALSE(view.pending());
+}
+
+TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsThem)
+{
+    const QString image = QStringLiteral("aster-%1.exe").arg(::getpid());
+    nexo::qz::common::GameInfo info;
+    info.set_game_id(nexo::qz::common::GameID(4));
+    info.set_game_name("星弧战域");
+    info.set_operate_data(R"({"process_names": [")" + image.toStdString() + R"("]})");
+    game::GameListManager::instance().updateCache({info});
+    GameProcessEvents events;
+    GamePlayAreaView::setProcessStateSource(&events);
+    QWidget host;
+    // As the mini menu holds it, made before the game starts and told by nothing else.
+    GamePlayAreaView view(&host);
+    view.setScaleOverride(1.0);
+    view.setCompactMode(true);
+    view.setGeometry(0, 0, 360, 42);
+    ASSERT_EQ(view.state(), PlayAreaState::Idle);
+
+    {
+        test::FakeGame game({.windowsPath = "C:\\Games\\" + image.toStdString(), .window = false});
+        events.onGameStarted("4");
+        EXPECT_EQ(view.state(), PlayAreaState::GameRunning);
+    }
+    events.onGameStopped("4");
+    EXPECT_EQ(view.state(), PlayAreaState::Idle);
+    GamePlayAreaView::setProcessStateSource(nullptr);
+    game::SetGameList({});
 }
 
 TEST(PlayAreaCompact, MovesItsButtonsRightWhenAStrategyIsPending)

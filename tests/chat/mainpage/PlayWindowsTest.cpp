@@ -2,6 +2,7 @@
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "game/PlayMediaUrlService.h"
 #include "game/pbz/PbzModInstaller.h"
+#include "ui/imagekit/ImageView.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -174,6 +175,12 @@ TEST(StrategyWindow, ShowsAnImageAndAFailureThatRetriesOnClick)
     EXPECT_EQ(log.count("Image request already loading, reuse request="), 1);
     ASSERT_TRUE(test::waitUntil([&] { return loaded.count() == 1; }));
     EXPECT_EQ(window.contentType(), GameStrategyWidget::Image);
+    // The picture follows the window's size.
+    auto* view = window.findChild<ImageView*>("videoPlayerImageLayer");
+    ASSERT_NE(view, nullptr);
+    QSignalSpy reloaded(view, &ImageView::loadFinished);
+    window.resize(840, 480);
+    EXPECT_TRUE(test::waitUntil([&] { return !reloaded.isEmpty(); }));
 
     const QUrl missing = QUrl::fromLocalFile(QDir::temp().filePath("no-such-strategy.png"));
     window.showImage(missing);

@@ -11,10 +11,19 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace lumiaro;
 
@@ -50,6 +59,119 @@ protected:
     RealPointer pointer;
 };
 
+}
+
+namespace {
+
+/// What the desktop's root window tells of the windows on it, asked on a connection of its own.
+class Desktop {
+public:
+    Desktop()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~Desktop() { xcb_disconnect(m_connection); }
+
+    /// The root's children from the bottom up.
+    std::vector<xcb_window_t> stacking() const
+    {
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr),
+            &std::free);
+        if (!tree)
+            return {};
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        return {children, children + xcb_query_tree_children_length(tree.get())};
+    }
+    /// The windows of `name` on the root (a list of windows) or on `window` (a list of atoms).
+    std::vector<std::uint32_t> list(const char* name, xcb_window_t window = 0) const
+    {
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, false, window ? window : m_root,
+                                                    atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 4096),
+                                   nullptr),
+            &std::free);
+        if (!reply || reply->format != 32)
+            return {};
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+    }
+    xcb_atom_t atom(const char* name) const
+    {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(
+                m_connection,
+                xcb_intern_atom(m_connection, false, std::uint16_t(std::strlen(name)), name),
+                nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    /// The child of the root that holds `window`: the frame the desktop put around it, or itself.
+    xcb_window_t topLevelOf(xcb_window_t window) const
+    {
+        for (;;) {
+            const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr),
+                &std::free);
+            if (!tree || tree->parent == m_root || tree->parent == XCB_NONE)
+                return window;
+            window = tree->parent;
+        }
+    }
+    /// The managed window of the process `pid`, if it has one.
+    xcb_window_t clientOf(std::uint64_t pid) const
+    {
+        for (const std::uint32_t client : list("_NET_CLIENT_LIST")) {
+            const auto owner = list("_NET_WM_PID", client);
+            if (!owner.empty() && owner.front() == pid)
+                return client;
+        }
+        return XCB_NONE;
+    }
+    /// Whether `window` lies above the top-level that holds `other`.
+    bool above(xcb_window_t window, xcb_window_t other) const
+    {
+        const auto order = stacking();
+        const auto mine = std::find(order.begin(), order.end(), topLevelOf(window));
+        const auto theirs = std::find(order.begin(), order.end(), topLevelOf(other));
+        return mine != order.end() && theirs != order.end() && mine > theirs;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = XCB_NONE;
+};
+
+}
+
+TEST(StrategyWindow, StaysAboveAFullScreenGameAndOutOfTheTaskbar)
+{
+    const Desktop desktop;
+    test::FakeGame game({.fullScreen = true});
+    xcb_window_t client = XCB_NONE;
+    ASSERT_TRUE(test::waitUntil([&] { return (client = desktop.clientOf(game.processId())); }));
+
+    GameStrategyWidget window;
+    QSignalSpy errors(&window, &GameStrategyWidget::errorOccurred);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.size(), QSize(700, 400));
+    const auto id = xcb_window_t(window.winId());
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.above(id, client); }));
+    const auto clients = desktop.list("_NET_CLIENT_LIST");
+    EXPECT_EQ(std::count(clients.begin(), clients.end(), id), 0);
+    const auto states = desktop.list("_NET_WM_STATE", id);
+    EXPECT_EQ(std::count(states.begin(), states.end(), desktop.atom("_NET_WM_STATE_SKIP_TASKBAR")),
+              1);
+    EXPECT_EQ(errors.count(), 0);
+
+    // The game leaving full screen and coming back is raised by the desktop; the window stays.
+    game.command("windowed");
+    game.command("fullscreen");
+    QTest::qWait(kSettleMs);
+    EXPECT_TRUE(desktop.above(id, client));
 }
 
 TEST(StrategyGeometry, OnlyTheCornersResizeAndTheyKeepTheShapeAndTheOppositeCorner)

@@ -55,8 +55,7 @@ QString pictureButtonStyle(const QString& colour, const char* normal, const char
                            const QString& disabled = {})
 {
     return QStringLiteral("QPushButton {  border: none;  padding: 0;  border-image: url(%1);  "
-                          "background: transparent;  color: %2;}QPushButton:hover { border-image: "
-                          "url(%3); }%4")
+                          "color: %2;}QPushButton:hover { border-image: url(%3); }%4")
         .arg(QString::fromLatin1(normal), colour, QString::fromLatin1(hover), disabled);
 }
 

@@ -29,6 +29,29 @@ namespace lumiaro {
 namespace {
 
 constexpr const char* kLogTag = "main_play_area";
+
+/// Runs a handler of the view so that nothing it throws reaches the event loop; the view keeps
+/// its last state.
+template <typename Body>
+void ignoringFailure(const char* handler, Body&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        writeLog(LogWarning, kLogTag, "%s 异常，已忽略", handler);
+    }
+}
+
+/// The same for the small buttons' handlers, in their own words.
+template <typename Body>
+void reportingFailure(const char* handler, Body&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        writeLog(LogWarning, kLogTag, "%s: 异常", handler);
+    }
+}
 constexpr char kButtonStyle[] =
     "QPushButton { background: transparent; border: none; padding: 0px; }QPushButton:hover { "
     "background: transparent; }QPushButton:pressed { background: transparent; }";
@@ -171,28 +194,34 @@ void GamePlayAreaView::buildUi()
     m_micMuteBtn = button("playAreaMicMuteBtn");
     m_volumeBtn = button("playAreaVolumeBtn");
     connect(m_volumeBtn, &QPushButton::clicked, this, [this] {
-        CallModeVolumeService& volume = CallModeVolumeService::instance();
-        volume.setEnabled(!volume.isEnabled());
-        writeLog(LogInfo, kLogTag, "音量按钮点击: enabled=%d", volume.isEnabled() ? 1 : 0);
-        emit volumeSwitchToggled(volume.isEnabled());
-        emit volumeButtonClicked();
+        reportingFailure("音量按钮点击", [this] {
+            CallModeVolumeService& volume = CallModeVolumeService::instance();
+            volume.setEnabled(!volume.isEnabled());
+            writeLog(LogInfo, kLogTag, "音量按钮点击: enabled=%d", volume.isEnabled() ? 1 : 0);
+            emit volumeSwitchToggled(volume.isEnabled());
+            emit volumeButtonClicked();
+        });
     });
     connect(&CallModeVolumeService::instance(), &CallModeVolumeService::enabledChanged, this,
             &GamePlayAreaView::updateVolumeIcon);
     m_strategyBtn = button("playAreaStrategyBtn");
     m_strategyBtn->installEventFilter(this);
     connect(m_strategyBtn, &QPushButton::clicked, this, [this] {
-        if (PlayMediaUrlService::instance().hasNew())
-            PlayMediaUrlService::instance().markConsumed();
-        writeLog(LogInfo, kLogTag, "攻略入口图标点击: 红点已消除");
-        emit strategyIconClicked();
+        reportingFailure("攻略入口图标点击", [this] {
+            if (PlayMediaUrlService::instance().hasNew())
+                PlayMediaUrlService::instance().markConsumed();
+            writeLog(LogInfo, kLogTag, "攻略入口图标点击: 红点已消除");
+            emit strategyIconClicked();
+        });
     });
     connect(&PlayMediaUrlService::instance(), &PlayMediaUrlService::stateChanged, this,
             [this] { refreshState("media_url"); });
     connect(&PlayMediaUrlService::instance(), &PlayMediaUrlService::autoInvokeRequested, this,
             [this] {
-                writeLog(LogInfo, kLogTag, "攻略入口图标自动唤起触发");
-                emit strategyIconClicked();
+                reportingFailure("攻略入口图标自动唤起", [this] {
+                    writeLog(LogInfo, kLogTag, "攻略入口图标自动唤起触发");
+                    emit strategyIconClicked();
+                });
             });
     for (QPushButton* small : {m_micMuteBtn, m_volumeBtn, m_strategyBtn}) {
         small->setFixedSize(dp(px::kSmall), dp(px::kSmall));
@@ -216,12 +245,28 @@ void GamePlayAreaView::buildUi()
     relayout();
 }
 
+static QPointer<QObject>& processStateSource()
+{
+    static QPointer<QObject> source;
+    return source;
+}
+
+void GamePlayAreaView::setProcessStateSource(QObject* source)
+{
+    processStateSource() = source;
+}
+
 void GamePlayAreaView::connectSources()
 {
     connect(&play(), &buddy::BuddyPlayStatus::playingChanged, this,
             &GamePlayAreaView::onPlayingChanged);
     connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this,
             &GamePlayAreaView::onPlayLaunchStateChanged);
+    if (QObject* source = processStateSource().data())
+        connect(source, SIGNAL(gameProcessStateChanged(QString, bool)), this,
+                SLOT(onGameProcessStateChanged(QString, bool)));
+    else
+        writeLog(LogWarning, kLogTag, "VyrApp 不可用，游戏进程启停将无法感知");
     connect(&game::GameListManager::instance(), &game::GameListManager::gameListUpdated, this,
             &GamePlayAreaView::onGameListUpdated);
     connect(&PlayTimer::instance(), &PlayTimer::ticked, this, &GamePlayAreaView::onTimerTicked,
@@ -687,112 +732,130 @@ void GamePlayAreaView::updateMicIcon()
 
 void GamePlayAreaView::onPlayingChanged(bool playing)
 {
-    if (!playing)
-        rescanRunningGames();
-    leavePending(playing ? "playing_started" : "playing_stopped");
-    refreshState("playing_changed");
+    ignoringFailure("onPlayingChanged", [&] {
+        if (!playing)
+            rescanRunningGames();
+        leavePending(playing ? "playing_started" : "playing_stopped");
+        refreshState("playing_changed");
+    });
 }
 
 void GamePlayAreaView::onGameProcessStateChanged(const QString&, bool running)
 {
-    rescanRunningGames();
-    refreshState(running ? "process_started" : "process_stopped");
+    ignoringFailure("onGameProcessStateChanged", [&] {
+        rescanRunningGames();
+        refreshState(running ? "process_started" : "process_stopped");
+    });
 }
 
 void GamePlayAreaView::onGameListUpdated()
 {
-    rescanRunningGames();
-    refreshState("game_list_updated");
+    ignoringFailure("onGameListUpdated", [&] {
+        rescanRunningGames();
+        refreshState("game_list_updated");
+    });
 }
 
 void GamePlayAreaView::onTimerTicked(qlonglong total_seconds, const QString&)
 {
-    if (m_state != PlayAreaState::Playing || m_downloading)
-        return;
-    m_countdown->setText(formatPlayDuration(total_seconds));
-    checkDesiredWidth();
+    ignoringFailure("onTimerTicked", [&] {
+        if (m_state != PlayAreaState::Playing || m_downloading)
+            return;
+        m_countdown->setText(formatPlayDuration(total_seconds));
+        checkDesiredWidth();
+    });
 }
 
 void GamePlayAreaView::onResourceDownloadProgress(int gameId, int percent, bool finished)
 {
-    writeLog(LogInfo, kLogTag, "onResourceDownloadProgress: gameId=%d percent=%d finished=%d",
-             gameId, percent, finished ? 1 : 0);
-    const bool was = m_downloading;
-    m_downloading = !finished;
-    m_downloadText = finished ? QString() : QStringLiteral("陪玩资源下载中...%1%").arg(percent);
-    if (was != m_downloading) {
-        refreshState("resource_download");
-        return;
-    }
-    if (m_state == PlayAreaState::ResourceDownloading || m_state == PlayAreaState::Playing) {
-        updateCountdownText();
-        checkDesiredWidth();
-    }
+    ignoringFailure("onResourceDownloadProgress", [&] {
+        writeLog(LogInfo, kLogTag, "onResourceDownloadProgress: gameId=%d percent=%d finished=%d",
+                 gameId, percent, finished ? 1 : 0);
+        const bool was = m_downloading;
+        m_downloading = !finished;
+        m_downloadText = finished ? QString() : QStringLiteral("陪玩资源下载中...%1%").arg(percent);
+        if (was != m_downloading) {
+            refreshState("resource_download");
+            return;
+        }
+        if (m_state == PlayAreaState::ResourceDownloading || m_state == PlayAreaState::Playing) {
+            updateCountdownText();
+            checkDesiredWidth();
+        }
+    });
 }
 
 void GamePlayAreaView::onStateButtonClicked()
 {
-    if (m_state != PlayAreaState::Playing && !m_pending)
-        enterPending("button_click");
-    emit playToggleRequested();
+    ignoringFailure("onStateButtonClicked", [&] {
+        if (m_state != PlayAreaState::Playing && !m_pending)
+            enterPending("button_click");
+        emit playToggleRequested();
+    });
 }
 
 void GamePlayAreaView::onPlayLaunchStateChanged(bool launching)
 {
-    if (launching) {
-        if (!m_pending)
-            enterPending("launch_signal");
-    } else {
-        leavePending("launch_aborted");
-    }
+    ignoringFailure("onPlayLaunchStateChanged", [&] {
+        if (launching) {
+            if (!m_pending)
+                enterPending("launch_signal");
+        } else {
+            leavePending("launch_aborted");
+        }
+    });
 }
 
 bool GamePlayAreaView::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool enter = event->type() == QEvent::Enter;
-    const bool leave = event->type() == QEvent::Leave;
-    if (watched == m_stateBtn && (enter || leave)) {
-        m_stateButtonHovered = enter;
-        applyButtonIcon();
-    } else if (watched == m_strategyBtn && (enter || leave)) {
-        m_strategyHovered = enter;
-        updateStrategyIcon();
-    } else if (watched == m_infoOptionContainer && event->type() == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton
-            && m_infoOptionContainer->rect().contains(mouse->position().toPoint()))
-            emit infoOptionClicked();
-    }
+    ignoringFailure("eventFilter", [&] {
+        const bool enter = event->type() == QEvent::Enter;
+        const bool leave = event->type() == QEvent::Leave;
+        if (watched == m_stateBtn && (enter || leave)) {
+            m_stateButtonHovered = enter;
+            applyButtonIcon();
+        } else if (watched == m_strategyBtn && (enter || leave)) {
+            m_strategyHovered = enter;
+            updateStrategyIcon();
+        } else if (watched == m_infoOptionContainer && event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton
+                && m_infoOptionContainer->rect().contains(mouse->position().toPoint()))
+                emit infoOptionClicked();
+        }
+    });
     return QWidget::eventFilter(watched, event);
 }
 
 void GamePlayAreaView::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    if (m_pillRect.isNull())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRect pill = m_pillRect;
-    if (m_pillBackgroundVisible) {
-        const QRectF shape = QRectF(pill).translated(0.5, 0.5).adjusted(0, 0, -1, -1);
-        if (shape.width() > 0 && shape.height() > 0) {
-            painter.setPen(QPen(QColor(255, 255, 255, 204), dp(1)));
-            painter.setBrush(QColor(255, 255, 255, 56));
-            painter.drawRoundedRect(shape, dp(6), dp(6));
+    ignoringFailure("paintEvent", [&] {
+        if (m_pillRect.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect pill = m_pillRect;
+        if (m_pillBackgroundVisible) {
+            const QRectF shape = QRectF(pill).translated(0.5, 0.5).adjusted(0, 0, -1, -1);
+            if (shape.width() > 0 && shape.height() > 0) {
+                painter.setPen(QPen(QColor(255, 255, 255, 204), dp(1)));
+                painter.setBrush(QColor(255, 255, 255, 56));
+                painter.drawRoundedRect(shape, dp(6), dp(6));
+            }
         }
-    }
-    int x = 0;
-    if (m_state == PlayAreaState::GameRunning)
-        x = pill.x() + dp(51);
-    else if (m_state == PlayAreaState::Playing && m_compact)
-        x = pill.x() + (isStrategyShown() ? dp(115) : dp(80));
-    else if (m_state == PlayAreaState::Playing || m_state == PlayAreaState::ResourceDownloading)
-        x = pill.x() + pill.width() - dp(6) - dp(76) - dp(16);
-    if (pill.x() + dp(1) < x) {
-        painter.setPen(QPen(QColor(255, 255, 255, 128), dp(1)));
-        painter.drawLine(x, pill.y() + dp(9), x, pill.y() + dp(9) + dp(20));
-    }
+        int x = 0;
+        if (m_state == PlayAreaState::GameRunning)
+            x = pill.x() + dp(51);
+        else if (m_state == PlayAreaState::Playing && m_compact)
+            x = pill.x() + (isStrategyShown() ? dp(115) : dp(80));
+        else if (m_state == PlayAreaState::Playing || m_state == PlayAreaState::ResourceDownloading)
+            x = pill.x() + pill.width() - dp(6) - dp(76) - dp(16);
+        if (pill.x() + dp(1) < x) {
+            painter.setPen(QPen(QColor(255, 255, 255, 128), dp(1)));
+            painter.drawLine(x, pill.y() + dp(9), x, pill.y() + dp(9) + dp(20));
+        }
+    });
 }
 
 void GamePlayAreaView::resizeEvent(QResizeEvent* event)

@@ -31,6 +31,10 @@ public:
 
     explicit GamePlayAreaView(QWidget* parent);
 
+    /// The object whose `gameProcessStateChanged(QString, bool)` tells every play area made
+    /// afterwards that a known game started or ended; the application sets it once.
+    static void setProcessStateSource(QObject* source);
+
     void setAlignBand(int left, int right);
     void setScaleOverride(double scale) { m_scaleOverride = scale; }
     void setCompactMode(bool compact) { m_compact = compact; }

@@ -86,6 +86,14 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
+/// Lifts `window` to the top of the windows kept above the others.
+void makeTopMost(QWindow& window)
+{
+    if (const int error = platform::raiseToTop(window); error != 0)
+        writeLog(LogWarning, kLogTag, "Failed to update window stacking: error=%lu",
+                 static_cast<unsigned long>(error));
+}
+
 void applyButtonIcon(QPushButton* button, const char* name)
 {
     const QString normal =
@@ -457,10 +465,9 @@ bool GameStrategyWidget::playVideo(const QUrl& url)
 
 bool GameStrategyWidget::showImage(const QUrl& url)
 {
+    // The view fills in its own size and pixel ratio, and loads the picture again as they change.
     ImageRequest request = ImageRequest::fromUrl(url);
     request.priority = 2;
-    request.targetSize = m_stack->size();
-    request.devicePixelRatio = devicePixelRatioF();
     if (request.hasSource() && m_contentType == Image && m_busy
         && m_imageView->request().cacheKey() == request.cacheKey()) {
         writeLog(LogInfo, kLogTag, "Image request already loading, reuse request=%llu",
@@ -524,7 +531,7 @@ void GameStrategyWidget::updateLoading()
         m_lingerTimer.start(kLingerMs);
     }
     m_controlBar->setLoading(m_busy || m_loadingLinger);
-    placeBars();
+    updateHover();
 }
 
 void GameStrategyWidget::endLoading()
@@ -533,6 +540,8 @@ void GameStrategyWidget::endLoading()
     m_loadingLinger = false;
     m_controlBar->setLoading(m_busy);
     placeBars();
+    if (!m_hoverTimer.isActive())
+        m_hoverTimer.start();
 }
 
 void GameStrategyWidget::placeBars()
@@ -736,6 +745,7 @@ void GameStrategyWidget::setVisible(bool visible)
 {
     if (visible && !isVisible()) {
         create();
+        applyToolWindowStyle();
         if (m_placed)
             relayout();
         else
@@ -997,6 +1007,10 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
     default:
         break;
     }
+    if (watched == this && type == QEvent::WinIdChange && windowHandle()) {
+        applyNativeFrame();
+        applyToolWindowStyle();
+    }
     if (!ours)
         return QWidget::eventFilter(watched, event);
     const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
@@ -1119,7 +1133,7 @@ void GameStrategyWidget::raiseFloatPopupsAbove()
             QWindow* pair[] = {top->windowHandle(), owner->windowHandle()};
             const auto order = platform::stackingOrder(pair);
             if (order.size() == 2 && order.front() == top->windowHandle())
-                platform::raiseToTop(*top->windowHandle());
+                makeTopMost(*top->windowHandle());
         }
     }
     if (!popups.empty() && !strategy.empty()) {
@@ -1132,7 +1146,7 @@ void GameStrategyWidget::raiseFloatPopupsAbove()
         if (strategyCoversPopups(isPopup)) {
             for (std::size_t i = 0; i < order.size(); ++i) {
                 if (isPopup[i])
-                    platform::raiseToTop(*order[i]);
+                    makeTopMost(*order[i]);
             }
             // A popup that the desktop manages stays below the windows it does not; the strategy
             // windows then go below the lowest popup, in their own order.
@@ -1163,6 +1177,20 @@ void GameStrategyWidget::applyNativeFrame()
                           .dark = palette().color(QPalette::WindowText) == QColor(Qt::white),
                           .cornerRadius = kFrameRadius});
     m_nativeFrameGuard = false;
+}
+
+/// The window stays out of the task bar; only a refusal of that is told, never shown in the window.
+void GameStrategyWidget::applyToolWindowStyle()
+{
+    if (!windowHandle())
+        return;
+    const platform::TaskbarHiding result = platform::hideFromTaskbar(*windowHandle());
+    if (result.styleError != 0)
+        emit errorOccurred(
+            QStringLiteral("无法隐藏播放器任务栏入口（错误码：%1）。").arg(result.styleError));
+    else if (result.refreshError != 0)
+        emit errorOccurred(
+            QStringLiteral("无法刷新播放器工具窗口样式（错误码：%1）。").arg(result.refreshError));
 }
 
 void GameStrategyWidget::scheduleGeometryLog()

@@ -133,6 +133,7 @@ private:
     bool ownsObject(const QObject* object) const;
     void updateHover();
     void applyNativeFrame();
+    void applyToolWindowStyle();
     void scheduleRestack();
     void restack();
     static void raiseFloatPopupsAbove();

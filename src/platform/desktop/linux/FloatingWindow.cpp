@@ -7,6 +7,8 @@
 #include <xcb/shape.h>
 #include <xcb/xcb_icccm.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -83,6 +85,71 @@ void makeFloating(QWindow& window)
                        atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")});
     setInputHint(target, false);
     xcb_flush(target.connection);
+}
+
+TaskbarHiding hideFromTaskbar(QWindow& window)
+{
+    const Target target = targetOf(window);
+    if (!target)
+        return {};
+    const auto atom = [&](std::string_view name) { return xcb::atom(target.connection, name); };
+    const xcb_atom_t netWmState = atom("_NET_WM_STATE");
+    const xcb_atom_t wanted[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"),
+                                 atom("_NET_WM_STATE_SKIP_PAGER")};
+    xcb_generic_error_t* error = nullptr;
+    const xcb::Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(target.connection,
+                               xcb_get_property(target.connection, false, target.window, netWmState,
+                                                XCB_ATOM_ATOM, 0, 1024),
+                               &error));
+    if (error) {
+        const int code = error->error_code;
+        std::free(error);
+        return {.styleError = code};
+    }
+    std::vector<xcb_atom_t> states;
+    if (reply && reply->format == 32) {
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        states.assign(values, values + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    std::vector<xcb_atom_t> missing;
+    for (const xcb_atom_t each : wanted) {
+        if (std::find(states.begin(), states.end(), each) == states.end())
+            missing.push_back(each);
+    }
+    if (missing.empty())
+        return {};
+    if (xcb_generic_error_t* refused = xcb_request_check(
+            target.connection,
+            xcb_change_property_checked(target.connection, XCB_PROP_MODE_APPEND, target.window,
+                                        netWmState, XCB_ATOM_ATOM, 32,
+                                        std::uint32_t(missing.size()), missing.data()))) {
+        const int code = refused->error_code;
+        std::free(refused);
+        return {.styleError = code};
+    }
+    // A desktop that manages the window reads the state only at a map; a mapped window asks it.
+    for (const xcb_atom_t state : missing) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = target.window;
+        message.type = netWmState;
+        message.data.data32[0] = kNetWmStateAdd;
+        message.data.data32[1] = state;
+        message.data.data32[3] = kSourceApplication;
+        if (xcb_generic_error_t* refused = xcb_request_check(
+                target.connection,
+                xcb_send_event_checked(target.connection, false, rootOf(target.connection),
+                                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT
+                                           | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                       reinterpret_cast<const char*>(&message)))) {
+            const int code = refused->error_code;
+            std::free(refused);
+            return {.refreshError = code};
+        }
+    }
+    return {};
 }
 
 void setTakesFocus(QWindow& window, bool takesFocus)

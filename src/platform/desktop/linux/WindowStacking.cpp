@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace platform {
@@ -69,18 +70,23 @@ std::vector<QWindow*> stackingOrder(std::span<QWindow* const> windows)
     return order;
 }
 
-void raiseToTop(QWindow& window)
+int raiseToTop(QWindow& window)
 {
     xcb_connection_t* connection = xcb::guiConnection();
     if (!connection || !window.handle())
-        return;
+        return 0;
     // A window outside the desktop's management is restacked directly; a managed one asks the
     // window manager, which keeps it within its band.
     const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-    xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
-                         XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_generic_error_t* error = xcb_request_check(
+        connection,
+        xcb_configure_window_checked(connection, static_cast<xcb_window_t>(window.winId()),
+                                     XCB_CONFIG_WINDOW_STACK_MODE, &above));
+    const int code = error ? error->error_code : 0;
+    std::free(error);
     window.raise();
     xcb_flush(connection);
+    return code;
 }
 
 void stackBelow(QWindow& window, QWindow& sibling)

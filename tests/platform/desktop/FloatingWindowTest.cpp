@@ -1,0 +1,72 @@
+#include "platform/desktop/FloatingWindow.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+xcb_atom_t atomOf(xcb_connection_t* connection, const char* name)
+{
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, false, std::uint16_t(std::strlen(name)), name),
+            nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+/// How often `state` stands in the window's `_NET_WM_STATE`.
+int stateCount(xcb_connection_t* connection, xcb_window_t window, const char* state)
+{
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, false, window,
+                                                atomOf(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM,
+                                                0, 1024),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32)
+        return 0;
+    const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int length = xcb_get_property_value_length(reply.get()) / 4;
+    return int(std::count(values, values + length, atomOf(connection, state)));
+}
+
+}
+
+TEST(TaskbarHiding, PutsTheWindowOutOfTheTaskBarOnceAndTellsTheErrorOfAWindowThatIsGone)
+{
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t id = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, id, screen->root, 0, 0, 100, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    xcb_flush(other);
+    std::unique_ptr<QWindow> window(QWindow::fromWinId(WId(id)));
+    ASSERT_TRUE(window && window->handle());
+
+    const platform::TaskbarHiding first = platform::hideFromTaskbar(*window);
+    EXPECT_EQ(first.styleError, 0);
+    EXPECT_EQ(first.refreshError, 0);
+    EXPECT_EQ(stateCount(other, id, "_NET_WM_STATE_SKIP_TASKBAR"), 1);
+    EXPECT_EQ(stateCount(other, id, "_NET_WM_STATE_SKIP_PAGER"), 1);
+    platform::hideFromTaskbar(*window);
+    EXPECT_EQ(stateCount(other, id, "_NET_WM_STATE_SKIP_TASKBAR"), 1);
+
+    xcb_destroy_window(other, id);
+    free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+    const platform::TaskbarHiding gone = platform::hideFromTaskbar(*window);
+    EXPECT_EQ(gone.styleError, XCB_WINDOW);
+    EXPECT_EQ(gone.refreshError, 0);
+    xcb_disconnect(other);
+}
