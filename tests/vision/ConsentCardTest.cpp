@@ -53,10 +53,13 @@ TEST(ConsentCard, ShowsOnTheDesktopAndAnswersBeforeItCloses)
     cards.show(card(events));
     ASSERT_TRUE(cards.current());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(cards.current()));
-    test::runEventsFor(std::chrono::milliseconds(500));
+    // Judged where the window manager and the compositor have settled the card, which under load
+    // can be a while after it is exposed.
+    EXPECT_TRUE(test::waitUntil([&] { return coloursIn(cards.current()->frameGeometry()) > 8; },
+                                std::chrono::seconds(5)))
+        << coloursIn(cards.current()->frameGeometry());
     const QRect area = cards.current()->frameGeometry();
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(area));
-    EXPECT_GT(coloursIn(area), 8);
 
     auto* allow = cards.current()->findChild<QPushButton*>("consentSecond");
     ASSERT_TRUE(allow);
