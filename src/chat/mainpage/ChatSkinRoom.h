@@ -46,10 +46,6 @@ public:
     static constexpr int kListPosterMs = 500;
     static constexpr int kToastMs = 3000;
 
-    /// Buys a skin and reports once; the code -9001 means that the user closed the payment.
-    using OrderSkin = std::function<void(const botskin::SkinItem& item,
-                                         std::function<void(bool ok, int code)> done)>;
-
     ChatSkinRoom(QWidget* page, SkinRoomHost host);
     ~ChatSkinRoom() override;
 
@@ -65,9 +61,6 @@ public:
     void syncDesktopWallpaperOnLaunch();
     /// After the page was resized.
     void relayout();
-
-    /// Without one, a purchase fails.
-    static void setOrderSkin(OrderSkin order);
 
     botskin::SkinPageWindow* skinPage() const { return skinPage_; }
     QWidget* container() const { return container_; }

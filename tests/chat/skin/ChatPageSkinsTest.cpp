@@ -175,3 +175,27 @@ TEST_F(ChatPageSkins, AFailedListOffersARetryAndTheRetryFillsTheWardrobe)
     EXPECT_EQ(wardrobe->loadState()->state(), LoadStateWidget::State::Hidden);
     EXPECT_TRUE(wardrobe->cardList()->isVisible());
 }
+
+TEST_F(ChatPageSkins, BuyingALockedSkinPaysWithCoinsAndUnlocksItOnThePageAndTheServer)
+{
+    SkinPageWindow* wardrobe = openWardrobe();
+    lumiaro::botskin::SkinItemModel* model = wardrobe->cardList()->model();
+    const QModelIndex index = model->indexForSkinId("skin-lin-3");
+    ASSERT_TRUE(index.isValid());
+    ASSERT_EQ(model->itemAt(index.row()).material.state(), nexo::qz::common::SKIN_STATE_LOCKED);
+
+    emit wardrobe->buySkin(model->itemAt(index.row()));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return model->data(index, lumiaro::botskin::SkinItemModel::StateRole).toInt()
+               == nexo::qz::common::SKIN_STATE_UNLOCKED;
+    }));
+
+    QSignalSpy ready(&DailySkinManager::instance(), &DailySkinManager::skinListReady);
+    DailySkinManager::instance().fetchForAgent(kLin);
+    ASSERT_TRUE(ready.wait(30'000));
+    const auto listed = ready.takeLast().at(0).value<QList<lumiaro::botskin::SkinItem>>();
+    const auto bought = std::find_if(listed.begin(), listed.end(),
+                                     [](const auto& item) { return item.id() == "skin-lin-3"; });
+    ASSERT_NE(bought, listed.end());
+    EXPECT_EQ(bought->material.state(), nexo::qz::common::SKIN_STATE_UNLOCKED);
+}
