@@ -232,6 +232,21 @@ TEST_F(SkinPage, ACardInViewForASecondIsReportedOnce)
     EXPECT_EQ(log.count("skinId=open totalExposed"), 1);
 }
 
+TEST_F(SkinPage, ItsReportsCarryTheWardrobesCommerceParametersAndItsSwitches)
+{
+    UserConfig::setRandomSkinEnabled(true);
+    UserConfig::setSkinDesktopSyncEnabled(false);
+    const ReportParams params = page->analyticsParams();
+    const ReportParams expected{{"scene_id", "6"},
+                                {"from_id", "6"},
+                                {"change_btn_staus", "1"},
+                                {"wallpaper_status_btn", "off"}};
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(params.count(key) ? params.at(key) : "(none)", value) << key;
+    // The membership state comes with the commerce parameters, whatever it is.
+    EXPECT_TRUE(params.count("user_status"));
+}
+
 TEST(SkinModel, ThumbnailsFollowTheirRowsAndTheAppliedBadgeMoves)
 {
     SkinItemModel model;
