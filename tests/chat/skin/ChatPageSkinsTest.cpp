@@ -1,6 +1,7 @@
 #include "pet/skin/ForgetSkins.h"
 #include "support/session/ServerFixture.h"
 
+#include "account/AgentInfoManager.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
@@ -198,4 +199,29 @@ TEST_F(ChatPageSkins, BuyingALockedSkinPaysWithCoinsAndUnlocksItOnThePageAndTheS
                                      [](const auto& item) { return item.id() == "skin-lin-3"; });
     ASSERT_NE(bought, listed.end());
     EXPECT_EQ(bought->material.state(), nexo::qz::common::SKIN_STATE_UNLOCKED);
+}
+
+TEST_F(ChatPageSkins, ANewHomeVideoOfTheCharacterShowsUnlessASkinOfTodayHoldsThePage)
+{
+    AgentInfoManager& agents = AgentInfoManager::instance();
+    const std::optional<nexo::qz::common::AgentInfo> before = agents.find(kLin);
+    nexo::qz::common::AgentInfo changed = before.value_or(nexo::qz::common::AgentInfo{});
+    changed.set_agent_id(kLin.toStdString());
+    const QString video = server.gatewayUrl("/media/lin/skin2.mp4").toString();
+    (*(*changed.mutable_materials())["home_page"].mutable_data())["home_page_video"].set_url(
+        video.toStdString());
+
+    agents.updateCache(changed);
+    EXPECT_EQ(page->background()->backgroundVideo(), video);
+
+    SkinPageWindow* wardrobe = openWardrobe();
+    apply(wardrobe, "skin-lin-1");
+    QTest::keyClick(wardrobe, Qt::Key_Escape);
+    EXPECT_TRUE(page->background()->backgroundVideo().isEmpty());
+    agents.updateCache(changed);
+    EXPECT_TRUE(page->background()->backgroundVideo().isEmpty());
+
+    nexo::qz::common::AgentInfo restored = before.value_or(nexo::qz::common::AgentInfo{});
+    restored.set_agent_id(kLin.toStdString());
+    agents.updateCache(restored);
 }
