@@ -2,7 +2,6 @@
 
 #include "account/AgentInfoManager.h"
 #include "chat/skin/PosterOverlayWidget.h"
-#include "chat/skin/RoundedCornerLabel.h"
 #include "chat/skin/SkinBuyButton.h"
 #include "chat/skin/SkinCardListView.h"
 #include "chat/skin/SkinItemListView.h"
@@ -15,6 +14,7 @@
 #include "net/session/UserSession.h"
 #include "pet/skin/CurrentSkin.h"
 #include "pet/skin/DailySkinManager.h"
+#include "pet/widget/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"

@@ -3,7 +3,6 @@
 #include "support/session/ServerFixture.h"
 
 #include "chat/skin/PosterOverlayWidget.h"
-#include "chat/skin/RoundedCornerLabel.h"
 #include "chat/skin/SkinBuyButton.h"
 #include "chat/skin/SkinCardListView.h"
 #include "chat/skin/SkinItemListView.h"
@@ -12,6 +11,7 @@
 #include "chat/skin/SkinPurchaseButton.h"
 #include "chat/skin/SkinSyncCard.h"
 #include "core/config/UserConfig.h"
+#include "pet/widget/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/dialogs/ConfirmDialog.h"
 
