@@ -9,6 +9,8 @@
 #include "chat/skin/SkinPageWindow.h"
 #include "chat/skin/SkinPurchaseButton.h"
 #include "commerce/CommerceService.h"
+#include "commerce/dialogs/MembershipCoinChip.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "pet/skin/CurrentSkin.h"
@@ -548,8 +550,15 @@ void ChatSkinRoom::setPanelVisible(bool visible)
 
 void ChatSkinRoom::setChromeVisible(bool visible)
 {
-    if (ChatTopBar* bar = host_.topBar())
-        bar->windowButtons()->setVisible(visible);
+    ChatTopBar* bar = host_.topBar();
+    if (!bar)
+        return;
+    // The full-screen preview shows the skin alone: no window buttons and no balances over it.
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{bar->windowButtons(), bar->tokenChip(), bar->coinChip()}) {
+        if (widget)
+            widget->setVisible(visible);
+    }
 }
 
 }

@@ -6,16 +6,20 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatSkinRoom.h"
+#include "chat/mainpage/ChatTopBar.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/skin/SkinCardListView.h"
 #include "chat/skin/SkinItemListView.h"
 #include "chat/skin/SkinItemModel.h"
 #include "chat/skin/SkinPageWindow.h"
 #include "chat/skin/SkinPurchaseButton.h"
+#include "commerce/dialogs/MembershipCoinChip.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
 #include "net/MainConnection.h"
 #include "pet/skin/CurrentSkin.h"
 #include "pet/skin/DailySkinManager.h"
 #include "ui/controls/LoadStateWidget.h"
+#include "ui/strips/WindowControlWidget.h"
 #include "ui/video/VideoPageBackground.h"
 
 #include "support/server/Wait.h"
@@ -224,4 +228,19 @@ TEST_F(ChatPageSkins, ANewHomeVideoOfTheCharacterShowsUnlessASkinOfTodayHoldsThe
     nexo::qz::common::AgentInfo restored = before.value_or(nexo::qz::common::AgentInfo{});
     restored.set_agent_id(kLin.toStdString());
     agents.updateCache(restored);
+}
+
+TEST_F(ChatPageSkins, TheFullScreenPreviewHidesTheWindowButtonsAndTheBalances)
+{
+    SkinPageWindow* wardrobe = openWardrobe();
+    lumiaro::chatpage::ChatTopBar* bar = page->topBar();
+    const QList<QWidget*> chrome{bar->windowButtons(), bar->tokenChip(), bar->coinChip()};
+    for (QWidget* widget : chrome)
+        ASSERT_TRUE(widget->isVisible());
+    wardrobe->enterPreview();
+    for (QWidget* widget : chrome)
+        EXPECT_FALSE(widget->isVisible());
+    wardrobe->exitPreview();
+    for (QWidget* widget : chrome)
+        EXPECT_TRUE(widget->isVisible());
 }
