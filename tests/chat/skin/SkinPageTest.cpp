@@ -247,6 +247,29 @@ TEST_F(SkinPage, ItsReportsCarryTheWardrobesCommerceParametersAndItsSwitches)
     EXPECT_TRUE(params.count("user_status"));
 }
 
+TEST_F(SkinPage, HidingStartsPendingCardsOverAndReportedOnesWaitForTheNextOpening)
+{
+    testing_support::LogCapture log;
+    page->resetExposureTracking();
+    page->checkSkinExposure();
+    EXPECT_EQ(log.count("[SKIN_EXPOSE] item pending"), 5);
+    page->hide();
+    page->show();
+    EXPECT_EQ(log.count("[SKIN_EXPOSE] item pending"), 10) << "the hidden page kept its cards";
+
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("[SKIN_EXPOSE] item exposed") == 5; },
+                                std::chrono::seconds(5)));
+    page->hide();
+    page->show();
+    test::runEventsFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(log.count("[SKIN_EXPOSE] item exposed"), 5);
+    EXPECT_EQ(log.count("[SKIN_EXPOSE] item pending"), 10);
+
+    page->resetExposureTracking();
+    EXPECT_TRUE(test::waitUntil([&] { return log.count("[SKIN_EXPOSE] item exposed") == 10; },
+                                std::chrono::seconds(5)));
+}
+
 TEST(SkinModel, ThumbnailsFollowTheirRowsAndTheAppliedBadgeMoves)
 {
     SkinItemModel model;
