@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 
 namespace lumiaro::chatpage {
 
@@ -248,6 +249,16 @@ void ChatSkinRoom::fillSkinPageFromCache(const QString& agentId)
 
 void ChatSkinRoom::onSkinListReady(const QList<SkinItem>& items, const QString& appliedSkinId)
 {
+    // No exception may leave a handler of the manager's signal for Qt's event loop.
+    try {
+        showSkinList(items, appliedSkinId);
+    } catch (const std::exception&) {
+        writeLog(LogWarning, kTag, "onSkinListReady exception ignored");
+    }
+}
+
+void ChatSkinRoom::showSkinList(const QList<SkinItem>& items, const QString& appliedSkinId)
+{
     if (skinPage_) {
         skinPage_->appliedSkinId = appliedSkinId;
         skinPage_->cardList()->setItems(withoutInspiration(items), appliedSkinId, true);
@@ -276,6 +287,15 @@ void ChatSkinRoom::onSkinListReady(const QList<SkinItem>& items, const QString& 
 }
 
 void ChatSkinRoom::onSkinListFailed(const QString&)
+{
+    try {
+        showSkinListFailed();
+    } catch (const std::exception&) {
+        writeLog(LogWarning, kTag, "onSkinListFailed exception ignored");
+    }
+}
+
+void ChatSkinRoom::showSkinListFailed()
 {
     writeLog(LogInfo, kTag, "普通皮肤列表获取失败");
     if (!skinPage_)

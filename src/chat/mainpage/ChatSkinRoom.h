@@ -73,6 +73,8 @@ private:
     void fillSkinPageFromCache(const QString& agentId);
     void onSkinListReady(const QList<botskin::SkinItem>& items, const QString& appliedSkinId);
     void onSkinListFailed(const QString& msg);
+    void showSkinList(const QList<botskin::SkinItem>& items, const QString& appliedSkinId);
+    void showSkinListFailed();
     void onSkinItemPreview(const botskin::SkinItem& item);
     void onSkinBuy(const botskin::SkinItem& item);
     void buySkin(const QString& agentId, const botskin::SkinItem& item);
