@@ -37,6 +37,9 @@ namespace {
 void bindChatPage(FloatWindowCoordinator* coordinator, ChatMainPage* page)
 {
     VyrPopupBall* ball = coordinator->ball();
+    if (page && !ball)
+        writeLog(LogWarning, "ChatMainPage",
+                 "setupPetContainer: popupBall 未创建，桌宠风格信号未连接");
     if (!page || !ball)
         return;
     QObject::connect(page, &ChatMainPage::floatWindowVisibilityChangeRequested, coordinator,

@@ -1,7 +1,9 @@
 #include "chat/mainpage/BotPanels.h"
 
 #include "account/AgentInfoManager.h"
+#include "account/AgentMaterialKeys.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/ChatSkinRoom.h"
 #include "chat/mainpage/MainSkillCard.h"
 #include "chat/mainpage/PageSession.h"
 #include "core/log/Log.h"
@@ -156,7 +158,32 @@ void BotPanels::build()
                 const QString name = AgentInfoManager::instance().getDisplayName(agentId);
                 if (!name.isEmpty())
                     setBotName(name);
+                followHomeMaterials(agentId);
             });
+}
+
+void BotPanels::followHomeMaterials(const QString& agentId)
+{
+    AgentInfoManager& agents = AgentInfoManager::instance();
+    const QString page = res(AgentMaterialKeys::HomePage);
+    const QString video =
+        agents.getAgentMaterialUrl(agentId, page, res(AgentMaterialKeys::HomePageVideo));
+    const QString picture =
+        agents.getAgentMaterialUrl(agentId, page, res(AgentMaterialKeys::HomePagePic));
+    writeLog(LogInfo, kTag, "onAgentInfoUpdated: homeVideoUrl=%s, homePicUrl=%s",
+             video.toUtf8().constData(), picture.toUtf8().constData());
+    if (video.isEmpty() && picture.isEmpty())
+        return;
+    ChatSkinRoom* skins = m_page->skins();
+    if (!skins)
+        return;
+    // A skin the user applied today stays on the page until it expires.
+    if (skins->hasStoredSkinMedia()) {
+        writeLog(LogInfo, kTag,
+                 "onAgentInfoUpdated: skip ChatMainPage bg override (local random skin active)");
+        return;
+    }
+    skins->refreshMainBackground();
 }
 
 void BotPanels::buildNamePanel()

@@ -83,6 +83,9 @@ private:
     void onSkillClicked(int skill);
     void filterSkillCardHover(QObject* watched, QEvent::Type type);
     void setupPetContainer();
+    /// A change of the character's home page media shows on the page unless a skin of today holds
+    /// it.
+    void followHomeMaterials(const QString& agentId);
     void relayoutPetCloseWidget();
     void onOutsideClick(QPoint globalPos);
     QWidget* homeButton() const;

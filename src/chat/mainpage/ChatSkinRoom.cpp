@@ -9,10 +9,15 @@
 #include "chat/skin/SkinPageWindow.h"
 #include "chat/skin/SkinPurchaseButton.h"
 #include "commerce/CommerceService.h"
+#include "commerce/dialogs/MembershipCoinChip.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "pet/skin/CurrentSkin.h"
+#include "proto/privilege_common.pb.h"
+#include "sdk/pharox/Events.h"
 #include "ui/controls/LoadStateWidget.h"
+#include "ui/dialogs/LoadingWidget.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
@@ -26,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 
 namespace lumiaro::chatpage {
 
@@ -40,14 +46,21 @@ constexpr const char* kTag = "MainWindowSkin";
 constexpr const char* kInspirationSkipped =
     "一期不开放灵感皮肤与前往订阅卡片, fetchInspirationForAgent 函数直接跳过";
 constexpr int kPaymentClosed = -9001;
+constexpr int kWardrobeScene = 6;
+constexpr const char* kSkinOrderScene = "6";
 // The wardrobe's entry at the top left, under the home button and clear of the messages (design
 // pixels).
 constexpr int kCardFadeHeight = 16;
 
-ChatSkinRoom::OrderSkin& orderSkin()
+/// The common part of a purchase's report: the wardrobe's commerce parameters and the two
+/// switches of the page.
+ReportParams skinOrderReportParams()
 {
-    static ChatSkinRoom::OrderSkin order;
-    return order;
+    ReportParams params =
+        CommerceService::buildCommerceReportParams(kWardrobeScene, kWardrobeScene, {});
+    params["change_btn_staus"] = UserConfig::isRandomSkinEnabled() ? "1" : "2";
+    params["wallpaper_status_btn"] = UserConfig::isSkinDesktopSyncEnabled() ? "on" : "off";
+    return params;
 }
 
 bool& launchSyncDone()
@@ -74,11 +87,6 @@ ChatSkinRoom::ChatSkinRoom(QWidget* page, SkinRoomHost host)
 ChatSkinRoom::~ChatSkinRoom()
 {
     DailySkinManager::instance().unregisterMainWindow(this);
-}
-
-void ChatSkinRoom::setOrderSkin(OrderSkin order)
-{
-    orderSkin() = std::move(order);
 }
 
 void ChatSkinRoom::relayout()
@@ -241,6 +249,16 @@ void ChatSkinRoom::fillSkinPageFromCache(const QString& agentId)
 
 void ChatSkinRoom::onSkinListReady(const QList<SkinItem>& items, const QString& appliedSkinId)
 {
+    // No exception may leave a handler of the manager's signal for Qt's event loop.
+    try {
+        showSkinList(items, appliedSkinId);
+    } catch (const std::exception&) {
+        writeLog(LogWarning, kTag, "onSkinListReady exception ignored");
+    }
+}
+
+void ChatSkinRoom::showSkinList(const QList<SkinItem>& items, const QString& appliedSkinId)
+{
     if (skinPage_) {
         skinPage_->appliedSkinId = appliedSkinId;
         skinPage_->cardList()->setItems(withoutInspiration(items), appliedSkinId, true);
@@ -269,6 +287,15 @@ void ChatSkinRoom::onSkinListReady(const QList<SkinItem>& items, const QString& 
 }
 
 void ChatSkinRoom::onSkinListFailed(const QString&)
+{
+    try {
+        showSkinListFailed();
+    } catch (const std::exception&) {
+        writeLog(LogWarning, kTag, "onSkinListFailed exception ignored");
+    }
+}
+
+void ChatSkinRoom::showSkinListFailed()
 {
     writeLog(LogInfo, kTag, "普通皮肤列表获取失败");
     if (!skinPage_)
@@ -327,29 +354,43 @@ void ChatSkinRoom::buySkin(const QString& agentId, const SkinItem& item)
 {
     writeLog(LogInfo, kTag, "buySkin: agentId=%s, skinId=%s", qUtf8Printable(agentId),
              item.material.id().c_str());
-    if (!orderSkin()) {
-        toast(QStringLiteral("购买失败，请稍后再试"));
-        return;
-    }
+    const QPointer<LoadingWidget> loading =
+        LoadingWidget::showOn(page_->window(), QStringLiteral("购买中..."));
+    const std::string attach = CommerceService::buildOrderAttach();
+    ReportParams params = skinOrderReportParams();
+    params["trace_id"] = attach;
+    params["skin_id"] = item.material.id();
+    params["starcoin_num"] = QString::asprintf("%f", double(item.material.price())).toStdString();
+    reportPharoxEvent("starcoin_cost", pageName(PageId::WardrobePage), "", std::move(params));
+    const auto closeLoading = [loading] {
+        if (loading) {
+            loading->close();
+            loading->deleteLater();
+        }
+    };
     const QPointer<ChatSkinRoom> self(this);
     const QString skinId = item.id();
-    orderSkin()(item, [self, skinId](bool ok, int code) {
-        if (!self)
-            return;
-        if (!ok) {
-            if (code != kPaymentClosed)
+    CommerceService::instance()->createOrder(
+        skinId, 1, nexo::qz::common::GOODS_TYPE_SKIN, nexo::qz::common::PAY_TYPE_COIN,
+        kSkinOrderScene, attach,
+        [self, skinId, closeLoading] {
+            closeLoading();
+            if (!self)
+                return;
+            self->toast(QStringLiteral("购买成功"));
+            if (!self->skinPage_)
+                return;
+            botskin::SkinItemModel* model = self->skinPage_->cardList()->model();
+            if (const QModelIndex index = model->indexForSkinId(skinId); index.isValid())
+                model->setData(index, nexo::qz::common::SKIN_STATE_UNLOCKED,
+                               botskin::SkinItemModel::StateRole);
+            self->skinPage_->refreshSelectedSkinPanel();
+        },
+        [self, closeLoading](int code, const QString&) {
+            closeLoading();
+            if (self && code != kPaymentClosed)
                 self->toast(QStringLiteral("购买失败，请稍后再试"));
-            return;
-        }
-        self->toast(QStringLiteral("购买成功"));
-        if (!self->skinPage_)
-            return;
-        botskin::SkinItemModel* model = self->skinPage_->cardList()->model();
-        if (const QModelIndex index = model->indexForSkinId(skinId); index.isValid())
-            model->setData(index, nexo::qz::common::SKIN_STATE_UNLOCKED,
-                           botskin::SkinItemModel::StateRole);
-        self->skinPage_->refreshSelectedSkinPanel();
-    });
+        });
 }
 
 void ChatSkinRoom::onSkinApply(const SkinItem& item)
@@ -529,8 +570,15 @@ void ChatSkinRoom::setPanelVisible(bool visible)
 
 void ChatSkinRoom::setChromeVisible(bool visible)
 {
-    if (ChatTopBar* bar = host_.topBar())
-        bar->windowButtons()->setVisible(visible);
+    ChatTopBar* bar = host_.topBar();
+    if (!bar)
+        return;
+    // The full-screen preview shows the skin alone: no window buttons and no balances over it.
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{bar->windowButtons(), bar->tokenChip(), bar->coinChip()}) {
+        if (widget)
+            widget->setVisible(visible);
+    }
 }
 
 }

@@ -46,10 +46,6 @@ public:
     static constexpr int kListPosterMs = 500;
     static constexpr int kToastMs = 3000;
 
-    /// Buys a skin and reports once; the code -9001 means that the user closed the payment.
-    using OrderSkin = std::function<void(const botskin::SkinItem& item,
-                                         std::function<void(bool ok, int code)> done)>;
-
     ChatSkinRoom(QWidget* page, SkinRoomHost host);
     ~ChatSkinRoom() override;
 
@@ -66,9 +62,6 @@ public:
     /// After the page was resized.
     void relayout();
 
-    /// Without one, a purchase fails.
-    static void setOrderSkin(OrderSkin order);
-
     botskin::SkinPageWindow* skinPage() const { return skinPage_; }
     QWidget* container() const { return container_; }
     const QString& previewSkinId() const { return previewSkinId_; }
@@ -80,6 +73,8 @@ private:
     void fillSkinPageFromCache(const QString& agentId);
     void onSkinListReady(const QList<botskin::SkinItem>& items, const QString& appliedSkinId);
     void onSkinListFailed(const QString& msg);
+    void showSkinList(const QList<botskin::SkinItem>& items, const QString& appliedSkinId);
+    void showSkinListFailed();
     void onSkinItemPreview(const botskin::SkinItem& item);
     void onSkinBuy(const botskin::SkinItem& item);
     void buySkin(const QString& agentId, const botskin::SkinItem& item);

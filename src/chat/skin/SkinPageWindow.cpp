@@ -2,18 +2,19 @@
 
 #include "account/AgentInfoManager.h"
 #include "chat/skin/PosterOverlayWidget.h"
-#include "chat/skin/RoundedCornerLabel.h"
 #include "chat/skin/SkinBuyButton.h"
 #include "chat/skin/SkinCardListView.h"
 #include "chat/skin/SkinItemListView.h"
 #include "chat/skin/SkinItemModel.h"
 #include "chat/skin/SkinPurchaseButton.h"
 #include "chat/skin/SkinSyncCard.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "net/session/UserSession.h"
 #include "pet/skin/CurrentSkin.h"
 #include "pet/skin/DailySkinManager.h"
+#include "pet/widget/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"
@@ -53,7 +54,7 @@ constexpr const char* kRandomHint = "每日随机更换";
 constexpr const char* kFixedHint = "固定当前时刻";
 constexpr const char* kPreviewOn = ":/Lumiaro/resources/skin_preview_on.png";
 constexpr const char* kPreviewOff = ":/Lumiaro/resources/skin_preview_off.png";
-constexpr const char* kReportScene = "6";
+constexpr int kReportSceneId = 6; // the wardrobe, as scene and as source
 constexpr int kCoverAndCrop = 2;
 constexpr QSize kFallbackPosterSize{550, 947};
 
@@ -730,9 +731,10 @@ std::string SkinPageWindow::pageSession() const
 
 ReportParams SkinPageWindow::analyticsParams() const
 {
-    ReportParams params{{"scene_id", kReportScene}, {"from_id", kReportScene}};
+    ReportParams params =
+        CommerceService::buildCommerceReportParams(kReportSceneId, kReportSceneId, {});
     if (const std::string session = pageSession(); !session.empty())
-        params["page_session"] = session;
+        params.try_emplace("page_session", session);
     const QString agent = UserConfig::getCurrentAgentId();
     if (!agent.isEmpty()) {
         params["bot_id"] = agent.toStdString();

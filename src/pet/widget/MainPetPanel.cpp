@@ -4,17 +4,15 @@
 #include "pet/widget/MainPetContainer.h"
 #include "pet/widget/PetPanelLayout.h"
 #include "pet/widget/PetSwitchCard.h"
+#include "pet/widget/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace lumiaro {
 
@@ -26,29 +24,6 @@ constexpr char kBackground[] = ":/Lumiaro/resources/main_pet_bg.png";
 constexpr char kTipIcon[] = ":/Lumiaro/resources/main_game_info_option.png";
 constexpr char kTransparentLabel[] = "QLabel { background: transparent; border: none; }";
 
-/// The picture with its left corners rounded and its right ones square.
-QPixmap roundedLeft(const QPixmap& source, QSize size, int radius)
-{
-    const qreal ratio = source.devicePixelRatio();
-    QPixmap result(size * ratio);
-    result.setDevicePixelRatio(ratio);
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    const QRectF box(QPointF(0, 0), QSizeF(size));
-    path.moveTo(box.topRight());
-    path.lineTo(box.left() + radius, box.top());
-    path.quadTo(box.topLeft(), QPointF(box.left(), box.top() + radius));
-    path.lineTo(box.left(), box.bottom() - radius);
-    path.quadTo(box.bottomLeft(), QPointF(box.left() + radius, box.bottom()));
-    path.lineTo(box.bottomRight());
-    path.closeSubpath();
-    painter.setClipPath(path);
-    painter.drawPixmap(box, source, QRectF(source.rect()));
-    return result;
-}
-
 }
 
 MainPetPanel::MainPetPanel(QWidget* parent)
@@ -57,7 +32,9 @@ MainPetPanel::MainPetPanel(QWidget* parent)
     setObjectName(QStringLiteral("mainPetPanel"));
     const DesignScale::Scaler px(this);
     setFixedSize(px(kPanelWidth), parent ? parent->height() : 0);
-    m_background = new QLabel(this);
+    m_background = new botskin::RoundedCornerLabel(this);
+    m_background->setLeftRadius(kBackgroundLeftRadius);
+    m_background->setRightRadius(0);
     m_background->setObjectName(QStringLiteral("backgroundLabel"));
     m_background->setAttribute(Qt::WA_TransparentForMouseEvents);
     setupBackground();
@@ -77,10 +54,8 @@ void MainPetPanel::setupBackground()
         m_background->clear();
         return;
     }
-    const DesignScale::Scaler px(this);
     m_background->setGeometry(rect());
-    if (!size().isEmpty())
-        m_background->setPixmap(roundedLeft(pixmap, size(), px(kBackgroundLeftRadius)));
+    m_background->setPixmap(pixmap);
     m_background->lower();
 }
 

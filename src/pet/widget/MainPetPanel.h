@@ -8,6 +8,10 @@ class QLabel;
 
 namespace lumiaro {
 
+namespace botskin {
+class RoundedCornerLabel;
+}
+
 class MainPetContainer;
 class PetSwitchCard;
 
@@ -44,7 +48,7 @@ private:
     void createTip();
     void placeTip();
 
-    QLabel* m_background = nullptr;
+    botskin::RoundedCornerLabel* m_background = nullptr;
     PetSwitchCard* m_switchCard = nullptr;
     MainPetContainer* m_container = nullptr;
     QWidget* m_tipContainer = nullptr;

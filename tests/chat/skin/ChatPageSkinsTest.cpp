@@ -1,20 +1,25 @@
 #include "pet/skin/ForgetSkins.h"
 #include "support/session/ServerFixture.h"
 
+#include "account/AgentInfoManager.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatSkinRoom.h"
+#include "chat/mainpage/ChatTopBar.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/skin/SkinCardListView.h"
 #include "chat/skin/SkinItemListView.h"
 #include "chat/skin/SkinItemModel.h"
 #include "chat/skin/SkinPageWindow.h"
 #include "chat/skin/SkinPurchaseButton.h"
+#include "commerce/dialogs/MembershipCoinChip.h"
+#include "commerce/dialogs/MembershipTokenChip.h"
 #include "net/MainConnection.h"
 #include "pet/skin/CurrentSkin.h"
 #include "pet/skin/DailySkinManager.h"
 #include "ui/controls/LoadStateWidget.h"
+#include "ui/strips/WindowControlWidget.h"
 #include "ui/video/VideoPageBackground.h"
 
 #include "support/server/Wait.h"
@@ -174,4 +179,68 @@ TEST_F(ChatPageSkins, AFailedListOffersARetryAndTheRetryFillsTheWardrobe)
     ASSERT_TRUE(ready.wait(30'000));
     EXPECT_EQ(wardrobe->loadState()->state(), LoadStateWidget::State::Hidden);
     EXPECT_TRUE(wardrobe->cardList()->isVisible());
+}
+
+TEST_F(ChatPageSkins, BuyingALockedSkinPaysWithCoinsAndUnlocksItOnThePageAndTheServer)
+{
+    SkinPageWindow* wardrobe = openWardrobe();
+    lumiaro::botskin::SkinItemModel* model = wardrobe->cardList()->model();
+    const QModelIndex index = model->indexForSkinId("skin-lin-3");
+    ASSERT_TRUE(index.isValid());
+    ASSERT_EQ(model->itemAt(index.row()).material.state(), nexo::qz::common::SKIN_STATE_LOCKED);
+
+    emit wardrobe->buySkin(model->itemAt(index.row()));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return model->data(index, lumiaro::botskin::SkinItemModel::StateRole).toInt()
+               == nexo::qz::common::SKIN_STATE_UNLOCKED;
+    }));
+
+    QSignalSpy ready(&DailySkinManager::instance(), &DailySkinManager::skinListReady);
+    DailySkinManager::instance().fetchForAgent(kLin);
+    ASSERT_TRUE(ready.wait(30'000));
+    const auto listed = ready.takeLast().at(0).value<QList<lumiaro::botskin::SkinItem>>();
+    const auto bought = std::find_if(listed.begin(), listed.end(),
+                                     [](const auto& item) { return item.id() == "skin-lin-3"; });
+    ASSERT_NE(bought, listed.end());
+    EXPECT_EQ(bought->material.state(), nexo::qz::common::SKIN_STATE_UNLOCKED);
+}
+
+TEST_F(ChatPageSkins, ANewHomeVideoOfTheCharacterShowsUnlessASkinOfTodayHoldsThePage)
+{
+    AgentInfoManager& agents = AgentInfoManager::instance();
+    const std::optional<nexo::qz::common::AgentInfo> before = agents.find(kLin);
+    nexo::qz::common::AgentInfo changed = before.value_or(nexo::qz::common::AgentInfo{});
+    changed.set_agent_id(kLin.toStdString());
+    const QString video = server.gatewayUrl("/media/lin/skin2.mp4").toString();
+    (*(*changed.mutable_materials())["home_page"].mutable_data())["home_page_video"].set_url(
+        video.toStdString());
+
+    agents.updateCache(changed);
+    EXPECT_EQ(page->background()->backgroundVideo(), video);
+
+    SkinPageWindow* wardrobe = openWardrobe();
+    apply(wardrobe, "skin-lin-1");
+    QTest::keyClick(wardrobe, Qt::Key_Escape);
+    EXPECT_TRUE(page->background()->backgroundVideo().isEmpty());
+    agents.updateCache(changed);
+    EXPECT_TRUE(page->background()->backgroundVideo().isEmpty());
+
+    nexo::qz::common::AgentInfo restored = before.value_or(nexo::qz::common::AgentInfo{});
+    restored.set_agent_id(kLin.toStdString());
+    agents.updateCache(restored);
+}
+
+TEST_F(ChatPageSkins, TheFullScreenPreviewHidesTheWindowButtonsAndTheBalances)
+{
+    SkinPageWindow* wardrobe = openWardrobe();
+    lumiaro::chatpage::ChatTopBar* bar = page->topBar();
+    const QList<QWidget*> chrome{bar->windowButtons(), bar->tokenChip(), bar->coinChip()};
+    for (QWidget* widget : chrome)
+        ASSERT_TRUE(widget->isVisible());
+    wardrobe->enterPreview();
+    for (QWidget* widget : chrome)
+        EXPECT_FALSE(widget->isVisible());
+    wardrobe->exitPreview();
+    for (QWidget* widget : chrome)
+        EXPECT_TRUE(widget->isVisible());
 }

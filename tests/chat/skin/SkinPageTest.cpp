@@ -3,7 +3,6 @@
 #include "support/session/ServerFixture.h"
 
 #include "chat/skin/PosterOverlayWidget.h"
-#include "chat/skin/RoundedCornerLabel.h"
 #include "chat/skin/SkinBuyButton.h"
 #include "chat/skin/SkinCardListView.h"
 #include "chat/skin/SkinItemListView.h"
@@ -12,6 +11,7 @@
 #include "chat/skin/SkinPurchaseButton.h"
 #include "chat/skin/SkinSyncCard.h"
 #include "core/config/UserConfig.h"
+#include "pet/widget/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/dialogs/ConfirmDialog.h"
 
@@ -230,6 +230,44 @@ TEST_F(SkinPage, ACardInViewForASecondIsReportedOnce)
     test::runEventsFor(std::chrono::milliseconds(400));
     EXPECT_EQ(log.count("[SKIN_EXPOSE] item exposed"), 5);
     EXPECT_EQ(log.count("skinId=open totalExposed"), 1);
+}
+
+TEST_F(SkinPage, ItsReportsCarryTheWardrobesCommerceParametersAndItsSwitches)
+{
+    UserConfig::setRandomSkinEnabled(true);
+    UserConfig::setSkinDesktopSyncEnabled(false);
+    const ReportParams params = page->analyticsParams();
+    const ReportParams expected{{"scene_id", "6"},
+                                {"from_id", "6"},
+                                {"change_btn_staus", "1"},
+                                {"wallpaper_status_btn", "off"}};
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(params.count(key) ? params.at(key) : "(none)", value) << key;
+    // The membership state comes with the commerce parameters, whatever it is.
+    EXPECT_TRUE(params.count("user_status"));
+}
+
+TEST_F(SkinPage, HidingStartsPendingCardsOverAndReportedOnesWaitForTheNextOpening)
+{
+    testing_support::LogCapture log;
+    page->resetExposureTracking();
+    page->checkSkinExposure();
+    EXPECT_EQ(log.count("[SKIN_EXPOSE] item pending"), 5);
+    page->hide();
+    page->show();
+    EXPECT_EQ(log.count("[SKIN_EXPOSE] item pending"), 10) << "the hidden page kept its cards";
+
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("[SKIN_EXPOSE] item exposed") == 5; },
+                                std::chrono::seconds(5)));
+    page->hide();
+    page->show();
+    test::runEventsFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(log.count("[SKIN_EXPOSE] item exposed"), 5);
+    EXPECT_EQ(log.count("[SKIN_EXPOSE] item pending"), 10);
+
+    page->resetExposureTracking();
+    EXPECT_TRUE(test::waitUntil([&] { return log.count("[SKIN_EXPOSE] item exposed") == 10; },
+                                std::chrono::seconds(5)));
 }
 
 TEST(SkinModel, ThumbnailsFollowTheirRowsAndTheAppliedBadgeMoves)

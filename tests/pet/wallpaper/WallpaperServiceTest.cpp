@@ -4,6 +4,8 @@
 #include "pet/wallpaper/WallpaperSkin.h"
 #include "platform/desktop/DesktopLayer.h"
 #include "platform/desktop/Wallpaper.h"
+#include "support/LogCapture.h"
+#include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
@@ -261,4 +263,46 @@ TEST(StaticWallpaper, ADesktopWithoutAKnownSettingSaysSo)
     EXPECT_TRUE(change.detail.contains(QStringLiteral("openbox")));
 }
 
+}
+
+namespace {
+
+QUrl hostFile(test::LocalServer& server, const QString& name, const QByteArray& bytes,
+              const QTemporaryDir& folder)
+{
+    QFile file(folder.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    file.close();
+    return QUrl(server.control("host_file", {{"name", name}, {"source", file.fileName()}})["url"]
+                    .toString());
+}
+
+}
+
+TEST(StaticWallpaper, AnErrorPageIsNoPictureAndACancelledJobNeverAnswers)
+{
+    test::LocalServer server;
+    QTemporaryDir folder;
+    const QUrl page = hostFile(server, QStringLiteral("oops.jpg"),
+                               "<!doctype html><html><body>502 Bad Gateway</body></html>", folder);
+    SkinWallpaperHelper helper;
+    Outcome outcome;
+    helper.applyToDesktop({QStringLiteral("s"), {}, page.toString()}, outcome.callback());
+    ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
+    EXPECT_EQ(*outcome.result, std::make_pair(false, QStringLiteral("背景图内容异常")));
+
+    // A newer request cancelled this one while its picture was on its way: the picture still
+    // lands in the cache, but nothing is set and nobody is answered.
+    const QUrl picture = hostFile(server, QStringLiteral("pic.png"),
+                                  QByteArray("\x89PNG\r\n\x1A\n") + QByteArray(64, 0), folder);
+    testing_support::LogCapture log;
+    SkinWallpaperHelper cancelled;
+    Outcome never;
+    cancelled.applyToDesktop({QStringLiteral("s"), {}, picture.toString()}, never.callback());
+    cancelled.cancel();
+    ASSERT_TRUE(waitUntil([&] { return log.count("任务已取消/析构, 跳过 SPI") == 1; }));
+    test::runEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(never.calls, 0);
+    EXPECT_EQ(log.count("DesktopWallpaperHelper: 设置桌面皮肤"), 0);
 }

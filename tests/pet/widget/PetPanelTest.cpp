@@ -3,6 +3,7 @@
 #include "pet/widget/MainPetPanel.h"
 #include "pet/widget/MainPetStyleButton.h"
 #include "pet/widget/PetSwitchCard.h"
+#include "pet/widget/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 
 #include <QLabel>
@@ -51,10 +52,14 @@ TEST(PetPanel, PartsSitWhereTheDesignPutsThem)
     const auto* tip = fixture.panel->findChild<QWidget*>(QStringLiteral("tipContainer"));
     ASSERT_NE(tip, nullptr);
     EXPECT_EQ(tip->geometry(), QRect(75, 240, 300, 32));
-    const auto* background = fixture.panel->findChild<QLabel*>(QStringLiteral("backgroundLabel"));
+    const auto* background = fixture.panel->findChild<lumiaro::botskin::RoundedCornerLabel*>(
+        QStringLiteral("backgroundLabel"));
     ASSERT_NE(background, nullptr);
     EXPECT_EQ(background->geometry(), QRect(0, 0, 450, 1080));
     EXPECT_FALSE(background->pixmap().isNull());
+    // Rounded towards the page's edge only: the right side meets the page's content.
+    EXPECT_EQ(background->leftRadius(), 8.0);
+    EXPECT_EQ(background->rightRadius(), 0.0);
 }
 
 TEST(PetPanel, ChoosingAStyleSelectsItAndAnnouncesItEvenWhenAlreadyChosen)

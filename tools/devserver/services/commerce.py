@@ -249,6 +249,15 @@ def install(server):
             wallet.note("consumes", "兑换能量", f"-{order.num}", goods_type=pc.GOODS_TYPE_ASSET_COIN)
             wallet.save()
             return CreateOrderRsp(pay_type=pc.PAY_TYPE_COIN)
+        if order.goods_type == pc.GOODS_TYPE_SKIN:
+            price, hand_over = server.skin_goods(wallet.user_id, order.goods_id)
+            if price > wallet.data["coins"]:
+                raise Refusal(NOT_ENOUGH, "星币余额不足")
+            wallet.data["coins"] -= price
+            wallet.note("consumes", "解锁皮肤", f"-{price:g}", goods_type=pc.GOODS_TYPE_SKIN)
+            wallet.save()
+            hand_over()
+            return CreateOrderRsp(pay_type=pc.PAY_TYPE_COIN)
         known = {goods_id for goods_id, *_ in COIN_PACKS} | {plan[0] for plan in PLANS}
         if order.goods_id not in known:
             raise Refusal(NO_GOODS, f"no goods {order.goods_id}")

@@ -109,12 +109,25 @@ def install(server):
             state["unlocked"].append(skin)
         server.store.save()
 
+    def priced_skin(user, wanted):
+        """The price of a skin the user may buy, and how to hand it over once paid."""
+        for character in CHARACTERS:
+            for skin in WARDROBE:
+                if skin_id(character, skin) != wanted:
+                    continue
+                owned = wanted in state_of(user, character)["unlocked"]
+                if owned or skin.state == common.SKIN_STATE_UNLOCKED:
+                    raise Refusal(Code.BAD_REQUEST, "the skin is owned already")
+                return skin.price, lambda: unlock(user, character.agent_id, wanted)
+        raise Refusal(Code.NOT_FOUND, "no such skin")
+
     def selected(user, agent_id):
         return {"selected": state_of(user, find_character(agent_id))["selected"]}
 
     server.gateway.serve("GetAgentSkinList", get_skin_list)
     server.gateway.serve("SetAgentSkin", set_skin)
     server.control.command("skin_unlock", unlock)
+    server.skin_goods = priced_skin
     server.control.command("skin_selected", selected)
 
 

@@ -1,4 +1,4 @@
-#include "chat/skin/RoundedCornerLabel.h"
+#include "pet/widget/RoundedCornerLabel.h"
 
 #include "ui/style/DesignScale.h"
 
