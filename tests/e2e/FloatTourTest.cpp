@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int kFewestColours = 12;
 constexpr int kWaitMs = 10000;
 const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
 // A pixel of the pet's frame and the screen under it differ by at most this in each channel.
@@ -69,28 +68,9 @@ double petPixelsOnScreen(const QImage& shot, const lumiaro::Live2DWidget& render
     return covered > 0 ? double(same) / covered : 0;
 }
 
-QImage keep(const char* name)
-{
-    const QImage picture = tour::shoot(QString::fromLatin1(name));
-    EXPECT_FALSE(picture.isNull()) << name;
-    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
-    return picture;
-}
+using tour::keep;
 
-/// A picture on the desktop behind everything, as a user's wallpaper would be.
-class Wallpaper : public QLabel {
-public:
-    Wallpaper()
-        : QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
-    {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setScaledContents(true);
-        setPixmap(QPixmap(QStringLiteral(":/Lumiaro/resources/login_background.png")));
-        setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        show();
-        lower();
-    }
-};
+using tour::Wallpaper;
 
 }
 

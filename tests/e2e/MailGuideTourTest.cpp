@@ -32,14 +32,11 @@
 namespace {
 
 const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
-constexpr int kFewestColours = 12;
 
 void keep(const char* name)
 {
     test::runEventsFor(std::chrono::milliseconds(500));
-    const QImage picture = tour::shoot(QString::fromLatin1(name));
-    EXPECT_FALSE(picture.isNull()) << name;
-    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
+    tour::keep(name);
 }
 
 /// The signed-in user's chat page with the character, in a window of its own.

@@ -20,14 +20,7 @@
 
 namespace {
 
-constexpr int kFewestColours = 12;
-
-void keep(const char* name)
-{
-    const QImage picture = tour::shoot(QString::fromLatin1(name));
-    EXPECT_FALSE(picture.isNull()) << name;
-    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
-}
+using tour::keep;
 
 }
 

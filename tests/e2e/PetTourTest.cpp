@@ -30,14 +30,8 @@
 namespace {
 
 const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
-constexpr int kFewestColours = 12;
 
-void keep(const char* name)
-{
-    const QImage picture = tour::shoot(QString::fromLatin1(name));
-    EXPECT_FALSE(picture.isNull()) << name;
-    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
-}
+using tour::keep;
 
 /// The model zips come from the local server over TLS.
 void trustServer(const test::LocalServer& server)
@@ -49,20 +43,7 @@ void trustServer(const test::LocalServer& server)
     QSslConfiguration::setDefaultConfiguration(tls);
 }
 
-/// A picture on the desktop behind everything, as a user's wallpaper would be.
-class Wallpaper : public QLabel {
-public:
-    Wallpaper()
-        : QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
-    {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setScaledContents(true);
-        setPixmap(QPixmap(QStringLiteral(":/Lumiaro/resources/login_background.png")));
-        setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        show();
-        lower();
-    }
-};
+using tour::Wallpaper;
 
 }
 

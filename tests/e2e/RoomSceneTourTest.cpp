@@ -35,14 +35,8 @@ using lumiaro::MainWindowManager;
 using lumiaro::roomscene::RoomScenePage;
 
 const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
-constexpr int kFewestColours = 12;
 
-void keep(const char* name)
-{
-    const QImage picture = tour::shoot(QString::fromLatin1(name));
-    EXPECT_FALSE(picture.isNull()) << name;
-    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
-}
+using tour::keep;
 
 /// Where the user sees the centre of the scene's item `name`.
 QPoint globalCentreOf(const RoomScenePage* room, const char* name, QPointF within = {0.5, 0.5})

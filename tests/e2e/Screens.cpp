@@ -10,12 +10,17 @@
 #include "chat/mainpage/ChatMainPage.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+
+#include <gtest/gtest.h>
 
 // Each tour runs the program from its start, also when all of them run in one process.
 const test::BetweenTests freshRun{[] { test::forgetTheLastRun(); }};
@@ -50,6 +55,25 @@ bool looksBlack(QRgb pixel)
 {
     constexpr int kDarkest = 24;
     return qRed(pixel) < kDarkest && qGreen(pixel) < kDarkest && qBlue(pixel) < kDarkest;
+}
+
+QImage keep(const char* name)
+{
+    QImage picture = shoot(QString::fromLatin1(name));
+    EXPECT_FALSE(picture.isNull()) << name;
+    EXPECT_GE(distinctColours(picture), 12) << name << " looks blank";
+    return picture;
+}
+
+Wallpaper::Wallpaper()
+    : QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setScaledContents(true);
+    setPixmap(QPixmap(QStringLiteral(":/Lumiaro/resources/login_background.png")));
+    setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    show();
+    lower();
 }
 
 QImage shoot(const QString& name)

@@ -4,6 +4,7 @@
 #include "net/MainConnection.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QSize>
 #include <QString>
 #include <QWidget>
@@ -31,6 +32,16 @@ bool looksBlack(QRgb pixel);
 /// Lets the program finish drawing, then takes the whole screen as the user sees it through the
 /// compositor and saves it as `name`.png. The picture taken; null when the grab failed.
 QImage shoot(const QString& name);
+
+/// Shoots `name` as `shoot` does, and expects a picture of at least 12 clearly different colours:
+/// fewer, and the screen looks blank. The picture taken.
+QImage keep(const char* name);
+
+/// A picture over the whole desktop behind every window, as a user's wallpaper would be.
+class Wallpaper : public QLabel {
+public:
+    Wallpaper();
+};
 
 /// The newcomer's tutorial over the chat page, passed as a user passes it: each click on the mask
 /// shows the next step and a click on the last closes it, after which it never comes again for

@@ -38,15 +38,7 @@ using lumiaro::SettingsDialog;
 using lumiaro::SettingsNavStack;
 
 const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
-constexpr int kFewestColours = 12;
-
-QImage keep(const char* name)
-{
-    const QImage picture = tour::shoot(QString::fromLatin1(name));
-    EXPECT_FALSE(picture.isNull()) << name;
-    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
-    return picture;
-}
+using tour::keep;
 
 /// What the desktop shows at a point, through the compositor.
 QRgb rootPixel(QPoint point)

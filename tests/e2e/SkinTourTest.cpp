@@ -32,14 +32,8 @@ using lumiaro::botskin::DailySkinManager;
 using lumiaro::botskin::SkinPageWindow;
 
 const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
-constexpr int kFewestColours = 12;
 
-void keep(const char* name)
-{
-    const QImage picture = tour::shoot(QString::fromLatin1(name));
-    EXPECT_FALSE(picture.isNull()) << name;
-    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
-}
+using tour::keep;
 
 }
 

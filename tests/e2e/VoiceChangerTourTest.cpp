@@ -26,14 +26,8 @@
 namespace {
 
 const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
-constexpr int kFewestColours = 12;
 
-void keep(const char* name)
-{
-    const QImage picture = tour::shoot(QString::fromLatin1(name));
-    EXPECT_FALSE(picture.isNull()) << name;
-    EXPECT_GE(tour::distinctColours(picture), kFewestColours) << name << " looks blank";
-}
+using tour::keep;
 
 /// The virtual cable that the voice changer plays into, as the sound server's null sink.
 void loadCable()
