@@ -8,13 +8,11 @@
 
 namespace {
 
-QNetworkRequest buildRequest(const DownloadTransfer::Request& wanted,
-                             const DownloadSettings& settings)
+QNetworkRequest buildRequest(const DownloadTransfer::Request& wanted)
 {
     QNetworkRequest request(wanted.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(settings.transferIdleTimeout);
     // Sizes and ranges must count the bytes of the file itself.
     request.setRawHeader("Accept-Encoding", "identity");
     // A slow reader must not hold up the connection that everything else shares.
@@ -46,12 +44,15 @@ DownloadTransfer::DownloadTransfer(const Request& request, QNetworkAccessManager
     , m_context(context)
     , m_taskId(request.taskId)
     , m_priority(request.priority)
-    , m_reply(network.get(buildRequest(request, context.settings)))
+    , m_reply(network.get(buildRequest(request)))
 {
     applyReadBuffer();
-    connect(m_reply, &QNetworkReply::metaDataChanged, this,
-            &DownloadTransfer::checkResponseMetadata);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        m_sinceActivity.restart();
+        checkResponseMetadata();
+    });
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+        m_sinceActivity.restart();
         checkResponseMetadata();
         pumpReply();
     });
@@ -60,6 +61,12 @@ DownloadTransfer::DownloadTransfer(const Request& request, QNetworkAccessManager
     m_throttleTimer.setSingleShot(true);
     m_throttleTimer.setInterval(context.settings.utility.tick);
     connect(&m_throttleTimer, &QTimer::timeout, this, &DownloadTransfer::pumpReply);
+
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, &DownloadTransfer::checkIdle);
+    m_sinceActivity.start();
+    if (context.settings.transferIdleTimeout.count() > 0)
+        m_idleTimer.start(context.settings.transferIdleTimeout);
 }
 
 DownloadTransfer::~DownloadTransfer()
@@ -96,6 +103,7 @@ void DownloadTransfer::raisePriority(VyrDownloadPriority priority)
 
 void DownloadTransfer::close()
 {
+    m_idleTimer.stop();
     QNetworkReply* reply = std::exchange(m_reply, nullptr);
     if (!reply)
         return;
@@ -139,8 +147,25 @@ void DownloadTransfer::checkResponseMetadata()
     emit responded();
 }
 
+// Qt's own transfer timeout would restart a timer through a posted call for every piece of the
+// body that arrives, a wake-up of the GUI thread each time; this one only notes the time, and
+// ends a quiet reply as Qt does, by aborting it.
+void DownloadTransfer::checkIdle()
+{
+    if (!m_reply || m_reply->isFinished())
+        return;
+    const qint64 idleMs = m_context.settings.transferIdleTimeout.count();
+    const qint64 quietMs = m_sinceActivity.elapsed();
+    if (quietMs < idleMs) {
+        m_idleTimer.start(int(idleMs - quietMs));
+        return;
+    }
+    m_reply->abort();
+}
+
 void DownloadTransfer::onReplyFinished()
 {
+    m_idleTimer.stop();
     checkResponseMetadata();
     if (!m_reply)
         return;

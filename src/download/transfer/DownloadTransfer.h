@@ -4,6 +4,7 @@
 #include "download/DownloadTypes.h"
 #include "download/transfer/TokenBucket.h"
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -74,6 +75,8 @@ private:
     qint64 bufferedBytesBound() const;
     void applyReadBuffer();
     void checkResponseMetadata();
+    /// Ends the reply when nothing arrived for the idle timeout.
+    void checkIdle();
     void onReplyFinished();
     void pumpReply();
     void writeChunk(qint64 available);
@@ -85,6 +88,8 @@ private:
     VyrDownloadPriority m_priority;
     QPointer<QNetworkReply> m_reply;
     QTimer m_throttleTimer;
+    QTimer m_idleTimer;
+    QElapsedTimer m_sinceActivity;
     int m_status = 0;
     bool m_receiving = false;
     bool m_writePending = false;
