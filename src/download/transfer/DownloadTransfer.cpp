@@ -27,6 +27,8 @@ QNetworkRequest buildRequest(const DownloadTransfer::Request& wanted)
 }
 
 constexpr qint64 kUnlimitedReadBuffer = 0;
+/// How long a part of the body smaller than a chunk waits for the rest before it is written.
+constexpr int kGatherMs = 20;
 
 /// Qt reports an expired transfer timeout as a cancellation. Our own aborts are never seen,
 /// because `close` disconnects first.
@@ -60,7 +62,11 @@ DownloadTransfer::DownloadTransfer(const Request& request, QNetworkAccessManager
 
     m_throttleTimer.setSingleShot(true);
     m_throttleTimer.setInterval(context.settings.utility.tick);
-    connect(&m_throttleTimer, &QTimer::timeout, this, &DownloadTransfer::pumpReply);
+    connect(&m_throttleTimer, &QTimer::timeout, this, [this] { pumpReply(); });
+
+    m_gatherTimer.setSingleShot(true);
+    m_gatherTimer.setInterval(kGatherMs);
+    connect(&m_gatherTimer, &QTimer::timeout, this, [this] { pumpReply(true); });
 
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &DownloadTransfer::checkIdle);
@@ -104,6 +110,7 @@ void DownloadTransfer::raisePriority(VyrDownloadPriority priority)
 void DownloadTransfer::close()
 {
     m_idleTimer.stop();
+    m_gatherTimer.stop();
     QNetworkReply* reply = std::exchange(m_reply, nullptr);
     if (!reply)
         return;
@@ -185,7 +192,9 @@ void DownloadTransfer::onReplyFinished()
 }
 
 // One chunk in flight makes the disk set the pace: the reply's buffer then stops the socket.
-void DownloadTransfer::pumpReply()
+// The body arrives in pieces of a few KiB; they are gathered into chunks, so that the disk worker
+// is woken once a chunk and not once a piece, and a piece that stays alone waits only briefly.
+void DownloadTransfer::pumpReply(bool gathered)
 {
     if (!m_reply)
         return;
@@ -193,6 +202,13 @@ void DownloadTransfer::pumpReply()
     if (!m_receiving || m_writePending)
         return;
     const qint64 available = m_reply->isOpen() ? m_reply->bytesAvailable() : 0;
+    const qint64 enough = std::min(m_context.settings.chunkBytes, bufferedBytesBound());
+    if (available > 0 && available < enough && !gathered && !m_networkFinished && !isThrottled()) {
+        if (!m_gatherTimer.isActive())
+            m_gatherTimer.start();
+        return;
+    }
+    m_gatherTimer.stop();
     if (available > 0)
         writeChunk(available);
     else if (m_networkFinished && m_reply->error() != QNetworkReply::NoError)

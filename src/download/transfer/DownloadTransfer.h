@@ -78,7 +78,8 @@ private:
     /// Ends the reply when nothing arrived for the idle timeout.
     void checkIdle();
     void onReplyFinished();
-    void pumpReply();
+    /// `gathered`: what has arrived is written even when it is less than a chunk.
+    void pumpReply(bool gathered = false);
     void writeChunk(qint64 available);
     void onChunkWritten(const DiskOpResult& result);
     void failWithNetworkError();
@@ -89,6 +90,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer m_throttleTimer;
     QTimer m_idleTimer;
+    QTimer m_gatherTimer;
     QElapsedTimer m_sinceActivity;
     int m_status = 0;
     bool m_receiving = false;
