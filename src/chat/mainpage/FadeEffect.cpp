@@ -13,15 +13,26 @@ namespace {
 void fadeRow(QImage& image, int y, double factor)
 {
     auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y));
+    // Most of a row is opaque or empty: those pixels take the row's one factor without a division
+    // by their own alpha, to the same values.
+    const int fadedOpaque = static_cast<int>(factor * 255);
     for (int x = 0; x < image.width(); ++x) {
         const int alpha = qAlpha(pixel[x]);
+        if (alpha == 0) {
+            pixel[x] = qRgba(0, 0, 0, 0);
+            continue;
+        }
+        if (alpha == 255) {
+            pixel[x] =
+                qRgba(fadedOpaque * qRed(pixel[x]) / 255, fadedOpaque * qGreen(pixel[x]) / 255,
+                      fadedOpaque * qBlue(pixel[x]) / 255, fadedOpaque);
+            continue;
+        }
         const int faded = static_cast<int>(factor * alpha);
-        const int divisor = std::max(alpha, 1);
-        pixel[x] = qRgba(faded * qRed(pixel[x]) / divisor, faded * qGreen(pixel[x]) / divisor,
-                         faded * qBlue(pixel[x]) / divisor, faded);
+        pixel[x] = qRgba(faded * qRed(pixel[x]) / alpha, faded * qGreen(pixel[x]) / alpha,
+                         faded * qBlue(pixel[x]) / alpha, faded);
     }
 }
-
 }
 
 FadeEffect::FadeEffect(QWidget* faded)
