@@ -99,6 +99,9 @@ int imageLoadState(const ChatMessage& message)
 {
     if (message.imageLoadFailed)
         return 2;
+    // Every row's key asks this; only a row with a picture need take the cache's lock.
+    if (message.image.image_url().empty())
+        return 0;
     return BubblePixmapCache::instance().contains(imageAddress(message)) ? 1 : 0;
 }
 
@@ -241,19 +244,29 @@ QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
     }
 
     const quint64 key = bubbleContentKey(*message);
-    const QPersistentModelIndex persistent(index);
-    m_streamingHint.remove(persistent);
-    if (const auto found = m_sizeCache.constFind(persistent); found != m_sizeCache.cend()) {
-        const SizeCacheEntry& entry = *found;
-        if (entry.contentKey == key && entry.viewWidth == w && qFuzzyCompare(entry.scale, kScale)
-            && entry.fontPixelSize == kFontPixelSize) {
-            ++m_stats.hitCount;
-            return entry.size;
+    // A persistent index costs a lookup here and bookkeeping at every insertion: only a reply
+    // that streamed has one to drop.
+    if (!m_streamingHint.isEmpty())
+        m_streamingHint.remove(QPersistentModelIndex(index));
+    SizeCacheEntry& entry = m_sizeCache[rowKey(*message, key)];
+    const bool sameContent = entry.contentKey == key && qFuzzyCompare(entry.scale, kScale)
+                             && entry.fontPixelSize == kFontPixelSize;
+    if (sameContent) {
+        for (const MeasuredWidth& measured : entry.widths) {
+            if (measured.viewWidth == w) {
+                ++m_stats.hitCount;
+                return measured.size;
+            }
         }
     }
     ++m_stats.missCount;
     const QSize size = computeSize(option, *message);
-    m_sizeCache.insert(persistent, {size, key, w, kScale, kFontPixelSize});
+    if (sameContent) {
+        entry.newest = 1 - entry.newest;
+    } else {
+        entry = {key, kScale, kFontPixelSize, {}, 0};
+    }
+    entry.widths[std::size_t(entry.newest)] = {w, size};
     if (timer.nsecsElapsed() >= kSlowCallNs)
         writeLog(LogInfo, kTag,
                  "sizeHint 慢调用(miss): row=%d, elapsedUs=%lld, textLen=%zu, viewWidth=%d, "
@@ -360,9 +373,9 @@ void BubbleDelegate::invalidateSizeHint(QModelIndex index)
     const QModelIndex viewIndex = host ? host->toViewIndex(index) : index;
     if (!viewIndex.isValid())
         return;
-    const QPersistentModelIndex persistent(viewIndex);
-    m_sizeCache.remove(persistent);
-    m_streamingHint.remove(persistent);
+    if (const RowMessage message(viewIndex); message)
+        m_sizeCache.remove(rowKey(*message, bubbleContentKey(*message)));
+    m_streamingHint.remove(QPersistentModelIndex(viewIndex));
     emit sizeHintChanged(viewIndex);
 }
 
@@ -380,6 +393,11 @@ void BubbleDelegate::clearSizeCache()
              static_cast<unsigned long long>(m_stats.streamingReuseCount),
              static_cast<unsigned long long>(m_stats.streamingRecomputeCount),
              static_cast<unsigned long long>(m_stats.totalCount));
+}
+
+BubbleDelegate::RowKey BubbleDelegate::rowKey(const ChatMessage& message, quint64 contentKey)
+{
+    return {message.elementMsgId, message.elementMsgId != 0 ? 0 : contentKey};
 }
 
 quint64 BubbleDelegate::bubbleContentKey(const ChatMessage& message)

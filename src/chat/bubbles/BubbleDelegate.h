@@ -7,16 +7,18 @@
 #include <QSize>
 #include <QStyledItemDelegate>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace lumiaro {
 
 /// The item delegate of the chat list: paints each row as a notice line, a picture, a video or a
 /// text bubble, answers its height, and turns a click on a bot reply's voice tag into
-/// `voiceTagClicked`. Heights are cached by row and content; a streaming reply reuses its last
-/// measured height for a few milliseconds while it grows a little. The parent, when it implements
-/// `IBubbleHost`, gives the column's design width and maps indexes. GUI thread only.
+/// `voiceTagClicked`. Heights are cached by row (its element id) and content; a streaming reply
+/// reuses its last measured height for a few milliseconds while it grows a little. The parent, when
+/// it implements `IBubbleHost`, gives the column's design width and maps indexes. GUI thread only.
 class BubbleDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -61,12 +63,21 @@ signals:
     void voiceTagClicked(qlonglong elementMsgId);
 
 private:
-    struct SizeCacheEntry {
+    /// A row's message id, or its content when it has no id yet. Unlike an index it needs no
+    /// bookkeeping in the model when rows come in above it.
+    using RowKey = std::pair<qint64, quint64>;
+    struct MeasuredWidth {
+        int viewWidth = -1;
         QSize size;
+    };
+    struct SizeCacheEntry {
         quint64 contentKey = 0;
-        int viewWidth = 0;
         double scale = 1.0;
         int fontPixelSize = 14;
+        /// The view lays its rows out at one width and places them at another (its layout bounds
+        /// and its contents' width), so a row keeps its size at the two it was last measured at.
+        std::array<MeasuredWidth, 2> widths;
+        int newest = 0;
     };
     struct StreamingHintEntry {
         QString text;
@@ -83,7 +94,9 @@ private:
     QSize computeSize(const QStyleOptionViewItem& option, const ChatMessage& message) const;
     void logDispatch() const;
 
-    mutable QHash<QPersistentModelIndex, SizeCacheEntry> m_sizeCache;
+    static RowKey rowKey(const ChatMessage& message, quint64 contentKey);
+
+    mutable QHash<RowKey, SizeCacheEntry> m_sizeCache;
     mutable QHash<QPersistentModelIndex, StreamingHintEntry> m_streamingHint;
     mutable Stats m_stats;
     std::function<qint64()> m_nowMs;

@@ -48,6 +48,7 @@ constexpr int kMaxGlowPixels = 160000;
 constexpr int kNoticeGlowCache = 32;
 constexpr int kNoticeGlowAlpha = 127;
 constexpr int kSoftShadowCache = 64;
+constexpr int kPaintedTextCache = 128;
 
 struct Decoration {
     const char* resource;
@@ -125,6 +126,29 @@ TextLayout layOut(const ChatMessage& message, int rowWidth, double s, int figmaW
     return layout;
 }
 
+/// A bubble's text as painting lays it out.
+struct PaintedText {
+    std::unique_ptr<QTextDocument> document;
+    int maxWidth = 0;
+};
+
+/// The texts of the rows painted last, laid out once rather than at every frame. A text whose
+/// emoticons are still loading is laid out again until they are there, and so is never kept.
+QCache<QByteArray, PaintedText>& paintedTexts()
+{
+    static QCache<QByteArray, PaintedText> cache(kPaintedTextCache);
+    return cache;
+}
+
+/// Everything the layout depends on: the text with its emoticons, the width and the font.
+QByteArray paintedTextKey(const ChatMessage& message, int rowWidth, int figmaWidth)
+{
+    QByteArray key = QByteArray::number(rowWidth) + ' ' + QByteArray::number(figmaWidth) + ' '
+                     + textFont().key().toUtf8() + '\n';
+    key += QByteArray::fromStdString(message.text.SerializeAsString());
+    return key;
+}
+
 void logBubblePaintOnce(const QStyleOptionViewItem& option, double s, int availableWidth,
                         const ChatMessage& message, int maxBubbleWidth, int maxTextWidth, int padH,
                         const QTextDocument& document, const QFont& font)
@@ -178,12 +202,20 @@ void paintTextBubble(QPainter* painter, const QRect& rowRect, const ChatMessage&
         return;
     const int d = rowRect.right() - rowRect.left();
     bool pending = false;
-    const TextLayout layout = layOut(message, d + 1, 1.0, figmaWidth, &pending);
-    QTextDocument& document = *layout.document;
-    const int bubbleWidth = std::min(R(document.idealWidth()) + 2 * kPadH, layout.maxWidth);
+    const QByteArray key = paintedTextKey(message, d + 1, figmaWidth);
+    PaintedText* painted = paintedTexts().object(key);
+    PaintedText fresh;
+    if (!painted) {
+        TextLayout layout = layOut(message, d + 1, 1.0, figmaWidth, &pending);
+        fresh = {std::move(layout.document), layout.maxWidth};
+        painted = &fresh;
+    }
+    QTextDocument& document = *painted->document;
+    const int maxWidth = painted->maxWidth;
+    const int bubbleWidth = std::min(R(document.idealWidth()) + 2 * kPadH, maxWidth);
     const int docHeight = R(document.size().height());
-    logBubblePaintOnce(option, 1.0, d + 1, message, layout.maxWidth, layout.maxWidth - 2 * kPadH,
-                       kPadH, document, textFont());
+    logBubblePaintOnce(option, 1.0, d + 1, message, maxWidth, maxWidth - 2 * kPadH, kPadH, document,
+                       textFont());
 
     const bool user = bubble::isUser(message);
     const bool withTag = !user && bubble::hasVoice(message);
@@ -203,6 +235,8 @@ void paintTextBubble(QPainter* painter, const QRect& rowRect, const ChatMessage&
     painter->translate(bubbleArea.left() + kPadH, bubbleArea.top() + kPadV);
     document.drawContents(painter);
     painter->restore();
+    if (painted == &fresh && !pending)
+        paintedTexts().insert(key, new PaintedText(std::move(fresh)));
 
     if (pending) {
         if (auto* view = qobject_cast<QAbstractItemView*>(const_cast<QWidget*>(option.widget))) {

@@ -1,6 +1,7 @@
 #include "chat/mainpage/MessageRows.h"
 
 #include "chat/model/ChatMessage.h"
+#include "chat/model/MessageListModel.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -36,6 +37,12 @@ int sourceRowForElementId(const QAbstractItemModel& source, qint64 elementMsgId)
 {
     if (elementMsgId == 0)
         return -1;
+    // The message list keeps an index of its ids; the scan below stays the answer of record.
+    if (const auto* list = dynamic_cast<const MessageListModel*>(&source)) {
+        const int row = list->rowForElementId(elementMsgId);
+        if (row >= 0 && list->messageAt(row).elementMsgId == elementMsgId)
+            return row;
+    }
     // From the end: the rows looked for are mostly recent ones.
     for (int row = source.rowCount() - 1; row >= 0; --row) {
         if (source.index(row, 0).data(ElementMsgIdRole).toLongLong() == elementMsgId)

@@ -131,12 +131,18 @@ void MessageListModel::prependMessages(const QList<ChatMessage>& older)
     FlagGuard guard(m_updating);
 
     beginInsertRows({}, 0, int(older.size()) - 1);
-    QList<ChatMessage> combined;
-    combined.reserve(older.size() + m_rows.size());
-    combined.append(older);
-    combined.append(m_rows);
-    m_rows = std::move(combined);
-    rebuildIndex();
+    // In place, and the index shifted rather than rebuilt: a long conversation is neither
+    // copied nor hashed again for each page of history.
+    m_rows.insert(0, older.size(), ChatMessage{});
+    std::copy(older.cbegin(), older.cend(), m_rows.begin());
+    const int shift = int(older.size());
+    for (auto entry = m_index.begin(); entry != m_index.end(); ++entry)
+        entry.value() += shift;
+    // As a rebuild would have it: of rows with the same id, the last one is found.
+    for (int row = shift - 1; row >= 0; --row) {
+        if (const qint64 id = m_rows.at(row).elementMsgId; id != 0 && !m_index.contains(id))
+            m_index.insert(id, row);
+    }
     endInsertRows();
 }
 

@@ -2,7 +2,7 @@
 
 #include "download/DownloadLog.h"
 #include "download/DownloadNaming.h"
-#include "net/NetworkAccess.h"
+#include "net/Http2Nam.h"
 
 #include <algorithm>
 
@@ -159,7 +159,10 @@ VyrDownloadScheduler::selectPreemptionVictim(VyrDownloadPriority waitingPriority
 QNetworkAccessManager& VyrDownloadScheduler::networkManager()
 {
     if (!m_networkManager) {
-        m_networkManager = sharedNetworkAccessManager(this);
+        // A manager of its own, without the shared one's default transfer timeout: each
+        // transfer watches its own idleness, at far less cost while a body streams in.
+        m_networkManager = new Http2Nam(this);
+        m_networkManager->setTransferTimeout(0);
         writeLog(LogInfo, kDownloadTag, "network manager acquired on application thread");
     }
     return *m_networkManager;

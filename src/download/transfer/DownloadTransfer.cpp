@@ -8,13 +8,11 @@
 
 namespace {
 
-QNetworkRequest buildRequest(const DownloadTransfer::Request& wanted,
-                             const DownloadSettings& settings)
+QNetworkRequest buildRequest(const DownloadTransfer::Request& wanted)
 {
     QNetworkRequest request(wanted.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(settings.transferIdleTimeout);
     // Sizes and ranges must count the bytes of the file itself.
     request.setRawHeader("Accept-Encoding", "identity");
     // A slow reader must not hold up the connection that everything else shares.
@@ -29,6 +27,8 @@ QNetworkRequest buildRequest(const DownloadTransfer::Request& wanted,
 }
 
 constexpr qint64 kUnlimitedReadBuffer = 0;
+/// How long a part of the body smaller than a chunk waits for the rest before it is written.
+constexpr int kGatherMs = 20;
 
 /// Qt reports an expired transfer timeout as a cancellation. Our own aborts are never seen,
 /// because `close` disconnects first.
@@ -46,12 +46,15 @@ DownloadTransfer::DownloadTransfer(const Request& request, QNetworkAccessManager
     , m_context(context)
     , m_taskId(request.taskId)
     , m_priority(request.priority)
-    , m_reply(network.get(buildRequest(request, context.settings)))
+    , m_reply(network.get(buildRequest(request)))
 {
     applyReadBuffer();
-    connect(m_reply, &QNetworkReply::metaDataChanged, this,
-            &DownloadTransfer::checkResponseMetadata);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        m_sinceActivity.restart();
+        checkResponseMetadata();
+    });
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+        m_sinceActivity.restart();
         checkResponseMetadata();
         pumpReply();
     });
@@ -59,7 +62,17 @@ DownloadTransfer::DownloadTransfer(const Request& request, QNetworkAccessManager
 
     m_throttleTimer.setSingleShot(true);
     m_throttleTimer.setInterval(context.settings.utility.tick);
-    connect(&m_throttleTimer, &QTimer::timeout, this, &DownloadTransfer::pumpReply);
+    connect(&m_throttleTimer, &QTimer::timeout, this, [this] { pumpReply(); });
+
+    m_gatherTimer.setSingleShot(true);
+    m_gatherTimer.setInterval(kGatherMs);
+    connect(&m_gatherTimer, &QTimer::timeout, this, [this] { pumpReply(true); });
+
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, &DownloadTransfer::checkIdle);
+    m_sinceActivity.start();
+    if (context.settings.transferIdleTimeout.count() > 0)
+        m_idleTimer.start(context.settings.transferIdleTimeout);
 }
 
 DownloadTransfer::~DownloadTransfer()
@@ -96,6 +109,8 @@ void DownloadTransfer::raisePriority(VyrDownloadPriority priority)
 
 void DownloadTransfer::close()
 {
+    m_idleTimer.stop();
+    m_gatherTimer.stop();
     QNetworkReply* reply = std::exchange(m_reply, nullptr);
     if (!reply)
         return;
@@ -139,8 +154,25 @@ void DownloadTransfer::checkResponseMetadata()
     emit responded();
 }
 
+// Qt's own transfer timeout would restart a timer through a posted call for every piece of the
+// body that arrives, a wake-up of the GUI thread each time; this one only notes the time, and
+// ends a quiet reply as Qt does, by aborting it.
+void DownloadTransfer::checkIdle()
+{
+    if (!m_reply || m_reply->isFinished())
+        return;
+    const qint64 idleMs = m_context.settings.transferIdleTimeout.count();
+    const qint64 quietMs = m_sinceActivity.elapsed();
+    if (quietMs < idleMs) {
+        m_idleTimer.start(int(idleMs - quietMs));
+        return;
+    }
+    m_reply->abort();
+}
+
 void DownloadTransfer::onReplyFinished()
 {
+    m_idleTimer.stop();
     checkResponseMetadata();
     if (!m_reply)
         return;
@@ -160,7 +192,9 @@ void DownloadTransfer::onReplyFinished()
 }
 
 // One chunk in flight makes the disk set the pace: the reply's buffer then stops the socket.
-void DownloadTransfer::pumpReply()
+// The body arrives in pieces of a few KiB; they are gathered into chunks, so that the disk worker
+// is woken once a chunk and not once a piece, and a piece that stays alone waits only briefly.
+void DownloadTransfer::pumpReply(bool gathered)
 {
     if (!m_reply)
         return;
@@ -168,6 +202,13 @@ void DownloadTransfer::pumpReply()
     if (!m_receiving || m_writePending)
         return;
     const qint64 available = m_reply->isOpen() ? m_reply->bytesAvailable() : 0;
+    const qint64 enough = std::min(m_context.settings.chunkBytes, bufferedBytesBound());
+    if (available > 0 && available < enough && !gathered && !m_networkFinished && !isThrottled()) {
+        if (!m_gatherTimer.isActive())
+            m_gatherTimer.start();
+        return;
+    }
+    m_gatherTimer.stop();
     if (available > 0)
         writeChunk(available);
     else if (m_networkFinished && m_reply->error() != QNetworkReply::NoError)

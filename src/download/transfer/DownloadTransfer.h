@@ -4,6 +4,7 @@
 #include "download/DownloadTypes.h"
 #include "download/transfer/TokenBucket.h"
 
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -74,8 +75,11 @@ private:
     qint64 bufferedBytesBound() const;
     void applyReadBuffer();
     void checkResponseMetadata();
+    /// Ends the reply when nothing arrived for the idle timeout.
+    void checkIdle();
     void onReplyFinished();
-    void pumpReply();
+    /// `gathered`: what has arrived is written even when it is less than a chunk.
+    void pumpReply(bool gathered = false);
     void writeChunk(qint64 available);
     void onChunkWritten(const DiskOpResult& result);
     void failWithNetworkError();
@@ -85,6 +89,9 @@ private:
     VyrDownloadPriority m_priority;
     QPointer<QNetworkReply> m_reply;
     QTimer m_throttleTimer;
+    QTimer m_idleTimer;
+    QTimer m_gatherTimer;
+    QElapsedTimer m_sinceActivity;
     int m_status = 0;
     bool m_receiving = false;
     bool m_writePending = false;

@@ -117,6 +117,32 @@ TEST(TextBubble, PaintsItsBubbleWhereItsRectangleSaysWithOneSquareCorner)
     }
 }
 
+// Painting keeps the texts it laid out; what it paints must still follow the text and its
+// emoticons.
+TEST(TextBubble, PaintsItsTextAnewWhenTheTextOrItsEmoticonsChange)
+{
+    EmoticonPixmapCache::instance().clear();
+    const ChatMessage evening = textMessage(Sender::Bot, "今晚一起打副本吗");
+    const QImage first = paintedRow(evening, 400);
+    const QImage other = paintedRow(textMessage(Sender::Bot, "明早一起吃早饭吗"), 400);
+    ASSERT_EQ(other.size(), first.size());
+    EXPECT_NE(other, first) << "another text of the same size";
+    EXPECT_EQ(paintedRow(evening, 400), first);
+
+    const QString url = "https://e.invalid/painted.png";
+    ChatMessage smiling = textMessage(Sender::Bot, "好的[ok]");
+    (*smiling.text.mutable_emoticon_map())["[ok]"].set_icon_url(url.toStdString());
+    const QImage waiting = paintedRow(smiling, 400);
+    QPixmap picture(64, 64);
+    picture.fill(Qt::yellow);
+    EmoticonPixmapCache::instance().insert(url, picture);
+    const QImage loaded = paintedRow(smiling, 400);
+    const QRect common =
+        QRect(QPoint(), waiting.size()).intersected(QRect(QPoint(), loaded.size()));
+    EXPECT_NE(loaded.copy(common), waiting.copy(common)) << "the emoticon that came is painted";
+    EmoticonPixmapCache::instance().clear();
+}
+
 TEST(TextBubble, BubblePathsSquareExactlyTheCornerAsked)
 {
     const QRectF rect(10, 10, 100, 60);

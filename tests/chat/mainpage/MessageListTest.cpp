@@ -6,6 +6,7 @@
 #include "chat/mainpage/MessageListScrolling.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
 
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 using chatpage_test::HideEmptyText;
 using chatpage_test::TestMessages;
@@ -278,6 +281,57 @@ TEST(ChatMessageList, PrefetchCoversTheVisibleRowsAndAMargin)
     const auto [first, last] = list.pane->visiblePrefetchRows();
     EXPECT_EQ(last, list.messages.rowCount() - 1);
     EXPECT_GT(first, 0);
+}
+
+/// Paints itself white, over a black parent.
+class WhitePanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::white); }
+};
+
+TEST(ChatMessageList, AFadedWidgetShowsItsMiddleWholeAndItsEdgesFadedIntoWhatLiesBehind)
+{
+    const int fade = 8;
+    const struct {
+        const char* what;
+        int height;
+        int edges;
+        // Grey levels expected at rows of the panel: white faded over black.
+        std::vector<std::pair<int, int>> rows;
+    } cases[] = {
+        {"both edges",
+         40,
+         FadeEffect::Top | FadeEffect::Bottom,
+         {{0, 0}, {4, 127}, {8, 255}, {20, 255}, {31, 255}, {35, 127}, {39, 0}}},
+        {"the bottom edge only", 40, FadeEffect::Bottom, {{0, 255}, {4, 255}, {35, 127}, {39, 0}}},
+        {"bands that meet", 12, FadeEffect::Top | FadeEffect::Bottom, {{0, 0}, {11, 0}}},
+    };
+    for (const auto& c : cases) {
+        QWidget back;
+        back.setAutoFillBackground(true);
+        QPalette palette = back.palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        back.setPalette(palette);
+        back.resize(60, c.height + 20);
+        auto* panel = new WhitePanel(&back);
+        panel->setGeometry(10, 10, 40, c.height);
+        auto* effect = new FadeEffect(panel);
+        effect->setFadeHeight(fade);
+        effect->setEdges(c.edges);
+        panel->setGraphicsEffect(effect);
+        back.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&back)) << c.what;
+        const QImage shot = back.grab().toImage();
+        for (const auto& [row, grey] : c.rows) {
+            const QRgb pixel = shot.pixel(30, 10 + row);
+            EXPECT_NEAR(qRed(pixel), grey, 1) << c.what << ", row " << row;
+            EXPECT_EQ(qRed(pixel), qBlue(pixel)) << c.what << ", row " << row;
+        }
+        EXPECT_EQ(qRed(shot.pixel(30, 5)), 0) << c.what << ": nothing is drawn outside the panel";
+    }
 }
 
 TEST(ChatMessageList, EdgesFadeToTransparent)
