@@ -340,7 +340,7 @@ void FloatWindowCoordinator::startPlayFromFloat()
     if (popup_ball_) {
         if (popup_ball_->model()->minimized()) {
             popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
-            popup_ball_->showMiniSpeech(hint, kRoleHint);
+            popup_ball_->showMiniSpeech(currentBotName(), hint, kRoleHint);
         } else {
             popup_ball_->showChatText(hint, kRoleHint);
         }

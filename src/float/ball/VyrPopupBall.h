@@ -70,9 +70,10 @@ public:
     void setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model);
     PopupMiniMenuBar* embeddedMiniMenu() const;
 
-    /// The speech bubbles beside the minimized ball: `text` of `role` (a `SpeakingState`) shows,
-    /// and goes 3 s after that side finished.
-    void showMiniSpeech(const QString& text, int role);
+    /// The speech bubbles beside the minimized ball: `text` of `role` (a `SpeakingState`) shows
+    /// after the speaker's `name`, and goes 3 s after that side finished. An empty text hides
+    /// that side's bubble; outside the docked form both bubbles go.
+    void showMiniSpeech(const QString& name, const QString& text, int role);
     void finishMiniSpeech(int role);
     lumiaro::PopupMiniBotView* miniBotView(lumiaro::SpeechSlot slot) const;
 

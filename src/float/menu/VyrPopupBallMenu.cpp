@@ -135,12 +135,24 @@ lumiaro::PopupMiniBotView* VyrPopupBall::miniBotView(lumiaro::SpeechSlot slot) c
     return slot == lumiaro::SpeechSlot::Lower ? mini_bot_view_ : mini_user_view_;
 }
 
-void VyrPopupBall::showMiniSpeech(const QString& text, int role)
+void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int role)
 {
-    if (!model()->minimized() || !isVisible())
+    if (!model()->minimized()) {
+        // The bubbles belong to the docked form only.
+        if (mini_bot_view_model_) {
+            mini_bot_view_->hideSpeech();
+            mini_user_view_->hideSpeech();
+        }
+        return;
+    }
+    if (!isVisible())
         return;
     ensureMiniBot();
     const lumiaro::SpeechSlot slot = lumiaro::slotForRole(role);
+    if (text.isEmpty()) {
+        miniBotView(slot)->hideSpeech();
+        return;
+    }
     // Both bubbles sit beside the docked avatar: the character's at its middle, the user's
     // above it.
     const QRect avatar = mini_avatar_label_ ? QRect(mini_avatar_label_->mapTo(this, QPoint()),
@@ -153,7 +165,7 @@ void VyrPopupBall::showMiniSpeech(const QString& text, int role)
         row->move(mapToGlobal(avatar.topLeft()) - QPoint(0, row->sizeHint().height() + S(6)));
         mini_user_view_->showAvatarSpeaking();
     }
-    mini_bot_view_model_->showSlotSpeech(slot, QString(), text, role);
+    mini_bot_view_model_->showSlotSpeech(slot, name, text, role);
 }
 
 void VyrPopupBall::finishMiniSpeech(int role)

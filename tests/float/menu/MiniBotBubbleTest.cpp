@@ -122,11 +122,11 @@ TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
-    ball.showChatText(QStringLiteral("the answer"), 2);
+    ball.showMiniSpeech(QStringLiteral("Mira"), QStringLiteral("the answer"), 2);
     PopupMiniBotView* bot = ball.miniBotView(SpeechSlot::Lower);
     ASSERT_TRUE(bot);
     EXPECT_TRUE(bot->speechLabel()->isVisible());
-    EXPECT_EQ(bot->speechLabel()->text(), QStringLiteral("the answer"));
+    EXPECT_EQ(bot->speechLabel()->text(), QString::fromUtf8("Mira：the answer"));
     EXPECT_FALSE(ball.miniBotView(SpeechSlot::Upper)->speechLabel()->isVisible());
     // Beside the docked avatar, not over it.
     const QRect avatar(ball.miniAvatar()->mapToGlobal(QPoint()), ball.miniAvatar()->size());
@@ -141,6 +141,9 @@ TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
     bot->hideTimer()->stop();
     ball.SetSpeakingState(int(lumiaro::SpeakingState::Idle));
     EXPECT_TRUE(bot->hideTimer()->isActive());
+    // An empty line takes the side's bubble away at once.
+    ball.showMiniSpeech(QStringLiteral("Mira"), QString(), 2);
+    EXPECT_FALSE(bot->speechLabel()->isVisible());
     UserConfig::setUserId({});
 }
 
