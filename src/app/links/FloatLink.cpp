@@ -15,6 +15,7 @@
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/tray/TrayController.h"
+#include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
@@ -68,6 +69,17 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
             page->agentId(),
             room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString()};
     });
+    // The play session's game-in and game-out go out from the float window's reporter, which
+    // names the character on show.
+    buddy::BuddyPlayStatus::instance().setPlayReports(
+        {[guarded = QPointer(coordinator)](const QString& gameId) {
+             if (guarded)
+                 guarded->analytics()->reportGameIn(gameId);
+         },
+         [guarded = QPointer(coordinator)](const QString& gameId) {
+             if (guarded)
+                 guarded->analytics()->reportGameOut(gameId);
+         }});
     // A signed-in session loads the character's pet from the cache before the ball first shows.
     QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionEstablished,
                      coordinator, [coordinator] {
