@@ -196,6 +196,10 @@ private:
     void createEmbeddedMiniMenu();
     bool embeddedMiniMenuHovered(int margin) const;
     void ensureMiniBot();
+    /// Puts the speaker of `slot` beside the docked avatar.
+    void placeMiniSpeaker(lumiaro::SpeechSlot slot);
+    /// The docked avatar's speaking frames follow who speaks.
+    void updateMiniSpeakers();
 
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
     lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;

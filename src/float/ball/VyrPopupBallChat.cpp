@@ -286,14 +286,22 @@ void VyrPopupBall::onRequestUpdateSpeakingState(SpeakingState state)
 
 void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
 {
-    if (speaking_state_ == SpeakingState::UserSpeaking && !model()->minimized())
+    if (speaking_state_ != SpeakingState::UserSpeaking)
+        return;
+    if (!model()->minimized())
         frame_controller_->setAmplitude(amplitude);
+    else if (mini_user_view_)
+        mini_user_view_->setVoiceLevel(amplitude);
 }
 
 void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
 {
-    if (speaking_state_ == SpeakingState::BotSpeaking && !model()->minimized())
+    if (speaking_state_ != SpeakingState::BotSpeaking)
+        return;
+    if (!model()->minimized())
         frame_controller_->setAmplitude(amplitude);
+    else if (mini_bot_view_)
+        mini_bot_view_->setVoiceLevel(amplitude);
 }
 
 void VyrPopupBall::updateSpeakingAnimation()
@@ -304,6 +312,7 @@ void VyrPopupBall::updateSpeakingAnimation()
     }
     speak_effect_label_->clear();
     speak_effect_label_->hide();
+    updateMiniSpeakers();
     update();
 }
 

@@ -287,6 +287,14 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
         update();
         return;
     }
+    // The docked form's popups and bubbles do not outlive it.
+    if (embedded_mini_menu_)
+        embedded_mini_menu_->hidePopups();
+    if (mini_bot_view_model_) {
+        mini_bot_view_->hideSpeech();
+        mini_user_view_->hideSpeech();
+        mini_user_view_->avatarRow()->hide();
+    }
     avatar_panel_->show();
     applyAvatarZoomLayout();
     applyPanelSide(view_model_->panelSide());

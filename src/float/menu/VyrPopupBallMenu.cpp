@@ -9,6 +9,8 @@
 #include <QCursor>
 #include <QLabel>
 
+using lumiaro::SpeakingState;
+
 namespace {
 
 constexpr const char* kTag = "VyrPopupBall";
@@ -153,8 +155,15 @@ void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int 
         miniBotView(slot)->hideSpeech();
         return;
     }
-    // Both bubbles sit beside the docked avatar: the character's at its middle, the user's
-    // above it.
+    placeMiniSpeaker(slot);
+    if (slot == lumiaro::SpeechSlot::Upper)
+        mini_user_view_->showAvatarSpeaking();
+    mini_bot_view_model_->showSlotSpeech(slot, name, text, role);
+}
+
+void VyrPopupBall::placeMiniSpeaker(lumiaro::SpeechSlot slot)
+{
+    // Both speakers sit beside the docked avatar: the character's on it, the user's above it.
     const QRect avatar = mini_avatar_label_ ? QRect(mini_avatar_label_->mapTo(this, QPoint()),
                                                     mini_avatar_label_->size())
                                             : QRect();
@@ -163,9 +172,37 @@ void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int 
     } else if (QWidget* row = mini_user_view_->avatarRow()) {
         row->show();
         row->move(mapToGlobal(avatar.topLeft()) - QPoint(0, row->sizeHint().height() + S(6)));
-        mini_user_view_->showAvatarSpeaking();
     }
-    mini_bot_view_model_->showSlotSpeech(slot, name, text, role);
+}
+
+void VyrPopupBall::updateMiniSpeakers()
+{
+    using lumiaro::SpeechSlot;
+    ensureMiniBot();
+    if (speaking_state_ == SpeakingState::BotSpeaking) {
+        placeMiniSpeaker(SpeechSlot::Lower);
+        // The character's downloaded frames for the docked avatar win over the built-in ones.
+        if (remote_mini_frames_ready_ && !remote_mini_frames_.isEmpty())
+            mini_bot_view_->setAvatarAnimationFrames(remote_mini_frames_);
+        else
+            mini_bot_view_->setAvatarAnimationFrames(
+                buildFramePathsForRole(SpeakingState::BotSpeaking));
+        mini_bot_view_->showAvatarSpeaking();
+    } else if (speaking_state_ == SpeakingState::UserSpeaking) {
+        placeMiniSpeaker(SpeechSlot::Upper);
+        mini_user_view_->showAvatarSpeaking();
+    } else {
+        mini_bot_view_->freezeAvatarAnimation();
+        mini_user_view_->freezeAvatarAnimation();
+    }
+    // A side that neither speaks nor has its bubble up shows no speaking frame.
+    if (speaking_state_ == SpeakingState::Idle && !mini_bot_view_->speechLabel()->isVisible())
+        mini_bot_view_->clearAvatar();
+    if (speaking_state_ != SpeakingState::UserSpeaking
+        && !mini_user_view_->speechLabel()->isVisible()) {
+        mini_user_view_->clearAvatar();
+        mini_user_view_->avatarRow()->hide();
+    }
 }
 
 void VyrPopupBall::finishMiniSpeech(int role)

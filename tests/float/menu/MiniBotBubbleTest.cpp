@@ -147,4 +147,32 @@ TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
     UserConfig::setUserId({});
 }
 
+TEST(MiniBotOnTheBall, TheDockedAvatarShowsWhoSpeaksAndNothingOnceBothAreQuiet)
+{
+    using lumiaro::SpeakingState;
+    UserConfig::setUserId(QStringLiteral("speaker-user"));
+    VyrPopupBall ball;
+    ball.show();
+    ball.setMinimizedTransient(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+    const PopupMiniBotView* bot = ball.miniBotView(SpeechSlot::Lower);
+    const PopupMiniBotView* user = ball.miniBotView(SpeechSlot::Upper);
+    ASSERT_TRUE(bot && user);
+
+    ball.SetSpeakingState(int(SpeakingState::BotSpeaking));
+    EXPECT_TRUE(bot->avatarLabel()->isVisible());
+    EXPECT_FALSE(bot->avatarLabel()->pixmap().isNull());
+    // The frame rings the docked avatar.
+    const QRect avatar(ball.miniAvatar()->mapToGlobal(QPoint()), ball.miniAvatar()->size());
+    EXPECT_EQ(bot->avatarGlobalRect(), avatar);
+
+    ball.SetSpeakingState(int(SpeakingState::Idle));
+    EXPECT_TRUE(bot->avatarLabel()->pixmap().isNull());
+    ball.SetSpeakingState(int(SpeakingState::UserSpeaking));
+    EXPECT_TRUE(user->avatarRow()->isVisible());
+    ball.SetSpeakingState(int(SpeakingState::Idle));
+    EXPECT_FALSE(user->avatarRow()->isVisible());
+    UserConfig::setUserId({});
+}
+
 }
