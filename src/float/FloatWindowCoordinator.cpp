@@ -227,6 +227,8 @@ void FloatWindowCoordinator::connectBall()
             &FloatWindowCoordinator::onPressVoicePressed);
     connect(ball, &VyrPopupBall::pressVoiceReleased, this,
             &FloatWindowCoordinator::onPressVoiceReleased);
+    connect(ball, &VyrPopupBall::endVoiceChangeBtnClicked, this,
+            [this] { analytics_reporter_->clickCardItem(FloatAnalyticsReporter::EndVoiceChange); });
     connect(ball, &VyrPopupBall::mouthCloseBtnClicked, this,
             [this] { analytics_reporter_->clickCardItem(FloatAnalyticsReporter::MouthClose); });
 }

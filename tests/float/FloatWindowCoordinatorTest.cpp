@@ -389,3 +389,16 @@ TEST_F(Coordinator, TheDockedBallNamesWhoSpeaksAndTheOpenOneShowsTheTextInItsInp
 }
 
 }
+
+namespace {
+
+TEST_F(Coordinator, TheBallsVoiceChangerAndMouthButtonsAreCountedAsTheirCardItems)
+{
+    testing_support::LogCapture log;
+    emit ball->endVoiceChangeBtnClicked();
+    emit ball->mouthCloseBtnClicked();
+    EXPECT_EQ(log.count("click card_item item_id=1,"), 1);
+    EXPECT_EQ(log.count("click card_item item_id=2,"), 1);
+}
+
+}

@@ -198,6 +198,7 @@ private:
     void ensureMiniBot();
     /// Puts the speaker of `slot` beside the docked avatar.
     void placeMiniSpeaker(lumiaro::SpeechSlot slot);
+    void animateMiniBot();
     /// The docked avatar's speaking frames follow who speaks.
     void updateMiniSpeakers();
 

@@ -158,6 +158,8 @@ void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int 
     placeMiniSpeaker(slot);
     if (slot == lumiaro::SpeechSlot::Upper)
         mini_user_view_->showAvatarSpeaking();
+    else
+        animateMiniBot();
     mini_bot_view_model_->showSlotSpeech(slot, name, text, role);
 }
 
@@ -175,19 +177,24 @@ void VyrPopupBall::placeMiniSpeaker(lumiaro::SpeechSlot slot)
     }
 }
 
+void VyrPopupBall::animateMiniBot()
+{
+    // The character's downloaded frames for the docked avatar win over the built-in ones.
+    if (remote_mini_frames_ready_ && !remote_mini_frames_.isEmpty())
+        mini_bot_view_->setAvatarAnimationFrames(remote_mini_frames_);
+    else
+        mini_bot_view_->setAvatarAnimationFrames(
+            buildFramePathsForRole(SpeakingState::BotSpeaking));
+    mini_bot_view_->showAvatarSpeaking();
+}
+
 void VyrPopupBall::updateMiniSpeakers()
 {
     using lumiaro::SpeechSlot;
     ensureMiniBot();
     if (speaking_state_ == SpeakingState::BotSpeaking) {
         placeMiniSpeaker(SpeechSlot::Lower);
-        // The character's downloaded frames for the docked avatar win over the built-in ones.
-        if (remote_mini_frames_ready_ && !remote_mini_frames_.isEmpty())
-            mini_bot_view_->setAvatarAnimationFrames(remote_mini_frames_);
-        else
-            mini_bot_view_->setAvatarAnimationFrames(
-                buildFramePathsForRole(SpeakingState::BotSpeaking));
-        mini_bot_view_->showAvatarSpeaking();
+        animateMiniBot();
     } else if (speaking_state_ == SpeakingState::UserSpeaking) {
         placeMiniSpeaker(SpeechSlot::Upper);
         mini_user_view_->showAvatarSpeaking();
