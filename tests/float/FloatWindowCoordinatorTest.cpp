@@ -402,3 +402,22 @@ TEST_F(Coordinator, TheBallsVoiceChangerAndMouthButtonsAreCountedAsTheirCardItem
 }
 
 }
+
+namespace {
+
+TEST_F(Coordinator, PlayEndsOnceWithTheMainWindow)
+{
+    testing_support::LogCapture log;
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QStringLiteral("41"));
+    play.SetPlaying(true);
+    ASSERT_TRUE(ball->model()->gameRunning());
+    coordinator.onMainWindowDestroyed();
+    EXPECT_FALSE(play.playing());
+    EXPECT_TRUE(play.gameSessionId().isEmpty());
+    EXPECT_FALSE(ball->model()->gameRunning());
+    EXPECT_FALSE(ball->isVisible());
+    EXPECT_EQ(log.count("game_sessionid 清空"), 1);
+}
+
+}
