@@ -525,6 +525,7 @@ void FloatWindowCoordinator::onSendTextClicked(const QString& text)
 {
     if (!room_ || text.isEmpty())
         return;
+    writeLog(LogInfo, "FloatSync", "悬浮球发送文本, 长度=%d", int(text.size()));
     ChatMessage message;
     message.sender = ChatMessageSender::User;
     message.msgType = kMsgTypeText;

@@ -1,6 +1,8 @@
 #include "app/links/FloatLink.h"
 #include "app/links/CommerceLink.h"
 #include "app/session/MainConnectionLink.h"
+#include "chat/mainpage/BotPanels.h"
+#include "chat/mainpage/ChatMainPage.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
@@ -8,10 +10,13 @@
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
+#include "pet/widget/MainPetPanel.h"
+#include "pet/widget/PetSwitchCard.h"
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
 #include "support/session/ServerFixture.h"
+#include "ui/controls/FloatBallVisibilityToggle.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -147,6 +152,22 @@ TEST_F(FloatLink, ARenewalReminderOfTheRoomBecomesADesktopBubble)
                           .contains(u"续费提醒\t会员明天到期，记得续费哦");
         },
         kWaitMs));
+}
+
+}
+
+namespace {
+
+TEST_F(FloatLink, ThePagesPetSwitchFollowsTheFloatSwitchWhereverItIsTurned)
+{
+    openRoom();
+    lumiaro::chatpage::BotPanels* panels = coordinator->chatPage()->botPanels();
+    ASSERT_TRUE(panels && panels->petPanel());
+    const auto* toggle = panels->petPanel()->switchCard()->toggle();
+    for (const bool on : {true, false}) {
+        coordinator->applyFloatWindowVisible(on, QStringLiteral("floatSwitch"));
+        EXPECT_EQ(toggle->isChecked(), on);
+    }
 }
 
 }

@@ -18,6 +18,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
+#include "pet/widget/MainPetPanel.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
 #include <QSet>
@@ -37,10 +38,15 @@ void bindChatPage(FloatWindowCoordinator* coordinator, ChatMainPage* page)
     QObject::connect(page, &ChatMainPage::floatWindowVisibilityChangeRequested, coordinator,
                      &FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested);
     // The style picked in the pet panel is already stored; the ball shows the pet or the picture.
-    if (chatpage::BotPanels* panels = page->botPanels())
+    if (chatpage::BotPanels* panels = page->botPanels()) {
         QObject::connect(
             panels, &chatpage::BotPanels::petStyleSelected, ball,
             [ball](UserConfig::PetStyle style) { ball->onPetStyleSelected(int(style)); });
+        // The panel's switch follows the float switch, wherever it was turned.
+        if (MainPetPanel* pet = panels->petPanel())
+            QObject::connect(coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged, pet,
+                             &MainPetPanel::setPetSwitchChecked);
+    }
 }
 
 }
