@@ -94,6 +94,10 @@ void VyrPopupBall::applyScaleToLayout()
     applyAvatarZoomLayout();
     refreshLeftImageDisplay();
     applyPanelSide(view_model_->panelSide());
+    if (mini_bot_view_model_) {
+        mini_bot_view_->setScale(scale_);
+        mini_user_view_->setScale(scale_);
+    }
     if (model()->minimized())
         pinMiniAvatarToTarget();
     updateSpeakEffectPosition();

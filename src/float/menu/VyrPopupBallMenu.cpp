@@ -53,8 +53,12 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model)
     writeLog(LogInfo, kTag,
              "setFloatMiniMenuViewModel: embedded menu shown geo=[%d,%d,%d,%d] visible=%d",
              bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
-    if (scale_ > 0)
+    if (scale_ > 0) {
         applyScaleToLayout();
+        writeLog(LogInfo, kTag,
+                 "setFloatMiniMenuViewModel: after applyScale geo=[%d,%d,%d,%d] visible=%d",
+                 bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
+    }
 }
 
 void VyrPopupBall::createEmbeddedMiniMenu()
