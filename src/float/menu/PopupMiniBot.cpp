@@ -1,6 +1,7 @@
 #include "float/menu/PopupMiniBot.h"
 
 #include "core/log/Log.h"
+#include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/style/FontManager.h"
 
@@ -18,8 +19,6 @@ namespace lumiaro {
 namespace {
 
 constexpr const char* kTag = "PopupMiniBotView";
-constexpr Qt::WindowFlags kBubbleFlags =
-    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput;
 const char* const kSpeechSheet = "QLabel { color: #FFFFFF; background: transparent; }";
 
 template <typename F>
@@ -34,7 +33,9 @@ void guarded(const char* text, F&& body)
 
 void makeBubbleWindow(QWidget* widget)
 {
-    widget->setWindowFlags(kBubbleFlags);
+    // Unmanaged like the ball beside it: a managed bubble would be stacked under the desktop's
+    // other windows.
+    widget->setWindowFlags(platform::floatingWindowFlags() | Qt::WindowTransparentForInput);
     widget->setAttribute(Qt::WA_TransparentForMouseEvents);
     widget->setAttribute(Qt::WA_TranslucentBackground);
     widget->setAttribute(Qt::WA_ShowWithoutActivating);
