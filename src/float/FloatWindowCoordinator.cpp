@@ -1,5 +1,7 @@
 #include "float/FloatWindowCoordinator.h"
 
+#include "account/AgentInfoManager.h"
+#include "chat/bubbles/EmoticonTextUtil.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatMessage.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -20,16 +22,19 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayTimer.h"
 #include "game/detect/FullscreenWindowDetector.h"
+#include "net/session/UserSession.h"
 #include "pet/model/ModelWarmUp.h"
 #include "pet/render/LAppDelegate.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <cmath>
@@ -49,9 +54,17 @@ constexpr double kSpeechAmplitude = 0.01;
 constexpr int kUserVoiceStopMs = 300;
 constexpr int kAmplitudeLogEvery = 20;
 
+constexpr int kChatTextAlpha = 200;
+constexpr int kEmoticonSize = 16;
+
 const char* onOff(bool value)
 {
     return value ? "ON" : "OFF";
+}
+
+QString signedInUserName()
+{
+    return QString::fromStdString(UserSession::instance().userInfo().name());
 }
 
 const char* form(bool minimized)
@@ -59,6 +72,11 @@ const char* form(bool minimized)
     return minimized ? "最小化" : "正常";
 }
 
+}
+
+QString currentBotName()
+{
+    return AgentInfoManager::instance().getDisplayName(UserConfig::getCurrentAgentId());
 }
 
 FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callbacks, QObject* parent)
@@ -215,6 +233,8 @@ void FloatWindowCoordinator::connectBall()
             &FloatWindowCoordinator::onPressVoicePressed);
     connect(ball, &VyrPopupBall::pressVoiceReleased, this,
             &FloatWindowCoordinator::onPressVoiceReleased);
+    connect(ball, &VyrPopupBall::endVoiceChangeBtnClicked, this,
+            [this] { analytics_reporter_->clickCardItem(FloatAnalyticsReporter::EndVoiceChange); });
     connect(ball, &VyrPopupBall::mouthCloseBtnClicked, this,
             [this] { analytics_reporter_->clickCardItem(FloatAnalyticsReporter::MouthClose); });
 }
@@ -380,6 +400,10 @@ void FloatWindowCoordinator::SetMicMuted(bool muted)
             writeLog(LogWarning, "FloatVoice", "SetMicMuted: 无主窗口，仅更新 UI muted=%d",
                      int(muted));
         mic_muted_ = muted;
+        // The mini menu's microphone shows what the room now does.
+        if (FloatMiniMenuViewModel* vm =
+                mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr)
+            vm->onMicMutedChanged(muted);
         writeLog(LogInfo, "FloatVoice", "SetMicMuted: muted=%d", int(muted));
     } catch (...) {
         writeLog(LogWarning, "FloatVoice", "SetMicMuted: 异常");
@@ -507,6 +531,7 @@ void FloatWindowCoordinator::onSendTextClicked(const QString& text)
 {
     if (!room_ || text.isEmpty())
         return;
+    writeLog(LogInfo, "FloatSync", "悬浮球发送文本, 长度=%d", int(text.size()));
     ChatMessage message;
     message.sender = ChatMessageSender::User;
     message.msgType = kMsgTypeText;
@@ -524,10 +549,24 @@ void FloatWindowCoordinator::onFloatTextUpdated(const nexo::qz::common::TextMsgC
     const QString text = QString::fromStdString(textContent.text());
     if (text.isEmpty())
         return;
-    // Beside the docked avatar a line of the user's never covers the character's speech.
-    if (popup_ball_->model()->minimized() && !from_bot && bot_speaking_)
+    const int role = from_bot ? kRoleBot : kRoleUser;
+    if (!popup_ball_->model()->minimized()) {
+        if (textContent.emoticon_map().empty()) {
+            popup_ball_->showChatText(text, role);
+            return;
+        }
+        const QWidget* input = popup_ball_->chatInput();
+        popup_ball_->showChatDocument(EmoticonTextUtil::applyEmoticons(
+                                          textContent, input ? input->font() : popup_ball_->font(),
+                                          QColor(255, 255, 255, kChatTextAlpha),
+                                          popup_ball_->width(), kEmoticonSize, nullptr),
+                                      role);
         return;
-    popup_ball_->showChatText(text, from_bot ? kRoleBot : kRoleUser);
+    }
+    // Beside the docked avatar a line of the user's never covers the character's speech.
+    if (!from_bot && bot_speaking_)
+        return;
+    popup_ball_->showMiniSpeech(from_bot ? currentBotName() : signedInUserName(), text, role);
 }
 
 void FloatWindowCoordinator::onTtsPlaybackStarted(bool isStreaming)

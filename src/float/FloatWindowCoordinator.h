@@ -176,6 +176,9 @@ private:
     bool mic_muted_by_game_key_ = false;
 };
 
+/// The display name of the signed-in user's current character; empty when unknown.
+QString currentBotName();
+
 /// Triggers of `openMainWindowRequested`, as the launch report names them.
 inline constexpr int kTriggerFloatDoubleClick = 6;
 inline constexpr int kTriggerFloatBall = 7;

@@ -75,8 +75,12 @@ void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
         disconnect(connection);
     page_connections_.clear();
     chat_main_window_ = page;
-    if (!page)
+    if (!page || !popup_ball_) {
+        writeLog(LogWarning, kTag,
+                 "ConnectChatMainWindowToFloatBall: chatMainWindow=%p, popupBall=%p",
+                 static_cast<void*>(page), static_cast<void*>(popup_ball_.data()));
         return;
+    }
     page_connections_.append(connect(page, &ChatMainPage::callActiveChanged, this,
                                      &FloatWindowCoordinator::onCallActiveChanged));
     // A call started in the page puts the mini menu in call mode.
@@ -97,6 +101,7 @@ void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
                                          &buddy::BuddyPlayStatus::onMsgEventStartSpeaking,
                                          Qt::UniqueConnection));
     writeLog(LogInfo, kTag, "msgEventStartSpeaking → BuddyPlayStatus 已连接");
+    writeLog(LogInfo, kTag, "chatMainWindow 全部信号已连接");
 }
 
 void FloatWindowCoordinator::requestPageCallActive(bool active)
@@ -340,7 +345,7 @@ void FloatWindowCoordinator::startPlayFromFloat()
     if (popup_ball_) {
         if (popup_ball_->model()->minimized()) {
             popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
-            popup_ball_->showMiniSpeech(hint, kRoleHint);
+            popup_ball_->showMiniSpeech(currentBotName(), hint, kRoleHint);
         } else {
             popup_ball_->showChatText(hint, kRoleHint);
         }

@@ -7,7 +7,6 @@
 #include "net/NyoPbRequest.h"
 #include "net/session/UserSession.h"
 #include "proto/e_proxy.pb.h"
-#include "sdk/pharox/Events.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -178,7 +177,8 @@ void BuddyPlayStatus::onPermission(int status, const QString& gameId, quint64 st
     const Session now = session();
     writeLog(LogInfo, kLogTag, "game=%s phase=playing sessionid=%s", game.constData(),
              text(now.id).constData());
-    reportGame("gamein", gameId);
+    if (m_reports.gameIn)
+        m_reports.gameIn(gameId);
     done(true);
 }
 
@@ -252,29 +252,11 @@ void BuddyPlayStatus::checkEnergy(const QString& sessionId)
         });
 }
 
-void BuddyPlayStatus::reportGame(const char* event, const QString& gameId)
-{
-    const bool entered = std::string_view(event) == "gamein";
-    if (m_gameEvents) {
-        m_gameEvents(entered, gameId);
-        return;
-    }
-    const std::string session = gameSessionId().toStdString();
-    ReportParams params{{paramKeyName(ReportParamKey::GameId), gameId.toStdString()}};
-    if (entered) {
-        writeLog(LogInfo, kLogTag, "game=%s phase=game_in ", text(gameId).constData());
-        reportGameIn(session, std::move(params));
-    } else {
-        writeLog(LogInfo, "FloatReport", "gameOut game_id=%s", qUtf8Printable(gameId));
-        reportGameOut(session, std::move(params));
-    }
-}
-
 void BuddyPlayStatus::StopPlaying()
 {
     const QString game = currentGameId();
-    if (!game.isEmpty())
-        reportGame("gameout", game);
+    if (!game.isEmpty() && m_reports.gameOut)
+        m_reports.gameOut(game);
     if (m_vision) {
         m_vision->stopDetect();
         writeLog(LogInfo, kUploadTag, "截图上传已停止");

@@ -49,6 +49,13 @@ public:
         std::function<QString()> firstListedGameId;
     };
 
+    /// Who reports a session's game-in and game-out; each call names the game. The game-out
+    /// comes while the session id is still set.
+    struct PlayReports {
+        std::function<void(const QString& gameId)> gameIn;
+        std::function<void(const QString& gameId)> gameOut;
+    };
+
     static BuddyPlayStatus& instance();
 
     /// The game vision, set by the application; without one a session plays with neither
@@ -58,10 +65,8 @@ public:
     void setEnergyCheck(PlayEnergyCheck* check) { m_energyCheck = check; }
     PlayVision* vision() const { return m_vision; }
     void setGameLookup(GameLookup lookup);
-    /// Sends the events of a session's start (`entered`) and end with the character on show;
-    /// without one they go out naming the game alone.
-    using GameEventReporter = std::function<void(bool entered, const QString& gameId)>;
-    void setGameEventReporter(GameEventReporter reporter) { m_gameEvents = std::move(reporter); }
+    /// Without reports no game-in or game-out is sent.
+    void setPlayReports(PlayReports reports) { m_reports = std::move(reports); }
 
     bool playing() const { return m_playing; }
     /// The three values below as one consistent copy.
@@ -123,7 +128,6 @@ private:
     void onPermission(int status, const QString& gameId, quint64 startGeneration, Done done);
     void openSession(const QString& gameId);
     void checkEnergy(const QString& sessionId);
-    void reportGame(const char* event, const QString& gameId);
     void stopCaptureLocked();
 
     void fetchModel(int gameId, Done done);
@@ -140,9 +144,9 @@ private:
     PlayVision* m_vision = nullptr;
     PlayEnergyCheck* m_energyCheck = nullptr;
     GameLookup m_games;
+    PlayReports m_reports;
     NyoPbRequest* m_request = nullptr;
     std::optional<Bundles> m_bundles;
-    GameEventReporter m_gameEvents;
     bool m_bundleDownloadInFlight = false;
     mutable std::mutex m_mutex;
     Session m_session;

@@ -123,6 +123,14 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     EXPECT_GE(petPixelsOnScreen(ballShot, renderer), 0.9) << "the ball shows no pet";
     renderer.setRenderingActive(true);
     pointer.moveTo(QPoint(900, 500));
+
+    // Docked at the screen's edge: the character's line after its name, the user's above it.
+    ball->setMinimizedTransient(true);
+    ball->showMiniSpeech(QString::fromUtf8("澜屿"), QString::fromUtf8("今晚一起上分吗？"), 2);
+    ball->showMiniSpeech(QString::fromUtf8("我"), QString::fromUtf8("好呀，等我一下"), 1);
+    test::runEventsFor(std::chrono::milliseconds(300));
+    keep("84-float-ball-docked");
+    ball->setMinimizedTransient(false);
     coordinator->applyPopupBallVisible(false, QStringLiteral("floatSwitch"));
 
     // A message while nobody watches the host: the tray blinks, and its preview opens on hover.

@@ -114,3 +114,38 @@ TEST(FloatAnalytics, AGameStartNamesTheGameAndTheScreenPermissionOnly)
 }
 
 }
+
+namespace {
+
+TEST(FloatAnalytics, ThePlaySessionsGameOutNamesTheCharacterAndTheSessionItEnds)
+{
+    UserConfig::setUserId(QStringLiteral("analytics-user"));
+    UserConfig::setCurrentAgentId(QStringLiteral("agent-8"));
+    float_tests::AnalyticsJournal journal;
+    FloatAnalyticsReporter reporter;
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.setPlayReports({[&](const QString& game) { reporter.reportGameIn(game); },
+                         [&](const QString& game) { reporter.reportGameOut(game); }});
+    play.beginSession(QStringLiteral("21"));
+    const QString session = play.gameSessionId();
+    reporter.reportGameIn(QStringLiteral("21"));
+    play.StopPlaying();
+    play.setPlayReports({});
+    // Without reports a session's end sends nothing.
+    play.beginSession(QStringLiteral("22"));
+    play.StopPlaying();
+
+    const auto events = journal.events();
+    ASSERT_EQ(events.size(), 2u);
+    const char* codes[] = {"gamein#game", "gameout#game"};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].code, codes[i]) << i;
+        EXPECT_EQ(events[i].param("game_id"), "21") << i;
+        EXPECT_EQ(events[i].param("bot_id"), "agent-8") << i;
+        EXPECT_EQ(events[i].param("game_sessionid"), session.toStdString()) << i;
+    }
+    UserConfig::setCurrentAgentId({});
+    UserConfig::setUserId({});
+}
+
+}

@@ -1,10 +1,14 @@
 #include "float/FloatWindowCoordinator.h"
+#include "account/AgentInfoManager.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/FloatHotkeyCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "float/menu/FloatMiniMenuCoordinator.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
+#include "float/menu/PopupMiniBot.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/FullscreenWindowDetector.h"
 #include "support/LogCapture.h"
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -321,6 +326,98 @@ TEST_F(Coordinator, AStartOfTheGameBeingPlayedIsSkippedAndStartsNoSecondSession)
     EXPECT_EQ(log.count("phase=detected"), 0);
     EXPECT_EQ(play.gameSessionId(), session);
     play.StopPlaying();
+}
+
+}
+
+namespace {
+
+TEST_F(Coordinator, EveryMuteReachesTheMiniMenusMicrophone)
+{
+    FloatMiniMenuViewModel* menu = coordinator.miniMenu()->viewModel();
+    ASSERT_TRUE(menu);
+    coordinator.SetMicMuted(true);
+    EXPECT_TRUE(menu->micMuted());
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QStringLiteral("game-6"));
+    play.SetPlaying(true);
+    coordinator.SetMicMuted(false);
+    emit HotkeyManager::instance().gameMicKeyPressed(QStringLiteral("game-6"));
+    EXPECT_TRUE(menu->micMuted());
+    emit HotkeyManager::instance().gameMicKeyReleased(QStringLiteral("game-6"));
+    EXPECT_FALSE(menu->micMuted());
+    play.StopPlaying();
+}
+
+TEST_F(Coordinator, TheDockedBallNamesWhoSpeaksAndTheOpenOneShowsTheTextInItsInput)
+{
+    nexo::qz::common::AgentInfo agent;
+    agent.set_agent_id("agent-names");
+    agent.set_name("澜屿");
+    AgentInfoManager::instance().updateCache(agent);
+    UserConfig::setCurrentAgentId(QStringLiteral("agent-names"));
+    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    coordinator.bindRoom(&room);
+    coordinator.applyPopupBallVisible(true, QStringLiteral("test"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ball));
+
+    // Open: the text, emoticon placeholders included, takes the input.
+    nexo::qz::common::TextMsgContent reply;
+    reply.set_text("hi [smile]");
+    (*reply.mutable_emoticon_map())["[smile]"].set_icon_url("https://emoticons.invalid/smile.png");
+    emit room.floatTextUpdated(reply, true);
+    EXPECT_EQ(static_cast<QTextEdit*>(ball->chatInput())->toPlainText(), "hi [smile]");
+
+    // Docked: the character's bubble carries its name; nothing shows in the input.
+    ball->setMinimizedTransient(true);
+    reply.set_text("welcome back");
+    emit room.floatTextUpdated(reply, true);
+    const lumiaro::PopupMiniBotView* bot = ball->miniBotView(lumiaro::SpeechSlot::Lower);
+    ASSERT_TRUE(bot);
+    EXPECT_TRUE(bot->speechLabel()->isVisible());
+    EXPECT_EQ(bot->speechLabel()->text(), QString::fromUtf8("澜屿：welcome back"));
+
+    // The user's own line, spoken while the character is quiet.
+    nexo::qz::common::TextMsgContent said;
+    said.set_text("me too");
+    emit room.floatTextUpdated(said, false);
+    const lumiaro::PopupMiniBotView* user = ball->miniBotView(lumiaro::SpeechSlot::Upper);
+    EXPECT_TRUE(user->speechLabel()->isVisible());
+    EXPECT_TRUE(user->speechLabel()->text().endsWith(QStringLiteral("me too")));
+    coordinator.bindRoom(nullptr);
+    UserConfig::setCurrentAgentId({});
+}
+
+}
+
+namespace {
+
+TEST_F(Coordinator, TheBallsVoiceChangerAndMouthButtonsAreCountedAsTheirCardItems)
+{
+    testing_support::LogCapture log;
+    emit ball->endVoiceChangeBtnClicked();
+    emit ball->mouthCloseBtnClicked();
+    EXPECT_EQ(log.count("click card_item item_id=1,"), 1);
+    EXPECT_EQ(log.count("click card_item item_id=2,"), 1);
+}
+
+}
+
+namespace {
+
+TEST_F(Coordinator, PlayEndsOnceWithTheMainWindow)
+{
+    testing_support::LogCapture log;
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QStringLiteral("41"));
+    play.SetPlaying(true);
+    ASSERT_TRUE(ball->model()->gameRunning());
+    coordinator.onMainWindowDestroyed();
+    EXPECT_FALSE(play.playing());
+    EXPECT_TRUE(play.gameSessionId().isEmpty());
+    EXPECT_FALSE(ball->model()->gameRunning());
+    EXPECT_FALSE(ball->isVisible());
+    EXPECT_EQ(log.count("game_sessionid 清空"), 1);
 }
 
 }

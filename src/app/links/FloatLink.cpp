@@ -45,15 +45,15 @@ void bindChatPage(FloatWindowCoordinator* coordinator, ChatMainPage* page)
     QObject::connect(page, &ChatMainPage::floatWindowVisibilityChangeRequested, coordinator,
                      &FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested);
     // The style picked in the pet panel is already stored; the ball shows the pet or the picture.
-    chatpage::BotPanels* panels = page->botPanels();
-    if (!panels)
-        return;
-    QObject::connect(panels, &chatpage::BotPanels::petStyleSelected, ball,
-                     [ball](UserConfig::PetStyle style) { ball->onPetStyleSelected(int(style)); });
-    // The pet panel's switch shows the float window's state, whoever changed it.
-    if (MainPetPanel* panel = panels->petPanel())
-        QObject::connect(coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged, panel,
-                         &MainPetPanel::setPetSwitchChecked);
+    if (chatpage::BotPanels* panels = page->botPanels()) {
+        QObject::connect(
+            panels, &chatpage::BotPanels::petStyleSelected, ball,
+            [ball](UserConfig::PetStyle style) { ball->onPetStyleSelected(int(style)); });
+        // The panel's switch follows the float switch, wherever it was turned.
+        if (MainPetPanel* pet = panels->petPanel())
+            QObject::connect(coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged, pet,
+                             &MainPetPanel::setPetSwitchChecked);
+    }
 }
 
 }
@@ -90,14 +90,17 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
             page->agentId(),
             room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString()};
     });
-    // A play session's start and end name the character on show.
-    buddy::BuddyPlayStatus::instance().setGameEventReporter(
-        [reporter = QPointer(coordinator->analytics())](bool entered, const QString& gameId) {
-            if (reporter && entered)
-                reporter->reportGameIn(gameId);
-            else if (reporter)
-                reporter->reportGameOut(gameId);
-        });
+    // The play session's game-in and game-out go out from the float window's reporter, which
+    // names the character on show.
+    buddy::BuddyPlayStatus::instance().setPlayReports(
+        {[guarded = QPointer(coordinator)](const QString& gameId) {
+             if (guarded)
+                 guarded->analytics()->reportGameIn(gameId);
+         },
+         [guarded = QPointer(coordinator)](const QString& gameId) {
+             if (guarded)
+                 guarded->analytics()->reportGameOut(gameId);
+         }});
     // A signed-in session loads the character's pet from the cache before the ball first shows.
     QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionEstablished,
                      coordinator, [coordinator] {

@@ -4,6 +4,7 @@
 #include "chat/mainpage/GameProcessEvents.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/voice/RoomVoice.h"
+#include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
@@ -50,11 +51,20 @@ void linkFloat(VyrApp& app, MouthSubstituteViewModel* mouth)
     if (!coordinator)
         return;
     auto changer = VoiceChanger::instance();
-    QObject::connect(changer.get(), &VoiceChanger::enabledChanged, coordinator,
-                     [coordinator](bool on) {
-                         if (VyrPopupBall* ball = coordinator->ball())
-                             ball->model()->setVoiceChangerActive(on);
-                     });
+    QObject::connect(
+        changer.get(), &VoiceChanger::enabledChanged, coordinator, [coordinator](bool on) {
+            if (VyrPopupBall* ball = coordinator->ball()) {
+                ball->model()->setVoiceChangerActive(on);
+                writeLog(LogInfo, "FloatVoice", "VoiceChanger enabledChanged → %s, 悬浮球已同步",
+                         on ? "true" : "false");
+            }
+        });
+    // The ball starts from the changer's state, not from its own default.
+    if (VyrPopupBall* ball = coordinator->ball()) {
+        ball->model()->setVoiceChangerActive(changer->isEnabled());
+        writeLog(LogInfo, "FloatVoice", "SyncVoiceChangerState: enabled=%s",
+                 changer->isEnabled() ? "YES" : "NO");
+    }
     if (FloatMiniMenuCoordinator* menu = coordinator->miniMenu()) {
         QObject::connect(menu, &FloatMiniMenuCoordinator::startVoiceChangerRequested, coordinator,
                          [] { VoiceChangerPreview::startOrChoose(dialogHost()); });
@@ -63,8 +73,14 @@ void linkFloat(VyrApp& app, MouthSubstituteViewModel* mouth)
         menu->viewModel()->onMouthSubstituteEnabledChanged(mouth->enabled());
     }
     if (VyrPopupBall* ball = coordinator->ball()) {
-        QObject::connect(ball, &VyrPopupBall::endVoiceChangeBtnClicked, coordinator,
-                         [] { VoiceChanger::instance()->setEnabled(false); });
+        QObject::connect(ball, &VyrPopupBall::endVoiceChangeBtnClicked, coordinator, [ball] {
+            auto changer = VoiceChanger::instance();
+            if (!changer->isEnabled())
+                return;
+            changer->setEnabled(false);
+            ball->model()->setVoiceChangerActive(false);
+            writeLog(LogInfo, "FloatVoice", "悬浮球关闭变声");
+        });
         QObject::connect(ball, &VyrPopupBall::mouthCloseBtnClicked, mouth,
                          &MouthSubstituteViewModel::toggle);
     }

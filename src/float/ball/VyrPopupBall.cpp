@@ -7,6 +7,7 @@
 #include "float/ball/BallGeometry.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "game/BuddyPlayStatus.h"
 #include "pet/widget/PetInputShape.h"
 #include "pet/widget/VyrLive2DPet.h"
 #include "platform/desktop/FloatingWindow.h"
@@ -593,6 +594,11 @@ void VyrPopupBall::setGameRunning(bool running)
 void VyrPopupBall::resetState()
 {
     writeLog(LogInfo, kTag, "resetState: 重置所有 UI 状态");
+    // Play does not outlive the window it was started from: capture and upload end with it.
+    if (model()->gameRunning()) {
+        model()->setGameRunning(false);
+        lumiaro::buddy::BuddyPlayStatus::instance().StopPlaying();
+    }
     view_model_->reset();
     speaking_state_ = SpeakingState::Idle;
     speaking_debounce_timer_.stop();

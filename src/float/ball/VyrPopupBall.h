@@ -70,9 +70,10 @@ public:
     void setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model);
     PopupMiniMenuBar* embeddedMiniMenu() const;
 
-    /// The speech bubbles beside the minimized ball: `text` of `role` (a `SpeakingState`) shows,
-    /// and goes 3 s after that side finished.
-    void showMiniSpeech(const QString& text, int role);
+    /// The speech bubbles beside the minimized ball: `text` of `role` (a `SpeakingState`) shows
+    /// after the speaker's `name`, and goes 3 s after that side finished. An empty text hides
+    /// that side's bubble; outside the docked form both bubbles go.
+    void showMiniSpeech(const QString& name, const QString& text, int role);
     void finishMiniSpeech(int role);
     lumiaro::PopupMiniBotView* miniBotView(lumiaro::SpeechSlot slot) const;
 
@@ -195,6 +196,11 @@ private:
     void createEmbeddedMiniMenu();
     bool embeddedMiniMenuHovered(int margin) const;
     void ensureMiniBot();
+    /// Puts the speaker of `slot` beside the docked avatar.
+    void placeMiniSpeaker(lumiaro::SpeechSlot slot);
+    void animateMiniBot();
+    /// The docked avatar's speaking frames follow who speaks.
+    void updateMiniSpeakers();
 
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
     lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;

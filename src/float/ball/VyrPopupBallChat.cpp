@@ -2,6 +2,7 @@
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/style/DpiUtils.h"
 
@@ -88,10 +89,17 @@ void VyrPopupBall::layoutChatInput(int panelHeight)
 
 void VyrPopupBall::updateInputPlaceholder()
 {
-    // Without the mini menu's dialog mode the input is in press-to-talk mode.
-    const QString text = lumiaro::formatHotkeyText(
-        lumiaro::HotkeyId::PressVoice, QString::fromUtf8("鼠标长按麦克风/快捷键%1开始对话"),
-        QString::fromUtf8("鼠标长按麦克风开始对话"));
+    // Without the mini menu's dialog mode the input is in press-to-talk mode; in call mode it
+    // names the key that ends the call.
+    const bool callMode = mini_menu_view_model_
+                          && mini_menu_view_model_->dialogMode() == lumiaro::DialogMode::kVoiceCall;
+    const QString text =
+        callMode ? lumiaro::formatHotkeyText(lumiaro::HotkeyId::VoiceCall,
+                                             QString::fromUtf8("点击话筒/快捷键%1结束通话"),
+                                             QString::fromUtf8("点击话筒结束通话"))
+                 : lumiaro::formatHotkeyText(lumiaro::HotkeyId::PressVoice,
+                                             QString::fromUtf8("鼠标长按麦克风/快捷键%1开始对话"),
+                                             QString::fromUtf8("鼠标长按麦克风开始对话"));
     expanded_panel_->chatInput()->setPlaceholderText(text);
 }
 
@@ -146,7 +154,6 @@ void VyrPopupBall::showChatText(const QString& text, int role)
     document->setDefaultFont(input->font());
     document->setPlainText(text);
     showChatDocument(document, role);
-    showMiniSpeech(text, role);
 }
 
 void VyrPopupBall::showChatDocument(QTextDocument* document, int role)
@@ -279,14 +286,22 @@ void VyrPopupBall::onRequestUpdateSpeakingState(SpeakingState state)
 
 void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
 {
-    if (speaking_state_ == SpeakingState::UserSpeaking && !model()->minimized())
+    if (speaking_state_ != SpeakingState::UserSpeaking)
+        return;
+    if (!model()->minimized())
         frame_controller_->setAmplitude(amplitude);
+    else if (mini_user_view_)
+        mini_user_view_->setVoiceLevel(amplitude);
 }
 
 void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
 {
-    if (speaking_state_ == SpeakingState::BotSpeaking && !model()->minimized())
+    if (speaking_state_ != SpeakingState::BotSpeaking)
+        return;
+    if (!model()->minimized())
         frame_controller_->setAmplitude(amplitude);
+    else if (mini_bot_view_)
+        mini_bot_view_->setVoiceLevel(amplitude);
 }
 
 void VyrPopupBall::updateSpeakingAnimation()
@@ -297,6 +312,7 @@ void VyrPopupBall::updateSpeakingAnimation()
     }
     speak_effect_label_->clear();
     speak_effect_label_->hide();
+    updateMiniSpeakers();
     update();
 }
 

@@ -94,6 +94,10 @@ void VyrPopupBall::applyScaleToLayout()
     applyAvatarZoomLayout();
     refreshLeftImageDisplay();
     applyPanelSide(view_model_->panelSide());
+    if (mini_bot_view_model_) {
+        mini_bot_view_->setScale(scale_);
+        mini_user_view_->setScale(scale_);
+    }
     if (model()->minimized())
         pinMiniAvatarToTarget();
     updateSpeakEffectPosition();
@@ -286,6 +290,14 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
         updateInputRegion();
         update();
         return;
+    }
+    // The docked form's popups and bubbles do not outlive it.
+    if (embedded_mini_menu_)
+        embedded_mini_menu_->hidePopups();
+    if (mini_bot_view_model_) {
+        mini_bot_view_->hideSpeech();
+        mini_user_view_->hideSpeech();
+        mini_user_view_->avatarRow()->hide();
     }
     avatar_panel_->show();
     applyAvatarZoomLayout();

@@ -3,6 +3,7 @@
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "float/ball/FloatPageMaterials.h"
 #include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
@@ -45,8 +46,10 @@ StrategyMediaEntry::StrategyMediaEntry(FloatMiniMenuCoordinator* menu)
     // The window belongs to one play session.
     connect(&lumiaro::buddy::BuddyPlayStatus::instance(),
             &lumiaro::buddy::BuddyPlayStatus::playingChanged, this, [this](bool playing) {
-                if (!playing && strategy_widget_)
+                if (!playing && strategy_widget_) {
+                    writeLog(LogInfo, kTag, "onPlayingChanged(false): 关闭攻略媒体播放窗");
                     strategy_widget_->close();
+                }
             });
 }
 
@@ -114,14 +117,15 @@ void StrategyMediaEntry::openStrategyMedia()
     const bool opened = !video.isEmpty() ? strategy_widget_->playVideo(QUrl::fromUserInput(video))
                                          : strategy_widget_->showImage(QUrl::fromUserInput(image));
     if (!opened) {
-        writeLog(LogWarning, kTag, "攻略媒体打开失败: video=%s image=%s", qUtf8Printable(video),
-                 qUtf8Printable(image));
+        writeLog(LogWarning, kTag, "攻略媒体打开失败: video=%s image=%s",
+                 qUtf8Printable(lumiaro::addressForLog(video)),
+                 qUtf8Printable(lumiaro::addressForLog(image)));
         return;
     }
     strategy_widget_->show();
     strategy_widget_->raise();
     writeLog(LogInfo, kTag, "攻略媒体: 打开%s URL=%s", video.isEmpty() ? "图片" : "视频",
-             qUtf8Printable(video.isEmpty() ? image : video));
+             qUtf8Printable(lumiaro::addressForLog(video.isEmpty() ? image : video)));
 }
 
 void StrategyMediaEntry::onPlayMediaUrlsChanged()

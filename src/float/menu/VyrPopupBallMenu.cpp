@@ -9,6 +9,8 @@
 #include <QCursor>
 #include <QLabel>
 
+using lumiaro::SpeakingState;
+
 namespace {
 
 constexpr const char* kTag = "VyrPopupBall";
@@ -51,8 +53,12 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model)
     writeLog(LogInfo, kTag,
              "setFloatMiniMenuViewModel: embedded menu shown geo=[%d,%d,%d,%d] visible=%d",
              bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
-    if (scale_ > 0)
+    if (scale_ > 0) {
         applyScaleToLayout();
+        writeLog(LogInfo, kTag,
+                 "setFloatMiniMenuViewModel: after applyScale geo=[%d,%d,%d,%d] visible=%d",
+                 bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
+    }
 }
 
 void VyrPopupBall::createEmbeddedMiniMenu()
@@ -135,14 +141,35 @@ lumiaro::PopupMiniBotView* VyrPopupBall::miniBotView(lumiaro::SpeechSlot slot) c
     return slot == lumiaro::SpeechSlot::Lower ? mini_bot_view_ : mini_user_view_;
 }
 
-void VyrPopupBall::showMiniSpeech(const QString& text, int role)
+void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int role)
 {
-    if (!model()->minimized() || !isVisible())
+    if (!model()->minimized()) {
+        // The bubbles belong to the docked form only.
+        if (mini_bot_view_model_) {
+            mini_bot_view_->hideSpeech();
+            mini_user_view_->hideSpeech();
+        }
+        return;
+    }
+    if (!isVisible())
         return;
     ensureMiniBot();
     const lumiaro::SpeechSlot slot = lumiaro::slotForRole(role);
-    // Both bubbles sit beside the docked avatar: the character's at its middle, the user's
-    // above it.
+    if (text.isEmpty()) {
+        miniBotView(slot)->hideSpeech();
+        return;
+    }
+    placeMiniSpeaker(slot);
+    if (slot == lumiaro::SpeechSlot::Upper)
+        mini_user_view_->showAvatarSpeaking();
+    else
+        animateMiniBot();
+    mini_bot_view_model_->showSlotSpeech(slot, name, text, role);
+}
+
+void VyrPopupBall::placeMiniSpeaker(lumiaro::SpeechSlot slot)
+{
+    // Both speakers sit beside the docked avatar: the character's on it, the user's above it.
     const QRect avatar = mini_avatar_label_ ? QRect(mini_avatar_label_->mapTo(this, QPoint()),
                                                     mini_avatar_label_->size())
                                             : QRect();
@@ -151,9 +178,42 @@ void VyrPopupBall::showMiniSpeech(const QString& text, int role)
     } else if (QWidget* row = mini_user_view_->avatarRow()) {
         row->show();
         row->move(mapToGlobal(avatar.topLeft()) - QPoint(0, row->sizeHint().height() + S(6)));
-        mini_user_view_->showAvatarSpeaking();
     }
-    mini_bot_view_model_->showSlotSpeech(slot, QString(), text, role);
+}
+
+void VyrPopupBall::animateMiniBot()
+{
+    // The character's downloaded frames for the docked avatar win over the built-in ones.
+    if (remote_mini_frames_ready_ && !remote_mini_frames_.isEmpty())
+        mini_bot_view_->setAvatarAnimationFrames(remote_mini_frames_);
+    else
+        mini_bot_view_->setAvatarAnimationFrames(
+            buildFramePathsForRole(SpeakingState::BotSpeaking));
+    mini_bot_view_->showAvatarSpeaking();
+}
+
+void VyrPopupBall::updateMiniSpeakers()
+{
+    using lumiaro::SpeechSlot;
+    ensureMiniBot();
+    if (speaking_state_ == SpeakingState::BotSpeaking) {
+        placeMiniSpeaker(SpeechSlot::Lower);
+        animateMiniBot();
+    } else if (speaking_state_ == SpeakingState::UserSpeaking) {
+        placeMiniSpeaker(SpeechSlot::Upper);
+        mini_user_view_->showAvatarSpeaking();
+    } else {
+        mini_bot_view_->freezeAvatarAnimation();
+        mini_user_view_->freezeAvatarAnimation();
+    }
+    // A side that neither speaks nor has its bubble up shows no speaking frame.
+    if (speaking_state_ == SpeakingState::Idle && !mini_bot_view_->speechLabel()->isVisible())
+        mini_bot_view_->clearAvatar();
+    if (speaking_state_ != SpeakingState::UserSpeaking
+        && !mini_user_view_->speechLabel()->isVisible()) {
+        mini_user_view_->clearAvatar();
+        mini_user_view_->avatarRow()->hide();
+    }
 }
 
 void VyrPopupBall::finishMiniSpeech(int role)

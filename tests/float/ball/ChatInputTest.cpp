@@ -1,5 +1,6 @@
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,21 @@ TEST_F(BallChat, PlaceholderNamesThePushToTalkKey)
     UserConfig::setShortcut(lumiaro::HotkeyId::PressVoice, QKeySequence());
     ball.onBindingChanged(lumiaro::HotkeyId::PressVoice, QKeySequence());
     EXPECT_EQ(input()->placeholderText(), QString::fromUtf8("鼠标长按麦克风开始对话"));
+}
+
+TEST_F(BallChat, PlaceholderInCallModeNamesTheKeyThatEndsTheCall)
+{
+    FloatMiniMenuViewModel menu;
+    ball.setFloatMiniMenuViewModel(&menu);
+    const QKeySequence bound = UserConfig::getShortcut(lumiaro::HotkeyId::VoiceCall);
+    menu.onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
+    EXPECT_EQ(input()->placeholderText(), QString::fromUtf8("点击话筒/快捷键F10结束通话"));
+    UserConfig::setShortcut(lumiaro::HotkeyId::VoiceCall, QKeySequence());
+    ball.onBindingChanged(lumiaro::HotkeyId::VoiceCall, QKeySequence());
+    EXPECT_EQ(input()->placeholderText(), QString::fromUtf8("点击话筒结束通话"));
+    menu.onDialogModeSelected(lumiaro::DialogMode::kKeypressTalk);
+    EXPECT_TRUE(input()->placeholderText().startsWith(QString::fromUtf8("鼠标长按麦克风")));
+    UserConfig::setShortcut(lumiaro::HotkeyId::VoiceCall, bound);
 }
 
 }

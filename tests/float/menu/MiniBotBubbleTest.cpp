@@ -123,11 +123,11 @@ TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
-    ball.showChatText(QStringLiteral("the answer"), 2);
+    ball.showMiniSpeech(QStringLiteral("Mira"), QStringLiteral("the answer"), 2);
     PopupMiniBotView* bot = ball.miniBotView(SpeechSlot::Lower);
     ASSERT_TRUE(bot);
     EXPECT_TRUE(bot->speechLabel()->isVisible());
-    EXPECT_EQ(bot->speechLabel()->text(), QStringLiteral("the answer"));
+    EXPECT_EQ(bot->speechLabel()->text(), QString::fromUtf8("Mira：the answer"));
     EXPECT_FALSE(ball.miniBotView(SpeechSlot::Upper)->speechLabel()->isVisible());
     // Beside the docked avatar, not over it.
     const QRect avatar(ball.miniAvatar()->mapToGlobal(QPoint()), ball.miniAvatar()->size());
@@ -142,6 +142,37 @@ TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
     bot->hideTimer()->stop();
     ball.SetSpeakingState(int(lumiaro::SpeakingState::Idle));
     EXPECT_TRUE(bot->hideTimer()->isActive());
+    // An empty line takes the side's bubble away at once.
+    ball.showMiniSpeech(QStringLiteral("Mira"), QString(), 2);
+    EXPECT_FALSE(bot->speechLabel()->isVisible());
+    UserConfig::setUserId({});
+}
+
+TEST(MiniBotOnTheBall, TheDockedAvatarShowsWhoSpeaksAndNothingOnceBothAreQuiet)
+{
+    using lumiaro::SpeakingState;
+    UserConfig::setUserId(QStringLiteral("speaker-user"));
+    VyrPopupBall ball;
+    ball.show();
+    ball.setMinimizedTransient(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+    const PopupMiniBotView* bot = ball.miniBotView(SpeechSlot::Lower);
+    const PopupMiniBotView* user = ball.miniBotView(SpeechSlot::Upper);
+    ASSERT_TRUE(bot && user);
+
+    ball.SetSpeakingState(int(SpeakingState::BotSpeaking));
+    EXPECT_TRUE(bot->avatarLabel()->isVisible());
+    EXPECT_FALSE(bot->avatarLabel()->pixmap().isNull());
+    // The frame rings the docked avatar.
+    const QRect avatar(ball.miniAvatar()->mapToGlobal(QPoint()), ball.miniAvatar()->size());
+    EXPECT_EQ(bot->avatarGlobalRect(), avatar);
+
+    ball.SetSpeakingState(int(SpeakingState::Idle));
+    EXPECT_TRUE(bot->avatarLabel()->pixmap().isNull());
+    ball.SetSpeakingState(int(SpeakingState::UserSpeaking));
+    EXPECT_TRUE(user->avatarRow()->isVisible());
+    ball.SetSpeakingState(int(SpeakingState::Idle));
+    EXPECT_FALSE(user->avatarRow()->isVisible());
     UserConfig::setUserId({});
 }
 
