@@ -185,7 +185,7 @@ TEST(MiniBotOnTheBall, TheBubbleShowsOverAFullScreenGame)
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
-    ball.showChatText(QStringLiteral("the answer is over here"), 2);
+    ball.showMiniSpeech(QStringLiteral("林汐"), QStringLiteral("the answer is over here"), 2);
     QLabel* label = ball.miniBotView(SpeechSlot::Lower)->speechLabel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(label));
     QTest::qWait(300);
