@@ -10,8 +10,10 @@
 #include "commerce/dialogs/EnergyLimitPopupWidget.h"
 #include "commerce/dialogs/MembershipCoinChip.h"
 #include "commerce/dialogs/MembershipCoinPurchaseCard.h"
+#include "commerce/dialogs/MembershipConsumeRecordButton.h"
 #include "commerce/dialogs/MembershipTokenChip.h"
 #include "commerce/dialogs/TokenHoverBubbleWidget.h"
+#include "commerce/membership/MembershipWindow.h"
 #include "commerce/pay/KassoPayBridge.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
@@ -130,15 +132,29 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
             [&](int, const QString&) { done = true; });
         ASSERT_TRUE(test::waitUntil([&] { return done; }));
     }
-    auto* records = new ConsumeRecordDialog(page);
-    records->show();
-    records->raise();
+    // The user reaches the records from the membership page, over which they open.
+    auto* membership = new MembershipWindow(0, &shown.window);
+    membership->setGeometry(page->geometry());
+    membership->show();
+    membership->raise();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return membership->pageState() == MembershipWindow::Content && !membership->isRefreshing();
+    }));
+    auto* recordsButton = membership->findChild<MembershipConsumeRecordButton*>();
+    ASSERT_TRUE(recordsButton);
+    ASSERT_TRUE(pointer.click(recordsButton));
+    ConsumeRecordDialog* records = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        records = membership->findChild<ConsumeRecordDialog*>();
+        return records && records->isVisible();
+    }));
     test::runEventsFor(std::chrono::milliseconds(600));
     keep("46-records-charges");
     records->switchTab(1);
     test::runEventsFor(std::chrono::milliseconds(600));
     keep("47-records-consumption");
     records->close();
+    delete membership;
 
     delete page;
     UserSession::instance().logout();

@@ -63,6 +63,29 @@ TEST(ToastWidget, AToastFromAWorkerThreadAppearsCentredOverItsWindow)
     EXPECT_NEAR(toast->geometry().center().y(), middle.y(), 2);
 }
 
+TEST(ToastWidget, AnAnchorInsideAWindowOnlyNamesTheWindowTheToastIsCentredOver)
+{
+    // A side tool and a detail inside an overlay: the toast belongs to their window, not to them.
+    QWidget host;
+    host.setGeometry(120, 80, 900, 600);
+    auto* sideTool = new QWidget(&host);
+    sideTool->setGeometry(560, 0, 340, 600);
+    auto* detail = new QWidget(sideTool);
+    detail->setGeometry(20, 300, 300, 280);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QPoint middle = host.mapToGlobal(host.rect().center());
+
+    for (QWidget* anchor : {static_cast<QWidget*>(&host), sideTool, detail}) {
+        ToastWidget::show(anchor, "奖励领取成功", 3000, false);
+        ToastWidget* toast = ToastWidget::current();
+        ASSERT_NE(toast, nullptr);
+        QTRY_VERIFY(toast->isVisible());
+        QTRY_VERIFY((toast->geometry().center() - middle).manhattanLength() <= 4);
+        EXPECT_LE(toast->width(), host.width());
+    }
+}
+
 TEST(ToastWidget, FadesAwayAfterItsTime)
 {
     QWidget host;

@@ -99,13 +99,18 @@ def panel(c, tone="cream", radius=P.RADIUS_PANEL, inset=0.0, sparkles=True, titl
         c.fill(c.text(caption, "bold", size, w / 2, inset + 24 + size / 2), ink)
 
 
-def strip(c, tone="night", strength=160):
-    """The shade behind a window's caption: dark at the top edge, gone at the bottom."""
+def strip(c, tone="night", strength=110, edge=0.3):
+    """The shade behind a window's caption buttons: deepest in the middle and gone at every
+    edge, so that it lies on any page without showing a box; `edge` is the share of each side
+    over which it fades."""
     colour = P.PANELS[tone][1]
-    full = np.ones((c.ph, c.pw), dtype=np.float32)
-    c.fill(full, c.vertical(0, c.height, [(0, with_alpha(colour, strength)),
-                                          (0.55, with_alpha(colour, strength * 0.45)),
-                                          (1, with_alpha(colour, 0))]))
+
+    def ramp(t, size):
+        v = np.clip(np.minimum(t, size - t) / (size * edge), 0.0, 1.0)
+        return v * v * (3.0 - 2.0 * v)
+
+    mask = ramp(c.x, c.width) * ramp(c.y, c.height)
+    c.fill(mask, with_alpha(colour, strength))
 
 
 def placeholder(c, tone="paper", radius=P.RADIUS, glyph="image", seed=3):
@@ -197,8 +202,9 @@ def icon(c, glyph, colour=P.INK, bg=None, shape="circle", scale=0.62, state="nor
         c.fill(c.circle(w - r * 1.6, r * 1.6, r), P.CORAL)
 
 
-def caption_glyph(c, kind, colour=P.WHITE, shadow=None):
-    """Window caption marks drawn as strokes: minimize, maximize, restore, close."""
+def caption_glyph(c, kind, colour=P.WHITE, shadow=None, halo=None):
+    """Window caption marks drawn as strokes: minimize, maximize, restore, close. A `halo`
+    colour rings a dark mark so that it also reads on a dark picture."""
     w, h = c.width, c.height
     s = min(w, h)
     k = s * 0.36
@@ -223,6 +229,8 @@ def caption_glyph(c, kind, colour=P.WHITE, shadow=None):
     light = colour[0] > 200 and colour[1] > 200
     if shadow or (shadow is None and light):
         c.shadow(mask, s * 0.05, 0, s * 0.02, (10, 5, 30, 110))
+    if halo:
+        c.glow(np.minimum(1.0, c.blur(mask, s * 0.04) * 3.0), s * 0.03, halo)
     c.fill(mask, colour)
 
 

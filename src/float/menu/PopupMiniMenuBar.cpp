@@ -387,6 +387,7 @@ void PopupMiniMenuBar::applyPlayAreaGeometry(const char* reason)
     }
 
     setFixedSize(combined_width_, combined_height_);
+    updateInputRegion();
     update();
     if (combined_width_ != w0 || combined_height_ != h0 || bar_top_ != bar_top0
         || area_top_ != area_top0) {
@@ -419,6 +420,7 @@ void PopupMiniMenuBar::startComboShrinkAnim(int from, int to)
                         animated_width_ = std::max(bar_width_, int(std::lround(value.toDouble())));
                         if (play_area_)
                             play_area_->setGeometry(0, area_top_, animated_width_, dp(kBandHeight));
+                        updateInputRegion();
                         update();
                     } catch (...) {
                         writeLog(LogWarning, kTag, "combo shrink valueChanged: 异常");
@@ -577,21 +579,45 @@ void PopupMiniMenuBar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const int state = layoutState();
     const double radius = dp(6);
-    if (state != 3)
-        paintBand(painter, QRect(0, bar_top_, bar_width_, dp(kBandHeight)), radius);
+    paintBand(painter, barBand(), radius);
     if (state == 1) {
         const bool function_shown = function_entry_ && !function_entry_->isHidden();
         painter.fillRect(
             QRect(dp(function_shown ? 130 : 90), bar_top_ + (dp(42) - dp(20)) / 2, dp(1), dp(20)),
             kSeparator);
     }
-    if (play_area_ && play_area_->isVisible()) {
-        const int band_height = std::max(0, std::min(dp(kBandHeight), play_area_->height()));
-        const QRect card = play_area_->pillRect();
-        const int centre = card.isValid() ? card.center().y() : play_area_->height() / 2;
-        const int offset = std::max(0, centre - band_height / 2);
-        paintBand(painter, QRect(0, area_top_ + offset, play_area_->width(), band_height), radius);
-    }
+    paintBand(painter, playAreaBand(), radius);
+}
+
+QRect PopupMiniMenuBar::barBand() const
+{
+    if (layoutState() == 3)
+        return {};
+    return {0, bar_top_, bar_width_, dp(kBandHeight)};
+}
+
+QRect PopupMiniMenuBar::playAreaBand() const
+{
+    if (!play_area_ || play_area_->isHidden())
+        return {};
+    const int band_height = std::max(0, std::min(dp(kBandHeight), play_area_->height()));
+    const QRect card = play_area_->pillRect();
+    const int centre = card.isValid() ? card.center().y() : play_area_->height() / 2;
+    const int offset = std::max(0, centre - band_height / 2);
+    return {0, area_top_ + offset, play_area_->width(), band_height};
+}
+
+QRegion PopupMiniMenuBar::visibleRegion() const
+{
+    return QRegion(barBand()) + playAreaBand();
+}
+
+void PopupMiniMenuBar::updateInputRegion()
+{
+    if (embedded_)
+        return;
+    if (QWindow* window = windowHandle())
+        platform::setInputRegion(*window, visibleRegion());
 }
 
 void PopupMiniMenuBar::mousePressEvent(QMouseEvent* event)
@@ -711,6 +737,7 @@ void PopupMiniMenuBar::showEvent(QShowEvent* event)
     if (!embedded_) {
         if (QWindow* window = windowHandle())
             platform::makeFloating(*window);
+        updateInputRegion();
         putOnTop();
         topmost_timer_->start();
     }

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -45,6 +46,9 @@ public:
 
     void hidePopups();
     QList<QRect> visiblePopupRects() const;
+    /// What the bar paints: its band and, while it shows, the play area's band. Standalone, only
+    /// this takes the pointer; clicks on the transparent rest reach the window below.
+    QRegion visibleRegion() const;
     void clampToScreen();
     void startHoverCheck();
     void checkHoverArea();
@@ -113,6 +117,9 @@ private:
     QRect volumeButtonRect() const;
     void scheduleDelayedHide();
     QRect topStrip() const;
+    QRect barBand() const;
+    QRect playAreaBand() const;
+    void updateInputRegion();
     QRect globalRect(const QRect& local) const;
 
     int dialog_mode_cache_ = 0;

@@ -10,17 +10,20 @@
 namespace platform::autostart {
 namespace {
 
-/// A desktop entry's quoted argument: these characters are escaped inside the quotes, and the
-/// escaping backslash is itself escaped as the value is a string.
+/// A desktop entry's quoted argument. Inside the quotes '"', '`', '$' and '\\' take a backslash;
+/// the value is a string, so each backslash is written twice; and '%' starts a field code
+/// anywhere on the line, so a literal one is doubled.
 std::string quotedExecArgument(const std::string& text)
 {
     std::string quoted = "\"";
     for (const char c : text) {
-        if (c == '"' || c == '`' || c == '$')
+        if (c == '%') {
+            quoted += "%%";
+            continue;
+        }
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
             quoted += "\\\\";
-        else if (c == '\\')
-            quoted += "\\\\\\";
-        quoted += c;
+        quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
     }
     return quoted + '"';
 }

@@ -87,6 +87,57 @@ std::string linkTarget(const std::string& bytes)
     return path;
 }
 
+/// A desktop entry's string value with its escapes (\\s, \\n, \\t, \\r and a doubled backslash)
+/// resolved.
+std::string unescapedString(const std::string& value)
+{
+    std::string text;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            text += value[i];
+            continue;
+        }
+        switch (const char next = value[++i]) {
+        case 's':
+            text += ' ';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        default:
+            text += next;
+            break;
+        }
+    }
+    return text;
+}
+
+/// The first argument of an "Exec" command: quoted, with its backslash escapes, or up to the first
+/// space; a doubled '%' is a literal one.
+std::string execProgram(const std::string& command)
+{
+    std::string program;
+    const bool quoted = command.starts_with('"');
+    for (std::size_t i = quoted ? 1 : 0; i < command.size(); ++i) {
+        const char c = command[i];
+        if (quoted ? c == '"' : c == ' ')
+            break;
+        if (quoted && c == '\\' && i + 1 < command.size())
+            program += command[++i];
+        else if (c == '%' && i + 1 < command.size() && command[i + 1] == '%')
+            program += command[++i];
+        else
+            program += c;
+    }
+    return program;
+}
+
 /// The program of a desktop entry's "Exec" line, without its arguments.
 std::string desktopEntryProgram(const std::string& content)
 {
@@ -104,12 +155,7 @@ std::string desktopEntryProgram(const std::string& content)
         }
         if (!inEntry || !line.starts_with("Exec="))
             continue;
-        std::string command = line.substr(5);
-        if (command.starts_with('"')) {
-            const auto close = command.find('"', 1);
-            return command.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-        }
-        return command.substr(0, command.find(' '));
+        return execProgram(unescapedString(line.substr(5)));
     }
     return {};
 }

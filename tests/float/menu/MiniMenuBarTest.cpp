@@ -7,6 +7,7 @@
 #include "float/menu/MiniMenuPopups.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
+#include "platform/desktop/DesktopLayer.h"
 #include "support/desktop/RealPointer.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,37 @@ TEST_F(MenuBar, StaysAboveAFullScreenGameAndTakesNoFocusFromIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return hide_asked.count() == 1; }, kWaitMs));
     QTest::qWait(kSettleMs);
     EXPECT_TRUE(game.isActiveWindow());
+}
+
+TEST_F(MenuBar, OnlyWhatItPaintsTakesThePointerWhileResourcesLoadAndAsItShrinks)
+{
+    showStandalone();
+    QWindow& window = *bar.windowHandle();
+    const auto takesPointer = [&] { return platform::inputRegion(window); };
+    EXPECT_EQ(takesPointer(), bar.visibleRegion());
+
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    emit play.resourceDownloadProgress(7, 40, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.playArea()->isVisible(); }, kWaitMs));
+    const QRegion loading = takesPointer();
+    EXPECT_EQ(loading, bar.visibleRegion());
+    EXPECT_NE(loading, QRegion(bar.rect())) << "the bar is narrower than the play area below it";
+    EXPECT_FALSE(loading.contains(QPoint(bar.width() - 2, 2)));
+    EXPECT_TRUE(loading.contains(bar.callIconRect().center()));
+
+    // Each step of the shrink narrows what takes the pointer with what is painted.
+    const int wide = bar.width();
+    emit play.resourceDownloadProgress(7, 100, true);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (bar.playArea()->isVisible() && bar.playArea()->width() < wide) {
+                EXPECT_EQ(takesPointer(), bar.visibleRegion());
+            }
+            return bar.playArea()->isHidden();
+        },
+        kWaitMs));
+    EXPECT_EQ(takesPointer(), bar.visibleRegion());
+    EXPECT_EQ(takesPointer(), QRegion(bar.rect()));
 }
 
 TEST_F(MenuBar, PlayLaunchSignalHoldsThePlayButtonUntilItEnds)

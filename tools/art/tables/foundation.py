@@ -21,9 +21,12 @@ PICTURES = [
     ("titlebar_narrow.png",           (32, 32),   caption_glyph, dict(kind="restore")),
     ("titlebar_close_white.png",      (32, 32),   caption_glyph, dict(kind="close")),
     ("titlebar_close.png",            (32, 32),   caption_glyph, dict(kind="close", colour=P.INK_SOFT)),
-    # The login page's own buttons, over its night picture.
-    ("titlebar_close_dark.png",       (32, 32),   caption_glyph, dict(kind="close")),
-    ("titlebar_minimize_dark.png",    (32, 32),   caption_glyph, dict(kind="minimize")),
+    # Dark marks for light panels (the records, the energy details); a light ring keeps them
+    # readable over the login page's night picture too.
+    ("titlebar_close_dark.png",       (32, 32),   caption_glyph, dict(kind="close", colour=P.INK_SOFT,
+                                                                      halo=(255, 250, 242, 170))),
+    ("titlebar_minimize_dark.png",    (32, 32),   caption_glyph, dict(kind="minimize", colour=P.INK_SOFT,
+                                                                      halo=(255, 250, 242, 170))),
     # Back buttons of the page strips.
     ("icon_bot_selection_back.png",   (46, 46),   icon,          dict(BACK, bg=GLASS)),
     ("icon_bot_selection_back_hover.png", (46, 46), icon,        dict(BACK, bg="brand", state="hover")),
