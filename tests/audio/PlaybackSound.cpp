@@ -106,8 +106,10 @@ Recorder::Recorder(const QString& source, int rate)
     m_thread = std::thread([this, stream, rate] {
         std::vector<std::int16_t> chunk(static_cast<std::size_t>(rate / 50));
         int failure = 0;
-        while (m_running && pa_simple_read(stream, chunk.data(), chunk.size() * 2, &failure) == 0)
+        while (m_running && pa_simple_read(stream, chunk.data(), chunk.size() * 2, &failure) == 0) {
+            const std::lock_guard hold(m_lock);
             m_samples.insert(m_samples.end(), chunk.begin(), chunk.end());
+        }
         if (m_running)
             ADD_FAILURE() << "recording ended: " << pa_strerror(failure);
         pa_simple_free(stream);
@@ -117,6 +119,12 @@ Recorder::Recorder(const QString& source, int rate)
 Recorder::~Recorder()
 {
     stop();
+}
+
+std::vector<std::int16_t> Recorder::heard() const
+{
+    const std::lock_guard hold(m_lock);
+    return m_samples;
 }
 
 std::vector<std::int16_t> Recorder::stop()

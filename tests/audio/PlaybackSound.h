@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,11 +29,14 @@ class Recorder {
 public:
     Recorder(const QString& source, int rate);
     ~Recorder();
+    /// Everything recorded until now; the recording goes on.
+    std::vector<std::int16_t> heard() const;
     /// Everything recorded until now; the recording ends.
     std::vector<std::int16_t> stop();
 
 private:
     std::atomic<bool> m_running{true};
+    mutable std::mutex m_lock;
     std::vector<std::int16_t> m_samples;
     std::thread m_thread;
 };
