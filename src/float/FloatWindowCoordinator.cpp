@@ -385,8 +385,11 @@ void FloatWindowCoordinator::SyncFloatStateType(const QString& reason)
 
 void FloatWindowCoordinator::OpenProductMainWindow(int trigger)
 {
-    writeLog(LogInfo, kTag,
-             "OpenProductMainWindow: activating host MainWindow → show/raise/activateWindow");
+    if (host_callbacks_.hasHostWindow && host_callbacks_.hasHostWindow())
+        writeLog(LogInfo, kTag,
+                 "OpenProductMainWindow: activating host MainWindow → show/raise/activateWindow");
+    else
+        writeLog(LogInfo, kTag, "OpenProductMainWindow: no ChatMainPage → resumeSession");
     emit openMainWindowRequested(trigger);
 }
 

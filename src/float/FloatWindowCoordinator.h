@@ -34,6 +34,8 @@ struct FloatWindowHostCallbacks {
     std::function<void()> chatRequested;
     /// Whether the room's own push-to-talk capture runs now.
     std::function<bool()> roomCapturing;
+    /// Whether the host window or its chat page exists now.
+    std::function<bool()> hasHostWindow;
 };
 
 /// Plays the float window's cues by name; silent until a player is set.

@@ -9,6 +9,7 @@
 #include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniBot.h"
+#include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/FullscreenWindowDetector.h"
 #include "support/LogCapture.h"
@@ -75,6 +76,36 @@ TEST_F(Coordinator, MinimizeIsRememberedForTheSignedInUserOnly)
     EXPECT_FALSE(ball->model()->minimized());
     UserConfig::setUserId(currentTestUser());
     EXPECT_TRUE(UserConfig::isFloatWindowMinimized());
+}
+
+TEST_F(Coordinator, TheMiniMenuBarIsToldOfTheMinimizeOnceAndSaysSoOnce)
+{
+    ASSERT_TRUE(ball->embeddedMiniMenu());
+    testing_support::LogCapture log;
+    coordinator.setMinimized();
+    EXPECT_TRUE(ball->embeddedMiniMenu()->floatMinimized());
+    EXPECT_EQ(log.count("setMinimized: sync embedded_mini_menu_ float_minimized_=1"), 1);
+    // A change of form without the button keeps the bar in step as well.
+    ball->setMinimizedTransient(false);
+    EXPECT_FALSE(ball->embeddedMiniMenu()->floatMinimized());
+}
+
+TEST(CoordinatorHost, OpeningTheHostSaysWhetherAHostWindowExistsOrTheSessionResumes)
+{
+    for (const bool host : {true, false}) {
+        lumiaro::FloatWindowHostCallbacks callbacks;
+        callbacks.hasHostWindow = [host] { return host; };
+        FloatWindowCoordinator coordinator(std::move(callbacks), nullptr);
+        QSignalSpy requests(&coordinator, &FloatWindowCoordinator::openMainWindowRequested);
+        testing_support::LogCapture log;
+        ASSERT_TRUE(coordinator.ball());
+        emit coordinator.ball()->doubleClicked();
+        ASSERT_EQ(requests.count(), 1);
+        EXPECT_EQ(requests.at(0).at(0).toInt(), lumiaro::kTriggerFloatDoubleClick);
+        EXPECT_EQ(log.count("OpenProductMainWindow: activating host MainWindow"), host ? 1 : 0);
+        EXPECT_EQ(log.count("OpenProductMainWindow: no ChatMainPage → resumeSession"),
+                  host ? 0 : 1);
+    }
 }
 
 TEST_F(Coordinator, RoomPageShowsTheBallInTheFormTheUserLeftIt)

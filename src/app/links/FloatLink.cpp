@@ -78,6 +78,10 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
         if (MainWindow* host = MainWindowManager::instance().hostWindow())
             host->hide();
     };
+    callbacks.hasHostWindow = [] {
+        return MainWindowManager::instance().hostWindow()
+               || MainWindowManager::instance().chatPage();
+    };
     auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), owner);
     linkDesktopNotifications();
     // The play reports name the room on show.

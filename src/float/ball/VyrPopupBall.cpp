@@ -133,8 +133,7 @@ VyrPopupBall::VyrPopupBall()
             bot_speaking_ ? SpeakingState::BotSpeaking : SpeakingState::UserSpeaking;
         if (final == speaking_state_)
             return;
-        speaking_state_ = final;
-        updateSpeakingAnimation();
+        applySpeakingState(final);
         writeLog(LogInfo, kTag, "Debounce applied: final speaking state = %d (bot_speaking_=%d)",
                  int(final), int(bot_speaking_));
     });
@@ -589,6 +588,9 @@ void VyrPopupBall::setGameRunning(bool running)
     writeLog(LogInfo, "FloatWindow", "setGameRunning: %s → %s", form(model()->gameRunning()),
              form(running));
     model()->setGameRunning(running);
+    // The session's own flag follows; it is already in step when the session itself started
+    // or ended the play.
+    lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(running);
 }
 
 void VyrPopupBall::resetState()
@@ -601,6 +603,7 @@ void VyrPopupBall::resetState()
     }
     view_model_->reset();
     speaking_state_ = SpeakingState::Idle;
+    mini_speech_showing_ = false;
     speaking_debounce_timer_.stop();
     frame_controller_->stop();
     bot_display_timer_.stop();

@@ -74,7 +74,6 @@ public:
     /// after the speaker's `name`, and goes 3 s after that side finished. An empty text hides
     /// that side's bubble; outside the docked form both bubbles go.
     void showMiniSpeech(const QString& name, const QString& text, int role);
-    void finishMiniSpeech(int role);
     lumiaro::PopupMiniBotView* miniBotView(lumiaro::SpeechSlot slot) const;
 
     void setMinimizedTransient(bool minimized);
@@ -165,6 +164,8 @@ public slots:
     void updateSendButtonState();
     void updateInputPlaceholder();
     void resetInputToEditMode();
+    void applySpeakingMiniSize();
+    void onMiniSpeechHidden();
     bool handleChatInputEvent(QEvent* event);
 
 protected:
@@ -201,6 +202,15 @@ private:
     void animateMiniBot();
     /// The docked avatar's speaking frames follow who speaks.
     void updateMiniSpeakers();
+    /// The speaking state that the words of `role` being shown imply.
+    void takeMiniSpeaker(int role);
+    /// Starts the hold of each side whose words are up once `state` is nobody.
+    void finishMiniSpeakers(lumiaro::SpeakingState state);
+    void followMiniAvatar();
+    /// Lays the bubbles that show out again at the current scale.
+    void reshowMiniSpeech();
+    /// Takes `state` as who speaks now.
+    void applySpeakingState(lumiaro::SpeakingState state);
 
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
     lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;
@@ -229,6 +239,8 @@ private:
     QString remote_frames_agent_id_;
     lumiaro::SpeakingState speaking_state_ = lumiaro::SpeakingState::Idle;
     bool pin_in_progress_ = false;
+    /// Words are up beside the docked ball.
+    bool mini_speech_showing_ = false;
     bool bot_speaking_ = false;
     QTimer speaking_debounce_timer_;
     bool chat_text_active_ = false;

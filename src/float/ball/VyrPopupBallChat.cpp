@@ -259,10 +259,7 @@ void VyrPopupBall::SetSpeakingState(int state)
     // A later state wins over a change still waiting, or the wait would end in UserSpeaking
     // after the speech is long over.
     speaking_debounce_timer_.stop();
-    if (next == SpeakingState::Idle && speaking_state_ != SpeakingState::Idle)
-        finishMiniSpeech(int(speaking_state_));
-    speaking_state_ = next;
-    updateSpeakingAnimation();
+    applySpeakingState(next);
     writeLog(LogInfo, kTag, "SetSpeakingState: %d", state);
 }
 
@@ -280,8 +277,17 @@ void VyrPopupBall::setBotSpeaking(bool speaking)
 
 void VyrPopupBall::onRequestUpdateSpeakingState(SpeakingState state)
 {
+    applySpeakingState(state);
+}
+
+void VyrPopupBall::applySpeakingState(SpeakingState state)
+{
     speaking_state_ = state;
     updateSpeakingAnimation();
+    if (!model()->minimized())
+        return;
+    applySpeakingMiniSize();
+    finishMiniSpeakers(state);
 }
 
 void VyrPopupBall::SetSpeakingAmplitude(double amplitude)

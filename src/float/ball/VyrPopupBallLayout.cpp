@@ -97,6 +97,7 @@ void VyrPopupBall::applyScaleToLayout()
     if (mini_bot_view_model_) {
         mini_bot_view_->setScale(scale_);
         mini_user_view_->setScale(scale_);
+        reshowMiniSpeech();
     }
     if (model()->minimized())
         pinMiniAvatarToTarget();
@@ -286,6 +287,7 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
         avatar_panel_->hide();
         updateMiniAvatar();
         updateSpeakingAnimation();
+        applySpeakingMiniSize();
         pinMiniAvatarToTarget();
         updateInputRegion();
         update();
@@ -344,8 +346,10 @@ void VyrPopupBall::pinMiniAvatarToTarget()
         const QPoint target =
             lumiaro::ballgeometry::miniAvatarTarget(available, S(kMiniLeft), S(kMiniRaise));
         const QPoint current = mapToGlobal(mini_avatar_label_->pos());
-        if (current != target)
+        if (current != target) {
             move(pos() + (target - current));
+            followMiniAvatar();
+        }
     }
     pin_in_progress_ = false;
 }

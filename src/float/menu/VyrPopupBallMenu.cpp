@@ -5,9 +5,11 @@
 #include "float/menu/PopupMiniMenuBar.h"
 
 #include "core/log/Log.h"
+#include "ui/animation/FrameAnimationController.h"
 
 #include <QCursor>
 #include <QLabel>
+#include <QTimer>
 
 using lumiaro::SpeakingState;
 
@@ -77,15 +79,11 @@ void VyrPopupBall::createEmbeddedMiniMenu()
     connect(bar, &PopupMiniMenuBar::openMainWindowBtnClicked, this,
             &VyrPopupBall::openMainWindowBtnClicked);
     bar->setFloatMinimized(model()->minimized());
+    // The minimize button's path syncs the bar itself and says so; this keeps the bar in step
+    // when the form changes without the button (play mode).
     connect(this, &VyrPopupBall::minimizedChanged, bar, [this](bool minimized) {
-        if (!embedded_mini_menu_) {
-            writeLog(LogWarning, kTag,
-                     "setMinimized: embedded_mini_menu_ is null, cannot sync float_minimized_");
-            return;
-        }
-        writeLog(LogInfo, kTag, "setMinimized: sync embedded_mini_menu_ float_minimized_=%d",
-                 int(minimized));
-        embedded_mini_menu_->setFloatMinimized(minimized);
+        if (embedded_mini_menu_ && embedded_mini_menu_->floatMinimized() != minimized)
+            embedded_mini_menu_->setFloatMinimized(minimized);
     });
 }
 
@@ -134,6 +132,9 @@ void VyrPopupBall::ensureMiniBot()
     }
     connect(mini_user_view_, &lumiaro::PopupMiniBotView::speechHidden, this,
             [this] { mini_user_view_->avatarRow()->hide(); });
+    for (lumiaro::PopupMiniBotView* view : {mini_bot_view_, mini_user_view_})
+        connect(view, &lumiaro::PopupMiniBotView::speechHidden, this,
+                &VyrPopupBall::onMiniSpeechHidden, Qt::UniqueConnection);
 }
 
 lumiaro::PopupMiniBotView* VyrPopupBall::miniBotView(lumiaro::SpeechSlot slot) const
@@ -153,18 +154,122 @@ void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int 
     }
     if (!isVisible())
         return;
-    ensureMiniBot();
-    const lumiaro::SpeechSlot slot = lumiaro::slotForRole(role);
-    if (text.isEmpty()) {
-        miniBotView(slot)->hideSpeech();
+    try {
+        ensureMiniBot();
+        const lumiaro::SpeechSlot slot = lumiaro::slotForRole(role);
+        if (text.isEmpty()) {
+            miniBotView(slot)->hideSpeech();
+            return;
+        }
+        takeMiniSpeaker(role);
+        mini_bot_view_model_->showSlotSpeech(slot, name, text, role);
+        if (role == int(SpeakingState::BotSpeaking)) {
+            placeMiniSpeaker(lumiaro::SpeechSlot::Lower);
+            animateMiniBot();
+        } else if (role == int(SpeakingState::UserSpeaking)) {
+            placeMiniSpeaker(lumiaro::SpeechSlot::Upper);
+            mini_user_view_->showAvatarSpeaking();
+        }
+        mini_bot_view_->repositionSpeech(scale_);
+        applySpeakingMiniSize();
+    } catch (...) {
+        writeLog(LogWarning, kTag, "showMiniSpeech threw");
+    }
+}
+
+void VyrPopupBall::takeMiniSpeaker(int role)
+{
+    // The words shown name who speaks now: a hint quiets both sides, and another speaker's words
+    // end a change still waiting.
+    if (role == 0) {
+        speaking_state_ = SpeakingState::Idle;
+        updateSpeakingAnimation();
+        mini_speech_showing_ = true;
+        applySpeakingMiniSize();
         return;
     }
-    placeMiniSpeaker(slot);
-    if (slot == lumiaro::SpeechSlot::Upper)
-        mini_user_view_->showAvatarSpeaking();
-    else
-        animateMiniBot();
-    mini_bot_view_model_->showSlotSpeech(slot, name, text, role);
+    if (role == int(speaking_state_)) {
+        mini_speech_showing_ = true;
+        return;
+    }
+    if (speaking_debounce_timer_.isActive()) {
+        speaking_debounce_timer_.stop();
+        writeLog(LogDebug, kTag, "showMiniSpeech: cancelled debounce (role=%d)", role);
+    }
+    speaking_state_ = SpeakingState(role);
+    updateSpeakingAnimation();
+    mini_speech_showing_ = true;
+    applySpeakingMiniSize();
+}
+
+void VyrPopupBall::onMiniSpeechHidden()
+{
+    try {
+        if (!mini_bot_view_model_)
+            return;
+        if (mini_bot_view_->speechLabel()->isVisible()
+            || mini_user_view_->speechLabel()->isVisible()) {
+            writeLog(LogDebug, kTag, "onMiniSpeechHidden: one instance still visible, skip clear");
+            return;
+        }
+        mini_speech_showing_ = false;
+        speaking_state_ = SpeakingState::Idle;
+        frame_controller_->stop();
+        applySpeakingMiniSize();
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onMiniSpeechHidden threw");
+    }
+}
+
+void VyrPopupBall::applySpeakingMiniSize()
+{
+    if (!model()->minimized() || !mini_bot_view_model_)
+        return;
+    using lumiaro::SpeechSlot;
+    placeMiniSpeaker(SpeechSlot::Lower);
+    const bool user_speaks = speaking_state_ == SpeakingState::UserSpeaking;
+    if (user_speaks || mini_user_view_->speechLabel()->isVisible())
+        placeMiniSpeaker(SpeechSlot::Upper);
+    // A side that neither speaks nor has its words up shows no speaking frame.
+    if (speaking_state_ == SpeakingState::Idle && !mini_speech_showing_)
+        mini_bot_view_->clearAvatar();
+    if (!user_speaks && !mini_user_view_->speechLabel()->isVisible()) {
+        mini_user_view_->clearAvatar();
+        mini_user_view_->avatarRow()->hide();
+    }
+    pinMiniAvatarToTarget();
+}
+
+void VyrPopupBall::followMiniAvatar()
+{
+    // The bubbles are windows of their own: they follow the docked avatar when the ball moves.
+    if (!mini_bot_view_model_)
+        return;
+    if (mini_user_view_->avatarRow()->isVisible())
+        placeMiniSpeaker(lumiaro::SpeechSlot::Upper);
+    mini_bot_view_->repositionSpeech(scale_);
+}
+
+void VyrPopupBall::reshowMiniSpeech()
+{
+    if (!model()->minimized() || !mini_bot_view_model_)
+        return;
+    bool shown = false;
+    for (lumiaro::PopupMiniBotView* view : {mini_user_view_, mini_bot_view_}) {
+        if (!view->speechLabel()->isVisible() || view->speechText().isEmpty())
+            continue;
+        // Laying the words out again must not cancel the hold that ends them.
+        QTimer* hold = view->hideTimer();
+        const int remaining = hold->isActive() ? hold->remainingTime() : -1;
+        view->showSpeech(view->speechText());
+        if (remaining >= 0)
+            hold->start(remaining);
+        shown = true;
+    }
+    if (!shown)
+        return;
+    mini_bot_view_->repositionSpeech(scale_);
+    applySpeakingMiniSize();
 }
 
 void VyrPopupBall::placeMiniSpeaker(lumiaro::SpeechSlot slot)
@@ -206,20 +311,17 @@ void VyrPopupBall::updateMiniSpeakers()
         mini_bot_view_->freezeAvatarAnimation();
         mini_user_view_->freezeAvatarAnimation();
     }
-    // A side that neither speaks nor has its bubble up shows no speaking frame.
-    if (speaking_state_ == SpeakingState::Idle && !mini_bot_view_->speechLabel()->isVisible())
-        mini_bot_view_->clearAvatar();
-    if (speaking_state_ != SpeakingState::UserSpeaking
-        && !mini_user_view_->speechLabel()->isVisible()) {
-        mini_user_view_->clearAvatar();
-        mini_user_view_->avatarRow()->hide();
-    }
 }
 
-void VyrPopupBall::finishMiniSpeech(int role)
+void VyrPopupBall::finishMiniSpeakers(SpeakingState state)
 {
-    if (!mini_bot_view_model_)
+    // Each side whose words are up gets its last 3 s once nobody speaks.
+    if (state != SpeakingState::Idle || !mini_bot_view_model_)
         return;
-    mini_bot_view_->onSpeakerFinished(role);
-    mini_user_view_->onSpeakerFinished(role);
+    const lumiaro::MiniSpeechItem upper = mini_bot_model_->upperItem();
+    if (upper.valid && upper.role == int(SpeakingState::UserSpeaking))
+        mini_user_view_->onSpeakerFinished(upper.role);
+    const lumiaro::MiniSpeechItem lower = mini_bot_model_->lowerItem();
+    if (lower.valid && lower.role == int(SpeakingState::BotSpeaking))
+        mini_bot_view_->onSpeakerFinished(lower.role);
 }

@@ -1,6 +1,8 @@
 #include "core/config/UserConfig.h"
 #include "float/ball/BallGeometry.h"
+#include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
+#include "game/BuddyPlayStatus.h"
 #include "support/desktop/RealPointer.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +271,22 @@ TEST_F(BallWindow, HiddenBallLetsEveryClickThroughAndStopsTicking)
     const QList<QTimer*> timers = ball->findChildren<QTimer*>();
     for (const QTimer* timer : timers)
         EXPECT_FALSE(timer->isActive()) << timer->interval();
+}
+
+TEST(BallPlay, ThePlayFlagOfTheBallCarriesThePlaySessionsFlagAndRepeatsDoNothing)
+{
+    lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    ASSERT_FALSE(play.playing());
+    VyrPopupBall ball;
+    QSignalSpy changes(&play, &lumiaro::buddy::BuddyPlayStatus::playingChanged);
+    ball.setGameRunning(true);
+    EXPECT_TRUE(ball.model()->gameRunning());
+    EXPECT_TRUE(play.playing());
+    ball.setGameRunning(true);
+    EXPECT_EQ(changes.count(), 1);
+    ball.setGameRunning(false);
+    EXPECT_FALSE(play.playing());
+    EXPECT_EQ(changes.count(), 2);
 }
 
 }

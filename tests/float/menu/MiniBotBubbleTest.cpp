@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -199,4 +201,86 @@ TEST(MiniBotOnTheBall, TheBubbleShowsOverAFullScreenGame)
     UserConfig::setUserId({});
 }
 
+}
+
+/// A ball docked at the screen's edge, for the bubbles beside it.
+class DockedBall : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserConfig::setUserId(QStringLiteral("docked-bubbles"));
+        ball.show();
+        ball.setMinimizedTransient(true);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+        bot = ball.miniBotView(SpeechSlot::Lower);
+        user = ball.miniBotView(SpeechSlot::Upper);
+        ASSERT_TRUE(bot && user);
+    }
+    void TearDown() override { UserConfig::setUserId({}); }
+
+    /// Where the character's bubble belongs: right of the docked avatar, at the ball's scale.
+    int expectedBubbleLeft() const
+    {
+        return bot->avatarGlobalRect().right() + 1 + int(std::lround(ball.scale() * 10));
+    }
+
+    VyrPopupBall ball;
+    PopupMiniBotView* bot = nullptr;
+    PopupMiniBotView* user = nullptr;
+};
+
+TEST_F(DockedBall, TheCharactersWordsMakeItTheSpeakerUntilTheLastBubbleGoes)
+{
+    // No voice yet: the words alone put the speaking frame on the docked avatar.
+    ball.showMiniSpeech(QStringLiteral("Mira"), QStringLiteral("hello there"), 2);
+    EXPECT_FALSE(bot->avatarLabel()->pixmap().isNull());
+    ball.showMiniSpeech(QStringLiteral("me"), QStringLiteral("hi"), 1);
+    EXPECT_TRUE(user->avatarRow()->isVisible());
+
+    // One bubble going leaves the speaker as it is while the other still shows.
+    QSignalSpy user_hidden(user, &PopupMiniBotView::speechHidden);
+    user->hideTimer()->start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user_hidden.count() == 1; }, 1000));
+    EXPECT_TRUE(bot->speechLabel()->isVisible());
+
+    // The last one going makes nobody the speaker: no frame is left on the avatar.
+    QSignalSpy bot_hidden(bot, &PopupMiniBotView::speechHidden);
+    bot->hideTimer()->start(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bot_hidden.count() == 1; }, 1000));
+    EXPECT_TRUE(bot->avatarLabel()->pixmap().isNull());
+    EXPECT_FALSE(user->avatarRow()->isVisible());
+}
+
+TEST_F(DockedBall, TheUsersWordsEndAChangeStillWaitingAndTheirSideIsGivenItsHold)
+{
+    ball.SetSpeakingState(int(lumiaro::SpeakingState::BotSpeaking));
+    // The change to the user waits for the character's voice to settle ...
+    ball.SetSpeakingState(int(lumiaro::SpeakingState::UserSpeaking));
+    // ... and the user's recognised words settle it at once.
+    ball.showMiniSpeech(QStringLiteral("me"), QStringLiteral("my turn"), 1);
+    EXPECT_TRUE(user->avatarRow()->isVisible());
+    EXPECT_TRUE(user->speechLabel()->isVisible());
+    user->hideTimer()->stop();
+    ball.SetSpeakingState(int(lumiaro::SpeakingState::Idle));
+    EXPECT_TRUE(user->hideTimer()->isActive());
+    EXPECT_FALSE(bot->hideTimer()->isActive());
+}
+
+TEST_F(DockedBall, AChangeOfScaleLaysTheShownBubbleOutAgainBesideTheAvatarAndKeepsItsHold)
+{
+    ball.showMiniSpeech(QStringLiteral("Mira"), QStringLiteral("the answer"), 2);
+    QLabel* label = bot->speechLabel();
+    ASSERT_TRUE(label->isVisible());
+    ball.SetSpeakingState(int(lumiaro::SpeakingState::BotSpeaking));
+    ball.SetSpeakingState(int(lumiaro::SpeakingState::Idle));
+    ASSERT_TRUE(bot->hideTimer()->isActive());
+
+    ball.setScale(1.5);
+    ball.applyScaleToLayout();
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_EQ(label->text(), QString::fromUtf8("Mira：the answer"));
+    EXPECT_EQ(label->width(), int(std::lround(1.5 * 287)));
+    EXPECT_EQ(label->geometry().left(), expectedBubbleLeft());
+    // The words still go when their time is up.
+    EXPECT_TRUE(bot->hideTimer()->isActive());
 }
