@@ -104,6 +104,17 @@ QImage shot(int i)
     return image;
 }
 
+/// Takes back, however the case ends, what it gave the process-wide play, remote switches and
+/// console, so that a later case starts without them.
+struct Restore {
+    ~Restore()
+    {
+        BuddyPlayStatus::instance().setVision(nullptr);
+        lumiaro::console::installDebugConsole([] { return false; });
+        TidewireConfig::instance().resetForTests();
+    }
+};
+
 /// The play of `kGame` started as the games card starts it; the answer once it comes.
 struct StartedPlay {
     StartedPlay(QWidget* host)
@@ -131,6 +142,7 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     tour::ShownChatPage shown(kLin, QSize(1600, 900));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
     QObject visionOwner;
+    const Restore restore;
     lumiaro::linkGameVision(&visionOwner, nullptr);
     RealPointer pointer;
 
@@ -160,7 +172,6 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     keep("86-consent-settings-guide");
     ASSERT_TRUE(pointer.click(card->findChild<QPushButton*>(QStringLiteral("consentClose"))));
     ASSERT_TRUE(test::waitUntil([] { return !shownCard(); }, std::chrono::seconds(5)));
-    BuddyPlayStatus::instance().setVision(nullptr);
 
     // The testers' console, switched on remotely, opens the replay tool from the chat input.
     server.control("set_remote_config",
@@ -204,6 +215,4 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     keep("88-replay-running");
     ASSERT_TRUE(pointer.click(button(tool, "multiImageSection", "停止")));
     tool->close();
-    lumiaro::console::installDebugConsole([] { return false; });
-    TidewireConfig::instance().resetForTests();
 }
