@@ -26,6 +26,7 @@
 #include "support/session/SignedIn.h"
 #include "ui/text/ClickableLabel.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,6 +53,51 @@ void refreshPrivileges()
     service()->fetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { done = true; },
                                    [&](int, const QString&) { done = true; });
     ASSERT_TRUE(test::waitUntil([&] { return done; }));
+}
+
+QRect globalRect(const QWidget* widget)
+{
+    return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+}
+
+/// Inside `area` of the screen, every pixel must be `panel` laid at `opacity` over whatever lies
+/// behind it: a widget of the page that paints over the dialog shows its own colours there.
+void expectPanelOver(const QImage& screen, const QRect& area, const QColor& panel, double opacity)
+{
+    ASSERT_FALSE(area.isEmpty());
+    constexpr int kRounding = 2;
+    const auto outside = [&](int channel, int value) {
+        const double low = opacity * channel;
+        const double high = low + (1.0 - opacity) * 255;
+        return value < low - kRounding || value > high + kRounding;
+    };
+    int strays = 0;
+    QPoint first;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor seen = screen.pixelColor(x, y);
+            if (outside(panel.red(), seen.red()) || outside(panel.green(), seen.green())
+                || outside(panel.blue(), seen.blue())) {
+                if (strays++ == 0)
+                    first = {x, y};
+            }
+        }
+    }
+    EXPECT_EQ(strays, 0) << "first at " << first.x() << "," << first.y() << " of " << area.width()
+                         << "x" << area.height();
+}
+
+/// The part of the panel that lies over the monthly plan's card, clear of the panel's rounding.
+QRect panelOverMonthlyCard(const QWidget* panel, const QWidget* page)
+{
+    constexpr int kInset = 24;
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("月卡") && label->isVisible())
+            return globalRect(panel)
+                .adjusted(kInset, kInset, -kInset, -kInset)
+                .intersected(globalRect(label->parentWidget()));
+    }
+    return {};
 }
 
 }
@@ -149,7 +195,11 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
         return records && records->isVisible();
     }));
     test::runEventsFor(std::chrono::milliseconds(600));
-    keep("46-records-charges");
+    const QImage charges = keep("46-records-charges");
+    const auto* recordsPanel = records->findChild<QWidget*>(QStringLiteral("consumeRecordPanel"));
+    ASSERT_TRUE(recordsPanel);
+    expectPanelOver(charges, panelOverMonthlyCard(recordsPanel, membership), QColor(255, 250, 242),
+                    0.90);
     records->switchTab(1);
     test::runEventsFor(std::chrono::milliseconds(600));
     keep("47-records-consumption");
