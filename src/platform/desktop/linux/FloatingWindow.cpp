@@ -36,6 +36,21 @@ xcb_window_t rootOf(xcb_connection_t* connection)
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
+/// The request to the window manager that adds `state` to the window's states.
+xcb_client_message_event_t addStateMessage(const Target& target, xcb_atom_t netWmState,
+                                           xcb_atom_t state)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = target.window;
+    message.type = netWmState;
+    message.data.data32[0] = kNetWmStateAdd;
+    message.data.data32[1] = state;
+    message.data.data32[3] = kSourceApplication;
+    return message;
+}
+
 /// A managed window that is mapped asks the window manager; the property states it for the next
 /// map and for the compositor.
 void addStates(const Target& target, const std::vector<xcb_atom_t>& states)
@@ -44,14 +59,7 @@ void addStates(const Target& target, const std::vector<xcb_atom_t>& states)
     xcb_change_property(target.connection, XCB_PROP_MODE_REPLACE, target.window, netWmState,
                         XCB_ATOM_ATOM, 32, std::uint32_t(states.size()), states.data());
     for (const xcb_atom_t state : states) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = target.window;
-        message.type = netWmState;
-        message.data.data32[0] = kNetWmStateAdd;
-        message.data.data32[1] = state;
-        message.data.data32[3] = kSourceApplication;
+        const xcb_client_message_event_t message = addStateMessage(target, netWmState, state);
         xcb_send_event(target.connection, false, rootOf(target.connection),
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&message));
@@ -130,14 +138,7 @@ TaskbarHiding hideFromTaskbar(QWindow& window)
     }
     // A desktop that manages the window reads the state only at a map; a mapped window asks it.
     for (const xcb_atom_t state : missing) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = target.window;
-        message.type = netWmState;
-        message.data.data32[0] = kNetWmStateAdd;
-        message.data.data32[1] = state;
-        message.data.data32[3] = kSourceApplication;
+        const xcb_client_message_event_t message = addStateMessage(target, netWmState, state);
         if (xcb_generic_error_t* refused = xcb_request_check(
                 target.connection,
                 xcb_send_event_checked(target.connection, false, rootOf(target.connection),
