@@ -7,6 +7,7 @@
 #include "net/NyoPbRequest.h"
 #include "onboarding/BotFiltrateWidget.h"
 #include "onboarding/BotSelectionCard.h"
+#include "pet/skin/CurrentSkin.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "sdk/pharox/Events.h"
@@ -38,6 +39,9 @@ constexpr const char* kTitle = ":/Lumiaro/resources/titlebar_icon_seletion.png";
 constexpr const char* kBackHover = ":/Lumiaro/resources/icon_bot_selection_back_hover.png";
 constexpr const char* kPreviewIcon = ":/Lumiaro/resources/icon_play_sound.png";
 constexpr const char* kDefaultCardBg = ":/Lumiaro/resources/bot_selection_card_bg.png";
+// The product's own characters carry their card and avatar in the program, by built-in index.
+constexpr const char* kBuiltinCardBg = ":/Lumiaro/resources/bot_selection_card_0%1.png";
+constexpr const char* kBuiltinAvatar = ":/Lumiaro/resources/bot_selection_avatar_0%1.png";
 
 constexpr int kMaxCards = 4;
 constexpr QPoint kFilterAt{124, 100};
@@ -262,10 +266,16 @@ BotCardInfo BotSelectionWindow::cardInfoOf(const AgentInfo& agent) const
     if (info.displayName.isEmpty())
         info.displayName = QString::fromStdString(agent.name());
     info.previewAudioUrl = QString::fromStdString(agent.voice_info().example_url());
-    info.cardBgImage = material(agent, BotSelectPage, BotSelectCardBg);
+    if (const int builtin = lumiaro::botskin::builtinAgentBackgroundIndex(info.agentId);
+        builtin > 0) {
+        info.cardBgImage = QString::fromLatin1(kBuiltinCardBg).arg(builtin);
+        info.botAvatarImage = QString::fromLatin1(kBuiltinAvatar).arg(builtin);
+    } else {
+        info.cardBgImage = material(agent, BotSelectPage, BotSelectCardBg);
+        info.botAvatarImage = material(agent, BotSelectPage, BotSelectCardAvatar);
+    }
     if (info.cardBgImage.isEmpty())
         info.cardBgImage = kDefaultCardBg;
-    info.botAvatarImage = material(agent, BotSelectPage, BotSelectCardAvatar);
     info.previewIcon = kPreviewIcon;
     info.detailBg = material(agent, BotDetailPage, BotDetailBg);
     return info;

@@ -56,6 +56,20 @@ TEST_F(SelectionWindow, EveryCardShowsItsCharactersPictures)
     EXPECT_TRUE(arrived);
 }
 
+TEST_F(SelectionWindow, TheProductsOwnCharactersWearThePicturesOfTheirBuiltInIndex)
+{
+    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
+    QStringList sources;
+    for (BotSelectionCard* card : window->cards())
+        sources << card->backgroundSource();
+    // The first character of the server's list is the first built-in one; the server also gives
+    // it a card picture of its own, which the program's picture replaces.
+    EXPECT_TRUE(sources.contains(":/Lumiaro/resources/bot_selection_card_01.png"))
+        << sources.join(' ').toStdString();
+    EXPECT_FALSE(sources.contains(":/Lumiaro/resources/bot_selection_card_bg.png"));
+}
+
 TEST_F(SelectionWindow, PickingTheCurrentCharacterOpensItAfterSignInAndGoesBackOtherwise)
 {
     UserConfig::setCurrentAgentId(kLin);

@@ -174,6 +174,7 @@ void BotPanels::followHomeMaterials(const QString& agentId)
              video.toUtf8().constData(), picture.toUtf8().constData());
     if (video.isEmpty() && picture.isEmpty())
         return;
+    m_page->adoptRoomBackground(picture);
     ChatSkinRoom* skins = m_page->skins();
     if (!skins)
         return;

@@ -770,6 +770,12 @@ void ChatMainPage::onSpeakerSwitchChanged(bool enabled)
                  {"btn_status", enabled ? "on" : "off"}});
 }
 
+void ChatMainPage::adoptRoomBackground(const QString& picture)
+{
+    if (!picture.isEmpty() && m_roomInfo.bg_img().empty())
+        m_roomInfo.set_bg_img(picture.toStdString());
+}
+
 void ChatMainPage::onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo)
 {
     const std::string keptBackground = m_roomInfo.bg_img();

@@ -82,6 +82,9 @@ public:
     chatpage::PageGuides* guides() const { return m_guides; }
     const QString& agentId() const { return m_agentId; }
     const nexo::qz::common::ChatRoomInfo& roomInfo() const { return m_roomInfo; }
+    /// Gives the room the agent's home picture as its background when the room names none, so that
+    /// a later room without one keeps it.
+    void adoptRoomBackground(const QString& picture);
     /// The character's skins: the wardrobe and the background of the skin in effect.
     chatpage::ChatSkinRoom* skins() const { return m_skins; }
     void openSkinPage();

@@ -162,6 +162,8 @@ void ChatSkinRoom::connectDailySkinSignals()
         SkinItem retry;
         retry.material.set_state(nexo::qz::common::SKIN_STATE_DEFAULT);
         retry.image = QStringLiteral(":/Lumiaro/resources/skin_inspiration_retry.png");
+        retry.gradientStart = QString::fromLatin1(botskin::kPlaceholderGradientStart);
+        retry.gradientEnd = QString::fromLatin1(botskin::kPlaceholderGradientEnd);
         retry.placeholderKind = static_cast<int>(SkinPlaceholderKind::InspirationRetry);
         skinPage_->setInspirationItem(retry);
     });
@@ -549,6 +551,8 @@ void ChatSkinRoom::syncDesktopWallpaperOnLaunch()
             const auto [video, image] = botskin::resolveAgentBackgroundMedia(agent);
             item.video = video;
             item.image = image;
+            item.gradientStart = QString::fromLatin1(botskin::kPlaceholderGradientStart);
+            item.gradientEnd = QString::fromLatin1(botskin::kPlaceholderGradientEnd);
         }
         DailySkinManager::instance().applyDesktopWallpaper(item, [](bool, const QString&) {});
     });

@@ -3,12 +3,11 @@
 #include "core/log/Log.h"
 #include "pet/model/BundlePath.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -142,37 +141,6 @@ int downscaleModelTextures(const QString& model3Path, int targetEdge,
              converted, skipped, failed, targetEdge,
              qUtf8Printable(QFileInfo(model3Path).fileName()));
     return converted;
-}
-
-bool isHttpUrl(const QString& s)
-{
-    return s.startsWith(u"http://", Qt::CaseInsensitive)
-           || s.startsWith(u"https://", Qt::CaseInsensitive);
-}
-
-QImage decodeImageScaled(QByteArray bytes, QSize target)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && !size.isEmpty() && target.isValid() && !target.isEmpty()) {
-        const QSize wanted = size.scaled(target, Qt::KeepAspectRatioByExpanding);
-        if (wanted.isValid() && wanted != size)
-            reader.setScaledSize(wanted);
-    }
-    QImage image = reader.read();
-    if (image.isNull()) {
-        image = QImage::fromData(bytes);
-        if (target.isValid() && !target.isEmpty() && !image.isNull()) {
-            const QSize wanted = image.size().scaled(target, Qt::KeepAspectRatioByExpanding);
-            if (wanted != image.size())
-                image =
-                    image.scaled(wanted, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        }
-    }
-    return image;
 }
 
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QImage>
-#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -14,11 +11,5 @@ namespace lumiaro {
 /// Returns the number of textures converted in this run.
 int downscaleModelTextures(const QString& model3Path, int targetEdge,
                            const std::atomic<bool>* cancel);
-
-/// Whether `s` starts with "http://" or "https://", in any case.
-bool isHttpUrl(const QString& s);
-
-/// Decodes image bytes at the size that covers `target` with the aspect ratio kept; may be null.
-QImage decodeImageScaled(QByteArray bytes, QSize target);
 
 }

@@ -3,14 +3,13 @@
 #include "core/log/Log.h"
 #include "net/NetworkAccess.h"
 #include "ui/cache/BubblePixmapCache.h"
+#include "ui/imagekit/ImageBytes.h"
 #include "ui/imagekit/ImageManager.h"
 #include "ui/imagekit/LegacyImageDiskCache.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QHash>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -127,32 +126,6 @@ void onReplyFinished(QNetworkReply* reply, const QString& url)
     decodeDownload(url, bytes);
 }
 
-/// Lets the decoder scale while it reads, so the full-size picture is never built.
-QImage decodeCovering(const QByteArray& data, const QSize& target)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize natural = reader.size();
-    QSize scaled = natural;
-    if (isValidSize(natural) && isValidSize(target))
-        scaled = natural.scaled(target, Qt::KeepAspectRatioByExpanding);
-    if (isValidSize(scaled) && scaled != natural)
-        reader.setScaledSize(scaled);
-    QImage image = reader.read();
-    if (!image.isNull())
-        return image;
-    image = QImage::fromData(data);
-    if (isValidSize(target) && !image.isNull()) {
-        const QSize covering = image.size().scaled(target, Qt::KeepAspectRatioByExpanding);
-        if (covering != image.size())
-            image = image.scaled(covering, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return image;
-}
-
 void finishBackgroundDecode(QObject* context, const QString& source, const QSize& physicalSize,
                             double dpr, const QByteArray& data, PixmapCallback callback)
 {
@@ -174,7 +147,7 @@ void finishBackgroundDecode(QObject* context, const QString& source, const QSize
                              callback(pixmap);
                      });
     watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), [data, physicalSize] {
-        return decodeCovering(data, physicalSize);
+        return lumiaro::decodeImageScaled(data, physicalSize);
     }));
 }
 
@@ -187,8 +160,7 @@ void remember(const QString& source, const QPixmap& pixmap)
 
 bool LegacyImageLoader::isRemote(const QString& source)
 {
-    return source.startsWith("http://", Qt::CaseInsensitive)
-           || source.startsWith("https://", Qt::CaseInsensitive);
+    return lumiaro::isHttpUrl(source);
 }
 
 void LegacyImageLoader::loadPixmap(QWidget* context, const QString& source,

@@ -1,4 +1,5 @@
 #include "chat/mainpage/BotPanels.h"
+#include "account/AgentInfoManager.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/MainSkillCard.h"
 #include "chat/mainpage/games/MainGamesCard.h"
@@ -246,4 +247,21 @@ TEST(BotPanels, OpeningThePetPanelHidesTheGamesCardWithItsPlayArea)
     fixture.panels->closePetPanel();
     EXPECT_TRUE(card->isVisible());
     EXPECT_TRUE(fixture.page->playArea()->isVisible());
+}
+
+TEST(BotPanels, TheAgentsHomePictureBecomesTheBackgroundOfARoomThatNamesNone)
+{
+    PanelsFixture fixture;
+    nexo::qz::common::AgentInfo agent;
+    agent.set_agent_id("agent-test");
+    (*(*agent.mutable_materials())["home_page"].mutable_data())["home_page_pic"].set_url(
+        "https://cdn.test/home.png");
+    AgentInfoManager::instance().updateCache(agent);
+    EXPECT_EQ(fixture.page->roomInfo().bg_img(), "https://cdn.test/home.png");
+
+    // A background the room has is kept.
+    (*(*agent.mutable_materials())["home_page"].mutable_data())["home_page_pic"].set_url(
+        "https://cdn.test/other.png");
+    AgentInfoManager::instance().updateCache(agent);
+    EXPECT_EQ(fixture.page->roomInfo().bg_img(), "https://cdn.test/home.png");
 }

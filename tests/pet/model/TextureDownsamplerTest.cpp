@@ -2,7 +2,6 @@
 
 #include "pet/model/TextureDownsampler.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -13,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-using lumiaro::decodeImageScaled;
 using lumiaro::downscaleModelTextures;
-using lumiaro::isHttpUrl;
 
 namespace {
 
@@ -111,26 +108,4 @@ TEST(TextureDownsampler, ACancelBeforeTheRunRecordsNothing)
     EXPECT_EQ(downscaleModelTextures(folder.settings, kEdge, &cancel), 0);
     EXPECT_EQ(log.count("converted=0 skipped=0 failed=0"), 1);
     EXPECT_FALSE(QFile::exists(folder.dir.filePath(".ds4096.json")));
-}
-
-TEST(ImageHelpers, TellRemoteAddressesAndDecodeToCoverABox)
-{
-    const struct {
-        const char* text;
-        bool remote;
-    } urls[] = {{"HTTPS://host/a.png", true},
-                {"http://x", true},
-                {"ftp://host/a.png", false},
-                {"/tmp/a.png", false}};
-    for (const auto& u : urls)
-        EXPECT_EQ(isHttpUrl(QString::fromUtf8(u.text)), u.remote) << u.text;
-
-    QImage wide(1000, 500, QImage::Format_RGB32);
-    wide.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    wide.save(&buffer, "PNG");
-    EXPECT_EQ(decodeImageScaled(png, QSize(200, 200)).size(), QSize(400, 200));
-    EXPECT_TRUE(decodeImageScaled(QByteArray("not a picture"), QSize(10, 10)).isNull());
 }

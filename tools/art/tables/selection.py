@@ -1,7 +1,7 @@
 """Pictures of character selection: the window's title and the companions' portraits."""
 
 import palette as P
-from canvas import with_alpha
+from canvas import Canvas, with_alpha
 from draw import button, icon, panel, portrait, scene, title
 from table import states
 
@@ -14,6 +14,33 @@ def name_plate(c):
                      [(0, with_alpha(P.BRAND, 120)), (1, with_alpha(P.BRAND, 0))], squash=h / w)
     c.fill(c.ellipse(w / 2, h / 2, w / 2, h / 2), light)
 
+
+# The built-in companions' cards have the layout of those the server hands out for the others: the
+# plate of the card's buttons and name, and the figure high above them.
+PLATE_LEFT, PLATE_WIDTH, PLATE_TOP = 95, 414, 12
+FIGURE_LEFT, FIGURE_SIDE = 57, 172
+
+
+def builtin_card(c, seed=0):
+    """A built-in companion's card: the dusk plate that its buttons and name lie on."""
+    plate = Canvas(PLATE_WIDTH, c.height - 2 * PLATE_TOP, c.density)
+    panel(plate, tone="dusk", radius=36, seed=seed)
+    c.paste(plate, PLATE_LEFT, PLATE_TOP)
+
+
+def builtin_avatar(c, hair="violet", bg="brand", accessory="headset"):
+    """A built-in companion's figure: its portrait over a glowing stand."""
+    centre = FIGURE_LEFT + FIGURE_SIDE / 2
+    c.fill(c.ellipse(centre, FIGURE_SIDE + 14, 78, 18), with_alpha(P.WHITE, 60))
+    c.glow(c.ellipse(centre, FIGURE_SIDE + 14, 62, 12), 12, with_alpha(P.GOLD, 160))
+    figure = Canvas(FIGURE_SIDE, FIGURE_SIDE, c.density)
+    portrait(figure, hair=hair, bg=bg, accessory=accessory)
+    c.paste(figure, FIGURE_LEFT, 8)
+
+
+# The built-in companions in the order of their index, as the server's characters look.
+BUILTIN = [("violet", "rose", "headset"), ("sky", "mint", "star"), ("night", "brand", None),
+           ("gold", "gold", "headset")]
 
 PREFIX = "Lumiaro/resources"
 
@@ -34,3 +61,9 @@ PICTURES = [
     ("btn_bot_use_selected.png",    (180, 72),   button,    dict(tone="gold"),                   "使用中"),
     ("btn_bot_use_disabled.png",    (180, 72),   button,    dict(tone="brand", state="disabled"), "敬请期待"),
 ]
+
+PICTURES += [(f"bot_selection_card_0{n}.png", (576, 804), builtin_card, dict(seed=n))
+             for n in range(1, len(BUILTIN) + 1)]
+PICTURES += [(f"bot_selection_avatar_0{n}.png", (234, 558), builtin_avatar,
+              dict(hair=hair, bg=bg, accessory=accessory))
+             for n, (hair, bg, accessory) in enumerate(BUILTIN, start=1)]
