@@ -9,6 +9,7 @@
 #include "app/session/SessionLink.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/PageGuides.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "core/config/GlobalConfig.h"
@@ -49,6 +50,7 @@
 #include "support/server/Paths.h"
 #include "support/server/Wait.h"
 #include "ui/dialogs/BaseDialog.h"
+#include "ui/guide/NoviceTutorialMask.h"
 #include "ui/style/FontManager.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/web/WebView2Widget.h"
@@ -144,6 +146,23 @@ Page* currentPage()
 {
     MainWindow* host = MainWindowManager::instance().hostWindow();
     return host ? qobject_cast<Page*>(host->currentPage()) : nullptr;
+}
+
+/// A newcomer's room opens under the tutorial mask, which takes every click until it is walked
+/// through: a click on each step once it has settled, the last one closing it.
+void walkThroughTheTutorial(const ChatMainPage* room)
+{
+    ASSERT_TRUE(test::waitUntil([&] { return room->guides()->noviceMask() != nullptr; }));
+    const QPointer<NoviceTutorialMask> mask = room->guides()->noviceMask();
+    const int steps = mask->stepCount();
+    ASSERT_GT(steps, 0);
+    for (int step = 0; step < steps; ++step) {
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return mask && mask->currentStep() == step && !mask->isAnimating(); }));
+        click(mask);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return mask.isNull(); }));
+    EXPECT_TRUE(UserConfig::isNoviceTutorialShown());
 }
 
 /// The room holds the user's "你好", trimmed, and a finished reply after it.
@@ -683,6 +702,7 @@ TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
     EXPECT_EQ(timing.scene(), common::REPORT_SCENE_APP_START);
     EXPECT_EQ(QString::fromStdString(timing.agent_id()), room->agentId());
     EXPECT_FALSE(timing.room_id().empty());
+    ASSERT_NO_FATAL_FAILURE(walkThroughTheTutorial(room));
     screenshot("room.png");
 
     // The first words, typed as an input method hands them over, and the streamed reply.

@@ -109,12 +109,10 @@ protected:
         auto* page = qobject_cast<RoomScenePage*>(manager.roomScene());
         if (!page)
             return nullptr;
-        const bool ready = test::waitUntil(
-            [&] {
-                return page->quickWidget() && page->quickWidget()->status() == QQuickWidget::Ready
-                       && page->quickWidget()->rootObject();
-            },
-            std::chrono::seconds(10));
+        const bool ready = test::waitUntil([&] {
+            return page->quickWidget() && page->quickWidget()->status() == QQuickWidget::Ready
+                   && page->quickWidget()->rootObject();
+        });
         return ready ? page : nullptr;
     }
 
@@ -456,8 +454,9 @@ TEST_F(RoomSceneInHost, TheButtonsBreatheOnlyWhileTheWindowIsActive)
     ASSERT_TRUE(button);
     room->viewModel()->setWindowActive(true);
     const double start = button->scale();
-    EXPECT_TRUE(
-        test::waitUntil([&] { return button->scale() != start; }, std::chrono::seconds(10)));
+    // The ticker runs at once; its first step waits behind the frames being drawn, and a frame of
+    // the whole room takes whole seconds on a software renderer under the sanitizers.
+    EXPECT_TRUE(test::waitUntil([&] { return button->scale() != start; }));
     room->viewModel()->setWindowActive(false);
     const double paused = button->scale();
     QTest::qWait(200);

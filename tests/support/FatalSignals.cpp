@@ -24,8 +24,9 @@ void writeText(const char* text)
 }
 
 /// Only async-signal-safe calls: write, backtrace_symbols_fd (the first backtrace call, made at
-/// installation, has loaded what it needs), and the default action raised again.
-void onFatalSignal(int signal)
+/// installation, has loaded what it needs), and the default action raised again. Unused under
+/// the sanitizers, which report a fatal signal with its stack themselves.
+[[maybe_unused]] void onFatalSignal(int signal)
 {
     writeText("\n*** fatal signal ");
     char number[4] = {char('0' + signal / 10 % 10), char('0' + signal % 10), '\n', '\0'};
