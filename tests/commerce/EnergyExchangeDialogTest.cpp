@@ -9,6 +9,7 @@
 #include "sdk/pharox/EventIds.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"
+#include "ui/dialogs/LoadingWidget.h"
 #include "ui/text/MappedImageTextWidget.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -166,6 +167,25 @@ TEST_F(EnergyExchange, TheAmountKeepsItsDigitsAndNeverPassesTheBalance)
     EXPECT_EQ(edit(dialog)->toPlainText(), "100");
     dialog->setCoinBalance(40);
     EXPECT_EQ(edit(dialog)->toPlainText(), "40");
+}
+
+TEST_F(EnergyExchange, ARefusedOrderSaysSoAndKeepsTheSelection)
+{
+    EnergyExchangeDialog* dialog = openReady();
+    QTest::keyClicks(edit(dialog), "120");
+    answerNext("CreateOrder", e_commerce_proxy::CreateOrderRsp(), 5001);
+    exchange(dialog);
+
+    ASSERT_TRUE(test::waitUntil([&] {
+        return ToastWidget::current() && ToastWidget::current()->text() == u"兑换失败，请稍后再试";
+    }));
+    EXPECT_EQ(edit(dialog)->toPlainText(), "120");
+    EXPECT_EQ(labelText(dialog, "energyAmount"), "120");
+    EXPECT_FALSE(exchangeDisabled(dialog));
+    EXPECT_TRUE(dialog->isVisible());
+    for (const LoadingWidget* loading : host.findChildren<LoadingWidget*>())
+        EXPECT_FALSE(loading->isVisible());
+    EXPECT_EQ(wallet()["coins"].toInt(), 500);
 }
 
 TEST_F(EnergyExchange, LargeWalletsAndRatesAreShownWhole)
