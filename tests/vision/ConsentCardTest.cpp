@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using lumiaro::vision::ConsentCardData;
@@ -27,6 +28,33 @@ ConsentCardData card(std::vector<std::string>& events)
                          [&] { events.push_back("second"); },
                          [&](bool byUser) { events.push_back(byUser ? "closed" : "replaced"); }};
     return data;
+}
+
+/// The whole desktop as the compositor shows it.
+QImage desktop()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+/// The bounding box of the pixels that differ between two grabs of the desktop.
+QRect changedArea(const QImage& before, const QImage& after)
+{
+    if (before.size() != after.size())
+        return {};
+    int left = after.width(), top = after.height(), right = -1, bottom = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+        const auto* now = reinterpret_cast<const QRgb*>(after.constScanLine(y));
+        for (int x = 0; x < after.width(); ++x) {
+            if (was[x] == now[x])
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 /// How many clearly different colours the area shows on the desktop.
@@ -49,17 +77,24 @@ int coloursIn(const QRect& area)
 TEST(ConsentCard, ShowsOnTheDesktopAndAnswersBeforeItCloses)
 {
     std::vector<std::string> events;
+    const QImage before = desktop();
     ConsentCardsOnScreen cards;
     cards.show(card(events));
     ASSERT_TRUE(cards.current());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(cards.current()));
-    // Judged where the window manager and the compositor have settled the card, which under load
-    // can be a while after it is exposed.
-    EXPECT_TRUE(test::waitUntil([&] { return coloursIn(cards.current()->frameGeometry()) > 8; },
-                                std::chrono::seconds(5)))
-        << coloursIn(cards.current()->frameGeometry());
-    const QRect area = cards.current()->frameGeometry();
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(area));
+    // Found where the desktop shows it: what changed on the screen. Qt's own idea of the place of
+    // a new window can lag behind the window manager's for a while.
+    const QSize size = cards.current()->frameGeometry().size();
+    QRect shown;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            shown = changedArea(before, desktop());
+            return qAbs(shown.width() - size.width()) <= 4
+                   && qAbs(shown.height() - size.height()) <= 4 && coloursIn(shown) > 8;
+        },
+        std::chrono::seconds(10)))
+        << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(shown));
 
     auto* allow = cards.current()->findChild<QPushButton*>("consentSecond");
     ASSERT_TRUE(allow);
