@@ -31,5 +31,13 @@ int main(int argc, char** argv)
             delete child;
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The shared network manager, a child of the application too, ends its network thread now:
+    // as a child it would go once the application is no more, and an event its thread handles
+    // in that moment has no application to go through.
+    for (QObject* child : app.children()) {
+        if (child->inherits("QNetworkAccessManager"))
+            delete child;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }
