@@ -134,7 +134,7 @@ endfunction()
 # [NEEDS t…]): the test program of one folder. Each GoogleTest case is a CTest test named
 # NAME.Suite.Case, run in a process of its own with private XDG folders; QT gives it a QApplication.
 # OWN_DESKTOP runs each case in a private desktop of its own, for tests that move the pointer, need
-# the focus or use the default sound devices, so that they can still run side by side.
+# the focus, use the clipboard or the default sound devices, so that they can still run side by side.
 #
 # NAME.whole runs the whole program once, every case in one process and one set of folders, so that
 # a case that leaves a singleton or a file behind for the next one fails. It carries the label
