@@ -11,7 +11,7 @@
 #include "proto/e_common.pb.h"
 #include "roomscene/RoomScenePage.h"
 #include "roomscene/page/SnapshotOverlay.h"
-#include "ui/page/BaseWidget.h"
+#include "support/session/ChatPageStandIn.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,17 +58,6 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs = kTimeoutMs)
     }
     return true;
 }
-
-/// The chat page, as far as the navigator cares.
-class ChatStandIn : public lumiaro::BaseWidget, public lumiaro::RoomPage {
-public:
-    using BaseWidget::BaseWidget;
-    PageId pageId() const override { return PageId::BotChatPage; }
-    QWidget* pageWidget() override { return this; }
-    QString roomAgentId() const override { return QStringLiteral("A1"); }
-    void stopVoiceCall() override {}
-    bool isCallActive() const override { return false; }
-};
 
 /// Counts the scene's rendered frames and its paints on screen.
 class FrameCounter : public QObject {
@@ -133,10 +122,11 @@ void roomScene(benchmark::State& state)
 {
     for (auto _ : state) {
         MainWindowManager& manager = MainWindowManager::instance();
-        manager.setRoomPageKit(
-            {.create = [](const nexo::qz::common::ChatRoomInfo&,
-                          QWidget* host) -> lumiaro::RoomPage* { return new ChatStandIn(host); },
-             .clearVoiceWaves = [] {}});
+        manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
+                                             QWidget* host) -> lumiaro::RoomPage* {
+                                    return new test::ChatPageStandIn(host);
+                                },
+                                .clearVoiceWaves = [] {}});
         manager.setRoomSceneFactory([](QWidget* host) { return new RoomScenePage(host); });
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id("A1");

@@ -12,8 +12,8 @@
 #include "roomscene/page/RoomTopLeftBar.h"
 #include "settings/dialog/SettingsDialog.h"
 #include "support/server/Wait.h"
+#include "support/session/ChatPageStandIn.h"
 #include "support/session/ServerFixture.h"
-#include "ui/page/BaseWidget.h"
 #include "ui/strips/WindowControlWidget.h"
 
 #include <QPushButton>
@@ -26,17 +26,6 @@ namespace {
 using lumiaro::MainWindowManager;
 using lumiaro::roomscene::RoomScenePage;
 
-/// The chat page, as far as the navigator cares.
-class ChatStandIn : public lumiaro::BaseWidget, public lumiaro::RoomPage {
-public:
-    using BaseWidget::BaseWidget;
-    PageId pageId() const override { return PageId::BotChatPage; }
-    QWidget* pageWidget() override { return this; }
-    QString roomAgentId() const override { return QStringLiteral("A1"); }
-    void stopVoiceCall() override {}
-    bool isCallActive() const override { return false; }
-};
-
 /// The room scene as the program builds it, over a stand-in chat page of the navigator's window.
 class RoomSceneLink : public WithServer {
 protected:
@@ -44,10 +33,11 @@ protected:
     {
         signIn();
         lumiaro::linkRoomScene();
-        manager.setRoomPageKit(
-            {.create = [](const nexo::qz::common::ChatRoomInfo&,
-                          QWidget* host) -> lumiaro::RoomPage* { return new ChatStandIn(host); },
-             .clearVoiceWaves = [] {}});
+        manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
+                                             QWidget* host) -> lumiaro::RoomPage* {
+                                    return new test::ChatPageStandIn(host);
+                                },
+                                .clearVoiceWaves = [] {}});
         nexo::qz::common::ChatRoomInfo room;
         room.set_agent_id("A1");
         manager.openChatRoomWindow(room);
