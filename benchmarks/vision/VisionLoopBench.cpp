@@ -132,19 +132,28 @@ struct Play {
     test::LocalServer server;
 };
 
+/// Clears the server's uploads and starts capturing the game window; false, with the run
+/// skipped, when the window cannot be captured.
+bool startCapture(benchmark::State& state, Play& play, const GameWindow& window,
+                  lumiaro::vision::GameVision& vision)
+{
+    play.server.control("vision_uploads", {{"clear", true}});
+    vision.setRoomSource([] { return lumiaro::vision::UploadRoom{"room-bench", "agent-1"}; });
+    if (vision.startCapture(window.handle()) == 0)
+        return true;
+    state.SkipWithError("the window could not be captured");
+    return false;
+}
+
 void BM_VisionLoopOverA1080pGame(benchmark::State& state)
 {
     Play play;
     GameWindow window;
     lumiaro::vision::GameVisionWorker::setFrameInterval(2);
     for (auto _ : state) {
-        play.server.control("vision_uploads", {{"clear", true}});
         lumiaro::vision::GameVision vision;
-        vision.setRoomSource([] { return lumiaro::vision::UploadRoom{"room-bench", "agent-1"}; });
-        if (vision.startCapture(window.handle()) != 0) {
-            state.SkipWithError("the window could not be captured");
+        if (!startCapture(state, play, window, vision))
             return;
-        }
         // The GUI thread's longest gap between two ticks of a 1 ms timer while the loop runs.
         qint64 longestStallMs = 0;
         QElapsedTimer sinceTick;
@@ -228,13 +237,9 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
     lumiaro::vision::setGameRulesSource([rule] { return QList{rule}; });
     lumiaro::vision::GameVisionWorker::setFrameInterval(2);
     for (auto _ : state) {
-        play.server.control("vision_uploads", {{"clear", true}});
         lumiaro::vision::GameVision vision;
-        vision.setRoomSource([] { return lumiaro::vision::UploadRoom{"room-bench", "agent-1"}; });
-        if (vision.startCapture(window.handle()) != 0) {
-            state.SkipWithError("the window could not be captured");
+        if (!startCapture(state, play, window, vision))
             return;
-        }
         vision.startDetect(kGame, {}, {}, {}, {});
         int clips = 0;
         QTimer speech;
