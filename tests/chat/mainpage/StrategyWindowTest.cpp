@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace lumiaro;
@@ -251,8 +252,9 @@ TEST_F(ShownStrategy, DraggingTheTopLeftCornerResizesWithTheShapeKeptAndAnEdgeDo
 TEST_F(ShownStrategy, ItsBarsAreWindowsOfTheirOwnOverItsEdgesWhileThePointerIsOverIt)
 {
     ASSERT_TRUE(RealPointer::available());
-    // Over a game's window, as a player has it.
-    test::FakeGame game({});
+    // Over a game's window, as a player has it; under a name no program of another case watches.
+    test::FakeGame game(
+        {.windowsPath = "C:\\Games\\strategy-" + std::to_string(::getpid()) + ".exe"});
     QTest::qWait(kSettleMs); // The window's own placement is undone while it settles.
     window.move(100, 300);
     ASSERT_TRUE(test::waitUntil([&] { return window.pos() == QPoint(100, 300); }));

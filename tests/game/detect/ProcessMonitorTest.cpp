@@ -28,6 +28,12 @@ QString imageName()
     return QStringLiteral("cs2-%1.exe").arg(::getpid());
 }
 
+/// A second name that no other case's process can carry.
+QString otherName()
+{
+    return QStringLiteral("other-%1.exe").arg(::getpid());
+}
+
 test::FakeGame::Options game(bool window = true)
 {
     test::FakeGame::Options options;
@@ -175,12 +181,12 @@ TEST_F(Monitor, ANewNameListKeepsWhatIsKnownAndPollsAtOnce)
     // The slow poll looks once at the start and not again for long: the game must be there.
     ASSERT_TRUE(test::waitUntil(
         [&] { return !ProcessMonitor::findRunningProcesses({imageName()}).isEmpty(); }));
-    monitor.startMonitoring({imageName(), "other.exe"}, kSlowPollMs);
+    monitor.startMonitoring({imageName(), otherName()}, kSlowPollMs);
     ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
 
-    monitor.updateMonitoredProcesses({imageName(), "other.exe"});
+    monitor.updateMonitoredProcesses({imageName(), otherName()});
     EXPECT_EQ(log.count("更新监听进程列表"), 0);
-    monitor.updateMonitoredProcesses({"other.exe", imageName()});
+    monitor.updateMonitoredProcesses({otherName(), imageName()});
     EXPECT_EQ(log.count("更新监听进程列表"), 1);
     running.end();
     monitor.updateMonitoredProcesses({imageName()});
