@@ -146,13 +146,20 @@ public:
     int moves = 0;
     int releases = 0;
     int doubleClicks = 0;
+    /// Where the held button's moves were, in the widget.
+    QList<QPointF> dragPath;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         presses += event->type() == QEvent::MouseButtonPress;
-        moves += event->type() == QEvent::MouseMove
-                 && static_cast<QMouseEvent*>(event)->buttons() == Qt::LeftButton;
+        if (event->type() == QEvent::MouseMove) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (move->buttons() == Qt::LeftButton) {
+                ++moves;
+                dragPath.append(move->position());
+            }
+        }
         releases += event->type() == QEvent::MouseButtonRelease;
         doubleClicks += event->type() == QEvent::MouseButtonDblClick;
         return false;
@@ -204,21 +211,22 @@ TEST_F(BallPet, DraggingTheModelMovesTheBallWhileTheModelFollowsTheDragUntilTheR
     pointer.press();
     pointer.dragTo(press + offset, 6);
 
-    EXPECT_EQ(ball.pos(), start + offset);
+    ASSERT_TRUE(waitUntil([&] { return ball.pos() == start + offset; }));
     EXPECT_EQ(seen.presses, 1);
-    EXPECT_GE(seen.moves, 1);
-    // While the button is held the model leans towards where it was taken, under the pointer
-    // that the window follows, and not towards the cursor on the desktop. The window trails the
-    // pointer by a step or two, so the model's point does too.
+    ASSERT_GE(seen.moves, 1);
+    // While the button is held the model leans towards where it was taken, as the drag went on
+    // under the pointer that the window follows, and not towards the cursor on the desktop.
     const lumiaro::LAppTouchView* view = lumiaro::LAppDelegate::GetInstance()->GetView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetTouchState().startX, float(local.x()));
     EXPECT_EQ(view->GetTouchState().startY, float(local.y()));
     const lumiaro::LAppModel* model = lumiaro::LAppLive2DManager::GetInstance()->GetModel(0);
     ASSERT_NE(model, nullptr);
-    constexpr float kTrail = 0.1f;
-    EXPECT_NEAR(model->dragTarget().targetX(), view->TransformViewX(float(local.x())), kTrail);
-    EXPECT_NEAR(model->dragTarget().targetY(), view->TransformViewY(float(local.y())), kTrail);
+    // The model's point is where the pointer was at the move before the last one.
+    const QPointF led =
+        seen.dragPath.size() > 1 ? seen.dragPath[seen.dragPath.size() - 2] : QPointF(local);
+    EXPECT_NEAR(model->dragTarget().targetX(), view->TransformViewX(float(led.x())), 1e-4);
+    EXPECT_NEAR(model->dragTarget().targetY(), view->TransformViewY(float(led.y())), 1e-4);
 
     pointer.release();
     ASSERT_TRUE(waitUntil([&] { return moved.count() == 1; }));
@@ -231,8 +239,7 @@ TEST_F(BallPet, DraggingTheModelMovesTheBallWhileTheModelFollowsTheDragUntilTheR
     QTest::qWait(QApplication::doubleClickInterval() + 100);
     QSignalSpy doubleClicked(&ball, &VyrPopupBall::doubleClicked);
     const QPoint again = lowOnTheModel(*pet);
-    pointer.clickAt(again);
-    pointer.clickAt(again);
+    pointer.doubleClickAt(again);
     ASSERT_TRUE(waitUntil([&] { return doubleClicked.count() == 1; }));
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_EQ(seen.doubleClicks, 1);
