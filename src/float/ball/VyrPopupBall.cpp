@@ -51,8 +51,6 @@ VyrPopupBall::VyrPopupBall()
     avatar_panel_ = new lumiaro::AvatarPanelView(this);
     expanded_panel_->setStyleSheet(QString::fromLatin1(kTransparentSheet));
     avatar_panel_->setStyleSheet(QString::fromLatin1(kTransparentSheet));
-    // The ball itself decides what a press on the avatar means.
-    avatar_panel_->setAttribute(Qt::WA_TransparentForMouseEvents);
     avatar_label_ = avatar_panel_->label();
     speak_effect_label_ = new QLabel(expanded_panel_);
     speak_effect_label_->setFixedSize(kSpeakEffectWidth, kSpeakEffectHeight);
@@ -84,9 +82,9 @@ VyrPopupBall::VyrPopupBall()
     connect(&window_animation_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& value) { move(value.toPoint()); });
 
+    // A press on the model goes to the model first, which leans into the drag, and then, passed
+    // on, to the ball, which drags the window: both follow the same press, moves and release.
     live2d_pet_ = new lumiaro::VyrLive2DPet(avatar_panel_);
-    // The ball decides what a press on the pet means, as on the picture.
-    live2d_pet_->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(live2d_pet_, &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
         writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
                  int(deferred_layout_), qUtf8Printable(lumiaro::addressForLog(key)));

@@ -1,20 +1,28 @@
+#include "../model/QtLogCapture.h"
 #include "TestZip.h"
 #include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
 #include "pet/bundle/Live2DEvent.h"
 #include "pet/model/ModelWarmUp.h"
+#include "pet/render/LAppDelegate.h"
+#include "pet/render/LAppLive2DManager.h"
+#include "pet/render/LAppModel.h"
+#include "pet/render/LAppTouchView.h"
 #include "pet/render/Live2DWidget.h"
 #include "pet/widget/Live2dLoadingView.h"
 #include "pet/widget/PetInputShape.h"
 #include "pet/widget/VyrLive2DPet.h"
+#include "support/desktop/RealPointer.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -128,6 +136,116 @@ TEST_F(BallPet, TheBallShowsTheCharactersModelInTheAnimatedStyleAndThePictureInT
     ball.hide();
     EXPECT_FALSE(pet->renderer()->isVisible());
     EXPECT_TRUE(pet->renderer()->frame().isNull());
+}
+
+/// Counts the pointer events that reach a widget, as its own handlers see them.
+class PointerEvents : public QObject {
+public:
+    explicit PointerEvents(QWidget* widget) { widget->installEventFilter(this); }
+    int presses = 0;
+    int moves = 0;
+    int releases = 0;
+    int doubleClicks = 0;
+    /// Where the held button's moves were, in the widget.
+    QList<QPointF> dragPath;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress;
+        if (event->type() == QEvent::MouseMove) {
+            const auto* move = static_cast<QMouseEvent*>(event);
+            if (move->buttons() == Qt::LeftButton) {
+                ++moves;
+                dragPath.append(move->position());
+            }
+        }
+        releases += event->type() == QEvent::MouseButtonRelease;
+        doubleClicks += event->type() == QEvent::MouseButtonDblClick;
+        return false;
+    }
+};
+
+/// A point low on the model's drawn part, where a press reaches the ball and not the desktop below
+/// and where leading the gaze to it differs plainly from following the cursor.
+QPoint lowOnTheModel(const VyrLive2DPet& pet)
+{
+    const QRegion drawn = lumiaro::petInputRegion(pet);
+    const int low = drawn.boundingRect().top() + drawn.boundingRect().height() * 3 / 4;
+    QRect widest;
+    for (const QRect& rect : drawn)
+        if (rect.top() <= low && rect.bottom() >= low && rect.width() > widest.width())
+            widest = rect;
+    return pet.mapToGlobal(QPoint(widest.center().x(), low));
+}
+
+TEST_F(BallPet, DraggingTheModelMovesTheBallWhileTheModelFollowsTheDragUntilTheRelease)
+{
+    ASSERT_TRUE(RealPointer::available());
+    RealPointer::returnToStart();
+    const QString url = hostCharacter(server, folder, QStringLiteral("ball_drag.zip"));
+    VyrPopupBall ball;
+    VyrLive2DPet* pet = petOf(ball);
+    ASSERT_NE(pet, nullptr);
+    ball.move(100, 0);
+    ball.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
+    QSignalSpy settled(pet, &VyrLive2DPet::modelSettled);
+    ball.onFloatPageMaterialsChanged(materialsWithModel(url));
+    ASSERT_TRUE(waitUntil([&] { return settled.count() > 0; }));
+    lumiaro::Live2DWidget* renderer = pet->renderer();
+    ASSERT_TRUE(waitUntil([&] { return pet->opacity() == 1.0f; }));
+    const QPoint press = lowOnTheModel(*pet);
+    // The window takes the pointer where the model is drawn once its hover tick has seen a frame.
+    ASSERT_TRUE(waitUntil([&] { return ball.inputRegion().contains(ball.mapFromGlobal(press)); }));
+
+    PointerEvents seen(renderer);
+    pet_test::QtLogCapture log;
+    QSignalSpy moved(&ball, &VyrPopupBall::floatBallMoved);
+    QSignalSpy clicked(&ball, &VyrPopupBall::clicked);
+    const QPoint start = ball.pos();
+    const QPoint offset(60, 40);
+    const QPoint local = renderer->mapFromGlobal(press);
+    RealPointer pointer;
+    pointer.moveTo(press);
+    pointer.press();
+    pointer.dragTo(press + offset, 6);
+
+    ASSERT_TRUE(waitUntil([&] { return ball.pos() == start + offset; }));
+    EXPECT_EQ(seen.presses, 1);
+    ASSERT_GE(seen.moves, 1);
+    // While the button is held the model leans towards where it was taken, as the drag went on
+    // under the pointer that the window follows, and not towards the cursor on the desktop.
+    const lumiaro::LAppTouchView* view = lumiaro::LAppDelegate::GetInstance()->GetView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetTouchState().startX, float(local.x()));
+    EXPECT_EQ(view->GetTouchState().startY, float(local.y()));
+    const lumiaro::LAppModel* model = lumiaro::LAppLive2DManager::GetInstance()->GetModel(0);
+    ASSERT_NE(model, nullptr);
+    // The model's point is where the pointer was at the move before the last one.
+    const QPointF led =
+        seen.dragPath.size() > 1 ? seen.dragPath[seen.dragPath.size() - 2] : QPointF(local);
+    EXPECT_NEAR(model->dragTarget().targetX(), view->TransformViewX(float(led.x())), 1e-4);
+    EXPECT_NEAR(model->dragTarget().targetY(), view->TransformViewY(float(led.y())), 1e-4);
+
+    pointer.release();
+    ASSERT_TRUE(waitUntil([&] { return moved.count() == 1; }));
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(seen.releases, 1);
+    EXPECT_EQ(log.count(QStringLiteral("[APP]tap point")), 1) << "the model never let go";
+    EXPECT_EQ(ball.pos(), start + offset);
+
+    // A double click on the model is the ball's, as it was; the model sees both presses.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QSignalSpy doubleClicked(&ball, &VyrPopupBall::doubleClicked);
+    const QPoint again = lowOnTheModel(*pet);
+    pointer.doubleClickAt(again);
+    ASSERT_TRUE(waitUntil([&] { return doubleClicked.count() == 1; }));
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(seen.doubleClicks, 1);
+    EXPECT_EQ(seen.releases, 3);
+    EXPECT_EQ(ball.pos(), start + offset);
+    EXPECT_EQ(moved.count(), 1);
 }
 
 TEST_F(BallPet, ACharactersLayoutWaitsForItsModelToShowNotForItToBeAskedFor)

@@ -65,6 +65,13 @@ void RealPointer::clickAt(QPoint global)
     run({"click", "1"});
 }
 
+void RealPointer::doubleClickAt(QPoint global)
+{
+    moveTo(global);
+    // One command for both clicks, so that no start-up of a process comes between them.
+    run({"click", "--repeat", "2", "--delay", "50", "1"});
+}
+
 bool RealPointer::click(const QWidget* widget)
 {
     if (!widget || !widget->isVisible())

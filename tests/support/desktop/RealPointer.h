@@ -24,6 +24,8 @@ public:
 
     /// Moves there and clicks the left button.
     void clickAt(QPoint global);
+    /// Moves there and clicks the left button twice, well within a double click's interval.
+    void doubleClickAt(QPoint global);
     /// Clicks the middle of a visible widget; false when it is hidden or gone.
     bool click(const QWidget* widget);
     /// Types on the desktop's keyboard into whatever has the focus.
