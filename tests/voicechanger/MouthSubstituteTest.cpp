@@ -194,12 +194,14 @@ protected:
 
 TEST_F(MouthViewModel, ShowsAMissingCableOnceWithinTheCooldownAndAgainAfterIt)
 {
-    model.setCooldown(std::chrono::milliseconds(200));
+    // However slow the machine, the second toggle falls within an hour of the first.
+    model.setCooldown(std::chrono::hours(1));
     service.cable = false;
     model.toggle();
     model.toggle();
     EXPECT_EQ(shown(), QStringList{"未检测到 VB-Cable 虚拟声卡，请安装后重试"});
     EXPECT_TRUE(service.asked.isEmpty()) << "the service is not asked without a cable";
+    model.setCooldown(std::chrono::milliseconds(200));
     test::runEventsFor(std::chrono::milliseconds(250));
     model.toggle();
     EXPECT_EQ(shown().size(), 2);

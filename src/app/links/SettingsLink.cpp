@@ -1,5 +1,6 @@
 #include "app/links/SettingsLink.h"
 
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/play/PlayFlow.h"
@@ -11,8 +12,10 @@
 #include "game/detect/GameListManager.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
+#include "net/session/UserSession.h"
 #include "settings/dialog/SettingsDialog.h"
 #include "settings/host/SettingsHost.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "settings/sync/SyncedSettings.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
@@ -40,6 +43,29 @@ void followAutoGameMode(bool enabled)
     }
     if (flow->waitingForAudio() && !flow->holdsContinuation() && !flow->launchRequested())
         flow->endAudioWait(true, QStringLiteral("auto_disabled"), false);
+}
+
+/// The volume of the character's voice reaches the server through the settings sync.
+class SyncedVoiceVolume final : public VolumeSync {
+public:
+    bool isLoggedIn() const override { return UserSession::instance().isLoggedIn(); }
+    void pushBotVoiceVolume(int volume) override
+    {
+        SettingsSyncService::instance().pushBotVoiceVolume(volume);
+    }
+};
+
+void linkVoiceVolume(QObject& app)
+{
+    static SyncedVoiceVolume sync;
+    GlobalVolumeService& volume = GlobalVolumeService::instance();
+    volume.setSync(&sync);
+    QObject::connect(&SettingsSyncService::instance(),
+                     &SettingsSyncService::botVoiceVolumeDownloaded, &app, [&volume] {
+                         // While a slider holds its own volume, that one stays the one heard.
+                         if (volume.volume() == UserConfig::getBotVoiceVolume())
+                             emit volume.volumeChanged(volume.volume());
+                     });
 }
 
 QKeySequence hotkeyBinding(HotkeyId id)
@@ -84,6 +110,7 @@ void linkSettings(QObject& app)
     }
     host.setHooks(std::move(hooks));
 
+    linkVoiceVolume(app);
     SyncedSettings::setGameIdSource([] {
         QStringList ids;
         for (const game::GameCardData& card : game::GameListManager::instance().getAllCardData())
