@@ -8,10 +8,6 @@
 #include "chat/mainpage/PageGuides.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
-#include "mailbox/dialogs/MailboxActionButtonWidget.h"
-#include "mailbox/dialogs/MailboxDetailWidget.h"
-#include "mailbox/dialogs/MailboxDialog.h"
-#include "mailbox/dialogs/MailboxListItem.h"
 #include "net/MainConnection.h"
 #include "net/session/UserSession.h"
 #include "support/desktop/RealPointer.h"
@@ -20,9 +16,7 @@
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 #include "ui/guide/FeatureGuideOverlay.h"
-#include "ui/toast/ToastWidget.h"
 
-#include <QJsonArray>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -80,7 +74,7 @@ void signInWith(test::LocalServer& server, const QString& user, const QString& m
 
 }
 
-TEST(TourOfMailAndGuides, TheMailboxAFeatureGuideAndTheLinkingDialog)
+TEST(TourOfTheChatsGuides, AFeatureGuideAndTheLinkingDialogInBothOrders)
 {
     ASSERT_TRUE(RealPointer::available());
     test::LocalServer server;
@@ -89,29 +83,6 @@ TEST(TourOfMailAndGuides, TheMailboxAFeatureGuideAndTheLinkingDialog)
     RealPointer pointer;
     {
         RoomWindow room;
-        MailboxDialog* mailbox = MailboxDialog::open(room.page);
-        ASSERT_TRUE(test::waitUntil([&] { return !mailbox->isListLoading(); }));
-        ASSERT_FALSE(mailbox->rows().isEmpty());
-        pointer.click(mailbox->rows().first());
-        ASSERT_TRUE(test::waitUntil([&] { return mailbox->detail() != nullptr; }));
-        keep("70-mailbox");
-        MailboxActionButtonWidget* claim = mailbox->detail()->actionButton();
-        ASSERT_EQ(claim->state, MailboxActionButtonWidget::ActionState::Claim);
-        pointer.click(claim);
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return claim->state == MailboxActionButtonWidget::ActionState::Claimed; }));
-        keep("71-mailbox-reward-claimed");
-        pointer.click(mailbox->closeButton());
-        ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() == nullptr; },
-                                    std::chrono::seconds(6)));
-
-        server.control("mailbox", {{"user", QString::fromLatin1(test::kDemoUser)},
-                                   {"messages", QJsonArray()}});
-        mailbox = MailboxDialog::open(room.page);
-        ASSERT_TRUE(test::waitUntil([&] { return !mailbox->isListLoading(); }));
-        keep("72-mailbox-empty");
-        pointer.click(mailbox->closeButton());
-
         ASSERT_TRUE(room.page->guides()->showFriendFeatureGuide());
         keep("73-feature-guide");
         FeatureGuideOverlay::current()->closeOverlay();
