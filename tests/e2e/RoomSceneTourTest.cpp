@@ -42,6 +42,7 @@ using lumiaro::MainWindowManager;
 using lumiaro::roomscene::RoomScenePage;
 
 const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
+constexpr int kEarlierMessages = 24;
 
 using tour::keep;
 
@@ -86,6 +87,10 @@ TEST(TourOfTheRoom, TheRoomItsDesktopTheRightsCardAndTheMailboxThenTheSameChatAg
     test::startProgramSession(QStringLiteral("d-room"));
     ASSERT_TRUE(test::signIn(server).first);
     UserConfig::setCurrentAgentId(kLin);
+    // A conversation longer than the page shows, so that the place it is scrolled to matters.
+    server.control("seed_history", {{"user", QString::fromLatin1(test::kDemoUser)},
+                                    {"agent_id", kLin},
+                                    {"count", kEarlierMessages}});
     lumiaro::linkRoomScene();
 
     MainWindowManager& manager = MainWindowManager::instance();
@@ -116,7 +121,19 @@ TEST(TourOfTheRoom, TheRoomItsDesktopTheRightsCardAndTheMailboxThenTheSameChatAg
         std::chrono::seconds(30)));
     test::runEventsFor(std::chrono::milliseconds(500));
     const int rows = messages->rowCount();
-    const int scrolled = chat->messageList()->verticalScrollBar()->value();
+    QScrollBar* bar = chat->messageList()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the conversation is longer than the page";
+    // Somewhere in the middle of it, neither at its start nor at its newest message. A row that
+    // the reply still adds takes the list to its end, so the reader scrolls up until it stays.
+    const int scrolled = bar->maximum() / 2;
+    ASSERT_GT(scrolled, 0);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            bar->setValue(scrolled);
+            test::runEventsFor(std::chrono::milliseconds(400));
+            return bar->value() == scrolled;
+        },
+        std::chrono::seconds(10)));
 
     pointer.click(chat->topBar()->homeButton());
     ASSERT_TRUE(test::waitUntil([&] {
@@ -175,6 +192,6 @@ TEST(TourOfTheRoom, TheRoomItsDesktopTheRightsCardAndTheMailboxThenTheSameChatAg
                                 std::chrono::seconds(5)));
     EXPECT_EQ(manager.chatPage(), chat) << "the same chat page";
     EXPECT_EQ(messages->rowCount(), rows) << "the same conversation";
-    EXPECT_EQ(chat->messageList()->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(bar->value(), scrolled) << "the same place in it";
     manager.shutdown();
 }
