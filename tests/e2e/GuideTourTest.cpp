@@ -7,6 +7,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/PageGuides.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "net/MainConnection.h"
 #include "net/session/UserSession.h"
@@ -40,6 +41,10 @@ struct RoomWindow {
         UserConfig::setCurrentAgentId(kLin);
         EXPECT_TRUE(UserConfig::setNoviceTutorialShown());
         AgentInfoManager::instance().fetchAndUpdate(kLin);
+        // The balances of the page's top bar, as the program fetches them at sign-in.
+        CommerceService::instance()->fetchPrivilegeInfos({}, {});
+        EXPECT_TRUE(
+            test::waitUntil([] { return CommerceService::instance()->hasPrivilegeInfos(); }));
         EXPECT_TRUE(
             test::waitUntil([] { return AgentInfoManager::instance().find(kLin).has_value(); }));
         window.setWindowFlag(Qt::FramelessWindowHint);
