@@ -9,17 +9,24 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "core/config/UserConfig.h"
+#include "mailbox/dialogs/MailboxActionButtonWidget.h"
+#include "mailbox/dialogs/MailboxDetailWidget.h"
+#include "mailbox/dialogs/MailboxDialog.h"
+#include "mailbox/dialogs/MailboxListItem.h"
 #include "mainwindow/MainWindowManager.h"
 #include "proto/e_common.pb.h"
 #include "roomscene/RoomScenePage.h"
 #include "roomscene/RoomSceneViewModel.h"
+#include "roomscene/page/RoomTopLeftBar.h"
 #include "support/desktop/RealPointer.h"
 #include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
+#include "ui/toast/ToastWidget.h"
 
 #include <QInputMethodEvent>
+#include <QJsonArray>
 #include <QPushButton>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -35,6 +42,7 @@ using lumiaro::MainWindowManager;
 using lumiaro::roomscene::RoomScenePage;
 
 const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
+constexpr int kEarlierMessages = 24;
 
 using tour::keep;
 
@@ -49,15 +57,40 @@ QPoint globalCentreOf(const RoomScenePage* room, const char* name, QPointF withi
     return scene->mapToGlobal(item->mapToScene(local).toPoint());
 }
 
+/// Opens the mailbox with the room's own button and waits for the server's list.
+MailboxDialog* openMailbox(RealPointer& pointer, RoomScenePage* room)
+{
+    pointer.click(room->topLeftBar()->mailboxButton());
+    MailboxDialog* mailbox = nullptr;
+    const bool listed = test::waitUntil([&] {
+        mailbox = room->findChild<MailboxDialog*>(QString(), Qt::FindDirectChildrenOnly);
+        return mailbox && mailbox->isVisible() && !mailbox->isListLoading();
+    });
+    return listed ? mailbox : nullptr;
 }
 
-TEST(TourOfTheRoom, TheRoomItsDesktopAndTheRightsCardThenTheSameChatAgain)
+void closeMailbox(RealPointer& pointer, RoomScenePage* room, MailboxDialog* mailbox)
+{
+    pointer.click(mailbox->closeButton());
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return !room->findChild<MailboxDialog*>(QString(), Qt::FindDirectChildrenOnly); }));
+    EXPECT_TRUE(
+        test::waitUntil([] { return ToastWidget::current() == nullptr; }, std::chrono::seconds(6)));
+}
+
+}
+
+TEST(TourOfTheRoom, TheRoomItsDesktopTheRightsCardAndTheMailboxThenTheSameChatAgain)
 {
     ASSERT_TRUE(RealPointer::available());
     test::LocalServer server;
     test::startProgramSession(QStringLiteral("d-room"));
     ASSERT_TRUE(test::signIn(server).first);
     UserConfig::setCurrentAgentId(kLin);
+    // A conversation longer than the page shows, so that the place it is scrolled to matters.
+    server.control("seed_history", {{"user", QString::fromLatin1(test::kDemoUser)},
+                                    {"agent_id", kLin},
+                                    {"count", kEarlierMessages}});
     lumiaro::linkRoomScene();
 
     MainWindowManager& manager = MainWindowManager::instance();
@@ -88,7 +121,19 @@ TEST(TourOfTheRoom, TheRoomItsDesktopAndTheRightsCardThenTheSameChatAgain)
         std::chrono::seconds(30)));
     test::runEventsFor(std::chrono::milliseconds(500));
     const int rows = messages->rowCount();
-    const int scrolled = chat->messageList()->verticalScrollBar()->value();
+    QScrollBar* bar = chat->messageList()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the conversation is longer than the page";
+    // Somewhere in the middle of it, neither at its start nor at its newest message. A row that
+    // the reply still adds takes the list to its end, so the reader scrolls up until it stays.
+    const int scrolled = bar->maximum() / 2;
+    ASSERT_GT(scrolled, 0);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            bar->setValue(scrolled);
+            test::runEventsFor(std::chrono::milliseconds(400));
+            return bar->value() == scrolled;
+        },
+        std::chrono::seconds(10)));
 
     pointer.click(chat->topBar()->homeButton());
     ASSERT_TRUE(test::waitUntil([&] {
@@ -117,12 +162,36 @@ TEST(TourOfTheRoom, TheRoomItsDesktopAndTheRightsCardThenTheSameChatAgain)
     test::runEventsFor(std::chrono::milliseconds(800));
     keep("32-room-rights-card");
 
+    // The mailbox over the room, as its envelope button opens it: a reward to claim, then empty.
+    MailboxDialog* mailbox = openMailbox(pointer, room);
+    ASSERT_TRUE(mailbox);
+    ASSERT_FALSE(mailbox->rows().isEmpty());
+    pointer.click(mailbox->rows().first());
+    ASSERT_TRUE(test::waitUntil([&] { return mailbox->detail() != nullptr; }));
+    test::runEventsFor(std::chrono::milliseconds(500));
+    keep("70-mailbox");
+    MailboxActionButtonWidget* claim = mailbox->detail()->actionButton();
+    ASSERT_EQ(claim->state, MailboxActionButtonWidget::ActionState::Claim);
+    pointer.click(claim);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return claim->state == MailboxActionButtonWidget::ActionState::Claimed; }));
+    test::runEventsFor(std::chrono::milliseconds(500));
+    keep("71-mailbox-reward-claimed");
+    closeMailbox(pointer, room, mailbox);
+    server.control("mailbox",
+                   {{"user", QString::fromLatin1(test::kDemoUser)}, {"messages", QJsonArray()}});
+    mailbox = openMailbox(pointer, room);
+    ASSERT_TRUE(mailbox);
+    test::runEventsFor(std::chrono::milliseconds(500));
+    keep("72-mailbox-empty");
+    closeMailbox(pointer, room, mailbox);
+
     // Continue chatting through the monitor's screen.
     pointer.clickAt(globalCentreOf(room, "computerDesktop", {0.45, 0.4}));
     ASSERT_TRUE(test::waitUntil([&] { return manager.hostWindow()->currentPage() == chat; },
                                 std::chrono::seconds(5)));
     EXPECT_EQ(manager.chatPage(), chat) << "the same chat page";
     EXPECT_EQ(messages->rowCount(), rows) << "the same conversation";
-    EXPECT_EQ(chat->messageList()->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(bar->value(), scrolled) << "the same place in it";
     manager.shutdown();
 }

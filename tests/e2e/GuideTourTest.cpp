@@ -7,11 +7,8 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/PageGuides.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
-#include "mailbox/dialogs/MailboxActionButtonWidget.h"
-#include "mailbox/dialogs/MailboxDetailWidget.h"
-#include "mailbox/dialogs/MailboxDialog.h"
-#include "mailbox/dialogs/MailboxListItem.h"
 #include "net/MainConnection.h"
 #include "net/session/UserSession.h"
 #include "support/desktop/RealPointer.h"
@@ -20,9 +17,7 @@
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 #include "ui/guide/FeatureGuideOverlay.h"
-#include "ui/toast/ToastWidget.h"
 
-#include <QJsonArray>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -46,6 +41,10 @@ struct RoomWindow {
         UserConfig::setCurrentAgentId(kLin);
         EXPECT_TRUE(UserConfig::setNoviceTutorialShown());
         AgentInfoManager::instance().fetchAndUpdate(kLin);
+        // The balances of the page's top bar, as the program fetches them at sign-in.
+        CommerceService::instance()->fetchPrivilegeInfos({}, {});
+        EXPECT_TRUE(
+            test::waitUntil([] { return CommerceService::instance()->hasPrivilegeInfos(); }));
         EXPECT_TRUE(
             test::waitUntil([] { return AgentInfoManager::instance().find(kLin).has_value(); }));
         window.setWindowFlag(Qt::FramelessWindowHint);
@@ -80,7 +79,7 @@ void signInWith(test::LocalServer& server, const QString& user, const QString& m
 
 }
 
-TEST(TourOfMailAndGuides, TheMailboxAFeatureGuideAndTheLinkingDialog)
+TEST(TourOfTheChatsGuides, AFeatureGuideAndTheLinkingDialogInBothOrders)
 {
     ASSERT_TRUE(RealPointer::available());
     test::LocalServer server;
@@ -89,29 +88,6 @@ TEST(TourOfMailAndGuides, TheMailboxAFeatureGuideAndTheLinkingDialog)
     RealPointer pointer;
     {
         RoomWindow room;
-        MailboxDialog* mailbox = MailboxDialog::open(room.page);
-        ASSERT_TRUE(test::waitUntil([&] { return !mailbox->isListLoading(); }));
-        ASSERT_FALSE(mailbox->rows().isEmpty());
-        pointer.click(mailbox->rows().first());
-        ASSERT_TRUE(test::waitUntil([&] { return mailbox->detail() != nullptr; }));
-        keep("70-mailbox");
-        MailboxActionButtonWidget* claim = mailbox->detail()->actionButton();
-        ASSERT_EQ(claim->state, MailboxActionButtonWidget::ActionState::Claim);
-        pointer.click(claim);
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return claim->state == MailboxActionButtonWidget::ActionState::Claimed; }));
-        keep("71-mailbox-reward-claimed");
-        pointer.click(mailbox->closeButton());
-        ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() == nullptr; },
-                                    std::chrono::seconds(6)));
-
-        server.control("mailbox", {{"user", QString::fromLatin1(test::kDemoUser)},
-                                   {"messages", QJsonArray()}});
-        mailbox = MailboxDialog::open(room.page);
-        ASSERT_TRUE(test::waitUntil([&] { return !mailbox->isListLoading(); }));
-        keep("72-mailbox-empty");
-        pointer.click(mailbox->closeButton());
-
         ASSERT_TRUE(room.page->guides()->showFriendFeatureGuide());
         keep("73-feature-guide");
         FeatureGuideOverlay::current()->closeOverlay();
