@@ -67,16 +67,6 @@ struct RoomWindow {
     lumiaro::ChatMainPage* page = nullptr;
 };
 
-void signInWith(test::LocalServer& server, const QString& user, const QString& messenger, int type)
-{
-    std::optional<bool> ok;
-    UserSession::instance().authWithCode(type, server.signInCode(user, messenger), {},
-                                         [&](bool succeeded, int) { ok = succeeded; });
-    ASSERT_TRUE(test::waitUntil([&] { return ok.has_value(); }));
-    ASSERT_TRUE(*ok);
-    UserConfig::setUserId(UserSession::instance().userId());
-}
-
 }
 
 TEST(TourOfTheChatsGuides, AFeatureGuideAndTheLinkingDialogInBothOrders)
@@ -100,8 +90,7 @@ TEST(TourOfTheChatsGuides, AFeatureGuideAndTheLinkingDialogInBothOrders)
     UserSession::instance().logout();
 
     // Signed in with the second messenger, the user links the identity by a code.
-    signInWith(server, QStringLiteral("u1002"), QStringLiteral("parlex"),
-               nexo::qz::common::AUTH_TYPE_PX);
+    ASSERT_TRUE(test::signIn(server, QStringLiteral("u1002"), QStringLiteral("parlex")).first);
     RoomWindow room;
     auto* linking = BotAddFriendDialog::open(room.page, QStringLiteral("林"));
     BotIdentityCard* card = linking->identityCard();

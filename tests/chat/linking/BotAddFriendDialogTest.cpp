@@ -32,15 +32,7 @@ protected:
 
     void signInWith(const char* messenger)
     {
-        std::optional<bool> ok;
-        const int type = QByteArray(messenger) == "parlex" ? nexo::qz::common::AUTH_TYPE_PX
-                                                           : nexo::qz::common::AUTH_TYPE_YQ;
-        UserSession::instance().authWithCode(
-            type,
-            server.signInCode(QString::fromLatin1(test::kDemoUser), QString::fromLatin1(messenger)),
-            {}, [&](bool succeeded, int) { ok = succeeded; });
-        ASSERT_TRUE(test::waitUntil([&] { return ok.has_value(); }));
-        ASSERT_TRUE(*ok);
+        signIn(QString::fromLatin1(test::kDemoUser), QString::fromLatin1(messenger));
     }
 
     BotIdentityCard* identityCardOnceLoaded(BotAddFriendDialog& dialog)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pet/render/Live2DWidget.h"
+#include "support/server/Wait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,14 +21,7 @@ inline QString characterModel()
 /// Runs the event loop until `condition` holds or `patienceMs` passed.
 inline bool waitFor(const std::function<bool()>& condition, int patienceMs = 20000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.hasExpired(patienceMs))
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return test::waitUntil(condition, std::chrono::milliseconds(patienceMs));
 }
 
 /// Pixels of `frame` whose colour is within `tolerance` of `rgb`, premultiplied and opaque enough.

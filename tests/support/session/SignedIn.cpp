@@ -14,11 +14,13 @@ void startSession(const QString& deviceId)
     UserSession::instance().init([deviceId](const auto& give) { give(deviceId); });
 }
 
-std::pair<bool, int> signIn(LocalServer& server, const QString& user)
+std::pair<bool, int> signIn(LocalServer& server, const QString& user, const QString& messenger)
 {
+    const int type = messenger == QLatin1String("parlex") ? nexo::qz::common::AUTH_TYPE_PX
+                                                          : nexo::qz::common::AUTH_TYPE_YQ;
     std::optional<std::pair<bool, int>> answer;
-    UserSession::instance().authWithCode(nexo::qz::common::AUTH_TYPE_YQ, server.signInCode(user),
-                                         {}, [&](bool ok, int code) { answer.emplace(ok, code); });
+    UserSession::instance().authWithCode(type, server.signInCode(user, messenger), {},
+                                         [&](bool ok, int code) { answer.emplace(ok, code); });
     EXPECT_TRUE(waitUntil([&] { return answer.has_value(); })) << "no answer to the sign-in";
     if (answer && answer->first)
         UserConfig::setUserId(UserSession::instance().userId());
@@ -42,9 +44,9 @@ WithSession::~WithSession()
     SessionStore::install(nullptr);
 }
 
-void WithSession::signIn(const QString& user)
+void WithSession::signIn(const QString& user, const QString& messenger)
 {
-    ASSERT_TRUE(test::signIn(server, user).first) << "the sign-in failed";
+    ASSERT_TRUE(test::signIn(server, user, messenger).first) << "the sign-in failed";
 }
 
 void WithSession::signOut()

@@ -14,10 +14,11 @@ namespace test {
 /// Gives the session its device id, as the program does when it starts.
 void startSession(const QString& deviceId = QStringLiteral("d1"));
 
-/// Signs `user` in as the login page does: a code from the messenger's page, then `Auth` and
-/// `Login`; then makes their settings the current ones. The answer to `Auth`'s caller, or
-/// {false, 0} when none came.
-std::pair<bool, int> signIn(LocalServer& server, const QString& user = kDemoUser);
+/// Signs `user` in as the login page does: a code from the page of `messenger` ("yq" or
+/// "parlex"), then `Auth` and `Login`; then makes their settings the current ones. The answer to
+/// `Auth`'s caller, or {false, 0} when none came.
+std::pair<bool, int> signIn(LocalServer& server, const QString& user = kDemoUser,
+                            const QString& messenger = QStringLiteral("yq"));
 
 /// Signs out, and no user's settings are current any more.
 void signOut();
@@ -29,8 +30,8 @@ protected:
     explicit WithSession(const QString& deviceId = QStringLiteral("d1"));
     ~WithSession() override;
 
-    /// Signs `user` in; a sign-in that fails fails the test.
-    void signIn(const QString& user = kDemoUser);
+    /// Signs `user` in through `messenger`; a sign-in that fails fails the test.
+    void signIn(const QString& user = kDemoUser, const QString& messenger = QStringLiteral("yq"));
     void signOut();
 
     LocalServer server;
