@@ -5,8 +5,10 @@
 #include "core/log/Log.h"
 #include "net/session/UserSession.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
@@ -38,6 +40,18 @@ bool emptyFolder(const QString& folder)
         }
     }
     return complete;
+}
+
+/// The databases close while the application still stands, as the SQL layer needs it to let a
+/// connection go; the manager itself outlives the application.
+void closeAtApplicationEnd()
+{
+    static QPointer<QCoreApplication> registeredWith;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || registeredWith == application)
+        return;
+    registeredWith = application;
+    qAddPostRoutine([] { UserDatabaseManager::instance().close(); });
 }
 
 }
@@ -91,6 +105,7 @@ ChatRoomInfoDatabase* UserDatabaseManager::chatRoomInfoDb()
     writeLog(LogInfo, kLogTag, "chatRoomInfoDb: 已打开: %s", qUtf8Printable(path));
     m_openDatabases.insert(database.get());
     m_chatRoomInfoDb = std::move(database);
+    closeAtApplicationEnd();
     return m_chatRoomInfoDb.get();
 }
 

@@ -6,6 +6,7 @@
 #include "app/display/ScreenChangeDetector.h"
 #include "app/instance/ProgramEnd.h"
 #include "app/instance/SingleInstance.h"
+#include "app/instance/ThreadsEnd.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "app/links/CommerceLink.h"
 #include "app/links/FloatLink.h"
@@ -88,6 +89,7 @@ VyrApp::~VyrApp()
         m_mainConnection->shutdown();
     delete std::exchange(m_powerFilter, nullptr);
     delete std::exchange(m_screenChangeDetector, nullptr);
+    lumiaro::endApplicationThreads(*this);
 }
 
 bool VyrApp::startup()

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QThread>
@@ -120,11 +121,29 @@ int httpStatus(const QNetworkReply& reply)
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+namespace {
+
+QPointer<Http2Nam>& theSharedManager()
+{
+    static QPointer<Http2Nam> shared;
+    return shared;
+}
+
+}
+
 QNetworkAccessManager* sharedNetworkAccessManager(QObject* owner)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || !application->thread()->isCurrentThread())
         return new Http2Nam(owner);
-    static Http2Nam* const shared = new Http2Nam(application);
+    QPointer<Http2Nam>& shared = theSharedManager();
+    if (!shared)
+        shared = new Http2Nam(application);
     return shared;
+}
+
+void endSharedNetworkAccessManager()
+{
+    // Its destructor waits for its thread.
+    delete theSharedManager().data();
 }

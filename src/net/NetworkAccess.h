@@ -9,3 +9,10 @@ class QObject;
 /// The GUI thread shares one, and `owner` is ignored. On any other thread each call makes a new
 /// one, a child of `owner`.
 QNetworkAccessManager* sharedNetworkAccessManager(QObject* owner = nullptr);
+
+/// Ends the GUI thread's shared manager, its replies and its network thread. The manager is a
+/// child of the application, and as such would go only once the application is no more, while
+/// its thread may still be handling an event that has no application left to go through: the
+/// program calls this at its end, after the last request, while the application still stands.
+/// A later `sharedNetworkAccessManager` makes a new one.
+void endSharedNetworkAccessManager();

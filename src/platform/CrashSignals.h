@@ -23,11 +23,12 @@ using CrashHandler = void (*)(const CrashSignal& crash, void* context);
 
 /// Catches the faults that end a process (bad memory access, bad instruction, arithmetic fault,
 /// abort, bad system call) and calls `handler` once, for the first of them. A thread that faults
-/// while the handler runs waits for the end. Once the handler returns, or `deadline` after the
-/// fault when it hangs, the process ends as it would have without it: the handlers that were in
-/// place before get their turn, and the parent sees the fault. The handler's stack is set up for
-/// the calling thread, so that it also sees that thread's stack overflow. False, with nothing
-/// changed, when the system refused; a second call replaces the handler.
+/// while the handler runs waits for it, and its fault then goes on as the first one does. Once the
+/// handler returns, or `deadline` after the fault when it hangs, the process ends as it would have
+/// without it: the handlers that were in place before get their turn, and the parent sees the
+/// fault. The handler's stack is set up for the calling thread, so that it also sees that thread's
+/// stack overflow. False, with nothing changed, when the system refused; a second call replaces
+/// the handler.
 bool installCrashHandler(CrashHandler handler, void* context, std::chrono::milliseconds deadline);
 
 /// Puts back what was in place before `installCrashHandler`.

@@ -1,8 +1,12 @@
 #include "RunningProgram.h"
+#include "sdk/services/AppFolders.h"
+#include "sdk/services/ServiceSettings.h"
+#include "support/server/LocalServer.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 
 namespace apptest {
 namespace {
@@ -98,6 +102,27 @@ TEST(ProgramEnd, AnInterruptOrATerminationEndsThroughTheShutdownWithNothingLost)
         RunningProgram next(profile);
         EXPECT_TRUE(next.waitForLog(kStarted, 2));
     }
+}
+
+/// The shared network manager runs a thread once it has talked to a server; the thread ends while
+/// the application still stands, which the sanitizers' build checks at the exit.
+TEST(ProgramEnd, AProgramThatTalkedToTheServerEndsItsNetworkThreadBeforeItsApplication)
+{
+    test::LocalServer server;
+    const Profile profile = Profile::fresh();
+    const std::filesystem::path services =
+        profile.root / "config" / "lumiaro" / lumiaro::ServiceSettings::kFileName;
+    std::filesystem::create_directories(services.parent_path());
+    std::filesystem::copy_file(lumiaro::appConfigFolder() / lumiaro::ServiceSettings::kFileName,
+                               services);
+    RunningProgram program(profile);
+    ASSERT_TRUE(program.waitForLog(QStringLiteral("[Network] reply:")));
+    program.signal(SIGTERM);
+    EXPECT_EQ(program.waitForExit(), 0);
+    const QString log = profile.log();
+    const qsizetype shutdown = log.indexOf(QStringLiteral("~VyrApp begin"));
+    ASSERT_GE(shutdown, 0);
+    EXPECT_GT(log.indexOf(QStringLiteral("threads of the application ended")), shutdown);
 }
 
 TEST(DeviceId, FirstRunHearsOfItLaterAndTheNextAtOnce)

@@ -33,6 +33,19 @@ void waitForInitialOutput()
     }
 }
 
+/// Until `monitor` has been quiet for a moment. The sound server moves the output of before a
+/// switch to the new default along with what it still holds of it, and under load that plays on
+/// for a while: it must not be heard as what plays next.
+void waitForQuiet(const QString& monitor)
+{
+    for (int tries = 0; tries < 25; ++tries) {
+        sound::Recorder recorder(monitor, kRate);
+        QTest::qWait(200);
+        if (sound::audible(recorder.stop()).empty())
+            return;
+    }
+}
+
 /// What `source` heard while `play` ran and until the player finished.
 std::vector<std::int16_t> recordWhile(const QString& source, RawAudioPlayer& player,
                                       const std::function<void()>& play)
@@ -175,6 +188,7 @@ TEST(RawAudioPlayer, FollowsANewDefaultOutputAndIgnoresANoticeOfTheCurrentOne)
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.sinkDeviceId() == "headset"; }, kPatienceMs));
     EXPECT_EQ(player.pendingBytes(), 0) << "the switch keeps no queued audio";
 
+    waitForQuiet("headset.monitor");
     const auto heard = recordWhile("headset.monitor", player,
                                    [&] { ASSERT_GE(player.playPCMData(tone(1200, 0.5)), 0); });
     EXPECT_NEAR(sound::dominantFrequency(heard, kRate), 1200, 3);

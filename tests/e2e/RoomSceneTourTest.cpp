@@ -113,10 +113,15 @@ TEST(TourOfTheRoom, TheRoomItsDesktopTheRightsCardAndTheMailboxThenTheSameChatAg
     ASSERT_TRUE(test::waitUntil([&] { return send->isEnabled(); }));
     pointer.click(send);
     const lumiaro::MessageListModel* messages = chat->viewModel()->messageModel();
+    // The character's whole reply, not the user's own row before its first frame.
     ASSERT_TRUE(test::waitUntil(
         [&] {
             const int rows = messages->rowCount();
-            return rows >= 2 && !messages->messageAt(rows - 1).streaming;
+            if (rows < 2)
+                return false;
+            const lumiaro::ChatMessage& last = messages->messageAt(rows - 1);
+            return last.sender == lumiaro::ChatMessageSender::Bot && !last.streaming
+                   && !last.text.text().empty();
         },
         std::chrono::seconds(30)));
     test::runEventsFor(std::chrono::milliseconds(500));

@@ -74,6 +74,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -731,13 +732,16 @@ int restart(const char* expects)
                        QString::fromStdString(testing_support::privateRoot().string()));
     environment.insert(kRestartExpects, expects);
     second.setProcessEnvironment(environment);
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     second.start(
         QCoreApplication::applicationFilePath(),
         {"--gtest_also_run_disabled_tests", "--gtest_filter=LoginRestart.DISABLED_SecondStart"});
-    if (!second.waitForFinished(90000))
-        return -1;
-    return second.exitCode();
+    const bool finished = second.waitForFinished(90000);
+    const QByteArray errors = second.readAllStandardError();
+    std::cerr << errors.constData();
+    EXPECT_FALSE(errors.contains("QSqlDatabase requires a QCoreApplication"))
+        << "the user's databases closed while the application still stood";
+    return finished ? second.exitCode() : -1;
 }
 
 TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch)

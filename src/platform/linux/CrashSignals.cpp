@@ -21,6 +21,7 @@ constexpr std::size_t kSignalCount = std::size(kFatalSignals);
 // Room for the handler, the report and a backtrace after the thread's own stack has overflowed.
 constexpr std::size_t kHandlerStackBytes = 256 * 1024;
 constexpr int kBacktraceFrames = 64;
+constexpr long kWaitStepNs = 10'000'000;
 
 std::mutex installMutex;
 bool installed = false;
@@ -32,6 +33,7 @@ std::atomic<CrashHandler> currentHandler{nullptr};
 std::atomic<void*> currentContext{nullptr};
 std::atomic<unsigned> deadlineSeconds{0};
 std::atomic<pid_t> reportingThread{0};
+std::atomic<bool> handedOn{false};
 std::atomic<int> caughtSignal{0};
 
 int indexOf(int number)
@@ -113,9 +115,16 @@ void onFatalSignal(int number, siginfo_t* info, void*)
             endAsBefore(number);
             return;
         }
-        // Another thread is reporting; it ends the process.
-        for (;;)
-            ::pause();
+        // Another thread is reporting: this one waits until that thread has handed its fault on,
+        // and then hands its own on as well. The handlers from before may need this thread to
+        // come through, one that reports one fault at a time among them; the system's own ends
+        // the process with the first.
+        while (!handedOn.load()) {
+            const timespec step{0, kWaitStepNs};
+            ::nanosleep(&step, nullptr);
+        }
+        endAsBefore(number);
+        return;
     }
     caughtSignal.store(number);
     armDeadline();
@@ -136,6 +145,7 @@ void onFatalSignal(int number, siginfo_t* info, void*)
         handler(crash, currentContext.load());
 
     ::alarm(0);
+    handedOn.store(true);
     endAsBefore(number);
 }
 

@@ -85,19 +85,21 @@ TEST(TextureDownsampler, RecordsButNeverTouchesATextureThatIsNotTwiceTheEdge)
 
 TEST(TextureDownsampler, LeavesFilesOutsideTheModelFolderAlone)
 {
-    TextureFolder folder({{"inner/pet.png", QSize(64, 64)}});
-    // A texture entry that climbs out of the model folder to a real file.
+    // The model folder one below the test's own folder, which holds the file to leave alone: no
+    // other test, nor another run of this one, shares it.
+    TextureFolder folder({{"model/inner/pet.png", QSize(64, 64)}});
     QImage outside(8192, 8192, QImage::Format_RGB32);
     outside.fill(Qt::cyan);
-    const QString victim = folder.dir.filePath("../victim.png");
-    outside.save(victim, "PNG");
-    QFile file(folder.settings);
-    file.open(QIODevice::WriteOnly);
+    const QString victim = folder.dir.filePath("victim.png");
+    ASSERT_TRUE(outside.save(victim, "PNG"));
+    // A texture entry that climbs out of the model folder to a real file.
+    const QString settings = folder.dir.filePath("model/pet.model3.json");
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(R"({"FileReferences": {"Textures": ["../victim.png"]}})");
     file.close();
-    EXPECT_EQ(downscaleModelTextures(folder.settings, kEdge, nullptr), 0);
+    EXPECT_EQ(downscaleModelTextures(settings, kEdge, nullptr), 0);
     EXPECT_EQ(QImage(victim).size(), QSize(8192, 8192));
-    QFile::remove(victim);
 }
 
 TEST(TextureDownsampler, ACancelBeforeTheRunRecordsNothing)

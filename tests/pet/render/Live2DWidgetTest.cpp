@@ -175,8 +175,18 @@ TEST(Live2DWidget, TheGazeFollowsTheCursorAcrossTheDesktop)
         QElapsedTimer clock;
         clock.start();
         pet_test::waitFor([&] { return clock.hasExpired(600); });
-        pet.widget->renderNow(true);
-        return pupilCentreX(pet.widget->frame());
+        // The idle motions blink now and then: a frame with the eyes open, the cursor moving by a
+        // pixel meanwhile so that it never rests long enough for the gaze to turn back.
+        double pupil = -1;
+        int nudge = 0;
+        pet_test::waitFor([&] {
+            pet.widget->renderNow(true);
+            pupil = pupilCentreX(pet.widget->frame());
+            if (pupil < 0)
+                QCursor::setPos(target + QPoint(0, ++nudge % 2));
+            return pupil >= 0;
+        });
+        return pupil;
     };
     const double right = lookAt(QPoint(screen.right(), centre.y()));
     const double left = lookAt(QPoint(screen.left(), centre.y()));
