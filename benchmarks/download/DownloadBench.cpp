@@ -7,7 +7,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
+#include <QSslConfiguration>
 
 #include <benchmark/benchmark.h>
 
@@ -71,6 +74,29 @@ void downloader(benchmark::State& state)
         bench::procValue("/proc/thread-self/io", "write_bytes:") - storedBefore;
 }
 
+/// Qt's own network stack fetching the same file and dropping it: the floor under the downloader,
+/// which uses that stack.
+void qtNetwork(benchmark::State& state)
+{
+    const HostedFile file(state);
+    QNetworkAccessManager network;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromPath(file.server.caFile()));
+    for (auto _ : state) {
+        QNetworkRequest request{QUrl(file.url)};
+        request.setSslConfiguration(tls);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        QNetworkReply* reply = network.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] { reply->readAll(); });
+        QObject::connect(reply, &QNetworkReply::finished, &loop,
+                         [&] { loop.exit(reply->error() == QNetworkReply::NoError ? 0 : 1); });
+        if (loop.exec() != 0)
+            state.SkipWithError("the transfer failed");
+        reply->deleteLater();
+    }
+}
+
 void curl(benchmark::State& state)
 {
     const HostedFile file(state);
@@ -85,6 +111,7 @@ void curl(benchmark::State& state)
 
 // The smaller file comes first, so that the two peaks show whether memory grows with the size.
 BENCHMARK(downloader)->Arg(32)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(qtNetwork)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(curl)->Arg(256)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The target: within a tenth of curl on the same file.
@@ -100,6 +127,8 @@ int main(int argc, char** argv)
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("downloader/256/iterations:5", "curl/256/iterations:5", kAllowedRatio);
+    // What of that is Qt's network stack's own, with nothing written anywhere.
+    reporter.printComparison("qtNetwork/256/iterations:5", "curl/256/iterations:5");
     benchmark::Shutdown();
     return 0;
 }

@@ -29,9 +29,14 @@
 
 namespace {
 
-constexpr double kAllowedRatio = 4.0;
-/// The screen is watched on a coarse grid; a page is a block of changed cells.
-constexpr QSize kGrid(192, 108);
+constexpr double kAllowedRatio = 3.0;
+constexpr int kStarts = 10;
+/// The screen is watched on a coarse grid of cells along a few lines across it: reading those few
+/// lines leaves the X server free for the program being watched, where a grab of the whole
+/// screen every few milliseconds took more of the machine than the program did.
+constexpr int kGridColumns = 192;
+constexpr int kWatchedLines = 27;
+constexpr int kLookIntervalMs = 3;
 /// A cell has changed when a channel moved by more than this.
 constexpr int kTolerance = 40;
 /// How long the screen is watched after something first appeared.
@@ -39,11 +44,20 @@ constexpr qint64 kSettleMs = 2500;
 
 QImage screenNow()
 {
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0)
-        .toImage()
-        .scaled(kGrid, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-        .convertToFormat(QImage::Format_RGB32);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen->size();
+    QImage grid(kGridColumns, kWatchedLines, QImage::Format_RGB32);
+    for (int line = 0; line < kWatchedLines; ++line) {
+        const int y = (line * 2 + 1) * size.height() / (kWatchedLines * 2);
+        const QImage across =
+            screen->grabWindow(0, 0, y, size.width(), 1)
+                .toImage()
+                .scaled(kGridColumns, 1, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                .convertToFormat(QImage::Format_RGB32);
+        for (int x = 0; x < kGridColumns; ++x)
+            grid.setPixel(x, line, across.pixel(x, 0));
+    }
+    return grid;
 }
 
 bool alike(QRgb a, QRgb b)
@@ -100,7 +114,7 @@ Start watch(const QString& program, const QStringList& arguments)
         looks.emplace_back(at, std::move(look));
         if (appeared >= 0 && at - appeared > kSettleMs)
             break;
-        QThread::msleep(2);
+        QThread::msleep(kLookIntervalMs);
     }
     Start start;
     const std::string status = "/proc/" + std::to_string(process.processId()) + "/status";
@@ -120,8 +134,8 @@ Start watch(const QString& program, const QStringList& arguments)
                 bounds |= QRect(x, y, 1, 1);
             }
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    start.windowSize = QSize(bounds.width() * screen.width() / kGrid.width(),
-                             bounds.height() * screen.height() / kGrid.height());
+    start.windowSize = QSize(bounds.width() * screen.width() / kGridColumns,
+                             bounds.height() * screen.height() / kWatchedLines);
     for (const auto& [at, look] : looks)
         if (1.0 - changedShare(look, settled, page) >= 0.6) {
             start.paintedMs = at;
@@ -169,8 +183,8 @@ void emptyWindow(benchmark::State& state)
             {QString::number(pageSize.width()), QString::number(pageSize.height())});
 }
 
-BENCHMARK(program)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(emptyWindow)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(program)->Iterations(kStarts)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(emptyWindow)->Iterations(kStarts)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 /// A user whom the program remembers from an earlier sign-in through a messenger's page.
 bool rememberUser(test::LocalServer& server)
@@ -206,8 +220,8 @@ int main(int argc, char** argv)
     }
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("program/iterations:5/manual_time", "emptyWindow/iterations:5/manual_time",
-                        kAllowedRatio);
+    const std::string runs = "/iterations:" + std::to_string(kStarts) + "/manual_time";
+    reporter.printRatio("program" + runs, "emptyWindow" + runs, kAllowedRatio);
     benchmark::Shutdown();
     return 0;
 }

@@ -77,6 +77,13 @@ private:
     const ChatMessage* m_message = nullptr;
 };
 
+/// The row's stamp where its model stamps rows, else 0.
+quint64 rowStamp(const QModelIndex& index)
+{
+    const QVariant stamp = index.data(ChatRowStampRole);
+    return stamp.isValid() ? stamp.value<quint64>() : 0;
+}
+
 const IBubbleHost* hostOf(const QObject* delegate)
 {
     return qobject_cast<const IBubbleHost*>(static_cast<const QObject*>(delegate->parent()));
@@ -221,6 +228,45 @@ void BubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
 
 QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const quint64 stamp = rowStamp(index);
+    if (const QSize* kept = stampedSize(stamp, option.rect.width())) {
+        ++m_stats.totalCount;
+        ++m_stats.hitCount;
+        return *kept;
+    }
+    return measuredSize(option, index, stamp);
+}
+
+const QSize* BubbleDelegate::stampedSize(quint64 stamp, int viewWidth) const
+{
+    if (stamp == 0)
+        return nullptr;
+    const auto found = m_stampedSizes.constFind(stamp);
+    if (found == m_stampedSizes.cend())
+        return nullptr;
+    for (const MeasuredWidth& measured : found->widths) {
+        if (measured.viewWidth == viewWidth)
+            return &measured.size;
+    }
+    return nullptr;
+}
+
+QSize BubbleDelegate::keepStamped(quint64 stamp, const ChatMessage& message, int viewWidth,
+                                  QSize size) const
+{
+    // A picture's size also hangs on what has loaded, which no stamp follows.
+    if (stamp == 0 || message.streaming || isVideo(message) || isImageBubble(message)
+        || !message.image.image_url().empty())
+        return size;
+    StampedSizes& sizes = m_stampedSizes[stamp];
+    sizes.newest = (sizes.newest + 1) % int(sizes.widths.size());
+    sizes.widths[std::size_t(sizes.newest)] = {viewWidth, size};
+    return size;
+}
+
+QSize BubbleDelegate::measuredSize(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                   quint64 stamp) const
+{
     QElapsedTimer timer;
     timer.start();
     const RowMessage message(index);
@@ -255,7 +301,7 @@ QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
         for (const MeasuredWidth& measured : entry.widths) {
             if (measured.viewWidth == w) {
                 ++m_stats.hitCount;
-                return measured.size;
+                return keepStamped(stamp, *message, w, measured.size);
             }
         }
     }
@@ -273,7 +319,7 @@ QSize BubbleDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelI
                  "msgType=%d",
                  index.row(), static_cast<long long>(timer.nsecsElapsed() / 1000),
                  message->text.text().size(), w, message->msgType);
-    return size;
+    return keepStamped(stamp, *message, w, size);
 }
 
 QSize BubbleDelegate::streamingSizeHint(const QModelIndex& index,
@@ -376,6 +422,7 @@ void BubbleDelegate::invalidateSizeHint(QModelIndex index)
     if (const RowMessage message(viewIndex); message)
         m_sizeCache.remove(rowKey(*message, bubbleContentKey(*message)));
     m_streamingHint.remove(QPersistentModelIndex(viewIndex));
+    m_stampedSizes.remove(rowStamp(viewIndex));
     emit sizeHintChanged(viewIndex);
 }
 
@@ -385,6 +432,7 @@ void BubbleDelegate::clearSizeCache()
     const qsizetype hints = m_streamingHint.size();
     m_sizeCache = {};
     m_streamingHint = {};
+    m_stampedSizes = {};
     writeLog(LogInfo, kTag,
              "clearSizeCache: sizeCache=%d, streamingHint=%d, stats(hit=%llu, miss=%llu, "
              "sReuse=%llu, sRecompute=%llu, total=%llu)",

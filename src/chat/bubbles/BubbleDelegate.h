@@ -89,6 +89,19 @@ private:
         bool hasVoice = false;
     };
 
+    /// The sizes of a row whose size depends on its message alone, kept by the row's stamp (see
+    /// `ChatRowStampRole`) so that a layout of every row finds them without reading a message:
+    /// at the widths the view lays out and places rows at, and the empty one it takes its scroll
+    /// step from.
+    struct StampedSizes {
+        std::array<MeasuredWidth, 3> widths;
+        int newest = 0;
+    };
+
+    const QSize* stampedSize(quint64 stamp, int viewWidth) const;
+    QSize keepStamped(quint64 stamp, const ChatMessage& message, int viewWidth, QSize size) const;
+    QSize measuredSize(const QStyleOptionViewItem& option, const QModelIndex& index,
+                       quint64 stamp) const;
     QSize streamingSizeHint(const QModelIndex& index, const QStyleOptionViewItem& option,
                             const ChatMessage& message) const;
     QSize computeSize(const QStyleOptionViewItem& option, const ChatMessage& message) const;
@@ -98,6 +111,7 @@ private:
 
     mutable QHash<RowKey, SizeCacheEntry> m_sizeCache;
     mutable QHash<QPersistentModelIndex, StreamingHintEntry> m_streamingHint;
+    mutable QHash<quint64, StampedSizes> m_stampedSizes;
     mutable Stats m_stats;
     std::function<qint64()> m_nowMs;
 };

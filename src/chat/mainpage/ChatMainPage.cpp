@@ -522,10 +522,13 @@ void ChatMainPage::setupMessageList()
             && state != ChatHistoryPager::State::NoMoreHistory)
             m_viewModel->fetchRemoteMessage();
     });
-    connect(m_list->anchor(), &chatpage::MessageScrollAnchor::rowsChanged, this, [this] {
-        if (m_list && m_list->view())
-            m_list->view()->doItemsLayout();
-    });
+    // A row whose picture may load is laid out at once; the list itself lays out a row whose
+    // text changed its height.
+    connect(m_list->anchor(), &chatpage::MessageScrollAnchor::rowsChanged, this,
+            [this](int first, int last) {
+                if (m_list && m_list->view() && anyPictureRow(first, last))
+                    m_list->view()->doItemsLayout();
+            });
 
     m_actions = std::make_unique<RoomActions>(this);
     m_menu = new chatpage::MessageMenuController(this, view, m_delegate, m_messageModel,
@@ -969,6 +972,19 @@ void ChatMainPage::relayoutInputBar()
              "ChatMainPage inputBar relayout: win=%dx%d scale=%.3f input=%dx%d+%d+%d", width(),
              height(), scale, geometry.input.width(), geometry.input.height(), geometry.input.x(),
              geometry.input.y());
+}
+
+bool ChatMainPage::anyPictureRow(int first, int last) const
+{
+    if (!m_messageModel)
+        return false;
+    for (int row = std::max(first, 0); row <= last && row < m_messageModel->rowCount(); ++row) {
+        const ChatMessage& message = m_messageModel->messageAt(row);
+        if ((message.msgType == kMsgTypeImage || message.msgType == kMsgTypeEmoticon)
+            && mayLoadPicture(message, pictureUrlOf(message)))
+            return true;
+    }
+    return false;
 }
 
 void ChatMainPage::prefetchRowMedia(int first, int last)

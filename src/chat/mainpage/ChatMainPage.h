@@ -165,6 +165,8 @@ private:
     void relayoutMessageList();
     void relayoutInputBar();
     void prefetchRowMedia(int first, int last);
+    /// Whether a row from `first` to `last` of the message model shows a picture that may load.
+    bool anyPictureRow(int first, int last) const;
     void openVideoPreview(qlonglong elementMsgId, const QString& videoUrl);
     void refreshInlineEmoticonItems();
     void reportPageExposures();

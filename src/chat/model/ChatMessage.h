@@ -57,6 +57,10 @@ inline constexpr int ElementMsgIdRole = Qt::UserRole + 2;
 /// `quintptr`) that holds until the model next changes: for measuring and painting a row without
 /// copying it.
 inline constexpr int ChatMessageViewRole = Qt::UserRole + 3;
+/// The list model role that stamps a row's message (a `quint64`): the stamp changes whenever the
+/// message does, and no other row of any model in the process ever carries it. What was worked out
+/// from a message can be kept by its stamp without looking at the message again.
+inline constexpr int ChatRowStampRole = Qt::UserRole + 4;
 
 /// The one way views take a message out of a model value: a copy when the variant holds one,
 /// otherwise a default message that QMetaType::convert fills when a conversion exists.

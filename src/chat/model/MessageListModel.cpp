@@ -10,6 +10,13 @@ namespace {
 
 constexpr const char* kTag = "MessageListModel";
 
+/// Stamps are counted for the whole process, so that no two rows of any two models share one.
+quint64 nextStamp()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+
 /// Sets a flag for the life of a scope and clears it on every way out.
 class FlagGuard {
 public:
@@ -55,6 +62,8 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(message);
     if (role == ChatMessageViewRole)
         return QVariant::fromValue(reinterpret_cast<quintptr>(&message));
+    if (role == ChatRowStampRole)
+        return QVariant::fromValue<quint64>(m_stamps.at(index.row()));
     if (role == ElementMsgIdRole)
         return QVariant::fromValue<qint64>(message.elementMsgId);
     return {};
@@ -66,6 +75,7 @@ bool MessageListModel::setData(const QModelIndex& index, const QVariant& value, 
         return false;
     m_rows[index.row()] =
         value.canConvert<ChatMessage>() ? chatMessageFromVariant(value) : ChatMessage{};
+    restamp(index.row());
     emit dataChanged(index, index, {ChatMessageRole});
     return true;
 }
@@ -75,6 +85,7 @@ void MessageListModel::appendRow(const ChatMessage& message)
     const int row = int(m_rows.size());
     beginInsertRows({}, row, row);
     m_rows.append(message);
+    m_stamps.append(nextStamp());
     if (message.elementMsgId != 0)
         m_index.insert(message.elementMsgId, row);
     endInsertRows();
@@ -100,6 +111,7 @@ MessageListModel::UpsertResult MessageListModel::upsertMessage(const ChatMessage
     if (copy.reqId.isEmpty() && !m_rows.at(row).reqId.isEmpty())
         copy.reqId = m_rows.at(row).reqId;
     m_rows[row] = std::move(copy);
+    restamp(row);
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {});
     return UpsertResult::Replaced;
@@ -115,6 +127,7 @@ bool MessageListModel::editMessage(qint64 elementMsgId,
         FlagGuard guard(m_updating);
         edit(m_rows[found.value()]);
     }
+    restamp(found.value());
     const QModelIndex changed = index(found.value());
     emit dataChanged(changed, changed, {});
     return true;
@@ -135,6 +148,8 @@ void MessageListModel::prependMessages(const QList<ChatMessage>& older)
     // copied nor hashed again for each page of history.
     m_rows.insert(0, older.size(), ChatMessage{});
     std::copy(older.cbegin(), older.cend(), m_rows.begin());
+    m_stamps.insert(0, older.size(), 0);
+    std::generate_n(m_stamps.begin(), older.size(), nextStamp);
     const int shift = int(older.size());
     for (auto entry = m_index.begin(); entry != m_index.end(); ++entry)
         entry.value() += shift;
@@ -161,6 +176,7 @@ void MessageListModel::clear()
         return;
     beginResetModel();
     m_rows.clear();
+    m_stamps.clear();
     m_index.clear();
     endResetModel();
 }
@@ -169,8 +185,15 @@ void MessageListModel::resetMessages(const QList<ChatMessage>& messages)
 {
     beginResetModel();
     m_rows = messages;
+    m_stamps.resize(m_rows.size());
+    std::generate(m_stamps.begin(), m_stamps.end(), nextStamp);
     rebuildIndex();
     endResetModel();
+}
+
+void MessageListModel::restamp(int row)
+{
+    m_stamps[row] = nextStamp();
 }
 
 int MessageListModel::rowForElementId(qint64 elementMsgId) const
@@ -189,8 +212,10 @@ void MessageListModel::removeByElementIds(const QSet<qint64>& elementMsgIds)
     if (doomed.isEmpty())
         return;
     beginResetModel();
-    for (int row : doomed)
+    for (int row : doomed) {
         m_rows.removeAt(row);
+        m_stamps.removeAt(row);
+    }
     rebuildIndex();
     endResetModel();
 }
@@ -224,8 +249,10 @@ void MessageListModel::removeOrphanedTimeDividers(const QList<int>& deletedRows)
             condemned.append(candidate);
     }
     std::sort(condemned.begin(), condemned.end(), std::greater<>());
-    for (int row : condemned)
+    for (int row : condemned) {
         m_rows.removeAt(row);
+        m_stamps.removeAt(row);
+    }
     rebuildIndex();
     endResetModel();
 }
@@ -236,6 +263,7 @@ bool MessageListModel::removeRowAt(int row)
         return false;
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);
+    m_stamps.removeAt(row);
     rebuildIndex();
     endRemoveRows();
     return true;

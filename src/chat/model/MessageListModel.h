@@ -56,8 +56,12 @@ public:
 private:
     bool isValidRow(const QModelIndex& index) const;
     void appendRow(const ChatMessage& message);
+    /// Gives the row a new stamp after its message changed.
+    void restamp(int row);
 
     QList<ChatMessage> m_rows;
+    /// One stamp for each row, beside it (see `ChatRowStampRole`).
+    QList<quint64> m_stamps;
     QHash<qint64, int> m_index;
     bool m_updating = false;
 };

@@ -3,6 +3,7 @@
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/bubbles/IBubbleHost.h"
 #include "chat/bubbles/TextBubblePainter.h"
+#include "chat/model/MessageListModel.h"
 #include "support/server/LogCapture.h"
 #include "ui/cache/BubblePixmapCache.h"
 
@@ -344,3 +345,40 @@ TEST(BubbleDelegate, ReportsBubbleRectanglesForPlacingThingsBesideThem)
 }
 
 #include "DelegateTest.moc"
+
+TEST(BubbleDelegate, RowsOfTheMessageListAreMeasuredAgainOnlyWhenTheirMessageChanged)
+{
+    MessageListModel model;
+    model.upsertMessage(voiceReply("在吗", 1200, 1));
+    model.upsertMessage(textMessage(Sender::User, "在的"));
+    BubbleDelegate delegate;
+    const auto sizeOf = [&](qint64 elementId, int width = 400) {
+        return delegate.sizeHint(rowOption(width), model.index(model.rowForElementId(elementId)));
+    };
+    const QSize first = sizeOf(1);
+    EXPECT_EQ(sizeOf(1), first);
+    EXPECT_EQ(delegate.stats().missCount, 1u);
+
+    QList<ChatMessage> older;
+    for (qint64 id = 100; id < 120; ++id)
+        older.append(voiceReply("更早的消息", 1000, id));
+    model.prependMessages(older);
+    EXPECT_EQ(sizeOf(1), first) << "rows put in front move it without changing it";
+    EXPECT_EQ(delegate.stats().missCount, 1u);
+    EXPECT_EQ(delegate.stats().hitCount, 2u);
+
+    model.upsertMessage(voiceReply(QString("一起去看看新地图吧").repeated(6), 1200, 1));
+    const QSize longer = sizeOf(1);
+    EXPECT_GT(longer.height(), first.height());
+    EXPECT_EQ(delegate.stats().missCount, 2u);
+
+    model.editMessage(1, [](ChatMessage& message) { message.voice.clear_tts_url(); });
+    EXPECT_EQ(sizeOf(1).height(), longer.height() - 13) << "the voice tag went";
+
+    const QSize narrow = sizeOf(1, 250);
+    EXPECT_GT(narrow.height(), longer.height() - 13) << "a narrower row wraps more";
+    delegate.invalidateSizeHint(model.index(model.rowForElementId(1)));
+    const quint64 misses = delegate.stats().missCount;
+    sizeOf(1);
+    EXPECT_EQ(delegate.stats().missCount, misses + 1) << "a forgotten row is measured again";
+}

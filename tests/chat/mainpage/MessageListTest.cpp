@@ -173,6 +173,73 @@ TEST(ChatMessageList, ARowThatGrowsAboveTheNewestKeepsTheNewestWhole)
     }
 }
 
+namespace {
+
+/// Rows as high as their text is long, as wrapped text is, counting how often they are measured.
+class TextHeightRows : public QStyledItemDelegate {
+public:
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        ++measured;
+        return {100, 30 + 10 * int(index.data(Qt::DisplayRole).toString().size())};
+    }
+
+    mutable int measured = 0;
+};
+
+}
+
+TEST(ChatMessageList, AChangedRowIsLaidOutAgainOnlyWhenItsHeightChanged)
+{
+    const struct {
+        const char* what;
+        int row; ///< from the end
+        QString text;
+        int grownBy;
+    } cases[] = {
+        {"the newest row, same length", 1, "消息 99", 0},
+        {"the newest row, grown", 1, "消息 60，还有下文", 50},
+        {"a row above, same length", 3, "消息 99", 0},
+        {"a row above, grown", 3, "消息 58，还有下文", 50},
+        {"a row above, shrunk", 3, "消", -40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListFixture list;
+        TextHeightRows rows;
+        QListView* view = list.pane->view();
+        view->setItemDelegate(&rows);
+        view->doItemsLayout();
+        list.pane->anchor()->scrollToBottom();
+        list.settle();
+        const int changed = list.filter.rowCount() - c.row;
+        const QModelIndex last = list.filter.index(list.filter.rowCount() - 1, 0);
+        const QRect lastBefore = view->visualRect(last);
+        const int rowsBelow = c.row - 1;
+
+        rows.measured = 0;
+        list.messages.setText(list.filter.mapToSource(list.filter.index(changed, 0)).row(), c.text);
+        list.settle();
+        const int measured = rows.measured;
+
+        const QModelIndex row = list.filter.index(changed, 0);
+        EXPECT_EQ(view->visualRect(row).height(), 30 + 10 * int(c.text.size()));
+        if (rowsBelow > 0) {
+            const QRect below = view->visualRect(list.filter.index(changed + 1, 0));
+            EXPECT_EQ(below.top(), view->visualRect(row).bottom() + 1) << "rows never overlap";
+        }
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(last)))
+            << "the newest row stays in sight";
+        if (c.grownBy == 0) {
+            EXPECT_EQ(view->visualRect(last), lastBefore);
+            EXPECT_LT(measured, list.filter.rowCount() / 2) << "the rows were not laid out again";
+        } else {
+            EXPECT_GT(measured, list.filter.rowCount()) << "the rows were laid out again";
+        }
+        view->setItemDelegate(nullptr);
+    }
+}
+
 TEST(ChatMessageList, PrependedHistoryKeepsTheReadingPosition)
 {
     ListFixture list;

@@ -297,3 +297,50 @@ TEST(MessageBuilders, OutgoingMessagesGoBackOnTheWireAsTheyCame)
     EXPECT_EQ(otherElement.msg_type(), 9);
     EXPECT_EQ(otherElement.msg_content_case(), common::MsgElement::MSG_CONTENT_NOT_SET);
 }
+
+TEST(MessageListModel, EveryChangeOfARowGivesItAStampNoRowHadBefore)
+{
+    MessageListModel model;
+    MessageListModel otherRoom;
+    otherRoom.upsertMessage(botText(1, "elsewhere"));
+    QSet<quint64> seen;
+    const auto stampOf = [](const MessageListModel& of, int row) {
+        return of.index(row).data(lumiaro::ChatRowStampRole).value<quint64>();
+    };
+    seen.insert(stampOf(otherRoom, 0));
+    // Each row's stamp, by its element id, as it should stand after each step.
+    QHash<qint64, quint64> stamps;
+    const auto check = [&](const char* step, const QList<qint64>& changed) {
+        SCOPED_TRACE(step);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const qint64 id = model.messageAt(row).elementMsgId;
+            const quint64 stamp = stampOf(model, row);
+            EXPECT_NE(stamp, 0u);
+            if (changed.contains(id) || !stamps.contains(id)) {
+                EXPECT_FALSE(seen.contains(stamp)) << "row of " << id;
+                seen.insert(stamp);
+                stamps[id] = stamp;
+            } else {
+                EXPECT_EQ(stamp, stamps[id]) << "row of " << id << " did not change";
+            }
+        }
+    };
+
+    model.resetMessages({botText(10, "a"), botText(11, "b")});
+    check("reset", {10, 11});
+    model.upsertMessage(botText(12, "c"));
+    check("appended", {12});
+    model.upsertMessage(botText(11, "b, longer"));
+    check("replaced", {11});
+    model.editMessage(10, [](ChatMessage& message) { message.voiceAudio = "pcm"; });
+    check("edited", {10});
+    model.setData(model.index(2), QVariant::fromValue(botText(12, "d")), lumiaro::ChatMessageRole);
+    check("set", {12});
+    model.prependMessages({botText(1, "older"), botText(2, "older")});
+    check("prepended", {1, 2});
+    model.removeByElementIds({1});
+    check("removed", {});
+    model.removeRowAt(0);
+    check("removed one", {});
+    EXPECT_EQ(elementIds(model), (QList<qint64>{10, 11, 12}));
+}
