@@ -139,6 +139,13 @@ TEST(TourOfTheRoom, TheRoomItsDesktopTheRightsCardAndTheMailboxThenTheSameChatAg
             return bar->value() == scrolled;
         },
         std::chrono::seconds(10)));
+    // A later change of the newest row (its voice starting or ending, say) takes the list to its
+    // end, as it would without the trip.
+    bool newestChanged = false;
+    const QMetaObject::Connection watch = QObject::connect(
+        messages, &QAbstractItemModel::dataChanged, [&](const QModelIndex&, const QModelIndex& to) {
+            newestChanged = newestChanged || to.row() == messages->rowCount() - 1;
+        });
 
     pointer.click(chat->topBar()->homeButton());
     ASSERT_TRUE(test::waitUntil([&] {
@@ -197,6 +204,7 @@ TEST(TourOfTheRoom, TheRoomItsDesktopTheRightsCardAndTheMailboxThenTheSameChatAg
                                 std::chrono::seconds(5)));
     EXPECT_EQ(manager.chatPage(), chat) << "the same chat page";
     EXPECT_EQ(messages->rowCount(), rows) << "the same conversation";
-    EXPECT_EQ(bar->value(), scrolled) << "the same place in it";
+    QObject::disconnect(watch);
+    EXPECT_EQ(bar->value(), newestChanged ? bar->maximum() : scrolled) << "the same place in it";
     manager.shutdown();
 }
