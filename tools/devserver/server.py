@@ -1,5 +1,6 @@
 """The parts of the server, put together and listening on loopback."""
 
+import random
 import socket
 
 from aiohttp import web
@@ -17,13 +18,35 @@ from .store import Store
 LOOPBACK = "127.0.0.1"
 LARGEST_REQUEST = 32 * 1024 * 1024
 SHUTDOWN_SECONDS = 0.2
+PORT_DRAWS = 50
+
+
+def _first_outgoing_port():
+    """Where the system starts drawing the local ports of outgoing connections."""
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range", encoding="ascii") as limits:
+            return int(limits.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return 32768
 
 
 def listen(preferred_port=0):
-    try:
-        return socket.create_server((LOOPBACK, preferred_port))
-    except OSError:
-        return socket.create_server((LOOPBACK, 0))
+    """A loopback listener on `preferred_port` while it is free. A new port is drawn below the
+    ports of outgoing connections, so that no client's connection can take it while the server is
+    down and a restarted server gets it back."""
+    if preferred_port:
+        try:
+            return socket.create_server((LOOPBACK, preferred_port))
+        except OSError:
+            pass
+    ceiling = _first_outgoing_port()
+    floor = max(1024, ceiling - 12000)
+    for _ in range(PORT_DRAWS):
+        try:
+            return socket.create_server((LOOPBACK, random.randrange(floor, ceiling)))
+        except OSError:
+            continue
+    return socket.create_server((LOOPBACK, 0))
 
 
 class Server:
