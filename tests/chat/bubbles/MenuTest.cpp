@@ -184,8 +184,12 @@ TEST(MessageHoverMenu, HighlightsTheRowUnderThePointer)
         QTest::mouseMove(row, row->rect().center());
         QCoreApplication::sendPostedEvents();
     };
+    // The desktop's own events for the move may come after the test's and settle the state.
+    const auto hoverBecomes = [&](const QList<bool>& states) {
+        return QTest::qWaitFor([&] { return hovered() == states; });
+    };
     pointAt(rows[0]);
-    EXPECT_EQ(hovered(), QList<bool>({true, false, false}));
+    EXPECT_TRUE(hoverBecomes({true, false, false})) << hovered().count(true);
     pointAt(rows[1]);
-    EXPECT_EQ(hovered(), QList<bool>({false, true, false})) << "exactly two rows changed";
+    EXPECT_TRUE(hoverBecomes({false, true, false})) << "exactly two rows changed";
 }
