@@ -38,6 +38,8 @@ eval "$(dbus-launch --sh-syntax)"
 started+=("$DBUS_SESSION_BUS_PID")
 
 start openbox
+# Tests that play a busy desktop hold the window manager back for a moment.
+export LUMIARO_WINDOW_MANAGER_PID="$!"
 # A window mapped before the window manager runs may never be exposed: wait until it is there.
 for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break

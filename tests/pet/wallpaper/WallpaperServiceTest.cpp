@@ -21,6 +21,8 @@
 
 #include <optional>
 
+#include <signal.h>
+
 namespace {
 
 using lumiaro::botskin::DesktopWallpaperService;
@@ -123,6 +125,22 @@ TEST(DesktopWallpaper, ANewIconViewAfterADesktopRestartStaysAboveTheVideo)
         return platform::isStackedBelow(videoWindow(service), icons->handle());
     })) << "the host check did not put the video window below the new icon view";
     EXPECT_TRUE(platform::inputRegion(*service.videoHost()->windowHandle()).isEmpty());
+}
+
+TEST(DesktopWallpaper, TheVideoWindowIsEmbeddedBeforeTheWindowManagerGetsToShowIt)
+{
+    // A busy desktop: the window manager has not yet acted on the request to show the video
+    // window when the service checks it.
+    const pid_t windowManager = qEnvironmentVariableIntValue("LUMIARO_WINDOW_MANAGER_PID");
+    ASSERT_GT(windowManager, 0) << "the private desktop names its window manager";
+    DesktopWallpaperService service;
+    Outcome outcome;
+    ASSERT_EQ(::kill(windowManager, SIGSTOP), 0);
+    service.applySkin({QStringLiteral("skin-1"), kClip, {}}, outcome.callback());
+    ::kill(windowManager, SIGCONT);
+
+    ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
+    EXPECT_EQ(*outcome.result, std::make_pair(true, QStringLiteral("已设为桌面壁纸")));
 }
 
 TEST(DesktopWallpaper, OnlyTheLastOfTwoRequestsIsAnswered)

@@ -262,7 +262,9 @@ EmbeddedWindowState embeddedWindowState(const QWindow& window, WindowHandle host
     if (top != XCB_WINDOW_NONE)
         state.parent = handleOf(rootWindow(connection));
     state.partOfDesktop = hasDesktopType(connection, self);
-    state.shown = attributes.mapped;
+    // Asked to be shown is what the program did: with a window manager the window is mapped
+    // only once the manager gets to it, which on a busy desktop comes after this question.
+    state.shown = attributes.mapped || window.isVisible();
     state.visible = attributes.viewable;
     state.geometry = geometryOf(connection, self);
     if (host != WindowHandle::none) {
