@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,4 +86,14 @@ TEST(WebView2Widget, AMissingFileFailsItsNavigation)
     view.navigate(QUrl("https://app.lumiaro.test/absent.html"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !completed.isEmpty(); }, kPageMs));
     EXPECT_FALSE(completed.first().first().toBool());
+}
+
+TEST(WebView2Widget, TheEngineEndsBeforeTheApplicationObject)
+{
+    // A profile deleted after the engine had ended crashed the program now and then as it exited.
+    QProcess program;
+    program.start(ENGINE_EXIT, {QString::fromStdString((test::buildFolder() / "bin").string())});
+    ASSERT_TRUE(program.waitForFinished(kEngineStartMs));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 }

@@ -4,7 +4,22 @@
 #include "ui/web/engine/FolderSchemeHandler.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QWebEngineProfile>
+
+namespace {
+
+QPointer<QWebEngineProfile> endingProfile;
+
+/// The engine ends among the application object's last routines, and the application deletes its
+/// children only after those: the profile must go first. Routines run newest first, and this one
+/// is added after the engine's own.
+void endProfile()
+{
+    delete endingProfile.data();
+}
+
+}
 
 void WebEnginePlugin::start(const Settings& settings)
 {
@@ -15,6 +30,8 @@ void WebEnginePlugin::start(const Settings& settings)
     m_profile->setPersistentStoragePath(settings.userDataFolder);
     m_profile->setCachePath(settings.userDataFolder + "/Cache");
     m_files = new FolderSchemeHandler(m_profile);
+    endingProfile = m_profile;
+    qAddPostRoutine(endProfile);
 }
 
 std::unique_ptr<WebBrowser> WebEnginePlugin::createBrowser(QWidget* parent,
