@@ -53,6 +53,10 @@ PowerEvents::Following PowerEvents::follow()
         !following.session.isEmpty()
         && bus.connect(service, following.session, QString::fromLatin1(kSessionInterface),
                        QStringLiteral("Unlock"), this, SLOT(onSessionUnlocked()));
+    // The bus takes a subscription in the order of our messages: once it has answered a call
+    // sent after it, an unlock announced from now on reaches us.
+    if (following.sessionFollowed)
+        bus.interface()->isServiceRegistered(service);
     return m_following = following;
 }
 
