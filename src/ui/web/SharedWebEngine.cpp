@@ -3,18 +3,13 @@
 #include "core/log/Log.h"
 #include "sdk/services/ServiceSettings.h"
 #include "ui/web/WebEngine.h"
+#include "ui/window/FirstShownWindow.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QPluginLoader>
-#include <QPointer>
 #include <QStandardPaths>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -45,65 +40,6 @@ WebEngine* createSharedEnvironment()
     return engine;
 }
 
-/// A window of the user's, as opposed to a tray icon's or a pop-up's, on the screen now.
-bool isShownWindow(const QWindow& window)
-{
-    const Qt::WindowType type = window.type();
-    return window.isExposed() && (type == Qt::Window || type == Qt::Dialog)
-           && !window.flags().testFlag(Qt::BypassWindowManagerHint);
-}
-
-/// Waits for the first window to be exposed. Its widgets paint while the exposure is handled, so
-/// the engine, queued from here, starts after that paint has gone to the screen; a paint event
-/// alone may be a widget rendered off the screen, long before the window appears.
-class WarmUp : public QObject {
-public:
-    WarmUp()
-        : QObject(qApp)
-    {
-        const QWindowList windows = QGuiApplication::topLevelWindows();
-        if (std::ranges::any_of(windows,
-                                [](const QWindow* window) { return isShownWindow(*window); }))
-            startSoon();
-        else
-            qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Expose && watched->isWindowType()) {
-            const auto* window = static_cast<QWindow*>(watched);
-            // The exposure itself is handled next; whether it shows the window is known after.
-            if (window->isTopLevel()) {
-                QTimer::singleShot(0, this, [this, target = QPointer<const QWindow>(window)] {
-                    if (m_started || !target || !isShownWindow(*target))
-                        return;
-                    qApp->removeEventFilter(this);
-                    start();
-                });
-            }
-        }
-        return false;
-    }
-
-private:
-    void startSoon()
-    {
-        QTimer::singleShot(0, this, [this] { start(); });
-    }
-
-    void start()
-    {
-        if (std::exchange(m_started, true))
-            return;
-        sharedWebEngine();
-        deleteLater();
-    }
-
-    bool m_started = false;
-};
-
 }
 
 WebEngine* sharedWebEngine()
@@ -116,7 +52,11 @@ WebEngine* sharedWebEngine()
 
 void warmUpWebEngineAfterFirstPaint()
 {
-    static QPointer<WarmUp> pending;
-    if (!pending)
-        pending = new WarmUp;
+    static bool pending = false;
+    if (std::exchange(pending, true))
+        return;
+    runAfterFirstWindowShown(qApp, [] {
+        pending = false;
+        sharedWebEngine();
+    });
 }
