@@ -207,6 +207,30 @@ TEST_F(Onboarding, OnTheLastCardAKeyFinishesOnceButAModifierOrARepeatDoesNot)
     EXPECT_FALSE(tutorial->isVisible()) << "the page closes itself";
 }
 
+TEST_F(Onboarding, TheCardShownFollowsTheSlidesAndTheSizeOfItsPlace)
+{
+    auto tutorial = shown(std::make_unique<TutorialWindow>());
+    const auto picture = [&] { return tutorial->currentCard()->pixmap(); };
+    const auto fits = [&] {
+        const QSize place = tutorial->currentCard()->size() * tutorial->devicePixelRatioF();
+        return picture().size() == place;
+    };
+    EXPECT_TRUE(fits());
+    tutorial->resize(960, 540);
+    ASSERT_TRUE(test::waitUntil(fits)) << "the card keeps its size after a resize";
+    const QImage first = picture().toImage();
+
+    tutorial->rightZone()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !tutorial->isSliding(); }));
+    ASSERT_EQ(tutorial->currentIndex(), 1);
+    EXPECT_TRUE(fits());
+    EXPECT_NE(picture().toImage(), first) << "the second card shows the first card's picture";
+
+    tutorial->leftZone()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !tutorial->isSliding(); }));
+    EXPECT_EQ(picture().toImage(), first);
+}
+
 TEST_F(Onboarding, ShowsTheListedStepsInOrderAndFinishesAfterTheLast)
 {
     const struct {
