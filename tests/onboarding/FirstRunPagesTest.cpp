@@ -69,6 +69,21 @@ TEST_F(Passport, ConfirmsOnlyWithANicknameAndAGender)
     EXPECT_FALSE(card->confirmButton()->isEnabled());
 }
 
+TEST_F(Passport, TheCardPaintsItsPictureFromItsFirstPaint)
+{
+    const QSize size(1084, 700);
+    auto card = std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding);
+    card->resize(size);
+    const QImage painted = card->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = QImage(QStringLiteral(":/Lumiaro/resources/tutorial_passer.png"))
+                               .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(picture.isNull());
+    // Points of the card that no field or button covers.
+    for (const QPoint at : {QPoint(size.width() / 2, 8), QPoint(8, size.height() / 2)})
+        EXPECT_EQ(painted.pixel(at), picture.pixel(at)) << at.x() << "," << at.y();
+}
+
 TEST_F(Passport, ARefusalKeepsTheCardOpenAndAForcedLogoutStaysSilent)
 {
     const struct {
