@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QMessageBox>
-#include <QSslConfiguration>
 
 #include <memory>
 
@@ -45,9 +44,9 @@ void configureGateway()
     gateway::setChannelId(channelId());
     gateway::setEnvironmentName(environmentGroup(lumiaro::EnvironmentManager::current()));
     // Every connection trusts the services' own authority: the network layer keeps one
-    // connection per host, made with whichever request came first.
-    QSslConfiguration::setDefaultConfiguration(
-        gateway::withServiceTrust(QSslConfiguration::defaultConfiguration()));
+    // connection per host, made with whichever request came first. The system's authorities are
+    // read with the first TLS request, not here.
+    gateway::trustServicesByDefault();
 }
 
 int appMain(int argc, char** argv)

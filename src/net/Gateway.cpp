@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSslCertificate>
 
+#include <atomic>
 #include <mutex>
 
 namespace gateway {
@@ -77,6 +78,31 @@ QList<QSslCertificate> extraAuthorities()
     return authorities;
 }
 
+QSslConfiguration addingExtraAuthorities(QSslConfiguration tls)
+{
+    const QList<QSslCertificate> known = tls.caCertificates();
+    QList<QSslCertificate> missing;
+    for (const QSslCertificate& authority : extraAuthorities())
+        if (!known.contains(authority))
+            missing.append(authority);
+    if (!missing.isEmpty())
+        tls.addCaCertificates(missing);
+    return tls;
+}
+
+std::atomic<bool> g_trustByDefault{false};
+
+void installDefaultTrustOnce()
+{
+    if (!g_trustByDefault.load())
+        return;
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        QSslConfiguration::setDefaultConfiguration(
+            addingExtraAuthorities(QSslConfiguration::defaultConfiguration()));
+    });
+}
+
 }
 
 void setEnvironmentName(const std::string& name)
@@ -98,12 +124,21 @@ QUrl websocketUrl()
     return url;
 }
 
+bool usesTls(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1StringView("https") || scheme == QLatin1StringView("wss");
+}
+
 QSslConfiguration withServiceTrust(QSslConfiguration tls)
 {
-    const QList<QSslCertificate> extra = extraAuthorities();
-    if (!extra.isEmpty())
-        tls.addCaCertificates(extra);
-    return tls;
+    installDefaultTrustOnce();
+    return addingExtraAuthorities(std::move(tls));
+}
+
+void trustServicesByDefault()
+{
+    g_trustByDefault.store(true);
 }
 
 void setChannelId(const QString& channelId)

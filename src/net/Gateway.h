@@ -20,8 +20,19 @@ QUrl clientUrl();
 /// The address of the websockets; empty when none is configured.
 QUrl websocketUrl();
 
-/// `tls`, also trusting the extra certificate authority if one is configured.
+/// True when `url` is reached over TLS ("https", "wss"): only those connections need the trust
+/// below, and only they pay for reading the system's authorities.
+bool usesTls(const QUrl& url);
+
+/// `tls`, also trusting the extra certificate authority if one is configured. Call it only for a
+/// TLS connection: the first call reads the system's authorities.
 QSslConfiguration withServiceTrust(QSslConfiguration tls);
+
+/// Makes Qt's default configuration trust the extra authority as well, for the connections made
+/// outside this layer (a Qt Quick scene's pictures). It takes effect with the first call of
+/// `withServiceTrust`, so that the system's authorities are read once, when the first TLS
+/// connection needs them, and never during start-up. Any thread.
+void trustServicesByDefault();
 
 /// The channel this copy was installed from, as every credential and connection names it. Set
 /// once at start-up; "100100100" until then.

@@ -37,18 +37,22 @@ const char* operationName(QNetworkAccessManager::Operation operation)
     return "INVALID";
 }
 
-/// Offers HTTP/2 by ALPN unless the caller asked for HTTP/1.1 only.
-void enableHttp2Alpn(QNetworkRequest& request)
+/// Offers HTTP/2 by ALPN unless the caller asked for HTTP/1.1 only, and trusts the services'
+/// authority. A plain request has no handshake, and so never reads the system's authorities.
+void prepareTls(QNetworkRequest& request)
 {
     const QVariant allowed = request.attribute(QNetworkRequest::Http2AllowedAttribute);
-    QSslConfiguration tls = request.sslConfiguration();
-    if (!allowed.isValid() || allowed.toBool()) {
+    const bool http2 = !allowed.isValid() || allowed.toBool();
+    if (http2)
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
+    if (!gateway::usesTls(request.url()))
+        return;
+    QSslConfiguration tls = gateway::withServiceTrust(request.sslConfiguration());
+    if (http2)
         tls.setAllowedNextProtocols(
             {QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
-    } else {
+    else
         tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
-    }
     request.setSslConfiguration(tls);
 }
 
@@ -90,8 +94,7 @@ QNetworkReply* Http2Nam::createRequest(Operation operation, const QNetworkReques
                                        QIODevice* outgoingData)
 {
     QNetworkRequest changed = request;
-    enableHttp2Alpn(changed);
-    changed.setSslConfiguration(gateway::withServiceTrust(changed.sslConfiguration()));
+    prepareTls(changed);
     QNetworkReply* reply = QNetworkAccessManager::createRequest(operation, changed, outgoingData);
     if (!reply) {
         writeLog(LogWarning, kTag, "createRequest returned null: op=%s url=%s",

@@ -85,7 +85,8 @@ void NetworkClient::sendQzProxyRequest(const nexo::qz::e_connect_server::Request
     post.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
     post.setHeader(QNetworkRequest::ContentTypeHeader, kContentType);
     post.setRawHeader("X-Channel-Id", gateway::channelId().toUtf8());
-    post.setSslConfiguration(gateway::withServiceTrust(post.sslConfiguration()));
+    if (gateway::usesTls(url))
+        post.setSslConfiguration(gateway::withServiceTrust(post.sslConfiguration()));
 
     call->reply = accessManager()->post(post, body);
     call->onSuccess = std::move(onSuccess);

@@ -104,9 +104,12 @@ void NyoWebSocketClient::startHandshake()
     m_ws = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
     m_ws->setMaxAllowedIncomingFrameSize(kLargestIncomingMessage);
     m_ws->setMaxAllowedIncomingMessageSize(kLargestIncomingMessage);
-    m_ws->setSslConfiguration(gateway::withServiceTrust(QSslConfiguration::defaultConfiguration()));
+    const QUrl url = gateway::websocketUrl();
+    if (gateway::usesTls(url))
+        m_ws->setSslConfiguration(
+            gateway::withServiceTrust(QSslConfiguration::defaultConfiguration()));
     connectSocketSignals();
-    QNetworkRequest request(gateway::websocketUrl());
+    QNetworkRequest request(url);
     applyConnectHeaders(request);
     enterPhase(Phase::Connecting);
     m_ws->open(request);

@@ -1,3 +1,4 @@
+#include "net/Gateway.h"
 #include "net/NetTest.h"
 
 #include "net/NetworkAccess.h"
@@ -13,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 
 #include <memory>
@@ -261,6 +263,31 @@ TEST_F(Trust, PlainRequestsTrustTheConfiguredAuthorityAlone)
     EXPECT_NE(get(), QNetworkReply::SslHandshakeFailedError);
     forgetTheAuthority();
     EXPECT_EQ(get(), QNetworkReply::SslHandshakeFailedError);
+}
+
+/// The program asks for this at start-up; the authorities are read with the first TLS request.
+TEST_F(Trust, TheDefaultTrustsTheAuthorityFromTheFirstTlsRequestOn)
+{
+    const QList<QSslCertificate> authority = QSslCertificate::fromPath(QString::fromStdString(
+        lumiaro::ServiceSettings::current()->file("extra_ca_file").string()));
+    ASSERT_EQ(authority.size(), 1);
+    const auto trustedByDefault = [&] {
+        return QSslConfiguration::defaultConfiguration().caCertificates().contains(
+            authority.first());
+    };
+    gateway::trustServicesByDefault();
+    EXPECT_FALSE(trustedByDefault()) << "trusted before any TLS request";
+
+    const auto get = [&] {
+        std::unique_ptr<QNetworkReply> reply(
+            sharedNetworkAccessManager()->get(QNetworkRequest(server.siteUrl("/"))));
+        EXPECT_TRUE(test::waitUntil([&] { return reply->isFinished(); }));
+        EXPECT_NE(reply->error(), QNetworkReply::SslHandshakeFailedError);
+        return reply->sslConfiguration().caCertificates().count(authority.first());
+    };
+    EXPECT_EQ(get(), 1);
+    EXPECT_TRUE(trustedByDefault());
+    EXPECT_EQ(get(), 1) << "a request after the first trusts the authority once, not twice";
 }
 
 }

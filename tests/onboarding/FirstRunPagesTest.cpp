@@ -69,6 +69,21 @@ TEST_F(Passport, ConfirmsOnlyWithANicknameAndAGender)
     EXPECT_FALSE(card->confirmButton()->isEnabled());
 }
 
+TEST_F(Passport, TheCardPaintsItsPictureFromItsFirstPaint)
+{
+    const QSize size(1084, 700);
+    auto card = std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding);
+    card->resize(size);
+    const QImage painted = card->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = QImage(QStringLiteral(":/Lumiaro/resources/tutorial_passer.png"))
+                               .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(picture.isNull());
+    // Points of the card that no field or button covers.
+    for (const QPoint at : {QPoint(size.width() / 2, 8), QPoint(8, size.height() / 2)})
+        EXPECT_EQ(painted.pixel(at), picture.pixel(at)) << at.x() << "," << at.y();
+}
+
 TEST_F(Passport, ARefusalKeepsTheCardOpenAndAForcedLogoutStaysSilent)
 {
     const struct {
@@ -205,6 +220,30 @@ TEST_F(Onboarding, OnTheLastCardAKeyFinishesOnceButAModifierOrARepeatDoesNot)
     test::runEventsFor(std::chrono::milliseconds(3 * kQuickFadeMs));
     EXPECT_EQ(finished.size(), 1) << "a second key during the fade finishes nothing more";
     EXPECT_FALSE(tutorial->isVisible()) << "the page closes itself";
+}
+
+TEST_F(Onboarding, TheCardShownFollowsTheSlidesAndTheSizeOfItsPlace)
+{
+    auto tutorial = shown(std::make_unique<TutorialWindow>());
+    const auto picture = [&] { return tutorial->currentCard()->pixmap(); };
+    const auto fits = [&] {
+        const QSize place = tutorial->currentCard()->size() * tutorial->devicePixelRatioF();
+        return picture().size() == place;
+    };
+    EXPECT_TRUE(fits());
+    tutorial->resize(960, 540);
+    ASSERT_TRUE(test::waitUntil(fits)) << "the card keeps its size after a resize";
+    const QImage first = picture().toImage();
+
+    tutorial->rightZone()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !tutorial->isSliding(); }));
+    ASSERT_EQ(tutorial->currentIndex(), 1);
+    EXPECT_TRUE(fits());
+    EXPECT_NE(picture().toImage(), first) << "the second card shows the first card's picture";
+
+    tutorial->leftZone()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !tutorial->isSliding(); }));
+    EXPECT_EQ(picture().toImage(), first);
 }
 
 TEST_F(Onboarding, ShowsTheListedStepsInOrderAndFinishesAfterTheLast)

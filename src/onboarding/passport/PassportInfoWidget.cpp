@@ -24,9 +24,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QtConcurrentRun>
 
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -153,7 +155,8 @@ QRect scaledRect(const QRect& rect, QSizeF design, QSize actual)
 
 PassportInfoWidget::PassportInfoWidget(QWidget* parent, int source)
     : QWidget(parent)
-    , m_cardImage(resource("tutorial_passer.png"))
+    , m_cardDecoding(
+          QtConcurrent::run([file = resource("tutorial_passer.png")] { return QImage(file); }))
     , m_source(source)
 {
     buildGenderRow();
@@ -425,6 +428,8 @@ void PassportInfoWidget::layoutMinorMode()
 
 void PassportInfoWidget::paintEvent(QPaintEvent*)
 {
+    if (m_cardDecoding.isValid())
+        m_cardImage = QPixmap::fromImage(std::exchange(m_cardDecoding, {}).result());
     if (m_cardImage.isNull())
         return;
     const double dpr = devicePixelRatioF();

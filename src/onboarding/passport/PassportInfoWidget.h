@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -56,6 +58,9 @@ private:
     void submit();
     void onSubmitFailed(int code, const QString& message);
 
+    /// The card's picture, decoded away from the GUI thread while the page is laid out and taken
+    /// at its first paint.
+    QFuture<QImage> m_cardDecoding;
     QPixmap m_cardImage;
     QPixmap m_scaledCard;
     QWidget* m_genderRow = nullptr;

@@ -104,8 +104,16 @@ QPixmap TutorialWindow::cardPicture(int index, QSize size) const
 {
     if (index < 0 || index >= count())
         return {};
-    return HiDpiIcon::ScaleToLogical(QPixmap(m_cards.at(index).first), size.width(), size.height(),
-                                     devicePixelRatioF());
+    CardPicture& card = m_lastCard;
+    if (card.index != index)
+        card = {index, QPixmap(m_cards.at(index).first)};
+    const double ratio = devicePixelRatioF();
+    if (card.scaled.isNull() || card.size != size || card.ratio != ratio) {
+        card.scaled = HiDpiIcon::ScaleToLogical(card.source, size.width(), size.height(), ratio);
+        card.size = size;
+        card.ratio = ratio;
+    }
+    return card.scaled;
 }
 
 void TutorialWindow::showCard(QLabel* label, int index)

@@ -58,7 +58,18 @@ private:
     void applyButtonPictures();
     QPixmap cardPicture(int index, QSize size) const;
 
+    /// The card last asked for, decoded once and scaled once for its label: every layout pass
+    /// asks again, and decoding a card's picture takes longer than the rest of the page.
+    struct CardPicture {
+        int index = -1;
+        QPixmap source;
+        QSize size;
+        double ratio = 0;
+        QPixmap scaled;
+    };
+
     QList<QPair<QString, QString>> m_cards;
+    mutable CardPicture m_lastCard;
     int m_index = 0;
     bool m_sliding = false;
     int m_reportedIndicator = -1;

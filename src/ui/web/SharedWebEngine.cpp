@@ -3,17 +3,14 @@
 #include "core/log/Log.h"
 #include "sdk/services/ServiceSettings.h"
 #include "ui/web/WebEngine.h"
+#include "ui/window/FirstShownWindow.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPluginLoader>
-#include <QPointer>
 #include <QStandardPaths>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,37 +40,6 @@ WebEngine* createSharedEnvironment()
     return engine;
 }
 
-class WarmUp : public QObject {
-public:
-    WarmUp()
-        : QObject(qApp)
-    {
-        if (std::ranges::any_of(QApplication::topLevelWindows(), &QWindow::isExposed))
-            startSoon();
-        else
-            qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            qApp->removeEventFilter(this);
-            startSoon();
-        }
-        return false;
-    }
-
-private:
-    void startSoon()
-    {
-        QTimer::singleShot(0, this, [this] {
-            sharedWebEngine();
-            deleteLater();
-        });
-    }
-};
-
 }
 
 WebEngine* sharedWebEngine()
@@ -86,7 +52,11 @@ WebEngine* sharedWebEngine()
 
 void warmUpWebEngineAfterFirstPaint()
 {
-    static QPointer<WarmUp> pending;
-    if (!pending)
-        pending = new WarmUp;
+    static bool pending = false;
+    if (std::exchange(pending, true))
+        return;
+    runAfterFirstWindowShown(qApp, [] {
+        pending = false;
+        sharedWebEngine();
+    });
 }
