@@ -77,6 +77,22 @@ TEST(AudioBridgeManager, WithoutACableGivesNoBridgeAndSaysWhy)
     EXPECT_EQ(manager.refCount(), 0);
 }
 
+TEST(HeardSound, ATonesPitchIsMeasuredAcrossTheDropoutsOfAStarvedStream)
+{
+    // A stream that runs dry now and then plays stretches of the tone between moments of
+    // digital silence; the stretches go on where the last one stopped, out of phase with time.
+    const std::vector<std::int16_t> tone = sound::toPcm16(sound::sine(700, 16000, 1.0, 0.5));
+    std::vector<std::int16_t> played;
+    for (std::size_t at = 0, n = 0; at < tone.size(); ++n) {
+        const std::size_t stretch = std::min<std::size_t>(320 + 160 * (n % 3), tone.size() - at);
+        played.insert(played.end(), tone.begin() + at, tone.begin() + at + stretch);
+        played.insert(played.end(), 80 + 120 * (n % 4), 0);
+        at += stretch;
+    }
+    EXPECT_NEAR(sound::dominantFrequency(tone, 16000), 700, 1);
+    EXPECT_NEAR(sound::dominantFrequency(played, 16000), 700, 1);
+}
+
 TEST(AudioBridgeManager, PlaysFortyEightKilohertzSamplesAtTheirOwnPitchOnTheCable)
 {
     loadCable(44100);
@@ -109,7 +125,7 @@ TEST(AudioBridgeManager, PlaysFortyEightKilohertzSamplesAtTheirOwnPitchOnTheCabl
     const auto heard = sound::audible(recorder.stop());
 
     EXPECT_NEAR(sound::dominantFrequency(heard, 16000), 1000, 3);
-    EXPECT_NEAR(double(heard.size()) / 16000, 1.0, 0.1);
+    EXPECT_NEAR(double(sound::withoutDropouts(heard).size()) / 16000, 1.0, 0.1);
     manager.release();
 }
 

@@ -169,19 +169,56 @@ double energyAt(const std::vector<std::int16_t>& samples, int rate, double hz)
            - coefficient * previous * beforePrevious;
 }
 
+/// The stretches of `samples` between runs of digital silence: what a sound server plays when
+/// its stream runs dry for a moment. A gap shifts the phase of what follows, so a tone measured
+/// across it smears; measured stretch by stretch, it does not.
+std::vector<std::vector<std::int16_t>>
+stretchesBetweenDropouts(const std::vector<std::int16_t>& samples)
+{
+    constexpr std::size_t kDropout = 8;
+    std::vector<std::vector<std::int16_t>> stretches(1);
+    std::size_t zeros = 0;
+    for (const std::int16_t sample : samples) {
+        if (sample == 0) {
+            ++zeros;
+            continue;
+        }
+        if (zeros < kDropout)
+            stretches.back().insert(stretches.back().end(), zeros, 0);
+        else if (!stretches.back().empty())
+            stretches.emplace_back();
+        zeros = 0;
+        stretches.back().push_back(sample);
+    }
+    return stretches;
+}
+
 }
 
 double dominantFrequency(const std::vector<std::int16_t>& samples, int rate)
 {
-    // At most half a second is plenty for 1 Hz steps near the peak.
-    const std::vector<std::int16_t> part(
-        samples.begin(), samples.begin() + std::min<std::ptrdiff_t>(samples.size(), rate / 2));
+    // At most half a second of sound is plenty for 1 Hz steps near the peak.
+    std::vector<std::vector<std::int16_t>> parts;
+    std::size_t taken = 0;
+    for (auto& stretch : stretchesBetweenDropouts(samples)) {
+        if (taken >= std::size_t(rate / 2))
+            break;
+        stretch.resize(std::min(stretch.size(), std::size_t(rate / 2) - taken));
+        taken += stretch.size();
+        parts.push_back(std::move(stretch));
+    }
+    auto energy = [&](double hz) {
+        double sum = 0;
+        for (const auto& part : parts)
+            sum += energyAt(part, rate, hz);
+        return sum;
+    };
     auto search = [&](double from, double to, double step) {
         double best = from, bestEnergy = -1;
         for (double hz = from; hz <= to; hz += step) {
-            const double energy = energyAt(part, rate, hz);
-            if (energy > bestEnergy) {
-                bestEnergy = energy;
+            const double atHz = energy(hz);
+            if (atHz > bestEnergy) {
+                bestEnergy = atHz;
                 best = hz;
             }
         }
@@ -189,6 +226,14 @@ double dominantFrequency(const std::vector<std::int16_t>& samples, int rate)
     };
     const double coarse = search(50, 5000, 10);
     return search(coarse - 10, coarse + 10, 1);
+}
+
+std::vector<std::int16_t> withoutDropouts(const std::vector<std::int16_t>& samples)
+{
+    std::vector<std::int16_t> heard;
+    for (const auto& stretch : stretchesBetweenDropouts(samples))
+        heard.insert(heard.end(), stretch.begin(), stretch.end());
+    return heard;
 }
 
 std::vector<std::int16_t> audible(const std::vector<std::int16_t>& samples, int threshold)

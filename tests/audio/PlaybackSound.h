@@ -46,6 +46,9 @@ std::vector<float> sine(double hz, int rate, double seconds, double amplitude = 
 std::vector<std::int16_t> toPcm16(const std::vector<float>& samples);
 /// The frequency with the most energy between 50 Hz and 5 kHz, to 1 Hz.
 double dominantFrequency(const std::vector<std::int16_t>& samples, int rate);
+/// The samples with the moments of digital silence left out that a sound server plays when a
+/// stream runs dry on a busy machine: what was heard of a sound, however often it stalled.
+std::vector<std::int16_t> withoutDropouts(const std::vector<std::int16_t>& samples);
 /// The samples whose magnitude passes `threshold`, with what precedes and follows them cut off.
 std::vector<std::int16_t> audible(const std::vector<std::int16_t>& samples, int threshold = 300);
 

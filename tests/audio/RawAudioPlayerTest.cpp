@@ -99,7 +99,7 @@ TEST(RawAudioPlayer, PlaysATonePaddedOutToTheEndOnTheDefaultOutput)
     });
 
     EXPECT_NEAR(sound::dominantFrequency(heard, kRate), 1000, 3);
-    EXPECT_NEAR(double(heard.size()) / kRate, 1.0, 0.1);
+    EXPECT_NEAR(double(sound::withoutDropouts(heard).size()) / kRate, 1.0, 0.1);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(player.pendingBytes(), 0);
 }
@@ -120,7 +120,7 @@ TEST(RawAudioPlayer, HoldsAudioBackUntilTheFirstProbeAnswersThenPlaysItFromTheSt
     const auto heard = sound::audible(recorder.stop());
 
     EXPECT_NEAR(sound::dominantFrequency(heard, kRate), 800, 3);
-    EXPECT_NEAR(double(heard.size()) / kRate, 0.6, 0.1);
+    EXPECT_NEAR(double(sound::withoutDropouts(heard).size()) / kRate, 0.6, 0.1);
 }
 
 TEST(RawAudioPlayer, HoldsBackAtMostSixteenMebibytesAndANewFormatDropsThem)

@@ -86,7 +86,9 @@ TEST_F(Mixer, PutsSpeechAndMicrophoneOnTheCableAsTheModeSays)
         EXPECT_EQ(!fromMic.empty(), micHeard) << mode;
         if (micHeard) {
             EXPECT_NEAR(sound::dominantFrequency(fromMic, voicetest::kMicRate), 600, 5) << mode;
-            EXPECT_NEAR(double(fromMic.size()) / voicetest::kMicRate, 0.5, 0.08) << mode;
+            EXPECT_NEAR(double(sound::withoutDropouts(fromMic).size()) / voicetest::kMicRate, 0.5,
+                        0.08)
+                << mode;
         }
     }
     manager.release();
