@@ -6,10 +6,8 @@
 #include "chat/linking/BotQrCodeCard.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/PageGuides.h"
-#include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
-#include "net/MainConnection.h"
 #include "net/session/UserSession.h"
 #include "support/desktop/RealPointer.h"
 #include "support/program/ProgramSession.h"
@@ -20,7 +18,6 @@
 
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -34,9 +31,9 @@ void keep(const char* name)
     tour::keep(name);
 }
 
-/// The signed-in user's chat page with the character, in a window of its own.
-struct RoomWindow {
-    RoomWindow()
+/// What the page's top bar and the character's row need before the page is made.
+struct RoomPrerequisites {
+    RoomPrerequisites()
     {
         UserConfig::setCurrentAgentId(kLin);
         EXPECT_TRUE(UserConfig::setNoviceTutorialShown());
@@ -47,24 +44,19 @@ struct RoomWindow {
             test::waitUntil([] { return CommerceService::instance()->hasPrivilegeInfos(); }));
         EXPECT_TRUE(
             test::waitUntil([] { return AgentInfoManager::instance().find(kLin).has_value(); }));
-        window.setWindowFlag(Qt::FramelessWindowHint);
-        window.setGeometry(0, 0, 1600, 900);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins({});
-        nexo::qz::common::ChatRoomInfo room;
-        room.set_agent_id(kLin.toStdString());
-        page = new lumiaro::ChatMainPage(room, &viewModel, &window);
-        layout->addWidget(page);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    ~RoomWindow() { delete page; }
+};
 
-    MainConnection connection;
-    lumiaro::ChatRoomViewModel viewModel{&connection, nullptr};
-    QWidget window;
-    lumiaro::ChatMainPage* page = nullptr;
+/// The signed-in user's chat page with the character, in a window of its own.
+struct RoomWindow : RoomPrerequisites {
+    RoomWindow()
+    {
+        shown.window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    }
+
+    tour::ShownChatPage shown{kLin, QSize(1600, 900)};
+    lumiaro::ChatMainPage* page = shown.page;
 };
 
 }
