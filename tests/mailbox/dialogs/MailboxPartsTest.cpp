@@ -3,6 +3,7 @@
 #include "mailbox/dialogs/MailboxEmptyWidget.h"
 #include "mailbox/dialogs/MailboxListItem.h"
 #include "mailbox/dialogs/MailboxRewardWidget.h"
+#include "support/server/Wait.h"
 
 #include <QEnterEvent>
 #include <QLabel>
@@ -113,14 +114,16 @@ TEST(MailboxParts, TheEmptyViewRescalesOnlyForANewScaleOrRatio)
     DesignWindow host;
     MailboxEmptyWidget empty(&host.window);
     empty.show();
-    QTest::qWait(50);
     const int rescales = empty.rescaleCount();
     EXPECT_EQ(empty.height(), 188);
-    host.window.resize(1920, 900);
-    QTest::qWait(50);
+    // A window takes its new size when the window manager has granted it, in its own time.
+    auto resized = [&](QSize size) {
+        host.window.resize(size);
+        return test::waitUntil([&] { return host.window.size() == size; });
+    };
+    ASSERT_TRUE(resized({1920, 900}));
     EXPECT_EQ(empty.rescaleCount(), rescales);
-    host.window.resize(960, 540);
-    QTest::qWait(50);
+    ASSERT_TRUE(resized({960, 540}));
     EXPECT_GT(empty.rescaleCount(), rescales);
     EXPECT_EQ(empty.height(), 94);
 }
