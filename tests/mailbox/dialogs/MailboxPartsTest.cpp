@@ -23,6 +23,8 @@ struct DesignWindow {
         window.resize(1920, 1080);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // A busy window manager may show the window at a size of its own for a moment first.
+        EXPECT_TRUE(test::waitUntil([this] { return window.size() == QSize(1920, 1080); }));
     }
     QWidget window;
 };
