@@ -1,6 +1,6 @@
 #include "vision/capture/Letterbox.h"
 
-#include "vision/pixels/PixelLibrary.h"
+#include "vision/frames/FrameLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,17 +45,17 @@ bool letterboxInto(CapturedFrame& frame, const std::uint8_t* pixels, int width, 
                         std::size_t(width) * kPixelBytes);
         return true;
     }
-    const lumiaro::vision::PixelLibrary* library = lumiaro::vision::PixelLibrary::get();
+    const lumiaro::vision::FrameLibrary* library = lumiaro::vision::FrameLibrary::get();
     if (!library) {
         if (error)
-            *error = lumiaro::vision::PixelLibrary::failure();
+            *error = lumiaro::vision::FrameLibrary::failure();
         return false;
     }
     char reason[kErrorBuffer] = {};
     if (library->resize(pixels, width, height, std::size_t(stride), target, place.width,
-                        place.height, canvasStride, int(kPixelBytes), VISION_PIXELS_AREA, reason,
+                        place.height, canvasStride, int(kPixelBytes), VISION_FRAMES_AREA, reason,
                         sizeof reason)
-        != VISION_PIXELS_OK) {
+        != VISION_FRAMES_OK) {
         if (error)
             *error = reason;
         return false;

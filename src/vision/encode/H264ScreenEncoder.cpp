@@ -3,7 +3,7 @@
 #include "core/log/Log.h"
 #include "vision/capture/CapturedFrame.h"
 
-#include "vision/pixels/PixelLibrary.h"
+#include "vision/frames/FrameLibrary.h"
 
 #include <wels/codec_api.h>
 
@@ -25,7 +25,7 @@ constexpr int kDefaultFps = 1;
 constexpr int kLargestSide = 4096;
 constexpr std::size_t kErrorBuffer = 256;
 
-using lumiaro::vision::PixelLibrary;
+using lumiaro::vision::FrameLibrary;
 
 void applySettings(SEncParamExt& params, int width, int height, int fps)
 {
@@ -53,9 +53,10 @@ void applySettings(SEncParamExt& params, int width, int height, int fps)
     params.bEnableSceneChangeDetect = true;
 }
 
+/// Only an encoder that the frame library made is ever destroyed, so the library is there.
 void destroy(ISVCEncoder*& encoder)
 {
-    WelsDestroySVCEncoder(encoder);
+    FrameLibrary::get()->destroyH264Encoder(encoder);
     encoder = nullptr;
 }
 
@@ -82,8 +83,9 @@ bool H264ScreenEncoder::init(const VideoSettings& settings)
         return false;
     }
     m_i420.assign(size_t(m_width) * size_t(m_height) * 3 / 2, 0);
+    const FrameLibrary* frames = FrameLibrary::get();
     ISVCEncoder* encoder = nullptr;
-    if (WelsCreateSVCEncoder(&encoder) != 0 || !encoder) {
+    if (!frames || frames->createH264Encoder(&encoder) != 0 || !encoder) {
         writeLog(LogError, kTag, "WelsCreateSVCEncoder 失败");
         return false;
     }
@@ -204,33 +206,33 @@ bool H264ScreenEncoder::convertBgraToI420(const std::uint8_t* data, int width, i
     }
     if (m_i420.size() < size_t(m_width) * size_t(m_height) * 3 / 2)
         m_i420.assign(size_t(m_width) * size_t(m_height) * 3 / 2, 0);
-    const PixelLibrary* pixels = PixelLibrary::get();
-    if (!pixels) {
-        writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", PixelLibrary::failure().c_str());
+    const FrameLibrary* frames = FrameLibrary::get();
+    if (!frames) {
+        writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", FrameLibrary::failure().c_str());
         return false;
     }
     char error[kErrorBuffer] = {};
     const std::size_t stride = std::size_t(width) * 4;
     if (evenWidth == m_width && evenHeight == m_height) {
-        if (pixels->bgraToI420(data, evenWidth, evenHeight, stride, m_i420.data(), error,
+        if (frames->bgraToI420(data, evenWidth, evenHeight, stride, m_i420.data(), error,
                                sizeof error)
-            != VISION_PIXELS_OK) {
+            != VISION_FRAMES_OK) {
             writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error);
             return false;
         }
         return true;
     }
     std::vector<std::uint8_t> converted(std::size_t(evenWidth) * std::size_t(evenHeight) * 3 / 2);
-    if (pixels->bgraToI420(data, evenWidth, evenHeight, stride, converted.data(), error,
+    if (frames->bgraToI420(data, evenWidth, evenHeight, stride, converted.data(), error,
                            sizeof error)
-        != VISION_PIXELS_OK) {
+        != VISION_FRAMES_OK) {
         writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error);
         return false;
     }
     const int interpolation =
         size_t(m_width) * size_t(m_height) < size_t(evenWidth) * size_t(evenHeight)
-            ? VISION_PIXELS_AREA
-            : VISION_PIXELS_LINEAR;
+            ? VISION_FRAMES_AREA
+            : VISION_FRAMES_LINEAR;
     // The luma plane at full size, then the two chroma planes at half size each way.
     const struct {
         int fromWidth, fromHeight, toWidth, toHeight;
@@ -242,10 +244,10 @@ bool H264ScreenEncoder::convertBgraToI420(const std::uint8_t* data, int width, i
     const std::uint8_t* from = converted.data();
     std::uint8_t* to = m_i420.data();
     for (const auto& plane : planes) {
-        if (pixels->resize(from, plane.fromWidth, plane.fromHeight, std::size_t(plane.fromWidth),
+        if (frames->resize(from, plane.fromWidth, plane.fromHeight, std::size_t(plane.fromWidth),
                            to, plane.toWidth, plane.toHeight, std::size_t(plane.toWidth), 1,
                            interpolation, error, sizeof error)
-            != VISION_PIXELS_OK) {
+            != VISION_FRAMES_OK) {
             writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error);
             return false;
         }

@@ -1,4 +1,4 @@
-#include "vision/pixels/PixelLibrary.h"
+#include "vision/frames/FrameLibrary.h"
 
 #include "core/log/Log.h"
 #include "platform/Program.h"
@@ -11,11 +11,11 @@ namespace lumiaro::vision {
 
 namespace {
 
-constexpr char kTag[] = "VisionPixels";
-constexpr char kLibraryName[] = "vision_pixels";
+constexpr char kTag[] = "VisionFrames";
+constexpr char kLibraryName[] = "vision_frames";
 
 struct Loaded {
-    std::optional<PixelLibrary> library;
+    std::optional<FrameLibrary> library;
     std::string failure;
 };
 
@@ -45,14 +45,18 @@ Loaded loadOnce()
     Loaded loaded;
     const std::optional<platform::SharedLibrary> library = loadLibrary(loaded.failure);
     if (library) {
-        PixelLibrary functions;
-        resolve(*library, "vision_pixels_resize", functions.resize, loaded.failure);
-        resolve(*library, "vision_pixels_bgra_to_i420", functions.bgraToI420, loaded.failure);
+        FrameLibrary functions;
+        resolve(*library, "vision_frames_resize", functions.resize, loaded.failure);
+        resolve(*library, "vision_frames_bgra_to_i420", functions.bgraToI420, loaded.failure);
+        resolve(*library, "vision_frames_create_h264_encoder", functions.createH264Encoder,
+                loaded.failure);
+        resolve(*library, "vision_frames_destroy_h264_encoder", functions.destroyH264Encoder,
+                loaded.failure);
         if (loaded.failure.empty())
             loaded.library = functions;
     }
     if (!loaded.library)
-        writeLog(LogWarning, kTag, "pixel library unavailable: %s", loaded.failure.c_str());
+        writeLog(LogWarning, kTag, "frame library unavailable: %s", loaded.failure.c_str());
     return loaded;
 }
 
@@ -64,13 +68,13 @@ const Loaded& loaded()
 
 }
 
-const PixelLibrary* PixelLibrary::get()
+const FrameLibrary* FrameLibrary::get()
 {
     const Loaded& library = loaded();
     return library.library ? &*library.library : nullptr;
 }
 
-const std::string& PixelLibrary::failure()
+const std::string& FrameLibrary::failure()
 {
     return loaded().failure;
 }
