@@ -80,9 +80,13 @@ QList<QSslCertificate> extraAuthorities()
 
 QSslConfiguration addingExtraAuthorities(QSslConfiguration tls)
 {
+    // Listing the configuration's authorities reads the system's store: not for nothing.
+    const QList<QSslCertificate> extra = extraAuthorities();
+    if (extra.isEmpty())
+        return tls;
     const QList<QSslCertificate> known = tls.caCertificates();
     QList<QSslCertificate> missing;
-    for (const QSslCertificate& authority : extraAuthorities())
+    for (const QSslCertificate& authority : extra)
         if (!known.contains(authority))
             missing.append(authority);
     if (!missing.isEmpty())

@@ -16,10 +16,15 @@ public:
     /// its target).
     static std::filesystem::path fileName(std::string_view name);
 
+    /// Whether libraries loaded after this one see its symbols and those of what it needs. An
+    /// embedded interpreter needs `Shared`: its extension modules expect to find it there.
+    enum class Symbols { Private, Shared };
+
     /// A bare file name is searched for as the system searches for libraries. On failure `error`,
     /// when given, says why.
     static std::optional<SharedLibrary> load(const std::filesystem::path& file,
-                                             std::string* error = nullptr);
+                                             std::string* error = nullptr,
+                                             Symbols symbols = Symbols::Private);
 
     /// The program or library file that holds `address` (code or data); empty when none does.
     static std::filesystem::path fileContaining(const void* address);

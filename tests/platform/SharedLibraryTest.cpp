@@ -9,6 +9,7 @@ using platform::SharedLibrary;
 namespace {
 
 const fs::path kPlugin = TEST_PLUGIN_FILE;
+const fs::path kDependent = TEST_DEPENDENT_PLUGIN_FILE;
 const int kInTheProgram = 0;
 
 }
@@ -50,4 +51,19 @@ TEST(SharedLibrary, AFailedLoadSaysWhy)
     EXPECT_FALSE(SharedLibrary::load(missing, &error));
     EXPECT_NE(error.find(missing.string()), std::string::npos) << error;
     EXPECT_FALSE(SharedLibrary::load(TEST_PLUGIN_FILE ".txt"));
+}
+
+TEST(SharedLibrary, SharedSymbolsServeTheLibrariesLoadedAfterThem)
+{
+    std::string error;
+    ASSERT_TRUE(SharedLibrary::load(kPlugin, &error)) << error;
+    EXPECT_FALSE(SharedLibrary::load(kDependent, &error));
+    EXPECT_NE(error.find("platform_test_twice"), std::string::npos) << error;
+
+    ASSERT_TRUE(SharedLibrary::load(kPlugin, &error, SharedLibrary::Symbols::Shared)) << error;
+    const auto dependent = SharedLibrary::load(kDependent, &error);
+    ASSERT_TRUE(dependent) << error;
+    const auto fourTimes = dependent->function<int(int)>("platform_test_four_times");
+    ASSERT_NE(fourTimes, nullptr);
+    EXPECT_EQ(fourTimes(5), 20);
 }

@@ -19,9 +19,10 @@ std::filesystem::path SharedLibrary::fileName(std::string_view name)
 }
 
 std::optional<SharedLibrary> SharedLibrary::load(const std::filesystem::path& file,
-                                                 std::string* error)
+                                                 std::string* error, Symbols symbols)
 {
-    void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const int scope = symbols == Symbols::Shared ? RTLD_GLOBAL : RTLD_LOCAL;
+    void* handle = ::dlopen(file.c_str(), RTLD_NOW | scope);
     if (!handle) {
         if (error) {
             const char* reason = ::dlerror();

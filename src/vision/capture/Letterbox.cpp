@@ -1,7 +1,6 @@
 #include "vision/capture/Letterbox.h"
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include "vision/frames/FrameLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,8 @@ namespace wgc {
 namespace {
 
 constexpr std::int64_t kThrottleUs = 1'000'000;
+constexpr std::size_t kErrorBuffer = 256;
+constexpr std::size_t kPixelBytes = 4;
 
 }
 
@@ -25,22 +26,41 @@ LetterboxPlacement letterboxPlacement(int width, int height)
             targetHeight};
 }
 
-void letterboxInto(CapturedFrame& frame, const std::uint8_t* pixels, int width, int height,
-                   int stride)
+bool letterboxInto(CapturedFrame& frame, const std::uint8_t* pixels, int width, int height,
+                   int stride, std::string* error)
 {
     frame.width = kCanvasWidth;
     frame.height = kCanvasHeight;
     frame.bgra.resize(kCanvasBytes);
     const LetterboxPlacement place = letterboxPlacement(width, height);
-    cv::Mat canvas(kCanvasHeight, kCanvasWidth, CV_8UC4, frame.bgra.data());
     if (place.width != kCanvasWidth || place.height != kCanvasHeight)
         std::memset(frame.bgra.data(), 0, frame.bgra.size());
-    cv::Mat target = canvas(cv::Rect(place.x, place.y, place.width, place.height));
-    const cv::Mat source(height, width, CV_8UC4, const_cast<std::uint8_t*>(pixels), size_t(stride));
-    if (place.width == width && place.height == height)
-        source.copyTo(target);
-    else
-        cv::resize(source, target, target.size(), 0, 0, cv::INTER_AREA);
+    constexpr std::size_t canvasStride = std::size_t(kCanvasWidth) * kPixelBytes;
+    std::uint8_t* target = frame.bgra.data() + std::size_t(place.y) * canvasStride
+                           + std::size_t(place.x) * kPixelBytes;
+    if (place.width == width && place.height == height) {
+        for (int row = 0; row < height; ++row)
+            std::memcpy(target + std::size_t(row) * canvasStride,
+                        pixels + std::size_t(row) * std::size_t(stride),
+                        std::size_t(width) * kPixelBytes);
+        return true;
+    }
+    const lumiaro::vision::FrameLibrary* library = lumiaro::vision::FrameLibrary::get();
+    if (!library) {
+        if (error)
+            *error = lumiaro::vision::FrameLibrary::failure();
+        return false;
+    }
+    char reason[kErrorBuffer] = {};
+    if (library->resize(pixels, width, height, std::size_t(stride), target, place.width,
+                        place.height, canvasStride, int(kPixelBytes), VISION_FRAMES_AREA, reason,
+                        sizeof reason)
+        != VISION_FRAMES_OK) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    return true;
 }
 
 bool throttleAccepts(std::int64_t lastAcceptedUs, std::int64_t timeUs)

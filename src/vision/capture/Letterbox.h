@@ -3,6 +3,7 @@
 #include "vision/capture/CapturedFrame.h"
 
 #include <cstdint>
+#include <string>
 
 namespace wgc {
 
@@ -17,9 +18,10 @@ struct LetterboxPlacement {
 LetterboxPlacement letterboxPlacement(int width, int height);
 
 /// Fills `frame`'s canvas with the source: `stride` bytes from one row of BGRA pixels to the
-/// next. The borders are zero bytes. Throws what OpenCV throws.
-void letterboxInto(CapturedFrame& frame, const std::uint8_t* pixels, int width, int height,
-                   int stride);
+/// next. The borders are zero bytes. False when the source could not be scaled; `error`, when
+/// given, says why.
+bool letterboxInto(CapturedFrame& frame, const std::uint8_t* pixels, int width, int height,
+                   int stride, std::string* error = nullptr);
 
 /// True when a frame taken at `timeUs` is at least a second after the last one accepted; 0
 /// stands for none accepted yet.

@@ -4,14 +4,13 @@
 #include "platform/desktop/WindowCapture.h"
 #include "vision/capture/Letterbox.h"
 
-#include <opencv2/core.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace wgc {
@@ -113,7 +112,7 @@ struct WindowCapturer::Impl {
     CaptureError startSequence(platform::WindowHandle window);
     void teardown();
     void onFrame(platform::FrameArrival& arrival);
-    bool store(const platform::WindowPixels& pixels, std::int64_t timeUs);
+    bool store(const platform::WindowPixels& pixels, std::int64_t timeUs, std::string& error);
     void scheduleRestart();
     void restart(platform::WindowHandle window, std::uint64_t startedAt);
 };
@@ -191,17 +190,15 @@ void WindowCapturer::Impl::onFrame(platform::FrameArrival& arrival)
         const std::int64_t timeUs = arrival.timeUs();
         const bool resized = width != lastContentWidth || height != lastContentHeight;
         const bool accept = throttleAccepts(lastAcceptedUs, timeUs);
-        try {
-            if (accept) {
-                const platform::WindowPixels pixels = arrival.read(width, height);
-                if (!pixels.bytes.empty()) {
-                    lastAcceptedUs = timeUs;
-                    stored = store(pixels, timeUs);
-                }
+        if (accept) {
+            const platform::WindowPixels pixels = arrival.read(width, height);
+            if (!pixels.bytes.empty()) {
+                lastAcceptedUs = timeUs;
+                std::string error;
+                stored = store(pixels, timeUs, error);
+                if (!stored)
+                    log(Error, kTag, "OpenCV resize failed: %s", error.c_str());
             }
-        } catch (const cv::Exception& error) {
-            log(Error, kTag, "OpenCV resize failed: %s", error.what());
-            stored = false;
         }
         if (resized && width > 0 && height > 0) {
             lastContentWidth = width;
@@ -216,12 +213,15 @@ void WindowCapturer::Impl::onFrame(platform::FrameArrival& arrival)
     }
 }
 
-bool WindowCapturer::Impl::store(const platform::WindowPixels& pixels, std::int64_t timeUs)
+bool WindowCapturer::Impl::store(const platform::WindowPixels& pixels, std::int64_t timeUs,
+                                 std::string& error)
 {
     CapturedFrame frame;
     frame.captureTimeUs = timeUs;
     frame.wallTimeMs = wallNowMs();
-    letterboxInto(frame, pixels.bytes.data(), pixels.width, pixels.height, pixels.stride);
+    if (!letterboxInto(frame, pixels.bytes.data(), pixels.width, pixels.height, pixels.stride,
+                       &error))
+        return false;
     const std::scoped_lock lock(ringMutex);
     while (ring.size() >= ringCapacity)
         ring.pop_front();

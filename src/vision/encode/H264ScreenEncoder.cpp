@@ -3,12 +3,13 @@
 #include "core/log/Log.h"
 #include "vision/capture/CapturedFrame.h"
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include "vision/frames/FrameLibrary.h"
+
 #include <wels/codec_api.h>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace lumiaro::video {
 
@@ -22,6 +23,9 @@ constexpr int kDefaultHeight = 720;
 constexpr int kDefaultFps = 1;
 /// The largest side the encoder takes; larger targets are refused rather than allocated.
 constexpr int kLargestSide = 4096;
+constexpr std::size_t kErrorBuffer = 256;
+
+using lumiaro::vision::FrameLibrary;
 
 void applySettings(SEncParamExt& params, int width, int height, int fps)
 {
@@ -49,9 +53,10 @@ void applySettings(SEncParamExt& params, int width, int height, int fps)
     params.bEnableSceneChangeDetect = true;
 }
 
+/// Only an encoder that the frame library made is ever destroyed, so the library is there.
 void destroy(ISVCEncoder*& encoder)
 {
-    WelsDestroySVCEncoder(encoder);
+    FrameLibrary::get()->destroyH264Encoder(encoder);
     encoder = nullptr;
 }
 
@@ -78,8 +83,9 @@ bool H264ScreenEncoder::init(const VideoSettings& settings)
         return false;
     }
     m_i420.assign(size_t(m_width) * size_t(m_height) * 3 / 2, 0);
+    const FrameLibrary* frames = FrameLibrary::get();
     ISVCEncoder* encoder = nullptr;
-    if (WelsCreateSVCEncoder(&encoder) != 0 || !encoder) {
+    if (!frames || frames->createH264Encoder(&encoder) != 0 || !encoder) {
         writeLog(LogError, kTag, "WelsCreateSVCEncoder 失败");
         return false;
     }
@@ -200,39 +206,55 @@ bool H264ScreenEncoder::convertBgraToI420(const std::uint8_t* data, int width, i
     }
     if (m_i420.size() < size_t(m_width) * size_t(m_height) * 3 / 2)
         m_i420.assign(size_t(m_width) * size_t(m_height) * 3 / 2, 0);
-    try {
-        const cv::Mat source(evenHeight, evenWidth, CV_8UC4, const_cast<std::uint8_t*>(data),
-                             size_t(width) * 4);
-        if (evenWidth == m_width && evenHeight == m_height) {
-            cv::Mat target(m_height * 3 / 2, m_width, CV_8UC1, m_i420.data());
-            cv::cvtColor(source, target, cv::COLOR_BGRA2YUV_I420);
-            return true;
-        }
-        cv::Mat converted;
-        cv::cvtColor(source, converted, cv::COLOR_BGRA2YUV_I420);
-        const int interpolation =
-            size_t(m_width) * size_t(m_height) < size_t(evenWidth) * size_t(evenHeight)
-                ? cv::INTER_AREA
-                : cv::INTER_LINEAR;
-        std::uint8_t* from = converted.data;
-        std::uint8_t* to = m_i420.data();
-        const cv::Mat fromY(evenHeight, evenWidth, CV_8UC1, from);
-        cv::Mat toY(m_height, m_width, CV_8UC1, to);
-        cv::resize(fromY, toY, toY.size(), 0, 0, interpolation);
-        from += size_t(evenWidth) * size_t(evenHeight);
-        to += size_t(m_width) * size_t(m_height);
-        for (int plane = 0; plane < 2; ++plane) {
-            const cv::Mat fromPlane(evenHeight / 2, evenWidth / 2, CV_8UC1, from);
-            cv::Mat toPlane(m_height / 2, m_width / 2, CV_8UC1, to);
-            cv::resize(fromPlane, toPlane, toPlane.size(), 0, 0, interpolation);
-            from += size_t(evenWidth / 2) * size_t(evenHeight / 2);
-            to += size_t(m_width / 2) * size_t(m_height / 2);
-        }
-        return true;
-    } catch (const cv::Exception& error) {
-        writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error.what());
+    const FrameLibrary* frames = FrameLibrary::get();
+    if (!frames) {
+        writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", FrameLibrary::failure().c_str());
         return false;
     }
+    char error[kErrorBuffer] = {};
+    const std::size_t stride = std::size_t(width) * 4;
+    if (evenWidth == m_width && evenHeight == m_height) {
+        if (frames->bgraToI420(data, evenWidth, evenHeight, stride, m_i420.data(), error,
+                               sizeof error)
+            != VISION_FRAMES_OK) {
+            writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error);
+            return false;
+        }
+        return true;
+    }
+    std::vector<std::uint8_t> converted(std::size_t(evenWidth) * std::size_t(evenHeight) * 3 / 2);
+    if (frames->bgraToI420(data, evenWidth, evenHeight, stride, converted.data(), error,
+                           sizeof error)
+        != VISION_FRAMES_OK) {
+        writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error);
+        return false;
+    }
+    const int interpolation =
+        size_t(m_width) * size_t(m_height) < size_t(evenWidth) * size_t(evenHeight)
+            ? VISION_FRAMES_AREA
+            : VISION_FRAMES_LINEAR;
+    // The luma plane at full size, then the two chroma planes at half size each way.
+    const struct {
+        int fromWidth, fromHeight, toWidth, toHeight;
+    } planes[] = {
+        {evenWidth, evenHeight, m_width, m_height},
+        {evenWidth / 2, evenHeight / 2, m_width / 2, m_height / 2},
+        {evenWidth / 2, evenHeight / 2, m_width / 2, m_height / 2},
+    };
+    const std::uint8_t* from = converted.data();
+    std::uint8_t* to = m_i420.data();
+    for (const auto& plane : planes) {
+        if (frames->resize(from, plane.fromWidth, plane.fromHeight, std::size_t(plane.fromWidth),
+                           to, plane.toWidth, plane.toHeight, std::size_t(plane.toWidth), 1,
+                           interpolation, error, sizeof error)
+            != VISION_FRAMES_OK) {
+            writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error);
+            return false;
+        }
+        from += std::size_t(plane.fromWidth) * std::size_t(plane.fromHeight);
+        to += std::size_t(plane.toWidth) * std::size_t(plane.toHeight);
+    }
+    return true;
 }
 
 }

@@ -1,7 +1,7 @@
 #include "vision/recognise/GrsdkRecognizer.h"
 
 #include "core/log/Log.h"
-#include "sightkit/sightkit.h"
+#include "vision/recognise/GrsdkLibrary.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -66,7 +66,7 @@ GrsdkRecognizer::~GrsdkRecognizer()
 {
     m_ready = false;
     if (m_handle)
-        grsdk_destroy(m_handle);
+        GrsdkLibrary::get()->destroy(m_handle);
 }
 
 QByteArray GrsdkRecognizer::strategyFor(int gameId)
@@ -109,47 +109,58 @@ bool GrsdkRecognizer::prepare(int gameId, const QString& commonGcm, const QStrin
     m_commonGcm = commonGcm;
     m_gameGcm = gameGcm;
     m_ready = false;
-    if (!m_handle) {
-        if (!g_sinkInstalled.exchange(true))
-            grsdk_set_log_sink(librarySink, nullptr, kSinkLevel);
-        char* error = nullptr;
-        GrsdkRuntime* handle = nullptr;
-        const GrsdkStatus status =
-            grsdk_create(runtimeConfiguration().constData(), &handle, &error);
-        if (status != GRSDK_OK || !handle) {
-            writeLog(LogWarning, kTag, "grsdk_create 失败 status=%d err=%s", status, orNull(error));
-            grsdk_free_result(error);
-            if (handle)
-                grsdk_destroy(handle);
-            return false;
-        }
-        grsdk_free_result(error);
-        m_handle = handle;
-    }
+    if (!m_handle && !createRuntime())
+        return false;
     if (!loadBundles(aesKeyHex))
         return false;
     m_ready = true;
     writeLog(LogInfo, kTag, "grsdk 加密包就绪 sdk=%s game=%s version=%s common=%s game_gcm=%s",
-             grsdk_version(), m_strategy.constData(), m_version.constData(),
+             GrsdkLibrary::get()->version(), m_strategy.constData(), m_version.constData(),
              qUtf8Printable(m_commonGcm), qUtf8Printable(m_gameGcm));
+    return true;
+}
+
+bool GrsdkRecognizer::createRuntime()
+{
+    const GrsdkLibrary* library = GrsdkLibrary::get();
+    if (!library) {
+        writeLog(LogWarning, kTag, "grsdk_create 失败 status=%d err=%s", GRSDK_UNAVAILABLE,
+                 GrsdkLibrary::failure().c_str());
+        return false;
+    }
+    if (!g_sinkInstalled.exchange(true))
+        library->setLogSink(librarySink, nullptr, kSinkLevel);
+    char* error = nullptr;
+    GrsdkRuntime* handle = nullptr;
+    const GrsdkStatus status = library->create(runtimeConfiguration().constData(), &handle, &error);
+    if (status != GRSDK_OK || !handle) {
+        writeLog(LogWarning, kTag, "grsdk_create 失败 status=%d err=%s", status, orNull(error));
+        library->freeResult(error);
+        if (handle)
+            library->destroy(handle);
+        return false;
+    }
+    library->freeResult(error);
+    m_handle = handle;
     return true;
 }
 
 bool GrsdkRecognizer::loadBundles(const QString& aesKeyHex)
 {
+    const GrsdkLibrary* library = GrsdkLibrary::get();
     const QByteArray common = slashed(m_commonGcm);
     const QByteArray game = slashed(m_gameGcm);
     char* error = nullptr;
-    const GrsdkStatus status = grsdk_load_encrypted_bundle(
+    const GrsdkStatus status = library->loadEncryptedBundle(
         m_handle, common.constData(), game.constData(), aesKeyHex.toUtf8().constData(), &error);
     if (status != GRSDK_OK) {
         writeLog(LogWarning, kTag,
                  "grsdk_load_encrypted_bundle 失败 status=%d common=%s game=%s err=%s", status,
                  common.constData(), game.constData(), orNull(error));
-        grsdk_free_result(error);
+        library->freeResult(error);
         return false;
     }
-    grsdk_free_result(error);
+    library->freeResult(error);
     return true;
 }
 
@@ -170,12 +181,13 @@ bool GrsdkRecognizer::recognize(const std::uint8_t* bgra, std::size_t byteSize, 
                                                          {"game_id", QString::fromUtf8(m_strategy)},
                                                          {"version", QString::fromUtf8(m_version)}})
                                    .toJson(QJsonDocument::Compact);
+    const GrsdkLibrary* library = GrsdkLibrary::get();
     char* text = nullptr;
     const GrsdkStatus status =
-        grsdk_recognize_bgra(m_handle, request.constData(), bgra, byteSize, width, height, &text);
+        library->recognizeBgra(m_handle, request.constData(), bgra, byteSize, width, height, &text);
     if (text) {
         result = QByteArray(text);
-        grsdk_free_result(text);
+        library->freeResult(text);
     }
     if (status != GRSDK_OK) {
         writeLog(LogWarning, kTag, "grsdk_recognize_bgra 失败 status=%d", status);

@@ -31,6 +31,8 @@ public:
     static QByteArray strategyFor(int gameId);
 
 private:
+    /// Loads the recognition library on first use; fails as the runtime does when it cannot.
+    bool createRuntime();
     bool loadBundles(const QString& aesKeyHex);
 
     GrsdkRuntime* m_handle = nullptr;

@@ -1,0 +1,76 @@
+#include "vision/frames/vision_frames.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <wels/codec_api.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int failed(const char* what, char* error, size_t errorSize)
+{
+    if (error && errorSize > 0)
+        std::snprintf(error, errorSize, "%s", what);
+    return VISION_FRAMES_FAILED;
+}
+
+template <typename Work>
+int guarded(Work work, char* error, size_t errorSize)
+{
+    try {
+        work();
+        return VISION_FRAMES_OK;
+    } catch (const std::exception& exception) {
+        return failed(exception.what(), error, errorSize);
+    } catch (...) {
+        return failed("unknown failure", error, errorSize);
+    }
+}
+
+}
+
+extern "C" int vision_frames_resize(const uint8_t* source, int width, int height, size_t stride,
+                                    uint8_t* target, int target_width, int target_height,
+                                    size_t target_stride, int channels, int interpolation,
+                                    char* error, size_t error_size)
+{
+    if (!source || !target || channels < 1 || channels > CV_CN_MAX)
+        return failed("invalid resize arguments", error, error_size);
+    return guarded(
+        [&] {
+            const int type = CV_8UC(channels);
+            const cv::Mat from(height, width, type, const_cast<uint8_t*>(source), stride);
+            cv::Mat to(target_height, target_width, type, target, target_stride);
+            cv::resize(from, to, to.size(), 0, 0,
+                       interpolation == VISION_FRAMES_AREA ? cv::INTER_AREA : cv::INTER_LINEAR);
+        },
+        error, error_size);
+}
+
+extern "C" int vision_frames_bgra_to_i420(const uint8_t* source, int width, int height,
+                                          size_t stride, uint8_t* target, char* error,
+                                          size_t error_size)
+{
+    if (!source || !target)
+        return failed("invalid conversion arguments", error, error_size);
+    return guarded(
+        [&] {
+            const cv::Mat from(height, width, CV_8UC4, const_cast<uint8_t*>(source), stride);
+            cv::Mat to(height * 3 / 2, width, CV_8UC1, target);
+            cv::cvtColor(from, to, cv::COLOR_BGRA2YUV_I420);
+        },
+        error, error_size);
+}
+
+extern "C" int vision_frames_create_h264_encoder(ISVCEncoder** encoder)
+{
+    return encoder ? WelsCreateSVCEncoder(encoder) : 1;
+}
+
+extern "C" void vision_frames_destroy_h264_encoder(ISVCEncoder* encoder)
+{
+    if (encoder)
+        WelsDestroySVCEncoder(encoder);
+}
