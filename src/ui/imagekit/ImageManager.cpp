@@ -125,6 +125,12 @@ struct ImageManager::Impl {
     }
 
     void apply(const ImageKitConfig& given);
+    /// Drops what waits on the pool and waits for what runs there.
+    void endWork()
+    {
+        pool.clear();
+        pool.waitForDone();
+    }
     ImageCancelToken load(const ImageRequest& request, QObject* context, ImageCallback callback);
 
     void post(const Subscriber& subscriber, const ImageResult& result);
@@ -398,8 +404,7 @@ ImageManager::ImageManager()
 
 ImageManager::~ImageManager()
 {
-    d->pool.clear();
-    d->pool.waitForDone();
+    d->endWork();
     // No callback runs for what is still pending.
     d->pending.clear();
 }
@@ -407,6 +412,13 @@ ImageManager::~ImageManager()
 ImageManager& ImageManager::instance()
 {
     static ImageManager manager;
+    // A decode scales on the application's own threads: what still runs when the application
+    // ends must end first, not after it among the program's last destructors.
+    static const bool endsWithTheApplication = [] {
+        qAddPostRoutine([] { instance().d->endWork(); });
+        return true;
+    }();
+    Q_UNUSED(endsWithTheApplication);
     return manager;
 }
 
@@ -421,8 +433,7 @@ void ImageManager::configure(const ImageKitConfig& config)
 
 void ImageManager::resetForTests()
 {
-    d->pool.clear();
-    d->pool.waitForDone();
+    d->endWork();
     d->pending.clear();
     d->started = false;
     d->apply({});
@@ -442,6 +453,11 @@ qint64 ImageManager::memoryCacheBytes() const
 qint64 ImageManager::memoryLimitBytes() const
 {
     return d->memoryCache->maxBytes();
+}
+
+int ImageManager::workInFlight() const
+{
+    return d->pool.activeThreadCount();
 }
 
 ImageCancelToken loadImage(const QString& source, QObject* context, ImageCallback callback)

@@ -33,6 +33,8 @@ public:
     /// What the finished pictures in memory take now, and may take at most.
     qint64 memoryCacheBytes() const;
     qint64 memoryLimitBytes() const;
+    /// Decodes and disk writes running on the kit's threads now.
+    int workInFlight() const;
 
     ~ImageManager() override;
 

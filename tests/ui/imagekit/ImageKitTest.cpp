@@ -357,6 +357,22 @@ TEST_F(ImageKit, RemotePicturesDownloadOnceThenComeFromMemoryAndAfterARestartFro
         << "the restarted program did not take the picture from disk";
 }
 
+TEST(ImageKitExit, ADecodeStillRunningEndsBeforeTheApplication)
+{
+    // A decode that scaled on the application's threads after the application had ended
+    // crashed the program now and then as it exited. A picture this large takes a while to
+    // decode, however small its file.
+    const QDir folder(scratchFolder());
+    const QString path =
+        writeFile(folder.filePath("large.png"), encoded(twoTone({6000, 4000}), "png"));
+    QProcess program;
+    program.start((buildFolder() / "tests/ui/imagekit/image_exit").c_str(),
+                  {folder.filePath("cache"), path});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+}
+
 TEST_F(ImageKit, RemoteGarbageAMissingFileAndABombEachFail)
 {
     LocalServer server;
