@@ -3,7 +3,9 @@
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "support/BetweenTests.h"
 #include "support/desktop/SoundServerReset.h"
+#include "support/server/Wait.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -246,4 +248,22 @@ std::vector<std::int16_t> audible(const std::vector<std::int16_t>& samples, int 
     return {first, last};
 }
 
+}
+
+std::vector<std::int16_t> sound::audibleUntilQuiet(Recorder& recorder, int rate,
+                                                   std::chrono::milliseconds atLeast)
+{
+    const std::size_t quiet = std::size_t(rate / 5);
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = test::waitUntil([&] {
+        if (clock.elapsed() < atLeast.count())
+            return false;
+        const std::vector<std::int16_t> sofar = recorder.heard();
+        if (audible(sofar).empty())
+            return true;
+        return sofar.size() >= quiet && audible({sofar.end() - quiet, sofar.end()}).empty();
+    });
+    EXPECT_TRUE(ended) << "the sound never ended";
+    return audible(recorder.stop());
 }

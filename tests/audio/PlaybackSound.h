@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,13 @@ private:
     std::vector<std::int16_t> m_samples;
     std::thread m_thread;
 };
+
+/// What `recorder` heard, from the first audible sample to the last, once the sound server has
+/// handed it the end of what played, which it does in its own time: after `atLeast`, as soon as
+/// a sound has been followed by a fifth of a second of quiet; nothing when nothing was heard by
+/// then, as a case that expects no sound has it. The recording ends.
+std::vector<std::int16_t> audibleUntilQuiet(Recorder& recorder, int rate,
+                                            std::chrono::milliseconds atLeast);
 
 /// `seconds` of a sine of `hz` at `amplitude` (0..1).
 std::vector<float> sine(double hz, int rate, double seconds, double amplitude = 0.5);

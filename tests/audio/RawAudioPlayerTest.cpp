@@ -55,8 +55,7 @@ std::vector<std::int16_t> recordWhile(const QString& source, RawAudioPlayer& pla
     play();
     EXPECT_TRUE(finished.wait(kPatienceMs));
     // The sound server's monitor hands the last of what played to the recorder in its own time.
-    QTest::qWait(200);
-    return sound::audible(recorder.stop());
+    return sound::audibleUntilQuiet(recorder, kRate, std::chrono::milliseconds(200));
 }
 
 }
@@ -116,8 +115,7 @@ TEST(RawAudioPlayer, HoldsAudioBackUntilTheFirstProbeAnswersThenPlaysItFromTheSt
     EXPECT_EQ(player.playPCMData(tone(800, 0.6)), 0);
     ASSERT_TRUE(finished.wait(kPatienceMs));
     // The sound server's monitor hands the last of what played to the recorder in its own time.
-    QTest::qWait(200);
-    const auto heard = sound::audible(recorder.stop());
+    const auto heard = sound::audibleUntilQuiet(recorder, kRate, std::chrono::milliseconds(200));
 
     EXPECT_NEAR(sound::dominantFrequency(heard, kRate), 800, 3);
     EXPECT_NEAR(double(sound::withoutDropouts(heard).size()) / kRate, 0.6, 0.1);

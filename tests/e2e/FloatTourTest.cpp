@@ -174,9 +174,14 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     ASSERT_TRUE(card);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(card.data()));
     test::runEventsFor(std::chrono::milliseconds(DesktopNotification::kSlideInMs * 2));
-    const QImage cardShot = keep("82-notification-card");
     const QPoint inside = card->geometry().topLeft() + QPoint(60, 150);
     const QPoint beside = card->geometry().topLeft() + QPoint(-60, 150);
+    // The compositor shows the card in its own time.
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return screen.pixel(inside) != screen.pixel(beside);
+    }));
+    const QImage cardShot = keep("82-notification-card");
     // Above the window under it, which covers the rest of the screen.
     EXPECT_NE(cardShot.pixel(inside), cardShot.pixel(beside));
     card->dismiss();

@@ -84,6 +84,9 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     dialog->raise();
     EXPECT_EQ(dialog->panel()->size(), QSize(750, 563));
     test::runEventsFor(std::chrono::milliseconds(600));
+    // The compositor shows the dimmed room in its own time.
+    EXPECT_TRUE(
+        test::waitUntil([&] { return qGray(rootPixel(underPanel)) < qGray(lit) * 6 / 10; }));
     const QImage dimmed = keep("50-settings-general");
     EXPECT_LT(qGray(dimmed.pixel(underPanel)), qGray(lit) * 6 / 10)
         << "the room under the settings is not dimmed at " << underPanel.x() << ","

@@ -2,6 +2,7 @@
 
 #include "game/pbz/PbzGameDataReceiver.h"
 #include "support/LogCapture.h"
+#include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -149,10 +150,12 @@ TEST(PbzGameDataReceiver, LeavesTheNameToTheReceiverThatHoldsIt)
     constexpr int kRetryMs = 100;
     PbzReceiverTiming quickRetry = PbzReceiverTiming::system();
     quickRetry.retryAfterMs = kRetryMs;
+    // Each receiver tries for the name on its own thread, in its own time.
+    testing_support::LogCapture log;
     RunningReceiver first(QStringLiteral("held"));
-    QTest::qWait(100);
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("listening: held ") == 1; }));
     RunningReceiver second(QStringLiteral("held"), quickRetry);
-    QTest::qWait(100);
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("listen failed: ") >= 1; }));
     writeFromAnotherProcess(QStringLiteral("held"), snapshot(1), 0);
     EXPECT_TRUE(receivedWithin(first.spy, 3000));
     EXPECT_EQ(second.spy.size(), 0);
@@ -167,8 +170,10 @@ TEST(PbzGameDataReceiver, HearsNobodyButTheUserItRunsFor)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can run a writer as another user";
+    testing_support::LogCapture log;
     RunningReceiver running(QStringLiteral("own-user"));
-    QTest::qWait(100);
+    // The receiver takes the name on its own thread, in its own time.
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("listening: own-user ") == 1; }));
     QProcess stranger;
     stranger.start(QStringLiteral("setpriv"),
                    {"--reuid=65534", "--regid=65534", "--clear-groups",

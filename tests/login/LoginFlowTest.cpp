@@ -44,6 +44,7 @@
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
+#include "support/desktop/InputArrival.h"
 #include "support/desktop/WebElement.h"
 #include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"
@@ -57,6 +58,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QJsonDocument>
@@ -103,14 +105,17 @@ constexpr char kRestartExpects[] = "LUMIARO_LOGIN_TEST_EXPECTS";
 void xdotool(const QStringList& arguments)
 {
     ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
-    // The X server hands the event on in its own time, and nothing tells when it has arrived.
-    QTest::qWait(60);
 }
+
+// The X server hands the events on in its own time: each of these returns once they have arrived.
 
 void clickAt(QPoint global)
 {
     xdotool({"mousemove", QString::number(global.x()), QString::number(global.y())});
+    ASSERT_TRUE(test::waitUntil([&] { return QCursor::pos() == global; }));
+    InputArrival arrival;
     xdotool({"click", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return arrival.buttonReleases() >= 1; }));
 }
 
 void click(QWidget* widget)
@@ -121,12 +126,17 @@ void click(QWidget* widget)
 
 void type(const QString& text)
 {
+    InputArrival arrival;
     xdotool({"type", "--delay", "30", text});
+    ASSERT_TRUE(test::waitUntil([&] { return arrival.characterReleases() >= text.size(); }));
 }
 
-void press(const QString& key)
+/// `keys` as xdotool names them, "ctrl+a" or "space".
+void press(const QString& keys)
 {
-    xdotool({"key", key});
+    InputArrival arrival;
+    xdotool({"key", keys});
+    ASSERT_TRUE(test::waitUntil([&] { return arrival.keyReleases() >= keys.split(u'+').size(); }));
 }
 
 /// The host window as the user sees it, for the screenshots folder when one is named.

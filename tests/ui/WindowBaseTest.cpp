@@ -1,4 +1,5 @@
 #include "support/desktop/RealPointer.h"
+#include "support/server/Wait.h"
 
 #include "ui/page/BaseWidget.h"
 #include "ui/window/FrameGeometry.h"
@@ -9,6 +10,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace lumiaro;
 
@@ -50,7 +53,10 @@ TEST(WindowBase, TheUserDragsAFramelessWindowByItsCaptionOnDesktop)
     pointer.dragTo(grip + QPoint(150, 80), kSteps);
     pointer.release();
     // The window manager moves the window after the drag, in its own time.
-    QTest::qWait(100);
+    const auto near = [&](QPoint moved) {
+        return std::abs(moved.x() - 150) <= kTakeOver && std::abs(moved.y() - 80) <= kTakeOver;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return near(window.frameGeometry().topLeft() - start); }));
 
     const QPoint moved = window.frameGeometry().topLeft() - start;
     EXPECT_NEAR(moved.x(), 150, kTakeOver);
@@ -76,8 +82,8 @@ TEST(WindowBase, TheUserDragsAFramelessWindowByItsPageOnDesktop)
     pointer.dragTo(window.mapToGlobal(QPoint(400, 20)) + QPoint(150, 80));
     pointer.release();
     // The window manager moves the window after the drag, in its own time.
-    QTest::qWait(100);
-
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return window.frameGeometry().topLeft() == start + QPoint(150, 80); }));
     EXPECT_EQ(window.frameGeometry().topLeft(), start + QPoint(150, 80));
 }
 
@@ -115,8 +121,8 @@ TEST(WindowBase, TheUserResizesByTheCornerKeepingTheRatioOnDesktop)
     pointer.press();
     pointer.dragTo(newCorner - QPoint(900, 600));
     pointer.release();
-    // The window manager moves the window after the drag, in its own time.
-    QTest::qWait(100);
+    // The window manager resizes the window after the drag, in its own time.
+    EXPECT_TRUE(test::waitUntil([&] { return window.size() == QSize(640, 360); }));
     EXPECT_EQ(window.size(), QSize(640, 360));
 }
 

@@ -65,8 +65,7 @@ protected:
             test::runEventsFor(std::chrono::milliseconds(5));
         }
         // The sound server plays what it was given with a latency of its own.
-        test::runEventsFor(std::chrono::milliseconds(1200));
-        return sound::audible(recorder.stop());
+        return sound::audibleUntilQuiet(recorder, kMicRate, std::chrono::milliseconds(1200));
     }
 
     /// Until the cable's monitor has been quiet for a moment: the sound server's latency grows

@@ -28,8 +28,9 @@ protected:
         sound_server::Player player(QStringLiteral("microphone_feed"),
                                     sound_server::tone(kToneHz, 1.0));
         test::waitUntil([&] { return player.waitDone(1); }, std::chrono::seconds(10));
-        test::runEventsFor(std::chrono::milliseconds(1200));
-        return sound::audible(recorder.stop());
+        // The changed voice reaches the cable with the sound server's latency.
+        return sound::audibleUntilQuiet(recorder, voicetest::kMicRate,
+                                        std::chrono::milliseconds(1200));
     }
 };
 

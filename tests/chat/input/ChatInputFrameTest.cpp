@@ -10,6 +10,7 @@
 #include "chat/input/ThumbnailWidget.h"
 #include "net/session/UserSession.h"
 #include "support/LogCapture.h"
+#include "support/desktop/InputArrival.h"
 #include "support/desktop/RealPointer.h"
 #include "ui/controls/VolumeSliderPopup.h"
 
@@ -37,9 +38,10 @@ constexpr int kLimit = ChatInputFrame::kMaxTextLength;
 /// The desktop's keyboard: the keys go through the X server to whatever has the focus.
 void pressKeys(const QString& keys)
 {
+    InputArrival arrival;
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
-    // The X server hands the keys on in its own time, and nothing tells when they have arrived.
-    QTest::qWait(60);
+    // The X server hands the keys on in its own time: they have arrived once each was let go.
+    EXPECT_TRUE(test::waitUntil([&] { return arrival.keyReleases() >= keys.split(u'+').size(); }));
 }
 
 class InputFrame : public testing::Test {

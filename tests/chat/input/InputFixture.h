@@ -30,8 +30,7 @@ inline bool showAndWait(QWidget& window)
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
     // The window manager places and activates the window after it is exposed, in its own time.
-    QTest::qWait(50);
-    return true;
+    return test::waitUntil([&] { return window.isActiveWindow(); });
 }
 
 inline QString pactl(const QStringList& arguments)

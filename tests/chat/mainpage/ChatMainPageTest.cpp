@@ -274,7 +274,9 @@ TEST(ChatMainPageScreens, AConversationAtTheDesignSize)
         QDir(screenshotFolder()).filePath("chat_page_root_1920x1080.png")));
     EXPECT_TRUE(f.page->isAtBottom());
 
+    // The window takes its new size when the window manager has granted it, in its own time.
     f.window.resize(1280, 720);
+    ASSERT_TRUE(test::waitUntil([&] { return f.window.size() == QSize(1280, 720); }));
     QTest::qWait(200); // the input lays its own children out after it is placed
     EXPECT_TRUE(f.window.grab().toImage().save(
         QDir(screenshotFolder()).filePath("chat_page_1280x720.png")));

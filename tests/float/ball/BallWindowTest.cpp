@@ -4,6 +4,7 @@
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
 #include "support/desktop/RealPointer.h"
+#include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -168,13 +169,14 @@ TEST_F(BallWindow, MinimizedBallDocksAtTheLeftEdgeAndStaysThere)
 {
     ASSERT_TRUE(RealPointer::available());
     ball->setMinimizedTransient(true);
-    QTest::qWait(kSettleMs);
     const QWidget* mini = ball->miniAvatar();
-    ASSERT_TRUE(mini->isVisible());
-    EXPECT_FALSE(ball->avatarPanel()->isVisible());
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint target = lumiaro::ballgeometry::miniAvatarTarget(
         available, qRound(16 * ball->scale()), qRound(100 * ball->scale()));
+    // The window manager moves the window to the edge in its own time.
+    EXPECT_TRUE(test::waitUntil([&] { return mini->mapToGlobal(QPoint()) == target; }));
+    ASSERT_TRUE(mini->isVisible());
+    EXPECT_FALSE(ball->avatarPanel()->isVisible());
     EXPECT_EQ(mini->mapToGlobal(QPoint()), target);
     saveScreen(QStringLiteral("float-ball-docked"));
 
@@ -209,10 +211,15 @@ TEST_F(BallWindow, HoveringOpensThePanelBesideTheCharacterOverWhatLiesBelow)
     EXPECT_TRUE(ball->inputRegion().contains(panel->geometry().center()));
     EXPECT_TRUE(ball->avatarPanel()->geometry().right() < panel->geometry().left());
 
-    const QImage screen = saveScreen(QStringLiteral("float-ball-panel"));
-    // The card under the input is dark; the window's own corner shows the window below.
+    // The card under the input is dark once the compositor has shown it, in its own time; the
+    // window's own corner shows the window below.
     const QWidget* input = ball->chatInput();
     const QPoint card = input->mapToGlobal(QPoint(-5, input->height() / 2));
+    QImage screen;
+    EXPECT_TRUE(test::waitUntil([&] {
+        screen = saveScreen(QStringLiteral("float-ball-panel"));
+        return qGray(screen.pixel(card)) < 80;
+    }));
     EXPECT_LT(qGray(screen.pixel(card)), 80);
     const QPoint corner = ball->mapToGlobal(QPoint(2, 2));
     EXPECT_EQ(screen.pixel(corner), screen.pixel(QPoint(corner.x() - 40, corner.y() + 40)));

@@ -2,6 +2,7 @@
 #include "float/FullScreenGame.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/PopupMiniBot.h"
+#include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -190,13 +191,20 @@ TEST(MiniBotOnTheBall, TheBubbleShowsOverAFullScreenGame)
     ball.showMiniSpeech(QStringLiteral("林汐"), QStringLiteral("the answer is over here"), 2);
     QLabel* label = ball.miniBotView(SpeechSlot::Lower)->speechLabel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(label));
-    QTest::qWait(300);
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QRect area = label->geometry();
+    const auto whiteIn = [&](const QImage& screen) {
+        int white = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                white += qGray(screen.pixel(x, y)) > 200;
+        return white;
+    };
+    // The compositor shows the text over the game in its own time.
     int white = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            white += qGray(screen.pixel(x, y)) > 200;
+    EXPECT_TRUE(test::waitUntil([&] {
+        white = whiteIn(QGuiApplication::primaryScreen()->grabWindow(0).toImage());
+        return white > 20;
+    }));
     EXPECT_GT(white, 20) << "the text is not above the game";
     UserConfig::setUserId({});
 }

@@ -9,6 +9,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "platform/desktop/DesktopLayer.h"
 #include "support/desktop/RealPointer.h"
+#include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -227,11 +228,16 @@ TEST_F(MenuBar, HoveringMoreOpensTheActionListWhichClosesAfterThePointerLeaves)
     EXPECT_EQ(list->items().at(2).text, QStringLiteral("打开应用"));
     // Its bottom sits above the more icon.
     EXPECT_LT(list->geometry().bottom(), bar.mapToGlobal(bar.moreIconRect().topLeft()).y());
-    QTest::qWait(100);
-    const QImage screen = saveScreen(QStringLiteral("float-mini-menu-actions"));
-    // Both are dark cards over the desktop.
-    EXPECT_LT(qGray(screen.pixel(bar.mapToGlobal(QPoint(bar.width() - 3, bar.height() / 2)))), 80);
-    EXPECT_LT(qGray(screen.pixel(list->geometry().topLeft() + QPoint(90, 4))), 80);
+    // Both are dark cards over the desktop, once the compositor shows them, in its own time.
+    const QPoint barCard = bar.mapToGlobal(QPoint(bar.width() - 3, bar.height() / 2));
+    const QPoint listCard = list->geometry().topLeft() + QPoint(90, 4);
+    QImage screen;
+    EXPECT_TRUE(test::waitUntil([&] {
+        screen = saveScreen(QStringLiteral("float-mini-menu-actions"));
+        return qGray(screen.pixel(barCard)) < 80 && qGray(screen.pixel(listCard)) < 80;
+    }));
+    EXPECT_LT(qGray(screen.pixel(barCard)), 80);
+    EXPECT_LT(qGray(screen.pixel(listCard)), 80);
 
     // The second row hides the ball.
     QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(40, 5 + 28 + 10));
@@ -255,9 +261,13 @@ TEST_F(MenuBar, HoveringTheCallIconOffersTheDialogModesAndPickingOneSwitchesTheI
         [&] { return bar.dialogModePopup() && bar.dialogModePopup()->isVisible(); }, kWaitMs));
     DialogModePopup* modes = bar.dialogModePopup();
     EXPECT_EQ(modes->size(), QSize(128, 66));
-    QTest::qWait(100);
-    const QImage screen = saveScreen(QStringLiteral("float-mini-menu-modes"));
-    EXPECT_LT(qGray(screen.pixel(modes->geometry().topLeft() + QPoint(120, 4))), 80);
+    const QPoint modesCard = modes->geometry().topLeft() + QPoint(120, 4);
+    QImage screen;
+    EXPECT_TRUE(test::waitUntil([&] {
+        screen = saveScreen(QStringLiteral("float-mini-menu-modes"));
+        return qGray(screen.pixel(modesCard)) < 80;
+    }));
+    EXPECT_LT(qGray(screen.pixel(modesCard)), 80);
     QTest::mouseClick(modes, Qt::LeftButton, {}, QPoint(40, 5 + 28 + 10));
     EXPECT_EQ(view_model.dialogMode(), DialogMode::kKeypressTalk);
     EXPECT_FALSE(modes->isVisible());
@@ -273,11 +283,17 @@ TEST_F(MenuBar, StaysAboveAFullScreenGameAndTakesNoFocusFromIt)
     QCursor::setPos(bar.mapToGlobal(bar.moreIconRect().center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.actionPopup() && bar.actionPopup()->isVisible(); },
                                 kWaitMs));
-    QTest::qWait(kSettleMs);
-    // The bar and its list are dark cards where the game would show its colour.
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    EXPECT_LT(qGray(screen.pixel(bar.mapToGlobal(QPoint(bar.width() - 3, bar.height() / 2)))), 80);
-    EXPECT_LT(qGray(screen.pixel(bar.actionPopup()->geometry().topLeft() + QPoint(90, 4))), 80);
+    // The bar and its list are dark cards where the game would show its colour, once the
+    // compositor shows them over the game, in its own time.
+    const QPoint barCard = bar.mapToGlobal(QPoint(bar.width() - 3, bar.height() / 2));
+    const QPoint listCard = bar.actionPopup()->geometry().topLeft() + QPoint(90, 4);
+    QImage screen;
+    EXPECT_TRUE(test::waitUntil([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return qGray(screen.pixel(barCard)) < 80 && qGray(screen.pixel(listCard)) < 80;
+    }));
+    EXPECT_LT(qGray(screen.pixel(barCard)), 80);
+    EXPECT_LT(qGray(screen.pixel(listCard)), 80);
     ASSERT_TRUE(RealPointer::available());
     QSignalSpy hide_asked(&bar, &PopupMiniMenuBar::hideFloatWindowBtnClicked);
     RealPointer pointer;

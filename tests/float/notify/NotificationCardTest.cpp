@@ -1,6 +1,7 @@
 #include "../AnalyticsJournal.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
+#include "support/server/Wait.h"
 
 #include <QFont>
 #include <QGraphicsEffect>
@@ -122,15 +123,25 @@ TEST(NotificationCard, ClosesByItselfAfterItsTimeInTheCornerWithItsPageReports)
             return card && card->geometry().right() < card->screen()->availableGeometry().right();
         },
         kWaitMs));
-    QTest::qWait(DesktopNotification::kSlideInMs);
     const QRect area = card->screen()->availableGeometry();
+    const auto inTheCorner = [&] {
+        return card && area.right() - card->geometry().right() == 10
+               && area.bottom() - card->geometry().bottom() == 10;
+    };
+    ASSERT_TRUE(test::waitUntil(inTheCorner));
     EXPECT_EQ(area.right() - card->geometry().right(), 10);
     EXPECT_EQ(area.bottom() - card->geometry().bottom(), 10);
     EXPECT_FALSE(card->dismissing());
-    // What the desktop shows there is the card, not what lies under it.
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    // What the desktop shows there is the card, not what lies under it, once the compositor
+    // shows it, in its own time.
     const QPoint inside = card->geometry().topLeft() + QPoint(60, 150);
     const QPoint beside = card->geometry().topLeft() + QPoint(-60, 150);
+    QImage screen;
+    EXPECT_TRUE(test::waitUntil([&] {
+        screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return screen.pixel(inside) != screen.pixel(beside);
+    }));
+    ASSERT_TRUE(card);
     EXPECT_NE(screen.pixel(inside), screen.pixel(beside))
         << "opacity " << card->graphicsEffect()->property("opacity").toDouble();
 

@@ -3,6 +3,7 @@
 #include "float/tray/TrayMessagePreview.h"
 #include "float/tray/TrayPreviewViewModel.h"
 #include "support/LogCapture.h"
+#include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -216,10 +217,14 @@ TEST(TrayController, HoveringTheBlinkingIconOpensThePreviewBesideItUntilThePoint
     EXPECT_EQ(popup.size(), QSize(240, 110));
     EXPECT_FALSE(popup.geometry().intersects(icon));
     EXPECT_TRUE(host.reported.contains("https://stat.example/exposure"));
-    QTest::qWait(300);
-    const QImage screen = saveScreen(QStringLiteral("tray-preview"));
-    // What the user sees there is the card's warm paper, under the brand header.
+    // What the user sees there is the card's warm paper, under the brand header, once the
+    // compositor shows it, in its own time.
     const QPoint paper = popup.geometry().topLeft() + QPoint(120, 16);
+    QImage screen;
+    EXPECT_TRUE(test::waitUntil([&] {
+        screen = saveScreen(QStringLiteral("tray-preview"));
+        return screen.pixelColor(paper).rgb() == QColor(251, 248, 243).rgb();
+    }));
     EXPECT_EQ(screen.pixelColor(paper).rgb(), QColor(251, 248, 243).rgb());
 
     // Across to the card and away: it stays while over it and closes once the pointer is gone.

@@ -52,12 +52,24 @@ void expectDimmedOverVideo(QWidget& window, QWidget* page)
     test::runEventsFor(std::chrono::milliseconds(300));
     const QPoint plain = page->mapToGlobal(QPoint(page->width() * 3 / 4, page->height() / 2));
     const QPoint video = page->mapToGlobal(QPoint(page->width() / 4, page->height() / 8));
-    const QImage before = onScreen();
+    // The compositor shows the page in its own time.
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] {
+        before = onScreen();
+        return before.pixelColor(plain) == QColor(Qt::white);
+    }));
     auto* overlay = new OverlayDialog(page);
     overlay->show();
     overlay->raise();
-    test::runEventsFor(std::chrono::milliseconds(300));
-    const QImage after = onScreen();
+    const auto dimmed = [&](const QImage& screen, QPoint point) {
+        return brightness(screen.pixelColor(point))
+               < brightness(before.pixelColor(point)) * kDimmedShare / kShares;
+    };
+    QImage after;
+    EXPECT_TRUE(waitUntil([&] {
+        after = onScreen();
+        return dimmed(after, plain) && dimmed(after, video);
+    }));
     for (const QPoint point : {plain, video})
         EXPECT_LT(brightness(after.pixelColor(point)),
                   brightness(before.pixelColor(point)) * kDimmedShare / kShares)
