@@ -39,6 +39,17 @@ public:
         return reinterpret_cast<Function*>(symbol(name));
     }
 
+    /// Sets `function` to the library's `name`. Without one, it says so in `failure` unless that
+    /// already tells of an earlier miss, and answers false.
+    template <typename Function>
+    bool resolve(const std::string& name, Function*& function, std::string& failure) const
+    {
+        function = this->function<Function>(name);
+        if (!function && failure.empty())
+            failure = m_file.string() + " has no " + name;
+        return function != nullptr;
+    }
+
     const std::filesystem::path& file() const { return m_file; }
 
 private:

@@ -31,27 +31,18 @@ std::optional<platform::SharedLibrary> loadLibrary(std::string& failure)
     return SharedLibrary::load(name, &failure);
 }
 
-template <typename Function>
-void resolve(const platform::SharedLibrary& library, const char* name, Function*& function,
-             std::string& failure)
-{
-    function = library.function<Function>(name);
-    if (!function && failure.empty())
-        failure = library.file().string() + " has no " + name;
-}
-
 Loaded loadOnce()
 {
     Loaded loaded;
     const std::optional<platform::SharedLibrary> library = loadLibrary(loaded.failure);
     if (library) {
         FrameLibrary functions;
-        resolve(*library, "vision_frames_resize", functions.resize, loaded.failure);
-        resolve(*library, "vision_frames_bgra_to_i420", functions.bgraToI420, loaded.failure);
-        resolve(*library, "vision_frames_create_h264_encoder", functions.createH264Encoder,
-                loaded.failure);
-        resolve(*library, "vision_frames_destroy_h264_encoder", functions.destroyH264Encoder,
-                loaded.failure);
+        library->resolve("vision_frames_resize", functions.resize, loaded.failure);
+        library->resolve("vision_frames_bgra_to_i420", functions.bgraToI420, loaded.failure);
+        library->resolve("vision_frames_create_h264_encoder", functions.createH264Encoder,
+                         loaded.failure);
+        library->resolve("vision_frames_destroy_h264_encoder", functions.destroyH264Encoder,
+                         loaded.failure);
         if (loaded.failure.empty())
             loaded.library = functions;
     }

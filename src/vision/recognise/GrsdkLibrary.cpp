@@ -35,16 +35,6 @@ std::optional<platform::SharedLibrary> loadLibrary(std::string& failure)
     return SharedLibrary::load(file, &failure, SharedLibrary::Symbols::Shared);
 }
 
-template <typename Function>
-bool resolve(const platform::SharedLibrary& library, const char* name, Function*& function,
-             std::string& failure)
-{
-    function = library.function<Function>(name);
-    if (!function && failure.empty())
-        failure = library.file().string() + " has no " + name;
-    return function != nullptr;
-}
-
 Loaded loadOnce()
 {
     Loaded loaded;
@@ -54,14 +44,14 @@ Loaded loadOnce()
         return loaded;
     }
     GrsdkLibrary functions;
-    bool complete = resolve(*library, "grsdk_version", functions.version, loaded.failure);
-    complete &= resolve(*library, "grsdk_create", functions.create, loaded.failure);
-    complete &= resolve(*library, "grsdk_destroy", functions.destroy, loaded.failure);
-    complete &= resolve(*library, "grsdk_free_result", functions.freeResult, loaded.failure);
-    complete &= resolve(*library, "grsdk_set_log_sink", functions.setLogSink, loaded.failure);
-    complete &= resolve(*library, "grsdk_load_encrypted_bundle", functions.loadEncryptedBundle,
-                        loaded.failure);
-    complete &= resolve(*library, "grsdk_recognize_bgra", functions.recognizeBgra, loaded.failure);
+    bool complete = library->resolve("grsdk_version", functions.version, loaded.failure);
+    complete &= library->resolve("grsdk_create", functions.create, loaded.failure);
+    complete &= library->resolve("grsdk_destroy", functions.destroy, loaded.failure);
+    complete &= library->resolve("grsdk_free_result", functions.freeResult, loaded.failure);
+    complete &= library->resolve("grsdk_set_log_sink", functions.setLogSink, loaded.failure);
+    complete &= library->resolve("grsdk_load_encrypted_bundle", functions.loadEncryptedBundle,
+                                 loaded.failure);
+    complete &= library->resolve("grsdk_recognize_bgra", functions.recognizeBgra, loaded.failure);
     if (!complete) {
         writeLog(LogWarning, kTag, "识别库加载失败 err=%s", loaded.failure.c_str());
         return loaded;
