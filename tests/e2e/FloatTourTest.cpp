@@ -40,6 +40,20 @@ const QString kLin = QStringLiteral("Af1d04e04a3c44a1c390424542794072c");
 constexpr int kSameColour = 8;
 constexpr int kSampleStep = 4;
 
+/// Whether the frame read back last has any fully covered pixel: the character drawn, not a clear
+/// frame from before its textures were in place.
+bool frameShowsThePet(const lumiaro::Live2DWidget& renderer)
+{
+    const QImage& frame = renderer.frame();
+    for (int y = 0; y < frame.height(); y += kSampleStep) {
+        for (int x = 0; x < frame.width(); x += kSampleStep) {
+            if (qAlpha(frame.pixel(x, y)) == 255)
+                return true;
+        }
+    }
+    return false;
+}
+
 /// Of the pet's fully covered pixels, sampled on a grid, the share that the screen shows as the
 /// frame has them: the pet drawn in the ball, not its placeholder or an empty window.
 double petPixelsOnScreen(const QImage& shot, const lumiaro::Live2DWidget& renderer)
@@ -106,7 +120,7 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     ASSERT_TRUE(test::waitUntil(
         [&] {
             return !pet->loadedUrl().isEmpty() && pet->opacity() == 1.0f && renderer.isVisible()
-                   && !renderer.frame().isNull();
+                   && frameShowsThePet(renderer);
         },
         std::chrono::seconds(30)))
         << "the character's pet never showed in the ball";
@@ -117,8 +131,13 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     pointer.moveTo(avatar->mapToGlobal(avatar->rect().center()));
     ASSERT_TRUE(test::waitUntil([&] { return ball->expandedPanel()->isVisible(); }));
     ball->showChatText(QString::fromUtf8("今晚一起上分吗？"), 2);
-    // Still for the picture, so that the screen shows the frame last read back.
+    // Still for the picture, so that the screen shows the frame last read back; the compositor
+    // shows it in its own time.
     renderer.setRenderingActive(false);
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return petPixelsOnScreen(screen, renderer) >= 0.9;
+    })) << "the ball shows no pet";
     const QImage ballShot = keep("80-float-ball-menu");
     EXPECT_GE(petPixelsOnScreen(ballShot, renderer), 0.9) << "the ball shows no pet";
     renderer.setRenderingActive(true);
