@@ -243,14 +243,16 @@ TEST(Live2DWidget, ARestingCursorLetsTheGazeReturnToTheFrontAfterASecond)
         const lumiaro::LAppModel* model = LAppLive2DManager::GetInstance()->GetModel(0);
         return std::make_pair(model->dragTarget().targetX(), model->dragTarget().targetY());
     };
+    // The pet's rest clock starts when it sees the pointer arrive, which is after this one starts:
+    // however late this process sees the gaze move, it cannot see it come back within a second.
+    QElapsedTimer rest;
+    rest.start();
     QCursor::setPos(screen.right(), centre.y());
     ASSERT_TRUE(waitFor([&] { return target().first == 1.0f; }, 2000))
         << "the desktop's right edge is as far right as the gaze goes";
     EXPECT_EQ(target().second, 0.0f);
-    QElapsedTimer rest;
-    rest.start();
     ASSERT_TRUE(waitFor([&] { return target().first == 0.0f; }, 3000));
-    EXPECT_GE(rest.elapsed(), 900);
+    EXPECT_GE(rest.elapsed(), 1000);
 }
 
 TEST(Live2DWidget, ADragOnTheModelLeadsItsGazeAndReleasingLetsGo)
