@@ -159,13 +159,14 @@ TEST_F(FloatLink, ACornerPushShowsItsCardWithItsPingsAndTheCardClosesAfterItsFiv
         server.siteUrl("/stat/expose").toString().toStdString());
     (*popup.mutable_stat_infos())[3].add_stat_urls(
         server.siteUrl("/stat/click").toString().toStdString());
+    // Started before the card's own clocks, so that it reads at least what the card stayed.
+    QElapsedTimer shown;
+    shown.start();
     connection->pushes().route(wrap(common::ETT_INNER_PUSH, inner));
 
     QPointer<DesktopNotification> card = DesktopNotifier::instance().currentCard();
     ASSERT_TRUE(card);
     EXPECT_EQ(card->shownText(), QStringLiteral("新皮肤上架啦，快来看看"));
-    QElapsedTimer shown;
-    shown.start();
     EXPECT_EQ(server.waitFor("/stat/arrive").size(), 1);
     EXPECT_EQ(server.waitFor("/stat/expose").size(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return card.isNull(); }, kWaitMs));

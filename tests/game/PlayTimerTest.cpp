@@ -31,13 +31,14 @@ TEST(PlayTimer, TicksEachSecondAndKeepsTheFirstSessionOfTwoStarts)
     PlayTimer& timer = PlayTimer::instance();
     EXPECT_EQ(timer.totalSeconds(), 0);
     QSignalSpy ticks(&timer, &PlayTimer::ticked);
+    // Started before the timer's own clock, so that it reads at least what the timer waited.
+    QElapsedTimer clock;
+    clock.start();
     timer.start({"s-1", "5", "bot-1"});
     timer.start({"s-2", "3", "bot-2"});
     ASSERT_EQ(ticks.count(), 1);
     EXPECT_EQ(ticks.at(0).at(1).toString(), "00:00:00");
 
-    QElapsedTimer clock;
-    clock.start();
     ASSERT_TRUE(ticks.wait(3000));
     EXPECT_GE(clock.elapsed(), 900);
     EXPECT_EQ(ticks.at(1).at(0).toLongLong(), 1);
