@@ -195,6 +195,10 @@ TEST_F(BallPet, DraggingTheModelMovesTheBallWhileTheModelFollowsTheDragUntilTheR
     ASSERT_TRUE(waitUntil([&] { return settled.count() > 0; }));
     lumiaro::Live2DWidget* renderer = pet->renderer();
     ASSERT_TRUE(waitUntil([&] { return pet->opacity() == 1.0f; }));
+    // A slow renderer may still show a clear frame: the point is taken on the first drawn one.
+    ASSERT_TRUE(waitUntil([&] {
+        return !lumiaro::opaqueTiles(pet->renderer()->frame(), 8, 24).isEmpty();
+    })) << "the ball's pet never drew a frame";
     const QPoint press = lowOnTheModel(*pet);
     // The window takes the pointer where the model is drawn once its hover tick has seen a frame.
     ASSERT_TRUE(waitUntil([&] { return ball.inputRegion().contains(ball.mapFromGlobal(press)); }));
