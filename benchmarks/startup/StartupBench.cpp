@@ -1,6 +1,7 @@
 // How long the program takes from its start to its first painted page for a remembered user,
 // beside the smallest Qt program that shows a window of the same size, and what each takes of
-// memory. Both are watched the same way, from outside, on the screen of the private desktop.
+// memory. Both are watched the same way, from outside, on the screen of the private desktop, and
+// each is judged by the median of its starts.
 #include "BenchSupport.h"
 #include "support/BuildFolders.h"
 
@@ -19,8 +20,12 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,16 +36,76 @@ namespace {
 
 constexpr double kAllowedRatio = 3.0;
 constexpr int kStarts = 10;
-/// The screen is watched on a coarse grid of cells along a few lines across it: reading those few
-/// lines leaves the X server free for the program being watched, where a grab of the whole
-/// screen every few milliseconds took more of the machine than the program did.
+/// The screen is looked at only when the X server reports that something was drawn on it, and
+/// then on a coarse grid of cells along a few lines across it: while nothing changes nothing is
+/// read, and the program being watched has the X server to itself. A grab of the whole screen
+/// every few milliseconds took more of the machine than the program did.
 constexpr int kGridColumns = 192;
 constexpr int kWatchedLines = 27;
-constexpr int kLookIntervalMs = 3;
+/// How often the reports of the X server are collected; collecting asks the server nothing.
+constexpr int kPollIntervalMs = 1;
 /// A cell has changed when a channel moved by more than this.
 constexpr int kTolerance = 40;
 /// How long the screen is watched after something first appeared.
 constexpr qint64 kSettleMs = 2500;
+
+/// The X server's reports of what is drawn on the screen, through a connection of its own.
+class ScreenChanges {
+public:
+    ScreenChanges()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_query_extension_reply_t* extension =
+            xcb_get_extension_data(m_connection, &xcb_damage_id);
+        if (!extension || !extension->present)
+            return;
+        m_firstEvent = extension->first_event;
+        std::free(xcb_damage_query_version_reply(m_connection,
+                                                 xcb_damage_query_version(m_connection,
+                                                                          XCB_DAMAGE_MAJOR_VERSION,
+                                                                          XCB_DAMAGE_MINOR_VERSION),
+                                                 nullptr));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_damage = xcb_generate_id(m_connection);
+        xcb_damage_create(m_connection, m_damage, root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+        xcb_flush(m_connection);
+    }
+
+    ~ScreenChanges()
+    {
+        if (m_damage != XCB_NONE)
+            xcb_damage_destroy(m_connection, m_damage);
+        xcb_disconnect(m_connection);
+    }
+
+    ScreenChanges(const ScreenChanges&) = delete;
+    ScreenChanges& operator=(const ScreenChanges&) = delete;
+
+    bool works() const { return m_damage != XCB_NONE; }
+
+    /// True when something was drawn on the screen since the last call.
+    bool drawnSince()
+    {
+        bool drawn = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+            drawn |= (event->response_type & 0x7f) == m_firstEvent + XCB_DAMAGE_NOTIFY;
+            std::free(event);
+        }
+        // The next drawing is reported only once this one is taken off.
+        if (drawn) {
+            xcb_damage_subtract(m_connection, m_damage, XCB_NONE, XCB_NONE);
+            xcb_flush(m_connection);
+        }
+        return drawn;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_damage_damage_t m_damage = XCB_NONE;
+    std::uint8_t m_firstEvent = 0;
+};
 
 QImage screenNow()
 {
@@ -97,6 +162,11 @@ struct Start {
 /// as painted from the first look at which most of the settled page's cells already show it.
 Start watch(const QString& program, const QStringList& arguments)
 {
+    ScreenChanges changes;
+    if (!changes.works()) {
+        std::fprintf(stderr, "the X server reports no drawing on the screen\n");
+        return {};
+    }
     const QImage before = screenNow();
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -107,14 +177,16 @@ Start watch(const QString& program, const QStringList& arguments)
     process.start(program, arguments);
     double appeared = -1;
     while (clock.elapsed() < 30000 && process.state() != QProcess::NotRunning) {
-        QImage look = screenNow();
-        const double at = double(clock.nsecsElapsed()) / 1e6;
-        if (appeared < 0 && changedShare(before, look) > 0.05)
-            appeared = at;
-        looks.emplace_back(at, std::move(look));
-        if (appeared >= 0 && at - appeared > kSettleMs)
+        if (changes.drawnSince()) {
+            QImage look = screenNow();
+            const double at = double(clock.nsecsElapsed()) / 1e6;
+            if (appeared < 0 && changedShare(before, look) > 0.05)
+                appeared = at;
+            looks.emplace_back(at, std::move(look));
+        }
+        if (appeared >= 0 && double(clock.elapsed()) - appeared > kSettleMs)
             break;
-        QThread::msleep(kLookIntervalMs);
+        QThread::msleep(kPollIntervalMs);
     }
     Start start;
     const std::string status = "/proc/" + std::to_string(process.processId()) + "/status";
@@ -152,9 +224,9 @@ QString builtProgram(const char* name)
 /// The size of the program's first page, for the empty window.
 QSize pageSize(1280, 720);
 
+/// One start a repetition, so that each program is judged by the median of its starts.
 void measure(benchmark::State& state, const QString& program, const QStringList& arguments)
 {
-    double resident = 0;
     for (auto _ : state) {
         const Start start = watch(program, arguments);
         if (start.paintedMs < 0) {
@@ -162,29 +234,63 @@ void measure(benchmark::State& state, const QString& program, const QStringList&
             return;
         }
         state.SetIterationTime(start.paintedMs / 1000);
-        resident = std::max(resident, start.residentMiB);
+        state.counters["resident_MiB"] = start.residentMiB;
         if (start.windowSize.isValid())
             state.counters["width"] = start.windowSize.width(),
             state.counters["height"] = start.windowSize.height();
     }
-    state.counters["resident_MiB"] = resident;
+}
+
+const QString& lumiaroProgram()
+{
+    static const QString path = builtProgram("bin/Lumiaro");
+    return path;
+}
+
+const QString& emptyWindowProgram()
+{
+    static const QString path = builtProgram("benchmarks/startup_empty_window");
+    return path;
+}
+
+QStringList pageSizeArguments()
+{
+    return {QString::number(pageSize.width()), QString::number(pageSize.height())};
 }
 
 void program(benchmark::State& state)
 {
-    measure(state, builtProgram("bin/Lumiaro"), {});
-    if (state.counters.contains("width"))
-        pageSize = QSize(int(state.counters["width"]), int(state.counters["height"]));
+    measure(state, lumiaroProgram(), {});
 }
 
 void emptyWindow(benchmark::State& state)
 {
-    measure(state, builtProgram("benchmarks/startup_empty_window"),
-            {QString::number(pageSize.width()), QString::number(pageSize.height())});
+    measure(state, emptyWindowProgram(), pageSizeArguments());
 }
 
-BENCHMARK(program)->Iterations(kStarts)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(emptyWindow)->Iterations(kStarts)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(program)
+    ->Iterations(1)
+    ->Repetitions(kStarts)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(emptyWindow)
+    ->Iterations(1)
+    ->Repetitions(kStarts)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// A start of each that is not measured. The program's first start after the sign-in shows the
+/// first-run walk, which later starts skip, and finds the fresh profile's caches empty; the page
+/// that the measured starts show, and its size for the empty window, come from it.
+void startEachOnce()
+{
+    const Start first = watch(lumiaroProgram(), {});
+    if (first.windowSize.isValid())
+        pageSize = first.windowSize;
+    watch(emptyWindowProgram(), pageSizeArguments());
+}
 
 /// A user whom the program remembers from an earlier sign-in through a messenger's page.
 bool rememberUser(test::LocalServer& server)
@@ -218,10 +324,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the local server did not sign the user in\n");
         return 1;
     }
+    startEachOnce();
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string runs = "/iterations:" + std::to_string(kStarts) + "/manual_time";
-    reporter.printRatio("program" + runs, "emptyWindow" + runs, kAllowedRatio);
+    const std::string median =
+        "/iterations:1/repeats:" + std::to_string(kStarts) + "/manual_time_median";
+    reporter.printRatio("program" + median, "emptyWindow" + median, kAllowedRatio);
     benchmark::Shutdown();
     return 0;
 }

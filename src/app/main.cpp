@@ -9,6 +9,7 @@
 #include "core/log/LogSetup.h"
 #include "download/InstallInfo.h"
 #include "net/Gateway.h"
+#include "platform/desktop/GraphicsSharing.h"
 #include "sdk/pharox/EventIds.h"
 
 #include <QCoreApplication>
@@ -56,9 +57,10 @@ int appMain(int argc, char** argv)
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     // Plug-ins come from Qt's own folders and the program's, never from the working directory.
     qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
-    // The sign-in pages' web view shares its contexts with the windows.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     auto app = std::make_unique<VyrApp>(argc, argv);
+    // The sign-in pages' web view shares its contexts with the windows; the GL driver that makes
+    // them loads when something first draws with GL, not before the first window.
+    platform::shareGraphicsContextsOnFirstUse();
     try {
         initTrovikLogger();
         installQtMessageBridge();

@@ -5,8 +5,11 @@
 
 #include <QFile>
 #include <QSslCertificate>
+#include <QThreadPool>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <mutex>
 
 namespace gateway {
@@ -94,17 +97,27 @@ QSslConfiguration addingExtraAuthorities(QSslConfiguration tls)
     return tls;
 }
 
+/// The default configuration with the extra authority, worked out on a worker from the moment the
+/// trust is asked for: reading the system's authorities takes tens of milliseconds that the GUI
+/// thread would otherwise spend at its first TLS request.
+std::shared_future<QSslConfiguration> g_preparedDefault;
 std::atomic<bool> g_trustByDefault{false};
+
+void prepareDefaultTrust()
+{
+    auto work = std::make_shared<std::packaged_task<QSslConfiguration()>>(
+        [] { return addingExtraAuthorities(QSslConfiguration::defaultConfiguration()); });
+    g_preparedDefault = work->get_future().share();
+    QThreadPool::globalInstance()->start([work] { (*work)(); });
+}
 
 void installDefaultTrustOnce()
 {
     if (!g_trustByDefault.load())
         return;
     static std::once_flag installed;
-    std::call_once(installed, [] {
-        QSslConfiguration::setDefaultConfiguration(
-            addingExtraAuthorities(QSslConfiguration::defaultConfiguration()));
-    });
+    std::call_once(installed,
+                   [] { QSslConfiguration::setDefaultConfiguration(g_preparedDefault.get()); });
 }
 
 }
@@ -142,7 +155,11 @@ QSslConfiguration withServiceTrust(QSslConfiguration tls)
 
 void trustServicesByDefault()
 {
-    g_trustByDefault.store(true);
+    static std::once_flag asked;
+    std::call_once(asked, [] {
+        prepareDefaultTrust();
+        g_trustByDefault.store(true);
+    });
 }
 
 void setChannelId(const QString& channelId)

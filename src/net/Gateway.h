@@ -25,13 +25,15 @@ QUrl websocketUrl();
 bool usesTls(const QUrl& url);
 
 /// `tls`, also trusting the extra certificate authority if one is configured. Call it only for a
-/// TLS connection: the first call reads the system's authorities.
+/// TLS connection: the first call reads the system's authorities, or waits for the worker that
+/// `trustServicesByDefault` set to read them.
 QSslConfiguration withServiceTrust(QSslConfiguration tls);
 
 /// Makes Qt's default configuration trust the extra authority as well, for the connections made
 /// outside this layer (a Qt Quick scene's pictures). It takes effect with the first call of
-/// `withServiceTrust`, so that the system's authorities are read once, when the first TLS
-/// connection needs them, and never during start-up. Any thread.
+/// `withServiceTrust`; the system's authorities are read once, on a worker from this call on, so
+/// that neither the start-up nor the first TLS request waits on the GUI thread while they are.
+/// Any thread.
 void trustServicesByDefault();
 
 /// The channel this copy was installed from, as every credential and connection names it. Set

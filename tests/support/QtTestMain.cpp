@@ -1,5 +1,6 @@
 #include "FatalSignals.h"
 #include "TestFolders.h"
+#include "platform/desktop/GraphicsSharing.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -15,9 +16,9 @@ int main(int argc, char** argv)
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testing::InitGoogleTest(&argc, argv);
-    // The web view shares its contexts with the rest of the program, as in the program itself.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // The web view shares its contexts with the rest of the program, as in the program itself.
+    platform::shareGraphicsContextsOnFirstUse();
     const int result = RUN_ALL_TESTS();
     // What a test left to delete later goes now, as the program's own event loop would have done,
     // before the application takes down the objects it owns (a browser's profile among them).

@@ -10,6 +10,9 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QtConcurrentRun>
+
+#include <utility>
 
 namespace {
 
@@ -33,7 +36,8 @@ PassportWindow::PassportWindow(QWidget* parent)
     : BaseWidget(parent)
     , m_card(new PassportInfoWidget(contentArea(), PassportFromOnboarding))
     , m_bottomTip(new QLabel(contentArea()))
-    , m_background(QStringLiteral(":/Lumiaro/resources/bg_bot_selection.jpg"))
+    , m_backgroundDecoding(QtConcurrent::run(
+          [] { return QImage(QStringLiteral(":/Lumiaro/resources/bg_bot_selection.jpg")); }))
 {
     const UserSession::UserInfo user = UserSession::instance().userInfo();
     if (namesTheUser(user.user_id_type()))
@@ -74,5 +78,7 @@ void PassportWindow::showEvent(QShowEvent* event)
 
 void PassportWindow::paintEvent(QPaintEvent*)
 {
+    if (m_backgroundDecoding.isValid())
+        m_background = QPixmap::fromImage(std::exchange(m_backgroundDecoding, {}).result());
     paintStretched(this, m_background, m_scaledBackground);
 }

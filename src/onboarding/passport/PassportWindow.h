@@ -2,6 +2,8 @@
 
 #include "ui/page/BaseWidget.h"
 
+#include <QFuture>
+#include <QImage>
 #include <QPixmap>
 
 class PassportInfoWidget;
@@ -29,6 +31,8 @@ private:
 
     PassportInfoWidget* m_card;
     QLabel* m_bottomTip;
+    /// Decoded on a worker while the rest of the page is built, and taken at the first paint.
+    QFuture<QImage> m_backgroundDecoding;
     QPixmap m_background;
     QPixmap m_scaledBackground;
 };

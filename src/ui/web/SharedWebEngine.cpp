@@ -1,6 +1,7 @@
 #include "ui/web/SharedWebEngine.h"
 
 #include "core/log/Log.h"
+#include "platform/desktop/GraphicsSharing.h"
 #include "sdk/services/ServiceSettings.h"
 #include "ui/web/WebEngine.h"
 #include "ui/window/FirstShownWindow.h"
@@ -24,6 +25,8 @@ WebEngine* createSharedEnvironment()
     writeLog(LogInfo, kWebViewLogTag, "创建共享 environment, userDataPath=%s",
              qUtf8Printable(folder));
 
+    // The engine takes the shared graphics context as it starts.
+    platform::shareGraphicsContextNow();
     QPluginLoader loader(kPluginName);
     auto* engine = qobject_cast<WebEngine*>(loader.instance());
     if (!engine) {

@@ -11,7 +11,8 @@ class WebBrowser;
 /// and the next show or navigation tries again. The page's events arrive queued, so a receiver may
 /// delete the view.
 ///
-/// The program must set `Qt::AA_ShareOpenGLContexts` before it creates the application object.
+/// The program must share its graphics contexts: `Qt::AA_ShareOpenGLContexts` before it creates
+/// the application object, or `platform::shareGraphicsContextsOnFirstUse` after.
 class WebView2Widget : public QWidget {
     Q_OBJECT
 public:
