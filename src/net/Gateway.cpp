@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QSslCertificate>
-#include <QThreadPool>
 
 #include <atomic>
 #include <future>
@@ -105,10 +104,11 @@ std::atomic<bool> g_trustByDefault{false};
 
 void prepareDefaultTrust()
 {
-    auto work = std::make_shared<std::packaged_task<QSslConfiguration()>>(
-        [] { return addingExtraAuthorities(QSslConfiguration::defaultConfiguration()); });
-    g_preparedDefault = work->get_future().share();
-    QThreadPool::globalInstance()->start([work] { (*work)(); });
+    // A thread of its own: on the shared pool it could wait behind the start-up's picture decodes.
+    g_preparedDefault =
+        std::async(std::launch::async, [] {
+            return addingExtraAuthorities(QSslConfiguration::defaultConfiguration());
+        }).share();
 }
 
 void installDefaultTrustOnce()
