@@ -365,9 +365,14 @@ TEST_F(MailboxWindow, TheRedDotGoesOutOnlyOnceTheServerConfirms)
 {
     RedDotService& dots = RedDotService::instance();
     dots.applyRedDot(common::RED_POS_SITE_MSG, true);
-    holdNext("ReadRedDot");
+    // Opening marks both the mailbox's and the home's dot read, in requests that may reach the
+    // server in either order: both are held.
+    test::Fault hold;
+    hold.hold = true;
+    hold.times = 2;
+    server.fault(QStringLiteral("ReadRedDot"), hold);
     open();
-    server.waitFor("ReadRedDot");
+    server.waitFor("ReadRedDot", 2);
     QTest::qWait(100);
     EXPECT_TRUE(dots.hasRedDot(common::RED_POS_SITE_MSG));
     server.release();
