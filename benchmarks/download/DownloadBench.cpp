@@ -1,7 +1,8 @@
-// A large download from the local server, beside curl fetching the same file and beside Qt's own
+// A large download from the local server, beside curl fetching the same file, beside Qt's own
 // network stack fetching it and dropping it (the floor under the downloader, which uses that
-// stack). The three take turns, round after round in every order, so that a change in the
-// machine's load falls on all of them alike; each is judged by its median, with its spread.
+// stack), and beside a bare GET over Qt's TLS socket that writes the file as it comes. They take
+// turns, round after round, each in every place of the turn, so that a change in the machine's
+// load falls on all of them alike; each is judged by its median, with its spread.
 
 #include "download/VyrDownloadManager.h"
 #include "support/server/LocalServer.h"
@@ -15,6 +16,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
+#include <QSslSocket>
 
 #include "BenchSupport.h"
 
@@ -22,6 +24,8 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,7 +36,8 @@ constexpr qint64 kMebibyte = 1 << 20;
 constexpr qint64 kSmallMiB = 32;
 constexpr qint64 kLargeMiB = 256;
 constexpr char kName[] = "large.bin";
-/// Two rounds in each of the six orders of the three, after one round that is not counted.
+/// Three rounds with each contender in each place of the turn, after one round that is not
+/// counted.
 constexpr int kRounds = 12;
 /// The downloader alone first, the small file then the large, for the peaks of memory.
 constexpr int kMemoryRuns = 3;
@@ -62,8 +67,24 @@ double mebibytesOf(const char* file, const char* label)
     return bench::procValue(file, label) / 1024;
 }
 
+/// Milliseconds that the calling thread has run on a processor.
+double threadCpuMs()
+{
+    double nanoseconds = 0;
+    std::ifstream("/proc/thread-self/schedstat") >> nanoseconds;
+    return nanoseconds / 1e6;
+}
+
+/// Milliseconds that all threads of this process have run on a processor.
+double processCpuMs()
+{
+    return double(std::clock()) * 1000 / CLOCKS_PER_SEC;
+}
+
 struct Figures {
     std::vector<double> ms;
+    std::vector<double> cpuMs; ///< Of this process, which curl's transfers do not count in.
+    std::vector<double> guiCpuMs;
     double guiWrittenBytes = 0;
     double guiStoredBytes = 0;
 };
@@ -86,9 +107,8 @@ bool fetchWithDownloader(const HostedFile& file, Figures& figures)
     return ok;
 }
 
-bool fetchWithQt(const HostedFile& file, const QString& caFile)
+bool fetchWithQt(QNetworkAccessManager& network, const HostedFile& file, const QString& caFile)
 {
-    static QNetworkAccessManager network;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.addCaCertificates(QSslCertificate::fromPath(caFile));
     QNetworkRequest request{QUrl(file.url)};
@@ -102,6 +122,50 @@ bool fetchWithQt(const HostedFile& file, const QString& caFile)
     const bool ok = loop.exec() == 0;
     reply->deleteLater();
     return ok;
+}
+
+/// One GET over Qt's TLS socket on this thread, the body written to the file as it comes: the
+/// floor under a transport of our own over that socket, without Qt's HTTP layer and its hops
+/// between threads.
+bool fetchWithTlsSocket(const HostedFile& file, const QString& caFile)
+{
+    const QUrl url(file.url);
+    QFile copy(file.path);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    QSslSocket socket;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromPath(caFile));
+    socket.setSslConfiguration(tls);
+    qint64 bodyLeft = -1;
+    QByteArray head;
+    QEventLoop loop;
+    QObject::connect(&socket, &QSslSocket::encrypted, &loop, [&] {
+        socket.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: "
+                     + url.authority().toLatin1() + "\r\nConnection: close\r\n\r\n");
+    });
+    QObject::connect(&socket, &QSslSocket::readyRead, &loop, [&] {
+        QByteArray arrived = socket.readAll();
+        if (bodyLeft < 0) {
+            head += arrived;
+            const qsizetype end = head.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const qsizetype length = head.toLower().indexOf("content-length:");
+            bodyLeft = head.mid(length + 15, head.indexOf('\r', length) - length - 15)
+                           .trimmed()
+                           .toLongLong();
+            arrived = head.mid(end + 4);
+        }
+        bodyLeft -= arrived.size();
+        if (copy.write(arrived) != arrived.size())
+            loop.exit(1);
+        else if (bodyLeft == 0)
+            loop.exit(0);
+    });
+    QObject::connect(&socket, &QSslSocket::disconnected, &loop, [&] { loop.exit(1); });
+    socket.connectToHostEncrypted(url.host(), quint16(url.port()));
+    return loop.exec() == 0;
 }
 
 bool fetchWithCurl(const HostedFile& file, const QString& caFile)
@@ -120,15 +184,21 @@ struct Contender {
 /// Times one fetch; the copy it left goes outside the timing.
 bool timeFetch(Contender& contender, const HostedFile& file, bool counted)
 {
+    const double cpuBefore = processCpuMs();
+    const double guiCpuBefore = threadCpuMs();
     QElapsedTimer clock;
     clock.start();
     const bool ok = contender.fetch();
     const double ms = double(clock.nsecsElapsed()) / 1e6;
-    QFile::remove(file.path);
-    if (!ok)
+    Figures& figures = contender.figures;
+    if (!ok) {
         std::printf("%s: the transfer failed\n", contender.name);
-    else if (counted)
-        contender.figures.ms.push_back(ms);
+    } else if (counted) {
+        figures.ms.push_back(ms);
+        figures.cpuMs.push_back(processCpuMs() - cpuBefore);
+        figures.guiCpuMs.push_back(threadCpuMs() - guiCpuBefore);
+    }
+    QFile::remove(file.path);
     return ok;
 }
 
@@ -190,21 +260,24 @@ int main(int argc, char** argv)
     }
 
     const HostedFile file(server, kLargeMiB);
-    std::array<Contender, 3> contenders{{
+    QNetworkAccessManager network;
+    std::array<Contender, 4> contenders{{
         {"downloader", {}, {}},
         {"curl", [&] { return fetchWithCurl(file, caFile); }, {}},
-        {"qtNetwork", [&] { return fetchWithQt(file, caFile); }, {}},
+        {"qtNetwork", [&] { return fetchWithQt(network, file, caFile); }, {}},
+        {"qtTlsSocket", [&] { return fetchWithTlsSocket(file, caFile); }, {}},
     }};
     contenders[0].fetch = [&] { return fetchWithDownloader(file, contenders[0].figures); };
-    std::array<int, 3> order{0, 1, 2};
+    std::array<int, 4> order{0, 1, 2, 3};
     for (int round = 0; round <= kRounds; ++round) {
         for (const int index : order) {
             if (onlyWanted(argc, argv, contenders[index].name))
                 timeFetch(contenders[index], file, round > 0);
         }
-        // Every order twice over the counted rounds: a turn that favours one place falls evenly.
+        // Each contender in each place equally often: a place in the turn that helps or hinders
+        // falls on all of them alike.
         if (round > 0)
-            std::next_permutation(order.begin(), order.end());
+            std::rotate(order.begin(), order.begin() + 1, order.end());
     }
 
     const Figures& ours = contenders[0].figures;
@@ -219,6 +292,12 @@ int main(int argc, char** argv)
     printSpread("downloader / curl", oursOverCurl, "   ");
     printSpread("qtNetwork / curl", pairedRatios(qt, curl), "   ");
     printSpread("downloader / qtNetwork", pairedRatios(ours, qt), "   ");
+    printSpread("qtTlsSocket / curl", pairedRatios(contenders[3].figures, curl), "   ");
+    std::printf("processor time of this process for one transfer, milliseconds:\n");
+    printSpread("downloader", ours.cpuMs, " ms");
+    printSpread("  its GUI thread", ours.guiCpuMs, " ms");
+    printSpread("qtNetwork", qt.cpuMs, " ms");
+    printSpread("  its GUI thread", qt.guiCpuMs, " ms");
 
     const double peakGrowth = peakMiB[1] - peakMiB[0];
     const auto runs = double(std::max<size_t>(ours.ms.size(), 1));
