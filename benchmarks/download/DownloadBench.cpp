@@ -1,7 +1,7 @@
 // A large download from the local server, beside curl fetching the same file, beside Qt's own
 // network stack fetching it and dropping it (the floor under the downloader, which uses that
-// stack), and beside a bare GET over Qt's TLS socket that writes the file as it comes. They take
-// turns, round after round, each in every place of the turn, so that a change in the machine's
+// stack), and beside a bare GET over Qt's TLS socket with the file written on another thread. They
+// take turns, round after round, each in every place of the turn, so that a change in the machine's
 // load falls on all of them alike; each is judged by its median, with its spread.
 
 #include "download/VyrDownloadManager.h"
@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QThread>
 
 #include "BenchSupport.h"
 
@@ -124,22 +125,46 @@ bool fetchWithQt(QNetworkAccessManager& network, const HostedFile& file, const Q
     return ok;
 }
 
-/// One GET over Qt's TLS socket on this thread, the body written to the file as it comes: the
-/// floor under a transport of our own over that socket, without Qt's HTTP layer and its hops
-/// between threads.
+/// One GET over Qt's TLS socket on this thread, its body written in chunks on a thread of its
+/// own: the floor under a transport of our own over that socket, without Qt's HTTP layer and its
+/// hops between threads. Nothing bounds what waits for the disk here.
 bool fetchWithTlsSocket(const HostedFile& file, const QString& caFile)
 {
     const QUrl url(file.url);
     QFile copy(file.path);
     if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
+    QThread diskThread;
+    QObject disk;
+    disk.moveToThread(&diskThread);
+    diskThread.start();
+
+    QEventLoop loop;
+    qint64 bodyLeft = -1;
+    int writing = 0;
+    bool failed = false;
+    const auto finishIfDone = [&] {
+        if (failed || (bodyLeft == 0 && writing == 0))
+            loop.exit(failed ? 1 : 0);
+    };
+    const auto write = [&](const QByteArray& chunk) {
+        ++writing;
+        QMetaObject::invokeMethod(&disk, [&, chunk] {
+            const bool ok = copy.write(chunk) == chunk.size();
+            QMetaObject::invokeMethod(&loop, [&, ok] {
+                --writing;
+                failed = failed || !ok;
+                finishIfDone();
+            });
+        });
+    };
+
     QSslSocket socket;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.addCaCertificates(QSslCertificate::fromPath(caFile));
     socket.setSslConfiguration(tls);
-    qint64 bodyLeft = -1;
     QByteArray head;
-    QEventLoop loop;
+    QByteArray chunk;
     QObject::connect(&socket, &QSslSocket::encrypted, &loop, [&] {
         socket.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: "
                      + url.authority().toLatin1() + "\r\nConnection: close\r\n\r\n");
@@ -158,14 +183,20 @@ bool fetchWithTlsSocket(const HostedFile& file, const QString& caFile)
             arrived = head.mid(end + 4);
         }
         bodyLeft -= arrived.size();
-        if (copy.write(arrived) != arrived.size())
-            loop.exit(1);
-        else if (bodyLeft == 0)
-            loop.exit(0);
+        chunk += arrived;
+        if (chunk.size() >= kMebibyte || bodyLeft == 0)
+            write(std::exchange(chunk, {}));
     });
-    QObject::connect(&socket, &QSslSocket::disconnected, &loop, [&] { loop.exit(1); });
+    QObject::connect(&socket, &QSslSocket::disconnected, &loop, [&] {
+        failed = failed || bodyLeft != 0;
+        finishIfDone();
+    });
     socket.connectToHostEncrypted(url.host(), quint16(url.port()));
-    return loop.exec() == 0;
+    const bool ok = loop.exec() == 0;
+    socket.abort();
+    diskThread.quit();
+    diskThread.wait();
+    return ok;
 }
 
 bool fetchWithCurl(const HostedFile& file, const QString& caFile)
