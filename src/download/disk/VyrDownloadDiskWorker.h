@@ -42,8 +42,10 @@ public:
 
     /// Runs `operation(worker)` on the disk thread, after everything posted earlier, then hands
     /// its result to `answer` on the application thread unless `receiver` is gone by then.
+    /// The answer goes to the thread of `via` instead, an object that outlives `receiver`, when
+    /// one is given.
     template <typename Operation, typename Answer>
-    void post(Operation operation, QObject* receiver, Answer answer);
+    void post(Operation operation, QObject* receiver, Answer answer, QObject* via = nullptr);
 
     /// With an empty `fileName`, looks for an earlier attempt at `urlKey` in the directory.
     DiskPrepareResult prepare(const QString& url, const QString& urlKey, const QString& targetDir,
@@ -64,11 +66,13 @@ private:
 };
 
 template <typename Operation, typename Answer>
-void VyrDownloadDiskWorker::post(Operation operation, QObject* receiver, Answer answer)
+void VyrDownloadDiskWorker::post(Operation operation, QObject* receiver, Answer answer,
+                                 QObject* via)
 {
     // The answer travels by the application object: only its thread may look at the receiver.
     auto run = [this, operation = std::move(operation), receiver = QPointer(receiver),
-                answer = std::move(answer), application = QCoreApplication::instance()] {
+                answer = std::move(answer),
+                application = via ? via : QCoreApplication::instance()] {
         auto deliver = [receiver, answer, result = operation(*this)] {
             if (receiver)
                 answer(result);
