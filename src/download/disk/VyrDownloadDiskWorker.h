@@ -42,10 +42,12 @@ public:
 
     /// Runs `operation(worker)` on the disk thread, after everything posted earlier, then hands
     /// its result to `answer` on the application thread unless `receiver` is gone by then.
-    /// The answer goes to the thread of `via` instead, an object that outlives `receiver`, when
-    /// one is given.
     template <typename Operation, typename Answer>
-    void post(Operation operation, QObject* receiver, Answer answer, QObject* via = nullptr);
+    void post(Operation operation, QObject* receiver, Answer answer);
+    /// Runs `operation(worker)` on the disk thread, after everything posted earlier, and hands its
+    /// result to `deliver` there, which takes it to whichever thread wants it.
+    template <typename Operation, typename Deliver>
+    void postThen(Operation operation, Deliver deliver);
 
     /// With an empty `fileName`, looks for an earlier attempt at `urlKey` in the directory.
     DiskPrepareResult prepare(const QString& url, const QString& urlKey, const QString& targetDir,
@@ -66,18 +68,25 @@ private:
 };
 
 template <typename Operation, typename Answer>
-void VyrDownloadDiskWorker::post(Operation operation, QObject* receiver, Answer answer,
-                                 QObject* via)
+void VyrDownloadDiskWorker::post(Operation operation, QObject* receiver, Answer answer)
 {
     // The answer travels by the application object: only its thread may look at the receiver.
     auto run = [this, operation = std::move(operation), receiver = QPointer(receiver),
-                answer = std::move(answer),
-                application = via ? via : QCoreApplication::instance()] {
+                answer = std::move(answer), application = QCoreApplication::instance()] {
         auto deliver = [receiver, answer, result = operation(*this)] {
             if (receiver)
                 answer(result);
         };
         QMetaObject::invokeMethod(application, std::move(deliver), Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(this, std::move(run), Qt::QueuedConnection);
+}
+
+template <typename Operation, typename Deliver>
+void VyrDownloadDiskWorker::postThen(Operation operation, Deliver deliver)
+{
+    auto run = [this, operation = std::move(operation), deliver = std::move(deliver)] {
+        deliver(operation(*this));
     };
     QMetaObject::invokeMethod(this, std::move(run), Qt::QueuedConnection);
 }

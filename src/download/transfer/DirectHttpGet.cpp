@@ -6,6 +6,7 @@
 #include "net/Gateway.h"
 
 #include <QNetworkProxy>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
@@ -80,16 +81,29 @@ Error errorOfStatus(int status)
 
 }
 
+void TransportThread::Mailbox::post(std::function<void()> call)
+{
+    // Under the lock the home cannot go meanwhile.
+    const std::lock_guard lock(m_mutex);
+    if (m_home)
+        QMetaObject::invokeMethod(m_home, std::move(call), Qt::QueuedConnection);
+}
+
 TransportThread::TransportThread()
     : m_home(new QObject)
 {
     m_thread.setObjectName(u"DownloadTransport"_s);
     m_home->moveToThread(&m_thread);
+    m_mailbox->m_home = m_home;
     m_thread.start();
 }
 
 TransportThread::~TransportThread()
 {
+    {
+        const std::lock_guard lock(m_mailbox->m_mutex);
+        m_mailbox->m_home = nullptr;
+    }
     QMetaObject::invokeMethod(
         m_home, [home = m_home] { delete home; }, Qt::BlockingQueuedConnection);
     m_thread.quit();
@@ -99,6 +113,7 @@ TransportThread::~TransportThread()
 DirectHttpGet::DirectHttpGet(Setup setup, TransportThread& thread)
     : m_setup(std::move(setup))
     , m_home(thread.home())
+    , m_mailbox(thread.mailbox())
     , m_url(m_setup.url)
 {
     moveToThread(m_home->thread());
@@ -326,12 +341,18 @@ void DirectHttpGet::writeSome(bool gathered)
     m_writePending = true;
     // A write that the disk reaches after the transfer was closed is dropped: the task has
     // asked for the part file to be closed or thrown away meanwhile.
-    m_setup.disk->post(
+    m_setup.disk->postThen(
         [id = m_setup.taskId, chunk = std::move(chunk),
          closed = m_setup.closed](VyrDownloadDiskWorker& disk) {
             return closed->load() ? DiskOpResult{} : disk.write(id, chunk);
         },
-        this, [this](const DiskOpResult& result) { onWritten(result); }, m_home);
+        [mailbox = m_mailbox, self = QPointer(this)](const DiskOpResult& result) {
+            // Only the transport thread may look at `self`.
+            mailbox->post([self, result] {
+                if (self)
+                    self->onWritten(result);
+            });
+        });
 }
 
 void DirectHttpGet::onWritten(const DiskOpResult& result)

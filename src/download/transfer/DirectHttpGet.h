@@ -11,7 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 class QSslSocket;
 class QTimer;
@@ -21,16 +23,30 @@ struct DiskOpResult;
 /// The thread on which a scheduler's own HTTP/1.1 transfers run, while any transfer holds it.
 class TransportThread {
 public:
+    /// Takes calls to the thread from any thread, for as long as the thread is there.
+    class Mailbox {
+    public:
+        /// Runs `call` on the thread later; nothing when the thread has ended.
+        void post(std::function<void()> call);
+
+    private:
+        friend class TransportThread;
+        std::mutex m_mutex;
+        QObject* m_home = nullptr;
+    };
+
     TransportThread();
     /// Ends the transfers still on it, on the thread, then the thread.
     ~TransportThread();
 
     /// Lives on the thread, and owns the transfers there.
     QObject* home() const { return m_home; }
+    const std::shared_ptr<Mailbox>& mailbox() const { return m_mailbox; }
 
 private:
     QThread m_thread;
     QObject* m_home;
+    std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
 };
 
 /// One GET over a socket of its own, on the transport thread: it follows redirects, hands the
@@ -91,6 +107,7 @@ private:
 
     Setup m_setup;
     QObject* m_home;
+    std::shared_ptr<TransportThread::Mailbox> m_mailbox;
     QUrl m_url;
     int m_redirects = 0;
     QSslSocket* m_socket = nullptr;
