@@ -1,6 +1,7 @@
 // A large download from the local server, beside curl fetching the same file, beside Qt's own
-// network stack fetching it and dropping it (the floor under the downloader, which uses that
-// stack), and beside a bare GET over Qt's TLS socket with the file written on another thread. They
+// network stack fetching it and dropping it (which the downloader keeps for throttled downloads),
+// and beside a bare GET over Qt's TLS socket with the file written on another thread (the floor
+// under the downloader's own transport). They
 // take turns, round after round, each in every place of the turn, so that a change in the machine's
 // load falls on all of them alike; each is judged by its median, with its spread.
 

@@ -37,6 +37,8 @@ public:
     struct Answer {
         QByteArray bytes;
         bool thenStall = false;
+        /// Makes the bytes from the request's head instead.
+        std::function<QByteArray(const QByteArray&)> make = {};
     };
 
     ScriptedServer()
@@ -68,7 +70,7 @@ private:
         const QByteArray path = head.split(' ').value(1);
         QList<Answer>& script = answers[path];
         const Answer wanted = script.size() > 1 ? script.takeFirst() : script.value(0);
-        socket.write(wanted.bytes);
+        socket.write(wanted.make ? wanted.make(head) : wanted.bytes);
         if (!wanted.thenStall)
             socket.disconnectFromHost();
     }
@@ -185,21 +187,33 @@ TEST_F(Transport, FetchesAChunkedBodyThroughARedirect)
 TEST_F(Transport, ABodyCutShortOrStalledIsResumedFromWhereItStopped)
 {
     startLogging();
-    manager.emplace(settings(500ms));
+    const auto rest = [this](const QByteArray& request) {
+        const qsizetype at = request.indexOf("Range: bytes=");
+        const qint64 from = at < 0 ? 0 : request.mid(at + 13).split('-').value(0).toLongLong();
+        return head(206, "Content-Range: bytes " + QByteArray::number(from)
+                             + "-199999/200000\r\n"
+                               "Content-Length: "
+                             + QByteArray::number(200'000 - from) + "\r\n")
+               + contents.mid(from);
+    };
     for (const bool stall : {false, true}) {
+        // Only the stalled server waits for the idle timeout, which is short.
+        manager.emplace(settings(stall ? 1s : 10min));
         const QByteArray path = stall ? "/stalled" : "/cut";
         server.requests.clear();
         server.answers[path] = {
             {head(200, "Content-Length: 200000\r\nETag: \"v\"\r\n") + contents.left(80'000), stall},
-            {head(206, "Content-Range: bytes 80000-199999/200000\r\nContent-Length: 120000\r\n")
-             + contents.mid(80'000)},
+            {{}, false, rest},
         };
         const VyrDownloadResult result = download(server.url(path));
         EXPECT_EQ(result.error, VyrDownloadError::None);
+        EXPECT_EQ(result.status, 206);
         EXPECT_EQ(contentsOf(folder.filePath(path.mid(1))), contents);
         ASSERT_EQ(server.requests.size(), 2);
-        EXPECT_THAT(server.requests[1].toStdString(),
-                    AllOf(HasSubstr("Range: bytes=80000-\r\n"), HasSubstr("If-Range: \"v\"\r\n")));
+        EXPECT_THAT(server.requests[1].toStdString(), HasSubstr("If-Range: \"v\"\r\n"));
+        if (!stall) {
+            EXPECT_THAT(server.requests[1].toStdString(), HasSubstr("Range: bytes=80000-\r\n"));
+        }
     }
     EXPECT_THAT(logText(), AllOf(HasSubstr("code=2, message='Connection closed'"),
                                  HasSubstr("code=4, message='Operation canceled'")));

@@ -172,8 +172,8 @@ void DirectHttpGet::connectTo(const QUrl& url)
     m_socket = new QSslSocket(this);
     // Transfers through a proxy stay with Qt's network stack.
     m_socket->setProxy(QNetworkProxy::NoProxy);
-    // What the socket holds beyond this waits in the system's buffers, and so at the server.
-    m_socket->setReadBufferSize(m_setup.bufferedBytesBound);
+    // What the socket holds beyond a chunk waits in the system's buffers, and so at the server.
+    m_socket->setReadBufferSize(gatherBytes());
     connect(m_socket, &QSslSocket::readyRead, this, [this] {
         m_sinceActivity.restart();
         pump();
@@ -213,14 +213,17 @@ void DirectHttpGet::sendRequest()
     m_socket->write(request + "\r\n");
 }
 
-// The body is gathered into chunks of the disk's size, and the socket is read only while the
-// chunks waiting for the disk stay under the bound; the rest waits in the system's buffers.
+// The body is gathered into chunks of the disk's size, and the socket is read only while what
+// waits for the disk, the socket's own buffer included, stays under the bound; the rest waits in
+// the system's buffers.
 void DirectHttpGet::pump()
 {
-    while (m_socket && !m_networkEnded && bufferedBytes() < m_setup.bufferedBytesBound) {
+    while (m_socket && !m_networkEnded && mayRead()) {
         const qint64 available = m_socket->bytesAvailable();
         if (available <= 0)
             break;
+        // Filled without growing, so that what a chunk takes is what it holds.
+        m_gathering.reserve(gatherBytes());
         const QByteArray data = m_socket->read(
             std::min(available, std::max<qint64>(1, gatherBytes() - m_gathering.size())));
         const auto progress = m_parser.feed(data, m_gathering);
@@ -339,6 +342,7 @@ void DirectHttpGet::writeSome(bool gathered)
     QByteArray chunk = std::move(m_ready.front());
     m_ready.pop_front();
     m_writePending = true;
+    m_writingBytes = chunk.size();
     // A write that the disk reaches after the transfer was closed is dropped: the task has
     // asked for the part file to be closed or thrown away meanwhile.
     m_setup.disk->postThen(
@@ -358,6 +362,7 @@ void DirectHttpGet::writeSome(bool gathered)
 void DirectHttpGet::onWritten(const DiskOpResult& result)
 {
     m_writePending = false;
+    m_writingBytes = 0;
     if (m_setup.closed->load())
         return;
     if (!result.ok) {
@@ -422,9 +427,15 @@ void DirectHttpGet::logReply()
              qUtf8Printable(url.toDisplayString()));
 }
 
+bool DirectHttpGet::mayRead() const
+{
+    const qint64 held = bufferedBytes();
+    return held == 0 || held + 2 * gatherBytes() <= m_setup.bufferedBytesBound;
+}
+
 qint64 DirectHttpGet::bufferedBytes() const
 {
-    qint64 bytes = m_gathering.size();
+    qint64 bytes = m_gathering.size() + m_writingBytes;
     for (const QByteArray& chunk : m_ready)
         bytes += chunk.size();
     return bytes;

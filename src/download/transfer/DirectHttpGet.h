@@ -102,6 +102,8 @@ private:
     void settle();
     void checkIdle();
     void logReply();
+    bool mayRead() const;
+    /// What has been read from the socket and has not reached the disk yet.
     qint64 bufferedBytes() const;
     qint64 gatherBytes() const;
 
@@ -121,6 +123,7 @@ private:
     QElapsedTimer m_sinceActivity;
     bool m_receiving = false;
     bool m_writePending = false;
+    qint64 m_writingBytes = 0;
     bool m_peerClosed = false;
     bool m_networkEnded = false;
     bool m_settled = false;

@@ -171,15 +171,7 @@ QByteArray DownloadTransfer::header(QAnyStringView name) const
 {
     if (m_reply)
         return m_reply->rawHeader(name);
-    QByteArray joined;
-    for (const auto& [key, value] : m_headers) {
-        if (QAnyStringView::compare(QLatin1StringView(key), name, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!joined.isEmpty())
-            joined += ", ";
-        joined += value;
-    }
-    return joined;
+    return HttpResponseParser::valueOf(m_headers, name.toString().toLatin1());
 }
 
 qint64 DownloadTransfer::contentLength() const

@@ -64,10 +64,10 @@ bool HttpResponseParser::endsAtClose()
     return m_progress == Progress::Done;
 }
 
-QByteArray HttpResponseParser::header(QByteArrayView name) const
+QByteArray HttpResponseParser::valueOf(const Headers& headers, QByteArrayView name)
 {
     QByteArray joined;
-    for (const auto& [key, value] : m_headers) {
+    for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) != 0)
             continue;
         if (!joined.isEmpty())

@@ -29,7 +29,8 @@ public:
     const QByteArray& reason() const { return m_reason; }
     const Headers& headers() const { return m_headers; }
     /// The values of the header `name` in any case, joined by ", "; empty when it is not there.
-    QByteArray header(QByteArrayView name) const;
+    QByteArray header(QByteArrayView name) const { return valueOf(m_headers, name); }
+    static QByteArray valueOf(const Headers& headers, QByteArrayView name);
 
 private:
     enum class Framing { Length, Chunked, UntilClose };
