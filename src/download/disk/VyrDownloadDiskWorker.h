@@ -44,6 +44,10 @@ public:
     /// its result to `answer` on the application thread unless `receiver` is gone by then.
     template <typename Operation, typename Answer>
     void post(Operation operation, QObject* receiver, Answer answer);
+    /// Runs `operation(worker)` on the disk thread, after everything posted earlier, and hands its
+    /// result to `deliver` there, which takes it to whichever thread wants it.
+    template <typename Operation, typename Deliver>
+    void postThen(Operation operation, Deliver deliver);
 
     /// With an empty `fileName`, looks for an earlier attempt at `urlKey` in the directory.
     DiskPrepareResult prepare(const QString& url, const QString& urlKey, const QString& targetDir,
@@ -74,6 +78,15 @@ void VyrDownloadDiskWorker::post(Operation operation, QObject* receiver, Answer 
                 answer(result);
         };
         QMetaObject::invokeMethod(application, std::move(deliver), Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(this, std::move(run), Qt::QueuedConnection);
+}
+
+template <typename Operation, typename Deliver>
+void VyrDownloadDiskWorker::postThen(Operation operation, Deliver deliver)
+{
+    auto run = [this, operation = std::move(operation), deliver = std::move(deliver)] {
+        deliver(operation(*this));
     };
     QMetaObject::invokeMethod(this, std::move(run), Qt::QueuedConnection);
 }

@@ -2,9 +2,12 @@
 
 #include "download/DownloadLog.h"
 #include "download/disk/VyrDownloadDiskWorker.h"
+#include "download/transfer/DirectHttpGet.h"
 #include "download/transfer/HttpRules.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 
 namespace {
 
@@ -30,12 +33,36 @@ constexpr qint64 kUnlimitedReadBuffer = 0;
 /// How long a part of the body smaller than a chunk waits for the rest before it is written.
 constexpr int kGatherMs = 20;
 
+QNetworkReply::NetworkError asTimeout(QNetworkReply::NetworkError error);
+
 /// Qt reports an expired transfer timeout as a cancellation. Our own aborts are never seen,
 /// because `close` disconnects first.
 QNetworkReply::NetworkError networkError(const QNetworkReply& reply)
 {
-    return reply.error() == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError
-                                                                  : reply.error();
+    return asTimeout(reply.error());
+}
+
+QNetworkReply::NetworkError asTimeout(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::OperationCanceledError ? QNetworkReply::TimeoutError : error;
+}
+
+/// What our own transport does not do stays with Qt's network stack: throttling, proxies,
+/// credentials in the address, schemes other than HTTP's.
+bool fitsOwnTransport(const DownloadTransfer::Request& request,
+                      const QNetworkAccessManager& network)
+{
+    const QUrl& url = request.url;
+    if (request.priority == VyrDownloadPriority::Utility || !url.userInfo().isEmpty()
+        || (url.scheme() != u"http" && url.scheme() != u"https"))
+        return false;
+    const QNetworkProxy::ProxyType own = network.proxy().type();
+    if (own != QNetworkProxy::DefaultProxy && own != QNetworkProxy::NoProxy)
+        return false;
+    const QList<QNetworkProxy> proxies =
+        QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    return proxies.isEmpty() || proxies.front().type() == QNetworkProxy::NoProxy
+           || proxies.front().type() == QNetworkProxy::DefaultProxy;
 }
 
 }
@@ -46,8 +73,69 @@ DownloadTransfer::DownloadTransfer(const Request& request, QNetworkAccessManager
     , m_context(context)
     , m_taskId(request.taskId)
     , m_priority(request.priority)
-    , m_reply(network.get(buildRequest(request)))
 {
+    m_idleTimer.setSingleShot(true);
+    if (fitsOwnTransport(request, network))
+        startDirect(request);
+    else
+        startReply(request, network);
+}
+
+void DownloadTransfer::startDirect(const Request& request)
+{
+    m_transport = m_context.transport.lock();
+    if (!m_transport) {
+        m_transport = std::make_shared<TransportThread>();
+        m_context.transport = m_transport;
+    }
+    m_directClosed = std::make_shared<std::atomic<bool>>(false);
+    const DownloadSettings& settings = m_context.settings;
+    m_direct = new DirectHttpGet({m_taskId, request.url, request.offset, request.validator,
+                                  settings.chunkBytes, settings.replyBufferBytes,
+                                  settings.transferIdleTimeout, &m_context.disk, m_directClosed},
+                                 *m_transport);
+    connect(m_direct, &DirectHttpGet::responded, this, &DownloadTransfer::onDirectResponded);
+    connect(m_direct, &DirectHttpGet::networkEnded, this, &DownloadTransfer::onDirectNetworkEnded);
+    connect(m_direct, &DirectHttpGet::written, this, [this](qint64 partFileSize) {
+        if (m_direct)
+            emit written(partFileSize);
+    });
+    connect(m_direct, &DirectHttpGet::completed, this, [this] {
+        if (m_direct)
+            emit completed();
+    });
+    connect(m_direct, &DirectHttpGet::failed, this,
+            [this](QNetworkReply::NetworkError error, bool disk) {
+                if (!m_direct)
+                    return;
+                if (disk)
+                    emit failed({VyrDownloadError::Disk});
+                else
+                    emit failed({VyrDownloadError::Network, DownloadFailure::Partial::Keep,
+                                 http::isRetryableError(asTimeout(error))});
+            });
+}
+
+void DownloadTransfer::onDirectResponded(int status, const HttpResponseParser::Headers& headers)
+{
+    if (!m_direct || m_status != 0)
+        return;
+    m_headers = headers;
+    m_status = status;
+    emit responded();
+}
+
+void DownloadTransfer::onDirectNetworkEnded(QNetworkReply::NetworkError error,
+                                            const QString& message, const QUrl& url)
+{
+    if (m_direct)
+        logNetworkError(error, message, url);
+}
+
+void DownloadTransfer::startReply(const Request& request, QNetworkAccessManager& network)
+{
+    const TransferContext& context = m_context;
+    m_reply = network.get(buildRequest(request));
     applyReadBuffer();
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         m_sinceActivity.restart();
@@ -68,7 +156,6 @@ DownloadTransfer::DownloadTransfer(const Request& request, QNetworkAccessManager
     m_gatherTimer.setInterval(kGatherMs);
     connect(&m_gatherTimer, &QTimer::timeout, this, [this] { pumpReply(true); });
 
-    m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &DownloadTransfer::checkIdle);
     m_sinceActivity.start();
     if (context.settings.transferIdleTimeout.count() > 0)
@@ -82,18 +169,24 @@ DownloadTransfer::~DownloadTransfer()
 
 QByteArray DownloadTransfer::header(QAnyStringView name) const
 {
-    return m_reply->rawHeader(name);
+    if (m_reply)
+        return m_reply->rawHeader(name);
+    return HttpResponseParser::valueOf(m_headers, name.toString().toLatin1());
 }
 
 qint64 DownloadTransfer::contentLength() const
 {
-    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    const qint64 length = m_reply
+                              ? m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()
+                              : header("Content-Length").trimmed().toLongLong();
     return length > 0 ? length : -1;
 }
 
 void DownloadTransfer::receive()
 {
     m_receiving = true;
+    if (m_direct)
+        m_direct->receive();
     pumpReply();
 }
 
@@ -111,6 +204,12 @@ void DownloadTransfer::close()
 {
     m_idleTimer.stop();
     m_gatherTimer.stop();
+    if (DirectHttpGet* direct = std::exchange(m_direct, nullptr)) {
+        // Set before the task asks the disk for anything more, so no write of this one follows.
+        m_directClosed->store(true);
+        direct->disconnect(this);
+        direct->end();
+    }
     QNetworkReply* reply = std::exchange(m_reply, nullptr);
     if (!reply)
         return;
@@ -132,6 +231,8 @@ qint64 DownloadTransfer::bufferedBytesBound() const
 // bound, the limit comes back and stops the socket until the disk has caught up.
 void DownloadTransfer::applyReadBuffer()
 {
+    if (!m_reply)
+        return;
     const qint64 bound = bufferedBytesBound();
     qint64 limit = bound;
     if (!isThrottled()) {
@@ -177,14 +278,8 @@ void DownloadTransfer::onReplyFinished()
     if (!m_reply)
         return;
     m_networkFinished = true;
-    if (m_reply->error() != QNetworkReply::NoError) {
-        // Qt quotes the whole address in some of its messages.
-        const QUrl url = m_reply->url();
-        const QString message = m_reply->errorString().replace(url.toString(), loggableUrl(url));
-        writeLog(LogWarning, kDownloadTag,
-                 "network finished with error: task=%llu, code=%d, message='%s'", m_taskId,
-                 int(networkError(*m_reply)), qUtf8Printable(message));
-    }
+    if (m_reply->error() != QNetworkReply::NoError)
+        logNetworkError(m_reply->error(), m_reply->errorString(), m_reply->url());
     if (m_status == 0)
         failWithNetworkError();
     else
@@ -248,6 +343,16 @@ void DownloadTransfer::onChunkWritten(const DiskOpResult& result)
     }
     emit written(result.bytes);
     pumpReply();
+}
+
+void DownloadTransfer::logNetworkError(QNetworkReply::NetworkError error, QString message,
+                                       const QUrl& url)
+{
+    // Qt quotes the whole address in some of its messages.
+    message.replace(url.toString(), loggableUrl(url));
+    writeLog(LogWarning, kDownloadTag,
+             "network finished with error: task=%llu, code=%d, message='%s'", m_taskId,
+             int(asTimeout(error)), qUtf8Printable(message));
 }
 
 void DownloadTransfer::failWithNetworkError()

@@ -2,6 +2,7 @@
 
 #include "download/DownloadSettings.h"
 #include "download/DownloadTypes.h"
+#include "download/transfer/HttpResponseParser.h"
 #include "download/transfer/TokenBucket.h"
 
 #include <QElapsedTimer>
@@ -10,10 +11,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 
+class DirectHttpGet;
 class QNetworkAccessManager;
+class TransportThread;
 class VyrDownloadDiskWorker;
 struct DiskOpResult;
 
@@ -22,6 +27,8 @@ struct TransferContext {
     DownloadSettings settings;
     VyrDownloadDiskWorker& disk;
     TokenBucket throttle{settings.utility};
+    /// Where the transfers over our own sockets run; made with the first, ended with the last.
+    std::weak_ptr<TransportThread> transport = {};
 };
 
 struct DownloadFailure {
@@ -34,6 +41,12 @@ struct DownloadFailure {
 };
 
 /// One GET request, and the flow of its body into the task's part file.
+///
+/// An interactive or normal transfer over plain HTTP or HTTPS without a proxy runs over a socket
+/// of its own on the transport thread, which writes the body to the disk itself: the application
+/// thread sees only the head, the progress and the end. A throttled transfer, one through a proxy,
+/// and one to an address with credentials in it go through Qt's network stack instead, which
+/// also meets a server that speaks only HTTP/2.
 class DownloadTransfer : public QObject {
     Q_OBJECT
 
@@ -70,6 +83,12 @@ signals:
     void failed(const DownloadFailure& failure);
 
 private:
+    void startReply(const Request& request, QNetworkAccessManager& network);
+    void startDirect(const Request& request);
+    void onDirectResponded(int status, const HttpResponseParser::Headers& headers);
+    void onDirectNetworkEnded(QNetworkReply::NetworkError error, const QString& message,
+                              const QUrl& url);
+    void logNetworkError(QNetworkReply::NetworkError error, QString message, const QUrl& url);
     bool isThrottled() const { return m_priority == VyrDownloadPriority::Utility; }
     /// What the reply may hold before its socket waits for the disk.
     qint64 bufferedBytesBound() const;
@@ -88,6 +107,10 @@ private:
     const quint64 m_taskId;
     VyrDownloadPriority m_priority;
     QPointer<QNetworkReply> m_reply;
+    std::shared_ptr<TransportThread> m_transport;
+    DirectHttpGet* m_direct = nullptr; ///< Lives on the transport thread, until `close`.
+    std::shared_ptr<std::atomic<bool>> m_directClosed;
+    HttpResponseParser::Headers m_headers;
     QTimer m_throttleTimer;
     QTimer m_idleTimer;
     QTimer m_gatherTimer;
