@@ -20,10 +20,12 @@ using ActionState = MailboxActionButtonWidget::ActionState;
 struct DesignWindow {
     DesignWindow()
     {
+        // Kept out of the window manager's hands: a busy one has shown it at a size of its own,
+        // and once never gave it back the size asked for.
+        window.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         window.resize(1920, 1080);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        // A busy window manager may show the window at a size of its own for a moment first.
         EXPECT_TRUE(test::waitUntil([this] { return window.size() == QSize(1920, 1080); }));
     }
     QWidget window;

@@ -12,6 +12,9 @@ namespace {
 struct GuideWindow {
     explicit GuideWindow(QPoint anchorAt = {600, 400})
     {
+        // At the design's size whatever a busy window manager would make of a window of the
+        // screen's size: the guide's sizes follow the window's.
+        window.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
         window.resize(1920, 1080);
         anchor = new QPushButton(&window);
         anchor->setGeometry(QRect(anchorAt, QSize(40, 40)));
