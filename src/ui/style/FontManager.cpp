@@ -38,10 +38,12 @@ constexpr std::array<Row, 8> kTable{{
 
 std::optional<QStringList> installedFamilies;
 
-QString findFamily(const Row& row)
+/// The table names real families, never aliases: one look at what is installed answers for all of
+/// them, where asking family by family would run the system's alias substitution each time.
+QString findFamily(const Row& row, const QStringList& installed)
 {
     for (const char* name : row.families) {
-        if (QFontDatabase::hasFamily(name)) {
+        if (installed.contains(QLatin1String(name), Qt::CaseInsensitive)) {
             writeLog(LogInfo, kTag, "loaded %s -> %s", row.styleName, name);
             return name;
         }
@@ -57,8 +59,9 @@ bool loadFonts()
     if (installedFamilies)
         return true;
     installedFamilies.emplace();
+    const QStringList installed = QFontDatabase::families();
     for (const Row& row : kTable)
-        installedFamilies->append(findFamily(row));
+        installedFamilies->append(findFamily(row, installed));
     return !installedFamilies->contains(QString());
 }
 
