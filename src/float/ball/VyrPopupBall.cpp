@@ -12,6 +12,7 @@
 #include "pet/widget/VyrLive2DPet.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
+#include "ui/window/FirstShownWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -110,11 +111,14 @@ VyrPopupBall::VyrPopupBall()
     model()->setButtonPanelVisible(false);
     avatar_panel_->show();
 
-    desktop_bg_ = loadDesktopBgForAgent(currentAgentId());
-    if (desktop_bg_.isNull())
+    loadDesktopBgForAgent(currentAgentId());
+    if (desktop_bg_file_.isEmpty())
         avatar_label_->setText(QStringLiteral("bg"));
     else
         refreshLeftImageDisplay();
+    // The ball starts hidden: its picture is decoded once the user's first window is up, unless
+    // the ball is shown before.
+    runAfterFirstWindowShown(this, [this] { bringDesktopPictureIn(); });
     applyPetStyleVisibility();
     avatar_panel_->show();
 
@@ -501,6 +505,8 @@ void VyrPopupBall::setVisible(bool visible)
         for (qsizetype i = 0; i < children.size(); ++i)
             children[i]->setVisible(shown[i]);
     }
+    if (visible)
+        bringDesktopPictureIn();
     QWidget::setVisible(visible);
     if (visible)
         presentWindow();

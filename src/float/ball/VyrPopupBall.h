@@ -50,8 +50,9 @@ public:
     lumiaro::SpeakingState speakingState() const { return speaking_state_; }
     bool inputFocusRequested() const { return input_focus_requested_; }
     const lumiaro::FloatPageMaterials& materials() const { return materials_; }
-    /// The character's picture as shown now (built in, or downloaded).
-    const QPixmap& desktopPicture() const { return desktop_bg_; }
+    /// The character's picture as shown now (built in, or downloaded). A built-in one is decoded
+    /// when it is first shown or asked for, or soon after the program's first window is shown.
+    const QPixmap& desktopPicture() const;
     /// Whether downloaded speaking frames of the ball (or of the mini avatar) are in use.
     bool remoteFramesReady(bool mini) const
     {
@@ -124,7 +125,9 @@ public slots:
     void updateInputTransparency();
     void setWindowActivateable(bool enable);
 
-    QPixmap loadDesktopBgForAgent(const QString& agent_id);
+    /// Chooses the character's built-in picture and reads its size; the pixels wait until the
+    /// picture is wanted.
+    void loadDesktopBgForAgent(const QString& agent_id);
     void restoreAvatarZoomForAgent(const QString& agent_id);
     void refreshLeftImageDisplay();
     void applyScaleToLayout();
@@ -192,6 +195,13 @@ private:
     void storeDraggedPosition();
     void updateInputRegion();
     void updateMiniAvatar();
+    /// Whether the avatar takes the chosen picture now: a hidden ball leaves an undecoded one
+    /// undecoded.
+    bool desktopPictureWanted() const;
+    /// Decodes the chosen picture and gives it to the avatar where it was left without it.
+    void bringDesktopPictureIn();
+    /// A downloaded picture replaces the built-in one.
+    void setDesktopPicture(const QPixmap& picture);
     void presentWindow();
     void setTimersRunning(bool running);
     void createEmbeddedMiniMenu();
@@ -247,7 +257,11 @@ private:
     int chat_text_role_ = 0;
     /// What the user had typed when a shown text took the input; it comes back afterwards.
     QString draft_text_;
-    QPixmap desktop_bg_;
+    mutable QPixmap desktop_bg_;
+    /// The built-in picture chosen but not decoded yet; empty once `desktop_bg_` holds it.
+    mutable QString desktop_bg_file_;
+    /// The avatar was left without the chosen picture while the ball was hidden.
+    bool desktop_bg_stale_ = false;
     lumiaro::FloatPageMaterials materials_;
     QString remote_max_bg_url_;
     lumiaro::VyrLive2DPet* live2d_pet_ = nullptr;

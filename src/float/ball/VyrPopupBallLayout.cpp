@@ -12,9 +12,12 @@
 #include "pet/widget/VyrLive2DPet.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QScreen>
 #include <QWheelEvent>
+
+#include <utility>
 
 #include <cmath>
 
@@ -53,25 +56,59 @@ QScreen* screenAt(QPoint point)
 
 using lumiaro::PanelSide;
 
-QPixmap VyrPopupBall::loadDesktopBgForAgent(const QString& agent_id)
+void VyrPopupBall::loadDesktopBgForAgent(const QString& agent_id)
 {
     const bool isMapped = lumiaro::hasOwnDesktopPicture(agent_id);
     const QString resource = lumiaro::desktopPictureFor(agent_id);
-    QPixmap picture(kResources + resource);
-    const bool fallback = picture.isNull();
+    QImageReader reader(kResources + resource);
+    const bool fallback = !reader.canRead();
     if (fallback)
-        picture = QPixmap(kResources + kFallbackPicture);
+        reader.setFileName(kResources + kFallbackPicture);
+    const QSize size = reader.canRead() ? reader.size() : QSize(0, 0);
+    desktop_bg_ = QPixmap();
+    desktop_bg_file_ = reader.canRead() ? reader.fileName() : QString();
     writeLog(LogInfo, kTag,
              "loadDesktopBgForAgent: agent_id='%s', mapped=%s, res='%s', isnull_fallback=%s, "
              "final_size=%dx%d",
              qUtf8Printable(agent_id), isMapped ? "yes" : "no", qUtf8Printable(resource),
-             fallback ? "yes" : "no", picture.width(), picture.height());
-    return picture;
+             fallback ? "yes" : "no", size.width(), size.height());
+}
+
+const QPixmap& VyrPopupBall::desktopPicture() const
+{
+    if (desktop_bg_file_.isEmpty())
+        return desktop_bg_;
+    const QString file = std::exchange(desktop_bg_file_, QString());
+    desktop_bg_ = QPixmap(file);
+    if (desktop_bg_.isNull() && file != kResources + kFallbackPicture)
+        desktop_bg_ = QPixmap(kResources + kFallbackPicture);
+    return desktop_bg_;
+}
+
+bool VyrPopupBall::desktopPictureWanted() const
+{
+    return desktop_bg_file_.isEmpty() || isVisible();
+}
+
+void VyrPopupBall::bringDesktopPictureIn()
+{
+    desktopPicture();
+    if (std::exchange(desktop_bg_stale_, false))
+        refreshLeftImageDisplay();
+}
+
+void VyrPopupBall::setDesktopPicture(const QPixmap& picture)
+{
+    desktop_bg_file_.clear();
+    desktop_bg_ = picture;
 }
 
 void VyrPopupBall::refreshLeftImageDisplay()
 {
-    avatar_panel_->setSource(desktop_bg_);
+    if (desktopPictureWanted())
+        avatar_panel_->setSource(desktopPicture());
+    else
+        desktop_bg_stale_ = true;
     updateMiniAvatar();
     updateInputRegion();
 }
@@ -321,7 +358,9 @@ void VyrPopupBall::updateMiniAvatar()
         avatar_panel_->x()
         + (view_model_->panelSide() == PanelSide::Right ? avatar_panel_->width() - side : 0);
     mini_avatar_label_->setGeometry(x, avatar_panel_->y(), side, side);
-    if (minimized && !desktop_bg_.isNull()) {
+    if (minimized && !desktopPictureWanted())
+        desktop_bg_stale_ = true;
+    else if (minimized && !desktopPicture().isNull()) {
         // The docked avatar shows the middle of the picture, squared, where the character is.
         const int crop = std::min(desktop_bg_.width(), desktop_bg_.height());
         const QPixmap head = desktop_bg_.copy((desktop_bg_.width() - crop) / 2,

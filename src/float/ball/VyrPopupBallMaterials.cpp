@@ -44,7 +44,7 @@ void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
             remote_max_frames_ready_ = false;
             remote_mini_frames_ready_ = false;
         }
-        desktop_bg_ = loadDesktopBgForAgent(agent);
+        loadDesktopBgForAgent(agent);
         const bool defer = shouldDeferAgentLayout(agent, live2d);
         if (defer)
             deferAgentLayout(agent);
@@ -89,7 +89,7 @@ void VyrPopupBall::loadRemoteMaxBg(const QString& url, const QString& agent_id)
                                 "loadRemoteMaxBg: failed, url='%s', fallback to local",
                                 qUtf8Printable(printable(url)));
                    } else {
-                       self->desktop_bg_ = picture;
+                       self->setDesktopPicture(picture);
                        writeLog(LogInfo, kTag, "loadRemoteMaxBg: success, url='%s', size=%dx%d",
                                 qUtf8Printable(printable(url)), picture.width(), picture.height());
                    }

@@ -1,0 +1,69 @@
+#include "core/config/UserConfig.h"
+#include "float/ball/AvatarPanelView.h"
+#include "float/ball/DesktopPictures.h"
+#include "float/ball/VyrPopupBall.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+namespace {
+
+constexpr int kShownMs = 5000;
+const QString kCommonPicture =
+    QStringLiteral(":/Lumiaro/resources/") + QLatin1String(lumiaro::kCommonDesktopPicture);
+
+QImage pixelsOf(const QPixmap& picture)
+{
+    return picture.toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QPixmap avatarShown(const VyrPopupBall& ball)
+{
+    return static_cast<const lumiaro::AvatarPanelView*>(ball.avatarPanel())->label()->pixmap();
+}
+
+class DesktopPicture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserConfig::setUserId(QStringLiteral("picture-user"));
+        // A character without a picture of its own shows the common one.
+        UserConfig::setCurrentAgentId(QStringLiteral("agent-without-picture"));
+    }
+    void TearDown() override { UserConfig::setUserId({}); }
+};
+
+}
+
+// The ball is built hidden at start-up; its picture is decoded no earlier than it is shown, and
+// the shown ball has it at once.
+TEST_F(DesktopPicture, AHiddenBallHasItsPictureTheMomentItIsShown)
+{
+    VyrPopupBall ball;
+    EXPECT_TRUE(avatarShown(ball).isNull());
+
+    ball.show();
+    EXPECT_FALSE(avatarShown(ball).isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball, kShownMs));
+    EXPECT_EQ(pixelsOf(ball.desktopPicture()), pixelsOf(QPixmap(kCommonPicture)));
+    EXPECT_FALSE(avatarShown(ball).isNull());
+}
+
+// Once a window of the user's is on the screen, the hidden ball's picture is made ready, so that
+// showing the ball later costs no decoding.
+TEST_F(DesktopPicture, AHiddenBallTakesItsPictureAfterTheFirstWindowIsShown)
+{
+    VyrPopupBall ball;
+    QWidget first;
+    first.setWindowTitle(QStringLiteral("first"));
+    first.resize(200, 100);
+    first.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&first, kShownMs));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !avatarShown(ball).isNull(); }, kShownMs));
+    EXPECT_FALSE(ball.isVisible());
+    EXPECT_EQ(pixelsOf(ball.desktopPicture()), pixelsOf(QPixmap(kCommonPicture)));
+}
