@@ -4,11 +4,13 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPixmap>
 #include <QRect>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -107,6 +109,9 @@ private:
     bool watching() const;
     void reportUrls(const char* action, const QList<QString>& urls);
     bool overflowed(const QRect& rect);
+    /// The tray's picture for the flash `state`; the icon and both faces of the flash share one
+    /// decoding of it.
+    QPixmap trayPixmap(const char* state);
 
     QSystemTrayIcon* trayIcon = nullptr;
     QMenu* menu = nullptr;
@@ -120,6 +125,7 @@ private:
     bool iconCollapsed = false;
     qint64 rectDropLoggedAtMs = 0;
     bool collapsedLogged = false;
+    std::optional<QPixmap> iconPicture;
 };
 
 }
