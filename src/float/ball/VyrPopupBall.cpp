@@ -116,9 +116,9 @@ VyrPopupBall::VyrPopupBall()
         avatar_label_->setText(QStringLiteral("bg"));
     else
         refreshLeftImageDisplay();
-    // The ball starts hidden: its picture is decoded once the user's first window is up, unless
-    // the ball is shown before.
-    runAfterFirstWindowShown(this, [this] { bringDesktopPictureIn(); });
+    // The ball starts hidden: its picture is decoded on a worker once the user's first window is
+    // up, or here when the ball is shown or its picture asked for before.
+    runAfterFirstWindowShown(this, [this] { decodeDesktopPictureAhead(); });
     applyPetStyleVisibility();
     avatar_panel_->show();
 

@@ -8,6 +8,8 @@
 #include "float/menu/PopupMiniMenuBar.h"
 
 #include <QElapsedTimer>
+#include <QFuture>
+#include <QImage>
 #include <QKeySequence>
 #include <QList>
 #include <QPixmap>
@@ -200,6 +202,8 @@ private:
     bool desktopPictureWanted() const;
     /// Decodes the chosen picture and gives it to the avatar where it was left without it.
     void bringDesktopPictureIn();
+    /// Once the program's first window is up, a chosen picture is decoded on a worker.
+    void decodeDesktopPictureAhead();
     /// A downloaded picture replaces the built-in one.
     void setDesktopPicture(const QPixmap& picture);
     void presentWindow();
@@ -262,6 +266,9 @@ private:
     mutable QString desktop_bg_file_;
     /// The avatar was left without the chosen picture while the ball was hidden.
     bool desktop_bg_stale_ = false;
+    bool desktop_bg_ahead_ = false;
+    mutable QFuture<QImage> desktop_bg_decoding_;
+    mutable QString desktop_bg_decoding_file_;
     lumiaro::FloatPageMaterials materials_;
     QString remote_max_bg_url_;
     lumiaro::VyrLive2DPet* live2d_pet_ = nullptr;

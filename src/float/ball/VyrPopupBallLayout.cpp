@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QWheelEvent>
+#include <QtConcurrentRun>
 
 #include <utility>
 
@@ -67,6 +68,8 @@ void VyrPopupBall::loadDesktopBgForAgent(const QString& agent_id)
     const QSize size = reader.canRead() ? reader.size() : QSize(0, 0);
     desktop_bg_ = QPixmap();
     desktop_bg_file_ = reader.canRead() ? reader.fileName() : QString();
+    if (desktop_bg_ahead_)
+        decodeDesktopPictureAhead();
     writeLog(LogInfo, kTag,
              "loadDesktopBgForAgent: agent_id='%s', mapped=%s, res='%s', isnull_fallback=%s, "
              "final_size=%dx%d",
@@ -79,7 +82,10 @@ const QPixmap& VyrPopupBall::desktopPicture() const
     if (desktop_bg_file_.isEmpty())
         return desktop_bg_;
     const QString file = std::exchange(desktop_bg_file_, QString());
-    desktop_bg_ = QPixmap(file);
+    const bool ahead = desktop_bg_decoding_.isValid() && desktop_bg_decoding_file_ == file;
+    desktop_bg_ = ahead ? QPixmap::fromImage(desktop_bg_decoding_.result()) : QPixmap(file);
+    desktop_bg_decoding_ = {};
+    desktop_bg_decoding_file_.clear();
     if (desktop_bg_.isNull() && file != kResources + kFallbackPicture)
         desktop_bg_ = QPixmap(kResources + kFallbackPicture);
     return desktop_bg_;
@@ -95,6 +101,15 @@ void VyrPopupBall::bringDesktopPictureIn()
     desktopPicture();
     if (std::exchange(desktop_bg_stale_, false))
         refreshLeftImageDisplay();
+}
+
+void VyrPopupBall::decodeDesktopPictureAhead()
+{
+    desktop_bg_ahead_ = true;
+    if (desktop_bg_file_.isEmpty() || desktop_bg_decoding_file_ == desktop_bg_file_)
+        return;
+    desktop_bg_decoding_file_ = desktop_bg_file_;
+    desktop_bg_decoding_ = QtConcurrent::run([file = desktop_bg_file_] { return QImage(file); });
 }
 
 void VyrPopupBall::setDesktopPicture(const QPixmap& picture)

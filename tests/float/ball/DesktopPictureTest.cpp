@@ -12,6 +12,7 @@
 namespace {
 
 constexpr int kShownMs = 5000;
+constexpr int kSettleMs = 200;
 const QString kCommonPicture =
     QStringLiteral(":/Lumiaro/resources/") + QLatin1String(lumiaro::kCommonDesktopPicture);
 
@@ -52,9 +53,9 @@ TEST_F(DesktopPicture, AHiddenBallHasItsPictureTheMomentItIsShown)
     EXPECT_FALSE(avatarShown(ball).isNull());
 }
 
-// Once a window of the user's is on the screen, the hidden ball's picture is made ready, so that
-// showing the ball later costs no decoding.
-TEST_F(DesktopPicture, AHiddenBallTakesItsPictureAfterTheFirstWindowIsShown)
+// The picture is decoded ahead once a window of the user's is up; a character chosen after that
+// still brings its own picture with the ball.
+TEST_F(DesktopPicture, TheCharacterChosenWhileTheBallWasHiddenIsTheOneShown)
 {
     VyrPopupBall ball;
     QWidget first;
@@ -62,8 +63,15 @@ TEST_F(DesktopPicture, AHiddenBallTakesItsPictureAfterTheFirstWindowIsShown)
     first.resize(200, 100);
     first.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&first, kShownMs));
+    QTest::qWait(kSettleMs);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !avatarShown(ball).isNull(); }, kShownMs));
-    EXPECT_FALSE(ball.isVisible());
-    EXPECT_EQ(pixelsOf(ball.desktopPicture()), pixelsOf(QPixmap(kCommonPicture)));
+    UserConfig::setCurrentAgentId(QStringLiteral("A03a809d63b42845fd1cab955c6942ac7"));
+    ball.onFloatPageMaterialsChanged(QStringLiteral("{}"));
+    ball.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball, kShownMs));
+    EXPECT_FALSE(avatarShown(ball).isNull());
+    const QPixmap own(QStringLiteral(":/Lumiaro/resources/")
+                      + QLatin1String(lumiaro::kDefaultCharacterPicture));
+    ASSERT_NE(pixelsOf(own), pixelsOf(QPixmap(kCommonPicture)));
+    EXPECT_EQ(pixelsOf(ball.desktopPicture()), pixelsOf(own));
 }
