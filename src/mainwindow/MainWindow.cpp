@@ -55,13 +55,14 @@ MainWindow::MainWindow()
 
 void MainWindow::loadEmptyStackBackground()
 {
-    const auto connection = connect(
-        this, &WindowBase::backgroundImageLoadFailed, this,
-        [](const QString& fileName, const QString&) {
-            writeLog(LogWarning, kLogTag, "页栈空窗兜底背景加载失败: %s", qUtf8Printable(fileName));
-        });
-    setBackgroundImage(QString::fromLatin1(kEmptyStackBackground));
-    disconnect(connection);
+    // Pages cover it: it is read on a worker, and only a paint that shows it waits for it.
+    connect(this, &WindowBase::backgroundImageLoadFailed, this,
+            [](const QString& fileName, const QString&) {
+                if (fileName == QLatin1String(kEmptyStackBackground))
+                    writeLog(LogWarning, kLogTag, "页栈空窗兜底背景加载失败: %s",
+                             qUtf8Printable(fileName));
+            });
+    loadBackgroundImage(QString::fromLatin1(kEmptyStackBackground));
 }
 
 void MainWindow::placeOnScreen()

@@ -7,7 +7,9 @@
 
 #include <QBoxLayout>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -195,4 +197,83 @@ TEST(WindowBase, ContrastTextIsBlackOnLightAndWhiteOnDark)
     EXPECT_EQ(contrastTextColor(QColor(Qt::white)), QColor(Qt::black));
     EXPECT_EQ(contrastTextColor(QColor("#777777")), QColor(Qt::black));
     EXPECT_EQ(contrastTextColor(QColor("#707070")), QColor(Qt::white));
+}
+
+namespace {
+
+/// A window of one flat picture, and the colour its middle shows.
+class Backgrounds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_window.setCaptionBarVisible(false);
+        m_window.resize(320, 200);
+    }
+
+    QString picture(QColor colour)
+    {
+        QImage image(64, 40, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = m_folder.filePath(colour.name().mid(1) + ".png");
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    /// After every read has finished and its completion has run.
+    void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QColor middle() { return m_window.grab().toImage().pixelColor(160, 100); }
+
+    QTemporaryDir m_folder;
+    WindowBase m_window;
+};
+
+}
+
+TEST_F(Backgrounds, APictureReadOnAWorkerIsInTheFirstPaintThatShowsIt)
+{
+    m_window.loadBackgroundImage(picture(Qt::red));
+    EXPECT_EQ(middle(), QColor(Qt::red)) << "painted at once, without an event loop";
+}
+
+TEST_F(Backgrounds, TheLastRequestWinsWhicheverWayEachIsRead)
+{
+    enum class Way { Now, OnAWorker };
+    const struct {
+        Way first;
+        Way second;
+    } cases[] = {
+        {Way::OnAWorker, Way::Now},
+        {Way::OnAWorker, Way::OnAWorker},
+        {Way::Now, Way::OnAWorker},
+    };
+    for (const auto& [first, second] : cases) {
+        const auto request = [&](Way way, const QString& path) {
+            way == Way::Now ? m_window.setBackgroundImage(path)
+                            : m_window.loadBackgroundImage(path);
+        };
+        request(first, picture(Qt::red));
+        request(second, picture(Qt::blue));
+        settle();
+        EXPECT_EQ(middle(), QColor(Qt::blue)) << int(first) << "," << int(second);
+    }
+}
+
+TEST_F(Backgrounds, AnUnreadablePictureKeepsTheOldOneAndSaysWhichFileFailed)
+{
+    m_window.setBackgroundImage(picture(Qt::green));
+    QSignalSpy failed(&m_window, &WindowBase::backgroundImageLoadFailed);
+    const QString missing = m_folder.filePath("missing.png");
+    m_window.loadBackgroundImage(missing);
+    settle();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), missing);
+    EXPECT_FALSE(failed.at(0).at(1).toString().isEmpty());
+    EXPECT_EQ(middle(), QColor(Qt::green));
 }

@@ -77,31 +77,33 @@ constexpr GenderPictures kGenderPictures[] = {
     {PassportInfoWidget::Undisclosed, "gender_unknown.png", "gender_unknown_selected.png"},
 };
 
-/// The picture at exactly the button's device pixels; a second one for the hovered state.
-void applyPicture(QPushButton* button, const QString& path, const QString& active = {})
+/// `source` at exactly the button's device pixels.
+void applyPicture(QPushButton* button, const QPixmap& source)
 {
     const QSize size = button->size();
     if (!size.isValid() || size.isEmpty())
         return;
     const double dpr = button->devicePixelRatioF();
-    const auto load = [&](const QString& file) {
-        QPixmap source(file);
-        if (source.isNull())
-            return QPixmap();
-        QPixmap scaled = source.scaled(DesignScale::roundAway(size.width() * dpr),
-                                       DesignScale::roundAway(size.height() * dpr),
-                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(dpr);
-        return scaled;
-    };
+    QPixmap normal;
+    if (!source.isNull()) {
+        normal = source.scaled(DesignScale::roundAway(size.width() * dpr),
+                               DesignScale::roundAway(size.height() * dpr), Qt::IgnoreAspectRatio,
+                               Qt::SmoothTransformation);
+        normal.setDevicePixelRatio(dpr);
+    }
     QIcon icon;
-    const QPixmap normal = load(path);
     icon.addPixmap(normal, QIcon::Normal);
     icon.addPixmap(normal, QIcon::Disabled);
-    if (!active.isEmpty())
-        icon.addPixmap(load(active), QIcon::Active);
     button->setIcon(icon);
     button->setIconSize(size);
+}
+
+constexpr const char* kMinorBackground = "tutorial_minor_bg.png";
+constexpr const char* kConfirmPicture = "tutorial_confirm.png";
+
+QString minorTogglePicture(bool on)
+{
+    return resource(on ? "tutorial_minor_on.png" : "tutorial_minor_off.png");
 }
 
 QPushButton* flatButton(QWidget* parent)
@@ -159,6 +161,7 @@ PassportInfoWidget::PassportInfoWidget(QWidget* parent, int source)
           QtConcurrent::run([file = resource("tutorial_passer.png")] { return QImage(file); }))
     , m_source(source)
 {
+    prefetchFirstPictures();
     buildGenderRow();
     buildConfirmButton();
     buildNicknameField();
@@ -167,6 +170,16 @@ PassportInfoWidget::PassportInfoWidget(QWidget* parent, int source)
     reportExpose(ElementId::None, PageId::BattlePassCard,
                  IHostWindow::pageSessionIn(this, kPassportPage),
                  {{"from_id", std::to_string(m_source)}});
+}
+
+void PassportInfoWidget::prefetchFirstPictures()
+{
+    HiDpiIcon::PrefetchIcon(resource(kMinorBackground));
+    for (const bool on : {false, true})
+        HiDpiIcon::Prefetch(minorTogglePicture(on));
+    for (const GenderPictures& pictures : kGenderPictures)
+        HiDpiIcon::Prefetch(resource(pictures.normal));
+    HiDpiIcon::Prefetch(resource(kConfirmPicture));
 }
 
 void PassportInfoWidget::buildGenderRow()
@@ -193,7 +206,7 @@ void PassportInfoWidget::buildConfirmButton()
     m_confirm->setEnabled(false);
     m_confirm->setStyleSheet(StyleSheet::pictureButton("QPushButton#passportConfirm")
                              + "QPushButton#passportConfirm:disabled { opacity: 0.2; }");
-    m_confirm->setProperty("baseIconPath", resource("tutorial_confirm.png"));
+    m_confirm->setProperty("baseIconPath", resource(kConfirmPicture));
     m_confirm->setProperty("hoverIconPath", resource("tutorial_confirm_hover.png"));
     connect(m_confirm, &QPushButton::clicked, this, &PassportInfoWidget::onConfirmClicked);
 }
@@ -246,7 +259,13 @@ void PassportInfoWidget::setMinorMode(bool on)
 {
     m_minorModeOn = on;
     m_minorToggle->setProperty("isMinorModeOn", on);
-    applyPicture(m_minorToggle, resource(on ? "tutorial_minor_on.png" : "tutorial_minor_off.png"));
+    if (m_picturesCurrent)
+        refreshMinorToggle();
+}
+
+void PassportInfoWidget::refreshMinorToggle()
+{
+    applyPicture(m_minorToggle, HiDpiIcon::Picture(minorTogglePicture(m_minorModeOn)));
 }
 
 void PassportInfoWidget::onMinorToggleClicked()
@@ -279,7 +298,8 @@ void PassportInfoWidget::selectGender(int gender)
 {
     m_gender = gender;
     m_genderChosen = true;
-    refreshGenderButtons();
+    if (m_picturesCurrent)
+        refreshGenderButtons();
     refreshConfirmButton();
 }
 
@@ -298,17 +318,24 @@ void PassportInfoWidget::refreshGenderButtons()
     for (const GenderPictures& pictures : kGenderPictures) {
         QPushButton* button = genderButton(pictures.gender);
         const bool selected = m_genderChosen && m_gender == pictures.gender;
-        applyPicture(button,
-                     button->property(selected ? "selectedIconPath" : "baseIconPath").toString());
+        applyPicture(
+            button,
+            HiDpiIcon::Picture(
+                button->property(selected ? "selectedIconPath" : "baseIconPath").toString()));
     }
 }
 
 void PassportInfoWidget::refreshConfirmButton()
 {
-    const bool enabled = m_genderChosen && !nickname().isEmpty();
-    m_confirm->setEnabled(enabled);
-    applyPicture(m_confirm,
-                 m_confirm->property(enabled ? "hoverIconPath" : "baseIconPath").toString());
+    m_confirm->setEnabled(m_genderChosen && !nickname().isEmpty());
+    if (m_picturesCurrent)
+        refreshConfirmPicture();
+}
+
+void PassportInfoWidget::refreshConfirmPicture()
+{
+    const char* picture = m_confirm->isEnabled() ? "hoverIconPath" : "baseIconPath";
+    applyPicture(m_confirm, HiDpiIcon::Picture(m_confirm->property(picture).toString()));
 }
 
 void PassportInfoWidget::onConfirmClicked()
@@ -362,6 +389,24 @@ void PassportInfoWidget::onSubmitFailed(int code, const QString& message)
     ToastWidget::show(this, text, kToastMs, false);
 }
 
+void PassportInfoWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_picturesCurrent)
+        refreshPictures();
+}
+
+void PassportInfoWidget::refreshPictures()
+{
+    const QRect area = m_minorBackground->geometry();
+    m_minorBackground->setPixmap(HiDpiIcon::LoadPixmap(resource(kMinorBackground), area.width(),
+                                                       area.height(), devicePixelRatioF()));
+    refreshMinorToggle();
+    refreshGenderButtons();
+    refreshConfirmPicture();
+    m_picturesCurrent = true;
+}
+
 void PassportInfoWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -387,16 +432,15 @@ void PassportInfoWidget::relayout()
     m_undisclosed->setGeometry(2 * (bw + gap), 0, bw, bh);
     m_confirm->setGeometry(scaledRect(kConfirmRect, kCardDesign, card));
     layoutMinorMode();
-    refreshGenderButtons();
-    refreshConfirmButton();
+    m_picturesCurrent = false;
+    if (isVisible())
+        refreshPictures();
 }
 
 void PassportInfoWidget::layoutMinorMode()
 {
     const QRect area = scaledRect(kMinorRect, kCardDesign, size());
     m_minorBackground->setGeometry(area);
-    m_minorBackground->setPixmap(HiDpiIcon::LoadPixmap(
-        resource("tutorial_minor_bg.png"), area.width(), area.height(), devicePixelRatioF()));
     m_minorContainer->setGeometry(area);
     m_minorBackground->lower();
     m_minorContainer->raise();
@@ -423,11 +467,13 @@ void PassportInfoWidget::layoutMinorMode()
                                     QFontMetrics(descriptionFont).height());
     m_minorToggle->setGeometry(x(kMinorToggleRect.x()), y(kMinorToggleRect.y()),
                                x(kMinorToggleRect.width()), y(kMinorToggleRect.height()));
-    setMinorMode(m_minorToggle->property("isMinorModeOn").toBool());
 }
 
 void PassportInfoWidget::paintEvent(QPaintEvent*)
 {
+    // A grab of a card that never showed paints it whole too.
+    if (!m_picturesCurrent)
+        refreshPictures();
     if (m_cardDecoding.isValid())
         m_cardImage = QPixmap::fromImage(std::exchange(m_cardDecoding, {}).result());
     if (m_cardImage.isNull())

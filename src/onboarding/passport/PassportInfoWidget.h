@@ -43,8 +43,11 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    /// The pictures of the first paint, read on workers while the card is built.
+    void prefetchFirstPictures();
     void buildGenderRow();
     void buildConfirmButton();
     void buildNicknameField();
@@ -53,7 +56,12 @@ private:
     void setMinorMode(bool on);
     void relayout();
     void layoutMinorMode();
+    /// The pictures are scaled to the device pixels of the card as shown: a hidden card, whose
+    /// size is not final, scales them when it shows or paints.
+    void refreshPictures();
     void refreshGenderButtons();
+    void refreshMinorToggle();
+    void refreshConfirmPicture();
     void refreshConfirmButton();
     void submit();
     void onSubmitFailed(int code, const QString& message);
@@ -77,5 +85,6 @@ private:
     int m_gender = Undisclosed;
     bool m_genderChosen = false;
     bool m_minorModeOn = false;
+    bool m_picturesCurrent = false;
     int m_source;
 };

@@ -7,11 +7,16 @@
 #include "ui/style/StyleSheet.h"
 
 #include <QAbstractButton>
+#include <QFuture>
+#include <QImage>
 #include <QPainter>
 #include <QWidget>
+#include <QtConcurrentRun>
 
 #include <map>
+#include <optional>
 #include <tuple>
+#include <utility>
 
 namespace HiDpiIcon {
 namespace {
@@ -21,6 +26,48 @@ constexpr const char* kFilterProperty = "qz_hover_icon_filter";
 
 /// Path, physical width and height, and the ratio in thousandths.
 using IconKey = std::tuple<QString, int, int, int>;
+
+/// What a file gave: `triple` when it was the "@3x" one.
+struct Source {
+    QImage image;
+    bool triple = false;
+};
+
+/// Any thread.
+Source readSource(const QString& path, bool preferTriple)
+{
+    if (preferTriple) {
+        if (QImage triple(with3xSuffix(path)); !triple.isNull())
+            return {std::move(triple), true};
+    }
+    return {QImage(path), false};
+}
+
+/// The path and whether the "@3x" file is preferred.
+using SourceKey = std::pair<QString, bool>;
+
+std::map<SourceKey, QFuture<Source>>& prefetched()
+{
+    static std::map<SourceKey, QFuture<Source>> sources;
+    return sources;
+}
+
+void prefetch(const QString& path, bool preferTriple)
+{
+    auto& sources = prefetched();
+    if (!path.isEmpty() && !sources.contains({path, preferTriple}))
+        sources[{path, preferTriple}] =
+            QtConcurrent::run([path, preferTriple] { return readSource(path, preferTriple); });
+}
+
+std::optional<Source> takePrefetched(const QString& path, bool preferTriple)
+{
+    const auto& sources = prefetched();
+    const auto found = sources.find({path, preferTriple});
+    if (found == sources.end())
+        return std::nullopt;
+    return found->second.result();
+}
 
 void removeHoverFilter(QAbstractButton& button)
 {
@@ -52,9 +99,15 @@ QPixmap LoadPixmap(const QString& path, int logicalWidth, int logicalHeight, dou
         return found->second;
 
     const QString triplePath = with3xSuffix(path);
-    QPixmap source(triplePath);
-    const bool isTriple = !source.isNull();
-    if (!isTriple && !source.load(path)) {
+    QPixmap source;
+    bool isTriple = false;
+    if (const std::optional<Source> read = takePrefetched(path, true)) {
+        source = QPixmap::fromImage(read->image);
+        isTriple = read->triple;
+    } else if (!(isTriple = source.load(triplePath))) {
+        source.load(path);
+    }
+    if (source.isNull()) {
         writeLog(LogWarning, kTag, "LoadPixmap miss: tried @3x=%s + @1x=%s, both null",
                  qUtf8Printable(triplePath), qUtf8Printable(path));
         return {};
@@ -65,6 +118,23 @@ QPixmap LoadPixmap(const QString& path, int logicalWidth, int logicalHeight, dou
              source.width(), source.height(), logicalWidth, logicalHeight, dpr, physical.width(),
              physical.height());
     return cache[key] = scaledToPhysical(source, physical, dpr);
+}
+
+void Prefetch(const QString& path)
+{
+    prefetch(path, false);
+}
+
+void PrefetchIcon(const QString& path)
+{
+    prefetch(path, true);
+}
+
+QPixmap Picture(const QString& path)
+{
+    if (const std::optional<Source> read = takePrefetched(path, false))
+        return QPixmap::fromImage(read->image);
+    return QPixmap(path);
 }
 
 QPixmap ScaleToLogical(const QPixmap& source, int logicalWidth, int logicalHeight, double dpr)

@@ -11,6 +11,16 @@ namespace HiDpiIcon {
 /// "a/b.png" as "a/b@3x.png".
 QString with3xSuffix(const QString& path);
 
+/// Starts reading `path` on a worker for a `Picture` of it that is to come, so that building a
+/// page does not wait for the decoding; the picture is then kept for good.
+void Prefetch(const QString& path);
+/// The same for a `LoadPixmap` of `path`.
+void PrefetchIcon(const QString& path);
+
+/// The picture of `path` at its own size: a prefetched one, waiting for it if need be, or one read
+/// now. Null when it does not load.
+QPixmap Picture(const QString& path);
+
 /// Prefers the "@3x" file, and keeps the result for good. Null when neither file loads.
 QPixmap LoadPixmap(const QString& path, int logicalWidth, int logicalHeight, double dpr);
 

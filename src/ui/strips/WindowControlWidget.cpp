@@ -1,5 +1,6 @@
 #include "ui/strips/WindowControlWidget.h"
 
+#include "ui/icons/HiDpiIcon.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/DpiUtils.h"
@@ -41,6 +42,8 @@ WindowControlWidget::WindowControlWidget(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(false);
     setStyleSheet(StyleSheet::clear("WindowControlWidget"));
+    // Read on a worker while the page is built, once for every strip; the first paint takes it.
+    HiDpiIcon::Prefetch(QString::fromLatin1(kBackground));
     m_minimize->setIcon(QIcon(kMinimizeIcon));
     m_close->setIcon(QIcon(kCloseIcon));
     // Both or neither, so the two states never mix a picture with a glyph.
@@ -92,6 +95,7 @@ void WindowControlWidget::paintEvent(QPaintEvent*)
 {
     const QSize target = DpiUtils::physicalSize(size(), devicePixelRatioF());
     if (m_background.size() != target)
-        m_background = shrunkTo(QPixmap(kBackground), target, devicePixelRatioF());
+        m_background = shrunkTo(HiDpiIcon::Picture(QString::fromLatin1(kBackground)), target,
+                                devicePixelRatioF());
     QPainter(this).drawPixmap(rect(), m_background);
 }

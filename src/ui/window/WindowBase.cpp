@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWindow>
+#include <QtConcurrentRun>
 
 #include <cmath>
 #include <utility>
@@ -35,6 +36,19 @@ constexpr int kRestoredGripY = 36;
 double linearised(double srgb)
 {
     return srgb <= 0.04045 ? srgb / 12.92 : std::pow((srgb + 0.055) / 1.055, 2.4);
+}
+
+/// Any thread: reads no widget.
+WindowBase::DecodedBackground decodeBackground(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (const QSize size = reader.size(); size.boundedTo(kLargestBackground) != size)
+        reader.setScaledSize(size.scaled(kLargestBackground, Qt::KeepAspectRatio));
+    WindowBase::DecodedBackground decoded{.path = path, .image = reader.read(), .error = {}};
+    if (decoded.image.isNull())
+        decoded.error = reader.errorString();
+    return decoded;
 }
 
 QRectF centredIn(QSizeF outer, QSizeF inner)
@@ -176,17 +190,39 @@ void WindowBase::setBackgroundColor(const QColor& color)
 
 void WindowBase::setBackgroundImage(const QString& path, BackgroundMode mode)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (const QSize size = reader.size(); size.boundedTo(kLargestBackground) != size)
-        reader.setScaledSize(size.scaled(kLargestBackground, Qt::KeepAspectRatio));
+    m_pendingBackground = {};
+    ++m_backgroundRequest;
+    installBackground(decodeBackground(path), mode);
+}
 
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        emit backgroundImageLoadFailed(path, reader.errorString());
+void WindowBase::loadBackgroundImage(const QString& path, BackgroundMode mode)
+{
+    m_pendingBackground = QtConcurrent::run([path] { return decodeBackground(path); });
+    m_pendingBackgroundMode = mode;
+    // Taken as soon as it is ready, so that a window whose background is hidden behind its pages
+    // never waits for it; a paint that shows it before then takes it at once.
+    m_pendingBackground.then(this,
+                             [this, request = ++m_backgroundRequest](const DecodedBackground&) {
+                                 if (request == m_backgroundRequest)
+                                     takePendingBackground();
+                             });
+}
+
+void WindowBase::takePendingBackground()
+{
+    if (!m_pendingBackground.isValid())
+        return;
+    const DecodedBackground decoded = std::exchange(m_pendingBackground, {}).result();
+    installBackground(decoded, m_pendingBackgroundMode);
+}
+
+void WindowBase::installBackground(const DecodedBackground& decoded, BackgroundMode mode)
+{
+    if (decoded.image.isNull()) {
+        emit backgroundImageLoadFailed(decoded.path, decoded.error);
         return;
     }
-    m_background = QPixmap::fromImage(image);
+    m_background = QPixmap::fromImage(decoded.image);
     m_backgroundMode = mode;
     update();
 }
@@ -302,6 +338,7 @@ bool WindowBase::event(QEvent* event)
 
 void WindowBase::paintEvent(QPaintEvent*)
 {
+    takePendingBackground();
     QPainter painter(this);
     painter.fillRect(rect(), m_backgroundColor);
     if (m_background.isNull())

@@ -3,6 +3,8 @@
 #include "ui/style/Palette.h"
 #include "ui/window/FrameGeometry.h"
 
+#include <QFuture>
+#include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +37,13 @@ public:
 
     static constexpr int kRoundCornerRadius = 8;
 
+    /// A background picture as read from its file; `error` says why `image` is null.
+    struct DecodedBackground {
+        QString path;
+        QImage image;
+        QString error;
+    };
+
     explicit WindowBase(QWidget* parent = nullptr);
 
     /// The window that `widget` is in; null when that is of another kind.
@@ -55,6 +64,10 @@ public:
     void setBackgroundColor(const QColor& color);
     /// An unreadable file keeps the old picture and emits `backgroundImageLoadFailed`.
     void setBackgroundImage(const QString& path, BackgroundMode mode = BackgroundMode::Cover);
+    /// The same, decoded away from the GUI thread: the picture replaces the old one once it is
+    /// read, or at the first paint that shows the background, which waits for it. A later call
+    /// of either kind wins over one still being read.
+    void loadBackgroundImage(const QString& path, BackgroundMode mode = BackgroundMode::Cover);
 
     /// From now on the user resizes by the corners only, at `ratio` and above `minimumSize`.
     void setFixedAspectRatio(QSize ratio, QSize minimumSize);
@@ -108,6 +121,8 @@ private:
     void updateCaptionAnimations();
     void updateOcclusion();
     void onWindowStateChanged();
+    void takePendingBackground();
+    void installBackground(const DecodedBackground& decoded, BackgroundMode mode);
 
     CaptionBar* m_captionBar = nullptr;
     QWidget* m_contentArea = nullptr;
@@ -115,6 +130,9 @@ private:
     QTimer m_settleTimer{this};
 
     QPixmap m_background;
+    QFuture<DecodedBackground> m_pendingBackground;
+    BackgroundMode m_pendingBackgroundMode = BackgroundMode::Cover;
+    quint64 m_backgroundRequest = 0;
     QColor m_backgroundColor{Palette::kWindowBackdrop};
     BackgroundMode m_backgroundMode = BackgroundMode::Cover;
     CornerStyle m_cornerStyle = CornerStyle::Round;
