@@ -121,6 +121,20 @@ function(lumiaro_program name)
     add_dependencies(deliverables ${name})
 endfunction()
 
+# lumiaro_needed_first(TARGET LIBRARY…): the program's needed libraries start with these, in this
+# order (names as for -l). At start the loader binds every symbol of the system's libraries at once
+# (they are linked to bind now), and finds each by walking the loaded libraries in the order the
+# program names them: the libraries that define the most of them first spare most of the walk.
+# The linker still names only the libraries the program uses. Left out under the sanitizers, whose
+# runtime must come first.
+function(lumiaro_needed_first target)
+    if(LUMIARO_SANITIZE)
+        return()
+    endif()
+    list(TRANSFORM ARGN PREPEND -l OUTPUT_VARIABLE libraries)
+    target_link_options(${target} PRIVATE ${libraries})
+endfunction()
+
 # lumiaro_test_program(NAME SOURCES f… [LINK t…]): a program that tests start, not a test itself.
 function(lumiaro_test_program name)
     cmake_parse_arguments(arg "QT" "" "SOURCES;LINK" ${ARGN})

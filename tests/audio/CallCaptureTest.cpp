@@ -8,6 +8,8 @@
 #include "audio/capture/RawAudioCapture.h"
 #include "audio/capture/TalkAudioCapture.h"
 #include "audio/capture/WebRtcApmCapture.h"
+#include "platform/LoadedLibrary.h"
+#include "platform/Program.h"
 
 #include <QMediaDevices>
 #include <QSignalSpy>
@@ -231,6 +233,10 @@ TEST(WebRtcApmCapture, OnlyWholeFramesAreProcessedAndTheReferenceDrainsInFrames)
     testing_support::LogCapture log;
     WebRtcApmCapture apm(format);
     ASSERT_TRUE(apm.start());
+    // The program does not link the processing library: the first start loads it from beside it.
+    const auto library = platform::loadedLibraryPath("libcapture_dsp.so");
+    ASSERT_TRUE(library);
+    EXPECT_EQ(library->parent_path(), platform::programFile().parent_path());
     // Stop the live reference; the test feeds its own.
     apm.loopback()->stop();
 

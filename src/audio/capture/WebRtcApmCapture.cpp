@@ -1,8 +1,8 @@
 #include "audio/capture/WebRtcApmCapture.h"
 
+#include "audio/capture/CaptureDspLibrary.h"
 #include "audio/capture/LoopbackCapture.h"
 #include "audio/capture/VoiceLevel.h"
-#include "capture_dsp/capture_dsp.h"
 #include "core/log/Log.h"
 
 #include <algorithm>
@@ -33,7 +33,8 @@ WebRtcApmCapture::~WebRtcApmCapture()
 {
     m_loopback->stop();
     m_reverse.clear();
-    ApmBridge_Destroy(m_bridge);
+    if (m_bridge)
+        m_dsp->destroy(m_bridge);
 }
 
 int WebRtcApmCapture::bytesPerSample(QAudioFormat::SampleFormat format)
@@ -58,11 +59,17 @@ bool WebRtcApmCapture::start()
         stop();
     m_detector.reset();
     if (!m_bridge) {
-        ApmBridgeConfig config = ApmBridge_GetDefaultConfig();
+        m_dsp = CaptureDspLibrary::get();
+        if (!m_dsp) {
+            m_errorText = QStringLiteral("WebRTC APM 创建失败：")
+                          + QString::fromStdString(CaptureDspLibrary::failure());
+            return false;
+        }
+        ApmBridgeConfig config = m_dsp->defaultConfig();
         config.echo_canceller_enabled = 1;
         config.noise_suppression_enabled = 0;
         config.high_pass_filter_enabled = 0;
-        m_bridge = ApmBridge_Create(&config);
+        m_bridge = m_dsp->create(&config);
         if (!m_bridge) {
             writeLog(LogError, kTag, "WebRTC APM 创建失败");
             m_errorText = QStringLiteral("WebRTC APM 创建失败");
@@ -107,7 +114,7 @@ void WebRtcApmCapture::resetDelay(const char* line)
 {
     m_streamDelayMs = kInitialDelayMs;
     m_framesSinceStats = 0;
-    const int result = ApmBridge_SetStreamDelayMs(m_bridge, m_streamDelayMs);
+    const int result = m_dsp->setStreamDelayMs(m_bridge, m_streamDelayMs);
     writeLog(LogInfo, kTag, line, m_streamDelayMs, result);
 }
 
@@ -130,13 +137,13 @@ void WebRtcApmCapture::processCapture(QByteArray& pcm)
     const qsizetype total = pcm.size() / width;
     auto* samples = reinterpret_cast<std::int16_t*>(pcm.data());
     for (qsizetype at = 0; at + frame <= total; at += frame) {
-        const int delayResult = ApmBridge_SetStreamDelayMs(m_bridge, m_streamDelayMs);
+        const int delayResult = m_dsp->setStreamDelayMs(m_bridge, m_streamDelayMs);
         if (delayResult != 0)
             writeLog(LogDebug, kTag, "ApmBridge_SetStreamDelayMs 失败 ret=%d, delayMs=%d",
                      delayResult, m_streamDelayMs);
-        const int result = ApmBridge_ProcessStream_Int16(
-            m_bridge, samples + at, rate, static_cast<size_t>(channels), rate,
-            static_cast<size_t>(channels), samples + at);
+        const int result =
+            m_dsp->processStreamInt16(m_bridge, samples + at, rate, static_cast<size_t>(channels),
+                                      rate, static_cast<size_t>(channels), samples + at);
         if (result != 0) {
             writeLog(LogWarning, kTag, "APM ProcessStream 失败, 错误码:%d", result);
             break;
@@ -151,7 +158,7 @@ void WebRtcApmCapture::followDelayEstimate()
     if (m_framesSinceStats < kFramesPerStats)
         return;
     m_framesSinceStats = 0;
-    const ApmBridgeStats stats = ApmBridge_GetStatistics(m_bridge);
+    const ApmBridgeStats stats = m_dsp->statistics(m_bridge);
     if (!stats.delay_ms_valid || stats.delay_ms < 1 || stats.delay_ms > kMaxAdoptedDelayMs)
         return;
     writeLog(LogDebug, kTag,
@@ -200,7 +207,7 @@ void WebRtcApmCapture::onLoopbackData(const QByteArray& data, int sampleRate, in
     const size_t channelsOut = static_cast<size_t>(m_format.channelCount());
     while (m_reverse.size() - consumed >= static_cast<std::size_t>(frameSize)) {
         float* frame = m_reverse.data() + consumed;
-        const int result = ApmBridge_ProcessReverseStream_Float(
+        const int result = m_dsp->processReverseStreamFloat(
             m_bridge, &frame, sampleRate, channelsOut, sampleRate, channelsOut, &frame);
         if (result != 0) {
             writeLog(LogWarning, kTag,

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct ApmBridge;
+class CaptureDspLibrary;
 class LoopbackCapture;
 
 /// The program's own echo canceller for call capture: a capture processing handle configured for
@@ -25,7 +26,8 @@ public:
     WebRtcApmCapture(const QAudioFormat& format, QObject* parent = nullptr);
     ~WebRtcApmCapture() override;
 
-    /// True when the path is active: the handle exists and the reference runs.
+    /// True when the path is active: the handle exists and the reference runs. The capture
+    /// processing library is loaded with the first start.
     bool start();
     void stop();
     /// Restarts the reference on the current default output; only while active.
@@ -51,6 +53,7 @@ private:
     void followDelayEstimate();
 
     QAudioFormat m_format;
+    const CaptureDspLibrary* m_dsp = nullptr;
     ApmBridge* m_bridge = nullptr;
     LoopbackCapture* m_loopback;
     bool m_active = false;
