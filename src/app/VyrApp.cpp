@@ -62,6 +62,7 @@ VyrApp::VyrApp(int& argc, char** argv)
     : QApplication(argc, argv)
     , m_pbzReceiver(std::make_unique<lumiaro::PbzGameDataReceiver>(lumiaro::pbzPipeNameForUser()))
 {
+    FontManager::readInstalledFontsAhead();
     QCoreApplication::setApplicationName(QStringLiteral("lumiaro"));
     // Through the pixmap cache: the tray's icon is the same picture and finds it decoded.
     setWindowIcon(QIcon(QPixmap(QStringLiteral(":/Lumiaro/resources/app_icon.png"))));
