@@ -38,6 +38,7 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
@@ -61,8 +62,10 @@ VyrApp::VyrApp(int& argc, char** argv)
     : QApplication(argc, argv)
     , m_pbzReceiver(std::make_unique<lumiaro::PbzGameDataReceiver>(lumiaro::pbzPipeNameForUser()))
 {
+    FontManager::readInstalledFontsAhead();
     QCoreApplication::setApplicationName(QStringLiteral("lumiaro"));
-    setWindowIcon(QIcon(QStringLiteral(":/Lumiaro/resources/app_icon.png")));
+    // Through the pixmap cache: the tray's icon is the same picture and finds it decoded.
+    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/Lumiaro/resources/app_icon.png"))));
 }
 
 VyrApp::~VyrApp()

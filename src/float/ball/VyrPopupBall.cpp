@@ -271,6 +271,11 @@ void VyrPopupBall::updateInputTransparency()
 
 void VyrPopupBall::updateInputRegion()
 {
+    // Before its first showing the ball has no window on the screen to take input: the region is
+    // set then.
+    QWindow* window = windowHandle();
+    if (!window || !testAttribute(Qt::WA_WState_Created))
+        return;
     QRegion region;
     if (live2d_pet_ && live2d_pet_->isVisibleTo(this))
         region +=
@@ -284,10 +289,8 @@ void VyrPopupBall::updateInputRegion()
     if (region == input_region_ && input_transparent_)
         return;
     input_region_ = region;
-    if (QWindow* window = windowHandle()) {
-        platform::setInputRegion(*window, region);
-        input_transparent_ = true;
-    }
+    platform::setInputRegion(*window, region);
+    input_transparent_ = true;
 }
 
 void VyrPopupBall::checkMouseHover()

@@ -48,6 +48,17 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+QPixmap trayPixmap(const char* state)
+{
+    QPixmap pixmap(QString::fromLatin1(kIconResource));
+    if (pixmap.isNull())
+        writeLog(LogWarning, tray::kLogTag,
+                 "Failed to load tray icon resource '%s' for state '%s'. System tray icon will be "
+                 "invisible — check Lumiaro.qrc.",
+                 kIconResource, state);
+    return pixmap;
+}
+
 bool isValidRect(const QRect& rect)
 {
     return rect.right() >= rect.left() && rect.bottom() >= rect.top();
@@ -144,18 +155,6 @@ QtAudioCueService* TrayController::cues() const
 bool TrayController::watching() const
 {
     return isWatchingChat && isWatchingChat();
-}
-
-QPixmap TrayController::trayPixmap(const char* state)
-{
-    if (!iconPicture)
-        iconPicture = QPixmap(QString::fromLatin1(kIconResource));
-    if (iconPicture->isNull())
-        writeLog(LogWarning, tray::kLogTag,
-                 "Failed to load tray icon resource '%s' for state '%s'. System tray icon will be "
-                 "invisible — check Lumiaro.qrc.",
-                 kIconResource, state);
-    return *iconPicture;
 }
 
 void TrayController::SetupTray()

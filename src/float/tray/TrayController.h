@@ -4,13 +4,11 @@
 
 #include <QIcon>
 #include <QObject>
-#include <QPixmap>
 #include <QRect>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <functional>
-#include <optional>
 
 class QMenu;
 
@@ -109,9 +107,6 @@ private:
     bool watching() const;
     void reportUrls(const char* action, const QList<QString>& urls);
     bool overflowed(const QRect& rect);
-    /// The tray's picture for the flash `state`; the icon and both faces of the flash share one
-    /// decoding of it.
-    QPixmap trayPixmap(const char* state);
 
     QSystemTrayIcon* trayIcon = nullptr;
     QMenu* menu = nullptr;
@@ -125,7 +120,6 @@ private:
     bool iconCollapsed = false;
     qint64 rectDropLoggedAtMs = 0;
     bool collapsedLogged = false;
-    std::optional<QPixmap> iconPicture;
 };
 
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFuture>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
@@ -52,6 +54,13 @@ QString findFamily(const Row& row, const QStringList& installed)
     return {};
 }
 
+}
+
+void readInstalledFontsAhead()
+{
+    // The font database guards itself: a query on the GUI thread waits for this reading instead of
+    // starting its own.
+    static const QFuture<void> reading = QtConcurrent::run([] { QFontDatabase::families(); });
 }
 
 bool loadFonts()

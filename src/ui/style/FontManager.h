@@ -16,6 +16,10 @@ enum Style {
     SerifSemiBold = 7,
 };
 
+/// Has the system's list of fonts read on a worker, so that `loadFonts` and the first text find it
+/// read. Once, right after the application object is made; any thread may then use fonts.
+void readInstalledFontsAhead();
+
 /// Finds each style's family, once. False when the first call leaves a style without one.
 bool loadFonts();
 
