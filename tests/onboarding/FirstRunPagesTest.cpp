@@ -149,6 +149,58 @@ TEST_F(Passport, ALateAnswerForAClosedCardDoesNothing)
     EXPECT_FALSE(UserConfig::isPassportShown());
 }
 
+namespace {
+
+/// The picture the button shows, at its device pixels.
+QImage shownPicture(QPushButton* button)
+{
+    return button->icon()
+        .pixmap(button->size(), button->devicePixelRatioF())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+/// The resource `name` at the button's device pixels.
+QImage pictureFor(QPushButton* button, const char* name)
+{
+    const double dpr = button->devicePixelRatioF();
+    const QSize device(qRound(button->width() * dpr), qRound(button->height() * dpr));
+    return QPixmap(QStringLiteral(":/Lumiaro/resources/") + QLatin1String(name))
+        .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}
+
+TEST_F(Passport, TheButtonsShowTheirPicturesWhetherTheCardShowsOrIsOnlyGrabbed)
+{
+    for (const bool show : {false, true}) {
+        auto card = std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding);
+        card->resize(1280, 720);
+        if (show)
+            card = shown(std::move(card));
+        else
+            card->grab();
+        EXPECT_EQ(shownPicture(card->genderButton(PassportInfoWidget::Male)),
+                  pictureFor(card->genderButton(PassportInfoWidget::Male), "gender_male.png"))
+            << "shown=" << show;
+        EXPECT_EQ(shownPicture(card->confirmButton()),
+                  pictureFor(card->confirmButton(), "tutorial_confirm.png"));
+
+        card->nicknameField()->setText(QStringLiteral("Tom"));
+        card->selectGender(PassportInfoWidget::Female);
+        EXPECT_EQ(shownPicture(card->genderButton(PassportInfoWidget::Female)),
+                  pictureFor(card->genderButton(PassportInfoWidget::Female),
+                             "gender_famale_selected.png"))
+            << "shown=" << show;
+        EXPECT_EQ(shownPicture(card->genderButton(PassportInfoWidget::Male)),
+                  pictureFor(card->genderButton(PassportInfoWidget::Male), "gender_male.png"));
+        EXPECT_EQ(shownPicture(card->confirmButton()),
+                  pictureFor(card->confirmButton(), "tutorial_confirm_hover.png"));
+    }
+}
+
 TEST_F(Passport, MinorModeGoesOffAtOnceButOnOnlyThroughTheDialog)
 {
     auto card = shown(std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding));
