@@ -18,17 +18,25 @@ struct Loaded {
     std::string failure;
 };
 
-/// Beside the program, as it is built and shipped; a program that links the library directly has
-/// it loaded already.
+/// Beside the program, as it is built and shipped; else wherever the system finds it (a program
+/// that links it has its folder on its library path). A program that links the library directly
+/// has it loaded already.
 std::optional<platform::SharedLibrary> loadLibrary(std::string& failure)
 {
     using platform::SharedLibrary;
     const std::filesystem::path name = SharedLibrary::fileName(kLibraryName);
-    std::filesystem::path file = platform::programFile().parent_path() / name;
     if (const std::optional<std::filesystem::path> loaded =
             platform::loadedLibraryPath(name.string()))
-        file = *loaded;
-    return SharedLibrary::load(file, &failure);
+        return SharedLibrary::load(*loaded, &failure);
+    const std::filesystem::path beside = platform::programFile().parent_path() / name;
+    std::error_code error;
+    if (std::filesystem::exists(beside, error))
+        return SharedLibrary::load(beside, &failure);
+    std::string why;
+    std::optional<SharedLibrary> library = SharedLibrary::load(name, &why);
+    if (!library)
+        failure = beside.string() + " is missing, and " + why;
+    return library;
 }
 
 Loaded loadOnce()
