@@ -30,8 +30,8 @@ QByteArray chunked(const QByteArray& body, qsizetype piece)
 }
 
 /// A file server of a few lines: each path has a script of answers, one a request, the last one
-/// for every request after it; after an answer the server closes the connection, or keeps it
-/// open and silent.
+/// for every request after it; after an answer the server closes the connection, keeps it open
+/// and silent, or keeps it open for the next request.
 class ScriptedServer {
 public:
     struct Answer {
@@ -39,15 +39,18 @@ public:
         bool thenStall = false;
         /// Makes the bytes from the request's head instead.
         std::function<QByteArray(const QByteArray&)> make = {};
+        bool keepOpen = false;
     };
 
     ScriptedServer()
     {
         EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection())
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                ++connections;
                 QObject::connect(socket, &QTcpSocket::readyRead, socket,
                                  [this, socket] { answer(*socket); });
+            }
         });
     }
 
@@ -58,6 +61,7 @@ public:
 
     std::map<QByteArray, QList<Answer>> answers;
     QList<QByteArray> requests;
+    int connections = 0;
 
 private:
     void answer(QTcpSocket& socket)
@@ -71,7 +75,8 @@ private:
         QList<Answer>& script = answers[path];
         const Answer wanted = script.size() > 1 ? script.takeFirst() : script.value(0);
         socket.write(wanted.make ? wanted.make(head) : wanted.bytes);
-        if (!wanted.thenStall)
+        head.clear();
+        if (!wanted.thenStall && !wanted.keepOpen)
             socket.disconnectFromHost();
     }
 
@@ -217,4 +222,83 @@ TEST_F(Transport, ABodyCutShortOrStalledIsResumedFromWhereItStopped)
     }
     EXPECT_THAT(logText(), AllOf(HasSubstr("code=2, message='Connection closed'"),
                                  HasSubstr("code=4, message='Operation canceled'")));
+}
+
+// Only a whole HTTP/1.1 response framed by its own length, with nothing after it and no
+// `Connection: close`, leaves its connection for the next request to the same server.
+TEST_F(Transport, ReusesAConnectionOnlyAfterAWholeFramedResponse)
+{
+    const QByteArray length = "Content-Length: 200000\r\n";
+    const struct {
+        const char* name;
+        QByteArray answer;
+        bool keepOpen;
+        int connections;
+    } cases[] = {
+        {"length", head(200, length) + contents, true, 1},
+        {"chunked", head(200, "Transfer-Encoding: chunked\r\n") + chunked(contents, 65'000), true,
+         1},
+        {"close", head(200, length + "Connection: Close\r\n") + contents, true, 2},
+        {"http10", "HTTP/1.0 200 OK\r\n" + length + "\r\n" + contents, true, 2},
+        {"overrun", head(200, length) + contents + "HTTP/1.1 200 OK\r\n", true, 2},
+        {"unframed", head(200, {}) + contents, false, 2},
+    };
+    for (const auto& [name, answer, keepOpen, connections] : cases) {
+        manager.emplace(settings(10min));
+        server.connections = 0;
+        for (const QByteArray which : {"first", "second"}) {
+            const QByteArray path = '/' + QByteArray(name) + '-' + which;
+            server.answers[path] = {{answer, false, {}, keepOpen}};
+            const VyrDownloadResult result = download(server.url(QString::fromLatin1(path)));
+            EXPECT_EQ(result.error, VyrDownloadError::None) << name;
+            EXPECT_EQ(contentsOf(folder.filePath(QString::fromLatin1(path.mid(1)))), contents)
+                << name;
+        }
+        EXPECT_EQ(server.connections, connections) << name;
+    }
+}
+
+TEST_F(Transport, FollowsARedirectToTheSameServerOnTheSameConnection)
+{
+    server.answers["/moved"] = {
+        {head(302, "Location: /here\r\nContent-Length: 5\r\n") + "moved", false, {}, true}};
+    server.answers["/here"] = {
+        {head(200, "Content-Length: 200000\r\n") + contents, false, {}, true}};
+    const VyrDownloadResult result = download(server.url("/moved"));
+    EXPECT_EQ(result.error, VyrDownloadError::None);
+    EXPECT_EQ(contentsOf(folder.filePath("moved")), contents);
+    EXPECT_EQ(server.requests.size(), 2);
+    EXPECT_EQ(server.connections, 1);
+}
+
+// A server may close an idle connection at any moment, even as the next request goes out on
+// it: that request goes again on a new connection, with no error and no retry of the download.
+TEST_F(Transport, ARequestOnAConnectionTheServerClosedGoesOutAgainOnAFreshOne)
+{
+    startLogging();
+    DownloadSettings once = settings(10min);
+    once.maxRetries = 0;
+    const QByteArray answer = head(200, "Content-Length: 200000\r\n") + contents;
+    const struct {
+        const char* name;
+        bool closedWhenIdle; ///< Else it closes as the second request arrives.
+    } cases[] = {{"idle", true}, {"asked", false}};
+    for (const auto& [name, closedWhenIdle] : cases) {
+        manager.emplace(once);
+        server.connections = 0;
+        const QByteArray first = '/' + QByteArray(name) + "-first";
+        const QByteArray second = '/' + QByteArray(name) + "-second";
+        server.answers[first] = {{answer, false, {}, !closedWhenIdle}};
+        server.answers[second] = {{answer, false, {}, true}};
+        if (!closedWhenIdle)
+            server.answers[second].prepend({{}, false});
+        for (const QByteArray& path : {first, second}) {
+            const VyrDownloadResult result = download(server.url(QString::fromLatin1(path)));
+            EXPECT_EQ(result.error, VyrDownloadError::None) << name;
+            EXPECT_EQ(contentsOf(folder.filePath(QString::fromLatin1(path.mid(1)))), contents)
+                << name;
+        }
+        EXPECT_EQ(server.connections, 2) << name;
+    }
+    EXPECT_THAT(logText(), AllOf(Not(HasSubstr("Connection closed")), Not(HasSubstr("error=2 "))));
 }
