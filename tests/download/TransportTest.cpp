@@ -1,16 +1,21 @@
 #include "Files.h"
 #include "download/VyrDownloadManagerImp.h"
+#include "download/transfer/ConnectionPool.h"
 #include "download/transfer/HttpResponseParser.h"
 #include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 using namespace testing;
@@ -301,4 +306,52 @@ TEST_F(Transport, ARequestOnAConnectionTheServerClosedGoesOutAgainOnAFreshOne)
         EXPECT_EQ(server.connections, 2) << name;
     }
     EXPECT_THAT(logText(), AllOf(Not(HasSubstr("Connection closed")), Not(HasSubstr("error=2 "))));
+}
+
+// The pool keeps six idle connections to an origin, and lets go of one as soon as its server
+// sends anything or closes it.
+TEST(ConnectionPool, KeepsSixIdleToAServerAndDropsOneThatTheServerClosesOrSpeaksOn)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+    std::vector<std::unique_ptr<QSslSocket>> clients;
+    std::map<quint16, QTcpSocket*> accepted; ///< By the client's port.
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection())
+            accepted[socket->peerPort()] = socket;
+    });
+    for (int i = 0; i < ConnectionPool::kIdlePerOrigin + 1; ++i) {
+        clients.push_back(std::make_unique<QSslSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, server.serverPort());
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return accepted.size() == clients.size()
+               && std::ranges::all_of(clients, [](const auto& client) {
+                      return client->state() == QAbstractSocket::ConnectedState;
+                  });
+    }));
+
+    ConnectionPool pool;
+    const QString origin = ConnectionPool::originOf(url);
+    std::vector<QSslSocket*> idle;
+    for (auto& client : clients)
+        idle.push_back(client.release());
+    for (QSslSocket* socket : idle)
+        pool.put(origin, socket);
+    EXPECT_EQ(pool.idleCount(origin), ConnectionPool::kIdlePerOrigin);
+
+    accepted.at(idle[0]->localPort())->disconnectFromHost();
+    EXPECT_TRUE(waitUntil([&] { return pool.idleCount(origin) == 5; }));
+    accepted.at(idle[1]->localPort())->write("HTTP/1.1 408 Timeout\r\n\r\n");
+    EXPECT_TRUE(waitUntil([&] { return pool.idleCount(origin) == 4; }));
+
+    EXPECT_EQ(pool.take(ConnectionPool::originOf(
+                  QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.serverPort())))),
+              nullptr);
+    const std::unique_ptr<QSslSocket> taken(pool.take(origin));
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(taken->parent(), nullptr);
+    EXPECT_EQ(pool.idleCount(origin), 3);
 }
