@@ -1,6 +1,8 @@
 #include "Files.h"
 #include "download/VyrDownloadManagerImp.h"
+#include "download/disk/VyrDownloadDiskWorker.h"
 #include "download/transfer/ConnectionPool.h"
+#include "download/transfer/DirectHttpGet.h"
 #include "download/transfer/HttpResponseParser.h"
 #include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
@@ -306,6 +308,39 @@ TEST_F(Transport, ARequestOnAConnectionTheServerClosedGoesOutAgainOnAFreshOne)
         EXPECT_EQ(server.connections, 2) << name;
     }
     EXPECT_THAT(logText(), AllOf(Not(HasSubstr("Connection closed")), Not(HasSubstr("error=2 "))));
+}
+
+// On a kept connection the transport thread can read a whole response before the transfer's maker
+// has connected to its signals; the request waits for `start`, so that nothing it tells is lost.
+TEST(DirectHttpGet, SendsNothingUntilStartedAndThenTellsTheResponse)
+{
+    ScriptedServer server;
+    server.answers["/at-once"] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false, {}, true}};
+    TransportThread thread;
+    VyrDownloadDiskWorker disk;
+    auto* get = new DirectHttpGet({1,
+                                   server.url("/at-once"),
+                                   0,
+                                   {},
+                                   1 << 20,
+                                   4 << 20,
+                                   10min,
+                                   &disk,
+                                   std::make_shared<std::atomic<bool>>(false)},
+                                  thread);
+    // Time enough for the thread to have sent the request and read the answer, had it started.
+    runEventsFor(300ms);
+    EXPECT_EQ(server.connections, 0);
+
+    QObject listener;
+    std::optional<int> status;
+    QObject::connect(get, &DirectHttpGet::responded, &listener,
+                     [&](int answered, const HttpResponseParser::Headers&) { status = answered; });
+    get->start();
+    EXPECT_TRUE(waitUntil([&] { return status.has_value(); }));
+    EXPECT_EQ(status, 200);
+    get->end();
 }
 
 // The pool keeps six idle connections to an origin, and lets go of one as soon as its server

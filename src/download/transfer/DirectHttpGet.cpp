@@ -120,15 +120,19 @@ DirectHttpGet::DirectHttpGet(Setup setup, TransportThread& thread)
     , m_url(m_setup.url)
 {
     moveToThread(m_home->thread());
-    QMetaObject::invokeMethod(this, [this] {
-        setParent(m_home);
-        start();
-    });
 }
 
 DirectHttpGet::~DirectHttpGet()
 {
     dropSocket();
+}
+
+void DirectHttpGet::start()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        setParent(m_home);
+        begin();
+    });
 }
 
 void DirectHttpGet::receive()
@@ -151,7 +155,7 @@ void DirectHttpGet::end()
     });
 }
 
-void DirectHttpGet::start()
+void DirectHttpGet::begin()
 {
     m_gatherTimer = new QTimer(this);
     m_gatherTimer->setSingleShot(true);

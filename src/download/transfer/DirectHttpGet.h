@@ -75,10 +75,13 @@ public:
         std::shared_ptr<std::atomic<bool>> closed;
     };
 
-    /// Made on any thread; `start` runs it on `thread`'s.
+    /// Made on any thread, for `thread`; nothing is sent before `start`.
     DirectHttpGet(Setup setup, TransportThread& thread);
     ~DirectHttpGet() override;
 
+    /// Sends the request from the transport thread. Any thread, once, after the signals have been
+    /// connected: on a kept connection the whole response may be read before this returns.
+    void start();
     /// The part file is open: the body may go there. Any thread.
     void receive();
     /// Stops the transfer and deletes it on its thread. Any thread; no signal follows.
@@ -93,7 +96,7 @@ signals:
     void failed(QNetworkReply::NetworkError error, bool disk);
 
 private:
-    void start();
+    void begin();
     /// `fresh`: a new connection even when the pool has one to the same origin.
     void connectTo(const QUrl& url, bool fresh = false);
     /// A request on a reused connection that the server closed before it answered is sent

@@ -112,6 +112,7 @@ void DownloadTransfer::startDirect(const Request& request)
                     emit failed({VyrDownloadError::Network, DownloadFailure::Partial::Keep,
                                  http::isRetryableError(asTimeout(error))});
             });
+    m_direct->start();
 }
 
 void DownloadTransfer::onDirectResponded(int status, const HttpResponseParser::Headers& headers)
