@@ -520,6 +520,24 @@ TEST_F(Downloader, AnswersOnTheSubmittingThreadAndHonoursAnEarlyCancel)
     thread.wait();
 }
 
+// Files from one server come over its kept connections: one after another over a single one, and
+// never over more than run at once.
+TEST_F(Downloader, FilesFromOneServerShareItsConnections)
+{
+    contents = noise(20'000);
+    const auto connections = [this] { return server.control("file_connections")["count"].toInt(); };
+    for (int i = 0; i < 5; ++i)
+        expectWhole(submit(host(QStringLiteral("one-%1").arg(i))));
+    EXPECT_EQ(connections(), 1);
+
+    const qsizetype first = qsizetype(downloads.size());
+    for (int i = 0; i < 12; ++i)
+        submit(host(QStringLiteral("many-%1").arg(i)));
+    for (qsizetype i = first; i < qsizetype(downloads.size()); ++i)
+        expectWhole(downloads[i]);
+    EXPECT_LE(connections(), quickRetries().maxConcurrent);
+}
+
 TEST_F(Downloader, ABatchAnswersOnceInTheOrderGiven)
 {
     std::optional<VyrDownloadBatchResult> batch;

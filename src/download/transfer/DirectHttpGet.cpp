@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "download/disk/VyrDownloadDiskWorker.h"
+#include "download/transfer/ConnectionPool.h"
 #include "download/transfer/HttpRules.h"
 #include "net/Gateway.h"
 
@@ -91,6 +92,7 @@ void TransportThread::Mailbox::post(std::function<void()> call)
 
 TransportThread::TransportThread()
     : m_home(new QObject)
+    , m_pool(new ConnectionPool(m_home))
 {
     m_thread.setObjectName(u"DownloadTransport"_s);
     m_home->moveToThread(&m_thread);
@@ -113,19 +115,24 @@ TransportThread::~TransportThread()
 DirectHttpGet::DirectHttpGet(Setup setup, TransportThread& thread)
     : m_setup(std::move(setup))
     , m_home(thread.home())
+    , m_pool(thread.pool())
     , m_mailbox(thread.mailbox())
     , m_url(m_setup.url)
 {
     moveToThread(m_home->thread());
-    QMetaObject::invokeMethod(this, [this] {
-        setParent(m_home);
-        start();
-    });
 }
 
 DirectHttpGet::~DirectHttpGet()
 {
     dropSocket();
+}
+
+void DirectHttpGet::start()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        setParent(m_home);
+        begin();
+    });
 }
 
 void DirectHttpGet::receive()
@@ -148,7 +155,7 @@ void DirectHttpGet::end()
     });
 }
 
-void DirectHttpGet::start()
+void DirectHttpGet::begin()
 {
     m_gatherTimer = new QTimer(this);
     m_gatherTimer->setSingleShot(true);
@@ -163,15 +170,23 @@ void DirectHttpGet::start()
     connectTo(m_url);
 }
 
-void DirectHttpGet::connectTo(const QUrl& url)
+void DirectHttpGet::connectTo(const QUrl& url, bool fresh)
 {
     m_url = url;
     m_parser = {};
     m_headHandled = false;
     m_peerClosed = false;
-    m_socket = new QSslSocket(this);
-    // Transfers through a proxy stay with Qt's network stack.
-    m_socket->setProxy(QNetworkProxy::NoProxy);
+    m_answering = false;
+    m_redirect.reset();
+    m_socket = fresh ? nullptr : m_pool.take(ConnectionPool::originOf(url));
+    m_reused = m_socket != nullptr;
+    if (m_reused) {
+        m_socket->setParent(this);
+    } else {
+        m_socket = new QSslSocket(this);
+        // Transfers through a proxy stay with Qt's network stack.
+        m_socket->setProxy(QNetworkProxy::NoProxy);
+    }
     // What the socket holds beyond a chunk waits in the system's buffers, and so at the server.
     m_socket->setReadBufferSize(gatherBytes());
     connect(m_socket, &QSslSocket::readyRead, this, [this] {
@@ -183,7 +198,9 @@ void DirectHttpGet::connectTo(const QUrl& url)
         pump();
     });
     connect(m_socket, &QSslSocket::errorOccurred, this, &DirectHttpGet::onSocketError);
-    if (isHttps(url)) {
+    if (m_reused) {
+        sendRequest();
+    } else if (isHttps(url)) {
         connect(m_socket, &QSslSocket::encrypted, this, &DirectHttpGet::sendRequest);
         m_socket->setSslConfiguration(tlsConfiguration());
         m_socket->connectToHostEncrypted(url.host(), quint16(url.port(kHttpsPort)));
@@ -202,7 +219,7 @@ void DirectHttpGet::sendRequest()
     if (m_url.hasQuery())
         target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
     QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: " + hostHeader(m_url)
-                         + "\r\nConnection: close\r\nUser-Agent: Mozilla/5.0\r\n"
+                         + "\r\nUser-Agent: Mozilla/5.0\r\n"
                            // Sizes and ranges must count the bytes of the file itself.
                            "Accept-Encoding: identity\r\n";
     if (m_setup.offset > 0) {
@@ -226,17 +243,30 @@ void DirectHttpGet::pump()
         m_gathering.reserve(gatherBytes());
         const QByteArray data = m_socket->read(
             std::min(available, std::max<qint64>(1, gatherBytes() - m_gathering.size())));
+        m_answering = m_answering || !data.isEmpty();
         const auto progress = m_parser.feed(data, m_gathering);
         if (progress == HttpResponseParser::Progress::Malformed)
             return endNetwork(QNetworkReply::ProtocolFailure, u"Data corrupted"_s);
-        if (progress != HttpResponseParser::Progress::Head && !m_headHandled && handleHead())
+        if (progress != HttpResponseParser::Progress::Head && !m_headHandled && !m_redirect
+            && handleHead())
             return;
+        if (m_redirect) {
+            // The redirect's own body says nothing; it is read only to free the connection.
+            m_gathering.clear();
+            if (progress == HttpResponseParser::Progress::Done)
+                return followRedirect();
+            continue;
+        }
         if (m_gathering.size() >= gatherBytes())
             m_ready.push_back(std::exchange(m_gathering, {}));
         if (progress == HttpResponseParser::Progress::Done)
             endNetwork(QNetworkReply::NoError, {});
     }
     if (m_socket && !m_networkEnded && m_peerClosed && m_socket->bytesAvailable() == 0) {
+        if (resendOnFreshConnection())
+            return;
+        if (m_redirect)
+            return followRedirect();
         if (!m_parser.endsAtClose())
             return endNetwork(QNetworkReply::RemoteHostClosedError, u"Connection closed"_s);
         if (!m_headHandled && handleHead())
@@ -263,18 +293,43 @@ bool DirectHttpGet::handleHead()
     } else if (isHttps(m_url) && !isHttps(next)) {
         endNetwork(QNetworkReply::InsecureRedirectError, u"Insecure redirect"_s);
     } else {
-        dropSocket();
         m_gathering.clear();
-        connectTo(next);
+        m_redirect = next;
+        // Another request to the same origin may follow on this connection once the body of
+        // the redirect has been read.
+        const bool sameOrigin = ConnectionPool::originOf(next) == ConnectionPool::originOf(m_url);
+        if (sameOrigin && m_parser.mayLeaveConnectionOpen())
+            return false;
+        followRedirect();
     }
+    return true;
+}
+
+void DirectHttpGet::followRedirect()
+{
+    const QUrl next = m_redirect.value();
+    releaseSocket();
+    m_gathering.clear();
+    connectTo(next);
+}
+
+bool DirectHttpGet::resendOnFreshConnection()
+{
+    if (!m_reused || m_answering)
+        return false;
+    const QUrl url = m_url;
+    dropSocket();
+    connectTo(url, true);
     return true;
 }
 
 // The same errors, in the same words, as Qt's network stack gives for the same causes.
 void DirectHttpGet::onSocketError()
 {
-    if (m_networkEnded)
+    if (m_networkEnded || resendOnFreshConnection())
         return;
+    if (m_redirect)
+        return followRedirect();
     switch (m_socket->error()) {
     case QAbstractSocket::RemoteHostClosedError:
         m_peerClosed = true;
@@ -296,6 +351,7 @@ void DirectHttpGet::onSocketError()
 
 void DirectHttpGet::endNetwork(Error error, const QString& message)
 {
+    const bool whole = error == QNetworkReply::NoError;
     m_networkEnded = true;
     m_idleTimer->stop();
     QString told = message;
@@ -306,7 +362,10 @@ void DirectHttpGet::endNetwork(Error error, const QString& message)
     }
     m_error = error;
     logReply();
-    dropSocket();
+    if (whole)
+        releaseSocket();
+    else
+        dropSocket();
     if (error != QNetworkReply::NoError)
         emit networkEnded(error, told, m_url);
     if (!m_gathering.isEmpty())
@@ -322,6 +381,20 @@ void DirectHttpGet::dropSocket()
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
+}
+
+void DirectHttpGet::releaseSocket()
+{
+    if (!m_socket)
+        return;
+    // A transfer closed meanwhile, or a response that leaves anything unread, ends its
+    // connection.
+    if (m_peerClosed || m_setup.closed->load() || !m_parser.leavesConnectionOpen()
+        || m_socket->bytesAvailable() > 0)
+        return dropSocket();
+    QSslSocket* socket = std::exchange(m_socket, nullptr);
+    socket->disconnect(this);
+    m_pool.put(ConnectionPool::originOf(m_url), socket);
 }
 
 void DirectHttpGet::writeSome(bool gathered)

@@ -14,13 +14,16 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+class ConnectionPool;
 class QSslSocket;
 class QTimer;
 class VyrDownloadDiskWorker;
 struct DiskOpResult;
 
-/// The thread on which a scheduler's own HTTP/1.1 transfers run, while any transfer holds it.
+/// The thread on which a scheduler's own HTTP/1.1 transfers run, with the connections they leave
+/// open for the next.
 class TransportThread {
 public:
     /// Takes calls to the thread from any thread, for as long as the thread is there.
@@ -42,10 +45,13 @@ public:
     /// Lives on the thread, and owns the transfers there.
     QObject* home() const { return m_home; }
     const std::shared_ptr<Mailbox>& mailbox() const { return m_mailbox; }
+    /// Used only on the thread.
+    ConnectionPool& pool() const { return *m_pool; }
 
 private:
     QThread m_thread;
     QObject* m_home;
+    ConnectionPool* m_pool; ///< A child of the home.
     std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
 };
 
@@ -69,10 +75,13 @@ public:
         std::shared_ptr<std::atomic<bool>> closed;
     };
 
-    /// Made on any thread; `start` runs it on `thread`'s.
+    /// Made on any thread, for `thread`; nothing is sent before `start`.
     DirectHttpGet(Setup setup, TransportThread& thread);
     ~DirectHttpGet() override;
 
+    /// Sends the request from the transport thread. Any thread, once, after the signals have been
+    /// connected: on a kept connection the whole response may be read before this returns.
+    void start();
     /// The part file is open: the body may go there. Any thread.
     void receive();
     /// Stops the transfer and deletes it on its thread. Any thread; no signal follows.
@@ -87,15 +96,23 @@ signals:
     void failed(QNetworkReply::NetworkError error, bool disk);
 
 private:
-    void start();
-    void connectTo(const QUrl& url);
+    void begin();
+    /// `fresh`: a new connection even when the pool has one to the same origin.
+    void connectTo(const QUrl& url, bool fresh = false);
+    /// A request on a reused connection that the server closed before it answered is sent
+    /// again on a new one, as a browser does; true when that happened.
+    bool resendOnFreshConnection();
+    void followRedirect();
     void sendRequest();
     void pump();
-    /// True when the response was a redirect, now being followed.
+    /// True when the response was a redirect, now being followed; false also while the
+    /// redirect's body is read first, to leave the connection for the next request.
     bool handleHead();
     void onSocketError();
     void endNetwork(QNetworkReply::NetworkError error, const QString& message);
     void dropSocket();
+    /// Gives the socket to the pool when the response has left it fit for another request.
+    void releaseSocket();
     /// `gathered`: what has arrived is written even when it is less than a chunk.
     void writeSome(bool gathered = false);
     void onWritten(const DiskOpResult& result);
@@ -109,12 +126,16 @@ private:
 
     Setup m_setup;
     QObject* m_home;
+    ConnectionPool& m_pool;
     std::shared_ptr<TransportThread::Mailbox> m_mailbox;
     QUrl m_url;
     int m_redirects = 0;
     QSslSocket* m_socket = nullptr;
     HttpResponseParser m_parser;
     bool m_headHandled = false;
+    bool m_reused = false; ///< The socket came from the pool.
+    bool m_answering = false; ///< A byte of the response has arrived on the socket.
+    std::optional<QUrl> m_redirect; ///< Followed once the redirect's body has been read.
     int m_status = 0; ///< Of the response handed on; 0 until then.
     QByteArray m_gathering;
     std::deque<QByteArray> m_ready;

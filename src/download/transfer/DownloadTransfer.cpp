@@ -83,11 +83,9 @@ DownloadTransfer::DownloadTransfer(const Request& request, QNetworkAccessManager
 
 void DownloadTransfer::startDirect(const Request& request)
 {
-    m_transport = m_context.transport.lock();
-    if (!m_transport) {
-        m_transport = std::make_shared<TransportThread>();
-        m_context.transport = m_transport;
-    }
+    if (!m_context.transport)
+        m_context.transport = std::make_shared<TransportThread>();
+    m_transport = m_context.transport;
     m_directClosed = std::make_shared<std::atomic<bool>>(false);
     const DownloadSettings& settings = m_context.settings;
     m_direct = new DirectHttpGet({m_taskId, request.url, request.offset, request.validator,
@@ -114,6 +112,7 @@ void DownloadTransfer::startDirect(const Request& request)
                     emit failed({VyrDownloadError::Network, DownloadFailure::Partial::Keep,
                                  http::isRetryableError(asTimeout(error))});
             });
+    m_direct->start();
 }
 
 void DownloadTransfer::onDirectResponded(int status, const HttpResponseParser::Headers& headers)

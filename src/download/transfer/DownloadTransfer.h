@@ -27,8 +27,9 @@ struct TransferContext {
     DownloadSettings settings;
     VyrDownloadDiskWorker& disk;
     TokenBucket throttle{settings.utility};
-    /// Where the transfers over our own sockets run; made with the first, ended with the last.
-    std::weak_ptr<TransportThread> transport = {};
+    /// Where the transfers over our own sockets run; made with the first and kept, with the
+    /// connections they leave open, for those that follow.
+    std::shared_ptr<TransportThread> transport = {};
 };
 
 struct DownloadFailure {

@@ -36,8 +36,10 @@ HttpResponseParser::Progress HttpResponseParser::feed(QByteArrayView data, QByte
         const QByteArray rest = std::exchange(m_head, {});
         return feed(rest, body);
     }
-    if (m_progress != Progress::Body)
+    if (m_progress != Progress::Body) {
+        m_overrun = m_overrun || (m_progress == Progress::Done && !data.isEmpty());
         return m_progress;
+    }
     switch (m_framing) {
     case Framing::UntilClose:
         body.append(data);
@@ -48,6 +50,7 @@ HttpResponseParser::Progress HttpResponseParser::feed(QByteArrayView data, QByte
         m_bodyLeft -= taken;
         if (m_bodyLeft == 0)
             m_progress = Progress::Done;
+        m_overrun = m_overrun || taken < data.size();
         break;
     }
     case Framing::Chunked:
@@ -62,6 +65,21 @@ bool HttpResponseParser::endsAtClose()
     if (m_progress == Progress::Body && m_framing == Framing::UntilClose)
         m_progress = Progress::Done;
     return m_progress == Progress::Done;
+}
+
+bool HttpResponseParser::leavesConnectionOpen() const
+{
+    return m_progress == Progress::Done && !m_overrun && mayLeaveConnectionOpen();
+}
+
+bool HttpResponseParser::mayLeaveConnectionOpen() const
+{
+    if (m_progress == Progress::Head || m_progress == Progress::Malformed || !m_framed || !m_http11)
+        return false;
+    const QList<QByteArray> options = header("Connection").split(',');
+    return std::ranges::none_of(options, [](const QByteArray& option) {
+        return option.trimmed().compare("close", Qt::CaseInsensitive) == 0;
+    });
 }
 
 QByteArray HttpResponseParser::valueOf(const Headers& headers, QByteArrayView name)
@@ -98,6 +116,7 @@ void HttpResponseParser::readHead()
         }
         const bool bodiless = m_status == kNoContent || m_status == kNotModified;
         const QByteArray coding = header("Transfer-Encoding").trimmed().toLower();
+        m_framed = true;
         if (bodiless) {
             m_progress = Progress::Done;
         } else if (!coding.isEmpty() && coding != "identity") {
@@ -117,6 +136,7 @@ void HttpResponseParser::readHead()
             m_bodyLeft = *bytes;
             m_progress = m_bodyLeft == 0 ? Progress::Done : Progress::Body;
         } else {
+            m_framed = false;
             m_framing = Framing::UntilClose;
             m_progress = Progress::Body;
         }
@@ -145,6 +165,7 @@ bool HttpResponseParser::parseHead(QByteArrayView head)
     if (!ok || m_status < 100 || m_status > 999
         || (statusLine.size() > 12 && statusLine[12] != ' '))
         return false;
+    m_http11 = statusLine[7] == '1';
     m_reason = statusLine.size() > 13 ? statusLine.sliced(13).toByteArray() : QByteArray();
     m_headers.clear();
     for (const QByteArrayView line : lines.sliced(1)) {
@@ -202,6 +223,7 @@ void HttpResponseParser::readChunked(QByteArrayView data, QByteArray& body)
             break;
         }
     }
+    m_overrun = m_overrun || (m_progress == Progress::Done && !data.isEmpty());
 }
 
 bool HttpResponseParser::takeLine(QByteArrayView& data)

@@ -23,6 +23,11 @@ public:
     Progress feed(QByteArrayView data, QByteArray& body);
     /// The peer closed the connection: true when that ends a body without a length.
     bool endsAtClose();
+    /// The response is whole, framed by its own length, and neither an HTTP/1.0 one nor one that
+    /// says `Connection: close`: the connection may carry the next request.
+    bool leavesConnectionOpen() const;
+    /// So far as the head tells, the connection may stay open once the body has been read.
+    bool mayLeaveConnectionOpen() const;
 
     Progress progress() const { return m_progress; }
     int status() const { return m_status; }
@@ -48,6 +53,9 @@ private:
     QByteArray m_reason;
     Headers m_headers;
     Framing m_framing = Framing::UntilClose;
+    bool m_framed = false; ///< The body's end is known without the end of the connection.
+    bool m_http11 = false;
+    bool m_overrun = false; ///< Bytes came after the end of the response.
     qint64 m_bodyLeft = 0;
     ChunkStep m_chunkStep = ChunkStep::Size;
     QByteArray m_line;

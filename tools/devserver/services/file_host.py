@@ -69,6 +69,8 @@ class FileHost:
         self._traits = collections.defaultdict(Traits)
         self._scripts = collections.defaultdict(collections.deque)
         self._resumed = collections.defaultdict(asyncio.Event)
+        # One handler for each connection, kept so that a closed one's identity is never reused.
+        self._connections = []
 
     def host(self, name, source, **traits):
         path = self._path_of(name)
@@ -84,9 +86,15 @@ class FileHost:
     def resume(self, name):
         self._resumed[name].set()
 
+    def connections(self):
+        """How many connections have asked for files: clients keep them open between requests."""
+        return {"count": len(self._connections)}
+
     async def serve(self, request):
         # A closing slash gives an address that does not name its file.
         name = request.match_info["name"].rstrip("/")
+        if all(handler is not request.protocol for handler in self._connections):
+            self._connections.append(request.protocol)
         step = self._scripts[name].popleft() if self._scripts.get(name) else Step()
         if step.status:
             return web.Response(status=step.status, headers=step.headers)
@@ -167,3 +175,4 @@ def install(server):
     server.control.command("host_file", host.host)
     server.control.command("script_file", host.script)
     server.control.command("resume_file", host.resume)
+    server.control.command("file_connections", host.connections)
