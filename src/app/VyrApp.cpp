@@ -71,6 +71,7 @@ VyrApp::VyrApp(int& argc, char** argv)
 VyrApp::~VyrApp()
 {
     writeLog(LogInfo, "ExitTrace", "~VyrApp begin");
+    FontManager::finishReadingFontsAhead();
     delete std::exchange(m_pbzSession, nullptr);
     if (std::unique_ptr<lumiaro::PbzGameDataReceiver> receiver = std::move(m_pbzReceiver)) {
         receiver->advanceGeneration();

@@ -54,13 +54,22 @@ QString findFamily(const Row& row, const QStringList& installed)
     return {};
 }
 
+QFuture<void> readingAhead;
+
 }
 
 void readInstalledFontsAhead()
 {
     // The font database guards itself: a query on the GUI thread waits for this reading instead of
     // starting its own.
-    static const QFuture<void> reading = QtConcurrent::run([] { QFontDatabase::families(); });
+    if (!readingAhead.isValid())
+        readingAhead = QtConcurrent::run([] { QFontDatabase::families(); });
+}
+
+void finishReadingFontsAhead()
+{
+    if (readingAhead.isValid())
+        readingAhead.waitForFinished();
 }
 
 bool loadFonts()

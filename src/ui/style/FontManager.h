@@ -19,6 +19,8 @@ enum Style {
 /// Has the system's list of fonts read on a worker, so that `loadFonts` and the first text find it
 /// read. Once, right after the application object is made; any thread may then use fonts.
 void readInstalledFontsAhead();
+/// Waits for that reading: before the application object ends, which takes the fonts with it.
+void finishReadingFontsAhead();
 
 /// Finds each style's family, once. False when the first call leaves a style without one.
 bool loadFonts();
