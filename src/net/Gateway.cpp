@@ -153,6 +153,13 @@ QSslConfiguration withServiceTrust(QSslConfiguration tls)
     return addingExtraAuthorities(std::move(tls));
 }
 
+void readSystemAuthoritiesAhead()
+{
+    // Kept for the program's life: a future of `std::async` waits for its thread as it ends.
+    static const std::shared_future<void> reading =
+        std::async(std::launch::async, [] { QSslConfiguration::defaultConfiguration(); }).share();
+}
+
 void trustServicesByDefault()
 {
     static std::once_flag asked;
