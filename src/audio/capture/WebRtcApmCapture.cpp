@@ -61,8 +61,9 @@ bool WebRtcApmCapture::start()
     if (!m_bridge) {
         m_dsp = CaptureDspLibrary::get();
         if (!m_dsp) {
-            m_errorText = QStringLiteral("WebRTC APM 创建失败：")
-                          + QString::fromStdString(CaptureDspLibrary::failure());
+            // No library gives no handle: the same failure, its cause logged by the loader.
+            writeLog(LogError, kTag, "WebRTC APM 创建失败");
+            m_errorText = QStringLiteral("WebRTC APM 创建失败");
             return false;
         }
         ApmBridgeConfig config = m_dsp->defaultConfig();

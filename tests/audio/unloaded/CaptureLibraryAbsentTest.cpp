@@ -18,12 +18,11 @@ TEST(WebRtcApmCapture, WithoutItsLibraryDoesNotStartSaysWhyOnceAndLeavesTheCaptu
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_FALSE(apm.start());
         EXPECT_FALSE(apm.isActive());
-        EXPECT_TRUE(apm.errorText().startsWith("WebRTC APM 创建失败："))
-            << apm.errorText().toStdString();
-        EXPECT_TRUE(apm.errorText().contains("unloaded/libcapture_dsp.so"))
-            << apm.errorText().toStdString();
+        EXPECT_EQ(apm.errorText(), "WebRTC APM 创建失败");
     }
+    EXPECT_EQ(log.count("WebRTC APM 创建失败"), 2);
     EXPECT_EQ(log.count("capture processing library unavailable: "), 1);
+    EXPECT_EQ(log.count("unloaded/libcapture_dsp.so"), 1) << "the loader names the missing file";
     EXPECT_EQ(log.count("WebRTC APM 创建成功"), 0);
 
     QByteArray pcm(640, '\x11');
