@@ -40,12 +40,20 @@ constexpr std::array<Row, 8> kTable{{
 
 std::optional<QStringList> installedFamilies;
 
-/// The table names real families, never aliases: one look at what is installed answers for all of
-/// them, where asking family by family would run the system's alias substitution each time.
+/// The table names real families: one look at what is installed answers for most of them, where
+/// asking family by family would run the system's alias substitution each time. A name the list
+/// does not hold as it stands (a family that two makers installed is listed as "Name [Maker]") is
+/// asked for as before.
+bool installedFamily(const char* name, const QStringList& installed)
+{
+    return installed.contains(QLatin1String(name), Qt::CaseInsensitive)
+           || QFontDatabase::hasFamily(QLatin1String(name));
+}
+
 QString findFamily(const Row& row, const QStringList& installed)
 {
     for (const char* name : row.families) {
-        if (installed.contains(QLatin1String(name), Qt::CaseInsensitive)) {
+        if (installedFamily(name, installed)) {
             writeLog(LogInfo, kTag, "loaded %s -> %s", row.styleName, name);
             return name;
         }
