@@ -46,7 +46,7 @@ void configureGateway()
     gateway::setEnvironmentName(environmentGroup(lumiaro::EnvironmentManager::current()));
     // Every connection trusts the services' own authority: the network layer keeps one
     // connection per host, made with whichever request came first. The system's authorities are
-    // already being read, since the application object was made.
+    // read with the first TLS request, not here.
     gateway::trustServicesByDefault();
 }
 
@@ -58,7 +58,6 @@ int appMain(int argc, char** argv)
     // Plug-ins come from Qt's own folders and the program's, never from the working directory.
     qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
     auto app = std::make_unique<VyrApp>(argc, argv);
-    gateway::readSystemAuthoritiesAhead();
     // The sign-in pages' web view shares its contexts with the windows; the GL driver that makes
     // them loads when something first draws with GL, not before the first window.
     platform::shareGraphicsContextsOnFirstUse();

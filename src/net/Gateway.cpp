@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "sdk/services/ServiceSettings.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSslCertificate>
 
@@ -109,6 +110,10 @@ void prepareDefaultTrust()
         std::async(std::launch::async, [] {
             return addingExtraAuthorities(QSslConfiguration::defaultConfiguration());
         }).share();
+    // The read runs inside Qt's network and plug-in code: an application object that ends before
+    // the first TLS request waits for it first.
+    if (QCoreApplication::instance())
+        qAddPostRoutine([] { g_preparedDefault.wait(); });
 }
 
 void installDefaultTrustOnce()
@@ -151,13 +156,6 @@ QSslConfiguration withServiceTrust(QSslConfiguration tls)
 {
     installDefaultTrustOnce();
     return addingExtraAuthorities(std::move(tls));
-}
-
-void readSystemAuthoritiesAhead()
-{
-    // Kept for the program's life: a future of `std::async` waits for its thread as it ends.
-    static const std::shared_future<void> reading =
-        std::async(std::launch::async, [] { QSslConfiguration::defaultConfiguration(); }).share();
 }
 
 void trustServicesByDefault()

@@ -36,14 +36,6 @@ QSslConfiguration withServiceTrust(QSslConfiguration tls);
 /// Any thread.
 void trustServicesByDefault();
 
-/// Starts reading the system's authorities on a thread of its own, at once: Qt reads the whole
-/// store the first time any TLS configuration is asked for, which takes tens of milliseconds of
-/// processor time. Called as soon as the application object exists (not before: Qt reads its
-/// plug-in folders from it, and making it while another thread reads them is a race), so that the
-/// read runs beside the start rather than in front of its first TLS request. Needs nothing of the
-/// program's settings; calling it again does nothing.
-void readSystemAuthoritiesAhead();
-
 /// The channel this copy was installed from, as every credential and connection names it. Set
 /// once at start-up; "100100100" until then.
 void setChannelId(const QString& channelId);
