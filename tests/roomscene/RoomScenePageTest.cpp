@@ -172,22 +172,19 @@ TEST_F(RoomSceneInHost, ChatToTheRoomAndBackReusesBothPages)
     QQuickItem* root = room->quickWidget()->rootObject();
     EXPECT_TRUE(root->property("nativeTopBar").toBool());
     EXPECT_TRUE(root->property("roundedEnabled").toBool());
-    EXPECT_TRUE(test::waitUntil(
-        [&] { return count(log.lines(), "expose hover_buttontn button_id=2 pgid=home_page") == 1; },
-        std::chrono::seconds(5)))
-        << "the desktop's buttons report that they are in view";
+    EXPECT_TRUE(test::waitUntil([&] {
+        return count(log.lines(), "expose hover_buttontn button_id=2 pgid=home_page") == 1;
+    })) << "the desktop's buttons report that they are in view";
 
     room->viewModel()->exitScene();
-    ASSERT_TRUE(
-        test::waitUntil([&] { return host->currentPage() == chat; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return host->currentPage() == chat; }));
     EXPECT_FALSE(room->reporter()->sessionOpen() && !room->reporter()->sessionClosed());
 
     EXPECT_EQ(openRoom(), room) << "the same room comes back";
     EXPECT_EQ(room->findChildren<QQuickWidget*>().size(), 1);
     EXPECT_EQ(room->viewModel()->sceneState(), RoomSceneViewModel::Room);
     room->viewModel()->exitScene();
-    ASSERT_TRUE(
-        test::waitUntil([&] { return host->currentPage() == chat; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return host->currentPage() == chat; }));
     EXPECT_FALSE(chat.isNull()) << "the chat page was kept all along";
 
     const auto lines = log.lines();
@@ -295,8 +292,7 @@ TEST_F(RoomSceneInHost, NothingOfAHiddenRoomMoves)
     ASSERT_TRUE(room);
     room->viewModel()->exitScene();
     lumiaro::MainWindow* host = manager.hostWindow();
-    ASSERT_TRUE(
-        test::waitUntil([&] { return host->currentPage() == chat; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return host->currentPage() == chat; }));
     EXPECT_FALSE(room->viewModel()->animationsActive());
     EXPECT_EQ(room->viewModel()->sceneState(), RoomSceneViewModel::Room);
 }
@@ -322,10 +318,9 @@ TEST_F(RoomSceneInHost, ABorderDragShowsASnapshotUntilTheResizedScenePainted)
     EXPECT_FALSE(room->viewModel()->animationsActive());
 
     drag.release();
-    ASSERT_TRUE(test::waitUntil([&] { return !room->isResizeFrozen(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return !room->isResizeFrozen(); }));
     EXPECT_EQ(room->quickWidget()->size(), room->size());
-    EXPECT_TRUE(test::waitUntil([&] { return !room->snapshotOverlay()->isVisible(); },
-                                std::chrono::seconds(2)));
+    EXPECT_TRUE(test::waitUntil([&] { return !room->snapshotOverlay()->isVisible(); }));
 }
 
 TEST_F(RoomSceneInHost, MaximizingResizesTheSceneAtOnce)
@@ -408,7 +403,7 @@ TEST_F(RoomSceneInHost, TheDebugSwitchBuildsThePanelsOnlyWhileItIsOn)
     EXPECT_TRUE(root->property("showDebugTools").toBool());
     EXPECT_EQ(panels(), 5);
     emit manager.debugToolsToggleChanged(false);
-    EXPECT_TRUE(test::waitUntil([&] { return panels() == 0; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(test::waitUntil([&] { return panels() == 0; }));
     EXPECT_TRUE(sceneWarnings.isEmpty()) << sceneWarnings.join('\n').toStdString();
 }
 
@@ -440,8 +435,7 @@ TEST_F(RoomSceneInHost, TheNativeButtonsLeaveTheScenesOwnWithoutHover)
     const QPointF onScreen =
         desktop->mapToScene(QPointF(desktop->width() * 0.45, desktop->height() * 0.4));
     QTest::mouseMove(room->quickWidget(), onScreen.toPoint());
-    EXPECT_TRUE(test::waitUntil([&] { return desktop->property("screenHovered").toBool(); },
-                                std::chrono::seconds(2)));
+    EXPECT_TRUE(test::waitUntil([&] { return desktop->property("screenHovered").toBool(); }));
     QMetaObject::invokeMethod(root, "forceResetHover");
     EXPECT_FALSE(desktop->property("screenHovered").toBool());
 }
