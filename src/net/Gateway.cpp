@@ -5,12 +5,16 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 #include <QSslCertificate>
+#include <QThread>
 
 #include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace gateway {
 namespace {
@@ -103,17 +107,60 @@ QSslConfiguration addingExtraAuthorities(QSslConfiguration tls)
 std::shared_future<QSslConfiguration> g_preparedDefault;
 std::atomic<bool> g_trustByDefault{false};
 
+/// The sends that asked for the trust while the worker was still reading, in the order asked.
+/// They run once it is done, through `g_settler`, an object of the application's thread.
+struct PendingSend {
+    QPointer<QObject> context;
+    std::function<void()> send;
+};
+std::mutex g_pendingMutex;
+std::vector<PendingSend> g_pending;
+bool g_trustSettled = false;
+QObject* g_settler = nullptr;
+
+void runPendingSends()
+{
+    std::vector<PendingSend> due;
+    {
+        std::lock_guard lock(g_pendingMutex);
+        due.swap(g_pending);
+        g_trustSettled = true;
+    }
+    for (PendingSend& pending : due) {
+        QObject* const context = pending.context.data();
+        if (!context)
+            continue;
+        if (context->thread() == QThread::currentThread())
+            pending.send();
+        else
+            QMetaObject::invokeMethod(context, std::move(pending.send), Qt::QueuedConnection);
+    }
+}
+
 void prepareDefaultTrust()
 {
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (application)
+        g_settler = new QObject(application);
     // A thread of its own: on the shared pool it could wait behind the start-up's picture decodes.
     g_preparedDefault =
-        std::async(std::launch::async, [] {
-            return addingExtraAuthorities(QSslConfiguration::defaultConfiguration());
+        std::async(std::launch::async, [settler = g_settler] {
+            QSslConfiguration tls =
+                addingExtraAuthorities(QSslConfiguration::defaultConfiguration());
+            if (settler)
+                QMetaObject::invokeMethod(settler, &runPendingSends, Qt::QueuedConnection);
+            return tls;
         }).share();
     // The read runs inside Qt's network and plug-in code: an application object that ends before
-    // the first TLS request waits for it first.
-    if (QCoreApplication::instance())
-        qAddPostRoutine([] { g_preparedDefault.wait(); });
+    // the first TLS request waits for it first, and so also for its settler to have been told.
+    if (application)
+        qAddPostRoutine([] {
+            g_preparedDefault.wait();
+            std::lock_guard lock(g_pendingMutex);
+            g_settler = nullptr;
+            g_trustSettled = true;
+            g_pending.clear();
+        });
 }
 
 void installDefaultTrustOnce()
@@ -156,6 +203,18 @@ QSslConfiguration withServiceTrust(QSslConfiguration tls)
 {
     installDefaultTrustOnce();
     return addingExtraAuthorities(std::move(tls));
+}
+
+void whenTrustReady(QObject* context, std::function<void()> send)
+{
+    {
+        std::lock_guard lock(g_pendingMutex);
+        if (g_trustByDefault.load() && g_settler && !g_trustSettled) {
+            g_pending.push_back({context, std::move(send)});
+            return;
+        }
+    }
+    send();
 }
 
 void trustServicesByDefault()

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <string>
+
+class QObject;
 
 /// Where the current environment's server is, according to `services.json`, and how the client
 /// introduces itself to it. Any thread.
@@ -28,6 +31,13 @@ bool usesTls(const QUrl& url);
 /// TLS connection: the first call reads the system's authorities, or waits for the worker that
 /// `trustServicesByDefault` set to read them.
 QSslConfiguration withServiceTrust(QSslConfiguration tls);
+
+/// Runs `send`, which gives a TLS connection the services' trust, once that no longer waits for
+/// the system's authorities: at once when they are read or nothing reads them ahead, else on
+/// `context`'s thread once `trustServicesByDefault`'s worker has read them, in the order asked, so
+/// that the thread goes on meanwhile and the request leaves when it would have. Nothing runs if
+/// `context` is gone by then. Any thread.
+void whenTrustReady(QObject* context, std::function<void()> send);
 
 /// Makes Qt's default configuration trust the extra authority as well, for the connections made
 /// outside this layer (a Qt Quick scene's pictures). It takes effect with the first call of

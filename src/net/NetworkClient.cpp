@@ -85,15 +85,25 @@ void NetworkClient::sendQzProxyRequest(const nexo::qz::e_connect_server::Request
     post.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
     post.setHeader(QNetworkRequest::ContentTypeHeader, kContentType);
     post.setRawHeader("X-Channel-Id", gateway::channelId().toUtf8());
-    if (gateway::usesTls(url))
-        post.setSslConfiguration(gateway::withServiceTrust(post.sslConfiguration()));
-
-    call->reply = accessManager()->post(post, body);
     call->onSuccess = std::move(onSuccess);
     call->onFailure = std::move(onFailure);
+    if (!gateway::usesTls(url)) {
+        send(call, post, body);
+        return;
+    }
+    gateway::whenTrustReady(this, [this, call, post, body]() mutable {
+        post.setSslConfiguration(gateway::withServiceTrust(post.sslConfiguration()));
+        send(call, post, body);
+    });
+}
+
+void NetworkClient::send(const std::shared_ptr<Call>& call, const QNetworkRequest& post,
+                         const QByteArray& body)
+{
+    call->reply = accessManager()->post(post, body);
     writeLog(LogInfo, kTag, "QzProxy send: reply=%p servant=%s func=%s url=%s bytes=%d",
              static_cast<void*>(call->reply), call->servant.constData(), call->func.constData(),
-             qUtf8Printable(loggableUrl(url)), int(body.size()));
+             qUtf8Printable(loggableUrl(post.url())), int(body.size()));
     m_pending.append(call->reply);
     connect(call->reply, &QNetworkReply::finished, this, [this, call] { onReplyFinished(*call); });
 }

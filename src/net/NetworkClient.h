@@ -2,14 +2,20 @@
 
 #include "net/ReplyCallbacks.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
-/// Posts envelopes to the gateway. Destroying it aborts its calls and drops their callbacks.
+/// Posts envelopes to the gateway. Destroying it aborts its calls and drops their callbacks. A
+/// call over TLS made while the system's authorities are still being read leaves once they are,
+/// without holding up this thread.
 class NetworkClient : public QObject {
 public:
     explicit NetworkClient(QObject* parent = nullptr);
@@ -23,6 +29,8 @@ public:
 private:
     struct Call;
 
+    void send(const std::shared_ptr<Call>& call, const QNetworkRequest& post,
+              const QByteArray& body);
     void onReplyFinished(const Call& call);
 
     QNetworkAccessManager* accessManager();

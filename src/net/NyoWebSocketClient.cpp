@@ -105,14 +105,24 @@ void NyoWebSocketClient::startHandshake()
     m_ws->setMaxAllowedIncomingFrameSize(kLargestIncomingMessage);
     m_ws->setMaxAllowedIncomingMessageSize(kLargestIncomingMessage);
     const QUrl url = gateway::websocketUrl();
-    if (gateway::usesTls(url))
-        m_ws->setSslConfiguration(
-            gateway::withServiceTrust(QSslConfiguration::defaultConfiguration()));
     connectSocketSignals();
     QNetworkRequest request(url);
     applyConnectHeaders(request);
     enterPhase(Phase::Connecting);
-    m_ws->open(request);
+    QWebSocket* const socket = m_ws;
+    if (!gateway::usesTls(url)) {
+        socket->open(request);
+        return;
+    }
+    // A socket given up before the authorities are read never opens; while it lives, so does
+    // this client, its parent.
+    gateway::whenTrustReady(socket, [this, socket, request] {
+        if (socket != m_ws)
+            return;
+        socket->setSslConfiguration(
+            gateway::withServiceTrust(QSslConfiguration::defaultConfiguration()));
+        socket->open(request);
+    });
 }
 
 void NyoWebSocketClient::connectSocketSignals()

@@ -18,6 +18,7 @@
 #include <QSslConfiguration>
 
 #include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -290,4 +291,26 @@ TEST_F(Trust, TheDefaultTrustsTheAuthorityFromTheFirstTlsRequestOn)
     EXPECT_EQ(get(), 1) << "a request after the first trusts the authority once, not twice";
 }
 
+}
+
+/// At start-up the calls over TLS made while a worker reads the system's authorities do not hold
+/// up the thread; they leave once the read is done, in the order they were made.
+TEST_F(Trust, CallsMadeWhileTheAuthoritiesAreReadLeaveInOrderOnceTheyAre)
+{
+    gateway::trustServicesByDefault();
+    std::vector<int> order;
+    QObject here;
+    gateway::whenTrustReady(&here, [&] { order.push_back(1); });
+    Outcome call;
+    request.getAgentInfo("a1", call.onSuccess(), call.onFailure());
+    NyoWebSocketClient socket({true, false, "MainWS", kQuick});
+    QSignalSpy connected(&socket, &NyoWebSocketClient::connected);
+    socket.open();
+    gateway::whenTrustReady(&here, [&] { order.push_back(2); });
+
+    ASSERT_TRUE(test::waitUntil([&] { return call.arrived() && connected.count() > 0; }));
+    EXPECT_TRUE(call.reply) << "the call trusts the services' authority";
+    EXPECT_EQ(order, (std::vector{1, 2}));
+    gateway::whenTrustReady(&here, [&] { order.push_back(3); });
+    EXPECT_EQ(order, (std::vector{1, 2, 3})) << "once read, a send runs at once";
 }
