@@ -122,17 +122,30 @@ function(lumiaro_program name)
 endfunction()
 
 # lumiaro_needed_first(TARGET LIBRARY…): the program's needed libraries start with these, in this
-# order (names as for -l). At start the loader binds every symbol of the system's libraries at once
-# (they are linked to bind now), and finds each by walking the loaded libraries in the order the
-# program names them: the libraries that define the most of them first spare most of the walk.
-# The linker still names only the libraries the program uses. Left out under the sanitizers, whose
-# runtime must come first.
+# order (names as for -l; ":FILE" names a library by its file). At start the loader binds every
+# symbol of the system's libraries at once (they are linked to bind now), and finds each by walking
+# the loaded libraries in the order the program names them, then their own needed libraries: the
+# libraries that define the most of them first spare most of the walk. Those that only another
+# library needs are named too, so that they come early as well; one that this system does not have
+# is left out, since the order only saves time. Left out under the sanitizers, whose runtime must
+# come first.
 function(lumiaro_needed_first target)
     if(LUMIARO_SANITIZE)
         return()
     endif()
-    list(TRANSFORM ARGN PREPEND -l OUTPUT_VARIABLE libraries)
-    target_link_options(${target} PRIVATE ${libraries})
+    set(libraries)
+    foreach(library IN LISTS ARGN)
+        if(library MATCHES "^:(.+)$")
+            string(MAKE_C_IDENTIFIER "LUMIARO_NEEDED_${CMAKE_MATCH_1}" found)
+            find_library(${found} NAMES ${CMAKE_MATCH_1})
+            if(NOT ${found})
+                continue()
+            endif()
+        endif()
+        list(APPEND libraries -l${library})
+    endforeach()
+    target_link_options(${target} PRIVATE LINKER:--push-state,--no-as-needed ${libraries}
+        LINKER:--pop-state)
 endfunction()
 
 # lumiaro_test_program(NAME SOURCES f… [LINK t…]): a program that tests start, not a test itself.
