@@ -27,6 +27,7 @@
 #include "pet/render/LAppDelegate.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
+#include "ui/window/FirstShownWindow.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -38,6 +39,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace lumiaro {
 namespace {
@@ -87,19 +90,9 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &FloatWindowCoordinator::onQuit);
     audio_cue_service_ = new FloatAudioCueService(this);
-    initializeFloatWindow();
-    if (popup_ball_) {
-        // The ball's own cues; they go with it.
-        ball_cues_ = new QtAudioCueService(popup_ball_);
-        audio_cue_service_->cuePlayer = [this](const QString& cue) {
-            if (popup_ball_ && ball_cues_)
-                ball_cues_->play(cue);
-        };
-        connectBall();
-    }
-    hotkey_coordinator_ =
-        new FloatHotkeyCoordinator(popup_ball_, host_callbacks_.roomCapturing, this);
+    hotkey_coordinator_ = new FloatHotkeyCoordinator(nullptr, host_callbacks_.roomCapturing, this);
     hotkey_coordinator_->setAnalytics(analytics_reporter_);
+    hotkey_coordinator_->setBallSource([this] { return ensureBall(); });
     hotkey_coordinator_->setViewModelGetter([this]() -> FloatMiniMenuViewModel* {
         return mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
     });
@@ -110,6 +103,79 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             &FloatWindowCoordinator::onGameMicKeyReleased);
     connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
             &FloatWindowCoordinator::onPlayingChanged);
+    fullscreen_detector_ = new FullscreenWindowDetector(this);
+    connect(fullscreen_detector_, &FullscreenWindowDetector::fullscreenWindowChanged, this,
+            &FloatWindowCoordinator::onFullscreenWindowChanged);
+    connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
+            [](quint64 window) {
+                buddy::BuddyPlayStatus::instance().ensureCapturer(platform::WindowHandle(window));
+            });
+    writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");
+    connect(&BotStateNotifier::instance(), &BotStateNotifier::currentAgentIdChanged, this,
+            &FloatWindowCoordinator::onCurrentAgentIdChanged);
+    connect(&BotStateNotifier::instance(), &BotStateNotifier::floatPageMaterialsChanged, this,
+            [this](const QString& materials) {
+                if (ballPending())
+                    missed_materials_ = materials;
+            });
+    // Nothing of the ball is on the screen for the first page: it is built after that page.
+    runAfterFirstWindowShown(this, [this] { ensureBall(); });
+}
+
+FloatWindowCoordinator::~FloatWindowCoordinator()
+{
+    fullscreen_detector_->stop();
+    bindRoom(nullptr);
+    delete popup_ball_.data();
+    // The program is ending: the pet's framework goes with the float window.
+    LAppDelegate::ReleaseInstance();
+}
+
+VyrPopupBall* FloatWindowCoordinator::ball()
+{
+    return ensureBall();
+}
+
+VyrPopupBall* FloatWindowCoordinator::builtBall() const
+{
+    return popup_ball_;
+}
+
+::FloatMiniMenuCoordinator* FloatWindowCoordinator::miniMenu()
+{
+    ensureBall();
+    return mini_menu_coordinator_;
+}
+
+void FloatWindowCoordinator::whenBallBuilt(QObject* context,
+                                           std::function<void(VyrPopupBall*)> work)
+{
+    if (!ballPending()) {
+        work(popup_ball_);
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(this, &FloatWindowCoordinator::ballBuilt, context,
+                          [connection, work = std::move(work)](VyrPopupBall* ball) {
+                              disconnect(*connection);
+                              work(ball);
+                          });
+}
+
+VyrPopupBall* FloatWindowCoordinator::ensureBall()
+{
+    if (ball_built_)
+        return popup_ball_;
+    ball_built_ = true;
+    initializeFloatWindow();
+    // The ball's own cues; they go with it.
+    ball_cues_ = new QtAudioCueService(popup_ball_);
+    audio_cue_service_->cuePlayer = [this](const QString& cue) {
+        if (popup_ball_ && ball_cues_)
+            ball_cues_->play(cue);
+    };
+    connectBall();
+    hotkey_coordinator_->attachBall(popup_ball_);
     mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, this);
     mini_menu_coordinator_->setAnalytics(analytics_reporter_);
     mini_menu_coordinator_->setPageCall({[this]() -> std::optional<bool> {
@@ -122,29 +188,16 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             [this](bool enabled) { playCue(enabled ? "voice_open" : "voice_close"); });
     connect(mini_menu_coordinator_->viewModel(), &FloatMiniMenuViewModel::micMutedToggleRequested,
             this, &FloatWindowCoordinator::SetMicMuted);
-    fullscreen_detector_ = new FullscreenWindowDetector(this);
-    connect(fullscreen_detector_, &FullscreenWindowDetector::fullscreenWindowChanged, this,
-            &FloatWindowCoordinator::onFullscreenWindowChanged);
-    connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
-            [](quint64 window) {
-                buddy::BuddyPlayStatus::instance().ensureCapturer(platform::WindowHandle(window));
-            });
-    writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");
-    connect(&BotStateNotifier::instance(), &BotStateNotifier::currentAgentIdChanged, this,
-            &FloatWindowCoordinator::onCurrentAgentIdChanged);
-}
-
-FloatWindowCoordinator::~FloatWindowCoordinator()
-{
-    fullscreen_detector_->stop();
-    bindRoom(nullptr);
-    delete popup_ball_.data();
-    // The program is ending: the pet's framework goes with the float window.
-    LAppDelegate::ReleaseInstance();
-}
-
-VyrPopupBall* FloatWindowCoordinator::ball() const
-{
+    // What was set before the ball was there.
+    if (missed_materials_)
+        popup_ball_->onFloatPageMaterialsChanged(*std::exchange(missed_materials_, std::nullopt));
+    if (mic_muted_)
+        mini_menu_coordinator_->viewModel()->onMicMutedChanged(true);
+    if (user_speaking_ || bot_speaking_)
+        updateSpeakingState();
+    if (!prewarm_agent_.isEmpty())
+        PrewarmFloatLive2D(std::exchange(prewarm_agent_, {}));
+    emit ballBuilt(popup_ball_);
     return popup_ball_;
 }
 
@@ -255,7 +308,10 @@ void FloatWindowCoordinator::onQuit()
 void FloatWindowCoordinator::PrewarmFloatLive2D(const QString& agentId)
 {
     try {
-        if (popup_ball_)
+        // A ball still to be built loads the pet as it is built.
+        if (ballPending())
+            prewarm_agent_ = agentId;
+        else if (popup_ball_)
             popup_ball_->prewarmLive2dFromCache(agentId);
     } catch (const std::exception& error) {
         writeLog(LogError, kTag, "PrewarmFloatLive2D exception: %s", error.what());
@@ -276,7 +332,10 @@ void FloatWindowCoordinator::applyFloatWindowVisible(bool visible, const QString
     writeLog(LogInfo, kTag, "applyFloatWindowVisible: %s", onOff(visible));
     UserConfig::setFloatWindowVisible(visible);
     SettingsSyncService::instance().pushFloatingMode(visible);
-    if (popup_ball_) {
+    // The switch turned on needs the ball; one still to be built is hidden already.
+    if (visible)
+        ensureBall();
+    if (popup_ball_ || ballPending()) {
         if (visible) {
             QTimer::singleShot(kShowDelayMs, this, [this, reason] {
                 // The switch may have gone off again in the meantime.
@@ -292,10 +351,14 @@ void FloatWindowCoordinator::applyFloatWindowVisible(bool visible, const QString
 
 void FloatWindowCoordinator::applyPopupBallVisible(bool visible, const QString& reason)
 {
-    if (!popup_ball_)
+    if (visible)
+        ensureBall();
+    if (!popup_ball_ && !ballPending())
         return;
     writeLog(LogInfo, kTag, "applyPopupBallVisible: visible=%d [%s]", int(visible),
              qUtf8Printable(reason));
+    if (!popup_ball_)
+        return;
     if (visible) {
         popup_ball_->show();
         popup_ball_->raise();
@@ -306,12 +369,15 @@ void FloatWindowCoordinator::applyPopupBallVisible(bool visible, const QString& 
 
 void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
 {
-    if (!popup_ball_) {
+    const bool floatSwitch = UserConfig::isFloatWindowVisible();
+    const bool playing = buddy::BuddyPlayStatus::instance().playing();
+    // A ball that is to show is built now; a hidden one may wait for its time.
+    if (floatSwitch || playing)
+        ensureBall();
+    if (!popup_ball_ && !ballPending()) {
         writeLog(LogWarning, kTag, "showFloatWindowAfterLogin: popupBall 未创建");
         return;
     }
-    const bool floatSwitch = UserConfig::isFloatWindowVisible();
-    const bool playing = buddy::BuddyPlayStatus::instance().playing();
     writeLog(LogInfo, kTag, "登录成功, floatSwitch=%s, gameRunning=%s", onOff(floatSwitch),
              playing ? "YES" : "NO");
     const QString agent = UserConfig::getCurrentAgentId();
@@ -322,7 +388,7 @@ void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
     PrewarmFloatLive2D(agent);
     if (!playing && floatSwitch)
         applyPopupBallVisible(true, QStringLiteral("loginSuccess"));
-    if (!popup_ball_)
+    if (!popup_ball_ && !ballPending())
         return;
     if (playing) {
         onPlayingChanged(true);
@@ -332,6 +398,8 @@ void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
         writeLog(LogInfo, kTag, "enforcePlayModeFollow: not in play mode & floatSwitch=OFF, skip");
         return;
     }
+    if (!popup_ball_)
+        return;
     const bool preference = UserConfig::isFloatWindowMinimized();
     writeLog(LogInfo, kTag, "enforcePlayModeFollow: not in play mode, restore preference (%s)",
              form(preference));
@@ -341,7 +409,7 @@ void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
 
 void FloatWindowCoordinator::setMinimized()
 {
-    if (!popup_ball_)
+    if (!ensureBall())
         return;
     const bool old = popup_ball_->model()->minimized();
     const bool next = !old;
@@ -454,9 +522,11 @@ void FloatWindowCoordinator::onMainWindowCreated(QWidget* page)
 void FloatWindowCoordinator::onMainWindowDestroyed()
 {
     bindRoom(nullptr);
-    if (!popup_ball_)
+    if (!popup_ball_ && !ballPending())
         return;
-    popup_ball_->resetState();
+    // A ball still to be built starts in this state.
+    if (popup_ball_)
+        popup_ball_->resetState();
     applyPopupBallVisible(false, QStringLiteral("mainWindowDestroyed"));
     writeLog(LogInfo, kTag, "主窗口销毁 → 重置悬浮窗状态并隐藏");
 }
@@ -512,7 +582,7 @@ void FloatWindowCoordinator::updateSpeakingState()
 
 void FloatWindowCoordinator::onUserVoiceAmplitude(double amplitude)
 {
-    if (!popup_ball_)
+    if (!ensureBall())
         return;
     popup_ball_->SetSpeakingAmplitude(amplitude);
     static int samples = 0;
@@ -547,7 +617,7 @@ void FloatWindowCoordinator::onSendTextClicked(const QString& text)
 void FloatWindowCoordinator::onFloatTextUpdated(const nexo::qz::common::TextMsgContent& textContent,
                                                 bool from_bot)
 {
-    if (!popup_ball_)
+    if (!ensureBall())
         return;
     const QString text = QString::fromStdString(textContent.text());
     if (text.isEmpty())
@@ -574,7 +644,7 @@ void FloatWindowCoordinator::onFloatTextUpdated(const nexo::qz::common::TextMsgC
 
 void FloatWindowCoordinator::onTtsPlaybackStarted(bool isStreaming)
 {
-    if (!popup_ball_)
+    if (!ensureBall())
         return;
     if (!isStreaming) {
         writeLog(LogDebug, "FloatVoice",
@@ -603,7 +673,7 @@ void FloatWindowCoordinator::onTtsPlaybackStarted(bool isStreaming)
 
 void FloatWindowCoordinator::onTtsPlaybackFinished()
 {
-    if (!popup_ball_)
+    if (!ensureBall())
         return;
     bot_speaking_ = false;
     popup_ball_->setBotSpeaking(false);
@@ -612,7 +682,7 @@ void FloatWindowCoordinator::onTtsPlaybackFinished()
 
 void FloatWindowCoordinator::onBotVoiceAmplitude(double amplitude)
 {
-    if (popup_ball_)
+    if (ensureBall())
         popup_ball_->SetBotSpeakingAmplitude(amplitude);
 }
 

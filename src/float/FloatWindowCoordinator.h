@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class VyrPopupBall;
 class FloatMiniMenuCoordinator;
@@ -58,9 +59,18 @@ public:
     FloatWindowCoordinator(FloatWindowHostCallbacks callbacks, QObject* parent);
     ~FloatWindowCoordinator() override;
 
-    VyrPopupBall* ball() const;
+    /// The ball is built once the user's first window has been shown, or earlier at the first
+    /// call that needs it: the switch turned on, a game in play, a hotkey, these accessors.
+    VyrPopupBall* ball();
+    /// The ball when it has been built; null before.
+    VyrPopupBall* builtBall() const;
     FloatHotkeyCoordinator* hotkeys() const { return hotkey_coordinator_; }
-    ::FloatMiniMenuCoordinator* miniMenu() const { return mini_menu_coordinator_; }
+    /// The mini menu's coordinator, built with the ball.
+    ::FloatMiniMenuCoordinator* miniMenu();
+    /// Runs `work` with the ball and its mini menu once they are built: now when they are (with
+    /// null when the ball has gone since), else right after they are. Nothing runs when
+    /// `context` is destroyed first.
+    void whenBallBuilt(QObject* context, std::function<void(VyrPopupBall*)> work);
     bool micMuted() const { return mic_muted_; }
     FloatAnalyticsReporter* analytics() const { return analytics_reporter_; }
     FullscreenWindowDetector* fullscreenDetector() const { return fullscreen_detector_; }
@@ -133,10 +143,16 @@ public slots:
 
 signals:
     void floatWindowVisibleChanged(bool visible);
+    /// The ball and its mini menu were built; once.
+    void ballBuilt(VyrPopupBall* ball);
     /// The ball asks for the main window; `trigger` names what the user did.
     void openMainWindowRequested(int trigger);
 
 private:
+    /// Builds the ball, its mini menu and their wiring on the first call; the ball after.
+    VyrPopupBall* ensureBall();
+    /// Whether the ball is still to be built: until then it counts as hidden.
+    bool ballPending() const { return !ball_built_; }
     void initializeFloatWindow();
     void connectBall();
     void SyncFloatStateType(const QString& reason);
@@ -153,6 +169,11 @@ private:
 
     FloatWindowHostCallbacks host_callbacks_;
     QPointer<VyrPopupBall> popup_ball_;
+    bool ball_built_ = false;
+    /// The character whose pet is to be loaded from the cache as the ball is built.
+    QString prewarm_agent_;
+    /// The last float-page materials announced before the ball was built; it is handed them.
+    std::optional<QString> missed_materials_;
     QPointer<ChatMainPage> chat_main_window_;
     QList<QMetaObject::Connection> page_connections_;
     QPointer<ChatRoomViewModel> room_;

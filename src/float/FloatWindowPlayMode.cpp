@@ -75,7 +75,8 @@ void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
         disconnect(connection);
     page_connections_.clear();
     chat_main_window_ = page;
-    if (!page || !popup_ball_) {
+    // The page's signals reach this coordinator, which builds the ball when one needs it.
+    if (!page) {
         writeLog(LogWarning, kTag,
                  "ConnectChatMainWindowToFloatBall: chatMainWindow=%p, popupBall=%p",
                  static_cast<void*>(page), static_cast<void*>(popup_ball_.data()));
@@ -151,7 +152,7 @@ void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int met
         fullscreen_detector_->start();
         writeLog(LogInfo, kTag, "OnGameProcessStarted: start FullscreenWindowDetector");
     }
-    if (!popup_ball_)
+    if (!ensureBall())
         return;
     last_running_game_id_ = gameId;
 
@@ -203,7 +204,7 @@ void FloatWindowCoordinator::confirmGameStart(bool granted, const QString& gameI
                                               const QString& method)
 {
     PlayFlow* flow = chat_main_window_ ? chat_main_window_->playFlow() : nullptr;
-    if (!granted || !popup_ball_) {
+    if (!granted || !ensureBall()) {
         writeLog(LogWarning, kReportTag, "gameIn 未上报: granted=%d, game_id=%s, method=%s",
                  int(granted), qUtf8Printable(gameId), qUtf8Printable(method));
         current_game_id_.clear();
@@ -257,7 +258,7 @@ void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)
                                                   : qUtf8Printable(play().currentGameId()));
         return;
     }
-    if (!popup_ball_)
+    if (!ensureBall())
         return;
     current_game_id_.clear();
     play().StopPlaying();
@@ -310,7 +311,7 @@ QString FloatWindowCoordinator::DetectRunningGameIdRealtime()
 
 void FloatWindowCoordinator::onPlayToggleBtnClicked()
 {
-    if (!popup_ball_)
+    if (!ensureBall())
         return;
     analytics_reporter_->clickCardItem(play().playing() ? FloatAnalyticsReporter::PlayTogglePlaying
                                                         : FloatAnalyticsReporter::PlayToggleIdle);
@@ -319,7 +320,7 @@ void FloatWindowCoordinator::onPlayToggleBtnClicked()
 
 void FloatWindowCoordinator::onPlayToggleByHotkey()
 {
-    if (!popup_ball_)
+    if (!ensureBall())
         return;
     if (play().playing())
         endPlayFromFloat();
@@ -342,7 +343,7 @@ void FloatWindowCoordinator::startPlayFromFloat()
     }
     play().emitPlayLaunchFinished();
     const QString hint = QString::fromUtf8(kNoGameHint);
-    if (popup_ball_) {
+    if (ensureBall()) {
         if (popup_ball_->model()->minimized()) {
             popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
             popup_ball_->showMiniSpeech(currentBotName(), hint, kRoleHint);
@@ -361,7 +362,7 @@ void FloatWindowCoordinator::endPlayFromFloat()
         return;
     ending_play_ = true;
     playCue("game_end");
-    if (popup_ball_ && popup_ball_->model()->callActive()) {
+    if (ensureBall() && popup_ball_->model()->callActive()) {
         popup_ball_->setCallActive(false);
         requestPageCallActive(false);
         writeLog(LogInfo, kTag, "手动结束陪玩: 通话模式结束, 已同步 ChatMainPage");
@@ -387,7 +388,7 @@ void FloatWindowCoordinator::onFullscreenWindowChanged(bool fullscreen)
     try {
         writeLog(LogInfo, kTag, "onFullscreenWindowChanged: fs=%s", fullscreen ? "true" : "false");
         fullscreen_committed_ = fullscreen;
-        if (!popup_ball_)
+        if (!ensureBall())
             return;
         if (fullscreen) {
             applyPopupBallVisible(false, QStringLiteral("fullscreenEnter"));
@@ -430,7 +431,7 @@ void FloatWindowCoordinator::onCurrentAgentIdChanged(const QString& agentId)
 
 void FloatWindowCoordinator::onPlayingChanged(bool playing)
 {
-    if (!popup_ball_)
+    if (!ensureBall())
         return;
     try {
         popup_ball_->setGameRunning(playing);
@@ -519,7 +520,7 @@ void FloatWindowCoordinator::onHangupButtonClicked()
 
 void FloatWindowCoordinator::onCallActiveChanged(bool active)
 {
-    if (!popup_ball_)
+    if (!ensureBall())
         return;
     if (!audio_cue_service_->suppressed)
         playCue(active ? "voice_begin" : "voice_end");

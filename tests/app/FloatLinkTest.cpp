@@ -214,4 +214,32 @@ TEST_F(FloatLink, ThePetPanelsSwitchFollowsTheFloatWindowWhoeverTurnsItOnOrOff)
     }
 }
 
+TEST_F(FloatLink, TheHiddenBallIsBuiltOnceTheRoomsPageIsOnTheScreenAndThePageReachesItBefore)
+{
+    UserConfig::setFloatWindowVisible(false);
+    EXPECT_EQ(coordinator->builtBall(), nullptr);
+    openRoom();
+    EXPECT_EQ(coordinator->builtBall(), nullptr);
+    FloatBallVisibilityToggle* toggle =
+        coordinator->chatPage()->botPanels()->petPanel()->switchCard()->toggle();
+    toggle->setCheckedSilently(true);
+    coordinator->applyFloatWindowVisible(false, QStringLiteral("test"));
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(coordinator->builtBall(), nullptr);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->builtBall() != nullptr; }, kWaitMs));
+    EXPECT_FALSE(coordinator->builtBall()->isVisible());
+    EXPECT_TRUE(coordinator->builtBall()->embeddedMiniMenu());
+}
+
+TEST_F(FloatLink, WithTheSwitchOnTheBallComesWithTheRoomsPage)
+{
+    UserConfig::setFloatWindowVisible(true);
+    openRoom();
+    VyrPopupBall* ball = coordinator->builtBall();
+    ASSERT_TRUE(ball);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ball->isVisible(); }, kWaitMs));
+    UserConfig::setFloatWindowVisible(false);
+}
+
 }

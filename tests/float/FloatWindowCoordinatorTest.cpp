@@ -17,12 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -449,6 +453,138 @@ TEST_F(Coordinator, PlayEndsOnceWithTheMainWindow)
     EXPECT_FALSE(ball->model()->gameRunning());
     EXPECT_FALSE(ball->isVisible());
     EXPECT_EQ(log.count("game_sessionid 清空"), 1);
+}
+
+}
+
+namespace {
+
+/// A coordinator made while none of the program's windows is on the screen, as at the start.
+class BuiltLater : public testing::Test {
+protected:
+    BuiltLater()
+    {
+        UserConfig::setUserId(currentTestUser());
+        UserConfig::setFloatWindowVisible(false);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->hide();
+        coordinator =
+            std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{}, nullptr);
+        coordinator->whenBallBuilt(coordinator.get(), [this](VyrPopupBall* ball) {
+            ++early_waiters;
+            early_ball = ball;
+        });
+        builds =
+            std::make_unique<QSignalSpy>(coordinator.get(), &FloatWindowCoordinator::ballBuilt);
+    }
+    ~BuiltLater() override
+    {
+        coordinator.reset();
+        UserConfig::setFloatWindowVisible(false);
+        UserConfig::setUserId({});
+    }
+
+    /// The first page: a window of the user's, shown and painted.
+    void showFirstPage()
+    {
+        page.resize(320, 240);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    }
+
+    QWidget page;
+    std::unique_ptr<FloatWindowCoordinator> coordinator;
+    std::unique_ptr<QSignalSpy> builds;
+    int early_waiters = 0;
+    VyrPopupBall* early_ball = nullptr;
+};
+
+TEST_F(BuiltLater, TheHiddenBallAndItsMenuComeAfterTheFirstPageWithTheHotkeysReachingThem)
+{
+    coordinator->PrewarmFloatLive2D(QStringLiteral("agent-later"));
+    QSignalSpy announced(coordinator.get(), &FloatWindowCoordinator::floatWindowVisibleChanged);
+    coordinator->applyFloatWindowVisible(false, QStringLiteral("floatSwitch"));
+    coordinator->ShowFloatWindowAfterLogin();
+    QTest::qWait(50);
+    EXPECT_EQ(coordinator->builtBall(), nullptr);
+    EXPECT_EQ(builds->count(), 0);
+    EXPECT_EQ(announced.count(), 1);
+
+    showFirstPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builds->count() == 1; }, kWaitMs));
+    VyrPopupBall* ball = coordinator->builtBall();
+    ASSERT_TRUE(ball);
+    EXPECT_EQ(early_ball, ball);
+    EXPECT_EQ(early_waiters, 1);
+    EXPECT_FALSE(ball->isVisible());
+    ASSERT_TRUE(coordinator->miniMenu());
+    EXPECT_TRUE(ball->embeddedMiniMenu());
+
+    // The keys and the menu's microphone reach what was built.
+    QSignalSpy pressed(ball, &VyrPopupBall::pressVoicePressed);
+    emit HotkeyManager::instance().pressVoiceHotkeyPressed();
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_TRUE(coordinator->hotkeys()->pressTalkActive());
+    emit HotkeyManager::instance().pressVoiceHotkeyReleased();
+    coordinator->SetMicMuted(true);
+    EXPECT_TRUE(coordinator->miniMenu()->viewModel()->micMuted());
+
+    // The switch turned on shows it after its pause.
+    coordinator->applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ball->isVisible(); }, kWaitMs));
+    EXPECT_EQ(builds->count(), 1);
+}
+
+TEST_F(BuiltLater, WhatNeedsTheBallEarlierBuildsItThenAndOnlyOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FloatWindowCoordinator&)> need;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"switch on",
+         [](FloatWindowCoordinator& c) {
+             c.applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
+         },
+         true},
+        {"signed in with the switch on",
+         [](FloatWindowCoordinator& c) {
+             UserConfig::setFloatWindowVisible(true);
+             c.ShowFloatWindowAfterLogin();
+         },
+         true},
+        {"hotkey",
+         [](FloatWindowCoordinator&) { emit HotkeyManager::instance().voiceCallHotkeyTriggered(); },
+         false},
+    };
+    for (const Case& wanted : cases) {
+        SCOPED_TRACE(wanted.name);
+        UserConfig::setFloatWindowVisible(false);
+        coordinator =
+            std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{}, nullptr);
+        int waiters = 0;
+        coordinator->whenBallBuilt(coordinator.get(), [&](VyrPopupBall*) { ++waiters; });
+        QSignalSpy built(coordinator.get(), &FloatWindowCoordinator::ballBuilt);
+        wanted.need(*coordinator);
+        ASSERT_EQ(built.count(), 1);
+        VyrPopupBall* ball = coordinator->builtBall();
+        ASSERT_TRUE(ball);
+        EXPECT_EQ(waiters, 1);
+        EXPECT_EQ(QTest::qWaitFor([&] { return ball->isVisible(); }, wanted.shows ? kWaitMs : 400),
+                  wanted.shows);
+        if (!page.isVisible())
+            showFirstPage();
+        QTest::qWait(50);
+        EXPECT_EQ(built.count(), 1);
+        EXPECT_EQ(coordinator->ball(), ball);
+        EXPECT_EQ(waiters, 1);
+        // A late waiter runs at once, with the same ball.
+        VyrPopupBall* late = nullptr;
+        coordinator->whenBallBuilt(coordinator.get(), [&](VyrPopupBall* now) { late = now; });
+        EXPECT_EQ(late, ball);
+        ball->setCallActive(false);
+    }
 }
 
 }

@@ -36,24 +36,28 @@ namespace {
 /// drives the ball; both end with the page.
 void bindChatPage(FloatWindowCoordinator* coordinator, ChatMainPage* page)
 {
-    VyrPopupBall* ball = coordinator->ball();
-    if (page && !ball)
-        writeLog(LogWarning, "ChatMainPage",
-                 "setupPetContainer: popupBall 未创建，桌宠风格信号未连接");
-    if (!page || !ball)
+    if (!page)
         return;
     QObject::connect(page, &ChatMainPage::floatWindowVisibilityChangeRequested, coordinator,
                      &FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested);
-    // The style picked in the pet panel is already stored; the ball shows the pet or the picture.
-    if (chatpage::BotPanels* panels = page->botPanels()) {
-        QObject::connect(
-            panels, &chatpage::BotPanels::petStyleSelected, ball,
-            [ball](UserConfig::PetStyle style) { ball->onPetStyleSelected(int(style)); });
-        // The panel's switch follows the float switch, wherever it was turned.
-        if (MainPetPanel* pet = panels->petPanel())
-            QObject::connect(coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged, pet,
-                             &MainPetPanel::setPetSwitchChecked);
-    }
+    chatpage::BotPanels* panels = page->botPanels();
+    // The panel's switch follows the float switch, wherever it was turned.
+    if (MainPetPanel* pet = panels ? panels->petPanel() : nullptr)
+        QObject::connect(coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged, pet,
+                         &MainPetPanel::setPetSwitchChecked);
+    // The style picked in the pet panel is already stored, and a ball built later reads it; the
+    // ball there shows the pet or the picture.
+    coordinator->whenBallBuilt(page, [page = QPointer(page)](VyrPopupBall* ball) {
+        if (!ball) {
+            writeLog(LogWarning, "ChatMainPage",
+                     "setupPetContainer: popupBall 未创建，桌宠风格信号未连接");
+            return;
+        }
+        if (chatpage::BotPanels* panels = page ? page->botPanels() : nullptr)
+            QObject::connect(
+                panels, &chatpage::BotPanels::petStyleSelected, ball,
+                [ball](UserConfig::PetStyle style) { ball->onPetStyleSelected(int(style)); });
+    });
 }
 
 }
@@ -173,8 +177,9 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
     };
     if (VyrApp* app = VyrApp::instance(); app && app->programEnd()) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);
-        app->programEnd()->addCloseKeepsRunning(
-            [guarded] { return guarded && guarded->ball() && guarded->ball()->isVisible(); });
+        app->programEnd()->addCloseKeepsRunning([guarded] {
+            return guarded && guarded->builtBall() && guarded->builtBall()->isVisible();
+        });
     }
     return coordinator;
 }

@@ -42,11 +42,14 @@ FloatWindowCoordinator* floatWindow()
 /// own microphone button stays off, and what it would toggle goes to the float window.
 void bindMicState(GamePlayAreaView* area)
 {
-    const auto* floating = floatWindow();
+    FloatWindowCoordinator* floating = floatWindow();
     if (!floating)
         return;
-    if (floating->miniMenu())
-        area->setMenuViewModel(new MiniMenuMicSource(floating->miniMenu()->viewModel(), area));
+    // The mini menu comes with the ball, after the first page when nothing needs it before.
+    floating->whenBallBuilt(area, [floating, area](VyrPopupBall*) {
+        if (FloatMiniMenuCoordinator* menu = floating->miniMenu())
+            area->setMenuViewModel(new MiniMenuMicSource(menu->viewModel(), area));
+    });
     area->setMicButtonEnabled(false);
     QObject::connect(area, &GamePlayAreaView::micMuteButtonToggled, area, [](bool muted) {
         if (FloatWindowCoordinator* now = floatWindow())

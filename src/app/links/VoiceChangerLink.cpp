@@ -53,26 +53,28 @@ void linkFloat(VyrApp& app, MouthSubstituteViewModel* mouth)
     auto changer = VoiceChanger::instance();
     QObject::connect(
         changer.get(), &VoiceChanger::enabledChanged, coordinator, [coordinator](bool on) {
-            if (VyrPopupBall* ball = coordinator->ball()) {
+            if (VyrPopupBall* ball = coordinator->builtBall()) {
                 ball->model()->setVoiceChangerActive(on);
                 writeLog(LogInfo, "FloatVoice", "VoiceChanger enabledChanged → %s, 悬浮球已同步",
                          on ? "true" : "false");
             }
         });
-    // The ball starts from the changer's state, not from its own default.
-    if (VyrPopupBall* ball = coordinator->ball()) {
+    // The ball, built after the first page, starts from the changer's state, not from its own
+    // default.
+    coordinator->whenBallBuilt(mouth, [coordinator, mouth](VyrPopupBall* ball) {
+        if (!ball)
+            return;
+        auto changer = VoiceChanger::instance();
         ball->model()->setVoiceChangerActive(changer->isEnabled());
         writeLog(LogInfo, "FloatVoice", "SyncVoiceChangerState: enabled=%s",
                  changer->isEnabled() ? "YES" : "NO");
-    }
-    if (FloatMiniMenuCoordinator* menu = coordinator->miniMenu()) {
-        QObject::connect(menu, &FloatMiniMenuCoordinator::startVoiceChangerRequested, coordinator,
-                         [] { VoiceChangerPreview::startOrChoose(dialogHost()); });
-        QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, menu->viewModel(),
-                         &FloatMiniMenuViewModel::onMouthSubstituteEnabledChanged);
-        menu->viewModel()->onMouthSubstituteEnabledChanged(mouth->enabled());
-    }
-    if (VyrPopupBall* ball = coordinator->ball()) {
+        if (FloatMiniMenuCoordinator* menu = coordinator->miniMenu()) {
+            QObject::connect(menu, &FloatMiniMenuCoordinator::startVoiceChangerRequested,
+                             coordinator, [] { VoiceChangerPreview::startOrChoose(dialogHost()); });
+            QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, menu->viewModel(),
+                             &FloatMiniMenuViewModel::onMouthSubstituteEnabledChanged);
+            menu->viewModel()->onMouthSubstituteEnabledChanged(mouth->enabled());
+        }
         QObject::connect(ball, &VyrPopupBall::endVoiceChangeBtnClicked, coordinator, [ball] {
             auto changer = VoiceChanger::instance();
             if (!changer->isEnabled())
@@ -83,7 +85,7 @@ void linkFloat(VyrApp& app, MouthSubstituteViewModel* mouth)
         });
         QObject::connect(ball, &VyrPopupBall::mouthCloseBtnClicked, mouth,
                          &MouthSubstituteViewModel::toggle);
-    }
+    });
 }
 
 }

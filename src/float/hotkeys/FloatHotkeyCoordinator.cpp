@@ -29,14 +29,26 @@ FloatHotkeyCoordinator::FloatHotkeyCoordinator(VyrPopupBall* ball, CaptureCheck 
 {
 }
 
+void FloatHotkeyCoordinator::attachBall(VyrPopupBall* ball)
+{
+    if (!ball || (ball_attached_ && ball_ == ball))
+        return;
+    ball_ = ball;
+    ball_attached_ = true;
+    connect(ball, &VyrPopupBall::pressVoicePressed, this, [this] { press_talk_active_ = true; });
+    connect(ball, &VyrPopupBall::pressVoiceReleased, this, [this] { press_talk_active_ = false; });
+}
+
+VyrPopupBall* FloatHotkeyCoordinator::ball()
+{
+    if (!ball_ && !ball_attached_ && ball_source_)
+        attachBall(ball_source_());
+    return ball_;
+}
+
 void FloatHotkeyCoordinator::connectSignals()
 {
-    if (ball_) {
-        connect(ball_, &VyrPopupBall::pressVoicePressed, this,
-                [this] { press_talk_active_ = true; });
-        connect(ball_, &VyrPopupBall::pressVoiceReleased, this,
-                [this] { press_talk_active_ = false; });
-    }
+    attachBall(ball_);
     HotkeyManager& keys = HotkeyManager::instance();
     connect(&keys, &HotkeyManager::playToggleHotkeyTriggered, this,
             &FloatHotkeyCoordinator::onPlayToggle);
@@ -69,7 +81,7 @@ FloatMiniMenuViewModel* FloatHotkeyCoordinator::viewModel() const
 
 void FloatHotkeyCoordinator::onPlayToggle()
 {
-    if (!ball_)
+    if (!ball())
         return;
     if (reporter_)
         reporter_->clickShortcut(kPlayToggleItem);
@@ -87,7 +99,7 @@ void FloatHotkeyCoordinator::setPressVoiceIcon(bool on)
 
 void FloatHotkeyCoordinator::onPressVoicePressed()
 {
-    if (!ball_)
+    if (!ball())
         return;
     if (reporter_)
         reporter_->clickShortcut(kPressVoiceItem);
@@ -101,7 +113,7 @@ void FloatHotkeyCoordinator::onPressVoicePressed()
 
 void FloatHotkeyCoordinator::onPressVoiceReleased()
 {
-    if (!ball_)
+    if (!ball())
         return;
     setPressVoiceIcon(false);
     if (FloatMiniMenuViewModel* vm = viewModel();
@@ -113,7 +125,7 @@ void FloatHotkeyCoordinator::onPressVoiceReleased()
 
 void FloatHotkeyCoordinator::onVoiceCall()
 {
-    if (!ball_)
+    if (!ball())
         return;
     const bool active = ball_->model()->callActive();
     if (!active

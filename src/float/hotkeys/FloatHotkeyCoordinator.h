@@ -32,6 +32,11 @@ public:
         view_model_getter_ = std::move(getter);
     }
 
+    /// Where the ball comes from while this coordinator has none yet: a hotkey asks it for one.
+    void setBallSource(std::function<VyrPopupBall*()> source) { ball_source_ = std::move(source); }
+    /// The ball the keys act on, once it is there; its press-to-talk is followed from then on.
+    void attachBall(VyrPopupBall* ball);
+
     void connectSignals();
     bool pressTalkActive() const { return press_talk_active_; }
 
@@ -46,8 +51,12 @@ private:
     void setPressVoiceIcon(bool on);
 
     FloatMiniMenuViewModel* viewModel() const;
+    /// The ball, from the source when there is none yet; null when none can be had.
+    VyrPopupBall* ball();
 
     QPointer<VyrPopupBall> ball_;
+    bool ball_attached_ = false;
+    std::function<VyrPopupBall*()> ball_source_;
     QPointer<FloatAnalyticsReporter> reporter_;
     std::function<FloatMiniMenuViewModel*()> view_model_getter_;
     CaptureCheck room_capturing_;
