@@ -32,6 +32,7 @@
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/style/FontManager.h"
 #include "ui/web/WebView2Widget.h"
@@ -65,7 +66,8 @@ VyrApp::VyrApp(int& argc, char** argv)
     FontManager::readInstalledFontsAhead();
     QCoreApplication::setApplicationName(QStringLiteral("lumiaro"));
     // Through the pixmap cache: the tray's icon is the same picture and finds it decoded.
-    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/Lumiaro/resources/app_icon.png"))));
+    setWindowIcon(
+        QIcon(lumiaro::readPixmapFile(QStringLiteral(":/Lumiaro/resources/app_icon.png"))));
 }
 
 VyrApp::~VyrApp()

@@ -1,6 +1,7 @@
 #include "float/ball/ExpandedControlPanelView.h"
 
 #include "core/log/Log.h"
+#include "ui/imagekit/ImageFile.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -41,7 +42,8 @@ ExpandedControlPanelView::ExpandedControlPanelView(QWidget* parent)
     send_button_->setObjectName(QStringLiteral("sendButton"));
     send_button_->setGeometry(kSendGeometry);
     send_button_->setEnabled(false);
-    send_button_->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/float_send_disable.png")));
+    send_button_->setIcon(
+        lumiaro::readIconFile(QStringLiteral(":/Lumiaro/resources/float_send_disable.png")));
     send_button_->setIconSize(QSize(kIconSize, kIconSize));
 }
 

@@ -12,6 +12,7 @@
 #include "pet/widget/VyrLive2DPet.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/window/FirstShownWindow.h"
 
 #include <QApplication>
@@ -171,7 +172,7 @@ VyrPopupBall::VyrPopupBall()
             &VyrPopupBall::onFloatPageMaterialsChanged, Qt::UniqueConnection);
 
     QPushButton* send = expanded_panel_->sendButton();
-    send->setIcon(QIcon(kSendDisabledIcon));
+    send->setIcon(lumiaro::readIconFile(kSendDisabledIcon));
     send->setIconSize(QSize(24, 24));
     send->setEnabled(false);
     connect(send, &QPushButton::clicked, this, &VyrPopupBall::sendFromInput);
@@ -621,7 +622,7 @@ void VyrPopupBall::resetState()
     draft_text_.clear();
     clearChatTextDisplay();
     expanded_panel_->sendButton()->setEnabled(false);
-    expanded_panel_->sendButton()->setIcon(QIcon(kSendDisabledIcon));
+    expanded_panel_->sendButton()->setIcon(lumiaro::readIconFile(kSendDisabledIcon));
     applyScaleToLayout();
     update();
 }

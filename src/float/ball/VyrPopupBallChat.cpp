@@ -4,6 +4,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "ui/animation/FrameAnimationController.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/style/DpiUtils.h"
 
 #include <QLabel>
@@ -122,7 +123,7 @@ void VyrPopupBall::updateSendButtonState()
     QPushButton* send = expanded_panel_->sendButton();
     const bool enabled = !expanded_panel_->chatInput()->toPlainText().trimmed().isEmpty();
     send->setEnabled(enabled);
-    send->setIcon(QIcon(enabled ? kSendEnabledIcon : kSendDisabledIcon));
+    send->setIcon(lumiaro::readIconFile(enabled ? kSendEnabledIcon : kSendDisabledIcon));
 }
 
 void VyrPopupBall::onChatInputTextChanged()
@@ -175,7 +176,7 @@ void VyrPopupBall::showChatDocument(QTextDocument* document, int role)
     model()->setChatTextSilently(document->toPlainText());
     input->moveCursor(QTextCursor::End);
     expanded_panel_->sendButton()->setEnabled(false);
-    expanded_panel_->sendButton()->setIcon(QIcon(kSendDisabledIcon));
+    expanded_panel_->sendButton()->setIcon(lumiaro::readIconFile(kSendDisabledIcon));
     bot_display_timer_.start(kDisplayMs);
     view_model_->showMiniChatPanel();
     if (!model()->minimized()) {
@@ -195,7 +196,7 @@ void VyrPopupBall::onRequestUpdateChatText(const QString& text)
     input->setPlainText(text);
     input->moveCursor(QTextCursor::End);
     expanded_panel_->sendButton()->setEnabled(false);
-    expanded_panel_->sendButton()->setIcon(QIcon(kSendDisabledIcon));
+    expanded_panel_->sendButton()->setIcon(lumiaro::readIconFile(kSendDisabledIcon));
     bot_display_timer_.start(kDisplayMs);
 }
 

@@ -10,6 +10,7 @@
 #include "pet/render/Live2DWidget.h"
 #include "pet/widget/Live2dLoadingView.h"
 #include "pet/widget/VyrLive2DPet.h"
+#include "ui/imagekit/ImageFile.h"
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -61,10 +62,11 @@ void VyrPopupBall::loadDesktopBgForAgent(const QString& agent_id)
 {
     const bool isMapped = lumiaro::hasOwnDesktopPicture(agent_id);
     const QString resource = lumiaro::desktopPictureFor(agent_id);
-    QImageReader reader(kResources + resource);
+    QImageReader reader;
+    lumiaro::openImageFile(reader, kResources + resource);
     const bool fallback = !reader.canRead();
     if (fallback)
-        reader.setFileName(kResources + kFallbackPicture);
+        lumiaro::openImageFile(reader, kResources + kFallbackPicture);
     const QSize size = reader.canRead() ? reader.size() : QSize(0, 0);
     desktop_bg_ = QPixmap();
     desktop_bg_file_ = reader.canRead() ? reader.fileName() : QString();
@@ -83,11 +85,12 @@ const QPixmap& VyrPopupBall::desktopPicture() const
         return desktop_bg_;
     const QString file = std::exchange(desktop_bg_file_, QString());
     const bool ahead = desktop_bg_decoding_.isValid() && desktop_bg_decoding_file_ == file;
-    desktop_bg_ = ahead ? QPixmap::fromImage(desktop_bg_decoding_.result()) : QPixmap(file);
+    desktop_bg_ =
+        ahead ? QPixmap::fromImage(desktop_bg_decoding_.result()) : lumiaro::readPixmapFile(file);
     desktop_bg_decoding_ = {};
     desktop_bg_decoding_file_.clear();
     if (desktop_bg_.isNull() && file != kResources + kFallbackPicture)
-        desktop_bg_ = QPixmap(kResources + kFallbackPicture);
+        desktop_bg_ = lumiaro::readPixmapFile(kResources + kFallbackPicture);
     return desktop_bg_;
 }
 
@@ -109,7 +112,8 @@ void VyrPopupBall::decodeDesktopPictureAhead()
     if (desktop_bg_file_.isEmpty() || desktop_bg_decoding_file_ == desktop_bg_file_)
         return;
     desktop_bg_decoding_file_ = desktop_bg_file_;
-    desktop_bg_decoding_ = QtConcurrent::run([file = desktop_bg_file_] { return QImage(file); });
+    desktop_bg_decoding_ =
+        QtConcurrent::run([file = desktop_bg_file_] { return lumiaro::readImageFile(file); });
 }
 
 void VyrPopupBall::setDesktopPicture(const QPixmap& picture)

@@ -12,6 +12,7 @@
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/controls/VolumeSliderPopup.h"
 #include "ui/icons/HiDpiIcon.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/style/FontManager.h"
 
 #include <QCursor>
@@ -458,7 +459,7 @@ void PopupMiniMenuBar::loadIconToLabel(QLabel* label, const QString& path)
 {
     if (!label)
         return;
-    const QPixmap source(path);
+    const QPixmap source = lumiaro::readPixmapFile(path);
     if (source.isNull()) {
         writeLog(LogWarning, kTag, "LoadIconToLabel: 图标加载失败 path=%s",
                  path.toUtf8().constData());

@@ -5,6 +5,7 @@
 #include "float/tray/TrayMessagePreview.h"
 #include "float/tray/TrayPreviewViewModel.h"
 #include "platform/desktop/WindowAttention.h"
+#include "ui/imagekit/ImageFile.h"
 #include "vision/tray/TrayProbes.h"
 
 #include <QCursor>
@@ -50,7 +51,7 @@ qint64 nowMs()
 
 QPixmap trayPixmap(const char* state)
 {
-    QPixmap pixmap(QString::fromLatin1(kIconResource));
+    QPixmap pixmap = lumiaro::readPixmapFile(QString::fromLatin1(kIconResource));
     if (pixmap.isNull())
         writeLog(LogWarning, tray::kLogTag,
                  "Failed to load tray icon resource '%s' for state '%s'. System tray icon will be "

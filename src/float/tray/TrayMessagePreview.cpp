@@ -3,6 +3,7 @@
 #include "float/tray/TrayGuard.h"
 #include "float/tray/TrayPreviewViewModel.h"
 #include "platform/desktop/FloatingWindow.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/imagekit/ImageRequest.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DpiUtils.h"
@@ -132,7 +133,7 @@ TrayMessagePreview::TrayMessagePreview(TrayPreviewViewModel* model)
     gotoLabel->setAlignment(Qt::AlignCenter);
     gotoLabel->setText(QStringLiteral("前往查看"));
     closeButton = new QPushButton(this);
-    closeButton->setIcon(QIcon(QString::fromLatin1(kCloseResource)));
+    closeButton->setIcon(lumiaro::readIconFile(QString::fromLatin1(kCloseResource)));
     closeButton->setFlat(true);
     closeButton->setCursor(Qt::PointingHandCursor);
     closeButton->setFocusPolicy(Qt::NoFocus);
@@ -151,8 +152,8 @@ TrayMessagePreview::TrayMessagePreview(TrayPreviewViewModel* model)
             viewModel->OnCloseClicked();
     });
 
-    brandLogo = QPixmap(QString::fromLatin1(kLogoResource));
-    brandName = QPixmap(QString::fromLatin1(kNameResource));
+    brandLogo = lumiaro::readPixmapFile(QString::fromLatin1(kLogoResource));
+    brandName = lumiaro::readPixmapFile(QString::fromLatin1(kNameResource));
     if (brandLogo.isNull() || brandName.isNull()) {
         writeLog(LogDebug, kLogTag, "tray preview brand resource missing: logo=%d name=%d",
                  int(brandLogo.isNull()), int(brandName.isNull()));

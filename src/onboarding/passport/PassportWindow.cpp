@@ -3,6 +3,7 @@
 #include "net/session/UserSession.h"
 #include "onboarding/passport/PassportInfoWidget.h"
 #include "proto/e_common.pb.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/page/PageBackgroundWidget.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
@@ -36,8 +37,9 @@ PassportWindow::PassportWindow(QWidget* parent)
     : BaseWidget(parent)
     , m_card(new PassportInfoWidget(contentArea(), PassportFromOnboarding))
     , m_bottomTip(new QLabel(contentArea()))
-    , m_backgroundDecoding(QtConcurrent::run(
-          [] { return QImage(QStringLiteral(":/Lumiaro/resources/bg_bot_selection.jpg")); }))
+    , m_backgroundDecoding(QtConcurrent::run([] {
+        return lumiaro::readImageFile(QStringLiteral(":/Lumiaro/resources/bg_bot_selection.jpg"));
+    }))
 {
     const UserSession::UserInfo user = UserSession::instance().userInfo();
     if (namesTheUser(user.user_id_type()))

@@ -1,5 +1,6 @@
 #include "pet/widget/Live2dLoadingView.h"
 
+#include "ui/imagekit/ImageFile.h"
 #include "ui/style/FontManager.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -23,7 +24,7 @@ constexpr int kShadowAlpha = 180;
 
 Live2dLoadingView::Live2dLoadingView(QWidget* pet)
     : QWidget(pet)
-    , m_placeholder(QString::fromLatin1(kPlaceholder))
+    , m_placeholder(lumiaro::readPixmapFile(QString::fromLatin1(kPlaceholder)))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);

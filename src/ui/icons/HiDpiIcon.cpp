@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "ui/icons/HoverIconFilter.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/style/StyleSheet.h"
@@ -37,10 +38,10 @@ struct Source {
 Source readSource(const QString& path, bool preferTriple)
 {
     if (preferTriple) {
-        if (QImage triple(with3xSuffix(path)); !triple.isNull())
+        if (QImage triple = lumiaro::readImageFile(with3xSuffix(path)); !triple.isNull())
             return {std::move(triple), true};
     }
-    return {QImage(path), false};
+    return {lumiaro::readImageFile(path), false};
 }
 
 /// The path and whether the "@3x" file is preferred.
@@ -104,8 +105,8 @@ QPixmap LoadPixmap(const QString& path, int logicalWidth, int logicalHeight, dou
     if (const std::optional<Source> read = takePrefetched(path, true)) {
         source = QPixmap::fromImage(read->image);
         isTriple = read->triple;
-    } else if (!(isTriple = source.load(triplePath))) {
-        source.load(path);
+    } else if (source = lumiaro::readPixmapFile(triplePath); !(isTriple = !source.isNull())) {
+        source = lumiaro::readPixmapFile(path);
     }
     if (source.isNull()) {
         writeLog(LogWarning, kTag, "LoadPixmap miss: tried @3x=%s + @1x=%s, both null",
@@ -134,7 +135,7 @@ QPixmap Picture(const QString& path)
 {
     if (const std::optional<Source> read = takePrefetched(path, false))
         return QPixmap::fromImage(read->image);
-    return QPixmap(path);
+    return lumiaro::readPixmapFile(path);
 }
 
 QPixmap ScaleToLogical(const QPixmap& source, int logicalWidth, int logicalHeight, double dpr)

@@ -1,6 +1,7 @@
 #include "ui/strips/WindowControlWidget.h"
 
 #include "ui/icons/HiDpiIcon.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/DpiUtils.h"
@@ -44,10 +45,11 @@ WindowControlWidget::WindowControlWidget(QWidget* parent)
     setStyleSheet(StyleSheet::clear("WindowControlWidget"));
     // Read on a worker while the page is built, once for every strip; the first paint takes it.
     HiDpiIcon::Prefetch(QString::fromLatin1(kBackground));
-    m_minimize->setIcon(QIcon(kMinimizeIcon));
-    m_close->setIcon(QIcon(kCloseIcon));
+    m_minimize->setIcon(lumiaro::readIconFile(kMinimizeIcon));
+    m_close->setIcon(lumiaro::readIconFile(kCloseIcon));
     // Both or neither, so the two states never mix a picture with a glyph.
-    if (const QPixmap expand(kMaximizeIcon), narrow(kRestoreIcon);
+    if (const QPixmap expand = lumiaro::readPixmapFile(kMaximizeIcon),
+        narrow = lumiaro::readPixmapFile(kRestoreIcon);
         !expand.isNull() && !narrow.isNull()) {
         m_maximizeIcon = QIcon(expand);
         m_restoreIcon = QIcon(narrow);

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "platform/desktop/WindowFrame.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/style/Palette.h"
 #include "ui/window/CaptionBar.h"
 #include "ui/window/CaptionButton.h"
@@ -41,7 +42,8 @@ double linearised(double srgb)
 /// Any thread: reads no widget.
 WindowBase::DecodedBackground decodeBackground(const QString& path)
 {
-    QImageReader reader(path);
+    QImageReader reader;
+    lumiaro::openImageFile(reader, path);
     reader.setAutoTransform(true);
     if (const QSize size = reader.size(); size.boundedTo(kLargestBackground) != size)
         reader.setScaledSize(size.scaled(kLargestBackground, Qt::KeepAspectRatio));
