@@ -12,9 +12,11 @@
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -69,19 +71,98 @@ TEST_F(Passport, ConfirmsOnlyWithANicknameAndAGender)
     EXPECT_FALSE(card->confirmButton()->isEnabled());
 }
 
-TEST_F(Passport, TheCardPaintsItsPictureFromItsFirstPaint)
+namespace {
+
+/// The card's picture `name` scaled to `device` pixels, as the card scales it.
+QImage cardPicture(const char* name, QSize device)
 {
-    const QSize size(1084, 700);
+    return QPixmap(QStringLiteral(":/Lumiaro/resources/") + QLatin1String(name))
+        .scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+/// The opaque pixels of `expected` that `painted` differs in, where no field or button lies: left
+/// of the fields' column and above the nickname field, a little inside their design edges.
+int differencesBesideTheFields(const QImage& painted, const QImage& expected)
+{
+    const QImage card = painted.convertToFormat(QImage::Format_ARGB32);
+    const int fieldsLeft = expected.width() * 310 / 1084;
+    const int fieldsTop = expected.height() * 195 / 700;
+    int differences = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const bool besideTheFields = x < fieldsLeft || y < fieldsTop;
+            const QRgb want = expected.pixel(x, y);
+            if (besideTheFields && qAlpha(want) == 255 && card.pixel(x, y) != want)
+                ++differences;
+        }
+    }
+    return differences;
+}
+
+/// What the desktop shows of `card`, through the compositor.
+QImage onScreen(const QWidget& card)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(
+        QRect(card.mapToGlobal(QPoint()), card.size()));
+}
+
+std::unique_ptr<PassportInfoWidget> shownCard(QSize size)
+{
     auto card = std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding);
     card->resize(size);
-    const QImage painted = card->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage picture = QImage(QStringLiteral(":/Lumiaro/resources/tutorial_passer.png"))
-                               .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                               .convertToFormat(QImage::Format_ARGB32);
-    ASSERT_FALSE(picture.isNull());
-    // Points of the card that no field or button covers.
-    for (const QPoint at : {QPoint(size.width() / 2, 8), QPoint(8, size.height() / 2)})
-        EXPECT_EQ(painted.pixel(at), picture.pixel(at)) << at.x() << "," << at.y();
+    card->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(card.get()));
+    return card;
+}
+
+constexpr char kSmallCard[] = "tutorial_passer_1x.png";
+constexpr char kLargeCard[] = "tutorial_passer.png";
+
+/// Card sizes at a device ratio of one: the usual window's, the design's, and wider.
+const struct {
+    QSize size;
+    const char* picture;
+} kCardSizes[] = {
+    {{813, 525}, kSmallCard},
+    {{1084, 700}, kSmallCard},
+    {{1300, 840}, kLargeCard},
+};
+
+}
+
+TEST_F(Passport, AGrabOfACardThatNeverShowedPaintsItFromThePictureThatCoversIt)
+{
+    for (const auto& [size, picture] : kCardSizes) {
+        const QImage expected = cardPicture(picture, size);
+        const QImage other = cardPicture(picture == kSmallCard ? kLargeCard : kSmallCard, size);
+        ASSERT_GT(differencesBesideTheFields(other, expected), 0) << "the pictures look alike";
+        auto card = std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding);
+        card->resize(size);
+        EXPECT_EQ(differencesBesideTheFields(card->grab().toImage(), expected), 0)
+            << size.width() << "x" << size.height() << " from " << picture;
+    }
+}
+
+TEST_F(Passport, AShownCardWiderThanItsDesignTurnsToTheLargePictureOnceItIsRead)
+{
+    {
+        // Closed before its large picture is read: the reading must not reach it afterwards.
+        const auto closed = shownCard({1300, 840});
+    }
+    for (const auto& [size, picture] : kCardSizes) {
+        const QImage expected = cardPicture(picture, size);
+        const auto card = shownCard(size);
+        const bool painted = test::waitUntil(
+            [&] { return differencesBesideTheFields(onScreen(*card), expected) == 0; });
+        EXPECT_TRUE(painted) << size.width() << "x" << size.height() << " from " << picture;
+        if (picture == kSmallCard) {
+            test::runEventsFor(std::chrono::milliseconds(200));
+            EXPECT_EQ(differencesBesideTheFields(onScreen(*card), expected), 0)
+                << "a card the small picture covers keeps it";
+        }
+    }
 }
 
 TEST_F(Passport, ARefusalKeepsTheCardOpenAndAForcedLogoutStaysSilent)

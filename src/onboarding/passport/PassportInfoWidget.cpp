@@ -98,6 +98,8 @@ void applyPicture(QPushButton* button, const QPixmap& source)
     button->setIconSize(size);
 }
 
+constexpr const char* kCardPicture = "tutorial_passer_1x.png";
+constexpr const char* kLargeCardPicture = "tutorial_passer.png";
 constexpr const char* kMinorBackground = "tutorial_minor_bg.png";
 constexpr const char* kConfirmPicture = "tutorial_confirm.png";
 
@@ -157,8 +159,7 @@ QRect scaledRect(const QRect& rect, QSizeF design, QSize actual)
 
 PassportInfoWidget::PassportInfoWidget(QWidget* parent, int source)
     : QWidget(parent)
-    , m_cardDecoding(
-          QtConcurrent::run([file = resource("tutorial_passer.png")] { return QImage(file); }))
+    , m_cardDecoding(QtConcurrent::run([file = resource(kCardPicture)] { return QImage(file); }))
     , m_source(source)
 {
     prefetchFirstPictures();
@@ -474,16 +475,53 @@ void PassportInfoWidget::paintEvent(QPaintEvent*)
     // A grab of a card that never showed paints it whole too.
     if (!m_picturesCurrent)
         refreshPictures();
-    if (m_cardDecoding.isValid())
-        m_cardImage = QPixmap::fromImage(std::exchange(m_cardDecoding, {}).result());
-    if (m_cardImage.isNull())
-        return;
     const double dpr = devicePixelRatioF();
     const QSize device(DesignScale::roundAway(width() * dpr),
                        DesignScale::roundAway(height() * dpr));
-    if (m_scaledCard.size() != device || m_scaledCard.devicePixelRatio() != dpr) {
-        m_scaledCard = m_cardImage.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPixmap& source = cardPicture(device);
+    if (source.isNull())
+        return;
+    if (m_scaledCard.size() != device || m_scaledCard.devicePixelRatio() != dpr
+        || m_scaledCardSource != source.cacheKey()) {
+        m_scaledCard = source.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         m_scaledCard.setDevicePixelRatio(dpr);
+        m_scaledCardSource = source.cacheKey();
     }
     QPainter(this).drawPixmap(0, 0, m_scaledCard);
+}
+
+const QPixmap& PassportInfoWidget::cardPicture(QSize device)
+{
+    if (m_cardDecoding.isValid())
+        m_cardImage = QPixmap::fromImage(std::exchange(m_cardDecoding, {}).result());
+    const QSize small = m_cardImage.size();
+    if (!m_cardImage.isNull() && device.width() <= small.width()
+        && device.height() <= small.height())
+        return m_cardImage;
+    decodeLargeCard();
+    // A card that never showed is only painted for a grab, which may wait for the sharp picture;
+    // one on screen shows the small picture until the large one is ready.
+    if (!isVisible())
+        takeLargeCard();
+    return m_largeCardImage.isNull() ? m_cardImage : m_largeCardImage;
+}
+
+void PassportInfoWidget::decodeLargeCard()
+{
+    if (std::exchange(m_largeCardRequested, true))
+        return;
+    m_largeCardDecoding =
+        QtConcurrent::run([file = resource(kLargeCardPicture)] { return QImage(file); });
+    m_largeCardDecoding.then(this, [this](const QImage&) {
+        if (!m_largeCardDecoding.isValid())
+            return;
+        takeLargeCard();
+        update();
+    });
+}
+
+void PassportInfoWidget::takeLargeCard()
+{
+    if (m_largeCardDecoding.isValid())
+        m_largeCardImage = QPixmap::fromImage(std::exchange(m_largeCardDecoding, {}).result());
 }

@@ -66,11 +66,22 @@ private:
     void submit();
     void onSubmitFailed(int code, const QString& message);
 
-    /// The card's picture, decoded away from the GUI thread while the page is laid out and taken
-    /// at its first paint.
+    /// The picture to scale to `device` pixels: the design-size one when it covers them, else the
+    /// double-size one, which is decoded the first time it is needed.
+    const QPixmap& cardPicture(QSize device);
+    void decodeLargeCard();
+    void takeLargeCard();
+
+    /// The card's picture at its design size, decoded away from the GUI thread while the page is
+    /// laid out and taken at its first paint.
     QFuture<QImage> m_cardDecoding;
     QPixmap m_cardImage;
+    /// At twice the design size, for a card wider or taller on the device than the design.
+    QFuture<QImage> m_largeCardDecoding;
+    QPixmap m_largeCardImage;
+    bool m_largeCardRequested = false;
     QPixmap m_scaledCard;
+    qint64 m_scaledCardSource = 0;
     QWidget* m_genderRow = nullptr;
     QPushButton* m_male = nullptr;
     QPushButton* m_female = nullptr;

@@ -98,6 +98,9 @@ def text_line(c, caption, size, colour=P.WHITE, glyph=None):
 PICTURES = [
     # name                               size          drawing        arguments                                           caption
     ("tutorial_passer.png",              (1084, 700),  passport_card, dict(),                                             "伙伴通行证"),
+    # The same card at its design size, enough for a card shown no wider than that and quicker to
+    # decode before the page's first paint.
+    ("tutorial_passer_1x.png",           (1084, 700),  passport_card, dict(density=1),                                    "伙伴通行证"),
     ("gender_male.png",                  (138, 64),    gender_button, dict(caption="男生", glyph="male")),
     ("gender_male_selected.png",         (138, 64),    gender_button, dict(caption="男生", glyph="male", selected=True)),
     ("gender_famale.png",                (138, 64),    gender_button, dict(caption="女生", glyph="female")),
