@@ -79,6 +79,10 @@ void NyoWebSocketClient::open()
         writeLog(LogInfo, m_options.logTag, "open: 正在等待 token 刷新，忽略重复调用");
         return;
     }
+    if (m_awaitingTrust) {
+        writeLog(LogInfo, m_options.logTag, "open: 正在等待系统证书读取，忽略重复调用");
+        return;
+    }
     if (UserAuth::instance().isAccessTokenValid()) {
         startHandshake();
         return;
@@ -101,28 +105,36 @@ void NyoWebSocketClient::open()
 
 void NyoWebSocketClient::startHandshake()
 {
+    enterPhase(Phase::Connecting);
+    const QUrl url = gateway::websocketUrl();
+    if (!gateway::usesTls(url)) {
+        openSocket(url);
+        return;
+    }
+    // A socket reads Qt's default TLS configuration as it is made, which waits while the system's
+    // authorities are still being read: it is made once they are.
+    m_awaitingTrust = true;
+    const quint64 generation = m_openGeneration;
+    gateway::whenTrustReady(this, [this, generation, url] {
+        if (generation != m_openGeneration)
+            return;
+        m_awaitingTrust = false;
+        openSocket(url);
+    });
+}
+
+void NyoWebSocketClient::openSocket(const QUrl& url)
+{
     m_ws = new QWebSocket(QString(), QWebSocketProtocol::Version13, this);
     m_ws->setMaxAllowedIncomingFrameSize(kLargestIncomingMessage);
     m_ws->setMaxAllowedIncomingMessageSize(kLargestIncomingMessage);
-    const QUrl url = gateway::websocketUrl();
+    if (gateway::usesTls(url))
+        m_ws->setSslConfiguration(
+            gateway::withServiceTrust(QSslConfiguration::defaultConfiguration()));
     connectSocketSignals();
     QNetworkRequest request(url);
     applyConnectHeaders(request);
-    enterPhase(Phase::Connecting);
-    QWebSocket* const socket = m_ws;
-    if (!gateway::usesTls(url)) {
-        socket->open(request);
-        return;
-    }
-    // A socket given up before the authorities are read never opens; while it lives, so does
-    // this client, its parent.
-    gateway::whenTrustReady(socket, [this, socket, request] {
-        if (socket != m_ws)
-            return;
-        socket->setSslConfiguration(
-            gateway::withServiceTrust(QSslConfiguration::defaultConfiguration()));
-        socket->open(request);
-    });
+    m_ws->open(request);
 }
 
 void NyoWebSocketClient::connectSocketSignals()
@@ -342,6 +354,7 @@ void NyoWebSocketClient::destroySocket()
 {
     ++m_openGeneration;
     m_renewing = false;
+    m_awaitingTrust = false;
     const bool wasConnected = isConnected();
     if (m_ws) {
         writeLog(LogInfo, m_options.logTag, "destroySocket: m_ws=%p, state=%s, bytesToWrite=%lld",

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
 
 #include <chrono>
 
@@ -67,6 +68,7 @@ signals:
 private:
     void connectSocketSignals();
     void startHandshake();
+    void openSocket(const QUrl& url);
     void applyConnectHeaders(QNetworkRequest& request) const;
     void enterPhase(Phase phase);
     std::chrono::milliseconds durationOf(Phase phase) const;
@@ -90,4 +92,7 @@ private:
     /// Moves on with every `destroySocket`, so that a renewal that ends later opens nothing.
     quint64 m_openGeneration = 0;
     bool m_renewing = false;
+    /// Between the handshake's start and the moment its socket can be made without waiting for
+    /// the system's authorities.
+    bool m_awaitingTrust = false;
 };
