@@ -8,6 +8,7 @@
 #include "sdk/pharox/Events.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/icons/HiDpiIcon.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -159,7 +160,8 @@ QRect scaledRect(const QRect& rect, QSizeF design, QSize actual)
 
 PassportInfoWidget::PassportInfoWidget(QWidget* parent, int source)
     : QWidget(parent)
-    , m_cardDecoding(QtConcurrent::run([file = resource(kCardPicture)] { return QImage(file); }))
+    , m_cardDecoding(QtConcurrent::run(
+          [file = resource(kCardPicture)] { return lumiaro::readImageFile(file); }))
     , m_source(source)
 {
     prefetchFirstPictures();
@@ -510,8 +512,8 @@ void PassportInfoWidget::decodeLargeCard()
 {
     if (std::exchange(m_largeCardRequested, true))
         return;
-    m_largeCardDecoding =
-        QtConcurrent::run([file = resource(kLargeCardPicture)] { return QImage(file); });
+    m_largeCardDecoding = QtConcurrent::run(
+        [file = resource(kLargeCardPicture)] { return lumiaro::readImageFile(file); });
     m_largeCardDecoding.then(this, [this](const QImage&) {
         if (!m_largeCardDecoding.isValid())
             return;
