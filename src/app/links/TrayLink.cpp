@@ -13,16 +13,24 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
 #include "proto/push_common.pb.h"
+#include "ui/window/FirstShownWindow.h"
 
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWindow>
+
+#include <chrono>
+#include <memory>
+#include <utility>
 
 namespace lumiaro {
 
 namespace {
 
 using tray::TrayController;
+
+/// When the tray's icon comes if no window has been shown by then.
+constexpr std::chrono::milliseconds kTrayAtTheLatest{3000};
 
 QWidget* hostWindow()
 {
@@ -54,6 +62,19 @@ QString describeWatchState()
         .arg(int(host && host->isMinimized()))
         .arg(int(host && host->isActiveWindow()))
         .arg(int(hostCovered(host)));
+}
+
+/// The tray's icon, its flashing and its preview, when the session has a tray.
+void showTrayIcon(TrayController& tray)
+{
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    if (!tray.icon()) {
+        tray.SetupTray();
+        tray.SetupFlash();
+        tray.SetupPreview();
+    }
+    tray.icon()->show();
 }
 
 QList<QString> statUrls(const nexo::qz::common::CommonInnerPushNotifyMsg& notify, int key)
@@ -114,16 +135,17 @@ void linkTray(VyrApp& app, ProgramEnd& programEnd)
         if (tray.icon())
             tray.icon()->hide();
     });
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    if (!tray.icon()) {
-        tray.SetupTray();
-        tray.SetupFlash();
-        tray.SetupPreview();
-    }
-    tray.icon()->show();
     // With the tray there, closing the host window hides it there; the tray brings it back.
     programEnd.addCloseKeepsRunning([&tray] { return tray.icon() && tray.icon()->isVisible(); });
+    // Asking the session for its tray and putting the icon there take round trips to other
+    // programs that the first page does not wait for; the icon comes once that page is on the
+    // screen, and a start that shows no window still gets it a moment later.
+    const auto once = [&tray, shown = std::make_shared<bool>(false)] {
+        if (!std::exchange(*shown, true))
+            showTrayIcon(tray);
+    };
+    runAfterFirstWindowShown(&tray, once);
+    QTimer::singleShot(kTrayAtTheLatest, &tray, once);
 }
 
 void linkTrayPushes(commerce::InnerPushService& pushes)
