@@ -126,9 +126,9 @@ endfunction()
 # symbol of the system's libraries at once (they are linked to bind now), and finds each by walking
 # the loaded libraries in the order the program names them, then their own needed libraries: the
 # libraries that define the most of them first spare most of the walk. Those that only another
-# library needs are named too, so that they come early as well; one that this system does not have
-# is left out, since the order only saves time. Left out under the sanitizers, whose runtime must
-# come first.
+# library needs are named too, so that they come early as well: name only libraries that the start
+# loads anyway. One named by its file that this system does not have is left out, since the order
+# only saves time. Left out under the sanitizers, whose runtime must come first.
 function(lumiaro_needed_first target)
     if(LUMIARO_SANITIZE)
         return()

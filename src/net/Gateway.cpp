@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -107,8 +108,9 @@ QSslConfiguration addingExtraAuthorities(QSslConfiguration tls)
 std::shared_future<QSslConfiguration> g_preparedDefault;
 std::atomic<bool> g_trustByDefault{false};
 
-/// The sends that asked for the trust while the worker was still reading, in the order asked.
-/// They run once it is done, through `g_settler`, an object of the application's thread.
+/// The sends of the application's thread that asked for the trust while the worker was still
+/// reading, in the order asked. They run once it is done, through `g_settler`, an object of that
+/// thread, or with the next send that finds the read done, whichever comes first.
 struct PendingSend {
     QPointer<QObject> context;
     std::function<void()> send;
@@ -118,6 +120,7 @@ std::vector<PendingSend> g_pending;
 bool g_trustSettled = false;
 QObject* g_settler = nullptr;
 
+/// Application's thread.
 void runPendingSends()
 {
     std::vector<PendingSend> due;
@@ -126,15 +129,26 @@ void runPendingSends()
         due.swap(g_pending);
         g_trustSettled = true;
     }
-    for (PendingSend& pending : due) {
-        QObject* const context = pending.context.data();
-        if (!context)
-            continue;
-        if (context->thread() == QThread::currentThread())
+    for (PendingSend& pending : due)
+        if (pending.context)
             pending.send();
-        else
-            QMetaObject::invokeMethod(context, std::move(pending.send), Qt::QueuedConnection);
+}
+
+/// True when a send on this thread is to wait for the read: only the application's thread goes
+/// on meanwhile, since elsewhere a wait holds up nothing that the user sees.
+bool sendWaits()
+{
+    {
+        std::lock_guard lock(g_pendingMutex);
+        if (!g_trustByDefault.load() || !g_settler || g_trustSettled
+            || QThread::currentThread() != g_settler->thread())
+            return false;
     }
+    if (g_preparedDefault.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return true;
+    // Read, but the settler has not been told yet: what waits leaves first.
+    runPendingSends();
+    return false;
 }
 
 void prepareDefaultTrust()
@@ -207,12 +221,10 @@ QSslConfiguration withServiceTrust(QSslConfiguration tls)
 
 void whenTrustReady(QObject* context, std::function<void()> send)
 {
-    {
+    if (sendWaits()) {
         std::lock_guard lock(g_pendingMutex);
-        if (g_trustByDefault.load() && g_settler && !g_trustSettled) {
-            g_pending.push_back({context, std::move(send)});
-            return;
-        }
+        g_pending.push_back({context, std::move(send)});
+        return;
     }
     send();
 }

@@ -33,10 +33,10 @@ bool usesTls(const QUrl& url);
 QSslConfiguration withServiceTrust(QSslConfiguration tls);
 
 /// Runs `send`, which gives a TLS connection the services' trust, once that no longer waits for
-/// the system's authorities: at once when they are read or nothing reads them ahead, else on
-/// `context`'s thread once `trustServicesByDefault`'s worker has read them, in the order asked, so
-/// that the thread goes on meanwhile and the request leaves when it would have. Nothing runs if
-/// `context` is gone by then. Any thread.
+/// the system's authorities. On the application's thread while `trustServicesByDefault`'s worker
+/// still reads them, it runs once the read is done, in the order asked, so that the thread goes on
+/// meanwhile and the request leaves when it would have; nothing runs if `context` is gone by then.
+/// Otherwise at once. Any thread.
 void whenTrustReady(QObject* context, std::function<void()> send);
 
 /// Makes Qt's default configuration trust the extra authority as well, for the connections made

@@ -105,7 +105,6 @@ void NyoWebSocketClient::open()
 
 void NyoWebSocketClient::startHandshake()
 {
-    enterPhase(Phase::Connecting);
     const QUrl url = gateway::websocketUrl();
     if (!gateway::usesTls(url)) {
         openSocket(url);
@@ -134,6 +133,7 @@ void NyoWebSocketClient::openSocket(const QUrl& url)
     connectSocketSignals();
     QNetworkRequest request(url);
     applyConnectHeaders(request);
+    enterPhase(Phase::Connecting);
     m_ws->open(request);
 }
 

@@ -20,7 +20,6 @@
 #include <QWindow>
 
 #include <chrono>
-#include <memory>
 #include <utility>
 
 namespace lumiaro {
@@ -64,10 +63,12 @@ QString describeWatchState()
         .arg(int(hostCovered(host)));
 }
 
-/// The tray's icon, its flashing and its preview, when the session has a tray.
-void showTrayIcon(TrayController& tray)
+/// Once, the first time something needs it: the tray's icon, its flashing and its preview, when
+/// the session has a tray.
+void ensureTrayIcon(TrayController& tray)
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    static bool asked = false;
+    if (std::exchange(asked, true) || !QSystemTrayIcon::isSystemTrayAvailable())
         return;
     if (!tray.icon()) {
         tray.SetupTray();
@@ -136,16 +137,15 @@ void linkTray(VyrApp& app, ProgramEnd& programEnd)
             tray.icon()->hide();
     });
     // With the tray there, closing the host window hides it there; the tray brings it back.
-    programEnd.addCloseKeepsRunning([&tray] { return tray.icon() && tray.icon()->isVisible(); });
+    programEnd.addCloseKeepsRunning([&tray] {
+        ensureTrayIcon(tray);
+        return tray.icon() && tray.icon()->isVisible();
+    });
     // Asking the session for its tray and putting the icon there take round trips to other
     // programs that the first page does not wait for; the icon comes once that page is on the
-    // screen, and a start that shows no window still gets it a moment later.
-    const auto once = [&tray, shown = std::make_shared<bool>(false)] {
-        if (!std::exchange(*shown, true))
-            showTrayIcon(tray);
-    };
-    runAfterFirstWindowShown(&tray, once);
-    QTimer::singleShot(kTrayAtTheLatest, &tray, once);
+    // screen, with a push for it if one comes first, and a moment later when no window shows.
+    runAfterFirstWindowShown(&tray, [&tray] { ensureTrayIcon(tray); });
+    QTimer::singleShot(kTrayAtTheLatest, &tray, [&tray] { ensureTrayIcon(tray); });
 }
 
 void linkTrayPushes(commerce::InnerPushService& pushes)
@@ -165,6 +165,7 @@ void linkTrayPushes(commerce::InnerPushService& pushes)
                          push.arrivalStatUrls = statUrls(notify, 5);
                          push.exposureStatUrls = statUrls(notify, 2);
                          push.clickStatUrls = statUrls(notify, 3);
+                         ensureTrayIcon(TrayController::instance());
                          TrayController::instance().NotifyInnerPush(push);
                      });
 }
