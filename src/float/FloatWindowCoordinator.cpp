@@ -118,6 +118,11 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
                 if (ballPending())
                     missed_materials_ = materials;
             });
+    connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playLaunchStateChanged,
+            this, [this](bool launching) {
+                if (ballPending())
+                    missed_launching_ = launching;
+            });
     // Nothing of the ball is on the screen for the first page: it is built after that page.
     runAfterFirstWindowShown(this, [this] { ensureBall(); });
 }
@@ -193,6 +198,9 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
         popup_ball_->onFloatPageMaterialsChanged(*std::exchange(missed_materials_, std::nullopt));
     if (mic_muted_)
         mini_menu_coordinator_->viewModel()->onMicMutedChanged(true);
+    if (PopupMiniMenuBar* bar = popup_ball_->embeddedMiniMenu();
+        std::exchange(missed_launching_, false) && bar)
+        bar->setPlayButtonPending(true, "launch_signal");
     if (user_speaking_ || bot_speaking_)
         updateSpeakingState();
     if (!prewarm_agent_.isEmpty())
