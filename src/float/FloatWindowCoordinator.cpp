@@ -90,6 +90,11 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &FloatWindowCoordinator::onQuit);
     audio_cue_service_ = new FloatAudioCueService(this);
+    // Said as the program starts, before any sign-in, and not again when the ball is built.
+    writeLog(LogInfo, "FloatWindow",
+             "initializeFloatWindow: floatSwitch=%s, gameRunning=%s — 未登录, 暂不展示悬浮窗",
+             onOff(UserConfig::isFloatWindowVisible()),
+             buddy::BuddyPlayStatus::instance().playing() ? "YES" : "NO");
     hotkey_coordinator_ = new FloatHotkeyCoordinator(nullptr, host_callbacks_.roomCapturing, this);
     hotkey_coordinator_->setAnalytics(analytics_reporter_);
     hotkey_coordinator_->setBallSource([this] { return ensureBall(); });
@@ -218,10 +223,6 @@ void FloatWindowCoordinator::initializeFloatWindow()
         ball->setScale(scale);
         ball->applyScaleToLayout();
     }
-    writeLog(LogInfo, "FloatWindow",
-             "initializeFloatWindow: floatSwitch=%s, gameRunning=%s — 未登录, 暂不展示悬浮窗",
-             onOff(UserConfig::isFloatWindowVisible()),
-             buddy::BuddyPlayStatus::instance().playing() ? "YES" : "NO");
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;

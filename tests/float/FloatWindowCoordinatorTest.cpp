@@ -559,6 +559,18 @@ TEST_F(BuiltLater, APlayLaunchUnderWayBeforeTheBuildLeavesTheMenusPlayButtonPend
     EXPECT_FALSE(coordinator->ball()->embeddedMiniMenu()->playButtonPending());
 }
 
+TEST_F(BuiltLater, TheStartsNotSignedInLineIsWrittenAsTheCoordinatorStartsNotAsTheBallIsBuilt)
+{
+    const std::string line = "— 未登录, 暂不展示悬浮窗";
+    testing_support::LogCapture log;
+    coordinator =
+        std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{}, nullptr);
+    EXPECT_EQ(log.count(line), 1);
+    coordinator->ShowFloatWindowAfterLogin();
+    ASSERT_TRUE(coordinator->ball());
+    EXPECT_EQ(log.count(line), 1);
+}
+
 TEST_F(BuiltLater, WhatNeedsTheBallEarlierBuildsItThenAndOnlyOnce)
 {
     struct Case {
