@@ -90,6 +90,11 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &FloatWindowCoordinator::onQuit);
     audio_cue_service_ = new FloatAudioCueService(this);
+    // Said as the program starts, before any sign-in, and not again when the ball is built.
+    writeLog(LogInfo, "FloatWindow",
+             "initializeFloatWindow: floatSwitch=%s, gameRunning=%s — 未登录, 暂不展示悬浮窗",
+             onOff(UserConfig::isFloatWindowVisible()),
+             buddy::BuddyPlayStatus::instance().playing() ? "YES" : "NO");
     hotkey_coordinator_ = new FloatHotkeyCoordinator(nullptr, host_callbacks_.roomCapturing, this);
     hotkey_coordinator_->setAnalytics(analytics_reporter_);
     hotkey_coordinator_->setBallSource([this] { return ensureBall(); });
@@ -117,6 +122,11 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             [this](const QString& materials) {
                 if (ballPending())
                     missed_materials_ = materials;
+            });
+    connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playLaunchStateChanged,
+            this, [this](bool launching) {
+                if (ballPending())
+                    missed_launching_ = launching;
             });
     // Nothing of the ball is on the screen for the first page: it is built after that page.
     runAfterFirstWindowShown(this, [this] { ensureBall(); });
@@ -193,6 +203,9 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
         popup_ball_->onFloatPageMaterialsChanged(*std::exchange(missed_materials_, std::nullopt));
     if (mic_muted_)
         mini_menu_coordinator_->viewModel()->onMicMutedChanged(true);
+    if (PopupMiniMenuBar* bar = popup_ball_->embeddedMiniMenu();
+        std::exchange(missed_launching_, false) && bar)
+        bar->setPlayButtonPending(true, "launch_signal");
     if (user_speaking_ || bot_speaking_)
         updateSpeakingState();
     if (!prewarm_agent_.isEmpty())
@@ -210,10 +223,6 @@ void FloatWindowCoordinator::initializeFloatWindow()
         ball->setScale(scale);
         ball->applyScaleToLayout();
     }
-    writeLog(LogInfo, "FloatWindow",
-             "initializeFloatWindow: floatSwitch=%s, gameRunning=%s — 未登录, 暂不展示悬浮窗",
-             onOff(UserConfig::isFloatWindowVisible()),
-             buddy::BuddyPlayStatus::instance().playing() ? "YES" : "NO");
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -174,6 +174,8 @@ private:
     QString prewarm_agent_;
     /// The last float-page materials announced before the ball was built; it is handed them.
     std::optional<QString> missed_materials_;
+    /// A play launch was under way as the mini menu was built: its play button starts pending.
+    bool missed_launching_ = false;
     QPointer<ChatMainPage> chat_main_window_;
     QList<QMetaObject::Connection> page_connections_;
     QPointer<ChatRoomViewModel> room_;

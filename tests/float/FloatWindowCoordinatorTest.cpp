@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -533,6 +534,41 @@ TEST_F(BuiltLater, TheHiddenBallAndItsMenuComeAfterTheFirstPageWithTheHotkeysRea
     coordinator->applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ball->isVisible(); }, kWaitMs));
     EXPECT_EQ(builds->count(), 1);
+}
+
+TEST_F(BuiltLater, APlayLaunchUnderWayBeforeTheBuildLeavesTheMenusPlayButtonPending)
+{
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    emit play.playLaunchStateChanged(true);
+    EXPECT_EQ(coordinator->builtBall(), nullptr);
+    showFirstPage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return builds->count() == 1; }, kWaitMs));
+    PopupMiniMenuBar* bar = coordinator->builtBall()->embeddedMiniMenu();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->playButtonPending());
+    EXPECT_FALSE(bar->playButton()->isEnabled());
+    emit play.playLaunchStateChanged(false);
+    EXPECT_FALSE(bar->playButtonPending());
+
+    // A launch that was over before the build leaves nothing behind.
+    coordinator =
+        std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{}, nullptr);
+    emit play.playLaunchStateChanged(true);
+    emit play.playLaunchStateChanged(false);
+    ASSERT_TRUE(coordinator->ball());
+    EXPECT_FALSE(coordinator->ball()->embeddedMiniMenu()->playButtonPending());
+}
+
+TEST_F(BuiltLater, TheStartsNotSignedInLineIsWrittenAsTheCoordinatorStartsNotAsTheBallIsBuilt)
+{
+    const std::string line = "— 未登录, 暂不展示悬浮窗";
+    testing_support::LogCapture log;
+    coordinator =
+        std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{}, nullptr);
+    EXPECT_EQ(log.count(line), 1);
+    coordinator->ShowFloatWindowAfterLogin();
+    ASSERT_TRUE(coordinator->ball());
+    EXPECT_EQ(log.count(line), 1);
 }
 
 TEST_F(BuiltLater, WhatNeedsTheBallEarlierBuildsItThenAndOnlyOnce)
