@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -101,11 +103,13 @@ int differencesBesideTheFields(const QImage& painted, const QImage& expected)
     return differences;
 }
 
-/// What the desktop shows of `card`, through the compositor.
+/// What the desktop shows of `card`, through the compositor, in device pixels.
 QImage onScreen(const QWidget& card)
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(
-        QRect(card.mapToGlobal(QPoint()), card.size()));
+    const QPixmap desktop = QGuiApplication::primaryScreen()->grabWindow(0);
+    const double dpr = desktop.devicePixelRatio();
+    const QPoint at = (QPointF(card.mapToGlobal(QPoint())) * dpr).toPoint();
+    return desktop.toImage().copy(QRect(at, card.size() * dpr));
 }
 
 std::unique_ptr<PassportInfoWidget> shownCard(QSize size)
@@ -162,6 +166,79 @@ TEST_F(Passport, AShownCardWiderThanItsDesignTurnsToTheLargePictureOnceItIsRead)
             EXPECT_EQ(differencesBesideTheFields(onScreen(*card), expected), 0)
                 << "a card the small picture covers keeps it";
         }
+    }
+}
+
+namespace {
+
+constexpr const char* kScaledScreenVariable = "PASSPORT_TEST_SCREEN_RATIO";
+constexpr QPoint kWholeDevicePixels{10, 10};
+
+/// The usual window's card and the design's, on screens of each ratio.
+const struct {
+    double ratio;
+    QSize size;
+    const char* picture;
+} kCardsOnScreens[] = {
+    {1, {813, 525}, kSmallCard},   {1, {1084, 700}, kSmallCard},   {1.25, {813, 525}, kSmallCard},
+    {1.5, {813, 525}, kLargeCard}, {1.5, {1084, 700}, kLargeCard}, {2, {813, 525}, kLargeCard},
+};
+
+/// Shows a card of each size of the table at this process's screen ratio: its first paint is
+/// already the picture that covers it, and the screen keeps that picture.
+void paintCardsAtTheScreensRatio(double ratio)
+{
+    for (const auto& [rowRatio, size, picture] : kCardsOnScreens) {
+        if (rowRatio != ratio)
+            continue;
+        const std::string what = std::to_string(ratio) + " " + std::to_string(size.width()) + "x"
+                                 + std::to_string(size.height()) + " from " + picture;
+        auto card = std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding);
+        ASSERT_DOUBLE_EQ(card->devicePixelRatioF(), ratio);
+        // Where the card lies on whole device pixels, and fits the screen at every ratio.
+        card->setWindowFlags(Qt::FramelessWindowHint);
+        card->move(kWholeDevicePixels);
+        card->resize(size);
+        card->show();
+        // Before any event: this paint is the first the shown card makes.
+        const QImage first = card->grab().toImage();
+        const QImage expected = cardPicture(picture, first.size());
+        const QImage other =
+            cardPicture(picture == kSmallCard ? kLargeCard : kSmallCard, first.size());
+        ASSERT_GT(differencesBesideTheFields(other, expected), 0) << "the pictures look alike";
+        EXPECT_EQ(differencesBesideTheFields(first, expected), 0) << "first paint, " << what;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get()));
+        test::runEventsFor(std::chrono::milliseconds(200));
+        EXPECT_EQ(differencesBesideTheFields(onScreen(*card), expected), 0)
+            << "on screen, " << what;
+    }
+}
+
+}
+
+TEST_F(Passport, ACardIsSharpFromItsFirstPaintAtEveryScreenRatio)
+{
+    if (qEnvironmentVariableIsSet(kScaledScreenVariable)) {
+        paintCardsAtTheScreensRatio(qEnvironmentVariable(kScaledScreenVariable).toDouble());
+        return;
+    }
+    paintCardsAtTheScreensRatio(1);
+    // The ratio is chosen when the application starts, so each other one runs in a process of its
+    // own.
+    for (const double ratio : {1.25, 1.5, 2.0}) {
+        const QString text = QString::number(ratio);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_SCALE_FACTOR", text);
+        environment.insert(kScaledScreenVariable, text);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=Passport.ACardIsSharpFromItsFirstPaintAtEveryScreenRatio"});
+        ASSERT_TRUE(child.waitForFinished(60000)) << "ratio " << ratio;
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitCode(), 0) << "ratio " << ratio << "\n" << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     }
 }
 

@@ -25,8 +25,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <utility>
@@ -165,6 +167,10 @@ PassportInfoWidget::PassportInfoWidget(QWidget* parent, int source)
     , m_source(source)
 {
     prefetchFirstPictures();
+    if (largeCardExpected()) {
+        m_largeCardFromStart = true;
+        decodeLargeCard();
+    }
     buildGenderRow();
     buildConfirmButton();
     buildNicknameField();
@@ -173,6 +179,19 @@ PassportInfoWidget::PassportInfoWidget(QWidget* parent, int source)
     reportExpose(ElementId::None, PageId::BattlePassCard,
                  IHostWindow::pageSessionIn(this, kPassportPage),
                  {{"from_id", std::to_string(m_source)}});
+}
+
+bool PassportInfoWidget::largeCardExpected() const
+{
+    double dpr = devicePixelRatioF();
+    if (const QWidget* parent = parentWidget(); parent && parent->screen())
+        dpr = std::max(dpr, parent->screen()->devicePixelRatio());
+    const QSize device(DesignScale::roundAway(width() * dpr),
+                       DesignScale::roundAway(height() * dpr));
+    // The card's final size is not known yet, and above a ratio of one the usual window's card
+    // already outgrows the small picture on most screens.
+    return dpr > 1.0 || device.width() > kCardDesign.width()
+           || device.height() > kCardDesign.height();
 }
 
 void PassportInfoWidget::prefetchFirstPictures()
@@ -497,15 +516,20 @@ const QPixmap& PassportInfoWidget::cardPicture(QSize device)
     if (m_cardDecoding.isValid())
         m_cardImage = QPixmap::fromImage(std::exchange(m_cardDecoding, {}).result());
     const QSize small = m_cardImage.size();
+    m_paintedSoftCard = false;
     if (!m_cardImage.isNull() && device.width() <= small.width()
         && device.height() <= small.height())
         return m_cardImage;
+    // The large picture read since construction, and any for a card that never showed (painted
+    // only for a grab), is waited for, so that the card is sharp from its first paint. A card that
+    // outgrew the small picture on screen later shows it scaled up until the large one is read.
     decodeLargeCard();
-    // A card that never showed is only painted for a grab, which may wait for the sharp picture;
-    // one on screen shows the small picture until the large one is ready.
-    if (!isVisible())
+    if (m_largeCardFromStart || !isVisible())
         takeLargeCard();
-    return m_largeCardImage.isNull() ? m_cardImage : m_largeCardImage;
+    if (!m_largeCardImage.isNull())
+        return m_largeCardImage;
+    m_paintedSoftCard = true;
+    return m_cardImage;
 }
 
 void PassportInfoWidget::decodeLargeCard()
@@ -518,7 +542,8 @@ void PassportInfoWidget::decodeLargeCard()
         if (!m_largeCardDecoding.isValid())
             return;
         takeLargeCard();
-        update();
+        if (m_paintedSoftCard)
+            update();
     });
 }
 

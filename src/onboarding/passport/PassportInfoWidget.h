@@ -66,8 +66,12 @@ private:
     void submit();
     void onSubmitFailed(int code, const QString& message);
 
+    /// Whether the card, at the ratio of its screen or its parent's, may outgrow the design-size
+    /// picture, so that the double-size one is read from the start.
+    bool largeCardExpected() const;
     /// The picture to scale to `device` pixels: the design-size one when it covers them, else the
-    /// double-size one, which is decoded the first time it is needed.
+    /// double-size one, read from the start where it was expected and otherwise the first time it
+    /// is needed.
     const QPixmap& cardPicture(QSize device);
     void decodeLargeCard();
     void takeLargeCard();
@@ -80,6 +84,10 @@ private:
     QFuture<QImage> m_largeCardDecoding;
     QPixmap m_largeCardImage;
     bool m_largeCardRequested = false;
+    /// Read from construction on, for the first paint to wait for.
+    bool m_largeCardFromStart = false;
+    /// The last paint showed the small picture scaled up while the large one was read.
+    bool m_paintedSoftCard = false;
     QPixmap m_scaledCard;
     qint64 m_scaledCardSource = 0;
     QWidget* m_genderRow = nullptr;
