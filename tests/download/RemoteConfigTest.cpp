@@ -5,13 +5,17 @@
 #include "download/remote/DeliverySettings.h"
 #include "download/remote/ResourcePrefetcher.h"
 #include "download/remote/TidewireConfig.h"
+#include "sdk/dispra/Client.h"
 #include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <gmock/gmock.h>
 
+using namespace Qt::StringLiterals;
 using namespace testing;
 using namespace test;
 
@@ -51,6 +55,20 @@ protected:
     LocalServer server;
     QDir cache = scratchDir();
     QList<QStringList> warmUps;
+};
+
+/// The delivery calls that reached the network, by address.
+class RecordingNetwork : public QNetworkAccessManager {
+public:
+    std::vector<std::string> posted;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
+                                 QIODevice* body) override
+    {
+        posted.push_back(request.url().path().toStdString());
+        return QNetworkAccessManager::createRequest(operation, request, body);
+    }
 };
 
 }
@@ -158,4 +176,33 @@ TEST_F(RemoteConfig, TheClientIntroducesItselfFromTheCurrentEnvironment)
     }
     QvstConfig::instance().globalStore().remove(QString(ConfigKeys::Environment));
     EnvironmentManager::reload();
+}
+
+TEST_F(RemoteConfig, ACallLeavesWhenTheNetworkCanTakeItAndInTheOrderMade)
+{
+    EXPECT_TRUE(deliveryClientConfig("device", "0.1.8.513").whenReady)
+        << "the delivery calls would hold up the start-up while the authorities are read";
+
+    RecordingNetwork network;
+    dispra::ClientConfig config = deliveryClientConfig("device", "0.1.8.513");
+    config.network = &network;
+    std::vector<std::function<void()>> held;
+    config.whenReady = [&](QObject* context, std::function<void()> send) {
+        EXPECT_NE(context, nullptr);
+        held.push_back(std::move(send));
+    };
+    dispra::Client client(config);
+    QStringList answered;
+    for (const QString& method : {u"config"_s, u"resource"_s})
+        client.call(method, {}, [&answered, method](const dispra::Error&, const QJsonObject&) {
+            answered.append(method);
+        });
+    EXPECT_THAT(network.posted, IsEmpty());
+    ASSERT_EQ(held.size(), 2u);
+
+    for (const auto& send : held)
+        send();
+    EXPECT_THAT(network.posted,
+                ElementsAre(EndsWith("/dispra/v1/config"), EndsWith("/dispra/v1/resource")));
+    EXPECT_TRUE(waitUntil([&] { return answered.size() == 2; }));
 }

@@ -2,6 +2,7 @@
 
 #include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
+#include "net/Gateway.h"
 #include "net/NetworkAccess.h"
 #include "sdk/services/ServiceSettings.h"
 
@@ -73,6 +74,7 @@ dispra::ClientConfig deliveryClientConfig(const std::string& deviceId,
                      {"platform", "PC"},
                      {"language", "zh"},
                      {"bundle_id", "com.corvane.vel.kelvo"}},
+        .whenReady = gateway::whenTrustReady,
     };
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/log/Log.h"
 #include "download/remote/DeliverySettings.h"
-#include "net/Gateway.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -83,10 +82,7 @@ void TidewireConfig::requestRemoteDataByKeys(const std::vector<std::string>& key
                 callback(int(error));
             });
     };
-    // The request goes over TLS: at start-up it leaves once the system's authorities are read,
-    // without holding up the first page.
-    QMetaObject::invokeMethod(
-        qApp, [request] { gateway::whenTrustReady(qApp, request); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, request, Qt::QueuedConnection);
 }
 
 void TidewireConfig::listen()

@@ -53,9 +53,15 @@ void Client::call(const QString& method, QJsonObject arguments, Answer answer)
         QMessageAuthenticationCode::hash(body, m_config.appKey, QCryptographicHash::Sha256)
             .toHex());
 
-    QNetworkReply* reply = m_config.network->post(request, body);
-    connect(reply, &QNetworkReply::finished, this,
-            [reply, answer = std::move(answer)] { deliver(*reply, answer); });
+    auto send = [this, request, body, answer = std::move(answer)] {
+        QNetworkReply* reply = m_config.network->post(request, body);
+        connect(reply, &QNetworkReply::finished, this,
+                [reply, answer] { deliver(*reply, answer); });
+    };
+    if (m_config.whenReady)
+        m_config.whenReady(this, std::move(send));
+    else
+        send();
 }
 
 }

@@ -43,6 +43,10 @@ struct ClientConfig {
     QByteArray appKey;
     QJsonObject identity; ///< Device, versions and the like, by which the server may target.
     std::chrono::seconds timeout{15};
+    /// Runs a call's `send` once the network can take it without holding up this thread (the
+    /// host's trust may still be read at start-up), or at once; nothing runs if `context` is gone
+    /// by then. Calls leave in the order made. Empty: at once.
+    std::function<void(QObject* context, std::function<void()> send)> whenReady;
 
     bool isComplete() const;
 };
