@@ -318,7 +318,13 @@ int main(int argc, char** argv)
 {
     bench::usePrivateFolders();
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // The starts of the program and of the empty window come in a shuffled order, so that a change
+    // in the machine's load during the run weighs on both alike.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleaved);
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     test::LocalServer server;
     if (!rememberUser(server)) {
         std::fprintf(stderr, "the local server did not sign the user in\n");
