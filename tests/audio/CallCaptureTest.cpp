@@ -1,3 +1,4 @@
+#include "../support/CaptureFormat.h"
 #include "../support/LogCapture.h"
 #include "../support/SoundServerProcess.h"
 #include "SoundServer.h"
@@ -226,12 +227,8 @@ TEST(LoopbackCapture, StartAnswersFalseWhenTheStreamCannotOpenAndTrueOnceWhenItR
 
 TEST(WebRtcApmCapture, OnlyWholeFramesAreProcessedAndTheReferenceDrainsInFrames)
 {
-    QAudioFormat format;
-    format.setSampleRate(16000);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
     testing_support::LogCapture log;
-    WebRtcApmCapture apm(format);
+    WebRtcApmCapture apm(testing_support::captureFormat());
     ASSERT_TRUE(apm.start());
     // The program does not link the processing library: the first start loads it from beside it.
     const auto library = platform::loadedLibraryPath("libcapture_dsp.so");
@@ -270,10 +267,8 @@ TEST(WebRtcApmCapture, OnlyWholeFramesAreProcessedAndTheReferenceDrainsInFrames)
 TEST(WebRtcApmCapture, AReferenceTheCancellerRefusesKeepsOnlyTheLastSecond)
 {
     // A capture format without channels makes the canceller refuse every reference frame.
-    QAudioFormat format;
-    format.setSampleRate(16000);
+    QAudioFormat format = testing_support::captureFormat();
     format.setChannelCount(0);
-    format.setSampleFormat(QAudioFormat::Int16);
     testing_support::LogCapture log;
     WebRtcApmCapture apm(format);
     ASSERT_TRUE(apm.start());

@@ -3,18 +3,15 @@
 
 #include "platform/LoadedLibrary.h"
 
+#include "support/CaptureFormat.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 TEST(WebRtcApmCapture, WithoutItsLibraryDoesNotStartSaysWhyOnceAndLeavesTheCaptureAsItWas)
 {
-    QAudioFormat format;
-    format.setSampleRate(16000);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
     testing_support::LogCapture log;
-    WebRtcApmCapture apm(format);
+    WebRtcApmCapture apm(testing_support::captureFormat());
     for (int attempt = 0; attempt < 2; ++attempt) {
         EXPECT_FALSE(apm.start());
         EXPECT_FALSE(apm.isActive());
