@@ -3,10 +3,12 @@
 #include "ui/paint/Blur.h"
 #include "ui/paint/CachedShadow.h"
 #include "ui/paint/ImageDisplaySize.h"
+#include "ui/paint/Pixmaps.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QTest>
 #include <QThread>
 
@@ -125,6 +127,34 @@ TEST(FitImageDisplaySize, ShrinksIntoItsBoxKeepingTheShapeAndNeverBelowForty)
     for (const auto& [source, scale, shown] : cases)
         EXPECT_EQ(fitImageDisplaySize(source, landscape, portrait, scale), shown)
             << source.width() << "x" << source.height() << " at " << scale;
+}
+
+TEST(SmoothlyScaled, KeepsASmallCopyWhileItsSourceIsUnchanged)
+{
+    QPixmap source(200, 100);
+    source.fill(Qt::red);
+    const QPixmap first = smoothlyScaled(source, {50, 50}, Qt::KeepAspectRatio, 2.0);
+    EXPECT_EQ(first.size(), QSize(50, 25));
+    EXPECT_EQ(first.devicePixelRatio(), 2.0);
+    EXPECT_EQ(smoothlyScaled(source, {50, 50}, Qt::KeepAspectRatio, 2.0).cacheKey(),
+              first.cacheKey());
+
+    // Another ratio, shape rule or size is another copy.
+    EXPECT_EQ(smoothlyScaled(source, {50, 50}, Qt::KeepAspectRatio, 1.0).devicePixelRatio(), 1.0);
+    EXPECT_EQ(smoothlyScaled(source, {50, 50}, Qt::IgnoreAspectRatio, 2.0).size(), QSize(50, 50));
+    EXPECT_EQ(smoothlyScaled(source, {40, 40}, Qt::KeepAspectRatio, 2.0).size(), QSize(40, 20));
+
+    source.fill(Qt::blue);
+    const QPixmap repainted = smoothlyScaled(source, {50, 50}, Qt::KeepAspectRatio, 2.0);
+    EXPECT_EQ(repainted.toImage().pixelColor(25, 12), QColor(Qt::blue));
+    EXPECT_EQ(first.toImage().pixelColor(25, 12), QColor(Qt::red));
+
+    // A large copy is made afresh each time, and still right.
+    const QPixmap large = smoothlyScaled(source, {1000, 600}, Qt::IgnoreAspectRatio, 1.0);
+    EXPECT_EQ(large.size(), QSize(1000, 600));
+    EXPECT_NE(smoothlyScaled(source, {1000, 600}, Qt::IgnoreAspectRatio, 1.0).cacheKey(),
+              large.cacheKey());
+    EXPECT_TRUE(smoothlyScaled(QPixmap(), {10, 10}, Qt::IgnoreAspectRatio, 1.0).isNull());
 }
 
 TEST(PaintCachedShadow, DrawsASoftShadowAroundTheShapeAndNothingForEmptyInput)

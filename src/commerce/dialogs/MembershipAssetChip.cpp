@@ -2,6 +2,7 @@
 
 #include "commerce/CommerceService.h"
 #include "ui/icons/ImagePixmapCache.h"
+#include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 
@@ -122,9 +123,8 @@ void MembershipAssetChip::updateLayout()
     if (!m_addIcon.isNull()) {
         const double dpr = devicePixelRatioF();
         const int side = static_cast<int>(std::ceil(add * dpr));
-        QPixmap icon = m_addIcon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        icon.setDevicePixelRatio(dpr);
-        m_addIconLabel->setPixmap(icon);
+        m_addIconLabel->setPixmap(
+            smoothlyScaled(m_addIcon, QSize(side, side), Qt::KeepAspectRatio, dpr));
     }
     m_addIconLabel->move(width() - px(kAddIconRight) - add, (height() - add) / 2);
 }
@@ -135,18 +135,17 @@ void MembershipAssetChip::paintEvent(QPaintEvent*)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     const double dpr = devicePixelRatioF();
     if (!m_background.isNull()) {
-        QPixmap background =
-            m_background.scaled(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr),
-                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        background.setDevicePixelRatio(dpr);
-        painter.drawPixmap(0, 0, background);
+        painter.drawPixmap(
+            0, 0,
+            smoothlyScaled(m_background,
+                           QSize(static_cast<int>(width() * dpr), static_cast<int>(height() * dpr)),
+                           Qt::IgnoreAspectRatio, dpr));
     }
     if (!m_badge.isNull()) {
         const DesignScale::Scaler px(this);
         const int box = px(kBadgeBox);
         const int side = static_cast<int>(std::ceil(box * dpr));
-        QPixmap badge = m_badge.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        badge.setDevicePixelRatio(dpr);
+        const QPixmap badge = smoothlyScaled(m_badge, QSize(side, side), Qt::KeepAspectRatio, dpr);
         painter.drawPixmap(QPointF((box - badge.width() / dpr) / 2,
                                    (box - badge.height() / dpr) / 2 + px(kBadgeDrop)),
                            badge);

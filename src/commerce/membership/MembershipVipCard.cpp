@@ -4,6 +4,7 @@
 #include "commerce/membership/MembershipBenefitList.h"
 #include "sdk/pharox/Events.h"
 #include "ui/imagekit/LegacyImageLoader.h"
+#include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/toast/ToastWidget.h"
@@ -41,13 +42,10 @@ QPixmap resource(const char* name)
 /// Scaled to `size` at the widget's ratio, as the card paints by hand.
 QPixmap fitted(const QPixmap& source, QSize size, Qt::AspectRatioMode mode, double ratio)
 {
-    if (source.isNull())
-        return {};
-    QPixmap scaled =
-        source.scaled(int(std::lround(size.width() * ratio)),
-                      int(std::lround(size.height() * ratio)), mode, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(ratio);
-    return scaled;
+    return smoothlyScaled(
+        source,
+        QSize(int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio))),
+        mode, ratio);
 }
 
 /// Only a web address may become the agreement's link: the label opens it outside the program.

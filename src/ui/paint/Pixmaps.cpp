@@ -3,19 +3,82 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/DpiUtils.h"
 
+#include <QCache>
+#include <QCoreApplication>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <mutex>
+
+namespace {
+
+/// The largest copy kept, in device pixels, and the room of all kept copies, in KiB.
+constexpr qint64 kLargestKeptPixels = 512 * 512;
+constexpr int kKeptKiB = 16 * 1024;
+
+struct ScaledKey {
+    qint64 source;
+    QSize size;
+    int mode;
+    double dpr;
+
+    bool operator==(const ScaledKey&) const = default;
+};
+
+size_t qHash(const ScaledKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.source, key.size.width(), key.size.height(), key.mode, key.dpr);
+}
+
+std::mutex g_scaledMutex;
+
+/// Under `g_scaledMutex`. The copies go with the application object, as pixmaps should.
+QCache<ScaledKey, QPixmap>& scaledCopies()
+{
+    static QCache<ScaledKey, QPixmap> copies(kKeptKiB);
+    static const bool cleared = [] {
+        qAddPostRoutine([] {
+            const std::lock_guard lock(g_scaledMutex);
+            scaledCopies().clear();
+        });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    return copies;
+}
+
+}
+
+QPixmap smoothlyScaled(const QPixmap& source, QSize physicalSize, Qt::AspectRatioMode mode,
+                       double dpr)
+{
+    if (source.isNull() || physicalSize.isEmpty())
+        return {};
+    const bool kept = qint64(physicalSize.width()) * physicalSize.height() <= kLargestKeptPixels;
+    // A source's key changes whenever its pixels do, so a kept copy is always of what it shows.
+    const ScaledKey key{source.cacheKey(), physicalSize, int(mode), dpr};
+    if (kept) {
+        const std::lock_guard lock(g_scaledMutex);
+        if (const QPixmap* copy = scaledCopies().object(key))
+            return *copy;
+    }
+    QPixmap scaled = source.scaled(physicalSize, mode, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(dpr);
+    if (kept) {
+        const std::lock_guard lock(g_scaledMutex);
+        const qsizetype kib = std::max<qsizetype>(1, qsizetype(scaled.width()) * scaled.height()
+                                                         * scaled.depth() / 8 / 1024);
+        scaledCopies().insert(key, new QPixmap(scaled), kib);
+    }
+    return scaled;
+}
 
 QPixmap scaledToPhysical(const QPixmap& source, QSize physicalSize, double dpr,
                          Qt::AspectRatioMode mode)
 {
-    if (source.isNull() || physicalSize.isEmpty())
-        return {};
-    QPixmap scaled = source.scaled(physicalSize, mode, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(DpiUtils::usableRatio(dpr));
-    return scaled;
+    return smoothlyScaled(source, physicalSize, mode, DpiUtils::usableRatio(dpr));
 }
 
 QPixmap fittedToLogical(const QPixmap& source, QSize logicalSize, double dpr)

@@ -6,7 +6,14 @@ class QWidget;
 
 // Each answers a null pixmap for a null source or an empty size.
 
-/// Smoothly scaled to `physicalSize` device pixels, and tagged with the ratio.
+/// Smoothly scaled to `physicalSize` device pixels and tagged with `dpr`. Copies of up to a quarter
+/// of a megapixel are kept, by source, size and ratio, so that a picture painted again at the size
+/// it had is not scaled again; the others are scaled each time. Any thread.
+QPixmap smoothlyScaled(const QPixmap& source, QSize physicalSize, Qt::AspectRatioMode mode,
+                       double dpr);
+
+/// Smoothly scaled to `physicalSize` device pixels, and tagged with the ratio (as
+/// `smoothlyScaled`).
 QPixmap scaledToPhysical(const QPixmap& source, QSize physicalSize, double dpr,
                          Qt::AspectRatioMode mode = Qt::IgnoreAspectRatio);
 
