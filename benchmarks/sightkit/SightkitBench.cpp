@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "platform/SharedLibrary.h"
 #include "sightkit/backends/OperationResults.h"
 #include "sightkit/backends/StubInferBackend.h"
@@ -14,6 +15,10 @@
 using namespace grsdk;
 
 namespace {
+
+/// A frame's cost beside the recogniser's own work, and the library's load.
+constexpr double kFrameOverheadMs = 3;
+constexpr double kLibraryLoadMs = 30;
 
 constexpr ImageSize kFrameSize{1920, 1080};
 constexpr std::size_t kFrameBytes = std::size_t{4} * kFrameSize.width * kFrameSize.height;
@@ -74,7 +79,7 @@ void frameOverhead(benchmark::State& state)
         if (runRecognitionPipeline(runtime, request, frame, kFrameSize).status != GRSDK_OK)
             return state.SkipWithError("recognition failed");
     }
-    state.SetLabel("13 crops; target 3 ms");
+    state.SetLabel("13 crops");
 }
 BENCHMARK(frameOverhead)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -101,9 +106,17 @@ void libraryLoad(benchmark::State& state)
             return state.SkipWithError("the library did not load");
         state.SetIterationTime(seconds);
     }
-    state.SetLabel("target 30 ms");
 }
 BENCHMARK(libraryLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 }
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printWithin("frameOverhead/process_time/real_time", kFrameOverheadMs);
+    reporter.printWithin("libraryLoad/iterations:20/manual_time", kLibraryLoadMs);
+    benchmark::Shutdown();
+    return 0;
+}

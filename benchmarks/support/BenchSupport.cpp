@@ -39,8 +39,11 @@ double procValue(const char* file, std::string_view label)
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
-    for (const Run& run : runs)
+    for (const Run& run : runs) {
         m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        m_realSeconds[run.benchmark_name()] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
     ConsoleReporter::ReportRuns(runs);
 }
 
@@ -60,6 +63,15 @@ void RatioReporter::printComparison(const std::string& measured, const std::stri
         return;
     std::printf("%s / %s = %.2f (no target)\n", measured.c_str(), peer.c_str(),
                 m_seconds.at(measured) / m_seconds.at(peer));
+}
+
+void RatioReporter::printWithin(const std::string& measured, double allowedMs) const
+{
+    if (!m_realSeconds.contains(measured))
+        return;
+    const double ms = m_realSeconds.at(measured) * 1000;
+    std::printf("%s = %.2f ms (at most %.0f ms): %s\n", measured.c_str(), ms, allowedMs,
+                ms <= allowedMs ? "ok" : "TOO SLOW");
 }
 
 void printGrowth(const GrowthTable& table, double ceiling, int nameWidth)

@@ -27,9 +27,13 @@ public:
     void printRatio(const std::string& measured, const std::string& peer, double allowed) const;
     /// Prints `measured` / `peer` for a peer that sets no target; nothing when either is missing.
     void printComparison(const std::string& measured, const std::string& peer) const;
+    /// Prints the time of `measured` and whether it stays within `allowedMs`, for a run judged
+    /// against a time of its own rather than a peer; nothing when it is missing.
+    void printWithin(const std::string& measured, double allowedMs) const;
 
 private:
     std::map<std::string, double> m_seconds;
+    std::map<std::string, double> m_realSeconds;
 };
 
 /// Nanoseconds of each measured step by the row count it ran at.

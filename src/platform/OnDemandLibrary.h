@@ -24,7 +24,8 @@ struct LibraryFunction {
 /// - `static std::optional<SharedLibrary> open(std::string& failure)`, which finds and loads the
 ///   library or says why it could not;
 /// - `static constexpr std::tuple functions`, the `LibraryFunction`s to resolve, in order;
-/// - `static void loaded(const OnDemandLibrary& library)`, told once what came of it.
+/// - `static void loaded(const OnDemandLibrary& library)`, told once what came of it; `library`
+///   is valid only during the call.
 ///
 /// A `Library` of a source's own (in its anonymous namespace) keeps the one load to that source.
 template <typename Library>

@@ -5,6 +5,7 @@
 #include "download/remote/DeliverySettings.h"
 #include "download/remote/ResourcePrefetcher.h"
 #include "download/remote/TidewireConfig.h"
+#include "net/Gateway.h"
 #include "sdk/dispra/Client.h"
 #include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
@@ -180,15 +181,19 @@ TEST_F(RemoteConfig, TheClientIntroducesItselfFromTheCurrentEnvironment)
 
 TEST_F(RemoteConfig, ACallLeavesWhenTheNetworkCanTakeItAndInTheOrderMade)
 {
-    EXPECT_TRUE(deliveryClientConfig("device", "0.1.8.513").whenReady)
+    using Gate = void (*)(QObject*, std::function<void()>);
+    const dispra::ClientConfig delivery = deliveryClientConfig("device", "0.1.8.513");
+    ASSERT_TRUE(delivery.whenReady.target<Gate>())
         << "the delivery calls would hold up the start-up while the authorities are read";
+    EXPECT_EQ(*delivery.whenReady.target<Gate>(), &gateway::whenTrustReady);
 
     RecordingNetwork network;
     dispra::ClientConfig config = deliveryClientConfig("device", "0.1.8.513");
     config.network = &network;
     std::vector<std::function<void()>> held;
+    QObject* asked = nullptr;
     config.whenReady = [&](QObject* context, std::function<void()> send) {
-        EXPECT_NE(context, nullptr);
+        asked = context;
         held.push_back(std::move(send));
     };
     dispra::Client client(config);
@@ -199,6 +204,7 @@ TEST_F(RemoteConfig, ACallLeavesWhenTheNetworkCanTakeItAndInTheOrderMade)
         });
     EXPECT_THAT(network.posted, IsEmpty());
     ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(asked, &client) << "a call must not outlive its client";
 
     for (const auto& send : held)
         send();

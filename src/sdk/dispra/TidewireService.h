@@ -28,7 +28,8 @@ class TidewireService : public QObject {
 public:
     using RequestDone = std::function<void(ErrorCode, std::chrono::seconds interval)>;
 
-    /// Reads what an earlier run left in `folder`; the first refresh follows at once.
+    /// Reads what an earlier run left in `folder`; the first refresh is asked for at once and
+    /// leaves when the config's `whenReady` lets it.
     TidewireService(ClientConfig config, const QString& folder, LogSink log,
                     QObject* parent = nullptr);
 

@@ -33,20 +33,25 @@ size_t qHash(const ScaledKey& key, size_t seed = 0)
 }
 
 std::mutex g_scaledMutex;
+/// Under `g_scaledMutex`.
+QCache<ScaledKey, QPixmap> g_scaledCopies(kKeptKiB);
+bool g_clearedAtExit = false;
 
-/// Under `g_scaledMutex`. The copies go with the application object, as pixmaps should.
-QCache<ScaledKey, QPixmap>& scaledCopies()
+/// Keeps `copy` under `g_scaledMutex`. The copies go with the application object, as pixmaps
+/// should; the next one's are kept anew.
+void keep(const ScaledKey& key, const QPixmap& copy)
 {
-    static QCache<ScaledKey, QPixmap> copies(kKeptKiB);
-    static const bool cleared = [] {
+    if (!g_clearedAtExit) {
+        g_clearedAtExit = true;
         qAddPostRoutine([] {
             const std::lock_guard lock(g_scaledMutex);
-            scaledCopies().clear();
+            g_scaledCopies.clear();
+            g_clearedAtExit = false;
         });
-        return true;
-    }();
-    Q_UNUSED(cleared);
-    return copies;
+    }
+    const qsizetype kib =
+        std::max<qsizetype>(1, qsizetype(copy.width()) * copy.height() * copy.depth() / 8 / 1024);
+    g_scaledCopies.insert(key, new QPixmap(copy), kib);
 }
 
 }
@@ -61,16 +66,14 @@ QPixmap smoothlyScaled(const QPixmap& source, QSize physicalSize, Qt::AspectRati
     const ScaledKey key{source.cacheKey(), physicalSize, int(mode), dpr};
     if (kept) {
         const std::lock_guard lock(g_scaledMutex);
-        if (const QPixmap* copy = scaledCopies().object(key))
+        if (const QPixmap* copy = g_scaledCopies.object(key))
             return *copy;
     }
     QPixmap scaled = source.scaled(physicalSize, mode, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(dpr);
     if (kept) {
         const std::lock_guard lock(g_scaledMutex);
-        const qsizetype kib = std::max<qsizetype>(1, qsizetype(scaled.width()) * scaled.height()
-                                                         * scaled.depth() / 8 / 1024);
-        scaledCopies().insert(key, new QPixmap(scaled), kib);
+        keep(key, scaled);
     }
     return scaled;
 }

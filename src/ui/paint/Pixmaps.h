@@ -6,9 +6,10 @@ class QWidget;
 
 // Each answers a null pixmap for a null source or an empty size.
 
-/// Smoothly scaled to `physicalSize` device pixels and tagged with `dpr`. Copies of up to a quarter
-/// of a megapixel are kept, by source, size and ratio, so that a picture painted again at the size
-/// it had is not scaled again; the others are scaled each time. Any thread.
+/// Smoothly scaled to `physicalSize` device pixels and tagged with `dpr`. Copies asked for a box of
+/// up to a quarter of a megapixel are kept, by source, box, shape rule and ratio, so that a picture
+/// painted again at the size it had is not scaled again; the others are scaled each time. The kept
+/// copies are shared safely between threads, wherever Qt lets pixmaps be used.
 QPixmap smoothlyScaled(const QPixmap& source, QSize physicalSize, Qt::AspectRatioMode mode,
                        double dpr);
 
