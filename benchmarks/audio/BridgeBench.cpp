@@ -4,6 +4,7 @@
 // must stay within 1.1 times the bare step. "allocations" counts heap allocations per step: the
 // processor makes about one of its own, and the bridge must add none to it.
 
+#include "BenchSupport.h"
 #include "CountingNew.h"
 #include "capture_dsp/capture_dsp.h"
 
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+/// The bridge's step beside the bare processor's.
+constexpr double kAllowedRatio = 1.1;
 
 constexpr int kCaptureRate = 16000;
 constexpr int kRenderRate = 48000;
@@ -107,4 +111,13 @@ void Bridge(benchmark::State& state)
 
 BENCHMARK(BareProcessor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Bridge)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("Bridge", "BareProcessor", kAllowedRatio);
+    benchmark::Shutdown();
+    return 0;
+}
