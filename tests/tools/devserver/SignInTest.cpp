@@ -59,7 +59,7 @@ TEST_F(SignIn, NewcomersTokensOpenNothingButTheInvitationStep)
     EXPECT_EQ(call("Login").fun_ret(), -3000012);
 
     EXPECT_EQ(redeem("WRONG"), -3000013);
-    EXPECT_EQ(redeem(test::kInvitationCode), 0);
+    EXPECT_EQ(redeem("lumiaro"), 0) << "the code in any letter case";
     EXPECT_EQ(call("Login").fun_ret(), 0);
 }
 

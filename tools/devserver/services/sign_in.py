@@ -101,7 +101,8 @@ class SignIn:
 
     def _redeem_invitation(self, call, code):
         user_id = self._accounts.verify(call.credential)
-        if code != INVITATION_CODE:
+        # Typed by hand from a chat group: the letter case is no part of the code.
+        if code.upper() != INVITATION_CODE:
             return AuthRsp(ret_status=common.StatusInfo(ret_code=Code.BAD_INVITATION,
                                                         ret_msg="no such invitation"))
         self._accounts.invite(user_id)
