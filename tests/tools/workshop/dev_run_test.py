@@ -17,6 +17,9 @@ WAIT_S = 20
 # Each stand-in notes what it did in $NOTES, one line each.
 CMAKE = """#!/bin/sh
 echo "cmake $*" >>"$NOTES"
+if [ "$1" = --build ]; then
+    while [ -e "$NOTES.building" ]; do sleep 0.05; done
+fi
 """
 SERVER = """#!/bin/sh
 while [ $# -gt 0 ]; do
@@ -102,7 +105,6 @@ class DevRun(unittest.TestCase):
         second = self.dev_run()
         _, said = second.communicate(timeout=WAIT_S)
         self.assertEqual(second.returncode, 0, said)
-        self.assertIn("already running", said)
         self.assertEqual(self.lines("handed over"), ["handed over"])
         self.assertEqual(len(self.lines("server")), 1, "no second server")
         self.assertEqual(len(self.lines("cmake --build")), builds, "nothing is built")
@@ -111,12 +113,36 @@ class DevRun(unittest.TestCase):
                              seen, path.name)
         server = int(self.lines("server")[0].split()[1])
         self.assertTrue(alive(server), "the first run's server still serves")
+        self.assertIn("already running", said)
 
         # The first run, once its program ends, ends its server.
         (self.root / "notes.quit").touch()
         first.communicate(timeout=WAIT_S)
         self.assertEqual(first.returncode, 0)
         wait_for(lambda: not alive(server))
+
+    def test_a_second_run_while_the_first_still_builds_starts_nothing(self):
+        building = self.root / "notes.building"
+        building.touch()
+        first = self.dev_run(start_new_session=True)
+        self.addCleanup(lambda: first.poll() is None and os.killpg(first.pid, signal.SIGKILL))
+        wait_for(lambda: self.lines("cmake --build"))
+
+        second = self.dev_run()
+        _, said = second.communicate(timeout=WAIT_S)
+        self.assertNotEqual(second.returncode, 0)
+        self.assertIn("still building", said)
+        self.assertEqual(self.lines("program"), [])
+        self.assertEqual(self.lines("handed over"), [])
+
+        # The first run goes on to start its server and program.
+        (self.root / "notes.quit").touch()
+        building.unlink()
+        first.communicate(timeout=WAIT_S)
+        self.assertEqual(first.returncode, 0)
+        self.assertEqual(len(self.lines("server")), 1)
+        self.assertEqual(len(self.lines("program")), 1)
+        self.assertFalse((self.checkout / "build" / "run" / "run.started").exists())
 
     def test_the_next_run_after_the_first_ended_starts_a_server_of_its_own(self):
         (self.root / "notes.quit").touch()
