@@ -259,15 +259,16 @@ bool MainWindowManager::activateChatPage()
 void MainWindowManager::openChatRoomWindow(const ChatRoomInfo& room)
 {
     const QString agentId = QString::fromStdString(room.agent_id());
-    emit chatRoomWindowOpened();
     if (m_hostWindow && roomPage() && roomPage()->roomAgentId() == agentId) {
         writeLog(LogInfo, kTag,
                  "openChatRoomWindow: reuse existing ChatMainPage (agentId=%s) → showHostWindow",
                  qUtf8Printable(agentId));
         activateChatPage();
+        showFloatWindowIfSwitchedOn();
         return;
     }
     if (m_hostWindow) {
+        emit hotkeysStartRequested();
         endRoomVoice();
         mountChatPage(room);
         emit mainWindowCreated(m_chatPage);
@@ -280,14 +281,22 @@ void MainWindowManager::openChatRoomWindow(const ChatRoomInfo& room)
     }
     if (!ensureHostWindow())
         return;
+    emit hotkeysStartRequested();
     mountChatPage(room);
     writeLog(LogInfo, kTag,
              "openChatRoomWindow: switched to ChatMainPage in host (agentId=%s) → showHostWindow",
              qUtf8Printable(agentId));
     raiseHostWindow();
+    showFloatWindowIfSwitchedOn();
     writeLog(LogInfo, kTag, "openChatRoomWindow: chatRoomId=%s, agentId=%s, name=%s",
              room.chat_room_id().c_str(), room.agent_id().c_str(), room.name().c_str());
     emit mainWindowCreated(m_chatPage);
+}
+
+void MainWindowManager::showFloatWindowIfSwitchedOn()
+{
+    if (UserConfig::isFloatWindowVisible())
+        emit floatWindowShowRequested();
 }
 
 void MainWindowManager::mountChatPage(const ChatRoomInfo& room)

@@ -113,8 +113,12 @@ public:
     }
 
 signals:
-    /// Every time a room is asked for, before it shows: the float ball and the hotkeys follow.
-    void chatRoomWindowOpened();
+    /// A new room is about to be mounted: the desktop-wide hotkeys start.
+    void hotkeysStartRequested();
+    /// A room was opened with the float switch on, at the moment the float window is to show:
+    /// after the host window came to the front and before any `mainWindowCreated`. Not emitted
+    /// when another character's room replaces the one of a host window already up.
+    void floatWindowShowRequested();
     /// A room was mounted.
     void mainWindowCreated(QWidget* chatPage);
     void mainWindowDestroyed();
@@ -136,6 +140,7 @@ private:
     /// The program's own room pages: the chat page over the current room.
     RoomPageKit ownRoomPageKit();
     void mountChatPage(const ChatRoomInfo& room);
+    void showFloatWindowIfSwitchedOn();
     void endRoomVoice();
 
     RoomPageKit m_roomKit;

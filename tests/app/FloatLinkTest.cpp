@@ -29,13 +29,16 @@
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,45 @@ common::PushMsg wrap(common::EPushMsgType type, const google::protobuf::MessageL
     return push;
 }
 
+/// What was on the screen at one moment.
+struct Sight {
+    bool ball = false;
+    bool host = false;
+    QWidget* page = nullptr;
+};
+
+/// Notes what is on the screen each time the ball comes to show.
+class BallShows : public QObject {
+public:
+    BallShows() { qApp->installEventFilter(this); }
+    ~BallShows() override { qApp->removeEventFilter(this); }
+
+    std::vector<Sight> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+/// The ball's part is read from `coordinator`, when given.
+Sight sightNow(lumiaro::FloatWindowCoordinator* coordinator)
+{
+    MainWindowManager& windows = MainWindowManager::instance();
+    const VyrPopupBall* ball = coordinator ? coordinator->builtBall() : nullptr;
+    const lumiaro::MainWindow* host = windows.hostWindow();
+    return {ball && ball->isVisible(), host && host->isVisible(),
+            host ? host->currentPage() : nullptr};
+}
+
+bool BallShows::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && qobject_cast<VyrPopupBall*>(watched)) {
+        Sight sight = sightNow(nullptr);
+        sight.ball = true;
+        seen.push_back(sight);
+    }
+    return false;
+}
+
 /// The program's float window and its connection, over the room of one character.
 class FloatLink : public WithServer {
 protected:
@@ -65,6 +107,9 @@ protected:
         emit lumiaro::LoginCoordinator::instance().sessionEstablished();
         server.waitForSocket("commerce");
         connection = lumiaro::startMainConnection(&owner);
+        // Connected before the float window's own links: what the navigator did before it told.
+        QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
+                         &owner, [this] { atMount.push_back(sightNow(coordinator)); });
         coordinator = lumiaro::linkFloatWindow(&owner);
     }
     ~FloatLink() override
@@ -74,18 +119,25 @@ protected:
         emit lumiaro::LoginCoordinator::instance().sessionCleared();
     }
 
-    void openRoom()
+    void openRoom(const char* agent = kAgent)
     {
         common::ChatRoomInfo room;
-        room.set_agent_id(kAgent);
-        room.set_chat_room_id("room-float");
+        room.set_agent_id(agent);
+        room.set_chat_room_id(std::string("room-") + agent);
         MainWindowManager::instance().openChatRoomWindow(room);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->chatPage() != nullptr; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return coordinator->chatPage()
+                       && coordinator->chatPage()->agentId() == QLatin1String(agent);
+            },
+            kWaitMs));
     }
 
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;
+    /// At each `mainWindowCreated`.
+    std::vector<Sight> atMount;
 };
 
 TEST_F(FloatLink, AGamesPlayStartsAndEndsWithTheBuddyPlayActionsOfTheRoomOnShow)
@@ -239,6 +291,41 @@ TEST_F(FloatLink, WithTheSwitchOnTheBallComesWithTheRoomsPage)
     VyrPopupBall* ball = coordinator->builtBall();
     ASSERT_TRUE(ball);
     EXPECT_TRUE(QTest::qWaitFor([&] { return ball->isVisible(); }, kWaitMs));
+    UserConfig::setFloatWindowVisible(false);
+}
+
+TEST_F(FloatLink, WithTheSwitchOnTheBallShowsAfterTheHostAndNotForAnotherRoomInAHostOnShow)
+{
+    UserConfig::setFloatWindowVisible(true);
+    MainWindowManager& windows = MainWindowManager::instance();
+    BallShows shows;
+
+    // No host window yet: it is raised, then the ball shows, then the room is announced.
+    openRoom();
+    ASSERT_FALSE(shows.seen.empty());
+    EXPECT_TRUE(shows.seen.front().host) << "the host window came first";
+    ASSERT_EQ(atMount.size(), 1u);
+    EXPECT_TRUE(atMount[0].ball);
+    EXPECT_TRUE(atMount[0].host);
+
+    // The character on show, with another page over its room: the room comes back first.
+    auto* over = windows.showPageWithBack<QWidget>();
+    ASSERT_EQ(windows.hostWindow()->currentPage(), over);
+    coordinator->applyPopupBallVisible(false, QStringLiteral("test"));
+    shows.seen.clear();
+    openRoom();
+    EXPECT_EQ(atMount.size(), 1u) << "the room is kept";
+    ASSERT_EQ(shows.seen.size(), 1u);
+    EXPECT_EQ(shows.seen[0].page, windows.chatPage());
+    EXPECT_TRUE(coordinator->builtBall()->isVisible());
+
+    // Another character in the host on show: the navigator leaves the ball as it was.
+    coordinator->applyPopupBallVisible(false, QStringLiteral("test"));
+    const char other[] = "A03a809d63b42845fd1cab955c6942ac7";
+    openRoom(other);
+    ASSERT_EQ(atMount.size(), 2u);
+    EXPECT_FALSE(atMount[1].ball);
+    EXPECT_TRUE(atMount[1].host);
     UserConfig::setFloatWindowVisible(false);
 }
 

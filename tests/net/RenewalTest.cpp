@@ -126,6 +126,43 @@ TEST_F(Renewal, AWorkerThreadsCallIsRenewedOnTheGuiThreadAndAnsweredOnItsOwn)
     worker.wait();
 }
 
+TEST_F(SignedIn, ARenewalTakesTheNewAccessTokenAndKeepsTheRefreshTokenTheClientHad)
+{
+    const SessionStore& store = SessionStore::current();
+    const QString access = store.accessToken();
+    const QString refresh = store.refreshToken();
+    const qint64 refreshExpiry = store.refreshTokenExpiry();
+    ASSERT_FALSE(refresh.isEmpty());
+
+    // The server sends a new refresh token with each renewal; the second renewal shows which one
+    // the client signs with.
+    for (int renewal = 0; renewal < 2; ++renewal) {
+        UserAuth::instance().forgetLastRenewal();
+        std::optional<bool> renewed;
+        QObject context;
+        UserAuth::instance().refreshToken(&context, [&](bool ok) { renewed = ok; });
+        ASSERT_TRUE(test::waitUntil([&] { return renewed.has_value(); }));
+        ASSERT_TRUE(*renewed);
+    }
+    const auto renewals = server.record("RefreshToken");
+    ASSERT_EQ(renewals.size(), 2);
+    for (const auto& arrival : renewals) {
+        const common::AuthInfo signedWith = arrival.as<proxy::RefreshTokenReq>().auth_info();
+        EXPECT_EQ(signedWith.signature(),
+                  UserAuth::buildSignature(signedWith.user_info(), signedWith.timestamp(),
+                                           refresh.toStdString()));
+    }
+    EXPECT_EQ(store.refreshToken(), refresh);
+    EXPECT_EQ(store.refreshTokenExpiry(), refreshExpiry);
+    EXPECT_NE(store.accessToken(), access) << "the new access token is stored";
+
+    Outcome outcome;
+    request.getAgentInfo("a1", outcome.onSuccess(), outcome.onFailure());
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.arrived(); }));
+    EXPECT_EQ(server.record("GetAgentInfo").value(0).user, test::kDemoUser)
+        << "signed with the new access token";
+}
+
 /// What the client decides on its own, by its clock.
 class TokenClock : public NetTest {
 protected:

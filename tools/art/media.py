@@ -184,11 +184,23 @@ def shop_picture(size, tone, caption):
     return c.image()
 
 
+# The goods that the mailbox's rewards hand out: glyph and plate tone.
+REWARDS = {"coin": ("monetization_on", "gold"), "potion": ("science", "rose")}
+
+
+def reward_icon(glyph, tone):
+    c = canvas((160, 160))
+    icon(c, glyph, colour=P.WHITE, bg=tone, shape="square", scale=0.6)
+    return c.image()
+
+
 def shop_files():
     made = {f"banner{index}.png": lambda k=kind, t=text, i=index: banner(k, t, 30 + i)
             for index, (kind, text) in enumerate(BANNERS)}
     made["free_card.png"] = lambda: shop_picture((365, 590), "night", "体验会员")
     made["vip_card.png"] = lambda: shop_picture((1130, 590), "dusk", None)
+    for key, (glyph, tone) in REWARDS.items():
+        made[f"reward_{key}.png"] = lambda g=glyph, t=tone: reward_icon(g, t)
     return made
 
 

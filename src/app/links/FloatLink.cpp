@@ -141,12 +141,11 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
             });
     }
 
+    QObject::connect(&windows, &MainWindowManager::hotkeysStartRequested, coordinator,
+                     [] { HotkeyManager::instance().Start(); });
     QObject::connect(
-        &windows, &MainWindowManager::chatRoomWindowOpened, coordinator, [coordinator] {
-            HotkeyManager::instance().Start();
-            if (UserConfig::isFloatWindowVisible())
-                coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch"));
-        });
+        &windows, &MainWindowManager::floatWindowShowRequested, coordinator,
+        [coordinator] { coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch")); });
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, coordinator,
                      [coordinator](QWidget* page) {
                          coordinator->bindRoom(MainWindowManager::instance().chatRoom());

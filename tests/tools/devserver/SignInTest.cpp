@@ -59,7 +59,7 @@ TEST_F(SignIn, NewcomersTokensOpenNothingButTheInvitationStep)
     EXPECT_EQ(call("Login").fun_ret(), -3000012);
 
     EXPECT_EQ(redeem("WRONG"), -3000013);
-    EXPECT_EQ(redeem(test::kInvitationCode), 0);
+    EXPECT_EQ(redeem("lumiaro"), 0) << "the code in any letter case";
     EXPECT_EQ(call("Login").fun_ret(), 0);
 }
 
@@ -87,10 +87,18 @@ TEST_F(SignIn, ExpiredAccessTokenIsRenewedWithTheRefreshToken)
     EXPECT_EQ(call("Login").fun_ret(), -3000002);
     EXPECT_EQ(refreshWith(session.auth_tokens().access_token()).fun_ret(), -3000003);
 
-    *session.mutable_auth_tokens() =
-        responseOf<proxy::RefreshTokenRsp>(refreshWith(session.auth_tokens().refresh_token()))
-            .tokens();
+    const common::TokenInfo kept = session.auth_tokens().refresh_token();
+    const common::AuthTokens renewed =
+        responseOf<proxy::RefreshTokenRsp>(refreshWith(kept)).tokens();
+    ASSERT_TRUE(renewed.has_refresh_token()) << "a new refresh token comes with the access token";
+    EXPECT_FALSE(renewed.refresh_token().token().empty());
+    EXPECT_NE(renewed.refresh_token().token(), kept.token());
+    *session.mutable_auth_tokens()->mutable_access_token() = renewed.access_token();
     EXPECT_EQ(call("Login").fun_ret(), 0);
+
+    // Either refresh token renews: the one kept, and the one sent.
+    EXPECT_EQ(refreshWith(kept).fun_ret(), 0);
+    EXPECT_EQ(refreshWith(renewed.refresh_token()).fun_ret(), 0);
 }
 
 TEST_F(SignIn, SessionOutlivesACrashButNotASignInElsewhere)

@@ -19,26 +19,27 @@ DAY = 24 * 60 * 60
 def _welcome(server, now):
     """What a new user finds: a reward to claim, a link, a notice and one that has expired."""
     icon = server.media_url(f"{CHARACTERS[0].key}/face0.png")
+    sender = "澜屿境运营团队"
     return [
         push.SiteMsgInfo(
             site_msg_type=push.SITE_MSG_TYPE_REWARD, msg_id=1001, timestamp=now - DAY,
-            sender_name="Lumiaro 运营团队", title="新人见面礼", valid_period="7天后过期",
-            content="欢迎来到 Lumiaro！\\n这是给你的见面礼，记得领取哦。", icon_url=icon,
+            sender_name=sender, title="新人见面礼", valid_period="7天后过期",
+            content="欢迎来到澜屿境！\\n这是给你的见面礼，记得领取哦。", icon_url=icon,
             reward=push.RewardSiteMsgContent(reward_status=CLAIMABLE, rewards=[
-                push.RewardAttachItem(icon=icon, amount=100, goods_name="星光币",
-                                      valid_period="30天"),
-                push.RewardAttachItem(icon=icon, amount=3, goods_name="体力药水")])),
+                push.RewardAttachItem(icon=server.media_url("shop/reward_coin.png"), amount=100,
+                                      goods_name="星光币", valid_period="30天"),
+                push.RewardAttachItem(icon=server.media_url("shop/reward_potion.png"), amount=3,
+                                      goods_name="体力药水")])),
         push.SiteMsgInfo(
             site_msg_type=push.SITE_MSG_TYPE_HYPER_NOTIFY, msg_id=1002, timestamp=now - 2 * DAY,
-            sender_name="Lumiaro 运营团队", title="版本更新说明", content="新版本上线了。\n点击下方按钮查看详情。",
+            sender_name=sender, title="版本更新说明", content="新版本上线了。\n点击下方按钮查看详情。",
             icon_url=icon, hyper_link=push.HyperSiteMsgContent(
                 hyper_link_url="https://example.com/notes",
                 jump_type=push.SITE_MSG_JUMP_TYPE_WEBVIEW)),
         push.SiteMsgInfo(
             site_msg_type=push.SITE_MSG_TYPE_COMMON_NOTIFY, msg_id=1003, timestamp=now - 3 * DAY,
-            sender_name="Lumiaro 运营团队", title="<b>服务器维护公告</b>",
-            status=push.SITE_MSG_STATUS_READ, content="<i>今晚</i> 02:00 至 04:00 停机维护。",
-            icon_url=icon),
+            sender_name=sender, title="服务器维护公告", status=push.SITE_MSG_STATUS_READ,
+            content="今晚 02:00 至 04:00 停机维护，届时将无法登录。", icon_url=icon),
         push.SiteMsgInfo(
             site_msg_type=push.SITE_MSG_TYPE_COMMON_NOTIFY, msg_id=1004, timestamp=now - 30 * DAY,
             title="过期活动", status=push.SITE_MSG_STATUS_INVALID, content="已结束"),

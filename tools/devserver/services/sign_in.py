@@ -93,12 +93,16 @@ class SignIn:
         if request.auth_info != call.credential:
             raise Refusal(Code.BAD_REQUEST, "the body and the envelope must hold one credential")
         user_id = self._accounts.verify(call.credential, TokenKind.REFRESH)
-        token = self._accounts.issue(user_id, TokenKind.ACCESS)
-        return RefreshTokenRsp(tokens=common.AuthTokens(access_token=token))
+        # A new refresh token comes along, as a real server may send one. The one that signed
+        # this request stays good: the client keeps its own and takes only the access token.
+        tokens = common.AuthTokens(access_token=self._accounts.issue(user_id, TokenKind.ACCESS),
+                                   refresh_token=self._accounts.issue(user_id, TokenKind.REFRESH))
+        return RefreshTokenRsp(tokens=tokens)
 
     def _redeem_invitation(self, call, code):
         user_id = self._accounts.verify(call.credential)
-        if code != INVITATION_CODE:
+        # Typed by hand from a chat group: the letter case is no part of the code.
+        if code.upper() != INVITATION_CODE:
             return AuthRsp(ret_status=common.StatusInfo(ret_code=Code.BAD_INVITATION,
                                                         ret_msg="no such invitation"))
         self._accounts.invite(user_id)
