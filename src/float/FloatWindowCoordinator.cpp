@@ -568,6 +568,8 @@ void FloatWindowCoordinator::ensureUserVoiceStopTimer()
     if (!user_voice_stop_timer_) {
         user_voice_stop_timer_ = new QTimer(this);
         user_voice_stop_timer_->setSingleShot(true);
+        // The user's next word races this timer: a coarse one would end the speech 5 % early.
+        user_voice_stop_timer_->setTimerType(Qt::PreciseTimer);
         connect(user_voice_stop_timer_, &QTimer::timeout, this, [this] {
             writeLog(LogInfo, "UserVoice", "用户静音 300ms → 判定停止说话");
             user_speaking_ = false;

@@ -1,5 +1,6 @@
 #include "float/FloatWindowCoordinator.h"
 #include "account/AgentInfoManager.h"
+#include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "core/config/UserConfig.h"
@@ -25,9 +26,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -176,6 +181,43 @@ TEST_F(Coordinator, CallKeyWaitsForPushToTalkToEndButAlwaysEndsACall)
     emit keys.voiceCallHotkeyTriggered();
     EXPECT_FALSE(ball->model()->callActive());
     EXPECT_EQ(hangups.count(), 2);
+}
+
+/// The running single-shot timers of `owner` that were started for `intervalMs`.
+QList<QTimer*> runningTimers(const QObject& owner, int intervalMs)
+{
+    QList<QTimer*> running = owner.findChildren<QTimer*>();
+    running.removeIf([intervalMs](const QTimer* timer) {
+        return !timer->isActive() || !timer->isSingleShot() || timer->interval() != intervalMs;
+    });
+    return running;
+}
+
+TEST_F(Coordinator, PushToTalksSilenceAndTheEndOfSpeechAreTimedPrecisely)
+{
+    constexpr int kSilenceMs = 3000;
+    constexpr int kSpeechEndMs = 300;
+    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    nexo::qz::common::ChatRoomInfo info;
+    info.set_agent_id("agent-float");
+    auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
+    coordinator.bindChatPage(page.get());
+    coordinator.bindRoom(&room);
+
+    // A loud sample a little before either end races it: a coarse timer may end 5 % early.
+    emit ball->pressVoicePressed();
+    const QList<QTimer*> silence = runningTimers(coordinator, kSilenceMs);
+    ASSERT_EQ(silence.size(), 1);
+    EXPECT_EQ(silence.first()->timerType(), Qt::PreciseTimer);
+    coordinator.onUserVoiceAmplitude(0.2);
+    const QList<QTimer*> speech = runningTimers(coordinator, kSpeechEndMs);
+    ASSERT_EQ(speech.size(), 1);
+    EXPECT_EQ(speech.first()->timerType(), Qt::PreciseTimer);
+    emit ball->pressVoiceReleased();
+    EXPECT_TRUE(runningTimers(coordinator, kSilenceMs).isEmpty());
+
+    coordinator.bindRoom(nullptr);
+    coordinator.bindChatPage(nullptr);
 }
 
 TEST_F(Coordinator, PushToTalkHotkeyReachesTheBall)

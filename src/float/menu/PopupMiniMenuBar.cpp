@@ -161,6 +161,8 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* 
 
     pending_timer_ = new QTimer(this);
     pending_timer_->setSingleShot(true);
+    // The launch signal races the timeout; a coarse timer would free the button early.
+    pending_timer_->setTimerType(Qt::PreciseTimer);
     connect(pending_timer_, &QTimer::timeout, this, [this] {
         try {
             if (!play_button_pending_)

@@ -233,6 +233,8 @@ void GamePlayAreaView::buildUi()
     updateStrategyIcon();
 
     m_pendingTimer = new QTimer(this);
+    // The launch signal races the timeout; a coarse timer would free the button early.
+    m_pendingTimer->setTimerType(Qt::PreciseTimer);
     m_pendingTimer->setSingleShot(true);
     connect(m_pendingTimer, &QTimer::timeout, this, [this] {
         writeLog(LogWarning, kLogTag, "陪玩中间态超时(%dms)，恢复按钮图与原态可点", kPendingMs);
