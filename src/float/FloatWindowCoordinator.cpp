@@ -28,6 +28,7 @@
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/window/FirstShownWindow.h"
+#include "vision/capture/FindGameWindow.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -109,6 +110,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
             &FloatWindowCoordinator::onPlayingChanged);
     fullscreen_detector_ = new FullscreenWindowDetector(this);
+    fullscreen_detector_->setWindowFinder(vision::FindGameWindow);
     connect(fullscreen_detector_, &FullscreenWindowDetector::fullscreenWindowChanged, this,
             &FloatWindowCoordinator::onFullscreenWindowChanged);
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,

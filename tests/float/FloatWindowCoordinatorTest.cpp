@@ -13,8 +13,11 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/FullscreenWindowDetector.h"
+#include "platform/desktop/DesktopWindows.h"
 #include "support/LogCapture.h"
+#include "support/game/FakeGame.h"
 #include "ui/toast/ToastWidget.h"
+#include "vision/capture/GameWindowRules.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +355,37 @@ TEST_F(Coordinator, TheFullScreenWatchEndsWithThePlayedGameEvenWhenPlayEndedFirs
     play.StopPlaying();
     coordinator.OnGameProcessStopped(QStringLiteral("32"));
     EXPECT_FALSE(coordinator.fullscreenDetector()->running());
+}
+
+TEST_F(Coordinator, TheFullScreenWatchFollowsTheGamesWindowThatItsTitleNames)
+{
+    constexpr int kGameId = 35;
+    const std::string exe = "watched-game-" + std::to_string(::getpid()) + ".exe";
+    test::FakeGame launcher({.windowsPath = "C:\\Games\\" + exe, .title = "Launcher"});
+    test::FakeGame game({.windowsPath = "C:\\Games\\" + exe, .title = "Counter-Strike 2"});
+    lumiaro::vision::GameWindowRule rule;
+    rule.name = "watched";
+    rule.gameId = kGameId;
+    rule.processNames = {QByteArray::fromStdString(exe)};
+    rule.windowTitles = {"counter-strike"};
+    lumiaro::vision::setGameRulesSource([rule] { return QList{rule}; });
+    testing_support::LogCapture log;
+    QSignalSpy windows(coordinator.fullscreenDetector(),
+                       &lumiaro::FullscreenWindowDetector::gameWindowChanged);
+
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QString::number(kGameId));
+    play.SetPlaying(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !windows.isEmpty(); }, kWaitMs));
+    const auto chosen = platform::WindowHandle(windows.first().first().toULongLong());
+    std::string title;
+    for (const platform::OtherWindow& window : platform::topLevelWindows())
+        if (window.handle == chosen)
+            title = window.title;
+    EXPECT_EQ(title, "Counter-Strike 2");
+    EXPECT_GE(log.count("FindGameWindow 命中: game=\"watched\", game_id=35"), 1);
+    play.StopPlaying();
+    lumiaro::vision::setGameRulesSource({});
 }
 
 TEST_F(Coordinator, AnotherGamesStopLeavesPlayAndItsWatchAlone)
