@@ -8,7 +8,9 @@
 #include "proto/commerce_proxy.pb.h"
 #include "ui/controls/LoadStateWidget.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -182,6 +184,11 @@ TEST_F(ConsumeRecords, TheColumnHeaderIsALightOrangeBarWithRoundEndsUnderAGreyDi
     ConsumeRecordTabCharge* tab = dialog.chargeTab();
     QTRY_VERIFY_WITH_TIMEOUT(tab->isLastPage(), kPatienceMs);
     const QImage seen = host.grab().toImage();
+    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
+                                                             + "/consume_records.png");
+    }
     const auto at = [&](const QWidget* widget, QPoint point) {
         return seen.pixelColor(widget->mapTo(&host, point));
     };
