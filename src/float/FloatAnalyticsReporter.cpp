@@ -186,55 +186,80 @@ void FloatAnalyticsReporter::reportGameOut(const QString& gameId)
     ::reportGameOut(playSessionId().toStdString(), std::move(params));
 }
 
-void FloatAnalyticsReporter::sendTimingReport(const char* event, int scene, const QString& gameId,
-                                              bool* sentFlag)
+std::optional<FloatAnalyticsReporter::Skip> FloatAnalyticsReporter::oncePerPlaySkip(bool sent) const
 {
-    if (sentFlag) {
-        if (!buddy::BuddyPlayStatus::instance().playing()) {
-            writeLog(LogInfo, kTag, "skip %s report: not playing", event);
-            return;
-        }
-        if (*sentFlag) {
-            writeLog(LogInfo, kTag, "skip %s report: already sent this session", event);
-            return;
-        }
-    }
-    const std::optional<Room> room = room_source_ ? room_source_() : std::nullopt;
-    if (!room) {
-        writeLog(LogWarning, kTag, "skip %s report: mainWindow unavailable", event);
-        return;
-    }
+    if (!buddy::BuddyPlayStatus::instance().playing())
+        return Skip::NotPlaying;
+    if (sent)
+        return Skip::AlreadySent;
+    return std::nullopt;
+}
+
+std::optional<FloatAnalyticsReporter::Room>
+FloatAnalyticsReporter::sendTimingReport(const char* event, int scene, const QString& gameId)
+{
+    std::optional<Room> room = room_source_ ? room_source_() : std::nullopt;
+    if (!room)
+        return std::nullopt;
     nexo::qz::common::ReportEvent report;
     report.set_content(event);
     report.set_event_type(nexo::qz::common::REPORT_EVENT_ACTION);
     TimingReport::report(room->agentId, room->chatRoomId, nexo::qz::common::ReportScene(scene),
                          {report}, gameId);
-    if (sentFlag) {
-        *sentFlag = true;
-        writeLog(LogInfo, kTag, "%s report sent: agent_id=%s, chat_room_id=%s", event,
-                 qUtf8Printable(room->agentId), qUtf8Printable(room->chatRoomId));
-    } else {
-        writeLog(LogInfo, kTag, "%s report sent: agent_id=%s, chat_room_id=%s, game_id=%s", event,
-                 qUtf8Printable(room->agentId), qUtf8Printable(room->chatRoomId),
-                 qUtf8Printable(gameId));
-    }
+    return room;
 }
 
 void FloatAnalyticsReporter::reportGameStartEvent()
 {
-    sendTimingReport("GAME_START", nexo::qz::common::REPORT_SCENE_GAME_START, {},
-                     &game_start_sent_);
+    if (const std::optional<Skip> skip = oncePerPlaySkip(game_start_sent_)) {
+        if (*skip == Skip::NotPlaying)
+            writeLog(LogInfo, kTag, "skip GAME_START report: not playing");
+        else
+            writeLog(LogInfo, kTag, "skip GAME_START report: already sent this session");
+        return;
+    }
+    const std::optional<Room> room =
+        sendTimingReport("GAME_START", nexo::qz::common::REPORT_SCENE_GAME_START, {});
+    if (!room) {
+        writeLog(LogWarning, kTag, "skip GAME_START report: mainWindow unavailable");
+        return;
+    }
+    game_start_sent_ = true;
+    writeLog(LogInfo, kTag, "GAME_START report sent: agent_id=%s, chat_room_id=%s",
+             qUtf8Printable(room->agentId), qUtf8Printable(room->chatRoomId));
 }
 
 void FloatAnalyticsReporter::reportGameFullScreenEvent()
 {
-    sendTimingReport("GAME_FULL_SCREEN", nexo::qz::common::REPORT_SCENE_GAME_START, {},
-                     &full_screen_sent_);
+    if (const std::optional<Skip> skip = oncePerPlaySkip(full_screen_sent_)) {
+        if (*skip == Skip::NotPlaying)
+            writeLog(LogInfo, kTag, "skip GAME_FULL_SCREEN report: not playing");
+        else
+            writeLog(LogInfo, kTag, "skip GAME_FULL_SCREEN report: already sent this session");
+        return;
+    }
+    const std::optional<Room> room =
+        sendTimingReport("GAME_FULL_SCREEN", nexo::qz::common::REPORT_SCENE_GAME_START, {});
+    if (!room) {
+        writeLog(LogWarning, kTag, "skip GAME_FULL_SCREEN report: mainWindow unavailable");
+        return;
+    }
+    full_screen_sent_ = true;
+    writeLog(LogInfo, kTag, "GAME_FULL_SCREEN report sent: agent_id=%s, chat_room_id=%s",
+             qUtf8Printable(room->agentId), qUtf8Printable(room->chatRoomId));
 }
 
 void FloatAnalyticsReporter::reportGameEndEvent(const QString& gameId)
 {
-    sendTimingReport("GAME_END", nexo::qz::common::REPORT_SCENE_GAME_END, gameId, nullptr);
+    const std::optional<Room> room =
+        sendTimingReport("GAME_END", nexo::qz::common::REPORT_SCENE_GAME_END, gameId);
+    if (!room) {
+        writeLog(LogWarning, kTag, "skip GAME_END report: mainWindow unavailable");
+        return;
+    }
+    writeLog(LogInfo, kTag, "GAME_END report sent: agent_id=%s, chat_room_id=%s, game_id=%s",
+             qUtf8Printable(room->agentId), qUtf8Printable(room->chatRoomId),
+             qUtf8Printable(gameId));
 }
 
 void FloatAnalyticsReporter::reportBuddyPlayEnd()

@@ -67,7 +67,11 @@ public:
 
 private:
     QString description() const;
-    void sendTimingReport(const char* event, int scene, const QString& gameId, bool* sentFlag);
+    /// Why a once-per-play report is not sent now; empty when it may be.
+    enum class Skip { NotPlaying, AlreadySent };
+    std::optional<Skip> oncePerPlaySkip(bool sent) const;
+    /// Sends the report to the room on show; empty when there is none.
+    std::optional<Room> sendTimingReport(const char* event, int scene, const QString& gameId);
 
     QString page_session_;
     int float_state_ = 0;

@@ -28,6 +28,7 @@
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/window/FirstShownWindow.h"
+#include "vision/capture/FindGameWindow.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -109,6 +110,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
             &FloatWindowCoordinator::onPlayingChanged);
     fullscreen_detector_ = new FullscreenWindowDetector(this);
+    fullscreen_detector_->setWindowFinder(vision::FindGameWindow);
     connect(fullscreen_detector_, &FullscreenWindowDetector::fullscreenWindowChanged, this,
             &FloatWindowCoordinator::onFullscreenWindowChanged);
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
@@ -568,6 +570,8 @@ void FloatWindowCoordinator::ensureUserVoiceStopTimer()
     if (!user_voice_stop_timer_) {
         user_voice_stop_timer_ = new QTimer(this);
         user_voice_stop_timer_->setSingleShot(true);
+        // The user's next word races this timer: a coarse one would end the speech 5 % early.
+        user_voice_stop_timer_->setTimerType(Qt::PreciseTimer);
         connect(user_voice_stop_timer_, &QTimer::timeout, this, [this] {
             writeLog(LogInfo, "UserVoice", "用户静音 300ms → 判定停止说话");
             user_speaking_ = false;

@@ -546,6 +546,9 @@ void FloatWindowCoordinator::onPressVoicePressed()
     if (!press_talk_silence_timer_) {
         press_talk_silence_timer_ = new QTimer(this);
         press_talk_silence_timer_->setSingleShot(true);
+        // A loud sample just before the end must still extend the capture: a coarse timer
+        // would end it up to 5 % early.
+        press_talk_silence_timer_->setTimerType(Qt::PreciseTimer);
     }
     press_talk_silence_timer_->disconnect();
     connect(press_talk_silence_timer_, &QTimer::timeout, this,

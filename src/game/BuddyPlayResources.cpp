@@ -28,16 +28,6 @@ QString fromStd(const std::string& value)
     return QString::fromStdString(value);
 }
 
-/// Logs and answers false unless the reply carries a result of the function.
-bool succeeded(const Reply& reply, const char* what)
-{
-    if (reply.fun_ret() == 0)
-        return true;
-    writeLog(LogWarning, kLogTag, "%s failed: fun_ret=%d, err_msg=%s", what, reply.fun_ret(),
-             reply.err_msg().c_str());
-    return false;
-}
-
 }
 
 bool stringGreater(const QString& first, const QString& second)
@@ -149,7 +139,10 @@ void BuddyPlayStatus::getModelVersion(int gameId, VersionDone done)
     m_request->getModelResourceConfig(
         body,
         [gameId, done](const Reply& reply) {
-            if (!succeeded(reply, "GetModelResourceConfig")) {
+            if (reply.fun_ret() != 0) {
+                writeLog(LogWarning, kLogTag,
+                         "GetModelResourceConfig failed: fun_ret=%d, err_msg=%s", reply.fun_ret(),
+                         reply.err_msg().c_str());
                 done(false, std::nullopt);
                 return;
             }
@@ -198,7 +191,9 @@ void BuddyPlayStatus::pullModelConfig(int gameId, const std::string& version, Co
     m_request->getModelResourceConfig(
         body,
         [done](const Reply& reply) {
-            if (!succeeded(reply, "PullModelConfig")) {
+            if (reply.fun_ret() != 0) {
+                writeLog(LogWarning, kLogTag, "PullModelConfig failed: fun_ret=%d, err_msg=%s",
+                         reply.fun_ret(), reply.err_msg().c_str());
                 done(false, std::nullopt);
                 return;
             }
@@ -244,7 +239,9 @@ void BuddyPlayStatus::getDecryInfo(int gameId, const QString& version, KeyDone d
     m_request->getDecryInfo(
         body,
         [done](const Reply& reply) {
-            if (!succeeded(reply, "GetDecryInfo")) {
+            if (reply.fun_ret() != 0) {
+                writeLog(LogWarning, kLogTag, "GetDecryInfo failed: fun_ret=%d, err_msg=%s",
+                         reply.fun_ret(), reply.err_msg().c_str());
                 done(false, {});
                 return;
             }

@@ -8,13 +8,16 @@
 #include "proto/commerce_proxy.pb.h"
 #include "ui/controls/LoadStateWidget.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -172,4 +175,40 @@ TEST_F(ConsumeRecords, ThePanelKeepsFourToThreeWithinItsLeastSize)
         EXPECT_EQ(dialog.panel()->size(), panel) << window.width() << "x" << window.height();
         EXPECT_DOUBLE_EQ(dialog.uiScale(), panel.width() / 1000.0);
     }
+}
+
+TEST_F(ConsumeRecords, TheColumnHeaderIsALightOrangeBarWithRoundEndsUnderAGreyDivider)
+{
+    ConsumeRecordDialog dialog(&host);
+    dialog.show();
+    ConsumeRecordTabCharge* tab = dialog.chargeTab();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->isLastPage(), kPatienceMs);
+    const QImage seen = host.grab().toImage();
+    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
+                                                             + "/consume_records.png");
+    }
+    const auto at = [&](const QWidget* widget, QPoint point) {
+        return seen.pixelColor(widget->mapTo(&host, point));
+    };
+    // Over what lies beside it, a colour at `alpha` shows as that share of it.
+    const auto blends = [](QColor shown, QColor below, QColor over, double alpha) {
+        const auto channel = [&](int b, int o) { return b * (1 - alpha) + o * alpha; };
+        return std::abs(shown.red() - channel(below.red(), over.red())) <= 3
+               && std::abs(shown.green() - channel(below.green(), over.green())) <= 3
+               && std::abs(shown.blue() - channel(below.blue(), over.blue())) <= 3;
+    };
+    constexpr int kHeaderMiddle = 31;
+    constexpr int kBeside = 8;
+    const QColor panel = at(tab, {-kBeside, kHeaderMiddle});
+    const QColor header = at(tab, {tab->width() - 25, kHeaderMiddle});
+    EXPECT_TRUE(blends(header, panel, QColor(255, 157, 0), 0.10)) << header.name().toStdString();
+    EXPECT_TRUE(blends(at(tab, {0, 0}), panel, panel, 0)) << "the 15 px corner is round";
+
+    constexpr int kDividerY = 90;
+    const QColor beside = at(dialog.panel(), {32 - kBeside, kDividerY});
+    const QColor divider = at(dialog.panel(), {500, kDividerY});
+    EXPECT_TRUE(blends(divider, beside, QColor(153, 153, 153), 0.50))
+        << divider.name().toStdString();
 }

@@ -1,5 +1,6 @@
 #include "float/FloatWindowCoordinator.h"
 #include "account/AgentInfoManager.h"
+#include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "core/config/UserConfig.h"
@@ -12,8 +13,11 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/FullscreenWindowDetector.h"
+#include "platform/desktop/DesktopWindows.h"
 #include "support/LogCapture.h"
+#include "support/game/FakeGame.h"
 #include "ui/toast/ToastWidget.h"
+#include "vision/capture/GameWindowRules.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +29,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +186,43 @@ TEST_F(Coordinator, CallKeyWaitsForPushToTalkToEndButAlwaysEndsACall)
     EXPECT_EQ(hangups.count(), 2);
 }
 
+/// The running single-shot timers of `owner` that were started for `intervalMs`.
+QList<QTimer*> runningTimers(const QObject& owner, int intervalMs)
+{
+    QList<QTimer*> running = owner.findChildren<QTimer*>();
+    running.removeIf([intervalMs](const QTimer* timer) {
+        return !timer->isActive() || !timer->isSingleShot() || timer->interval() != intervalMs;
+    });
+    return running;
+}
+
+TEST_F(Coordinator, PushToTalksSilenceAndTheEndOfSpeechAreTimedPrecisely)
+{
+    constexpr int kSilenceMs = 3000;
+    constexpr int kSpeechEndMs = 300;
+    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    nexo::qz::common::ChatRoomInfo info;
+    info.set_agent_id("agent-float");
+    auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
+    coordinator.bindChatPage(page.get());
+    coordinator.bindRoom(&room);
+
+    // A loud sample a little before either end races it: a coarse timer may end 5 % early.
+    emit ball->pressVoicePressed();
+    const QList<QTimer*> silence = runningTimers(coordinator, kSilenceMs);
+    ASSERT_EQ(silence.size(), 1);
+    EXPECT_EQ(silence.first()->timerType(), Qt::PreciseTimer);
+    coordinator.onUserVoiceAmplitude(0.2);
+    const QList<QTimer*> speech = runningTimers(coordinator, kSpeechEndMs);
+    ASSERT_EQ(speech.size(), 1);
+    EXPECT_EQ(speech.first()->timerType(), Qt::PreciseTimer);
+    emit ball->pressVoiceReleased();
+    EXPECT_TRUE(runningTimers(coordinator, kSilenceMs).isEmpty());
+
+    coordinator.bindRoom(nullptr);
+    coordinator.bindChatPage(nullptr);
+}
+
 TEST_F(Coordinator, PushToTalkHotkeyReachesTheBall)
 {
     HotkeyManager& keys = HotkeyManager::instance();
@@ -310,6 +355,37 @@ TEST_F(Coordinator, TheFullScreenWatchEndsWithThePlayedGameEvenWhenPlayEndedFirs
     play.StopPlaying();
     coordinator.OnGameProcessStopped(QStringLiteral("32"));
     EXPECT_FALSE(coordinator.fullscreenDetector()->running());
+}
+
+TEST_F(Coordinator, TheFullScreenWatchFollowsTheGamesWindowThatItsTitleNames)
+{
+    constexpr int kGameId = 35;
+    const std::string exe = "watched-game-" + std::to_string(::getpid()) + ".exe";
+    test::FakeGame launcher({.windowsPath = "C:\\Games\\" + exe, .title = "Launcher"});
+    test::FakeGame game({.windowsPath = "C:\\Games\\" + exe, .title = "Counter-Strike 2"});
+    lumiaro::vision::GameWindowRule rule;
+    rule.name = "watched";
+    rule.gameId = kGameId;
+    rule.processNames = {QByteArray::fromStdString(exe)};
+    rule.windowTitles = {"counter-strike"};
+    lumiaro::vision::setGameRulesSource([rule] { return QList{rule}; });
+    testing_support::LogCapture log;
+    QSignalSpy windows(coordinator.fullscreenDetector(),
+                       &lumiaro::FullscreenWindowDetector::gameWindowChanged);
+
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QString::number(kGameId));
+    play.SetPlaying(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !windows.isEmpty(); }, kWaitMs));
+    const auto chosen = platform::WindowHandle(windows.first().first().toULongLong());
+    std::string title;
+    for (const platform::OtherWindow& window : platform::topLevelWindows())
+        if (window.handle == chosen)
+            title = window.title;
+    EXPECT_EQ(title, "Counter-Strike 2");
+    EXPECT_GE(log.count("FindGameWindow 命中: game=\"watched\", game_id=35"), 1);
+    play.StopPlaying();
+    lumiaro::vision::setGameRulesSource({});
 }
 
 TEST_F(Coordinator, AnotherGamesStopLeavesPlayAndItsWatchAlone)

@@ -71,8 +71,16 @@ void linkFloat(VyrApp& app, MouthSubstituteViewModel* mouth)
         if (FloatMiniMenuCoordinator* menu = coordinator->miniMenu()) {
             QObject::connect(menu, &FloatMiniMenuCoordinator::startVoiceChangerRequested,
                              coordinator, [] { VoiceChangerPreview::startOrChoose(dialogHost()); });
-            QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, menu->viewModel(),
-                             &FloatMiniMenuViewModel::onMouthSubstituteEnabledChanged);
+            FloatMiniMenuViewModel* menuModel = menu->viewModel();
+            QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, menuModel,
+                             [menuModel](bool enabled) {
+                                 try {
+                                     menuModel->onMouthSubstituteEnabledChanged(enabled);
+                                 } catch (...) {
+                                     writeLog(LogWarning, "FloatVoice",
+                                              "mouthEnabled bridge: 异常");
+                                 }
+                             });
             menu->viewModel()->onMouthSubstituteEnabledChanged(mouth->enabled());
         }
         QObject::connect(ball, &VyrPopupBall::endVoiceChangeBtnClicked, coordinator, [ball] {

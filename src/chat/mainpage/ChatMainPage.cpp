@@ -134,6 +134,14 @@ public:
         input->frame()->textEdit()->setFocus();
         input->frame()->clearImage();
     }
+    void clearText() override
+    {
+        ChatInputWidget* input = m_page->m_boundChatInput;
+        if (!input || !input->frame())
+            return;
+        input->frame()->textEdit()->clear();
+        input->frame()->textEdit()->setFocus();
+    }
     void setSendEnabled(bool enabled) override
     {
         ChatInputWidget* input = m_page->m_boundChatInput;

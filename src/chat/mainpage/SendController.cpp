@@ -44,8 +44,10 @@ bool SendController::send()
     if (!m_draft || !m_target)
         return false;
     const QString text = m_draft->draftText().trimmed();
-    if (!hasSomethingToSend(text))
+    if (!hasSomethingToSend(text)) {
+        m_draft->clearText();
         return false;
+    }
     const QList<ChatMessage> elements =
         buildOutgoing(text, m_target->pendingImageUrls(), QDateTime::currentMSecsSinceEpoch());
     if (elements.isEmpty())

@@ -16,6 +16,8 @@ public:
     virtual QString draftText() const = 0;
     /// Empties the text and the picture thumbnails, and gives the edit the focus.
     virtual void clearDraft() = 0;
+    /// Empties the text alone, and gives the edit the focus.
+    virtual void clearText() = 0;
     virtual void setSendEnabled(bool enabled) = 0;
     /// Says on the send button that the chat is offline, or takes that back.
     virtual void showOffline(bool offline) = 0;
@@ -52,7 +54,7 @@ public:
     /// Re-evaluates the button; call it on text changes, picture changes and connection changes.
     void updateSendButtonState();
     /// True when a message went out. Without a connection nothing is sent or cleared, and the
-    /// room shows its offline notice.
+    /// room shows its offline notice. Text of blanks alone, with no picture, is cleared.
     bool send();
 
     /// The elements of one message: the trimmed text, then one picture per non-empty address.

@@ -83,7 +83,7 @@ void ConsumeRecordDialog::initUI()
     m_indicator->setStyleSheet(QStringLiteral("background:#6B4912;border-radius:1px;"));
     m_divider = new QWidget(m_panel);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_divider->setStyleSheet(QStringLiteral("background:rgba(107,73,18,0.15);"));
+    m_divider->setStyleSheet(QStringLiteral("background:rgba(153,153,153,0.50);"));
     m_noticeLabel = new QLabel(m_panel);
     m_noticeLabel->setStyleSheet(QStringLiteral("background:transparent;color:#666666;"));
     m_noticeLabel->setWordWrap(true);

@@ -42,7 +42,10 @@ ConsumeRecordTabBase::ConsumeRecordTabBase(double sideMargin, std::vector<int> c
                                       QStringLiteral("加载失败，请重试..."),
                                       QColor(0x99, 0x99, 0x99), this))
 {
-    m_headerBar->setStyleSheet(QStringLiteral("background:transparent;"));
+    // The radius stays 15 px at every scale.
+    m_headerBar->setAttribute(Qt::WA_StyledBackground);
+    m_headerBar->setStyleSheet(
+        QStringLiteral("background:rgba(255,157,0,0.10);border-radius:15px;"));
     m_list->setStyleSheet(QStringLiteral("background:transparent;"));
     m_listLayout->setContentsMargins({});
     m_listLayout->setSpacing(0);

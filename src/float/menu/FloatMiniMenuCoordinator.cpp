@@ -25,12 +25,12 @@ constexpr int kMicMutedItem = 9;
 constexpr int kMicUnmutedItem = 10;
 
 template <typename F>
-void guarded(const char* name, F&& body)
+void guarded(const char* failure, F&& body)
 {
     try {
         body();
     } catch (...) {
-        writeLog(LogWarning, kTag, "%s: 异常", name);
+        writeLog(LogWarning, kTag, "%s", failure);
     }
 }
 
@@ -67,7 +67,7 @@ void FloatMiniMenuCoordinator::forceCheck()
 {
     if (!ball_)
         return;
-    guarded("forceCheck", [&] {
+    guarded("forceCheck: 异常", [&] {
         const bool minimized = ball_->model()->minimized();
         if (mini_menu_) {
             if (!minimized)
@@ -87,7 +87,7 @@ void FloatMiniMenuCoordinator::onMinimizedChanged(bool minimized)
 {
     if (!ball_)
         return;
-    guarded("onMinimizedChanged", [&] {
+    guarded("onMinimizedChanged: 异常", [&] {
         if (minimized) {
             ensureMiniMenu();
             if (!mini_menu_)
@@ -109,7 +109,7 @@ void FloatMiniMenuCoordinator::onVisibleChanged(bool visible)
 {
     if (!ball_)
         return;
-    guarded("onVisibleChanged", [&] {
+    guarded("onVisibleChanged: 异常", [&] {
         if (visible) {
             onMinimizedChanged(ball_->model()->minimized());
         } else if (mini_menu_) {
@@ -176,20 +176,20 @@ void FloatMiniMenuCoordinator::wire()
         }
     });
     connect(bar, &PopupMiniMenuBar::volumeBtnClicked, bar, [this](int target) {
-        guarded("volumeBtnClicked", [&] {
+        guarded("volumeBtnClicked: 异常", [&] {
             if (analytics_)
                 analytics_->clickVolume(target);
         });
     });
     connect(bar, &PopupMiniMenuBar::micMuteToggled, bar, [this](bool muted) {
-        guarded("micMuteToggled", [&] {
+        guarded("micMuteToggled: 异常", [&] {
             if (analytics_)
                 analytics_->clickCardItem(muted ? kMicMutedItem : kMicUnmutedItem);
         });
     });
 
     connect(vm, &FloatMiniMenuViewModel::dialogModeChanged, bar, [this](lumiaro::DialogMode mode) {
-        guarded("dialogModeChanged bridge", [&] {
+        guarded("dialogModeChanged bridge: 异常", [&] {
             refreshCallHotkeyText();
             followDialogMode(mode == lumiaro::DialogMode::kVoiceCall);
         });
@@ -204,7 +204,7 @@ void FloatMiniMenuCoordinator::wire()
                     refreshCallHotkeyText();
             });
     connect(vm, &FloatMiniMenuViewModel::toggleVoiceCall, bar, [this] {
-        guarded("toggleVoiceCall bridge", [&] {
+        guarded("toggleVoiceCall bridge: 异常", [&] {
             if (!ball_)
                 return;
             // Decided before the mode changes: leaving push-to-talk may start the page's call
@@ -232,7 +232,7 @@ void FloatMiniMenuCoordinator::wire()
     // The voice changer's flag on the ball follows what the voice changer reports, never the
     // request: a refused switch must not show as done.
     connect(vm, &FloatMiniMenuViewModel::endVoiceChangerRequested, bar, [this] {
-        guarded("endVoiceChangerRequested bridge", [&] {
+        guarded("endVoiceChangerRequested bridge: 异常", [&] {
             if (!ball_ || !ball_->model()->voiceChangerActive())
                 return;
             writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 结束变声");
@@ -240,7 +240,7 @@ void FloatMiniMenuCoordinator::wire()
         });
     });
     connect(vm, &FloatMiniMenuViewModel::startVoiceChangerRequested, bar, [this] {
-        guarded("startVoiceChangerRequested bridge", [&] {
+        guarded("startVoiceChangerRequested bridge: 异常", [&] {
             if (!ball_ || ball_->model()->voiceChangerActive())
                 return;
             writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 开始变声");
@@ -251,25 +251,25 @@ void FloatMiniMenuCoordinator::wire()
         vm->onVoiceChangerActiveChanged(ball_->model()->voiceChangerActive());
         connect(ball_->model(), &lumiaro::PopupBallModel::voiceChangerActiveChanged, bar,
                 [this](bool active) {
-                    guarded("voiceChanger bridge",
+                    guarded("voiceChanger bridge: 异常",
                             [&] { view_model_->onVoiceChangerActiveChanged(active); });
                 });
     }
     connect(vm, &FloatMiniMenuViewModel::pressTalkPressed, bar, [this] {
-        guarded("pressTalkPressed bridge", [&] {
+        guarded("pressTalkPressed bridge: 异常", [&] {
             if (ball_)
                 emit ball_->pressVoicePressed();
         });
     });
     connect(vm, &FloatMiniMenuViewModel::pressTalkReleased, bar, [this] {
-        guarded("pressTalkReleased bridge", [&] {
+        guarded("pressTalkReleased bridge: 异常", [&] {
             if (ball_)
                 emit ball_->pressVoiceReleased();
         });
     });
     if (ball_) {
         auto sync_call = [this](bool active) {
-            guarded("callActive bridge", [&] {
+            guarded("callActive bridge: 异常", [&] {
                 view_model_->onCallStateChanged(active ? lumiaro::CallState::Active
                                                        : lumiaro::CallState::Idle);
                 if (active)
@@ -281,7 +281,7 @@ void FloatMiniMenuCoordinator::wire()
                 sync_call);
     }
     connect(vm, &FloatMiniMenuViewModel::endMouthSubstituteRequested, bar, [this] {
-        guarded("endMouthSubstituteRequested bridge", [&] {
+        guarded("endMouthSubstituteRequested bridge: 异常", [&] {
             if (!ball_)
                 return;
             writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 结束嘴替");
@@ -289,7 +289,7 @@ void FloatMiniMenuCoordinator::wire()
         });
     });
     connect(vm, &FloatMiniMenuViewModel::startMouthSubstituteRequested, bar, [this] {
-        guarded("startMouthSubstituteRequested bridge", [&] {
+        guarded("startMouthSubstituteRequested bridge: 异常", [&] {
             if (!ball_)
                 return;
             writeLog(LogInfo, kTag, "FloatMiniMenu function popup: 开始嘴替");

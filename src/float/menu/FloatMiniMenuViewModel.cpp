@@ -10,7 +10,7 @@ constexpr const char* kTag = "FloatMiniMenuViewModel";
 
 /// Stores `value` and notifies when it differs; a receiver's exception is logged, not passed on.
 template <typename T, typename Emit>
-void assign(T& field, const T& value, const char* name, Emit emit_change)
+void assign(T& field, const T& value, const char* failure, Emit emit_change)
 {
     if (field == value)
         return;
@@ -18,7 +18,7 @@ void assign(T& field, const T& value, const char* name, Emit emit_change)
     try {
         emit_change();
     } catch (...) {
-        writeLog(LogWarning, kTag, "%s: 异常", name);
+        writeLog(LogWarning, kTag, "%s", failure);
     }
 }
 
@@ -37,41 +37,42 @@ FloatMiniMenuViewModel::FloatMiniMenuViewModel(QObject* parent)
 
 void FloatMiniMenuViewModel::onCallStateChanged(lumiaro::CallState state)
 {
-    assign(call_state_, state, "onCallStateChanged", [&] { emit callStateChanged(state); });
+    assign(call_state_, state, "onCallStateChanged: 异常", [&] { emit callStateChanged(state); });
 }
 
 void FloatMiniMenuViewModel::onCallHotkeyTextChanged(const QString& text)
 {
-    assign(call_hotkey_text_, text, "onCallHotkeyTextChanged",
+    assign(call_hotkey_text_, text, "onCallHotkeyTextChanged: 异常",
            [&] { emit callHotkeyTextChanged(text); });
 }
 
 void FloatMiniMenuViewModel::onMicMutedChanged(bool muted)
 {
-    assign(mic_muted_, muted, "onMicMutedChanged", [&] { emit micMutedChanged(muted); });
+    assign(mic_muted_, muted, "onMicMutedChanged: 异常", [&] { emit micMutedChanged(muted); });
 }
 
 void FloatMiniMenuViewModel::onUserSpeakingChanged(bool speaking)
 {
-    assign(user_speaking_, speaking, "onUserSpeakingChanged",
+    assign(user_speaking_, speaking, "onUserSpeakingChanged: 异常",
            [&] { emit userSpeakingChanged(speaking); });
 }
 
 void FloatMiniMenuViewModel::onInPlayModeChanged(bool playing)
 {
-    assign(in_play_mode_, playing, "onInPlayModeChanged", [&] { emit inPlayModeChanged(playing); });
+    assign(in_play_mode_, playing, "onInPlayModeChanged: 异常",
+           [&] { emit inPlayModeChanged(playing); });
 }
 
 void FloatMiniMenuViewModel::onDialogModeSelected(lumiaro::DialogMode mode)
 {
-    assign(dialog_mode_, mode, "onDialogModeSelected", [&] { emit dialogModeChanged(mode); });
+    assign(dialog_mode_, mode, "onDialogModeSelected: 异常", [&] { emit dialogModeChanged(mode); });
 }
 
 void FloatMiniMenuViewModel::onVoiceChangerActiveChanged(bool active)
 {
     if (active)
         voice_changer_ever_active_ = true;
-    assign(voice_changer_active_, active, "onVoiceChangerActiveChanged",
+    assign(voice_changer_active_, active, "onVoiceChangerActiveChanged: 异常",
            [&] { emit voiceChangerActiveChanged(active); });
 }
 
@@ -79,6 +80,6 @@ void FloatMiniMenuViewModel::onMouthSubstituteEnabledChanged(bool enabled)
 {
     if (enabled)
         mouth_substitute_ever_enabled_ = true;
-    assign(mouth_substitute_enabled_, enabled, "onMouthSubstituteEnabledChanged",
+    assign(mouth_substitute_enabled_, enabled, "onMouthSubstituteEnabledChanged: 异常",
            [&] { emit mouthSubstituteEnabledChanged(enabled); });
 }

@@ -320,19 +320,19 @@ FunctionSelectPopup::FunctionSelectPopup(FloatMiniMenuViewModel* view_model)
         if (icon->isNull())
             writeLog(LogWarning, tag_, "Failed to load icon: %s", path);
     if (view_model) {
-        auto guarded = [this](const char* name) {
-            return [this, name] {
+        auto guarded = [this](const char* failure) {
+            return [this, failure] {
                 try {
                     updateButtonVisibility();
                 } catch (...) {
-                    writeLog(LogWarning, tag_, "%s: 异常", name);
+                    writeLog(LogWarning, tag_, "%s", failure);
                 }
             };
         };
         connect(view_model, &FloatMiniMenuViewModel::voiceChangerActiveChanged, this,
-                guarded("onVoiceChangerActiveChanged"));
+                guarded("onVoiceChangerActiveChanged: 异常"));
         connect(view_model, &FloatMiniMenuViewModel::mouthSubstituteEnabledChanged, this,
-                guarded("onMouthSubstituteEnabledChanged"));
+                guarded("onMouthSubstituteEnabledChanged: 异常"));
     }
     updateButtonVisibility();
 }

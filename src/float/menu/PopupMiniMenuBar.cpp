@@ -58,12 +58,12 @@ const QColor kOutline(255, 255, 255, 26);
 const QColor kSeparator(255, 255, 255, 77);
 
 template <typename F>
-void guarded(const char* name, F&& body)
+void guarded(const char* failure, F&& body)
 {
     try {
         body();
     } catch (...) {
-        writeLog(LogWarning, kTag, "%s: 异常", name);
+        writeLog(LogWarning, kTag, "%s", failure);
     }
 }
 
@@ -110,26 +110,26 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* 
     play_area_->setMenuViewModel(new MiniMenuMicSource(view_model_, play_area_));
     play_area_->hide();
     connect(play_area_, &lumiaro::GamePlayAreaView::playAreaStateChanged, this, [this] {
-        guarded("playAreaStateChanged", [&] { applyPlayAreaGeometry("play_area_state"); });
+        guarded("playAreaStateChanged: 异常", [&] { applyPlayAreaGeometry("play_area_state"); });
     });
     connect(play_area_, &lumiaro::GamePlayAreaView::desiredWidthChanged, this, [this] {
-        guarded("desiredWidthChanged", [&] { applyPlayAreaGeometry("desired_width"); });
+        guarded("desiredWidthChanged: 异常", [&] { applyPlayAreaGeometry("desired_width"); });
     });
     connect(play_area_, &lumiaro::GamePlayAreaView::playToggleRequested, this, [this] {
-        guarded("playToggleRequested", [&] {
+        guarded("playToggleRequested: 异常", [&] {
             if (view_model_)
                 emit view_model_->togglePlayMode();
         });
     });
     connect(play_area_, &lumiaro::GamePlayAreaView::micMuteButtonToggled, this, [this](bool muted) {
-        guarded("micMuteButtonToggled", [&] {
+        guarded("micMuteButtonToggled: 异常", [&] {
             if (view_model_)
                 emit view_model_->micMutedToggleRequested(muted);
             emit micMuteToggled(muted);
         });
     });
     connect(play_area_, &lumiaro::GamePlayAreaView::volumeButtonClicked, this, [this] {
-        guarded("volumeButtonClicked", [&] {
+        guarded("volumeButtonClicked: 异常", [&] {
             const auto& volume = lumiaro::CallModeVolumeService::instance();
             emit volumeBtnClicked(volume.isEnabled() ? volume.volume() : 0);
         });
@@ -161,6 +161,8 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* 
 
     pending_timer_ = new QTimer(this);
     pending_timer_->setSingleShot(true);
+    // The launch signal races the timeout; a coarse timer would free the button early.
+    pending_timer_->setTimerType(Qt::PreciseTimer);
     connect(pending_timer_, &QTimer::timeout, this, [this] {
         try {
             if (!play_button_pending_)
@@ -197,10 +199,12 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* 
 
     relayout();
     if (view_model_) {
-        connect(view_model_, &FloatMiniMenuViewModel::callStateChanged, this,
-                [this] { guarded("updateCallIconForMode", [&] { updateCallIconForMode(); }); });
-        connect(view_model_, &FloatMiniMenuViewModel::dialogModeChanged, this,
-                [this] { guarded("updateCallIconForMode", [&] { updateCallIconForMode(); }); });
+        connect(view_model_, &FloatMiniMenuViewModel::callStateChanged, this, [this] {
+            guarded("updateCallIconForMode: 异常", [&] { updateCallIconForMode(); });
+        });
+        connect(view_model_, &FloatMiniMenuViewModel::dialogModeChanged, this, [this] {
+            guarded("updateCallIconForMode: 异常", [&] { updateCallIconForMode(); });
+        });
         connect(view_model_, &FloatMiniMenuViewModel::callHotkeyTextChanged, this,
                 [this](const QString& text) {
                     hotkey_badge_->setText(text.isEmpty() ? QStringLiteral("F11") : text);
@@ -625,7 +629,7 @@ void PopupMiniMenuBar::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    guarded("mousePressEvent", [&] {
+    guarded("mousePressEvent: 异常", [&] {
         press_pos_ = event->position().toPoint();
         press_talk_active_ = false;
         const QRect call = callIconRect();
@@ -651,7 +655,7 @@ void PopupMiniMenuBar::mouseMoveEvent(QMouseEvent* event)
 {
     if (!drag_armed_)
         return;
-    guarded("mouseMoveEvent", [&] {
+    guarded("mouseMoveEvent: 异常", [&] {
         if (!drag_moved_) {
             frame_origin_ = frameGeometry().topLeft();
             auto origin = [](QWidget* popup) {
@@ -685,7 +689,7 @@ void PopupMiniMenuBar::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    guarded("mouseReleaseEvent", [&] {
+    guarded("mouseReleaseEvent: 异常", [&] {
         if (press_talk_active_) {
             releasePressTalk("press talk: 结束");
             return;
@@ -829,7 +833,7 @@ QRect PopupMiniMenuBar::volumeButtonRect() const
 
 void PopupMiniMenuBar::onVolumeBtnEnter()
 {
-    guarded("onVolumeBtnEnter", [&] {
+    guarded("onVolumeBtnEnter: 异常", [&] {
         auto& volume = lumiaro::CallModeVolumeService::instance();
         if (!volume_slider_) {
             volume_slider_ =
@@ -857,7 +861,7 @@ void PopupMiniMenuBar::onVolumeBtnEnter()
             connect(volume_slider_, &lumiaro::VolumeSliderPopup::volumeCommitted, this, apply);
             connect(volume_slider_, &lumiaro::VolumeSliderPopup::volumeCommitted, this,
                     [this](int value) {
-                        guarded("volumeCommitted", [&] {
+                        guarded("volumeCommitted: 异常", [&] {
                             const bool on = lumiaro::CallModeVolumeService::instance().isEnabled();
                             emit volumeBtnClicked(on ? value : 0);
                         });
@@ -908,7 +912,7 @@ QList<QRect> PopupMiniMenuBar::visiblePopupRects() const
 
 void PopupMiniMenuBar::startHoverCheck()
 {
-    guarded("startHoverCheck", [&] {
+    guarded("startHoverCheck: 异常", [&] {
         if (!hover_timer_) {
             hover_timer_ = new QTimer(this);
             hover_timer_->setInterval(kHoverMs);
@@ -929,7 +933,7 @@ void PopupMiniMenuBar::scheduleDelayedHide()
 
 void PopupMiniMenuBar::checkHoverArea()
 {
-    guarded("checkHoverArea", [&] {
+    guarded("checkHoverArea: 异常", [&] {
         const QPoint cursor = QCursor::pos();
         const bool d = dialog_mode_popup_ && dialog_mode_popup_->isVisible();
         const bool f = function_popup_ && function_popup_->isVisible();
@@ -1006,7 +1010,7 @@ void PopupMiniMenuBar::checkHoverArea()
 
 void PopupMiniMenuBar::onCallIconEnter()
 {
-    guarded("onCallIconEnter", [&] {
+    guarded("onCallIconEnter: 异常", [&] {
         if (!dialog_mode_popup_)
             dialog_mode_popup_ = new DialogModePopup(view_model_);
         if (function_popup_)
@@ -1020,7 +1024,7 @@ void PopupMiniMenuBar::onCallIconEnter()
 
 void PopupMiniMenuBar::onAppIconEnter()
 {
-    guarded("onAppIconEnter", [&] {
+    guarded("onAppIconEnter: 异常", [&] {
         if (!view_model_
             || !(view_model_->voiceChangerActive() || view_model_->mouthSubstituteEnabled()
                  || view_model_->voiceChangerEverActive()
@@ -1039,7 +1043,7 @@ void PopupMiniMenuBar::onAppIconEnter()
 
 void PopupMiniMenuBar::onMoreIconEnter()
 {
-    guarded("onMoreIconEnter", [&] {
+    guarded("onMoreIconEnter: 异常", [&] {
         writeLog(LogInfo, kTag, "onMoreIconEnter: this=%p action_popup_=%p float_minimized_=%d",
                  static_cast<void*>(this), static_cast<void*>(action_popup_.data()),
                  int(float_minimized_));

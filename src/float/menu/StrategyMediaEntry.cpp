@@ -23,12 +23,12 @@ constexpr const char* kTag = "FloatWindowCoordinator";
 constexpr double kAnchorGap = 10;
 
 template <typename F>
-void guarded(const char* what, F&& body)
+void guarded(const char* failure, F&& body)
 {
     try {
         body();
     } catch (...) {
-        writeLog(LogWarning, kTag, "%s: 异常", what);
+        writeLog(LogWarning, kTag, "%s", failure);
     }
 }
 
@@ -60,7 +60,7 @@ void StrategyMediaEntry::onStrategyIconClicked()
     click_queued_ = true;
     QTimer::singleShot(0, this, [this] {
         click_queued_ = false;
-        guarded("onStrategyIconClicked", [this] { openFromIcon(); });
+        guarded("onStrategyIconClicked: 异常", [this] { openFromIcon(); });
     });
 }
 
@@ -130,7 +130,7 @@ void StrategyMediaEntry::openStrategyMedia()
 
 void StrategyMediaEntry::onPlayMediaUrlsChanged()
 {
-    guarded("onPlayMediaUrlsChanged", [this] { syncStrategyMediaContent(); });
+    guarded("onPlayMediaUrlsChanged: 异常", [this] { syncStrategyMediaContent(); });
 }
 
 void StrategyMediaEntry::syncStrategyMediaContent()

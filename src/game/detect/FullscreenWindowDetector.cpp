@@ -2,7 +2,6 @@
 
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/detect/GameWindowFinder.h"
 #include "platform/desktop/OtherWindows.h"
 
 #include <atomic>
@@ -20,7 +19,6 @@ std::atomic<bool> g_gameWindowMinimized = false;
 
 FullscreenWindowDetector::FullscreenWindowDetector(QObject* parent)
     : QObject(parent)
-    , m_findWindow(game::findWindowOfGame)
 {
     m_pollTimer.setInterval(kPollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &FullscreenWindowDetector::onTick);

@@ -18,7 +18,7 @@ class FullscreenWindowDetector : public QObject {
 public:
     static constexpr int kPollIntervalMs = 500;
 
-    /// The window of a game id, or none; the desktop's window list unless a caller gives another.
+    /// The window of a game id, or none. Until one is given no game window is ever found.
     using WindowFinder = std::function<platform::WindowHandle(int gameId)>;
 
     explicit FullscreenWindowDetector(QObject* parent = nullptr);

@@ -14,7 +14,9 @@ struct OtherWindow {
     std::string title;
     /// The class that the program gave its window.
     std::string className;
-    /// The file name of the program's executable; empty when its process cannot be read.
+    /// The file name of the program's executable, as the process list names it (a Windows
+    /// program run through a compatibility layer by its Windows file name); empty when its
+    /// process cannot be read.
     std::string exeName;
     int width = 0;
     int height = 0;

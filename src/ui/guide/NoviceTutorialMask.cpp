@@ -184,8 +184,11 @@ QRect NoviceTutorialMask::holeRect() const
     const QRect& target = stored.target;
     if (target.isNull())
         return {};
-    const QRect goal = target.adjusted(-stored.step.horizontalMargin, -stored.step.verticalMargin,
-                                       stored.step.horizontalMargin, stored.step.verticalMargin);
+    // The margins are design pixels, like the radius.
+    const DesignScale::Scaler px(this);
+    const int horizontal = px(stored.step.horizontalMargin);
+    const int vertical = px(stored.step.verticalMargin);
+    const QRect goal = target.adjusted(-horizontal, -vertical, horizontal, vertical);
     const int startWidth = roundAway(target.width() * stored.step.startScale);
     const int startHeight = roundAway(target.height() * stored.step.startScale);
     const QRect start(target.center().x() - startWidth / 2, target.center().y() - startHeight / 2,

@@ -17,6 +17,7 @@ struct Draft : SendDraft {
         text.clear();
         ++clears;
     }
+    void clearText() override { text.clear(); }
     void setSendEnabled(bool enabled) override { sendEnabled = enabled; }
     void showOffline(bool shown) override { offline = shown; }
 
@@ -130,11 +131,12 @@ TEST(ChatSending, TextIsTrimmedAndPicturesFollowItInTheirOrder)
     EXPECT_FALSE(s.draft.sendEnabled);
 }
 
-TEST(ChatSending, NothingToSendSendsNothing)
+TEST(ChatSending, BlanksAloneSendNothingAndAreCleared)
 {
     Sending s;
     s.draft.text = " \n\t ";
     EXPECT_FALSE(s.controller.send());
     EXPECT_TRUE(s.room.sent.isEmpty());
-    EXPECT_EQ(s.draft.clears, 0);
+    EXPECT_TRUE(s.draft.text.isEmpty());
+    EXPECT_EQ(s.draft.clears, 0) << "no picture thumbnail is touched";
 }

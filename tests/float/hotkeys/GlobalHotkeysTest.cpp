@@ -173,6 +173,34 @@ TEST_F(GlobalHotkeys, WatchedKeysStillReachTheGameAndTwoHeldKeysAreOnePress)
     xdotool({"keyup", "v"});
 }
 
+TEST_F(GlobalHotkeys, AKeypadKeyIsWatchedWhateverNumLockSaysAndTheMainFiveIsAnother)
+{
+    const GameMicKey keypadFive{QKeySequence(Qt::KeypadModifier | Qt::Key_5),
+                                GameMicKey::Kind::Keyboard};
+    keys.WatchGameMicKeys(QStringLiteral("game-5"), {keypadFive});
+    ASSERT_EQ(keys.watchedCount(), 1);
+    QSignalSpy pressed(&keys, &HotkeyManager::gameMicKeyPressed);
+    QSignalSpy released(&keys, &HotkeyManager::gameMicKeyReleased);
+    xdotool({"key", "5"});
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(pressed.count(), 0) << "the 5 of the main keyboard";
+
+    // The keypad's 5 sends "KP_Begin" without Num Lock and "KP_5" with it: the same key.
+    for (const int toggles : {0, 1}) {
+        if (toggles)
+            xdotool({"key", "Num_Lock"});
+        xdotool({"keydown", "KP_Begin"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == toggles + 1; }, kDeliveryMs))
+            << "Num Lock toggled " << toggles << " times";
+        xdotool({"keyup", "KP_Begin"});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return released.count() == toggles + 1; }, kDeliveryMs))
+            << "Num Lock toggled " << toggles << " times";
+    }
+    xdotool({"key", "Num_Lock"});
+    ASSERT_FALSE(pressed.isEmpty());
+    EXPECT_EQ(pressed.first().first().toString(), "game-5");
+}
+
 TEST_F(GlobalHotkeys, KeysTakenByAnotherProgramKeepTheOldBinding)
 {
     // A second grab of the same key on the same desktop stands in for the other program.

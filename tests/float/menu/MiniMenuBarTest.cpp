@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -340,6 +341,15 @@ TEST_F(MenuBar, PlayLaunchSignalHoldsThePlayButtonUntilItEnds)
     emit play.playLaunchStateChanged(true);
     EXPECT_TRUE(bar.playButtonPending());
     EXPECT_FALSE(bar.playButton()->isEnabled());
+    // The launch's end races the 8000 ms fallback of the button and of its play area, which
+    // a coarse timer may end 5 % early.
+    QList<QTimer*> fallbacks = bar.findChildren<QTimer*>();
+    fallbacks.removeIf(
+        [](const QTimer* timer) { return !timer->isActive() || timer->interval() != 8000; });
+    ASSERT_EQ(fallbacks.size(), 2);
+    for (const QTimer* fallback : std::as_const(fallbacks))
+        EXPECT_EQ(fallback->timerType(), Qt::PreciseTimer)
+            << fallback->parent()->metaObject()->className();
     emit play.playLaunchStateChanged(false);
     EXPECT_FALSE(bar.playButtonPending());
     EXPECT_TRUE(bar.playButton()->isEnabled());

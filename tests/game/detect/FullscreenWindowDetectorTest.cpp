@@ -4,6 +4,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/FullscreenWindowDetector.h"
 #include "game/detect/ProcessConfig.h"
+#include "platform/desktop/DesktopWindows.h"
 
 #include "support/server/Wait.h"
 
@@ -31,6 +32,15 @@ protected:
         info.windowClasses = {"SDL_app"};
         SetGameList({info});
         BuddyPlayStatus::instance().beginSession(QString::number(kGameId));
+        // The program's finder chooses among the game's windows; here there is only the one.
+        detector.setWindowFinder([](int gameId) {
+            if (gameId != kGameId)
+                return platform::WindowHandle::none;
+            for (const platform::OtherWindow& window : platform::topLevelWindows())
+                if (QString::fromStdString(window.exeName) == imageName())
+                    return window.handle;
+            return platform::WindowHandle::none;
+        });
     }
     ~FullScreen() override
     {

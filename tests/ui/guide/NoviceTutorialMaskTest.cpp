@@ -103,6 +103,14 @@ TEST(NoviceTutorialMask, TheHoleGrowsInFromTheStartScaleOntoTheMarginedTarget)
     host.mask->showStep(0);
     host.mask->setStepProgress(1);
     EXPECT_EQ(host.mask->holeRect(), QRect(100, 194, 100, 62));
+
+    // The margins are design pixels: half as many in a window half the design's width.
+    host.window.resize(960, 540);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.window.width() == 960; }));
+    host.mask->setSteps({step({100, 200, 100, 50})});
+    host.mask->showStep(0);
+    host.mask->setStepProgress(1);
+    EXPECT_EQ(host.mask->holeRect(), QRect(97, 197, 106, 56));
 }
 
 TEST(NoviceTutorialMask, APictureGoesAboveItsTargetOrBelowItAtTheTop)

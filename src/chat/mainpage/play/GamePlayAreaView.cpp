@@ -31,25 +31,14 @@ namespace {
 constexpr const char* kLogTag = "main_play_area";
 
 /// Runs a handler of the view so that nothing it throws reaches the event loop; the view keeps
-/// its last state.
+/// its last state, and `failure` is logged.
 template <typename Body>
-void ignoringFailure(const char* handler, Body&& body)
+void ignoringFailure(const char* failure, Body&& body)
 {
     try {
         body();
     } catch (...) {
-        writeLog(LogWarning, kLogTag, "%s 异常，已忽略", handler);
-    }
-}
-
-/// The same for the small buttons' handlers, in their own words.
-template <typename Body>
-void reportingFailure(const char* handler, Body&& body)
-{
-    try {
-        body();
-    } catch (...) {
-        writeLog(LogWarning, kLogTag, "%s: 异常", handler);
+        writeLog(LogWarning, kLogTag, "%s", failure);
     }
 }
 constexpr char kButtonStyle[] =
@@ -194,7 +183,7 @@ void GamePlayAreaView::buildUi()
     m_micMuteBtn = button("playAreaMicMuteBtn");
     m_volumeBtn = button("playAreaVolumeBtn");
     connect(m_volumeBtn, &QPushButton::clicked, this, [this] {
-        reportingFailure("音量按钮点击", [this] {
+        ignoringFailure("音量按钮点击: 异常", [this] {
             CallModeVolumeService& volume = CallModeVolumeService::instance();
             volume.setEnabled(!volume.isEnabled());
             writeLog(LogInfo, kLogTag, "音量按钮点击: enabled=%d", volume.isEnabled() ? 1 : 0);
@@ -207,7 +196,7 @@ void GamePlayAreaView::buildUi()
     m_strategyBtn = button("playAreaStrategyBtn");
     m_strategyBtn->installEventFilter(this);
     connect(m_strategyBtn, &QPushButton::clicked, this, [this] {
-        reportingFailure("攻略入口图标点击", [this] {
+        ignoringFailure("攻略入口图标点击: 异常", [this] {
             if (PlayMediaUrlService::instance().hasNew())
                 PlayMediaUrlService::instance().markConsumed();
             writeLog(LogInfo, kLogTag, "攻略入口图标点击: 红点已消除");
@@ -218,7 +207,7 @@ void GamePlayAreaView::buildUi()
             [this] { refreshState("media_url"); });
     connect(&PlayMediaUrlService::instance(), &PlayMediaUrlService::autoInvokeRequested, this,
             [this] {
-                reportingFailure("攻略入口图标自动唤起", [this] {
+                ignoringFailure("攻略入口图标自动唤起: 异常", [this] {
                     writeLog(LogInfo, kLogTag, "攻略入口图标自动唤起触发");
                     emit strategyIconClicked();
                 });
@@ -233,6 +222,8 @@ void GamePlayAreaView::buildUi()
     updateStrategyIcon();
 
     m_pendingTimer = new QTimer(this);
+    // The launch signal races the timeout; a coarse timer would free the button early.
+    m_pendingTimer->setTimerType(Qt::PreciseTimer);
     m_pendingTimer->setSingleShot(true);
     connect(m_pendingTimer, &QTimer::timeout, this, [this] {
         writeLog(LogWarning, kLogTag, "陪玩中间态超时(%dms)，恢复按钮图与原态可点", kPendingMs);
@@ -732,7 +723,7 @@ void GamePlayAreaView::updateMicIcon()
 
 void GamePlayAreaView::onPlayingChanged(bool playing)
 {
-    ignoringFailure("onPlayingChanged", [&] {
+    ignoringFailure("onPlayingChanged 异常，已忽略", [&] {
         if (!playing)
             rescanRunningGames();
         leavePending(playing ? "playing_started" : "playing_stopped");
@@ -742,7 +733,7 @@ void GamePlayAreaView::onPlayingChanged(bool playing)
 
 void GamePlayAreaView::onGameProcessStateChanged(const QString&, bool running)
 {
-    ignoringFailure("onGameProcessStateChanged", [&] {
+    ignoringFailure("onGameProcessStateChanged 异常，已忽略", [&] {
         rescanRunningGames();
         refreshState(running ? "process_started" : "process_stopped");
     });
@@ -750,7 +741,7 @@ void GamePlayAreaView::onGameProcessStateChanged(const QString&, bool running)
 
 void GamePlayAreaView::onGameListUpdated()
 {
-    ignoringFailure("onGameListUpdated", [&] {
+    ignoringFailure("onGameListUpdated 异常，已忽略", [&] {
         rescanRunningGames();
         refreshState("game_list_updated");
     });
@@ -758,7 +749,7 @@ void GamePlayAreaView::onGameListUpdated()
 
 void GamePlayAreaView::onTimerTicked(qlonglong total_seconds, const QString&)
 {
-    ignoringFailure("onTimerTicked", [&] {
+    ignoringFailure("onTimerTicked 异常，已忽略", [&] {
         if (m_state != PlayAreaState::Playing || m_downloading)
             return;
         m_countdown->setText(formatPlayDuration(total_seconds));
@@ -768,7 +759,7 @@ void GamePlayAreaView::onTimerTicked(qlonglong total_seconds, const QString&)
 
 void GamePlayAreaView::onResourceDownloadProgress(int gameId, int percent, bool finished)
 {
-    ignoringFailure("onResourceDownloadProgress", [&] {
+    ignoringFailure("onResourceDownloadProgress 异常，已忽略", [&] {
         writeLog(LogInfo, kLogTag, "onResourceDownloadProgress: gameId=%d percent=%d finished=%d",
                  gameId, percent, finished ? 1 : 0);
         const bool was = m_downloading;
@@ -787,7 +778,7 @@ void GamePlayAreaView::onResourceDownloadProgress(int gameId, int percent, bool 
 
 void GamePlayAreaView::onStateButtonClicked()
 {
-    ignoringFailure("onStateButtonClicked", [&] {
+    ignoringFailure("onStateButtonClicked 异常，已忽略", [&] {
         if (m_state != PlayAreaState::Playing && !m_pending)
             enterPending("button_click");
         emit playToggleRequested();
@@ -796,7 +787,7 @@ void GamePlayAreaView::onStateButtonClicked()
 
 void GamePlayAreaView::onPlayLaunchStateChanged(bool launching)
 {
-    ignoringFailure("onPlayLaunchStateChanged", [&] {
+    ignoringFailure("onPlayLaunchStateChanged 异常，已忽略", [&] {
         if (launching) {
             if (!m_pending)
                 enterPending("launch_signal");
@@ -808,7 +799,7 @@ void GamePlayAreaView::onPlayLaunchStateChanged(bool launching)
 
 bool GamePlayAreaView::eventFilter(QObject* watched, QEvent* event)
 {
-    ignoringFailure("eventFilter", [&] {
+    ignoringFailure("eventFilter 异常，已忽略", [&] {
         const bool enter = event->type() == QEvent::Enter;
         const bool leave = event->type() == QEvent::Leave;
         if (watched == m_stateBtn && (enter || leave)) {
@@ -830,7 +821,7 @@ bool GamePlayAreaView::eventFilter(QObject* watched, QEvent* event)
 void GamePlayAreaView::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    ignoringFailure("paintEvent", [&] {
+    ignoringFailure("paintEvent 异常，已忽略", [&] {
         if (m_pillRect.isNull())
             return;
         QPainter painter(this);

@@ -165,9 +165,9 @@ void PlayFlow::beginAudioWait()
 {
     m_waitClock.start();
     QWidget* window = this->window();
-    writeLog(LogInfo, kLogTag, "wait_begin game=%s mode=%s timeoutMs=%d windowVisible=%d",
-             text(m_pendingGameId).constData(), mode(), kAudioWaitMs,
-             window && window->isVisible() ? 1 : 0);
+    static_assert(kAudioWaitMs == 30000, "the wait's log line names its length");
+    writeLog(LogInfo, kLogTag, "wait_begin game=%s mode=%s timeoutMs=30000 windowVisible=%d",
+             text(m_pendingGameId).constData(), mode(), window && window->isVisible() ? 1 : 0);
     m_loadingOverlay = LoadingWidget::showOn(window, QStringLiteral("开启陪玩中..."));
     m_loadingGameId = m_pendingGameId;
     m_loadingActive = true;

@@ -1,16 +1,13 @@
 #include "platform/desktop/DesktopWindows.h"
 
+#include "platform/Processes.h"
 #include "platform/desktop/linux/Xcb.h"
 
 #include <xcb/xcb.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <span>
-#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -69,21 +66,6 @@ bool holds(std::span<const std::uint32_t> values, xcb_atom_t atom)
     return atom != XCB_ATOM_NONE && std::ranges::find(values, atom) != values.end();
 }
 
-/// The part of the executable's path after its last '/'.
-std::string exeNameOf(std::uint32_t pid)
-{
-    if (pid == 0)
-        return {};
-    std::array<char, 4096> path{};
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t length = readlink(link.c_str(), path.data(), path.size() - 1);
-    if (length <= 0)
-        return {};
-    const std::string_view full(path.data(), size_t(length));
-    const size_t slash = full.rfind('/');
-    return std::string(slash == std::string_view::npos ? full : full.substr(slash + 1));
-}
-
 struct Atoms {
     explicit Atoms(xcb_connection_t* c)
         : clientList(xcb::atom(c, "_NET_CLIENT_LIST"))
@@ -125,7 +107,7 @@ OtherWindow describe(xcb_connection_t* connection, const Atoms& atoms, xcb_windo
     if (split != std::string::npos)
         info.className = std::string(classes.c_str() + split + 1);
     const auto pid = words(property(connection, window, atoms.pid, XCB_ATOM_CARDINAL));
-    info.exeName = exeNameOf(pid.empty() ? 0 : pid[0]);
+    info.exeName = pid.empty() || pid[0] == 0 ? std::string() : processes::imageName(pid[0]);
     const xcb::Reply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
     if (geometry) {

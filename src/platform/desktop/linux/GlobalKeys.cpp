@@ -27,6 +27,8 @@ constexpr xcb_keysym_t kKeysymUpperZ = 0x5a;
 constexpr xcb_keysym_t kKeysymDigit0 = 0x30;
 constexpr xcb_keysym_t kKeysymDigit9 = 0x39;
 constexpr int kLetterCount = 26;
+// Two groups of two levels each: the keysyms of a key with and without Shift or Num Lock.
+constexpr int kKeysymColumns = 4;
 
 struct NamedKey {
     int code;
@@ -220,9 +222,15 @@ struct GlobalKeys::System final : QAbstractNativeEventFilter {
         return codes.get()[0];
     }
 
+    /// The portable code of a physical key, whatever the lock and shift state: the first of its
+    /// keysyms that has one. The keypad's first keysyms are its navigation keys ("KP_Begin" for
+    /// 5), its digits come after them.
     int keyOf(xcb_keycode_t keycode) const
     {
-        return codeOf(xcb_key_symbols_get_keysym(symbols, keycode, 0));
+        for (int column = 0; column < kKeysymColumns; ++column)
+            if (const int key = codeOf(xcb_key_symbols_get_keysym(symbols, keycode, column)))
+                return key;
+        return 0;
     }
 
     void ungrabKey(const Grab& grab) const
