@@ -68,10 +68,7 @@ constexpr int kRimAlpha = 26;
 constexpr int kDimCaptionAlpha = 204;
 constexpr int kDisabledCaptionAlpha = 140;
 
-// The drop-down's own tones: the rim of the focused field, the hint's ink and the chosen item.
-constexpr QColor kFocusRim{0xA8, 0x87, 0x5C};
-constexpr QColor kHintInk{0x8A, 0x66, 0x44};
-constexpr QColor kCheckedFill{0xFF, 0xF0, 0xD1};
+// A hovered or focused item is as grey as a failed bubble.
 constexpr QColor kItemHover = Palette::kFailureGrey;
 
 const QString kArrowPicture = QStringLiteral(":/Lumiaro/resources/settings_dropdown_arrow.png");
@@ -100,7 +97,7 @@ QString targetStyle(int radius, int padding)
         .arg(colour(Palette::kWhite), colour(Palette::withAlpha(Palette::kBlack, kRimAlpha)))
         .arg(radius)
         .arg(padding)
-        .arg(colour(Palette::kInk), colour(kFocusRim));
+        .arg(colour(Palette::kInk), colour(Palette::kFocusRim));
 }
 
 QString arrowStyle()
@@ -142,7 +139,7 @@ QString itemStyle(int radius, int padding)
         .arg(colour(Palette::kClear))
         .arg(radius)
         .arg(padding)
-        .arg(colour(Palette::kInk), colour(kItemHover), colour(kCheckedFill));
+        .arg(colour(Palette::kInk), colour(kItemHover), colour(Palette::kChosenCream));
 }
 
 QLabel* textLabel(const QString& text, int style, int pixelSize, const QColor& ink, QWidget* parent)
@@ -206,7 +203,8 @@ void EnvironmentSelectDialog::buildPanel()
                       .arg(EnvironmentManager::displayName(Environment(m_current))),
                   FontManager::Regular, px(kDescriptionFontSize), Palette::kInk, m_panel);
     description->setWordWrap(true);
-    m_hintLabel = textLabel({}, FontManager::Regular, px(kHintFontSize), kHintInk, m_panel);
+    m_hintLabel =
+        textLabel({}, FontManager::Regular, px(kHintFontSize), Palette::kHintBrown, m_panel);
     // The hint comes and goes with the choice; its line stays, so that the panel never jumps.
     m_hintLabel->setMinimumHeight(m_hintLabel->fontMetrics().height());
 
