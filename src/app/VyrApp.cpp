@@ -9,6 +9,7 @@
 #include "app/instance/ThreadsEnd.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "app/links/CommerceLink.h"
+#include "app/links/EnvironmentLink.h"
 #include "app/links/FloatLink.h"
 #include "app/links/GameLink.h"
 #include "app/links/GamePlayLink.h"
@@ -23,7 +24,6 @@
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
-#include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
 #include "game/pbz/PbzGameDataReceiver.h"
 #include "login/LoginCoordinator.h"
@@ -129,10 +129,9 @@ bool VyrApp::startup()
     lumiaro::linkSettings(*this);
     lumiaro::linkTray(*this, *m_programEnd);
     lumiaro::linkVoiceChanger(*this);
+    lumiaro::linkEnvironment(this, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole();
     lumiaro::LoginCoordinator::instance().triggerLogin();
-    connect(&lumiaro::EnvironmentManager::instance(),
-            &lumiaro::EnvironmentManager::restartRequested, this, &VyrApp::restartApp);
     showServiceProblem();
     return true;
 }

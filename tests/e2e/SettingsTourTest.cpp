@@ -1,5 +1,8 @@
 #include "Screens.h"
 
+#include "app/console/DebugConsole.h"
+#include "app/console/EnvironmentSelectDialog.h"
+#include "app/links/EnvironmentLink.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -26,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -132,6 +136,26 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     ASSERT_TRUE(test::waitUntil([&] { return !debug->isLoading(); }));
     test::runEventsFor(std::chrono::milliseconds(600));
     keep("56-settings-debug");
+    delete debug;
+
+    // The console's environment command, typed into the chat as a tester types it.
+    QObject linked;
+    lumiaro::linkEnvironment(&linked, {});
+    lumiaro::console::installDebugConsole([] { return true; });
+    pointer.click(page->chatInput()->frame()->textEdit());
+    pointer.type(QStringLiteral("vyr://env"));
+    pointer.click(page->chatInput()->frame()->sendButton());
+    lumiaro::EnvironmentSelectDialog* environment = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        environment = shown.window.findChild<lumiaro::EnvironmentSelectDialog*>();
+        return environment && environment->isVisible();
+    }));
+    pointer.click(environment->targetButton());
+    ASSERT_TRUE(test::waitUntil([&] { return environment->menu()->isVisible(); }));
+    test::runEventsFor(std::chrono::milliseconds(400));
+    keep("58-environment-menu");
+    pointer.click(environment->cancelButton());
+    lumiaro::ChatMainPage::setDebugCommandHandler({});
 
     delete page;
     lumiaro::settings::SettingsHost::instance().setHooks({});

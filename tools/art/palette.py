@@ -122,6 +122,9 @@ TAG_FILL = (240, 235, 227, 255)
 TAG_CHECKED_FILL = (255, 230, 223, 255)
 TAG_CHECKED_RIM = (204, 10, 10, 255)
 TAG_CHECKED_TEXT = (255, 0, 0, 255)
+FOCUS_RIM = hex_colour("#A8875C")
+HINT_BROWN = hex_colour("#8A6644")
+CHOSEN_CREAM = hex_colour("#FFF0D1")
 
 # Corner radii in design pixels.
 RADIUS_HANDLE = 3

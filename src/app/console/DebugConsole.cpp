@@ -9,6 +9,7 @@
 #include "commerce/membership/MembershipOpener.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/UserConfig.h"
+#include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "download/remote/TidewireConfig.h"
@@ -95,14 +96,9 @@ void setGameVisionInterval(ChatMainPage* page, const QUrlQuery& query)
     toast(page, QStringLiteral("GameVision 检测帧间隔已设置为每 %1 帧").arg(interval));
 }
 
-void notAvailable(const char* command)
+void switchEnvironment(ChatMainPage* page, const QUrlQuery&)
 {
-    writeLog(LogWarning, "DebugConsole", "vyr://%s: not available in this build", command);
-}
-
-void switchEnvironment(ChatMainPage*, const QUrlQuery&)
-{
-    notAvailable("env");
+    EnvironmentManager::requestSwitch(page);
 }
 
 void setEnvironment(ChatMainPage* page, const QUrlQuery& query)

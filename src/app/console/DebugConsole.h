@@ -39,7 +39,7 @@ bool tryHandleDebugCommand(ChatMainPage* page, const QString& text, bool console
 
 /// Lets every chat page run typed commands while `consoleOn` answers true; by default while the
 /// remote switch "show-settings-debug-page" is on. "vyr://debug" then opens the settings' debug
-/// dialog.
+/// dialog; "vyr://env" asks for the environment selection, which `linkEnvironment` shows.
 void installDebugConsole(std::function<bool()> consoleOn = {});
 
 /// What "vyr://debug" opens; nothing until set.

@@ -94,6 +94,12 @@ QString EnvironmentManager::displayName(Environment environment)
     return QStringLiteral("正式环境");
 }
 
+void EnvironmentManager::requestSwitch(QWidget* anchor)
+{
+    writeLog(LogInfo, kTag, "requestSwitch: 当前=%s", qUtf8Printable(displayName(current())));
+    emit instance().switchRequested(anchor);
+}
+
 void EnvironmentManager::switchEnvironment(Environment target)
 {
     const int value = int(target);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class QWidget;
+
 namespace lumiaro {
 
 /// Which of the three server environments the program talks to.
@@ -32,11 +34,16 @@ public:
     static std::string serviceSetting(std::string_view name);
     static QString displayName(Environment environment);
 
+    /// Asks for the selection dialog over the window of `anchor` (none without one); whoever
+    /// shows dialogs answers `switchRequested`. GUI thread.
+    static void requestSwitch(QWidget* anchor);
     /// Signs the user out, deletes all local user data, stores `target` and asks for a restart.
     static void switchEnvironment(Environment target);
     static void clearUserData();
 
 signals:
+    /// The selection dialog is wanted over the window of `anchor`, which may be null.
+    void switchRequested(QWidget* anchor);
     /// Sign out without opening the login page.
     void logoutRequested();
     /// Delete the databases of every user.

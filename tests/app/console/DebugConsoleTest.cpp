@@ -1,5 +1,9 @@
 #include "app/console/DebugConsole.h"
+#include "account/UserDatabaseManager.h"
+#include "account/UserFolders.h"
+#include "app/console/EnvironmentSelectDialog.h"
 #include "app/links/CommerceLink.h"
+#include "app/links/EnvironmentLink.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
@@ -7,6 +11,10 @@
 #include "chat/model/MessageListModel.h"
 #include "commerce/dialogs/CoinPurchaseDialog.h"
 #include "commerce/membership/MembershipWindow.h"
+#include "core/config/ConfigKeys.h"
+#include "core/config/QvstConfig.h"
+#include "core/config/UserConfig.h"
+#include "core/environment/EnvironmentManager.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
 #include "mainwindow/MainWindowManager.h"
@@ -16,6 +24,7 @@
 #include "settings/debug/SettingsDebugDialog.h"
 #include "settings/profile/ProfileSettingsDialog.h"
 #include "settings/widgets/SettingsToggleItem.h"
+#include "support/LogCapture.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 #include "ui/controls/ToggleSwitch.h"
@@ -24,9 +33,11 @@
 #include "vision/upload/GameVisionWorker.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -256,4 +267,60 @@ TEST_F(DebugConsoleInTheChat, PushShowsATestCardAndGuidePointsAtTheFriendButton)
     FeatureGuideOverlay* guide = FeatureGuideOverlay::current();
     ASSERT_TRUE(guide);
     EXPECT_TRUE(guide->isVisible());
+}
+
+TEST_F(DebugConsoleInTheChat, EnvSwitchesToTestBySigningOutDeletingTheUsersDataAndRestarting)
+{
+    using lumiaro::EnvironmentManager;
+    QvstStore& global = QvstConfig::instance().globalStore();
+    /// Production before and after, whatever the case ends with.
+    struct InProduction {
+        InProduction() { reset(); }
+        ~InProduction() { reset(); }
+        static void reset()
+        {
+            QvstConfig::instance().globalStore().remove(QString(ConfigKeys::Environment));
+            EnvironmentManager::reload();
+        }
+    } production;
+    QObject linked;
+    int restarts = 0;
+    lumiaro::linkEnvironment(&linked, [&] { ++restarts; });
+
+    ASSERT_TRUE(UserDatabaseManager::instance().chatRoomInfoDb());
+    const QString dataFolder =
+        QStringLiteral("%1/database")
+            .arg(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    ASSERT_TRUE(QDir().mkpath(dataFolder + "/someone"));
+    ASSERT_TRUE(UserConfig::setCurrentAgentId(QStringLiteral("Af1d04e04a3c44a1c390424542794072c")));
+    QvstStore& users = QvstConfig::instance().userStore();
+    users.setString(QStringLiteral("another/currentAgentId"), QStringLiteral("A2"));
+    const auto left = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+    };
+    ASSERT_GT(left(userDbRoot()), 0);
+
+    type("vyr://env");
+    auto* dialog = window.findChild<lumiaro::EnvironmentSelectDialog*>();
+    ASSERT_TRUE(dialog) << "the dialog covers the chat page's window";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->geometry(), window.rect());
+    QTest::mouseClick(dialog->targetButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->items()[1], Qt::LeftButton);
+    const testing_support::LogCapture log;
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+
+    EXPECT_EQ(global.getInt(QString(ConfigKeys::Environment)), 1);
+    EXPECT_EQ(left(userDbRoot()), 0);
+    EXPECT_EQ(left(dataFolder), 0);
+    EXPECT_FALSE(users.contains(QStringLiteral("another/currentAgentId")));
+    EXPECT_TRUE(UserConfig::getCurrentAgentId().isEmpty());
+    EXPECT_EQ(restarts, 0);
+    EXPECT_TRUE(test::waitUntil([] { return !UserSession::instance().isLoggedIn(); }));
+    EXPECT_EQ(log.count("triggerLogout: posting to next event loop tick, relaunchLoginFlow=0"), 1)
+        << "the switch signs out without opening the login page";
+    EXPECT_EQ(restarts, 0);
+    ASSERT_TRUE(test::waitUntil([&] { return restarts == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(EnvironmentManager::current(), EnvironmentManager::Environment::Production)
+        << "this process stays where it started until the restart";
 }
