@@ -117,7 +117,8 @@ signals:
     void hotkeysStartRequested();
     /// A room was opened with the float switch on, at the moment the float window is to show:
     /// after the host window came to the front and before any `mainWindowCreated`. Not emitted
-    /// when another character's room replaces the one of a host window already up.
+    /// when another character's room replaces the one of a host window already up; there the
+    /// float window's own answer to `mainWindowCreated` shows the ball.
     void floatWindowShowRequested();
     /// A room was mounted.
     void mainWindowCreated(QWidget* chatPage);

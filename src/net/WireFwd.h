@@ -30,6 +30,7 @@ enum ReportScene : int;
 namespace nexo::qz::e_proxy {
 class GetDecryInfoReq;
 class GetModelResourceConfigReq;
+class RefreshTokenRsp;
 class UploadDataReq;
 }
 

@@ -294,7 +294,7 @@ TEST_F(FloatLink, WithTheSwitchOnTheBallComesWithTheRoomsPage)
     UserConfig::setFloatWindowVisible(false);
 }
 
-TEST_F(FloatLink, WithTheSwitchOnTheBallShowsAfterTheHostAndNotForAnotherRoomInAHostOnShow)
+TEST_F(FloatLink, WithTheSwitchOnTheBallShowsAfterTheHostAndAfterAnotherRoomIsMountedInAHostOnShow)
 {
     UserConfig::setFloatWindowVisible(true);
     MainWindowManager& windows = MainWindowManager::instance();
@@ -319,13 +319,18 @@ TEST_F(FloatLink, WithTheSwitchOnTheBallShowsAfterTheHostAndNotForAnotherRoomInA
     EXPECT_EQ(shows.seen[0].page, windows.chatPage());
     EXPECT_TRUE(coordinator->builtBall()->isVisible());
 
-    // Another character in the host on show: the navigator leaves the ball as it was.
+    // Another character in the host on show: the navigator leaves the ball as it was, and the
+    // float window's own follow of the new room shows it once that room is mounted.
     coordinator->applyPopupBallVisible(false, QStringLiteral("test"));
+    shows.seen.clear();
     const char other[] = "A03a809d63b42845fd1cab955c6942ac7";
     openRoom(other);
     ASSERT_EQ(atMount.size(), 2u);
     EXPECT_FALSE(atMount[1].ball);
     EXPECT_TRUE(atMount[1].host);
+    ASSERT_EQ(shows.seen.size(), 1u);
+    EXPECT_EQ(shows.seen[0].page, windows.chatPage()) << "the new room was on show first";
+    EXPECT_TRUE(coordinator->builtBall()->isVisible());
     UserConfig::setFloatWindowVisible(false);
 }
 

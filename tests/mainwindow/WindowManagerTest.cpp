@@ -1,6 +1,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatTopBar.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/MainWindowManager.h"
 #include "mainwindow/RoomPage.h"
@@ -9,6 +10,7 @@
 #include "onboarding/BotSelectionWindow.h"
 #include "proto/e_common.pb.h"
 #include "settings/dialog/SettingsDialog.h"
+#include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -125,6 +127,85 @@ TEST_F(WindowManager, TheRoomOfTheCharacterOnShowIsKeptAndAnotherReplacesIt)
     EXPECT_EQ(manager.roomPage(), nullptr);
     EXPECT_EQ(manager.hostWindow(), nullptr);
     EXPECT_EQ(roomEvents, QStringList({"waves", "stop A2", "gone A2"}));
+}
+
+/// The navigator's lines about opening rooms, from `from` on, without their time and tag.
+QStringList openingLines(const std::string& log, std::size_t from)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromStdString(log.substr(from)).split('\n')) {
+        for (const char* start : {"openChatRoomWindow: ", "chatPage switched"}) {
+            if (const qsizetype at = line.indexOf(QLatin1String(start)); at >= 0)
+                lines.append(line.mid(at).trimmed());
+        }
+    }
+    return lines;
+}
+
+TEST_F(WindowManager, EachWayOfOpeningARoomTellsAndLogsInItsOwnOrder)
+{
+    test::startLogging();
+    UserConfig::setUserId(QStringLiteral("navigator-user"));
+    ASSERT_TRUE(UserConfig::setFloatWindowVisible(true));
+    // Each signal, with how many of the navigator's lines of this opening came before it.
+    QStringList told;
+    std::size_t from = 0;
+    const auto note = [&](const char* what) {
+        return [&, what] {
+            const auto lines = openingLines(test::logText(), from);
+            const lumiaro::MainWindow* host = manager.hostWindow();
+            told.append(QStringLiteral("%1 after %2 host=%3")
+                            .arg(what)
+                            .arg(lines.size())
+                            .arg(host && host->isVisible() ? "up" : "down"));
+        };
+    };
+    QObject context;
+    QObject::connect(&manager, &MainWindowManager::hotkeysStartRequested, &context,
+                     note("hotkeys"));
+    QObject::connect(&manager, &MainWindowManager::floatWindowShowRequested, &context,
+                     note("float"));
+    QObject::connect(&manager, &MainWindowManager::mainWindowCreated, &context, note("created"));
+    const auto page = [&] {
+        return QStringLiteral("chatPage switched, new chatPage=%1")
+            .arg(QString::asprintf("%p", static_cast<void*>(manager.chatPage())));
+    };
+
+    // No host window: made, mounted, raised, the float window, and the room told last.
+    manager.openChatRoomWindow(roomOf("A1"));
+    EXPECT_EQ(told, QStringList({"hotkeys after 0 host=down", "float after 2 host=up",
+                                 "created after 3 host=up"}));
+    EXPECT_EQ(openingLines(test::logText(), 0),
+              QStringList({page(),
+                           "openChatRoomWindow: switched to ChatMainPage in host (agentId=A1) → "
+                           "showHostWindow",
+                           "openChatRoomWindow: chatRoomId=room-A1, agentId=A1, name="}));
+
+    // The character on show: its room comes back and the float window shows; nothing is told.
+    told.clear();
+    from = test::logText().size();
+    manager.openChatRoomWindow(roomOf("A1"));
+    EXPECT_EQ(told, QStringList({"float after 1 host=up"}));
+    EXPECT_EQ(openingLines(test::logText(), from),
+              QStringList({"openChatRoomWindow: reuse existing ChatMainPage (agentId=A1) → "
+                           "showHostWindow"}));
+
+    // Another character in the host on show: the room is told before the window is raised, and
+    // the float window is left to that news.
+    told.clear();
+    from = test::logText().size();
+    manager.openChatRoomWindow(roomOf("A2"));
+    EXPECT_EQ(told, QStringList({"hotkeys after 0 host=up", "created after 1 host=up"}));
+    EXPECT_EQ(openingLines(test::logText(), from),
+              QStringList({page(), "openChatRoomWindow: switched ChatMainPage in existing host "
+                                   "(agentId=A2) → showHostWindow"}));
+
+    // With the switch off the float window is not asked for.
+    ASSERT_TRUE(UserConfig::setFloatWindowVisible(false));
+    told.clear();
+    manager.openChatRoomWindow(roomOf("A2"));
+    EXPECT_TRUE(told.isEmpty());
+    UserConfig::setUserId({});
 }
 
 TEST_F(WindowManager, EachCharacterOnShowHasARoomOfItsOwnUntilTheSessionEnds)

@@ -3,6 +3,7 @@
 #include "net/session/SessionStore.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
+#include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
 
 #include <QDateTime>
@@ -87,6 +88,27 @@ TEST_F(Renewal, AnAnswerWithoutATokenIsNoRenewal)
     EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
     EXPECT_FALSE(UserAuth::instance().isAccessTokenValid());
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
+}
+
+TEST_F(Renewal, AnAnswerWithOnlyARefreshTokenIsNoRenewalAndChangesNoToken)
+{
+    const QString refresh = SessionStore::current().refreshToken();
+    const QString access = storedAccessToken();
+    proxy::RefreshTokenRsp answer;
+    common::TokenInfo* sent = answer.mutable_tokens()->mutable_refresh_token();
+    sent->set_token("R-new");
+    sent->set_expire_time(QDateTime::currentMSecsSinceEpoch() + 3600000);
+    server.fault("RefreshToken", {.buffer = answer.SerializeAsString()});
+    Outcome outcome;
+    request.getAgentInfo("a1", outcome.onSuccess(), outcome.onFailure());
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.arrived(); }));
+    EXPECT_EQ(*outcome.failure, std::pair(-1, QStringLiteral("刷新token失败")));
+    EXPECT_EQ(SessionStore::current().refreshToken(), refresh);
+    EXPECT_EQ(storedAccessToken(), access);
+    const std::string log = test::logText();
+    EXPECT_NE(log.find("refreshToken: RefreshTokenRsp中没有返回有效的accessToken"),
+              std::string::npos);
+    EXPECT_EQ(log.find("rsp为空"), std::string::npos) << "an answer came, and was read";
 }
 
 TEST_F(Renewal, ARefusedRefreshTokenEndsTheSessionWithItsText)

@@ -56,8 +56,7 @@ void TokenRenewal::onReply(const nexo::qz::e_connect_server::Reply& reply)
             return;
         }
         writeLog(LogInfo, kTag, "refreshTokenInternal: refreshToken 解析成功");
-        const bool hasAccess = response.has_tokens() && response.tokens().has_access_token();
-        handle(hasAccess ? &response.tokens().access_token() : nullptr);
+        handle(&response);
         return;
     }
     if (resultcode::endsSession(code)) {
@@ -72,15 +71,13 @@ void TokenRenewal::onReply(const nexo::qz::e_connect_server::Reply& reply)
     handle(nullptr);
 }
 
-void TokenRenewal::handle(const nexo::qz::common::TokenInfo* accessToken)
+void TokenRenewal::handle(const nexo::qz::e_proxy::RefreshTokenRsp* response)
 {
     if (m_done)
         return;
-    if (accessToken == nullptr)
-        writeLog(LogInfo, kTag, "refreshToken: 网络请求失败或鉴权失败，rsp为空");
     const Handler handler = std::move(m_handler);
     if (handler)
-        handler(*this, accessToken);
+        handler(*this, response);
     else
         finish(false);
 }

@@ -14,9 +14,9 @@ class TokenRenewal : public QObject {
     Q_OBJECT
 
 public:
-    /// Gets the new access token, or null; then `finish` must be called.
-    using Handler =
-        std::function<void(TokenRenewal& renewal, const nexo::qz::common::TokenInfo* accessToken)>;
+    /// Gets the server's answer, or null when there is none to read; then `finish` must be called.
+    using Handler = std::function<void(TokenRenewal& renewal,
+                                       const nexo::qz::e_proxy::RefreshTokenRsp* response)>;
 
     /// Any thread. The call is made, and the handler runs, later on the GUI thread.
     static TokenRenewal* start(Handler handler);
@@ -35,7 +35,7 @@ private:
 
     void refreshTokenInternal();
     void onReply(const nexo::qz::e_connect_server::Reply& reply);
-    void handle(const nexo::qz::common::TokenInfo* accessToken);
+    void handle(const nexo::qz::e_proxy::RefreshTokenRsp* response);
 
     Handler m_handler;
     NyoPbRequest* m_request = nullptr;

@@ -5,6 +5,7 @@
 #include "net/session/TokenRenewal.h"
 #include "net/session/UserSession.h"
 #include "proto/e_common.pb.h"
+#include "proto/e_proxy.pb.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -244,9 +245,10 @@ void UserAuth::refreshToken(const QObject* context, RenewalCallback done)
         return;
     }
     m_lastRefreshStartMs = now;
-    m_renewal = TokenRenewal::start(
-        [this, generation](TokenRenewal& renewal, const nexo::qz::common::TokenInfo* access) {
-            applyRefreshedTokens(renewal, generation, access);
+    m_renewal =
+        TokenRenewal::start([this, generation](TokenRenewal& renewal,
+                                               const nexo::qz::e_proxy::RefreshTokenRsp* response) {
+            applyRefreshedTokens(renewal, generation, response);
         });
     wait();
     TokenRenewal* renewal = m_renewal;
@@ -265,19 +267,26 @@ void UserAuth::refreshToken(const QObject* context, RenewalCallback done)
 }
 
 void UserAuth::applyRefreshedTokens(TokenRenewal& renewal, quint64 generation,
-                                    const nexo::qz::common::TokenInfo* access)
+                                    const nexo::qz::e_proxy::RefreshTokenRsp* response)
 {
     {
         std::lock_guard lock(m_refreshMutex);
         if (m_renewal == &renewal)
             m_renewal = nullptr;
     }
-    const qint64 now = nowMs();
-    if (access == nullptr) {
+    if (response == nullptr) {
+        writeLog(LogInfo, kTag, "refreshToken: 网络请求失败或鉴权失败，rsp为空");
         renewal.finish(false);
         return;
     }
-    if (!Token{access->token(), access->expire_time()}.isValidAt(now)) {
+    // Only the access token is taken: the refresh token the client holds stays, whatever the
+    // server sends along.
+    const nexo::qz::common::TokenInfo* access =
+        response->has_tokens() && response->tokens().has_access_token()
+            ? &response->tokens().access_token()
+            : nullptr;
+    const qint64 now = nowMs();
+    if (access == nullptr || !Token{access->token(), access->expire_time()}.isValidAt(now)) {
         writeLog(LogInfo, kTag, "refreshToken: RefreshTokenRsp中没有返回有效的accessToken");
         renewal.finish(false);
         return;

@@ -71,7 +71,7 @@ private:
     Tokens tokens() const;
     nexo::qz::common::AuthInfo signedWith(const std::string& token) const;
     void applyRefreshedTokens(TokenRenewal& renewal, quint64 generation,
-                              const nexo::qz::common::TokenInfo* accessToken);
+                              const nexo::qz::e_proxy::RefreshTokenRsp* response);
 
     // Never held together, nor while a callback runs.
     mutable std::mutex m_tokensMutex;
