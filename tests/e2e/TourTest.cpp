@@ -1,5 +1,6 @@
 #include "Screens.h"
 
+#include "app/links/SkinLink.h"
 #include "app/session/SessionLink.h"
 #include "chat/bubbles/MessageHoverMenu.h"
 #include "chat/input/ChatInputFloatingLayer.h"
@@ -26,6 +27,7 @@
 #include "onboarding/passport/PassportInfoWidget.h"
 #include "onboarding/passport/PassportWindow.h"
 #include "onboarding/tutorial/TutorialWindow.h"
+#include "pet/skin/DailySkinManager.h"
 #include "sdk/services/ServiceSettings.h"
 #include "support/desktop/RealPointer.h"
 #include "support/desktop/WebElement.h"
@@ -104,7 +106,14 @@ std::optional<lumiaro::ChatMessage> finishedReply(const ChatMainPage* room)
 
 class Tour : public testing::Test {
 protected:
-    Tour() { test::startProgramSession(QStringLiteral("d-tour")); }
+    Tour()
+    {
+        test::startProgramSession(QStringLiteral("d-tour"));
+        // As in the program: the skins follow the session, so that the room shows the skin a
+        // newcomer really gets, not the character's materials alone.
+        static const bool skinsLinked = (lumiaro::linkSkins(), true);
+        (void)skinsLinked;
+    }
 
     ~Tour() override { MainWindowManager::instance().shutdown(); }
 
@@ -241,6 +250,10 @@ void Tour::chatInTheRoom()
     pointer.click(send);
     ASSERT_TRUE(
         test::waitUntil([&] { return finishedReply(room).has_value(); }, std::chrono::seconds(30)));
+    // The newcomer's first skin is the character's default one, applied once its list came.
+    ASSERT_TRUE(test::waitUntil([] {
+        return !lumiaro::botskin::DailySkinManager::instance().currentSkin().id().isEmpty();
+    }));
     keep(frontWindow(), "08-room-reply");
 
     // The message menu opens with a right click over the character's bubble.
