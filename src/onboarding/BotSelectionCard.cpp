@@ -105,6 +105,7 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
         button->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
         button->installEventFilter(this);
     }
+    m_hoverRim->setObjectName(QStringLiteral("botSelectionCardRim"));
     m_hoverRim->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_hoverRim->setAttribute(Qt::WA_StyledBackground);
     m_hoverRim->hide();
@@ -252,8 +253,10 @@ void BotSelectionCard::relayout()
     m_avatar->setGeometry(px(kAvatarLeft * w), px(kAvatarTop * h), avatarWidth,
                           px(avatarWidth / kAvatarAspect));
     m_avatar->raise();
-    m_hoverRim->setGeometry(px(kPlateLeft * w), px(kPlateTop * h), px(kPlateWidth * w),
-                            px(kPlateHeight * h));
+    // The plate is drawn in the background picture, which keeps its own aspect.
+    const int pictureHeight = m_background->height();
+    m_hoverRim->setGeometry(px(kPlateLeft * w), px(kPlateTop * pictureHeight), px(kPlateWidth * w),
+                            px(kPlateHeight * pictureHeight));
     m_hoverRim->setStyleSheet(
         QStringLiteral("background: %1; border: %2px solid %3; border-radius: %4px;")
             .arg(StyleSheet::colour(Palette::withAlpha(Palette::kWhite, kRimFillAlpha)))

@@ -229,6 +229,16 @@ TEST_F(SelectionWindow, EachFigureStandsClearOfItsPlatesEdgeAndTheCardLightsUnde
     QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), card->mapToGlobal(QPointF(10, 10)));
     QCoreApplication::sendEvent(card, &enter);
     EXPECT_TRUE(card->isHovered());
+    const auto* rim = card->findChild<QWidget*>(QStringLiteral("botSelectionCardRim"));
+    ASSERT_TRUE(rim && rim->isVisible());
+    const QImage plate = plateOf(card);
+    const QRect around = rim->geometry();
+    for (const QPoint edge : {QPoint(around.center().x(), around.top() + 1),
+                              QPoint(around.center().x(), around.bottom() - 1),
+                              QPoint(around.left() + 1, around.center().y()),
+                              QPoint(around.right() - 1, around.center().y())})
+        EXPECT_TRUE(onPlate(plate, edge))
+            << "the rim leaves the plate at " << edge.x() << "," << edge.y();
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(card, &leave);
     EXPECT_FALSE(card->isHovered());
