@@ -46,6 +46,16 @@ constexpr double kAvatarWidth = 0.40625;
 constexpr double kAvatarAspect = 0.419;
 constexpr double kAvatarLeft = 0.07465277777777778;
 constexpr double kAvatarTop = 0.30472636815920395;
+// The plate that the card's picture draws (95, 12, 414 x 780 of 576 x 804, radius 36): the hover
+// rim goes round it.
+constexpr double kPlateLeft = 95.0 / 576;
+constexpr double kPlateTop = 12.0 / 804;
+constexpr double kPlateWidth = 414.0 / 576;
+constexpr double kPlateHeight = 780.0 / 804;
+constexpr double kPlateRadius = 36.0 / 576;
+constexpr int kRimWidth = 2;
+constexpr int kRimAlpha = 220;
+constexpr int kRimFillAlpha = 18;
 
 int px(double value)
 {
@@ -73,6 +83,7 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
     , m_nameShadow(new QLabel(this))
     , m_nameMask(new QLabel(this))
     , m_name(new QLabel(this))
+    , m_hoverRim(new QWidget(this))
     , m_useButton(new BotHoverButton(this))
     , m_previewButton(new BotHoverButton(this))
 {
@@ -94,6 +105,11 @@ BotSelectionCard::BotSelectionCard(int cardIndex, QWidget* parent)
         button->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
         button->installEventFilter(this);
     }
+    m_hoverRim->setObjectName(QStringLiteral("botSelectionCardRim"));
+    m_hoverRim->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hoverRim->setAttribute(Qt::WA_StyledBackground);
+    m_hoverRim->hide();
+    setAttribute(Qt::WA_Hover);
     m_previewIcon = kPreview;
     connect(m_useButton, &QPushButton::clicked, this, [this] { emit useBotClicked(m_cardIndex); });
     connect(m_previewButton, &QPushButton::clicked, this,
@@ -206,6 +222,20 @@ bool BotSelectionCard::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void BotSelectionCard::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    m_hovered = true;
+    m_hoverRim->show();
+}
+
+void BotSelectionCard::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    m_hovered = false;
+    m_hoverRim->hide();
+}
+
 void BotSelectionCard::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -223,6 +253,17 @@ void BotSelectionCard::relayout()
     m_avatar->setGeometry(px(kAvatarLeft * w), px(kAvatarTop * h), avatarWidth,
                           px(avatarWidth / kAvatarAspect));
     m_avatar->raise();
+    // The plate is drawn in the background picture, which keeps its own aspect.
+    const int pictureHeight = m_background->height();
+    m_hoverRim->setGeometry(px(kPlateLeft * w), px(kPlateTop * pictureHeight), px(kPlateWidth * w),
+                            px(kPlateHeight * pictureHeight));
+    m_hoverRim->setStyleSheet(
+        QStringLiteral("background: %1; border: %2px solid %3; border-radius: %4px;")
+            .arg(StyleSheet::colour(Palette::withAlpha(Palette::kWhite, kRimFillAlpha)))
+            .arg(kRimWidth)
+            .arg(StyleSheet::colour(Palette::withAlpha(Palette::kGold, kRimAlpha)))
+            .arg(px(kPlateRadius * w)));
+    m_hoverRim->stackUnder(m_avatar);
 
     const int previewSide = px(kPreviewWidth * w);
     m_previewButton->setGeometry(px(kPreviewLeft * w), px(kPreviewTop * h), previewSide,

@@ -34,6 +34,8 @@ public:
     /// Both the background and the avatar have arrived.
     bool hasPictures() const { return !m_backgroundPixmap.isNull() && !m_avatarPixmap.isNull(); }
     QString backgroundSource() const { return m_backgroundSource; }
+    /// The light rim around the card's plate while the pointer is over the card.
+    bool isHovered() const { return m_hovered; }
 
 signals:
     void previewClicked(int cardIndex);
@@ -41,6 +43,8 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -52,6 +56,7 @@ private:
     QLabel* m_nameShadow;
     QLabel* m_nameMask;
     QLabel* m_name;
+    QWidget* m_hoverRim;
     BotHoverButton* m_useButton;
     BotHoverButton* m_previewButton;
     QString m_backgroundSource;
@@ -64,4 +69,5 @@ private:
     bool m_loading = false;
     bool m_useHovered = false;
     bool m_previewHovered = false;
+    bool m_hovered = false;
 };

@@ -21,10 +21,12 @@
 #include "ui/style/FontManager.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/WindowBase.h"
+#include "ui/window/WindowCover.h"
 
 #include <QCursor>
 #include <QEvent>
 #include <QFont>
+#include <QPainter>
 #include <QPushButton>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -74,6 +76,11 @@ RoomScenePage::RoomScenePage(QWidget* parent)
     , m_reporter(new RoomSceneAnalyticsReporter(this))
 {
     setAutoFillBackground(false);
+    // The host's first scene renews its surface: until the scene has drawn, the host keeps
+    // showing the page it leaves, built before this page takes its place.
+    if (QWidget* host = parent ? parent->window() : nullptr;
+        host && !host->findChild<QQuickWidget*>())
+        m_cover = WindowCover::cover(host);
     connect(&MainWindowManager::instance(), &MainWindowManager::debugToolsToggleChanged, this,
             &RoomScenePage::setDebugToolsVisible);
 }
@@ -122,7 +129,7 @@ void RoomScenePage::enter(const QString& agentId)
 {
     // The first scene makes the host window renew its surface, which hides and shows the page
     // again: that show is part of this entry.
-    if (m_building)
+    if (m_building || waitForCover())
         return;
     guarded(kTag, "enter failed", [&] {
         const bool chipsBuilt = m_coinChip != nullptr;
@@ -149,6 +156,7 @@ void RoomScenePage::enter(const QString& agentId)
                 });
             });
             connectViewModel();
+            releaseCoverOnFirstFrame();
             m_quickWidget->installEventFilter(this);
             m_quickWidget->setGeometry(rect());
             ensureTopLeftBar();
@@ -203,6 +211,46 @@ void RoomScenePage::initQuickWidget()
     m_quickWidget->rootContext()->setContextProperty(QStringLiteral("vm"), m_viewModel);
     m_quickWidget->engine()->addImageProvider(QStringLiteral("cached"),
                                               new uiutils::CachedImageProvider(window()));
+}
+
+void RoomScenePage::paintEvent(QPaintEvent* event)
+{
+    if (m_quickWidget || !m_cover) {
+        BaseWidget::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(-mapTo(window(), QPoint(0, 0)), m_cover->picture());
+}
+
+bool RoomScenePage::waitForCover()
+{
+    if (m_quickWidget || !m_cover || m_cover->isOnScreen())
+        return false;
+    if (!std::exchange(m_waitingForCover, true)) {
+        const auto resume = [this] {
+            if (!std::exchange(m_waitingForCover, false) || !isVisible())
+                return;
+            enter(UserConfig::getCurrentAgentId());
+        };
+        connect(m_cover, &WindowCover::onScreen, this, resume);
+        connect(m_cover, &QObject::destroyed, this, resume);
+    }
+    return true;
+}
+
+void RoomScenePage::releaseCoverOnFirstFrame()
+{
+    QQuickWindow* scene = m_quickWidget ? m_quickWidget->quickWindow() : nullptr;
+    if (!m_cover || !scene)
+        return;
+    connect(
+        scene, &QQuickWindow::afterRendering, this,
+        [this] {
+            if (m_cover)
+                m_cover->release();
+        },
+        Qt::SingleShotConnection);
 }
 
 void RoomScenePage::loadScene()

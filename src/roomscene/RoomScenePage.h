@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/page/BaseWidget.h"
+#include "ui/window/WindowCover.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -56,6 +57,8 @@ public:
     PassportInfoWidget* passportCard() const;
     QWidget* passportMask() const { return m_passportMask.data(); }
     bool isResizeFrozen() const { return m_resizeFrozen; }
+    /// The picture of the page left behind, while the first scene has not drawn yet.
+    WindowCover* cover() const { return m_cover.data(); }
 
 signals:
     /// The settings dialog, at `tab`, is wanted over the host window.
@@ -65,6 +68,8 @@ signals:
     void mailboxRequested();
 
 protected:
+    /// Until the scene is built the page shows what the window showed before it.
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -74,6 +79,9 @@ protected:
 private:
     void enter(const QString& agentId);
     void initQuickWidget();
+    void releaseCoverOnFirstFrame();
+    /// True while the first entry waits for the cover to be on the screen before building.
+    bool waitForCover();
     void connectViewModel();
     void loadScene();
     void updateRoundedCorner();
@@ -104,6 +112,9 @@ private:
     bool m_scenePainted = false;
     RoomTopLeftBar* m_topLeftBar = nullptr;
     QPointer<PassportInfoWidget> m_passportCard;
+    /// What the host window showed before its first scene, until that scene has drawn.
+    QPointer<WindowCover> m_cover;
+    bool m_waitingForCover = false;
     QPointer<QWidget> m_passportMask;
     WindowControlWidget* m_windowControls = nullptr;
     MembershipCoinChip* m_coinChip = nullptr;

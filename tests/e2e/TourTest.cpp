@@ -1,5 +1,6 @@
 #include "Screens.h"
 
+#include "app/links/SkinLink.h"
 #include "app/session/SessionLink.h"
 #include "chat/bubbles/MessageHoverMenu.h"
 #include "chat/input/ChatInputFloatingLayer.h"
@@ -26,6 +27,7 @@
 #include "onboarding/passport/PassportInfoWidget.h"
 #include "onboarding/passport/PassportWindow.h"
 #include "onboarding/tutorial/TutorialWindow.h"
+#include "pet/skin/DailySkinManager.h"
 #include "sdk/services/ServiceSettings.h"
 #include "support/desktop/RealPointer.h"
 #include "support/desktop/WebElement.h"
@@ -57,6 +59,8 @@ using lumiaro::login::Messenger;
 
 /// A picture worth keeping has more than a background and a line of text.
 constexpr int kFewestColours = 12;
+/// A message much longer than the input box's one or two lines.
+constexpr int kLongDraftLength = 200;
 
 /// The visible top-level window the user looks at now: the active one, else the largest.
 QWidget* frontWindow()
@@ -104,7 +108,14 @@ std::optional<lumiaro::ChatMessage> finishedReply(const ChatMainPage* room)
 
 class Tour : public testing::Test {
 protected:
-    Tour() { test::startProgramSession(QStringLiteral("d-tour")); }
+    Tour()
+    {
+        test::startProgramSession(QStringLiteral("d-tour"));
+        // As in the program: the skins follow the session, so that the room shows the skin a
+        // newcomer really gets, not the character's materials alone.
+        static const bool skinsLinked = (lumiaro::linkSkins(), true);
+        (void)skinsLinked;
+    }
 
     ~Tour() override { MainWindowManager::instance().shutdown(); }
 
@@ -204,6 +215,10 @@ void Tour::walkThroughOnboarding()
     ASSERT_TRUE(test::waitUntil([] { return currentPage<BotSelectionWindow>() != nullptr; }));
     auto* selection = currentPage<BotSelectionWindow>();
     ASSERT_TRUE(test::waitUntil([&] { return selection->cards().size() == 4; }));
+    // The card under the pointer lights up.
+    BotSelectionCard* first = selection->cards().first();
+    pointer.moveTo(first->mapToGlobal(QPoint(first->width() / 2, first->height() / 4)));
+    ASSERT_TRUE(test::waitUntil([&] { return first->isHovered(); }));
     keep(frontWindow(), "07-character-selection");
     pointer.click(selection->cards().first()->useButton());
 }
@@ -241,6 +256,10 @@ void Tour::chatInTheRoom()
     pointer.click(send);
     ASSERT_TRUE(
         test::waitUntil([&] { return finishedReply(room).has_value(); }, std::chrono::seconds(30)));
+    // The newcomer's first skin is the character's default one, applied once its list came.
+    ASSERT_TRUE(test::waitUntil([] {
+        return !lumiaro::botskin::DailySkinManager::instance().currentSkin().id().isEmpty();
+    }));
     keep(frontWindow(), "08-room-reply");
 
     // The message menu opens with a right click over the character's bubble.
@@ -285,6 +304,32 @@ void Tour::chatInTheRoom()
     keep(frontWindow(), "12-call");
     pointer.click(call);
     ASSERT_TRUE(test::waitUntil([&] { return !room->isCallActive(); }));
+
+    // A long draft: the box shows the caret's line whole, not a sliver of the line above.
+    ASSERT_TRUE(test::waitUntil([&] { return edit->isVisible() && edit->isEnabled(); }));
+    pointer.click(edit);
+    QInputMethodEvent draft;
+    QString longDraft;
+    for (int sentence = 1; longDraft.size() < kLongDraftLength; ++sentence)
+        longDraft += QStringLiteral("第%1句：今晚一起打排位吗？你帮我看看出装。").arg(sentence);
+    draft.setCommitString(longDraft.left(kLongDraftLength));
+    QCoreApplication::sendEvent(edit, &draft);
+    pointer.moveTo(room->mapToGlobal(QPoint(room->width() / 2, room->height() / 3)));
+    test::runEventsFor(std::chrono::milliseconds(400));
+    ASSERT_TRUE(edit->viewport()->rect().contains(edit->cursorRect()));
+    keep(frontWindow(), "18-long-draft");
+
+    // A call whose server is gone says so and hangs up.
+    server.kill();
+    pointer.click(call);
+    ASSERT_TRUE(test::waitUntil(
+        [] {
+            const ToastWidget* toast = ToastWidget::current();
+            return toast && toast->text() == QStringLiteral("通话连接失败，请检查网络后重试");
+        },
+        std::chrono::seconds(20)));
+    keep(frontWindow(), "19-call-without-server");
+    EXPECT_TRUE(test::waitUntil([&] { return !room->isCallActive(); }));
 }
 
 }

@@ -10,6 +10,7 @@
 #include "support/server/Wait.h"
 
 #include <QDir>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -189,4 +190,56 @@ TEST_F(SelectionWindow, EachCardsButtonsAndNameLieOnItsPlateAndTheRowIsCentred)
     const int rightFree = window->width() - 1 - plateEdge(window->cards().last(), false);
     EXPECT_LE(std::abs(leftFree - rightFree), window->width() / 100)
         << "free on the left " << leftFree << ", on the right " << rightFree;
+}
+
+TEST_F(SelectionWindow, EachFigureStandsClearOfItsPlatesEdgeAndTheCardLightsUnderThePointer)
+{
+    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return std::ranges::all_of(window->cards(), [](auto* card) { return card->hasPictures(); });
+    }));
+    for (BotSelectionCard* card : window->cards()) {
+        // The figure is the tallest picture on the card after the background.
+        QLabel* figure = nullptr;
+        for (QLabel* label : card->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (!label->geometry().topLeft().isNull() && label->text().isEmpty()
+                && (!figure || label->height() > figure->height()))
+                figure = label;
+        }
+        ASSERT_TRUE(figure);
+        const QImage drawn = figure->grab().toImage();
+        const QImage plate = plateOf(card);
+        int figureLeft = -1;
+        for (int x = 0; x < drawn.width() && figureLeft < 0; ++x)
+            for (int y = 0; y < drawn.height() && figureLeft < 0; ++y)
+                if (qAlpha(drawn.pixel(x, y)) >= 200)
+                    figureLeft = figure->x() + x * figure->width() / drawn.width();
+        int plateLeft = -1;
+        for (int x = 0; x < plate.width() && plateLeft < 0; ++x)
+            if (onPlate(plate, {x, plate.height() / 2}))
+                plateLeft = x * card->width() / plate.width();
+        ASSERT_GE(figureLeft, 0);
+        EXPECT_GE(figureLeft - plateLeft, card->width() * 12 / 576)
+            << "card " << card->cardIndex() << ": the figure touches its plate's edge";
+    }
+
+    BotSelectionCard* card = window->cards().first();
+    EXPECT_FALSE(card->isHovered());
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), card->mapToGlobal(QPointF(10, 10)));
+    QCoreApplication::sendEvent(card, &enter);
+    EXPECT_TRUE(card->isHovered());
+    const auto* rim = card->findChild<QWidget*>(QStringLiteral("botSelectionCardRim"));
+    ASSERT_TRUE(rim && rim->isVisible());
+    const QImage plate = plateOf(card);
+    const QRect around = rim->geometry();
+    for (const QPoint edge : {QPoint(around.center().x(), around.top() + 1),
+                              QPoint(around.center().x(), around.bottom() - 1),
+                              QPoint(around.left() + 1, around.center().y()),
+                              QPoint(around.right() - 1, around.center().y())})
+        EXPECT_TRUE(onPlate(plate, edge))
+            << "the rim leaves the plate at " << edge.x() << "," << edge.y();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(card, &leave);
+    EXPECT_FALSE(card->isHovered());
 }

@@ -73,6 +73,29 @@ TEST_F(Passport, ConfirmsOnlyWithANicknameAndAGender)
     EXPECT_FALSE(card->confirmButton()->isEnabled());
 }
 
+TEST_F(Passport, SaysWhatItCutsOffAndWhatConfirmingStillNeeds)
+{
+    const auto toastText = [] {
+        const ToastWidget* toast = ToastWidget::current();
+        return toast ? toast->text() : QString();
+    };
+    auto card = std::make_unique<PassportInfoWidget>(nullptr, PassportFromOnboarding);
+    card->resize(1084, 700);
+    card->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(card.get()));
+    QPushButton* confirm = card->confirmButton();
+
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_EQ(toastText(), QStringLiteral("请先填写昵称"));
+
+    QTest::keyClicks(card->nicknameField(), QStringLiteral("Alexandrina"));
+    EXPECT_EQ(card->nickname(), QStringLiteral("Alexand"));
+    EXPECT_EQ(toastText(), QStringLiteral("昵称最多7个字"));
+
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_EQ(toastText(), QStringLiteral("请先选择性别"));
+}
+
 namespace {
 
 /// The card's picture `name` scaled to `device` pixels, as the card scales it.

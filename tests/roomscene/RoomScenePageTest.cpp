@@ -16,11 +16,14 @@
 #include "roomscene/page/SnapshotOverlay.h"
 #include "ui/toast/ToastWidget.h"
 
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -65,6 +68,9 @@ public:
         : BaseWidget(parent)
         , m_agentId(QString::fromStdString(room.agent_id()))
     {
+        // A page the user can see, unlike the desktop behind the window.
+        setStyleSheet(QStringLiteral("background: rgb(200, 60, 90);"));
+        setAttribute(Qt::WA_StyledBackground);
     }
     PageId pageId() const override { return PageId::BotChatPage; }
     QWidget* pageWidget() override { return this; }
@@ -475,4 +481,37 @@ TEST_F(RoomSceneInHost, PicturesAreDecodedInCoarseBucketsOfTheirShownSize)
     EXPECT_EQ(sizes->property("none").toSizeF(), QSizeF(0, 0));
     EXPECT_EQ(sizes->property("small").toSizeF(), QSizeF(128, 64));
     EXPECT_EQ(sizes->property("large").toSizeF(), QSizeF(1536, 1024));
+}
+
+TEST_F(RoomSceneInHost, TheWayIntoTheRoomShowsThePageItLeavesUntilTheSceneHasDrawn)
+{
+    constexpr qint64 kWatchTheWayInMs = 2000;
+    constexpr int kLookEveryMs = 10;
+    lumiaro::MainWindow* host = manager.hostWindow();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const auto colourAt = [&](QPoint global) {
+        const QImage pixel = screen->grabWindow(0, global.x(), global.y(), 1, 1).toImage();
+        return pixel.isNull() ? QColor() : pixel.pixelColor(0, 0);
+    };
+    const QPoint middle = host->mapToGlobal(host->rect().center());
+    const QColor desktop = colourAt(screen->geometry().topLeft() + QPoint(2, 2));
+    ASSERT_FALSE(host->frameGeometry().contains(screen->geometry().topLeft() + QPoint(2, 2)));
+    ASSERT_TRUE(test::waitUntil([&] { return colourAt(middle) != desktop; }))
+        << "the page the room replaces shows";
+
+    manager.openRoomScene();
+    auto* room = qobject_cast<RoomScenePage*>(manager.roomScene());
+    ASSERT_TRUE(room);
+    // The window renews its surface within the first second: each look at it meanwhile must find
+    // the page it left or the scene, never the desktop.
+    int desktopSeen = 0;
+    QElapsedTimer watching;
+    watching.start();
+    while (watching.elapsed() < kWatchTheWayInMs) {
+        desktopSeen += colourAt(middle) == desktop;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, kLookEveryMs);
+    }
+    EXPECT_EQ(room->cover(), nullptr) << "the cover went once the scene drew";
+    ASSERT_TRUE(room->quickWidget() && room->quickWidget()->status() == QQuickWidget::Ready);
+    EXPECT_EQ(desktopSeen, 0) << "the desktop showed through the host window on the way in";
 }

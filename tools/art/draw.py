@@ -547,6 +547,42 @@ def scene(c, kind="dusk", seed=5, hills=True, moon=None):
             c.fill(c.polygon(points, supersample=2), colour)
 
 
+# The chat page lays the message list over the right of the room (x from 1240 of 1920) and the
+# input over its bottom centre (y from 760 of 1080, with the call button above it): the figure
+# stands left of the one and above the other, so that neither covers it.
+ROOM_FIGURE_CENTRE = (580, 440)
+ROOM_FIGURE_SIDE = 740
+ROOM_RIM_RADIUS, ROOM_RIM_WIDTH = 304, 12
+
+
+def character_room(c, hair="violet", bg="rose", kind="dusk", accessory="headset", seed=None):
+    """The room behind the chat: a scene with the character to the left of the chat, laid out on
+    a 1920 wide design and scaled to the canvas."""
+    k = c.width / 1920
+    scene(c, kind=kind, seed=sum(map(ord, hair)) if seed is None else seed)
+    # The figure's canvas leaves room around the round backdrop for its shadow.
+    side = round(ROOM_FIGURE_SIDE * k)
+    figure = Canvas(side, side, c.density)
+    portrait(figure, hair=hair, bg=bg, accessory=accessory, ring=False)
+    x, y = ROOM_FIGURE_CENTRE[0] * k, ROOM_FIGURE_CENTRE[1] * k
+    c.paste(figure, round(x - side / 2), round(y - side / 2))
+    # The rim is drawn here: at this size it would reach past the figure's own canvas.
+    c.fill(c.ring(x, y, ROOM_RIM_RADIUS * k, ROOM_RIM_WIDTH * k), (255, 255, 255, 230))
+
+
+def card_window(c, x0, y0, x1, y1, radius, kind="dusk", seed=5):
+    """The top of a selection card's plate: a window onto the character's own sky, so that the
+    card is not an empty plate above its figure."""
+    view = Canvas(x1 - x0, y1 - y0, c.density)
+    scene(view, kind=kind, seed=seed)
+    shape = view.rrect(0, 0, view.width, view.height, radius)
+    view.px *= shape[..., None]
+    # It melts into the plate at its lower edge, where the figure stands.
+    fade = np.clip((view.height - view.y) / (view.height * 0.35), 0.0, 1.0)
+    view.px *= fade[..., None]
+    c.paste(view, x0, y0)
+
+
 def mascot(c, backdrop="circle", detail=True):
     """The companion's sign: a glowing chat bubble with a happy face, used for the application
     icon and the notices."""

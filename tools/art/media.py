@@ -18,7 +18,7 @@ from PIL import Image  # noqa: E402
 import palette as P  # noqa: E402
 import sound  # noqa: E402
 from canvas import Canvas, with_alpha  # noqa: E402
-from draw import icon, panel, portrait, scene, title  # noqa: E402
+from draw import card_window, character_room, icon, panel, portrait, scene, title  # noqa: E402
 from generate import encode_picture, engine_digest, write_if_changed  # noqa: E402
 
 # The server's characters by folder: hair, backdrop tone, scene, accessory, voice notes.
@@ -44,42 +44,31 @@ def face(hair, bg, accessory, expression, size):
     return c.image()
 
 
-# The chat page lays the message list over the right of the room (x from 1240) and the input
-# over its bottom centre (y from 760, with the call button above it): the figure stands left
-# of the one and above the other, so that neither covers it.
-ROOM_FIGURE_CENTRE = (580, 440)
-ROOM_FIGURE_SIDE = 740
-ROOM_RIM_RADIUS, ROOM_RIM_WIDTH = 304, 12
-
-
 def room(hair, bg, kind, accessory):
-    """The room behind the chat: a scene with the character to the left of the chat."""
+    """The room behind the chat, with the character in it."""
     c = canvas((1920, 1080))
-    scene(c, kind=kind, seed=sum(map(ord, hair)))
-    # The figure's canvas leaves room around the round backdrop for its shadow.
-    figure = canvas((ROOM_FIGURE_SIDE, ROOM_FIGURE_SIDE))
-    portrait(figure, hair=hair, bg=bg, accessory=accessory, ring=False)
-    x, y = ROOM_FIGURE_CENTRE
-    c.paste(figure, x - ROOM_FIGURE_SIDE // 2, y - ROOM_FIGURE_SIDE // 2)
-    # The rim is drawn here: at this size it would reach past the figure's own canvas.
-    c.fill(c.ring(x, y, ROOM_RIM_RADIUS, ROOM_RIM_WIDTH), (255, 255, 255, 230))
+    character_room(c, hair=hair, bg=bg, kind=kind, accessory=accessory)
     return c.image()
 
 
 # The selection card is 576 wide and the cards stand 418 apart, so that each overlaps the next.
 # The plate is the 418 between, less a small gap, placed so that the row of four is centred in
-# the window; the card's buttons and name lie on it.
+# the window; the card's buttons and name lie on it, and the top of the plate, above the figure,
+# looks out onto the character's sky.
 CARD_SIZE = (576, 804)
 PLATE_LEFT, PLATE_WIDTH, PLATE_TOP = 95, 414, 12
-# The figure's label starts 43 into the card: the portrait starts where the plate does.
-FIGURE_LEFT, FIGURE_SIDE = 57, 172
+WINDOW_INSET, WINDOW_BOTTOM, WINDOW_RADIUS = 14, 236, 26
+# The figure's label starts 43 into the card: the portrait stands well inside the plate's edge.
+FIGURE_LEFT, FIGURE_SIDE = 74, 150
 
 
-def card(bg):
-    """The selection card's plate, the same dusk for every character."""
+def card(bg, kind):
+    """The selection card's plate, the same dusk for every character, under its sky."""
     c = canvas(CARD_SIZE)
     plate = canvas((PLATE_WIDTH, CARD_SIZE[1] - 2 * PLATE_TOP))
     panel(plate, tone="dusk", radius=36, seed=len(bg))
+    card_window(plate, WINDOW_INSET, WINDOW_INSET, PLATE_WIDTH - WINDOW_INSET, WINDOW_BOTTOM,
+                WINDOW_RADIUS, kind=kind, seed=len(bg))
     c.paste(plate, PLATE_LEFT, PLATE_TOP)
     return c.image()
 
@@ -117,7 +106,7 @@ def files(key):
     hair, bg, kind, accessory, notes = CHARACTERS[key]
     made = {
         "room.jpg": lambda: room(hair, bg, kind, accessory),
-        "card.png": lambda: card(bg),
+        "card.png": lambda: card(bg, kind),
         "standing.png": lambda: standing(hair, bg, accessory),
         "qr.png": lambda: qr(len(key)),
         "voice.wav": lambda: sound.wav_bytes(sound.cue(notes, gap=0.18, decay=0.3)),

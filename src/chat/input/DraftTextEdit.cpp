@@ -1,7 +1,9 @@
 #include "chat/input/DraftTextEdit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -15,6 +17,7 @@ DraftTextEdit::DraftTextEdit(QWidget* parent)
 {
     // A line's height is known only once text is laid out in the fonts that it falls back to.
     connect(this, &QTextEdit::textChanged, this, &DraftTextEdit::fitWholeLines);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DraftTextEdit::dropSliverAtTop);
 }
 
 void DraftTextEdit::resizeEvent(QResizeEvent* event)
@@ -39,6 +42,34 @@ void DraftTextEdit::fitWholeLines()
         return;
     m_spareBelow = spare;
     setViewportMargins(0, 0, 0, spare);
+}
+
+void DraftTextEdit::dropSliverAtTop()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int top = bar->value();
+    if (top <= 0)
+        return;
+    const QAbstractTextDocumentLayout* layout = document()->documentLayout();
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+        const QRectF area = layout->blockBoundingRect(block);
+        if (area.bottom() <= top)
+            continue;
+        const QTextLayout* lines = block.layout();
+        for (int index = 0; lines && index < lines->lineCount(); ++index) {
+            const QTextLine line = lines->lineAt(index);
+            const double lineTop = area.top() + line.y();
+            const double lineBottom = lineTop + line.height();
+            if (lineBottom <= top)
+                continue;
+            // Less than half of the line above shows: its foot, never what it says.
+            const int below = static_cast<int>(std::ceil(lineBottom));
+            if (lineTop < top && lineBottom - top < line.height() / 2 && below <= bar->maximum())
+                bar->setValue(below);
+            return;
+        }
+        return;
+    }
 }
 
 double DraftTextEdit::lineHeight() const

@@ -6,7 +6,8 @@ namespace lumiaro::chatinput {
 
 /// The draft's text box. Its visible area holds whole lines, so that a draft taller than the box
 /// shows no line cut in half at the top when it scrolls to the caret; what is left over stays
-/// empty below the last line.
+/// empty below the last line. Scrolled to the caret at the bottom, the box would still show the
+/// foot of the line above in its top margin: it scrolls on past that sliver.
 class DraftTextEdit : public QTextEdit {
     Q_OBJECT
 
@@ -19,6 +20,7 @@ protected:
 
 private:
     void fitWholeLines();
+    void dropSliverAtTop();
     double lineHeight() const;
 
     int m_spareBelow = 0;

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kTag = "BotAddFriendDialog";
@@ -195,8 +197,11 @@ void BotAddFriendDialog::relayoutPanel()
     m_close->move(pw - px(23) - b, px(47) - b / 2);
     m_close->raise();
 
-    m_content->setGeometry(px(72), px(124), px(850), px(596));
     const int cw = px(410);
+    // Rounded one by one, the two columns and their gap can come out a pixel wider than the
+    // content: the second card's right border would be cut off.
+    const int contentWidth = std::max(px(850), 2 * cw + px(30));
+    m_content->setGeometry(px(72), px(124), contentWidth, px(596));
     m_column1->setGeometry(0, 0, cw, px(430) + px(110));
     m_column2->setGeometry(cw + px(30), 0, cw, px(430) + px(110));
     for (BotStepHeader* header : {m_header1, m_header2}) {

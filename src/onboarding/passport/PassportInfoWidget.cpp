@@ -16,6 +16,7 @@
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -39,6 +40,9 @@ constexpr char kTag[] = "PassportInfoWidget";
 constexpr int kToastMs = 3000;
 constexpr int kForcedLogoutCode = -3000023;
 constexpr int kNicknameMaxLength = 7;
+constexpr const char* kNicknameTooLong = "昵称最多7个字";
+constexpr const char* kNicknameMissing = "请先填写昵称";
+constexpr const char* kGenderMissing = "请先选择性别";
 constexpr int kPassportPage = int(PageId::BattlePassCard);
 
 const QString kResources = QStringLiteral(":/Lumiaro/resources/");
@@ -231,6 +235,7 @@ void PassportInfoWidget::buildConfirmButton()
     m_confirm->setProperty("baseIconPath", resource(kConfirmPicture));
     m_confirm->setProperty("hoverIconPath", resource("tutorial_confirm_hover.png"));
     connect(m_confirm, &QPushButton::clicked, this, &PassportInfoWidget::onConfirmClicked);
+    m_confirm->installEventFilter(this);
 }
 
 void PassportInfoWidget::buildNicknameField()
@@ -247,6 +252,11 @@ void PassportInfoWidget::buildNicknameField()
                  StyleSheet::colour(Palette::kFieldPlaceholder)));
     m_nameInput->setMaxLength(kNicknameMaxLength);
     connect(m_nameInput, &QLineEdit::textChanged, this, [this] { refreshConfirmButton(); });
+    // The field takes no more than its limit; what it leaves out is said, not dropped silently.
+    connect(m_nameInput, &QLineEdit::inputRejected, this, [this] {
+        if (m_nameInput->text().size() >= kNicknameMaxLength)
+            ToastWidget::show(this, QString::fromUtf8(kNicknameTooLong), kToastMs, false);
+    });
 }
 
 void PassportInfoWidget::initMinorMode()
@@ -409,6 +419,18 @@ void PassportInfoWidget::onSubmitFailed(int code, const QString& message)
     const QString text =
         message.isEmpty() ? QStringLiteral("用户信息更新失败（%1）").arg(code) : message;
     ToastWidget::show(this, text, kToastMs, false);
+}
+
+bool PassportInfoWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // A disabled button swallows its presses without a word.
+    if (watched == m_confirm && event->type() == QEvent::MouseButtonPress
+        && !m_confirm->isEnabled()) {
+        const char* missing = nickname().isEmpty() ? kNicknameMissing : kGenderMissing;
+        ToastWidget::show(this, QString::fromUtf8(missing), kToastMs, false);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PassportInfoWidget::showEvent(QShowEvent* event)

@@ -41,6 +41,8 @@ public slots:
     void onConfirmClicked();
 
 protected:
+    /// A press on the confirm button while it is disabled says what is still missing.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 using lumiaro::chatinput::ChatInputFrame;
 using lumiaro::chatinput::pasteablePrefix;
@@ -410,10 +411,21 @@ TEST_F(InputFrame, ALongDraftShowsItsTopLineWhole)
     const struct {
         int frameHeight;
         int cursor;
-    } cases[] = {{150, -1}, {150, 0}, {150, 200}, {143, -1}, {161, -1}, {175, 200}, {188, -1}};
-    for (const auto& [frameHeight, cursor] : cases) {
+        double scale;
+    } cases[] = {{150, -1, 1.0},
+                 {150, 0, 1.0},
+                 {150, 200, 1.0},
+                 {143, -1, 1.0},
+                 {161, -1, 1.0},
+                 {175, 200, 1.0},
+                 {188, -1, 1.0},
+                 // The window's usual 1440 x 810.
+                 {113, -1, 0.75},
+                 {113, 150, 0.75}};
+    for (const auto& [frameHeight, cursor, scale] : cases) {
         SCOPED_TRACE(testing::Message() << frameHeight << " px, cursor " << cursor);
-        frame->setGeometry(581, 140, 757, frameHeight);
+        frame->setScale(scale);
+        frame->setGeometry(581, 140, int(757 * scale), frameHeight);
         start(lines.join(u'\n'), cursor);
         QCoreApplication::processEvents();
         const int top = edit()->verticalScrollBar()->value();
@@ -426,11 +438,36 @@ TEST_F(InputFrame, ALongDraftShowsItsTopLineWhole)
                 crossed = area;
         }
         ASSERT_FALSE(crossed.isNull());
-        // A sliver as thin as the document's margin is the space between two lines.
-        const double margin = edit()->document()->documentMargin();
+        // No sliver of a line shows at the top: the feet of CJK glyphs reach its bottom.
         const double hidden = top - crossed.top();
         const double shown = crossed.bottom() - top;
-        EXPECT_TRUE(hidden <= margin || shown <= margin)
+        EXPECT_TRUE(hidden <= 0 || shown <= 0)
             << "cut: " << hidden << " px hidden, " << shown << " px shown";
+        EXPECT_TRUE(edit()->viewport()->rect().contains(edit()->cursorRect()))
+            << "the caret's line shows whole";
     }
+}
+
+TEST_F(InputFrame, ALongParagraphScrolledToItsEndShowsTheCaretsLineAndNoFootAbove)
+{
+    frame->setScale(0.75);
+    frame->setGeometry(436, 105, 568, 113);
+    QString paragraph;
+    for (int i = 0; paragraph.size() < 200; ++i)
+        paragraph += QStringLiteral("第%1句：今晚一起打排位吗？我想试试新英雄。").arg(i);
+    start(paragraph.left(200));
+    edit()->ensureCursorVisible();
+    QCoreApplication::processEvents();
+    const int top = edit()->verticalScrollBar()->value();
+    ASSERT_GT(top, 0) << "the paragraph is taller than the box";
+    const QTextBlock block = edit()->document()->firstBlock();
+    const QRectF area = edit()->document()->documentLayout()->blockBoundingRect(block);
+    for (int index = 0; index < block.layout()->lineCount(); ++index) {
+        const QTextLine line = block.layout()->lineAt(index);
+        const double lineTop = area.top() + line.y();
+        const double lineBottom = lineTop + line.height();
+        EXPECT_FALSE(lineTop < top && lineBottom > top)
+            << "line " << index << " is cut at the top: " << lineBottom - top << " px show";
+    }
+    EXPECT_TRUE(edit()->viewport()->rect().contains(edit()->cursorRect()));
 }

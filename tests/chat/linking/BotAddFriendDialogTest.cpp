@@ -95,6 +95,15 @@ TEST_F(Linking, ThePanelKeepsFourToThreeWithinItsBounds)
         dialog.show();
         ASSERT_TRUE(test::waitUntil([&] { return dialog.size() == size; }));
         EXPECT_EQ(dialog.panel()->size(), panel) << size.width();
+        // Each step's card, border and all, lies inside the panel's content.
+        for (QWidget* card : {static_cast<QWidget*>(dialog.accountCard()),
+                              static_cast<QWidget*>(dialog.qrCard())}) {
+            const QRect inPanel(card->mapTo(dialog.panel(), QPoint(0, 0)), card->size());
+            QWidget* content = card->parentWidget()->parentWidget();
+            const QRect contentInPanel(content->mapTo(dialog.panel(), QPoint(0, 0)),
+                                       content->size());
+            EXPECT_TRUE(contentInPanel.contains(inPanel)) << size.width();
+        }
     }
 }
 

@@ -168,3 +168,22 @@ TEST(ArtResources, ApplicationIconComesInEverySize)
     }
     EXPECT_EQ(QImage(":/Lumiaro/resources/app_icon.png").size(), QSize(256, 256));
 }
+
+TEST(ArtResources, EachBuiltInCharactersRoomShowsItsCharacter)
+{
+    // The default skin of a built-in character shows its built-in room: the room must hold the
+    // character, ringed in white left of the chat (centre 580, 440 and radius 304 of 1920 x 1080).
+    constexpr double kCentreX = 580.0 / 1920, kCentreY = 440.0 / 1080, kRadius = 304.0 / 1920;
+    for (int index = 1; index <= 3; ++index) {
+        const QString name = QString(":/Lumiaro/resources/chat_room_bg_%1.png").arg(index);
+        const QImage room(name);
+        ASSERT_FALSE(room.isNull()) << name.toStdString();
+        const double cx = kCentreX * room.width(), cy = kCentreY * room.height();
+        const double r = kRadius * room.width();
+        for (const QPointF rim : {QPointF(cx - r, cy), QPointF(cx + r, cy), QPointF(cx, cy - r)}) {
+            const QColor pixel = room.pixelColor(rim.toPoint());
+            EXPECT_GT(std::min({pixel.red(), pixel.green(), pixel.blue()}), 200)
+                << name.toStdString() << " has no figure at " << rim.x() << "," << rim.y();
+        }
+    }
+}

@@ -9,6 +9,16 @@ PREFIX = "Lumiaro/resources"
 GLASS = (255, 255, 255, 46)
 
 
+def chosen_style(c):
+    """The chosen pet style's card: the dusk panel in a gold rim with a tick in its corner, so
+    that the choice reads at a glance beside the plain glass one."""
+    w, h = c.width, c.height
+    panel(c, tone="dusk", radius=18, sparkles=True)
+    c.fill(c.rrect_outline(2.5, 2.5, w - 2.5, h - 2.5, 16, 5.0), P.GOLD)
+    c.fill(c.circle(w - 34, 34, 20), P.GOLD)
+    c.fill(c.icon("check", 30, w - 34, 34), P.AMBER_INK)
+
+
 PICTURES = [
     # name                               size        drawing      arguments
     # The name plate and its buttons; the name itself is set by the code.
@@ -36,7 +46,7 @@ PICTURES = [
     ("main_pet_bg.png",                  (450, 1080), panel,      dict(tone="night", radius=8, sparkles=True)),
     ("main_game_info_option.png",        (22, 22),   icon,        dict(glyph="info", colour=P.WHITE, scale=0.9)),
     ("main_pet_style.png",               (330, 330), panel,       dict(tone="glass", radius=18, sparkles=False)),
-    ("main_pet_style_selected.png",      (330, 330), panel,       dict(tone="dusk", radius=18, sparkles=True)),
+    ("main_pet_style_selected.png",      (330, 330), chosen_style, dict()),
     ("main_pet_switch_bg.png",           (380, 52),  panel,       dict(tone="dusk", radius=26, sparkles=False)),
     # The pet while its model is on the way.
     ("float_live2d_loading.png",         (110, 110), mascot,      dict(backdrop="circle")),

@@ -2,7 +2,7 @@
 
 import palette as P
 from canvas import Canvas, with_alpha
-from draw import button, icon, panel, portrait, scene, title
+from draw import button, card_window, icon, panel, portrait, scene, title
 from table import states
 
 
@@ -16,15 +16,19 @@ def name_plate(c):
 
 
 # The built-in companions' cards have the layout of those the server hands out for the others: the
-# plate of the card's buttons and name, and the figure high above them.
+# plate of the card's buttons and name under a window onto the character's sky, and the figure
+# well inside the plate's edge.
 PLATE_LEFT, PLATE_WIDTH, PLATE_TOP = 95, 414, 12
-FIGURE_LEFT, FIGURE_SIDE = 57, 172
+WINDOW_INSET, WINDOW_BOTTOM, WINDOW_RADIUS = 14, 236, 26
+FIGURE_LEFT, FIGURE_SIDE = 74, 150
 
 
-def builtin_card(c, seed=0):
+def builtin_card(c, seed=0, kind="dusk"):
     """A built-in companion's card: the dusk plate that its buttons and name lie on."""
     plate = Canvas(PLATE_WIDTH, c.height - 2 * PLATE_TOP, c.density)
     panel(plate, tone="dusk", radius=36, seed=seed)
+    card_window(plate, WINDOW_INSET, WINDOW_INSET, PLATE_WIDTH - WINDOW_INSET, WINDOW_BOTTOM,
+                WINDOW_RADIUS, kind=kind, seed=seed)
     c.paste(plate, PLATE_LEFT, PLATE_TOP)
 
 
@@ -41,6 +45,7 @@ def builtin_avatar(c, hair="violet", bg="brand", accessory="headset"):
 # The built-in companions in the order of their index, as the server's characters look.
 BUILTIN = [("violet", "rose", "headset"), ("sky", "mint", "star"), ("night", "brand", None),
            ("gold", "gold", "headset")]
+BUILTIN_SKIES = ["dusk", "day", "night", "dusk"]
 
 PREFIX = "Lumiaro/resources"
 
@@ -62,8 +67,8 @@ PICTURES = [
     ("btn_bot_use_disabled.png",    (180, 72),   button,    dict(tone="brand", state="disabled"), "敬请期待"),
 ]
 
-PICTURES += [(f"bot_selection_card_0{n}.png", (576, 804), builtin_card, dict(seed=n))
-             for n in range(1, len(BUILTIN) + 1)]
+PICTURES += [(f"bot_selection_card_0{n}.png", (576, 804), builtin_card, dict(seed=n, kind=kind))
+             for n, kind in enumerate(BUILTIN_SKIES, start=1)]
 PICTURES += [(f"bot_selection_avatar_0{n}.png", (234, 558), builtin_avatar,
               dict(hair=hair, bg=bg, accessory=accessory))
              for n, (hair, bg, accessory) in enumerate(BUILTIN, start=1)]

@@ -3,7 +3,7 @@ own words, the switches of the random and fixed modes, and the built-in room bac
 
 import palette as P
 from canvas import with_alpha
-from draw import badge, button, icon, panel, placeholder, scene, title
+from draw import badge, button, character_room, icon, panel, placeholder, title
 from table import states
 
 PREFIX = "Lumiaro/resources"
@@ -69,8 +69,13 @@ def inspiration(c, retry=False):
            P.INK_SOFT)
 
 
-def room(c, kind="dusk", seed=5):
-    scene(c, kind=kind, seed=seed)
+# The built-in characters' own rooms: each shows its character, in the look the character has
+# everywhere else (hair, backdrop, accessory) and in its own light.
+BUILTIN_ROOMS = {
+    1: dict(hair="violet", bg="rose", kind="dusk", accessory="headset"),
+    2: dict(hair="sky", bg="mint", kind="day", accessory="star"),
+    3: dict(hair="night", bg="brand", kind="night", accessory=None),
+}
 
 
 PICTURES = [
@@ -95,7 +100,7 @@ PICTURES = [
     ("skin_inspiration_retry.png",        (240, 160),  inspiration, dict(retry=True)),
     states(button, (120, 60), dict(tone="gold", glyph="checkroom", caption="时刻"),
            normal="main_skin_entry.png", hover="main_skin_entry_hover.png"),
-    ("chat_room_bg_1.png",                (1600, 900), room,       dict(kind="dusk", seed=11)),
-    ("chat_room_bg_2.png",                (1600, 900), room,       dict(kind="day", seed=12)),
-    ("chat_room_bg_3.png",                (1600, 900), room,       dict(kind="night", seed=13)),
+    ("chat_room_bg_1.png",                (1600, 900), character_room, BUILTIN_ROOMS[1]),
+    ("chat_room_bg_2.png",                (1600, 900), character_room, BUILTIN_ROOMS[2]),
+    ("chat_room_bg_3.png",                (1600, 900), character_room, BUILTIN_ROOMS[3]),
 ]

@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* kTag = "ChatMainPage";
 constexpr int kToastMs = 3000;
+constexpr const char* kCallConnectFailed = "通话连接失败，请检查网络后重试";
 
 qint64 nowMs()
 {
@@ -74,6 +75,13 @@ VoiceCallController::VoiceCallController(QWidget* page, ChatRoomViewModel* viewM
             &VoiceCallController::onVoiceCaptureError);
     connect(viewModel, &ChatRoomViewModel::callAudioDeviceFailed, this,
             &VoiceCallController::onCallAudioDeviceFailed);
+    // A call that cannot reach the server says so and hangs up, instead of listening to nobody.
+    if (RoomVoice* voice = viewModel->voice()) {
+        connect(voice, &RoomVoice::callConnectFailed, this, [this] {
+            ToastWidget::show(m_page, QString::fromUtf8(kCallConnectFailed), kToastMs, false);
+            stopVoiceCall();
+        });
+    }
     connect(viewModel, &ChatRoomViewModel::voiceReplyStarted, this,
             &VoiceCallController::onVoiceReplyStarted);
     connect(viewModel, &ChatRoomViewModel::voiceReplyFinished, this,

@@ -68,6 +68,7 @@ void ChatVoice::initVoiceObjects()
             &ChatVoice::callAudioDeviceFailed);
     connect(m_call, &VoiceCallSession::frameReceived, this, &ChatVoice::frameReceived);
     connect(m_call, &VoiceCallSession::voiceCallEnded, this, &ChatVoice::voiceCallEnded);
+    connect(m_call, &VoiceCallSession::callConnectFailed, this, &ChatVoice::callConnectFailed);
 
     connect(m_playback, &StreamedVoicePlayback::voiceReplyStarted, this,
             &ChatVoice::voiceReplyStarted);

@@ -70,6 +70,8 @@ signals:
     void ttsQueueFailed();
     /// The call was ended, whether one ran or not.
     void voiceCallEnded();
+    /// The call's voice socket did not come up in time.
+    void callConnectFailed();
     /// A frame from the voice socket, for the room's message handling.
     void frameReceived(const QByteArray& frame);
 

@@ -55,6 +55,7 @@ void RoomVoice::forwardSignals()
     connect(m_voice, &ChatVoice::ttsQueueFinished, this, &RoomVoice::ttsQueueFinished);
     connect(m_voice, &ChatVoice::ttsQueueFailed, this, &RoomVoice::ttsQueueFailed);
     connect(m_voice, &ChatVoice::voiceCallEnded, this, &RoomVoice::voiceCallEnded);
+    connect(m_voice, &ChatVoice::callConnectFailed, this, &RoomVoice::callConnectFailed);
     // Replies that arrive on the voice socket are handled as those of the main one.
     connect(m_voice, &ChatVoice::frameReceived, vm, &ChatRoomViewModel::handleIncomingMessage);
 

@@ -60,6 +60,8 @@ signals:
     void ttsQueueFailed();
     /// The call was ended, whether one ran or not.
     void voiceCallEnded();
+    /// The call's voice socket did not come up in time: the call cannot be heard.
+    void callConnectFailed();
 
 private:
     void forwardSignals();

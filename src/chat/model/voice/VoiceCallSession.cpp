@@ -52,8 +52,18 @@ VoiceCallSession::VoiceCallSession(VoiceCallRoom* room, RawAudioCapture* capture
     , m_timings(timings)
     , m_audioWsClient(new NyoWebSocketClient({.mainConnect = false, .logTag = "VoiceWS"}, this))
     , m_audioWsCloseTimer(new QTimer(this))
+    , m_connectTimer(new QTimer(this))
 {
     m_audioWsCloseTimer->setSingleShot(true);
+    m_connectTimer->setSingleShot(true);
+    m_connectTimer->setInterval(m_timings.callConnect);
+    connect(m_connectTimer, &QTimer::timeout, this, &VoiceCallSession::onConnectTimeout);
+    connect(m_audioWsClient, &NyoWebSocketClient::connected, this, [this] {
+        if (!inCall() || !m_connectTimer->isActive())
+            return;
+        m_connectTimer->stop();
+        emit callConnected();
+    });
     connect(m_audioWsCloseTimer, &QTimer::timeout, this, &VoiceCallSession::closeSocketAfterGrace);
     connect(m_audioWsClient, &NyoWebSocketClient::binaryMessageReceived, this,
             [this](const QByteArray& frame) {
@@ -95,6 +105,10 @@ void VoiceCallSession::beginVoiceCall()
                  int(m_audioWsClient->isConnected()));
     m_audioWsCloseTimer->stop();
     m_audioWsClient->open();
+    if (m_audioWsClient->isConnected())
+        emit callConnected();
+    else
+        m_connectTimer->start();
 
     if (!m_replyPlayer->rebuildSink()) {
         m_devices->markOutputUnavailable();
@@ -119,6 +133,15 @@ void VoiceCallSession::beginVoiceCall()
     }
 }
 
+void VoiceCallSession::onConnectTimeout()
+{
+    if (!inCall() || m_audioWsClient->isConnected())
+        return;
+    writeLog(LogWarning, kTag, "beginVoiceCall: 音频副连接 %d ms 内未连上，通话无法接通",
+             int(m_timings.callConnect.count()));
+    emit callConnectFailed();
+}
+
 void VoiceCallSession::endVoiceCall()
 {
     if (!m_voiceSessionId.isEmpty())
@@ -126,6 +149,7 @@ void VoiceCallSession::endVoiceCall()
                                                   m_voiceSessionId, m_room->agentId(), {}, {});
     CommerceService::instance()->voiceSessionId.clear();
     m_voiceSessionId.clear();
+    m_connectTimer->stop();
     m_devices->endCall();
     m_replyPlayer->setFollowDefaultOutput(true);
     writeLog(LogInfo, kCommerceTag, "voice_session_id 清空");

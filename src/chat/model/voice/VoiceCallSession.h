@@ -57,9 +57,14 @@ signals:
     void callAudioDeviceFailed();
     /// `endVoiceCall` ran: whatever waited to end the call has nothing left to end.
     void voiceCallEnded();
+    /// The call's voice socket is up: what the user says now reaches the character.
+    void callConnected();
+    /// The call's voice socket did not come up in time: nothing the user says is heard.
+    void callConnectFailed();
 
 private:
     void closeSocketAfterGrace();
+    void onConnectTimeout();
     QByteArray buildAudioFrame(const QByteArray& pcm) const;
     /// Puts the clip chunks waiting in the play session into `info`; each rides in one frame.
     void attachWaitingVideo(nexo::qz::common::MsgInfo& info) const;
@@ -72,6 +77,7 @@ private:
     VoiceTimings m_timings;
     NyoWebSocketClient* m_audioWsClient;
     QTimer* m_audioWsCloseTimer;
+    QTimer* m_connectTimer;
     QString m_voiceSessionId;
     bool m_micMuted = false;
 };

@@ -10,6 +10,8 @@ struct VoiceTimings {
     std::chrono::milliseconds rebuildWindow{2000};
     /// …and no single wait for more is longer than this.
     std::chrono::milliseconds rebuildMaxWait{900};
+    /// A call whose voice socket has not connected this long after dialling cannot connect.
+    std::chrono::milliseconds callConnect{8000};
     /// The voice socket stays open this long after a hang-up, for the reply's last packets.
     std::chrono::milliseconds socketGrace{3000};
     /// With energy gone, the call ends at the latest this long after the last line was queued.

@@ -4,6 +4,7 @@
 #include "support/session/SignedIn.h"
 
 #include "chat/mainpage/GameProcessEvents.h"
+#include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/HostGameWatch.h"
@@ -160,4 +161,18 @@ TEST_F(GameEvents, TheHostWatchTellsAGameByItsIdFromItsStartToItsEnd)
     watch.monitor().updateMonitoredProcesses({image("pbz")});
     ASSERT_TRUE(test::waitUntil([&] { return gameStopped.count() == 1; }));
     EXPECT_EQ(gameStopped.at(0).at(0).toString(), "5");
+}
+
+TEST_F(GameEvents, ASeenGameStartsPlayAndWithItTheCallOnlyWhileAutoGameModeIsOn)
+{
+    QStringList asked;
+    events.setHooks(
+        {.requestAutoPlay = [&asked](const QString& gameId, bool) { asked << gameId; }});
+    EXPECT_TRUE(UserConfig::isAutoGameModeEnabled()) << "on for a user who never set it";
+    UserConfig::setAutoGameModeEnabled(false);
+    events.onGameStarted(QStringLiteral("4"));
+    EXPECT_TRUE(asked.isEmpty()) << "a user who turned auto game mode off is not played";
+    UserConfig::setAutoGameModeEnabled(true);
+    events.onGameStarted(QStringLiteral("4"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("4")});
 }

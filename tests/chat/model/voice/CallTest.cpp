@@ -315,3 +315,26 @@ TEST_F(Call, AKilledSoundServerMarksBothSidesUnavailableWithoutHanging)
     EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_FALSE(voice->call().inCall());
 }
+
+TEST_F(VoiceTest, ACallThatCannotReachTheServerSaysSoAndOneThatDoesNot)
+{
+    lumiaro::VoiceTimings timings = shortTimings();
+    timings.callConnect = milliseconds(1500);
+    makeVoice(timings);
+    QSignalSpy connected(&voice->call(), &lumiaro::VoiceCallSession::callConnected);
+    QSignalSpy failed(&voice->call(), &lumiaro::VoiceCallSession::callConnectFailed);
+    voice->call().beginVoiceCall();
+    ASSERT_TRUE(test::waitUntil([&] { return connected.size() == 1; }, seconds(20)));
+    test::runEventsFor(timings.callConnect + milliseconds(300));
+    EXPECT_TRUE(failed.isEmpty()) << "a call that connected did not fail";
+    voice->call().endVoiceCall();
+    test::runEventsFor(timings.socketGrace + milliseconds(300));
+
+    server.kill();
+    voice->call().beginVoiceCall();
+    ASSERT_TRUE(voice->call().inCall());
+    EXPECT_TRUE(test::waitUntil([&] { return failed.size() == 1; }, seconds(10)))
+        << "a call whose server is gone said nothing";
+    EXPECT_EQ(connected.size(), 1);
+    voice->call().endVoiceCall();
+}
