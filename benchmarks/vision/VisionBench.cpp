@@ -210,6 +210,13 @@ std::map<std::string, double>& coreShares()
     return shares;
 }
 
+/// Each stage's and each peer's CPU milliseconds a frame, by name, from the last run.
+std::map<std::string, double>& cpuMs()
+{
+    static std::map<std::string, double> table;
+    return table;
+}
+
 /// Times each iteration by the CPU time of the process, and shows what one run every
 /// `periodSeconds` costs of a core.
 class ProcessCpu {
@@ -226,6 +233,7 @@ public:
             m_state.counters["cpu_ms"] = 1000.0 * each;
             m_state.counters["core_share_%"] = 100.0 * each / m_period;
             coreShares()[m_state.name()] = 100.0 * each / m_period;
+            cpuMs()[m_state.name()] = 1000.0 * each;
         }
     }
     void begin() { m_start = processCpuSeconds(); }
@@ -253,6 +261,7 @@ void runPeer(benchmark::State& state, const std::optional<double>& perFrame)
     for (auto _ : state)
         state.SetIterationTime(*perFrame);
     state.counters["cpu_ms"] = 1000.0 * *perFrame;
+    cpuMs()[state.name()] = 1000.0 * *perFrame;
 }
 
 std::vector<const std::vector<std::uint8_t>*> windowBytes()
@@ -450,6 +459,17 @@ int main(int argc, char** argv)
          {"LetterboxOfA1440pWindow", "ConversionOfTheCanvasTo720p", "ClipFrameAt720p"})
         reporter.printRatio(std::string("BM_") + stage + "/manual_time",
                             std::string("BM_Ffmpeg") + stage + "/manual_time", 1.0);
+    // The encoder alone: the clip frame less its conversion, on both sides.
+    const auto& ms = cpuMs();
+    const auto known = [&](const char* name) { return ms.contains(name); };
+    if (known("BM_ClipFrameAt720p") && known("BM_ConversionOfTheCanvasTo720p")
+        && known("BM_FfmpegClipFrameAt720p") && known("BM_FfmpegConversionOfTheCanvasTo720p")) {
+        const double ours = ms.at("BM_ClipFrameAt720p") - ms.at("BM_ConversionOfTheCanvasTo720p");
+        const double peer =
+            ms.at("BM_FfmpegClipFrameAt720p") - ms.at("BM_FfmpegConversionOfTheCanvasTo720p");
+        std::printf("H.264 encode alone: %.2f ms / libx264 %.2f ms = %.2f (at most 1.00): %s\n",
+                    ours, peer, ours / peer, ours <= peer ? "ok" : "TOO SLOW");
+    }
     double share = 0;
     for (const auto& [stage, each] : coreShares())
         share += each;
