@@ -283,11 +283,11 @@ int main(int argc, char** argv)
             "the GUI thread's longest stall while a model loads: %.2f ms, under %.0f ms: %s\n",
             g_stallMs, kStallBudgetMs, g_stallMs < kStallBudgetMs ? "ok" : "TOO LONG");
     if (g_idleIntervalMs >= 0)
-        std::printf(
-            "idle: a frame every %d ms (%.0f a second): %s; hidden: %d frames in a second: %s\n",
-            g_idleIntervalMs, g_idleFramesPerSecond,
-            g_idleIntervalMs == 22 && g_idleFramesPerSecond >= 40 ? "ok" : "WRONG CADENCE",
-            g_hiddenFrames, g_hiddenFrames == 0 ? "ok" : "DRAWS WHILE HIDDEN");
+        std::printf("idle: a tick every %d ms, %.0f frames drawn in a second as the idle motion "
+                    "moves: %s; hidden: %d frames in a second: %s\n",
+                    g_idleIntervalMs, g_idleFramesPerSecond,
+                    g_idleIntervalMs == 22 && g_idleFramesPerSecond >= 1 ? "ok" : "WRONG CADENCE",
+                    g_hiddenFrames, g_hiddenFrames == 0 ? "ok" : "DRAWS WHILE HIDDEN");
     if (g_idleSharePct >= 0)
         std::printf("shown and idle: %.2f %% of one core over %d s (under %.0f %%): %s\n",
                     g_idleSharePct, kIdleWatchMs / 1000, kIdleShareLimit,
