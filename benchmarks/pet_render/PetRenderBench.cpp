@@ -1,6 +1,7 @@
 // The desktop pet's renderer with the generated character at its window size of 270 × 540: what a
-// frame costs on the GL the desktop has (software rasterising in the private desktop), and how
-// long the GUI thread stalls at most while a model loads.
+// frame costs on the GL the desktop has (software rasterising in the private desktop), beside the
+// floor of an empty frame of the same size on the same GL; how long the GUI thread stalls at most
+// while a model loads; and what the pet, shown and idle, costs the process of a core.
 
 #include "BenchSupport.h"
 
@@ -9,16 +10,22 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
 #include <QTimer>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using lumiaro::Live2DWidget;
 
@@ -28,11 +35,53 @@ constexpr int kWidth = 270;
 constexpr int kHeight = 540;
 constexpr double kFrameBudgetMs = 8.0;
 constexpr double kStallBudgetMs = 16.0;
+constexpr double kIdleShareLimit = 2.0; // per cent of one core
+constexpr int kIdleWatchMs = 5000;
 
 const QString kModel = QStringLiteral(PET_CHARACTER_DIR "/pet.model3.json");
 
-double g_frameMs = -1;
+/// A frame's mean and p99 in milliseconds.
+struct FrameTimes {
+    double meanMs = -1;
+    double p99Ms = -1;
+};
+FrameTimes g_frame;
+FrameTimes g_floor;
 double g_stallMs = -1;
+
+/// Times each iteration's `draw`, and keeps its mean and p99.
+template <typename Draw>
+void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw)
+{
+    std::vector<double> each;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        draw();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        state.SetIterationTime(ms / 1000.0);
+        each.push_back(ms);
+    }
+    if (each.empty())
+        return;
+    double sum = 0;
+    for (double ms : each)
+        sum += ms;
+    std::sort(each.begin(), each.end());
+    times.meanMs = sum / double(each.size());
+    times.p99Ms = each[std::min(each.size() - 1, std::size_t(0.99 * double(each.size())))];
+    state.counters["ms_per_frame"] = times.meanMs;
+    state.counters["p99_ms"] = times.p99Ms;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 bool waitFor(const std::function<bool()>& condition, int patienceMs = 30000)
 {
@@ -72,17 +121,36 @@ void BM_Frame(benchmark::State& state)
     widget->setRenderingActive(false); // only the frames measured here
     for (int warm = 0; warm < 10; ++warm)
         widget->renderNow(false);
-    QElapsedTimer clock;
-    qint64 frames = 0;
-    clock.start();
-    for (auto _ : state) {
-        widget->renderNow(false);
-        ++frames;
-    }
-    g_frameMs = double(clock.nsecsElapsed()) / 1e6 / double(std::max<qint64>(frames, 1));
-    state.counters["ms_per_frame"] = g_frameMs;
+    timeFrames(state, g_frame, [&] { widget->renderNow(false); });
 }
-BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+/// The floor: a frame of the same size with nothing drawn in it, cleared and read back.
+void BM_EmptyFrame(benchmark::State& state)
+{
+    QOpenGLContext context;
+    QOffscreenSurface surface;
+    surface.create();
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    {
+        QOpenGLFramebufferObject target(QSize(kWidth, kHeight),
+                                        QOpenGLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
+                                        0x8058 /* GL_RGBA8 */);
+        QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        target.bind();
+        timeFrames(state, g_floor, [&] {
+            lumiaro::gl::viewport(kWidth, kHeight);
+            lumiaro::gl::clearTransparent();
+            lumiaro::gl::readPixelsBgra(kWidth, kHeight, frame.bits());
+        });
+        target.release();
+    }
+    context.doneCurrent();
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 void BM_LoadStall(benchmark::State& state)
 {
@@ -130,6 +198,7 @@ public:
 };
 
 double g_idleFramesPerSecond = -1;
+double g_idleSharePct = -1;
 int g_idleIntervalMs = -1;
 int g_hiddenFrames = -1;
 
@@ -138,6 +207,14 @@ void runFor(int ms)
     QElapsedTimer clock;
     clock.start();
     waitFor([&] { return clock.hasExpired(ms); }, ms + 1000);
+}
+
+/// Runs the event loop for `ms`, asleep between events as the program is.
+void sleepInEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void BM_IdleAndHidden(benchmark::State& state)
@@ -153,12 +230,19 @@ void BM_IdleAndHidden(benchmark::State& state)
         runFor(1000);
         g_idleFramesPerSecond = counter.paints;
         g_idleIntervalMs = widget->frameInterval();
+        // The process's CPU while the pet stays shown and idle, against the time watched.
+        QElapsedTimer watched;
+        watched.start();
+        const double before = cpuSeconds();
+        sleepInEventsFor(kIdleWatchMs);
+        g_idleSharePct = 100.0 * (cpuSeconds() - before) / (double(watched.nsecsElapsed()) / 1e9);
         widget->hide();
         counter.paints = 0;
         runFor(1000);
         g_hiddenFrames = counter.paints;
     }
     state.counters["idle_fps"] = g_idleFramesPerSecond;
+    state.counters["idle_core_%"] = g_idleSharePct;
     state.counters["hidden_frames"] = g_hiddenFrames;
 }
 BENCHMARK(BM_IdleAndHidden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -185,18 +269,28 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("GL: %s\n", rendererName().c_str());
-    if (g_frameMs >= 0)
-        std::printf("a frame at %dx%d: %.2f ms, at most %.0f ms: %s\n", kWidth, kHeight, g_frameMs,
-                    kFrameBudgetMs, g_frameMs <= kFrameBudgetMs ? "ok" : "TOO SLOW");
+    if (g_frame.meanMs >= 0)
+        std::printf("a frame at %dx%d: mean %.2f ms (at most %.0f ms): %s, p99 %.2f ms\n", kWidth,
+                    kHeight, g_frame.meanMs, kFrameBudgetMs,
+                    g_frame.meanMs <= kFrameBudgetMs ? "ok" : "TOO SLOW", g_frame.p99Ms);
+    if (g_frame.meanMs >= 0 && g_floor.meanMs > 0)
+        std::printf("a frame against an empty frame of the same size (%.2f ms, p99 %.2f ms): "
+                    "mean x%.1f, p99 x%.1f (no target)\n",
+                    g_floor.meanMs, g_floor.p99Ms, g_frame.meanMs / g_floor.meanMs,
+                    g_frame.p99Ms / g_floor.p99Ms);
     if (g_stallMs >= 0)
         std::printf(
             "the GUI thread's longest stall while a model loads: %.2f ms, under %.0f ms: %s\n",
             g_stallMs, kStallBudgetMs, g_stallMs < kStallBudgetMs ? "ok" : "TOO LONG");
     if (g_idleIntervalMs >= 0)
-        std::printf(
-            "idle: a frame every %d ms (%.0f a second): %s; hidden: %d frames in a second: %s\n",
-            g_idleIntervalMs, g_idleFramesPerSecond,
-            g_idleIntervalMs == 22 && g_idleFramesPerSecond >= 40 ? "ok" : "WRONG CADENCE",
-            g_hiddenFrames, g_hiddenFrames == 0 ? "ok" : "DRAWS WHILE HIDDEN");
+        std::printf("idle: a tick every %d ms, %.0f frames drawn in a second as the idle motion "
+                    "moves: %s; hidden: %d frames in a second: %s\n",
+                    g_idleIntervalMs, g_idleFramesPerSecond,
+                    g_idleIntervalMs == 22 && g_idleFramesPerSecond >= 1 ? "ok" : "WRONG CADENCE",
+                    g_hiddenFrames, g_hiddenFrames == 0 ? "ok" : "DRAWS WHILE HIDDEN");
+    if (g_idleSharePct >= 0)
+        std::printf("shown and idle: %.2f %% of one core over %d s (under %.0f %%): %s\n",
+                    g_idleSharePct, kIdleWatchMs / 1000, kIdleShareLimit,
+                    g_idleSharePct < kIdleShareLimit ? "ok" : "TOO BUSY");
     return 0;
 }

@@ -1,13 +1,17 @@
-// The stages of the game vision at 1080p, each on one canvas: the letterbox of a captured window,
-// the JPEG of an upload, the recognition of its frame, and a clip frame's conversion and encoding.
-// Each runs once a second (the letterbox) or once every two seconds (the rest) while a game runs,
-// so its time over that period is its share of one core.
+// The stages of the game vision at 1080p, each on the same few frames of a moving canvas: the
+// letterbox of a captured window, the JPEG of an upload, the recognition of its frame, and a clip
+// frame's conversion and encoding. Each runs once a second (the letterbox) or once every two
+// seconds (the rest) while a game runs. Every stage is timed by the CPU time of the whole process,
+// worker threads included, so its time over that period is its share of one core. Where ffmpeg is
+// installed, its command line (swscale, and libx264 ultrafast on one thread) does the same work on
+// the same frames beside the letterbox, the conversion and the clip frame.
 
 #include "BenchSupport.h"
 #include "ui/codec/JpegUtils.h"
 #include "vision/capture/CapturedFrame.h"
 #include "vision/capture/Letterbox.h"
 #include "vision/encode/H264ScreenEncoder.h"
+#include "vision/frames/FrameLibrary.h"
 #include "vision/recognise/GrsdkRecognizer.h"
 
 #include <QFile>
@@ -17,13 +21,30 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include <chrono>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kWindowWidth = 2560;
 constexpr int kWindowHeight = 1440;
+constexpr int kClipWidth = 1280;
+constexpr int kClipHeight = 720;
+/// The frames of the moving canvas, each a step further along.
+constexpr int kFrames = 6;
+constexpr int kStepPixels = 24;
+/// All the stages together while a game is played, in per cent of one core.
+constexpr double kPlayShareLimit = 1.0;
 
 QByteArray read(const QString& path)
 {
@@ -31,65 +52,343 @@ QByteArray read(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-/// The recognition library's synthetic frame filling the canvas, as a 1080p game shows it.
-const wgc::CapturedFrame& canvas()
+/// The recognition library's synthetic frame at the window's size, scrolled `step` times.
+std::vector<std::uint8_t> windowFrame(int step)
 {
-    static const wgc::CapturedFrame frame = [] {
+    static const cv::Mat full = [] {
         QByteArray pixels = read(QStringLiteral(SIGHTKIT_MODELS) + "/frame.bgra");
-        wgc::CapturedFrame made;
         const cv::Mat small(720, 1280, CV_8UC4, pixels.data());
-        cv::Mat full;
-        cv::resize(small, full, cv::Size(wgc::kCanvasWidth, wgc::kCanvasHeight));
-        wgc::letterboxInto(made, full.data, full.cols, full.rows, int(full.step));
-        made.wallTimeMs = 1;
-        return made;
+        cv::Mat scaled;
+        cv::resize(small, scaled, cv::Size(kWindowWidth, kWindowHeight));
+        return scaled;
     }();
+    std::vector<std::uint8_t> frame(std::size_t(kWindowWidth) * kWindowHeight * 4);
+    const int shift = (step * kStepPixels) % kWindowWidth;
+    const std::size_t row = std::size_t(kWindowWidth) * 4;
+    const std::size_t tail = std::size_t(kWindowWidth - shift) * 4;
+    for (int y = 0; y < kWindowHeight; ++y) {
+        const std::uint8_t* from = full.ptr(y);
+        std::uint8_t* to = frame.data() + std::size_t(y) * row;
+        std::copy(from + shift * 4, from + row, to);
+        std::copy(from, from + shift * 4, to + tail);
+    }
     return frame;
 }
 
-/// Times the loop that follows, and shows what one run every `periodSeconds` costs of a core.
-class Share {
+const std::vector<std::vector<std::uint8_t>>& windows()
+{
+    static const auto made = [] {
+        std::vector<std::vector<std::uint8_t>> frames;
+        for (int step = 0; step < kFrames; ++step)
+            frames.push_back(windowFrame(step));
+        return frames;
+    }();
+    return made;
+}
+
+/// The windows letterboxed into the canvas, as a 1440p game reaches the later stages.
+const std::vector<wgc::CapturedFrame>& canvases()
+{
+    static const auto made = [] {
+        std::vector<wgc::CapturedFrame> frames(kFrames);
+        for (int i = 0; i < kFrames; ++i) {
+            wgc::letterboxInto(frames[std::size_t(i)], windows()[std::size_t(i)].data(),
+                               kWindowWidth, kWindowHeight, kWindowWidth * 4);
+            frames[std::size_t(i)].wallTimeMs = 1 + i;
+        }
+        return frames;
+    }();
+    return made;
+}
+
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double seconds(const timeval& time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+/// CPU seconds that one ffmpeg command line spends on `count` frames piped to it, start-up
+/// included; empty when ffmpeg cannot be run or fails.
+std::optional<double> ffmpegCpu(const std::vector<std::string>& filter, int count,
+                                const std::vector<const std::vector<std::uint8_t>*>& frames,
+                                int width, int height)
+{
+    std::vector<std::string> words = {"ffmpeg",
+                                      "-nostdin",
+                                      "-hide_banner",
+                                      "-loglevel",
+                                      "error",
+                                      "-threads",
+                                      "1",
+                                      "-filter_threads",
+                                      "1",
+                                      "-f",
+                                      "rawvideo",
+                                      "-pix_fmt",
+                                      "bgra",
+                                      "-s",
+                                      std::to_string(width) + "x" + std::to_string(height),
+                                      "-i",
+                                      "pipe:0"};
+    words.insert(words.end(), filter.begin(), filter.end());
+    for (const char* tail : {"-f", "null", "-"})
+        words.emplace_back(tail);
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return std::nullopt;
+    const pid_t child = fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        dup2(pipe[0], 0);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        close(pipe[0]);
+        close(pipe[1]);
+        execvp("ffmpeg", argv.data());
+        _exit(127);
+    }
+    close(pipe[0]);
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);
+    bool written = true;
+    for (int i = 0; i < count && written; ++i) {
+        const auto& frame = *frames[std::size_t(i) % frames.size()];
+        std::size_t done = 0;
+        while (done < frame.size()) {
+            const ssize_t wrote = write(pipe[1], frame.data() + done, frame.size() - done);
+            if (wrote <= 0) {
+                written = false;
+                break;
+            }
+            done += std::size_t(wrote);
+        }
+    }
+    close(pipe[1]);
+    std::signal(SIGPIPE, previous);
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0
+        || !written)
+        return std::nullopt;
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+/// ffmpeg's CPU seconds a frame for `filter`, less its start-up and its reading of the frames
+/// (both measured on the same frames passed through untouched): the work itself.
+std::optional<double> ffmpegCpuPerFrame(const std::vector<std::string>& filter,
+                                        const std::vector<const std::vector<std::uint8_t>*>& frames,
+                                        int width, int height, int few, int many)
+{
+    const auto perFrame = [&](const std::vector<std::string>& work) -> std::optional<double> {
+        const auto small = ffmpegCpu(work, few, frames, width, height);
+        const auto large = ffmpegCpu(work, many, frames, width, height);
+        if (!small || !large)
+            return std::nullopt;
+        return (*large - *small) / double(many - few);
+    };
+    const auto work = perFrame(filter);
+    const auto reading = perFrame({"-vf", "null"});
+    if (!work || !reading)
+        return std::nullopt;
+    return std::max(*work - *reading, 1e-9);
+}
+
+/// Each stage's share of a core, by the stage's name, from its last run.
+std::map<std::string, double>& coreShares()
+{
+    static std::map<std::string, double> shares;
+    return shares;
+}
+
+/// Each stage's and each peer's CPU milliseconds a frame, by name, from the last run.
+std::map<std::string, double>& cpuMs()
+{
+    static std::map<std::string, double> table;
+    return table;
+}
+
+/// Times each iteration by the CPU time of the process, and shows what one run every
+/// `periodSeconds` costs of a core.
+class ProcessCpu {
 public:
-    Share(benchmark::State& state, double periodSeconds)
+    ProcessCpu(benchmark::State& state, double periodSeconds)
         : m_state(state)
         , m_period(periodSeconds)
-        , m_start(std::chrono::steady_clock::now())
     {
     }
-    ~Share()
+    ~ProcessCpu()
     {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-        if (m_state.iterations() > 0)
-            m_state.counters["core_share_%"] =
-                100.0 * seconds / double(m_state.iterations()) / m_period;
+        if (m_state.iterations() > 0) {
+            const double each = m_total / double(m_state.iterations());
+            m_state.counters["cpu_ms"] = 1000.0 * each;
+            m_state.counters["core_share_%"] = 100.0 * each / m_period;
+            coreShares()[m_state.name()] = 100.0 * each / m_period;
+            cpuMs()[m_state.name()] = 1000.0 * each;
+        }
+    }
+    void begin() { m_start = processCpuSeconds(); }
+    void end()
+    {
+        const double taken = processCpuSeconds() - m_start;
+        m_total += taken;
+        m_state.SetIterationTime(taken);
     }
 
 private:
     benchmark::State& m_state;
     const double m_period;
-    const std::chrono::steady_clock::time_point m_start;
+    double m_start = 0;
+    double m_total = 0;
 };
+
+/// The ffmpeg row beside a stage: its CPU a frame as the iteration's time.
+void runPeer(benchmark::State& state, const std::optional<double>& perFrame)
+{
+    if (!perFrame) {
+        state.SkipWithError("ffmpeg could not be run");
+        return;
+    }
+    for (auto _ : state)
+        state.SetIterationTime(*perFrame);
+    state.counters["cpu_ms"] = 1000.0 * *perFrame;
+    cpuMs()[state.name()] = 1000.0 * *perFrame;
+}
+
+std::vector<const std::vector<std::uint8_t>*> windowBytes()
+{
+    std::vector<const std::vector<std::uint8_t>*> frames;
+    for (const auto& frame : windows())
+        frames.push_back(&frame);
+    return frames;
+}
+
+std::vector<const std::vector<std::uint8_t>*> canvasBytes()
+{
+    std::vector<const std::vector<std::uint8_t>*> frames;
+    for (const auto& frame : canvases())
+        frames.push_back(&frame.bgra);
+    return frames;
+}
 
 void BM_LetterboxOfA1440pWindow(benchmark::State& state)
 {
-    const std::vector<std::uint8_t> window(size_t(kWindowWidth) * kWindowHeight * 4, 90);
+    windows();
     wgc::CapturedFrame frame;
-    const Share share(state, 1.0);
-    for (auto _ : state)
+    ProcessCpu cpu(state, 1.0);
+    std::size_t index = 0;
+    for (auto _ : state) {
+        const auto& window = windows()[index++ % kFrames];
+        cpu.begin();
         wgc::letterboxInto(frame, window.data(), kWindowWidth, kWindowHeight, kWindowWidth * 4);
+        cpu.end();
+    }
 }
-BENCHMARK(BM_LetterboxOfA1440pWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LetterboxOfA1440pWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_FfmpegLetterboxOfA1440pWindow(benchmark::State& state)
+{
+    static const auto perFrame =
+        ffmpegCpuPerFrame({"-vf", "scale=" + std::to_string(wgc::kCanvasWidth) + ":"
+                                      + std::to_string(wgc::kCanvasHeight) + ":flags=area"},
+                          windowBytes(), kWindowWidth, kWindowHeight, 4, 40);
+    runPeer(state, perFrame);
+}
+BENCHMARK(BM_FfmpegLetterboxOfA1440pWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+/// The clip encoder's conversion of the canvas: I420 at the canvas's size, then each plane
+/// scaled down to the clip's.
+bool convertToClip(const lumiaro::vision::FrameLibrary& library, const wgc::CapturedFrame& frame,
+                   std::vector<std::uint8_t>& full, std::vector<std::uint8_t>& clip)
+{
+    const int width = frame.width, height = frame.height;
+    if (library.bgraToI420(frame.bgra.data(), width, height, std::size_t(width) * 4, full.data(),
+                           nullptr, 0)
+        != VISION_FRAMES_OK)
+        return false;
+    const struct {
+        int fromWidth, fromHeight, toWidth, toHeight;
+    } planes[] = {
+        {width, height, kClipWidth, kClipHeight},
+        {width / 2, height / 2, kClipWidth / 2, kClipHeight / 2},
+        {width / 2, height / 2, kClipWidth / 2, kClipHeight / 2},
+    };
+    const std::uint8_t* from = full.data();
+    std::uint8_t* to = clip.data();
+    for (const auto& plane : planes) {
+        if (library.resize(from, plane.fromWidth, plane.fromHeight, std::size_t(plane.fromWidth),
+                           to, plane.toWidth, plane.toHeight, std::size_t(plane.toWidth), 1,
+                           VISION_FRAMES_AREA, nullptr, 0)
+            != VISION_FRAMES_OK)
+            return false;
+        from += std::size_t(plane.fromWidth) * std::size_t(plane.fromHeight);
+        to += std::size_t(plane.toWidth) * std::size_t(plane.toHeight);
+    }
+    return true;
+}
+
+void BM_ConversionOfTheCanvasTo720p(benchmark::State& state)
+{
+    canvases();
+    const lumiaro::vision::FrameLibrary* library = lumiaro::vision::FrameLibrary::get();
+    if (!library) {
+        state.SkipWithError("the frame library did not load");
+        return;
+    }
+    std::vector<std::uint8_t> full(std::size_t(wgc::kCanvasWidth) * wgc::kCanvasHeight * 3 / 2);
+    std::vector<std::uint8_t> clip(std::size_t(kClipWidth) * kClipHeight * 3 / 2);
+    ProcessCpu cpu(state, 2.0);
+    std::size_t index = 0;
+    for (auto _ : state) {
+        const auto& frame = canvases()[index++ % kFrames];
+        cpu.begin();
+        const bool converted = convertToClip(*library, frame, full, clip);
+        cpu.end();
+        if (!converted) {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ConversionOfTheCanvasTo720p)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+std::string clipScale()
+{
+    return "scale=" + std::to_string(kClipWidth) + ":" + std::to_string(kClipHeight)
+           + ":flags=area,format=yuv420p";
+}
+
+void BM_FfmpegConversionOfTheCanvasTo720p(benchmark::State& state)
+{
+    static const auto perFrame = ffmpegCpuPerFrame({"-vf", clipScale()}, canvasBytes(),
+                                                   wgc::kCanvasWidth, wgc::kCanvasHeight, 4, 60);
+    runPeer(state, perFrame);
+}
+BENCHMARK(BM_FfmpegConversionOfTheCanvasTo720p)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_JpegOfTheCanvas(benchmark::State& state)
 {
-    canvas();
-    const Share share(state, 2.0);
-    for (auto _ : state)
+    canvases();
+    ProcessCpu cpu(state, 2.0);
+    std::size_t index = 0;
+    for (auto _ : state) {
+        const auto& frame = canvases()[index++ % kFrames];
+        cpu.begin();
         benchmark::DoNotOptimize(
-            JpegUtils::encodeBgra(canvas().bgra.data(), canvas().width, canvas().height));
+            JpegUtils::encodeBgra(frame.bgra.data(), frame.width, frame.height));
+        cpu.end();
+    }
 }
-BENCHMARK(BM_JpegOfTheCanvas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegOfTheCanvas)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_RecognitionOfTheCanvas(benchmark::State& state)
 {
@@ -101,25 +400,49 @@ void BM_RecognitionOfTheCanvas(benchmark::State& state)
         return;
     }
     QByteArray result;
-    canvas();
-    const Share share(state, 2.0);
-    for (auto _ : state)
-        recognizer.recognize(canvas().bgra.data(), canvas().bgra.size(), canvas().width,
-                             canvas().height, result);
+    canvases();
+    ProcessCpu cpu(state, 2.0);
+    std::size_t index = 0;
+    for (auto _ : state) {
+        const auto& frame = canvases()[index++ % kFrames];
+        cpu.begin();
+        recognizer.recognize(frame.bgra.data(), frame.bgra.size(), frame.width, frame.height,
+                             result);
+        cpu.end();
+    }
 }
-BENCHMARK(BM_RecognitionOfTheCanvas)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecognitionOfTheCanvas)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ClipFrameAt720p(benchmark::State& state)
 {
+    canvases();
     lumiaro::video::H264ScreenEncoder encoder;
-    encoder.init({});
+    if (!encoder.init({})) {
+        state.SkipWithError("the encoder did not start");
+        return;
+    }
+    ProcessCpu cpu(state, 2.0);
     std::int64_t index = 0;
     for (auto _ : state) {
+        const auto& frame = canvases()[std::size_t(index) % kFrames];
         lumiaro::video::PendingVideoFrame entry;
-        encoder.encodeFrame(canvas(), entry, index++);
+        cpu.begin();
+        encoder.encodeFrame(frame, entry, index++);
+        cpu.end();
     }
 }
-BENCHMARK(BM_ClipFrameAt720p)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClipFrameAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+/// The same conversion, then libx264 at the encoder's fixed quantiser.
+void BM_FfmpegClipFrameAt720p(benchmark::State& state)
+{
+    static const auto perFrame =
+        ffmpegCpuPerFrame({"-vf", clipScale(), "-c:v", "libx264", "-preset", "ultrafast", "-qp",
+                           "15", "-threads", "1"},
+                          canvasBytes(), wgc::kCanvasWidth, wgc::kCanvasHeight, 4, 60);
+    runPeer(state, perFrame);
+}
+BENCHMARK(BM_FfmpegClipFrameAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }
 
@@ -128,7 +451,30 @@ int main(int argc, char** argv)
     bench::usePrivateFolders();
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::printf("\nCPU time of the process, against ffmpeg's on the same frames:\n");
+    for (const char* stage :
+         {"LetterboxOfA1440pWindow", "ConversionOfTheCanvasTo720p", "ClipFrameAt720p"})
+        reporter.printRatio(std::string("BM_") + stage + "/manual_time",
+                            std::string("BM_Ffmpeg") + stage + "/manual_time", 1.0);
+    // The encoder alone: the clip frame less its conversion, on both sides.
+    const auto& ms = cpuMs();
+    const auto known = [&](const char* name) { return ms.contains(name); };
+    if (known("BM_ClipFrameAt720p") && known("BM_ConversionOfTheCanvasTo720p")
+        && known("BM_FfmpegClipFrameAt720p") && known("BM_FfmpegConversionOfTheCanvasTo720p")) {
+        const double ours = ms.at("BM_ClipFrameAt720p") - ms.at("BM_ConversionOfTheCanvasTo720p");
+        const double peer =
+            ms.at("BM_FfmpegClipFrameAt720p") - ms.at("BM_FfmpegConversionOfTheCanvasTo720p");
+        std::printf("H.264 encode alone: %.2f ms / libx264 %.2f ms = %.2f (at most 1.00): %s\n",
+                    ours, peer, ours / peer, ours <= peer ? "ok" : "TOO SLOW");
+    }
+    double share = 0;
+    for (const auto& [stage, each] : coreShares())
+        share += each;
+    std::printf("vision during play (letterbox, JPEG, recognition, clip frame): %.2f %% of one "
+                "core (under %.0f %%): %s\n",
+                share, kPlayShareLimit, share < kPlayShareLimit ? "ok" : "TOO BUSY");
     return 0;
 }

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -111,6 +112,13 @@ BENCHMARK(BM_WindowSystemReadOfA1080pWindow)
     ->UseManualTime()
     ->Iterations(50);
 
+double processCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 /// The demo user plays game 3 in a room, having consented to its recording.
 struct Play {
     Play()
@@ -164,6 +172,9 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
         QObject::connect(&probe, &QTimer::timeout,
                          [&] { longestStallMs = std::max(longestStallMs, sinceTick.restart()); });
         probe.start();
+        QElapsedTimer watched;
+        watched.start();
+        const double cpuBefore = processCpuSeconds();
         vision.startDetect(kGame, {}, {}, {}, {});
         QJsonArray uploads;
         test::waitUntil(
@@ -172,6 +183,8 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
                 return uploads.size() >= kUploads;
             },
             seconds(60));
+        const double cpuShare =
+            100.0 * (processCpuSeconds() - cpuBefore) / (double(watched.nsecsElapsed()) / 1e9);
         probe.stop();
         vision.stopDetect();
         vision.stopCapture();
@@ -191,6 +204,8 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
         state.counters["gui_longest_stall_ms"] = double(longestStallMs);
         state.counters["capture_to_upload_ms"] = latencySum / uploads.size();
         state.counters["capture_to_upload_max_ms"] = double(latencyMax);
+        // The whole process while the game is watched: capture, letterbox, uploads, recognition.
+        state.counters["core_share_%"] = cpuShare;
     }
 }
 BENCHMARK(BM_VisionLoopOverA1080pGame)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
@@ -255,6 +270,7 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
         std::vector<double> minutes, megabytes;
         QElapsedTimer watched;
         watched.start();
+        const double cpuBefore = processCpuSeconds();
         while (watched.durationElapsed() < std::chrono::minutes(soakMinutes())) {
             test::runEventsFor(kSampleEvery);
             const double now = residentMb();
@@ -262,6 +278,8 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
             minutes.push_back(double(watched.elapsed()) / 60'000.0);
             megabytes.push_back(now);
         }
+        const double cpuShare =
+            100.0 * (processCpuSeconds() - cpuBefore) / (double(watched.nsecsElapsed()) / 1e9);
         speech.stop();
         const qsizetype uploads = play.server.record("UploadData").size();
         vision.stopDetect();
@@ -274,6 +292,8 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
         state.counters["minutes_watched"] = double(watched.elapsed()) / 60'000.0;
         state.counters["clips"] = clips;
         state.counters["uploads"] = double(uploads);
+        // The whole process over the minutes watched, past the warm-up.
+        state.counters["core_share_%"] = cpuShare;
     }
     lumiaro::vision::setGameRulesSource({});
 }

@@ -3,6 +3,9 @@
 // service does it. "real_time_factor" is the processing time over the chunk's 10 ms: below 1 keeps
 // up with the microphone. "latency_ms" is what the path adds from a sound entering the microphone
 // chunks to it leaving for the cable; the sound server's own buffering comes on top.
+// "chunkTimes" times each 10 ms chunk of the engine apart, beside a phase vocoder library in its
+// faster and its finer engine and a time-domain shifter on the same chunks at the same pitch: the
+// mean hides the chunks that carry a whole block of the stretcher, p99 shows them.
 
 #include "BenchSupport.h"
 #include "audio/bridge/SampleRing.h"
@@ -10,15 +13,22 @@
 #include "voicechanger/VoiceChangerEngine.h"
 
 #include <benchmark/benchmark.h>
+#include <rubberband/RubberBandStretcher.h>
+#include <soundtouch/SoundTouch.h>
 
 #include <QByteArray>
 #include <QObject>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -128,10 +138,146 @@ void addedLatency(benchmark::State& state)
         state.SkipWithError("the voice never came out");
 }
 
+/// A chunk's p50 and p99 in microseconds, by the run's name.
+std::map<std::string, std::pair<double, double>>& percentiles()
+{
+    static std::map<std::string, std::pair<double, double>> table;
+    return table;
+}
+
+constexpr int kTimedChunks = 3000; // 30 s of microphone
+constexpr int kPrimingChunks = 50;
+
+/// Times `step` on each of a run of voiced chunks after priming it, one iteration a chunk.
+template <typename Step>
+void timeChunks(benchmark::State& state, const std::string& label, Step step)
+{
+    std::vector<std::vector<float>> chunks;
+    for (int i = 0; i < 100; ++i) {
+        const QByteArray pcm = voiceChunk(i);
+        const auto* samples = reinterpret_cast<const std::int16_t*>(pcm.constData());
+        chunks.emplace_back(samples, samples + kChunk);
+        for (float& x : chunks.back())
+            x /= 32768.0f;
+    }
+    std::size_t at = 0;
+    for (int i = 0; i < kPrimingChunks; ++i)
+        step(chunks[at++ % chunks.size()]);
+    std::vector<double> times;
+    times.reserve(kTimedChunks);
+    for (auto _ : state) {
+        const auto& chunk = chunks[at++ % chunks.size()];
+        const auto start = std::chrono::steady_clock::now();
+        step(chunk);
+        const double taken =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(taken);
+        times.push_back(taken);
+    }
+    std::sort(times.begin(), times.end());
+    const auto percentile = [&](double q) {
+        return 1e6 * times[std::min(times.size() - 1, std::size_t(q * double(times.size())))];
+    };
+    state.counters["p50_us"] = percentile(0.50);
+    state.counters["p99_us"] = percentile(0.99);
+    percentiles()[label + "/preset:" + std::to_string(state.range(0))] = {percentile(0.50),
+                                                                          percentile(0.99)};
+}
+
+float pitchFactor(int preset)
+{
+    return std::pow(2.0f, lumiaro::kVoicePresets[std::size_t(preset)].pitchSemitones / 12.0f);
+}
+
+/// The engine on the 16-bit chunk, as the service hands it over.
+void chunkTimesEngine(benchmark::State& state)
+{
+    lumiaro::VoiceChangerEngine engine;
+    configure(engine, int(state.range(0)));
+    QByteArray pcm(kChunk * 2, Qt::Uninitialized);
+    timeChunks(state, "chunkTimesEngine", [&](const std::vector<float>& chunk) {
+        auto* samples = reinterpret_cast<std::int16_t*>(pcm.data());
+        for (int i = 0; i < kChunk; ++i)
+            samples[i] = std::int16_t(chunk[std::size_t(i)] * 32767.0f);
+        engine.process(pcm);
+    });
+}
+
+void chunkTimesPhaseVocoder(benchmark::State& state, const std::string& label,
+                            RubberBand::RubberBandStretcher::Options mode)
+{
+    using RubberBand::RubberBandStretcher;
+    RubberBandStretcher stretcher(kRate, 1, RubberBandStretcher::OptionProcessRealTime | mode, 1.0,
+                                  pitchFactor(int(state.range(0))));
+    stretcher.setMaxProcessSize(kChunk);
+    std::vector<float> output(kChunk);
+    timeChunks(state, label, [&](const std::vector<float>& chunk) {
+        const float* input = chunk.data();
+        float* out = output.data();
+        stretcher.process(&input, kChunk, false);
+        const int ready = std::min(stretcher.available(), kChunk);
+        if (ready > 0)
+            stretcher.retrieve(&out, std::size_t(ready));
+    });
+}
+
+void chunkTimesPhaseVocoderFaster(benchmark::State& state)
+{
+    chunkTimesPhaseVocoder(state, "chunkTimesPhaseVocoderFaster",
+                           RubberBand::RubberBandStretcher::OptionEngineFaster);
+}
+
+void chunkTimesPhaseVocoderFiner(benchmark::State& state)
+{
+    chunkTimesPhaseVocoder(state, "chunkTimesPhaseVocoderFiner",
+                           RubberBand::RubberBandStretcher::OptionEngineFiner);
+}
+
+void chunkTimesTimeDomain(benchmark::State& state)
+{
+    soundtouch::SoundTouch shifter;
+    shifter.setSampleRate(kRate);
+    shifter.setChannels(1);
+    shifter.setPitch(pitchFactor(int(state.range(0))));
+    std::vector<float> output(kChunk);
+    timeChunks(state, "chunkTimesTimeDomain", [&](const std::vector<float>& chunk) {
+        shifter.putSamples(chunk.data(), kChunk);
+        shifter.receiveSamples(output.data(), kChunk);
+    });
+}
+
+// The pitched voices: the robot's keeps its pitch and has no peer here.
+constexpr int kFirstPitched = 0;
+constexpr int kLastPitched = 2;
+
 }
 
 BENCHMARK(microphoneToCable)->DenseRange(-1, 3)->ArgName("preset");
 BENCHMARK(addedLatency)->DenseRange(-1, 3)->ArgName("preset")->Iterations(1);
+BENCHMARK(chunkTimesEngine)
+    ->DenseRange(kFirstPitched, kLastPitched)
+    ->ArgName("preset")
+    ->Iterations(kTimedChunks)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(chunkTimesPhaseVocoderFaster)
+    ->DenseRange(kFirstPitched, kLastPitched)
+    ->ArgName("preset")
+    ->Iterations(kTimedChunks)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(chunkTimesPhaseVocoderFiner)
+    ->DenseRange(kFirstPitched, kLastPitched)
+    ->ArgName("preset")
+    ->Iterations(kTimedChunks)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(chunkTimesTimeDomain)
+    ->DenseRange(kFirstPitched, kLastPitched)
+    ->ArgName("preset")
+    ->Iterations(kTimedChunks)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -142,6 +288,28 @@ int main(int argc, char** argv)
     for (const char* preset : {"0", "1", "2", "3"})
         reporter.printComparison(std::string("microphoneToCable/preset:") + preset,
                                  "microphoneToCable/preset:-1");
+    // The chunk's p99 must stay within the faster engine of the phase vocoder library's.
+    std::printf("\np99 of a 10 ms chunk against the peers on the same chunks:\n");
+    for (int preset = kFirstPitched; preset <= kLastPitched; ++preset) {
+        const std::string tail = "/preset:" + std::to_string(preset);
+        const auto& table = percentiles();
+        const auto ours = table.find("chunkTimesEngine" + tail);
+        if (ours == table.end())
+            continue;
+        for (const char* peer : {"chunkTimesPhaseVocoderFaster", "chunkTimesPhaseVocoderFiner",
+                                 "chunkTimesTimeDomain"}) {
+            const auto found = table.find(peer + tail);
+            if (found == table.end())
+                continue;
+            const double ratio = ours->second.second / found->second.second;
+            const bool judged = std::string(peer) == "chunkTimesPhaseVocoderFaster";
+            std::printf("preset %d: p99 %.1f us / %s %.1f us = %.2f%s\n", preset,
+                        ours->second.second, peer, found->second.second, ratio,
+                        judged
+                            ? (ratio <= 1.0 ? " (at most 1.00): ok" : " (at most 1.00): TOO SLOW")
+                            : " (no target)");
+        }
+    }
     benchmark::Shutdown();
     return 0;
 }

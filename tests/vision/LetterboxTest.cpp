@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <vector>
 
 using namespace wgc;
@@ -17,6 +19,13 @@ std::vector<std::uint8_t> plain(int width, int height, std::uint8_t blue)
         pixels[i + 3] = 255;
     }
     return pixels;
+}
+
+/// The threads of this process now.
+std::ptrdiff_t threadCount()
+{
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator());
 }
 
 std::uint8_t blueAt(const CapturedFrame& frame, int x, int y)
@@ -79,6 +88,19 @@ TEST(Letterbox, ReadsRowsByTheirStrideAndCopiesAnUnscaledSourceExactly)
     const LetterboxPlacement place = letterboxPlacement(width, height);
     for (const auto& [x, y] : {std::pair{0, 0}, {639, 0}, {0, 359}, {639, 359}, {300, 200}})
         EXPECT_EQ(blueAt(frame, place.x + x, place.y + y), (x + y) % 251) << x << "," << y;
+}
+
+// A pool of workers would spin between the frames, costing the process many times the work.
+TEST(Letterbox, ScalesOnTheCallingThreadWithoutStartingWorkers)
+{
+    const std::vector<std::uint8_t> source = plain(2560, 1440, 120);
+    const std::ptrdiff_t before = threadCount();
+    for (int frame = 0; frame < 3; ++frame) {
+        CapturedFrame canvas;
+        ASSERT_TRUE(letterboxInto(canvas, source.data(), 2560, 1440, 2560 * 4));
+        EXPECT_EQ(blueAt(canvas, kCanvasWidth / 2, kCanvasHeight / 2), 120);
+    }
+    EXPECT_EQ(threadCount(), before);
 }
 
 TEST(CaptureThrottle, KeepsOneFrameASecond)

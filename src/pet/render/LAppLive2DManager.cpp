@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace lumiaro {
 
@@ -75,6 +77,8 @@ void LAppLive2DManager::ReleaseAllModel()
     for (LAppModel* model : m_models)
         delete model;
     m_models.clear();
+    m_projections.clear();
+    m_drawn.clear();
 }
 
 void LAppLive2DManager::SetPrebuiltModel(const QString& path, LAppModel* model)
@@ -88,6 +92,7 @@ void LAppLive2DManager::SetPrebuiltModel(const QString& path, LAppModel* model)
 void LAppLive2DManager::SetModelOpacity(float opacity)
 {
     m_modelOpacity = opacity;
+    m_drawn.clear();
     for (LAppModel* model : m_models)
         if (model->GetRenderer())
             model->ApplyModelOpacity(opacity);
@@ -137,6 +142,13 @@ void LAppLive2DManager::ChangeScene(int index)
 
 void LAppLive2DManager::OnUpdate()
 {
+    UpdateModels();
+    DrawModels();
+}
+
+void LAppLive2DManager::UpdateModels()
+{
+    m_projections.clear();
     const LAppDelegate* delegate = LAppDelegate::GetInstance();
     const int w = delegate->GetWindowWidth();
     const int h = delegate->GetWindowHeight();
@@ -162,11 +174,71 @@ void LAppLive2DManager::OnUpdate()
         projection.multiplyBy(m_viewMatrix);
         model->Update();
         projection.multiplyBy(*model->modelMatrix());
+        m_projections.push_back({model, projection});
+    }
+}
+
+void LAppLive2DManager::DrawModels()
+{
+    m_drawn.clear();
+    const LAppDelegate* delegate = LAppDelegate::GetInstance();
+    m_drawnWidth = delegate->GetWindowWidth();
+    m_drawnHeight = delegate->GetWindowHeight();
+    for (const auto& [model, projection] : m_projections) {
         if (GlPuppetRenderer* renderer = model->GetRenderer()) {
             renderer->setMvpMatrix(projection);
             renderer->drawModel(*model->model());
         }
+        const puppet::Puppet& puppet = *model->model();
+        DrawnModel drawn{model, projection, puppet.drawOrder(), {}, {}};
+        for (int mesh = 0; mesh < puppet.meshCount(); ++mesh) {
+            drawn.opacities.push_back(puppet.meshOpacity(mesh));
+            drawn.positions.push_back(puppet.meshPositions(mesh));
+        }
+        m_drawn.push_back(std::move(drawn));
     }
+}
+
+float LAppLive2DManager::LargestMoveSinceDrawn() const
+{
+    constexpr float kChanged = std::numeric_limits<float>::infinity();
+    constexpr float kOpacityStep = 0.5f / 255.0f;
+    const LAppDelegate* delegate = LAppDelegate::GetInstance();
+    if (m_drawn.size() != m_projections.size() || m_drawnWidth != delegate->GetWindowWidth()
+        || m_drawnHeight != delegate->GetWindowHeight())
+        return kChanged;
+    float largest = 0;
+    for (std::size_t i = 0; i < m_drawn.size(); ++i) {
+        const DrawnModel& drawn = m_drawn[i];
+        const auto& [model, projection] = m_projections[i];
+        if (drawn.model != model
+            || !std::equal(projection.array(), projection.array() + 16, drawn.projection.array())
+            || !model->HasModel())
+            return kChanged;
+        const puppet::Puppet& puppet = *model->model();
+        if (drawn.order != puppet.drawOrder()
+            || drawn.positions.size() != std::size_t(puppet.meshCount()))
+            return kChanged;
+        // The projection only scales and moves: a step in model units is this many pixels.
+        const float* m = projection.array();
+        const float pixelsX = std::abs(m[0]) * float(m_drawnWidth) / 2;
+        const float pixelsY = std::abs(m[5]) * float(m_drawnHeight) / 2;
+        for (int mesh = 0; mesh < puppet.meshCount(); ++mesh) {
+            // A step of opacity that no 8-bit channel shows is no change.
+            if (std::abs(drawn.opacities[std::size_t(mesh)] - puppet.meshOpacity(mesh))
+                >= kOpacityStep)
+                return kChanged;
+            const std::vector<float>& now = puppet.meshPositions(mesh);
+            const std::vector<float>& then = drawn.positions[std::size_t(mesh)];
+            if (now.size() != then.size())
+                return kChanged;
+            for (std::size_t v = 0; v + 1 < now.size(); v += 2) {
+                largest = std::max({largest, std::abs(now[v] - then[v]) * pixelsX,
+                                    std::abs(now[v + 1] - then[v + 1]) * pixelsY});
+            }
+        }
+    }
+    return largest;
 }
 
 }

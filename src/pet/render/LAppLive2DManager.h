@@ -21,7 +21,15 @@ public:
     static void ReleaseInstance();
 
     void ChangeScene(int index);
+    /// Updates every model for this frame and draws it.
     void OnUpdate();
+    /// The two halves of OnUpdate: every model updated for this frame, then drawn as updated.
+    void UpdateModels();
+    void DrawModels();
+    /// How far any vertex of the models as last updated lies from where it was last drawn, in
+    /// pixels of the window; infinity when anything else about them changed (a mesh's opacity,
+    /// the draw order, the projection, the models) or nothing was drawn yet.
+    float LargestMoveSinceDrawn() const;
     void OnDrag(float x, float y);
     void ReleaseAllModel();
     void SetPrebuiltModel(const QString& path, LAppModel* model);
@@ -51,6 +59,23 @@ private:
     QString m_prebuiltPath;
     LAppModel* m_prebuilt = nullptr;
     float m_modelOpacity = 1.0f;
+
+    struct UpdatedModel {
+        LAppModel* model;
+        puppet::Matrix44 projection;
+    };
+    std::vector<UpdatedModel> m_projections;
+    /// What the last draw showed of each model.
+    struct DrawnModel {
+        LAppModel* model;
+        puppet::Matrix44 projection;
+        std::vector<int> order;
+        std::vector<float> opacities;
+        std::vector<std::vector<float>> positions;
+    };
+    std::vector<DrawnModel> m_drawn;
+    int m_drawnWidth = 0;
+    int m_drawnHeight = 0;
 };
 
 }

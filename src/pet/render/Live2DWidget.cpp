@@ -53,6 +53,9 @@ constexpr int kMaxRebuilds = 3;
 constexpr int kTargetEdge = 4096;
 // A tick that comes this much early still draws: the timer is precise to about a millisecond.
 constexpr qint64 kPacingToleranceMs = 2;
+// While idle, a tick whose models moved less than this many pixels since the frame on show draws
+// nothing: the slow idle motion is drawn as often as it visibly moves, a blink at every tick.
+constexpr float kIdleStillPixels = 0.5f;
 
 bool g_firstFrameLogged = false;
 
@@ -450,10 +453,9 @@ void Live2DWidget::onUpdateTimer()
             m_idle = true;
             m_updateTimer->setInterval(kIdleIntervalMs);
         }
-        if (canRender() && (m_initialized || EnsureGlInitialized())) {
-            renderOffscreenFrame(false);
+        if (canRender() && (m_initialized || EnsureGlInitialized())
+            && renderOffscreenFrame(false, m_idle ? kIdleStillPixels : 0.0f))
             update();
-        }
     } catch (const std::exception& e) {
         qWarning("[Live2DWidget] onUpdateTimer exception: %s", e.what());
     } catch (...) {
@@ -527,21 +529,21 @@ bool Live2DWidget::EnsureFramebuffer(const QSize& pixelSize)
     return false;
 }
 
-void Live2DWidget::renderOffscreenFrame(bool sync)
+bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
 {
     if (m_shutdownStage != 0 || !m_initialized || !m_delegate || width() <= 0 || height() <= 0)
-        return;
+        return false;
     const bool timing = !g_firstFrameLogged;
     QElapsedTimer step;
     step.start();
     if (!makeCurrentOrRecover())
-        return;
+        return false;
     const qreal dprValue = devicePixelRatioF();
     const qreal dpr = dprValue > 0 ? dprValue : 1.0;
     const QSize pixelSize(std::max(1, int(std::lround(width() * dpr))),
                           std::max(1, int(std::lround(height() * dpr))));
     if (!EnsureFramebuffer(pixelSize))
-        return;
+        return false;
     m_framebuffer->bind();
     const qint64 fboMs = step.restart();
     if (size() != m_lastLogicalSize) {
@@ -553,13 +555,18 @@ void Live2DWidget::renderOffscreenFrame(bool sync)
         m_lastLogicalSize = size();
     }
     gl::viewport(pixelSize.width(), pixelSize.height());
+    bool draw = true;
     try {
         LAppPlatform::UpdateTime();
-        gl::clearTransparent();
         LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
         if (m_delegate->GetView())
             manager->GetViewMatrix()->setArray(m_delegate->GetView()->GetViewMatrix().array());
-        manager->OnUpdate();
+        manager->UpdateModels();
+        draw = stillPixels <= 0 || manager->LargestMoveSinceDrawn() >= stillPixels;
+        if (draw) {
+            gl::clearTransparent();
+            manager->DrawModels();
+        }
     } catch (const std::exception& e) {
         qWarning("[Live2DWidget] render update exception: %s", e.what());
     } catch (...) {
@@ -568,6 +575,12 @@ void Live2DWidget::renderOffscreenFrame(bool sync)
     if (timing)
         gl::finish();
     const qint64 drawMs = step.restart();
+    if (!draw) {
+        const bool completed = completePendingRead(pixelSize);
+        m_framebuffer->release();
+        m_context->doneCurrent();
+        return completed;
+    }
     if (sync || !EnsurePixelBuffers(pixelSize))
         readbackSync(pixelSize);
     else
@@ -584,6 +597,7 @@ void Live2DWidget::renderOffscreenFrame(bool sync)
               static_cast<long long>(fboMs), static_cast<long long>(drawMs),
               static_cast<long long>(readbackMs));
     }
+    return true;
 }
 
 bool Live2DWidget::ensureFrameImage(const QSize& size)
@@ -622,6 +636,18 @@ void Live2DWidget::readbackAsync(const QSize& pixelSize)
     m_pixelBufferIndex = 1 - i;
     m_pendingRead = true;
     m_pendingSize = pixelSize;
+}
+
+bool Live2DWidget::completePendingRead(const QSize& pixelSize)
+{
+    if (!m_pendingRead || m_pendingSize != pixelSize || !ensureFrameImage(pixelSize))
+        return false;
+    RowCopy copy{&m_frame, pixelSize.width(), pixelSize.height()};
+    gl::mapPackBuffer(m_pixelBuffers[1 - m_pixelBufferIndex], &copyRowsFlipped, &copy);
+    gl::unbindPackBuffer();
+    m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
+    m_pendingRead = false;
+    return true;
 }
 
 bool Live2DWidget::EnsurePixelBuffers(const QSize& pixelSize)

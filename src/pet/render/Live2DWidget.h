@@ -92,11 +92,16 @@ private:
     void markActivity();
     void applyFrameInterval();
     void updateCursorTracking();
-    void renderOffscreenFrame(bool sync);
+    /// Draws a frame and reads it back; whether the shown frame changed. With `stillPixels`
+    /// above 0, a frame whose models moved less than that since the last one drawn is not drawn:
+    /// the frame on show stays, completed by the read that was still pending.
+    bool renderOffscreenFrame(bool sync, float stillPixels = 0);
     bool EnsureFramebuffer(const QSize& pixelSize);
     bool ensureFrameImage(const QSize& size);
     void readbackSync(const QSize& pixelSize);
     void readbackAsync(const QSize& pixelSize);
+    /// Takes the pending asynchronous read into the frame on show; whether there was one.
+    bool completePendingRead(const QSize& pixelSize);
     bool EnsurePixelBuffers(const QSize& pixelSize);
     void ReleasePixelBuffers();
     void forgetPixelBuffers();

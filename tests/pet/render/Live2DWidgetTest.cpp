@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using lumiaro::LAppLive2DManager;
 using lumiaro::Live2DWidget;
 using pet_test::characterModel;
@@ -158,6 +160,44 @@ TEST(Live2DWidget, TheEyesCloseDuringTheIdleMotionsBlink)
     lumiaro::LAppPlatform::SetClockForTesting(nullptr);
     EXPECT_GT(openest, 60);
     EXPECT_LT(closest, openest / 5);
+}
+
+// An idle tick draws only when the models moved visibly since the frame on show.
+TEST(Live2DWidget, TheModelsKnowHowFarTheyMovedSinceTheFrameOnShow)
+{
+    lumiaro::LAppPlatform::SetClockForTesting(&fakeClock);
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->setRenderingActive(false);
+    g_fakeSeconds += 1.0 / 30.0;
+    pet.widget->renderNow(true);
+    LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
+
+    // Everything is where it was drawn, and one tick of the idle motion moves it by a sliver.
+    EXPECT_EQ(manager->LargestMoveSinceDrawn(), 0.0f);
+    g_fakeSeconds += 1.0 / 45.0;
+    lumiaro::LAppPlatform::UpdateTime();
+    manager->UpdateModels();
+    EXPECT_LT(manager->LargestMoveSinceDrawn(), 3.0f);
+
+    // Half a second of the head turning towards a drag far to the right moves it by pixels.
+    manager->OnDrag(1.0f, 0.0f);
+    for (int frame = 0; frame < 15; ++frame) {
+        g_fakeSeconds += 1.0 / 30.0;
+        lumiaro::LAppPlatform::UpdateTime();
+        manager->UpdateModels();
+    }
+    EXPECT_GT(manager->LargestMoveSinceDrawn(), 3.0f);
+    manager->OnDrag(0.0f, 0.0f);
+
+    // Drawn again, it starts from that frame; a new opacity is a change of its own.
+    pet.widget->renderNow(true);
+    EXPECT_EQ(manager->LargestMoveSinceDrawn(), 0.0f);
+    manager->SetModelOpacity(0.5f);
+    EXPECT_EQ(manager->LargestMoveSinceDrawn(), std::numeric_limits<float>::infinity());
+    manager->SetModelOpacity(1.0f);
+    lumiaro::LAppPlatform::SetClockForTesting(nullptr);
 }
 
 TEST(Live2DWidget, TheGazeFollowsTheCursorAcrossTheDesktop)

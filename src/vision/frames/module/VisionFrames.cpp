@@ -9,6 +9,20 @@
 
 namespace {
 
+/// OpenCV would spread each call over its pool of worker threads, which then spin waiting for
+/// the next one: for a frame a second that costs the process ten times the work itself. Every
+/// call runs on the caller's thread instead, set once as the library loads. The setting is
+/// OpenCV's, so it holds for the recogniser's OpenCV in the same process too, which spends far
+/// less CPU on its frame that way as well.
+[[maybe_unused]] const bool runsOnTheCallingThread = [] {
+    try {
+        cv::setNumThreads(0);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}();
+
 int failed(const char* what, char* error, size_t errorSize)
 {
     if (error && errorSize > 0)
