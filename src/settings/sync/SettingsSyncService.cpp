@@ -212,8 +212,12 @@ void SettingsSyncService::sendAll(const std::vector<Change>& changes)
 
 void SettingsSyncService::resendUnconfirmed()
 {
-    if (m_weighing || UserConfig::userId().isEmpty()
-        || UnconfirmedChanges::all(SyncedSettings::syncedFields()).empty())
+    if (m_weighing || UserConfig::userId().isEmpty())
+        return;
+    // Those on their way now are answered without another look at the server.
+    const std::vector<Change> kept = UnconfirmedChanges::all(SyncedSettings::syncedFields());
+    if (std::ranges::all_of(
+            kept, [this](const Change& change) { return m_sending.contains(sendingKey(change)); }))
         return;
     m_weighing = true;
     const qint64 requestId = ++m_lastRequestId;
