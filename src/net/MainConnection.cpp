@@ -38,6 +38,7 @@ NyoWebSocketClient* MainConnection::client()
     connect(m_client, &NyoWebSocketClient::binaryMessageReceived, &m_router,
             &PushRouter::handleFrame);
     connect(m_client, &NyoWebSocketClient::errorOccurred, this, &MainConnection::onSocketError);
+    connect(m_client, &NyoWebSocketClient::connected, this, &MainConnection::connected);
     return m_client;
 }
 

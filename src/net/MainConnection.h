@@ -32,6 +32,8 @@ public:
     void onSystemResume();
 
 signals:
+    /// The socket has opened, the first time or again after it was lost.
+    void connected();
     /// The server no longer accepts this session; `text` tells the user why.
     void sessionEnded(const QString& text);
 

@@ -48,11 +48,16 @@ inline std::string gameDataPipeName()
 
 /// The serving end of a pipe: the one instance of its name for this user, inbound only, one client
 /// at a time, refusing clients of other users. Every call returns at once.
+///
+/// The pipe carries lines. Given an idle limit, a client that ends no line (a line feed) within
+/// it of connecting or of its last line is told to go, so that a slow or silent writer cannot hold
+/// the one instance against the next.
 class PipeServer {
 public:
     /// Listening; empty with `error` set when the name is invalid, another process serves it or
-    /// the system refuses.
-    static std::optional<PipeServer> create(std::string_view name, PipeError& error);
+    /// the system refuses. An `idleLimit` of zero leaves a client as long as it stays.
+    static std::optional<PipeServer> create(std::string_view name, PipeError& error,
+                                            std::chrono::milliseconds idleLimit = {});
 
     PipeServer(PipeServer&& other) noexcept;
     PipeServer& operator=(PipeServer&& other) noexcept;
@@ -63,7 +68,8 @@ public:
 
     /// `None` once a client is connected, `PipeListening` while none has come.
     PipeError accept();
-    /// Bytes the client has sent and nobody has read yet; `BrokenPipe` once it has gone.
+    /// Bytes the client has sent and nobody has read yet; `BrokenPipe` once it has gone, and
+    /// `Timeout` once it has passed the idle limit without a line: `disconnect` it.
     PipeError peek(std::size_t& available);
     /// Reads what is there, up to the size of `into`; `BrokenPipe` once the client has gone.
     PipeError read(std::span<char> into, std::size_t& count);
@@ -74,8 +80,13 @@ private:
     PipeServer() = default;
     bool listen();
     void closeAll();
+    /// Whether the client has passed the idle limit with no line feed waiting to be read.
+    bool isIdle(std::size_t available) const;
 
     std::string m_socketPath;
+    std::chrono::milliseconds m_idleLimit{};
+    /// When the client connected or a line of it ended.
+    std::chrono::steady_clock::time_point m_lastLineAt;
     int m_lock = -1;
     int m_listener = -1;
     int m_client = -1;

@@ -1,3 +1,4 @@
+#include "support/LogCapture.h"
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 
@@ -33,8 +34,11 @@ TEST_F(SettingsLink, TheVoiceVolumeGoesUpToTheServerAndADownloadedOneIsHeardAtOn
 {
     GlobalVolumeService& volume = GlobalVolumeService::instance();
     UserConfig::setBotVoiceVolume(80);
+    testing_support::LogCapture log;
     volume.setVolume(35);
-    const auto sent = server.waitFor("SetUserSettingInfo").back().as<SetUserSettingInfoReq>();
+    // Confirmed, so that the download below is not weighed against a change on its way.
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("top=4 sub=1 result=success") == 1; }));
+    const auto sent = server.record("SetUserSettingInfo").back().as<SetUserSettingInfoReq>();
     EXPECT_EQ(sent.setting_info().voice_setting().bot_voice_vol(), 35);
 
     QSignalSpy heard(&volume, &GlobalVolumeService::volumeChanged);

@@ -10,12 +10,19 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -144,6 +151,75 @@ TEST_F(KassoPay, EachWayTheCashierEndsGivesItsOwnOutcomeAndChargesNothing)
     EXPECT_EQ(coins(), 500);
 }
 
+/// The bridge folders in `folder` whose lock this process holds.
+QStringList foldersLockedHere(const QString& folder)
+{
+    QStringList locked;
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    for (const QString& name :
+         QDir(folder).entryList({"KassoPayBridge-*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile lock(folder + '/' + name + ".lock");
+        if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed() == pid.toUtf8())
+            locked.append(name);
+    }
+    return locked;
+}
+
+TEST(KassoPayBridgeFolders, WhatAKilledPaymentLeftIsRemovedAndWhatIsInUseStays)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const auto make = [&](const QString& name) {
+        const QString path = temp.filePath(name);
+        QDir().mkpath(path + "/pay");
+        QFile page(path + "/pay/bridge.html");
+        EXPECT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(KassoPayBridge::kBridgePage);
+        return path;
+    };
+    // Left by a process that is gone: its lock names a process that has ended.
+    const QString killed = make("KassoPayBridge-aaaaaa");
+    QByteArray lockText;
+    {
+        QLockFile lock(killed + ".lock");
+        ASSERT_TRUE(lock.tryLock(0));
+        QFile file(killed + ".lock");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        lockText = file.readAll();
+    }
+    QProcess ended;
+    ended.start("sleep", {"0.1"});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QFile deadLock(killed + ".lock");
+    ASSERT_TRUE(deadLock.open(QIODevice::WriteOnly));
+    deadLock.write(QByteArray::number(endedPid) + lockText.mid(lockText.indexOf('\n')));
+    deadLock.close();
+    // Left before folders had locks, long ago; and one whose maker may not have locked it yet.
+    const QString unlockedOld = make("KassoPayBridge-bbbbbb");
+    std::filesystem::last_write_time(unlockedOld.toStdString(),
+                                     std::filesystem::file_time_type::clock::now()
+                                         - std::chrono::minutes(5));
+    const QString unlockedNew = make("KassoPayBridge-cccccc");
+    // In use by a running instance.
+    const QString inUse = make("KassoPayBridge-dddddd");
+    QLockFile held(inUse + ".lock");
+    ASSERT_TRUE(held.tryLock(0));
+    const QString other = make("SomethingElse-eeeeee");
+    std::filesystem::last_write_time(other.toStdString(),
+                                     std::filesystem::file_time_type::clock::now()
+                                         - std::chrono::minutes(5));
+
+    EXPECT_EQ(KassoPayBridge::removeStaleFolders(temp.path()), 2);
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_FALSE(QFileInfo::exists(killed + ".lock"));
+    EXPECT_FALSE(QFileInfo::exists(unlockedOld));
+    EXPECT_TRUE(QFileInfo::exists(unlockedNew + "/pay/bridge.html"));
+    EXPECT_TRUE(QFileInfo::exists(inUse + "/pay/bridge.html"));
+    EXPECT_TRUE(QFileInfo::exists(other));
+}
+
 TEST_F(KassoPay, AMuteCashierTimesOutAndTheDialogGoes)
 {
     KassoPayBridge::instance()->setWatchdogIntervalForTests(kShortWatchdogMs);
@@ -154,6 +230,8 @@ TEST_F(KassoPay, AMuteCashierTimesOutAndTheDialogGoes)
     // A size of nothing shows nothing, so it does not count as the cashier having come.
     QSignalSpy ready(KassoPayBridge::instance(), &KassoPayBridge::bridgeReady);
     ASSERT_TRUE(ready.wait(kPaymentMs));
+    // The page's folder is marked as in use, so that no start of the program removes it.
+    EXPECT_EQ(foldersLockedHere(QDir::tempPath()).size(), 1);
     QSignalSpy resized(KassoPayBridge::instance(), &KassoPayBridge::payResized);
     KassoPayBridge::instance()->onWebMessageReceived(
         R"({"type":"payResize","width":480,"height":0})",

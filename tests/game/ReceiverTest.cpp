@@ -1,12 +1,14 @@
 // The receiver in this process, fed by a writer in another.
 
 #include "game/pbz/PbzGameDataReceiver.h"
+#include "platform/LocalPipe.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
@@ -164,6 +166,45 @@ TEST(PbzGameDataReceiver, LeavesTheNameToTheReceiverThatHoldsIt)
     first.receiver.stop();
     writeFromAnotherProcess(QStringLiteral("held"), snapshot(2), 0);
     EXPECT_TRUE(receivedWithin(second.spy, 3000));
+}
+
+TEST(PbzGameDataReceiver, LetsTheNextWriterInWhenOneEndsNoLineInTime)
+{
+    using platform::PipeClient;
+    using platform::PipeError;
+    using namespace std::chrono_literals;
+    constexpr char kName[] = "idle-writer";
+    PbzReceiverTiming timing = PbzReceiverTiming::system();
+    timing.clientIdleLimitMs = 300;
+    const auto stop = platform::WaitableEvent::create(platform::WaitableEvent::Reset::Manual);
+    ASSERT_TRUE(stop);
+    // One writer trickles a byte every 50 ms and never ends its line; the other says nothing.
+    for (const bool trickles : {true, false}) {
+        SCOPED_TRACE(trickles);
+        testing_support::LogCapture log;
+        RunningReceiver running(QString::fromLatin1(kName), timing);
+        ASSERT_TRUE(test::waitUntil([&] { return log.count("listening: idle-writer ") == 1; }));
+        PipeError error = PipeError::None;
+        std::optional<PipeClient> slow = PipeClient::open(kName, error);
+        ASSERT_TRUE(slow);
+        const char* dropped = "disconnecting a writer that ended no line in time";
+        const QDeadlineTimer deadline(5000);
+        while (log.count(dropped) == 0 && !deadline.hasExpired()) {
+            if (trickles)
+                slow->write(std::span("{", 1), *stop, 100ms);
+            QTest::qWait(50);
+        }
+        ASSERT_EQ(log.count(dropped), 1) << "the slow writer kept the pipe";
+        std::optional<PipeClient> next;
+        ASSERT_TRUE(test::waitUntil([&] {
+            next = PipeClient::open(kName, error);
+            return next.has_value();
+        }));
+        const QByteArray line = snapshot(1);
+        EXPECT_EQ(next->write(std::span(line.constData(), line.size()), *stop, 1000ms),
+                  PipeError::None);
+        EXPECT_TRUE(receivedWithin(running.spy, 5000));
+    }
 }
 
 TEST(PbzGameDataReceiver, HearsNobodyButTheUserItRunsFor)

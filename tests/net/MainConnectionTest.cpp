@@ -42,6 +42,20 @@ protected:
     int chatPushes = 0;
 };
 
+using MainConnectionOpening = SignedIn;
+
+TEST_F(MainConnectionOpening, SaysEachTimeItsSocketOpensAgain)
+{
+    NyoWebSocketClient::Timeouts quick;
+    quick.reconnect = std::chrono::milliseconds(100);
+    MainConnection connection(nullptr, quick);
+    QSignalSpy opened(&connection, &MainConnection::connected);
+    connection.client()->open();
+    ASSERT_TRUE(test::waitUntil([&] { return opened.size() == 1; }));
+    server.dropSockets();
+    ASSERT_TRUE(test::waitUntil([&] { return opened.size() == 2; }));
+}
+
 TEST_F(MainConnectionTest, OnlyTheCodesThatEndTheSessionEndItAndTheUserIsToldWhy)
 {
     ASSERT_NO_FATAL_FAILURE(open());

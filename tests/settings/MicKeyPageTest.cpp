@@ -1,4 +1,5 @@
 #include "FakeSettingsHost.h"
+#include "support/LogCapture.h"
 
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
@@ -82,10 +83,13 @@ TEST_F(MicKeyPage, ShowsTheGamesWithAnIconAndTwoSlotsForTheFirstGame)
 TEST_F(MicKeyPage, AKeyRoundTripsThroughThePageAndTheServer)
 {
     UserConfig::setMicKeys("1", lumiaro::fromSyncedString("F8"));
+    testing_support::LogCapture log;
     {
         SettingsMicKeyContent content;
         emit slotOf(content, 0, 1)->mouseSideButtonChanged(1);
     }
+    // Confirmed, so that the download below is not weighed against a change on its way.
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("top=8 sub=2 result=success") == 1; }));
     EXPECT_EQ(lumiaro::toSyncedString(UserConfig::getMicKeys("1")), synced("F8？Mouse4"));
     const auto uploaded = server.waitFor("SetUserSettingInfo").back().as<SetUserSettingInfoReq>();
     const auto& sent = uploaded.setting_info().active_companion().game_mic_shortcut_key();

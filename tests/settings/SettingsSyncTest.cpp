@@ -2,7 +2,10 @@
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 
+#include "core/config/QvstConfig.h"
 #include "core/config/UserConfig.h"
+#include "net/NyoPbRequest.h"
+#include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "settings/sync/SyncedSettings.h"
@@ -31,6 +34,49 @@ protected:
     {
         service.resetForTests();
         signIn();
+        // The changes that an earlier case left unconfirmed are not this one's.
+        QvstStore& store = QvstConfig::instance().userStore();
+        for (const QString& key : store.allKeys()) {
+            if (key.contains(QLatin1StringView("SettingsSync/unconfirmed/")))
+                store.remove(key);
+        }
+    }
+
+    /// Changes the volume as the volume service does: stored, then pushed. The outcome of the
+    /// push, unless it is left on its way.
+    std::optional<bool> changeVolume(int volume, bool wait = true)
+    {
+        UserConfig::setBotVoiceVolume(volume);
+        if (!wait) {
+            service.pushBotVoiceVolume(volume);
+            return std::nullopt;
+        }
+        std::optional<bool> outcome;
+        service.pushBotVoiceVolume(volume, [&outcome](bool ok) { outcome = ok; });
+        test::waitUntil([&] { return outcome.has_value(); });
+        return outcome;
+    }
+
+    /// Changes the group `top` on the server, as another device of the user does.
+    void changeElsewhere(const UserSettingInfo& info, int top)
+    {
+        NyoPbRequest elsewhere;
+        bool answered = false;
+        elsewhere.setUserSettingInfo(
+            info, {top}, [&](const auto&) { answered = true; }, [&](int, const QString&) {});
+        ASSERT_TRUE(test::waitUntil([&] { return answered; }));
+    }
+
+    /// The volumes that reached the server, oldest first.
+    QList<int> uploadedVolumes()
+    {
+        QList<int> volumes;
+        for (const test::Arrival& arrival : server.record("SetUserSettingInfo")) {
+            const auto request = arrival.as<SetUserSettingInfoReq>();
+            if (request.setting_info().has_voice_setting())
+                volumes.append(request.setting_info().voice_setting().bot_voice_vol());
+        }
+        return volumes;
     }
 
     /// Starts a download and waits for its outcome.
@@ -281,4 +327,84 @@ TEST_F(SettingsSync, UploadsTheOpenMicKeysOfEveryKnownGame)
     EXPECT_EQ(ids(request.setting_info().active_companion().field_ids()), std::vector<int>{2});
     EXPECT_EQ(ids(request.field_ids()), std::vector<int>{8});
     SyncedSettings::setGameIdSource({});
+}
+
+TEST_F(SettingsSync, KeepsAChangeThatNeverGotThroughOverTheServersOlderValue)
+{
+    enum class Loss { ServerDown, KilledOnTheWay };
+    for (const Loss loss : {Loss::ServerDown, Loss::KilledOnTheWay}) {
+        SCOPED_TRACE(int(loss));
+        ASSERT_EQ(changeVolume(35), true);
+        server.clearRecord();
+        if (loss == Loss::ServerDown) {
+            server.kill();
+            EXPECT_EQ(changeVolume(60), false);
+            server.start();
+        } else {
+            holdNext("SetUserSettingInfo", true);
+            changeVolume(60, false);
+            server.waitFor("SetUserSettingInfo");
+        }
+        // The program starts again, and the next sign-in downloads the server's 35.
+        service.resetForTests();
+        EXPECT_EQ(fetch(), true);
+        EXPECT_EQ(UserConfig::getBotVoiceVolume(), 60);
+        ASSERT_TRUE(test::waitUntil([&] { return uploadedVolumes().endsWith(60); }));
+        server.release();
+
+        // The server has it now, and only once.
+        service.resetForTests();
+        UserConfig::setBotVoiceVolume(80);
+        EXPECT_EQ(fetch(), true);
+        EXPECT_EQ(UserConfig::getBotVoiceVolume(), 60);
+        EXPECT_EQ(uploadedVolumes().count(60), loss == Loss::ServerDown ? 1 : 2);
+    }
+}
+
+TEST_F(SettingsSync, GivesWayToAServerValueNewerThanTheChangeItKept)
+{
+    server.kill();
+    EXPECT_EQ(changeVolume(60), false);
+    server.start();
+    UserSettingInfo elsewhere;
+    elsewhere.mutable_voice_setting()->set_bot_voice_vol(45);
+    elsewhere.mutable_voice_setting()->add_field_ids(1);
+    changeElsewhere(elsewhere, 4);
+
+    service.resetForTests();
+    EXPECT_EQ(fetch(), true);
+    EXPECT_EQ(UserConfig::getBotVoiceVolume(), 45);
+    // The older change is forgotten: there is nothing left to send.
+    testing_support::LogCapture log;
+    service.resendUnconfirmed();
+    EXPECT_EQ(log.count("result=weighing"), 0);
+    EXPECT_FALSE(uploadedVolumes().contains(60));
+}
+
+TEST_F(SettingsSync, SendsAKeptChangeWhenTheConnectionIsBack)
+{
+    server.kill();
+    EXPECT_EQ(changeVolume(60), false);
+    std::optional<bool> tts;
+    UserConfig::setAutoPlayTts(true);
+    service.pushAutoPlayTts(true, [&tts](bool ok) { tts = ok; });
+    ASSERT_TRUE(test::waitUntil([&] { return tts.has_value(); }));
+    server.start();
+    // Meanwhile another device has switched automatic playback off.
+    UserSettingInfo elsewhere;
+    elsewhere.mutable_chat_setting()->set_auto_play_tts(false);
+    elsewhere.mutable_chat_setting()->add_field_ids(1);
+    changeElsewhere(elsewhere, 1);
+
+    testing_support::LogCapture log;
+    service.resendUnconfirmed();
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("top=4 sub=1 result=success") == 1; }));
+    EXPECT_EQ(uploadedVolumes(), QList<int>{60});
+    EXPECT_FALSE(UserConfig::isAutoPlayTts());
+
+    // Nothing is left to send.
+    server.clearRecord();
+    service.resendUnconfirmed();
+    EXPECT_EQ(log.count("result=weighing"), 1);
+    EXPECT_TRUE(server.record("SetUserSettingInfo").isEmpty());
 }

@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#define ZLIB_CONST
+#include <zlib.h>
+
 namespace grsdk::fixtures {
 namespace {
 
@@ -38,6 +41,64 @@ protected:
 std::string patched(std::string bytes, std::size_t offset, std::string_view patch)
 {
     return bytes.replace(offset, patch.size(), patch);
+}
+
+/// Raw deflate, as a ZIP entry holds it.
+std::string deflated(const std::string& data)
+{
+    z_stream stream{};
+    EXPECT_EQ(
+        deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY),
+        Z_OK);
+    std::string out(deflateBound(&stream, data.size()), '\0');
+    stream.next_in = reinterpret_cast<const Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+/// One deflated entry of `size` zero bytes, and `names` directory entries that all point at it.
+std::string zipBomb(std::size_t size, int names)
+{
+    const std::string data = deflated(std::string(size, '\0'));
+    const auto number = [](std::size_t value, int bytes) {
+        std::string text;
+        for (int i = 0; i < bytes; ++i)
+            text += static_cast<char>(value >> 8 * i & 0xFF);
+        return text;
+    };
+    const std::string sizes = number(data.size(), 4) + number(size, 4);
+    const std::string body = "PK\x03\x04" + std::string(4, '\0') + number(8, 2)
+                             + std::string(8, '\0') + sizes + number(1, 2) + number(0, 2) + "a"
+                             + data;
+    std::string directory;
+    for (int i = 0; i < names; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        directory += "PK\x01\x02" + std::string(6, '\0') + number(8, 2) + std::string(8, '\0')
+                     + sizes + number(name.size(), 2) + std::string(12, '\0') + number(0, 4) + name;
+    }
+    return body + directory + "PK\x05\x06" + std::string(6, '\0') + number(names, 2)
+           + number(directory.size(), 4) + number(body.size(), 4) + number(0, 2);
+}
+
+TEST_F(Bundle, ZipEntriesThatShareTheirBytesOrExpandPastTheCapAreRefused)
+{
+    constexpr std::size_t kEntrySize = 4 << 20;
+    EXPECT_EQ(unzip(zipBomb(kEntrySize, 1)), "");
+    EXPECT_EQ(m_files.at("f0").size(), kEntrySize);
+
+    EXPECT_EQ(unzip(zipBomb(kEntrySize, 24)), "zip entries overlap: f1");
+    EXPECT_EQ(m_files.size(), 1);
+
+    const std::string archive = storedZip({{"a", "1234"}, {"b", "5678"}});
+    std::string error;
+    EXPECT_TRUE(UnzipMem(asBytes(archive), &m_files, &error, 8));
+    EXPECT_FALSE(UnzipMem(asBytes(archive), &m_files, &error, 7));
+    EXPECT_EQ(error, "zip contents too large: b");
 }
 
 TEST_F(Bundle, PackedPairOpensToTheFilesThatWentIn)

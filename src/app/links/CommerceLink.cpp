@@ -9,6 +9,9 @@
 #include "mainwindow/MainWindowManager.h"
 #include "pet/skin/DailySkinManager.h"
 
+#include <QDir>
+#include <QThreadPool>
+
 namespace lumiaro {
 namespace {
 
@@ -39,6 +42,9 @@ void linkCommerce()
     commerce->setPageSessionSource(
         [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); });
     commerce->setCashPayStarter(&startKassoPay);
+    // What a payment killed half way left behind; off the GUI thread, as it walks the temp folder.
+    QThreadPool::globalInstance()->start(
+        [folder = QDir::tempPath()] { KassoPayBridge::removeStaleFolders(folder); });
     KassoPayBridge::instance()->setAnchorSource(
         [] { return static_cast<QWidget*>(MainWindowManager::instance().hostWindow()); });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {

@@ -9,6 +9,7 @@
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/session/UserSession.h"
+#include "settings/sync/SettingsSyncService.h"
 
 namespace lumiaro {
 
@@ -33,6 +34,9 @@ MainConnection* startMainConnection(QObject* owner)
     navigator.setMainConnection(connection);
     QObject::connect(&navigator, &MainWindowManager::mainWsClosing, connection,
                      &MainConnection::close);
+    // A setting change that could not reach the server goes again once the server is back.
+    QObject::connect(connection, &MainConnection::connected, &SettingsSyncService::instance(),
+                     &SettingsSyncService::resendUnconfirmed);
     PushRouter& pushes = connection->pushes();
     RedDotService::instance().subscribeToPushes(pushes);
     commerce::subscribeCommercePushes(pushes, connection);

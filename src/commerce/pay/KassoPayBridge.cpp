@@ -8,12 +8,16 @@
 #include "ui/web/WebView2Widget.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,6 +38,11 @@ constexpr char kCashierHostsSetting[] = "pay/cashier_hosts";
 constexpr char kReportHostSetting[] = "pay/report_host";
 constexpr char kCashierHostsMarker[] = "\"%KASSO_CASHIER_HOSTS%\"";
 constexpr char kReportHostMarker[] = "\"%KASSO_REPORT_HOST%\"";
+
+constexpr char kFolderPrefix[] = "KassoPayBridge-";
+constexpr char kLockSuffix[] = ".lock";
+/// A folder that has no lock yet may be one that another instance has just made.
+constexpr qint64 kUnlockedGraceSeconds = 60;
 
 QString compact(const QJsonObject& object)
 {
@@ -161,10 +170,47 @@ void KassoPayBridge::createPayDialog()
 
 QString KassoPayBridge::bridgeFolder()
 {
-    if (!m_folder || !m_folder->isValid())
-        m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath()
-                                                   + QStringLiteral("/KassoPayBridge-XXXXXX"));
+    if (!m_folder || !m_folder->isValid()) {
+        m_folderLock.reset();
+        m_folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/')
+                                                   + QLatin1StringView(kFolderPrefix)
+                                                   + QStringLiteral("XXXXXX"));
+        if (m_folder->isValid()) {
+            // A process killed during a payment leaves the folder; its lock tells the next start.
+            m_folderLock =
+                std::make_unique<QLockFile>(m_folder->path() + QLatin1StringView(kLockSuffix));
+            m_folderLock->setStaleLockTime(0);
+            if (!m_folderLock->tryLock(0))
+                writeLog(LogWarning, kTag, "bridge folder lock not taken: %d",
+                         int(m_folderLock->error()));
+        }
+    }
     return m_folder->isValid() ? m_folder->path() : QString();
+}
+
+int KassoPayBridge::removeStaleFolders(const QString& tempFolder)
+{
+    int removed = 0;
+    const QDateTime graceStart = QDateTime::currentDateTime().addSecs(-kUnlockedGraceSeconds);
+    QDirIterator folders(tempFolder, {QLatin1StringView(kFolderPrefix) + QLatin1Char('*')},
+                         QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden);
+    while (folders.hasNext()) {
+        const QFileInfo folder = folders.nextFileInfo();
+        const QString lockPath = folder.absoluteFilePath() + QLatin1StringView(kLockSuffix);
+        if (!QFileInfo::exists(lockPath) && folder.lastModified() > graceStart)
+            continue;
+        // Taken only when the process that held it has gone: time alone never makes it stale.
+        QLockFile lock(lockPath);
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        if (QDir(folder.absoluteFilePath()).removeRecursively())
+            ++removed;
+        lock.unlock();
+    }
+    if (removed > 0)
+        writeLog(LogInfo, kTag, "removed %d bridge folders left by an earlier run", removed);
+    return removed;
 }
 
 void KassoPayBridge::onWebViewReady()

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+class QLockFile;
 class QTemporaryDir;
 class QTimer;
 class QWidget;
@@ -56,6 +57,10 @@ public:
 
     /// The host of the current environment's server, which the bridge page is served under.
     static QString virtualHostName();
+    /// Removes the bridge folders in `tempFolder` that a process killed during a payment has left:
+    /// those whose lock no living process holds, or that have none and were last changed a
+    /// minute ago or earlier. Any thread; the number removed.
+    static int removeStaleFolders(const QString& tempFolder);
 
     void buyGoods(const std::map<std::string, std::string>& params, const KassoPayOptions& options);
     void sendBuyGoodsToJs();
@@ -112,6 +117,8 @@ private:
     int m_watchdogMs = kWatchdogMs;
     /// Private to this process, so that no other user can plant or read the bridge page.
     std::unique_ptr<QTemporaryDir> m_folder;
+    /// Beside the folder, held while the folder is in use.
+    std::unique_ptr<QLockFile> m_folderLock;
     QString m_mappedHost;
     std::function<QWidget*()> m_anchorSource;
 };

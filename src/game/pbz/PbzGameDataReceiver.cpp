@@ -64,7 +64,8 @@ void PbzGameDataReceiver::run()
     while (!isInterruptionRequested()) {
         if (!connection && elapsed() >= retryAt) {
             platform::PipeError error = platform::PipeError::None;
-            if (auto pipe = platform::PipeServer::create(name, error)) {
+            if (auto pipe = platform::PipeServer::create(
+                    name, error, std::chrono::milliseconds(m_timing.clientIdleLimitMs))) {
                 connection =
                     std::make_unique<PbzPipeConnection>(std::move(*pipe), deliverHere, m_timing);
                 writeLog(LogInfo, kTag, "listening: %s (current user only)", name.c_str());

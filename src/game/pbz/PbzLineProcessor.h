@@ -23,6 +23,10 @@ struct PbzReceiverTiming {
     unsigned long tickMs = 20;
     qint64 retryAfterMs = 1000;
     qint64 listenLogEveryMs = 10000;
+    /// A writer that ends no line for this long is let go, so that the next one gets in. The game
+    /// writes a line every 500 ms, and its sender reconnects within a second when a line is due,
+    /// so ten missed lines cost a live writer nothing; it is also when the data counts as stale.
+    qint64 clientIdleLimitMs = 5000;
 
     /// The defaults on the system's clocks.
     static PbzReceiverTiming system();

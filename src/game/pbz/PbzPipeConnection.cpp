@@ -65,6 +65,10 @@ bool PbzPipeConnection::readAvailable()
                 return true;
             error = m_pipe.read(std::span(chunk.data(), std::min(available, chunk.size())), count);
         }
+        if (error == PipeError::Timeout) {
+            writeLog(LogWarning, kTag, "disconnecting a writer that ended no line in time");
+            return dropClient();
+        }
         if (error != PipeError::None) {
             if (clientHasGone(error))
                 return dropClient();

@@ -1,6 +1,9 @@
 #include "pet/render/LAppTextureManager.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 
 #include <cstring>
 
@@ -50,6 +53,47 @@ int fileChannels(const unsigned char* bytes, unsigned size)
     return channels;
 }
 
+/// Turns 32-bit pixels, `0xAARRGGBB` words as Qt keeps them, into premultiplied RGBA bytes in
+/// the same place.
+void premultiplyInPlace(std::uint8_t* pixels, std::size_t count)
+{
+    for (std::uint8_t* at = pixels; at != pixels + count * 4; at += 4) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, at, 4);
+        const unsigned a = word >> 24;
+        at[0] = std::uint8_t((((word >> 16) & 0xFF) * (a + 1)) >> 8);
+        at[1] = std::uint8_t((((word >> 8) & 0xFF) * (a + 1)) >> 8);
+        at[2] = std::uint8_t(((word & 0xFF) * (a + 1)) >> 8);
+        at[3] = std::uint8_t(a);
+    }
+}
+
+/// Decodes straight into `pixels` when the decoder gives 32-bit pixels, as it does for 8-bit RGB
+/// and RGBA files: a large texture then takes its memory once. False when it cannot.
+bool decodeInPlace(const QByteArray& file, std::vector<std::uint8_t>& pixels, int& width,
+                   int& height)
+{
+    QByteArray data = file;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "PNG");
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    if (size.isEmpty() || (format != QImage::Format_ARGB32 && format != QImage::Format_RGB32))
+        return false;
+    const std::size_t count = std::size_t(size.width()) * std::size_t(size.height());
+    pixels.resize(count * 4);
+    QImage target(pixels.data(), size.width(), size.height(), size.width() * 4, format);
+    // The decoder writes into an image of the size and format it would make; another one it
+    // would replace, and then the pixels are not where they must be.
+    if (!reader.read(&target) || target.constBits() != pixels.data())
+        return false;
+    premultiplyInPlace(pixels.data(), count);
+    width = size.width();
+    height = size.height();
+    return true;
+}
+
 }
 
 bool decodePremultipliedPng(const unsigned char* bytes, unsigned size,
@@ -59,25 +103,25 @@ bool decodePremultipliedPng(const unsigned char* bytes, unsigned size,
     static const unsigned char kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     if (!bytes || size < 8 || std::memcmp(bytes, kSignature, 8) != 0)
         return false;
+    const QByteArray file =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), int(size));
+    if (decodeInPlace(file, pixels, width, height)) {
+        channels = fileChannels(bytes, size);
+        return true;
+    }
+    // Grey, palette and 16-bit files come out of the decoder in formats of their own.
     QImage image;
     if (!image.loadFromData(bytes, int(size), "PNG"))
         return false;
     channels = fileChannels(bytes, size);
-    image = image.convertToFormat(QImage::Format_RGBA8888);
+    image = image.convertToFormat(QImage::Format_ARGB32);
     width = image.width();
     height = image.height();
     pixels.resize(std::size_t(width) * std::size_t(height) * 4);
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* in = image.constScanLine(y);
-        std::uint8_t* out = pixels.data() + std::size_t(y) * std::size_t(width) * 4;
-        for (int x = 0; x < width; ++x, in += 4, out += 4) {
-            const unsigned a = in[3];
-            out[0] = std::uint8_t((in[0] * (a + 1)) >> 8);
-            out[1] = std::uint8_t((in[1] * (a + 1)) >> 8);
-            out[2] = std::uint8_t((in[2] * (a + 1)) >> 8);
-            out[3] = std::uint8_t(a);
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + std::size_t(y) * std::size_t(width) * 4, image.constScanLine(y),
+                    std::size_t(width) * 4);
+    premultiplyInPlace(pixels.data(), std::size_t(width) * std::size_t(height));
     return true;
 }
 

@@ -3,8 +3,10 @@
 #include "platform/Folders.h"
 #include "platform/Sha256.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -15,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -136,7 +139,8 @@ std::string userPipeName(std::string_view prefix)
     return std::string(prefix) + digest.substr(0, kDigestDigits);
 }
 
-std::optional<PipeServer> PipeServer::create(std::string_view name, PipeError& error)
+std::optional<PipeServer> PipeServer::create(std::string_view name, PipeError& error,
+                                             std::chrono::milliseconds idleLimit)
 {
     error = PipeError::InvalidName;
     if (!isValidPipeName(name) || namesFolder(name))
@@ -146,6 +150,7 @@ std::optional<PipeServer> PipeServer::create(std::string_view name, PipeError& e
         return std::nullopt;
 
     PipeServer server;
+    server.m_idleLimit = idleLimit;
     server.m_socketPath = (folder / std::string(name)).string();
     if (!socketAddress(server.m_socketPath)) {
         error = PipeError::InvalidName;
@@ -199,6 +204,8 @@ bool PipeServer::listen()
 
 PipeServer::PipeServer(PipeServer&& other) noexcept
     : m_socketPath(std::move(other.m_socketPath))
+    , m_idleLimit(other.m_idleLimit)
+    , m_lastLineAt(other.m_lastLineAt)
     , m_lock(std::exchange(other.m_lock, -1))
     , m_listener(std::exchange(other.m_listener, -1))
     , m_client(std::exchange(other.m_client, -1))
@@ -210,6 +217,8 @@ PipeServer& PipeServer::operator=(PipeServer&& other) noexcept
     if (this != &other) {
         closeAll();
         m_socketPath = std::move(other.m_socketPath);
+        m_idleLimit = other.m_idleLimit;
+        m_lastLineAt = other.m_lastLineAt;
         m_lock = std::exchange(other.m_lock, -1);
         m_listener = std::exchange(other.m_listener, -1);
         m_client = std::exchange(other.m_client, -1);
@@ -252,6 +261,7 @@ PipeError PipeServer::accept()
         }
         // While a client is served the name answers others as busy, as a single instance does.
         m_client = client;
+        m_lastLineAt = Clock::now();
         closeHandle(m_listener);
         return PipeError::None;
     }
@@ -265,6 +275,8 @@ PipeError PipeServer::peek(std::size_t& available)
     int pending = 0;
     if (::ioctl(m_client, FIONREAD, &pending) != 0)
         return fromErrno(errno);
+    if (isIdle(static_cast<std::size_t>(std::max(pending, 0))))
+        return PipeError::Timeout;
     if (pending > 0) {
         available = static_cast<std::size_t>(pending);
         return PipeError::None;
@@ -294,7 +306,21 @@ PipeError PipeServer::read(std::span<char> into, std::size_t& count)
         return errno == ECONNRESET ? PipeError::BrokenPipe : fromErrno(errno);
     }
     count = static_cast<std::size_t>(got);
+    if (std::memchr(into.data(), '\n', count) != nullptr)
+        m_lastLineAt = Clock::now();
     return PipeError::None;
+}
+
+bool PipeServer::isIdle(std::size_t available) const
+{
+    if (m_idleLimit.count() <= 0 || Clock::now() - m_lastLineAt < m_idleLimit)
+        return false;
+    // A line that came in time but has not been read yet still counts.
+    if (available == 0)
+        return true;
+    std::vector<char> waiting(std::min<std::size_t>(available, kBufferBytes));
+    const ssize_t got = ::recv(m_client, waiting.data(), waiting.size(), MSG_PEEK | MSG_DONTWAIT);
+    return got <= 0 || std::memchr(waiting.data(), '\n', static_cast<std::size_t>(got)) == nullptr;
 }
 
 bool PipeServer::disconnect()

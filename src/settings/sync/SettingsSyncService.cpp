@@ -1,19 +1,24 @@
 #include "settings/sync/SettingsSyncService.h"
 
+#include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "settings/sync/SyncedSettings.h"
 
+#include <QDateTime>
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 using nexo::qz::common::UserSettingInfo;
 using SyncedSettings::kLogTag;
 using Reply = nexo::qz::e_connect_server::Reply;
+using UnconfirmedChanges::Change;
 
 namespace {
 
@@ -30,6 +35,26 @@ long long id(qint64 requestId)
 int failureOf(const Reply& reply)
 {
     return reply.fun_ret() != 0 ? reply.fun_ret() : reply.ret();
+}
+
+/// Names a change on its way; a later change of the same field has another name.
+QString sendingKey(const Change& change)
+{
+    return QStringLiteral("%1/%2.%3/%4")
+        .arg(UserConfig::userId())
+        .arg(change.top)
+        .arg(change.sub)
+        .arg(change.changedAtMs);
+}
+
+/// The settings in a reply of `GetUserSettingInfo`, if it is a good one.
+std::optional<UserSettingInfo> settingsOf(const Reply& reply)
+{
+    nexo::qz::e_proxy::GetUserSettingInfoRsp response;
+    if (failureOf(reply) != 0 || reply.buffer().empty()
+        || !response.ParseFromString(reply.buffer()))
+        return std::nullopt;
+    return response.setting_info();
 }
 
 }
@@ -145,10 +170,97 @@ void SettingsSyncService::onFetchReply(const std::shared_ptr<Fetch>& fetch, cons
              "active_companion=%s",
              id(fetch->requestId), int(info.has_active_companion()),
              info.active_companion().ShortDebugString().c_str());
-    if (SyncedSettings::applySettingInfo(info, fetch->requestId))
+    const std::vector<Change> newer = newerThanServer(info, fetch->requestId);
+    const auto keepLocal = [&newer](int top, int sub) {
+        return std::ranges::any_of(
+            newer, [&](const Change& change) { return change.top == top && change.sub == sub; });
+    };
+    if (SyncedSettings::applySettingInfo(info, fetch->requestId, keepLocal))
         emit botVoiceVolumeDownloaded();
     writeLog(LogInfo, kLogTag, "fetch: request_id=%lld result=success", id(fetch->requestId));
+    sendAll(newer);
     fetch->finish(true);
+}
+
+std::vector<Change> SettingsSyncService::newerThanServer(const UserSettingInfo& info,
+                                                         qint64 requestId)
+{
+    std::vector<Change> newer;
+    for (Change& change : UnconfirmedChanges::all(SyncedSettings::syncedFields())) {
+        const qint64 serverMs = SyncedSettings::serverChangedAtMs(info, change.top, change.sub);
+        if (serverMs > change.changedAtMs) {
+            writeLog(LogInfo, kLogTag,
+                     "unconfirmed: request_id=%lld top=%d sub=%d result=dropped "
+                     "reason=server_newer changed_ms=%lld server_ms=%lld",
+                     id(requestId), change.top, change.sub,
+                     static_cast<long long>(change.changedAtMs), static_cast<long long>(serverMs));
+            UnconfirmedChanges::confirm(change.top, change.sub, change.changedAtMs);
+            continue;
+        }
+        newer.push_back(std::move(change));
+    }
+    return newer;
+}
+
+void SettingsSyncService::sendAll(const std::vector<Change>& changes)
+{
+    for (const Change& change : changes) {
+        if (!m_sending.contains(sendingKey(change)))
+            send(change, {});
+    }
+}
+
+void SettingsSyncService::resendUnconfirmed()
+{
+    if (m_weighing || UserConfig::userId().isEmpty())
+        return;
+    // Those on their way now are answered without another look at the server.
+    const std::vector<Change> kept = UnconfirmedChanges::all(SyncedSettings::syncedFields());
+    if (std::ranges::all_of(
+            kept, [this](const Change& change) { return m_sending.contains(sendingKey(change)); }))
+        return;
+    m_weighing = true;
+    const qint64 requestId = ++m_lastRequestId;
+    writeLog(LogInfo, kLogTag, "unconfirmed: request_id=%lld result=weighing", id(requestId));
+    const QString userId = UserConfig::userId();
+    m_request->getUserSettingInfo(
+        [this, requestId, userId](const Reply& reply) {
+            m_weighing = false;
+            // Another user's copy says nothing of this one's changes.
+            if (UserConfig::userId() == userId)
+                onWeighReply(requestId, reply);
+        },
+        [this, requestId](int code, const QString& message) {
+            m_weighing = false;
+            writeLog(LogWarning, kLogTag,
+                     "unconfirmed: request_id=%lld result=failed reason=network_error code=%d "
+                     "error=%s",
+                     id(requestId), code, qUtf8Printable(message));
+        });
+}
+
+void SettingsSyncService::onWeighReply(qint64 requestId, const Reply& reply)
+{
+    const std::optional<UserSettingInfo> info = settingsOf(reply);
+    if (!info) {
+        writeLog(LogWarning, kLogTag,
+                 "unconfirmed: request_id=%lld result=failed reason=server_error fun_ret=%d",
+                 id(requestId), failureOf(reply));
+        return;
+    }
+    const auto before = UnconfirmedChanges::all(SyncedSettings::syncedFields());
+    const std::vector<Change> newer = newerThanServer(*info, requestId);
+    bool volumeStored = false;
+    for (const Change& change : before) {
+        const bool kept = std::ranges::any_of(newer, [&](const Change& other) {
+            return other.top == change.top && other.sub == change.sub;
+        });
+        if (!kept)
+            volumeStored |= SyncedSettings::applyField(*info, requestId, change.top, change.sub);
+    }
+    if (volumeStored)
+        emit botVoiceVolumeDownloaded();
+    sendAll(newer);
 }
 
 void SettingsSyncService::resetSession()
@@ -164,6 +276,8 @@ void SettingsSyncService::resetForTests()
 {
     resetSession();
     m_lastRequestId = 0;
+    m_sending.clear();
+    m_weighing = false;
 }
 
 void SettingsSyncService::pushSetting(int top, int sub, const Fill& fill, Done done)
@@ -176,12 +290,35 @@ void SettingsSyncService::pushSetting(int top, int sub, const Fill& fill, Done d
             done(false);
         return;
     }
+    Change change{.top = top,
+                  .sub = sub,
+                  .changedAtMs = QDateTime::currentMSecsSinceEpoch(),
+                  .settingInfo = info.SerializeAsString()};
+    // Kept before it leaves: a program killed on the way still has it at its next sign-in.
+    UnconfirmedChanges::keep(change);
+    send(change, std::move(done));
+}
+
+void SettingsSyncService::send(const Change& change, Done done)
+{
+    UserSettingInfo info;
+    info.ParseFromString(change.settingInfo);
+    const int top = change.top;
+    const int sub = change.sub;
+    const qint64 changedAtMs = change.changedAtMs;
+    const QString sending = sendingKey(change);
+    m_sending.insert(sending);
     const qint64 requestId = ++m_lastRequestId;
     writeLog(LogInfo, kLogTag, "push: request_id=%lld top=%d sub=%d result=started", id(requestId),
              top, sub);
     m_request->setUserSettingInfo(
         info, {top},
-        [requestId, top, sub, done](const Reply& reply) {
+        [this, requestId, top, sub, changedAtMs, sending, done](const Reply& reply) {
+            m_sending.remove(sending);
+            // A refusal by the method is the server's answer; one by the gateway means that the
+            // call never ran, and the change stays for the next attempt.
+            if (reply.ret() == 0)
+                UnconfirmedChanges::confirm(top, sub, changedAtMs);
             if (const int failure = failureOf(reply); failure != 0) {
                 writeLog(LogWarning, kLogTag,
                          "push: request_id=%lld top=%d sub=%d result=failed reason=server_error "
@@ -196,7 +333,8 @@ void SettingsSyncService::pushSetting(int top, int sub, const Fill& fill, Done d
             if (done)
                 done(true);
         },
-        [requestId, top, sub, done](int code, const QString& message) {
+        [this, requestId, top, sub, sending, done](int code, const QString& message) {
+            m_sending.remove(sending);
             writeLog(LogWarning, kLogTag,
                      "push: request_id=%lld top=%d sub=%d result=failed reason=network_error "
                      "code=%d error=%s",

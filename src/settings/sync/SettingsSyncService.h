@@ -2,20 +2,24 @@
 
 #include "core/config/GameMicKey.h"
 #include "net/WireFwd.h"
+#include "settings/sync/UnconfirmedChanges.h"
 
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class NyoPbRequest;
 
 /// Keeps some of the user's settings in step with the server. `UserConfig` is the working copy: a
-/// download overwrites it, and whoever changes it uploads that one field afterwards. Nothing is
-/// retried or merged. GUI thread.
+/// download overwrites it, and whoever changes it uploads that one field afterwards. A change that
+/// the server has not confirmed is kept until it has; the next download leaves it in place when
+/// it is newer than the server's time of that field, and it is sent again. GUI thread.
 class SettingsSyncService : public QObject {
     Q_OBJECT
 
@@ -32,6 +36,9 @@ public:
     void fetchFromServer(Done done = {}, std::chrono::milliseconds timeout = kFetchTimeout);
     /// For logout: the next `fetchFromServer` downloads again.
     void resetSession();
+    /// The connection is back: the changes that the server has not confirmed are weighed against
+    /// its copy; a newer one is sent again, an older one gives way to the server's value.
+    void resendUnconfirmed();
     /// As in a new process: no session, and request ids count from one again. For tests that run
     /// several cases in one process.
     void resetForTests();
@@ -60,10 +67,20 @@ private:
     void onFetchReply(const std::shared_ptr<Fetch>& fetch,
                       const nexo::qz::e_connect_server::Reply& reply);
     void pushSetting(int top, int sub, const Fill& fill, Done done);
+    void send(const UnconfirmedChanges::Change& change, Done done);
+    /// The kept changes at least as new as the server's fields in `info`; the older ones are
+    /// forgotten.
+    std::vector<UnconfirmedChanges::Change>
+    newerThanServer(const nexo::qz::common::UserSettingInfo& info, qint64 requestId);
+    void sendAll(const std::vector<UnconfirmedChanges::Change>& changes);
+    void onWeighReply(qint64 requestId, const nexo::qz::e_connect_server::Reply& reply);
 
     NyoPbRequest* m_request;
     qint64 m_lastRequestId = 0;
     bool m_fetchAttempted = false;
     /// The fetch in flight, dropped at logout.
     std::shared_ptr<Fetch> m_fetch;
+    /// The kept changes on their way to the server, so that none is sent twice at once.
+    QSet<QString> m_sending;
+    bool m_weighing = false;
 };

@@ -13,6 +13,9 @@ namespace {
 
 using nexo::qz::common::Hotkeys;
 
+/// Times below this (March 1973 in milliseconds, the year 5138 in seconds) count in seconds.
+constexpr qint64 kFirstTimeInMilliseconds = 100'000'000'000;
+
 struct HotkeyDesc {
     int sub;
     const char* name;
@@ -175,6 +178,23 @@ bool hasTop(const UserSettingInfo& info, int top)
     }
 }
 
+/// Writes one row when its group is present; true when it stored a new voice volume.
+bool applyRow(const SubFieldDesc& row, const UserSettingInfo& info, qint64 requestId)
+{
+    if (!hasTop(info, row.top)) {
+        writeLog(LogInfo, kLogTag,
+                 "apply: request_id=%lld top=%d sub=%d field=%s result=skipped reason=top_absent",
+                 static_cast<long long>(requestId), row.top, row.sub, row.name);
+        return false;
+    }
+    const bool volumeStored = row.apply(info);
+    writeLog(LogInfo, kLogTag,
+             "apply: request_id=%lld top=%d sub=%d field=%s value=%s result=applied",
+             static_cast<long long>(requestId), row.top, row.sub, row.name,
+             qUtf8Printable(row.valueText(info)));
+    return volumeStored;
+}
+
 GameIdSource& gameIdSource()
 {
     static GameIdSource source;
@@ -183,24 +203,74 @@ GameIdSource& gameIdSource()
 
 }
 
-bool applySettingInfo(const UserSettingInfo& info, qint64 requestId)
+bool applySettingInfo(const UserSettingInfo& info, qint64 requestId, const KeepLocal& keepLocal)
 {
     bool volumeStored = false;
     for (const SubFieldDesc& row : subFieldTable()) {
-        if (!hasTop(info, row.top)) {
-            writeLog(
-                LogInfo, kLogTag,
-                "apply: request_id=%lld top=%d sub=%d field=%s result=skipped reason=top_absent",
-                static_cast<long long>(requestId), row.top, row.sub, row.name);
+        if (keepLocal && keepLocal(row.top, row.sub)) {
+            writeLog(LogInfo, kLogTag,
+                     "apply: request_id=%lld top=%d sub=%d field=%s result=skipped "
+                     "reason=newer_local_change",
+                     static_cast<long long>(requestId), row.top, row.sub, row.name);
             continue;
         }
-        volumeStored |= row.apply(info);
-        writeLog(LogInfo, kLogTag,
-                 "apply: request_id=%lld top=%d sub=%d field=%s value=%s result=applied",
-                 static_cast<long long>(requestId), row.top, row.sub, row.name,
-                 qUtf8Printable(row.valueText(info)));
+        volumeStored |= applyRow(row, info, requestId);
     }
     return volumeStored;
+}
+
+bool applyField(const UserSettingInfo& info, qint64 requestId, int top, int sub)
+{
+    for (const SubFieldDesc& row : subFieldTable()) {
+        if (row.top == top && row.sub == sub)
+            return applyRow(row, info, requestId);
+    }
+    return false;
+}
+
+const std::vector<FieldId>& syncedFields()
+{
+    static const std::vector<FieldId> fields = [] {
+        std::vector<FieldId> ids;
+        for (const SubFieldDesc& row : subFieldTable())
+            ids.emplace_back(row.top, row.sub);
+        return ids;
+    }();
+    return fields;
+}
+
+qint64 serverChangedAtMs(const UserSettingInfo& info, int top, int sub)
+{
+    if (!hasTop(info, top))
+        return 0;
+    const auto at = [sub](const google::protobuf::Map<int32_t, int64_t>& times) -> qint64 {
+        const auto found = times.find(sub);
+        return found == times.end() ? 0 : found->second;
+    };
+    qint64 time = 0;
+    switch (top) {
+    case 1:
+        time = at(info.chat_setting().modify_times());
+        break;
+    case 4:
+        time = at(info.voice_setting().modify_times());
+        break;
+    case 5:
+        time = at(info.floating_setting().modify_times());
+        break;
+    case kHotkeysTop:
+        time = at(info.hotkeys().modify_times());
+        break;
+    case 8:
+        time = at(info.active_companion().modify_times());
+        if (time == 0)
+            time = info.active_companion().modify_time();
+        break;
+    default:
+        break;
+    }
+    // A server that counts in seconds is read in milliseconds too.
+    return time > 0 && time < kFirstTimeInMilliseconds ? time * 1000 : time;
 }
 
 bool isSyncedHotkey(int actionId)

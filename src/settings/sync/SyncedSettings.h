@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 /// How the user's local settings correspond to the server's `UserSettingInfo`.
 namespace SyncedSettings {
@@ -19,9 +21,23 @@ inline constexpr int kHotkeysTop = 7;
 /// The text of an unbound key on the wire.
 inline constexpr const char* kNoHotkey = "<none>";
 
+/// A synchronised field: the number of its group in `UserSettingInfo`, and its own.
+using FieldId = std::pair<int, int>;
+/// Every synchronised field, in the order they are applied.
+const std::vector<FieldId>& syncedFields();
+
+/// Whether a field of the local settings stays as it is.
+using KeepLocal = std::function<bool(int top, int sub)>;
 /// Writes every group that `info` holds into the local settings; an unset field of such a group
-/// is written as its default. True when it stored a new volume of the character's voice.
-bool applySettingInfo(const UserSettingInfo& info, qint64 requestId);
+/// is written as its default, and a field that `keepLocal` names is left alone. True when it
+/// stored a new volume of the character's voice.
+bool applySettingInfo(const UserSettingInfo& info, qint64 requestId,
+                      const KeepLocal& keepLocal = {});
+/// Writes the one field `top`.`sub` of `info`, when its group is there; true as above.
+bool applyField(const UserSettingInfo& info, qint64 requestId, int top, int sub);
+/// When the server last changed the field, in milliseconds since the epoch; 0 when it does not
+/// say.
+qint64 serverChangedAtMs(const UserSettingInfo& info, int top, int sub);
 
 /// True for the `HotkeyId`s whose keys are synchronised.
 bool isSyncedHotkey(int actionId);

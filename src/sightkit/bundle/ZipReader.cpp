@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <optional>
 
 namespace grsdk {
@@ -37,6 +39,43 @@ struct DirectoryHeader {
     std::size_t extraSize;
     std::size_t commentSize;
     std::size_t localOffset;
+};
+
+/// What the entries read so far take of the archive and of memory. Without it, many entries of
+/// the directory could name one small deflated stream and each expand it again.
+class Claims {
+public:
+    explicit Claims(std::size_t maxTotalSize)
+        : m_maxTotalSize(maxTotalSize)
+    {
+    }
+
+    /// False when the bytes [begin, end) of the archive overlap those of an entry before.
+    bool claimBytes(std::size_t begin, std::size_t end)
+    {
+        const auto next = m_ranges.lower_bound(begin);
+        if (next != m_ranges.end() && next->first < end)
+            return false;
+        if (next != m_ranges.begin() && std::prev(next)->second > begin)
+            return false;
+        m_ranges.emplace(begin, end);
+        return true;
+    }
+
+    /// False when `size` more would pass the cap.
+    bool claimSize(std::size_t size)
+    {
+        if (size > m_maxTotalSize - m_totalSize)
+            return false;
+        m_totalSize += size;
+        return true;
+    }
+
+private:
+    std::size_t m_maxTotalSize;
+    std::size_t m_totalSize = 0;
+    /// By first byte: one past the last.
+    std::map<std::size_t, std::size_t> m_ranges;
 };
 
 std::optional<EndRecord> findEndRecord(ByteView archive)
@@ -72,10 +111,9 @@ std::string normalizedName(ByteView bytes)
     return name;
 }
 
+/// `size` is at most what `compressed` can expand to.
 bool inflateExactly(ByteView compressed, std::size_t size, SecureBytes* contents)
 {
-    if (size / kMaxDeflateRatio > compressed.size())
-        return false;
     contents->resize(size);
     if (size == 0)
         return true;
@@ -93,7 +131,7 @@ bool inflateExactly(ByteView compressed, std::size_t size, SecureBytes* contents
 }
 
 bool extract(ByteView archive, const DirectoryHeader& entry, const std::string& name,
-             SecureBytes* contents, std::string* error)
+             Claims& claims, SecureBytes* contents, std::string* error)
 {
     if (!holds(archive, entry.localOffset, kLocalHeaderSize)
         || !hasTextAt(archive, entry.localOffset, kLocalSignature)) {
@@ -106,6 +144,14 @@ bool extract(ByteView archive, const DirectoryHeader& entry, const std::string& 
         || (entry.method == kStored && !holds(local, start, entry.size))) {
         return fail(error, "zip payload truncated: " + name);
     }
+    const std::size_t length =
+        entry.method == kStored ? std::max(entry.size, entry.compressedSize) : entry.compressedSize;
+    if (!claims.claimBytes(entry.localOffset, entry.localOffset + start + length))
+        return fail(error, "zip entries overlap: " + name);
+    if (entry.method == kDeflated && entry.size / kMaxDeflateRatio > entry.compressedSize)
+        return fail(error, "zip inflate failed: " + name);
+    if (!claims.claimSize(entry.size))
+        return fail(error, "zip contents too large: " + name);
 
     if (entry.method == kStored) {
         const ByteView stored = local.subspan(start, entry.size);
@@ -120,7 +166,7 @@ bool extract(ByteView archive, const DirectoryHeader& entry, const std::string& 
 
 }
 
-bool UnzipMem(ByteView archive, BundleFileMap* files, std::string* error)
+bool UnzipMem(ByteView archive, BundleFileMap* files, std::string* error, std::size_t maxTotalSize)
 {
     files->clear();
     if (archive.size() < kEndRecordSize)
@@ -131,6 +177,7 @@ bool UnzipMem(ByteView archive, BundleFileMap* files, std::string* error)
     if (!holds(archive, end->directoryOffset, end->directorySize))
         return fail(error, "zip central directory truncated");
 
+    Claims claims(maxTotalSize);
     std::size_t offset = end->directoryOffset;
     for (std::size_t i = 0; i < end->entryCount; ++i) {
         if (!holds(archive, offset, kDirectoryHeaderSize)
@@ -147,7 +194,7 @@ bool UnzipMem(ByteView archive, BundleFileMap* files, std::string* error)
             continue;
 
         SecureBytes contents;
-        if (!extract(archive, entry, name, &contents, error))
+        if (!extract(archive, entry, name, claims, &contents, error))
             return false;
         (*files)[name] = std::move(contents);
     }

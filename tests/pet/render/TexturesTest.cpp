@@ -127,6 +127,35 @@ TEST(PngDecoding, PremultipliesEachColourAndRefusesWhatIsNotAPng)
     }
 }
 
+TEST(PngDecoding, GivesEveryPixelOfAnRgbaFilePremultipliedInRowOrder)
+{
+    QImage image(7, 5, QImage::Format_RGBA8888);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor(x * 40, y * 60, 255 - x * 30, (x * 7 + y * 50) % 256));
+    const QByteArray file = encode(image, "PNG");
+    std::vector<std::uint8_t> pixels;
+    int width = 0, height = 0, channels = 0;
+    ASSERT_TRUE(
+        lumiaro::decodePremultipliedPng(reinterpret_cast<const unsigned char*>(file.constData()),
+                                        unsigned(file.size()), pixels, width, height, channels));
+    ASSERT_EQ(width, 7);
+    ASSERT_EQ(height, 5);
+    ASSERT_EQ(pixels.size(), std::size_t(7 * 5 * 4));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            const unsigned a = unsigned(colour.alpha());
+            const std::uint8_t* pixel = pixels.data() + (y * width + x) * 4;
+            const std::vector<std::uint8_t> expected = {
+                std::uint8_t((unsigned(colour.red()) * (a + 1)) >> 8),
+                std::uint8_t((unsigned(colour.green()) * (a + 1)) >> 8),
+                std::uint8_t((unsigned(colour.blue()) * (a + 1)) >> 8), std::uint8_t(a)};
+            EXPECT_EQ(std::vector<std::uint8_t>(pixel, pixel + 4), expected) << x << "," << y;
+        }
+    }
+}
+
 TEST(LAppTouchView, MapsWidgetPositionsToTheViewByTheHeight)
 {
     lumiaro::LAppDelegate* delegate = lumiaro::LAppDelegate::GetInstance();
