@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopWindows.h"
 
+#include "platform/Processes.h"
 #include "platform/desktop/linux/Xcb.h"
 
 #include <xcb/xcb.h>
@@ -69,19 +70,10 @@ bool holds(std::span<const std::uint32_t> values, xcb_atom_t atom)
     return atom != XCB_ATOM_NONE && std::ranges::find(values, atom) != values.end();
 }
 
-/// The part of the executable's path after its last '/'.
+/// The file name of the executable; empty for a process that this one does not see.
 std::string exeNameOf(std::uint32_t pid)
 {
-    if (pid == 0)
-        return {};
-    std::array<char, 4096> path{};
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t length = readlink(link.c_str(), path.data(), path.size() - 1);
-    if (length <= 0)
-        return {};
-    const std::string_view full(path.data(), size_t(length));
-    const size_t slash = full.rfind('/');
-    return std::string(slash == std::string_view::npos ? full : full.substr(slash + 1));
+    return pid == 0 ? std::string() : processes::imagePath(pid).filename().string();
 }
 
 struct Atoms {
