@@ -41,12 +41,21 @@ struct Key {
     Kind kind;
 };
 
+// The keys that each type reads, and of what kind.
 constexpr Key kConvolutionKeys[] = {
     {0, Kind::Integer},  {1, Kind::Integer},  {11, Kind::Integer}, {2, Kind::Integer},
     {12, Kind::Integer}, {3, Kind::Integer},  {13, Kind::Integer}, {4, Kind::Integer},
     {15, Kind::Integer}, {14, Kind::Integer}, {16, Kind::Integer}, {18, Kind::Number},
     {5, Kind::Integer},  {6, Kind::Integer},  {8, Kind::Integer},  {9, Kind::Integer},
-    {10, Kind::Numbers}, {19, Kind::Integer}, {7, Kind::Integer},
+    {10, Kind::Numbers}, {19, Kind::Integer},
+};
+constexpr int kGroupKey = 7;
+constexpr Key kDepthWiseKeys[] = {
+    {0, Kind::Integer},  {1, Kind::Integer},  {11, Kind::Integer},        {2, Kind::Integer},
+    {12, Kind::Integer}, {3, Kind::Integer},  {13, Kind::Integer},        {4, Kind::Integer},
+    {15, Kind::Integer}, {14, Kind::Integer}, {16, Kind::Integer},        {18, Kind::Number},
+    {5, Kind::Integer},  {6, Kind::Integer},  {kGroupKey, Kind::Integer}, {8, Kind::Integer},
+    {9, Kind::Integer},  {10, Kind::Numbers}, {19, Kind::Integer},
 };
 constexpr Key kInnerProductKeys[] = {{0, Kind::Integer}, {1, Kind::Integer}, {2, Kind::Integer},
                                      {8, Kind::Integer}, {9, Kind::Integer}, {10, Kind::Numbers}};
@@ -56,12 +65,16 @@ constexpr Key kPoolingKeys[] = {
     {15, Kind::Integer}, {4, Kind::Integer}, {5, Kind::Integer},  {6, Kind::Integer},
     {7, Kind::Integer},  {8, Kind::Integer}, {18, Kind::Integer},
 };
-constexpr Key kSidesKeys[] = {{0, Kind::Integer},
-                              {1, Kind::Integer},
-                              {11, Kind::Integer},
-                              {2, Kind::Integer},
-                              {3, Kind::Integer}};
-constexpr Key kAxisKeys[] = {{0, Kind::Integer}, {1, Kind::Integer}};
+constexpr Key kInputKeys[] = {
+    {0, Kind::Integer}, {1, Kind::Integer}, {11, Kind::Integer}, {2, Kind::Integer}};
+// Older writers also give Reshape a permute flag.
+constexpr Key kReshapeKeys[] = {{0, Kind::Integer},
+                                {1, Kind::Integer},
+                                {11, Kind::Integer},
+                                {2, Kind::Integer},
+                                {3, Kind::Integer}};
+constexpr Key kAxisKeys[] = {{0, Kind::Integer}};
+constexpr Key kSoftmaxKeys[] = {{0, Kind::Integer}, {1, Kind::Integer}};
 constexpr Key kSlopeKeys[] = {{0, Kind::Number}};
 
 /// What is known of a blob: its number of dimensions and its sides, 0 where unknown.
@@ -169,26 +182,27 @@ public:
         const std::string& type = m_layer.type;
         const Shape in = inputs.empty() ? Shape{} : inputs.front();
         if (type == "Input")
-            return keysAre(kSidesKeys, 3) ? input() : std::nullopt;
-        if (type == "Convolution" || type == "ConvolutionDepthWise")
-            return keysAre(kConvolutionKeys, type == "Convolution" ? 7 : -1) ? convolution(in)
-                                                                             : std::nullopt;
+            return keysAre(kInputKeys) ? input() : std::nullopt;
+        if (type == "Convolution")
+            return keysAre(kConvolutionKeys) ? convolution(in, 1) : std::nullopt;
+        if (type == "ConvolutionDepthWise")
+            return keysAre(kDepthWiseKeys) ? convolution(in, integer(kGroupKey, 1)) : std::nullopt;
         if (type == "InnerProduct")
             return keysAre(kInnerProductKeys) ? innerProduct(in) : std::nullopt;
         if (type == "Pooling")
             return keysAre(kPoolingKeys) ? pooling(in) : std::nullopt;
         if (type == "Reshape")
-            return keysAre(kSidesKeys) ? reshape(in) : std::nullopt;
+            return keysAre(kReshapeKeys) ? reshape(in) : std::nullopt;
         if (type == "Split" || type == "Sigmoid")
             return keysAre({}) ? std::optional(in) : std::nullopt;
         if (type == "ReLU")
             return keysAre(kSlopeKeys) ? std::optional(in) : std::nullopt;
         if (type == "Softmax")
-            return keysAre(kAxisKeys) && axisFits(in) ? std::optional(in) : std::nullopt;
+            return keysAre(kSoftmaxKeys) && axisFits(in) ? std::optional(in) : std::nullopt;
         if (type == "Concat")
-            return keysAre(kAxisKeys, 1) && axisFits(in) ? std::optional(Shape{}) : std::nullopt;
+            return keysAre(kAxisKeys) && axisFits(in) ? std::optional(Shape{}) : std::nullopt;
         if (type == "Permute")
-            return keysAre(kAxisKeys, 1) && permuteFits(in) ? std::optional(Shape{}) : std::nullopt;
+            return keysAre(kAxisKeys) && permuteFits(in) ? std::optional(Shape{}) : std::nullopt;
         // A type not known here: its numbers pass, and what it reads from the weights is unknown.
         m_weights.loseTrack();
         return Shape{};
@@ -202,13 +216,12 @@ private:
         return fail(m_error, "param layer " + m_layer.name.substr(0, 80) + " " + std::string(why));
     }
 
-    /// Every key is one that the type reads, of the kind that it reads; `except` is one that it
-    /// does not read after all.
-    bool keysAre(std::span<const Key> keys, int except = -1) const
+    /// Every key is one that the type reads, of the kind that it reads.
+    bool keysAre(std::span<const Key> keys) const
     {
         for (const auto& [id, value] : m_layer.params) {
             const auto key = std::ranges::find(keys, id, &Key::id);
-            if (key == keys.end() || id == except)
+            if (key == keys.end())
                 return refuse("has a key that its type does not read: " + std::to_string(id));
             const bool fits = key->kind == Kind::Numbers
                                   ? value.isArray
@@ -285,7 +298,7 @@ private:
                        && (quantised <= kScaledOutputTerm || m_weights.plain(1, m_error))));
     }
 
-    std::optional<Shape> convolution(const Shape& in) const
+    std::optional<Shape> convolution(const Shape& in, int group) const
     {
         const int outputs = integer(0, 0);
         const int kernelW = integer(1, 0);
@@ -300,7 +313,6 @@ private:
         const int padBottom = integer(16, padTop);
         const int bias = integer(5, 0);
         const int count = integer(6, 0);
-        const int group = m_layer.type == "Convolution" ? 1 : integer(7, 1);
         const int quantised = integer(8, 0);
         if (outputs <= 0 || count <= 0 || group <= 0 || outputs % group != 0)
             return refuse("has no outputs, no weights or outputs that its groups do not share"),
