@@ -27,6 +27,13 @@ std::string imageName(std::uint64_t id);
 /// The image file of a native process; empty when it is gone, unreadable or not a native one.
 std::filesystem::path imagePath(std::uint64_t id);
 
+/// From now on this process sees of the others only those that it started, and theirs: `list`,
+/// `imageName` and `imagePath` tell of no other process, as if it were gone, and so does the
+/// executable name of another program's window. A process that detaches leaves the tree. The
+/// program never calls it, for it must see every game of the user; a test does, so that it sees
+/// only what it starts and not a game or a second test run beside it.
+void seeOnlyOwnTree();
+
 /// True while the process exists.
 bool exists(std::uint64_t id);
 

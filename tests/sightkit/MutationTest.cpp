@@ -6,11 +6,14 @@
 #include "sightkit/engines/ModelFiles.h"
 #include "sightkit/engines/OcrEngine.h"
 #include "sightkit/engines/RetrievalEngines.h"
+#include "sightkit/engines/net/NcnnLayers.h"
 #include "sightkit/engines/net/NcnnParam.h"
+#include "sightkit/engines/net/NeuralNet.h"
 
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <map>
 
 namespace grsdk {
 namespace {
@@ -157,6 +160,80 @@ TEST(DamagedFiles, NetworkTextsThatAnExecutorWouldMisreadAreRefusedBeforeItSeesT
         EXPECT_EQ(graph.has_value(), why == nullptr) << text << error;
         EXPECT_THAT(error, testing::HasSubstr(why ? why : "")) << text;
     }
+}
+
+TEST(DamagedFiles, LayerNumbersThatAnExecutorWouldDivideByOrRunPastAreRefusedOnBothPaths)
+{
+    const std::string rag = modelFile("models/rag.ncnn.param");
+    const std::string yolo = modelFile("models/yolo.ncnn.param");
+    const std::string rec = modelFile("common_models/ocr_rec.ncnn.param");
+    const std::string ragWeights = modelFile("models/rag.ncnn.bin");
+    const std::map<const std::string*, std::string> weightsOf = {
+        {&rag, ragWeights},
+        {&yolo, modelFile("models/yolo.ncnn.bin")},
+        {&rec, modelFile("common_models/ocr_rec.ncnn.bin")},
+    };
+    // rag: Input 224 × 224 × 3, a 1 × 1 Convolution of 3 outputs, a Pooling of 56, a Reshape.
+    const struct {
+        const std::string& param;
+        std::string from;
+        std::string to;
+        const char* why;
+    } cases[] = {
+        {rag, "", "", nullptr},
+        {yolo, "", "", nullptr},
+        {rec, "1=3 11=6", "1=1 11=6", "channels that reach it"},
+        {rag, "0=3 1=1", "0=3", "kernel, dilation or stride below 1"},
+        {rag, "1=56 2=56", "2=56", "kernel or stride below 1"},
+        {rag, "1=56 2=56", "1=56 2=0", "kernel or stride below 1"},
+        {rag, "5=0", "5=0 3=0", "kernel, dilation or stride below 1"},
+        {rag, "5=0", "5=0 2=-1", "kernel, dilation or stride below 1"},
+        {rag, "5=0", "5=0 4=-1", "negative pad"},
+        {rag, "0=3 1=1", "0=0 1=1", "no outputs"},
+        {rag, "6=9", "6=8", "do not divide"},
+        {rag, "2=3", "2=4", "channels that reach it"},
+        {yolo, "2=90000", "2=90300", "input that reaches it"},
+        {rag, "5=0", "5=1", "weights end before"},
+        {rag, "6=9", "6=9.0", "wrong kind"},
+        {rag, "6=9", "-23306=1,9", "wrong kind"},
+        {rag, "5=0", "5=0 17=1", "does not read: 17"},
+        {rag, "5=0", "5=0 19=1", "weight source"},
+        {rag, "5=0", "5=0 9=2", "numbers of its activation"},
+        {rag, "2=56", "2=56 7=1", "no adaptive output side"},
+        {rag, "1=56", "1=225", "larger than its padded input"},
+        {rag, "0=48", "0=49", "product differs"},
+        {yolo, "0=0\n", "0=2\n", "axis that its input lacks"},
+    };
+    const auto pathFor = [](const std::string& name, const std::string& contents) {
+        const auto file = test::scratchFolder() / name;
+        EXPECT_TRUE(test::replaceFileContents(file, contents));
+        return file.string();
+    };
+    for (const auto& [param, from, to, why] : cases) {
+        std::string text = param;
+        if (!from.empty())
+            text.replace(text.find(from), from.size(), to);
+        const std::string& weights = weightsOf.at(&param);
+        std::string error;
+        EXPECT_EQ(ncnnfile::readNetwork(text, view(weights), &error).has_value(), why == nullptr)
+            << to;
+        EXPECT_THAT(error, testing::HasSubstr(why ? why : "")) << to;
+
+        const AlignedWeights aligned(weights);
+        const auto fromMemory = makeNeuralNet();
+        EXPECT_EQ(fromMemory->loadMemory(text.c_str(), aligned.data(), aligned.size, false),
+                  why == nullptr)
+            << to << fromMemory->loadError();
+        const auto fromFiles = makeNeuralNet();
+        EXPECT_EQ(
+            fromFiles->loadFiles(pathFor("net.param", text), pathFor("net.bin", weights), false),
+            why == nullptr)
+            << to << fromFiles->loadError();
+    }
+    std::string error;
+    const std::string longer = ragWeights + std::string(4, '\0');
+    EXPECT_FALSE(ncnnfile::readNetwork(rag, view(longer), &error));
+    EXPECT_THAT(error, testing::HasSubstr("run on past the last layer"));
 }
 
 TEST(DamagedReplies, RemoteRepliesGiveResultsNeverACrash)

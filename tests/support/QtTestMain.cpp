@@ -1,5 +1,6 @@
 #include "FatalSignals.h"
 #include "TestFolders.h"
+#include "platform/Processes.h"
 #include "platform/desktop/GraphicsSharing.h"
 
 #include <QApplication>
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
 {
     testing_support::reportFatalSignals();
     testing_support::usePrivateFolders();
+    // The machine's other processes, a game or a second run of the tests among them, are not the
+    // test's: it sees only those that it starts.
+    platform::processes::seeOnlyOwnTree();
     // Outside the private desktop, widgets still work without a screen.
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -2,6 +2,7 @@
 #include "support/game/FakeGame.h"
 
 #include "game/detect/ProcessMonitor.h"
+#include "game/launch/GameLauncherTool.h"
 
 #include "support/server/Wait.h"
 
@@ -192,6 +193,19 @@ TEST_F(Monitor, ANewNameListKeepsWhatIsKnownAndPollsAtOnce)
     monitor.updateMonitoredProcesses({imageName()});
     ASSERT_TRUE(test::waitUntil([&] { return stopped.count() == 1; }, 5s));
     EXPECT_EQ(started.count(), 1);
+}
+
+TEST_F(Monitor, AGameThatAnotherProgramStartedIsNotTheTestsToSee)
+{
+    test::FakeGame outsider(
+        {.windowsPath = "C:\\Games\\" + otherName().toStdString(), .outsideTheTest = true});
+    EXPECT_TRUE(ProcessMonitor::findRunningProcesses({otherName()}).isEmpty());
+    EXPECT_FALSE(lumiaro::game::GameLauncherTool::isProcessRunning(otherName()));
+    monitor.startMonitoring({otherName(), imageName()}, kQuickPollMs);
+    test::FakeGame own(game());
+    ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
+    test::runEventsFor(kSettle);
+    EXPECT_EQ(names(started), (QStringList{imageName()}));
 }
 
 TEST_F(Monitor, RefusesAnEmptyList)

@@ -1,6 +1,8 @@
 #include "support/game/FakeGame.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -22,6 +24,8 @@ FakeGame::FakeGame(const Options& options)
         arguments.emplace_back("--fullscreen");
     if (!options.window)
         arguments.emplace_back("--no-window");
+    if (options.outsideTheTest)
+        arguments.emplace_back("--detach");
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
@@ -42,6 +46,15 @@ FakeGame::FakeGame(const Options& options)
     m_output = output[0];
     if (error != 0)
         throw std::runtime_error("the fake game did not start");
+    if (options.outsideTheTest) {
+        // The process started here ends at once, leaving the game to whoever adopts orphans.
+        ::waitpid(m_pid, nullptr, 0);
+        m_child = false;
+        const std::string line = readLine();
+        m_pid = line.starts_with("pid ") ? std::atoi(line.c_str() + 4) : -1;
+        if (m_pid <= 0)
+            throw std::runtime_error("the fake game did not detach");
+    }
     if (readLine() != "ready")
         throw std::runtime_error("the fake game did not get ready");
 }
@@ -76,7 +89,15 @@ void FakeGame::end()
         return;
     ::kill(m_pid, SIGTERM);
     int status = 0;
-    ::waitpid(m_pid, &status, 0);
+    if (m_child) {
+        ::waitpid(m_pid, &status, 0);
+    } else {
+        // Not a child, so not to be waited for: its output closes as it ends.
+        char byte = 0;
+        ssize_t got = 0;
+        while ((got = ::read(m_output, &byte, 1)) > 0 || (got < 0 && errno == EINTR))
+            ;
+    }
     m_pid = -1;
     ::close(m_input);
     m_input = -1;

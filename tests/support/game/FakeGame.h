@@ -17,6 +17,8 @@ public:
         std::string className = "SDL_app";
         bool window = true;
         bool fullScreen = false;
+        /// Started as another program would start it, outside the test's own tree of processes.
+        bool outsideTheTest = false;
     };
 
     explicit FakeGame(const Options& options);
@@ -34,6 +36,7 @@ private:
     std::string readLine();
 
     int m_pid = -1;
+    bool m_child = true;
     int m_input = -1;
     int m_output = -1;
 };

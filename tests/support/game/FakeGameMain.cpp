@@ -1,7 +1,8 @@
 // A stand-in for a game: started under a Windows path as its first argument, as a Windows game
 // runs under a compatibility layer, with a window of a given title and class. It reads commands
 // from its input, one to a line: "fullscreen", "windowed", "close-window", "open-window", and
-// ends at the end of its input or on a signal.
+// ends at the end of its input or on a signal. With "--detach" it leaves the process that started
+// it at once, as a game started by another program, and first prints "pid N", its new number.
 
 #include <xcb/xcb.h>
 
@@ -22,6 +23,7 @@ struct Options {
     std::string className = "FakeGame";
     bool fullScreen = false;
     bool window = true;
+    bool detach = false;
 };
 
 Options readOptions(int argc, char** argv)
@@ -37,6 +39,8 @@ Options readOptions(int argc, char** argv)
             options.fullScreen = true;
         else if (argument == "--no-window")
             options.window = false;
+        else if (argument == "--detach")
+            options.detach = true;
     }
     return options;
 }
@@ -134,6 +138,12 @@ private:
 int main(int argc, char** argv)
 {
     const Options options = readOptions(argc, argv);
+    if (options.detach) {
+        // The first process ends; the second, an orphan now, is the game.
+        if (const pid_t child = ::fork(); child != 0)
+            return child > 0 ? 0 : 2;
+        std::cout << "pid " << ::getpid() << std::endl;
+    }
     xcb_connection_t* connection = nullptr;
     xcb_screen_t* screen = nullptr;
     if (options.window) {

@@ -1,6 +1,6 @@
 // Runs networks on ncnn itself, which knows every layer of its format and may compute on a GPU
 // through Vulkan. Built only where ncnn is installed; elsewhere the OpenCV executor stands in.
-#include "sightkit/engines/net/NcnnParam.h"
+#include "sightkit/engines/net/NcnnLayers.h"
 #include "sightkit/engines/net/NeuralNet.h"
 #include "sightkit/log/Log.h"
 #include "sightkit/util/Files.h"
@@ -105,6 +105,7 @@ public:
     void clear() override
     {
         m_net.clear();
+        m_fileWeights.clear();
         m_loaded = false;
     }
 
@@ -113,21 +114,12 @@ public:
     {
         prepare(useGpu);
         SecureBytes param;
-        if (!ReadEntireFile(paramPath, &param, &m_loadError))
-            return false;
-        const std::string paramText(asText(param));
-        if (!ncnnfile::parseParam(paramText, &m_loadError))
-            return false;
-        if (m_net.load_param_mem(paramText.c_str()) != 0) {
-            m_loadError = "cannot load network structure: " + paramPath;
-            return false;
-        }
-        if (m_net.load_model(weightsPath.c_str()) != 0) {
-            m_loadError = "cannot load network weights: " + weightsPath;
+        if (!ReadEntireFile(paramPath, &param, &m_loadError)
+            || !ReadEntireFile(weightsPath, &m_fileWeights, &m_loadError)
+            || !load(std::string(asText(param)), m_fileWeights)) {
             clear();
             return false;
         }
-        m_loaded = true;
         return true;
     }
 
@@ -140,21 +132,8 @@ public:
             m_loadError = "network memory missing or not aligned";
             return false;
         }
-        // The library trusts the text: what it would read out of bounds is refused here first.
-        if (!ncnnfile::parseParam(paramText, &m_loadError))
-            return false;
-        if (m_net.load_param_mem(paramText) != 0) {
-            m_loadError = "cannot read network structure";
-            return false;
-        }
         // ncnn reads the weights in place, so they must outlive the network.
-        if (m_net.load_model(WeightsInPlace({weights, weightsSize})) != 0) {
-            m_loadError = "cannot read network weights";
-            clear();
-            return false;
-        }
-        m_loaded = true;
-        return true;
+        return load(paramText, {weights, weightsSize});
     }
 
     bool run(const Tensor& input, const char* inputName, const char* outputName,
@@ -174,6 +153,25 @@ public:
     }
 
 private:
+    /// ncnn trusts the text and the numbers in it: what it would misread, read out of bounds or
+    /// divide by is refused here first.
+    bool load(const std::string& paramText, ByteView weights)
+    {
+        if (!ncnnfile::readNetwork(paramText, weights, &m_loadError))
+            return false;
+        if (m_net.load_param_mem(paramText.c_str()) != 0) {
+            m_loadError = "cannot read network structure";
+            return false;
+        }
+        if (m_net.load_model(WeightsInPlace(weights)) != 0) {
+            m_loadError = "cannot read network weights";
+            clear();
+            return false;
+        }
+        m_loaded = true;
+        return true;
+    }
+
     void prepare(bool useGpu)
     {
         clear();
@@ -184,6 +182,8 @@ private:
     }
 
     ncnn::Net m_net;
+    /// The weights of a network loaded from files, which ncnn reads in place.
+    SecureBytes m_fileWeights;
 };
 
 #if NCNN_VULKAN

@@ -48,6 +48,7 @@ bool parseParamEntry(std::string_view entry, Layer& layer)
     std::string_view valueText = entry.substr(equals + 1);
     ParamValue value;
     const bool isArray = key <= kArrayKeyBase;
+    value.isArray = isArray;
     if (isArray)
         key = kArrayKeyBase - key;
     if (key < 0 || key >= kParamSlots)

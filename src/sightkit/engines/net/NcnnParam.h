@@ -15,6 +15,8 @@ namespace grsdk::ncnnfile {
 struct ParamValue {
     std::vector<float> values;
     bool isInteger = true;
+    /// Written as a list, under the array form of its key, whatever its length.
+    bool isArray = false;
 };
 
 struct Layer {

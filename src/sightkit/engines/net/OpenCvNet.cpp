@@ -1,5 +1,6 @@
 // Runs networks of the ".ncnn.param" and ".ncnn.bin" format on OpenCV's DNN module. It knows the
 // layers that the bundled models use, and refuses any other by name.
+#include "sightkit/engines/net/NcnnLayers.h"
 #include "sightkit/engines/net/NcnnParam.h"
 #include "sightkit/engines/net/NeuralNet.h"
 #include "sightkit/log/Log.h"
@@ -375,7 +376,7 @@ private:
     bool load(std::string_view paramText, ByteView weights, bool /*useGpu*/)
     {
         m_loadError.clear();
-        const auto graph = ncnnfile::parseParam(paramText, &m_loadError);
+        const auto graph = ncnnfile::readNetwork(paramText, weights, &m_loadError);
         if (!graph)
             return false;
         try {
