@@ -7,6 +7,7 @@
 #include "chat/model/CurrentChatRoom.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "core/log/LogMaintenance.h"
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/PageTracker.h"
 #include "net/MainConnection.h"
@@ -188,25 +189,41 @@ SettingsDialog* MainWindowManager::settingsDialog() const
 
 SettingsDialog* MainWindowManager::openSettings(int tab)
 {
-    if (m_settingsDialog) {
-        m_settingsDialog->switchToTab(tab);
-        m_settingsDialog->raise();
-        return m_settingsDialog;
-    }
     MainWindow* host = ensureHostWindow();
     if (!host)
         return nullptr;
     raiseHostWindow();
-    QWidget* over = host->currentPage() ? host->currentPage() : host->contentArea();
-    auto* dialog = new SettingsDialog(over, tab);
+    if (SettingsDialog* dialog = m_settingsDialog) {
+        writeLog(LogInfo, kTag, "openSettings tabIndex=%d: reuse existing dialog", tab);
+        // Tab 0 asks for no particular page: an open dialog stays where the user left it.
+        if (tab > 0)
+            dialog->switchToTab(tab);
+        showOverlay(dialog);
+        dialog->activateWindow();
+        return dialog;
+    }
+    QWidget* parent = host->currentPage();
+    if (!parent)
+        parent = m_chatPage;
+    if (!parent)
+        parent = host->contentArea();
+    auto* dialog = new SettingsDialog(parent, tab);
     m_settingsDialog = dialog;
+    writeLog(LogInfo, kTag, "openSettings tabIndex=%d: created new dialog (parent=%s)", tab,
+             parent == m_chatPage.data() ? "ChatMainPage" : "currentPage/contentArea");
     connect(dialog, &SettingsDialog::screenPermissionChanged, this,
             &MainWindowManager::screenPermissionChanged);
-    host->trackOverlay(dialog);
-    dialog->show();
-    dialog->raise();
-    writeLog(LogInfo, kTag, "openSettings: tab=%d", tab);
+    showOverlay(dialog);
+    triggerLogUpload(QStringLiteral("打开设置"));
     return dialog;
+}
+
+void MainWindowManager::showOverlay(QWidget* overlay)
+{
+    if (MainWindow* host = m_hostWindow)
+        host->trackOverlay(overlay);
+    overlay->show();
+    overlay->raise();
 }
 
 void MainWindowManager::resetForTests()

@@ -81,8 +81,8 @@ public:
     void setRoomSceneFactory(std::function<QWidget*(QWidget* host)> create);
     /// The room scene page while it is mounted, else null.
     QWidget* roomScene() const { return m_roomScene.data(); }
-    /// The settings over the page on show, on `tab`; an open settings dialog switches to it.
-    /// Null without a host window.
+    /// The settings over the page on show, on `tab`; an open settings dialog comes to the front
+    /// and switches to `tab` when it is above 0. Null without a host window.
     SettingsDialog* openSettings(int tab);
     SettingsDialog* settingsDialog() const;
     /// Whether the character may change now; `reason`, when given, says why not.
@@ -142,6 +142,8 @@ private:
     RoomPageKit ownRoomPageKit();
     void mountChatPage(const ChatRoomInfo& room);
     void showFloatWindowIfSwitchedOn();
+    /// Shows a dialog over the page on show, tracked as the overlay in view.
+    void showOverlay(QWidget* overlay);
     void endRoomVoice();
 
     RoomPageKit m_roomKit;

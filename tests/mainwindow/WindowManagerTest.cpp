@@ -84,7 +84,19 @@ protected:
     TestRoom* room() const { return dynamic_cast<TestRoom*>(manager.roomPage()); }
 
     MainWindowManager& manager = MainWindowManager::instance();
+    QObject context;
 };
+
+/// The lines logged from `from` on that hold `start`, from it on.
+QStringList linesFrom(const std::string& log, std::size_t from, const char* start)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromStdString(log.substr(from)).split('\n')) {
+        if (const qsizetype at = line.indexOf(QString::fromUtf8(start)); at >= 0)
+            lines.append(line.mid(at).trimmed());
+    }
+    return lines;
+}
 
 }
 
@@ -375,3 +387,72 @@ TEST_F(WindowManager, AfterShutdownTheWindowDoesNotComeBackAndTheSocketClosesAft
     manager.shutdown();
     EXPECT_EQ(destroyed.size(), 1);
 }
+
+TEST_F(WindowManager, AnOpenSettingsDialogChangesTabOnlyWhenOneAboveZeroIsAskedFor)
+{
+    test::startLogging();
+    manager.openChatRoomWindow(roomOf("A1"));
+    lumiaro::SettingsDialog* settings = manager.openSettings(lumiaro::SettingsDialog::Shortcuts);
+    ASSERT_TRUE(settings);
+    const struct {
+        int asked, shown;
+    } cases[] = {
+        {lumiaro::SettingsDialog::General, lumiaro::SettingsDialog::Shortcuts},
+        {lumiaro::SettingsDialog::BuddyPlay, lumiaro::SettingsDialog::BuddyPlay},
+        {lumiaro::SettingsDialog::General, lumiaro::SettingsDialog::BuddyPlay},
+        {lumiaro::SettingsDialog::Shortcuts, lumiaro::SettingsDialog::Shortcuts},
+    };
+    for (const auto& [asked, shown] : cases) {
+        settings->hide();
+        const std::size_t from = test::logText().size();
+        EXPECT_EQ(manager.openSettings(asked), settings);
+        EXPECT_EQ(settings->currentTab(), shown) << "asked for " << asked;
+        EXPECT_TRUE(settings->isVisible()) << "shown again over the page";
+        EXPECT_EQ(
+            linesFrom(test::logText(), from, "openSettings"),
+            QStringList(
+                QStringLiteral("openSettings tabIndex=%1: reuse existing dialog").arg(asked)));
+    }
+}
+
+TEST_F(WindowManager, ANewSettingsDialogOpensOverThePageOnShowAndSaysWhich)
+{
+    test::startLogging();
+    // What is on show when the settings open, and what the dialog's parent is then.
+    const struct {
+        const char* name;
+        std::function<QWidget*()> show;
+        const char* parent;
+    } cases[] = {
+        {"nothing", [&]() -> QWidget* { return manager.ensureHostWindow()->contentArea(); },
+         "currentPage/contentArea"},
+        {"the room",
+         [&] {
+             manager.openChatRoomWindow(roomOf("A1"));
+             return manager.chatPage();
+         },
+         "ChatMainPage"},
+        {"the selection over the room",
+         [&]() -> QWidget* {
+             manager.openChatRoomWindow(roomOf("A1"));
+             manager.openBotSelection();
+             return manager.hostWindow()->currentPage();
+         },
+         "currentPage/contentArea"},
+    };
+    for (const auto& [name, show, parent] : cases) {
+        QWidget* over = show();
+        ASSERT_TRUE(over) << name;
+        const std::size_t from = test::logText().size();
+        QPointer<lumiaro::SettingsDialog> settings = manager.openSettings(0);
+        ASSERT_TRUE(settings) << name;
+        EXPECT_EQ(settings->parentWidget(), over) << name;
+        EXPECT_EQ(
+            linesFrom(test::logText(), from, "openSettings"),
+            QStringList(QStringLiteral("openSettings tabIndex=0: created new dialog (parent=%1)")
+                            .arg(parent)))
+            << name;
+        EXPECT_EQ(linesFrom(test::logText(), from, "打开设置").size(), 1) << "logs go up: " << name;
+        manager.closeMainWs();
+        EXPECT_TRUE(settings.isNull()) << "gone with the window: " << name;
+    }
