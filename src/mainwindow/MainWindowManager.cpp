@@ -169,15 +169,17 @@ void MainWindowManager::openRoomScene()
         return;
     }
     MainWindow* host = ensureHostWindow();
-    if (!host)
+    if (!host) {
+        writeLog(LogWarning, kTag, "openRoomScene: no host window, abort");
         return;
+    }
     QWidget* scene = m_roomScene;
-    if (scene && host->bringBack(scene)) {
-        writeLog(LogInfo, kTag, "openRoomScene: reuse retained RoomScenePage");
-    } else {
+    if (!scene || !host->bringBack(scene)) {
         m_roomScene = host->mountBuiltPage(MainWindow::Mount::WithBack, m_roomSceneFactory);
-        if (!m_roomScene)
+        if (!m_roomScene) {
             writeLog(LogWarning, kTag, "openRoomScene: mount RoomScenePage failed");
+            return;
+        }
     }
     raiseHostWindow();
 }

@@ -16,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -456,3 +457,22 @@ TEST_F(WindowManager, ANewSettingsDialogOpensOverThePageOnShowAndSaysWhich)
         manager.closeMainWs();
         EXPECT_TRUE(settings.isNull()) << "gone with the window: " << name;
     }
+}
+
+TEST_F(WindowManager, TheRoomSceneThatCannotBeMadeLeavesTheHostWindowAsItWas)
+{
+    test::startLogging();
+    manager.setRoomSceneFactory([](QWidget*) -> QWidget* { return nullptr; });
+    const auto noFactory = qScopeGuard([&] { manager.setRoomSceneFactory({}); });
+    std::size_t from = test::logText().size();
+    manager.openRoomScene();
+    ASSERT_TRUE(manager.hostWindow());
+    EXPECT_FALSE(manager.hostWindow()->isVisible()) << "not raised for nothing";
+    EXPECT_EQ(linesFrom(test::logText(), from, "openRoomScene"),
+              QStringList("openRoomScene: mount RoomScenePage failed"));
+
+    manager.shutdown();
+    from = test::logText().size();
+    manager.openRoomScene();
+    EXPECT_EQ(linesFrom(test::logText(), from, "openRoomScene"),
+              QStringList("openRoomScene: no host window, abort"));
