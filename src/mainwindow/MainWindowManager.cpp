@@ -133,6 +133,7 @@ void MainWindowManager::raiseHostWindow()
 void MainWindowManager::closeMainWs()
 {
     if (MainWindow* host = m_hostWindow) {
+        emit hotkeysStopRequested();
         endRoomVoice();
         const QScopedValueRollback tearingDown(m_tearingDown, true);
         host->close();

@@ -115,6 +115,8 @@ public:
 signals:
     /// A new room is about to be mounted: the desktop-wide hotkeys start.
     void hotkeysStartRequested();
+    /// `closeMainWs` is about to tear the host window down: the desktop-wide hotkeys stop first.
+    void hotkeysStopRequested();
     /// A room was opened with the float switch on, at the moment the float window is to show:
     /// after the host window came to the front and before any `mainWindowCreated`. Not emitted
     /// when another character's room replaces the one of a host window already up; there the

@@ -74,6 +74,8 @@ protected:
             {.create = [](const nexo::qz::common::ChatRoomInfo& room,
                           QWidget* host) -> lumiaro::RoomPage* { return new TestRoom(room, host); },
              .clearVoiceWaves = [] { roomEvents.append("waves"); }});
+        QObject::connect(&manager, &MainWindowManager::hotkeysStopRequested, &context,
+                         [] { roomEvents.append("hotkeys stop"); });
     }
     // The stand-in room pages go with the case: a later one sees the program's own.
     ~WindowManager() override
@@ -106,8 +108,11 @@ TEST_F(WindowManager, WithoutAHostThereIsNoSessionButTheTeardownStillTells)
     EXPECT_EQ(manager.hostWindow(), nullptr);
     EXPECT_TRUE(manager.pageSessionId(int(PageId::BotChatPage)).empty());
     QSignalSpy destroyed(&manager, &MainWindowManager::mainWindowDestroyed);
+    QSignalSpy closing(&manager, &MainWindowManager::mainWsClosing);
     manager.closeMainWs();
     EXPECT_EQ(destroyed.size(), 1);
+    EXPECT_EQ(closing.size(), 1) << "the main socket closes all the same";
+    EXPECT_TRUE(roomEvents.isEmpty()) << "no hotkeys to stop without a host window";
 }
 
 TEST_F(WindowManager, TheRoomOfTheCharacterOnShowIsKeptAndAnotherReplacesIt)
@@ -139,7 +144,8 @@ TEST_F(WindowManager, TheRoomOfTheCharacterOnShowIsKeptAndAnotherReplacesIt)
     EXPECT_EQ(manager.chatPage(), nullptr);
     EXPECT_EQ(manager.roomPage(), nullptr);
     EXPECT_EQ(manager.hostWindow(), nullptr);
-    EXPECT_EQ(roomEvents, QStringList({"waves", "stop A2", "gone A2"}));
+    EXPECT_EQ(roomEvents, QStringList({"hotkeys stop", "waves", "stop A2", "gone A2"}))
+        << "the hotkeys stop before anything of the room ends";
 }
 
 /// The navigator's lines about opening rooms, from `from` on, without their time and tag.
