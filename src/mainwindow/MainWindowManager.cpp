@@ -108,6 +108,7 @@ MainWindow* MainWindowManager::ensureHostWindow()
         return nullptr;
     auto* host = new MainWindow;
     m_hostWindow = host;
+    emit hostWindowCreated(host);
     host->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(host, &MainWindow::hostRestored, this, &MainWindowManager::hostWindowRestored);
     connect(host, &MainWindow::hostClosed, this, [this] {

@@ -113,6 +113,9 @@ public:
     }
 
 signals:
+    /// A new host window was made, before anything is mounted in it: the anchor of the in-app
+    /// notification cards.
+    void hostWindowCreated(QWidget* host);
     /// A new room is about to be mounted: the desktop-wide hotkeys start.
     void hotkeysStartRequested();
     /// `closeMainWs` is about to tear the host window down: the desktop-wide hotkeys stop first.

@@ -115,6 +115,26 @@ TEST_F(WindowManager, WithoutAHostThereIsNoSessionButTheTeardownStillTells)
     EXPECT_TRUE(roomEvents.isEmpty()) << "no hotkeys to stop without a host window";
 }
 
+TEST_F(WindowManager, EveryNewHostWindowIsAnnouncedBeforeAPageIsMountedInIt)
+{
+    QStringList told;
+    QObject::connect(&manager, &MainWindowManager::hostWindowCreated, &context, [&](QWidget* host) {
+        const auto* window = qobject_cast<lumiaro::MainWindow*>(host);
+        told.append(
+            QStringLiteral("host pages=%1").arg(window ? window->mountedPages().size() : -1));
+    });
+    QObject::connect(&manager, &MainWindowManager::mainWindowCreated, &context,
+                     [&] { told.append("room"); });
+    manager.openChatRoomWindow(roomOf("A1"));
+    manager.openChatRoomWindow(roomOf("A2"));
+    EXPECT_EQ(told, QStringList({"host pages=0", "room", "room"}));
+    manager.closeMainWs();
+    told.clear();
+    ASSERT_TRUE(manager.ensureHostWindow());
+    manager.ensureHostWindow();
+    EXPECT_EQ(told, QStringList({"host pages=0"})) << "once for each window made";
+}
+
 TEST_F(WindowManager, TheRoomOfTheCharacterOnShowIsKeptAndAnotherReplacesIt)
 {
     QSignalSpy created(&manager, &MainWindowManager::mainWindowCreated);
