@@ -11,13 +11,18 @@
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/PageTracker.h"
 #include "net/MainConnection.h"
+#include "net/session/UserSession.h"
 #include "onboarding/BotSelectionHelper.h"
 #include "onboarding/BotSelectionWindow.h"
+#include "pet/skin/CurrentSkin.h"
+#include "pet/skin/DailySkinManager.h"
 #include "proto/e_common.pb.h"
 #include "settings/dialog/SettingsDialog.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QScopedValueRollback>
+
+#include <tuple>
 
 namespace lumiaro {
 namespace {
@@ -388,6 +393,18 @@ bool MainWindowManager::SwitchToAgent(const QString& agentId, QString* reason)
 void MainWindowManager::ApplyAgentSwitch(const QString& agentId, const ChatRoomInfo& room)
 {
     UserConfig::setCurrentAgentId(agentId);
+    botskin::DailySkinManager::instance().setContext(UserSession::instance().userId(), agentId);
+    if (UserConfig::isSkinDesktopSyncEnabled()) {
+        const QString roomAgent = QString::fromStdString(room.agent_id());
+        botskin::SkinItem skin = botskin::loadCurrentSkin(roomAgent);
+        skin.video = botskin::skinVideoOf(skin);
+        skin.image = botskin::skinImageOf(skin);
+        if (skin.video.isEmpty() && skin.image.isEmpty())
+            std::tie(skin.video, skin.image) = botskin::resolveAgentBackgroundMedia(roomAgent);
+        botskin::DailySkinManager::instance().applyDesktopWallpaper(skin, [](bool, const QString&) {
+            writeLog(LogInfo, kTag, "换角色同步更新桌面壁纸完成");
+        });
+    }
     openChatRoomWindow(room);
 }
 

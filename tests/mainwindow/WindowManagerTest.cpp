@@ -8,6 +8,8 @@
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "onboarding/BotSelectionWindow.h"
+#include "pet/skin/CurrentSkin.h"
+#include "pet/skin/DailySkinManager.h"
 #include "proto/e_common.pb.h"
 #include "settings/dialog/SettingsDialog.h"
 #include "support/server/LogCapture.h"
@@ -502,3 +504,37 @@ TEST_F(WindowManager, TheRoomSceneThatCannotBeMadeLeavesTheHostWindowAsItWas)
     manager.openRoomScene();
     EXPECT_EQ(linesFrom(test::logText(), from, "openRoomScene"),
               QStringList("openRoomScene: no host window, abort"));
+}
+
+TEST_F(WindowManager, SwitchingCharacterTakesTheDesktopWallpaperAlongWhenItIsSynced)
+{
+    test::startLogging();
+    UserConfig::setUserId(QStringLiteral("wallpaper-user"));
+    auto& skins = lumiaro::botskin::DailySkinManager::instance();
+    QStringList applied;
+    skins.setWallpaperApplier([&](const lumiaro::botskin::SkinItem& item,
+                                  lumiaro::botskin::DailySkinManager::WallpaperDone done) {
+        applied.append(item.image);
+        done(true, {});
+    });
+    const auto restore = qScopeGuard([&] {
+        skins.setWallpaperApplier({});
+        UserConfig::setUserId({});
+    });
+    for (const bool synced : {true, false}) {
+        ASSERT_TRUE(UserConfig::setSkinDesktopSyncEnabled(synced));
+        applied.clear();
+        const std::size_t from = test::logText().size();
+        manager.ApplyAgentSwitch(QStringLiteral("A1"), roomOf("A1"));
+        EXPECT_EQ(UserConfig::getCurrentAgentId(), "A1");
+        EXPECT_EQ(manager.roomPage()->roomAgentId(), "A1");
+        // Nothing stored for the character: its own background is the wallpaper.
+        EXPECT_EQ(applied,
+                  synced ? QStringList(lumiaro::botskin::resolveAgentBackgroundMedia("A1").second)
+                         : QStringList())
+            << "synced " << synced;
+        EXPECT_EQ(linesFrom(test::logText(), from, "换角色同步更新桌面壁纸完成").size(),
+                  synced ? 1 : 0);
+        manager.closeMainWs();
+    }
+}
