@@ -7,16 +7,22 @@
 #include "chat/model/CurrentChatRoom.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "core/log/LogMaintenance.h"
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/PageTracker.h"
 #include "net/MainConnection.h"
+#include "net/session/UserSession.h"
 #include "onboarding/BotSelectionHelper.h"
 #include "onboarding/BotSelectionWindow.h"
+#include "pet/skin/CurrentSkin.h"
+#include "pet/skin/DailySkinManager.h"
 #include "proto/e_common.pb.h"
 #include "settings/dialog/SettingsDialog.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QScopedValueRollback>
+
+#include <tuple>
 
 namespace lumiaro {
 namespace {
@@ -107,6 +113,7 @@ MainWindow* MainWindowManager::ensureHostWindow()
         return nullptr;
     auto* host = new MainWindow;
     m_hostWindow = host;
+    emit hostWindowCreated(host);
     host->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(host, &MainWindow::hostRestored, this, &MainWindowManager::hostWindowRestored);
     connect(host, &MainWindow::hostClosed, this, [this] {
@@ -132,6 +139,7 @@ void MainWindowManager::raiseHostWindow()
 void MainWindowManager::closeMainWs()
 {
     if (MainWindow* host = m_hostWindow) {
+        emit hotkeysStopRequested();
         endRoomVoice();
         const QScopedValueRollback tearingDown(m_tearingDown, true);
         host->close();
@@ -168,15 +176,17 @@ void MainWindowManager::openRoomScene()
         return;
     }
     MainWindow* host = ensureHostWindow();
-    if (!host)
+    if (!host) {
+        writeLog(LogWarning, kTag, "openRoomScene: no host window, abort");
         return;
+    }
     QWidget* scene = m_roomScene;
-    if (scene && host->bringBack(scene)) {
-        writeLog(LogInfo, kTag, "openRoomScene: reuse retained RoomScenePage");
-    } else {
+    if (!scene || !host->bringBack(scene)) {
         m_roomScene = host->mountBuiltPage(MainWindow::Mount::WithBack, m_roomSceneFactory);
-        if (!m_roomScene)
+        if (!m_roomScene) {
             writeLog(LogWarning, kTag, "openRoomScene: mount RoomScenePage failed");
+            return;
+        }
     }
     raiseHostWindow();
 }
@@ -188,25 +198,41 @@ SettingsDialog* MainWindowManager::settingsDialog() const
 
 SettingsDialog* MainWindowManager::openSettings(int tab)
 {
-    if (m_settingsDialog) {
-        m_settingsDialog->switchToTab(tab);
-        m_settingsDialog->raise();
-        return m_settingsDialog;
-    }
     MainWindow* host = ensureHostWindow();
     if (!host)
         return nullptr;
     raiseHostWindow();
-    QWidget* over = host->currentPage() ? host->currentPage() : host->contentArea();
-    auto* dialog = new SettingsDialog(over, tab);
+    if (SettingsDialog* dialog = m_settingsDialog) {
+        writeLog(LogInfo, kTag, "openSettings tabIndex=%d: reuse existing dialog", tab);
+        // Tab 0 asks for no particular page: an open dialog stays where the user left it.
+        if (tab > 0)
+            dialog->switchToTab(tab);
+        showOverlay(dialog);
+        dialog->activateWindow();
+        return dialog;
+    }
+    QWidget* parent = host->currentPage();
+    if (!parent)
+        parent = m_chatPage;
+    if (!parent)
+        parent = host->contentArea();
+    auto* dialog = new SettingsDialog(parent, tab);
     m_settingsDialog = dialog;
+    writeLog(LogInfo, kTag, "openSettings tabIndex=%d: created new dialog (parent=%s)", tab,
+             parent == m_chatPage.data() ? "ChatMainPage" : "currentPage/contentArea");
     connect(dialog, &SettingsDialog::screenPermissionChanged, this,
             &MainWindowManager::screenPermissionChanged);
-    host->trackOverlay(dialog);
-    dialog->show();
-    dialog->raise();
-    writeLog(LogInfo, kTag, "openSettings: tab=%d", tab);
+    showOverlay(dialog);
+    triggerLogUpload(QStringLiteral("打开设置"));
     return dialog;
+}
+
+void MainWindowManager::showOverlay(QWidget* overlay)
+{
+    if (MainWindow* host = m_hostWindow)
+        host->trackOverlay(overlay);
+    overlay->show();
+    overlay->raise();
 }
 
 void MainWindowManager::resetForTests()
@@ -367,6 +393,18 @@ bool MainWindowManager::SwitchToAgent(const QString& agentId, QString* reason)
 void MainWindowManager::ApplyAgentSwitch(const QString& agentId, const ChatRoomInfo& room)
 {
     UserConfig::setCurrentAgentId(agentId);
+    botskin::DailySkinManager::instance().setContext(UserSession::instance().userId(), agentId);
+    if (UserConfig::isSkinDesktopSyncEnabled()) {
+        const QString roomAgent = QString::fromStdString(room.agent_id());
+        botskin::SkinItem skin = botskin::loadCurrentSkin(roomAgent);
+        skin.video = botskin::skinVideoOf(skin);
+        skin.image = botskin::skinImageOf(skin);
+        if (skin.video.isEmpty() && skin.image.isEmpty())
+            std::tie(skin.video, skin.image) = botskin::resolveAgentBackgroundMedia(roomAgent);
+        botskin::DailySkinManager::instance().applyDesktopWallpaper(skin, [](bool, const QString&) {
+            writeLog(LogInfo, kTag, "换角色同步更新桌面壁纸完成");
+        });
+    }
     openChatRoomWindow(room);
 }
 

@@ -81,8 +81,8 @@ public:
     void setRoomSceneFactory(std::function<QWidget*(QWidget* host)> create);
     /// The room scene page while it is mounted, else null.
     QWidget* roomScene() const { return m_roomScene.data(); }
-    /// The settings over the page on show, on `tab`; an open settings dialog switches to it.
-    /// Null without a host window.
+    /// The settings over the page on show, on `tab`; an open settings dialog comes to the front
+    /// and switches to `tab` when it is above 0. Null without a host window.
     SettingsDialog* openSettings(int tab);
     SettingsDialog* settingsDialog() const;
     /// Whether the character may change now; `reason`, when given, says why not.
@@ -113,8 +113,13 @@ public:
     }
 
 signals:
+    /// A new host window was made, before anything is mounted in it: the anchor of the in-app
+    /// notification cards.
+    void hostWindowCreated(QWidget* host);
     /// A new room is about to be mounted: the desktop-wide hotkeys start.
     void hotkeysStartRequested();
+    /// `closeMainWs` is about to tear the host window down: the desktop-wide hotkeys stop first.
+    void hotkeysStopRequested();
     /// A room was opened with the float switch on, at the moment the float window is to show:
     /// after the host window came to the front and before any `mainWindowCreated`. Not emitted
     /// when another character's room replaces the one of a host window already up; there the
@@ -142,6 +147,8 @@ private:
     RoomPageKit ownRoomPageKit();
     void mountChatPage(const ChatRoomInfo& room);
     void showFloatWindowIfSwitchedOn();
+    /// Shows a dialog over the page on show, tracked as the overlay in view.
+    void showOverlay(QWidget* overlay);
     void endRoomVoice();
 
     RoomPageKit m_roomKit;

@@ -8,6 +8,8 @@
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "onboarding/BotSelectionWindow.h"
+#include "pet/skin/CurrentSkin.h"
+#include "pet/skin/DailySkinManager.h"
 #include "proto/e_common.pb.h"
 #include "settings/dialog/SettingsDialog.h"
 #include "support/server/LogCapture.h"
@@ -16,6 +18,7 @@
 
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -73,6 +76,8 @@ protected:
             {.create = [](const nexo::qz::common::ChatRoomInfo& room,
                           QWidget* host) -> lumiaro::RoomPage* { return new TestRoom(room, host); },
              .clearVoiceWaves = [] { roomEvents.append("waves"); }});
+        QObject::connect(&manager, &MainWindowManager::hotkeysStopRequested, &context,
+                         [] { roomEvents.append("hotkeys stop"); });
     }
     // The stand-in room pages go with the case: a later one sees the program's own.
     ~WindowManager() override
@@ -84,7 +89,19 @@ protected:
     TestRoom* room() const { return dynamic_cast<TestRoom*>(manager.roomPage()); }
 
     MainWindowManager& manager = MainWindowManager::instance();
+    QObject context;
 };
+
+/// The lines logged from `from` on that hold `start`, from it on.
+QStringList linesFrom(const std::string& log, std::size_t from, const char* start)
+{
+    QStringList lines;
+    for (const QString& line : QString::fromStdString(log.substr(from)).split('\n')) {
+        if (const qsizetype at = line.indexOf(QString::fromUtf8(start)); at >= 0)
+            lines.append(line.mid(at).trimmed());
+    }
+    return lines;
+}
 
 }
 
@@ -93,8 +110,31 @@ TEST_F(WindowManager, WithoutAHostThereIsNoSessionButTheTeardownStillTells)
     EXPECT_EQ(manager.hostWindow(), nullptr);
     EXPECT_TRUE(manager.pageSessionId(int(PageId::BotChatPage)).empty());
     QSignalSpy destroyed(&manager, &MainWindowManager::mainWindowDestroyed);
+    QSignalSpy closing(&manager, &MainWindowManager::mainWsClosing);
     manager.closeMainWs();
     EXPECT_EQ(destroyed.size(), 1);
+    EXPECT_EQ(closing.size(), 1) << "the main socket closes all the same";
+    EXPECT_TRUE(roomEvents.isEmpty()) << "no hotkeys to stop without a host window";
+}
+
+TEST_F(WindowManager, EveryNewHostWindowIsAnnouncedBeforeAPageIsMountedInIt)
+{
+    QStringList told;
+    QObject::connect(&manager, &MainWindowManager::hostWindowCreated, &context, [&](QWidget* host) {
+        const auto* window = qobject_cast<lumiaro::MainWindow*>(host);
+        told.append(
+            QStringLiteral("host pages=%1").arg(window ? window->mountedPages().size() : -1));
+    });
+    QObject::connect(&manager, &MainWindowManager::mainWindowCreated, &context,
+                     [&] { told.append("room"); });
+    manager.openChatRoomWindow(roomOf("A1"));
+    manager.openChatRoomWindow(roomOf("A2"));
+    EXPECT_EQ(told, QStringList({"host pages=0", "room", "room"}));
+    manager.closeMainWs();
+    told.clear();
+    ASSERT_TRUE(manager.ensureHostWindow());
+    manager.ensureHostWindow();
+    EXPECT_EQ(told, QStringList({"host pages=0"})) << "once for each window made";
 }
 
 TEST_F(WindowManager, TheRoomOfTheCharacterOnShowIsKeptAndAnotherReplacesIt)
@@ -126,7 +166,8 @@ TEST_F(WindowManager, TheRoomOfTheCharacterOnShowIsKeptAndAnotherReplacesIt)
     EXPECT_EQ(manager.chatPage(), nullptr);
     EXPECT_EQ(manager.roomPage(), nullptr);
     EXPECT_EQ(manager.hostWindow(), nullptr);
-    EXPECT_EQ(roomEvents, QStringList({"waves", "stop A2", "gone A2"}));
+    EXPECT_EQ(roomEvents, QStringList({"hotkeys stop", "waves", "stop A2", "gone A2"}))
+        << "the hotkeys stop before anything of the room ends";
 }
 
 /// The navigator's lines about opening rooms, from `from` on, without their time and tag.
@@ -374,4 +415,126 @@ TEST_F(WindowManager, AfterShutdownTheWindowDoesNotComeBackAndTheSocketClosesAft
     EXPECT_EQ(manager.ensureHostWindow(), nullptr);
     manager.shutdown();
     EXPECT_EQ(destroyed.size(), 1);
+}
+
+TEST_F(WindowManager, AnOpenSettingsDialogChangesTabOnlyWhenOneAboveZeroIsAskedFor)
+{
+    test::startLogging();
+    manager.openChatRoomWindow(roomOf("A1"));
+    lumiaro::SettingsDialog* settings = manager.openSettings(lumiaro::SettingsDialog::Shortcuts);
+    ASSERT_TRUE(settings);
+    const struct {
+        int asked, shown;
+    } cases[] = {
+        {lumiaro::SettingsDialog::General, lumiaro::SettingsDialog::Shortcuts},
+        {lumiaro::SettingsDialog::BuddyPlay, lumiaro::SettingsDialog::BuddyPlay},
+        {lumiaro::SettingsDialog::General, lumiaro::SettingsDialog::BuddyPlay},
+        {lumiaro::SettingsDialog::Shortcuts, lumiaro::SettingsDialog::Shortcuts},
+    };
+    for (const auto& [asked, shown] : cases) {
+        settings->hide();
+        const std::size_t from = test::logText().size();
+        EXPECT_EQ(manager.openSettings(asked), settings);
+        EXPECT_EQ(settings->currentTab(), shown) << "asked for " << asked;
+        EXPECT_TRUE(settings->isVisible()) << "shown again over the page";
+        EXPECT_EQ(
+            linesFrom(test::logText(), from, "openSettings"),
+            QStringList(
+                QStringLiteral("openSettings tabIndex=%1: reuse existing dialog").arg(asked)));
+    }
+}
+
+TEST_F(WindowManager, ANewSettingsDialogOpensOverThePageOnShowAndSaysWhich)
+{
+    test::startLogging();
+    // What is on show when the settings open, and what the dialog's parent is then.
+    const struct {
+        const char* name;
+        std::function<QWidget*()> show;
+        const char* parent;
+    } cases[] = {
+        {"nothing", [&]() -> QWidget* { return manager.ensureHostWindow()->contentArea(); },
+         "currentPage/contentArea"},
+        {"the room",
+         [&] {
+             manager.openChatRoomWindow(roomOf("A1"));
+             return manager.chatPage();
+         },
+         "ChatMainPage"},
+        {"the selection over the room",
+         [&]() -> QWidget* {
+             manager.openChatRoomWindow(roomOf("A1"));
+             manager.openBotSelection();
+             return manager.hostWindow()->currentPage();
+         },
+         "currentPage/contentArea"},
+    };
+    for (const auto& [name, show, parent] : cases) {
+        QWidget* over = show();
+        ASSERT_TRUE(over) << name;
+        const std::size_t from = test::logText().size();
+        QPointer<lumiaro::SettingsDialog> settings = manager.openSettings(0);
+        ASSERT_TRUE(settings) << name;
+        EXPECT_EQ(settings->parentWidget(), over) << name;
+        EXPECT_EQ(
+            linesFrom(test::logText(), from, "openSettings"),
+            QStringList(QStringLiteral("openSettings tabIndex=0: created new dialog (parent=%1)")
+                            .arg(parent)))
+            << name;
+        EXPECT_EQ(linesFrom(test::logText(), from, "打开设置").size(), 1) << "logs go up: " << name;
+        manager.closeMainWs();
+        EXPECT_TRUE(settings.isNull()) << "gone with the window: " << name;
+    }
+}
+
+TEST_F(WindowManager, TheRoomSceneThatCannotBeMadeLeavesTheHostWindowAsItWas)
+{
+    test::startLogging();
+    manager.setRoomSceneFactory([](QWidget*) -> QWidget* { return nullptr; });
+    const auto noFactory = qScopeGuard([&] { manager.setRoomSceneFactory({}); });
+    std::size_t from = test::logText().size();
+    manager.openRoomScene();
+    ASSERT_TRUE(manager.hostWindow());
+    EXPECT_FALSE(manager.hostWindow()->isVisible()) << "not raised for nothing";
+    EXPECT_EQ(linesFrom(test::logText(), from, "openRoomScene"),
+              QStringList("openRoomScene: mount RoomScenePage failed"));
+
+    manager.shutdown();
+    from = test::logText().size();
+    manager.openRoomScene();
+    EXPECT_EQ(linesFrom(test::logText(), from, "openRoomScene"),
+              QStringList("openRoomScene: no host window, abort"));
+}
+
+TEST_F(WindowManager, SwitchingCharacterTakesTheDesktopWallpaperAlongWhenItIsSynced)
+{
+    test::startLogging();
+    UserConfig::setUserId(QStringLiteral("wallpaper-user"));
+    auto& skins = lumiaro::botskin::DailySkinManager::instance();
+    QStringList applied;
+    skins.setWallpaperApplier([&](const lumiaro::botskin::SkinItem& item,
+                                  lumiaro::botskin::DailySkinManager::WallpaperDone done) {
+        applied.append(item.image);
+        done(true, {});
+    });
+    const auto restore = qScopeGuard([&] {
+        skins.setWallpaperApplier({});
+        UserConfig::setUserId({});
+    });
+    for (const bool synced : {true, false}) {
+        ASSERT_TRUE(UserConfig::setSkinDesktopSyncEnabled(synced));
+        applied.clear();
+        const std::size_t from = test::logText().size();
+        manager.ApplyAgentSwitch(QStringLiteral("A1"), roomOf("A1"));
+        EXPECT_EQ(UserConfig::getCurrentAgentId(), "A1");
+        EXPECT_EQ(manager.roomPage()->roomAgentId(), "A1");
+        // Nothing stored for the character: its own background is the wallpaper.
+        EXPECT_EQ(applied,
+                  synced ? QStringList(lumiaro::botskin::resolveAgentBackgroundMedia("A1").second)
+                         : QStringList())
+            << "synced " << synced;
+        EXPECT_EQ(linesFrom(test::logText(), from, "换角色同步更新桌面壁纸完成").size(),
+                  synced ? 1 : 0);
+        manager.closeMainWs();
+    }
 }

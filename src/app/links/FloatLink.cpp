@@ -155,7 +155,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
                      });
     QObject::connect(&windows, &MainWindowManager::mainWindowDestroyed, coordinator,
                      &FloatWindowCoordinator::onMainWindowDestroyed);
-    QObject::connect(&windows, &MainWindowManager::mainWsClosing, coordinator,
+    QObject::connect(&windows, &MainWindowManager::hotkeysStopRequested, coordinator,
                      [] { HotkeyManager::instance().Stop(); });
     QObject::connect(coordinator, &FloatWindowCoordinator::openMainWindowRequested, owner,
                      [](int trigger) {

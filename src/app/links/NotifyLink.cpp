@@ -76,6 +76,9 @@ void linkDesktopNotifications()
         if (VyrApp* app = VyrApp::instance())
             app->activateMainWindow(int(HotLaunchTrigger::PushCard));
     });
+    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::hostWindowCreated,
+                     &notifier,
+                     [](QWidget* host) { DesktopNotifier::instance().setHostWindow(host); });
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                      &notifier, [](QWidget*) {
                          DesktopNotifier::instance().setHostWindow(
