@@ -478,6 +478,8 @@ void FloatWindowCoordinator::SetMicMuted(bool muted)
         mic_muted_by_game_key_ = false;
         if (room_ && room_->voice())
             room_->voice()->setMicMuted(muted);
+        else if (chat_main_window_)
+            writeLog(LogWarning, "FloatVoice", "SetMicMuted: ChatRoomViewModel 为空，仅更新 UI");
         else
             writeLog(LogWarning, "FloatVoice", "SetMicMuted: 无主窗口，仅更新 UI muted=%d",
                      int(muted));

@@ -211,4 +211,11 @@ TEST_F(ConsumeRecords, TheColumnHeaderIsALightOrangeBarWithRoundEndsUnderAGreyDi
     const QColor divider = at(dialog.panel(), {500, kDividerY});
     EXPECT_TRUE(blends(divider, beside, QColor(153, 153, 153), 0.50))
         << divider.name().toStdString();
+
+    // The tab indicator is a plain bar: its corners are as dark as its middle.
+    constexpr int kIndicatorTop = 20 + 70 - 4;
+    constexpr QPoint kIndicatorCorners[] = {{32, kIndicatorTop}, {32 + 99, kIndicatorTop + 3}};
+    for (const QPoint corner : kIndicatorCorners)
+        EXPECT_EQ(at(dialog.panel(), corner), QColor(0x6B, 0x49, 0x12))
+            << corner.x() << "," << corner.y();
 }

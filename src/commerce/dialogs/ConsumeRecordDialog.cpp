@@ -22,6 +22,7 @@ namespace {
 constexpr char kTag[] = "Commerce";
 constexpr int kReportScene = 5;
 constexpr int kReportFrom = 5;
+constexpr int kIndicatorColour = 0x6B4912;
 
 int roundAway(double value)
 {
@@ -80,7 +81,8 @@ void ConsumeRecordDialog::initUI()
     }
     m_indicator = new QWidget(m_tabBar);
     m_indicator->setAttribute(Qt::WA_StyledBackground);
-    m_indicator->setStyleSheet(QStringLiteral("background:#6B4912;border-radius:1px;"));
+    m_indicator->setStyleSheet(
+        QStringLiteral("background:#%1;").arg(kIndicatorColour, 6, 16, QLatin1Char('0')));
     m_divider = new QWidget(m_panel);
     m_divider->setAttribute(Qt::WA_StyledBackground);
     m_divider->setStyleSheet(QStringLiteral("background:rgba(153,153,153,0.50);"));

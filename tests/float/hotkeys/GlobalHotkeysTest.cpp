@@ -201,6 +201,25 @@ TEST_F(GlobalHotkeys, AKeypadKeyIsWatchedWhateverNumLockSaysAndTheMainFiveIsAnot
     EXPECT_EQ(pressed.first().first().toString(), "game-5");
 }
 
+TEST_F(GlobalHotkeys, EnterIsWatchedOnTheKeypadAndTheMainKeyboardAlike)
+{
+    const GameMicKey enter{QKeySequence(Qt::Key_Enter), GameMicKey::Kind::Keyboard};
+    keys.WatchGameMicKeys(QStringLiteral("game-6"), {enter});
+    ASSERT_EQ(keys.watchedCount(), 1);
+    QSignalSpy pressed(&keys, &HotkeyManager::gameMicKeyPressed);
+    QSignalSpy released(&keys, &HotkeyManager::gameMicKeyReleased);
+    int presses = 0;
+    for (const char* key : {"KP_Enter", "Return"}) {
+        ++presses;
+        xdotool({"keydown", key});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == presses; }, kDeliveryMs))
+            << key;
+        xdotool({"keyup", key});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return released.count() == presses; }, kDeliveryMs))
+            << key;
+    }
+}
+
 TEST_F(GlobalHotkeys, KeysTakenByAnotherProgramKeepTheOldBinding)
 {
     // A second grab of the same key on the same desktop stands in for the other program.

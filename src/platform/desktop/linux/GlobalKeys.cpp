@@ -35,6 +35,8 @@ struct NamedKey {
     xcb_keysym_t keysym;
 };
 
+// The keypad's Enter is Return to the hotkeys: it comes after the main Return, which is the one
+// that a grab of Return takes.
 constexpr NamedKey kNamedKeys[] = {
     {KeyCode::Backspace, 0xff08}, {KeyCode::Tab, 0xff09},    {KeyCode::Return, 0xff0d},
     {KeyCode::Escape, 0xff1b},    {KeyCode::Space, 0x20},    {KeyCode::PageUp, 0xff55},
@@ -43,7 +45,7 @@ constexpr NamedKey kNamedKeys[] = {
     {KeyCode::Down, 0xff54},      {KeyCode::Insert, 0xff63}, {KeyCode::Delete, 0xffff},
     {KeyCode::Shift, 0xffe1},     {KeyCode::Shift, 0xffe2},  {KeyCode::Control, 0xffe3},
     {KeyCode::Control, 0xffe4},   {KeyCode::Alt, 0xffe9},    {KeyCode::Alt, 0xffea},
-    {KeyCode::Super, 0xffeb},     {KeyCode::Super, 0xffec},
+    {KeyCode::Super, 0xffeb},     {KeyCode::Super, 0xffec},  {KeyCode::Return, 0xff8d},
 };
 
 std::optional<xcb_keysym_t> keysymOf(int code)
