@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using lumiaro::EnvironmentSelectDialog;
@@ -172,6 +173,37 @@ TEST_F(EnvironmentDialog, CancelAndAPressBesideThePanelRunNothing)
     EXPECT_EQ(dialog->targetButton()->text(), "测试环境");
     QTest::mouseClick(dialog.data(), Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(test::waitUntil([&] { return !dialog; }));
+    EXPECT_FALSE(confirmed);
+}
+
+TEST_F(EnvironmentDialog, AResizeALostActivationAndClosingEachShutTheMenu)
+{
+    QSignalSpy closed(dialog.data(), &EnvironmentSelectDialog::closed);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"a resize of the window",
+         [this] {
+             window.resize(1600, 900);
+             ASSERT_TRUE(test::waitUntil([&] { return dialog->size() == QSize(1600, 900); }));
+             EXPECT_EQ(dialog->panel()->geometry().center(), dialog->rect().center());
+         }},
+        {"the window losing activation",
+         [this] {
+             QEvent deactivate(QEvent::WindowDeactivate);
+             QApplication::sendEvent(&window, &deactivate);
+         }},
+        {"closing the dialog", [this] { dialog->close(); }},
+    };
+    for (const auto& [what, act] : cases) {
+        SCOPED_TRACE(what);
+        openMenu();
+        act();
+        ASSERT_TRUE(dialog);
+        EXPECT_FALSE(dialog->menu()->isVisible());
+    }
+    EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(confirmed);
 }
 
