@@ -3,6 +3,7 @@
 #include "support/server/Wait.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -118,15 +119,20 @@ TEST_F(EnvironmentDialog, EscapeClosesOnlyTheMenuAndTheArrowsWrapAround)
     EXPECT_EQ(focused(), dialog->targetButton());
     EXPECT_EQ(dialog->selectedIndex(), kProduction) << "escape chooses nothing";
 
-    openMenu();
-    key(Qt::Key_Down);
-    key(Qt::Key_Return);
-    EXPECT_FALSE(dialog->menu()->isVisible());
-    EXPECT_EQ(dialog->selectedIndex(), kTest);
-    openMenu();
-    key(Qt::Key_Down);
-    key(Qt::Key_Space);
-    EXPECT_EQ(dialog->selectedIndex(), 2);
+    // Each of the three keys chooses the focused item, the one after the chosen one here.
+    const struct {
+        Qt::Key choose;
+        int chosen;
+    } choices[] = {{Qt::Key_Return, kTest}, {Qt::Key_Space, 2}, {Qt::Key_Enter, kProduction}};
+    for (const auto& [choose, chosen] : choices) {
+        SCOPED_TRACE(QKeySequence(choose).toString().toStdString());
+        openMenu();
+        key(Qt::Key_Down);
+        key(choose);
+        EXPECT_FALSE(dialog->menu()->isVisible());
+        EXPECT_EQ(dialog->selectedIndex(), chosen);
+        EXPECT_EQ(focused(), dialog->targetButton());
+    }
 }
 
 TEST_F(EnvironmentDialog, APressBesideTheMenuClosesItAndOnTheTargetDoesNotReopenIt)
