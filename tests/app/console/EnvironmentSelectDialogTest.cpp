@@ -3,6 +3,7 @@
 #include "support/server/Wait.h"
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using lumiaro::EnvironmentSelectDialog;
@@ -117,15 +119,20 @@ TEST_F(EnvironmentDialog, EscapeClosesOnlyTheMenuAndTheArrowsWrapAround)
     EXPECT_EQ(focused(), dialog->targetButton());
     EXPECT_EQ(dialog->selectedIndex(), kProduction) << "escape chooses nothing";
 
-    openMenu();
-    key(Qt::Key_Down);
-    key(Qt::Key_Return);
-    EXPECT_FALSE(dialog->menu()->isVisible());
-    EXPECT_EQ(dialog->selectedIndex(), kTest);
-    openMenu();
-    key(Qt::Key_Down);
-    key(Qt::Key_Space);
-    EXPECT_EQ(dialog->selectedIndex(), 2);
+    // Each of the three keys chooses the focused item, the one after the chosen one here.
+    const struct {
+        Qt::Key choose;
+        int chosen;
+    } choices[] = {{Qt::Key_Return, kTest}, {Qt::Key_Space, 2}, {Qt::Key_Enter, kProduction}};
+    for (const auto& [choose, chosen] : choices) {
+        SCOPED_TRACE(QKeySequence(choose).toString().toStdString());
+        openMenu();
+        key(Qt::Key_Down);
+        key(choose);
+        EXPECT_FALSE(dialog->menu()->isVisible());
+        EXPECT_EQ(dialog->selectedIndex(), chosen);
+        EXPECT_EQ(focused(), dialog->targetButton());
+    }
 }
 
 TEST_F(EnvironmentDialog, APressBesideTheMenuClosesItAndOnTheTargetDoesNotReopenIt)
@@ -172,6 +179,37 @@ TEST_F(EnvironmentDialog, CancelAndAPressBesideThePanelRunNothing)
     EXPECT_EQ(dialog->targetButton()->text(), "测试环境");
     QTest::mouseClick(dialog.data(), Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_TRUE(test::waitUntil([&] { return !dialog; }));
+    EXPECT_FALSE(confirmed);
+}
+
+TEST_F(EnvironmentDialog, AResizeALostActivationAndClosingEachShutTheMenu)
+{
+    QSignalSpy closed(dialog.data(), &EnvironmentSelectDialog::closed);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"a resize of the window",
+         [this] {
+             window.resize(1600, 900);
+             ASSERT_TRUE(test::waitUntil([&] { return dialog->size() == QSize(1600, 900); }));
+             EXPECT_EQ(dialog->panel()->geometry().center(), dialog->rect().center());
+         }},
+        {"the window losing activation",
+         [this] {
+             QEvent deactivate(QEvent::WindowDeactivate);
+             QApplication::sendEvent(&window, &deactivate);
+         }},
+        {"closing the dialog", [this] { dialog->close(); }},
+    };
+    for (const auto& [what, act] : cases) {
+        SCOPED_TRACE(what);
+        openMenu();
+        act();
+        ASSERT_TRUE(dialog);
+        EXPECT_FALSE(dialog->menu()->isVisible());
+    }
+    EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(confirmed);
 }
 
