@@ -208,7 +208,7 @@ void NoviceTutorialMask::paintEvent(QPaintEvent*)
     QPainterPath holePath;
     double radius = 0;
     if (m_current >= 0 && m_current < m_steps.size() && !hole.isEmpty()) {
-        radius = std::clamp(m_steps[m_current].step.cornerRadius * s, 0.0,
+        radius = std::clamp(double(roundAway(m_steps[m_current].step.cornerRadius * s)), 0.0,
                             std::min(hole.width(), hole.height()) / 2.0);
         holePath.addRoundedRect(QRectF(hole), radius, radius);
     }
