@@ -207,6 +207,41 @@ TEST(PbzGameDataReceiver, LetsTheNextWriterInWhenOneEndsNoLineInTime)
     }
 }
 
+TEST(PbzGameDataReceiver, KeepsAWriterWhoseLinesComeSlowlyButWithinTheIdleLimit)
+{
+    using platform::PipeClient;
+    using platform::PipeError;
+    using namespace std::chrono_literals;
+    constexpr char kName[] = "live-writer";
+    PbzReceiverTiming timing = PbzReceiverTiming::system();
+    timing.clientIdleLimitMs = 300;
+    const auto stop = platform::WaitableEvent::create(platform::WaitableEvent::Reset::Manual);
+    ASSERT_TRUE(stop);
+    testing_support::LogCapture log;
+    RunningReceiver running(QString::fromLatin1(kName), timing);
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("listening: live-writer ") == 1; }));
+    PipeError error = PipeError::None;
+    std::optional<PipeClient> writer = PipeClient::open(kName, error);
+    ASSERT_TRUE(writer);
+    // Each line comes in two pieces, 100 ms apart, and takes 200 ms in all: four times the limit
+    // passes over the ten lines, but never once without a line.
+    constexpr int kLines = 10;
+    for (int seq = 1; seq <= kLines; ++seq) {
+        const QByteArray line = snapshot(seq);
+        const qsizetype half = line.size() / 2;
+        ASSERT_EQ(writer->write(std::span(line.constData(), half), *stop, 1000ms), PipeError::None);
+        QTest::qWait(100);
+        ASSERT_EQ(
+            writer->write(std::span(line.constData() + half, line.size() - half), *stop, 1000ms),
+            PipeError::None);
+        QTest::qWait(100);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return running.spy.count() == kLines; }));
+    EXPECT_EQ(log.count("disconnecting a writer that ended no line in time"), 0);
+    // Still its writer's: another is told that the pipe is busy.
+    EXPECT_FALSE(PipeClient::open(kName, error));
+}
+
 TEST(PbzGameDataReceiver, HearsNobodyButTheUserItRunsFor)
 {
     if (::geteuid() != 0)

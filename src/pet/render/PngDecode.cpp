@@ -82,6 +82,11 @@ bool decodeInPlace(const QByteArray& file, std::vector<std::uint8_t>& pixels, in
     if (size.isEmpty() || (format != QImage::Format_ARGB32 && format != QImage::Format_RGB32))
         return false;
     const std::size_t count = std::size_t(size.width()) * std::size_t(size.height());
+    // The decoder refuses an image above its allocation limit only when it allocates one itself;
+    // a header that claims a huge size must not get a buffer of ours instead.
+    const int limitMiB = QImageReader::allocationLimit();
+    if (limitMiB > 0 && count * 4 > std::size_t(limitMiB) << 20)
+        return false;
     pixels.resize(count * 4);
     QImage target(pixels.data(), size.width(), size.height(), size.width() * 4, format);
     // The decoder writes into an image of the size and format it would make; another one it

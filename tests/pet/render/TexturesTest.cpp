@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QTemporaryDir>
@@ -154,6 +155,35 @@ TEST(PngDecoding, GivesEveryPixelOfAnRgbaFilePremultipliedInRowOrder)
             EXPECT_EQ(std::vector<std::uint8_t>(pixel, pixel + 4), expected) << x << "," << y;
         }
     }
+}
+
+TEST(PngDecoding, RefusesAFileAboveTheDecodersAllocationLimitWhateverItsFormat)
+{
+    // Both ways of decoding, straight into the pixels (RGBA) and through an image of the
+    // decoder's own (grey), refuse what would take more than the decoder allows.
+    QImage rgba(1100, 1100, QImage::Format_RGBA8888);
+    rgba.fill(QColor(10, 20, 30, 40));
+    QImage grey(1100, 1100, QImage::Format_Grayscale8);
+    grey.fill(QColor(90, 90, 90));
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    for (const QByteArray& file : {encode(rgba, "PNG"), encode(grey, "PNG")}) {
+        std::vector<std::uint8_t> pixels;
+        int width = 0, height = 0, channels = 0;
+        EXPECT_FALSE(lumiaro::decodePremultipliedPng(
+            reinterpret_cast<const unsigned char*>(file.constData()), unsigned(file.size()), pixels,
+            width, height, channels));
+        EXPECT_LT(pixels.size(), std::size_t(1) << 20);
+    }
+    QImageReader::setAllocationLimit(limit);
+    // Within the limit the same file decodes.
+    const QByteArray file = encode(rgba, "PNG");
+    std::vector<std::uint8_t> pixels;
+    int width = 0, height = 0, channels = 0;
+    EXPECT_TRUE(
+        lumiaro::decodePremultipliedPng(reinterpret_cast<const unsigned char*>(file.constData()),
+                                        unsigned(file.size()), pixels, width, height, channels));
+    EXPECT_EQ(width, 1100);
 }
 
 TEST(LAppTouchView, MapsWidgetPositionsToTheViewByTheHeight)
