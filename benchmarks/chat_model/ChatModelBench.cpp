@@ -1,7 +1,8 @@
 // A reply streaming into a long conversation: each frame's way through the view model into the
 // message list and its filter, and one new row, at 100, 1,000 and 5,000 rows. Each is set beside
 // the same work with the filter looking at every row again on every change, as a filter that
-// does not follow changes row by row has to.
+// does not follow changes row by row has to. The new row is taken out again after each round,
+// and that removal is timed apart.
 
 #include "BenchSupport.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -92,14 +93,15 @@ public:
         m_us.push_back(std::chrono::duration<double, std::micro>(taken).count());
     }
 
-    void report(benchmark::State& state)
+    /// The percentiles as counters whose names begin with `prefix`.
+    void report(benchmark::State& state, const std::string& prefix = {})
     {
         std::sort(m_us.begin(), m_us.end());
         const auto at = [&](double share) {
             return m_us.empty() ? 0.0 : m_us[std::size_t(share * double(m_us.size() - 1))];
         };
-        state.counters["p50_us"] = at(0.5);
-        state.counters["p99_us"] = at(0.99);
+        state.counters[prefix + "p50_us"] = at(0.5);
+        state.counters[prefix + "p99_us"] = at(0.99);
         state.counters["rows"] = double(state.range(0));
     }
 
@@ -139,6 +141,7 @@ void insertedRow(benchmark::State& state, Filter filter)
     reply.elementMsgId = kInsertedElement;
     reply.text.set_text("新的一条回复");
     Samples samples;
+    Samples removals;
     for (auto _ : state) {
         const auto start = Clock::now();
         model->upsertMessage(reply);
@@ -146,11 +149,14 @@ void insertedRow(benchmark::State& state, Filter filter)
         const auto taken = Clock::now() - start;
         state.SetIterationTime(std::chrono::duration<double>(taken).count());
         samples.add(taken);
+        const auto removing = Clock::now();
         model->removeRowAt(model->rowCount() - 1);
         QCoreApplication::sendPostedEvents();
+        removals.add(Clock::now() - removing);
     }
     benchmark::DoNotOptimize(room.proxy.rowCount());
     samples.report(state);
+    removals.report(state, "remove_");
 }
 
 void streamedFrameFollowingRows(benchmark::State& state)
