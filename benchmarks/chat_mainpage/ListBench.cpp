@@ -2,7 +2,8 @@
 // bubbles: one scroll step painted, one streamed frame into the last reply handled and painted,
 // one new message put at the end, and the reading position found again after a page of history
 // is put in front. Each by its median and its 99th percentile: a step must fit in a 16 ms frame
-// at the 99th, and its median at 5,000 rows stay within 1.5 times its median at 100.
+// at the 99th at each size, judged size by size, and its median at 5,000 rows stay within 1.5
+// times its median at 100.
 
 #include "PageBench.h"
 
@@ -48,6 +49,19 @@ ChatMessage textRow(qint64 id, const QString& text)
     return message;
 }
 
+/// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
 /// The page's list at the design size over `rows` messages, scrolled to the end.
 struct List {
     explicit List(int rows)
@@ -72,15 +86,24 @@ struct List {
         QApplication::processEvents();
         pane->anchor()->scrollToBottom();
         QApplication::processEvents();
+        painted = std::make_unique<PaintCounter>(pane->view()->viewport());
     }
 
     QScrollBar* bar() const { return pane->view()->verticalScrollBar(); }
     void paint() const { pane->view()->viewport()->repaint(); }
+    /// Paints the frame of a step that turned the event loop, unless that turn painted it already:
+    /// the program paints a change once.
+    void paintOnce(int paintsBefore) const
+    {
+        if (painted->paints == paintsBefore)
+            paint();
+    }
 
     QWidget window;
     MessageListModel messages;
     RecentMessageProxyModel filter;
     std::unique_ptr<chatpage::MessageListPane> pane;
+    std::unique_ptr<PaintCounter> painted;
 };
 
 /// Milliseconds of each step, one sample a run, by the row count it ran at.
@@ -154,10 +177,11 @@ void newMessage(benchmark::State& state)
     List list(int(state.range(0)));
     qint64 nextId = 1'000'000;
     measure(state, "new message at the end", [&] {
+        const int paints = list.painted->paints;
         list.messages.upsertMessage(textRow(nextId++, "刚刚发来的新消息"));
         QApplication::processEvents();
         QApplication::processEvents();
-        list.paint();
+        list.paintOnce(paints);
     });
 }
 
@@ -170,36 +194,39 @@ void prependRestore(benchmark::State& state)
         QList<ChatMessage> older;
         for (int i = 0; i < 20; ++i, ++nextId)
             older.append(textRow(nextId, "更早的消息"));
+        const int paints = list.painted->paints;
         list.messages.prependMessages(older);
         QApplication::processEvents();
         QApplication::processEvents();
-        list.paint();
+        list.paintOnce(paints);
     });
 }
 
 void printComparison()
 {
-    std::printf("\nmilliseconds, median / 99th percentile, at 100, 1,000 and 5,000 rows "
-                "(99th under %.0f ms; median at 5,000 within %.1f times 100):\n",
+    std::printf("\nmilliseconds, median / 99th percentile, at each size, each size judged on its "
+                "own (99th under %.0f ms), then the median at 5,000 rows against 100 (within "
+                "%.1f times):\n",
                 kFrameBudgetMs, kCeilingRatio);
     for (const auto& [name, bySize] : results()) {
         std::printf("  %-26s", name.c_str());
-        bool fits = true;
         for (const int rows : kSizes) {
             const auto found = bySize.find(rows);
-            const std::vector<double> none;
-            const std::vector<double>& samples = found == bySize.end() ? none : found->second;
-            const double p99 = percentile(samples, 0.99);
-            fits = fits && !samples.empty() && p99 < kFrameBudgetMs;
-            std::printf("  %6.2f / %6.2f", percentile(samples, 0.5), p99);
+            if (found == bySize.end() || found->second.empty()) {
+                std::printf("  %5d: not run          ", rows);
+                continue;
+            }
+            const double p99 = percentile(found->second, 0.99);
+            std::printf("  %5d: %5.2f / %5.2f %-8s", rows, percentile(found->second, 0.5), p99,
+                        p99 < kFrameBudgetMs ? "ok" : "TOO SLOW");
         }
         const auto median = [&](int rows) {
             const auto found = bySize.find(rows);
             return found == bySize.end() ? 0.0 : percentile(found->second, 0.5);
         };
         const double ratio = median(100) > 0 ? median(5000) / median(100) : 0;
-        const bool ok = fits && ratio > 0 && ratio <= kCeilingRatio;
-        std::printf("  x%.2f  %s\n", ratio, ok ? "ok" : "TOO SLOW");
+        std::printf("  growth x%.2f %s\n", ratio,
+                    ratio > 0 && ratio <= kCeilingRatio ? "ok" : "TOO STEEP");
     }
 }
 }

@@ -1,7 +1,8 @@
 // A reply streaming into a long conversation: each frame's way through the view model into the
 // message list and its filter, and one new row, at 100, 1,000 and 5,000 rows. Each is set beside
 // the same work with the filter looking at every row again on every change, as a filter that
-// does not follow changes row by row has to.
+// does not follow changes row by row has to. The new row is taken out again after each round,
+// and that removal is timed apart.
 
 #include "BenchSupport.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -28,6 +30,18 @@ using lumiaro::ChatMessageSender;
 using Clock = std::chrono::steady_clock;
 
 constexpr qint64 kStreamedElement = 1'000'000;
+/// Following the rows costs at most what looking at every row again does, at each size.
+constexpr double kAllowedRatio = 1.0;
+/// And its median at 5,000 rows stays within this many times its median at 100.
+constexpr double kCeilingRatio = 1.5;
+constexpr const char* kSizes[] = {"100", "1000", "5000"};
+
+/// The median of each step that follows the rows, in nanoseconds, by row count.
+bench::GrowthTable& growth()
+{
+    static bench::GrowthTable table;
+    return table;
+}
 constexpr qint64 kInsertedElement = 2'000'000;
 
 enum class Filter { FollowsRows, RescansAll };
@@ -92,14 +106,18 @@ public:
         m_us.push_back(std::chrono::duration<double, std::micro>(taken).count());
     }
 
-    void report(benchmark::State& state)
+    /// The percentiles as counters whose names begin with `prefix`; the median goes into the
+    /// growth table too under `step`, when one is given.
+    void report(benchmark::State& state, const std::string& prefix = {}, const char* step = nullptr)
     {
         std::sort(m_us.begin(), m_us.end());
         const auto at = [&](double share) {
             return m_us.empty() ? 0.0 : m_us[std::size_t(share * double(m_us.size() - 1))];
         };
-        state.counters["p50_us"] = at(0.5);
-        state.counters["p99_us"] = at(0.99);
+        if (step)
+            growth()[step][int(state.range(0))] = at(0.5) * 1000;
+        state.counters[prefix + "p50_us"] = at(0.5);
+        state.counters[prefix + "p99_us"] = at(0.99);
         state.counters["rows"] = double(state.range(0));
     }
 
@@ -127,7 +145,7 @@ void streamedFrame(benchmark::State& state, Filter filter)
             text = "好";
     }
     benchmark::DoNotOptimize(room.proxy.rowCount());
-    samples.report(state);
+    samples.report(state, {}, filter == Filter::FollowsRows ? "streamed frame" : nullptr);
 }
 
 void insertedRow(benchmark::State& state, Filter filter)
@@ -139,6 +157,7 @@ void insertedRow(benchmark::State& state, Filter filter)
     reply.elementMsgId = kInsertedElement;
     reply.text.set_text("新的一条回复");
     Samples samples;
+    Samples removals;
     for (auto _ : state) {
         const auto start = Clock::now();
         model->upsertMessage(reply);
@@ -146,11 +165,14 @@ void insertedRow(benchmark::State& state, Filter filter)
         const auto taken = Clock::now() - start;
         state.SetIterationTime(std::chrono::duration<double>(taken).count());
         samples.add(taken);
+        const auto removing = Clock::now();
         model->removeRowAt(model->rowCount() - 1);
         QCoreApplication::sendPostedEvents();
+        removals.add(Clock::now() - removing);
     }
     benchmark::DoNotOptimize(room.proxy.rowCount());
-    samples.report(state);
+    samples.report(state, {}, filter == Filter::FollowsRows ? "new row" : nullptr);
+    removals.report(state, "remove_");
 }
 
 void streamedFrameFollowingRows(benchmark::State& state)
@@ -205,7 +227,18 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nagainst a filter that looks at every row again on every change:\n");
+    for (const std::string step : {"streamedFrame", "insert"}) {
+        for (const char* rows : kSizes) {
+            const std::string run = std::string("/") + rows + "/manual_time";
+            reporter.printRatio(step + "FollowingRows" + run, step + "RescanningAll" + run,
+                                kAllowedRatio);
+        }
+    }
+    std::printf("\nmedian at 100 rows and at 5,000 (within %.1f times):\n", kCeilingRatio);
+    bench::printGrowth(growth(), kCeilingRatio, 16);
     benchmark::Shutdown();
     return 0;
 }

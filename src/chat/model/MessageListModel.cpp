@@ -3,6 +3,8 @@
 #include "core/log/Log.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace lumiaro {
 
@@ -50,20 +52,21 @@ int MessageListModel::rowCount(const QModelIndex& parent) const
 
 bool MessageListModel::isValidRow(const QModelIndex& index) const
 {
-    return index.isValid() && index.row() >= 0 && index.row() < m_rows.size();
+    return index.isValid() && index.row() >= 0 && index.row() < rowCount();
 }
 
 QVariant MessageListModel::data(const QModelIndex& index, int role) const
 {
     if (!isValidRow(index))
         return {};
-    const ChatMessage& message = m_rows.at(index.row());
+    const Row& row = m_rows[std::size_t(index.row())];
+    const ChatMessage& message = *row.message;
     if (role == ChatMessageRole)
         return QVariant::fromValue(message);
     if (role == ChatMessageViewRole)
         return QVariant::fromValue(reinterpret_cast<quintptr>(&message));
     if (role == ChatRowStampRole)
-        return QVariant::fromValue<quint64>(m_stamps.at(index.row()));
+        return QVariant(qulonglong(row.stamp)); // asked for every row at every layout
     if (role == ElementMsgIdRole)
         return QVariant::fromValue<qint64>(message.elementMsgId);
     return {};
@@ -73,7 +76,7 @@ bool MessageListModel::setData(const QModelIndex& index, const QVariant& value, 
 {
     if (role != ChatMessageRole || !isValidRow(index))
         return false;
-    m_rows[index.row()] =
+    *m_rows[std::size_t(index.row())].message =
         value.canConvert<ChatMessage>() ? chatMessageFromVariant(value) : ChatMessage{};
     restamp(index.row());
     emit dataChanged(index, index, {ChatMessageRole});
@@ -84,10 +87,13 @@ void MessageListModel::appendRow(const ChatMessage& message)
 {
     const int row = int(m_rows.size());
     beginInsertRows({}, row, row);
-    m_rows.append(message);
-    m_stamps.append(nextStamp());
-    if (message.elementMsgId != 0)
-        m_index.insert(message.elementMsgId, row);
+    const qint64 place = m_endPlace++;
+    m_rows.push_back({std::make_unique<ChatMessage>(message), nextStamp(), place});
+    if (message.elementMsgId != 0) {
+        IndexEntry& entry = m_index[message.elementMsgId];
+        entry.place = place;
+        ++entry.rows;
+    }
     endInsertRows();
 }
 
@@ -106,11 +112,16 @@ MessageListModel::UpsertResult MessageListModel::upsertMessage(const ChatMessage
         return UpsertResult::Appended;
     }
 
-    const int row = found.value();
+    const int row = rowAtPlace(found->place);
+    if (row < 0) {
+        appendRow(message);
+        return UpsertResult::Appended;
+    }
+    ChatMessage& stored = *m_rows[std::size_t(row)].message;
     ChatMessage copy = message;
-    if (copy.reqId.isEmpty() && !m_rows.at(row).reqId.isEmpty())
-        copy.reqId = m_rows.at(row).reqId;
-    m_rows[row] = std::move(copy);
+    if (copy.reqId.isEmpty() && !stored.reqId.isEmpty())
+        copy.reqId = stored.reqId;
+    stored = std::move(copy);
     restamp(row);
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {});
@@ -120,15 +131,15 @@ MessageListModel::UpsertResult MessageListModel::upsertMessage(const ChatMessage
 bool MessageListModel::editMessage(qint64 elementMsgId,
                                    const std::function<void(ChatMessage&)>& edit)
 {
-    const auto found = elementMsgId == 0 ? m_index.cend() : m_index.constFind(elementMsgId);
-    if (m_updating || found == m_index.cend())
+    const int row = rowForElementId(elementMsgId);
+    if (m_updating || row < 0)
         return false;
     {
         FlagGuard guard(m_updating);
-        edit(m_rows[found.value()]);
+        edit(*m_rows[std::size_t(row)].message);
     }
-    restamp(found.value());
-    const QModelIndex changed = index(found.value());
+    restamp(row);
+    const QModelIndex changed = index(row);
     emit dataChanged(changed, changed, {});
     return true;
 }
@@ -143,21 +154,25 @@ void MessageListModel::prependMessages(const QList<ChatMessage>& older)
     }
     FlagGuard guard(m_updating);
 
-    beginInsertRows({}, 0, int(older.size()) - 1);
-    // In place, and the index shifted rather than rebuilt: a long conversation is neither
-    // copied nor hashed again for each page of history.
-    m_rows.insert(0, older.size(), ChatMessage{});
-    std::copy(older.cbegin(), older.cend(), m_rows.begin());
-    m_stamps.insert(0, older.size(), 0);
-    std::generate_n(m_stamps.begin(), older.size(), nextStamp);
-    const int shift = int(older.size());
-    for (auto entry = m_index.begin(); entry != m_index.end(); ++entry)
-        entry.value() += shift;
+    const int count = int(older.size());
+    beginInsertRows({}, 0, count - 1);
+    // The rows below keep their places, so neither they nor their index entries are touched.
+    std::vector<Row> front;
+    front.reserve(std::size_t(count));
+    qint64 place = m_firstPlace - count;
+    for (const ChatMessage& message : older)
+        front.push_back({std::make_unique<ChatMessage>(message), nextStamp(), place++});
+    m_firstPlace -= count;
     // As a rebuild would have it: of rows with the same id, the last one is found.
-    for (int row = shift - 1; row >= 0; --row) {
-        if (const qint64 id = m_rows.at(row).elementMsgId; id != 0 && !m_index.contains(id))
-            m_index.insert(id, row);
+    for (auto row = front.crbegin(); row != front.crend(); ++row) {
+        if (const qint64 id = row->message->elementMsgId; id != 0) {
+            IndexEntry& entry = m_index[id];
+            if (entry.rows++ == 0)
+                entry.place = row->place;
+        }
     }
+    m_rows.insert(m_rows.begin(), std::make_move_iterator(front.begin()),
+                  std::make_move_iterator(front.end()));
     endInsertRows();
 }
 
@@ -172,57 +187,92 @@ void MessageListModel::appendSystemMessage(const QString& text)
 
 void MessageListModel::clear()
 {
-    if (m_rows.isEmpty())
+    if (m_rows.empty())
         return;
     beginResetModel();
     m_rows.clear();
-    m_stamps.clear();
     m_index.clear();
+    renumberPlaces();
     endResetModel();
 }
 
 void MessageListModel::resetMessages(const QList<ChatMessage>& messages)
 {
     beginResetModel();
-    m_rows = messages;
-    m_stamps.resize(m_rows.size());
-    std::generate(m_stamps.begin(), m_stamps.end(), nextStamp);
+    m_rows.clear();
+    for (const ChatMessage& message : messages)
+        m_rows.push_back({std::make_unique<ChatMessage>(message), nextStamp(), 0});
     rebuildIndex();
     endResetModel();
 }
 
 void MessageListModel::restamp(int row)
 {
-    m_stamps[row] = nextStamp();
+    m_rows[std::size_t(row)].stamp = nextStamp();
+}
+
+int MessageListModel::rowAtPlace(qint64 place) const
+{
+    const auto found = std::lower_bound(m_rows.cbegin(), m_rows.cend(), place,
+                                        [](const Row& row, qint64 at) { return row.place < at; });
+    return found != m_rows.cend() && found->place == place ? int(found - m_rows.cbegin()) : -1;
 }
 
 int MessageListModel::rowForElementId(qint64 elementMsgId) const
 {
-    return m_index.value(elementMsgId, -1);
+    const auto found = elementMsgId == 0 ? m_index.cend() : m_index.constFind(elementMsgId);
+    return found == m_index.cend() ? -1 : rowAtPlace(found->place);
+}
+
+void MessageListModel::unindexRow(int row)
+{
+    const Row& gone = m_rows[std::size_t(row)];
+    const qint64 id = gone.message->elementMsgId;
+    const auto found = id == 0 ? m_index.end() : m_index.find(id);
+    if (found == m_index.end())
+        return;
+    if (--found->rows > 0 && found->place == gone.place) {
+        // Another row carries the id; of those left the last is indexed. Only a page of history
+        // that repeats a row gets here, so a search from the row upwards is rare.
+        for (int above = row - 1; above >= 0; --above) {
+            const Row& candidate = m_rows[std::size_t(above)];
+            if (candidate.message->elementMsgId == id) {
+                found->place = candidate.place;
+                return;
+            }
+        }
+        found->rows = 0;
+    }
+    if (found->rows <= 0)
+        m_index.erase(found);
+}
+
+void MessageListModel::renumberPlaces()
+{
+    qint64 place = 0;
+    for (Row& row : m_rows)
+        row.place = place++;
+    m_firstPlace = 0;
+    m_endPlace = place;
 }
 
 void MessageListModel::removeByElementIds(const QSet<qint64>& elementMsgIds)
 {
-    QList<int> doomed;
-    for (int row = int(m_rows.size()) - 1; row >= 0; --row) {
-        const qint64 id = m_rows.at(row).elementMsgId;
-        if (id != 0 && elementMsgIds.contains(id))
-            doomed.append(row);
-    }
-    if (doomed.isEmpty())
+    const auto doomed = [&](const Row& row) {
+        const qint64 id = row.message->elementMsgId;
+        return id != 0 && elementMsgIds.contains(id);
+    };
+    if (std::none_of(m_rows.cbegin(), m_rows.cend(), doomed))
         return;
     beginResetModel();
-    for (int row : doomed) {
-        m_rows.removeAt(row);
-        m_stamps.removeAt(row);
-    }
+    std::erase_if(m_rows, doomed);
     rebuildIndex();
     endResetModel();
 }
 
 void MessageListModel::removeOrphanedTimeDividers(const QList<int>& deletedRows)
 {
-    if (m_rows.isEmpty() || deletedRows.isEmpty())
+    if (m_rows.empty() || deletedRows.isEmpty())
         return;
     const QSet<int> deleted(deletedRows.cbegin(), deletedRows.cend());
     QList<int> candidates;
@@ -233,48 +283,50 @@ void MessageListModel::removeOrphanedTimeDividers(const QList<int>& deletedRows)
     }
 
     const auto isDivider = [this](int row) {
-        return m_rows.at(row).sender == ChatMessageSender::TimeDivider;
+        return messageAt(row).sender == ChatMessageSender::TimeDivider;
     };
+    const int rows = rowCount();
     const auto isOrphaned = [&](int divider) {
         int next = divider + 1;
-        while (next < m_rows.size() && deleted.contains(next))
+        while (next < rows && deleted.contains(next))
             ++next;
-        return next >= m_rows.size() || isDivider(next);
+        return next >= rows || isDivider(next);
     };
 
     beginResetModel();
     QList<int> condemned;
     for (int candidate : candidates) {
-        if (candidate < m_rows.size() && isDivider(candidate) && isOrphaned(candidate))
+        if (candidate < rows && isDivider(candidate) && isOrphaned(candidate))
             condemned.append(candidate);
     }
     std::sort(condemned.begin(), condemned.end(), std::greater<>());
-    for (int row : condemned) {
-        m_rows.removeAt(row);
-        m_stamps.removeAt(row);
-    }
+    for (int row : condemned)
+        m_rows.erase(m_rows.begin() + row);
     rebuildIndex();
     endResetModel();
 }
 
 bool MessageListModel::removeRowAt(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= rowCount())
         return false;
     beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
-    m_stamps.removeAt(row);
-    rebuildIndex();
+    unindexRow(row);
+    m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
     return true;
 }
 
 void MessageListModel::rebuildIndex()
 {
+    renumberPlaces();
     m_index.clear();
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (const qint64 id = m_rows.at(row).elementMsgId; id != 0)
-            m_index.insert(id, row);
+    for (const Row& row : m_rows) {
+        if (const qint64 id = row.message->elementMsgId; id != 0) {
+            IndexEntry& entry = m_index[id];
+            entry.place = row.place;
+            ++entry.rows;
+        }
     }
 }
 

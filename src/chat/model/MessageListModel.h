@@ -7,13 +7,20 @@
 #include <QList>
 #include <QSet>
 
+#include <deque>
 #include <functional>
+#include <memory>
 
 namespace lumiaro {
 
 /// The messages of one chat room, oldest first, with an index from element id to row.
 /// Rows with element id 0 (notices, dividers, what the user sends) are never indexed.
 /// When two rows carry the same element id the later one is the indexed one. GUI thread.
+///
+/// However long the conversation, putting rows in front or at the end and removing the first or
+/// the last row touch only those rows: a row elsewhere moves the rows on its shorter side by a
+/// pointer each, and the index, which knows each row by a place that never changes, is not
+/// touched beyond the rows themselves. Finding the row of an element id is a binary search.
 class MessageListModel : public QAbstractListModel {
 public:
     enum class UpsertResult : int { Appended = 0, Replaced = 1, Ignored = 2 };
@@ -51,18 +58,40 @@ public:
     void rebuildIndex();
 
     /// The stored message of a row; the row must lie inside the list.
-    const ChatMessage& messageAt(int row) const { return m_rows.at(row); }
+    const ChatMessage& messageAt(int row) const { return *m_rows[std::size_t(row)].message; }
 
 private:
+    /// A row's message lies on the heap of its own, so that rows move as pointers.
+    struct Row {
+        std::unique_ptr<ChatMessage> message;
+        /// See `ChatRowStampRole`.
+        quint64 stamp = 0;
+        /// Grows from the first row to the last and stays the row's while it lives.
+        qint64 place = 0;
+    };
+    /// The rows that carry one element id: how many, and the place of the last of them.
+    struct IndexEntry {
+        qint64 place = 0;
+        int rows = 0;
+    };
+
     bool isValidRow(const QModelIndex& index) const;
     void appendRow(const ChatMessage& message);
     /// Gives the row a new stamp after its message changed.
     void restamp(int row);
+    /// -1 when no row lies at `place`.
+    int rowAtPlace(qint64 place) const;
+    /// Takes the row out of the index before it is removed: the last of the other rows with its
+    /// id becomes the indexed one.
+    void unindexRow(int row);
+    /// Places counted afresh from 0, as after a reset.
+    void renumberPlaces();
 
-    QList<ChatMessage> m_rows;
-    /// One stamp for each row, beside it (see `ChatRowStampRole`).
-    QList<quint64> m_stamps;
-    QHash<qint64, int> m_index;
+    std::deque<Row> m_rows;
+    QHash<qint64, IndexEntry> m_index;
+    /// The place of the first row and the one after the last.
+    qint64 m_firstPlace = 0;
+    qint64 m_endPlace = 0;
     bool m_updating = false;
 };
 

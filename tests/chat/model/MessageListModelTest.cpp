@@ -142,6 +142,46 @@ TEST(MessageListModel, RemovingByElementIdKeepsTheIndexTrue)
     EXPECT_EQ(model.rowForElementId(2), -1);
 }
 
+TEST(MessageListModel, EveryIdIsFoundAtItsLastRowThroughRemovalsAndPagesInFront)
+{
+    MessageListModel model;
+    const auto expectIndexTrue = [&](const char* step) {
+        SCOPED_TRACE(step);
+        QHash<qint64, int> last;
+        for (int row = 0; row < model.rowCount(); ++row)
+            last[model.messageAt(row).elementMsgId] = row;
+        for (auto it = last.cbegin(); it != last.cend(); ++it)
+            EXPECT_EQ(model.rowForElementId(it.key()), it.key() == 0 ? -1 : it.value())
+                << "id " << it.key();
+        for (const qint64 gone : {5, 7, 99}) {
+            if (!last.contains(gone)) {
+                EXPECT_EQ(model.rowForElementId(gone), -1) << "id " << gone;
+            }
+        }
+    };
+
+    for (qint64 id : {10, 0, 11, 12, 13})
+        model.upsertMessage(botText(id, "m"));
+    model.prependMessages({botText(5, "older"), botText(6, "older"), botText(5, "repeated")});
+    expectIndexTrue("a page that repeats a row");
+    model.removeRowAt(2);
+    expectIndexTrue("the later of two rows with one id");
+    model.removeRowAt(model.rowCount() - 1);
+    expectIndexTrue("the last row");
+    model.removeRowAt(0);
+    expectIndexTrue("the first row, the last with its id");
+    model.removeRowAt(2);
+    expectIndexTrue("a row in the middle");
+    model.prependMessages({botText(7, "oldest"), botText(12, "a copy of a newer row")});
+    model.upsertMessage(botText(14, "new"));
+    expectIndexTrue("rows in front and at the end after removals");
+    model.removeRowAt(model.rowForElementId(12));
+    expectIndexTrue("the newer of two rows, the older one in front");
+    EXPECT_EQ(model.upsertMessage(botText(12, "replaces the one left")), Upsert::Replaced);
+    EXPECT_EQ(model.messageAt(1).text.text(), "replaces the one left");
+    EXPECT_EQ(elementIds(model), (QList<qint64>{7, 12, 6, 10, 11, 14}));
+}
+
 TEST(MessageListModel, DeletionTakesTheDividersItLeavesEmpty)
 {
     using S = ChatMessageSender;
