@@ -63,6 +63,8 @@ void VyrPopupBall::layoutChatInput(int panelHeight)
     QTextEdit* input = expanded_panel_->chatInput();
     const int top = panelHeight - S(kInputLeft) - S(kInputHeight);
     input->setGeometry(S(kInputLeft), top, S(kInputWidth), S(kInputHeight));
+    if (QWidget* bar = expanded_panel_->menuWidget())
+        bar->move(0, top - bar->height() - S(kBarGap));
     QFont font = input->font();
     font.setPixelSize(std::max(1, S(kFontSize)));
     input->setFont(font);
@@ -82,7 +84,9 @@ void VyrPopupBall::layoutChatInput(int panelHeight)
     setFixedLineHeight(input, S(kLineHeight));
     updateInputPlaceholder();
     QPushButton* send = expanded_panel_->sendButton();
-    send->setGeometry(S(kSendX), S(kSendY) - S(kSendLift), kButtonSize, kButtonSize);
+    const QWidget* menu = expanded_panel_->menuWidget();
+    const int menuHeight = menu ? menu->height() : 0;
+    send->setGeometry(S(kSendX), S(kSendY) + menuHeight - S(kSendLift), kButtonSize, kButtonSize);
     send->setIconSize(QSize(kButtonSize, kButtonSize));
     send->setStyleSheet(QString::fromLatin1(kSendSheet).arg(12));
     send->raise();

@@ -135,7 +135,10 @@ void VyrPopupBall::refreshLeftImageDisplay()
 void VyrPopupBall::applyScaleToLayout()
 {
     const int panelWidth = S(kPanelWidth);
-    const int panelHeight = S(kPanelHeight);
+    // The panel grows by the mini menu above the input, so that the menu's play strip stays
+    // clear of the input however tall the menu is.
+    const QWidget* menu = expanded_panel_->menuWidget();
+    const int panelHeight = S(kPanelHeight) + (menu ? menu->height() : 0);
     QList<int> heights;
     for (const QScreen* screen : QGuiApplication::screens())
         heights.append(screen->geometry().height());

@@ -1,6 +1,8 @@
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
+#include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@ using lumiaro::SpeakingState;
 
 constexpr int kDebounceMs = 200;
 constexpr int kWaitMs = 2000;
+constexpr int kCardMargin = 10;
 
 class BallChat : public testing::Test {
 protected:
@@ -134,4 +137,32 @@ TEST_F(BallChat, PlaceholderInCallModeNamesTheKeyThatEndsTheCall)
     UserConfig::setShortcut(lumiaro::HotkeyId::VoiceCall, bound);
 }
 
+}
+
+TEST_F(BallChat, TheMiniMenuAndItsPlayStripStayAboveTheInputWithTheSendButtonInside)
+{
+    FloatMiniMenuViewModel menu;
+    ball.setFloatMiniMenuViewModel(&menu);
+    PopupMiniMenuBar* bar = ball.embeddedMiniMenu();
+    ASSERT_TRUE(bar);
+    const auto checkLayout = [&](const char* when) {
+        const QRect field = input()->geometry();
+        EXPECT_LT(bar->geometry().bottom(), field.top()) << when;
+        EXPECT_GE(bar->y(), 0) << when;
+        // The input's dark card reaches its margin past the field on every side.
+        const QRect card =
+            field.marginsAdded(QMargins(kCardMargin, kCardMargin, kCardMargin, kCardMargin));
+        EXPECT_TRUE(card.contains(send()->geometry())) << when;
+    };
+    checkLayout("without a game");
+
+    // Play resources on their way add the play strip under the menu's buttons.
+    const int plain = bar->height();
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    emit play.resourceDownloadProgress(7, 40, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->height() > plain; }, kWaitMs));
+    checkLayout("with the play strip");
+    emit play.resourceDownloadProgress(7, 100, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->height() == plain; }, kWaitMs));
+    checkLayout("after the download");
 }

@@ -81,6 +81,27 @@ TEST(PetPanel, ChoosingAStyleSelectsItAndAnnouncesItEvenWhenAlreadyChosen)
     EXPECT_FALSE(comic->isSelected());
 }
 
+TEST(PetPanel, TheChosenStylesCardShowsItsRimOnBothSidesOfTheColumn)
+{
+    // The column is narrower than the style buttons and cuts their sides: the chosen card's rim
+    // must still show at the column's edges, where the plain card shows none.
+    PanelFixture fixture;
+    fixture.panel->relayout();
+    const QImage shown = fixture.container->grab().toImage();
+    const auto isGold = [](QRgb pixel) {
+        return qRed(pixel) > 200 && qGreen(pixel) > 150 && qBlue(pixel) < 160;
+    };
+    const int cartoonMiddle = 20 + 165;
+    const int comicMiddle = 420 + 165;
+    const bool cartoonChosen = fixture.container->button(PetStyle::Live2D)->isSelected();
+    const int chosenMiddle = cartoonChosen ? cartoonMiddle : comicMiddle;
+    const int plainMiddle = cartoonChosen ? comicMiddle : cartoonMiddle;
+    for (const int x : {2, shown.width() - 3}) {
+        EXPECT_TRUE(isGold(shown.pixel(x, chosenMiddle))) << "no rim at x " << x;
+        EXPECT_FALSE(isGold(shown.pixel(x, plainMiddle))) << "a rim on the plain card at x " << x;
+    }
+}
+
 TEST(PetPanel, PressesOutsideAreReportedOnlyWhileShown)
 {
     PanelFixture fixture;

@@ -2,6 +2,7 @@
 panel and its style cards), the update tip bar, and the pet's connecting placeholder."""
 
 import palette as P
+from canvas import Canvas
 from draw import button, icon, mascot, panel
 
 PREFIX = "Lumiaro/resources"
@@ -9,14 +10,25 @@ PREFIX = "Lumiaro/resources"
 GLASS = (255, 255, 255, 46)
 
 
-def chosen_style(c):
-    """The chosen pet style's card: the dusk panel in a gold rim with a tick in its corner, so
-    that the choice reads at a glance beside the plain glass one."""
-    w, h = c.width, c.height
-    panel(c, tone="dusk", radius=18, sparkles=True)
-    c.fill(c.rrect_outline(2.5, 2.5, w - 2.5, h - 2.5, 16, 5.0), P.GOLD)
-    c.fill(c.circle(w - 34, 34, 20), P.GOLD)
-    c.fill(c.icon("check", 30, w - 34, 34), P.AMBER_INK)
+# The style card's picture is as wide as its button, but the panel's column that holds the
+# buttons is narrower and cuts this much off each side: the card is drawn inside what it shows.
+STYLE_CARD_HIDDEN_SIDE = 15
+
+
+def style_card(c, chosen=False):
+    """A pet style's card, in the part of the picture that the panel shows. The chosen one is the
+    dusk panel in a gold rim with a tick in its corner, so that the choice reads at a glance beside
+    the plain glass one."""
+    card = Canvas(c.width - 2 * STYLE_CARD_HIDDEN_SIDE, c.height, c.density)
+    w, h = card.width, card.height
+    if chosen:
+        panel(card, tone="dusk", radius=18, sparkles=True)
+        card.fill(card.rrect_outline(2.5, 2.5, w - 2.5, h - 2.5, 16, 5.0), P.GOLD)
+        card.fill(card.circle(w - 34, 34, 20), P.GOLD)
+        card.fill(card.icon("check", 30, w - 34, 34), P.AMBER_INK)
+    else:
+        panel(card, tone="glass", radius=18, sparkles=False)
+    c.paste(card, STYLE_CARD_HIDDEN_SIDE, 0)
 
 
 PICTURES = [
@@ -45,8 +57,8 @@ PICTURES = [
     # The pet panel.
     ("main_pet_bg.png",                  (450, 1080), panel,      dict(tone="night", radius=8, sparkles=True)),
     ("main_game_info_option.png",        (22, 22),   icon,        dict(glyph="info", colour=P.WHITE, scale=0.9)),
-    ("main_pet_style.png",               (330, 330), panel,       dict(tone="glass", radius=18, sparkles=False)),
-    ("main_pet_style_selected.png",      (330, 330), chosen_style, dict()),
+    ("main_pet_style.png",               (330, 330), style_card,  dict()),
+    ("main_pet_style_selected.png",      (330, 330), style_card,  dict(chosen=True)),
     ("main_pet_switch_bg.png",           (380, 52),  panel,       dict(tone="dusk", radius=26, sparkles=False)),
     # The pet while its model is on the way.
     ("float_live2d_loading.png",         (110, 110), mascot,      dict(backdrop="circle")),
