@@ -2,6 +2,7 @@
 
 #include "app/VyrApp.h"
 #include "chat/mainpage/GameProcessEvents.h"
+#include "chat/mainpage/play/GamePlayAreaView.h"
 #include "game/detect/HostGameWatch.h"
 #include "mainwindow/MainWindowManager.h"
 
@@ -21,6 +22,8 @@ void linkGames(VyrApp& app)
                      &VyrApp::gameProcessStateChanged);
     QObject::connect(events, &GameProcessEvents::processStarted, &app, &VyrApp::processStarted);
     QObject::connect(events, &GameProcessEvents::processStopped, &app, &VyrApp::processStopped);
+    // Both play areas, the games card's and the mini menu's, follow the known games' processes.
+    GamePlayAreaView::setProcessStateSource(events);
 }
 
 }

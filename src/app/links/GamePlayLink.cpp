@@ -179,8 +179,6 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
         return PbzGameLocation{record->installDir, record->gameExePath};
     });
 
-    // Both play areas, the games card's and the mini menu's, follow the known games' processes.
-    GamePlayAreaView::setProcessStateSource(VyrApp::instance());
     PlayFlow::setEnvironment({
         .isCurrentPage =
             [](const QWidget* page) {
