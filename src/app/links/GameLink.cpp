@@ -8,7 +8,7 @@
 
 namespace lumiaro {
 
-void linkGames(VyrApp& app)
+GameProcessEvents& linkGames(VyrApp& app)
 {
     auto* watch = new game::HostGameWatch(&app);
     auto* events = new GameProcessEvents(&app);
@@ -24,6 +24,7 @@ void linkGames(VyrApp& app)
     QObject::connect(events, &GameProcessEvents::processStopped, &app, &VyrApp::processStopped);
     // Both play areas, the games card's and the mini menu's, follow the known games' processes.
     GamePlayAreaView::setProcessStateSource(events);
+    return *events;
 }
 
 }
