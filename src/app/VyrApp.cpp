@@ -24,7 +24,9 @@
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
+#include "chat/mainpage/GameProcessEvents.h"
 #include "core/log/Log.h"
+#include "float/FloatWindowCoordinator.h"
 #include "game/pbz/PbzGameDataReceiver.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
@@ -116,19 +118,22 @@ bool VyrApp::startup()
     WebView2Widget::prewarmEnvironment();
     AppLaunchReporter::instance();
     m_mainConnection = lumiaro::startMainConnection(this);
-    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this);
+    m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
+    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens);
     lumiaro::linkLoginFlow();
-    lumiaro::linkGames(*this);
+    lumiaro::GameProcessEvents& gameEvents = lumiaro::linkGames(*this);
+    m_playScreens->gameEvents = &gameEvents;
     lumiaro::linkGameVision(this, m_pbzReceiver.get());
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
     lumiaro::linkCommerce();
     lumiaro::linkRoomScene();
     lumiaro::linkMailbox();
-    lumiaro::linkFloatWindow(this);
-    lumiaro::linkSettings(*this);
+    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(this);
+    m_playScreens->floatWindow = floatWindow;
+    lumiaro::linkSettings(*this, {.floatWindow = floatWindow, .gameEvents = &gameEvents});
     lumiaro::linkTray(*this, *m_programEnd);
-    lumiaro::linkVoiceChanger(*this);
+    lumiaro::linkVoiceChanger(*this, *floatWindow);
     lumiaro::linkEnvironment(this, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole();
     lumiaro::LoginCoordinator::instance().triggerLogin();

@@ -8,6 +8,7 @@
 class MainConnection;
 
 namespace lumiaro {
+struct GamePlayScreens;
 class MonitorPowerEventFilter;
 class PbzGameDataReceiver;
 class ProgramEnd;
@@ -64,6 +65,7 @@ private:
 
     std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;
     QObject* m_pbzSession = nullptr;
+    std::unique_ptr<lumiaro::GamePlayScreens> m_playScreens;
     MainConnection* m_mainConnection = nullptr;
     lumiaro::ProgramEnd* m_programEnd = nullptr;
     lumiaro::ScreenChangeDetector* m_screenChangeDetector = nullptr;

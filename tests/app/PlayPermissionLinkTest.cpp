@@ -16,7 +16,7 @@ TEST(PlayPermissionLink, AScreenPermissionRevokedInTheSettingsEndsThePlayOfARunn
 {
     QObject app;
     auto* events = new GameProcessEvents(&app);
-    lumiaro::linkSettings(app);
+    lumiaro::linkSettings(app, {.gameEvents = events});
     auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QStringLiteral("12"));
     play.SetPlaying(true);

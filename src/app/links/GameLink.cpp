@@ -2,12 +2,13 @@
 
 #include "app/VyrApp.h"
 #include "chat/mainpage/GameProcessEvents.h"
+#include "chat/mainpage/play/GamePlayAreaView.h"
 #include "game/detect/HostGameWatch.h"
 #include "mainwindow/MainWindowManager.h"
 
 namespace lumiaro {
 
-void linkGames(VyrApp& app)
+GameProcessEvents& linkGames(VyrApp& app)
 {
     auto* watch = new game::HostGameWatch(&app);
     auto* events = new GameProcessEvents(&app);
@@ -21,6 +22,9 @@ void linkGames(VyrApp& app)
                      &VyrApp::gameProcessStateChanged);
     QObject::connect(events, &GameProcessEvents::processStarted, &app, &VyrApp::processStarted);
     QObject::connect(events, &GameProcessEvents::processStopped, &app, &VyrApp::processStopped);
+    // Both play areas, the games card's and the mini menu's, follow the known games' processes.
+    GamePlayAreaView::setProcessStateSource(events);
+    return *events;
 }
 
 }

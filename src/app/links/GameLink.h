@@ -4,8 +4,10 @@ class VyrApp;
 
 namespace lumiaro {
 
+class GameProcessEvents;
+
 /// Watches the known games once a room is shown, and tells the application when one starts or
-/// stops.
-void linkGames(VyrApp& app);
+/// stops. Returns the page's answers to them, owned by `app`.
+GameProcessEvents& linkGames(VyrApp& app);
 
 }

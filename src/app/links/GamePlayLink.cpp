@@ -32,17 +32,11 @@
 namespace lumiaro {
 namespace {
 
-FloatWindowCoordinator* floatWindow()
-{
-    VyrApp* app = VyrApp::instance();
-    return app ? app->findChild<FloatWindowCoordinator*>() : nullptr;
-}
-
 /// The games card's play area reads the float window's microphone state, when there is one; its
 /// own microphone button stays off, and what it would toggle goes to the float window.
-void bindMicState(GamePlayAreaView* area)
+void bindMicState(GamePlayAreaView* area, const GamePlayScreens& screens)
 {
-    FloatWindowCoordinator* floating = floatWindow();
+    FloatWindowCoordinator* floating = screens.floatWindow;
     if (!floating)
         return;
     // The mini menu comes with the ball, after the first page when nothing needs it before.
@@ -51,17 +45,17 @@ void bindMicState(GamePlayAreaView* area)
             area->setMenuViewModel(new MiniMenuMicSource(menu->viewModel(), area));
     });
     area->setMicButtonEnabled(false);
-    QObject::connect(area, &GamePlayAreaView::micMuteButtonToggled, area, [](bool muted) {
-        if (FloatWindowCoordinator* now = floatWindow())
+    QObject::connect(area, &GamePlayAreaView::micMuteButtonToggled, area, [&screens](bool muted) {
+        if (FloatWindowCoordinator* now = screens.floatWindow)
             now->SetMicMuted(muted);
     });
 }
 
 /// The games card's start-or-stop button is the float window's play toggle.
-void bindPlayToggle(MainGamesCard* card)
+void bindPlayToggle(MainGamesCard* card, const GamePlayScreens& screens)
 {
-    QObject::connect(card, &MainGamesCard::playToggleRequested, card, [] {
-        if (FloatWindowCoordinator* floating = floatWindow())
+    QObject::connect(card, &MainGamesCard::playToggleRequested, card, [&screens] {
+        if (FloatWindowCoordinator* floating = screens.floatWindow)
             floating->onPlayToggleBtnClicked();
     });
 }
@@ -99,9 +93,8 @@ void hookLaunchFlow(ChatMainPage* chat)
 }
 
 /// The page's answers to a game starting and stopping go through its play flow.
-void hookGameEvents(ChatMainPage* chat)
+void hookGameEvents(ChatMainPage* chat, GameProcessEvents* events)
 {
-    auto* events = VyrApp::instance()->findChild<GameProcessEvents*>();
     if (!events)
         return;
     QPointer<PlayFlow> page = chat->playFlow();
@@ -135,7 +128,8 @@ void hookGameEvents(ChatMainPage* chat)
 
 }
 
-QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
+QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
+                      const GamePlayScreens& screens)
 {
     auto* session = new PbzGameDataSession(&receiver);
     session->setParent(parent);
@@ -179,8 +173,6 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
         return PbzGameLocation{record->installDir, record->gameExePath};
     });
 
-    // Both play areas, the games card's and the mini menu's, follow the known games' processes.
-    GamePlayAreaView::setProcessStateSource(VyrApp::instance());
     PlayFlow::setEnvironment({
         .isCurrentPage =
             [](const QWidget* page) {
@@ -191,18 +183,18 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent)
     status.setGameLookup({&buddy::findRunningGameId, &buddy::firstListedGameId});
     status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
-                     [](QWidget* page) {
+                     [&screens](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);
                          if (!chat || !chat->playFlow())
                              return;
                          QObject::connect(chat->playFlow(), &PlayFlow::processStarted,
                                           VyrApp::instance(), &VyrApp::processStarted);
-                         hookGameEvents(chat);
+                         hookGameEvents(chat, screens.gameEvents);
                          hookLaunchFlow(chat);
                          if (chat->games())
-                             bindPlayToggle(chat->games()->card());
+                             bindPlayToggle(chat->games()->card(), screens);
                          if (GamePlayAreaView* area = chat->playArea())
-                             bindMicState(area);
+                             bindMicState(area, screens);
                      });
     return session;
 }

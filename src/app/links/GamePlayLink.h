@@ -1,14 +1,26 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 namespace lumiaro {
 
+class FloatWindowCoordinator;
+class GameProcessEvents;
 class PbzGameDataReceiver;
+
+/// What the play links reach of the rest of the program; the application fills it as it makes
+/// them, before the first page.
+struct GamePlayScreens {
+    QPointer<GameProcessEvents> gameEvents;
+    QPointer<FloatWindowCoordinator> floatWindow;
+};
 
 /// Ties the play session to what serves it: the game-data receiver runs while its game is played
 /// with the shipped mod, and the installer finds that game. The returned object owns the
-/// session's serving and stops the receiver for good at quit or when it is deleted.
-QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent);
+/// session's serving and stops the receiver for good at quit or when it is deleted. Each page's
+/// play flow is tied to `screens`, which must outlive the pages.
+QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
+                      const GamePlayScreens& screens);
 
 }

@@ -77,7 +77,7 @@ QKeySequence hotkeyBinding(HotkeyId id)
 
 }
 
-void linkSettings(QObject& app)
+void linkSettings(QObject& app, const SettingsLinks& links)
 {
     auto& host = settings::SettingsHost::instance();
     settings::SettingsHost::Hooks hooks{
@@ -99,7 +99,7 @@ void linkSettings(QObject& app)
             [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); },
         .logout = [] { LoginCoordinator::instance().triggerLogout(true); },
     };
-    if (auto* coordinator = app.findChild<FloatWindowCoordinator*>()) {
+    if (FloatWindowCoordinator* coordinator = links.floatWindow) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);
         hooks.applyFloatWindowVisible = [guarded](bool visible, const QString& reason) {
             if (guarded)
@@ -122,7 +122,7 @@ void linkSettings(QObject& app)
     QObject::connect(&vision::ScreenRecordPermissionManager::instance(),
                      &vision::ScreenRecordPermissionManager::openSettingsRequested, &windows,
                      [&windows] { windows.openSettings(SettingsDialog::BuddyPlay); });
-    if (auto* events = app.findChild<GameProcessEvents*>())
+    if (GameProcessEvents* events = links.gameEvents)
         QObject::connect(&windows, &MainWindowManager::screenPermissionChanged, events,
                          &GameProcessEvents::onScreenPermissionChanged);
 }

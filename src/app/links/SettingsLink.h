@@ -4,8 +4,17 @@ class QObject;
 
 namespace lumiaro {
 
+class FloatWindowCoordinator;
+class GameProcessEvents;
+
+/// What the settings reach of the rest of the program; each may be absent.
+struct SettingsLinks {
+    FloatWindowCoordinator* floatWindow = nullptr;
+    GameProcessEvents* gameEvents = nullptr;
+};
+
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the
 /// chat page's play flow, the logout; and opens them from the permission guide.
-void linkSettings(QObject& app);
+void linkSettings(QObject& app, const SettingsLinks& links = {});
 
 }

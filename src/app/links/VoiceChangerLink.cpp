@@ -45,11 +45,8 @@ void followGames(VyrApp& app)
                      });
 }
 
-void linkFloat(VyrApp& app, MouthSubstituteViewModel* mouth)
+void linkFloat(FloatWindowCoordinator* coordinator, MouthSubstituteViewModel* mouth)
 {
-    auto* coordinator = app.findChild<FloatWindowCoordinator*>();
-    if (!coordinator)
-        return;
     auto changer = VoiceChanger::instance();
     QObject::connect(
         changer.get(), &VoiceChanger::enabledChanged, coordinator, [coordinator](bool on) {
@@ -135,7 +132,7 @@ void linkMouthToRooms(MouthSubstituteService* service)
     });
 }
 
-void linkVoiceChanger(VyrApp& app)
+void linkVoiceChanger(VyrApp& app, FloatWindowCoordinator& floatWindow)
 {
     auto changer = VoiceChanger::instance();
     VoiceChangerPreview::setStopHotkeyText([] {
@@ -164,7 +161,7 @@ void linkVoiceChanger(VyrApp& app)
         guide->dialog()->show();
         guide->dialog()->raise();
     });
-    linkFloat(app, mouth);
+    linkFloat(&floatWindow, mouth);
 }
 
 }

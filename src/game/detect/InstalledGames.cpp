@@ -1,6 +1,7 @@
 #include "game/detect/InstalledGames.h"
 
 #include "game/detect/RegistryKeys.h"
+#include "platform/EnvironmentText.h"
 #include "platform/WindowsPaths.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -159,17 +159,8 @@ QStringList collectValuesByDisplayName(const QStringList& names)
 
 QString expandEnvironment(const QString& text)
 {
-    static const QRegularExpression variable(QStringLiteral("%([^%]+)%"));
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QString expanded;
-    qsizetype last = 0;
-    for (const auto& match : variable.globalMatch(text)) {
-        expanded += text.mid(last, match.capturedStart() - last);
-        const QString name = match.captured(1);
-        expanded += environment.contains(name) ? environment.value(name) : match.captured(0);
-        last = match.capturedEnd();
-    }
-    expanded += text.mid(last);
+    const QString expanded =
+        QString::fromStdString(platform::expandEnvironmentVariables(text.toStdString()));
     return expanded.size() < kMostExpandedLength ? expanded : text;
 }
 

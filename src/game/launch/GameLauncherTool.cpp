@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "game/detect/RegistryKeys.h"
+#include "platform/EnvironmentText.h"
 #include "platform/Processes.h"
 #include "platform/Shortcuts.h"
 #include "platform/WindowsPaths.h"
@@ -12,8 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace lumiaro::game {
@@ -62,19 +61,9 @@ bool isRegularFile(const QString& windowsPath)
 /// "%NAME%" replaced by the environment's value, as an expandable registry text is.
 QString expandEnvironment(const QString& text)
 {
-    static const QRegularExpression variable(QStringLiteral("%([^%]+)%"));
     if (!text.contains(QLatin1Char('%')))
         return text;
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QString expanded;
-    qsizetype last = 0;
-    for (const auto& match : variable.globalMatch(text)) {
-        expanded += text.mid(last, match.capturedStart() - last);
-        const QString name = match.captured(1);
-        expanded += environment.contains(name) ? environment.value(name) : match.captured(0);
-        last = match.capturedEnd();
-    }
-    return expanded + text.mid(last);
+    return QString::fromStdString(platform::expandEnvironmentVariables(text.toStdString()));
 }
 
 QString messageWith(const char* pattern, const QString& gameName)

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QWidget>
+#include "settings/widgets/SettingsRow.h"
 
 class QBoxLayout;
-class QLabel;
 class QPushButton;
 
 namespace lumiaro {
 
 /// A settings row with a title, a wrapped description and a push button at its right.
-class SettingsButtonItem : public QWidget {
+class SettingsButtonItem : public SettingsRow {
     Q_OBJECT
 public:
     SettingsButtonItem(const QString& title, const QString& description, const QString& buttonText,
@@ -23,12 +22,9 @@ signals:
     void buttonClicked();
 
 private:
-    QLabel* m_title;
-    QLabel* m_description;
     QPushButton* m_button;
     QBoxLayout* m_layout;
     QBoxLayout* m_texts;
-    double m_scale = 1.0;
 };
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "settings/widgets/SettingsRow.h"
 
 class QBoxLayout;
 class QLabel;
@@ -9,7 +9,7 @@ namespace lumiaro {
 
 /// A settings row with a title, a wrapped description and an arrow; a press anywhere opens its
 /// sub-page.
-class SettingsLinkItem : public QWidget {
+class SettingsLinkItem : public SettingsRow {
     Q_OBJECT
 public:
     SettingsLinkItem(const QString& title, const QString& description, QWidget* parent = nullptr);
@@ -24,12 +24,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QLabel* m_title;
-    QLabel* m_description;
     QLabel* m_arrow;
     QBoxLayout* m_layout;
     QBoxLayout* m_texts;
-    double m_scale = 1.0;
 };
 
 }

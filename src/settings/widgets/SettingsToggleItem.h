@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QWidget>
+#include "settings/widgets/SettingsRow.h"
 
-class QLabel;
 class QSpacerItem;
 class QVBoxLayout;
 class ToggleSwitch;
@@ -10,7 +9,7 @@ class ToggleSwitch;
 namespace lumiaro {
 
 /// A settings row with a title, a wrapped description and an on/off switch at its right.
-class SettingsToggleItem : public QWidget {
+class SettingsToggleItem : public SettingsRow {
     Q_OBJECT
 public:
     SettingsToggleItem(const QString& title, const QString& description, QWidget* parent = nullptr);
@@ -31,12 +30,9 @@ protected:
 private:
     void positionSwitch();
 
-    QLabel* m_title;
-    QLabel* m_description;
     ToggleSwitch* m_switch;
     QVBoxLayout* m_layout;
     QSpacerItem* m_spacer;
-    double m_scale = 1.0;
 };
 
 }

@@ -1,5 +1,6 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 
+#include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/play/PlayAreaMicSource.h"
 #include "ui/hint/HoverHintBubble.h"
 
@@ -236,13 +237,13 @@ void GamePlayAreaView::buildUi()
     relayout();
 }
 
-static QPointer<QObject>& processStateSource()
+static QPointer<GameProcessEvents>& processStateSource()
 {
-    static QPointer<QObject> source;
+    static QPointer<GameProcessEvents> source;
     return source;
 }
 
-void GamePlayAreaView::setProcessStateSource(QObject* source)
+void GamePlayAreaView::setProcessStateSource(GameProcessEvents* source)
 {
     processStateSource() = source;
 }
@@ -253,9 +254,9 @@ void GamePlayAreaView::connectSources()
             &GamePlayAreaView::onPlayingChanged);
     connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this,
             &GamePlayAreaView::onPlayLaunchStateChanged);
-    if (QObject* source = processStateSource().data())
-        connect(source, SIGNAL(gameProcessStateChanged(QString, bool)), this,
-                SLOT(onGameProcessStateChanged(QString, bool)));
+    if (GameProcessEvents* source = processStateSource().data())
+        connect(source, &GameProcessEvents::gameProcessStateChanged, this,
+                &GamePlayAreaView::onGameProcessStateChanged);
     else
         writeLog(LogWarning, kLogTag, "VyrApp 不可用，游戏进程启停将无法感知");
     connect(&game::GameListManager::instance(), &game::GameListManager::gameListUpdated, this,

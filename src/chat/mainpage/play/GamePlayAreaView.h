@@ -15,6 +15,7 @@ class HoverHintBubble;
 
 namespace lumiaro {
 
+class GameProcessEvents;
 class PlayAreaMicSource;
 
 enum class PlayAreaState { Idle = 0, GameRunning = 1, ResourceDownloading = 2, Playing = 3 };
@@ -31,9 +32,9 @@ public:
 
     explicit GamePlayAreaView(QWidget* parent);
 
-    /// The object whose `gameProcessStateChanged(QString, bool)` tells every play area made
-    /// afterwards that a known game started or ended; the application sets it once.
-    static void setProcessStateSource(QObject* source);
+    /// The page's answers to the game processes; they tell every play area made afterwards that
+    /// a known game started or ended. The application sets them once.
+    static void setProcessStateSource(GameProcessEvents* source);
 
     void setAlignBand(int left, int right);
     void setScaleOverride(double scale) { m_scaleOverride = scale; }

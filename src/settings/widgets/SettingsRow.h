@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QBoxLayout;
+class QLabel;
+
+namespace lumiaro {
+
+/// What every settings row shares: its title and wrapped description, its rounded tint under
+/// the object name it paints by, and the scale its sizes follow. A row adds its control and
+/// lays them out.
+class SettingsRow : public QWidget {
+    Q_OBJECT
+protected:
+    SettingsRow(const char* objectName, const QString& title, const QString& description,
+                QWidget* parent);
+
+    /// Takes `scale` and restyles the tint, the title and the description; false, and nothing
+    /// changes, for a scale that is not positive.
+    bool setRowScale(double scale);
+    double scale() const { return m_scale; }
+    /// The space between the row's edge and what it holds.
+    int margin() const;
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* descriptionLabel() const { return m_description; }
+    /// The title over the description, centred in the height: the text column of a row whose
+    /// control sits beside it.
+    QBoxLayout* makeTextColumn();
+    int titleLineHeight() const;
+    /// The description's height wrapped at `textWidth`, taken as at least 1.
+    int descriptionHeight(int textWidth) const;
+
+private:
+    const char* m_objectName;
+    QLabel* m_title;
+    QLabel* m_description;
+    double m_scale = 1.0;
+};
+
+}
