@@ -1,6 +1,14 @@
 // The cost of publishing from the game's script thread, beside its floor (copying the line into a
 // slot under a try-lock), and how long the companion's receiver takes to stop.
+//
+// Publishing is judged by its ratio to the floor. Beyond the floor's one copy under a try-lock, a
+// publish from the script crosses into the module, has the line copied once more onto the
+// script's stack, checks the line's head, takes a second try-lock and wakes the sender's thread.
+// The wake is a system call that may make a sleeping thread runnable, a microsecond or two, which
+// is ten to fifteen of the floor's copies: publishing may cost at most 20 times the floor, whether
+// the companion reads or has stalled, as the game's script thread must never wait on it.
 
+#include "BenchSupport.h"
 #include "game/pbz/PbzGameDataReceiver.h"
 #include "pbz_stat_relay/host/ScriptHost.h"
 #include "platform/LocalPipe.h"
@@ -12,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,6 +30,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 constexpr std::size_t kLineBytes = 4096;
+constexpr double kAllowedRatio = 20.0;
 
 std::string fourKibLine()
 {
@@ -167,4 +177,15 @@ BENCHMARK(PBZGameDataPublish_4KiB_Reading)->Iterations(200000);
 BENCHMARK(PBZGameDataPublish_4KiB_Stalled)->Iterations(200000);
 BENCHMARK(PbzGameDataReceiver_Stop)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string floor = "Floor_CopyIntoSlotUnderTryLock/iterations:200000";
+    for (const char* publish :
+         {"PBZGameDataPublish_4KiB_Reading", "PBZGameDataPublish_4KiB_Stalled"})
+        reporter.printRatio(std::string(publish) + "/iterations:200000", floor, kAllowedRatio);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,13 @@
-// The room scene in the host window. Three questions: does anything of it render while the
+// The room scene in the host window. Four questions: does anything of it render while the
 // window is in the background or the room is hidden; does a resize gesture render the scene once
-// instead of at every step; and how long from the 大厅 click to the first painted room, the first
-// time and again.
+// instead of at every step; what one steady frame of the room costs; and how long from the 大厅
+// click to the first painted room, the first time and again.
+//
+// Each time has a target of what the user needs. A steady frame, from the start of its frame to
+// its end, fits a 60 Hz display's frame budget, 16.7 ms, on average and at its 99th percentile:
+// a frame over it is a frame the screen shows twice. The first painted room after the click is
+// held to the target the first page has at start-up, where it may take 3 times its floor: here
+// the floor is the same room opened again, with everything it needs loaded.
 
 #include "BenchSupport.h"
 
@@ -23,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -37,8 +44,14 @@ constexpr int kIdleMs = 2000;
 constexpr int kResizeSteps = 24;
 constexpr int kStepPx = 8;
 constexpr int kTimeoutMs = 20'000;
+constexpr double kFrameBudgetMs = 1000.0 / 60;
+constexpr double kAllowedFirstRatio = 3.0;
 
 std::vector<std::string> verdicts;
+double firstPaintMs = -1;
+double againPaintMs = -1;
+double steadyFrameMs = -1;
+double steadyFrameP99Ms = -1;
 
 void runFor(int ms)
 {
@@ -59,28 +72,47 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs = kTimeoutMs)
     return true;
 }
 
-/// Counts the scene's rendered frames and its paints on screen.
+/// Counts the scene's rendered frames, and times each frame from its start to its end.
 class FrameCounter : public QObject {
 public:
     explicit FrameCounter(QQuickWidget* scene)
-        : m_scene(scene)
     {
+        QQuickWindow* window = scene->quickWindow();
         connect(
-            scene->quickWindow(), &QQuickWindow::afterRendering, this, [this] { ++frames; },
+            window, &QQuickWindow::afterRendering, this, [this] { ++frames; },
             Qt::DirectConnection);
-        scene->installEventFilter(this);
+        connect(
+            window, &QQuickWindow::beforeFrameBegin, this, [this] { m_frame.start(); },
+            Qt::DirectConnection);
+        connect(
+            window, &QQuickWindow::afterFrameEnd, this,
+            [this] {
+                if (m_frame.isValid())
+                    frameMs.push_back(double(m_frame.nsecsElapsed()) / 1e6);
+                m_frame.invalidate();
+            },
+            Qt::DirectConnection);
     }
-    bool eventFilter(QObject* watched, QEvent* event) override
+    double meanFrameMs() const
     {
-        if (watched == m_scene && event->type() == QEvent::Paint)
-            ++paints;
-        return false;
+        double total = 0;
+        for (double ms : frameMs)
+            total += ms;
+        return frameMs.empty() ? -1 : total / double(frameMs.size());
+    }
+    double p99FrameMs() const
+    {
+        if (frameMs.empty())
+            return -1;
+        std::vector<double> sorted = frameMs;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, std::size_t(0.99 * double(sorted.size())))];
     }
     int frames = 0;
-    int paints = 0;
+    std::vector<double> frameMs;
 
 private:
-    QQuickWidget* m_scene;
+    QElapsedTimer m_frame;
 };
 
 RoomScenePage* currentRoom()
@@ -89,17 +121,33 @@ RoomScenePage* currentRoom()
     return host ? qobject_cast<RoomScenePage*>(host->currentPage()) : nullptr;
 }
 
+/// Sees the first paint of a room's scene on screen. The first room makes its scene only once
+/// the host window has renewed its surface, so the scene may not exist yet at the click: every
+/// paint in the application is looked at.
+class FirstRoomPaint : public QObject {
+public:
+    FirstRoomPaint() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            if (auto* scene = qobject_cast<QQuickWidget*>(watched)) {
+                for (QWidget* up = scene->parentWidget(); up && !painted; up = up->parentWidget())
+                    painted = qobject_cast<RoomScenePage*>(up) != nullptr;
+            }
+        }
+        return false;
+    }
+    bool painted = false;
+};
+
 /// From the 大厅 click to the first paint of the room on screen, in milliseconds.
 double openRoomMs()
 {
+    FirstRoomPaint watcher;
     QElapsedTimer clock;
     clock.start();
     MainWindowManager::instance().openRoomScene();
-    RoomScenePage* room = currentRoom();
-    if (!room || !room->quickWidget())
-        return -1;
-    FrameCounter counter(room->quickWidget());
-    if (!runUntil([&] { return counter.paints > 0; }))
+    if (!currentRoom() || !runUntil([&] { return watcher.painted; }))
         return -1;
     return double(clock.nsecsElapsed()) / 1e6;
 }
@@ -152,8 +200,15 @@ void roomScene(benchmark::State& state)
                       first, again, again > 0 ? first / again : 0.0);
         verdicts.emplace_back(line);
 
+        firstPaintMs = first;
+        againPaintMs = again;
+
         FrameCounter active(room->quickWidget());
         runFor(kIdleMs);
+        steadyFrameMs = active.meanFrameMs();
+        steadyFrameP99Ms = active.p99FrameMs();
+        state.counters["frame_ms"] = steadyFrameMs;
+        state.counters["frame_p99_ms"] = steadyFrameP99Ms;
 
         // Another window takes the focus: the room's window is in the background.
         QWidget other;
@@ -228,5 +283,12 @@ int main(int argc, char** argv)
     std::printf("\n");
     for (const std::string& line : verdicts)
         std::printf("%s\n", line.c_str());
+    if (steadyFrameMs >= 0) {
+        bench::printValueWithin("steady room frame, mean", steadyFrameMs, kFrameBudgetMs);
+        bench::printValueWithin("steady room frame, p99", steadyFrameP99Ms, kFrameBudgetMs);
+    }
+    if (firstPaintMs >= 0)
+        bench::printValueRatio("first painted room", firstPaintMs, "room opened again",
+                               againPaintMs, kAllowedFirstRatio);
     return 0;
 }

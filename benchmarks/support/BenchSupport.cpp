@@ -52,9 +52,7 @@ void RatioReporter::printRatio(const std::string& measured, const std::string& p
 {
     if (!m_seconds.contains(measured) || !m_seconds.contains(peer))
         return;
-    const double ratio = m_seconds.at(measured) / m_seconds.at(peer);
-    std::printf("%s / %s = %.2f (at most %.2f): %s\n", measured.c_str(), peer.c_str(), ratio,
-                allowed, ratio <= allowed ? "ok" : "TOO SLOW");
+    printValueRatio(measured, m_seconds.at(measured), peer, m_seconds.at(peer), allowed);
 }
 
 void RatioReporter::printComparison(const std::string& measured, const std::string& peer) const
@@ -69,9 +67,23 @@ void RatioReporter::printWithin(const std::string& measured, double allowedMs) c
 {
     if (!m_realSeconds.contains(measured))
         return;
-    const double ms = m_realSeconds.at(measured) * 1000;
-    std::printf("%s = %.2f ms (at most %.0f ms): %s\n", measured.c_str(), ms, allowedMs,
+    printValueWithin(measured, m_realSeconds.at(measured) * 1000, allowedMs);
+}
+
+void printValueWithin(const std::string& name, double ms, double allowedMs)
+{
+    std::printf("%s = %.2f ms (at most %.4g ms): %s\n", name.c_str(), ms, allowedMs,
                 ms <= allowedMs ? "ok" : "TOO SLOW");
+}
+
+void printValueRatio(const std::string& measured, double value, const std::string& peer,
+                     double peerValue, double allowed)
+{
+    if (peerValue <= 0)
+        return;
+    const double ratio = value / peerValue;
+    std::printf("%s / %s = %.2f (at most %.2f): %s\n", measured.c_str(), peer.c_str(), ratio,
+                allowed, ratio <= allowed ? "ok" : "TOO SLOW");
 }
 
 void printGrowth(const GrowthTable& table, double ceiling, int nameWidth)

@@ -36,6 +36,14 @@ private:
     std::map<std::string, double> m_realSeconds;
 };
 
+/// Prints a time measured outside a run, `ms`, and whether it stays within `allowedMs`.
+void printValueWithin(const std::string& name, double ms, double allowedMs);
+
+/// Prints `measured` / `peer` for two values measured outside a run and whether the ratio stays
+/// within `allowed`; nothing when the peer is not above 0.
+void printValueRatio(const std::string& measured, double value, const std::string& peer,
+                     double peerValue, double allowed);
+
 /// Nanoseconds of each measured step by the row count it ran at.
 using GrowthTable = std::map<std::string, std::map<int, double>>;
 
