@@ -65,7 +65,10 @@ TEST(WindowCapturer, SamplesTheGameOnceASecondLetterboxedIntoTheCanvas)
     test::FakeGame game("Quadrants", 1280, 720);
     WindowCapturer& capturer = WindowCapturer::instance();
     std::atomic<int> stored = 0;
-    capturer.setFrameCallback([&] { ++stored; });
+    capturer.setFrameCallback([&](const std::shared_ptr<const CapturedFrame>& frame) {
+        if (frame && frame->bgra.size() == size_t(wgc::kCanvasBytes))
+            ++stored;
+    });
     testing_support::LogCapture log;
     ASSERT_EQ(capturer.start(game.window()), CaptureError::Ok);
     EXPECT_EQ(capturer.start(game.window()), CaptureError::Ok);

@@ -172,7 +172,8 @@ void ChatInputFrame::buildButtons()
          .hover = {.picture = QStringLiteral(":/Lumiaro/resources/input_send_hover.png")},
          .disabled = {.picture = QStringLiteral(":/Lumiaro/resources/input_send_disabled.png")}},
         "border: none; padding: 0px;"));
-    connect(m_sendButton, &QPushButton::clicked, this, &ChatInputFrame::sendMessage);
+    connect(m_sendButton, &QPushButton::clicked, this,
+            [this] { emit sendMessage(m_textEdit->toPlainText()); });
 
     m_talkButton = new TalkButton(this);
     connect(m_talkButton, &TalkButton::talkPressed, this, &ChatInputFrame::talkPressed);
@@ -410,7 +411,7 @@ bool ChatInputFrame::handleEditKey(QKeyEvent* event)
     }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !(event->modifiers() & Qt::ShiftModifier)) {
-        emit sendMessage();
+        emit sendMessage(m_textEdit->toPlainText());
         return true;
     }
     return false;

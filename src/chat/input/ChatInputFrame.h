@@ -61,7 +61,8 @@ public:
 
 signals:
     void inputTextChanged(const QString& text);
-    void sendMessage();
+    /// The send button or Enter, with the plain text of the edit as it stands.
+    void sendMessage(const QString& text);
     void attachClicked();
     void uploadImageRequested();
     void uploadAttachRequested();

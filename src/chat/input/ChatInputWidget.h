@@ -67,7 +67,8 @@ signals:
     void talkCaptureReleased();
     void inputTextChanged(const QString& text);
     void imagePreviewRemoved();
-    void sendMessage();
+    /// The user sends what is written; `text` is the edit's plain text, untrimmed.
+    void sendMessage(const QString& text);
     void attachClicked();
     void uploadImageRequested();
     void uploadAttachRequested();

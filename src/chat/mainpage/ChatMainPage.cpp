@@ -657,16 +657,16 @@ bool ChatMainPage::tryHandleDebugCommand(const QString& text)
     return debugCommandHandler() && debugCommandHandler()(this, text);
 }
 
-void ChatMainPage::onSendClicked()
+void ChatMainPage::onSendClicked(const QString& text)
 {
     if (!m_boundChatInput || !m_sender)
         return;
     // A command is taken out of the input; a message is, once sent.
-    if (tryHandleDebugCommand(m_draft->draftText().trimmed())) {
+    if (tryHandleDebugCommand(text.trimmed())) {
         m_draft->clearDraft();
         return;
     }
-    m_sender->send();
+    m_sender->send({text, m_sendTarget->pendingImageUrls()});
 }
 
 void ChatMainPage::scrollToBottom()

@@ -126,7 +126,7 @@ signals:
 
 public slots:
     void onFloatWindowToggled(bool checked);
-    void onSendClicked();
+    void onSendClicked(const QString& text);
     void scrollToBottom();
     void scrollToBottomDeferred();
     void resetMessageListState();

@@ -35,35 +35,42 @@ void SendController::updateSendButtonState()
     if (!m_draft)
         return;
     const bool connected = m_target && m_target->isConnected();
-    m_draft->setSendEnabled(connected && hasSomethingToSend(m_draft->draftText().trimmed()));
+    showButtonState(connected, hasSomethingToSend(m_draft->draftText().trimmed()));
+}
+
+void SendController::showButtonState(bool connected, bool somethingToSend)
+{
+    m_draft->setSendEnabled(connected && somethingToSend);
     m_draft->showOffline(!connected);
 }
 
-bool SendController::send()
+bool SendController::send(const OutgoingDraft& draft)
 {
     if (!m_draft || !m_target)
         return false;
-    const QString text = m_draft->draftText().trimmed();
-    if (!hasSomethingToSend(text)) {
+    const QString text = draft.text.trimmed();
+    if (text.isEmpty() && draft.imageUrls.isEmpty()) {
         m_draft->clearText();
         return false;
     }
     const QList<ChatMessage> elements =
-        buildOutgoing(text, m_target->pendingImageUrls(), QDateTime::currentMSecsSinceEpoch());
+        buildOutgoing(text, draft.imageUrls, QDateTime::currentMSecsSinceEpoch());
     if (elements.isEmpty())
         return false;
-    if (!m_target->isConnected()) {
+    const bool connected = m_target->isConnected();
+    if (!connected) {
         // Enter reaches here with the button disabled. The room drops the message and says so in
         // the list; what the user wrote stays for when the connection is back.
         writeLog(LogWarning, "ChatMainPage", "onSendClicked: 聊天连接未就绪，保留草稿");
         m_target->sendMessage(elements);
-        updateSendButtonState();
+        showButtonState(false, true);
         return false;
     }
     m_target->sendMessage(elements);
     m_target->clearPendingImages();
     m_draft->clearDraft();
-    updateSendButtonState();
+    // The draft and the pictures are gone: nothing is left to send.
+    showButtonState(true, false);
     return true;
 }
 

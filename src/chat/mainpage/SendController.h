@@ -9,6 +9,13 @@
 
 namespace lumiaro::chatpage {
 
+/// One press of send: what the user wrote, as the input gave it, and the uploaded addresses of the
+/// pictures waiting to go with it, in their order.
+struct OutgoingDraft {
+    QString text;
+    QStringList imageUrls;
+};
+
 /// The draft the user is writing: the chat input as sending sees it.
 class SendDraft {
 public:
@@ -54,8 +61,9 @@ public:
     /// Re-evaluates the button; call it on text changes, picture changes and connection changes.
     void updateSendButtonState();
     /// True when a message went out. Without a connection nothing is sent or cleared, and the
-    /// room shows its offline notice. Text of blanks alone, with no picture, is cleared.
-    bool send();
+    /// room shows its offline notice. Text of blanks alone, with no picture, is cleared. The
+    /// connection is asked once.
+    bool send(const OutgoingDraft& draft);
 
     /// The elements of one message: the trimmed text, then one picture per non-empty address.
     static QList<ChatMessage> buildOutgoing(const QString& trimmedText,
@@ -63,6 +71,7 @@ public:
 
 private:
     bool hasSomethingToSend(const QString& trimmedText) const;
+    void showButtonState(bool connected, bool somethingToSend);
 
     SendDraft* m_draft;
     SendTarget* m_target;

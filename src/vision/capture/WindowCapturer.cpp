@@ -95,7 +95,7 @@ struct WindowCapturer::Impl {
     std::mutex stateMutex;
     std::mutex sessionMutex;
     mutable std::mutex ringMutex;
-    std::deque<CapturedFrame> ring;
+    std::deque<std::shared_ptr<const CapturedFrame>> ring;
     std::size_t ringCapacity = kIdleRingCapacity;
     std::atomic<bool> active = false;
     std::atomic<bool> wanted = false;
@@ -107,12 +107,13 @@ struct WindowCapturer::Impl {
     int lastContentWidth = 0;
     int lastContentHeight = 0;
     std::mutex callbackMutex;
-    std::function<void()> frameCallback;
+    FrameCallback frameCallback;
 
     CaptureError startSequence(platform::WindowHandle window);
     void teardown();
     void onFrame(platform::FrameArrival& arrival);
-    bool store(const platform::WindowPixels& pixels, std::int64_t timeUs, std::string& error);
+    std::shared_ptr<const CapturedFrame> store(const platform::WindowPixels& pixels,
+                                               std::int64_t timeUs, std::string& error);
     void scheduleRestart();
     void restart(platform::WindowHandle window, std::uint64_t startedAt);
 };
@@ -180,7 +181,7 @@ void WindowCapturer::Impl::teardown()
 
 void WindowCapturer::Impl::onFrame(platform::FrameArrival& arrival)
 {
-    bool stored = false;
+    std::shared_ptr<const CapturedFrame> stored;
     {
         const std::scoped_lock lock(sessionMutex);
         if (!active)
@@ -209,24 +210,25 @@ void WindowCapturer::Impl::onFrame(platform::FrameArrival& arrival)
             return;
         const std::scoped_lock callbackLock(callbackMutex);
         if (frameCallback)
-            frameCallback();
+            frameCallback(stored);
     }
 }
 
-bool WindowCapturer::Impl::store(const platform::WindowPixels& pixels, std::int64_t timeUs,
-                                 std::string& error)
+std::shared_ptr<const CapturedFrame>
+WindowCapturer::Impl::store(const platform::WindowPixels& pixels, std::int64_t timeUs,
+                            std::string& error)
 {
-    CapturedFrame frame;
-    frame.captureTimeUs = timeUs;
-    frame.wallTimeMs = wallNowMs();
-    if (!letterboxInto(frame, pixels.bytes.data(), pixels.width, pixels.height, pixels.stride,
+    auto frame = std::make_shared<CapturedFrame>();
+    frame->captureTimeUs = timeUs;
+    frame->wallTimeMs = wallNowMs();
+    if (!letterboxInto(*frame, pixels.bytes.data(), pixels.width, pixels.height, pixels.stride,
                        &error))
-        return false;
+        return nullptr;
     const std::scoped_lock lock(ringMutex);
     while (ring.size() >= ringCapacity)
         ring.pop_front();
-    ring.push_back(std::move(frame));
-    return true;
+    ring.push_back(frame);
+    return frame;
 }
 
 void WindowCapturer::Impl::scheduleRestart()
@@ -307,7 +309,7 @@ void WindowCapturer::stop()
     ++impl.generation;
     impl.teardown();
     const std::scoped_lock ringLock(impl.ringMutex);
-    std::deque<CapturedFrame>().swap(impl.ring);
+    std::deque<std::shared_ptr<const CapturedFrame>>().swap(impl.ring);
 }
 
 bool WindowCapturer::isActive() const
@@ -315,7 +317,7 @@ bool WindowCapturer::isActive() const
     return m_impl->active;
 }
 
-void WindowCapturer::setFrameCallback(std::function<void()> callback)
+void WindowCapturer::setFrameCallback(FrameCallback callback)
 {
     const std::scoped_lock lock(m_impl->callbackMutex);
     m_impl->frameCallback = std::move(callback);
@@ -326,7 +328,7 @@ bool WindowCapturer::latestFrame(CapturedFrame& out) const
     const std::scoped_lock lock(m_impl->ringMutex);
     if (m_impl->ring.empty())
         return false;
-    out = m_impl->ring.back();
+    out = *m_impl->ring.back();
     return true;
 }
 
@@ -334,7 +336,12 @@ std::vector<CapturedFrame> WindowCapturer::recentFrames(std::size_t count) const
 {
     const std::scoped_lock lock(m_impl->ringMutex);
     const std::size_t taken = std::min(count, m_impl->ring.size());
-    return {m_impl->ring.end() - std::ptrdiff_t(taken), m_impl->ring.end()};
+    std::vector<CapturedFrame> frames;
+    frames.reserve(taken);
+    for (auto frame = m_impl->ring.end() - std::ptrdiff_t(taken); frame != m_impl->ring.end();
+         ++frame)
+        frames.push_back(**frame);
+    return frames;
 }
 
 }

@@ -40,9 +40,11 @@ public:
     void stop();
     bool isActive() const;
 
-    /// Runs after every frame stored, on the capture thread, with the capturer's locks held: it
-    /// must be short and must not call the capturer. Empty removes it.
-    void setFrameCallback(std::function<void()> callback);
+    /// The frame just stored, shared with the ring and never changed.
+    using FrameCallback = std::function<void(const std::shared_ptr<const CapturedFrame>& frame)>;
+    /// Runs after every frame stored, on the capture thread, with the capturer's locks held and
+    /// that frame: it must be short and must not call the capturer. Empty removes it.
+    void setFrameCallback(FrameCallback callback);
 
     /// A copy of the newest frame; false when there is none.
     bool latestFrame(CapturedFrame& out) const;

@@ -68,10 +68,13 @@ void GameVisionWorker::startLoop(int gameId, const QString& commonGcm, const QSt
         writeLog(LogInfo, kTag, "加密包参数为空，跳过本地识别 gameId=%d", gameId);
     m_detecting = true;
     QPointer<GameVisionWorker> self(this);
-    wgc::WindowCapturer::instance().setFrameCallback([self] {
-        if (GameVisionWorker* worker = self.data())
-            QMetaObject::invokeMethod(worker, &GameVisionWorker::onFrameTick, Qt::QueuedConnection);
-    });
+    wgc::WindowCapturer::instance().setFrameCallback(
+        [self](const std::shared_ptr<const wgc::CapturedFrame>& frame) {
+            // The frame is shared, not copied; the worker's thread reads it when the tick arrives.
+            if (GameVisionWorker* worker = self.data())
+                QMetaObject::invokeMethod(
+                    worker, [worker, frame] { worker->onFrameTick(frame); }, Qt::QueuedConnection);
+        });
     writeLog(LogInfo, kTag, "启动截图上传循环 gameId=%d local_recog=%d", gameId,
              m_recognizer.ready() ? 1 : 0);
 }
@@ -106,7 +109,7 @@ void GameVisionWorker::uploadAnswered(quint64 upload)
         m_uploadInFlight = false;
 }
 
-void GameVisionWorker::onFrameTick()
+void GameVisionWorker::onFrameTick(const std::shared_ptr<const wgc::CapturedFrame>& frame)
 {
     if (!m_detecting)
         return;
@@ -124,12 +127,14 @@ void GameVisionWorker::onFrameTick()
     if (m_uploadInFlight)
         return;
     m_frameCounter = 0;
-    detectAndUpload();
+    detectAndUpload(frame.get());
 }
 
-void GameVisionWorker::detectAndUpload()
+void GameVisionWorker::detectAndUpload(const wgc::CapturedFrame* frame)
 {
-    if (buddy::BuddyPlayStatus::instance().currentGameId().isEmpty()) {
+    // The play session is read once for the frame: the check and the upload see the same one.
+    const buddy::BuddyPlayStatus::Session session = buddy::BuddyPlayStatus::instance().session();
+    if (session.gameId.isEmpty()) {
         writeLog(LogInfo, kTag, "当前没有陪玩游戏，跳过检测");
         return;
     }
@@ -138,13 +143,11 @@ void GameVisionWorker::detectAndUpload()
         writeLog(LogWarning, kTag, "WGC 采集器未运行，跳过检测");
         return;
     }
-    wgc::CapturedFrame frame;
-    if (!capturer.latestFrame(frame) || frame.width <= 0 || frame.height <= 0
-        || frame.bgra.empty()) {
+    if (!frame || frame->width <= 0 || frame->height <= 0 || frame->bgra.empty()) {
         writeLog(LogWarning, kTag, "WGC 缓冲区尚无可用帧");
         return;
     }
-    m_uploadInFlight = uploadImageInternal(frame);
+    m_uploadInFlight = uploadImageInternal(*frame, session);
     if (m_uploadInFlight)
         m_inFlightSince.start();
 }
@@ -164,7 +167,8 @@ void GameVisionWorker::attachGameData(QMap<QString, QString>& ext)
         m_pbzSnapshot = QJsonObject();
 }
 
-bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame)
+bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame,
+                                           const buddy::BuddyPlayStatus::Session& session)
 {
     if (m_room.roomId.isEmpty() || m_room.agentId.isEmpty()) {
         writeLog(LogInfo, kTag, "uploadImage: roomId 或 agentId 为空，跳过上传");
@@ -182,7 +186,6 @@ bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame)
         writeLog(LogWarning, kTag, "uploadImage: JPG 编码失败");
         return false;
     }
-    const buddy::BuddyPlayStatus::Session session = buddy::BuddyPlayStatus::instance().session();
     nexo::qz::e_proxy::UploadDataReq request;
     if (!session.id.isEmpty())
         request.set_session_id(utf8(session.id));
@@ -208,7 +211,7 @@ bool GameVisionWorker::uploadImageInternal(const wgc::CapturedFrame& frame)
     item->set_payload_type(nexo::qz::common::PAYLOAD_DATA_TYPE_IMAGE);
     item->mutable_image()->set_image_type(nexo::qz::common::PAYLOAD_IMAGE_TYPE_JPG);
     item->mutable_image()->set_image_data(jpeg.constData(), size_t(jpeg.size()));
-    if (buddy::BuddyPlayStatus::instance().currentGameId().isEmpty()) {
+    if (session.gameId.isEmpty()) {
         writeLog(LogInfo, kTag, "gameid is empty");
         return false;
     }

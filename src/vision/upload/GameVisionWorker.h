@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/BuddyPlayStatus.h"
 #include "vision/recognise/GrsdkRecognizer.h"
 #include "vision/upload/UploadRoom.h"
 
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 
 class NyoPbRequest;
 
@@ -40,12 +42,13 @@ public slots:
     void stopLoop();
     void setRoom(const lumiaro::vision::UploadRoom& room);
     void setGameData(const QJsonObject& snapshot);
-    /// One stored frame.
-    void onFrameTick();
+    /// One stored frame, as the capturer handed it over.
+    void onFrameTick(const std::shared_ptr<const wgc::CapturedFrame>& frame);
 
 private:
-    void detectAndUpload();
-    bool uploadImageInternal(const wgc::CapturedFrame& frame);
+    void detectAndUpload(const wgc::CapturedFrame* frame);
+    bool uploadImageInternal(const wgc::CapturedFrame& frame,
+                             const buddy::BuddyPlayStatus::Session& session);
     void attachGameData(QMap<QString, QString>& ext);
     bool uploadStuck() const;
     /// Called by an upload's answer: only the newest upload's answer frees the next one.

@@ -115,6 +115,9 @@ TEST_F(InputFrame, EnterSendsAndShiftEnterBreaksTheLine)
         QSignalSpy sent(frame, &ChatInputFrame::sendMessage);
         pressKeys(QString::fromLatin1(keys));
         EXPECT_EQ(sent.size(), sends ? 1 : 0) << keys;
+        if (sends && !sent.isEmpty()) {
+            EXPECT_EQ(sent.at(0).at(0).toString(), QStringLiteral("你好")) << keys;
+        }
         EXPECT_EQ(edit()->toPlainText(), sends ? QStringLiteral("你好") : QStringLiteral("你好\n"))
             << keys;
     }

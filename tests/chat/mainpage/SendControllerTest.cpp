@@ -28,12 +28,17 @@ struct Draft : SendDraft {
 };
 
 struct Room : SendTarget {
-    bool isConnected() const override { return connected; }
+    bool isConnected() const override
+    {
+        ++connectionAsks;
+        return connected;
+    }
     QStringList pendingImageUrls() const override { return pending; }
     void sendMessage(const QList<ChatMessage>& elements) override { sent.append(elements); }
     void clearPendingImages() override { pending.clear(); }
 
     bool connected = true;
+    mutable int connectionAsks = 0;
     QStringList pending;
     QList<QList<ChatMessage>> sent;
 };
@@ -42,6 +47,9 @@ struct Sending {
     Draft draft;
     Room room;
     SendController controller{&draft, &room, nullptr};
+
+    /// Presses send: the input hands over its text, the page the pictures waiting.
+    bool send() { return controller.send({draft.text, room.pending}); }
 };
 
 }
@@ -89,7 +97,8 @@ TEST(ChatSending, EnterWhileOfflineKeepsTheDraftAndThePicturesAndTellsTheRoom)
     s.draft.text = "等会儿一起打游戏吗";
     s.room.pending = {"https://pic/1.png"};
 
-    EXPECT_FALSE(s.controller.send());
+    EXPECT_FALSE(s.send());
+    EXPECT_EQ(s.room.connectionAsks, 1) << "one send asks for the connection once";
     EXPECT_EQ(s.draft.text, "等会儿一起打游戏吗");
     EXPECT_EQ(s.draft.clears, 0);
     EXPECT_EQ(s.room.pending.size(), 1);
@@ -98,7 +107,9 @@ TEST(ChatSending, EnterWhileOfflineKeepsTheDraftAndThePicturesAndTellsTheRoom)
     EXPECT_TRUE(s.draft.offline);
 
     s.room.connected = true;
-    EXPECT_TRUE(s.controller.send());
+    s.room.connectionAsks = 0;
+    EXPECT_TRUE(s.send());
+    EXPECT_EQ(s.room.connectionAsks, 1);
     ASSERT_EQ(s.room.sent.size(), 2);
     EXPECT_EQ(s.room.sent[1].size(), 2);
     EXPECT_TRUE(s.draft.text.isEmpty());
@@ -111,7 +122,7 @@ TEST(ChatSending, TextIsTrimmedAndPicturesFollowItInTheirOrder)
     s.draft.text = "  你好 ";
     s.room.pending = {"https://pic/a.png", "", "https://pic/b.png"};
 
-    ASSERT_TRUE(s.controller.send());
+    ASSERT_TRUE(s.send());
     ASSERT_EQ(s.room.sent.size(), 1);
     const QList<ChatMessage>& elements = s.room.sent[0];
     ASSERT_EQ(elements.size(), 3);
@@ -135,7 +146,7 @@ TEST(ChatSending, BlanksAloneSendNothingAndAreCleared)
 {
     Sending s;
     s.draft.text = " \n\t ";
-    EXPECT_FALSE(s.controller.send());
+    EXPECT_FALSE(s.send());
     EXPECT_TRUE(s.room.sent.isEmpty());
     EXPECT_TRUE(s.draft.text.isEmpty());
     EXPECT_EQ(s.draft.clears, 0) << "no picture thumbnail is touched";
