@@ -352,6 +352,8 @@ int main(int argc, char** argv)
 {
     bench::usePrivateFolders();
     QApplication application(argc, argv);
+    // The user's folders are found under the program's name.
+    QCoreApplication::setApplicationName(QStringLiteral("lumiaro"));
     // The starts of the program and of the empty window come in a shuffled order, so that a change
     // in the machine's load during the run weighs on both alike.
     std::vector<char*> arguments(argv, argv + argc);
