@@ -2,6 +2,7 @@
 #include "platform/SharedLibrary.h"
 #include "sightkit/backends/OperationResults.h"
 #include "sightkit/backends/StubInferBackend.h"
+#include "sightkit/engines/net/NeuralNet.h"
 #include "sightkit/log/Log.h"
 #include "sightkit/pipeline/Recognition.h"
 #include "support/BuildFolders.h"
@@ -11,6 +12,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace grsdk;
 
@@ -19,6 +24,8 @@ namespace {
 /// A frame's cost beside the recogniser's own work, and the library's load.
 constexpr double kFrameOverheadMs = 3;
 constexpr double kLibraryLoadMs = 30;
+/// ncnn's time for a network against OpenCV's DNN module on the same input.
+constexpr double kNcnnAllowedRatio = 1.0;
 
 constexpr ImageSize kFrameSize{1920, 1080};
 constexpr std::size_t kFrameBytes = std::size_t{4} * kFrameSize.width * kFrameSize.height;
@@ -109,14 +116,91 @@ void libraryLoad(benchmark::State& state)
 }
 BENCHMARK(libraryLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
+/// One of the networks that the tests recognise their frame with, and an input of the size that
+/// its engine gives it.
+struct Network {
+    const char* name;
+    const char* file;
+    int channels;
+    int height;
+    int width;
+};
+
+constexpr Network kNetworks[] = {
+    {"detector", "models/yolo", 3, 640, 640},
+    {"embedder", "models/rag", 3, 224, 224},
+    {"text_map", "common_models/ocr_det", 3, 96, 256},
+    {"line_reader", "common_models/ocr_rec", 3, 48, 160},
+};
+
+struct Executor {
+    const char* name;
+    std::function<std::unique_ptr<NeuralNet>()> make;
+};
+
+std::vector<Executor> executors()
+{
+    std::vector<Executor> found{{"opencv", makeOpenCvNet}};
+#ifdef GRSDK_NETS_ON_NCNN
+    found.insert(found.begin(), {"ncnn", makeNeuralNet});
+#endif
+    return found;
+}
+
+/// Feeds the same input to one network on one executor, on the processor.
+void inference(benchmark::State& state, const Executor& executor, const Network& network)
+{
+    const std::filesystem::path stem = std::filesystem::path(SIGHTKIT_BENCH_MODELS) / network.file;
+    const std::unique_ptr<NeuralNet> net = executor.make();
+    if (!net->loadFiles(stem.string() + ".ncnn.param", stem.string() + ".ncnn.bin", false))
+        return state.SkipWithError(("the network did not load: " + net->loadError()).c_str());
+    Tensor input{3, network.channels, network.height, network.width, {}};
+    input.values.resize(std::size_t(network.channels) * network.height * network.width);
+    for (std::size_t i = 0; i < input.values.size(); ++i)
+        input.values[i] = float((i * 2654435761U) % 256) / 255.0F;
+    Tensor output;
+    for (auto _ : state) {
+        if (!net->run(input, "in0", "out0", &output))
+            return state.SkipWithError("the network did not run");
+        benchmark::DoNotOptimize(output.values.data());
+    }
+}
+
+void registerInference()
+{
+    for (const Executor& executor : executors())
+        for (const Network& network : kNetworks)
+            benchmark::RegisterBenchmark(std::string("inference/") + network.name + "/"
+                                             + executor.name,
+                                         [executor, network](benchmark::State& state) {
+                                             inference(state, executor, network);
+                                         })
+                ->Unit(benchmark::kMicrosecond)
+                ->MeasureProcessCPUTime()
+                ->UseRealTime();
+}
+
 }
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    registerInference();
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printWithin("frameOverhead/process_time/real_time", kFrameOverheadMs);
     reporter.printWithin("libraryLoad/iterations:20/manual_time", kLibraryLoadMs);
+#ifdef GRSDK_NETS_ON_NCNN
+    // ncnn runs the networks wherever it is found, so it must be at least as fast as the
+    // executor that stands in for it.
+    for (const Network& network : kNetworks) {
+        const std::string row = std::string("inference/") + network.name;
+        reporter.printRatio(row + "/ncnn/process_time/real_time",
+                            row + "/opencv/process_time/real_time", kNcnnAllowedRatio);
+    }
+#else
+    std::printf("ncnn is absent from this build: the networks were timed on OpenCV's DNN module "
+                "alone, with nothing to compare it with\n");
+#endif
     benchmark::Shutdown();
     return 0;
 }

@@ -5,9 +5,13 @@
 #include "BenchSupport.h"
 #include "support/BuildFolders.h"
 
+#include "account/UserDatabaseManager.h"
 #include "app/session/SessionLink.h"
+#include "core/config/UserConfig.h"
+#include "mainwindow/HostPlacement.h"
 #include "net/session/UserAuth.h"
 #include "net/session/UserSession.h"
+#include "onboarding/BotSelectionHelper.h"
 #include "proto/e_common.pb.h"
 #include "sdk/services/ServiceSettings.h"
 #include "support/server/LocalServer.h"
@@ -36,6 +40,8 @@ namespace {
 
 constexpr double kAllowedRatio = 3.0;
 constexpr int kStarts = 10;
+/// The character whose chat room the remembered user last had open.
+constexpr char kCharacter[] = "Af1d04e04a3c44a1c390424542794072c";
 /// The screen is looked at only when the X server reports that something was drawn on it, and
 /// then on a coarse grid of cells along a few lines across it: while nothing changes nothing is
 /// read, and the program being watched has the X server to itself. A grab of the whole screen
@@ -221,8 +227,13 @@ QString builtProgram(const char* name)
     return QString::fromStdString((test::buildFolder() / name).string());
 }
 
-/// The size of the program's first page, for the empty window.
-QSize pageSize(1280, 720);
+/// The size of the program's window on this screen, for the empty window: the program opens its
+/// window there at its default size, as nothing remembers another.
+QSize programWindowSize()
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    return lumiaro::placeHostWindow(available, 0, 0).geometry.size();
+}
 
 /// One start a repetition, so that each program is judged by the median of its starts.
 void measure(benchmark::State& state, const QString& program, const QStringList& arguments)
@@ -255,7 +266,8 @@ const QString& emptyWindowProgram()
 
 QStringList pageSizeArguments()
 {
-    return {QString::number(pageSize.width()), QString::number(pageSize.height())};
+    const QSize size = programWindowSize();
+    return {QString::number(size.width()), QString::number(size.height())};
 }
 
 void program(benchmark::State& state)
@@ -281,18 +293,27 @@ BENCHMARK(emptyWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-/// A start of each that is not measured. The program's first start after the sign-in shows the
-/// first-run walk, which later starts skip, and finds the fresh profile's caches empty; the page
-/// that the measured starts show, and its size for the empty window, come from it.
+/// A start of each that is not measured: the program's first start finds the fresh profile's
+/// caches empty, which later starts have filled.
 void startEachOnce()
 {
-    const Start first = watch(lumiaroProgram(), {});
-    if (first.windowSize.isValid())
-        pageSize = first.windowSize;
+    watch(lumiaroProgram(), {});
     watch(emptyWindowProgram(), pageSizeArguments());
 }
 
-/// A user whom the program remembers from an earlier sign-in through a messenger's page.
+/// Runs the event loop until `done` or 30 s have passed.
+template <typename Done>
+void waitFor(const Done& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+/// A user whom the program remembers from an earlier sign-in through a messenger's page, who has
+/// been through the first-run walk and filled in the profile card, and whose chat room with a
+/// character is the one open last: every start opens that chat page.
 bool rememberUser(test::LocalServer& server)
 {
     lumiaro::ServiceSettings::reload();
@@ -305,11 +326,24 @@ bool rememberUser(test::LocalServer& server)
                                              signedIn = ok;
                                              answered = true;
                                          });
-    QElapsedTimer clock;
-    clock.start();
-    while (!answered && clock.elapsed() < 30000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return signedIn;
+    waitFor([&] { return answered; });
+    if (!signedIn)
+        return false;
+    UserConfig::setUserId(UserSession::instance().userId());
+    UserConfig::setTutorialCarouselShown();
+    UserConfig::setPassportShown();
+    UserConfig::setNoviceTutorialShown();
+    UserConfig::setPromotionVideoPlayed();
+    bool roomOpened = false;
+    answered = false;
+    BotSelectionHelper::getChatRoomInfoWithAgentId(
+        QString::fromLatin1(kCharacter), [&](bool ok, const nexo::qz::common::ChatRoomInfo&) {
+            roomOpened = ok;
+            answered = true;
+        });
+    waitFor([&] { return answered; });
+    UserDatabaseManager::instance().close();
+    return roomOpened;
 }
 
 }
@@ -318,6 +352,8 @@ int main(int argc, char** argv)
 {
     bench::usePrivateFolders();
     QApplication application(argc, argv);
+    // The user's folders are found under the program's name.
+    QCoreApplication::setApplicationName(QStringLiteral("lumiaro"));
     // The starts of the program and of the empty window come in a shuffled order, so that a change
     // in the machine's load during the run weighs on both alike.
     std::vector<char*> arguments(argv, argv + argc);
@@ -327,7 +363,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, arguments.data());
     test::LocalServer server;
     if (!rememberUser(server)) {
-        std::fprintf(stderr, "the local server did not sign the user in\n");
+        std::fprintf(stderr, "the local server did not sign the user in or open their room\n");
         return 1;
     }
     startEachOnce();

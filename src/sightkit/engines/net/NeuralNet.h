@@ -52,8 +52,12 @@ protected:
     std::string m_loadError;
 };
 
-/// The executor that this build carries.
+/// The executor that this build runs its networks on: ncnn where the build has it
+/// (`GRSDK_NETS_ON_NCNN`), else OpenCV's DNN module.
 std::unique_ptr<NeuralNet> makeNeuralNet();
+
+/// OpenCV's DNN module, which every build carries.
+std::unique_ptr<NeuralNet> makeOpenCvNet();
 
 /// Whether networks may compute on a discrete GPU; probed once per process.
 bool vulkanComputeAvailable();

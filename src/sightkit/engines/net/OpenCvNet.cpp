@@ -402,9 +402,15 @@ private:
 
 }
 
-std::unique_ptr<NeuralNet> makeNeuralNet()
+std::unique_ptr<NeuralNet> makeOpenCvNet()
 {
     return std::make_unique<OpenCvNet>();
+}
+
+#ifndef GRSDK_NETS_ON_NCNN
+std::unique_ptr<NeuralNet> makeNeuralNet()
+{
+    return makeOpenCvNet();
 }
 
 bool vulkanComputeAvailable()
@@ -417,5 +423,6 @@ bool vulkanComputeAvailable()
     }();
     return available;
 }
+#endif
 
 }
