@@ -18,6 +18,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -560,13 +561,19 @@ void PassportInfoWidget::decodeLargeCard()
         return;
     m_largeCardDecoding = QtConcurrent::run(
         [file = resource(kLargeCardPicture)] { return lumiaro::readImageFile(file); });
-    m_largeCardDecoding.then(this, [this](const QImage&) {
+    // A watcher, which answers from the event loop: a continuation would run at once on a
+    // decoding that has already finished, and taking the card there replaces the future that
+    // is still setting it.
+    auto* watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
         if (!m_largeCardDecoding.isValid())
             return;
         takeLargeCard();
         if (m_paintedSoftCard)
             update();
     });
+    watcher->setFuture(m_largeCardDecoding);
 }
 
 void PassportInfoWidget::takeLargeCard()

@@ -11,6 +11,7 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -202,12 +203,18 @@ void WindowBase::loadBackgroundImage(const QString& path, BackgroundMode mode)
     m_pendingBackground = QtConcurrent::run([path] { return decodeBackground(path); });
     m_pendingBackgroundMode = mode;
     // Taken as soon as it is ready, so that a window whose background is hidden behind its pages
-    // never waits for it; a paint that shows it before then takes it at once.
-    m_pendingBackground.then(this,
-                             [this, request = ++m_backgroundRequest](const DecodedBackground&) {
-                                 if (request == m_backgroundRequest)
-                                     takePendingBackground();
-                             });
+    // never waits for it; a paint that shows it before then takes it at once. A watcher rather
+    // than a continuation: a continuation set on a decoding that has already finished runs at
+    // once, inside the call that sets it, and taking the background there replaces the very
+    // future that call is still working on. The watcher answers from the event loop.
+    auto* watcher = new QFutureWatcher<DecodedBackground>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, request = ++m_backgroundRequest] {
+                watcher->deleteLater();
+                if (request == m_backgroundRequest)
+                    takePendingBackground();
+            });
+    watcher->setFuture(m_pendingBackground);
 }
 
 void WindowBase::takePendingBackground()
