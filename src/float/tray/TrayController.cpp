@@ -135,7 +135,16 @@ namespace tray {
 
 TrayController& TrayController::instance()
 {
-    static TrayController* controller = new TrayController;
+    static TrayController* controller = [] {
+        // The controller lives on to the end of the process, but its cue players must not: a
+        // player still sounding keeps its decoding threads and its sound server stream, which the
+        // media backend's teardown at exit pulls out from under them. They go with the application.
+        qAddPostRoutine([] {
+            delete controller->cueService;
+            controller->cueService = nullptr;
+        });
+        return new TrayController;
+    }();
     return *controller;
 }
 
