@@ -132,7 +132,9 @@ void GameVision::resetSpeechVideo()
 
 void GameVision::onSpeechStart(const QString& gameId)
 {
-    m_clips->onSpeechStart(gameId);
+    // The clip's frames travel with the notice, shared with the capture's ring.
+    m_clips->onSpeechStart(gameId, wgc::WindowCapturer::instance().newestFrames(
+                                       video::SpeechVideoWindowController::kFramesPerClip));
 }
 
 void GameVision::onStatusChanged(buddy::PermissionStatus status)

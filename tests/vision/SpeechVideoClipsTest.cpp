@@ -60,6 +60,12 @@ protected:
     }
     ~SpeechVideoClips() override { test::useGameRules({}); }
 
+    /// What the speech notice carries: the ring's newest frames, shared.
+    static SpeechVideoWindowController::Frames newest()
+    {
+        return WindowCapturer::instance().newestFrames(SpeechVideoWindowController::kFramesPerClip);
+    }
+
     lumiaro::vision::GameWindowRule rule = test::FakeGame::rule(kGame);
     test::FakeGame game{"Fake Game", 1280, 720};
     SpeechVideoWindowController clips;
@@ -71,8 +77,8 @@ TEST_F(SpeechVideoClips, EncodesTheNewestThreeFramesBetweenBeginAndEnd)
 {
     capture(3);
     testing_support::LogCapture log;
-    clips.onSpeechStart(QString::number(kGame));
-    clips.onSpeechStart(QString::number(kGame));
+    clips.onSpeechStart(QString::number(kGame), newest());
+    clips.onSpeechStart(QString::number(kGame), newest());
     ASSERT_TRUE(test::waitUntil([&] { return !clips.pendingFrames().isEmpty(); }, kPatience));
     EXPECT_EQ(log.count("上一轮前窗口编码尚未结束，忽略本次说话开始"), 1);
     test::runEventsFor(std::chrono::milliseconds(200));
@@ -107,7 +113,7 @@ TEST_F(SpeechVideoClips, EncodesAtTheGamesOwnTargetFromTheGameList)
     rule.targetFps = 2;
     capture(1);
     testing_support::LogCapture log;
-    clips.onSpeechStart(QString::number(kGame));
+    clips.onSpeechStart(QString::number(kGame), newest());
     ASSERT_TRUE(test::waitUntil([&] { return !clips.pendingFrames().isEmpty(); }, kPatience));
     EXPECT_EQ(log.count("编码器目标 640x360@2fps"), 1);
     const QVector<PendingVideoFrame> entries = clips.takePendingFrames();
@@ -129,7 +135,7 @@ TEST_F(SpeechVideoClips, IgnoresSpeechWithoutAGameOrItsWindow)
     };
     for (const auto& [gameId, line] : cases) {
         testing_support::LogCapture log;
-        clips.onSpeechStart(gameId);
+        clips.onSpeechStart(gameId, newest());
         EXPECT_EQ(log.count("MSG_EVENT_START_SPEAKING 收到 T0="), 1);
         EXPECT_EQ(log.count(line), 1) << line;
     }
@@ -140,10 +146,10 @@ TEST_F(SpeechVideoClips, IgnoresSpeechWithoutAGameOrItsWindow)
 TEST_F(SpeechVideoClips, AResetDropsTheClipOnItsWay)
 {
     capture(3);
-    clips.onSpeechStart(QString::number(kGame));
+    clips.onSpeechStart(QString::number(kGame), newest());
     clips.resetSession();
     test::runEventsFor(std::chrono::seconds(2));
     EXPECT_TRUE(clips.pendingFrames().isEmpty());
-    clips.onSpeechStart(QString::number(kGame));
+    clips.onSpeechStart(QString::number(kGame), newest());
     EXPECT_TRUE(test::waitUntil([&] { return !clips.pendingFrames().isEmpty(); }, kPatience));
 }

@@ -95,6 +95,13 @@ TEST(WindowCapturer, SamplesTheGameOnceASecondLetterboxedIntoTheCanvas)
     }
     EXPECT_GE(stored.load(), 3);
 
+    // The shared view holds the ring's own frames, oldest first, and never more than asked.
+    const auto shared = capturer.newestFrames(3);
+    ASSERT_EQ(shared.size(), 3u);
+    EXPECT_GE(shared.back().use_count(), 2);
+    for (size_t i = 1; i < shared.size(); ++i)
+        EXPECT_GT(shared[i]->captureTimeUs, shared[i - 1]->captureTimeUs);
+
     capturer.stop();
     EXPECT_FALSE(capturer.isActive());
     EXPECT_EQ(ringSize(), 0u);

@@ -344,4 +344,12 @@ std::vector<CapturedFrame> WindowCapturer::recentFrames(std::size_t count) const
     return frames;
 }
 
+std::vector<std::shared_ptr<const CapturedFrame>>
+WindowCapturer::newestFrames(std::size_t count) const
+{
+    const std::scoped_lock lock(m_impl->ringMutex);
+    const std::size_t taken = std::min(count, m_impl->ring.size());
+    return {m_impl->ring.end() - std::ptrdiff_t(taken), m_impl->ring.end()};
+}
+
 }

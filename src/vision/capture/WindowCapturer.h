@@ -50,6 +50,8 @@ public:
     bool latestFrame(CapturedFrame& out) const;
     /// Copies of the newest `count` frames at most, oldest first.
     std::vector<CapturedFrame> recentFrames(std::size_t count) const;
+    /// The newest `count` frames at most, oldest first, shared with the ring: no pixel is copied.
+    std::vector<std::shared_ptr<const CapturedFrame>> newestFrames(std::size_t count) const;
 
     struct Impl;
 

@@ -4,7 +4,6 @@
 #include "platform/desktop/DesktopWindows.h"
 #include "ui/codec/JpegUtils.h"
 #include "vision/capture/FindGameWindow.h"
-#include "vision/capture/WindowCapturer.h"
 #include "vision/encode/H264ScreenEncoder.h"
 
 #include <QDateTime>
@@ -61,7 +60,7 @@ VideoSettings SpeechVideoWindowController::videoConfig(int gameId)
     return {};
 }
 
-void SpeechVideoWindowController::onSpeechStart(const QString& gameId)
+void SpeechVideoWindowController::onSpeechStart(const QString& gameId, Frames newest)
 {
     m_speechStartMs = nowMs();
     writeLog(LogInfo, kTag, "MSG_EVENT_START_SPEAKING 收到 T0=%lld ms", m_speechStartMs.load());
@@ -93,6 +92,8 @@ void SpeechVideoWindowController::onSpeechStart(const QString& gameId)
         writeLog(LogWarning, kTag, "编码线程启动失败，忽略说话开始事件");
         return;
     }
+    if (newest.size() > size_t(kFramesPerClip))
+        newest.erase(newest.begin(), newest.end() - kFramesPerClip);
     const qint64 job = ++m_generation;
     const VideoSettings config = videoConfig(id);
     writeLog(
@@ -104,14 +105,15 @@ void SpeechVideoWindowController::onSpeechStart(const QString& gameId)
     // controller's time on.
     QMetaObject::invokeMethod(
         m_worker,
-        [this, job, config, id, speechStartMs = m_speechStartMs.load()] {
-            encodeLatestFrames(job, config, id, speechStartMs);
+        [this, job, config, id, speechStartMs = m_speechStartMs.load(),
+         frames = std::move(newest)] {
+            encodeLatestFrames(job, config, id, speechStartMs, frames);
         },
         Qt::QueuedConnection);
 }
 
 void SpeechVideoWindowController::encodeLatestFrames(qint64 job, VideoSettings config, int gameId,
-                                                     qint64 speechStartMs)
+                                                     qint64 speechStartMs, const Frames& frames)
 {
     if (job != m_generation) {
         m_encoding = false;
@@ -126,8 +128,6 @@ void SpeechVideoWindowController::encodeLatestFrames(qint64 job, VideoSettings c
         m_encoding = false;
         return;
     }
-    const std::vector<wgc::CapturedFrame> frames =
-        wgc::WindowCapturer::instance().recentFrames(kFramesPerClip);
     writeLog(LogInfo, kTag, "说话开始，从 WGC 取出最新 %zu 帧（请求 %zu）", frames.size(),
              size_t(kFramesPerClip));
     QVector<PendingVideoFrame> batch;
@@ -135,13 +135,15 @@ void SpeechVideoWindowController::encodeLatestFrames(qint64 job, VideoSettings c
     bool first = true;
     std::int64_t index = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
-        const wgc::CapturedFrame& frame = frames[i];
         if (job != m_generation) {
             closeEncoder();
             m_speechStartMs = 0;
             m_encoding = false;
             return;
         }
+        if (!frames[i])
+            continue;
+        const wgc::CapturedFrame& frame = *frames[i];
         if (frame.bgra.empty() || frame.width <= 0 || frame.height <= 0)
             continue;
         PendingVideoFrame entry;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vision/capture/CapturedFrame.h"
 #include "vision/clips/PendingVideoFrame.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace lumiaro::video {
 
@@ -26,7 +28,12 @@ public:
     explicit SpeechVideoWindowController(QObject* parent = nullptr);
     ~SpeechVideoWindowController() override;
 
-    void onSpeechStart(const QString& gameId);
+    /// The frames captured last, oldest first, shared with the capturer and never changed.
+    using Frames = std::vector<std::shared_ptr<const wgc::CapturedFrame>>;
+
+    /// `newest` holds the capture's newest frames at the start of speech; the clip takes the
+    /// last `kFramesPerClip` of them.
+    void onSpeechStart(const QString& gameId, Frames newest);
     /// Abandons a job that runs and empties the waiting entries. Never from the video thread.
     void resetSession();
 
@@ -38,7 +45,8 @@ public:
     static VideoSettings videoConfig(int gameId);
 
 private:
-    void encodeLatestFrames(qint64 job, VideoSettings config, int gameId, qint64 speechStartMs);
+    void encodeLatestFrames(qint64 job, VideoSettings config, int gameId, qint64 speechStartMs,
+                            const Frames& frames);
     void storePendingFrames(QVector<PendingVideoFrame> batch, qint64 job, int gameId,
                             qint64 speechStartMs);
     void appendBatch(const QVector<PendingVideoFrame>& batch, qint64 job);
