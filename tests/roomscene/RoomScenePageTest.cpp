@@ -15,6 +15,7 @@
 #include "roomscene/page/RoomTopLeftBar.h"
 #include "roomscene/page/SnapshotOverlay.h"
 #include "ui/toast/ToastWidget.h"
+#include "ui/window/WindowCover.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -23,6 +24,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -487,6 +489,7 @@ TEST_F(RoomSceneInHost, TheWayIntoTheRoomShowsThePageItLeavesUntilTheSceneHasDra
 {
     constexpr qint64 kWatchTheWayInMs = 2000;
     constexpr int kLookEveryMs = 10;
+    constexpr int kPatienceMs = 30000;
     lumiaro::MainWindow* host = manager.hostWindow();
     QScreen* screen = QGuiApplication::primaryScreen();
     const auto colourAt = [&](QPoint global) {
@@ -499,6 +502,11 @@ TEST_F(RoomSceneInHost, TheWayIntoTheRoomShowsThePageItLeavesUntilTheSceneHasDra
     ASSERT_TRUE(test::waitUntil([&] { return colourAt(middle) != desktop; }))
         << "the page the room replaces shows";
 
+    // A loaded machine may take longer than the cover's usual longest stay to draw the scene:
+    // the cover must go because the scene drew, not because its time ran out.
+    WindowCover::setLongestMs(kPatienceMs);
+    const auto restoreLongest =
+        qScopeGuard([] { WindowCover::setLongestMs(WindowCover::kLongestMs); });
     manager.openRoomScene();
     auto* room = qobject_cast<RoomScenePage*>(manager.roomScene());
     ASSERT_TRUE(room);
@@ -507,7 +515,8 @@ TEST_F(RoomSceneInHost, TheWayIntoTheRoomShowsThePageItLeavesUntilTheSceneHasDra
     int desktopSeen = 0;
     QElapsedTimer watching;
     watching.start();
-    while (watching.elapsed() < kWatchTheWayInMs) {
+    while ((watching.elapsed() < kWatchTheWayInMs || room->cover())
+           && watching.elapsed() < kPatienceMs) {
         desktopSeen += colourAt(middle) == desktop;
         QCoreApplication::processEvents(QEventLoop::AllEvents, kLookEveryMs);
     }

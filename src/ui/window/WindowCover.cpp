@@ -10,6 +10,13 @@ namespace {
 /// What the window needs after the first draw of its new surface to put it on the screen.
 constexpr int kOneFrameMs = 50;
 
+int longestMs = WindowCover::kLongestMs;
+
+}
+
+void WindowCover::setLongestMs(int milliseconds)
+{
+    longestMs = milliseconds;
 }
 
 QPointer<WindowCover> WindowCover::cover(QWidget* window)
@@ -38,7 +45,7 @@ WindowCover::WindowCover(QWidget* window, QPixmap picture)
     setGeometry(window->geometry());
     // The window it covers may go meanwhile; the cover never outlives its purpose.
     connect(window, &QObject::destroyed, this, &QWidget::close);
-    QTimer::singleShot(kLongestMs, this, &QWidget::close);
+    QTimer::singleShot(longestMs, this, &QWidget::close);
 }
 
 void WindowCover::release()

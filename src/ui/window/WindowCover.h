@@ -13,6 +13,9 @@ class WindowCover : public QWidget {
 
 public:
     static constexpr int kLongestMs = 3000;
+    /// Sets how long covers made from now on stay at the longest; a test that watches the first
+    /// frame of a slow machine lengthens it, and sets `kLongestMs` back when it ends.
+    static void setLongestMs(int milliseconds);
 
     /// Covers `window` with what it shows now; null when the window is not on the screen.
     static QPointer<WindowCover> cover(QWidget* window);
