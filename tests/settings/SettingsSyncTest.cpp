@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using lumiaro::HotkeyId;
@@ -65,6 +67,15 @@ protected:
         elsewhere.setUserSettingInfo(
             info, {top}, [&](const auto&) { answered = true; }, [&](int, const QString&) {});
         ASSERT_TRUE(test::waitUntil([&] { return answered; }));
+    }
+
+    /// True while a change waits for the server to confirm it.
+    bool keepsUnconfirmed()
+    {
+        const QStringList keys = QvstConfig::instance().userStore().allKeys();
+        return std::ranges::any_of(keys, [](const QString& key) {
+            return key.contains(QLatin1StringView("SettingsSync/unconfirmed/"));
+        });
     }
 
     /// The volumes that reached the server, oldest first.
@@ -344,20 +355,25 @@ TEST_F(SettingsSync, KeepsAChangeThatNeverGotThroughOverTheServersOlderValue)
             holdNext("SetUserSettingInfo", true);
             changeVolume(60, false);
             server.waitFor("SetUserSettingInfo");
+            // The program dies with its upload on the way, and its connection goes with it.
+            testing_support::LogCapture log;
+            server.release();
+            ASSERT_TRUE(test::waitUntil([&] { return log.count("reason=network_error") > 0; }));
         }
         // The program starts again, and the next sign-in downloads the server's 35.
         service.resetForTests();
         EXPECT_EQ(fetch(), true);
         EXPECT_EQ(UserConfig::getBotVoiceVolume(), 60);
-        ASSERT_TRUE(test::waitUntil([&] { return uploadedVolumes().endsWith(60); }));
-        server.release();
+        const int arrivals = loss == Loss::ServerDown ? 1 : 2;
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return uploadedVolumes().count(60) == arrivals && !keepsUnconfirmed(); }));
 
         // The server has it now, and only once.
         service.resetForTests();
         UserConfig::setBotVoiceVolume(80);
         EXPECT_EQ(fetch(), true);
         EXPECT_EQ(UserConfig::getBotVoiceVolume(), 60);
-        EXPECT_EQ(uploadedVolumes().count(60), loss == Loss::ServerDown ? 1 : 2);
+        EXPECT_EQ(uploadedVolumes().count(60), arrivals);
     }
 }
 
