@@ -73,8 +73,19 @@ TEST(PbzGameDataSender, TakesOnlyWholeLinesIntoTheSlot)
         {line(65537), false}, {"\n", true},
         {line(65536), true},
     };
+    // The sender's thread holds the slot while it looks at it, and a line that meets it there is
+    // refused rather than waited for: a line that must be taken is offered until it is.
+    constexpr int kOffers = 1000;
+    const auto offer = [&sender](const std::string& bytes, bool taken) {
+        for (int offers = taken ? kOffers : 1; offers > 0; --offers) {
+            if (sender.publish(bytes))
+                return true;
+            QThread::msleep(1);
+        }
+        return false;
+    };
     for (const auto& [bytes, taken] : cases)
-        EXPECT_EQ(sender.publish(bytes), taken) << bytes.size() << " bytes";
+        EXPECT_EQ(offer(bytes, taken), taken) << bytes.size() << " bytes";
     // No receiver listens, so the first taken line was replaced by the second.
     EXPECT_EQ(sender.statusText().substr(0, 40), "running=1 connected=0 sent=0 replaced=1 ");
     sender.close();
