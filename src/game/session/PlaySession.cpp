@@ -8,6 +8,8 @@
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
 
+#include <QPointer>
+
 namespace lumiaro {
 namespace {
 
@@ -192,7 +194,15 @@ void PlaySession::start(const QString& gameId, PlayOrigin origin, std::function<
 {
     m_origin = origin;
     m_startingGameId = gameId;
-    m_status.StartPlaying(nullptr, gameId, std::move(done));
+    apply(PlayInput::StartAsked, gameId, origin);
+    const QPointer<PlaySession> self(this);
+    m_status.StartPlaying(nullptr, gameId, [self, done = std::move(done)](bool started) {
+        // A refusal that came before the launch was announced still ends the start.
+        if (self && !started && !self->m_status.playing())
+            self->apply(PlayInput::StartRefused, {}, self->m_origin);
+        if (done)
+            done(started);
+    });
 }
 
 void PlaySession::stop(PlayOrigin origin)

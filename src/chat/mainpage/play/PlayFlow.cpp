@@ -13,6 +13,7 @@
 #include "ui/toast/ToastWidget.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace lumiaro {
@@ -210,7 +211,16 @@ void PlayFlow::onAudioProbeReady()
     std::function<void()> onRejected = std::exchange(m_onRejected, {});
     const bool missingOutput = noOutput();
     const char* modeText = onReady ? "manual" : "auto";
+    // The session hears the wait end only after the start it held was asked for, so that it
+    // goes from waiting to starting without passing through idle.
+    m_holdWaitEnd = true;
     endAudioWait(false, QStringLiteral("probe_ready"), true);
+    m_holdWaitEnd = false;
+    const QPointer<PlayFlow> self(this);
+    const auto announceWaitEnd = qScopeGuard([self, gameId] {
+        if (self)
+            emit self->audioWaitChanged(gameId, false);
+    });
 
     const bool page = pageIsCurrent();
     const bool login = UserSession::instance().isLoggedIn();
@@ -287,7 +297,7 @@ void PlayFlow::endAudioWait(bool notifyRejected, const QString& reason, bool kee
         }
         m_loadingOverlay.clear();
     }
-    if (wasWaiting)
+    if (wasWaiting && !m_holdWaitEnd)
         emit audioWaitChanged(waitedFor, false);
     if (notifyRejected && onRejected)
         onRejected();

@@ -96,6 +96,8 @@ private:
 
     QWidget* m_page;
     bool m_waitingForAudio = false;
+    /// The end of the wait is told once the probe's answer has been acted on.
+    bool m_holdWaitEnd = false;
     bool m_launchRequested = false;
     bool m_fromPage = false;
     QString m_pendingGameId;
