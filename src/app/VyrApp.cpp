@@ -24,10 +24,11 @@
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
-#include "chat/mainpage/GameProcessEvents.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
+#include "game/detect/HostGameWatch.h"
 #include "game/pbz/PbzGameDataReceiver.h"
+#include "game/session/PlaySession.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
@@ -97,7 +98,7 @@ VyrApp::~VyrApp()
         m_mainConnection->shutdown();
     delete std::exchange(m_powerFilter, nullptr);
     delete std::exchange(m_screenChangeDetector, nullptr);
-    lumiaro::endApplicationThreads(*this);
+    lumiaro::endApplicationThreads(m_gameWatch.data());
 }
 
 bool VyrApp::startup()
@@ -121,19 +122,21 @@ bool VyrApp::startup()
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
     m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens);
     lumiaro::linkLoginFlow();
-    lumiaro::GameProcessEvents& gameEvents = lumiaro::linkGames(*this);
-    m_playScreens->gameEvents = &gameEvents;
+    const lumiaro::GameLinks games = lumiaro::linkGames(*this);
+    m_gameWatch = games.watch;
+    m_playScreens->session = games.session;
+    lumiaro::linkPlayFlow(*games.session);
     lumiaro::linkGameVision(this, m_pbzReceiver.get());
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
     lumiaro::linkCommerce();
     lumiaro::linkRoomScene();
     lumiaro::linkMailbox();
-    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(this);
+    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(this, *games.session);
     m_playScreens->floatWindow = floatWindow;
-    lumiaro::linkSettings(*this, {.floatWindow = floatWindow, .gameEvents = &gameEvents});
+    lumiaro::linkSettings(*this, {.floatWindow = floatWindow, .session = games.session});
     lumiaro::linkTray(*this, *m_programEnd);
-    lumiaro::linkVoiceChanger(*this, *floatWindow);
+    lumiaro::linkVoiceChanger(*this, *floatWindow, *games.session);
     lumiaro::linkEnvironment(this, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole();
     lumiaro::LoginCoordinator::instance().triggerLogin();

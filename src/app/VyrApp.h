@@ -14,6 +14,9 @@ class PbzGameDataReceiver;
 class ProgramEnd;
 class ResolutionChangeDialog;
 class ScreenChangeDetector;
+namespace game {
+class HostGameWatch;
+}
 }
 
 /// The application object: owns what lives as long as the program, brings the user-facing
@@ -50,9 +53,6 @@ public:
 
 signals:
     void StyleChanged();
-    void processStarted(const QString& processName, int method = 3);
-    void processStopped(const QString& processName);
-    void gameProcessStateChanged(const QString& gameId, bool running);
 
 private:
     void logStartupScreen() const;
@@ -66,6 +66,7 @@ private:
     std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;
     QObject* m_pbzSession = nullptr;
     std::unique_ptr<lumiaro::GamePlayScreens> m_playScreens;
+    QPointer<lumiaro::game::HostGameWatch> m_gameWatch;
     MainConnection* m_mainConnection = nullptr;
     lumiaro::ProgramEnd* m_programEnd = nullptr;
     lumiaro::ScreenChangeDetector* m_screenChangeDetector = nullptr;

@@ -22,6 +22,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayTimer.h"
 #include "game/detect/FullscreenWindowDetector.h"
+#include "game/session/PlaySession.h"
 #include "net/session/UserSession.h"
 #include "pet/model/ModelWarmUp.h"
 #include "pet/render/LAppDelegate.h"
@@ -83,9 +84,11 @@ QString currentBotName()
     return AgentInfoManager::instance().getDisplayName(UserConfig::getCurrentAgentId());
 }
 
-FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callbacks, QObject* parent)
+FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callbacks,
+                                               PlaySession& session, QObject* parent)
     : QObject(parent)
     , host_callbacks_(std::move(callbacks))
+    , session_(session)
 {
     analytics_reporter_ = new FloatAnalyticsReporter(this);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
@@ -94,8 +97,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     // Said as the program starts, before any sign-in, and not again when the ball is built.
     writeLog(LogInfo, "FloatWindow",
              "initializeFloatWindow: floatSwitch=%s, gameRunning=%s — 未登录, 暂不展示悬浮窗",
-             onOff(UserConfig::isFloatWindowVisible()),
-             buddy::BuddyPlayStatus::instance().playing() ? "YES" : "NO");
+             onOff(UserConfig::isFloatWindowVisible()), play().playing() ? "YES" : "NO");
     hotkey_coordinator_ = new FloatHotkeyCoordinator(nullptr, host_callbacks_.roomCapturing, this);
     hotkey_coordinator_->setAnalytics(analytics_reporter_);
     hotkey_coordinator_->setBallSource([this] { return ensureBall(); });
@@ -107,16 +109,16 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             &FloatWindowCoordinator::onGameMicKeyPressed);
     connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyReleased, this,
             &FloatWindowCoordinator::onGameMicKeyReleased);
-    connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
+    connect(&play(), &buddy::BuddyPlayStatus::playingChanged, this,
             &FloatWindowCoordinator::onPlayingChanged);
+    connect(&session_, &PlaySession::noticeRequested, this,
+            &FloatWindowCoordinator::showPlayNotice);
     fullscreen_detector_ = new FullscreenWindowDetector(this);
     fullscreen_detector_->setWindowFinder(vision::FindGameWindow);
     connect(fullscreen_detector_, &FullscreenWindowDetector::fullscreenWindowChanged, this,
             &FloatWindowCoordinator::onFullscreenWindowChanged);
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
-            [](quint64 window) {
-                buddy::BuddyPlayStatus::instance().ensureCapturer(platform::WindowHandle(window));
-            });
+            [this](quint64 window) { play().ensureCapturer(platform::WindowHandle(window)); });
     writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");
     connect(&BotStateNotifier::instance(), &BotStateNotifier::currentAgentIdChanged, this,
             &FloatWindowCoordinator::onCurrentAgentIdChanged);
@@ -125,11 +127,10 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
                 if (ballPending())
                     missed_materials_ = materials;
             });
-    connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playLaunchStateChanged,
-            this, [this](bool launching) {
-                if (ballPending())
-                    missed_launching_ = launching;
-            });
+    connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this, [this](bool launching) {
+        if (ballPending())
+            missed_launching_ = launching;
+    });
     // Nothing of the ball is on the screen for the first page: it is built after that page.
     runAfterFirstWindowShown(this, [this] { ensureBall(); });
 }
@@ -381,7 +382,7 @@ void FloatWindowCoordinator::applyPopupBallVisible(bool visible, const QString& 
 void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
 {
     const bool floatSwitch = UserConfig::isFloatWindowVisible();
-    const bool playing = buddy::BuddyPlayStatus::instance().playing();
+    const bool playing = play().playing();
     // A ball that is to show is built now; a hidden one may wait for its time.
     if (floatSwitch || playing)
         ensureBall();
@@ -496,9 +497,8 @@ void FloatWindowCoordinator::SetMicMuted(bool muted)
 
 void FloatWindowCoordinator::onGameMicKeyPressed(const QString& gameId)
 {
-    const buddy::BuddyPlayStatus& play = buddy::BuddyPlayStatus::instance();
-    const QString playing = play.currentGameId();
-    if (!play.playing() || playing.isEmpty() || playing != gameId) {
+    const QString playing = play().currentGameId();
+    if (!play().playing() || playing.isEmpty() || playing != gameId) {
         writeLog(LogInfo, "FloatVoice",
                  "游戏开麦键按下，不在陪玩或 gameId 不匹配 playingGameId=%s watchGameId=%s",
                  qUtf8Printable(playing), qUtf8Printable(gameId));

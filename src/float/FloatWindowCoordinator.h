@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/session/PlayState.h"
 #include "proto/e_common.pb.h"
 
 #include <QObject>
@@ -17,6 +18,11 @@ namespace lumiaro {
 
 class ChatMainPage;
 class ChatRoomViewModel;
+class PlaySession;
+struct PlayNotice;
+namespace buddy {
+class BuddyPlayStatus;
+}
 class FloatAnalyticsReporter;
 class FloatHotkeyCoordinator;
 class FullscreenWindowDetector;
@@ -56,7 +62,9 @@ class FloatWindowCoordinator : public QObject {
     Q_OBJECT
 
 public:
-    FloatWindowCoordinator(FloatWindowHostCallbacks callbacks, QObject* parent);
+    /// `session` is the play session the ball shows and starts; it outlives the coordinator.
+    FloatWindowCoordinator(FloatWindowHostCallbacks callbacks, PlaySession& session,
+                           QObject* parent);
     ~FloatWindowCoordinator() override;
 
     /// The ball is built once the user's first window has been shown, or earlier at the first
@@ -163,6 +171,9 @@ private:
     void requestPageCallActive(bool active);
     void startCallForPlay();
     void confirmGameStart(bool granted, const QString& gameId, const QString& method);
+    buddy::BuddyPlayStatus& play() const;
+    void togglePlay(PlayOrigin origin);
+    void showPlayNotice(const PlayNotice& notice);
     void onPressTalkSilence();
     void updateSpeakingState();
     void ensureUserVoiceStopTimer();
@@ -184,6 +195,9 @@ private:
     bool user_speaking_ = false;
     bool bot_speaking_ = false;
     QTimer* user_voice_stop_timer_ = nullptr;
+    PlaySession& session_;
+    /// Who asked for the ball's last start or end of play.
+    PlayOrigin play_origin_ = PlayOrigin::Ball;
     bool ending_play_ = false;
     QTimer* press_talk_silence_timer_ = nullptr;
     QMetaObject::Connection press_talk_amplitude_conn_;

@@ -3,7 +3,6 @@
 #include "float/FloatWindowCoordinator.h"
 
 #include "account/AgentInfoManager.h"
-#include "audio/devices/AudioDeviceWatcher.h"
 #include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/play/PlayFlow.h"
@@ -25,6 +24,7 @@
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
 #include "game/launch/GameLauncherTool.h"
+#include "game/session/PlaySession.h"
 #include "proto/commerce_common.pb.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -49,17 +49,24 @@ const char* onOff(bool value)
     return value ? "ON" : "OFF";
 }
 
-buddy::BuddyPlayStatus& play()
-{
-    return buddy::BuddyPlayStatus::instance();
-}
-
 /// The chat page's own call flag; false without a page.
 bool pageCallActive(const ChatMainPage* page)
 {
     return page && page->isCallActive();
 }
 
+}
+
+buddy::BuddyPlayStatus& FloatWindowCoordinator::play() const
+{
+    return session_.status();
+}
+
+void FloatWindowCoordinator::showPlayNotice(const PlayNotice& notice)
+{
+    QWidget* parent = notice.place == PlayNotice::Place::Ball ? static_cast<QWidget*>(popup_ball_)
+                                                              : chat_main_window_;
+    ToastWidget::show(parent, notice.text, kToastMs);
 }
 
 ChatMainPage* FloatWindowCoordinator::chatPage() const
@@ -96,11 +103,8 @@ void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
                 writeLog(LogWarning, "FloatMiniMenu", "inputModeChanged bridge: 异常");
             }
         }));
-    // The speaking start of the room lets the play session send a clip of the game with it.
-    if (ChatRoomViewModel* room = page->viewModel())
-        page_connections_.append(connect(room, &ChatRoomViewModel::msgEventStartSpeaking, &play(),
-                                         &buddy::BuddyPlayStatus::onMsgEventStartSpeaking,
-                                         Qt::UniqueConnection));
+    // The speaking start of the room, which sends a clip of the game with it, is linked to the
+    // play session by the application before the page is bound here.
     writeLog(LogInfo, kTag, "msgEventStartSpeaking → BuddyPlayStatus 已连接");
     writeLog(LogInfo, kTag, "chatMainWindow 全部信号已连接");
 }
@@ -142,12 +146,8 @@ void FloatWindowCoordinator::startCallForPlay()
 
 void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int method)
 {
-    if (play().playing() && play().currentGameId() == gameId) {
-        writeLog(LogWarning, kReportTag,
-                 "OnGameProcessStarted 重复调用被跳过: game_id=%s, method=%d (该游戏已在陪玩)",
-                 qUtf8Printable(gameId), method);
+    if (session_.skipsRepeatedStart(gameId, method))
         return;
-    }
     if (!fullscreen_detector_->running()) {
         fullscreen_detector_->start();
         writeLog(LogInfo, kTag, "OnGameProcessStarted: start FullscreenWindowDetector");
@@ -156,36 +156,26 @@ void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int met
         return;
     last_running_game_id_ = gameId;
 
-    const AudioDeviceWatcher* audio = AudioDeviceWatcher::instance();
-    if (audio && audio->isInitialOutputPending()) {
-        PlayFlow* flow = chat_main_window_ ? chat_main_window_->playFlow() : nullptr;
-        if (flow) {
-            const QPointer<FloatWindowCoordinator> self(this);
-            flow->beginBuddyPlay(
-                gameId,
-                [self, gameId, method] {
-                    if (self)
-                        self->OnGameProcessStarted(gameId, method);
-                },
-                [self] {
-                    if (self)
-                        play().emitPlayLaunchFinished();
-                });
-            return;
-        }
-        writeLog(LogWarning, kPlayTag, "coordinator_rejected game=%s reason=no_chat_page",
-                 qUtf8Printable(gameId));
-        play().emitPlayLaunchFinished();
-        ToastWidget::show(popup_ball_, QString::fromUtf8("陪玩准备中，请稍后重试"), kToastMs);
+    PlayFlow* flow = chat_main_window_ ? chat_main_window_->playFlow() : nullptr;
+    switch (session_.routeStart(gameId, method, flow != nullptr)) {
+    case PlaySession::StartRoute::HandToPage: {
+        const QPointer<FloatWindowCoordinator> self(this);
+        flow->beginBuddyPlay(
+            gameId,
+            [self, gameId, method] {
+                if (self)
+                    self->OnGameProcessStarted(gameId, method);
+            },
+            [self] {
+                if (self)
+                    self->play().emitPlayLaunchFinished();
+            });
         return;
     }
-    if (audio && audio->defaultOutputDevice().isNull()) {
-        writeLog(LogWarning, kPlayTag, "coordinator_rejected game=%s method=%d reason=no_output",
-                 qUtf8Printable(gameId), method);
-        play().emitPlayLaunchFinished();
-        ToastWidget::show(chat_main_window_,
-                          QString::fromUtf8("陪玩准备失败，请检查系统设置后重试"), kToastMs);
+    case PlaySession::StartRoute::Refused:
         return;
+    case PlaySession::StartRoute::Go:
+        break;
     }
     if (method == kGameInFromFloat)
         playCue("game_begin");
@@ -194,7 +184,9 @@ void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int met
              qUtf8Printable(methodText));
     // The answer may come after the coordinator is gone.
     const QPointer<FloatWindowCoordinator> self(this);
-    play().StartPlaying(nullptr, gameId, [self, gameId, methodText](bool granted) {
+    const PlayOrigin origin =
+        method == kGameInFromFloat ? play_origin_ : PlayOrigin::DetectedByPage;
+    session_.start(gameId, origin, [self, gameId, methodText](bool granted) {
         if (self)
             self->confirmGameStart(granted, gameId, methodText);
     });
@@ -261,7 +253,7 @@ void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)
     if (!ensureBall())
         return;
     current_game_id_.clear();
-    play().StopPlaying();
+    session_.stop(PlayOrigin::GameStopped);
     popup_ball_->setGameRunning(false);
     const bool visible = UserConfig::isFloatWindowVisible();
     applyPopupBallVisible(visible, visible ? QStringLiteral("gameStopped-switchOn")
@@ -315,13 +307,19 @@ void FloatWindowCoordinator::onPlayToggleBtnClicked()
         return;
     analytics_reporter_->clickCardItem(play().playing() ? FloatAnalyticsReporter::PlayTogglePlaying
                                                         : FloatAnalyticsReporter::PlayToggleIdle);
-    onPlayToggleByHotkey();
+    togglePlay(PlayOrigin::Ball);
 }
 
 void FloatWindowCoordinator::onPlayToggleByHotkey()
 {
+    togglePlay(PlayOrigin::Hotkey);
+}
+
+void FloatWindowCoordinator::togglePlay(PlayOrigin origin)
+{
     if (!ensureBall())
         return;
+    play_origin_ = origin;
     if (play().playing())
         endPlayFromFloat();
     else
@@ -370,7 +368,7 @@ void FloatWindowCoordinator::endPlayFromFloat()
         triggerLogUpload(QString::fromUtf8("结束陪玩（不在通话中）"));
     }
     current_game_id_.clear();
-    play().StopPlaying();
+    session_.stop(play_origin_);
     if (popup_ball_)
         popup_ball_->setGameRunning(false);
     const bool visible = UserConfig::isFloatWindowVisible();

@@ -17,6 +17,7 @@
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/session/PlaySession.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
@@ -110,7 +111,7 @@ protected:
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
-        coordinator = lumiaro::linkFloatWindow(&owner);
+        coordinator = lumiaro::linkFloatWindow(&owner, session);
     }
     ~FloatLink() override
     {
@@ -133,6 +134,7 @@ protected:
             kWaitMs));
     }
 
+    lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;

@@ -1,6 +1,6 @@
 #include "app/links/SettingsLink.h"
-#include "chat/mainpage/GameProcessEvents.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/session/PlaySession.h"
 #include "mainwindow/MainWindowManager.h"
 
 #include <QSignalSpy>
@@ -9,18 +9,18 @@
 
 namespace {
 
-using lumiaro::GameProcessEvents;
 using lumiaro::MainWindowManager;
+using lumiaro::PlaySession;
 
 TEST(PlayPermissionLink, AScreenPermissionRevokedInTheSettingsEndsThePlayOfARunningGame)
 {
     QObject app;
-    auto* events = new GameProcessEvents(&app);
-    lumiaro::linkSettings(app, {.gameEvents = events});
     auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    auto* events = new PlaySession(play, &app);
+    lumiaro::linkSettings(app, {.session = events});
     play.beginSession(QStringLiteral("12"));
     play.SetPlaying(true);
-    QSignalSpy stopped(events, &GameProcessEvents::processStopped);
+    QSignalSpy stopped(events, &PlaySession::processStopped);
 
     emit MainWindowManager::instance().screenPermissionChanged(false);
     ASSERT_EQ(stopped.size(), 1);

@@ -9,6 +9,8 @@
 #include "float/tray/TrayController.h"
 #include "float/tray/TrayMessagePreview.h"
 #include "float/tray/TrayPushContent.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/session/PlaySession.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/session/UserSession.h"
@@ -96,8 +98,9 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     ASSERT_TRUE(test::signIn(server).first);
     UserConfig::setCurrentAgentId(kLin);
     UserConfig::setFloatWindowVisible(true);
+    lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
     QObject owner;
-    lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(&owner);
+    lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(&owner, session);
     VyrPopupBall* ball = coordinator->ball();
     ASSERT_TRUE(ball);
     RealPointer pointer;

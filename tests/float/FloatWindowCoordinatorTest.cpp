@@ -13,6 +13,7 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/FullscreenWindowDetector.h"
+#include "game/session/PlaySession.h"
 #include "platform/desktop/DesktopWindows.h"
 #include "support/LogCapture.h"
 #include "support/game/FakeGame.h"
@@ -46,6 +47,13 @@ QString currentTestUser()
 }
 
 using lumiaro::FloatWindowCoordinator;
+
+/// The play session the coordinators of these cases show, over the one play status.
+lumiaro::PlaySession& playSession()
+{
+    static lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
+    return session;
+}
 using lumiaro::HotkeyManager;
 
 constexpr int kShowDelayMs = 300;
@@ -56,7 +64,7 @@ protected:
     void SetUp() override { UserConfig::setUserId(currentTestUser()); }
     void TearDown() override { UserConfig::setUserId({}); }
 
-    FloatWindowCoordinator coordinator{{}, nullptr};
+    FloatWindowCoordinator coordinator{{}, playSession(), nullptr};
     VyrPopupBall* ball = coordinator.ball();
 };
 
@@ -108,7 +116,7 @@ TEST(CoordinatorHost, OpeningTheHostSaysWhetherAHostWindowExistsOrTheSessionResu
     for (const bool host : {true, false}) {
         lumiaro::FloatWindowHostCallbacks callbacks;
         callbacks.hasHostWindow = [host] { return host; };
-        FloatWindowCoordinator coordinator(std::move(callbacks), nullptr);
+        FloatWindowCoordinator coordinator(std::move(callbacks), playSession(), nullptr);
         QSignalSpy requests(&coordinator, &FloatWindowCoordinator::openMainWindowRequested);
         testing_support::LogCapture log;
         ASSERT_TRUE(coordinator.ball());
@@ -300,7 +308,7 @@ TEST(CoordinatorPlacement, CharacterStarts120FromTheLeftAnd121AboveTheBottomInEa
     for (const auto style : {UserConfig::PetStyle::Live2D, UserConfig::PetStyle::Comic}) {
         UserConfig::setUserId(QStringLiteral("placement-user"));
         UserConfig::setPetStyle(style);
-        FloatWindowCoordinator coordinator({}, nullptr);
+        FloatWindowCoordinator coordinator({}, playSession(), nullptr);
         VyrPopupBall* ball = coordinator.ball();
         const QWidget* content = ball->expandedAvatarContentWidget();
         const QRect shown(content->mapTo(ball, QPoint()) + ball->pos(), content->size());
@@ -545,8 +553,8 @@ protected:
         UserConfig::setFloatWindowVisible(false);
         for (QWidget* window : QApplication::topLevelWidgets())
             window->hide();
-        coordinator =
-            std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{}, nullptr);
+        coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
+                                                               playSession(), nullptr);
         coordinator->whenBallBuilt(coordinator.get(), [this](VyrPopupBall* ball) {
             ++early_waiters;
             early_ball = ball;
@@ -627,8 +635,8 @@ TEST_F(BuiltLater, APlayLaunchUnderWayBeforeTheBuildLeavesTheMenusPlayButtonPend
     EXPECT_FALSE(bar->playButtonPending());
 
     // A launch that was over before the build leaves nothing behind.
-    coordinator =
-        std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{}, nullptr);
+    coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
+                                                           playSession(), nullptr);
     emit play.playLaunchStateChanged(true);
     emit play.playLaunchStateChanged(false);
     ASSERT_TRUE(coordinator->ball());
@@ -639,8 +647,8 @@ TEST_F(BuiltLater, TheStartsNotSignedInLineIsWrittenAsTheCoordinatorStartsNotAsT
 {
     const std::string line = "— 未登录, 暂不展示悬浮窗";
     testing_support::LogCapture log;
-    coordinator =
-        std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{}, nullptr);
+    coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
+                                                           playSession(), nullptr);
     EXPECT_EQ(log.count(line), 1);
     coordinator->ShowFloatWindowAfterLogin();
     ASSERT_TRUE(coordinator->ball());
@@ -673,8 +681,8 @@ TEST_F(BuiltLater, WhatNeedsTheBallEarlierBuildsItThenAndOnlyOnce)
     for (const Case& wanted : cases) {
         SCOPED_TRACE(wanted.name);
         UserConfig::setFloatWindowVisible(false);
-        coordinator =
-            std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{}, nullptr);
+        coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
+                                                               playSession(), nullptr);
         int waiters = 0;
         coordinator->whenBallBuilt(coordinator.get(), [&](VyrPopupBall*) { ++waiters; });
         QSignalSpy built(coordinator.get(), &FloatWindowCoordinator::ballBuilt);

@@ -4,16 +4,12 @@
 #include "game/detect/HostGameWatch.h"
 #include "net/NetworkAccess.h"
 
-#include <QCoreApplication>
-
 namespace lumiaro {
 
-void endApplicationThreads(QCoreApplication& application)
+void endApplicationThreads(game::HostGameWatch* gameWatch)
 {
-    // Each waits for its thread as it goes.
-    for (game::HostGameWatch* watch :
-         application.findChildren<game::HostGameWatch*>(Qt::FindDirectChildrenOnly))
-        delete watch;
+    // It waits for its thread as it goes.
+    delete gameWatch;
     endSharedNetworkAccessManager();
     writeLog(LogInfo, "ExitTrace", "threads of the application ended");
 }

@@ -19,6 +19,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/session/PlaySession.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/widget/MainPetPanel.h"
@@ -60,9 +61,22 @@ void bindChatPage(FloatWindowCoordinator* coordinator, ChatMainPage* page)
     });
 }
 
+/// The character beginning to speak in the room of `page` sends a clip of the game being played
+/// with the speech; the room of the page bound before stops doing so.
+void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
+                     QMetaObject::Connection& link)
+{
+    QObject::disconnect(link);
+    link = {};
+    if (ChatRoomViewModel* room = page ? page->viewModel() : nullptr)
+        link = QObject::connect(room, &ChatRoomViewModel::msgEventStartSpeaking, &status,
+                                &buddy::BuddyPlayStatus::onMsgEventStartSpeaking,
+                                Qt::UniqueConnection);
 }
 
-FloatWindowCoordinator* linkFloatWindow(QObject* owner)
+}
+
+FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
 {
     MainWindowManager& windows = MainWindowManager::instance();
     FloatWindowHostCallbacks callbacks;
@@ -86,7 +100,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
         return MainWindowManager::instance().hostWindow()
                || MainWindowManager::instance().chatPage();
     };
-    auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), owner);
+    auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), session, owner);
     linkDesktopNotifications();
     // The play reports name the room on show.
     coordinator->analytics()->setRoomSource([]() -> std::optional<FloatAnalyticsReporter::Room> {
@@ -100,15 +114,14 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
     });
     // The play session's game-in and game-out go out from the float window's reporter, which
     // names the character on show.
-    buddy::BuddyPlayStatus::instance().setPlayReports(
-        {[guarded = QPointer(coordinator)](const QString& gameId) {
-             if (guarded)
-                 guarded->analytics()->reportGameIn(gameId);
-         },
-         [guarded = QPointer(coordinator)](const QString& gameId) {
-             if (guarded)
-                 guarded->analytics()->reportGameOut(gameId);
-         }});
+    session.status().setPlayReports({[guarded = QPointer(coordinator)](const QString& gameId) {
+                                         if (guarded)
+                                             guarded->analytics()->reportGameIn(gameId);
+                                     },
+                                     [guarded = QPointer(coordinator)](const QString& gameId) {
+                                         if (guarded)
+                                             guarded->analytics()->reportGameOut(gameId);
+                                     }});
     // A signed-in session loads the character's pet from the cache before the ball first shows.
     QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionEstablished,
                      coordinator, [coordinator] {
@@ -116,41 +129,42 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner)
                          if (!agent.isEmpty())
                              coordinator->PrewarmFloatLive2D(agent);
                      });
-    if (VyrApp* app = VyrApp::instance()) {
-        QObject::connect(app, &VyrApp::processStarted, coordinator,
-                         &FloatWindowCoordinator::OnGameProcessStarted);
-        QObject::connect(app, &VyrApp::processStopped, coordinator,
-                         &FloatWindowCoordinator::OnGameProcessStopped);
-        // A known game's start is reported with whether the screen may be recorded; the end of
-        // one of its processes while another runs is no new start.
-        auto running = std::make_shared<QSet<QString>>();
-        QObject::connect(
-            app, &VyrApp::gameProcessStateChanged, coordinator,
-            [coordinator, running](const QString& gameId, bool isRunning) {
-                if (!isRunning) {
-                    running->remove(gameId);
-                    return;
-                }
-                if (running->contains(gameId))
-                    return;
-                running->insert(gameId);
-                const bool authorized =
-                    vision::ScreenRecordPermissionManager::instance().screenRecordStatus()
-                    == buddy::PermissionStatus::Granted;
-                coordinator->analytics()->reportGameStart(gameId, authorized);
-            });
-    }
+    QObject::connect(&session, &PlaySession::processStarted, coordinator,
+                     &FloatWindowCoordinator::OnGameProcessStarted);
+    QObject::connect(&session, &PlaySession::processStopped, coordinator,
+                     &FloatWindowCoordinator::OnGameProcessStopped);
+    // A known game's start is reported with whether the screen may be recorded; the end of
+    // one of its processes while another runs is no new start.
+    auto running = std::make_shared<QSet<QString>>();
+    QObject::connect(&session, &PlaySession::gameProcessStateChanged, coordinator,
+                     [coordinator, running](const QString& gameId, bool isRunning) {
+                         if (!isRunning) {
+                             running->remove(gameId);
+                             return;
+                         }
+                         if (running->contains(gameId))
+                             return;
+                         running->insert(gameId);
+                         const bool authorized =
+                             vision::ScreenRecordPermissionManager::instance().screenRecordStatus()
+                             == buddy::PermissionStatus::Granted;
+                         coordinator->analytics()->reportGameStart(gameId, authorized);
+                     });
 
     QObject::connect(&windows, &MainWindowManager::hotkeysStartRequested, coordinator,
                      [] { HotkeyManager::instance().Start(); });
     QObject::connect(
         &windows, &MainWindowManager::floatWindowShowRequested, coordinator,
         [coordinator] { coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch")); });
+    auto speechClips = std::make_shared<QMetaObject::Connection>();
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, coordinator,
-                     [coordinator](QWidget* page) {
+                     [coordinator, &session, speechClips](QWidget* page) {
+                         auto* chat = qobject_cast<ChatMainPage*>(page);
                          coordinator->bindRoom(MainWindowManager::instance().chatRoom());
-                         coordinator->bindChatPage(qobject_cast<ChatMainPage*>(page));
-                         bindChatPage(coordinator, qobject_cast<ChatMainPage*>(page));
+                         if (chat != coordinator->chatPage())
+                             linkSpeechClips(session.status(), chat, *speechClips);
+                         coordinator->bindChatPage(chat);
+                         bindChatPage(coordinator, chat);
                          coordinator->onMainWindowCreated(page);
                      });
     QObject::connect(&windows, &MainWindowManager::mainWindowDestroyed, coordinator,

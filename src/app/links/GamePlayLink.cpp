@@ -1,9 +1,7 @@
 #include "app/links/GamePlayLink.h"
 
-#include "app/VyrApp.h"
 #include "audio/capture/MicrophoneDump.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/games/GameLaunchFlow.h"
 #include "chat/mainpage/games/MainGamesCard.h"
 #include "chat/mainpage/games/PageGames.h"
@@ -23,6 +21,7 @@
 #include "game/detect/InstalledGames.h"
 #include "game/pbz/PbzGameDataSession.h"
 #include "game/pbz/PbzModInstaller.h"
+#include "game/session/PlaySession.h"
 #include "game/session/RunningGame.h"
 #include "mainwindow/MainWindowManager.h"
 
@@ -61,15 +60,17 @@ void bindPlayToggle(MainGamesCard* card, const GamePlayScreens& screens)
 }
 
 /// The page's launches tell its play flow what they started, and ask it before a skills popup.
-void hookLaunchFlow(ChatMainPage* chat)
+void hookLaunchFlow(ChatMainPage* chat, PlaySession* session)
 {
     if (!chat->games())
         return;
+    QPointer<PlaySession> owner = session;
     QPointer<PlayFlow> page = chat->playFlow();
     QPointer<ChatMainPage> room = chat;
     chat->games()->launchFlow()->setHooks({
         .launchRequested = [page] { return page && page->launchRequested(); },
         .waitingForAudio = [page] { return page && page->waitingForAudio(); },
+        .playing = [owner] { return owner && owner->status().playing(); },
         .showSkillsPopup = [room](const QString& id) -> QWidget* {
             return room ? GameSkillsLauncher::Show(room->window(), id, true) : nullptr;
         },
@@ -93,7 +94,7 @@ void hookLaunchFlow(ChatMainPage* chat)
 }
 
 /// The page's answers to a game starting and stopping go through its play flow.
-void hookGameEvents(ChatMainPage* chat, GameProcessEvents* events)
+void hookGameEvents(ChatMainPage* chat, PlaySession* events)
 {
     if (!events)
         return;
@@ -173,13 +174,6 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
         return PbzGameLocation{record->installDir, record->gameExePath};
     });
 
-    PlayFlow::setEnvironment({
-        .isCurrentPage =
-            [](const QWidget* page) {
-                return page && page == MainWindowManager::instance().chatPage();
-            },
-        .isGameRunning = &GameProcessEvents::isGameRunning,
-    });
     status.setGameLookup({&buddy::findRunningGameId, &buddy::firstListedGameId});
     status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
@@ -187,16 +181,32 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
                          auto* chat = qobject_cast<ChatMainPage*>(page);
                          if (!chat || !chat->playFlow())
                              return;
-                         QObject::connect(chat->playFlow(), &PlayFlow::processStarted,
-                                          VyrApp::instance(), &VyrApp::processStarted);
-                         hookGameEvents(chat, screens.gameEvents);
-                         hookLaunchFlow(chat);
+                         if (PlaySession* owner = screens.session) {
+                             QObject::connect(chat->playFlow(), &PlayFlow::processStarted, owner,
+                                              &PlaySession::notePlayStarted);
+                             QObject::connect(chat->playFlow(), &PlayFlow::audioWaitChanged, owner,
+                                              &PlaySession::noteAudioWait);
+                         }
+                         hookGameEvents(chat, screens.session);
+                         hookLaunchFlow(chat, screens.session);
                          if (chat->games())
                              bindPlayToggle(chat->games()->card(), screens);
                          if (GamePlayAreaView* area = chat->playArea())
                              bindMicState(area, screens);
                      });
     return session;
+}
+
+void linkPlayFlow(PlaySession& session)
+{
+    PlayFlow::setEnvironment({
+        .isCurrentPage =
+            [](const QWidget* page) {
+                return page && page == MainWindowManager::instance().chatPage();
+            },
+        .isGameRunning = &PlaySession::isGameRunning,
+        .session = &session,
+    });
 }
 
 }

@@ -6,13 +6,13 @@
 namespace lumiaro {
 
 class FloatWindowCoordinator;
-class GameProcessEvents;
 class PbzGameDataReceiver;
+class PlaySession;
 
 /// What the play links reach of the rest of the program; the application fills it as it makes
 /// them, before the first page.
 struct GamePlayScreens {
-    QPointer<GameProcessEvents> gameEvents;
+    QPointer<PlaySession> session;
     QPointer<FloatWindowCoordinator> floatWindow;
 };
 
@@ -22,5 +22,8 @@ struct GamePlayScreens {
 /// play flow is tied to `screens`, which must outlive the pages.
 QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
                       const GamePlayScreens& screens);
+
+/// Each page's play flow asks `session` to start play, and tells it of its waits.
+void linkPlayFlow(PlaySession& session);
 
 }

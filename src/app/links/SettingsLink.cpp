@@ -2,7 +2,6 @@
 
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/play/PlayFlow.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
@@ -10,6 +9,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/GameListManager.h"
+#include "game/session/PlaySession.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/session/UserSession.h"
@@ -33,7 +33,7 @@ void followAutoGameMode(bool enabled)
     if (!flow)
         return;
     if (enabled) {
-        if (GameProcessEvents::isGameRunning({}) && !buddy::BuddyPlayStatus::instance().playing()) {
+        if (PlaySession::isGameRunning({}) && !buddy::BuddyPlayStatus::instance().playing()) {
             writeLog(LogInfo, "AutoGameMode",
                      "Auto game ON × game running × not playing → wait for audio before "
                      "StartPlaying");
@@ -122,9 +122,9 @@ void linkSettings(QObject& app, const SettingsLinks& links)
     QObject::connect(&vision::ScreenRecordPermissionManager::instance(),
                      &vision::ScreenRecordPermissionManager::openSettingsRequested, &windows,
                      [&windows] { windows.openSettings(SettingsDialog::BuddyPlay); });
-    if (GameProcessEvents* events = links.gameEvents)
-        QObject::connect(&windows, &MainWindowManager::screenPermissionChanged, events,
-                         &GameProcessEvents::onScreenPermissionChanged);
+    if (PlaySession* session = links.session)
+        QObject::connect(&windows, &MainWindowManager::screenPermissionChanged, session,
+                         &PlaySession::onScreenPermissionChanged);
 }
 
 }

@@ -5,12 +5,12 @@ class QObject;
 namespace lumiaro {
 
 class FloatWindowCoordinator;
-class GameProcessEvents;
+class PlaySession;
 
 /// What the settings reach of the rest of the program; each may be absent.
 struct SettingsLinks {
     FloatWindowCoordinator* floatWindow = nullptr;
-    GameProcessEvents* gameEvents = nullptr;
+    PlaySession* session = nullptr;
 };
 
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the

@@ -1,7 +1,6 @@
 #include "app/links/VoiceChangerLink.h"
 
 #include "app/VyrApp.h"
-#include "chat/mainpage/GameProcessEvents.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/voice/RoomVoice.h"
 #include "core/log/Log.h"
@@ -11,6 +10,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
+#include "game/session/PlaySession.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/NyoWebSocketClient.h"
 #include "ui/toast/ToastWidget.h"
@@ -36,12 +36,12 @@ QWidget* dialogHost()
 }
 
 /// Any known game that still runs keeps the processing on.
-void followGames(VyrApp& app)
+void followGames(VyrApp& app, PlaySession& session)
 {
-    QObject::connect(&app, &VyrApp::gameProcessStateChanged, &app,
+    QObject::connect(&session, &PlaySession::gameProcessStateChanged, &app,
                      [](const QString&, bool running) {
                          VoiceChanger::instance()->setGameRunning(
-                             running || GameProcessEvents::isGameRunning(QString()));
+                             running || PlaySession::isGameRunning(QString()));
                      });
 }
 
@@ -132,7 +132,7 @@ void linkMouthToRooms(MouthSubstituteService* service)
     });
 }
 
-void linkVoiceChanger(VyrApp& app, FloatWindowCoordinator& floatWindow)
+void linkVoiceChanger(VyrApp& app, FloatWindowCoordinator& floatWindow, PlaySession& session)
 {
     auto changer = VoiceChanger::instance();
     VoiceChangerPreview::setStopHotkeyText([] {
@@ -140,7 +140,7 @@ void linkVoiceChanger(VyrApp& app, FloatWindowCoordinator& floatWindow)
             .binding(HotkeyId::ToggleVoiceChange)
             .toString(QKeySequence::NativeText);
     });
-    followGames(app);
+    followGames(app, session);
     endVoiceChangeWithChatPages();
 
     // One mouth substitute for the program: every room the navigator opens feeds it.

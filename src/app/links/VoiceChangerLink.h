@@ -6,11 +6,12 @@ namespace lumiaro {
 
 class FloatWindowCoordinator;
 class MouthSubstituteService;
+class PlaySession;
 
 /// The voice changer and the mouth substitute meet the rest of the program here: the running game
 /// switches the processing, the float ball and its menu switch both, the chat room feeds the mouth
 /// substitute, and "开始变声" without a voice opens the voice selection page.
-void linkVoiceChanger(VyrApp& app, FloatWindowCoordinator& floatWindow);
+void linkVoiceChanger(VyrApp& app, FloatWindowCoordinator& floatWindow, PlaySession& session);
 
 /// A chat page that goes switches the voice changer off and clears its voice, as its room's voice
 /// goes with it. Part of `linkVoiceChanger`.

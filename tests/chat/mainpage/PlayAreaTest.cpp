@@ -1,10 +1,10 @@
-#include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayAreaMicSource.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
+#include "game/session/PlaySession.h"
 #include "proto/e_common.pb.h"
 #include "ui/hint/HoverHintBubble.h"
 #include "ui/icons/HiDpiIcon.h"
@@ -128,7 +128,7 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     info.set_game_name("星弧战域");
     info.set_operate_data(R"({"process_names": [")" + image.toStdString() + R"("]})");
     game::GameListManager::instance().updateCache({info});
-    GameProcessEvents events;
+    PlaySession events{BuddyPlayStatus::instance()};
     GamePlayAreaView::setProcessStateSource(&events);
     QWidget host;
     // As the mini menu holds it, made before the game starts and told by nothing else.

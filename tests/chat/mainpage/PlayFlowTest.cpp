@@ -3,6 +3,7 @@
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/pbz/PbzModInstaller.h"
+#include "game/session/PlaySession.h"
 
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
@@ -26,6 +27,7 @@ protected:
         PlayFlow::setEnvironment({
             .isCurrentPage = [this](const QWidget* shown) { return shown == &page; },
             .isGameRunning = [this](const QString& id) { return running.contains(id); },
+            .session = &session,
         });
         page.resize(1280, 720);
         page.show();
@@ -40,6 +42,7 @@ protected:
         PlayFlow::setEnvironment({});
     }
 
+    PlaySession session{BuddyPlayStatus::instance()};
     QStringList running{"1", "5"};
     QWidget page;
     PlayFlow* flow = new PlayFlow(&page);

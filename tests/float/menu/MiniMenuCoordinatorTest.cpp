@@ -7,6 +7,8 @@
 #include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/session/PlaySession.h"
 
 #include <gtest/gtest.h>
 
@@ -185,7 +187,8 @@ TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
 
 TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
 {
-    lumiaro::FloatWindowCoordinator floating({}, nullptr);
+    lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
+    lumiaro::FloatWindowCoordinator floating({}, session, nullptr);
     FloatMiniMenuCoordinator* menu = floating.miniMenu();
     ASSERT_TRUE(menu);
     VyrPopupBall* ball = floating.ball();

@@ -1,18 +1,17 @@
 #include "chat/mainpage/games/GameLaunchFlow.h"
 
 #include "account/AgentInfoManager.h"
-#include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/games/LauncherSelectDialog.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
-#include "game/BuddyPlayStatus.h"
 #include "game/detect/GameListManager.h"
+#include "game/session/PlaySession.h"
 #include "sdk/pharox/Events.h"
+#include "ui/dialogs/OverlayDialog.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QDateTime>
-#include <QMetaMethod>
 #include <QTimer>
 #include <QWidget>
 
@@ -92,7 +91,7 @@ void GameLaunchFlow::handleGameLaunch(const QString& gameId, const QString& disp
         ToastWidget::show(m_page, QStringLiteral("未找到游戏启动配置"), kShortToastMs);
         return;
     }
-    if (!GameProcessEvents::canLaunchGame(gameId)) {
+    if (!PlaySession::canLaunchGame(gameId)) {
         writeLog(LogInfo, kLogTag, "handleGameLaunch: gameId=%s 已在运行，跳过启动并提示用户",
                  qUtf8Printable(gameId));
         ToastWidget::show(m_page,
@@ -102,7 +101,7 @@ void GameLaunchFlow::handleGameLaunch(const QString& gameId, const QString& disp
     }
     const bool launchRequested = m_hooks.launchRequested && m_hooks.launchRequested();
     const bool waitingAudio = m_hooks.waitingForAudio && m_hooks.waitingForAudio();
-    const bool playing = buddy::BuddyPlayStatus::instance().playing();
+    const bool playing = m_hooks.playing && m_hooks.playing();
     if (launchRequested || waitingAudio || playing) {
         writeLog(LogInfo, kLogTag,
                  "进陪玩流程在途（launch_requested=%d waiting_audio=%d playing=%d），"
@@ -125,10 +124,13 @@ void GameLaunchFlow::handleGameLaunch(const QString& gameId, const QString& disp
         return;
     }
     const game::GameCardData kept = *card;
-    // The popup tells its end by its "closed()" signal where it has one, else by going away.
-    const bool hasClosed = popup->metaObject()->indexOfSignal("closed()") >= 0;
-    QObject::connect(popup, hasClosed ? SIGNAL(closed()) : SIGNAL(destroyed()), this,
-                     SLOT(onSkillsPopupClosed()), Qt::SingleShotConnection);
+    // An overlay dialog tells its end by closing; any other popup by going away.
+    if (auto* dialog = qobject_cast<OverlayDialog*>(popup))
+        QObject::connect(dialog, &OverlayDialog::closed, this, &GameLaunchFlow::onSkillsPopupClosed,
+                         Qt::SingleShotConnection);
+    else
+        QObject::connect(popup, &QObject::destroyed, this, &GameLaunchFlow::onSkillsPopupClosed,
+                         Qt::SingleShotConnection);
     m_pendingAfterSkills = {gameId, kept};
 }
 
@@ -138,7 +140,7 @@ void GameLaunchFlow::onSkillsPopupClosed()
     const game::GameCardData kept = m_pendingAfterSkills.second;
     writeLog(LogInfo, kLogTag, "技能弹窗已关闭，继续启动游戏: gameId=%s", qUtf8Printable(gameId));
     QTimer::singleShot(0, this, [this, gameId, kept] {
-        if (GameProcessEvents::canLaunchGame(gameId)) {
+        if (PlaySession::canLaunchGame(gameId)) {
             launchGame(gameId, kept);
             return;
         }

@@ -27,6 +27,8 @@ public:
         std::function<bool()> launchRequested;
         /// The play flow waits for the first audio probe before it starts play.
         std::function<bool()> waitingForAudio;
+        /// A play session runs.
+        std::function<bool()> playing;
         /// Shows the skills popup where the game needs one and answers it; null where none.
         std::function<QWidget*(const QString& gameId)> showSkillsPopup;
         std::function<bool()> skillsPopupOpen;

@@ -1,6 +1,5 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 
-#include "chat/mainpage/GameProcessEvents.h"
 #include "chat/mainpage/play/PlayAreaMicSource.h"
 #include "ui/hint/HoverHintBubble.h"
 
@@ -11,6 +10,7 @@
 #include "game/PlayTimer.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessMonitor.h"
+#include "game/session/PlaySession.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
@@ -237,13 +237,13 @@ void GamePlayAreaView::buildUi()
     relayout();
 }
 
-static QPointer<GameProcessEvents>& processStateSource()
+static QPointer<PlaySession>& processStateSource()
 {
-    static QPointer<GameProcessEvents> source;
+    static QPointer<PlaySession> source;
     return source;
 }
 
-void GamePlayAreaView::setProcessStateSource(GameProcessEvents* source)
+void GamePlayAreaView::setProcessStateSource(PlaySession* source)
 {
     processStateSource() = source;
 }
@@ -254,8 +254,8 @@ void GamePlayAreaView::connectSources()
             &GamePlayAreaView::onPlayingChanged);
     connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this,
             &GamePlayAreaView::onPlayLaunchStateChanged);
-    if (GameProcessEvents* source = processStateSource().data())
-        connect(source, &GameProcessEvents::gameProcessStateChanged, this,
+    if (PlaySession* source = processStateSource().data())
+        connect(source, &PlaySession::gameProcessStateChanged, this,
                 &GamePlayAreaView::onGameProcessStateChanged);
     else
         writeLog(LogWarning, kLogTag, "VyrApp 不可用，游戏进程启停将无法感知");

@@ -15,7 +15,7 @@ class HoverHintBubble;
 
 namespace lumiaro {
 
-class GameProcessEvents;
+class PlaySession;
 class PlayAreaMicSource;
 
 enum class PlayAreaState { Idle = 0, GameRunning = 1, ResourceDownloading = 2, Playing = 3 };
@@ -34,7 +34,7 @@ public:
 
     /// The page's answers to the game processes; they tell every play area made afterwards that
     /// a known game started or ended. The application sets them once.
-    static void setProcessStateSource(GameProcessEvents* source);
+    static void setProcessStateSource(PlaySession* source);
 
     void setAlignBand(int left, int right);
     void setScaleOverride(double scale) { m_scaleOverride = scale; }

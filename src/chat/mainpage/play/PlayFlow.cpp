@@ -7,11 +7,13 @@
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/pbz/PbzModInstaller.h"
+#include "game/session/PlaySession.h"
 #include "net/session/UserSession.h"
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace lumiaro {
@@ -23,11 +25,6 @@ constexpr char kNoOutput[] = "开启陪玩失败：未发现可用音频输出�
 QByteArray text(const QString& value)
 {
     return value.toUtf8();
-}
-
-buddy::BuddyPlayStatus& play()
-{
-    return buddy::BuddyPlayStatus::instance();
 }
 
 bool noOutput()
@@ -51,6 +48,20 @@ static PlayFlow::Environment& environment()
 void PlayFlow::setEnvironment(Environment given)
 {
     environment() = std::move(given);
+}
+
+namespace {
+
+PlaySession* session()
+{
+    return environment().session;
+}
+
+bool sessionPlaying()
+{
+    return session() && session()->status().playing();
+}
+
 }
 
 PlayFlow::PlayFlow(QWidget* page)
@@ -108,13 +119,14 @@ void PlayFlow::endWaitForGame(const QString& gameId, bool anyKnownGameRunning)
 
 void PlayFlow::requestAutoPlay(const QString& gameId, bool fromPage)
 {
-    if (!UserConfig::isAutoGameModeEnabled() || m_launchRequested || play().playing())
+    if (!UserConfig::isAutoGameModeEnabled() || m_launchRequested || sessionPlaying())
         return;
     if (!m_waitingForAudio) {
         if (probing()) {
             m_waitingForAudio = true;
             m_pendingGameId = gameId;
             m_fromPage = fromPage;
+            emit audioWaitChanged(gameId, true);
             beginAudioWait();
         } else if (noOutput()) {
             writeLog(LogWarning, kLogTag, "auto_rejected game=%s reason=no_output",
@@ -141,7 +153,7 @@ void PlayFlow::beginBuddyPlay(const QString& gameId, std::function<void()> onRea
 {
     if (m_waitingForAudio && m_onReady)
         return;
-    if (m_launchRequested || play().playing()) {
+    if (m_launchRequested || sessionPlaying()) {
         if (onRejected)
             onRejected();
         return;
@@ -155,6 +167,8 @@ void PlayFlow::beginBuddyPlay(const QString& gameId, std::function<void()> onRea
     m_onReady = std::move(onReady);
     m_onRejected = std::move(onRejected);
     m_coordinatorFlow = true;
+    if (!wasWaiting)
+        emit audioWaitChanged(gameId, true);
     if (!probing())
         onAudioProbeReady();
     else if (!wasWaiting)
@@ -197,12 +211,21 @@ void PlayFlow::onAudioProbeReady()
     std::function<void()> onRejected = std::exchange(m_onRejected, {});
     const bool missingOutput = noOutput();
     const char* modeText = onReady ? "manual" : "auto";
+    // The session hears the wait end only after the start it held was asked for, so that it
+    // goes from waiting to starting without passing through idle.
+    m_holdWaitEnd = true;
     endAudioWait(false, QStringLiteral("probe_ready"), true);
+    m_holdWaitEnd = false;
+    const QPointer<PlayFlow> self(this);
+    const auto announceWaitEnd = qScopeGuard([self, gameId] {
+        if (self)
+            emit self->audioWaitChanged(gameId, false);
+    });
 
     const bool page = pageIsCurrent();
     const bool login = UserSession::instance().isLoggedIn();
     const bool running = isGameRunning(gameId);
-    const bool idle = !play().playing();
+    const bool idle = !sessionPlaying();
     const bool allowed = onReady ? !m_launchRequested : UserConfig::isAutoGameModeEnabled();
     auto closeLoading = [this, &gameId] {
         if (m_loadingActive && (m_loadingGameId.isEmpty() || m_loadingGameId == gameId)) {
@@ -255,8 +278,8 @@ void PlayFlow::endAudioWait(bool notifyRejected, const QString& reason, bool kee
                  notifyRejected ? 1 : 0);
     std::function<void()> onRejected = std::exchange(m_onRejected, {});
     m_onReady = {};
-    m_waitingForAudio = false;
-    m_pendingGameId.clear();
+    const bool wasWaiting = std::exchange(m_waitingForAudio, false);
+    const QString waitedFor = std::exchange(m_pendingGameId, {});
     m_fromPage = false;
     m_waitClock.invalidate();
     disconnect(m_probeConnection);
@@ -274,6 +297,8 @@ void PlayFlow::endAudioWait(bool notifyRejected, const QString& reason, bool kee
         }
         m_loadingOverlay.clear();
     }
+    if (wasWaiting && !m_holdWaitEnd)
+        emit audioWaitChanged(waitedFor, false);
     if (notifyRejected && onRejected)
         onRejected();
 }
@@ -297,15 +322,22 @@ void PlayFlow::startAutoPlay(const QString& gameId, bool fromPage)
 {
     const bool allowed = pageIsCurrent() && UserConfig::isAutoGameModeEnabled()
                          && UserSession::instance().isLoggedIn() && isGameRunning(gameId)
-                         && !m_launchRequested && !play().playing();
+                         && !m_launchRequested && !sessionPlaying();
     if (!allowed) {
         endPlayLoading(gameId, false);
         return;
     }
+    if (!session()) {
+        endPlayLoading(gameId, false);
+        return;
+    }
     m_launchRequested = true;
-    const int method = int(gameInMethod(gameId, fromPage));
+    const GameInMethod how = gameInMethod(gameId, fromPage);
+    const int method = int(how);
+    const PlayOrigin origin = how == GameInMethod::LaunchedByPage ? PlayOrigin::LaunchedByPage
+                                                                  : PlayOrigin::DetectedByPage;
     QPointer<PlayFlow> self = this;
-    play().StartPlaying(nullptr, gameId, [self, gameId, method, fromPage](bool started) {
+    session()->start(gameId, origin, [self, gameId, method, fromPage](bool started) {
         if (!self)
             return;
         self->m_launchRequested = false;
@@ -327,8 +359,9 @@ void PlayFlow::endPlayLoading(const QString& gameId, bool started)
     if (!m_loadingActive || (!m_loadingGameId.isEmpty() && m_loadingGameId != gameId))
         return;
     if (started
-        && (!play().playing()
-            || (!m_loadingGameId.isEmpty() && m_loadingGameId != play().currentGameId())))
+        && (!sessionPlaying()
+            || (!m_loadingGameId.isEmpty()
+                && m_loadingGameId != session()->status().currentGameId())))
         return;
     writeLog(LogInfo, kLogTag, "loading_end game=%s started=%d", text(gameId).constData(),
              started ? 1 : 0);
@@ -349,7 +382,7 @@ bool PlayFlow::maybeShowSkillsGuideOnGameStart(const QString& gameId)
                  text(gameId).constData());
         return false;
     }
-    if (m_waitingForAudio || m_launchRequested || play().playing())
+    if (m_waitingForAudio || m_launchRequested || sessionPlaying())
         return false;
     if (!UserSession::instance().isLoggedIn()) {
         writeLog(LogInfo, kLogTag, "未登录，跳过技能引导弹窗: gameId=%s", text(gameId).constData());
@@ -381,11 +414,11 @@ bool PlayFlow::maybeShowSkillsGuideOnGameStart(const QString& gameId)
 void PlayFlow::connectEnergyPrompts(ChatRoomViewModel* room)
 {
     disconnect(m_energyConnection);
-    if (!room)
+    if (!room || !session())
         return;
     QPointer<ChatRoomViewModel> target = room;
     m_energyConnection = connect(
-        &play(), &buddy::BuddyPlayStatus::energyPopupRequested, this,
+        &session()->status(), &buddy::BuddyPlayStatus::energyPopupRequested, this,
         [target](const nexo::qz::common::ConsumeQualifyContent& tip) {
             if (!target)
                 return;

@@ -15,6 +15,7 @@ class QWidget;
 namespace lumiaro {
 
 class ChatRoomViewModel;
+class PlaySession;
 
 /// How a game start reached the play session, as reported with it.
 enum class GameInMethod { NotFromPage = 0, LaunchedByPage = 1, DetectedByPage = 3 };
@@ -39,6 +40,8 @@ public:
         std::function<bool(const QWidget* page)> isCurrentPage;
         /// A process of the game runs.
         std::function<bool(const QString& gameId)> isGameRunning;
+        /// The play session the flow starts; without one the flow starts nothing.
+        PlaySession* session = nullptr;
     };
     static void setEnvironment(Environment environment);
 
@@ -75,6 +78,8 @@ public:
 signals:
     /// Play began for a game that the page saw start.
     void processStarted(const QString& gameId, int method);
+    /// The flow began or ended holding a start until the first audio output probe answers.
+    void audioWaitChanged(const QString& gameId, bool waiting);
 
 private:
     void beginAudioWait();
@@ -91,6 +96,8 @@ private:
 
     QWidget* m_page;
     bool m_waitingForAudio = false;
+    /// The end of the wait is told once the probe's answer has been acted on.
+    bool m_holdWaitEnd = false;
     bool m_launchRequested = false;
     bool m_fromPage = false;
     QString m_pendingGameId;

@@ -3,13 +3,13 @@
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
-#include "chat/mainpage/GameProcessEvents.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/HostGameWatch.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
+#include "game/session/PlaySession.h"
 #include "proto/e_common.pb.h"
 
 #include <QSignalSpy>
@@ -60,27 +60,27 @@ protected:
         game::SetGameList({});
     }
 
-    GameProcessEvents events;
-    QSignalSpy state{&events, &GameProcessEvents::gameProcessStateChanged};
-    QSignalSpy started{&events, &GameProcessEvents::processStarted};
-    QSignalSpy stopped{&events, &GameProcessEvents::processStopped};
+    PlaySession events{buddy::BuddyPlayStatus::instance()};
+    QSignalSpy state{&events, &PlaySession::gameProcessStateChanged};
+    QSignalSpy started{&events, &PlaySession::processStarted};
+    QSignalSpy stopped{&events, &PlaySession::processStopped};
 };
 
 }
 
 TEST_F(GameEvents, AGameRunsWhileAnyOfItsProcessesRunsButLaunchesByItsFirst)
 {
-    EXPECT_FALSE(GameProcessEvents::isGameRunning("4"));
-    EXPECT_TRUE(GameProcessEvents::canLaunchGame("4"));
+    EXPECT_FALSE(PlaySession::isGameRunning("4"));
+    EXPECT_TRUE(PlaySession::canLaunchGame("4"));
     test::FakeGame second(running(image("client")));
-    EXPECT_TRUE(GameProcessEvents::isGameRunning("4"));
-    EXPECT_TRUE(GameProcessEvents::isGameRunning(""));
-    EXPECT_TRUE(GameProcessEvents::isGameRunning("99"));
-    EXPECT_FALSE(GameProcessEvents::isGameRunning("5"));
-    EXPECT_TRUE(GameProcessEvents::canLaunchGame("4"));
+    EXPECT_TRUE(PlaySession::isGameRunning("4"));
+    EXPECT_TRUE(PlaySession::isGameRunning(""));
+    EXPECT_TRUE(PlaySession::isGameRunning("99"));
+    EXPECT_FALSE(PlaySession::isGameRunning("5"));
+    EXPECT_TRUE(PlaySession::canLaunchGame("4"));
     test::FakeGame first(running(image("aster")));
-    EXPECT_FALSE(GameProcessEvents::canLaunchGame("4"));
-    EXPECT_TRUE(GameProcessEvents::canLaunchGame(""));
+    EXPECT_FALSE(PlaySession::canLaunchGame("4"));
+    EXPECT_TRUE(PlaySession::canLaunchGame(""));
 }
 
 TEST_F(GameEvents, AStopWhileAnotherProcessOfTheGameRunsEndsNothing)

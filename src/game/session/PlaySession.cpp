@@ -1,0 +1,244 @@
+#include "game/session/PlaySession.h"
+
+#include "audio/devices/AudioDeviceWatcher.h"
+#include "core/config/UserConfig.h"
+#include "core/log/Log.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/detect/GameListManager.h"
+#include "game/detect/ProcessConfig.h"
+#include "game/detect/ProcessMonitor.h"
+
+#include <QPointer>
+
+namespace lumiaro {
+namespace {
+
+constexpr const char* kLogTag = "ChatMainPage";
+constexpr const char* kReportTag = "FloatReport";
+constexpr const char* kPlayTag = "PlayFlow";
+constexpr int kMethodSeenByPage = 3;
+/// The game whose start may offer the skills popup.
+constexpr int kSkillsGuideGameId = 5;
+
+QStringList namesOf(const game::ProcessGameInfo& game)
+{
+    QStringList names;
+    for (const QByteArray& name : game.processNames)
+        names.append(QString::fromUtf8(name));
+    return names;
+}
+
+}
+
+PlaySession::PlaySession(buddy::BuddyPlayStatus& status, QObject* parent)
+    : QObject(parent)
+    , m_status(status)
+    , m_audio{[] { return AudioDeviceWatcher::instance()->isInitialOutputPending(); },
+              [] { return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull(); }}
+{
+    connect(&m_status, &buddy::BuddyPlayStatus::playingChanged, this,
+            &PlaySession::onPlayingChanged);
+    connect(&m_status, &buddy::BuddyPlayStatus::playLaunchStateChanged, this,
+            &PlaySession::onLaunchStateChanged);
+    if (m_status.playing())
+        apply(PlayInput::PlayingBegan, m_status.currentGameId(), m_origin);
+}
+
+bool PlaySession::isGameRunning(const QString& gameId)
+{
+    const QList<game::ProcessGameInfo> games = game::GetGameInfoList();
+    QStringList names;
+    if (!gameId.isEmpty()) {
+        const int id = gameId.toInt();
+        for (const game::ProcessGameInfo& each : games) {
+            if (each.gameId == id) {
+                names = namesOf(each);
+                break;
+            }
+        }
+    }
+    if (names.isEmpty() && (gameId.isEmpty() || !game::findProcessGameInfo(gameId))) {
+        for (const game::ProcessGameInfo& each : games)
+            names += namesOf(each);
+    }
+    return !names.isEmpty() && !game::ProcessMonitor::findRunningProcesses(names).isEmpty();
+}
+
+bool PlaySession::canLaunchGame(const QString& gameId)
+{
+    if (gameId.isEmpty())
+        return true;
+    const auto game = game::findProcessGameInfo(gameId);
+    if (!game || game->processNames.isEmpty())
+        return true;
+    const QString first = QString::fromUtf8(game->processNames.front());
+    return game::ProcessMonitor::findRunningProcesses({first}).isEmpty();
+}
+
+void PlaySession::onGameStarted(const QString& gameId)
+{
+    writeLog(LogInfo, kLogTag, "游戏启动: %s", qUtf8Printable(gameId));
+    emit gameProcessStateChanged(gameId, true);
+    if (m_hooks.maybeShowSkillsGuideOnGameStart && m_hooks.maybeShowSkillsGuideOnGameStart(gameId))
+        return;
+    if (UserConfig::isAutoGameModeEnabled()) {
+        if (m_hooks.requestAutoPlay)
+            m_hooks.requestAutoPlay(gameId, true);
+        return;
+    }
+    writeLog(LogInfo, kLogTag, "Auto game mode disabled, skip auto-start buddy for game %s",
+             qUtf8Printable(gameId));
+}
+
+void PlaySession::onGameStopped(const QString& gameId)
+{
+    writeLog(LogInfo, kLogTag, "游戏停止: %s", qUtf8Printable(gameId));
+    const bool stillRunning = isGameRunning(gameId);
+    emit gameProcessStateChanged(gameId, stillRunning);
+    if (stillRunning) {
+        writeLog(LogInfo, kLogTag, "游戏停止: %s 仍有已配置进程在运行，跳过结束陪玩",
+                 qUtf8Printable(gameId));
+        return;
+    }
+    if (gameId.trimmed().toInt() == kSkillsGuideGameId && m_hooks.clearSkillsGuideDone)
+        m_hooks.clearSkillsGuideDone();
+    if (m_hooks.endWaitForGame)
+        m_hooks.endWaitForGame(gameId, isGameRunning({}));
+
+    const QString current = m_status.currentGameId();
+    if (!current.isEmpty() && current != gameId) {
+        writeLog(LogInfo, kLogTag, "游戏停止: %s 非当前陪玩游戏(%s)，跳过结束陪玩，仅转发进程事件",
+                 qUtf8Printable(gameId), qUtf8Printable(current));
+    } else {
+        stop(PlayOrigin::GameStopped);
+        writeLog(LogInfo, kLogTag, "[FloatWindow] 游戏停止: %s, floatSwitch=%s → 退出陪玩模式",
+                 qUtf8Printable(gameId), UserConfig::isFloatWindowVisible() ? "ON" : "OFF");
+    }
+    emit processStopped(gameId);
+}
+
+void PlaySession::onScreenPermissionChanged(bool granted)
+{
+    writeLog(LogInfo, kLogTag, "画面共享权限变化: granted=%s", granted ? "true" : "false");
+    if (granted) {
+        for (const game::GameCardData& card : game::GameListManager::instance().getAllCardData()) {
+            if (isGameRunning(card.gameId)) {
+                emit processStarted(card.gameId, kMethodSeenByPage);
+                return;
+            }
+        }
+        writeLog(LogInfo, kLogTag, "权限开启，但无游戏进程在运行，跳过进入陪玩");
+        return;
+    }
+    const QString current = m_status.currentGameId();
+    if (current.isEmpty()) {
+        writeLog(LogInfo, kLogTag, "权限关闭，但当前未在陪玩，跳过");
+        return;
+    }
+    if (m_hooks.isCallActive && m_hooks.isCallActive()) {
+        writeLog(LogInfo, kLogTag, "权限关闭，同时结束语音通话: game=%s", qUtf8Printable(current));
+        if (m_hooks.stopVoiceCall)
+            m_hooks.stopVoiceCall();
+    }
+    // The game still runs, so its stop would keep play going: without the permission nothing
+    // may be captured or uploaded any more.
+    stop(PlayOrigin::Permission);
+    emit processStopped(current);
+}
+
+void PlaySession::noteAudioWait(const QString& gameId, bool waiting)
+{
+    apply(waiting ? PlayInput::AudioWaitBegan : PlayInput::AudioWaitEnded, gameId,
+          PlayOrigin::DetectedByPage);
+}
+
+void PlaySession::notePlayStarted(const QString& gameId, int method)
+{
+    emit processStarted(gameId, method);
+}
+
+bool PlaySession::skipsRepeatedStart(const QString& gameId, int method) const
+{
+    if (!m_status.playing() || m_status.currentGameId() != gameId)
+        return false;
+    writeLog(LogWarning, kReportTag,
+             "OnGameProcessStarted 重复调用被跳过: game_id=%s, method=%d (该游戏已在陪玩)",
+             qUtf8Printable(gameId), method);
+    return true;
+}
+
+PlaySession::StartRoute PlaySession::routeStart(const QString& gameId, int method, bool pageCanWait)
+{
+    if (m_audio.probing && m_audio.probing()) {
+        if (pageCanWait)
+            return StartRoute::HandToPage;
+        writeLog(LogWarning, kPlayTag, "coordinator_rejected game=%s reason=no_chat_page",
+                 qUtf8Printable(gameId));
+        m_status.emitPlayLaunchFinished();
+        emit noticeRequested(
+            {PlayNotice::Place::Ball, QString::fromUtf8("陪玩准备中，请稍后重试")});
+        return StartRoute::Refused;
+    }
+    if (m_audio.missing && m_audio.missing()) {
+        writeLog(LogWarning, kPlayTag, "coordinator_rejected game=%s method=%d reason=no_output",
+                 qUtf8Printable(gameId), method);
+        m_status.emitPlayLaunchFinished();
+        emit noticeRequested(
+            {PlayNotice::Place::Page, QString::fromUtf8("陪玩准备失败，请检查系统设置后重试")});
+        return StartRoute::Refused;
+    }
+    return StartRoute::Go;
+}
+
+void PlaySession::start(const QString& gameId, PlayOrigin origin, std::function<void(bool)> done)
+{
+    m_origin = origin;
+    m_startingGameId = gameId;
+    apply(PlayInput::StartAsked, gameId, origin);
+    const QPointer<PlaySession> self(this);
+    m_status.StartPlaying(nullptr, gameId, [self, done = std::move(done)](bool started) {
+        // A refusal that came before the launch was announced still ends the start.
+        if (self && !started && !self->m_status.playing())
+            self->apply(PlayInput::StartRefused, {}, self->m_origin);
+        if (done)
+            done(started);
+    });
+}
+
+void PlaySession::stop(PlayOrigin origin)
+{
+    m_origin = origin;
+    apply(PlayInput::StopAsked, m_status.currentGameId(), origin);
+    m_status.StopPlaying();
+    if (!m_status.playing())
+        apply(PlayInput::PlayingEnded, {}, origin);
+}
+
+void PlaySession::onPlayingChanged(bool playing)
+{
+    apply(playing ? PlayInput::PlayingBegan : PlayInput::PlayingEnded,
+          playing ? m_status.currentGameId() : QString(), m_origin);
+}
+
+void PlaySession::onLaunchStateChanged(bool launching)
+{
+    if (launching)
+        apply(PlayInput::StartAsked, m_startingGameId, m_origin);
+    else if (!m_status.playing())
+        apply(PlayInput::StartRefused, m_gameId, m_origin);
+}
+
+void PlaySession::apply(PlayInput input, const QString& gameId, PlayOrigin origin)
+{
+    const PlayState next = nextPlayState(m_state, input);
+    // A start names its game before the session has one: keep the name the state began with.
+    QString nextGame = next == PlayState::Idle ? QString() : gameId.isEmpty() ? m_gameId : gameId;
+    if (next == m_state && nextGame == m_gameId)
+        return;
+    m_state = next;
+    m_gameId = std::move(nextGame);
+    m_origin = origin;
+    emit stateChanged(m_state, m_gameId);
+}
+
+}

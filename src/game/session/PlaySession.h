@@ -1,0 +1,122 @@
+#pragma once
+
+#include "game/session/PlayState.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+namespace lumiaro {
+
+namespace buddy {
+class BuddyPlayStatus;
+}
+
+/// What a screen shows for the play session, and on which of them.
+struct PlayNotice {
+    enum class Place { Ball, Page };
+    Place place = Place::Page;
+    QString text;
+};
+
+/// The one owner of the play session below the screens: it hears the known games start and stop
+/// and the screen permission change, decides whether a start goes ahead, waits or is refused,
+/// starts and ends the session, and tells its observers (the page, the ball, the voice changer,
+/// the reports) its state and the notices to show. It has no window. GUI thread.
+class PlaySession : public QObject {
+    Q_OBJECT
+
+public:
+    /// What the page's play flow and call offer; an empty hook does nothing (or answers false).
+    struct Hooks {
+        /// True when the skills guide was shown for the game instead of starting play.
+        std::function<bool(const QString& gameId)> maybeShowSkillsGuideOnGameStart;
+        std::function<void(const QString& gameId, bool fromPage)> requestAutoPlay;
+        /// Lets the skills popup be offered again at the next start.
+        std::function<void()> clearSkillsGuideDone;
+        /// Ends a wait for audio or a loading phase that belongs to `gameId`, or to no game when
+        /// `anyKnownGameRunning` is false, with the reason "game_stopped".
+        std::function<void(const QString& gameId, bool anyKnownGameRunning)> endWaitForGame;
+        std::function<bool()> isCallActive;
+        std::function<void()> stopVoiceCall;
+    };
+
+    /// How a start asked for by the ball goes on once it is known not to repeat the running one.
+    enum class StartRoute {
+        /// The audio output is still being probed: the page holds the start until it answers.
+        HandToPage,
+        /// Refused; the notice is out and the launch is reported finished.
+        Refused,
+        Go,
+    };
+
+    /// What the start needs to know of the sound output; both answer false when empty.
+    struct AudioOutput {
+        /// The first probe of the default output has not answered yet.
+        std::function<bool()> probing;
+        /// The system has no default output.
+        std::function<bool()> missing;
+    };
+
+    /// Reads the sound output from the device watcher until `setAudioOutput`.
+    explicit PlaySession(buddy::BuddyPlayStatus& status, QObject* parent = nullptr);
+
+    void setAudioOutput(AudioOutput output) { m_audio = std::move(output); }
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    buddy::BuddyPlayStatus& status() const { return m_status; }
+
+    PlayState state() const { return m_state; }
+    /// The game the state is about; empty while idle.
+    QString gameId() const { return m_gameId; }
+    /// Who asked for the start or end that led to the current state.
+    PlayOrigin origin() const { return m_origin; }
+
+    /// Whether a process of the game runs; of any known game for an empty or unknown id.
+    static bool isGameRunning(const QString& gameId);
+    /// False only while the first process of the game runs.
+    static bool canLaunchGame(const QString& gameId);
+
+    void onGameStarted(const QString& gameId);
+    void onGameStopped(const QString& gameId);
+    void onScreenPermissionChanged(bool granted);
+
+    /// The page's play flow began or ended its wait for the first audio output probe.
+    void noteAudioWait(const QString& gameId, bool waiting);
+    /// The page started play for a game it saw start; the ball and the reports hear it once.
+    void notePlayStarted(const QString& gameId, int method);
+
+    /// True, with its log line, when `gameId` is the game being played already.
+    bool skipsRepeatedStart(const QString& gameId, int method) const;
+    /// Decides a start of the ball's; `pageCanWait` tells whether a chat page can hold it.
+    StartRoute routeStart(const QString& gameId, int method, bool pageCanWait);
+    /// Starts the session for `gameId`; `done` runs once with whether it plays.
+    void start(const QString& gameId, PlayOrigin origin, std::function<void(bool)> done);
+    /// Ends the session; safe when none runs.
+    void stop(PlayOrigin origin);
+
+signals:
+    void stateChanged(lumiaro::PlayState state, const QString& gameId);
+    /// A screen shows `notice`, for 3000 ms.
+    void noticeRequested(const lumiaro::PlayNotice& notice);
+    void gameProcessStateChanged(const QString& gameId, bool running);
+    /// Carries a game id; `method` 3 is a start seen by the page.
+    void processStarted(const QString& gameId, int method);
+    void processStopped(const QString& gameId);
+
+private:
+    void apply(PlayInput input, const QString& gameId, PlayOrigin origin);
+    void onPlayingChanged(bool playing);
+    void onLaunchStateChanged(bool launching);
+
+    buddy::BuddyPlayStatus& m_status;
+    Hooks m_hooks;
+    AudioOutput m_audio;
+    PlayState m_state = PlayState::Idle;
+    QString m_gameId;
+    QString m_startingGameId;
+    PlayOrigin m_origin = PlayOrigin::DetectedByPage;
+};
+
+}

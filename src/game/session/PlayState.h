@@ -1,0 +1,47 @@
+#pragma once
+
+namespace lumiaro {
+
+/// Where the play session stands. Only the owner of the session moves it.
+enum class PlayState {
+    Idle,
+    /// The page holds a start until the first audio output probe answers.
+    WaitingForAudio,
+    /// Resources, sign-in and the screen permission are being settled.
+    Starting,
+    Playing,
+    /// An end was asked for and the session has not yet said it ended.
+    Stopping,
+};
+
+/// Who asked for play to start or end.
+enum class PlayOrigin {
+    /// The page saw a known game start.
+    DetectedByPage,
+    /// The page started the game itself.
+    LaunchedByPage,
+    /// The ball's play button or the games card's toggle.
+    Ball,
+    /// The play hotkey.
+    Hotkey,
+    /// The screen permission was granted or revoked.
+    Permission,
+    /// The game's last process ended.
+    GameStopped,
+};
+
+/// What happened to the session.
+enum class PlayInput {
+    AudioWaitBegan,
+    AudioWaitEnded,
+    StartAsked,
+    StartRefused,
+    PlayingBegan,
+    StopAsked,
+    PlayingEnded,
+};
+
+/// The state after `input`. An input that means nothing in `state` leaves it as it is.
+PlayState nextPlayState(PlayState state, PlayInput input);
+
+}

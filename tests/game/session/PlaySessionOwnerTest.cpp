@@ -1,0 +1,189 @@
+#include "game/BuddyPlayStatus.h"
+#include "game/session/PlaySession.h"
+#include "game/session/PlayState.h"
+
+#include "support/LogCapture.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace lumiaro;
+using buddy::BuddyPlayStatus;
+
+TEST(PlayStates, EachInputMovesTheSessionOnlyWhereItMeansSomething)
+{
+    using S = PlayState;
+    using I = PlayInput;
+    const struct {
+        S from;
+        I input;
+        S to;
+    } cases[] = {
+        {S::Idle, I::AudioWaitBegan, S::WaitingForAudio},
+        {S::Idle, I::StartAsked, S::Starting},
+        {S::Idle, I::PlayingBegan, S::Playing},
+        {S::Idle, I::StopAsked, S::Idle},
+        {S::Idle, I::StartRefused, S::Idle},
+        {S::Idle, I::AudioWaitEnded, S::Idle},
+        {S::WaitingForAudio, I::StartAsked, S::Starting},
+        {S::WaitingForAudio, I::AudioWaitEnded, S::Idle},
+        {S::WaitingForAudio, I::StartRefused, S::Idle},
+        {S::WaitingForAudio, I::PlayingBegan, S::Playing},
+        {S::WaitingForAudio, I::StopAsked, S::WaitingForAudio},
+        // The wait ends as the start it held goes on.
+        {S::Starting, I::AudioWaitEnded, S::Starting},
+        {S::Starting, I::StartRefused, S::Idle},
+        {S::Starting, I::StopAsked, S::Idle},
+        {S::Starting, I::PlayingBegan, S::Playing},
+        {S::Starting, I::PlayingEnded, S::Idle},
+        {S::Playing, I::StopAsked, S::Stopping},
+        {S::Playing, I::StartAsked, S::Playing},
+        {S::Playing, I::StartRefused, S::Playing},
+        {S::Playing, I::AudioWaitBegan, S::Playing},
+        {S::Playing, I::PlayingEnded, S::Idle},
+        {S::Stopping, I::StartAsked, S::Stopping},
+        {S::Stopping, I::StartRefused, S::Stopping},
+        {S::Stopping, I::PlayingEnded, S::Idle},
+        {S::Stopping, I::PlayingBegan, S::Playing},
+    };
+    for (const auto& [from, input, to] : cases)
+        EXPECT_EQ(nextPlayState(from, input), to)
+            << "from " << int(from) << " on input " << int(input);
+}
+
+/// The owner over the one play status, with no window anywhere.
+class PlaySessionOwner : public testing::Test {
+protected:
+    ~PlaySessionOwner() override
+    {
+        status.StopPlaying();
+        status.SetPlaying(false);
+    }
+
+    /// The states observers were told, in order.
+    std::vector<std::pair<PlayState, QString>> told() const
+    {
+        std::vector<std::pair<PlayState, QString>> seen;
+        for (const QList<QVariant>& each : changes)
+            seen.emplace_back(each.at(0).value<PlayState>(), each.at(1).toString());
+        return seen;
+    }
+
+    BuddyPlayStatus& status = BuddyPlayStatus::instance();
+    PlaySession session{status};
+    QSignalSpy changes{&session, &PlaySession::stateChanged};
+};
+
+TEST_F(PlaySessionOwner, ObserversSeeEachStateOnceWithItsGameFromTheWaitToTheEnd)
+{
+    session.noteAudioWait("5", true);
+    emit status.playLaunchStateChanged(true);
+    session.noteAudioWait("5", false);
+    status.beginSession("5");
+    status.SetPlaying(true);
+    session.stop(PlayOrigin::Hotkey);
+
+    const std::vector<std::pair<PlayState, QString>> expected = {
+        {PlayState::WaitingForAudio, "5"}, {PlayState::Starting, "5"}, {PlayState::Playing, "5"},
+        {PlayState::Stopping, "5"},        {PlayState::Idle, ""},
+    };
+    EXPECT_EQ(told(), expected);
+    EXPECT_EQ(session.state(), PlayState::Idle);
+    EXPECT_EQ(session.origin(), PlayOrigin::Hotkey);
+    EXPECT_FALSE(status.playing());
+}
+
+TEST_F(PlaySessionOwner, ARefusedStartOrAWaitThatEndsAloneLeavesItIdle)
+{
+    emit status.playLaunchStateChanged(true);
+    EXPECT_EQ(session.state(), PlayState::Starting);
+    emit status.playLaunchStateChanged(false);
+    EXPECT_EQ(session.state(), PlayState::Idle);
+
+    session.noteAudioWait("3", true);
+    EXPECT_EQ(session.gameId(), "3");
+    session.noteAudioWait("3", false);
+    EXPECT_EQ(session.state(), PlayState::Idle);
+    EXPECT_TRUE(session.gameId().isEmpty());
+    EXPECT_EQ(changes.size(), 4);
+}
+
+TEST_F(PlaySessionOwner, AnEndAskedForWithNothingPlayingTellsNoObserver)
+{
+    session.stop(PlayOrigin::Ball);
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_EQ(session.state(), PlayState::Idle);
+}
+
+TEST_F(PlaySessionOwner, AStartOfTheGameBeingPlayedIsSkippedWithItsLineAndAnotherGameIsNot)
+{
+    status.beginSession("40");
+    status.SetPlaying(true);
+    testing_support::LogCapture log;
+    EXPECT_TRUE(session.skipsRepeatedStart("40", 3));
+    EXPECT_FALSE(session.skipsRepeatedStart("41", 2));
+    EXPECT_EQ(
+        log.count("OnGameProcessStarted 重复调用被跳过: game_id=40, method=3 (该游戏已在陪玩)"), 1);
+    EXPECT_EQ(log.count("重复调用被跳过"), 1);
+    status.StopPlaying();
+    EXPECT_FALSE(session.skipsRepeatedStart("40", 3));
+}
+
+TEST_F(PlaySessionOwner, TheBallsStartWaitsGoesOrIsRefusedWithTheNoticeForWhatIsMissing)
+{
+    using Route = PlaySession::StartRoute;
+    using Place = PlayNotice::Place;
+    const struct {
+        bool probing;
+        bool missing;
+        bool pageCanWait;
+        Route route;
+        const char* line;
+        Place place;
+        const char* notice;
+    } cases[] = {
+        {true, false, true, Route::HandToPage, "", Place::Page, ""},
+        {true, true, true, Route::HandToPage, "", Place::Page, ""},
+        {true, false, false, Route::Refused, "coordinator_rejected game=9 reason=no_chat_page",
+         Place::Ball, "陪玩准备中，请稍后重试"},
+        {false, true, true, Route::Refused, "coordinator_rejected game=9 method=2 reason=no_output",
+         Place::Page, "陪玩准备失败，请检查系统设置后重试"},
+        {false, true, false, Route::Refused,
+         "coordinator_rejected game=9 method=2 reason=no_output", Place::Page,
+         "陪玩准备失败，请检查系统设置后重试"},
+        {false, false, false, Route::Go, "", Place::Page, ""},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message() << "probing=" << each.probing << " missing=" << each.missing
+                                        << " page=" << each.pageCanWait);
+        session.setAudioOutput({[&] { return each.probing; }, [&] { return each.missing; }});
+        QSignalSpy notices(&session, &PlaySession::noticeRequested);
+        QSignalSpy launches(&status, &BuddyPlayStatus::playLaunchStateChanged);
+        testing_support::LogCapture log;
+
+        EXPECT_EQ(session.routeStart("9", 2, each.pageCanWait), each.route);
+
+        const bool refused = each.route == Route::Refused;
+        EXPECT_EQ(log.count("coordinator_rejected"), refused ? 1 : 0);
+        if (refused) {
+            EXPECT_EQ(log.count(each.line), 1);
+            ASSERT_EQ(notices.size(), 1);
+            const auto notice = notices.front().front().value<PlayNotice>();
+            EXPECT_EQ(notice.place, each.place);
+            EXPECT_EQ(notice.text, QString::fromUtf8(each.notice));
+            ASSERT_EQ(launches.size(), 1) << "the ball's pending start is released";
+            EXPECT_FALSE(launches.front().front().toBool());
+        } else {
+            EXPECT_EQ(notices.size(), 0);
+            EXPECT_EQ(launches.size(), 0);
+        }
+    }
+}
+
+}
