@@ -3,7 +3,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "net/session/UserSession.h"
-#include "onboarding/NicknamePattern.h"
+#include "onboarding/passport/NicknamePattern.h"
 #include "proto/e_common.pb.h"
 #include "sdk/pharox/Events.h"
 #include "ui/dialogs/ConfirmDialog.h"

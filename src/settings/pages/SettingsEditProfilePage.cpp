@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "net/session/UserSession.h"
-#include "onboarding/NicknamePattern.h"
+#include "onboarding/passport/NicknamePattern.h"
 #include "proto/e_common.pb.h"
 #include "settings/pages/GenderComboButton.h"
 #include "settings/pages/GenderMenuPopup.h"
