@@ -1,10 +1,10 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "float/FloatMiniMenuCoordinator.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
-#include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
 
