@@ -22,7 +22,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayTimer.h"
 #include "game/detect/FullscreenWindowDetector.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "pet/model/ModelWarmUp.h"
 #include "pet/render/LAppDelegate.h"
 #include "settings/sync/SettingsSyncService.h"

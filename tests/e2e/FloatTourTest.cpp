@@ -11,7 +11,7 @@
 #include "float/tray/TrayPushContent.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "pet/render/Live2DWidget.h"
 #include "pet/widget/Live2dLoadingView.h"
 #include "pet/widget/VyrLive2DPet.h"

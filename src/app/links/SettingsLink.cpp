@@ -12,7 +12,7 @@
 #include "game/detect/GameListManager.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "settings/dialog/SettingsDialog.h"
 #include "settings/host/SettingsHost.h"
 #include "settings/sync/SettingsSyncService.h"

@@ -6,7 +6,7 @@
 #include "game/detect/FullscreenWindowDetector.h"
 #include "net/Envelope.h"
 #include "net/NyoWebSocketClient.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 
 #include <QDateTime>
 

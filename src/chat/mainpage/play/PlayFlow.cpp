@@ -7,7 +7,7 @@
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/pbz/PbzModInstaller.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/toast/ToastWidget.h"
 
