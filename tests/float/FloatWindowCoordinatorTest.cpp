@@ -12,7 +12,7 @@
 #include "float/menu/PopupMiniBot.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/detect/FullscreenWindowDetector.h"
+#include "game/FullscreenWindowDetector.h"
 #include "platform/desktop/DesktopWindows.h"
 #include "support/LogCapture.h"
 #include "support/game/FakeGame.h"

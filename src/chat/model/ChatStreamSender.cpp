@@ -3,7 +3,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/detect/FullscreenWindowDetector.h"
+#include "game/FullscreenWindowDetector.h"
 #include "net/Envelope.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/UserSession.h"
