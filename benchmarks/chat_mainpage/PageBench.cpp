@@ -2,7 +2,7 @@
 
 #include "core/config/UserConfig.h"
 #include "net/MainConnection.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"

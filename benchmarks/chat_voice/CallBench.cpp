@@ -11,7 +11,7 @@
 #include "core/config/UserConfig.h"
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_chat.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"

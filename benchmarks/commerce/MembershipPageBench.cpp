@@ -8,7 +8,7 @@
 #include "commerce/membership/MembershipVipCard.h"
 #include "commerce/membership/MembershipWindow.h"
 #include "core/config/UserConfig.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"

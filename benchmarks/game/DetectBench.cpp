@@ -7,7 +7,7 @@
 #include "support/game/FakeGame.h"
 
 #include "game/BuddyPlayStatus.h"
-#include "game/detect/FullscreenWindowDetector.h"
+#include "game/FullscreenWindowDetector.h"
 #include "game/detect/HostGameWatch.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"

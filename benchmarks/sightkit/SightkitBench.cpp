@@ -1,7 +1,7 @@
 #include "BenchSupport.h"
 #include "platform/SharedLibrary.h"
-#include "sightkit/backends/OperationResults.h"
 #include "sightkit/backends/StubInferBackend.h"
+#include "sightkit/engines/OperationResults.h"
 #include "sightkit/engines/net/NeuralNet.h"
 #include "sightkit/log/Log.h"
 #include "sightkit/pipeline/Recognition.h"

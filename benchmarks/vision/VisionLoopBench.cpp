@@ -7,7 +7,7 @@
 #include "BenchSupport.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "platform/desktop/WindowCapture.h"
 #include "proto/e_common.pb.h"
 #include "support/server/LocalServer.h"

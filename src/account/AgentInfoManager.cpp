@@ -4,7 +4,7 @@
 #include "account/AgentMaterialKeys.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 

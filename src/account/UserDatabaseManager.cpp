@@ -3,7 +3,7 @@
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserFolders.h"
 #include "core/log/Log.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 
 #include <QCoreApplication>
 #include <QDir>

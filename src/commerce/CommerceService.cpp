@@ -3,7 +3,7 @@
 #include "commerce/CommerceReply.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_common.pb.h"
 #include "sdk/pharox/EventIds.h"

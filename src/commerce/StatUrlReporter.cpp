@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "net/NetworkAccess.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #include "download/VyrDownloadManagerImp.h"
 
-#include "download/DownloadLog.h"
-#include "download/DownloadNaming.h"
+#include "download/common/DownloadLog.h"
+#include "download/common/DownloadNaming.h"
 #include "download/schedule/BatchDownloadState.h"
 #include "download/schedule/VyrDownloadScheduler.h"
 

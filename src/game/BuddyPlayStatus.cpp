@@ -5,7 +5,7 @@
 #include "game/session/PlayEnergyCheck.h"
 #include "game/session/PlayVision.h"
 #include "net/NyoPbRequest.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_proxy.pb.h"
 
 #include <QDateTime>

@@ -6,7 +6,7 @@
 #include "login/InvitationPageBackground.h"
 #include "login/LoginWebDialog.h"
 #include "net/ResultCodes.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "sdk/pharox/Events.h"
 #include "sdk/services/ServiceSettings.h"
 #include "ui/dialogs/BaseDialog.h"

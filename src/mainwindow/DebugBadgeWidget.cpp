@@ -3,7 +3,7 @@
 #include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"

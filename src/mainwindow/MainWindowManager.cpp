@@ -11,7 +11,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "mainwindow/PageTracker.h"
 #include "net/MainConnection.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "onboarding/BotSelectionHelper.h"
 #include "onboarding/BotSelectionWindow.h"
 #include "pet/skin/CurrentSkin.h"

@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 #include "net/Gateway.h"
-#include "net/session/UserAuth.h"
+#include "net/UserAuth.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 

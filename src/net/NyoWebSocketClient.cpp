@@ -3,8 +3,8 @@
 #include "core/log/Log.h"
 #include "net/Envelope.h"
 #include "net/Gateway.h"
-#include "net/session/UserAuth.h"
-#include "net/session/UserSession.h"
+#include "net/UserAuth.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 
 #include <QDateTime>

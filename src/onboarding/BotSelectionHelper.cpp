@@ -5,7 +5,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"

@@ -7,7 +7,7 @@
 #include "core/log/Log.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "onboarding/passport/PassportInfoWidget.h"
 #include "proto/e_common.pb.h"
 #include "roomscene/Guard.h"

@@ -5,7 +5,7 @@
 #include "core/config/GlobalConfig.h"
 #include "core/config/QvstConfig.h"
 #include "core/log/Log.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "pet/skin/CurrentSkin.h"
 #include "proto/e_common.pb.h"
 #include "roomscene/Guard.h"

@@ -11,7 +11,7 @@
 #include "commerce/dialogs/EnergyLimitPopupWidget.h"
 #include "commerce/dialogs/MembershipCoinPurchaseCard.h"
 #include "commerce/pay/KassoPayBridge.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_common.pb.h"
 #include "ui/controls/LoadStateWidget.h"

@@ -8,7 +8,7 @@
 #include "core/config/UserConfig.h"
 #include "net/NyoPbRequest.h"
 #include "net/PushRouter.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"

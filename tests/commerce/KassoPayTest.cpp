@@ -5,7 +5,7 @@
 
 #include "commerce/CommerceService.h"
 #include "commerce/pay/KassoPayBridge.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "support/session/ServerFixture.h"
 
 #include "commerce/StatUrlReporter.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "Files.h"
-#include "download/DownloadNaming.h"
 #include "download/VyrDownloadManagerImp.h"
+#include "download/common/DownloadNaming.h"
 #include "download/disk/DownloadMetadata.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "support/server/LogCapture.h"

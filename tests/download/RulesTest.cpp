@@ -1,4 +1,4 @@
-#include "download/DownloadNaming.h"
+#include "download/common/DownloadNaming.h"
 #include "download/schedule/BatchDownloadState.h"
 #include "download/transfer/HttpRules.h"
 #include "download/transfer/TokenBucket.h"

@@ -17,7 +17,7 @@
 #include "commerce/pay/KassoPayBridge.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "support/desktop/RealPointer.h"
 #include "support/desktop/WebElement.h"
 #include "support/program/ProgramSession.h"

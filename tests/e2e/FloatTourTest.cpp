@@ -13,7 +13,7 @@
 #include "game/session/PlaySession.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "pet/render/Live2DWidget.h"
 #include "pet/widget/Live2dLoadingView.h"
 #include "pet/widget/VyrLive2DPet.h"

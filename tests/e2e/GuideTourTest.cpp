@@ -8,7 +8,7 @@
 #include "chat/mainpage/PageGuides.h"
 #include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "support/desktop/RealPointer.h"
 #include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"

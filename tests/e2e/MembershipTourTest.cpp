@@ -5,7 +5,7 @@
 #include "commerce/dialogs/EnergyExchangeOpener.h"
 #include "commerce/membership/MembershipVipCard.h"
 #include "commerce/membership/MembershipWindow.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "support/desktop/RealPointer.h"
 #include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"

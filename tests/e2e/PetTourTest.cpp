@@ -5,7 +5,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "pet/render/Live2DWidget.h"
 #include "pet/widget/MainPetPanel.h"
 #include "pet/widget/PetInputShape.h"

@@ -10,7 +10,7 @@
 #include "core/config/UserConfig.h"
 #include "game/detect/GameListManager.h"
 #include "net/MainConnection.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "settings/debug/SettingsDebugDialog.h"
 #include "settings/dialog/SettingsDialog.h"
 #include "settings/dialog/SettingsNavStack.h"

@@ -11,7 +11,7 @@
 #include "chat/skin/SkinPurchaseButton.h"
 #include "core/config/UserConfig.h"
 #include "net/MainConnection.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "pet/skin/CurrentSkin.h"
 #include "pet/skin/DailySkinManager.h"
 #include "support/desktop/RealPointer.h"

@@ -3,7 +3,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "net/MainConnection.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "settings/profile/NyoPbRequestPreferencesGateway.h"
 #include "settings/profile/ProfileSettingsManager.h"
 #include "support/desktop/RealPointer.h"

@@ -1,7 +1,7 @@
 #include "net/NetTest.h"
 
-#include "net/session/UserAuth.h"
-#include "net/session/UserSession.h"
+#include "net/UserAuth.h"
+#include "net/UserSession.h"
 
 #include "support/server/LogCapture.h"
 #include "support/server/Wait.h"

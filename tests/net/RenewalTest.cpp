@@ -1,8 +1,8 @@
 #include "net/NetTest.h"
 
-#include "net/session/SessionStore.h"
-#include "net/session/UserAuth.h"
-#include "net/session/UserSession.h"
+#include "net/SessionStore.h"
+#include "net/UserAuth.h"
+#include "net/UserSession.h"
 #include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
 

@@ -1,8 +1,8 @@
 #include "net/NetTest.h"
 
 #include "net/Envelope.h"
-#include "net/session/UserAuth.h"
-#include "net/session/UserSession.h"
+#include "net/UserAuth.h"
+#include "net/UserSession.h"
 #include "proto/commerce_proxy.pb.h"
 #include "support/server/Wait.h"
 

@@ -1,9 +1,9 @@
 #include "net/NetTest.h"
 
-#include "net/session/SessionStore.h"
-#include "net/session/UserAuth.h"
-#include "net/session/UserInfoJson.h"
-#include "net/session/UserSession.h"
+#include "net/SessionStore.h"
+#include "net/UserAuth.h"
+#include "net/UserInfoJson.h"
+#include "net/UserSession.h"
 #include "support/server/Wait.h"
 
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 
 #include "net/NetworkAccess.h"
 #include "net/NyoWebSocketClient.h"
-#include "net/session/UserAuth.h"
+#include "net/UserAuth.h"
 #include "sdk/services/AppFolders.h"
 #include "sdk/services/ServiceSettings.h"
 #include "support/server/Wait.h"

@@ -1,8 +1,8 @@
 #include "OnboardingServer.h"
 
 #include "core/config/UserConfig.h"
-#include "onboarding/NicknamePattern.h"
 #include "onboarding/OnboardingWindow.h"
+#include "onboarding/passport/NicknamePattern.h"
 #include "onboarding/passport/PassportInfoWidget.h"
 #include "onboarding/passport/PassportWindow.h"
 #include "onboarding/tutorial/PromotionVideoWindow.h"

@@ -1,7 +1,7 @@
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
 #include "settings/pages/GenderComboButton.h"

@@ -5,7 +5,7 @@
 
 #include "core/config/UserConfig.h"
 #include "download/remote/TidewireConfig.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "platform/AutoStart.h"
 #include "platform/Shortcuts.h"
 #include "proto/e_proxy.pb.h"

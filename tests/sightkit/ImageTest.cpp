@@ -2,8 +2,8 @@
 
 #include "TestPaths.h"
 #include "sightkit/backends/OperationRecords.h"
-#include "sightkit/backends/OperationResults.h"
 #include "sightkit/engines/ImageDecoding.h"
+#include "sightkit/engines/OperationResults.h"
 #include "sightkit/pipeline/ImageSize.h"
 #include "sightkit/util/Base64.h"
 

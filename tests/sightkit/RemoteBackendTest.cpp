@@ -2,7 +2,7 @@
 #include "RemoteFixtures.h"
 
 #include "sightkit/backends/rpc/RpcInferBackend.h"
-#include "sightkit/taskdisp/DispatchPlan.h"
+#include "sightkit/backends/taskdisp/DispatchPlan.h"
 
 #include <gmock/gmock.h>
 

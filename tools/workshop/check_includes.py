@@ -1,6 +1,7 @@
 """Checks the direction of includes in src/: each folder includes only folders of lower tiers and,
-within its tier, no chain of includes comes back to where it started. Only the platform folder
-sees the operating system, Qt's D-Bus module or Qt's native interfaces.
+within its tier, no chain of includes comes back to where it started. Inside a folder the same
+holds between its sub-folders, the folder's own files counting as one more. Only the platform
+folder sees the operating system, Qt's D-Bus module or Qt's native interfaces.
 
 usage: check_includes.py [--root CHECKOUT]   (the checkout this script lies in by default)
 """
@@ -30,6 +31,13 @@ TIERS = [
 # sdk/ and what they hold themselves. Any folder may include their public headers.
 STANDALONE = {"capture_dsp", "sightkit", "pbz_stat_relay", "launcher", "pharox_ffi"}
 SYSTEM_FOLDER = "platform"
+# Includes between two parts of one folder that the cycle check passes over, each with its reason.
+ALLOWED_PART_INCLUDES = {
+    # The links still reach the application object for its game relays, its program end and the
+    # main window's activation; the application object builds the links. The relays leave with
+    # the play session's owner, and this entry with them.
+    ("app/links", "app"),
+}
 
 SOURCE_SUFFIXES = (".h", ".cpp", ".c", ".cc")
 
@@ -83,19 +91,28 @@ def listed_files(root):
     return sorted(found)
 
 
-def included_folder(path, name):
-    """The folder of src/ that a quoted include names, or None for one of the same folder."""
+def included_path(path, name):
+    """The path below src/ that a quoted include names, as a list of its parts; None for one
+    beside the including file or outside src/."""
     if name.startswith("."):
         resolved = os.path.normpath(os.path.join(os.path.dirname(path), name)).split(os.sep)
-        return resolved[1] if len(resolved) > 2 and resolved[0] == "src" else None
-    return name.split("/")[0] if "/" in name else None
+        return resolved[1:] if len(resolved) > 2 and resolved[0] == "src" else None
+    return name.split("/") if "/" in name else None
+
+
+def part_of_folder(parts):
+    """The part of its folder that a file below src/ belongs to: the sub-folder ("float/ball")
+    or, for the folder's own files, the folder itself ("float")."""
+    return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
 
 
 class Check:
     def __init__(self):
         self.problems = []
-        # (from, to) → the first include that made the edge, for naming a cycle's links.
+        # (from, to) → the first include that made the edge, for naming a cycle's links: between
+        # folders, and between the parts of one folder.
         self.edges = {}
+        self.part_edges = {}
         # The Qt system names already reported for the file being read.
         self.named = set()
 
@@ -130,8 +147,12 @@ class Check:
             # A header of src/ between angle brackets is still one of ours, and still directed.
             if name.split("/")[0] not in tier_of.keys() | STANDALONE:
                 return
-        target = included_folder(path, name)
-        if target is None or target == folder:
+        target_path = included_path(path, name)
+        if target_path is None:
+            return
+        target = target_path[0]
+        if target == folder:
+            self.part(where, path, target_path, name)
             return
         if target not in tier_of and target not in STANDALONE:
             return
@@ -145,28 +166,43 @@ class Check:
             self.problems.append(f"{where}: {folder} ({tier_name[folder]}) includes {name} of "
                                  f"the higher tier {tier_name[target]}")
 
+    def part(self, where, path, target_path, name):
+        """Notes an include between two parts of one folder."""
+        source, target = part_of_folder(path.split("/")[1:]), part_of_folder(target_path)
+        if source != target and (source, target) not in ALLOWED_PART_INCLUDES:
+            self.part_edges.setdefault((source, target), f"{where}: {source} includes {name}")
+
     def unknown_folders(self, folders):
         for folder in sorted(folders - tier_of.keys() - STANDALONE):
             self.problems.append(f"src/{folder}/: a folder without a tier; give it one in "
                                  f"{Path(__file__).name}")
 
     def cycles(self):
-        """Each group of folders of one tier that reach each other, named by one cycle in it."""
-        peers = defaultdict(set)
-        for a, b in self.edges:
-            if a in tier_of and b in tier_of and tier_of[a] == tier_of[b]:
-                peers[a].add(b)
-        reported = set()
-        for start in sorted(peers):
-            if start in reported:
-                continue
-            cycle = shortest_cycle(peers, start)
-            if not cycle:
-                continue
-            group = reachable(peers, start) & reaching(peers, start)
-            reported |= group
-            links = [self.edges[(a, b)] for a, b in zip(cycle, cycle[1:])]
-            self.problems.append(f"include cycle: {' → '.join(cycle)}\n    " + "\n    ".join(links))
+        """Cycles between folders of one tier, then between the parts of each folder."""
+        same_tier = {(a, b): include for (a, b), include in self.edges.items()
+                     if a in tier_of and b in tier_of and tier_of[a] == tier_of[b]}
+        self.problems += named_cycles(same_tier)
+        self.problems += named_cycles(self.part_edges)
+
+
+def named_cycles(edges):
+    """Each group of nodes that reach each other, named by one cycle in it with the include behind
+    each step; edges maps (from, to) to the include that made it."""
+    peers = defaultdict(set)
+    for a, b in edges:
+        peers[a].add(b)
+    reported = set()
+    messages = []
+    for start in sorted(peers):
+        if start in reported:
+            continue
+        cycle = shortest_cycle(peers, start)
+        if not cycle:
+            continue
+        reported |= reachable(peers, start) & reaching(peers, start)
+        links = [edges[(a, b)] for a, b in zip(cycle, cycle[1:])]
+        messages.append(f"include cycle: {' → '.join(cycle)}\n    " + "\n    ".join(links))
+    return messages
 
 
 def shortest_cycle(peers, start):

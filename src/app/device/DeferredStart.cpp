@@ -10,7 +10,7 @@
 #include "core/log/LogSetup.h"
 #include "download/remote/StowbyResources.h"
 #include "download/remote/TidewireConfig.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "platform/Folders.h"
 #include "platform/ProcessId.h"
 #include "platform/Program.h"

@@ -2,7 +2,7 @@
 
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "sdk/pharox/EventIds.h"
 
 #include <QDateTime>

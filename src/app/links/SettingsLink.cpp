@@ -12,7 +12,7 @@
 #include "game/session/PlaySession.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "settings/dialog/SettingsDialog.h"
 #include "settings/host/SettingsHost.h"
 #include "settings/sync/SettingsSyncService.h"

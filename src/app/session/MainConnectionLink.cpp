@@ -8,7 +8,7 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "settings/sync/SettingsSyncService.h"
 
 namespace lumiaro {

@@ -2,9 +2,9 @@
 
 #include "app/device/TamselSdk.h"
 #include "core/config/GlobalConfig.h"
-#include "net/session/SessionStore.h"
-#include "net/session/UserAuth.h"
-#include "net/session/UserSession.h"
+#include "net/SessionStore.h"
+#include "net/UserAuth.h"
+#include "net/UserSession.h"
 
 #include <cstring>
 #include <functional>

@@ -9,7 +9,7 @@
 #include "chat/input/TalkButton.h"
 #include "chat/input/ThumbnailWidget.h"
 #include "core/log/Log.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "ui/controls/VolumeSliderPopup.h"
 #include "ui/hint/HoverHintBubble.h"
 #include "ui/icons/HiDpiIcon.h"

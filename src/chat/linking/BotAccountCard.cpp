@@ -1,6 +1,6 @@
 #include "chat/linking/BotAccountCard.h"
 
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/paint/Pixmaps.h"

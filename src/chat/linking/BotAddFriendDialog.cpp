@@ -7,7 +7,7 @@
 #include "chat/linking/BotStepHeader.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "sdk/pharox/Events.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"

@@ -15,7 +15,7 @@
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/PushRouter.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 

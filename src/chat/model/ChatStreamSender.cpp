@@ -3,10 +3,10 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/detect/FullscreenWindowDetector.h"
+#include "game/FullscreenWindowDetector.h"
 #include "net/Envelope.h"
 #include "net/NyoWebSocketClient.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 
 #include <QDateTime>
 

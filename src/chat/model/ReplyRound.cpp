@@ -6,7 +6,7 @@
 #include "chat/model/MessageListModel.h"
 #include "chat/model/StreamElementConverter.h"
 #include "core/log/Log.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 
 #include <QDateTime>
 

@@ -5,7 +5,7 @@
 #include "chat/model/MessageListModel.h"
 #include "core/log/Log.h"
 #include "game/PlayMediaUrlService.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 
 #include <QDateTime>
 

@@ -11,7 +11,7 @@
 #include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "pet/skin/CurrentSkin.h"
 #include "pet/skin/DailySkinManager.h"
 #include "pet/widget/RoundedCornerLabel.h"

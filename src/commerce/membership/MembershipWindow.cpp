@@ -10,7 +10,7 @@
 #include "commerce/membership/MembershipUserInfoBar.h"
 #include "commerce/membership/MembershipVipCard.h"
 #include "core/log/Log.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/commerce_common.pb.h"
 #include "proto/e_common.pb.h"
 #include "sdk/pharox/Events.h"

@@ -1,6 +1,6 @@
 #include "download/disk/DownloadMetadata.h"
 
-#include "download/DownloadLog.h"
+#include "download/common/DownloadLog.h"
 
 #include <QFile>
 #include <QJsonDocument>

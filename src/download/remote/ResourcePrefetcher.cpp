@@ -1,7 +1,7 @@
 #include "download/remote/ResourcePrefetcher.h"
 
-#include "download/DownloadLog.h"
 #include "download/VyrDownloadManager.h"
+#include "download/common/DownloadLog.h"
 #include "download/remote/TidewireConfig.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "download/schedule/BatchDownloadState.h"
 
-#include "download/DownloadLog.h"
+#include "download/common/DownloadLog.h"
 #include "download/schedule/DownloadReporter.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "download/schedule/DownloadReporter.h"
 
-#include "download/DownloadLog.h"
+#include "download/common/DownloadLog.h"
 #include "sdk/pharox/Events.h"
 
 #include <algorithm>

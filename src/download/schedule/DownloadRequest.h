@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/DownloadTypes.h"
+#include "download/common/DownloadTypes.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "download/schedule/DownloadTask.h"
 
-#include "download/DownloadLog.h"
-#include "download/DownloadNaming.h"
+#include "download/common/DownloadLog.h"
+#include "download/common/DownloadNaming.h"
 #include "download/transfer/HttpRules.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "download/schedule/TargetReservations.h"
 
-#include "download/DownloadLog.h"
-#include "download/DownloadNaming.h"
+#include "download/common/DownloadLog.h"
+#include "download/common/DownloadNaming.h"
 
 bool TargetReservations::reserve(const QString& finalPath, quint64 taskId)
 {

@@ -1,7 +1,7 @@
 #include "download/schedule/VyrDownloadScheduler.h"
 
-#include "download/DownloadLog.h"
-#include "download/DownloadNaming.h"
+#include "download/common/DownloadLog.h"
+#include "download/common/DownloadNaming.h"
 #include "net/Http2Nam.h"
 
 #include <algorithm>

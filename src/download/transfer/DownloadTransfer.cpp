@@ -1,6 +1,6 @@
 #include "download/transfer/DownloadTransfer.h"
 
-#include "download/DownloadLog.h"
+#include "download/common/DownloadLog.h"
 #include "download/disk/VyrDownloadDiskWorker.h"
 #include "download/transfer/DirectHttpGet.h"
 #include "download/transfer/HttpRules.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "download/DownloadSettings.h"
-#include "download/DownloadTypes.h"
+#include "download/common/DownloadSettings.h"
+#include "download/common/DownloadTypes.h"
 #include "download/transfer/HttpResponseParser.h"
 #include "download/transfer/TokenBucket.h"
 

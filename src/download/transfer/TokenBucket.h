@@ -1,6 +1,6 @@
 #pragma once
 
-#include "download/DownloadSettings.h"
+#include "download/common/DownloadSettings.h"
 
 #include <chrono>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "float/ball/SpeakingState.h"
+#include "float/ball/PanelSide.h"
 
 #include <QList>
 #include <QPoint>

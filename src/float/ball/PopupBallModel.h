@@ -1,6 +1,6 @@
 #pragma once
 
-#include "float/ball/SpeakingState.h"
+#include "float/menu/SpeakingState.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "float/ball/PanelSide.h"
 #include "float/ball/PopupBallModel.h"
-#include "float/ball/SpeakingState.h"
+#include "float/menu/SpeakingState.h"
 
 #include <QObject>
 #include <QRect>

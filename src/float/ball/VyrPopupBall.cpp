@@ -2,9 +2,9 @@
 
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
-#include "float/BotStateNotifier.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallGeometry.h"
+#include "float/ball/BotStateNotifier.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"

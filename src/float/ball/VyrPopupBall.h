@@ -2,10 +2,11 @@
 
 #include "core/config/HotkeyId.h"
 #include "float/ball/FloatPageMaterials.h"
+#include "float/ball/PanelSide.h"
 #include "float/ball/PopupBallViewModel.h"
-#include "float/ball/SpeakingState.h"
 #include "float/menu/PopupMiniBot.h"
 #include "float/menu/PopupMiniMenuBar.h"
+#include "float/menu/SpeakingState.h"
 
 #include <QElapsedTimer>
 #include <QFuture>

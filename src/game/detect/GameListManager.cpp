@@ -4,7 +4,7 @@
 #include "game/detect/GameInfoStorage.h"
 #include "game/detect/ProcessConfig.h"
 #include "net/NyoPbRequest.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"

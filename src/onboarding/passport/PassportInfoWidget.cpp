@@ -2,8 +2,8 @@
 
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
-#include "net/session/UserSession.h"
-#include "onboarding/NicknamePattern.h"
+#include "net/UserSession.h"
+#include "onboarding/passport/NicknamePattern.h"
 #include "proto/e_common.pb.h"
 #include "sdk/pharox/Events.h"
 #include "ui/dialogs/ConfirmDialog.h"

@@ -1,6 +1,6 @@
 #include "onboarding/passport/PassportWindow.h"
 
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "onboarding/passport/PassportInfoWidget.h"
 #include "proto/e_common.pb.h"
 #include "ui/imagekit/ImageFile.h"

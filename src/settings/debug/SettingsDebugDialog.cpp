@@ -5,7 +5,7 @@
 #include "core/config/QvstConfig.h"
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "settings/BuildInfo.h"
 #include "settings/debug/DumpEntryRow.h"

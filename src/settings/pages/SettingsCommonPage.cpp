@@ -5,7 +5,7 @@
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "download/remote/TidewireConfig.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "sdk/pharox/Events.h"
 #include "sdk/services/ServiceSettings.h"

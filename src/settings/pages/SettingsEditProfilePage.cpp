@@ -1,8 +1,8 @@
 #include "settings/pages/SettingsEditProfilePage.h"
 
 #include "core/log/Log.h"
-#include "net/session/UserSession.h"
-#include "onboarding/NicknamePattern.h"
+#include "net/UserSession.h"
+#include "onboarding/passport/NicknamePattern.h"
 #include "proto/e_common.pb.h"
 #include "settings/pages/GenderComboButton.h"
 #include "settings/pages/GenderMenuPopup.h"

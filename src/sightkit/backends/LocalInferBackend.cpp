@@ -1,10 +1,10 @@
 #include "sightkit/backends/LocalInferBackend.h"
 
 #include "sightkit/backends/OperationRecords.h"
+#include "sightkit/backends/taskdisp/DispatchPlan.h"
 #include "sightkit/engines/ImageDecoding.h"
 #include "sightkit/engines/ModelFiles.h"
 #include "sightkit/log/Log.h"
-#include "sightkit/taskdisp/DispatchPlan.h"
 #include "sightkit/util/ErrorOutput.h"
 #include "sightkit/util/Settings.h"
 #include "sightkit/util/StageTimer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sightkit/backends/OperationResults.h"
 #include "sightkit/engines/ImageBuffer.h"
+#include "sightkit/engines/OperationResults.h"
 #include "sightkit/engines/net/NeuralNet.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "vision/capture/CapturedFrame.h"
-#include "vision/clips/PendingVideoFrame.h"
+#include "vision/encode/PendingVideoFrame.h"
 
 #include <QObject>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vision/clips/PendingVideoFrame.h"
+#include "vision/encode/PendingVideoFrame.h"
 
 #include <cstdint>
 #include <vector>

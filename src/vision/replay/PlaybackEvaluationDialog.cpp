@@ -5,7 +5,7 @@
 #include "net/Envelope.h"
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_chat.pb.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"

@@ -20,7 +20,7 @@
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "settings/debug/SettingsDebugDialog.h"
 #include "settings/profile/ProfileSettingsDialog.h"
 #include "settings/widgets/SettingsToggleItem.h"

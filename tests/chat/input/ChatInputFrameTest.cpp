@@ -8,7 +8,7 @@
 #include "chat/input/SpeakerAttachGroup.h"
 #include "chat/input/TalkButton.h"
 #include "chat/input/ThumbnailWidget.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "support/LogCapture.h"
 #include "support/desktop/InputArrival.h"
 #include "support/desktop/RealPointer.h"

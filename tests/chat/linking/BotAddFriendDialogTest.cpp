@@ -5,7 +5,7 @@
 #include "chat/linking/BotIdentityCard.h"
 #include "chat/linking/BotQrCodeCard.h"
 #include "chat/linking/BotStepHeader.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_proxy.pb.h"
 
 #include "support/server/Wait.h"

@@ -5,7 +5,7 @@
 #include "chat/model/MessageListModel.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"

@@ -4,7 +4,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 #include "ui/guide/FeatureGuideOverlay.h"

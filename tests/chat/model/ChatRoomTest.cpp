@@ -1,7 +1,7 @@
 #include "ChatRoomTest.h"
 
 #include "chat/model/MessageBuilders.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "support/server/Wait.h"
 
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "chat/model/MessageBuilders.h"
 #include "core/config/UserConfig.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
 #include "support/server/Wait.h"

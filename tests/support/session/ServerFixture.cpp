@@ -3,7 +3,7 @@
 #include "account/AgentInfoManager.h"
 #include "account/UserDatabaseManager.h"
 #include "account/UserFolders.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 
 #include "support/BetweenTests.h"
 

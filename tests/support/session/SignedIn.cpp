@@ -1,7 +1,7 @@
 #include "support/session/SignedIn.h"
 
 #include "core/config/UserConfig.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "support/server/Wait.h"
 

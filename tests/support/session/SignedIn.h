@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/session/SessionStore.h"
+#include "net/SessionStore.h"
 #include "support/server/LocalServer.h"
 
 #include <QString>

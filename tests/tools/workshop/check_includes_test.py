@@ -108,6 +108,53 @@ class IncludeCheck(unittest.TestCase):
         self.assertAccepted({"src/ui/Gui.cpp": "#include <QGuiApplication>\n#include <QWindow>\n"
                              "// QNativeInterface is for the platform folder alone.\n"})
 
+    def test_a_cycle_between_the_parts_of_a_folder_is_named_once(self):
+        cases = [
+            ({"src/float/ball/Ball.cpp": '#include "float/menu/Menu.h"\n',
+              "src/float/menu/Menu.cpp": '#include "float/ball/Ball.h"\n'},
+             "include cycle: float/ball → float/menu → float/ball",
+             "src/float/menu/Menu.cpp:1: float/menu includes float/ball/Ball.h"),
+            # The folder's own files are one part; a file further down belongs to its sub-folder.
+            ({"src/net/Gateway.cpp": '#include "net/session/auth/Token.h"\n',
+              "src/net/session/Session.cpp": '#include "net/Gateway.h"\n'},
+             "include cycle: net → net/session → net",
+             "src/net/Gateway.cpp:1: net includes net/session/auth/Token.h"),
+            # Relative and angle-bracket includes count; three parts that reach each other are
+            # one cycle.
+            ({"src/game/detect/Detect.cpp": '#include "../launch/Launch.h"\n',
+              "src/game/launch/Launch.cpp": "#include <game/session/Session.h>\n"
+                                            '#include "game/detect/Detect.h"\n',
+              "src/game/session/Session.cpp": '#include "game/detect/Detect.h"\n'},
+             "include cycle: game/detect → game/launch → game/detect",
+             "src/game/detect/Detect.cpp:1: game/detect includes ../launch/Launch.h"),
+            # A stand-alone deliverable is checked inside too.
+            ({"src/sightkit/engines/Ocr.h": '#include "sightkit/backends/Results.h"\n',
+              "src/sightkit/backends/Local.cpp": '#include "sightkit/engines/Ocr.h"\n'},
+             "include cycle: sightkit/backends → sightkit/engines → sightkit/backends",
+             "src/sightkit/engines/Ocr.h:1: sightkit/engines includes sightkit/backends/Results.h"),
+        ]
+        for files, cycle, link in cases:
+            with self.subTest(cycle=cycle):
+                code, out = run_check(files)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"{cycle}\n", out)
+                self.assertIn(link, out)
+                self.assertEqual(out.count("include cycle"), 1, out)
+
+    def test_parts_of_a_folder_that_use_each_other_one_way_pass(self):
+        files = {
+            "src/float/Coordinator.cpp": '#include "float/ball/Ball.h"\n'
+                                         '#include "float/menu/Menu.h"\n',
+            "src/float/ball/Ball.cpp": '#include "float/menu/Menu.h"\n#include "Ball.h"\n'
+                                       '#include "float/ball/render/Sprite.h"\n',
+            "src/float/ball/render/Sprite.cpp": '#include "float/ball/Ball.h"\n',
+            "src/float/menu/Menu.cpp": '#include "../hotkeys/Keys.h"\n',
+            "src/float/hotkeys/Keys.cpp": '#include "chat/Chat.h"\n',
+            # The same sub-folder names in another folder are other parts.
+            "src/chat/hotkeys/Keys.cpp": '#include "chat/menu/Menu.h"\n',
+        }
+        self.assertAccepted(files)
+
     def test_a_folder_without_a_tier_is_refused(self):
         self.assertRefused({"src/gadgets/Gadget.h": "#pragma once\n"},
                            "src/gadgets/: a folder without a tier")

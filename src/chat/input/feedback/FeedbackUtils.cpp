@@ -3,7 +3,7 @@
 #include "core/Version.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "platform/Machine.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"

@@ -8,7 +8,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/pbz/PbzModInstaller.h"
 #include "game/session/PlaySession.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/toast/ToastWidget.h"
 

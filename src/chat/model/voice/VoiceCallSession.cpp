@@ -14,7 +14,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "net/Envelope.h"
 #include "net/NyoWebSocketClient.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/commerce_common.pb.h"
 #include "proto/e_chat.pb.h"
 

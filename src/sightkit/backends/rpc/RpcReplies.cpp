@@ -1,7 +1,7 @@
 #include "sightkit/backends/rpc/RpcReplies.h"
 
-#include "sightkit/backends/OperationResults.h"
 #include "sightkit/backends/rpc/RpcEnvironment.h"
+#include "sightkit/engines/OperationResults.h"
 #include "sightkit/log/Log.h"
 
 namespace grsdk::rpc {

@@ -1,7 +1,7 @@
 #include "sightkit/DetectOcrTransport.h"
-#include "sightkit/backends/OperationResults.h"
 #include "sightkit/backends/rpc/RpcInferBackend.h"
 #include "sightkit/backends/rpc/RpcReplies.h"
+#include "sightkit/engines/OperationResults.h"
 #include "sightkit/log/Log.h"
 #include "sightkit/util/StageTimer.h"
 

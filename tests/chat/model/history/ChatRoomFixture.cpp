@@ -1,6 +1,6 @@
 #include "ChatRoomFixture.h"
 
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_chat.pb.h"
 #include "support/server/Wait.h"
 

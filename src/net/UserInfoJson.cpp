@@ -1,4 +1,4 @@
-#include "net/session/UserInfoJson.h"
+#include "net/UserInfoJson.h"
 
 #include "proto/e_common.pb.h"
 

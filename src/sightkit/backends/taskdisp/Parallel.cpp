@@ -1,4 +1,4 @@
-#include "sightkit/taskdisp/Parallel.h"
+#include "sightkit/backends/taskdisp/Parallel.h"
 
 #include <algorithm>
 #include <chrono>

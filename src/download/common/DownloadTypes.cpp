@@ -1,4 +1,4 @@
-#include "download/DownloadTypes.h"
+#include "download/common/DownloadTypes.h"
 
 const char* downloadPriorityName(VyrDownloadPriority priority)
 {

@@ -1,4 +1,4 @@
-#include "sightkit/backends/OperationResults.h"
+#include "sightkit/engines/OperationResults.h"
 
 namespace grsdk {
 namespace {

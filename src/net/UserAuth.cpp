@@ -1,9 +1,9 @@
-#include "net/session/UserAuth.h"
+#include "net/UserAuth.h"
 
 #include "core/log/Log.h"
-#include "net/session/SessionStore.h"
-#include "net/session/TokenRenewal.h"
-#include "net/session/UserSession.h"
+#include "net/SessionStore.h"
+#include "net/TokenRenewal.h"
+#include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_proxy.pb.h"
 

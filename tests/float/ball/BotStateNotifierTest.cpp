@@ -1,4 +1,4 @@
-#include "float/BotStateNotifier.h"
+#include "float/ball/BotStateNotifier.h"
 #include "core/config/UserConfig.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "float/hotkeys/FloatHotkeyCoordinator.h"
+#include "float/FloatHotkeyCoordinator.h"
 
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"

@@ -1,4 +1,4 @@
-#include "net/session/QuaString.h"
+#include "net/QuaString.h"
 
 #include "core/Version.h"
 #include "net/Gateway.h"

@@ -1,9 +1,9 @@
-#include "net/session/TokenRenewal.h"
+#include "net/TokenRenewal.h"
 
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
 #include "net/ResultCodes.h"
-#include "net/session/UserSession.h"
+#include "net/UserSession.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 

@@ -1,4 +1,4 @@
-#include "sightkit/taskdisp/InflightLimiter.h"
+#include "sightkit/backends/taskdisp/InflightLimiter.h"
 
 #include "sightkit/util/Settings.h"
 

@@ -8,10 +8,6 @@ namespace lumiaro {
 /// role of a shown text (1 the user's words, 2 the character's).
 enum class SpeakingState { Idle = 0, UserSpeaking = 1, BotSpeaking = 2 };
 
-/// The side of the avatar on which the ball's panel opens.
-enum class PanelSide { Left = 0, Right = 1 };
-
 }
 
 Q_DECLARE_METATYPE(lumiaro::SpeakingState)
-Q_DECLARE_METATYPE(lumiaro::PanelSide)

@@ -1,4 +1,4 @@
-#include "game/detect/FullscreenWindowDetector.h"
+#include "game/FullscreenWindowDetector.h"
 
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"

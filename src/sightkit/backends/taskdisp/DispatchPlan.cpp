@@ -1,8 +1,8 @@
-#include "sightkit/taskdisp/DispatchPlan.h"
+#include "sightkit/backends/taskdisp/DispatchPlan.h"
 
-#include "sightkit/taskdisp/NodeCollector.h"
-#include "sightkit/taskdisp/TaskCalls.h"
-#include "sightkit/taskdisp/Wave.h"
+#include "sightkit/backends/taskdisp/NodeCollector.h"
+#include "sightkit/backends/taskdisp/TaskCalls.h"
+#include "sightkit/backends/taskdisp/Wave.h"
 
 namespace grsdk::taskdisp {
 namespace {

@@ -1,4 +1,4 @@
-#include "net/session/SessionStore.h"
+#include "net/SessionStore.h"
 
 #include "core/log/Log.h"
 

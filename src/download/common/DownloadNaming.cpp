@@ -1,4 +1,4 @@
-#include "download/DownloadNaming.h"
+#include "download/common/DownloadNaming.h"
 
 #include <QCryptographicHash>
 #include <QDir>

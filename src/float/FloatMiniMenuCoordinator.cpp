@@ -1,15 +1,15 @@
-#include "float/menu/FloatMiniMenuCoordinator.h"
+#include "float/FloatMiniMenuCoordinator.h"
 
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"
+#include "float/StrategyMediaEntry.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
-#include "float/menu/StrategyMediaEntry.h"
 #include "game/BuddyPlayStatus.h"
 #include "ui/style/DpiUtils.h"
 

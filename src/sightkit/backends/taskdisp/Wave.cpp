@@ -1,10 +1,10 @@
-#include "sightkit/taskdisp/Wave.h"
+#include "sightkit/backends/taskdisp/Wave.h"
 
+#include "sightkit/backends/taskdisp/InflightLimiter.h"
+#include "sightkit/backends/taskdisp/Parallel.h"
+#include "sightkit/backends/taskdisp/PlanNode.h"
+#include "sightkit/backends/taskdisp/TaskCalls.h"
 #include "sightkit/log/Log.h"
-#include "sightkit/taskdisp/InflightLimiter.h"
-#include "sightkit/taskdisp/Parallel.h"
-#include "sightkit/taskdisp/PlanNode.h"
-#include "sightkit/taskdisp/TaskCalls.h"
 #include "sightkit/util/StageTimer.h"
 
 #include <fmt/format.h>

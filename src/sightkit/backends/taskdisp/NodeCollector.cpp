@@ -1,6 +1,6 @@
-#include "sightkit/taskdisp/NodeCollector.h"
+#include "sightkit/backends/taskdisp/NodeCollector.h"
 
-#include "sightkit/taskdisp/TaskResult.h"
+#include "sightkit/backends/taskdisp/TaskResult.h"
 #include "sightkit/util/Settings.h"
 
 namespace grsdk::taskdisp {

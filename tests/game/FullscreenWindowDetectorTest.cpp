@@ -2,7 +2,7 @@
 #include "support/game/FakeGame.h"
 
 #include "game/BuddyPlayStatus.h"
-#include "game/detect/FullscreenWindowDetector.h"
+#include "game/FullscreenWindowDetector.h"
 #include "game/detect/ProcessConfig.h"
 #include "platform/desktop/DesktopWindows.h"
 

@@ -1,6 +1,6 @@
-#include "sightkit/taskdisp/PlanNode.h"
+#include "sightkit/backends/taskdisp/PlanNode.h"
 
-#include "sightkit/taskdisp/TaskResult.h"
+#include "sightkit/backends/taskdisp/TaskResult.h"
 #include "sightkit/util/Settings.h"
 
 #include <algorithm>

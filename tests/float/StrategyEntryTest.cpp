@@ -1,9 +1,9 @@
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "core/config/UserConfig.h"
+#include "float/FloatMiniMenuCoordinator.h"
+#include "float/StrategyMediaEntry.h"
 #include "float/ball/VyrPopupBall.h"
-#include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/PopupMiniMenuBar.h"
-#include "float/menu/StrategyMediaEntry.h"
 #include "game/PlayMediaUrlService.h"
 #include "platform/desktop/WindowStacking.h"
 

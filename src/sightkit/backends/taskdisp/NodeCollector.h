@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sightkit/taskdisp/PlanNode.h"
+#include "sightkit/backends/taskdisp/PlanNode.h"
 
 #include <cstddef>
 #include <string>

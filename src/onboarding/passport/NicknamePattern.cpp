@@ -1,4 +1,4 @@
-#include "onboarding/NicknamePattern.h"
+#include "onboarding/passport/NicknamePattern.h"
 
 namespace NicknamePattern {
 

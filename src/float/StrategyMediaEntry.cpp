@@ -1,10 +1,10 @@
-#include "float/menu/StrategyMediaEntry.h"
+#include "float/StrategyMediaEntry.h"
 
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "float/FloatMiniMenuCoordinator.h"
 #include "float/ball/FloatPageMaterials.h"
-#include "float/menu/FloatMiniMenuCoordinator.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"

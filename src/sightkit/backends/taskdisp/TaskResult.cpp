@@ -1,7 +1,7 @@
-#include "sightkit/taskdisp/TaskResult.h"
+#include "sightkit/backends/taskdisp/TaskResult.h"
 
-#include "sightkit/backends/OperationResults.h"
-#include "sightkit/taskdisp/PlanNode.h"
+#include "sightkit/backends/taskdisp/PlanNode.h"
+#include "sightkit/engines/OperationResults.h"
 
 namespace grsdk::taskdisp {
 namespace {

@@ -1,7 +1,7 @@
-#include "sightkit/taskdisp/TaskCalls.h"
+#include "sightkit/backends/taskdisp/TaskCalls.h"
 
-#include "sightkit/taskdisp/PlanNode.h"
-#include "sightkit/taskdisp/TaskResult.h"
+#include "sightkit/backends/taskdisp/PlanNode.h"
+#include "sightkit/backends/taskdisp/TaskResult.h"
 
 namespace grsdk::taskdisp {
 namespace {
