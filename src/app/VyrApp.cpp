@@ -28,7 +28,7 @@
 #include "float/FloatWindowCoordinator.h"
 #include "game/detect/HostGameWatch.h"
 #include "game/pbz/PbzGameDataReceiver.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"

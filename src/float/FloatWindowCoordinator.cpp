@@ -22,7 +22,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/FullscreenWindowDetector.h"
 #include "game/PlayTimer.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "net/UserSession.h"
 #include "pet/model/ModelWarmUp.h"
 #include "pet/render/LAppDelegate.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/session/PlayState.h"
+#include "game/PlayState.h"
 #include "proto/e_common.pb.h"
 
 #include <QObject>

@@ -24,7 +24,7 @@
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
 #include "game/launch/GameLauncherTool.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "proto/commerce_common.pb.h"
 #include "ui/toast/ToastWidget.h"
 

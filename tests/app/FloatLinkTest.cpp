@@ -17,7 +17,7 @@
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"

@@ -1,6 +1,6 @@
 #include "app/links/SettingsLink.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "mainwindow/MainWindowManager.h"
 
 #include <QSignalSpy>

@@ -10,7 +10,7 @@
 #include "float/tray/TrayMessagePreview.h"
 #include "float/tray/TrayPushContent.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/UserSession.h"

@@ -13,7 +13,7 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/FullscreenWindowDetector.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "platform/desktop/DesktopWindows.h"
 #include "support/LogCapture.h"
 #include "support/game/FakeGame.h"

@@ -8,7 +8,7 @@
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 
 #include <gtest/gtest.h>
 

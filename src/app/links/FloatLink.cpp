@@ -19,7 +19,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/widget/MainPetPanel.h"

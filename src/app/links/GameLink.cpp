@@ -4,7 +4,7 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/HostGameWatch.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "mainwindow/MainWindowManager.h"
 
 namespace lumiaro {

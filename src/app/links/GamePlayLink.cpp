@@ -21,7 +21,7 @@
 #include "game/detect/InstalledGames.h"
 #include "game/pbz/PbzGameDataSession.h"
 #include "game/pbz/PbzModInstaller.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "game/session/RunningGame.h"
 #include "mainwindow/MainWindowManager.h"
 

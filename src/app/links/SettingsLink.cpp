@@ -9,7 +9,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/GameListManager.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/UserSession.h"

@@ -10,7 +10,7 @@
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/NyoWebSocketClient.h"
 #include "ui/toast/ToastWidget.h"

@@ -4,7 +4,7 @@
 #include "game/PlayMediaUrlService.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "proto/e_common.pb.h"
 #include "ui/hint/HoverHintBubble.h"
 #include "ui/icons/HiDpiIcon.h"

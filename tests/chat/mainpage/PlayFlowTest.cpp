@@ -3,7 +3,7 @@
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/pbz/PbzModInstaller.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"

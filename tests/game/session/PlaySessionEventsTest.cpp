@@ -9,7 +9,7 @@
 #include "game/detect/HostGameWatch.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "proto/e_common.pb.h"
 
 #include <QSignalSpy>

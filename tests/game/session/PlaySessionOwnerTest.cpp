@@ -1,6 +1,6 @@
 #include "game/BuddyPlayStatus.h"
-#include "game/session/PlaySession.h"
-#include "game/session/PlayState.h"
+#include "game/PlaySession.h"
+#include "game/PlayState.h"
 
 #include "support/LogCapture.h"
 

@@ -6,7 +6,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/detect/GameListManager.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "sdk/pharox/Events.h"
 #include "ui/dialogs/OverlayDialog.h"
 #include "ui/toast/ToastWidget.h"

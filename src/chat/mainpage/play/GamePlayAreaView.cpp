@@ -10,7 +10,7 @@
 #include "game/PlayTimer.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessMonitor.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"

@@ -7,7 +7,7 @@
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/pbz/PbzModInstaller.h"
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 #include "net/UserSession.h"
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/toast/ToastWidget.h"

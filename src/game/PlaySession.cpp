@@ -1,4 +1,4 @@
-#include "game/session/PlaySession.h"
+#include "game/PlaySession.h"
 
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "core/config/UserConfig.h"

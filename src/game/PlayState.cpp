@@ -1,4 +1,4 @@
-#include "game/session/PlayState.h"
+#include "game/PlayState.h"
 
 namespace lumiaro {
 
