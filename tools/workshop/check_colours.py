@@ -3,7 +3,7 @@ style with has a name in src/ui/style (and the header generated from the art's p
 
 A colour written out is, in a string: "#rgb", "#rgba", "#rrggbb", "#aarrggbb", rgb()/rgba(),
 hsl()/hsla()/hsv()/hsva(), or a named colour given to a colour property of a style sheet ("color:
-white"); in code: QColor(…)/QColor{…}, qRgb()/qRgba(), QColor::fromRgb…/fromHsv…/fromHsl… or an
+white"); in code: QColor(…)/QColor{…} (a variable's too), qRgb()/qRgba(), QColor::fromRgb…/fromHsv…/fromHsl… or an
 rgb()/rgba() helper with a number first, or one of Qt's named colours (Qt::white…).
 `transparent` and Qt::transparent are no colour of the palette but its absence, and pass.
 
@@ -50,7 +50,7 @@ WORD = re.compile(r"(?<![\w-])[A-Za-z]+(?![\w-])")
 
 NUMBER = r"(?:0[xX][0-9A-Fa-f]+|\d+(?:\.\d*)?)"
 CODE_COLOUR = re.compile(
-    rf"\b(?:QColor\s*[({{]|QColor::from(?:Rgb|Rgba|RgbF|Rgba64|Hsv|HsvF|Hsl|HslF)\s*\(|"
+    rf"\b(?:QColor(?:\s+\w+)?\s*[({{]|QColor::from(?:Rgb|Rgba|RgbF|Rgba64|Hsv|HsvF|Hsl|HslF)\s*\(|"
     rf"qRgba?\s*\(|qRgba64\s*\(|(?<!\.)(?<!->)\brgba?\s*\()\s*{NUMBER}")
 GLOBAL_COLOUR = re.compile(
     r"\bQt::(?:white|black|red|darkRed|green|darkGreen|blue|darkBlue|cyan|darkCyan|magenta|"

@@ -36,6 +36,7 @@ class ColourCheck(unittest.TestCase):
             ("auto html = \"<span style='color:Gold'>\";", "Gold"),
             ("painter.setBrush(QColor(0, 0, 0, kAlpha));", "QColor(0…"),
             ("painter.setPen(QColor{0x22, 0xC5, 0x5E});", "QColor{0x22…"),
+            ("constexpr QColor kDim{0, 0, 0, 160};", "QColor kDim{0…"),
             ("pixel = qRgba(0, 0, 0, 0);", "qRgba(0…"),
             ("auto c = QColor::fromRgbF(0.5, 0.5, 0.5);", "QColor::fromRgbF(0.5…"),
             ("gradient.setColorAt(0, rgba(163, 152, 133, 179));", "rgba(163…"),
