@@ -3,8 +3,8 @@ style with has a name in src/ui/style (and the header generated from the art's p
 
 A colour written out is, in a string: "#rgb", "#rgba", "#rrggbb", "#aarrggbb", rgb()/rgba(),
 hsl()/hsla()/hsv()/hsva(), or a named colour given to a colour property of a style sheet ("color:
-white"); in code: QColor(…)/QColor{…} (a variable's too), qRgb()/qRgba(), QColor::fromRgb…/fromHsv…/fromHsl… or an
-rgb()/rgba() helper with a number first, or one of Qt's named colours (Qt::white…).
+white"); in code: QColor(…)/QColor{…} (a variable's too), qRgb()/qRgba(), QColor::fromRgb…/fromHsv…/
+fromHsl… or an rgb()/rgba() helper with a number first, or one of Qt's named colours (Qt::white…).
 `transparent` and Qt::transparent are no colour of the palette but its absence, and pass.
 
 usage: check_colours.py [--root CHECKOUT]   (the checkout this script lies in by default)
