@@ -28,6 +28,7 @@
 #include "pet/render/LAppDelegate.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
+#include "ui/style/Palette.h"
 #include "ui/window/FirstShownWindow.h"
 #include "vision/capture/FindGameWindow.h"
 
@@ -646,7 +647,7 @@ void FloatWindowCoordinator::onFloatTextUpdated(const nexo::qz::common::TextMsgC
         const QWidget* input = popup_ball_->chatInput();
         popup_ball_->showChatDocument(EmoticonTextUtil::applyEmoticons(
                                           textContent, input ? input->font() : popup_ball_->font(),
-                                          QColor(255, 255, 255, kChatTextAlpha),
+                                          Palette::withAlpha(Palette::kWhite, kChatTextAlpha),
                                           popup_ball_->width(), kEmoticonSize, nullptr),
                                       role);
         return;

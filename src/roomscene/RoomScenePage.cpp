@@ -19,6 +19,8 @@
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/WindowBase.h"
 #include "ui/window/WindowCover.h"
@@ -43,8 +45,6 @@ namespace {
 
 constexpr char kTag[] = "RoomScenePage";
 constexpr char kMemberCenterNotice[] = "内部测试中，暂不开放充值功能";
-constexpr char kPassportMaskStyle[] =
-    "QWidget#passportMask { background-color: rgba(0, 0, 0, 150); }";
 constexpr int kSettingsGeneralTab = 0;
 // The analytics context of the balance chips on this page.
 constexpr int kChipScene = 4;
@@ -469,7 +469,8 @@ void RoomScenePage::showPassportCard()
             auto* mask = new QWidget(contentArea());
             mask->setObjectName(QStringLiteral("passportMask"));
             mask->setAttribute(Qt::WA_StyledBackground);
-            mask->setStyleSheet(QString::fromLatin1(kPassportMaskStyle));
+            mask->setStyleSheet("QWidget#passportMask { background-color: "
+                                + StyleSheet::colour(Palette::kRoomPassportMask) + "; }");
             mask->installEventFilter(this);
             m_passportMask = mask;
         }

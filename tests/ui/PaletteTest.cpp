@@ -165,3 +165,54 @@ TEST(ButtonSheet, StretchesEachStatesPictureOverTheButton)
     hover(button);
     EXPECT_EQ(centreOf(button), Palette::kSky);
 }
+
+TEST(StyleSheetColours, EachNameTakesItsColourAndALongerNameIsNotTakenForAShorterOne)
+{
+    const QString sheet = StyleSheet::withColours(
+        "QLabel { color: @text; border: 1px solid @rim; } QLabel:hover { border-color: @rimHover; "
+        "background: @rimHover; } QLabel#mail { color: @unknown; }",
+        {{"rim", Palette::kQuietRim},
+         {"rimHover", Palette::kOrange},
+         {"text", Palette::withAlpha(Palette::kInk, 204)}});
+    EXPECT_EQ(sheet.toStdString(),
+              "QLabel { color: #CC333333; border: 1px solid #E0D6CC; } QLabel:hover { "
+              "border-color: #FF9F43; background: #FF9F43; } QLabel#mail { color: @unknown; }");
+}
+
+TEST(StyleSheetColours, AnOpacityWrittenAsAFractionIsNamedWithTheValueASheetReadsFromIt)
+{
+    // The screens' palette names opacities that sheets gave as fractions by the whole step the
+    // sheet took from them; each must be the very step, or the screen changes.
+    QProcess python;
+    python.start("python3",
+                 {"-B", "-c",
+                  "import sys; sys.path.insert(0, sys.argv[1]); import screen_palette as S;"
+                  "print(' '.join(str(S.sheet_alpha(i / 100)) for i in range(101)))",
+                  QString::fromStdString((test::sourceFolder() / "tools/art").string())});
+    ASSERT_TRUE(python.waitForFinished(30000)) << python.errorString().toStdString();
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList steps = QString::fromLatin1(python.readAllStandardOutput()).split(' ');
+    ASSERT_EQ(steps.size(), 101);
+    for (int hundredths = 0; hundredths <= 100; ++hundredths) {
+        QLabel label;
+        label.setStyleSheet(
+            QStringLiteral("color: rgba(0, 0, 0, %1);").arg(hundredths / 100.0, 0, 'f', 2));
+        label.ensurePolished();
+        EXPECT_EQ(label.palette().color(QPalette::WindowText).alpha(), steps[hundredths].toInt())
+            << hundredths << " hundredths";
+    }
+}
+
+TEST(StyleSheetColours, TheRgbaFormReadsBackExactlyAtEveryOpacity)
+{
+    for (const int alpha : {0, 1, 2, 153, 254, 255}) {
+        const QColor colour(12, 34, 56, alpha);
+        QLabel label;
+        label.setStyleSheet("color: " + StyleSheet::rgba(colour) + ";");
+        label.ensurePolished();
+        EXPECT_EQ(label.palette().color(QPalette::WindowText), colour)
+            << StyleSheet::rgba(colour).toStdString();
+    }
+    EXPECT_EQ(StyleSheet::rgba(Palette::withAlpha(Palette::kWhite, 153)).toStdString(),
+              "rgba(255, 255, 255, 153)");
+}

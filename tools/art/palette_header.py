@@ -4,6 +4,7 @@ drawn with: palette_header.py OUTPUT."""
 import sys
 
 import palette as P
+import screen_palette as S
 
 GROUPS = {"TONES": ("Tone", ("top", "bottom", "text")),
           "PANELS": ("Panel", ("top", "bottom", "border"))}
@@ -50,7 +51,12 @@ def header():
             "/// Every colour above under its name in the art's palette.",
             "inline constexpr std::array kEntries{"]
     out += [f'    Entry{{"{name}", {value}}},' for name, value in entries]
-    out += ["};", "", "}", "", "/// Corner radii in design pixels.", "namespace Radius {", ""]
+    out += ["};", "",
+            "/// What the screens paint and style with beside the art's palette, each named for "
+            "its use."]
+    out += [f"inline constexpr QColor k{camel(name)}{{{parts_of(getattr(S, name))}}};"
+            for name in vars(S) if name.isupper() and is_colour(getattr(S, name))]
+    out += ["", "}", "", "/// Corner radii in design pixels.", "namespace Radius {", ""]
     out += [f"inline constexpr int {radius_name(name)} = {getattr(P, name)};" for name in radii]
     out += ["", "struct Entry {", "    std::string_view name;", "    int pixels;", "};",
             "/// Every radius above under its name in the art's palette.",

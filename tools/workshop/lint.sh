@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the format of C and C++ sources, lints the Python, and checks the direction of includes.
+# Checks the format of C and C++ sources, lints the Python, checks the direction of includes and
+# that no colour is written out beside the palette.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
@@ -21,6 +22,8 @@ if [ ${#python[@]} -gt 0 ]; then
 fi
 printf '==> includes\n' >&2
 python3 tools/workshop/check_includes.py || status=1
+printf '==> colours\n' >&2
+python3 tools/workshop/check_colours.py || status=1
 
 [ $status = 0 ] && echo "lint: clean" >&2
 exit $status

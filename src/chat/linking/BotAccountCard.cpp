@@ -6,6 +6,8 @@
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
@@ -24,7 +26,7 @@ BotAccountCard::BotAccountCard(QWidget* parent)
     m_inner->setAttribute(Qt::WA_StyledBackground);
     auto* shadow = new QGraphicsDropShadowEffect(m_inner);
     shadow->setBlurRadius(8);
-    shadow->setColor(QColor(0, 0, 0, 23));
+    shadow->setColor(Palette::kLinkingCardShadow);
     shadow->setOffset(0, 0);
     m_inner->setGraphicsEffect(shadow);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -74,10 +76,11 @@ void BotAccountCard::resizeEvent(QResizeEvent* event)
 void BotAccountCard::relayout()
 {
     const double a = layoutScale();
-    m_inner->setStyleSheet(
-        QStringLiteral("QWidget#yqAccountCard {  background: #FFFFFF;  border-radius: %1px;}")
-            .arg(std::max(1, roundAway(7 * a))));
-    m_name->setStyleSheet(QStringLiteral("color: #333333;background: transparent;"));
+    m_inner->setStyleSheet(StyleSheet::withColours(
+                               "QWidget#yqAccountCard {  background: @back;  border-radius: %1px;}",
+                               {{"back", Palette::kWhite}})
+                               .arg(std::max(1, roundAway(7 * a))));
+    m_name->setStyleSheet(StyleSheet::label(Palette::kInk));
     QFont font = FontManager::font(FontManager::Medium, std::max(10, roundAway(15 * a)));
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.75 * a);
     m_name->setFont(font);

@@ -12,6 +12,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/window/IHostWindow.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -70,17 +72,15 @@ BotAddFriendDialog::BotAddFriendDialog(QWidget* parent, const QString& botName)
     m_panel->setObjectName(QStringLiteral("botAddFriendDialogPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
     auto* shadow = new QGraphicsDropShadowEffect(m_panel);
-    shadow->setColor(QColor(0, 0, 0, 25));
+    shadow->setColor(Palette::kLinkingDialogShadow);
     m_panel->setGraphicsEffect(shadow);
     m_divider->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_divider->setStyleSheet(QStringLiteral("background-color: rgba(153, 153, 153, 64);"));
+    m_divider->setStyleSheet("background-color: " + StyleSheet::colour(Palette::kLinkingDivider)
+                             + ";");
     m_close->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close.png")));
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 4px; }"
-                       "QPushButton:hover { background: rgba(0, 0, 0, 0.06); }"
-                       "QPushButton:pressed { background: rgba(0, 0, 0, 0.12); }"));
+    m_close->setStyleSheet(StyleSheet::closeButton(4));
     connect(m_close, &QPushButton::clicked, this, [this] {
         close();
         deleteLater();
@@ -172,8 +172,9 @@ void BotAddFriendDialog::relayoutPanel()
     centre(m_panel);
     m_panelRadius = px(20);
     m_panel->setStyleSheet(
-        QStringLiteral("QWidget#botAddFriendDialogPanel {  background: #FFFAF2;  "
-                       "border-radius: %1px;}")
+        StyleSheet::withColours("QWidget#botAddFriendDialogPanel {  background: @back;  "
+                                "border-radius: %1px;}",
+                                {{"back", Palette::kCream}})
             .arg(m_panelRadius));
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_panel->graphicsEffect())) {
         shadow->setBlurRadius(std::max(8, m_panelRadius));
@@ -183,7 +184,7 @@ void BotAddFriendDialog::relayoutPanel()
     m_divider->move(0, px(85));
     m_divider->lower();
 
-    m_title->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     QFont titleFont = FontManager::font(FontManager::Bold, std::max(10, px(22)));
     titleFont.setLetterSpacing(QFont::PercentageSpacing, 105);
     m_title->setFont(titleFont);
@@ -216,7 +217,9 @@ void BotAddFriendDialog::relayoutPanel()
         card->setGeometry(0, px(110), cw, px(430));
         card->setScale(f);
     }
-    m_hint->setStyleSheet(QStringLiteral("color: #999999;font-size: %1px;background: transparent;")
-                              .arg(std::max(10, px(16))));
+    m_hint->setStyleSheet(
+        StyleSheet::withColours("color: @text;font-size: %1px;background: transparent;",
+                                {{"text", Palette::kInkHint}})
+            .arg(std::max(10, px(16))));
     m_hint->setGeometry(0, px(564), px(850), px(28));
 }

@@ -9,6 +9,8 @@
 #include "sdk/pharox/Events.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
 
@@ -28,8 +30,8 @@ constexpr const char* kSendHint = "请在YQ对话框中发送连接口令";
 constexpr const char* kLoadingText = "正在获取连接状态...";
 constexpr const char* kFailedText = "获取连接状态失败，点击重试";
 constexpr const char* kLineStyle =
-    "background: qlineargradient(x1:0, y1:0, x2:1, y2:0,  stop:0 rgba(255, 223, 172, 0), "
-    "stop:0.5529 rgba(255, 182, 63, 1), stop:1 rgba(255, 223, 172, 0));";
+    "background: qlineargradient(x1:0, y1:0, x2:1, y2:0,  stop:0 @edge, "
+    "stop:0.5529 @middle, stop:1 @edge);";
 
 using DesignScale::roundAway;
 using Reply = nexo::qz::e_connect_server::Reply;
@@ -56,7 +58,9 @@ BotIdentityCard::BotIdentityCard(QWidget* parent)
     m_strip->setAttribute(Qt::WA_StyledBackground);
     for (QWidget* line : {m_topLine, m_bottomLine}) {
         line->setAttribute(Qt::WA_StyledBackground);
-        line->setStyleSheet(QString::fromLatin1(kLineStyle));
+        line->setStyleSheet(StyleSheet::withColours(
+            QString::fromLatin1(kLineStyle),
+            {{"edge", Palette::kLinkingLineEdge}, {"middle", Palette::kLinkingLineMiddle}}));
     }
     // The code comes from the server: plain text only.
     m_code->setTextFormat(Qt::PlainText);
@@ -210,19 +214,24 @@ void BotIdentityCard::applyStyles()
     const double a = layoutScale();
     m_getCode->setFont(FontManager::font(FontManager::Medium, std::max(1, roundAway(19 * a))));
     m_getCode->setStyleSheet(
-        QStringLiteral("QPushButton {  background: rgba(255, 197, 105, 0.60);  color: #754428;  "
-                       "border: %1px solid #FF9D00;  border-radius: %2px;}QPushButton:hover { "
-                       "background: rgba(255, 197, 105, 0.85); }")
+        StyleSheet::withColours(
+            "QPushButton {  background: @back;  color: @text;  "
+            "border: %1px solid @rim;  border-radius: %2px;}QPushButton:hover { "
+            "background: @hover; }",
+            {{"back", Palette::kLinkingCodeButtonBg},
+             {"text", Palette::kLinkingCodeButtonText},
+             {"rim", Palette::kChosenOrange},
+             {"hover", Palette::kLinkingCodeButtonHoverBg}})
             .arg(std::max(1, roundAway(2 * a)))
             .arg(std::max(2, roundAway(5.2 * a))));
-    m_strip->setStyleSheet(QStringLiteral(
+    m_strip->setStyleSheet(StyleSheet::withColours(
         "QWidget#identityCodeStrip {  background: qlineargradient(x1:0, y1:0, x2:1, y2:0,    "
-        "stop:0 rgba(255, 201, 114, 0), stop:0.52 rgba(255, 201, 114, 0.26), stop:1 rgba(255, "
-        "201, 114, 0));}"));
+        "stop:0 @edge, stop:0.52 @middle, stop:1 @edge);}",
+        {{"edge", Palette::kLinkingCodeStripEdge}, {"middle", Palette::kLinkingCodeStripMiddle}}));
     QFont codeFont = FontManager::font(FontManager::Medium, std::max(1, roundAway(21 * a)));
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.42 * a);
     m_code->setFont(codeFont);
-    m_code->setStyleSheet(QStringLiteral("color: rgba(51, 51, 51, 0.70);background: transparent;"));
+    m_code->setStyleSheet(StyleSheet::label(Palette::kLinkingCodeText));
     const int copySide = std::max(1, roundAway(26 * a));
     m_copy->setFixedSize(copySide, copySide);
     m_copy->setIconSize(QSize(copySide, copySide));
@@ -232,8 +241,10 @@ void BotIdentityCard::relayout()
 {
     const double a = layoutScale();
     const int w = width();
-    const QString style = QStringLiteral("color: #666666;font-size: %1px;background: transparent;")
-                              .arg(std::max(10, roundAway(18 * a)));
+    const QString style =
+        StyleSheet::withColours("color: @text;font-size: %1px;background: transparent;",
+                                {{"text", Palette::kInkMuted}})
+            .arg(std::max(10, roundAway(18 * a)));
     m_status->setStyleSheet(style);
     m_overlay->setStyleSheet(style);
     m_overlay->setText(QString::fromUtf8(m_loading ? kLoadingText : kFailedText));

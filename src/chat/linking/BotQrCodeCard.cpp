@@ -1,6 +1,8 @@
 #include "chat/linking/BotQrCodeCard.h"
 
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 
@@ -14,8 +16,9 @@ BotQrCodeCard::BotQrCodeCard(QWidget* parent)
 {
     m_image->setObjectName(QStringLiteral("qrCodeImage"));
     m_image->setAttribute(Qt::WA_StyledBackground);
-    m_image->setStyleSheet(QStringLiteral(
-        "QLabel#qrCodeImage {  background: #FFFFFF;  border: 1px solid rgba(0, 0, 0, 0.10);}"));
+    m_image->setStyleSheet(StyleSheet::withColours(
+        "QLabel#qrCodeImage {  background: @back;  border: 1px solid @rim;}",
+        {{"back", Palette::kWhite}, {"rim", Palette::kLinkingQrRim}}));
     for (QLabel* label : {m_image, m_hint, m_failure})
         label->setAlignment(Qt::AlignCenter);
     updateState();
@@ -45,8 +48,10 @@ void BotQrCodeCard::resizeEvent(QResizeEvent* event)
 void BotQrCodeCard::relayout()
 {
     const double a = layoutScale();
-    const QString style = QStringLiteral("color: #666666;font-size: %1px;background: transparent;")
-                              .arg(std::max(10, roundAway(18 * a)));
+    const QString style =
+        StyleSheet::withColours("color: @text;font-size: %1px;background: transparent;",
+                                {{"text", Palette::kInkMuted}})
+            .arg(std::max(10, roundAway(18 * a)));
     m_hint->setStyleSheet(style);
     m_failure->setStyleSheet(style);
     m_failure->setGeometry(rect());

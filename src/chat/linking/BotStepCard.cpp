@@ -1,6 +1,8 @@
 #include "chat/linking/BotStepCard.h"
 
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 BotStepCard::BotStepCard(QWidget* parent)
     : QWidget(parent)
@@ -22,10 +24,11 @@ void BotStepCard::setScale(double scale)
 void BotStepCard::applyCardStyle()
 {
     const int radius = std::max(1, DesignScale::roundAway(10 * layoutScale()));
-    setStyleSheet(
-        QStringLiteral("QWidget#botStepCard {  background: rgba(255, 223, 172, 0.25);  "
-                       "border-radius: %1px;  border: 1px solid rgba(255, 157, 0, 0.30);}")
-            .arg(radius));
+    setStyleSheet(StyleSheet::withColours("QWidget#botStepCard {  background: @back;  "
+                                          "border-radius: %1px;  border: 1px solid @rim;}",
+                                          {{"back", Palette::kLinkingStepCardBg},
+                                           {"rim", Palette::kLinkingStepCardRim}})
+                      .arg(radius));
 }
 
 int linkStatusTextTop(int width, int height)

@@ -2,6 +2,8 @@
 
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 
@@ -20,7 +22,8 @@ BotStepHeader::BotStepHeader(const QString& step, const QString& title, QWidget*
     m_icon->setAlignment(Qt::AlignCenter);
     m_line->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_line->setAttribute(Qt::WA_StyledBackground);
-    m_line->setStyleSheet(QStringLiteral("background: rgba(255, 157, 0, 0.60);border: none;"));
+    m_line->setStyleSheet("background: " + StyleSheet::colour(Palette::kLinkingStepLine)
+                          + ";border: none;");
     // The title carries the character's name.
     m_title->setTextFormat(Qt::PlainText);
     relayout();
@@ -58,12 +61,12 @@ void BotStepHeader::relayout()
     m_line->setGeometry(lineLeft, std::max(1, roundAway(8 * a)), std::max(0, width() - lineLeft),
                         1);
     const int z = std::max(10, roundAway(20 * a));
-    m_step->setStyleSheet(QStringLiteral("color: #FF9D00;background: transparent;"));
+    m_step->setStyleSheet(StyleSheet::label(Palette::kChosenOrange));
     m_step->setFont(FontManager::font(FontManager::Medium, z));
     m_step->adjustSize();
     const int t = std::max(1, roundAway(22 * a));
     m_step->move(0, t);
-    m_title->setStyleSheet(QStringLiteral("color: #333333;background: transparent;"));
+    m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_title->setFont(FontManager::font(FontManager::Regular, z));
     m_title->adjustSize();
     m_title->move(0, t + m_step->height() + std::max(1, roundAway(2 * a)));

@@ -17,6 +17,8 @@
 #include "ui/strips/WindowBackWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/text/DuotoneTextLabel.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
@@ -206,8 +208,8 @@ void BotPanels::buildNamePanel()
 
     m_nameLabel = new DuotoneTextLabel(m_nameContainer);
     m_nameLabel->setObjectName(QStringLiteral("botNameLabel"));
-    m_nameLabel->setFrontColor(QColor(QStringLiteral("#FFF4E2")));
-    m_nameLabel->setBackColor(QColor(255, 255, 255, kAgentAlphaBack));
+    m_nameLabel->setFrontColor(Palette::kChatNameFront);
+    m_nameLabel->setBackColor(Palette::withAlpha(Palette::kWhite, kAgentAlphaBack));
     m_nameLabel->setLayerOffset(px(design::kNameLayerX), px(design::kNameLayerY));
     m_nameLabel->setBackLayerEnabled(false);
 
@@ -266,7 +268,7 @@ void BotPanels::layoutBotNameRow()
     if (QGraphicsDropShadowEffect* shadow = m_nameLabel->shadow()) {
         shadow->setOffset(0, px(design::kNameShadow));
         shadow->setBlurRadius(px(design::kNameShadow));
-        shadow->setColor(QColor(0, 0, 0, kNameShadowAlpha));
+        shadow->setColor(Palette::withAlpha(Palette::kBlack, kNameShadowAlpha));
     }
     int maxWidth = m_nameContainer->width() - x0;
     if (m_friendButton && !m_friendButton->isHidden())
@@ -349,11 +351,11 @@ void BotPanels::buildAbilityColumn()
         auto* text = new QLabel(name, button);
         text->setObjectName(name + QStringLiteral("Text"));
         text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(
-            QStringLiteral("QLabel { border: none; background: transparent; color: #FFFFFF; }"));
+        text->setStyleSheet("QLabel { border: none; background: transparent; color: "
+                            + StyleSheet::colour(Palette::kWhite) + "; }");
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* shadow = new QGraphicsDropShadowEffect(text);
-        shadow->setColor(QColor(0, 0, 0, kEntryShadowAlpha));
+        shadow->setColor(Palette::withAlpha(Palette::kBlack, kEntryShadowAlpha));
         text->setGraphicsEffect(shadow);
         auto* layout = new QVBoxLayout(button);
         layout->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
@@ -688,8 +690,9 @@ void BotPanels::showUpdateTip(std::function<void()> onLater, std::function<void(
         iconPicture.setDevicePixelRatio(ratio);
         icon->setPixmap(iconPicture);
         auto* text = new QLabel(QStringLiteral("有新的更新可用"), left);
-        text->setStyleSheet(
-            QStringLiteral("font-size: %1px; color: #000000;").arg(px(design::kTipFontPixels)));
+        text->setStyleSheet(QStringLiteral("font-size: %1px; color: %2;")
+                                .arg(px(design::kTipFontPixels))
+                                .arg(StyleSheet::colour(Palette::kBlack)));
         leftLayout->addWidget(icon);
         leftLayout->addWidget(text);
         leftLayout->addStretch();
@@ -704,20 +707,23 @@ void BotPanels::showUpdateTip(std::function<void()> onLater, std::function<void(
         auto* later = new QPushButton(QStringLiteral("稍后"), buttons);
         later->setObjectName(QStringLiteral("updateTipLaterBtn"));
         later->setFixedSize(px(design::kTipLaterWidth), px(design::kTipButtonsHeight));
-        later->setStyleSheet(QStringLiteral("QPushButton {  font-size: %1px;  color: #666666;  "
-                                            "background-color: transparent;  border: "
-                                            "none;}QPushButton:hover {  color: #333333;}")
-                                 .arg(px(design::kTipFontPixels)));
+        later->setStyleSheet(
+            StyleSheet::withColours("QPushButton {  font-size: %1px;  color: @text;  "
+                                    "background-color: transparent;  border: "
+                                    "none;}QPushButton:hover {  color: @hover;}",
+                                    {{"text", Palette::kInkMuted}, {"hover", Palette::kInk}})
+                .arg(px(design::kTipFontPixels)));
         auto* install = new QPushButton(QStringLiteral("立即安装"), buttons);
         install->setObjectName(QStringLiteral("updateTipInstallBtn"));
         install->setFixedSize(px(design::kTipInstallWidth), px(design::kTipButtonsHeight));
         install->setStyleSheet(
-            QStringLiteral(
-                "QPushButton {  font-size: %1px;  color: #000000;  background-image: "
+            StyleSheet::withColours(
+                "QPushButton {  font-size: %1px;  color: @text;  background-image: "
                 "url(:/Lumiaro/resources/update_install_btn.png);  background-repeat: no-repeat;  "
                 "background-position: center;  border: none;  border-radius: "
                 "%2px;}QPushButton:hover {  background-image: "
-                "url(:/Lumiaro/resources/update_install_btn.png);  opacity: 0.9;}")
+                "url(:/Lumiaro/resources/update_install_btn.png);  opacity: 0.9;}",
+                {{"text", Palette::kBlack}})
                 .arg(px(design::kTipFontPixels))
                 .arg(px(design::kTipInstallRadius)));
         buttonLayout->addWidget(later);

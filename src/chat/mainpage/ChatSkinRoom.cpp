@@ -20,6 +20,8 @@
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/video/VideoPageBackground.h"
 #include "ui/window/IHostWindow.h"
@@ -67,6 +69,18 @@ bool& launchSyncDone()
 {
     static bool done = false;
     return done;
+}
+
+// The gradient of the cards that the program makes itself (the retry card and the wallpaper's),
+// as the colour texts a skin item carries.
+QString placeholderGradientStart()
+{
+    return StyleSheet::colour(Palette::kSkinPlaceholderStart);
+}
+
+QString placeholderGradientEnd()
+{
+    return StyleSheet::colour(Palette::kSkinPlaceholderEnd);
 }
 
 }
@@ -162,8 +176,8 @@ void ChatSkinRoom::connectDailySkinSignals()
         SkinItem retry;
         retry.material.set_state(nexo::qz::common::SKIN_STATE_DEFAULT);
         retry.image = QStringLiteral(":/Lumiaro/resources/skin_inspiration_retry.png");
-        retry.gradientStart = QString::fromLatin1(botskin::kPlaceholderGradientStart);
-        retry.gradientEnd = QString::fromLatin1(botskin::kPlaceholderGradientEnd);
+        retry.gradientStart = placeholderGradientStart();
+        retry.gradientEnd = placeholderGradientEnd();
         retry.placeholderKind = static_cast<int>(SkinPlaceholderKind::InspirationRetry);
         skinPage_->setInspirationItem(retry);
     });
@@ -551,8 +565,8 @@ void ChatSkinRoom::syncDesktopWallpaperOnLaunch()
             const auto [video, image] = botskin::resolveAgentBackgroundMedia(agent);
             item.video = video;
             item.image = image;
-            item.gradientStart = QString::fromLatin1(botskin::kPlaceholderGradientStart);
-            item.gradientEnd = QString::fromLatin1(botskin::kPlaceholderGradientEnd);
+            item.gradientStart = placeholderGradientStart();
+            item.gradientEnd = placeholderGradientEnd();
         }
         DailySkinManager::instance().applyDesktopWallpaper(item, [](bool, const QString&) {});
     });

@@ -1,4 +1,5 @@
 #include "chat/mainpage/FadeEffect.h"
+#include "ui/style/Palette.h"
 
 #include <QImage>
 #include <QPaintEngine>
@@ -19,7 +20,7 @@ void fadeRow(QImage& image, int y, double factor)
     for (int x = 0; x < image.width(); ++x) {
         const int alpha = qAlpha(pixel[x]);
         if (alpha == 0) {
-            pixel[x] = qRgba(0, 0, 0, 0);
+            pixel[x] = Palette::kClear.rgba();
             continue;
         }
         if (alpha == 255) {

@@ -9,6 +9,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -128,8 +130,8 @@ void MainSkillCard::buildButtons()
         text->setAlignment(Qt::AlignCenter);
         text->setMinimumHeight(px(kFontPixels) + px(kSpacing));
         text->setFont(FontManager::font(1, px(kFontPixels)));
-        text->setStyleSheet(
-            QStringLiteral("QLabel { background: transparent; color: %1; }").arg("#FCFAF4"));
+        text->setStyleSheet(QStringLiteral("QLabel { background: transparent; color: %1; }")
+                                .arg(StyleSheet::colour(Palette::kChatCardCaption)));
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(text, 0, Qt::AlignHCenter);
 

@@ -1,6 +1,8 @@
 #include "chat/skin/SkinBuyButton.h"
 
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,7 +16,8 @@ constexpr const char* kButtonStyle =
     "QPushButton { border: none; background: transparent; border-image: "
     "url(:/Lumiaro/resources/skin_buy.png) 0 0 0 0 stretch stretch; } QPushButton:hover { "
     "border-image: url(:/Lumiaro/resources/skin_buy_hover.png) 0 0 0 0 stretch stretch; }";
-constexpr const char* kLabelStyle = "color: white; font-size: %1px; background: transparent;";
+const QString kLabelStyle = StyleSheet::withColours(
+    "color: @text; font-size: %1px; background: transparent;", {{"text", Palette::kWhite}});
 constexpr int kFontPx = 20;
 constexpr int kCoin = 28;
 constexpr int kGap = 4;
@@ -76,7 +79,7 @@ void SkinBuyButton::applyScale(double scale)
     placing_ = true;
     setFixedSize(px(kSide), px(kSide));
     button_->setGeometry(0, 0, px(kSide), px(kSide));
-    const QString style = QString::fromLatin1(kLabelStyle).arg(px(kFontPx));
+    const QString style = kLabelStyle.arg(px(kFontPx));
     title_->setStyleSheet(style);
     price_->setStyleSheet(style);
     coin_->setFixedSize(px(kCoin), px(kCoin));

@@ -5,6 +5,7 @@
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -79,7 +80,7 @@ void SkinItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     drawThumbnail(painter, rect, index, item);
     const bool locked = item.material.state() == nexo::qz::common::SKIN_STATE_LOCKED;
     if (locked)
-        painter->fillRect(rect, QColor(0, 0, 0, 102));
+        painter->fillRect(rect, Palette::kSkinCardShade);
     const bool applied = index.data(SkinItemModel::AppliedRole).toBool();
     drawNameBar(painter, rect, item, applied);
     if (locked) {
@@ -96,7 +97,7 @@ void SkinItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setClipping(false);
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const double width = (selected ? 2.0 : 1.0) * scale_;
-    painter->setPen(QPen(selected ? QColor("#FFDCA3") : QColor(255, 255, 255, 128), width));
+    painter->setPen(QPen(selected ? Palette::kSkinCardChosenRim : Palette::kSkinCardRim, width));
     painter->setBrush(Qt::NoBrush);
     const QRectF frame = QRectF(rect).adjusted(width / 2, width / 2, -width / 2, -width / 2);
     painter->drawRoundedRect(frame, kRadius * scale_, kRadius * scale_);
@@ -133,7 +134,7 @@ void SkinItemDelegate::drawThumbnail(QPainter* painter, const QRect& rect, const
     }
     const QPixmap placeholder = resource(kPlaceholder, {kCardWidth, kCardHeight}, q);
     if (placeholder.isNull())
-        painter->fillRect(rect, QColor("#F8E8F0"));
+        painter->fillRect(rect, Palette::kSkinPlaceholderStart);
     else
         painter->drawPixmap(rect, placeholder);
 }
@@ -162,11 +163,11 @@ void SkinItemDelegate::drawNameBar(QPainter* painter, const QRect& rect, const S
         QLinearGradient gradient(
             centre.x() - t * std::sin(kGradientAngle), centre.y() + t * std::cos(kGradientAngle),
             centre.x() + t * std::sin(kGradientAngle), centre.y() - t * std::cos(kGradientAngle));
-        gradient.setColorAt(0, QColor("#FFEBCC"));
-        gradient.setColorAt(1, QColor("#FFD590"));
+        gradient.setColorAt(0, Palette::kSkinCardGoldTop);
+        gradient.setColorAt(1, Palette::kSkinCardGoldBottom);
         painter->setPen(QPen(QBrush(gradient), 1));
     } else {
-        painter->setPen(Qt::white);
+        painter->setPen(Palette::kWhite);
     }
     painter->drawText(box, Qt::AlignCenter, item.name());
 }
@@ -185,13 +186,13 @@ void SkinItemDelegate::drawPriceTag(QPainter* painter, const QRect& rect,
     const int width = px(10) + tw + px(4) + px(18) + px(8);
     const QRect pill(x2 - width + 1, rect.top() + m, width, p);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(0, 0, 0, 153));
+    painter->setBrush(Palette::kSkinCardBadgeBg);
     painter->drawRoundedRect(pill, p / 2.0, p / 2.0);
     const QPixmap coin = resource(kCoin, {px(18), px(18)}, painter->device()->devicePixelRatioF());
     if (!coin.isNull())
         painter->drawPixmap(
             QRect(x2 - px(8) - px(18), pill.top() + (p - px(18)) / 2, px(18), px(18)), coin);
-    painter->setPen(Qt::white);
+    painter->setPen(Palette::kWhite);
     painter->drawText(QRect(pill.left() + px(10), pill.top(), tw, p),
                       Qt::AlignRight | Qt::AlignVCenter, price);
 }
@@ -222,7 +223,7 @@ void SkinItemDelegate::drawCountdown(QPainter* painter, const QRect& rect,
         painter->drawPixmap(badge, back);
     } else {
         painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor(0, 0, 0, 153));
+        painter->setBrush(Palette::kSkinCardBadgeBg);
         painter->drawRoundedRect(badge, px(28) / 2.0, px(28) / 2.0);
     }
     const qint64 left =
@@ -230,7 +231,7 @@ void SkinItemDelegate::drawCountdown(QPainter* painter, const QRect& rect,
     QFont font = painter->font();
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(14 * scale_))));
     painter->setFont(font);
-    painter->setPen(Qt::white);
+    painter->setPen(Palette::kWhite);
     const QRect text = badge.adjusted(0, static_cast<int>(std::lround(4 * scale_)),
                                       -static_cast<int>(std::lround(12 * scale_)), 0);
     painter->drawText(text, Qt::AlignRight | Qt::AlignTop,

@@ -23,6 +23,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/strips/WindowBackWidget.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
 
@@ -286,7 +288,8 @@ void SkinPageWindow::relayout()
                                    px(kSummarySize.height()));
     summaryBackground_->setGeometry(0, 0, px(kSummarySize.width()), px(kSummarySize.height()));
     summaryText_->setStyleSheet(
-        QStringLiteral("color: #FCF5E7; background: transparent; font-size: %1px;")
+        QStringLiteral("color: %1; background: transparent; font-size: %2px;")
+            .arg(StyleSheet::colour(Palette::kCreamText))
             .arg(px(kSummaryFontPx)));
     place(summaryText_, kSummaryTextRect);
 }

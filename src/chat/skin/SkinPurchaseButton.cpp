@@ -2,6 +2,8 @@
 
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +41,7 @@ SkinPurchaseButton::SkinPurchaseButton(QWidget* parent)
     layout->setAlignment(Qt::AlignCenter);
     label_ = new QLabel(button_);
     label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    label_->setStyleSheet(StyleSheet::label(Palette::kWhite));
     layout->addWidget(label_, 0, Qt::AlignCenter);
     restyle();
     connect(button_, &QPushButton::clicked, this, &SkinPurchaseButton::actionConfirmed);
@@ -73,9 +75,9 @@ void SkinPurchaseButton::setActive(bool active)
 void SkinPurchaseButton::restyle()
 {
     button_->setEnabled(on());
-    label_->setStyleSheet(
-        QString::fromLatin1(kLabelStyle)
-            .arg(on() ? QStringLiteral("white") : QStringLiteral("rgba(255, 255, 255, 153)")));
+    label_->setStyleSheet(QString::fromLatin1(kLabelStyle)
+                              .arg(on() ? StyleSheet::colour(Palette::kWhite)
+                                        : StyleSheet::rgba(Palette::kSkinButtonOffText)));
     button_->setCursor(on() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     button_->setStyleSheet(QString::fromLatin1(on() ? kOnStyle : kOffStyle));
 }
@@ -86,9 +88,9 @@ void SkinPurchaseButton::applyScale(double scale)
     if (scale <= 0)
         scale = DesignScale::scale(this);
     button_->setGeometry(0, 0, width(), height());
-    label_->setStyleSheet(
-        QString::fromLatin1(kLabelStyle)
-            .arg(on() ? QStringLiteral("white") : QStringLiteral("rgba(255, 255, 255, 153)")));
+    label_->setStyleSheet(QString::fromLatin1(kLabelStyle)
+                              .arg(on() ? StyleSheet::colour(Palette::kWhite)
+                                        : StyleSheet::rgba(Palette::kSkinButtonOffText)));
     QFont font = FontManager::font(FontManager::Medium,
                                    std::max(1, static_cast<int>(std::lround(kFontPx * scale))));
     font.setLetterSpacing(QFont::AbsoluteSpacing, kLetterSpacing);

@@ -2,6 +2,8 @@
 
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,10 +28,10 @@ SkinSyncCard::SkinSyncCard(QWidget* parent)
     row_->setStyleSheet(QStringLiteral("QWidget { background: transparent; border: none; }"));
     text_ = new QLabel(QStringLiteral("当前时刻同步为电脑壁纸"), row_);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    text_->setStyleSheet(
-        QStringLiteral("QLabel { background: transparent; border: none; color: #FFFFFF; }"));
+    text_->setStyleSheet("QLabel { background: transparent; border: none; color: "
+                         + StyleSheet::colour(Palette::kWhite) + "; }");
     syncToggle = new FloatBallVisibilityToggle(row_);
-    syncToggle->setColors(QColor("#FF9D00"), Qt::white, Qt::white);
+    syncToggle->setColors(Palette::kChosenOrange, Palette::kWhite, Palette::kWhite);
     connect(syncToggle, &FloatBallVisibilityToggle::toggled, this, &SkinSyncCard::skinSyncToggled);
     auto* layout = new QHBoxLayout(row_);
     layout->setContentsMargins(0, 8, 12, 8);

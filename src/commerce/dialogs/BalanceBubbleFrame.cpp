@@ -1,6 +1,7 @@
 #include "commerce/dialogs/BalanceBubbleFrame.h"
 
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -49,9 +50,9 @@ void BalanceBubbleFrame::paintEvent(QPaintEvent*)
     tip.lineTo(cx + half, arrow);
     tip.closeSubpath();
     path = path.united(tip);
-    painter.fillPath(path, QColor(0, 0, 0, kFill));
+    painter.fillPath(path, Palette::withAlpha(Palette::kBlack, kFill));
     if (m_separatorShown) {
-        QPen pen(QColor(255, 255, 255, 127), 1, Qt::DashLine);
+        QPen pen(Palette::kShopBalanceBubbleRim, 1, Qt::DashLine);
         pen.setDashPattern({4, 3});
         painter.setPen(pen);
         painter.drawLine(m_x1, m_y, m_x2, m_y);

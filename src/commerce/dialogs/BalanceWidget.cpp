@@ -1,6 +1,8 @@
 #include "commerce/dialogs/BalanceWidget.h"
 
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -27,7 +29,7 @@ QWidget* BalanceWidget::createBox(const QString& imagePath, QLabel*& value, QLab
     background->setAttribute(Qt::WA_TransparentForMouseEvents);
     value = new QLabel(QStringLiteral("0"), box);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    value->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    value->setStyleSheet(StyleSheet::label(Palette::kWhite));
     value->setAttribute(Qt::WA_TransparentForMouseEvents);
     layoutBox(box, value, background, imagePath);
     return box;

@@ -2,6 +2,8 @@
 
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QColor>
 #include <QFontMetrics>
@@ -29,18 +31,19 @@ QString CoinHoverBubbleWidget::itemText(const commerce::CoinBubbleItem& item,
                                         const QString& fontFamily)
 {
     const bool valid = QColor::isValidColorName(item.color);
-    const QString colour = valid ? item.color : QString::fromLatin1(kDefaultColour);
+    const QString colour = valid ? item.color : StyleSheet::colour(Palette::kCreamText);
     const QString font = !item.title.isEmpty() && valid && !fontFamily.isEmpty()
                              ? QStringLiteral("font-family:\"%1\";").arg(fontFamily)
                              : QString();
     const QString title = item.title.toHtmlEscaped();
     const QString content = item.content.toHtmlEscaped();
     if (!item.title.isEmpty() && !item.content.isEmpty())
-        return QStringLiteral("<span style='color:#FCF5E7'>") + title
+        return "<span style='color:" + StyleSheet::colour(Palette::kCreamText) + "'>" + title
                + QStringLiteral("：</span><span style='") + font + QStringLiteral("color:") + colour
                + QStringLiteral("'>") + content + QStringLiteral("</span>");
     if (!item.title.isEmpty())
-        return QStringLiteral("<span style='color:#FCF5E7'>") + title + QStringLiteral("</span>");
+        return "<span style='color:" + StyleSheet::colour(Palette::kCreamText) + "'>" + title
+               + QStringLiteral("</span>");
     if (!item.content.isEmpty())
         return QStringLiteral("<span style='") + font + QStringLiteral("color:") + colour
                + QStringLiteral("'>") + content + QStringLiteral("</span>");
@@ -69,8 +72,7 @@ void CoinHoverBubbleWidget::setContent(const std::vector<commerce::CoinBubbleIte
     if (!description.isEmpty()) {
         m_descriptionLabel = new QLabel(description, this);
         m_descriptionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_descriptionLabel->setStyleSheet(
-            QStringLiteral("background: transparent; color: rgba(255,255,255,0.80);"));
+        m_descriptionLabel->setStyleSheet(StyleSheet::label(Palette::kShopBubbleText));
         m_descriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_descriptionLabel->show();
     }

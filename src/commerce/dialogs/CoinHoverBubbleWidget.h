@@ -14,8 +14,6 @@ class CoinHoverBubbleWidget : public BalanceBubbleFrame {
     Q_OBJECT
 
 public:
-    static constexpr const char* kDefaultColour = "#FCF5E7";
-
     explicit CoinHoverBubbleWidget(QWidget* parent);
 
     void setContent(const std::vector<commerce::CoinBubbleItem>& items, const QString& description);

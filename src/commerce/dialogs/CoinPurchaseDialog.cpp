@@ -7,6 +7,8 @@
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/icons/ImagePixmapCache.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QIcon>
@@ -31,16 +33,11 @@ constexpr char kPanelImage[] = ":/Lumiaro/resources/commerce_panel_bg.png";
 constexpr char kTitleImage[] = ":/Lumiaro/resources/title_coin_purchase.png";
 constexpr char kCloseIcon[] = ":/Lumiaro/resources/titlebar_close_white.png";
 
-constexpr char kCloseStyle[] =
-    "\n        QPushButton {\n            background: transparent;\n            border: none;\n   "
-    "         border-radius: 4px;\n        }\n        QPushButton:hover {\n            "
-    "background: rgba(0, 0, 0, 0.06);\n        }\n        QPushButton:pressed {\n            "
-    "background: rgba(0, 0, 0, 0.12);\n        }\n    ";
 constexpr char kScrollStyle[] =
     "\n        QScrollArea{background:transparent;border:none;}\n        "
     "QScrollBar:vertical{background:transparent;width:%1px;margin:0;}\n        "
-    "QScrollBar::handle:vertical{background:rgba(255,255,255,0.45);border-radius:%2px;min-height:"
-    "%3px;}\n        QScrollBar::handle:vertical:hover{background:rgba(255,255,255,0.65);}\n     "
+    "QScrollBar::handle:vertical{background:@handle;border-radius:%2px;min-height:"
+    "%3px;}\n        QScrollBar::handle:vertical:hover{background:@hover;}\n     "
     "   QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}\n        "
     "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}\n    ";
 
@@ -100,7 +97,7 @@ void CoinPurchaseDialog::buildUi()
     m_closeButton->setIcon(QIcon(QString::fromLatin1(kCloseIcon)));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setFlat(true);
-    m_closeButton->setStyleSheet(QString::fromLatin1(kCloseStyle));
+    m_closeButton->setStyleSheet(StyleSheet::closeButton(4));
     connect(m_closeButton, &QPushButton::clicked, this, &CoinPurchaseDialog::closeAndDelete);
     m_title = new QLabel(m_content);
     m_title->setAttribute(Qt::WA_TranslucentBackground);
@@ -457,26 +454,29 @@ void CoinPurchaseDialog::relayout()
     m_noticeBar->setFixedSize(s(1194), s(59));
     m_noticeBar->move(s(53), s(75));
     m_noticeBar->setStyleSheet(
-        QStringLiteral("QWidget#coinNotifyBar{background:rgba(255,255,255,0.04)}"));
-    m_noticeLabel->setStyleSheet(QStringLiteral("QLabel{font-size:%1px;color:#FCF5E7;font-weight:"
-                                                "400;background:transparent;padding-left:4px}")
-                                     .arg(std::max(10, s(16))));
+        "QWidget#coinNotifyBar{background:" + StyleSheet::colour(Palette::kShopNoticeBarBg) + "}");
+    m_noticeLabel->setStyleSheet(
+        StyleSheet::withColours("QLabel{font-size:%1px;color:@text;font-weight:"
+                                "400;background:transparent;padding-left:4px}",
+                                {{"text", Palette::kCreamText}})
+            .arg(std::max(10, s(16))));
     m_noticeBar->raise();
 
     m_divider->setGeometry(s(53), s(134), s(1194), std::max(1, roundAway(l)));
-    m_divider->setStyleSheet(QStringLiteral(
-        "background: qlineargradient(x1:0, y1:0, x2:1, y2:0,  stop:0 rgba(255, 255, 255, 0),  "
-        "stop:0.5 rgba(255, 255, 255, 1),  stop:1 rgba(255, 255, 255, 0));"));
+    m_divider->setStyleSheet(StyleSheet::fadingLine(Palette::kWhite));
 
     const int cardWidth = s(1200) / kColumns;
     const int cardHeight = s(632) / 2;
     const int rows = (int(m_cards.size()) + kColumns - 1) / kColumns;
     m_scrollArea->setGeometry(s(40), roundAway(m_scrollTop * l), s(1200), 2 * cardHeight);
     m_cardContainer->setFixedSize(s(1200), cardHeight * rows);
-    m_scrollArea->setStyleSheet(QString::fromLatin1(kScrollStyle)
-                                    .arg(std::max(3, s(6)))
-                                    .arg(std::max(1, s(3)))
-                                    .arg(std::max(16, s(30))));
+    m_scrollArea->setStyleSheet(
+        StyleSheet::withColours(QString::fromLatin1(kScrollStyle),
+                                {{"handle", Palette::kShopDarkScrollHandle},
+                                 {"hover", Palette::kShopDarkScrollHandleHover}})
+            .arg(std::max(3, s(6)))
+            .arg(std::max(1, s(3)))
+            .arg(std::max(16, s(30))));
     for (int j = 0; j < m_cards.size(); ++j) {
         MembershipCoinPurchaseCard* card = m_cards[j];
         card->setFixedSize(cardWidth, cardHeight);

@@ -7,6 +7,8 @@
 #include "proto/commerce_proxy.pb.h"
 #include "sdk/pharox/Events.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QIcon>
@@ -22,7 +24,6 @@ namespace {
 constexpr char kTag[] = "Commerce";
 constexpr int kReportScene = 5;
 constexpr int kReportFrom = 5;
-constexpr int kIndicatorColour = 0x6B4912;
 
 int roundAway(double value)
 {
@@ -65,29 +66,27 @@ void ConsumeRecordDialog::initUI()
     m_closeButton->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close_dark.png")));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setFlat(true);
-    m_closeButton->setStyleSheet(QStringLiteral(
-        "QPushButton{background:transparent;border:none;border-radius:4px;}QPushButton:hover{"
-        "background:rgba(0, 0, 0, 0.06);}QPushButton:pressed{background:rgba(0, 0, 0, 0.12);}"));
+    m_closeButton->setStyleSheet(StyleSheet::closeButton(4));
     connect(m_closeButton, &QPushButton::clicked, this, &ConsumeRecordDialog::dismiss);
     m_tabBar = new QWidget(m_panel);
     m_tabBar->setStyleSheet(QStringLiteral("background:transparent;"));
     m_chargeLabel = new QLabel(QStringLiteral("消费记录"), m_tabBar);
     m_consumeLabel = new QLabel(QStringLiteral("货币消耗记录"), m_tabBar);
     for (QLabel* label : {m_chargeLabel, m_consumeLabel}) {
-        label->setStyleSheet(QStringLiteral("background:transparent;color:#666666;"));
+        label->setStyleSheet(StyleSheet::label(Palette::kInkMuted));
         label->setAlignment(Qt::AlignCenter);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
     }
     m_indicator = new QWidget(m_tabBar);
     m_indicator->setAttribute(Qt::WA_StyledBackground);
-    m_indicator->setStyleSheet(
-        QStringLiteral("background:#%1;").arg(kIndicatorColour, 6, 16, QLatin1Char('0')));
+    m_indicator->setStyleSheet("background:" + StyleSheet::colour(Palette::kShopRecordHeading)
+                               + ";");
     m_divider = new QWidget(m_panel);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_divider->setStyleSheet(QStringLiteral("background:rgba(153,153,153,0.50);"));
+    m_divider->setStyleSheet("background:" + StyleSheet::colour(Palette::kShopRecordDivider) + ";");
     m_noticeLabel = new QLabel(m_panel);
-    m_noticeLabel->setStyleSheet(QStringLiteral("background:transparent;color:#666666;"));
+    m_noticeLabel->setStyleSheet(StyleSheet::label(Palette::kInkMuted));
     m_noticeLabel->setWordWrap(true);
     m_noticeLabel->hide();
     m_chargeTab = new ConsumeRecordTabCharge(m_panel);
@@ -120,9 +119,9 @@ void ConsumeRecordDialog::styleTabLabels()
     QLabel* selected = m_currentTab == 1 ? m_consumeLabel : m_chargeLabel;
     QLabel* other = m_currentTab == 1 ? m_chargeLabel : m_consumeLabel;
     selected->setFont(FontManager::font(1, size));
-    selected->setStyleSheet(QStringLiteral("background:transparent;color:#6B4912;"));
+    selected->setStyleSheet(StyleSheet::label(Palette::kShopRecordHeading));
     other->setFont(FontManager::font(0, size));
-    other->setStyleSheet(QStringLiteral("background:transparent;color:#666666;"));
+    other->setStyleSheet(StyleSheet::label(Palette::kInkMuted));
 }
 
 void ConsumeRecordDialog::placeIndicator()
@@ -172,9 +171,10 @@ void ConsumeRecordDialog::updateLayout()
     m_uiScale = panelWidth / 1000.0;
     m_panel->setFixedSize(panelWidth, panelHeight);
     m_panel->move((W - panelWidth) / 2, (H - panelHeight) / 2);
-    m_panel->setStyleSheet(QStringLiteral("QWidget#consumeRecordPanel{background:rgba(255,250,242,"
-                                          "0.90);border-radius:%1px;}")
-                               .arg(std::max(r(20), 8)));
+    m_panel->setStyleSheet(
+        StyleSheet::withColours("QWidget#consumeRecordPanel{background:@back;border-radius:%1px;}",
+                                {{"back", Palette::kShopRecordPanelBg}})
+            .arg(std::max(r(20), 8)));
     m_closeButton->setFixedSize(r(30), r(30));
     m_closeButton->setIconSize({r(30), r(30)});
     m_closeButton->move(r(939), r(35));
@@ -189,9 +189,11 @@ void ConsumeRecordDialog::updateLayout()
     placeIndicator();
     m_divider->setGeometry(left, r(90), contentWidth, std::max(r(1), 1));
     m_noticeLabel->setFixedWidth(contentWidth);
-    m_noticeLabel->setStyleSheet(QStringLiteral("background:transparent;color:#666666;font-size:"
-                                                "%1px;font-weight:400;")
-                                     .arg(std::max(r(18), 10)));
+    m_noticeLabel->setStyleSheet(
+        StyleSheet::withColours("background:transparent;color:@text;font-size:"
+                                "%1px;font-weight:400;",
+                                {{"text", Palette::kInkMuted}})
+            .arg(std::max(r(18), 10)));
     m_noticeLabel->adjustSize();
     m_noticeLabel->move(left, r(110));
     const int top = m_isNoticeVisible ? m_noticeLabel->geometry().bottom() + 1 + r(30) : r(110);

@@ -4,6 +4,8 @@
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -22,8 +24,8 @@ constexpr char kLoadingText[] = "加载中...";
 constexpr char kScrollStyle[] =
     "\n    QScrollArea{background:transparent;border:none;}\n    "
     "QScrollBar:vertical{background:transparent;width:%1px;margin:0;}\n    "
-    "QScrollBar::handle:vertical{background:rgba(0,0,0,0.15);border-radius:%2px;min-height:%3px;}"
-    "\n    QScrollBar::handle:vertical:hover{background:rgba(0,0,0,0.25);}\n    "
+    "QScrollBar::handle:vertical{background:@handle;border-radius:%2px;min-height:%3px;}"
+    "\n    QScrollBar::handle:vertical:hover{background:@hover;}\n    "
     "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}\n    "
     "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}\n";
 
@@ -39,13 +41,13 @@ ConsumeRecordTabBase::ConsumeRecordTabBase(double sideMargin, std::vector<int> c
     , m_list(new QWidget)
     , m_listLayout(new QVBoxLayout(m_list))
     , m_loadState(new LoadStateWidget(QString::fromUtf8(kLoadingText),
-                                      QStringLiteral("加载失败，请重试..."),
-                                      QColor(0x99, 0x99, 0x99), this))
+                                      QStringLiteral("加载失败，请重试..."), Palette::kInkHint,
+                                      this))
 {
     // The radius stays 15 px at every scale.
     m_headerBar->setAttribute(Qt::WA_StyledBackground);
-    m_headerBar->setStyleSheet(
-        QStringLiteral("background:rgba(255,157,0,0.10);border-radius:15px;"));
+    m_headerBar->setStyleSheet("background:" + StyleSheet::colour(Palette::kShopRecordHeaderBg)
+                               + ";border-radius:15px;");
     m_list->setStyleSheet(QStringLiteral("background:transparent;"));
     m_listLayout->setContentsMargins({});
     m_listLayout->setSpacing(0);
@@ -84,8 +86,7 @@ void ConsumeRecordTabBase::setHeaders(const QStringList& titles)
     m_headers.clear();
     for (const QString& title : titles) {
         auto* label = new QLabel(title, m_headerBar);
-        label->setStyleSheet(
-            QStringLiteral("background:transparent;color:#6B4912;font-weight:500;"));
+        label->setStyleSheet(StyleSheet::label(Palette::kShopRecordHeading) + " font-weight:500;");
         m_headers.append(label);
     }
     m_columnCount = int(titles.size());
@@ -103,14 +104,16 @@ void ConsumeRecordTabBase::applyScale(double scale)
     for (int i = 0; i < m_headers.size(); ++i) {
         QLabel* label = m_headers[i];
         label->setFont(headerFont);
-        label->setStyleSheet(QStringLiteral("background:transparent;color:#6B4912;"));
+        label->setStyleSheet(StyleSheet::label(Palette::kShopRecordHeading));
         label->adjustSize();
         label->move(columnX(i), (px(kHeaderHeight) - label->height()) / 2);
     }
     m_scrollArea->setGeometry(0, px(kHeaderHeight), w,
                               std::min(h - px(kHeaderHeight), kVisibleRows * px(kRowHeight)));
     m_scrollArea->raise();
-    m_scrollArea->setStyleSheet(QString::fromLatin1(kScrollStyle)
+    m_scrollArea->setStyleSheet(StyleSheet::withColours(QString::fromLatin1(kScrollStyle),
+                                                        {{"handle", Palette::kScrollHandle},
+                                                         {"hover", Palette::kScrollHandleHover}})
                                     .arg(std::max(px(6), 2))
                                     .arg(std::max(px(3), 1))
                                     .arg(std::max(px(30), 14)));
@@ -241,6 +244,6 @@ void ConsumeRecordTabBase::appendNoMoreFooter()
     m_footer->setFont(font);
     m_footer->setAlignment(Qt::AlignCenter);
     m_footer->setFixedHeight(kFooterHeight);
-    m_footer->setStyleSheet(QStringLiteral("color:#333333;background:transparent;"));
+    m_footer->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_listLayout->insertWidget(m_listLayout->count() - 1, m_footer);
 }

@@ -1,6 +1,8 @@
 #include "commerce/dialogs/ConsumeRecordTabCharge.h"
 
 #include "proto/commerce_common.pb.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 
@@ -10,16 +12,15 @@ namespace {
 
 constexpr double kSideMargin = 28.0;
 
-QString cellStyle(const char* colour)
+QString cellStyle(const QColor& colour)
 {
     return QStringLiteral("background:transparent;color:%1;border:none;")
-        .arg(QLatin1String(colour));
+        .arg(StyleSheet::colour(colour));
 }
 
 QString rowStyle()
 {
-    return QStringLiteral("background:transparent;border-bottom:1px solid;border-bottom-color:"
-                          "rgba(153,153,153,0.30);");
+    return StyleSheet::ruledRow(Palette::kShopRecordRowRule);
 }
 
 }
@@ -47,10 +48,10 @@ QWidget* ConsumeRecordTabCharge::createRow(const nexo::qz::common::ChargeRecordD
     font.setPixelSize(std::max(px(20), 10));
     const struct {
         const std::string& text;
-        const char* colour;
-    } cells[] = {{record.timestamp(), "#666666"},
-                 {record.desc(), "#666666"},
-                 {record.amount_display(), "#333333"}};
+        QColor colour;
+    } cells[] = {{record.timestamp(), Palette::kInkMuted},
+                 {record.desc(), Palette::kInkMuted},
+                 {record.amount_display(), Palette::kInk}};
     int column = 0;
     for (const auto& cell : cells) {
         auto* label = new QLabel(QString::fromStdString(cell.text), row);

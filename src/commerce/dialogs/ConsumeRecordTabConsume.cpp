@@ -2,6 +2,8 @@
 
 #include "proto/commerce_common.pb.h"
 #include "proto/privilege_common.pb.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -38,8 +40,7 @@ QWidget* ConsumeRecordTabConsume::createRow(const nexo::qz::common::ConsumeRecor
     auto* row = new QWidget(listContainer());
     row->setFixedHeight(rowHeight);
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("background:transparent;border-bottom:1px solid;"
-                                      "border-bottom-color:rgba(153,153,153,0.30);"));
+    row->setStyleSheet(StyleSheet::ruledRow(Palette::kShopRecordRowRule));
     QFont font;
     font.setPixelSize(std::max(px(20), 10));
     const int badge = std::max(px(kBadge), kSmallestBadge);
@@ -47,7 +48,7 @@ QWidget* ConsumeRecordTabConsume::createRow(const nexo::qz::common::ConsumeRecor
     for (int column = 0; column < 3; ++column) {
         auto* label = new QLabel(QString::fromStdString(*texts[column]), row);
         label->setFont(font);
-        label->setStyleSheet(QStringLiteral("background:transparent;color:#666666;border:none;"));
+        label->setStyleSheet(StyleSheet::label(Palette::kInkMuted) + " border:none;");
         label->adjustSize();
         label->move(columnX(column), (rowHeight - label->height()) / 2);
     }
@@ -56,7 +57,7 @@ QWidget* ConsumeRecordTabConsume::createRow(const nexo::qz::common::ConsumeRecor
     box->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
     auto* amount = new QLabel(QString::fromStdString(record.amount_display()), box);
     amount->setFont(font);
-    amount->setStyleSheet(QStringLiteral("background:transparent;color:#333333;border:none;"));
+    amount->setStyleSheet(StyleSheet::label(Palette::kInk) + " border:none;");
     amount->adjustSize();
     const char* badgePath = nullptr;
     if (record.goods_type() == nexo::qz::common::GOODS_TYPE_ASSET_TOKEN)

@@ -9,6 +9,8 @@
 #include "ui/icons/MembershipBadges.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/text/MappedImageTextWidget.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
@@ -449,7 +451,8 @@ void EnergyExchangeDialog::rebuildRuleItems()
         if (i + 1 < m_ratios.size()) {
             item.separator = new QWidget(m_ruleFrame);
             item.separator->setAttribute(Qt::WA_StyledBackground);
-            item.separator->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 0.40);"));
+            item.separator->setStyleSheet(
+                "background: " + StyleSheet::colour(Palette::kShopEnergySeparator) + ";");
         }
         for (QWidget* part : {static_cast<QWidget*>(item.icon), static_cast<QWidget*>(item.name),
                               static_cast<QWidget*>(item.value), item.separator}) {

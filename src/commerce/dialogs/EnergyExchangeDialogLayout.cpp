@@ -9,6 +9,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/text/MappedImageTextWidget.h"
 
 #include <QHBoxLayout>
@@ -51,8 +53,10 @@ const QString kExchangeDisabled =
     QStringLiteral(":/Lumiaro/resources/commerce_energy_exchange_btn_disabled.png");
 
 const QString kTransparent = QStringLiteral("background: transparent;");
-const QString kCreamText = QStringLiteral("color:#FCF5E7;font-size:%1px;background:transparent;");
-const QString kGoldText = QStringLiteral("color:#FFDFAB;font-size:%1px;background:transparent;");
+const QString kCreamText = StyleSheet::withColours(
+    "color:@text;font-size:%1px;background:transparent;", {{"text", Palette::kCreamText}});
+const QString kGoldText = StyleSheet::withColours(
+    "color:@text;font-size:%1px;background:transparent;", {{"text", Palette::kShopGoldText}});
 const QString kQuickStyle = QStringLiteral("\n    QPushButton {\n        border-image: url(%1);\n"
                                            "        border: none;\n        border-radius: %2px;\n"
                                            "        color: %3;\n        font-size: %4px;\n    }\n");
@@ -135,10 +139,7 @@ void EnergyExchangeDialog::buildUi()
     m_closeButton->setObjectName(QStringLiteral("closeButton"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setIcon(QIcon(kCloseIcon));
-    m_closeButton->setStyleSheet(
-        QStringLiteral("QPushButton{background:transparent;border:none;border-radius:4px;}"
-                       "QPushButton:hover{background:rgba(0, 0, 0, 0.06);}"
-                       "QPushButton:pressed{background:rgba(0, 0, 0, 0.12);}"));
+    m_closeButton->setStyleSheet(StyleSheet::closeButton(4));
     connect(m_closeButton, &QPushButton::clicked, this, [this] { dismiss(); });
 
     m_descBar = translucent(new QWidget(m_content));
@@ -151,9 +152,7 @@ void EnergyExchangeDialog::buildUi()
 
     m_gradientLine = new QWidget(m_content);
     m_gradientLine->setAttribute(Qt::WA_StyledBackground);
-    m_gradientLine->setStyleSheet(QStringLiteral(
-        "background: qlineargradient(x1:0, y1:0, x2:1, y2:0,  stop:0 rgba(255, 255, 255, 0),  "
-        "stop:0.5 rgba(255, 255, 255, 1),  stop:1 rgba(255, 255, 255, 0));"));
+    m_gradientLine->setStyleSheet(StyleSheet::fadingLine(Palette::kWhite));
 
     m_ruleFrame = pictureLabel(kRuleFrameBg, m_content);
     m_ruleFrame->setObjectName(QStringLiteral("ruleFrame"));
@@ -231,7 +230,7 @@ void EnergyExchangeDialog::buildUi()
     confirmStyle.width = 866;
     confirmStyle.fontStyle = FontManager::Medium;
     confirmStyle.fontSize = 19;
-    confirmStyle.color = QColor(QStringLiteral("#CCFFFFFF"));
+    confirmStyle.color = Palette::kShopConfirmText;
     confirmStyle.imageSize = 36;
     confirmStyle.maxLines = 1;
     m_confirmText = new MappedImageTextWidget(
@@ -311,11 +310,12 @@ void EnergyExchangeDialog::layoutDescBar()
     m_descBar->setFixedSize(r(1194), r(59));
     m_descBar->move(r(53), r(75));
     if (stylePass()) {
-        m_descBar->setStyleSheet(
-            QStringLiteral("QWidget#coinDescBar{background:rgba(255,255,255,0.04)}"));
+        m_descBar->setStyleSheet("QWidget#coinDescBar{background:"
+                                 + StyleSheet::colour(Palette::kShopNoticeBarBg) + "}");
         m_descLabel->setStyleSheet(
-            QStringLiteral("QLabel{font-size:%1px;color:#FCF5E7;font-weight:400;"
-                           "background:transparent;padding-left:4px}")
+            StyleSheet::withColours("QLabel{font-size:%1px;color:@text;font-weight:400;"
+                                    "background:transparent;padding-left:4px}",
+                                    {{"text", Palette::kCreamText}})
                 .arg(std::max(r(16), 10)));
     }
     m_gradientLine->setGeometry(r(53), r(134), r(1194), std::max(r(1), 1));
@@ -347,7 +347,8 @@ void EnergyExchangeDialog::layoutRuleItems(int top)
     m_ruleTitle->move(r(40) + titleIcon + gap, r(34) + (titleIcon - m_ruleTitle->height()) / 2);
 
     const QString itemStyle =
-        QStringLiteral("color:rgba(255,255,255,1.00);font-size:%1px;background:transparent;")
+        StyleSheet::withColours("color:@text;font-size:%1px;background:transparent;",
+                                {{"text", Palette::kWhite}})
             .arg(font);
     int x = r(50);
     for (const RuleItem& item : std::as_const(m_ruleItems)) {
@@ -446,7 +447,8 @@ void EnergyExchangeDialog::layoutPayColumn(int x0, int y0, int arrowX, int arrow
         restyleAmountEdit();
         m_placeholder->setFont(FontManager::font(FontManager::Medium, m_placeholderFontPx));
         m_placeholder->setStyleSheet(
-            QStringLiteral("color:rgba(255,238,235,0.40);font-size:%1px;background:transparent;")
+            StyleSheet::withColours("color:@text;font-size:%1px;background:transparent;",
+                                    {{"text", Palette::kShopAmountPlaceholder}})
                 .arg(m_placeholderFontPx));
     }
     m_payBoxBadge->setFixedSize(badge, badge);
@@ -498,7 +500,8 @@ void EnergyExchangeDialog::layoutQuickBar(int x0, int y0, int barWidth)
     if (stylePass()) {
         m_quickTitle->setFont(FontManager::font(FontManager::Medium, px));
         m_quickTitle->setStyleSheet(
-            QStringLiteral("color:rgba(255,255,255,0.80);font-size:%1px;background:transparent;")
+            StyleSheet::withColours("color:@text;font-size:%1px;background:transparent;",
+                                    {{"text", Palette::kShopQuickText}})
                 .arg(px));
     }
     m_quickTitle->adjustSize();
@@ -524,8 +527,8 @@ void EnergyExchangeDialog::restyleQuickButtons()
         button->setStyleSheet(kQuickStyle
                                   .arg(selected ? kQuickSelected : kQuickNormal,
                                        QString::number(radius),
-                                       selected ? QStringLiteral("#6B4912")
-                                                : QStringLiteral("rgba(255, 255, 255, 0.80)"))
+                                       StyleSheet::colour(selected ? Palette::kShopRecordHeading
+                                                                   : Palette::kShopQuickText))
                                   .arg(px));
     }
 }
@@ -534,10 +537,10 @@ void EnergyExchangeDialog::layoutConfirmBar(int x0, int y0, int barWidth)
 {
     m_confirmBar->setGeometry(x0, y0 + r(m_quickButtons.isEmpty() ? 150 : 250), barWidth, r(80));
     if (stylePass())
-        m_confirmBar->setStyleSheet(
-            QStringLiteral("QWidget#confirmBar{background:rgba(135,104,90,0.35);"
-                           "border-radius:%1px;}")
-                .arg(r(8)));
+        m_confirmBar->setStyleSheet(StyleSheet::withColours("QWidget#confirmBar{background:@back;"
+                                                            "border-radius:%1px;}",
+                                                            {{"back", Palette::kShopConfirmBarBg}})
+                                        .arg(r(8)));
     updateConfirmText();
     positionConfirmText();
     m_exchangeButton->setGeometry(barWidth - r(7) - r(175), (r(80) - r(60)) / 2, r(175), r(60));
@@ -558,10 +561,12 @@ void EnergyExchangeDialog::restyleAmountEdit()
     m_amountEdit->setFont(font);
     const int textHeight = QFontMetrics(font).height();
     m_amountEdit->setStyleSheet(
-        QStringLiteral("QTextEdit#payAmountEdit{border:none;background:transparent;color:%1;"
-                       "font-size:%2px;padding:%3px 0px 0px 0px;selection-color:%1;"
-                       "selection-background-color:rgba(255, 255, 255, 60);}")
-            .arg(QStringLiteral("#FFEEEB"))
+        StyleSheet::withColours(
+            "QTextEdit#payAmountEdit{border:none;background:transparent;color:%1;"
+            "font-size:%2px;padding:%3px 0px 0px 0px;selection-color:%1;"
+            "selection-background-color:@selection;}",
+            {{"selection", Palette::kDarkFieldSelection}})
+            .arg(StyleSheet::colour(Palette::kShopAmountText))
             .arg(m_amountFontPx)
             .arg(std::max((m_amountEditHeight - textHeight) / 2, 0)));
     m_placeholder->setVisible(m_amountEdit->toPlainText().isEmpty());

@@ -7,6 +7,8 @@
 #include "ui/imagekit/ImageManager.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/text/ClickableLabel.h"
 
 #include <QHBoxLayout>
@@ -79,10 +81,10 @@ void EnergyLimitPopupWidget::setupUi()
     m_textLabel = new QLabel(m_capsule);
     m_textLabel->setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; }"));
     QPalette palette = m_textLabel->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::WindowText, Palette::kWhite);
     m_textLabel->setPalette(palette);
-    m_textLabel->setStyleSheet(
-        QStringLiteral("QLabel { background: transparent; border: none; color: white; }"));
+    m_textLabel->setStyleSheet("QLabel { background: transparent; border: none; color: "
+                               + StyleSheet::colour(Palette::kWhite) + "; }");
     m_rechargeButton = new QPushButton(m_capsule);
     m_rechargeButton->setFlat(true);
     m_rechargeButton->setCursor(Qt::PointingHandCursor);

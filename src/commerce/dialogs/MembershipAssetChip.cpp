@@ -5,6 +5,8 @@
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QCursor>
 #include <QEnterEvent>
@@ -115,8 +117,7 @@ void MembershipAssetChip::updateLayout()
     const DesignScale::Scaler px(this);
     setFixedSize(px(kWidth), px(kHeight));
     m_amountLabel->setFont(FontManager::font(0, px(kAmountFont)));
-    m_amountLabel->setStyleSheet(
-        QStringLiteral("color: rgba(255,255,255,0.90); background: transparent;"));
+    m_amountLabel->setStyleSheet(StyleSheet::label(Palette::kShopChipText));
     m_amountLabel->setGeometry(px(kAmountX), px(kAmountY), px(kAmountWidth), px(kAmountHeight));
     const int add = px(kAddIcon);
     m_addIconLabel->setFixedSize(add, add);

@@ -5,6 +5,7 @@
 #include "ui/imagekit/ImageManager.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
 #include "ui/text/MappedImageTextWidget.h"
 
 #include <QColor>
@@ -41,9 +42,9 @@ constexpr int kAmountTop = 207;
 constexpr int kAmountBadge = 36;
 constexpr int kAmountFont = 22;
 
-const QColor kLight(0xFF, 0xF7, 0xF2);
-const QColor kAmountColour(0xFC, 0xF5, 0xE7);
-const QColor kPriceColour(117, 91, 76);
+const QColor kLight = Palette::kShopCoinCardLight;
+const QColor kAmountColour = Palette::kCreamText;
+const QColor kPriceColour = Palette::kShopCoinCardPrice;
 
 }
 

@@ -3,6 +3,8 @@
 #include "commerce/dialogs/MembershipTokenDetailRowWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QDateTime>
 #include <QIcon>
@@ -32,13 +34,6 @@ constexpr int kIcon = 36;
 constexpr int kScrollBarWidth = 6;
 constexpr int kScrollBarRadius = 3;
 
-constexpr char kCloseStyle[] =
-    "\n    QPushButton {\n        background: transparent;\n        border: "
-    "none;\n        border-radius: 4px;\n    }\n    QPushButton:hover "
-    "{\n        background: rgba(0, 0, 0, 0.06);\n    }\n    "
-    "QPushButton:pressed {\n        background: rgba(0, 0, 0, "
-    "0.12);\n    }\n";
-
 }
 
 MembershipTokenDetailPopupWidget::MembershipTokenDetailPopupWidget(QWidget* parent)
@@ -63,17 +58,17 @@ MembershipTokenDetailPopupWidget::MembershipTokenDetailPopupWidget(QWidget* pare
     m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}QScrollArea > "
                                                "QWidget > QWidget{background:transparent;}"));
     m_scrollArea->setWidget(m_content);
-    m_title->setStyleSheet(QStringLiteral("background: transparent; color: #333333;"));
+    m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_title->setAlignment(Qt::AlignCenter);
     for (QLabel* header : {m_amountHeader, m_expiryHeader}) {
-        header->setStyleSheet(
-            QStringLiteral("background: transparent; color: rgba(102, 102, 102, 255);"));
+        header->setStyleSheet("background: transparent; color: "
+                              + StyleSheet::rgba(Palette::kShopTokenHeaderText) + ";");
         header->setAlignment(Qt::AlignCenter);
     }
     m_closeButton->setFlat(true);
     m_closeButton->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close_dark.png")));
     m_closeButton->setCursor(Qt::PointingHandCursor);
-    m_closeButton->setStyleSheet(QString::fromUtf8(kCloseStyle));
+    m_closeButton->setStyleSheet(StyleSheet::closeButton(4));
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::hide);
 }
 
@@ -111,8 +106,8 @@ void MembershipTokenDetailPopupWidget::updateScale(const QWidget* scaleSource)
     const int w = width();
     m_panel->setGeometry(rect());
     m_panel->setStyleSheet(
-        QStringLiteral(
-            "QWidget#tokenDetailPanel{background:rgba(255,250,242,1);border-radius:%1px;}")
+        StyleSheet::withColours("QWidget#tokenDetailPanel{background:@back;border-radius:%1px;}",
+                                {{"back", Palette::kShopTokenPanelBg}})
             .arg(px(kRadius)));
     const QFont font = FontManager::font(1, px(kFont));
     QFont rowFont = font;
@@ -141,12 +136,14 @@ void MembershipTokenDetailPopupWidget::updateScale(const QWidget* scaleSource)
     m_content->setFixedWidth(contentWidth);
     m_content->adjustSize();
     m_scrollArea->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
-                       "QScrollBar::handle:vertical{background:rgba(0,0,0,0.15);border-radius:%2px;"
-                       "min-height:20px;}QScrollBar::handle:vertical:hover{background:rgba(0,0,0,"
-                       "0.25);}QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{"
-                       "background:transparent;}QScrollBar::add-line:vertical,QScrollBar::sub-"
-                       "line:vertical{height:0;}")
+        StyleSheet::withColours(
+            "QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
+            "QScrollBar::handle:vertical{background:@handle;border-radius:%2px;"
+            "min-height:20px;}QScrollBar::handle:vertical:hover{background:@hover;}"
+            "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{"
+            "background:transparent;}QScrollBar::add-line:vertical,QScrollBar::sub-"
+            "line:vertical{height:0;}",
+            {{"handle", Palette::kScrollHandle}, {"hover", Palette::kScrollHandleHover}})
             .arg(px(kScrollBarWidth))
             .arg(px(kScrollBarRadius)));
 }

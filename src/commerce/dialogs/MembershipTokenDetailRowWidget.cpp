@@ -1,4 +1,6 @@
 #include "commerce/dialogs/MembershipTokenDetailRowWidget.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -15,14 +17,15 @@ MembershipTokenDetailRowWidget::MembershipTokenDetailRowWidget(const QString& am
     , m_divider(new QWidget(this))
 {
     setStyleSheet(QStringLiteral("background:transparent;"));
-    const QString text = QStringLiteral("background:transparent;color:#333333;");
+    const QString text = StyleSheet::label(Palette::kInk);
     m_amount->setStyleSheet(text);
     m_amount->setAlignment(Qt::AlignCenter);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_expiry->setStyleSheet(text);
     m_expiry->setAlignment(Qt::AlignCenter);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_divider->setStyleSheet(QStringLiteral("background:rgba(0,0,0,0.15);"));
+    m_divider->setStyleSheet("background:" + StyleSheet::colour(Palette::kShopTokenRowDivider)
+                             + ";");
 }
 
 void MembershipTokenDetailRowWidget::applyLayout(int rowHeight, int iconSize, int columnWidth,

@@ -2,6 +2,8 @@
 
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/text/ClickableLabel.h"
 
 #include <QColor>
@@ -35,7 +37,7 @@ constexpr int kWrapFlags = Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextWordWrap
 
 QString cellStyle()
 {
-    return QStringLiteral("background: transparent; color: #FCF5E7;");
+    return StyleSheet::label(Palette::kCreamText);
 }
 
 }
@@ -49,18 +51,17 @@ TokenHoverBubbleWidget::TokenHoverBubbleWidget(QWidget* parent)
     , m_detailArrow(new ClickableLabel(this, ClickableLabel::Mode::LeftReleaseInside))
 {
     const QString header =
-        QStringLiteral("background: transparent; color: %1;").arg(QColor(0xFC, 0xF5, 0xE7).name());
+        QStringLiteral("background: transparent; color: %1;").arg(Palette::kCreamText.name());
     for (QLabel* label : {m_energyHeader, m_expiryHeader}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setStyleSheet(header);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     }
     m_descriptionLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_descriptionLabel->setStyleSheet(
-        QStringLiteral("background: transparent; color: rgba(255,255,255,0.80);"));
+    m_descriptionLabel->setStyleSheet(StyleSheet::label(Palette::kShopBubbleText));
     m_descriptionLabel->setWordWrap(true);
     m_detailLink->setText(QStringLiteral("详情"));
-    m_detailLink->setStyleSheet(QStringLiteral("background: transparent; color: #FFDFAC;"));
+    m_detailLink->setStyleSheet(StyleSheet::label(Palette::kShopTokenDetailLink));
     m_detailLink->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (ClickableLabel* label : {m_detailLink, m_detailArrow}) {
         label->setCursor(Qt::PointingHandCursor);

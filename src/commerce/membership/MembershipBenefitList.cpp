@@ -3,6 +3,8 @@
 #include "ui/icons/MembershipBadges.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/text/MappedImageTextWidget.h"
 
 #include <QGridLayout>
@@ -76,13 +78,14 @@ void MembershipBenefitList::configure(int maxRows, const QPixmap& title, const Q
         m_scrollArea->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     }
     m_scrollArea->setStyleSheet(
-        QStringLiteral(
+        StyleSheet::withColours(
             "QScrollArea { background: transparent; border: none; }QScrollBar:vertical { "
             "background: transparent; width: %1px; margin: 0; }QScrollBar::handle:vertical { "
-            "background: rgba(255,255,255,0.4); border-radius: %2px; min-height: %3px; "
+            "background: @handle; border-radius: %2px; min-height: %3px; "
             "}QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; "
             "}QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
-            "transparent; }")
+            "transparent; }",
+            {{"handle", Palette::kMembershipBenefitScrollHandle}})
             .arg(px(2))
             .arg(px(1))
             .arg(px(20)));
@@ -245,14 +248,16 @@ QWidget* MembershipBenefitList::createItem(const QString& text, int columnWidth,
     auto* bullet = new QWidget(item);
     bullet->setAttribute(Qt::WA_StyledBackground);
     bullet->setFixedSize(dot, dot);
-    bullet->setStyleSheet(QStringLiteral("background: #FCF5E7; border-radius: %1px;").arg(dot / 2));
+    bullet->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                              .arg(StyleSheet::colour(Palette::kCreamText))
+                              .arg(dot / 2));
     row->addWidget(bullet, 0, Qt::AlignVCenter);
 
     MappedImageTextWidget::Style style;
     style.width = textWidth;
     style.fontStyle = 0;
     style.fontSize = 18;
-    style.color = QColor(QStringLiteral("#FCF5E7"));
+    style.color = Palette::kCreamText;
     style.imageSize = 36;
     style.maxLines = 1;
     auto* label = new MappedImageTextWidget(item, text, membershipBadgeIcons(), style);

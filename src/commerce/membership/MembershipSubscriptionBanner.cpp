@@ -6,6 +6,7 @@
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
 #include "ui/window/IHostWindow.h"
 
 #include <QMouseEvent>
@@ -28,8 +29,8 @@ constexpr double kDot = 6;
 constexpr double kDotGap = 8;
 constexpr double kDotLift = 16;
 constexpr int kBannerFrom = 10;
-const QColor kCurrentDot(142, 105, 89, 153);
-const QColor kOtherDot(255, 255, 255, 128);
+const QColor kCurrentDot = Palette::kMembershipCurrentDot;
+const QColor kOtherDot = Palette::kMembershipOtherDot;
 
 }
 

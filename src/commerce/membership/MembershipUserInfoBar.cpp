@@ -3,6 +3,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -15,7 +17,7 @@ namespace {
 const QString kActiveBadge = QStringLiteral(":/Lumiaro/resources/icon_membership_vip_active.png");
 const QString kInactiveBadge =
     QStringLiteral(":/Lumiaro/resources/icon_membership_vip_inactive.png");
-const QColor kGlow(255, 220, 163);
+const QColor kGlow = Palette::kMembershipNameGlow;
 
 }
 
@@ -28,12 +30,11 @@ MembershipUserInfoBar::MembershipUserInfoBar(QWidget* parent)
     , m_inactiveBadge(uiutils::LegacyImageLoader::loadLocalCached(kInactiveBadge))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_nicknameLabel->setStyleSheet(
-        QStringLiteral("QLabel { color: #FFFFFF; background: transparent; }"));
+    m_nicknameLabel->setStyleSheet("QLabel { " + StyleSheet::label(Palette::kWhite) + " }");
     m_badgeLabel->setAlignment(Qt::AlignCenter);
     m_badgeLabel->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
-    m_expiryLabel->setStyleSheet(
-        QStringLiteral("QLabel { color: #F4DBC8; background: transparent; }"));
+    m_expiryLabel->setStyleSheet("QLabel { " + StyleSheet::label(Palette::kMembershipLevelText)
+                                 + " }");
     updateLayout();
 }
 

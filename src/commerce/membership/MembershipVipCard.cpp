@@ -7,6 +7,8 @@
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
 
@@ -22,11 +24,11 @@
 namespace {
 
 const QString kRes = QStringLiteral(":/Lumiaro/resources/");
-const QColor kLinkColour(252, 245, 231);
-const QColor kListFirst(160, 123, 99, 26);
-const QColor kListSecond(152, 118, 95, 102);
-const QColor kPriceTop(117, 68, 40);
-const QColor kPriceBottom(184, 87, 30);
+const QColor kLinkColour = Palette::kCreamText;
+const QColor kListFirst = Palette::kMembershipListFirst;
+const QColor kListSecond = Palette::kMembershipListSecond;
+const QColor kPriceTop = Palette::kMembershipPriceTop;
+const QColor kPriceBottom = Palette::kMembershipPriceBottom;
 
 const QString& agreementPrefix()
 {
@@ -220,7 +222,9 @@ void MembershipVipCard::updateLayout()
     m_subscribeRect = QRect(px(606), px(432), px(452), px(64));
 
     m_noteLabel->setStyleSheet(
-        QStringLiteral("QLabel { color: #FCF5E7; font-size: %1px; background: transparent; }")
+        StyleSheet::withColours(
+            "QLabel { color: @text; font-size: %1px; background: transparent; }",
+            {{"text", Palette::kCreamText}})
             .arg(px(16)));
     m_noteLabel->setGeometry(px(606), px(402), px(452), m_noteLabel->sizeHint().height());
 
@@ -331,7 +335,7 @@ QWidget* MembershipVipCard::buildCell(int slot, const commerce::MonthlyGoodsInfo
         row->setContentsMargins(0, 0, 0, 0);
         row->setAlignment(Qt::AlignCenter);
         auto* text = new QLabel(plan.badge, badge);
-        setCellText(text, Qt::white);
+        setCellText(text, Palette::kWhite);
         text->setFont(FontManager::font(FontManager::Bold, px(13)));
         row->addWidget(text);
     }
@@ -341,7 +345,7 @@ QWidget* MembershipVipCard::buildCell(int slot, const commerce::MonthlyGoodsInfo
         name.insert(2, u'\n');
     auto* title = new QLabel(name, frame);
     title->setAlignment(Qt::AlignCenter);
-    setCellText(title, QColor(0x6B, 0x30, 0x12));
+    setCellText(title, Palette::kMembershipCardTitle);
     title->setFont(FontManager::font(FontManager::Medium, px(28)));
     title->setFixedWidth(px(152));
     title->adjustSize();
@@ -349,7 +353,7 @@ QWidget* MembershipVipCard::buildCell(int slot, const commerce::MonthlyGoodsInfo
 
     auto* validity = new QLabel(plan.validity, frame);
     validity->setAlignment(Qt::AlignCenter);
-    setCellText(validity, QColor(107, 48, 18, 153), px(16));
+    setCellText(validity, Palette::kMembershipCardValidity, px(16));
     validity->setFixedWidth(textWidth);
     validity->adjustSize();
     validity->move(column, px(49) + title->height() + px(8));
@@ -384,7 +388,7 @@ QWidget* MembershipVipCard::buildCell(int slot, const commerce::MonthlyGoodsInfo
     if (!plan.avg.isEmpty()) {
         auto* average = new QLabel(plan.avg, frame);
         average->setAlignment(Qt::AlignCenter);
-        setCellText(average, QColor(107, 48, 18, 102), px(16));
+        setCellText(average, Palette::kMembershipCardAverage, px(16));
         average->setFixedWidth(textWidth);
         average->adjustSize();
         average->move(column, px(222));

@@ -20,6 +20,7 @@
 #include "ui/strips/WindowBackWidget.h"
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
 #include "ui/window/WindowBase.h"
@@ -309,7 +310,7 @@ void MembershipWindow::paintEvent(QPaintEvent*)
     painter.setClipPath(path);
 
     if (m_background.isNull()) {
-        painter.fillRect(rect(), QColor(QStringLiteral("#1A1A24")));
+        painter.fillRect(rect(), Palette::kMembershipWindowBackdrop);
         return;
     }
     const double ratio = devicePixelRatioF();

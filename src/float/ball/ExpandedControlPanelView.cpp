@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "ui/imagekit/ImageFile.h"
+#include "ui/style/Palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -69,9 +70,9 @@ void ExpandedControlPanelView::paintEvent(QPaintEvent*)
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(outline, radius, radius);
-        painter.fillPath(path, QColor(0, 0, 0, kCardAlpha));
+        painter.fillPath(path, Palette::withAlpha(Palette::kBlack, kCardAlpha));
         QLinearGradient gradient(outline.topLeft(), outline.bottomLeft());
-        gradient.setColorAt(0, QColor(255, 255, 255, kOutlineAlpha));
+        gradient.setColorAt(0, Palette::withAlpha(Palette::kWhite, kOutlineAlpha));
         painter.setPen(QPen(QBrush(gradient), 1));
         painter.drawPath(path);
     } catch (...) {

@@ -6,6 +6,8 @@
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/imagekit/ImageFile.h"
 #include "ui/style/DpiUtils.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -37,12 +39,12 @@ constexpr int kEffectHeight = 24;
 const QString kSendEnabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_enable.png");
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
 const char* const kInputSheet =
-    "QTextEdit#chatInputEdit {    background: rgba(255, 255, 255, 26);    border-radius: %1px;    "
-    "border: none;    color: rgba(%5, %6, %7, %8);    font-size: %2px;    padding: %3px %3px %4px "
-    "%3px;    selection-background-color: rgba(255, 255, 255, 60);}QTextEdit#chatInputEdit:focus "
-    "{    border: 1px solid rgba(255, 255, 255, 26);}";
+    "QTextEdit#chatInputEdit {    background: @back;    border-radius: %1px;    "
+    "border: none;    color: @text;    font-size: %2px;    padding: %3px %3px %4px "
+    "%3px;    selection-background-color: @selection;}QTextEdit#chatInputEdit:focus "
+    "{    border: 1px solid @focus;}";
 const char* const kSendSheet = "QPushButton { background: transparent; border: none; }"
-                               "QPushButton:hover { background: rgba(255, 255, 255, 30); "
+                               "QPushButton:hover { background: @hover; "
                                "border-radius: %1px; }";
 
 void setFixedLineHeight(QTextEdit* input, int height)
@@ -72,15 +74,15 @@ void VyrPopupBall::layoutChatInput(int panelHeight)
     input->setMaximumHeight(
         std::min(S(kInputMaxBase) + 3 * QFontMetrics(font).lineSpacing(), S(kInputHeight)));
     input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    input->setStyleSheet(QString::fromLatin1(kInputSheet)
+    input->setStyleSheet(StyleSheet::withColours(QString::fromLatin1(kInputSheet),
+                                                 {{"back", Palette::kBallInputBg},
+                                                  {"text", Palette::kBallInputText},
+                                                  {"selection", Palette::kDarkFieldSelection},
+                                                  {"focus", Palette::kBallInputFocusRim}})
                              .arg(S(4))
                              .arg(S(kFontSize))
                              .arg(S(4))
-                             .arg(S(24))
-                             .arg(255)
-                             .arg(255)
-                             .arg(255)
-                             .arg(200));
+                             .arg(S(24)));
     setFixedLineHeight(input, S(kLineHeight));
     updateInputPlaceholder();
     QPushButton* send = expanded_panel_->sendButton();
@@ -88,7 +90,9 @@ void VyrPopupBall::layoutChatInput(int panelHeight)
     const int menuHeight = menu ? menu->height() : 0;
     send->setGeometry(S(kSendX), S(kSendY) + menuHeight - S(kSendLift), kButtonSize, kButtonSize);
     send->setIconSize(QSize(kButtonSize, kButtonSize));
-    send->setStyleSheet(QString::fromLatin1(kSendSheet).arg(12));
+    send->setStyleSheet(StyleSheet::withColours(QString::fromLatin1(kSendSheet),
+                                                {{"hover", Palette::kBallSendHoverBg}})
+                            .arg(12));
     send->raise();
 }
 

@@ -4,6 +4,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
 
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -45,7 +46,7 @@ void paintIconAndText(QPainter& painter, const QPixmap& icon, const QString& tex
     const int top = kTopMargin + MiniMenuPopupBase::kRowHeight * row;
     if (!icon.isNull())
         painter.drawPixmap(QRect(13, top + 4, 20, 20), iconFor(icon, ratio));
-    painter.setPen(Qt::white);
+    painter.setPen(Palette::kWhite);
     painter.drawText(QRect(QPoint(37, top), QPoint(101, top + 27)),
                      Qt::AlignLeft | Qt::AlignVCenter, text);
 }
@@ -107,7 +108,7 @@ void MiniMenuPopupBase::paintBackground(QPainter& painter) const
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    painter.fillPath(path, QColor(0, 0, 0, 204));
+    painter.fillPath(path, Palette::kMiniMenuFill);
 }
 
 void MiniMenuPopupBase::paintHighlight(QPainter& painter, int row, int width) const
@@ -116,7 +117,7 @@ void MiniMenuPopupBase::paintHighlight(QPainter& painter, int row, int width) co
         return;
     QPainterPath path;
     path.addRoundedRect(QRectF(5, kTopMargin + kRowHeight * row, width, kRowHeight), 4, 4);
-    painter.fillPath(path, QColor(255, 255, 255, 51));
+    painter.fillPath(path, Palette::kMiniMenuHighlight);
 }
 
 void MiniMenuPopupBase::enterEvent(QEnterEvent*)
@@ -265,23 +266,23 @@ void DialogModePopup::paintEvent(QPaintEvent*)
             const QPointF centre(18, 19 + kRowHeight * i);
             painter.setBrush(Qt::NoBrush);
             if (i == mode_) {
-                painter.setPen(QPen(QColor(0x22, 0xC5, 0x5E), 1.5));
+                painter.setPen(QPen(Palette::kMiniMenuChosen, 1.5));
                 painter.drawEllipse(centre, 5, 5);
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(QColor(0x22, 0xC5, 0x5E));
+                painter.setBrush(Palette::kMiniMenuChosen);
                 painter.drawEllipse(centre, 3, 3);
                 painter.setBrush(Qt::NoBrush);
             } else {
-                painter.setPen(QPen(QColor(255, 255, 255, 153), 1.5));
+                painter.setPen(QPen(Palette::kMiniMenuUnchosenRim, 1.5));
                 painter.drawEllipse(centre, 5, 5);
             }
-            painter.setPen(Qt::white);
+            painter.setPen(Palette::kWhite);
             painter.drawText(QRect(QPoint(27, top), QPoint(123, top + 27)),
                              Qt::AlignLeft | Qt::AlignVCenter, texts[i]);
             painter.save();
             painter.setOpacity(0.8);
             const QRectF badge(89, 11 + kRowHeight * i, 26, 16);
-            painter.setPen(QPen(Qt::white, 0.75));
+            painter.setPen(QPen(Palette::kWhite, 0.75));
             painter.drawRoundedRect(badge, 4, 4);
             painter.drawText(badge, Qt::AlignCenter, keys[i]);
             painter.restore();

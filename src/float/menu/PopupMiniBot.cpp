@@ -4,6 +4,8 @@
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -19,8 +21,6 @@ namespace lumiaro {
 namespace {
 
 constexpr const char* kTag = "PopupMiniBotView";
-
-const char* const kSpeechSheet = "QLabel { color: #FFFFFF; background: transparent; }";
 
 template <typename F>
 void guarded(const char* text, F&& body)
@@ -135,7 +135,7 @@ void PopupMiniBotView::buildSpeechLabel()
     speech_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     speech_label_->setTextFormat(Qt::PlainText);
     speech_label_->setFont(::AlibabaPuHuiTi3Family(12));
-    speech_label_->setStyleSheet(QString::fromLatin1(kSpeechSheet));
+    speech_label_->setStyleSheet("QLabel { " + StyleSheet::label(Palette::kWhite) + " }");
     speech_label_->hide();
     hide_timer_ = new QTimer(host_);
     hide_timer_->setSingleShot(true);
@@ -187,7 +187,7 @@ void PopupMiniBotView::setScale(double scale)
     if (!speech_label_)
         return;
     speech_label_->setFont(::AlibabaPuHuiTi3Family(int(std::lround(scale_ * 12))));
-    speech_label_->setStyleSheet(QString::fromLatin1(kSpeechSheet));
+    speech_label_->setStyleSheet("QLabel { " + StyleSheet::label(Palette::kWhite) + " }");
     if (speech_label_->isVisible())
         layoutSpeech(speech_text_);
 }

@@ -14,6 +14,8 @@
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/ImageFile.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -53,9 +55,9 @@ const QString kApp = QStringLiteral(":/Lumiaro/resources/float_mini_menu_app.png
 const QString kAppDisable = QStringLiteral(":/Lumiaro/resources/float_mini_menu_app_disable.png");
 const QString kPlayPending = QStringLiteral(":/Lumiaro/resources/btn_play_ing.png");
 
-const QColor kFill(0, 0, 0, 204);
-const QColor kOutline(255, 255, 255, 26);
-const QColor kSeparator(255, 255, 255, 77);
+const QColor kFill = Palette::kMiniMenuFill;
+const QColor kOutline = Palette::kMiniMenuOutline;
+const QColor kSeparator = Palette::kMiniMenuSeparator;
 
 template <typename F>
 void guarded(const char* failure, F&& body)
@@ -142,11 +144,16 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* 
 
     play_button_ = new QPushButton(QStringLiteral("开启陪玩"), this);
     play_button_->setCursor(Qt::PointingHandCursor);
-    play_button_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFA01A, "
-        "stop:1 #F0AF54); border: none; border-radius: 4px; color: #FFFFFF; padding: 0px; "
+    play_button_->setStyleSheet(StyleSheet::withColours(
+        "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @top, "
+        "stop:1 @bottom); border: none; border-radius: 4px; color: @text; padding: 0px; "
         "}QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
-        "#FFB248, stop:1 #F3BF76); }"));
+        "@hoverTop, stop:1 @hoverBottom); }",
+        {{"top", Palette::kPlayButtonTop},
+         {"bottom", Palette::kPlayButtonBottom},
+         {"hoverTop", Palette::kPlayButtonHoverTop},
+         {"hoverBottom", Palette::kPlayButtonHoverBottom},
+         {"text", Palette::kWhite}}));
     play_button_->hide();
     connect(play_button_, &QPushButton::clicked, this, [this] {
         try {
@@ -183,9 +190,10 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* 
     call_icon_ = makeLabel();
     setCallIcon(kCallOff);
     hotkey_badge_ = makeLabel();
-    hotkey_badge_->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; border: 1px solid white; border-radius: 3px; background: "
-        "transparent; }"));
+    hotkey_badge_->setStyleSheet(StyleSheet::withColours(
+        "QLabel { color: @text; border: 1px solid @text; border-radius: 3px; background: "
+        "transparent; }",
+        {{"text", Palette::kWhite}}));
     QFont badge_font = hotkey_badge_->font();
     badge_font.setPixelSize(10);
     badge_font.setWeight(QFont::Weight(500));

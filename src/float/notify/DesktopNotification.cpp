@@ -6,6 +6,8 @@
 #include "ui/imagekit/ImageRequest.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DpiUtils.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -55,19 +57,17 @@ constexpr char kBrandPicture[] = ":/Lumiaro/resources/notification_brand.png";
 constexpr char kCloseIconPicture[] = ":/Lumiaro/resources/notification_close_btn.png";
 constexpr char kPlaceholder[] = ":/Lumiaro/resources/notification_image_placeholder.png";
 
-constexpr char kCloseStyle[] =
-    "QPushButton { border: none; background: transparent; }"
-    "QPushButton:hover { background: rgba(255, 255, 255, 0.18); border-radius: 4px; }"
-    "QPushButton:pressed { background: rgba(255, 255, 255, 0.28); border-radius: 4px; }";
-constexpr char kTextStyle[] =
-    "QLabel { color: #FFFFFF; font-size: %1px; background: transparent; }";
+constexpr char kCloseStyle[] = "QPushButton { border: none; background: transparent; }"
+                               "QPushButton:hover { background: @hover; border-radius: 4px; }"
+                               "QPushButton:pressed { background: @pressed; border-radius: 4px; }";
+constexpr char kTextStyle[] = "QLabel { color: @text; font-size: %1px; background: transparent; }";
 constexpr char kButtonStyle[] = "QPushButton {    border: none;    border-radius: %1px;    color: "
-                                "#333333;    font-size: %2px;    font-weight: 500;    background: "
+                                "@text;    font-size: %2px;    font-weight: 500;    background: "
                                 "%3;}QPushButton:pressed { padding-top: 1px; }";
 constexpr char kCancelBackground[] =
-    "qlineargradient(x1:1, y1:0, x2:0, y2:0, stop:0 #D3CCC0, stop:1 #F1EFEB)";
+    "qlineargradient(x1:1, y1:0, x2:0, y2:0, stop:0 @start, stop:1 @end)";
 constexpr char kConfirmBackground[] =
-    "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #FFE17E, stop:1 #FFBB96)";
+    "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @start, stop:1 @end)";
 
 int roundAway(double value)
 {
@@ -148,7 +148,9 @@ DesktopNotification::DesktopNotification(double scale)
                                s(kCloseSide), s(kCloseSide));
     close_button_->setIcon(QIcon(QString::fromLatin1(kCloseIconPicture)));
     close_button_->setIconSize(QSize(s(kCloseIcon), s(kCloseIcon)));
-    close_button_->setStyleSheet(QString::fromLatin1(kCloseStyle));
+    close_button_->setStyleSheet(StyleSheet::withColours(
+        QString::fromLatin1(kCloseStyle),
+        {{"hover", Palette::kNoticeCloseHoverBg}, {"pressed", Palette::kNoticeClosePressedBg}}));
     connect(close_button_, &QPushButton::clicked, this, &DesktopNotification::dismiss);
 
     image_label_ = new QLabel(this);
@@ -164,18 +166,24 @@ DesktopNotification::DesktopNotification(double scale)
     text_label_->setWordWrap(true);
     text_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     text_label_->setContentsMargins(s(kTextMarginLeft), 0, 0, 0);
-    text_label_->setStyleSheet(QString::fromLatin1(kTextStyle).arg(s(kFontPx)));
+    text_label_->setStyleSheet(
+        StyleSheet::withColours(QString::fromLatin1(kTextStyle), {{"text", Palette::kWhite}})
+            .arg(s(kFontPx)));
 
-    const auto buttonStyle = [this](const char* background) {
-        return QString::fromLatin1(kButtonStyle)
+    const auto buttonStyle = [this](const char* background, const QColor& start,
+                                    const QColor& end) {
+        return StyleSheet::withColours(QString::fromLatin1(kButtonStyle), {{"text", Palette::kInk}})
             .arg(s(kButtonRadius))
             .arg(s(kButtonFontPx))
-            .arg(QLatin1String(background));
+            .arg(StyleSheet::withColours(QString::fromLatin1(background),
+                                         {{"start", start}, {"end", end}}));
     };
     cancel_button_ = makeButton(this, "desktopNotificationCancel");
-    cancel_button_->setStyleSheet(buttonStyle(kCancelBackground));
+    cancel_button_->setStyleSheet(
+        buttonStyle(kCancelBackground, Palette::kNoticeCancelStart, Palette::kNoticeCancelEnd));
     confirm_button_ = makeButton(this, "desktopNotificationConfirm");
-    confirm_button_->setStyleSheet(buttonStyle(kConfirmBackground));
+    confirm_button_->setStyleSheet(
+        buttonStyle(kConfirmBackground, Palette::kNoticeConfirmStart, Palette::kNoticeConfirmEnd));
     for (QPushButton* button : {cancel_button_, confirm_button_}) {
         button->setGeometry(s(kLeftButtonX), s(kButtonTop), s(kButtonWidth), s(kButtonHeight));
         button->hide();

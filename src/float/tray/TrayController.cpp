@@ -6,6 +6,8 @@
 #include "float/tray/TrayPreviewViewModel.h"
 #include "platform/desktop/WindowAttention.h"
 #include "ui/imagekit/ImageFile.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "vision/tray/TrayProbes.h"
 
 #include <QCursor>
@@ -25,11 +27,11 @@ const QString kTooltip = QStringLiteral("澜屿境");
 constexpr qint64 kRectRecheckMs = 1000;
 constexpr qint64 kRectDropLogEveryMs = 5000;
 const char* const kMenuStyle = R"(QMenu {
-    background-color: #333333;
+    background-color: @back;
     border: none;
     border-radius: 6px;
     padding: 5px 0px;
-    color: #FFFFFF;
+    color: @text;
     font-family: "PingFang SC";
     font-size: 13px;
     font-weight: 500;
@@ -41,7 +43,7 @@ QMenu::item {
     margin: 0px 5px;
 }
 QMenu::item:selected {
-    background-color: rgba(255, 255, 255, 51);
+    background-color: @selected;
 })";
 
 qint64 nowMs()
@@ -177,7 +179,10 @@ void TrayController::SetupTray()
     auto* quit = new QAction(QStringLiteral("退出应用"), trayIcon);
     menu = new QMenu;
     menu->setAttribute(Qt::WA_TranslucentBackground);
-    menu->setStyleSheet(QString::fromUtf8(kMenuStyle));
+    menu->setStyleSheet(StyleSheet::withColours(QString::fromUtf8(kMenuStyle),
+                                                {{"back", Palette::kTrayMenuBg},
+                                                 {"text", Palette::kWhite},
+                                                 {"selected", Palette::kTrayMenuSelectedBg}}));
     menu->addAction(pet);
     menu->addAction(app);
     menu->addAction(quit);

@@ -7,6 +7,8 @@
 #include "ui/imagekit/ImageRequest.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DpiUtils.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -69,9 +71,10 @@ constexpr const char* kLogoResource = ":/Lumiaro/resources/icon_push_dialog.png"
 constexpr const char* kNameResource = ":/Lumiaro/resources/icon_push_dialog_name.png";
 constexpr const char* kCloseResource = ":/Lumiaro/resources/icon_push_close.png";
 const QString kCardStyle = QStringLiteral("background-color: transparent;");
-const QString kCardHoverStyle = QStringLiteral("background-color: rgba(0, 0, 0, 13);");
-const QColor kBackground(251, 248, 243);
-const QColor kPlaceholder(230, 224, 216);
+const QString kCardHoverStyle =
+    "background-color: " + StyleSheet::colour(Palette::kTrayPreviewCardHoverBg) + ";";
+const QColor kBackground = Palette::kTrayPreviewBg;
+const QColor kPlaceholder = Palette::kTrayPreviewAvatarPlaceholder;
 
 int roundAway(double value)
 {
@@ -204,13 +207,13 @@ void TrayMessagePreview::layoutParts()
     cardArea->setStyleSheet(kCardStyle);
     avatarLabel->setGeometry(roundedRect(sc, 11.5, 6, 36, 36));
     nameLabel->setGeometry(roundedRect(sc, 55.5, 7, 150, 16));
-    nameLabel->setStyleSheet(QStringLiteral("color: #000000; background: transparent;"));
+    nameLabel->setStyleSheet(StyleSheet::label(Palette::kBlack));
     QFont nameFont = nameLabel->font();
     nameFont.setPixelSize(s(13));
     nameFont.setWeight(QFont::Medium);
     nameLabel->setFont(nameFont);
     contentLabel->setGeometry(roundedRect(sc, 55.5, 26, 150, 15));
-    contentLabel->setStyleSheet(QStringLiteral("color: #666666; background: transparent;"));
+    contentLabel->setStyleSheet(StyleSheet::label(Palette::kInkMuted));
     QFont contentFont = contentLabel->font();
     contentFont.setPixelSize(s(12));
     contentLabel->setFont(contentFont);
@@ -219,7 +222,8 @@ void TrayMessagePreview::layoutParts()
     if (radius < 2)
         radius = 1;
     badgeLabel->setStyleSheet(
-        QStringLiteral("color: #FFFFFF; background-color: #FF3C22; border-radius: %1px;")
+        StyleSheet::withColours("color: @text; background-color: @back; border-radius: %1px;",
+                                {{"text", Palette::kWhite}, {"back", Palette::kUnreadMark}})
             .arg(radius));
     QFont badgeFont = badgeLabel->font();
     badgeFont.setPixelSize(s(10));
@@ -227,7 +231,7 @@ void TrayMessagePreview::layoutParts()
     badgeLabel->setText(QStringLiteral("1"));
     gotoArea->setGeometry(roundedRect(sc, 0, 80, 240, 30));
     gotoLabel->setGeometry(roundedRect(sc, 0, 5.5, 240, 16));
-    gotoLabel->setStyleSheet(QStringLiteral("color: #C68721; background: transparent;"));
+    gotoLabel->setStyleSheet(StyleSheet::label(Palette::kTrayPreviewLink));
     QFont gotoFont = gotoLabel->font();
     gotoFont.setPixelSize(s(12));
     gotoLabel->setFont(gotoFont);
@@ -482,7 +486,7 @@ void TrayMessagePreview::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(kBackground);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), s(6), s(6));
-        painter.fillRect(QRect(0, s(80), width(), s(1)), QColor(0, 0, 0, 20));
+        painter.fillRect(QRect(0, s(80), width(), s(1)), Palette::kTrayPreviewDivider);
     });
 }
 

@@ -3,6 +3,8 @@
 #include "core/log/Log.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -16,7 +18,7 @@ MailboxContentTextWidget::MailboxContentTextWidget(QWidget* parent)
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_label->setStyleSheet(QStringLiteral("background:transparent;color:#333333;"));
+    m_label->setStyleSheet(StyleSheet::label(Palette::kInk));
 }
 
 void MailboxContentTextWidget::setText(const QString& text)

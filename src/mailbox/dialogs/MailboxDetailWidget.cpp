@@ -9,6 +9,8 @@
 #include "mailbox/dialogs/MailboxRewardWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QDateTime>
@@ -53,13 +55,12 @@ bool isWebLink(const QUrl& url)
            && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
-QLabel* plainLabel(QWidget* parent, Qt::Alignment alignment, const char* colour)
+QLabel* plainLabel(QWidget* parent, Qt::Alignment alignment, const QColor& colour)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignment);
-    label->setStyleSheet(
-        QStringLiteral("background:transparent;color:#%1;").arg(QLatin1String(colour)));
+    label->setStyleSheet(StyleSheet::label(colour));
     return label;
 }
 
@@ -71,16 +72,16 @@ MailboxDetailWidget::MailboxDetailWidget(const common::SiteMsgInfo& message, QWi
 {
     setAttribute(Qt::WA_StyledBackground, false);
     if (message.status() == common::SITE_MSG_STATUS_INVALID) {
-        m_expired = plainLabel(this, Qt::AlignCenter, "666666");
+        m_expired = plainLabel(this, Qt::AlignCenter, Palette::kInkMuted);
         m_expired->setText(QStringLiteral("Oops~邮件已失效"));
         relayout();
         return;
     }
-    m_title = plainLabel(this, Qt::AlignLeft | Qt::AlignVCenter, "6b5b42");
-    m_validPeriod = plainLabel(this, Qt::AlignRight | Qt::AlignVCenter, "333333");
+    m_title = plainLabel(this, Qt::AlignLeft | Qt::AlignVCenter, Palette::kMailboxHeading);
+    m_validPeriod = plainLabel(this, Qt::AlignRight | Qt::AlignVCenter, Palette::kInk);
     m_divider = new QWidget(this);
     m_divider->setAttribute(Qt::WA_StyledBackground, true);
-    m_divider->setStyleSheet(QStringLiteral("background:rgba(0,0,0,%1);").arg(38));
+    m_divider->setStyleSheet("background:" + StyleSheet::colour(Palette::kMailboxDivider) + ";");
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -10,6 +10,8 @@
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
 
@@ -47,11 +49,6 @@ constexpr double kRowGap = 6;
 constexpr double kDetailPaneLeft = 413.45;
 constexpr double kDetailInset = 30;
 
-QColor rgba(int r, int g, int b, int a)
-{
-    return {r, g, b, a};
-}
-
 QGraphicsDropShadowEffect* shadow(QObject* parent, double blur, const QColor& colour)
 {
     auto* effect = new QGraphicsDropShadowEffect(parent);
@@ -74,10 +71,10 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
         QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, rgba(163, 152, 133, 179));
-        gradient.setColorAt(1, rgba(180, 167, 146, 179));
+        gradient.setColorAt(0, Palette::kMailboxPanelTop);
+        gradient.setColorAt(1, Palette::kMailboxPanelBottom);
         painter.fillPath(path, gradient);
-        QPen rim(QColor(255, 255, 255, 102), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        QPen rim(Palette::kMailboxPanelRim, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
         painter.strokePath(path, rim);
     }
     void resizeEvent(QResizeEvent* event) override
@@ -103,10 +100,10 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
         QLinearGradient gradient(width(), 0, 0, 0);
-        gradient.setColorAt(0, rgba(226, 207, 189, 242));
-        gradient.setColorAt(0.56, rgba(238, 219, 202, 242));
-        gradient.setColorAt(0.99, rgba(254, 221, 189, 242));
-        gradient.setColorAt(1, rgba(226, 207, 189, 242));
+        gradient.setColorAt(0, Palette::kMailboxPaperEdge);
+        gradient.setColorAt(0.56, Palette::kMailboxPaperMiddle);
+        gradient.setColorAt(0.99, Palette::kMailboxPaperLight);
+        gradient.setColorAt(1, Palette::kMailboxPaperEdge);
         painter.fillPath(path, gradient);
     }
     void resizeEvent(QResizeEvent* event) override
@@ -155,21 +152,21 @@ MailboxDialog::MailboxDialog(QWidget* parent)
     , m_scroll(new QScrollArea(m_content))
     , m_listContent(new QWidget)
     , m_listState(new LoadStateWidget(QStringLiteral("加载中..."),
-                                      QStringLiteral("加载失败，请重试..."), QColor(129, 129, 129),
-                                      m_content))
+                                      QStringLiteral("加载失败，请重试..."),
+                                      Palette::kMailboxStateText, m_content))
     , m_detailState(new LoadStateWidget(QStringLiteral("加载中..."),
                                         QStringLiteral("加载失败，请重试..."),
-                                        QColor(129, 129, 129), m_content))
+                                        Palette::kMailboxStateText, m_content))
     , m_empty(new MailboxEmptyWidget(m_content))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_StyledBackground, false);
-    m_panel->setGraphicsEffect(shadow(m_panel, 10, rgba(0, 0, 0, 64)));
+    m_panel->setGraphicsEffect(shadow(m_panel, 10, Palette::kMailboxPanelShadow));
 
     m_title->setText(QStringLiteral("邮件"));
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_title->setStyleSheet(QStringLiteral("background:transparent;color:#EBE4DE;"));
-    m_title->setGraphicsEffect(shadow(m_title, 4, rgba(0, 0, 0, 64)));
+    m_title->setStyleSheet(StyleSheet::label(Palette::kMailboxTitle));
+    m_title->setGraphicsEffect(shadow(m_title, 4, Palette::kMailboxPanelShadow));
 
     const double ratio = devicePixelRatioF();
     const DesignScale::Scaler px(this);
@@ -184,19 +181,16 @@ MailboxDialog::MailboxDialog(QWidget* parent)
     m_close->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close_white.png")));
     m_close->setFlat(true);
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 4px; }"
-                       "QPushButton:hover { background: rgba(0, 0, 0, 0.06); }"
-                       "QPushButton:pressed { background: rgba(0, 0, 0, 0.12); }"));
+    m_close->setStyleSheet(StyleSheet::closeButton(4));
     connect(m_close, &QPushButton::clicked, this, [this] {
         close();
         deleteLater();
     });
 
-    m_content->setGraphicsEffect(shadow(m_content, 8, rgba(0, 0, 0, 26)));
+    m_content->setGraphicsEffect(shadow(m_content, 8, Palette::kMailboxPaperShadow));
     for (QWidget* divider : {m_listDivider, m_topDivider}) {
         divider->setAttribute(Qt::WA_StyledBackground, true);
-        divider->setStyleSheet(QStringLiteral("background:rgba(0,0,0,%1);").arg(38));
+        divider->setStyleSheet("background:" + StyleSheet::colour(Palette::kMailboxDivider) + ";");
     }
 
     m_scroll->setWidgetResizable(true);

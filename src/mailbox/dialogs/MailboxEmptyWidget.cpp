@@ -2,6 +2,7 @@
 
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -86,7 +87,7 @@ void MailboxEmptyWidget::paintEvent(QPaintEvent*)
         painter.drawPixmap((width() - side) / 2, 0, m_scaled);
     }
     painter.setFont(textFont(scale));
-    painter.setPen(QColor(QStringLiteral("#666666")));
+    painter.setPen(Palette::kInkMuted);
     painter.drawText(QRect(0, px(kImageSide), width(), height() - px(kImageSide)), Qt::AlignCenter,
                      QString::fromUtf8(kText));
 }

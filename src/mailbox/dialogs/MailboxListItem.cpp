@@ -5,6 +5,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -79,13 +81,11 @@ QString MailboxListItem::previewOf(const QString& content)
 void MailboxListItem::applyStyles()
 {
     if (m_selected) {
-        m_titleLabel->setStyleSheet(QStringLiteral("background:transparent;color:#FFFFFF;"));
-        m_previewLabel->setStyleSheet(
-            QStringLiteral("background:transparent;color:rgba(255,255,255,204);"));
+        m_titleLabel->setStyleSheet(StyleSheet::label(Palette::kWhite));
+        m_previewLabel->setStyleSheet(StyleSheet::label(Palette::kMailboxSelectedPreview));
     } else {
-        m_titleLabel->setStyleSheet(
-            QStringLiteral("background:transparent;color:#%1;").arg(QStringLiteral("6b5b42")));
-        m_previewLabel->setStyleSheet(QStringLiteral("background:transparent;color:#666666;"));
+        m_titleLabel->setStyleSheet(StyleSheet::label(Palette::kMailboxHeading));
+        m_previewLabel->setStyleSheet(StyleSheet::label(Palette::kInkMuted));
     }
 }
 
@@ -139,12 +139,12 @@ void MailboxListItem::paintEvent(QPaintEvent*)
         painter.drawPixmap(iconAt, m_scaledIcon);
     if (m_unread && !m_scaledIcon.isNull()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(QStringLiteral("#ff3c22")));
+        painter.setBrush(Palette::kUnreadMark);
         painter.drawEllipse(
             QRectF(iconAt.x() + kDotLeft * s, iconAt.y() + kDotTop * s, kDot * s, kDot * s));
     }
     if (!m_selected) {
-        painter.setPen(QPen(QColor(0, 0, 0, 20), 1));
+        painter.setPen(QPen(Palette::kMailboxRowRim, 1));
         painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
     }
 }

@@ -2,6 +2,8 @@
 
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -15,7 +17,7 @@ MailboxMetaWidget::MailboxMetaWidget(QWidget* parent)
     for (QLabel* label : {m_sender, m_date}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setStyleSheet(QStringLiteral("background:transparent;color:#333333;"));
+        label->setStyleSheet(StyleSheet::label(Palette::kInk));
     }
     relayout();
 }

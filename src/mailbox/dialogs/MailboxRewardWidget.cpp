@@ -3,6 +3,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -14,7 +16,6 @@ namespace {
 constexpr const char* kTitleImage = ":/Lumiaro/resources/icon_mailbox_attachment_title.png";
 constexpr const char* kBadgeImage = ":/Lumiaro/resources/icon_mailbox_expiry_badge.png";
 constexpr const char* kClockImage = ":/Lumiaro/resources/icon_mailbox_expiry_clock.png";
-constexpr const char* kLabelStyle = "background:transparent;color:#6b5b42;";
 
 // Design pixels of the section and its tiles.
 constexpr double kTitleWidth = 96;
@@ -61,8 +62,8 @@ public:
         : QWidget(parent)
         , m_item(item)
         , m_icon(transparentLabel(this))
-        , m_name(transparentLabel(this, QString::fromLatin1(kLabelStyle)))
-        , m_count(transparentLabel(this, QString::fromLatin1(kLabelStyle)))
+        , m_name(transparentLabel(this, StyleSheet::label(Palette::kMailboxHeading)))
+        , m_count(transparentLabel(this, StyleSheet::label(Palette::kMailboxHeading)))
     {
         setAttribute(Qt::WA_StyledBackground, false);
         m_icon->setAlignment(Qt::AlignCenter);
@@ -71,7 +72,7 @@ public:
         if (!item.validPeriod.isEmpty()) {
             m_badge = transparentLabel(this);
             m_clock = transparentLabel(this);
-            m_period = transparentLabel(this, QString::fromLatin1(kLabelStyle));
+            m_period = transparentLabel(this, StyleSheet::label(Palette::kMailboxHeading));
             m_period->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             m_period->setText(item.validPeriod);
         }
@@ -128,7 +129,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(QStringLiteral("#d1beaf")));
+        painter.setBrush(Palette::kMailboxRewardTile);
         const double radius = 9.4 * px.factor();
         painter.drawRoundedRect(QRect(0, px(kTileTop), px(kIcon), px(kIcon)), radius, radius);
     }
@@ -149,14 +150,14 @@ private:
 MailboxRewardWidget::MailboxRewardWidget(QWidget* parent)
     : QWidget(parent)
     , m_titleImage(transparentLabel(this))
-    , m_title(transparentLabel(this, QStringLiteral("background:transparent;color:#FFFFFF;")))
+    , m_title(transparentLabel(this, StyleSheet::label(Palette::kWhite)))
     , m_rule(new QWidget(this))
 {
     setAttribute(Qt::WA_StyledBackground, false);
     m_title->setText(QStringLiteral("附件奖励"));
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_rule->setAttribute(Qt::WA_StyledBackground, true);
-    m_rule->setStyleSheet(QStringLiteral("background:#%1;").arg(QStringLiteral("c1a182")));
+    m_rule->setStyleSheet("background:" + StyleSheet::colour(Palette::kMailboxRewardRule) + ";");
     hide();
 }
 
@@ -187,7 +188,7 @@ void MailboxRewardWidget::paintEvent(QPaintEvent*)
     if (!m_separator)
         return;
     QPainter painter(this);
-    QPen pen(QColor(0, 0, 0, 26));
+    QPen pen(Palette::kMailboxRewardRim);
     pen.setWidthF(std::max(DesignScale::scale(this), 1.0));
     painter.setPen(pen);
     painter.drawLine(QPointF(m_separatorX + 0.5, m_separatorTop),

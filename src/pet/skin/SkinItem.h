@@ -18,10 +18,6 @@ enum class SkinPlaceholderKind {
 
 /// One skin as the program lists, shows and applies it. `video` and `image` override the home page
 /// media of `material` when they are set.
-/// The gradient of the cards that the program makes itself: the retry card and the wallpaper's.
-inline constexpr const char* kPlaceholderGradientStart = "#F8E8F0";
-inline constexpr const char* kPlaceholderGradientEnd = "#EDE0F8";
-
 struct SkinItem {
     nexo::qz::common::AgentSkinMaterial material;
     QString video;

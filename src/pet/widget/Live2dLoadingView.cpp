@@ -2,6 +2,8 @@
 
 #include "ui/imagekit/ImageFile.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -35,13 +37,13 @@ Live2dLoadingView::Live2dLoadingView(QWidget* pet)
     m_label->setFont(AlibabaPuHuiTi3Family(kTextPixels));
     m_label->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     m_label->setContentsMargins(kTextMargin, kTextMargin, kTextMargin, kTextMargin);
-    m_label->setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; color: "
-                                          "rgba(255, 255, 255, %1); }")
-                               .arg(kTextAlpha));
+    m_label->setStyleSheet("QLabel { background: transparent; border: none; color: "
+                           + StyleSheet::colour(Palette::withAlpha(Palette::kWhite, kTextAlpha))
+                           + "; }");
     auto* shadow = new QGraphicsDropShadowEffect(m_label);
     shadow->setOffset(kShadowOffset, kShadowOffset);
     shadow->setBlurRadius(kShadowBlur);
-    shadow->setColor(QColor(0, 0, 0, kShadowAlpha));
+    shadow->setColor(Palette::withAlpha(Palette::kBlack, kShadowAlpha));
     m_label->setGraphicsEffect(shadow);
 }
 

@@ -9,6 +9,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -81,8 +83,8 @@ void MainPetPanel::createTip()
     m_tipText = new QLabel(QStringLiteral("滚动鼠标滚轮，可以调节桌宠大小"), m_tipContainer);
     m_tipText->setObjectName(QStringLiteral("tipTextLabel"));
     m_tipText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_tipText->setStyleSheet(
-        QStringLiteral("QLabel { background: transparent; border: none; color: #FFFFFF; }"));
+    m_tipText->setStyleSheet("QLabel { background: transparent; border: none; color: "
+                             + StyleSheet::colour(Palette::kWhite) + "; }");
 }
 
 void MainPetPanel::placeTip()

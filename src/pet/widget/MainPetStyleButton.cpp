@@ -3,6 +3,8 @@
 #include "pet/widget/PetPanelLayout.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -30,7 +32,7 @@ MainPetStyleButton::MainPetStyleButton(const QString& title, const QString& norm
     m_contentLabel->setAlignment(Qt::AlignCenter);
     m_titleLabel = new QLabel(m_title, this);
     m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_titleLabel->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    m_titleLabel->setStyleSheet(StyleSheet::label(Palette::kWhite));
     for (QLabel* label : {m_background, m_contentLabel, m_titleLabel})
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     setContentImageUrl(imageUrl);

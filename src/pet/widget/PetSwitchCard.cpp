@@ -5,6 +5,7 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,8 +48,8 @@ PetSwitchCard::PetSwitchCard(QWidget* parent)
     m_text = new QLabel(QStringLiteral("在桌面唤起角色桌宠形象"), m_switchContainer);
     m_text->setObjectName(QStringLiteral("petSwitchLabel"));
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_text->setStyleSheet(
-        QStringLiteral("QLabel { background: transparent; border: none; color: #FFFFFF; }"));
+    m_text->setStyleSheet("QLabel { background: transparent; border: none; color: "
+                          + StyleSheet::colour(Palette::kWhite) + "; }");
     m_toggle = new FloatBallVisibilityToggle(m_switchContainer);
     m_toggle->setColors(Palette::kMint, Palette::kWhite, Palette::kWhite);
     connect(m_toggle, &FloatBallVisibilityToggle::toggled, this, &PetSwitchCard::toggled);

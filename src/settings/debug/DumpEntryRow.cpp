@@ -1,5 +1,6 @@
 #include "settings/debug/DumpEntryRow.h"
 
+#include "ui/style/Palette.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QClipboard>
@@ -51,13 +52,13 @@ void DumpEntryRow::paintEvent(QPaintEvent*)
     const int w = width();
     const int k = 2 * w / 5;
     painter.setFont(m_keyFont);
-    painter.setPen(QColor(153, 153, 153));
+    painter.setPen(Palette::kInkHint);
     const int keyWidth = k < kNarrowKeyColumn ? kNarrowElide : k - kKeyGap;
     painter.drawText(QRect(0, 0, std::max(0, k - kKeyRectGap), height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(m_keyFont).elidedText(m_key, Qt::ElideMiddle, keyWidth));
     painter.setFont(m_valueFont);
-    painter.setPen(QColor(51, 51, 51));
+    painter.setPen(Palette::kInk);
     painter.drawText(QRect(k, 0, std::max(0, w - 1 - k), height()),
                      Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetrics(m_valueFont)

@@ -13,6 +13,8 @@
 #include "settings/widgets/SettingsToggleItem.h"
 #include "ui/controls/ToggleSwitch.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/text/ElideLabel.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -43,23 +45,26 @@ constexpr double kContentDesignWidth = 960.0;
 constexpr int kStartSpacing = 8;
 constexpr int kStartBodyMargin = 12;
 constexpr int kStartBodySpacing = 6;
-const QString kRowStyle = QStringLiteral(
-    "QWidget#settingsDebugRow {  background: rgba(0, 0, 0, 0.04);  border-radius: %1px;}");
-const QString kButtonStyle = QStringLiteral(
-    "QPushButton {  background: rgba(255, 176, 122, 0.15);  border: none;  border-radius: %2px;  "
-    "font-size: %1px;  color: #ff7e5f;}QPushButton:hover {  background: rgba(255, 176, 122, "
-    "0.30);}QPushButton:pressed {  background: rgba(255, 176, 122, 0.50);  color: #e86a4a;}");
-const QString kCloseStyle = QStringLiteral(
-    "\n    QPushButton {\n        background: transparent;\n        border: none;\n        "
-    "border-radius: 4px;\n    }\n    QPushButton:hover {\n        background: rgba(0, 0, 0, "
-    "0.06);\n    }\n    QPushButton:pressed {\n        background: rgba(0, 0, 0, 0.12);\n    "
-    "}\n");
-const QString kScrollStyle = QStringLiteral(
+const QString kRowStyle =
+    StyleSheet::withColours("QWidget#settingsDebugRow {  background: @row;  border-radius: %1px;}",
+                            {{"row", Palette::kSettingsRowBg}});
+const QString kButtonStyle = StyleSheet::withColours(
+    "QPushButton {  background: @back;  border: none;  border-radius: %2px;  "
+    "font-size: %1px;  color: @text;}QPushButton:hover {  background: @hover;}"
+    "QPushButton:pressed {  background: @pressed;  color: @pressedText;}",
+    {{"back", Palette::kSettingsDebugActionBg},
+     {"text", Palette::kSettingsDebugActionText},
+     {"hover", Palette::kSettingsDebugActionHoverBg},
+     {"pressed", Palette::kSettingsDebugActionPressedBg},
+     {"pressedText", Palette::kSettingsDebugActionPressedText}});
+const QString kCloseStyle = StyleSheet::closeButton(4);
+const QString kScrollStyle = StyleSheet::withColours(
     "QScrollArea { background: transparent; border: none; }QScrollBar:vertical { background: "
-    "transparent; width: 8px; margin: 0; }QScrollBar::handle:vertical { background: rgba(0, 0, "
-    "0, 0.18);  border-radius: 4px; min-height: 30px; }QScrollBar::add-line:vertical, "
+    "transparent; width: 8px; margin: 0; }QScrollBar::handle:vertical { background: @handle;  "
+    "border-radius: 4px; min-height: 30px; }QScrollBar::add-line:vertical, "
     "QScrollBar::sub-line:vertical { height: 0; }QScrollBar::add-page:vertical, "
-    "QScrollBar::sub-page:vertical { background: transparent; }");
+    "QScrollBar::sub-page:vertical { background: transparent; }",
+    {{"handle", Palette::kScrollHandleDeep}});
 
 QString orMissing(const QString& value, const char* missing)
 {
@@ -125,12 +130,10 @@ void SettingsDebugDialog::DebugInfoRow::applyScale(double s)
     setStyleSheet(kRowStyle.arg(px(8, s, 2)));
     layout()->setContentsMargins(px(16, s, 4), 0, px(16, s, 4), 0);
     layout()->setSpacing(px(12, s, 4));
-    m_label->setStyleSheet(
-        QStringLiteral("font-size: %1px; color: #333333;  background: transparent;")
-            .arg(px(18, s, 10)));
-    m_value->setStyleSheet(
-        QStringLiteral("font-size: %1px; color: #666666;  background: transparent;")
-            .arg(px(16, s, 10)));
+    m_label->setStyleSheet(QStringLiteral("font-size: %1px; ").arg(px(18, s, 10))
+                           + StyleSheet::label(Palette::kInk));
+    m_value->setStyleSheet(QStringLiteral("font-size: %1px; ").arg(px(16, s, 10))
+                           + StyleSheet::label(Palette::kInkMuted));
     m_copy->setFixedSize(px(56, s, 36), px(28, s, 18));
     m_copy->setStyleSheet(kButtonStyle.arg(px(13, s, 10)).arg(px(6, s, 2)));
 }
@@ -150,7 +153,7 @@ void SettingsDebugDialog::buildUi()
     m_panel->setAttribute(Qt::WA_StyledBackground);
     auto* shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(20);
-    shadow->setColor(QColor(0, 0, 0, 25));
+    shadow->setColor(Palette::kSettingsDebugShadow);
     shadow->setOffset(2, 2);
     m_panel->setGraphicsEffect(shadow);
     m_title = new QLabel(QStringLiteral("调试信息"), m_panel);
@@ -296,13 +299,13 @@ void SettingsDebugDialog::rebuildDumpBody()
             new QLabel(QStringLiteral("%1 · %2 项").arg(section.title).arg(section.entries.size()),
                        m_dumpBody);
         title->setProperty("dumpRole", "section");
-        title->setStyleSheet(QStringLiteral("color: #ff7e5f; background: transparent;"));
+        title->setStyleSheet(StyleSheet::label(Palette::kSettingsDebugActionText));
         m_dumpBodyLayout->addWidget(title);
         if (!section.note.isEmpty()) {
             auto* note = new QLabel(section.note, m_dumpBody);
             note->setProperty("dumpRole", "note");
-            note->setStyleSheet(
-                QStringLiteral("color: #aaaaaa; background: transparent; font-style: italic;"));
+            note->setStyleSheet(StyleSheet::label(Palette::kSettingsDebugQuietText)
+                                + " font-style: italic;");
             m_dumpBodyLayout->addWidget(note);
             continue;
         }
@@ -336,10 +339,12 @@ void SettingsDebugDialog::updateLayout()
     const double p = w / 1000.0;
     const int radius = px(20, p, 2);
     m_panel->setStyleSheet(
-        QStringLiteral("QWidget#debugDialogPanel {  background: #FFFAF2;  border-radius: %1px;}")
+        StyleSheet::withColours(
+            "QWidget#debugDialogPanel {  background: @back;  border-radius: %1px;}",
+            {{"back", Palette::kCream}})
             .arg(radius));
     const int titleBar = px(60, p, 36);
-    m_title->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_title->setFont(FontManager::font(FontManager::Bold, px(18, p, 10)));
     m_title->adjustSize();
     m_title->move(px(24, p, 4), (titleBar - m_title->height()) / 2);
@@ -384,11 +389,11 @@ int SettingsDebugDialog::layoutDumpSection(int left, int top, int width, double 
     QFont titleFont = m_dumpTitle->font();
     titleFont.setPixelSize(px(18, q, 10));
     m_dumpTitle->setFont(titleFont);
-    m_dumpTitle->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    m_dumpTitle->setStyleSheet(StyleSheet::label(Palette::kInk));
     QFont statusFont = m_dumpStatus->font();
     statusFont.setPixelSize(px(12, q, 10));
     m_dumpStatus->setFont(statusFont);
-    m_dumpStatus->setStyleSheet(QStringLiteral("color: #aaaaaa; background: transparent;"));
+    m_dumpStatus->setStyleSheet(StyleSheet::label(Palette::kSettingsDebugQuietText));
     const int buttonHeight = px(32, q, 22);
     m_refreshButton->setFixedSize(px(72, q, 48), buttonHeight);
     m_copyAllButton->setFixedSize(px(108, q, 48), buttonHeight);
@@ -396,8 +401,8 @@ int SettingsDebugDialog::layoutDumpSection(int left, int top, int width, double 
         button->setStyleSheet(kButtonStyle.arg(px(16, q, 10)).arg(px(6, q, 2)));
 
     m_dumpBody->setStyleSheet(
-        QStringLiteral(
-            "QWidget#qvstDumpBody {  background: rgba(255, 255, 255, 0.55);  border-radius: %1px;}")
+        StyleSheet::withColours("QWidget#qvstDumpBody {  background: @back;  border-radius: %1px;}",
+                                {{"back", Palette::kSettingsDebugDumpBg}})
             .arg(px(6, q, 2)));
     m_dumpBodyLayout->setContentsMargins(margin, margin, margin, margin);
     m_dumpBodyLayout->setSpacing(px(6, q));

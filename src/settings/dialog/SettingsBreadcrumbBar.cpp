@@ -2,6 +2,8 @@
 
 #include "settings/widgets/DesignPx.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -24,7 +26,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(153, 153, 153), std::max(1, height() / 9), Qt::SolidLine,
+        painter.setPen(QPen(Palette::kInkHint, std::max(1, height() / 9), Qt::SolidLine,
                             Qt::SquareCap, Qt::BevelJoin));
         const double cx = width() / 2.0;
         const double cy = height() / 2.0;
@@ -68,12 +70,13 @@ void SettingsBreadcrumbBar::rebuildLabels()
         }
         auto* label = new QLabel(m_titles[i], this);
         if (i == m_titles.size() - 1) {
-            label->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+            label->setStyleSheet(StyleSheet::label(Palette::kInk));
         } else {
             label->setCursor(Qt::PointingHandCursor);
             label->setAttribute(Qt::WA_Hover);
-            label->setStyleSheet(QStringLiteral("QLabel { color: #666666; background: transparent; "
-                                                "}QLabel:hover { color: #333333; }"));
+            label->setStyleSheet("QLabel { " + StyleSheet::label(Palette::kInkMuted)
+                                 + " }QLabel:hover { color: " + StyleSheet::colour(Palette::kInk)
+                                 + "; }");
             label->installEventFilter(this);
         }
         label->show();

@@ -10,6 +10,8 @@
 #include "settings/widgets/DesignPx.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -42,7 +44,7 @@ constexpr double kTabColumnY = 83.6;
 constexpr double kTabWidth = 236.89;
 constexpr double kTabHeight = 45.85;
 constexpr double kBottomBand = 26;
-const QString kDivider = QStringLiteral("background: #E8E0D6;");
+const QString kDivider = "background: " + StyleSheet::colour(Palette::kSettingsDialogDivider) + ";";
 const QString kCloseNormal = QStringLiteral(":/Lumiaro/resources/settings_close_normal.png");
 const QString kCloseHover = QStringLiteral(":/Lumiaro/resources/settings_close_hover.png");
 const QString kBackNormal = QStringLiteral(":/Lumiaro/resources/settings_back_normal.png");
@@ -157,7 +159,8 @@ void SettingsDialog::updateLayout()
     m_panel->move((w - pw) / 2, (h - ph) / 2);
     m_panelRadius = px(20, g);
     m_panel->setStyleSheet(
-        QStringLiteral("QWidget#settingsDialogPanel {  background: #FFFAF2;  border-radius: %1px;}")
+        QStringLiteral("QWidget#settingsDialogPanel {  background: %1;  border-radius: %2px;}")
+            .arg(StyleSheet::colour(Palette::kCream))
             .arg(m_panelRadius));
 
     const auto r = [g](double x) { return px(x, g); };
@@ -167,7 +170,8 @@ void SettingsDialog::updateLayout()
 
     m_leftHeader->setGeometry(0, 0, sideWidth, headerHeight);
     m_title->setStyleSheet(
-        QStringLiteral("color: #333333; letter-spacing: %1px; background: transparent;")
+        QStringLiteral("color: %1; letter-spacing: %2px; background: transparent;")
+            .arg(StyleSheet::colour(Palette::kInk))
             .arg(std::max(0, r(4.4))));
     m_title->setFont(FontManager::font(FontManager::Medium, std::max(10, r(20))));
     m_title->adjustSize();
@@ -209,14 +213,16 @@ void SettingsDialog::updateTabButtonStyle(int index, double g)
     const int padding = px(16, g, 4);
     const QString common =
         QStringLiteral("border: none; border-radius: %1px; text-align: left; padding-left: %2px; "
-                       "color: #333333;")
+                       "color: %3;")
             .arg(radius)
-            .arg(padding);
+            .arg(padding)
+            .arg(StyleSheet::colour(Palette::kInk));
     button->setStyleSheet(
-        current ? QStringLiteral("QPushButton { background: #FFEAC8; %1 }").arg(common)
+        current ? QStringLiteral("QPushButton { background: %1; %2 }")
+                      .arg(StyleSheet::colour(Palette::kSettingsTabCurrentBg), common)
                 : QStringLiteral("QPushButton { background: transparent; %1 }QPushButton:hover { "
-                                 "background: rgba(255, 223, 172, 0.30); }")
-                      .arg(common));
+                                 "background: %2; }")
+                      .arg(common, StyleSheet::colour(Palette::kSettingsTabHoverBg)));
     QFont font =
         FontManager::font(current ? FontManager::Medium : FontManager::Regular, px(20, g, 10));
     if (px(1, g) > 0)

@@ -1,4 +1,5 @@
 #include "settings/pages/GenderComboButton.h"
+#include "ui/style/Palette.h"
 
 #include <QPainter>
 
@@ -20,10 +21,10 @@ void GenderComboButton::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const QRectF snapped(QPointF(snap(box.left()), snap(box.top())),
                          QPointF(snap(box.right()), snap(box.bottom())));
-    QPen pen(QColor(0, 0, 0, 26), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    QPen pen(Palette::kSettingsGenderRim, 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     pen.setCosmetic(true);
     painter.setPen(pen);
-    painter.setBrush(Qt::white);
+    painter.setBrush(Palette::kWhite);
     const double radius = property("comboRadius").toInt();
     painter.drawRoundedRect(snapped, radius, radius);
 }

@@ -2,6 +2,7 @@
 
 #include "settings/widgets/DesignPx.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -128,24 +129,24 @@ void GenderMenuPopup::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     constexpr int kShadowLayers = 8;
     for (int i = 0; i < kShadowLayers; ++i) {
-        painter.setBrush(QColor(0, 0, 0, i < 2 ? 1 : i));
+        painter.setBrush(Palette::withAlpha(Palette::kBlack, i < 2 ? 1 : i));
         const int grow = d(8 - i);
         const int radius = d(14 - i);
         painter.drawRoundedRect(panel.adjusted(-grow, -grow, grow, grow).translated(0, d(3)),
                                 radius, radius);
     }
-    painter.setPen(QPen(Qt::white, 0.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    painter.setBrush(Qt::white);
+    painter.setPen(QPen(Palette::kWhite, 0.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(Palette::kWhite);
     painter.drawRoundedRect(panel, d(6), d(6));
     const QFontMetricsF metrics(font);
     for (int i = 0; i < m_items.size(); ++i) {
         const QRect item = itemRect(i);
         if (i == m_hovered) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0xE7, 0xE7, 0xE7));
+            painter.setBrush(Palette::kSettingsGenderMenuRowHover);
             painter.drawRoundedRect(item, d(3), d(3));
         }
-        painter.setPen(QColor(0, 0, 0, 230));
+        painter.setPen(Palette::kSettingsFieldText);
         const QRectF tight = metrics.tightBoundingRect(m_items[i]);
         painter.drawText(QPointF(item.left() + d(7), item.center().y() + 0.5 - tight.center().y()),
                          m_items[i]);

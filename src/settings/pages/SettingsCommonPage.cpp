@@ -20,6 +20,8 @@
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "updater/AppUpdateManager.h"
 
@@ -51,21 +53,22 @@ constexpr qint64 kLinkDebounceMs = 500;
 constexpr char kServiceAgreementPath[] = "/rule/202609260001";
 constexpr char kPrivacyAgreementPath[] = "/rule/202609220001";
 const QString kDefaultAvatar = QStringLiteral(":/Lumiaro/resources/bot_qr_yq_avatar.png");
-const QString kCardStyle = QStringLiteral("background: rgba(0, 0, 0, 0.03); border-radius: %1px;");
-const QString kGreyButtonStyle = QStringLiteral(
-    "QPushButton { background: rgba(0, 0, 0, 0.10); border: none;  border-radius: %1px; color: "
-    "#333333; }QPushButton:hover { background: rgba(0, 0, 0, 0.15); }QPushButton:pressed { "
-    "background: rgba(0, 0, 0, 0.15); }");
-const QString kLinkButtonStyle = QStringLiteral(
-    "QPushButton { background: transparent; border: none;  border-radius: %1px; color: #0080F9; "
-    "}QPushButton:hover { background: rgba(0, 128, 249, 0.08); }QPushButton:pressed { "
-    "background: rgba(0, 128, 249, 0.15); }");
-const QString kScrollStyle = QStringLiteral(
+const QString kCardStyle =
+    "background: " + StyleSheet::colour(Palette::kSettingsCardBg) + "; border-radius: %1px;";
+const QString kLinkButtonStyle = StyleSheet::withColours(
+    "QPushButton { background: transparent; border: none;  border-radius: %1px; color: @link; "
+    "}QPushButton:hover { background: @hover; }QPushButton:pressed { "
+    "background: @pressed; }",
+    {{"link", Palette::kSettingsLink},
+     {"hover", Palette::kSettingsLinkHoverBg},
+     {"pressed", Palette::kSettingsLinkPressedBg}});
+const QString kScrollStyle = StyleSheet::withColours(
     "QScrollArea { background: transparent; border: none; }QScrollBar:vertical { background: "
-    "transparent; width: %1px; margin: 0; }QScrollBar::handle:vertical { background: rgba(0, 0, "
-    "0, 0.20);  border-radius: %2px; min-height: %3px; }QScrollBar::add-line:vertical, "
+    "transparent; width: %1px; margin: 0; }QScrollBar::handle:vertical { background: @handle;  "
+    "border-radius: %2px; min-height: %3px; }QScrollBar::add-line:vertical, "
     "QScrollBar::sub-line:vertical { height: 0; }QScrollBar::add-page:vertical, "
-    "QScrollBar::sub-page:vertical { background: transparent; }");
+    "QScrollBar::sub-page:vertical { background: transparent; }",
+    {{"handle", Palette::kSettingsPageScrollHandle}});
 
 /// Shared by every page: two link clicks in a row open the browser once.
 qint64 lastLinkClickMs = 0;
@@ -83,11 +86,10 @@ void reportSwitch(ElementId element, bool on)
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& text, int style, int pixelSize,
-                  double letterSpacing, const char* colour)
+                  double letterSpacing, const QColor& colour)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(colour)));
+    label->setStyleSheet(StyleSheet::label(colour));
     QFont font = FontManager::font(style, std::max(10, pixelSize));
     if (letterSpacing > 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
@@ -151,8 +153,8 @@ QPushButton* SettingsCommonPage::makeButton(QWidget* parent, const QString& text
 SettingsCommonPage::SwitchRow SettingsCommonPage::makeSwitchRow(QWidget* card, const QString& title,
                                                                 const QString& description)
 {
-    return {makeLabel(card, title, FontManager::Medium, 18, 0.36, "#333333"),
-            makeLabel(card, description, FontManager::Regular, 15, 0, "#999999"),
+    return {makeLabel(card, title, FontManager::Medium, 18, 0.36, Palette::kInk),
+            makeLabel(card, description, FontManager::Regular, 15, 0, Palette::kInkHint),
             new ToggleSwitch(card)};
 }
 
@@ -168,7 +170,8 @@ void SettingsCommonPage::initUI()
     m_scroll->viewport()->setAutoFillBackground(false);
 
     const auto sectionTitle = [this](const QString& text) {
-        QLabel* label = makeLabel(m_content, text, FontManager::Medium, 18, 0.36, "#666666");
+        QLabel* label =
+            makeLabel(m_content, text, FontManager::Medium, 18, 0.36, Palette::kInkMuted);
         m_sectionTitles.append(label);
     };
 
@@ -177,7 +180,7 @@ void SettingsCommonPage::initUI()
     m_accountCard = makeCard();
     m_avatar = new QLabel(m_accountCard);
     m_avatar->setScaledContents(true);
-    m_nickname = makeLabel(m_accountCard, {}, FontManager::Medium, 18, 0.36, "#333333");
+    m_nickname = makeLabel(m_accountCard, {}, FontManager::Medium, 18, 0.36, Palette::kInk);
     m_genderIcon = new QLabel(m_accountCard);
     m_genderIcon->setScaledContents(true);
     m_genderIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -186,7 +189,8 @@ void SettingsCommonPage::initUI()
     connect(m_editProfile, &QPushButton::clicked, this, &SettingsCommonPage::onEditProfileClicked);
     connect(m_logout, &QPushButton::clicked, this, &SettingsCommonPage::onLogoutClicked);
     m_accountDivider = new QWidget(m_accountCard);
-    m_accountDivider->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.10);"));
+    m_accountDivider->setStyleSheet("background: " + StyleSheet::colour(Palette::kSettingsDivider)
+                                    + ";");
     connect(&UserSession::instance(), &UserSession::userInfoChanged, this,
             &SettingsCommonPage::onUserInfoChanged);
     const UserSession::UserInfo user = sessionUser();
@@ -211,9 +215,9 @@ void SettingsCommonPage::initUI()
     sectionTitle(QStringLiteral("系统功能"));
     m_versionCard = makeCard();
     m_versionTitle = makeLabel(m_versionCard, QStringLiteral("当前版本"), FontManager::Medium, 18,
-                               0.36, "#333333");
-    m_versionText =
-        makeLabel(m_versionCard, displayVersionText(), FontManager::Regular, 15, 0, "#999999");
+                               0.36, Palette::kInk);
+    m_versionText = makeLabel(m_versionCard, displayVersionText(), FontManager::Regular, 15, 0,
+                              Palette::kInkHint);
     m_checkUpdate = makeButton(m_versionCard, QStringLiteral("检查更新"));
     connect(m_checkUpdate, &QPushButton::clicked, this, &SettingsCommonPage::onCheckUpdateClicked);
     reportExpose(
@@ -245,7 +249,8 @@ void SettingsCommonPage::initUI()
     }
     for (int i = 0; i < 2; ++i) {
         auto* separator = new QWidget(m_systemCard);
-        separator->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.15);"));
+        separator->setStyleSheet("background: " + StyleSheet::colour(Palette::kSettingsSeparator)
+                                 + ";");
         m_separators.append(separator);
     }
     connect(&settings::SettingsHost::instance(), &settings::SettingsHost::floatWindowVisibleChanged,
@@ -255,21 +260,22 @@ void SettingsCommonPage::initUI()
     sectionTitle(QStringLiteral("调试信息"));
     m_userId = QString::fromStdString(user.user_id());
     m_userIdCard = makeCard();
-    m_userIdTitle =
-        makeLabel(m_userIdCard, QStringLiteral("用户ID"), FontManager::Medium, 18, 0.36, "#333333");
-    m_userIdText = makeLabel(m_userIdCard, m_userId, FontManager::Regular, 15, 0, "#999999");
+    m_userIdTitle = makeLabel(m_userIdCard, QStringLiteral("用户ID"), FontManager::Medium, 18, 0.36,
+                              Palette::kInk);
+    m_userIdText =
+        makeLabel(m_userIdCard, m_userId, FontManager::Regular, 15, 0, Palette::kInkHint);
     m_copyUserId = makeButton(m_userIdCard, QStringLiteral("复制"));
     connect(m_copyUserId, &QPushButton::clicked, this, &SettingsCommonPage::onCopyUserIdClicked);
     m_diagnosisCard = makeCard();
     m_diagnosisTitle = makeLabel(m_diagnosisCard, QStringLiteral("诊断日志"), FontManager::Medium,
-                                 18, 0.36, "#333333");
+                                 18, 0.36, Palette::kInk);
     m_diagnosis = makeButton(m_diagnosisCard, QStringLiteral("生成"));
     connect(m_diagnosis, &QPushButton::clicked, this, &SettingsCommonPage::onDiagnosisLogClicked);
 
     for (const auto& [text, path] : {std::pair{"《用户服务协议》", kServiceAgreementPath},
                                      std::pair{"《用户隐私协议》", kPrivacyAgreementPath}}) {
-        QLabel* link =
-            makeLabel(m_content, QString::fromUtf8(text), FontManager::Regular, 16, 0, "#0080F9");
+        QLabel* link = makeLabel(m_content, QString::fromUtf8(text), FontManager::Regular, 16, 0,
+                                 Palette::kSettingsLink);
         link->setAlignment(Qt::AlignCenter);
         link->setCursor(Qt::PointingHandCursor);
         link->setProperty("linkUrl", ruleAddress(path));
@@ -316,7 +322,7 @@ void SettingsCommonPage::updateLayout()
          {m_accountCard, m_versionCard, m_systemCard, m_userIdCard, m_diagnosisCard})
         card->setStyleSheet(kCardStyle.arg(px(8, s, 2)));
     for (QPushButton* button : {m_checkUpdate, m_logout, m_copyUserId, m_diagnosis})
-        button->setStyleSheet(kGreyButtonStyle.arg(px(6, s, 2)));
+        button->setStyleSheet(StyleSheet::greyButton(px(6, s, 2)));
     m_editProfile->setStyleSheet(kLinkButtonStyle.arg(px(6, s, 2)));
     layoutContent(m_scroll->viewport()->width());
 }

@@ -11,6 +11,8 @@
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QHBoxLayout>
@@ -35,7 +37,7 @@ const QString kUnknown = QStringLiteral("保密");
 QLabel* makeFieldLabel(QWidget* parent, const QString& text, double pixelSize, double letterSpacing)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg("#333333"));
+    label->setStyleSheet(StyleSheet::label(Palette::kInk));
     QFont font = FontManager::font(FontManager::Medium, std::max(10, settings::px(pixelSize, 1)));
     if (letterSpacing > 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
@@ -57,7 +59,8 @@ SettingsEditProfilePage::SettingsEditProfilePage()
 {
     setObjectName(QStringLiteral("editProfilePage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#editProfilePage { background: #FFFAF2; }"));
+    setStyleSheet("QWidget#editProfilePage { background: " + StyleSheet::colour(Palette::kCream)
+                  + "; }");
     initUI();
 }
 
@@ -93,13 +96,15 @@ void SettingsEditProfilePage::initUI()
     m_nameField->setFrame(false);
     m_nameField->setCursor(Qt::IBeamCursor);
     m_nameField->setFocusPolicy(Qt::ClickFocus);
-    m_nameField->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: transparent; border: none;  color: rgba(0, 0, 0, 230); "
-        "selection-background-color: #FFDCA3; }QLineEdit::placeholder { color: rgba(0, 0, 0, "
-        "90); }"));
+    m_nameField->setStyleSheet(StyleSheet::withColours(
+        "QLineEdit { background: transparent; border: none;  color: @text; "
+        "selection-background-color: @selection; }QLineEdit::placeholder { color: @placeholder; }",
+        {{"text", Palette::kSettingsFieldText},
+         {"selection", Palette::kSettingsFieldSelection},
+         {"placeholder", Palette::kSettingsFieldPlaceholder}}));
 
     m_divider = new QWidget(m_card);
-    m_divider->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.10);"));
+    m_divider->setStyleSheet("background: " + StyleSheet::colour(Palette::kSettingsDivider) + ";");
     m_divider->setFixedHeight(1);
     m_genderLabel = makeFieldLabel(m_card, QStringLiteral("性别"), 18, 0.36);
 
@@ -107,7 +112,7 @@ void SettingsEditProfilePage::initUI()
     m_genderButton->setCursor(Qt::PointingHandCursor);
     m_genderRow = new QHBoxLayout(m_genderButton);
     m_genderRow->setContentsMargins(0, 0, 0, 0);
-    m_genderText = new TightCenterLabel(QColor(0, 0, 0, 230), m_genderButton);
+    m_genderText = new TightCenterLabel(Palette::kSettingsFieldText, m_genderButton);
     m_genderText->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_genderArrow = new QLabel(m_genderButton);
     m_genderArrow->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -156,7 +161,8 @@ void SettingsEditProfilePage::resizeEvent(QResizeEvent* event)
     const int cw = W - d(47) - d(33);
     if (cw <= 0)
         return;
-    m_card->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.03); border-radius: %1px;")
+    m_card->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                              .arg(StyleSheet::colour(Palette::kSettingsCardBg))
                               .arg(settings::px(8, k, 2)));
     m_card->setGeometry(d(33), d(37), cw, d(144));
     const int radius = settings::px(6, k, 2);
@@ -165,9 +171,13 @@ void SettingsEditProfilePage::resizeEvent(QResizeEvent* event)
     m_genderRow->setContentsMargins(d(13), 0, d(9), 0);
     m_genderRow->setSpacing(d(4));
     m_saveButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: #FFDCA3;  border: none; border-radius: %1px; "
-                       "color: #333333; }QPushButton:hover { background: #FDD698; "
-                       "}QPushButton:pressed { background: #FDD698; }")
+        StyleSheet::withColours(
+            "QPushButton { background: @back;  border: none; border-radius: %1px; "
+            "color: @text; }QPushButton:hover { background: @hover; "
+            "}QPushButton:pressed { background: @hover; }",
+            {{"back", Palette::kSettingsSaveBg},
+             {"text", Palette::kInk},
+             {"hover", Palette::kSettingsSaveHoverBg}})
             .arg(radius));
 
     m_nameLabel->setGeometry(d(20), 1 + d(23), d(37), d(26));

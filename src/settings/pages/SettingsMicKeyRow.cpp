@@ -3,6 +3,8 @@
 #include "settings/widgets/DesignPx.h"
 #include "settings/widgets/SettingsShortcutItem.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +34,7 @@ SettingsMicKeyRow::SettingsMicKeyRow(const game::GameCardData& card, const QStri
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setStyleSheet(QStringLiteral("background: transparent;"));
     m_icon->hide();
-    m_name->setStyleSheet(QStringLiteral("color: #333333; background: transparent; border: none;"));
+    m_name->setStyleSheet(StyleSheet::label(Palette::kInk) + " border: none;");
     m_name->setWordWrap(true);
     m_leftLayout->addWidget(m_icon);
     m_leftLayout->addWidget(m_name, 1, Qt::AlignVCenter);
@@ -47,8 +49,9 @@ SettingsMicKeyRow::SettingsMicKeyRow(const game::GameCardData& card, const QStri
 void SettingsMicKeyRow::restyle()
 {
     const double s = m_scale;
-    setStyleSheet(QStringLiteral("QWidget#micKeyRow { background: rgba(0, 0, 0, 0.04); "
-                                 "border-radius: %1px; }")
+    setStyleSheet(StyleSheet::withColours("QWidget#micKeyRow { background: @row; "
+                                          "border-radius: %1px; }",
+                                          {{"row", Palette::kSettingsRowBg}})
                       .arg(px(8, s, 2)));
     m_layout->setContentsMargins(px(28, s, 4), px(10, s, 4), px(28, s, 4), px(10, s, 4));
     m_layout->setSpacing(px(12, s, 4));

@@ -4,6 +4,8 @@
 #include "ui/glass/FrostedGlassAttacher.h"
 #include "ui/glass/GlassPanel.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QApplication>
@@ -48,13 +50,18 @@ constexpr int kRadioSpacing = 8;
 constexpr int kCustomRow = 28;
 }
 
-constexpr const char* kPageTextStyle = "color: #999999; background: transparent;";
-constexpr const char* kRadioStyle =
-    "QRadioButton { background: transparent; color: #000000; spacing: 6px; }"
+const QString kPageTextStyle = StyleSheet::label(Palette::kInkHint);
+const QString kRadioStyle = StyleSheet::withColours(
+    "QRadioButton { background: transparent; color: @text; spacing: 6px; }"
     "QRadioButton::indicator { width: 12px; height: 12px; border-radius: 6px;"
-    " border: 1px solid #C9BFB5; background: #FFFFFF; }"
-    "QRadioButton::indicator:checked { border: 1px solid #FF9F43; background: #FF9F43; }"
-    "QRadioButton:disabled { color: #999999; }";
+    " border: 1px solid @rim; background: @fill; }"
+    "QRadioButton::indicator:checked { border: 1px solid @checked; background: @checked; }"
+    "QRadioButton:disabled { color: @disabled; }",
+    {{"text", Palette::kBlack},
+     {"rim", Palette::kSettingsProfileRadioRim},
+     {"fill", Palette::kWhite},
+     {"checked", Palette::kOrange},
+     {"disabled", Palette::kInkHint}});
 
 /// Runs `body`, logging `failure` when it throws: no exception reaches the event loop.
 void guarded(const char* failure, const std::function<void()>& body)
@@ -70,7 +77,7 @@ QLabel* pageText(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setFont(FontManager::font(FontManager::Regular, 14));
-    label->setStyleSheet(QString::fromUtf8(kPageTextStyle));
+    label->setStyleSheet(kPageTextStyle);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -89,12 +96,15 @@ QWidget* centredPage(QList<QWidget*> children, int spacing = 0)
     return page;
 }
 
-QString lineEditStyle(const char* padding, const char* colour)
+QString lineEditStyle(const char* padding, const QColor& colour)
 {
-    return QStringLiteral("QLineEdit { background: white; border: 1px solid #E0D6CC; "
-                          "border-radius: 6px; padding: %1; color: %2; }"
-                          "QLineEdit:focus { border: 1px solid #FF9F43; }")
-        .arg(QString::fromUtf8(padding), QString::fromUtf8(colour));
+    return StyleSheet::withColours("QLineEdit { background: @back; border: 1px solid @rim; "
+                                   "border-radius: 6px; padding: %1; color: %2; }"
+                                   "QLineEdit:focus { border: 1px solid @focus; }",
+                                   {{"back", Palette::kWhite},
+                                    {"rim", Palette::kQuietRim},
+                                    {"focus", Palette::kOrange}})
+        .arg(QString::fromUtf8(padding), StyleSheet::colour(colour));
 }
 
 QRadioButton* makeRadio(const QString& text, QWidget* parent)
@@ -103,7 +113,7 @@ QRadioButton* makeRadio(const QString& text, QWidget* parent)
     radio->setFont(FontManager::font(FontManager::Regular, 14));
     radio->setCursor(Qt::PointingHandCursor);
     radio->setFixedHeight(22);
-    radio->setStyleSheet(QString::fromUtf8(kRadioStyle));
+    radio->setStyleSheet(kRadioStyle);
     return radio;
 }
 
@@ -125,7 +135,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* parent, int mode)
     setFocusPolicy(Qt::StrongFocus);
     GlassPanel::Style style;
     style.cornerRadius = 16;
-    style.fillColor = QColor(255, 250, 242, 153);
+    style.fillColor = Palette::kSettingsProfileGlass;
     style.blurRadius = 10;
     style.borderWidth = 0;
     m_panel = new GlassPanel(this, style);
@@ -134,7 +144,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* parent, int mode)
     m_panel->setMinimumHeight(geometry::kPanelMinHeight);
     auto* shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(20);
-    shadow->setColor(QColor(0, 0, 0, 40));
+    shadow->setColor(Palette::kDialogShadow);
     shadow->setOffset(0, 4);
     m_panel->setGraphicsEffect(shadow);
 
@@ -143,7 +153,7 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* parent, int mode)
     layout->setSpacing(16);
     auto* title = new QLabel(QStringLiteral("参数设置"), m_panel);
     title->setFont(FontManager::font(FontManager::Medium, 18));
-    title->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    title->setStyleSheet(StyleSheet::label(Palette::kInk));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     m_stack = new QStackedWidget(m_panel);
@@ -158,21 +168,34 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* parent, int mode)
         b->setStyleSheet(look.arg(geometry::kButtonWidth));
         return b;
     };
-    m_cancelButton =
-        button(QStringLiteral("取消"),
-               QStringLiteral("QPushButton { min-width: %1px; max-width: %1px; background: white;"
-                              " border: 1px solid #E0D6CC; color: #666666; border-radius: 8px;"
-                              " padding: 10px 0; }"
-                              "QPushButton:hover { background: #F5F5F5; }"
-                              "QPushButton:pressed { background: #EEEEEE; }"
-                              "QPushButton:disabled { color: #AAAAAA; }"));
+    m_cancelButton = button(
+        QStringLiteral("取消"),
+        StyleSheet::withColours("QPushButton { min-width: %1px; max-width: %1px; background: @back;"
+                                " border: 1px solid @rim; color: @text; border-radius: 8px;"
+                                " padding: 10px 0; }"
+                                "QPushButton:hover { background: @hover; }"
+                                "QPushButton:pressed { background: @pressed; }"
+                                "QPushButton:disabled { color: @disabled; }",
+                                {{"back", Palette::kWhite},
+                                 {"rim", Palette::kQuietRim},
+                                 {"text", Palette::kInkMuted},
+                                 {"hover", Palette::kQuietHover},
+                                 {"pressed", Palette::kQuietPressed},
+                                 {"disabled", Palette::kButtonDisabledText}}));
     m_saveButton =
         button(QStringLiteral("保存"),
-               QStringLiteral("QPushButton { min-width: %1px; max-width: %1px; background: #FF9F43;"
-                              " border: none; color: white; border-radius: 8px; padding: 10px 0; }"
-                              "QPushButton:hover { background: #E8912E; }"
-                              "QPushButton:pressed { background: #D4831F; }"
-                              "QPushButton:disabled { background: #CCCCCC; color: #888888; }"));
+               StyleSheet::withColours(
+                   "QPushButton { min-width: %1px; max-width: %1px; background: @back;"
+                   " border: none; color: @text; border-radius: 8px; padding: 10px 0; }"
+                   "QPushButton:hover { background: @hover; }"
+                   "QPushButton:pressed { background: @pressed; }"
+                   "QPushButton:disabled { background: @disabledBack; color: @disabledText; }",
+                   {{"back", Palette::kOrange},
+                    {"text", Palette::kWhite},
+                    {"hover", Palette::kOrangeHover},
+                    {"pressed", Palette::kOrangePressed},
+                    {"disabledBack", Palette::kSettingsProfileSaveDisabledBg},
+                    {"disabledText", Palette::kSettingsProfileSaveDisabledText}}));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(16);
     buttons->addStretch();
@@ -228,11 +251,15 @@ void ProfileSettingsDialog::buildPages()
     m_retryButton->setFont(FontManager::font(FontManager::Medium, 14));
     m_retryButton->setCursor(Qt::PointingHandCursor);
     m_retryButton->setFixedHeight(geometry::kButtonHeight);
-    m_retryButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #FF9F43; color: white; border: none; border-radius: 8px;"
+    m_retryButton->setStyleSheet(StyleSheet::withColours(
+        "QPushButton { background: @back; color: @text; border: none; border-radius: 8px;"
         " padding: 10px 24px; }"
-        "QPushButton:hover { background: #E8912E; }"
-        "QPushButton:pressed { background: #D4831F; }"));
+        "QPushButton:hover { background: @hover; }"
+        "QPushButton:pressed { background: @pressed; }",
+        {{"back", Palette::kOrange},
+         {"text", Palette::kWhite},
+         {"hover", Palette::kOrangeHover},
+         {"pressed", Palette::kOrangePressed}}));
     connect(m_retryButton, &QPushButton::clicked, this, &ProfileSettingsDialog::retryClicked);
     m_stack->addWidget(centredPage({m_failureLabel, m_retryButton}, 16));
 }
@@ -438,7 +465,7 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createEditor(QWidget* parent,
     auto* key = new QLabel(container);
     key->setObjectName(QStringLiteral("profileItemKeyLabel"));
     key->setFont(FontManager::font(FontManager::Regular, 13));
-    key->setStyleSheet(QStringLiteral("color: #666666; background: transparent;"));
+    key->setStyleSheet(StyleSheet::label(Palette::kInkMuted));
     key->setFixedHeight(20);
     key->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(key);
@@ -450,7 +477,7 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createEditor(QWidget* parent,
     edit->setObjectName(QStringLiteral("profileItemValueEdit"));
     edit->setFont(FontManager::font(FontManager::Regular, 14));
     edit->setFixedHeight(geometry::kValueHeight);
-    edit->setStyleSheet(lineEditStyle("4px 8px", "#333333"));
+    edit->setStyleSheet(lineEditStyle("4px 8px", Palette::kInk));
     const QString rowKey = index.data(KeyRole).toString();
     connect(edit, &QLineEdit::textEdited, dialog,
             [this, rowKey](const QString& text) { emit dialog->lineEditChanged(rowKey, text); });
@@ -468,7 +495,7 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createModelEditor(QWidget* conta
         auto* fallback = new QLabel(QStringLiteral("候选加载失败"), container);
         fallback->setObjectName(QStringLiteral("profileItemValueFallback"));
         fallback->setFont(FontManager::font(FontManager::Regular, 14));
-        fallback->setStyleSheet(QString::fromUtf8(kPageTextStyle));
+        fallback->setStyleSheet(kPageTextStyle);
         fallback->setFixedHeight(geometry::kValueHeight);
         fallback->setToolTip(
             QStringLiteral("后台未下发可选模型，可改用 vyr://profile_edit 手输模型 ID"));
@@ -568,7 +595,7 @@ void ProfileSettingsDialog::EditorDelegate::createCustomOption(QWidget* radioBox
     edit->setObjectName(QStringLiteral("profileItemCustomEdit"));
     edit->setFont(FontManager::font(FontManager::Regular, 14));
     edit->setFixedSize(120, geometry::kCustomRow);
-    edit->setStyleSheet(lineEditStyle("2px 8px", "#000000"));
+    edit->setStyleSheet(lineEditStyle("2px 8px", Palette::kBlack));
     edit->setPlaceholderText(hasCandidates ? QStringLiteral("输入模型 ID")
                                            : QStringLiteral("候选加载失败，请输入模型 ID"));
     edit->installEventFilter(dialog);

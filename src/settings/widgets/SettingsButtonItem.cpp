@@ -2,6 +2,8 @@
 
 #include "settings/widgets/DesignPx.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -36,12 +38,7 @@ void SettingsButtonItem::applyScale(double scale)
     m_layout->setSpacing(px(12, scale, 4));
     m_texts->setSpacing(px(4, scale, 1));
     m_button->setFixedSize(px(100, scale, 72), px(32, scale, 22));
-    m_button->setStyleSheet(
-        QStringLiteral("QPushButton { background: rgba(0, 0, 0, 0.10); border: none;  "
-                       "border-radius: %1px; color: #333333; }QPushButton:hover { background: "
-                       "rgba(0, 0, 0, 0.15); }QPushButton:pressed { background: rgba(0, 0, 0, "
-                       "0.15); }")
-            .arg(px(6, scale, 2)));
+    m_button->setStyleSheet(StyleSheet::greyButton(px(6, scale, 2)));
     m_button->setFont(FontManager::font(FontManager::Regular, px(15, scale, 10)));
     m_layout->invalidate();
 }

@@ -2,6 +2,8 @@
 
 #include "settings/widgets/DesignPx.h"
 #include "settings/widgets/SettingsGuideContent.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QScrollArea>
 
@@ -15,7 +17,7 @@ constexpr double kDesignWidth = 720.0;
 const QString kScrollStyle = QStringLiteral(
     "QScrollArea { background: transparent; border: none; }QScrollArea > QWidget > QWidget { "
     "background: transparent; }QScrollBar:vertical { width: 6px; background: transparent; "
-    "}QScrollBar::handle:vertical { background: rgba(0,0,0,0.15); border-radius: 3px; "
+    "}QScrollBar::handle:vertical { background: @handle; border-radius: 3px; "
     "}QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
 
 }
@@ -25,12 +27,13 @@ SettingsGuidePage::SettingsGuidePage(SettingsGuideContent* content)
     , m_scrollArea(new QScrollArea(this))
 {
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("background: #FFFAF2;"));
+    setStyleSheet("background: " + StyleSheet::colour(Palette::kCream) + ";");
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scrollArea->setStyleSheet(kScrollStyle);
+    m_scrollArea->setStyleSheet(
+        StyleSheet::withColours(kScrollStyle, {{"handle", Palette::kScrollHandle}}));
     if (m_content) {
         m_content->setParent(m_scrollArea->viewport());
         m_scrollArea->setWidget(m_content);

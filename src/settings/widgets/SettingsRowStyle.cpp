@@ -2,6 +2,8 @@
 
 #include "settings/widgets/DesignPx.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -10,14 +12,15 @@ namespace lumiaro::settings {
 
 QString rowStyleSheet(const char* objectName, double scale)
 {
-    return QStringLiteral("QWidget#%1 {  background: rgba(0, 0, 0, 0.04);  border-radius: %2px;}")
+    return StyleSheet::withColours("QWidget#%1 {  background: @row;  border-radius: %2px;}",
+                                   {{"row", Palette::kSettingsRowBg}})
         .arg(QLatin1String(objectName))
         .arg(px(8, scale, 2));
 }
 
 void styleRowTitle(QLabel* title, double scale)
 {
-    title->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    title->setStyleSheet(StyleSheet::label(Palette::kInk));
     QFont font = FontManager::font(FontManager::Medium, px(18, scale, 10));
     if (px(0.9, scale) > 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, px(0.9, scale, 0));
@@ -27,8 +30,9 @@ void styleRowTitle(QLabel* title, double scale)
 void styleRowDescription(QLabel* description, double scale)
 {
     description->setStyleSheet(
-        QStringLiteral(
-            "font-size: %1px; color: #999999; letter-spacing: %2px; background: transparent;")
+        StyleSheet::withColours(
+            "font-size: %1px; color: @hint; letter-spacing: %2px; background: transparent;",
+            {{"hint", Palette::kInkHint}})
             .arg(px(16, scale, 10))
             .arg(px(0.8, scale, 0)));
 }

@@ -4,6 +4,8 @@
 #include "settings/host/SettingsHost.h"
 #include "settings/widgets/DesignPx.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QApplication>
@@ -25,10 +27,11 @@ constexpr int kColumnSpacing = 4;
 const QString kPrompt = QStringLiteral("请键入...");
 const QString kCapturing = QStringLiteral("请按键...");
 const QString kBareKeyToast = QStringLiteral("不支持单独使用字母或数字作为快捷键，建议更换");
-const QString kClearStyle = QStringLiteral(
+const QString kClearStyle = StyleSheet::withColours(
     "\n        QPushButton {\n            background: transparent;\n            border: none;\n"
-    "            color: #999999;\n            font-size: %1px;\n            padding: 0px 4px;\n"
-    "        }\n        QPushButton:hover {\n            color: #E74C3C;\n        }\n    ");
+    "            color: @text;\n            font-size: %1px;\n            padding: 0px 4px;\n"
+    "        }\n        QPushButton:hover {\n            color: @hover;\n        }\n    ",
+    {{"text", Palette::kInkHint}, {"hover", Palette::kSettingsShortcutConflict}});
 const QString kTextStyle = QStringLiteral(
     "font-size: %1px; color: %2; letter-spacing: %3px;background: transparent; border: none;");
 
@@ -190,7 +193,7 @@ bool SettingsShortcutItem::acceptsKey(int key, Qt::KeyboardModifiers modifiers, 
 void SettingsShortcutItem::restyleTexts()
 {
     const double s = m_scale;
-    m_title->setStyleSheet(QStringLiteral("color: #333333;background: transparent; border: none;"));
+    m_title->setStyleSheet(StyleSheet::label(Palette::kInk) + " border: none;");
     QFont titleFont = FontManager::font(FontManager::Medium, px(18, s, 10));
     if (px(0.9, s) > 0)
         titleFont.setLetterSpacing(QFont::AbsoluteSpacing, px(0.9, s));
@@ -198,18 +201,15 @@ void SettingsShortcutItem::restyleTexts()
     const QString spacing = QString::number(0.8 * s, 'f', 2);
     if (m_description)
         m_description->setStyleSheet(
-            QStringLiteral("font-size: %1px; color: #999999; letter-spacing: %2px;background: "
-                           "transparent; border: none;")
-                .arg(px(16, s, 10))
-                .arg(spacing));
-    m_conflictLabel->setStyleSheet(
-        QStringLiteral("font-size: %1px; color: #E74C3C; letter-spacing: %2px;background: "
-                       "transparent; border: none;")
-            .arg(px(16, s, 10))
-            .arg(spacing));
-    m_keyText->setStyleSheet(kTextStyle.arg(px(18, s, 10))
-                                 .arg(m_conflict ? "#E74C3C" : "#666666")
-                                 .arg(QString::number(1.8 * s, 'f', 2)));
+            kTextStyle.arg(px(16, s, 10)).arg(StyleSheet::colour(Palette::kInkHint)).arg(spacing));
+    m_conflictLabel->setStyleSheet(kTextStyle.arg(px(16, s, 10))
+                                       .arg(StyleSheet::colour(Palette::kSettingsShortcutConflict))
+                                       .arg(spacing));
+    m_keyText->setStyleSheet(
+        kTextStyle.arg(px(18, s, 10))
+            .arg(StyleSheet::colour(m_conflict ? Palette::kSettingsShortcutConflict
+                                               : Palette::kInkMuted))
+            .arg(QString::number(1.8 * s, 'f', 2)));
     m_clearButton->setStyleSheet(kClearStyle.arg(px(14, s, 10)));
 }
 
@@ -221,8 +221,9 @@ void SettingsShortcutItem::applyScale(double scale)
     const double s = scale;
     setStyleSheet(m_embedded ? QStringLiteral("QWidget#shortcutRow { background: transparent; "
                                               "border: none; border-radius: 0px; }")
-                             : QStringLiteral("QWidget#shortcutRow {  background: rgba(0, 0, 0, "
-                                              "0.04);  border-radius: %1px;}")
+                             : QStringLiteral("QWidget#shortcutRow {  background: %1;  "
+                                              "border-radius: %2px;}")
+                                   .arg(StyleSheet::colour(Palette::kSettingsRowBg))
                                    .arg(px(8, s, 2)));
     const Measures m = measures(m_compact, s);
     if (m_embedded) {
@@ -247,18 +248,18 @@ void SettingsShortcutItem::applyScale(double scale)
 
 void SettingsShortcutItem::refreshKeyAreaStyle()
 {
-    const char* background = "rgba(0, 0, 0, 0.05)";
-    const char* border = "rgba(0, 0, 0, 0.06)";
+    QColor background = Palette::kSettingsShortcutKeyBg;
+    QColor border = Palette::kSettingsShortcutKeyRim;
     if (m_capturing) {
-        border = "#4A90D9";
+        border = Palette::kSettingsShortcutCapturingRim;
     } else if (m_conflict) {
-        background = "rgba(231, 76, 60, 0.06)";
-        border = "#E74C3C";
+        background = Palette::kSettingsShortcutConflictBg;
+        border = Palette::kSettingsShortcutConflict;
     }
     m_keyArea->setStyleSheet(
         QStringLiteral("QWidget#keyArea { background: %1; border-radius: %3px; border: 1px solid "
                        "%2; }")
-            .arg(QLatin1String(background), QLatin1String(border))
+            .arg(StyleSheet::colour(background), StyleSheet::colour(border))
             .arg(px(8, m_scale, 2)));
 }
 

@@ -3,6 +3,8 @@
 #include "settings/widgets/DesignPx.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 
@@ -41,7 +43,7 @@ SettingsTipsBubble::SettingsTipsBubble(QWidget* parent)
     m_bubble->setAttribute(Qt::WA_StyledBackground);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setWordWrap(true);
-    m_text->setStyleSheet(QStringLiteral("background: transparent; color: #5E463E;"));
+    m_text->setStyleSheet(StyleSheet::label(Palette::kSettingsTipsText));
     m_text->setText(
         QStringLiteral("在游戏设置页内开启「全屏窗口模式」，游戏中才能看到聊天消息和陪玩控制条"));
     for (QLabel* image : {m_firstImage, m_secondImage}) {
@@ -64,8 +66,9 @@ void SettingsTipsBubble::applyScale(double scale)
     const QSize bubble = contentSize(scale);
     m_bubble->setGeometry(0, 0, bubble.width(), bubble.height());
     m_bubble->setStyleSheet(
-        QStringLiteral(
-            "QWidget#settingsTipsBubble {  background: rgba(0, 0, 0, 0.04);  border-radius: %1px;}")
+        StyleSheet::withColours(
+            "QWidget#settingsTipsBubble {  background: @row;  border-radius: %1px;}",
+            {{"row", Palette::kSettingsRowBg}})
             .arg(px(10, scale, 2)));
     const int pad = px(48, scale, 0);
     const int top = px(16, scale, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/style/Palette.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QString>
@@ -25,7 +27,7 @@ struct FeatureGuideOptions {
     int textWidth = 244;
     int fontPixelSize = 18;
     int fontStyle = 0;
-    QColor textColor = Qt::white;
+    QColor textColor = Palette::kWhite;
     int textBottomMargin = 20;
     bool followAnchor = true;
     double minGlow = 0.2;

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "ui/style/DesignScale.h"
+#include "ui/style/Palette.h"
 #include "ui/window/WindowBase.h"
 
 #include <QEvent>
@@ -21,8 +22,6 @@ constexpr int kDefaultMargin = 6;
 constexpr int kPictureGap = 4;
 constexpr double kFadeFrom = 0.8;
 constexpr int kWindowRadius = 8;
-constexpr QColor kDim{0, 0, 0, 160};
-constexpr const char* kOutline = "#FFDEAC";
 // The close button's place, in design pixels.
 constexpr int kCloseWidth = 192;
 constexpr int kCloseHeight = 82;
@@ -223,9 +222,10 @@ void NoviceTutorialMask::paintEvent(QPaintEvent*)
     else
         dim.addRect(QRectF(rect()));
     dim.addPath(holePath);
-    painter.fillPath(dim, kDim);
+    painter.fillPath(dim, Palette::kGuideSpotlightDim);
     if (hole.width() > 0 && hole.height() > 0) {
-        QPen pen(QColor(kOutline), roundAway(s), Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
+        QPen pen(Palette::kGuideSpotlightRim, roundAway(s), Qt::SolidLine, Qt::SquareCap,
+                 Qt::RoundJoin);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(hole), radius, radius);

@@ -4,6 +4,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace StyleSheet {
 namespace {
 
@@ -31,6 +35,17 @@ QString colour(const QColor& colour)
     return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb).toUpper();
 }
 
+QString rgba(const QColor& colour)
+{
+    if (colour.alpha() <= 1)
+        return StyleSheet::colour(colour);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(colour.red())
+        .arg(colour.green())
+        .arg(colour.blue())
+        .arg(colour.alpha());
+}
+
 QString clear(const QString& selector, const QString& declarations)
 {
     const QString rule = "background: " + colour(Palette::kClear) + ";"
@@ -46,6 +61,40 @@ QString pictureButton(const QString& selector, const QString& declarations)
         "border: none;" + (declarations.isEmpty() ? QString() : " " + declarations));
 }
 
+QString closeButton(int radiusPixels)
+{
+    return buttonSheet("QPushButton",
+                       {.normal = {.background = Palette::kClear},
+                        .hover = {.background = Palette::kShadeFaint},
+                        .pressed = {.background = Palette::kShadeSoft}},
+                       "border: none;"
+                           + (radiusPixels > 0 ? " " + radius(radiusPixels) : QString()));
+}
+
+QString greyButton(int radiusPixels)
+{
+    return buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kSettingsGreyButtonBg, .text = Palette::kInk},
+         .hover = {.background = Palette::kSettingsGreyButtonHoverBg},
+         .pressed = {.background = Palette::kSettingsGreyButtonHoverBg}},
+        "border: none; " + radius(radiusPixels));
+}
+
+QString fadingLine(const QColor& middle)
+{
+    const QString edge = colour(Palette::withAlpha(middle, 0));
+    return QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:1, y2:0,  stop:0 %1,  "
+                          "stop:0.5 %2,  stop:1 %1);")
+        .arg(edge, colour(middle));
+}
+
+QString ruledRow(const QColor& rule)
+{
+    return "background:transparent;border-bottom:1px solid;border-bottom-color:" + colour(rule)
+           + ";";
+}
+
 QString label(const QColor& text)
 {
     return "color: " + colour(text) + "; background: " + colour(Palette::kClear) + ";";
@@ -57,6 +106,18 @@ QString buttonSheet(const QString& selector, const ButtonStates& states,
     return rule(selector, states.normal, declarations) + rule(selector + ":hover", states.hover, {})
            + rule(selector + ":pressed", states.pressed, {})
            + rule(selector + ":disabled", states.disabled, {});
+}
+
+QString withColours(QString sheet, std::initializer_list<std::pair<const char*, QColor>> colours)
+{
+    // Longest names first, so that no name is taken for the start of a longer one.
+    std::vector<std::pair<QString, QColor>> named;
+    for (const auto& [name, value] : colours)
+        named.emplace_back(QLatin1Char('@') + QLatin1String(name), value);
+    std::ranges::sort(named, std::greater{}, [](const auto& entry) { return entry.first.size(); });
+    for (const auto& [token, value] : named)
+        sheet.replace(token, colour(value));
+    return sheet;
 }
 
 QString radius(int pixels)

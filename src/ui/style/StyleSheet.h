@@ -3,11 +3,19 @@
 #include <QColor>
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 /// Style sheet text made from the palette, so that no sheet spells a colour of its own.
 namespace StyleSheet {
 
 /// The colour as style sheets and rich text read it, exactly, its opacity included.
 QString colour(const QColor& colour);
+
+/// The colour as `rgba(r, g, b, a)` with its opacity in whole steps, exactly as a sheet reads it
+/// back; an opacity of 0 or 1, which a sheet would take for a fraction, is written as `colour`
+/// writes it.
+QString rgba(const QColor& colour);
 
 /// A clear background with `declarations`: the whole sheet, or the rule for `selector` when one
 /// is given.
@@ -16,6 +24,21 @@ QString clear(const QString& selector = {}, const QString& declarations = {});
 /// A button that shows only its pictures: clear and frameless, and clear while pressed too.
 QString pictureButton(const QString& selector = QStringLiteral("QPushButton"),
                       const QString& declarations = {});
+
+/// A dialog's close button: its picture over a clear ground that shades faintly under the pointer
+/// and more while pressed. A radius of 0 leaves the corners square.
+QString closeButton(int radiusPixels = 0);
+
+/// A grey button of the settings: ink over a faint shade that deepens under the pointer and
+/// while pressed.
+QString greyButton(int radiusPixels);
+
+/// A horizontal line that is the colour at its middle and fades out towards both ends: a
+/// widget's whole sheet.
+QString fadingLine(const QColor& middle);
+
+/// A clear row of a list with a line of the colour under it: a widget's whole sheet.
+QString ruledRow(const QColor& rule);
 
 /// Text in the colour over a clear background: a label's whole sheet.
 QString label(const QColor& text);
@@ -41,6 +64,10 @@ struct ButtonStates {
 /// picture) joining the normal one. Pressed wins over hover, and disabled over both.
 QString buttonSheet(const QString& selector, const ButtonStates& states,
                     const QString& declarations = {});
+
+/// A sheet written out with `@name` where a colour goes, each given its colour: for sheets long
+/// enough that pieces joined around each colour would hide the rules.
+QString withColours(QString sheet, std::initializer_list<std::pair<const char*, QColor>> colours);
 
 /// A radius in pixels, for a sheet's `border-radius`.
 QString radius(int pixels);

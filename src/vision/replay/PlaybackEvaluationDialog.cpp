@@ -13,6 +13,8 @@
 #include "ui/codec/JpegUtils.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/WindowBase.h"
 
@@ -83,29 +85,47 @@ constexpr char kServant[] = "nexo.qz.e_proxy.EProxy";
 constexpr char kFunction[] = "/nexo.qz.e_proxy.EProxy/UploadData";
 
 const char kPanelSheet[] = R"(
-#playbackEvaluationPanel { background: #F7F3EC; border-radius: %1px; }
+#playbackEvaluationPanel { background: @panel; border-radius: %1px; }
 #playbackSectionContent, #playbackSectionViewport { background: transparent; }
 QScrollArea#playbackSectionScroll { background: transparent; border: none; }
-QWidget[replayCard="true"] { background: #FFFFFF; border: 1px solid #E0D6CC; border-radius: %2px; }
-QLabel { color: #333333; background: transparent; border: none; }
-QLabel[pathEmpty="true"] { color: #999999; }
-QPushButton[replayButton="true"] { background: #FFDCA3; color: #333333; border: none;
+QWidget[replayCard="true"] { background: @card; border: 1px solid @rim; border-radius: %2px; }
+QLabel { color: @text; background: transparent; border: none; }
+QLabel[pathEmpty="true"] { color: @hint; }
+QPushButton[replayButton="true"] { background: @button; color: @text; border: none;
     border-radius: %3px; }
 QPushButton[replayButton="true"]:hover, QPushButton[replayButton="true"]:pressed {
-    background: #FFC260; }
-QPushButton[replayButton="true"]:disabled { background: #E8E0D4; color: #AAAAAA; }
+    background: @buttonHover; }
+QPushButton[replayButton="true"]:disabled { background: @buttonDisabled; color: @textDisabled; }
 QPushButton#playbackClose { background: transparent; border: none; border-radius: 4px; }
-QPushButton#playbackClose:hover { background: rgba(0, 0, 0, 15); }
-QPushButton#playbackClose:pressed { background: rgba(0, 0, 0, 31); }
-QLineEdit { background: #FFFFFF; border: 1px solid #E0D6CC; border-radius: %3px; color: #333333;
+QPushButton#playbackClose:hover { background: @closeHover; }
+QPushButton#playbackClose:pressed { background: @closePressed; }
+QLineEdit { background: @card; border: 1px solid @rim; border-radius: %3px; color: @text;
     padding-left: 12px; padding-right: 12px; }
-QLineEdit:focus { border-color: #FF9F43; }
+QLineEdit:focus { border-color: @focus; }
 QScrollBar:vertical { width: %4px; background: transparent; margin: 0; }
-QScrollBar::handle:vertical { background: rgba(0, 0, 0, 46); border-radius: %5px;
+QScrollBar::handle:vertical { background: @handle; border-radius: %5px;
     min-height: 30px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
 )";
+
+QString panelSheet()
+{
+    return StyleSheet::withColours(QString::fromLatin1(kPanelSheet),
+                                   {{"panel", Palette::kReplayPanelBg},
+                                    {"card", Palette::kWhite},
+                                    {"rim", Palette::kQuietRim},
+                                    {"text", Palette::kInk},
+                                    {"hint", Palette::kInkHint},
+                                    {"button", Palette::kReplayButtonBg},
+                                    {"buttonHover", Palette::kReplayButtonHoverBg},
+                                    {"buttonDisabled", Palette::kReplayButtonDisabledBg},
+                                    {"textDisabled", Palette::kButtonDisabledText},
+                                    {"closeHover", Palette::kShadeFaint},
+                                    {"closePressed", Palette::kReplayClosePressedBg},
+                                    {"focus", Palette::kOrange},
+                                    {"handle", Palette::kReplayScrollHandle}});
+}
 
 qint64 nowMs()
 {
@@ -285,7 +305,7 @@ void PlaybackEvaluationDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor dim(0, 0, 0, kDimAlpha);
+    const QColor dim = Palette::withAlpha(Palette::kBlack, kDimAlpha);
     const WindowBase* window = nullptr;
     for (QWidget* up = parentWidget(); up && !window; up = up->parentWidget())
         window = qobject_cast<const WindowBase*>(up);
@@ -332,7 +352,7 @@ void PlaybackEvaluationDialog::relayout()
     const int panelHeight = std::min(px(kPanelHeight), inner(height()));
     m_panel->setFixedSize(panelWidth, panelHeight);
     m_panel->move((width() - panelWidth) / 2, (height() - panelHeight) / 2);
-    m_panel->setStyleSheet(QString::fromLatin1(kPanelSheet)
+    m_panel->setStyleSheet(panelSheet()
                                .arg(px(16))
                                .arg(px(12))
                                .arg(px(6))

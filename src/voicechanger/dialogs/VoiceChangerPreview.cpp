@@ -6,6 +6,8 @@
 #include "sdk/pharox/Events.h"
 #include "ui/animation/WaveformWidget.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "voicechanger/VoiceChanger.h"
 #include "voicechanger/VoiceChangerEngine.h"
@@ -117,8 +119,8 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), radius, radius);
         QLinearGradient fill(0, 0, 0, height());
-        fill.setColorAt(0, Qt::white);
-        fill.setColorAt(1, QColor(255, 244, 227));
+        fill.setColorAt(0, Palette::kWhite);
+        fill.setColorAt(1, Palette::kVoicePreviewPaperBottom);
         painter.fillPath(shape, fill);
     }
 };
@@ -330,17 +332,15 @@ void VoiceChangerPreview::buildPanel()
     m_close = new QPushButton(m_panel);
     m_close->setIcon(QIcon(res("titlebar_close.png")));
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; }"
-                       "QPushButton:hover { background: rgba(0, 0, 0, 0.06); }"
-                       "QPushButton:pressed { background: rgba(0, 0, 0, 0.12); }"));
+    m_close->setStyleSheet(StyleSheet::closeButton());
     connect(m_close, &QPushButton::clicked, this, [this] {
         stopPreview();
         close();
     });
     m_separator = new QWidget(m_panel);
     m_separator->setAttribute(Qt::WA_StyledBackground);
-    m_separator->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 0.08);"));
+    m_separator->setStyleSheet("background: " + StyleSheet::colour(Palette::kVoicePreviewSeparator)
+                               + ";");
     m_tab = new QLabel(QStringLiteral("全部"), m_panel);
     m_tab->setAlignment(Qt::AlignCenter);
     if (!m_previewing) {
@@ -354,7 +354,7 @@ void VoiceChangerPreview::buildVoices()
     m_actionBar = new QWidget(m_panel);
     m_actionBar->setObjectName(QStringLiteral("voiceChangerActionBar"));
     m_actionBar->setAttribute(Qt::WA_StyledBackground);
-    m_actionBar->setGraphicsEffect(shadowOf(m_actionBar, 48, QColor(0, 0, 0, 36), 2));
+    m_actionBar->setGraphicsEffect(shadowOf(m_actionBar, 48, Palette::kVoicePreviewFloatShadow, 2));
     m_volumeArea = new QWidget(m_actionBar);
     m_volumeArea->setObjectName(QStringLiteral("voiceChangerVolumeArea"));
     m_volumeArea->setAttribute(Qt::WA_StyledBackground);
@@ -369,7 +369,7 @@ void VoiceChangerPreview::buildVoices()
 
     m_micHolder = new QWidget(m_panel);
     m_mic = new QLabel(m_micHolder);
-    m_micHolder->setGraphicsEffect(shadowOf(m_micHolder, 48, QColor(0, 0, 0, 36), 2));
+    m_micHolder->setGraphicsEffect(shadowOf(m_micHolder, 48, Palette::kVoicePreviewFloatShadow, 2));
     m_waveform = new WaveformWidget(m_panel);
     m_waveform->setTheme(WaveformWidget::orangeTheme());
     connect(m_audioCapture, &RawAudioCapture::amplitudeChanged, m_waveform,
@@ -380,11 +380,12 @@ void VoiceChangerPreview::buildVoices()
     m_grid = new QScrollArea(m_panel);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setStyleSheet(QStringLiteral(
+    m_grid->setStyleSheet(StyleSheet::withColours(
         "QScrollArea { background: transparent; }"
         "QScrollBar:vertical { width: 4px; background: transparent; }"
-        "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 0.15); border-radius: 2px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
+        "QScrollBar::handle:vertical { background: @handle; border-radius: 2px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }",
+        {{"handle", Palette::kScrollHandle}}));
     m_gridContent = new QWidget;
     m_gridContent->setAttribute(Qt::WA_TranslucentBackground);
     m_grid->setWidget(m_gridContent);
@@ -608,13 +609,13 @@ void VoiceChangerPreview::applySelectionStyle()
         const int nameSize = std::max(10, scaled(16));
         if (selected) {
             item.name->setFont(FontManager::font(FontManager::Medium, nameSize));
-            item.name->setStyleSheet(QStringLiteral("color: #FF9D00; background: transparent;"));
+            item.name->setStyleSheet(StyleSheet::label(Palette::kChosenOrange));
             item.card->setGraphicsEffect(
-                shadowOf(item.card, std::max(4, scaled(15)), QColor(226, 153, 36, 153), 0));
+                shadowOf(item.card, std::max(4, scaled(15)), Palette::kVoicePreviewChosenGlow, 0));
         } else {
             item.name->setFont(FontManager::font(FontManager::Regular, nameSize));
-            item.name->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                         .arg(changerOn ? "#666666" : "#333333"));
+            item.name->setStyleSheet(
+                StyleSheet::label(changerOn ? Palette::kInkMuted : Palette::kInk));
             if (changerOn) {
                 auto* dim = new QGraphicsOpacityEffect(item.card);
                 dim->setOpacity(0.6);
@@ -631,35 +632,39 @@ void VoiceChangerPreview::applyActionButton()
     if (!m_actionButton)
         return;
     struct Look {
-        const char *from, *to, *hoverFrom, *hoverTo, *pressedFrom, *pressedTo, *icon, *text;
+        QColor from, to, hoverFrom, hoverTo, pressedFrom, pressedTo;
+        const char *icon, *text;
     };
-    static constexpr Look kApply{"#FFCC7A",
-                                 "#FFB53F",
-                                 "#FFD690",
-                                 "#FFC255",
-                                 "#FFC060",
-                                 "#FFA820",
+    static constexpr Look kApply{Palette::kVoiceApplyFrom,
+                                 Palette::kVoiceApplyTo,
+                                 Palette::kVoiceApplyHoverFrom,
+                                 Palette::kVoiceApplyHoverTo,
+                                 Palette::kVoiceApplyPressedFrom,
+                                 Palette::kVoiceApplyPressedTo,
                                  "icon_voice_changer_preview_on.png",
                                  "应用变声"};
-    static constexpr Look kStop{"#FFD28A",
-                                "#FF8385",
-                                "#FFE0A0",
-                                "#FFA0A2",
-                                "#FFC060",
-                                "#FF6668",
+    static constexpr Look kStop{Palette::kVoiceStopFrom,
+                                Palette::kVoiceStopTo,
+                                Palette::kVoiceStopHoverFrom,
+                                Palette::kVoiceStopHoverTo,
+                                Palette::kVoiceStopPressedFrom,
+                                Palette::kVoiceStopPressedTo,
                                 "icon_voice_changer_preview_off.png",
                                 "结束变声"};
     const Look& look = m_applyMode ? kApply : kStop;
-    const QString gradient =
-        QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)");
+    const auto gradient = [](const QColor& from, const QColor& to) {
+        return QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)")
+            .arg(StyleSheet::colour(from), StyleSheet::colour(to));
+    };
     m_actionButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; border: none; border-radius: %1px;"
-                       " background: %2; }"
-                       "QPushButton:hover { background: %3; }"
-                       "QPushButton:pressed { background: %4; }")
+        StyleSheet::withColours("QPushButton { color: @text; border: none; border-radius: %1px;"
+                                " background: %2; }"
+                                "QPushButton:hover { background: %3; }"
+                                "QPushButton:pressed { background: %4; }",
+                                {{"text", Palette::kWhite}})
             .arg(m_actionButton->height() / 2)
-            .arg(gradient.arg(look.from, look.to), gradient.arg(look.hoverFrom, look.hoverTo),
-                 gradient.arg(look.pressedFrom, look.pressedTo)));
+            .arg(gradient(look.from, look.to), gradient(look.hoverFrom, look.hoverTo),
+                 gradient(look.pressedFrom, look.pressedTo)));
     m_actionButton->setFont(FontManager::font(FontManager::Medium, std::max(10, scaled(20))));
     m_actionButton->setIcon(QIcon(res(look.icon)));
     const int icon = std::max(12, scaled(20));
@@ -713,19 +718,20 @@ void VoiceChangerPreview::relayout()
     QFont titleFont = FontManager::font(FontManager::Bold, std::max(10, scaled(18)));
     titleFont.setLetterSpacing(QFont::PercentageSpacing, 105);
     m_title->setFont(titleFont);
-    m_title->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_title->setGeometry(0, scaled(kTitleY), w, scaled(kTitleHeight));
     m_close->setGeometry(rect(kClose));
     m_close->setIconSize(QSize(scaled(kCloseIcon), scaled(kCloseIcon)));
     m_separator->setGeometry(0, scaled(kSeparatorY), w, 1);
     m_tab->setGeometry(rect(kTab));
     m_tab->setFont(FontManager::font(FontManager::Medium, std::max(10, scaled(16))));
-    m_tab->setStyleSheet(QStringLiteral(
-        "background: rgba(255, 223, 172, 0.80); border-radius: 4px; color: #333333;"));
+    m_tab->setStyleSheet(
+        StyleSheet::withColours("background: @back; border-radius: 4px; color: @text;",
+                                {{"back", Palette::kVoicePreviewTabBg}, {"text", Palette::kInk}}));
     const QFont small = FontManager::font(FontManager::Regular, std::max(10, scaled(14)));
     if (m_unavailable) {
         m_unavailable->setFont(small);
-        m_unavailable->setStyleSheet(QStringLiteral("color: #999999; background: transparent;"));
+        m_unavailable->setStyleSheet(StyleSheet::label(Palette::kInkHint));
         const int top = scaled(kSeparatorY) + 1;
         m_unavailable->setGeometry(0, top, w, h - top);
     }
@@ -745,7 +751,7 @@ void VoiceChangerPreview::relayout()
     m_waveform->setGeometry((w - wave.width()) / 2, waveBottom - wave.height(), wave.width(),
                             wave.height());
     m_hint->setFont(small);
-    m_hint->setStyleSheet(QStringLiteral("color: #999999; background: transparent;"));
+    m_hint->setStyleSheet(StyleSheet::label(Palette::kInkHint));
     m_hint->setGeometry(0, scaled(kHintY), w, scaled(kHintHeight));
 
     const int gridTop = scaled(kGridTop);
@@ -768,12 +774,16 @@ void VoiceChangerPreview::relayout()
     m_actionBar->setGeometry((w - bar.width()) / 2, micTop + micSide / 2 - bar.height() / 2,
                              bar.width(), bar.height());
     m_actionBar->setStyleSheet(
-        QStringLiteral("QWidget#voiceChangerActionBar { background: white; border-radius: %1px; }")
+        StyleSheet::withColours(
+            "QWidget#voiceChangerActionBar { background: @back; border-radius: %1px; }",
+            {{"back", Palette::kWhite}})
             .arg(bar.height() / 2));
     m_volumeArea->setGeometry(rect(kVolumeArea));
-    m_volumeArea->setStyleSheet(QStringLiteral("QWidget#voiceChangerVolumeArea { background: "
-                                               "rgba(255, 221, 165, 153); border-radius: %1px; }")
-                                    .arg(m_volumeArea->height() / 2));
+    m_volumeArea->setStyleSheet(
+        StyleSheet::withColours(
+            "QWidget#voiceChangerVolumeArea { background: @back; border-radius: %1px; }",
+            {{"back", Palette::kVoicePreviewVolumeBg}})
+            .arg(m_volumeArea->height() / 2));
     const int iconSide = scaled(kVolumeIcon);
     m_volumeIcon->setGeometry(scaled(kVolumeIconX), (m_volumeArea->height() - iconSide) / 2,
                               iconSide, iconSide);
@@ -787,11 +797,13 @@ void VoiceChangerPreview::relayout()
     const int groove = std::max(2, int(std::lround(3 * s)));
     const int handle = std::max(8, slider.height());
     m_slider->setStyleSheet(
-        QStringLiteral("QSlider::groove:horizontal { height: %1px; background: white;"
-                       " border-radius: %2px; }"
-                       "QSlider::sub-page:horizontal { background: #FFAD29; border-radius: %2px; }"
-                       "QSlider::handle:horizontal { background: #FFAD29; width: %3px;"
-                       " height: %3px; margin: -%4px 0; border-radius: %5px; }")
+        StyleSheet::withColours(
+            "QSlider::groove:horizontal { height: %1px; background: @groove;"
+            " border-radius: %2px; }"
+            "QSlider::sub-page:horizontal { background: @slider; border-radius: %2px; }"
+            "QSlider::handle:horizontal { background: @slider; width: %3px;"
+            " height: %3px; margin: -%4px 0; border-radius: %5px; }",
+            {{"groove", Palette::kWhite}, {"slider", Palette::kVoicePreviewSlider}})
             .arg(groove)
             .arg(groove / 2)
             .arg(handle)

@@ -1,6 +1,8 @@
 #include "voicechanger/dialogs/VoiceChangerSuccessDialog.h"
 
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -28,7 +30,7 @@ constexpr double kPreviewShare = 0.85;
 constexpr int kPreviewMin = 100;
 constexpr const char* kTipIcon = ":/Lumiaro/resources/icon_voice_changer_success_tip.png";
 constexpr const char* kPathTemplate =
-    "<span style='color:#EF7700; font-size:%1px;'>设置&nbsp;&nbsp;→&nbsp;&nbsp;音频&nbsp;&nbsp;→"
+    "<span style='color:@path; font-size:%1px;'>设置&nbsp;&nbsp;→&nbsp;&nbsp;音频&nbsp;&nbsp;→"
     "&nbsp;&nbsp;语音聊天&nbsp;&nbsp;→&nbsp;&nbsp;%2&nbsp;&nbsp;→&nbsp;&nbsp;CABLE output&nbsp;"
     "&nbsp;→&nbsp;&nbsp;保存设置</span>";
 
@@ -75,7 +77,7 @@ VoiceChangerSuccessDialog::VoiceChangerSuccessDialog(QWidget* parent)
     m_panel->setAttribute(Qt::WA_StyledBackground);
     auto* shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(24);
-    shadow->setColor(QColor(0, 0, 0, 40));
+    shadow->setColor(Palette::kDialogShadow);
     shadow->setOffset(0, 4);
     m_panel->setGraphicsEffect(shadow);
 
@@ -105,8 +107,8 @@ VoiceChangerSuccessDialog::VoiceChangerSuccessDialog(QWidget* parent)
     m_overlay = new QWidget(this);
     m_overlay->setObjectName(QStringLiteral("voiceChangerSuccessPreviewOverlay"));
     m_overlay->setAttribute(Qt::WA_StyledBackground);
-    m_overlay->setStyleSheet(QStringLiteral(
-        "QWidget#voiceChangerSuccessPreviewOverlay { background: rgba(0, 0, 0, 220); }"));
+    m_overlay->setStyleSheet("QWidget#voiceChangerSuccessPreviewOverlay { background: "
+                             + StyleSheet::colour(Palette::kVoiceSuccessOverlay) + "; }");
     m_overlay->setCursor(Qt::PointingHandCursor);
     m_overlay->hide();
     m_overlay->installEventFilter(this);
@@ -217,8 +219,9 @@ void VoiceChangerSuccessDialog::relayout()
     const double b = w / kDesignWidth;
 
     m_panel->setStyleSheet(
-        QStringLiteral("QWidget#voiceChangerSuccessPanel {  background: white;  border-radius: "
-                       "%1px;}")
+        StyleSheet::withColours("QWidget#voiceChangerSuccessPanel {  background: @back;  "
+                                "border-radius: %1px;}",
+                                {{"back", Palette::kWhite}})
             .arg(px(16, b)));
     const int x0 = px(70, b);
     const int contentWidth = px(679.52, b);
@@ -227,13 +230,13 @@ void VoiceChangerSuccessDialog::relayout()
     QFont titleFont = FontManager::font(FontManager::Bold, t);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, std::max(1, px(5.6, b)));
     m_title->setFont(titleFont);
-    m_title->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     const int titleTop = px(48.05, b);
     m_title->setGeometry(x0, titleTop, contentWidth, std::max(t + 8, px(35.47, b)));
 
     const int e = std::max(10, px(24, b) - 2);
     const QString bodyStyle =
-        QStringLiteral("font-size: %1px; color: #666666; background: transparent;").arg(e);
+        QStringLiteral("font-size: %1px; ").arg(e) + StyleSheet::label(Palette::kInkMuted);
     const int s = std::max(e + 8, px(32, b));
     m_subtitle->setStyleSheet(bodyStyle);
     m_subtitle->setGeometry(x0, titleTop + px(43.47, b), contentWidth, s);
@@ -266,7 +269,10 @@ void VoiceChangerSuccessDialog::relayout()
     const QFont pathFont = FontManager::font(FontManager::Medium, e);
     m_path->setFont(pathFont);
     m_path->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_path->setText(QString::fromUtf8(kPathTemplate).arg(e).arg(m_settingItemName));
+    m_path->setText(StyleSheet::withColours(QString::fromUtf8(kPathTemplate),
+                                            {{"path", Palette::kVoiceSuccessPath}})
+                        .arg(e)
+                        .arg(m_settingItemName));
     const int pathWidth = std::max(
         contentWidth, std::min(QFontMetrics(pathFont).horizontalAdvance(plainPath()) + px(20, b),
                                w - 2 * px(16, b)));
@@ -275,8 +281,8 @@ void VoiceChangerSuccessDialog::relayout()
     m_path->setGeometry((w - pathWidth) / 2, pathTop, pathWidth, pathHeight);
 
     const int f = std::max(10, px(22, b) - 2);
-    m_footnote->setStyleSheet(
-        QStringLiteral("font-size: %1px; color: #999999; background: transparent;").arg(f));
+    m_footnote->setStyleSheet(QStringLiteral("font-size: %1px; ").arg(f)
+                              + StyleSheet::label(Palette::kInkHint));
     const int footTop = pathTop + pathHeight + px(10, b);
     const int footHeight = std::max(f + 8, px(30, b));
     m_footnote->setGeometry(x0, footTop, contentWidth, footHeight);
@@ -288,14 +294,21 @@ void VoiceChangerSuccessDialog::relayout()
     buttonFont.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     m_confirm->setFont(buttonFont);
     m_confirm->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { color: #666666; border: none; border-radius: %1px; padding-left: %2px;"
-            " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFEBCA, stop:1 #FFD187); "
+        StyleSheet::withColours(
+            "QPushButton { color: @text; border: none; border-radius: %1px; padding-left: %2px;"
+            " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @top, stop:1 @bottom); "
             "}"
             "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-            " stop:0 #FFF3D8, stop:1 #FFDC9C); }"
+            " stop:0 @hoverTop, stop:1 @hoverBottom); }"
             "QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-            " stop:0 #F5DBB4, stop:1 #F0C477); }")
+            " stop:0 @pressedTop, stop:1 @pressedBottom); }",
+            {{"text", Palette::kInkMuted},
+             {"top", Palette::kVoiceSuccessConfirmTop},
+             {"bottom", Palette::kVoiceSuccessConfirmBottom},
+             {"hoverTop", Palette::kVoiceSuccessConfirmHoverTop},
+             {"hoverBottom", Palette::kVoiceSuccessConfirmHoverBottom},
+             {"pressedTop", Palette::kVoiceSuccessConfirmPressedTop},
+             {"pressedBottom", Palette::kVoiceSuccessConfirmPressedBottom}})
             .arg(std::max(4, px(10.13, b)))
             .arg(spacing));
     m_confirm->setGeometry((w - buttonSize.width()) / 2, buttonTop, buttonSize.width(),

@@ -7,6 +7,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -22,9 +24,9 @@ constexpr const char* kLogTag = "LauncherSelectDialog";
 
 constexpr QSize kCardSize{520, 350};
 constexpr int kCardRadius = 20;
-const QColor kCardFill(255, 250, 242, 204);
+const QColor kCardFill = Palette::kLauncherCardFill;
 constexpr int kShadowBlur = 10;
-const QColor kShadowColour(0, 0, 0, 38);
+const QColor kShadowColour = Palette::kLauncherCardShadow;
 constexpr QPoint kTitlePosition{162, 20};
 constexpr int kTitleHeight = 34;
 constexpr int kTitleFontSize = 20;
@@ -44,7 +46,7 @@ constexpr int kButtonGap = 30;
 constexpr int kButtonTop = 270;
 constexpr int kButtonFontSize = 20;
 constexpr int kConfirmLetterSpacing = 2;
-const QColor kPlaceholderFill(204, 204, 204);
+const QColor kPlaceholderFill = Palette::kLauncherIconPlaceholder;
 
 const QString kCloseIcon = QStringLiteral(":/Lumiaro/resources/icon_launcher_close.png");
 const QString kDividerImage = QStringLiteral(":/Lumiaro/resources/icon_launcher_diver.png");
@@ -94,7 +96,7 @@ void LauncherSelectDialog::buildUi()
     m_title->move(px(kTitlePosition.x()), px(kTitlePosition.y()));
     m_title->setFixedHeight(px(kTitleHeight));
     m_title->setFont(FontManager::font(FontManager::Medium, px(kTitleFontSize)));
-    m_title->setStyleSheet(QStringLiteral("color: #333333; background: transparent;"));
+    m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* close = new QPushButton(m_card);
@@ -144,7 +146,7 @@ void LauncherSelectDialog::buildUi()
     auto* hint = new QLabel(QStringLiteral("没有以上启动器？请前往桌面自行启动游戏"), m_card);
     hint->setGeometry(px(kHint.x()), px(kHint.y()), px(kHint.width()), px(kHint.height()));
     hint->setFont(FontManager::font(FontManager::Regular, px(kHintFontSize)));
-    hint->setStyleSheet(QStringLiteral("color: #666666; background: transparent;"));
+    hint->setStyleSheet(StyleSheet::label(Palette::kInkMuted));
     hint->setAlignment(Qt::AlignCenter);
 
     const QFont buttonFont = FontManager::font(FontManager::Medium, px(kButtonFontSize));
@@ -155,7 +157,7 @@ void LauncherSelectDialog::buildUi()
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_cancel->setFont(buttonFont);
     m_cancel->setStyleSheet(
-        pictureButtonStyle(QStringLiteral("rgba(51, 51, 51, 0.80)"),
+        pictureButtonStyle(StyleSheet::colour(Palette::kLauncherCancelText),
                            ":/Lumiaro/resources/icon_launcher_cancel_normal.png",
                            ":/Lumiaro/resources/icon_launcher_cancel_hover.png"));
     connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -171,9 +173,10 @@ void LauncherSelectDialog::buildUi()
     confirmFont.setLetterSpacing(QFont::AbsoluteSpacing, kConfirmLetterSpacing * px.factor());
     m_confirm->setFont(confirmFont);
     m_confirm->setStyleSheet(pictureButtonStyle(
-        QStringLiteral("#FFFFFF"), ":/Lumiaro/resources/icon_launcher_confirm_normal.png",
+        StyleSheet::colour(Palette::kWhite), ":/Lumiaro/resources/icon_launcher_confirm_normal.png",
         ":/Lumiaro/resources/icon_launcher_confirm_hover.png",
-        QStringLiteral("QPushButton:disabled { color: rgba(255, 255, 255, 0.60); }")));
+        "QPushButton:disabled { color: " + StyleSheet::colour(Palette::kLauncherConfirmDisabledText)
+            + "; }"));
     m_confirm->setEnabled(false);
     connect(m_confirm, &QPushButton::clicked, this, &LauncherSelectDialog::confirm);
     centre(m_card);
@@ -338,8 +341,8 @@ void LauncherSelectDialog::showTextFallback(int index)
     slot.button->setText(text);
     slot.button->setFont(
         FontManager::font(FontManager::Regular, DesignScale::scaled(kHintFontSize, this)));
-    slot.button->setStyleSheet(
-        QStringLiteral("QPushButton {  border: none;  background: transparent;  color: #333333;}"));
+    slot.button->setStyleSheet("QPushButton {  border: none;  background: transparent;  color: "
+                               + StyleSheet::colour(Palette::kInk) + ";}");
     updateSlotIcon(index);
     writeLog(LogWarning, kLogTag, "启动器图标加载失败，回退文字展示: %s", qUtf8Printable(text));
 }

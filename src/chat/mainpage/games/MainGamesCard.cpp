@@ -12,6 +12,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -167,7 +169,7 @@ void MainGamesCard::buildUi()
     m_moreGamesContent->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_moreGamesContent->setStyleSheet(QStringLiteral("background: transparent;"));
     m_moreGamesLabel = new MoreGamesText(QStringLiteral("更多游戏"), m_moreGamesContent,
-                                         QColor("#FFFFFF"), QColor("#FDBC90"));
+                                         Palette::kChatMoreGamesTop, Palette::kChatMoreGamesBottom);
     m_moreGamesLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_moreGamesLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     m_moreGamesIcon = new QLabel(m_moreGamesContent);
@@ -225,7 +227,7 @@ void MainGamesCard::relayoutGameButtons()
         if (auto* name = button->findChild<QLabel*>(QStringLiteral("nameLabel"))) {
             name->setFixedHeight(px(kNameFontSize));
             name->setFont(FontManager::font(FontManager::Bold, px(kNameFontSize)));
-            addShadow(name, {0, 2}, 8, QColor(0, 0, 0, 102));
+            addShadow(name, {0, 2}, 8, Palette::kChatCardCaptionShadow);
         }
         if (QLayout* column = button->layout()) {
             column->setSpacing(px(kNameSpacing));
@@ -289,7 +291,7 @@ void MainGamesCard::layoutMoreGamesButton()
     m_moreGamesLabel->setFont(FontManager::font(FontManager::Medium, px(kMoreFontSize)));
     m_moreGamesLabel->setGeometry(px(kMoreLabel.x()), px(kMoreLabel.y()), px(kMoreLabel.width()),
                                   px(kMoreLabel.height()));
-    addShadow(m_moreGamesLabel, {0, 1}, 5, QColor(0, 0, 0, 89));
+    addShadow(m_moreGamesLabel, {0, 1}, 5, Palette::kChatMoreGamesShadow);
     const int iconSide = px(kMoreIconSize);
     m_moreGamesIcon->setGeometry(px(kMoreLabel.x()) + px(kMoreLabel.width()) + px(0),
                                  (px(kMoreContentSize.height()) - iconSide) / 2 + px(2), iconSide,
@@ -395,9 +397,9 @@ void MainGamesCard::buildGameButtons()
         nameLabel->setFixedHeight(px(kNameFontSize) + px(kNameSpacing));
         nameLabel->setAlignment(Qt::AlignCenter);
         nameLabel->setFont(FontManager::font(FontManager::Bold, px(kNameFontSize)));
-        nameLabel->setStyleSheet(
-            QStringLiteral("QLabel { background: transparent; color: #FCFAF4; }"));
-        addShadow(nameLabel, {0, 2}, 8, QColor(0, 0, 0, 102));
+        nameLabel->setStyleSheet("QLabel { background: transparent; color: "
+                                 + StyleSheet::colour(Palette::kChatCardCaption) + "; }");
+        addShadow(nameLabel, {0, 2}, 8, Palette::kChatCardCaptionShadow);
         column->addWidget(nameLabel, 0, Qt::AlignHCenter);
         nameLabel->raise();
 

@@ -7,6 +7,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -47,9 +49,9 @@ const QString kCloseHover = QStringLiteral(":/Lumiaro/resources/more_games_dialo
 const QString kScrollStyle = QStringLiteral(
     "\n    QScrollArea { background: transparent; border: none; }\n"
     "    QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }\n"
-    "    QScrollBar::handle:vertical { background: rgba(0, 0, 0, 0.18); border-radius: 3px; "
+    "    QScrollBar::handle:vertical { background: @handle; border-radius: 3px; "
     "min-height: 30px; }\n"
-    "    QScrollBar::handle:vertical:hover { background: rgba(0, 0, 0, 0.30); }\n"
+    "    QScrollBar::handle:vertical:hover { background: @hover; }\n"
     "    QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }\n"
     "    QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
     "transparent; }\n");
@@ -75,8 +77,9 @@ void MoreGamesDialog::buildUi()
     if (m_panelPixmap.isNull()) {
         writeLog(LogWarning, kLogTag, "更多游戏弹窗背景图加载失败，退化为纯色面板: %s",
                  qUtf8Printable(kBackground));
-        m_panel->setStyleSheet(QStringLiteral(
-            "QLabel { background: rgba(255, 250, 242, 0.98); border-radius: 20px; }"));
+        m_panel->setStyleSheet("QLabel { background: "
+                               + StyleSheet::colour(Palette::kMoreGamesPanelFallback)
+                               + "; border-radius: 20px; }");
     }
     m_closeBtn = new QPushButton(m_panel);
     m_closeBtn->setObjectName(QStringLiteral("moreGamesCloseBtn"));
@@ -90,20 +93,23 @@ void MoreGamesDialog::buildUi()
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_scrollArea->setStyleSheet(kScrollStyle);
+    m_scrollArea->setStyleSheet(
+        StyleSheet::withColours(kScrollStyle, {{"handle", Palette::kScrollHandleDeep},
+                                               {"hover", Palette::kMoreGamesScrollHandleHover}}));
     m_gridContainer = new QWidget;
     m_gridContainer->setStyleSheet(QStringLiteral("background: transparent;"));
     m_scrollArea->setWidget(m_gridContainer);
 
     m_emptyLabel = new QLabel(QStringLiteral("暂无游戏"), m_panel);
     m_emptyLabel->setFont(FontManager::font(FontManager::Regular, kSmallFontSize));
-    m_emptyLabel->setStyleSheet(QStringLiteral("background: transparent; color: #666666;"));
+    m_emptyLabel->setStyleSheet(StyleSheet::label(Palette::kInkMuted));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_emptyLabel->hide();
 
-    m_titleLabel = new GradientTextLabel(QStringLiteral("陪玩清单"), m_panel, QColor("#82664C"),
-                                         QColor("#1C1610"));
+    m_titleLabel =
+        new GradientTextLabel(QStringLiteral("陪玩清单"), m_panel, Palette::kMoreGamesTitleTop,
+                              Palette::kMoreGamesTitleBottom);
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleLabel->setStyleSheet(QStringLiteral("background: transparent;"));
     m_titleLabel->setAlignment(Qt::AlignCenter);
@@ -111,8 +117,8 @@ void MoreGamesDialog::buildUi()
     m_footerLabel = new QLabel(QStringLiteral("更多游戏正在努力支持中..."), m_panel);
     m_footerLabel->setAlignment(Qt::AlignCenter);
     m_footerLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_footerLabel->setStyleSheet(
-        QStringLiteral("background: transparent; color: %1;").arg("#333333"));
+    m_footerLabel->setStyleSheet(QStringLiteral("background: transparent; color: %1;")
+                                     .arg(StyleSheet::colour(Palette::kInk)));
 }
 
 void MoreGamesDialog::relayout()
@@ -205,7 +211,7 @@ QPushButton* MoreGamesDialog::createItem(const QString& gameId, const QString& n
     label->setObjectName(QStringLiteral("itemName"));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    label->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg("#000000"));
+    label->setStyleSheet(StyleSheet::label(Palette::kBlack));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(item, &QPushButton::clicked, this, [this, gameId, name] {
         emit gameClicked(gameId, name);

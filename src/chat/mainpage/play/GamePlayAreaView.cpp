@@ -15,6 +15,8 @@
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -163,7 +165,7 @@ void GamePlayAreaView::buildUi()
     m_gameIcon->setAlignment(Qt::AlignCenter);
     m_runningDot = label("playAreaRunningDot");
     m_countdown = label("playAreaCountdown");
-    m_countdown->setStyleSheet(QStringLiteral("background: transparent; color: #FFFFFF;"));
+    m_countdown->setStyleSheet(StyleSheet::label(Palette::kWhite));
     m_countdown->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_countdownShadow = new QGraphicsDropShadowEffect(m_countdown);
     m_countdown->setGraphicsEffect(m_countdownShadow);
@@ -580,7 +582,7 @@ void GamePlayAreaView::applyCountdownStyle()
     m_countdown->setMaximumWidth(QWIDGETSIZE_MAX);
     m_countdownShadow->setOffset(0, 0);
     m_countdownShadow->setBlurRadius(dp(4));
-    m_countdownShadow->setColor(QColor(0, 0, 0, 102));
+    m_countdownShadow->setColor(Palette::kPlayCountdownShadow);
 }
 
 void GamePlayAreaView::relayout()
@@ -831,8 +833,8 @@ void GamePlayAreaView::paintEvent(QPaintEvent* event)
         if (m_pillBackgroundVisible) {
             const QRectF shape = QRectF(pill).translated(0.5, 0.5).adjusted(0, 0, -1, -1);
             if (shape.width() > 0 && shape.height() > 0) {
-                painter.setPen(QPen(QColor(255, 255, 255, 204), dp(1)));
-                painter.setBrush(QColor(255, 255, 255, 56));
+                painter.setPen(QPen(Palette::kPlayAreaChosenRim, dp(1)));
+                painter.setBrush(Palette::kPlayAreaChosenFill);
                 painter.drawRoundedRect(shape, dp(6), dp(6));
             }
         }
@@ -844,7 +846,7 @@ void GamePlayAreaView::paintEvent(QPaintEvent* event)
         else if (m_state == PlayAreaState::Playing || m_state == PlayAreaState::ResourceDownloading)
             x = pill.x() + pill.width() - dp(6) - dp(76) - dp(16);
         if (pill.x() + dp(1) < x) {
-            painter.setPen(QPen(QColor(255, 255, 255, 128), dp(1)));
+            painter.setPen(QPen(Palette::kPlayAreaRim, dp(1)));
             painter.drawLine(x, pill.y() + dp(9), x, pill.y() + dp(9) + dp(20));
         }
     });

@@ -5,6 +5,8 @@
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QElapsedTimer>
@@ -177,15 +179,15 @@ void GameSkillsPopup::initUI()
 
     m_card = new QWidget(this);
     m_card->setAttribute(Qt::WA_StyledBackground, false);
-    auto text = [this](const char* words, const char* style, Qt::Alignment align) {
+    auto text = [this](const char* words, const QString& style, Qt::Alignment align) {
         auto* label = new QLabel(QString::fromUtf8(words), m_card);
-        label->setStyleSheet(QString::fromUtf8(style));
+        label->setStyleSheet(style);
         label->setAlignment(align);
         return label;
     };
-    m_title = text("影之刃零陪玩技能", "color: #333333; background: transparent;", Qt::AlignCenter);
+    m_title = text("影之刃零陪玩技能", StyleSheet::label(Palette::kInk), Qt::AlignCenter);
     m_subtitle = text("安装该技能，在游戏中可以获得我们为您准备的实时视频攻略",
-                      "color: #333333; background: transparent;", Qt::AlignCenter);
+                      StyleSheet::label(Palette::kInk), Qt::AlignCenter);
     m_warningIcon = new QLabel(m_card);
     m_warningIcon->setObjectName(QStringLiteral("gameSkillsWarningIcon"));
     m_warningIcon->setStyleSheet(
@@ -194,11 +196,11 @@ void GameSkillsPopup::initUI()
             .arg(QStringLiteral(":/Lumiaro/resources/game_skills_warning.png")));
     m_warningIcon->hide();
     m_hintLine = text("请先退出游戏、安装技能插件，再启动游戏、进入陪玩",
-                      "color: #E47825; background: transparent;", Qt::AlignLeft | Qt::AlignTop);
+                      StyleSheet::label(Palette::kPlaySkillsNote), Qt::AlignLeft | Qt::AlignTop);
     m_hintLine->hide();
     m_screenshot = new QLabel(m_card);
     m_screenshot->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_path = text(kPathPrefix, "color: #333333; background: transparent;", Qt::AlignCenter);
+    m_path = text(kPathPrefix, StyleSheet::label(Palette::kInk), Qt::AlignCenter);
     m_path->setWordWrap(true);
 
     m_installButton = new ClickableLabel(m_card);
@@ -206,9 +208,11 @@ void GameSkillsPopup::initUI()
     m_installButton->setText(QString::fromUtf8(kInstallText));
     m_installButton->setAlignment(Qt::AlignCenter);
     m_installButton->setStyleSheet(
-        QStringLiteral("QLabel#gameSkillsInstallBtn {  border-image: url(%1);  background: "
-                       "transparent;  color: #FFFFFF;}QLabel#gameSkillsInstallBtn:hover {  "
-                       "border-image: url(%2);  color: #FFFFFF;}")
+        StyleSheet::withColours(
+            "QLabel#gameSkillsInstallBtn {  border-image: url(%1);  background: "
+            "transparent;  color: @text;}QLabel#gameSkillsInstallBtn:hover {  "
+            "border-image: url(%2);  color: @text;}",
+            {{"text", Palette::kWhite}})
             .arg(QStringLiteral(":/Lumiaro/resources/game_skills_install.png"),
                  QStringLiteral(":/Lumiaro/resources/game_skills_install_hover.png")));
     m_installButton->setOnClick([this] { onInstallClicked(); });

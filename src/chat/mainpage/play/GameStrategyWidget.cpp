@@ -9,6 +9,8 @@
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/ImageView.h"
 #include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/video/MediaPlaybackController.h"
 #include "ui/video/PlaybackControlWidget.h"
 #include "ui/video/VideoPlayerWidget.h"
@@ -179,9 +181,9 @@ GameStrategyWidget::GameStrategyWidget()
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, Qt::black);
-    colours.setColor(QPalette::WindowText, Qt::white);
-    colours.setColor(QPalette::ButtonText, Qt::white);
+    colours.setColor(QPalette::Window, Palette::kBlack);
+    colours.setColor(QPalette::WindowText, Palette::kWhite);
+    colours.setColor(QPalette::ButtonText, Palette::kWhite);
     setPalette(colours);
     setMinimumSize(0, 0);
     setObjectName(QStringLiteral("gameStrategyWidget"));
@@ -217,7 +219,7 @@ GameStrategyWidget::GameStrategyWidget()
     m_imageView->setObjectName(QStringLiteral("videoPlayerImageLayer"));
     m_imageView->setTextFormat(Qt::PlainText);
     m_imageView->setAlignment(Qt::AlignCenter);
-    m_imageView->setStyleSheet(QStringLiteral("color: white;"));
+    m_imageView->setStyleSheet("color: " + StyleSheet::colour(Palette::kWhite) + ";");
     m_imageView->setMinimumSize(1, 1);
     m_imageView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_imageView->setFocusPolicy(Qt::NoFocus);
@@ -238,7 +240,7 @@ GameStrategyWidget::GameStrategyWidget()
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(QStringLiteral("color: white;"));
+    m_errorLabel->setStyleSheet("color: " + StyleSheet::colour(Palette::kWhite) + ";");
     m_errorLabel->setCursor(Qt::PointingHandCursor);
     m_errorLabel->installEventFilter(this);
     m_errorLabel->hide();
@@ -252,7 +254,8 @@ GameStrategyWidget::GameStrategyWidget()
     m_controlBar->resetProgress();
     m_separator = new QWidget(m_bottomBar);
     m_separator->setObjectName(QStringLiteral("videoPlayerBottomSeparator"));
-    m_separator->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 77);"));
+    m_separator->setStyleSheet("background: " + StyleSheet::colour(Palette::kPlayStrategySeparator)
+                               + ";");
     for (QWidget* kept : {static_cast<QWidget*>(m_controlBar), m_separator}) {
         QSizePolicy policy = kept->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
@@ -624,8 +627,9 @@ void GameStrategyWidget::applyScale(double x)
                                   std::max(1, R(bars::kCheck * x)));
     m_autoWakeLabel->setFont(
         FontManager::font(FontManager::Regular, std::max(1, R(bars::kLabelFont * x))));
-    m_autoWakeLabel->setStyleSheet(
-        QStringLiteral("color: white; padding-bottom: %1px;").arg(std::max(1, R(1.5 * x))));
+    m_autoWakeLabel->setStyleSheet(QStringLiteral("color: %1; padding-bottom: %2px;")
+                                       .arg(StyleSheet::colour(Palette::kWhite))
+                                       .arg(std::max(1, R(1.5 * x))));
     const QFont text = FontManager::font(FontManager::Regular, std::max(1, R(bars::kTextFont * x)));
     m_errorLabel->setFont(text);
     m_imageView->setFont(text);
@@ -1174,7 +1178,7 @@ void GameStrategyWidget::applyNativeFrame()
     m_nativeFrameGuard = true;
     m_roundedCorners = platform::applyFrameStyle(
         *windowHandle(), {.shadow = true,
-                          .dark = palette().color(QPalette::WindowText) == QColor(Qt::white),
+                          .dark = palette().color(QPalette::WindowText) == Palette::kWhite,
                           .cornerRadius = kFrameRadius});
     m_nativeFrameGuard = false;
 }

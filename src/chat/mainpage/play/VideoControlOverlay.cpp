@@ -1,6 +1,7 @@
 #include "chat/mainpage/play/VideoControlOverlay.h"
 
 #include "platform/desktop/FloatingWindow.h"
+#include "ui/style/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -41,7 +42,7 @@ void VideoControlOverlay::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, kAlpha));
+    painter.setBrush(Palette::withAlpha(Palette::kBlack, kAlpha));
     const QRectF area = rect();
     const double limit = std::min(area.width(), area.height()) / 2.0;
     if (m_bottomCornerRadius > 0) {

@@ -1,0 +1,102 @@
+"""The colour check on small trees made for each case: what it refuses, with its file and line,
+and what it lets pass."""
+
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+CHECKER = Path(__file__).resolve().parents[3] / "tools" / "workshop" / "check_colours.py"
+
+
+def run_check(files):
+    """The checker's exit code and output lines on a tree of files (path → text)."""
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in files.items():
+            (Path(root) / path).parent.mkdir(parents=True, exist_ok=True)
+            (Path(root) / path).write_text(text, encoding="utf-8")
+        done = subprocess.run([sys.executable, str(CHECKER), "--root", root],
+                              capture_output=True, text=True)
+        return done.returncode, done.stdout.splitlines()
+
+
+class ColourCheck(unittest.TestCase):
+    def test_each_way_of_writing_a_colour_is_refused_at_its_line(self):
+        cases = [
+            ('label->setStyleSheet("color: #333333;");', "#333333"),
+            ('auto sheet = QStringLiteral("background:#FFF;");', "#FFF"),
+            ('auto tint = QColor(QStringLiteral("#ff3c22"));', "#ff3c22"),
+            ('const char* kFill = "#CCFFFFFF";', "#CCFFFFFF"),
+            ('auto sheet = "QWidget { background: rgba(0, 0, 0, 0.06); }";', "rgba()"),
+            ('auto sheet = "border: 1px solid RGB(1,2,3)";', "RGB()"),
+            ('auto sheet = "stop:0 hsva(10, 20, 30, 40)";', "hsva()"),
+            ('auto sheet = "QLabel { color: white; }";', "white"),
+            ('auto sheet = "border: 1px solid black;";', "black"),
+            ("auto html = \"<span style='color:Gold'>\";", "Gold"),
+            ("painter.setBrush(QColor(0, 0, 0, kAlpha));", "QColor(0…"),
+            ("painter.setPen(QColor{0x22, 0xC5, 0x5E});", "QColor{0x22…"),
+            ("constexpr QColor kDim{0, 0, 0, 160};", "QColor kDim{0…"),
+            ("pixel = qRgba(0, 0, 0, 0);", "qRgba(0…"),
+            ("auto c = QColor::fromRgbF(0.5, 0.5, 0.5);", "QColor::fromRgbF(0.5…"),
+            ("gradient.setColorAt(0, rgba(163, 152, 133, 179));", "rgba(163…"),
+            ("painter.setPen(Qt::white);", "Qt::white"),
+            ("QColor text = Qt::darkGray;", "Qt::darkGray"),
+        ]
+        for line, what in cases:
+            with self.subTest(line=line):
+                code, out = run_check({"src/chat/Page.cpp": "#include <QColor>\n\n" + line + "\n"})
+                self.assertEqual(code, 1, out)
+                self.assertEqual(out, [f"src/chat/Page.cpp:3: colour {what} written out; "
+                                       "name it in the palette (src/ui/style)"])
+
+    def test_what_is_no_colour_passes(self):
+        source = "\n".join([
+            '#include "ui/style/Palette.h"',
+            "#include <QColor>",
+            "// A comment may say #333333 or QColor(0, 0, 0); so may a block:",
+            "/* rgba(0, 0, 0, 0.5) and Qt::white */",
+            'auto sheet = "QPushButton#add { background: transparent; }";',
+            'auto more = "QWidget#confirmBar:hover { border: none; }";',
+            'auto url = QStringLiteral("https://example.org/page#section");',
+            'auto id = QStringLiteral("房间#123");',
+            'auto entity = QStringLiteral("&#123;");',
+            'auto tab = QStringLiteral("background:#%1;").arg(value);',
+            'auto words = tr("the white cat, a red letter day");',
+            'auto sheet2 = "QLabel { color: " + StyleSheet::colour(Palette::kInk) + "; }";',
+            "image.fill(Qt::transparent);",
+            "auto pixel = qRgba(alpha * qRed(p) / 255, 0, 0, alpha);",
+            "auto shade = QColor(Palette::kBlack);",
+            "auto copy = QColor(colour);",
+            "auto text = item.rgba(0);",
+            "const char quote = '\"'; const char* after = \"plain\";",
+            'auto raw = R"(#playbackPanel { border-radius: 4px; })";',
+        ]) + "\n"
+        self.assertEqual(run_check({"src/chat/Page.cpp": source}), (0, []))
+
+    def test_the_palette_folder_may_write_out_its_colours(self):
+        files = {"src/ui/style/StyleSheet.cpp": 'auto clear = "background: #00000000;";\n',
+                 "src/ui/style/generated/PaletteValues.h":
+                     "inline constexpr QColor kInk{0x33, 0x33, 0x33, 0xFF};\n",
+                 "src/ui/guide/Mask.cpp": 'auto rim = "#FFDEAC";\n'}
+        self.assertEqual(run_check(files), (1, [
+            "src/ui/guide/Mask.cpp:1: colour #FFDEAC written out; "
+            "name it in the palette (src/ui/style)"]))
+
+    def test_a_colour_in_a_raw_string_is_named_at_its_own_line(self):
+        source = 'auto sheet = QStringLiteral(R"(\nQLabel { border: none; }\n' \
+                 'QLabel[empty="true"] { color: #999999; }\n)");\n'
+        self.assertEqual(run_check({"src/vision/Dialog.cpp": source}), (1, [
+            "src/vision/Dialog.cpp:3: colour #999999 written out; "
+            "name it in the palette (src/ui/style)"]))
+
+    def test_only_sources_are_read(self):
+        files = {"src/pet/shaders/fill.frag": "vec4 tint = vec4(1.0); // #FFFFFF\n",
+                 "src/chat/qml/Card.qml": 'Rectangle { color: "#333333" }\n',
+                 "resources/art.cpp": 'auto x = "#123456";\n',
+                 "tests/chat/PageTest.cpp": 'EXPECT_EQ(colour, QColor("#333333"));\n'}
+        self.assertEqual(run_check(files), (0, []))
+
+
+if __name__ == "__main__":
+    unittest.main()
