@@ -10,6 +10,7 @@
 #include "ui/style/FontManager.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QListView>
 #include <QPainter>
 #include <QSignalSpy>
@@ -357,7 +358,9 @@ TEST(EmoticonText, APictureAlreadyAtHandRefreshesTheRowOnTheNextTurn)
     // A row removed meanwhile repaints the viewport instead.
     EmoticonTextUtil::scheduleRowRefresh(index, &view, &view);
     model.removeRow(0);
-    QTest::qWait(20);
+    // The refresh runs on the next turn and would queue the invalidation for the turn after.
+    for (int turn = 0; turn < 2; ++turn)
+        QCoreApplication::sendPostedEvents();
     EXPECT_EQ(invalidated.size(), 1);
     BubblePixmapCache::instance().cache().remove(url);
 }

@@ -6,6 +6,7 @@
 #include "chat/input/CurrentTypeButton.h"
 #include "chat/input/TalkButton.h"
 #include "game/BuddyPlayStatus.h"
+#include "support/desktop/InputArrival.h"
 #include "support/desktop/RealPointer.h"
 #include "ui/animation/WaveformWidget.h"
 #include "ui/toast/ToastWidget.h"
@@ -100,9 +101,10 @@ TEST_F(TalkButtonPress, DraggingOutEndsTheTalkAtOnceAndTheReleaseRaisesNothing)
     pointer.dragTo(centre + QPoint(0, -120));
     EXPECT_EQ(signalsSeen(), (QStringList{"talkPressed", "longPressTriggered", "talkReleased"}))
         << "Qt withholds the Leave while the button is held, so the move must end the talk";
+    const InputArrival arrival;
     pointer.release();
-    // Time for the release to raise a second end, which it must not.
-    QTest::qWait(100);
+    // The release has had its chance to raise a second end, which it must not.
+    ASSERT_TRUE(test::waitUntil([&] { return arrival.buttonReleases() == 1; }));
     EXPECT_EQ(seen.size(), 3);
 }
 
@@ -124,10 +126,11 @@ TEST_F(TalkButtonPress, WithoutAMicrophoneAPressOnlyShowsTheToast)
     ASSERT_TRUE(chat_input_test::removeMicrophone());
     watch();
     pointer.press();
-    // Held past a long press, then time for any signal of the release: the times are tested.
+    // Held past a long press, then the release: the time held is tested.
     QTest::qWait(TalkButton::kLongPressMs + 100);
+    const InputArrival arrival;
     pointer.release();
-    QTest::qWait(50);
+    ASSERT_TRUE(test::waitUntil([&] { return arrival.buttonReleases() == 1; }));
     EXPECT_TRUE(seen.isEmpty());
     EXPECT_EQ(toastText(), kNoMicrophone);
 }

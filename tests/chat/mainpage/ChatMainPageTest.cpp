@@ -239,8 +239,7 @@ TEST(ChatMainPageSending, OfflineEnterKeepsTheDraftAndTheRoomSaysItDidNotGo)
     }
     const lumiaro::ChatMessage& last = messages->messageAt(messages->rowCount() - 1);
     EXPECT_EQ(last.sender, ChatMessageSender::System) << "the notice is the newest row";
-    QTest::qWait(100);
-    EXPECT_TRUE(f.page->isAtBottom()) << "the notice is in view";
+    EXPECT_TRUE(test::waitUntil([&] { return f.page->isAtBottom(); })) << "the notice is in view";
 
     // The disabled button looks disabled: its picture differs from the enabled one.
     const QImage off = send->grab().toImage();

@@ -287,8 +287,7 @@ TEST_F(ShownStrategy, ItsBarsAreWindowsOfTheirOwnOverItsEdgesWhileThePointerIsOv
 
     // Over a bar the window still counts as hovered.
     pointer.moveTo(action.center());
-    QTest::qWait(100);
-    EXPECT_TRUE(window.isHovered());
+    EXPECT_TRUE(test::waitUntil([&] { return window.isHovered(); }));
     EXPECT_TRUE(window.actionBar()->isVisible());
 
     pointer.moveTo(frame.topLeft() - QPoint(40, 40));

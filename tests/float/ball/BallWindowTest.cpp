@@ -3,6 +3,7 @@
 #include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
+#include "support/desktop/InputArrival.h"
 #include "support/desktop/RealPointer.h"
 #include "support/server/Wait.h"
 
@@ -184,18 +185,19 @@ TEST_F(BallWindow, MinimizedBallDocksAtTheLeftEdgeAndStaysThere)
     QSignalSpy moved(ball.get(), &VyrPopupBall::floatBallMoved);
     const QPoint docked = ball->pos();
     const QPoint centre = mini->mapToGlobal(mini->rect().center());
+    const InputArrival arrival;
     pointer.moveTo(centre);
     pointer.press();
     pointer.dragTo(centre + QPoint(60, 40), 4);
     pointer.release();
-    QTest::qWait(kSettleMs);
+    // The whole drag has been handled once its release has reached the ball.
+    ASSERT_TRUE(test::waitUntil([&] { return arrival.buttonReleases() == 1; }));
     EXPECT_EQ(ball->pos(), docked);
     EXPECT_EQ(moved.count(), 0);
     EXPECT_FALSE(UserConfig::getAvatarLayout(kAgent).hasPosition);
 
     ball->setMinimizedTransient(false);
-    QTest::qWait(kSettleMs);
-    EXPECT_TRUE(ball->avatarPanel()->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return ball->avatarPanel()->isVisible(); }));
     EXPECT_FALSE(mini->isVisible());
 }
 
@@ -207,8 +209,8 @@ TEST_F(BallWindow, HoveringOpensThePanelBesideTheCharacterOverWhatLiesBelow)
     pointer.moveTo(avatarCentre());
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, kShownMs));
     ball->showChatText(QString::fromUtf8("今天也一起加油吧！"), 2);
-    QTest::qWait(kSettleMs);
-    EXPECT_TRUE(ball->inputRegion().contains(panel->geometry().center()));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return ball->inputRegion().contains(panel->geometry().center()); }));
     EXPECT_TRUE(ball->avatarPanel()->geometry().right() < panel->geometry().left());
 
     // The card under the input is dark once the compositor has shown it, in its own time; the
@@ -271,7 +273,9 @@ TEST_F(BallWindow, HiddenBallLetsEveryClickThroughAndStopsTicking)
     ASSERT_TRUE(RealPointer::available());
     const QPoint centre = avatarCentre();
     ball->hide();
-    QTest::qWait(kSettleMs);
+    // The desktop takes the window away in its own time; until then the click would still be the
+    // ball's.
+    ASSERT_TRUE(test::waitUntil([&] { return !ball->windowHandle()->isExposed(); }));
     const int before = below.presses;
     pointer.clickAt(centre);
     EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses > before; }, kShownMs));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr int kShownMs = 5000;
-constexpr int kSettleMs = 200;
 const QString kCommonPicture =
     QStringLiteral(":/Lumiaro/resources/") + QLatin1String(lumiaro::kCommonDesktopPicture);
 
@@ -63,7 +63,8 @@ TEST_F(DesktopPicture, TheCharacterChosenWhileTheBallWasHiddenIsTheOneShown)
     first.resize(200, 100);
     first.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&first, kShownMs));
-    QTest::qWait(kSettleMs);
+    // The decoding ahead is queued by the exposure that showed the first window.
+    QCoreApplication::processEvents();
 
     UserConfig::setCurrentAgentId(QStringLiteral("A03a809d63b42845fd1cab955c6942ac7"));
     ball.onFloatPageMaterialsChanged(QStringLiteral("{}"));

@@ -33,8 +33,7 @@ TEST_F(SuccessDialog, APressWhileTheScreenshotIsEnlargedOnlyHidesIt)
     ASSERT_FALSE(guarded.isNull()) << "outside the panel, but it only hid the screenshot";
 
     QTest::mousePress(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::qWait(10);
-    EXPECT_TRUE(guarded.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guarded.isNull(); }));
 }
 
 TEST_F(SuccessDialog, KeepsItsSmallestSizeAndTheButtonBelowTheFootnote)
@@ -65,6 +64,5 @@ TEST_F(SuccessDialog, TheMouthSubstituteGuideSaysItsOwnWordsAndLivesAsLongAsItsD
     EXPECT_TRUE(dialog->plainPath().contains("输入设备  →  CABLE output"));
     EXPECT_FALSE(dialog->isVisible()) << "the guide does not show it";
     delete dialog;
-    QTest::qWait(10);
-    EXPECT_TRUE(guarded.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guarded.isNull(); }));
 }
