@@ -297,31 +297,27 @@ float StretchSpectrum::drawTimeFactor(float timeFactor)
 void StretchSpectrum::phaseFromNeighbours(float timeFactor)
 {
     if (timeFactor > kRandomAbove)
-        phaseFromNeighbours<true>(timeFactor);
+        drawnNeighbourTerms(timeFactor);
     else
-        phaseFromNeighbours<false>(timeFactor);
+        neighbourTerms(timeFactor);
+    walkBands();
 }
 
-// The bands are walked in order: each takes its lower neighbours' new output and its upper
-// neighbours' previous one. Only the lower neighbours' part waits for the band below; every other
-// factor, with the draws in the same order, is found in a first pass.
-template <bool Randomised>
-void StretchSpectrum::phaseFromNeighbours(float timeFactor)
+// Every draw in the order of the walk: below, then above, band by band.
+void StretchSpectrum::drawnNeighbourTerms(float timeFactor)
 {
     const int count = bandCount();
-    const int reach = int(std::lround(double(m_fftSize) / m_interval));
+    const int reach = neighbourReach();
     const Complex* const input = m_bands.input.data();
-    Complex* const output = m_bands.output.data();
-    const float* const energy = m_predictions.energy.data();
+    const Complex* const output = m_bands.output.data();
     const Complex* const predicted = m_predictions.input.data();
     const StretchMapPoint* const map = m_map.data();
     Neighbours* const neighbours = m_neighbours.data();
-    const auto draw = [&] { return Randomised ? drawTimeFactor(timeFactor) : timeFactor; };
     for (int b = 0; b < count; ++b) {
         Neighbours& n = neighbours[b];
         const Parts own = Parts::at(predicted, b);
         if (b > 0) {
-            const float t = draw();
+            const float t = drawTimeFactor(timeFactor);
             n.down = timesConj(own, Between(map[b].inputBin - t).of(input, count)).complex();
             if (b >= reach) {
                 const Parts far = Between(map[b].inputBin - reach * t).of(input, count);
@@ -329,7 +325,7 @@ void StretchSpectrum::phaseFromNeighbours(float timeFactor)
             }
         }
         if (b < count - 1) {
-            const float t = draw();
+            const float t = drawTimeFactor(timeFactor);
             const Parts up = Between(map[b + 1].inputBin - t).of(input, count);
             const Parts next = timesConj(Parts::at(predicted, b + 1), up);
             n.up = timesConj(Parts::at(output, b + 1), next).complex();
@@ -340,6 +336,44 @@ void StretchSpectrum::phaseFromNeighbours(float timeFactor)
             }
         }
     }
+}
+
+// With one time factor for every band, the term a band takes from the band above is the one that
+// band takes from below, seen from the other side: each band's two lookups serve four terms.
+void StretchSpectrum::neighbourTerms(float t)
+{
+    const int count = bandCount();
+    const int reach = neighbourReach();
+    const Complex* const input = m_bands.input.data();
+    const Complex* const output = m_bands.output.data();
+    const Complex* const predicted = m_predictions.input.data();
+    const StretchMapPoint* const map = m_map.data();
+    Neighbours* const neighbours = m_neighbours.data();
+    for (int b = 0; b < count; ++b) {
+        Neighbours& n = neighbours[b];
+        const Parts own = Parts::at(predicted, b);
+        const Parts down = timesConj(own, Between(map[b].inputBin - t).of(input, count));
+        const Parts far = timesConj(own, Between(map[b].inputBin - reach * t).of(input, count));
+        n.down = down.complex();
+        n.farDown = far.complex();
+        const Parts previous = Parts::at(output, b);
+        if (b > 0)
+            neighbours[b - 1].up = timesConj(previous, down).complex();
+        if (b >= reach)
+            neighbours[b - reach].farUp = timesConj(previous, far).complex();
+    }
+}
+
+// The bands are walked in order: each takes its lower neighbours' new output and its upper
+// neighbours' previous one, so only the terms from below wait for the walk.
+void StretchSpectrum::walkBands()
+{
+    const int count = bandCount();
+    const int reach = neighbourReach();
+    Complex* const output = m_bands.output.data();
+    const float* const energy = m_predictions.energy.data();
+    const Complex* const predicted = m_predictions.input.data();
+    const Neighbours* const neighbours = m_neighbours.data();
     for (int b = 0; b < count; ++b) {
         const Neighbours& n = neighbours[b];
         Parts phase{};
@@ -360,6 +394,11 @@ void StretchSpectrum::phaseFromNeighbours(float timeFactor)
         }
         output[b] = (phase * std::sqrt(energy[b] / size)).complex();
     }
+}
+
+int StretchSpectrum::neighbourReach() const
+{
+    return int(std::lround(double(m_fftSize) / m_interval));
 }
 
 }

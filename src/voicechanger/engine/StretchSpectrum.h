@@ -67,8 +67,10 @@ private:
     void mapFromPeaks();
     void predict();
     void phaseFromNeighbours(float timeFactor);
-    template <bool Randomised>
-    void phaseFromNeighbours(float timeFactor);
+    void drawnNeighbourTerms(float timeFactor);
+    void neighbourTerms(float timeFactor);
+    void walkBands();
+    int neighbourReach() const;
     float drawTimeFactor(float timeFactor);
 
     int m_fftSize = 0;
