@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VISION_FRAMES_SSE2 1
+#endif
 
 namespace vision_frames {
 
@@ -124,9 +130,39 @@ void horizontalMeans(const std::uint16_t* __restrict means, const EvenTaps& taps
     }
 }
 
+#ifdef VISION_FRAMES_SSE2
+/// Four channels from two pixels, the usual case when shrinking by less than two: each channel's
+/// pair of means and pair of weights meet in one multiply-add of 16-bit lanes. The means lose
+/// their last fractional bit to fit a signed lane.
+void horizontalMeansOfTwo(const std::uint16_t* means, const EvenTaps& taps, std::uint8_t* target)
+{
+    constexpr int shift = kHorizontalShift - 1;
+    const __m128i round = _mm_set1_epi32(1 << (shift - 1));
+    const std::uint32_t* const weights = taps.weights.data();
+    const std::size_t count = taps.first.size();
+    for (std::size_t o = 0; o < count; ++o) {
+        const auto* from = reinterpret_cast<const __m128i*>(means + std::size_t(taps.first[o]) * 4);
+        const __m128i halves = _mm_srli_epi16(_mm_loadu_si128(from), 1);
+        const __m128i pairs = _mm_unpacklo_epi16(halves, _mm_srli_si128(halves, 8));
+        const __m128i weight = _mm_set1_epi32(int(weights[2 * o] | (weights[2 * o + 1] << 16)));
+        const __m128i sums =
+            _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weight), round), shift);
+        const __m128i words = _mm_packs_epi32(sums, sums);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(target + 4 * o, &bytes, 4);
+    }
+}
+#endif
+
 template <int Channels>
 void horizontalMeans(const std::uint16_t* means, const EvenTaps& taps, std::uint8_t* target)
 {
+#ifdef VISION_FRAMES_SSE2
+    if (Channels == 4 && taps.most == 2) {
+        horizontalMeansOfTwo(means, taps, target);
+        return;
+    }
+#endif
     // Shrinking by less than two, the usual case, reads two pixels for each.
     if (taps.most == 2)
         horizontalMeans<Channels, 2>(means, taps, 2, target);
