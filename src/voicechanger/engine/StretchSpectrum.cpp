@@ -374,11 +374,13 @@ void StretchSpectrum::walkBands()
     const float* const energy = m_predictions.energy.data();
     const Complex* const predicted = m_predictions.input.data();
     const Neighbours* const neighbours = m_neighbours.data();
+    // The band just done stays in registers: the walk waits on it.
+    Parts below{};
     for (int b = 0; b < count; ++b) {
         const Neighbours& n = neighbours[b];
         Parts phase{};
         if (b > 0) {
-            phase = phase + times(Parts::at(output, b - 1), Parts::of(n.down));
+            phase = phase + times(below, Parts::of(n.down));
             if (b >= reach)
                 phase = phase + times(Parts::at(output, b - reach), Parts::of(n.farDown));
         }
@@ -387,12 +389,14 @@ void StretchSpectrum::walkBands()
             if (b < count - reach)
                 phase = phase + Parts::of(n.farUp);
         }
-        float size = norm(phase);
-        if (size <= kTiny) {
-            phase = Parts::at(predicted, b);
-            size = norm(phase) + kTiny;
-        }
-        output[b] = (phase * std::sqrt(energy[b] / size)).complex();
+        // Most high bands are silent; a choice instead of a branch keeps the walk from guessing.
+        const Parts own = Parts::at(predicted, b);
+        const float size = norm(phase);
+        const bool silent = size <= kTiny;
+        const Parts chosen{silent ? own.re : phase.re, silent ? own.im : phase.im};
+        const float chosenSize = silent ? norm(own) + kTiny : size;
+        below = chosen * std::sqrt(energy[b] / chosenSize);
+        output[b] = below.complex();
     }
 }
 
