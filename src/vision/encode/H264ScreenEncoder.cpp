@@ -186,6 +186,8 @@ void H264ScreenEncoder::close()
     }
     m_i420.clear();
     m_i420.shrink_to_fit();
+    m_converted.clear();
+    m_converted.shrink_to_fit();
     m_width = kDefaultWidth;
     m_height = kDefaultHeight;
     m_fps = kDefaultFps;
@@ -222,8 +224,10 @@ bool H264ScreenEncoder::convertBgraToI420(const std::uint8_t* data, int width, i
         }
         return true;
     }
-    std::vector<std::uint8_t> converted(std::size_t(evenWidth) * std::size_t(evenHeight) * 3 / 2);
-    if (frames->bgraToI420(data, evenWidth, evenHeight, stride, converted.data(), error,
+    // The picture at the source's size is kept between frames: a clip's frames share one size,
+    // and a fresh buffer would cost its pages' first touch on every frame.
+    m_converted.resize(std::size_t(evenWidth) * std::size_t(evenHeight) * 3 / 2);
+    if (frames->bgraToI420(data, evenWidth, evenHeight, stride, m_converted.data(), error,
                            sizeof error)
         != VISION_FRAMES_OK) {
         writeLog(LogError, kTag, "OpenCV BGRA→I420 失败: %s", error);
@@ -241,7 +245,7 @@ bool H264ScreenEncoder::convertBgraToI420(const std::uint8_t* data, int width, i
         {evenWidth / 2, evenHeight / 2, m_width / 2, m_height / 2},
         {evenWidth / 2, evenHeight / 2, m_width / 2, m_height / 2},
     };
-    const std::uint8_t* from = converted.data();
+    const std::uint8_t* from = m_converted.data();
     std::uint8_t* to = m_i420.data();
     for (const auto& plane : planes) {
         if (frames->resize(from, plane.fromWidth, plane.fromHeight, std::size_t(plane.fromWidth),

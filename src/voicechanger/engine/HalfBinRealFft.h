@@ -28,9 +28,14 @@ public:
 private:
     std::size_t m_length;
     SplitComplexFft m_fft;
-    std::vector<Complex> m_rotation; // e^(−2πi j/N): the half-bin shift of sample pair j
-    std::vector<Complex> m_split; // e^(−2πi (k + ½)/N): the odd samples' phase in bin k
-    std::vector<Complex> m_work;
+    // e^(−2πi j/N): the half-bin shift of sample pair j
+    std::vector<float> m_rotationRe;
+    std::vector<float> m_rotationIm;
+    // e^(−2πi (k + ½)/N): the odd samples' phase in bin k
+    std::vector<float> m_splitRe;
+    std::vector<float> m_splitIm;
+    std::vector<float> m_workRe;
+    std::vector<float> m_workIm;
 };
 
 }

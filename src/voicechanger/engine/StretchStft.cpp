@@ -96,6 +96,12 @@ void StretchStft::makeWindow()
         if (m_window[i] > m_window[m_peak])
             m_peak = i;
     }
+    // What each synthesised frame adds to the window products; the factor N cancels the
+    // unscaled inverse transform.
+    const float scale = float(m_fftSize);
+    m_frameProducts.resize(m_block);
+    for (int i = 0; i < m_block; ++i)
+        m_frameProducts[i] = m_window[i] * m_window[i] * scale;
 }
 
 void StretchStft::reset(float productWeight)
@@ -137,33 +143,55 @@ void StretchStft::advanceInput(int count)
     m_inputCount += count;
 }
 
+// Calls `piece(i, position, n)` for i = 0..B−1 in pieces inside which the ring position (from
+// `start`, wrapping at `length`) runs on without a wrap and i stays on one side of the window's
+// peak, so that each piece is a plain loop.
+template <typename Piece>
+void StretchStft::inPieces(int start, int length, Piece piece) const
+{
+    int position = start;
+    for (int i = 0; i < m_block;) {
+        int end = std::min(m_block, i + (length - position));
+        if (i < m_peak)
+            end = std::min(end, m_peak);
+        piece(i, position, end - i);
+        position += end - i;
+        if (position == length)
+            position = 0;
+        i = end;
+    }
+}
+
 void StretchStft::analyse(int channel, int offset)
 {
     Channel& state = m_channels[channel];
     const int length = int(state.input.size());
-    int position = (m_inputPosition + 2 * length - m_block - offset) % length;
+    const int start = (m_inputPosition + 2 * length - m_block - offset) % length;
     std::fill(m_time.begin() + (m_block - m_peak), m_time.begin() + (m_fftSize - m_peak), 0.0f);
-    for (int i = 0; i < m_block; ++i) {
-        const float sample = state.input[position] * m_window[i];
-        if (i >= m_peak)
-            m_time[i - m_peak] = sample;
-        else
-            m_time[m_fftSize - m_peak + i] = -sample;
-        if (++position == length)
-            position = 0;
-    }
+    inPieces(start, length, [&](int from, int position, int n) {
+        const float* const input = state.input.data() + position;
+        const float* const window = m_window.data() + from;
+        if (from >= m_peak) {
+            float* const time = m_time.data() + (from - m_peak);
+            for (int i = 0; i < n; ++i)
+                time[i] = input[i] * window[i];
+        } else {
+            float* const time = m_time.data() + (m_fftSize - m_peak + from);
+            for (int i = 0; i < n; ++i)
+                time[i] = -(input[i] * window[i]);
+        }
+    });
     m_fft.forward(m_time, state.spectrum);
 }
 
 void StretchStft::addWindowProducts()
 {
-    const float scale = float(m_fftSize);
-    int position = m_outputPosition;
-    for (int i = 0; i < m_block; ++i) {
-        m_products[position] += m_window[i] * m_window[i] * scale;
-        if (++position == m_block)
-            position = 0;
-    }
+    inPieces(m_outputPosition, m_block, [&](int from, int position, int n) {
+        float* const products = m_products.data() + position;
+        const float* const frame = m_frameProducts.data() + from;
+        for (int i = 0; i < n; ++i)
+            products[i] += frame[i];
+    });
 }
 
 void StretchStft::synthesise(int channel)
@@ -172,14 +200,19 @@ void StretchStft::synthesise(int channel)
         addWindowProducts();
     Channel& state = m_channels[channel];
     m_fft.inverse(state.spectrum, m_time);
-    int position = m_outputPosition;
-    for (int i = 0; i < m_block; ++i) {
-        const float sample = i >= m_peak ? m_window[i] * m_time[i - m_peak]
-                                         : -m_window[i] * m_time[m_fftSize - m_peak + i];
-        state.sum[position] += sample;
-        if (++position == m_block)
-            position = 0;
-    }
+    inPieces(m_outputPosition, m_block, [&](int from, int position, int n) {
+        float* const sum = state.sum.data() + position;
+        const float* const window = m_window.data() + from;
+        if (from >= m_peak) {
+            const float* const time = m_time.data() + (from - m_peak);
+            for (int i = 0; i < n; ++i)
+                sum[i] += window[i] * time[i];
+        } else {
+            const float* const time = m_time.data() + (m_fftSize - m_peak + from);
+            for (int i = 0; i < n; ++i)
+                sum[i] += -window[i] * time[i];
+        }
+    });
 }
 
 float StretchStft::readOutput(int channel) const

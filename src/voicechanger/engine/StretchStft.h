@@ -52,12 +52,15 @@ private:
 
     void makeWindow();
     void addWindowProducts();
+    template <typename Piece>
+    void inPieces(int start, int length, Piece piece) const;
 
     int m_block = 0;
     int m_interval = 0;
     int m_fftSize = 0;
     int m_peak = 0;
     std::vector<float> m_window;
+    std::vector<float> m_frameProducts;
     std::vector<Channel> m_channels;
     int m_inputPosition = 0;
     std::uint64_t m_inputCount = 0;

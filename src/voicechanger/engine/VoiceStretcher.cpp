@@ -134,28 +134,25 @@ void VoiceStretcher::startBlock(const float* const* inputs, int outputIndex, int
 
 void VoiceStretcher::runBlock()
 {
-    std::span<StretchBand> bands = m_spectrum.bands();
+    StretchBands& bands = m_spectrum.bands();
     if (m_newSpectrum && m_reanalysePrev) {
         for (int c = 0; c < m_channels; ++c) {
             m_stft.analyse(c, m_stft.interval());
             const auto spectrum = m_stft.spectrum(c);
-            for (std::size_t b = 0; b < bands.size(); ++b)
-                bands[b].prevInput = spectrum[b];
+            std::copy(spectrum.begin(), spectrum.end(), bands.prevInput.begin());
         }
     }
     if (m_newSpectrum) {
         for (int c = 0; c < m_channels; ++c) {
             m_stft.analyse(c, 0);
             const auto spectrum = m_stft.spectrum(c);
-            for (std::size_t b = 0; b < bands.size(); ++b)
-                bands[b].input = spectrum[b];
+            std::copy(spectrum.begin(), spectrum.end(), bands.input.begin());
         }
     }
     m_spectrum.process(m_newSpectrum, m_mappedFrequencies, m_blockTimeFactor);
     for (int c = 0; c < m_channels; ++c) {
         const auto spectrum = m_stft.spectrum(c);
-        for (std::size_t b = 0; b < bands.size(); ++b)
-            spectrum[b] = bands[b].output;
+        std::copy(bands.output.begin(), bands.output.end(), spectrum.begin());
         m_stft.synthesise(c);
     }
 }

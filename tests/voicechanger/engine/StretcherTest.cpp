@@ -40,7 +40,7 @@ TEST(Stretcher, FftLengthAndWindowPeakFollowTheBlock)
 
 TEST(Stretcher, HalfBinTransformMatchesItsDefinitionAndInverts)
 {
-    for (const int n : {2048, 3072, 40, 6144 / 4}) {
+    for (const int n : {2048, 3072, 40, 6144 / 4, 1024, 12}) {
         std::mt19937 random(n);
         std::uniform_real_distribution<float> value(-1, 1);
         std::vector<float> x(n);
