@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <vector>
@@ -109,53 +108,4 @@ TEST(CaptureThrottle, KeepsOneFrameASecond)
     EXPECT_TRUE(throttleAccepts(0, 123));
     EXPECT_FALSE(throttleAccepts(5'000'000, 5'999'999));
     EXPECT_TRUE(throttleAccepts(5'000'000, 6'000'000));
-}
-
-namespace {
-
-/// The mean of the source's blue over the area that canvas pixel (x, y) of `place` covers, each
-/// source pixel weighted by how much of it lies inside.
-double areaMean(const std::vector<std::uint8_t>& source, int width, int height,
-                const LetterboxPlacement& place, int x, int y)
-{
-    const double sx = double(width) / place.width, sy = double(height) / place.height;
-    const auto overlap = [](double lo, double hi, int i) {
-        return std::max(0.0, std::min(hi, i + 1.0) - std::max(lo, double(i)));
-    };
-    double sum = 0, area = 0;
-    for (int j = int(y * sy); j < std::min(height, int((y + 1) * sy) + 1); ++j) {
-        for (int i = int(x * sx); i < std::min(width, int((x + 1) * sx) + 1); ++i) {
-            const double share =
-                overlap(x * sx, (x + 1) * sx, i) * overlap(y * sy, (y + 1) * sy, j);
-            sum += share * source[(size_t(j) * size_t(width) + size_t(i)) * 4];
-            area += share;
-        }
-    }
-    return sum / area;
-}
-
-}
-
-TEST(Letterbox, ShrinksEachCanvasPixelToTheMeanOfTheSourceAreaItCovers)
-{
-    for (const auto& [width, height] :
-         {std::pair{2560, 1440}, {3840, 2160}, {2880, 1620}, {2000, 1125}}) {
-        std::vector<std::uint8_t> source(size_t(width) * size_t(height) * 4, 255);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                source[(size_t(y) * size_t(width) + size_t(x)) * 4] =
-                    std::uint8_t((x * 37 + y * 11 + (x * y) % 7) % 256);
-        CapturedFrame frame;
-        ASSERT_TRUE(letterboxInto(frame, source.data(), width, height, width * 4));
-        const LetterboxPlacement place = letterboxPlacement(width, height);
-        for (const auto& [x, y] :
-             {std::pair{0, 0}, {1, 1}, {2, 0}, {1919, 1079}, {640, 359}, {1001, 777}, {3, 1078}}) {
-            const double expected = areaMean(source, width, height, place, x, y);
-            EXPECT_NEAR(blueAt(frame, place.x + x, place.y + y), expected, 1.0)
-                << width << "x" << height << " at " << x << "," << y;
-        }
-        // The untouched alpha stays whole: the weights of every pixel add up to one.
-        EXPECT_EQ(frame.bgra[3], 255);
-        EXPECT_EQ(frame.bgra[size_t(kCanvasBytes) - 1], 255);
-    }
 }

@@ -1,7 +1,5 @@
 #include "vision/frames/vision_frames.h"
 
-#include "vision/frames/module/AreaResize.h"
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <wels/codec_api.h>
@@ -54,13 +52,6 @@ extern "C" int vision_frames_resize(const uint8_t* source, int width, int height
 {
     if (!source || !target || channels < 1 || channels > CV_CN_MAX)
         return failed("invalid resize arguments", error, error_size);
-    // Shrinking by area is ours: OpenCV's takes its general path for any ratio that is not a
-    // whole number, several times slower than the work needs, and a game's window is rarely a
-    // whole multiple of the canvas.
-    if (interpolation == VISION_FRAMES_AREA
-        && vision_frames::areaResize(source, width, height, stride, target, target_width,
-                                     target_height, target_stride, channels))
-        return VISION_FRAMES_OK;
     return guarded(
         [&] {
             const int type = CV_8UC(channels);
