@@ -30,6 +30,10 @@ TIERS = [
 # sdk/ and what they hold themselves. Any folder may include their public headers.
 STANDALONE = {"capture_dsp", "sightkit", "pbz_stat_relay", "launcher", "pharox_ffi"}
 SYSTEM_FOLDER = "platform"
+# A feature folder may keep its windows in a sub-folder of this name, which uses the service; the
+# rest of the folder includes nothing of it, so that a service only emits and its views show.
+VIEWS = "views"
+FEATURE_TIER = "feature services"
 
 SOURCE_SUFFIXES = (".h", ".cpp", ".c", ".cc")
 
@@ -91,6 +95,21 @@ def included_folder(path, name):
     return name.split("/")[0] if "/" in name else None
 
 
+def views_included_outside_views(path, folder, name):
+    """True when path, a file of a feature folder outside any views/, includes a file of one."""
+    def in_views(parts):
+        return len(parts) > 3 and parts[0] == "src" and \
+            tier_name.get(parts[1]) == FEATURE_TIER and VIEWS in parts[2:-1]
+
+    if tier_name.get(folder) != FEATURE_TIER or in_views(path.split("/")):
+        return False
+    if name.startswith("."):
+        included = os.path.normpath(os.path.join(os.path.dirname(path), name)).split(os.sep)
+    else:
+        included = ["src"] + name.split("/")
+    return in_views(included)
+
+
 class Check:
     def __init__(self):
         self.problems = []
@@ -130,6 +149,9 @@ class Check:
             # A header of src/ between angle brackets is still one of ours, and still directed.
             if name.split("/")[0] not in tier_of.keys() | STANDALONE:
                 return
+        if views_included_outside_views(path, folder, name):
+            self.problems.append(f"{where}: {folder} includes {name} of views/ outside its "
+                                 f"views/; a service emits and its views show")
         target = included_folder(path, name)
         if target is None or target == folder:
             return
