@@ -6,7 +6,7 @@
 #include "chat/mainpage/games/PageGames.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/model/ChatRoomViewModel.h"
-#include "pet/widget/MainPetPanel.h"
+#include "pet/views/MainPetPanel.h"
 #include "support/BuildFolders.h"
 #include "support/server/Wait.h"
 #include "ui/text/DuotoneTextLabel.h"
