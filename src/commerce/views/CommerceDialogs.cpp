@@ -1,7 +1,7 @@
 #include "commerce/views/CommerceDialogs.h"
 
-#include "commerce/CommerceService.h"
 #include "commerce/views/CoinPurchaseDialog.h"
+#include "commerce/views/MinorPayment.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QWidget>
@@ -14,7 +14,7 @@ void showCoinPurchaseDialog(QObject* parent, int scene, int fromId, bool purchas
                           ToastWidget::kDefaultDurationMs, false);
         return;
     }
-    if (CommerceService::blockPaymentForMinor(parent))
+    if (blockPaymentForMinor(parent))
         return;
     if (host)
         for (CoinPurchaseDialog* open : host->findChildren<CoinPurchaseDialog*>())

@@ -1,6 +1,6 @@
 #include "commerce/views/membership/MembershipOpener.h"
 
-#include "commerce/CommerceService.h"
+#include "commerce/views/MinorPayment.h"
 #include "commerce/views/membership/MembershipPageHost.h"
 #include "core/log/Log.h"
 #include "ui/toast/ToastWidget.h"
@@ -15,7 +15,7 @@ QWidget* openMembershipWindow(QObject* parent, int fromId, bool purchasesOpen)
                           ToastWidget::kDefaultDurationMs, false);
         return nullptr;
     }
-    if (CommerceService::blockPaymentForMinor(parent))
+    if (blockPaymentForMinor(parent))
         return nullptr;
     const MembershipPageHost& host = MembershipPageHost::current();
     if (!host.showPage) {

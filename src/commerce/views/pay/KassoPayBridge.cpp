@@ -1,6 +1,6 @@
 #include "commerce/views/pay/KassoPayBridge.h"
 
-#include "commerce/CommerceService.h"
+#include "commerce/views/MinorPayment.h"
 #include "core/environment/EnvironmentManager.h"
 #include "core/log/Log.h"
 #include "net/Gateway.h"
@@ -477,7 +477,7 @@ void startKassoPay(QObject* context, const std::map<std::string, std::string>& p
                    std::function<void()> onSuccess,
                    std::function<void(int code, const QString& message)> onFailure)
 {
-    if (CommerceService::blockPaymentForMinor(nullptr)) {
+    if (blockPaymentForMinor(nullptr)) {
         writeLog(LogWarning, kServiceTag, "startKassoPay: 未成年人模式, 拒绝支付");
         if (onFailure)
             onFailure(-1, QStringLiteral("未成年人模式下暂不支持充值付费"));
