@@ -1,11 +1,10 @@
 #include "chat/mainpage/MainSkillCard.h"
 
 #include "account/AgentInfoManager.h"
+#include "chat/mainpage/CardPictures.h"
 #include "chat/mainpage/PageSession.h"
 #include "core/config/UserConfig.h"
-#include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
-#include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -48,14 +47,6 @@ const std::array<SkillEntry, 2> kEntries{{
      ":/Lumiaro/resources/main_speak_hover.png", "5"},
 }};
 
-void showScaled(QLabel* label, const QPixmap& pixmap)
-{
-    if (pixmap.isNull())
-        return;
-    label->setPixmap(HiDpiIcon::ScaleToLogical(pixmap, label->width(), label->height(),
-                                               label->devicePixelRatioF()));
-}
-
 }
 
 MainSkillCard::MainSkillCard(QWidget* parent)
@@ -64,10 +55,7 @@ MainSkillCard::MainSkillCard(QWidget* parent)
     qRegisterMetaType<MainSkillCard::SkillId>("MainSkillCard::SkillId");
     setObjectName(QStringLiteral("mainSkillCard"));
     setFixedSize(DesignScale::Scaler(this)(kSize));
-    m_backgroundLabel = new QLabel(this);
-    m_backgroundLabel->setObjectName(QStringLiteral("backgroundLabel"));
-    m_backgroundLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_backgroundLabel->lower();
+    m_backgroundLabel = cardpictures::makeBackground(this);
     m_backgroundLabel->setGeometry(rect());
     applyBackground();
     buildButtons();
@@ -75,18 +63,7 @@ MainSkillCard::MainSkillCard(QWidget* parent)
 
 void MainSkillCard::applyBackground()
 {
-    const QPixmap background = uiutils::LegacyImageLoader::loadLocalCached(kBackground);
-    if (background.isNull()) {
-        writeLog(LogWarning, kLogTag, "背景图加载失败: %s", qUtf8Printable(kBackground));
-        m_backgroundLabel->clear();
-        return;
-    }
-    m_backgroundLabel->setGeometry(rect());
-    m_backgroundLabel->setPixmap(HiDpiIcon::ScaleToLogical(background, width(), height(),
-                                                           m_backgroundLabel->devicePixelRatioF()));
-    m_backgroundLabel->setScaledContents(false);
-    m_backgroundLabel->show();
-    m_backgroundLabel->lower();
+    cardpictures::showBackground(m_backgroundLabel, kBackground, kLogTag);
 }
 
 void MainSkillCard::placeButton(QPushButton* button, int index) const
@@ -138,7 +115,7 @@ void MainSkillCard::buildButtons()
                                                    if (pixmap.isNull())
                                                        return;
                                                    button->setProperty("normalIcon", pixmap);
-                                                   showScaled(icon, pixmap);
+                                                   cardpictures::showScaled(icon, pixmap);
                                                });
         uiutils::LegacyImageLoader::loadPixmap(button, QString::fromUtf8(entry.hoverIcon),
                                                [button](const QPixmap& pixmap) {
@@ -170,8 +147,7 @@ void MainSkillCard::relayout()
         placeButton(button, match.captured(1).toInt());
         if (auto* icon = button->findChild<QLabel*>(QStringLiteral("iconLabel"))) {
             icon->setFixedSize(px(kIconSide), px(kIconSide));
-            showScaled(icon, button->property(button->underMouse() ? "hoverIcon" : "normalIcon")
-                                 .value<QPixmap>());
+            cardpictures::showButtonIcon(button, button->underMouse());
         }
         if (auto* text = button->findChild<QLabel*>(QStringLiteral("textLabel"))) {
             text->setMinimumHeight(px(kFontPixels) + px(kSpacing));
@@ -188,12 +164,7 @@ void MainSkillCard::relayout()
 
 bool MainSkillCard::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* button = qobject_cast<QPushButton*>(watched);
-    auto* icon = button ? button->findChild<QLabel*>(QStringLiteral("iconLabel")) : nullptr;
-    if (icon && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-        const char* property = event->type() == QEvent::Enter ? "hoverIcon" : "normalIcon";
-        showScaled(icon, button->property(property).value<QPixmap>());
-    }
+    cardpictures::followPointer(watched, event);
     return QWidget::eventFilter(watched, event);
 }
 
