@@ -36,6 +36,36 @@ void showBackground(QLabel* background, const QString& path, const char* logTag)
     background->lower();
 }
 
+QLabel* addIcon(QPushButton* button, int side)
+{
+    auto* icon = new QLabel(button);
+    icon->setObjectName(QStringLiteral("iconLabel"));
+    icon->setFixedSize(side, side);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    return icon;
+}
+
+void loadPictures(QPushButton* button, QLabel* icon, const QString& normal, const QString& hover)
+{
+    if (!normal.isEmpty()) {
+        uiutils::LegacyImageLoader::loadPixmap(button, normal,
+                                               [button, icon](const QPixmap& pixmap) {
+                                                   if (pixmap.isNull())
+                                                       return;
+                                                   button->setProperty("normalIcon", pixmap);
+                                                   showScaled(icon, pixmap);
+                                               });
+    }
+    if (!hover.isEmpty() && hover != normal) {
+        uiutils::LegacyImageLoader::loadPixmap(button, hover, [button](const QPixmap& pixmap) {
+            if (!pixmap.isNull())
+                button->setProperty("hoverIcon", pixmap);
+        });
+    }
+}
+
 void showScaled(QLabel* label, const QPixmap& pixmap)
 {
     if (pixmap.isNull())

@@ -20,6 +20,14 @@ QLabel* makeBackground(QWidget* card);
 /// under `logTag` and an empty label.
 void showBackground(QLabel* background, const QString& path, const char* logTag);
 
+/// The button's picture: its "iconLabel" child, `side` pixels square, centred and letting the
+/// pointer through.
+QLabel* addIcon(QPushButton* button, int side);
+
+/// Loads the button's normal picture into `icon` and keeps both pictures on the button; an empty
+/// path, or a hover picture that is the normal one, is not loaded.
+void loadPictures(QPushButton* button, QLabel* icon, const QString& normal, const QString& hover);
+
 /// `pixmap` scaled to the label's size at its pixel ratio; a null picture leaves the label as is.
 void showScaled(QLabel* label, const QPixmap& pixmap);
 

@@ -5,7 +5,6 @@
 #include "chat/mainpage/PageSession.h"
 #include "core/config/UserConfig.h"
 #include "sdk/pharox/Events.h"
-#include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 
@@ -92,12 +91,7 @@ void MainSkillCard::buildButtons()
         layout->setSpacing(px(kSpacing));
         layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-        auto* icon = new QLabel(button);
-        icon->setObjectName(QStringLiteral("iconLabel"));
-        icon->setFixedSize(px(kIconSide), px(kIconSide));
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        icon->setStyleSheet(QStringLiteral("background: transparent;"));
+        QLabel* icon = cardpictures::addIcon(button, px(kIconSide));
         layout->addWidget(icon, 0, Qt::AlignHCenter);
 
         auto* text = new QLabel(QString::fromUtf8(entry.caption), button);
@@ -110,18 +104,8 @@ void MainSkillCard::buildButtons()
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(text, 0, Qt::AlignHCenter);
 
-        uiutils::LegacyImageLoader::loadPixmap(button, QString::fromUtf8(entry.icon),
-                                               [button, icon](const QPixmap& pixmap) {
-                                                   if (pixmap.isNull())
-                                                       return;
-                                                   button->setProperty("normalIcon", pixmap);
-                                                   cardpictures::showScaled(icon, pixmap);
-                                               });
-        uiutils::LegacyImageLoader::loadPixmap(button, QString::fromUtf8(entry.hoverIcon),
-                                               [button](const QPixmap& pixmap) {
-                                                   if (!pixmap.isNull())
-                                                       button->setProperty("hoverIcon", pixmap);
-                                               });
+        cardpictures::loadPictures(button, icon, QString::fromUtf8(entry.icon),
+                                   QString::fromUtf8(entry.hoverIcon));
         button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this,
                 [this, id = entry.id] { emit skillClicked(id); });

@@ -357,12 +357,7 @@ void MainGamesCard::buildGameButtons()
         column->setSpacing(px(kNameSpacing));
         column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-        auto* iconLabel = new QLabel(button);
-        iconLabel->setObjectName(QStringLiteral("iconLabel"));
-        iconLabel->setFixedSize(px(kIconSize), px(kIconSize));
-        iconLabel->setAlignment(Qt::AlignCenter);
-        iconLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        iconLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+        QLabel* iconLabel = cardpictures::addIcon(button, px(kIconSize));
         column->addWidget(iconLabel, 0, Qt::AlignHCenter);
 
         auto* nameLabel = new QLabel(card.displayName, button);
@@ -377,22 +372,7 @@ void MainGamesCard::buildGameButtons()
         column->addWidget(nameLabel, 0, Qt::AlignHCenter);
         nameLabel->raise();
 
-        if (!card.iconPath.isEmpty()) {
-            uiutils::LegacyImageLoader::loadPixmap(button, card.iconPath,
-                                                   [button, iconLabel](const QPixmap& pixmap) {
-                                                       if (pixmap.isNull())
-                                                           return;
-                                                       button->setProperty("normalIcon", pixmap);
-                                                       cardpictures::showScaled(iconLabel, pixmap);
-                                                   });
-        }
-        if (!card.iconPathHover.isEmpty() && card.iconPathHover != card.iconPath) {
-            uiutils::LegacyImageLoader::loadPixmap(button, card.iconPathHover,
-                                                   [button](const QPixmap& pixmap) {
-                                                       if (!pixmap.isNull())
-                                                           button->setProperty("hoverIcon", pixmap);
-                                                   });
-        }
+        cardpictures::loadPictures(button, iconLabel, card.iconPath, card.iconPathHover);
         button->installEventFilter(this);
         const QString gameId = card.gameId;
         const QString name = card.displayName;
