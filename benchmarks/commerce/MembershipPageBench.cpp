@@ -5,8 +5,8 @@
 #include "BenchSupport.h"
 
 #include "commerce/CommerceService.h"
-#include "commerce/membership/MembershipVipCard.h"
-#include "commerce/membership/MembershipWindow.h"
+#include "commerce/views/membership/MembershipVipCard.h"
+#include "commerce/views/membership/MembershipWindow.h"
 #include "core/config/UserConfig.h"
 #include "net/UserSession.h"
 #include "proto/e_common.pb.h"

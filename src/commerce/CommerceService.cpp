@@ -8,14 +8,12 @@
 #include "proto/e_common.pb.h"
 #include "sdk/pharox/EventIds.h"
 #include "sdk/services/ServiceSettings.h"
-#include "ui/toast/ToastWidget.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QRandomGenerator64>
 #include <QTimer>
-#include <QWidget>
 
 #include <memory>
 
@@ -437,14 +435,9 @@ std::string CommerceService::pageSession(int pageId)
     return service->m_pageSessionSource ? service->m_pageSessionSource(pageId) : std::string();
 }
 
-bool CommerceService::blockPaymentForMinor(QObject* parent)
+bool CommerceService::paymentClosedToMinor()
 {
-    if (!UserSession::instance().userInfo().is_teenager())
-        return false;
-    ToastWidget::show(qobject_cast<QWidget*>(parent),
-                      QStringLiteral("未成年人模式下暂不支持充值付费"),
-                      ToastWidget::kDefaultDurationMs, false);
-    return true;
+    return UserSession::instance().userInfo().is_teenager();
 }
 
 std::string CommerceService::buildOrderAttach()

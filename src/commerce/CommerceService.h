@@ -135,8 +135,8 @@ public:
     }
     /// The analytics session of a page by its `PageId`; empty without a source or a session.
     static std::string pageSession(int pageId);
-    /// True, with a toast on `parent`, when the signed-in user is a minor, who may not pay.
-    static bool blockPaymentForMinor(QObject* parent);
+    /// True when the signed-in user is a minor, who may not pay; the views tell the user.
+    static bool paymentClosedToMinor();
     /// "userid:<id>;tts:<seconds>".
     static std::string buildOrderAttach();
     /// The analytics parameters that every commerce event carries.

@@ -1,8 +1,8 @@
 #include "roomscene/RoomScenePage.h"
 
 #include "chat/input/feedback/FeedbackUtils.h"
-#include "commerce/dialogs/MembershipCoinChip.h"
-#include "commerce/dialogs/MembershipTokenChip.h"
+#include "commerce/views/MembershipCoinChip.h"
+#include "commerce/views/MembershipTokenChip.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "mailbox/RedDotService.h"

@@ -2,9 +2,9 @@
 #include "support/session/ServerFixture.h"
 
 #include "commerce/CommerceService.h"
-#include "commerce/dialogs/ConsumeRecordDialog.h"
-#include "commerce/dialogs/ConsumeRecordTabCharge.h"
-#include "commerce/dialogs/ConsumeRecordTabConsume.h"
+#include "commerce/views/ConsumeRecordDialog.h"
+#include "commerce/views/ConsumeRecordTabCharge.h"
+#include "commerce/views/ConsumeRecordTabConsume.h"
 #include "proto/commerce_proxy.pb.h"
 #include "ui/controls/LoadStateWidget.h"
 

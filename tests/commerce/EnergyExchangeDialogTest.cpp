@@ -2,9 +2,9 @@
 #include "support/session/ServerFixture.h"
 
 #include "commerce/CommerceService.h"
-#include "commerce/dialogs/EnergyExchangeDialog.h"
-#include "commerce/dialogs/EnergyExchangeOpener.h"
-#include "commerce/dialogs/MembershipTokenChip.h"
+#include "commerce/views/EnergyExchangeDialog.h"
+#include "commerce/views/EnergyExchangeOpener.h"
+#include "commerce/views/MembershipTokenChip.h"
 #include "proto/commerce_proxy.pb.h"
 #include "sdk/pharox/EventIds.h"
 #include "ui/controls/LoadStateWidget.h"

@@ -1,7 +1,7 @@
 #include "support/BetweenTests.h"
 
 #include "commerce/CommerceService.h"
-#include "commerce/pay/KassoPayBridge.h"
+#include "commerce/views/pay/KassoPayBridge.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "support/session/ServerFixture.h"
 
 #include "commerce/CommerceService.h"
-#include "commerce/pay/KassoPayBridge.h"
+#include "commerce/views/pay/KassoPayBridge.h"
 #include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 

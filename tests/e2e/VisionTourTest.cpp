@@ -13,9 +13,9 @@
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
-#include "vision/consent/ConsentCard.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
-#include "vision/replay/PlaybackEvaluationDialog.h"
+#include "vision/views/ConsentCard.h"
+#include "vision/views/PlaybackEvaluationDialog.h"
 
 #include <QApplication>
 #include <QDir>

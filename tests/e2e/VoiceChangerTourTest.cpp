@@ -12,8 +12,8 @@
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 #include "voicechanger/VoiceChanger.h"
-#include "voicechanger/dialogs/VoiceChangerPreview.h"
-#include "voicechanger/dialogs/VoiceChangerSuccessDialog.h"
+#include "voicechanger/views/VoiceChangerPreview.h"
+#include "voicechanger/views/VoiceChangerSuccessDialog.h"
 
 #include <QLabel>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "vision/consent/ConsentCard.h"
+#include "vision/views/ConsentCard.h"
 
 #include "support/server/Wait.h"
 

@@ -1,4 +1,4 @@
-#include "vision/replay/PlaybackEvaluationDialog.h"
+#include "vision/views/PlaybackEvaluationDialog.h"
 
 #include "net/MainConnection.h"
 #include "net/NyoPbRequest.h"

@@ -38,6 +38,10 @@ ALLOWED_PART_INCLUDES = {
     # the play session's owner, and this entry with them.
     ("app/links", "app"),
 }
+# A feature folder may keep its windows in a sub-folder of this name, which uses the service; the
+# rest of the folder includes nothing of it, so that a service only emits and its views show.
+VIEWS = "views"
+FEATURE_TIER = "feature services"
 
 SOURCE_SUFFIXES = (".h", ".cpp", ".c", ".cc")
 
@@ -106,6 +110,21 @@ def part_of_folder(parts):
     return "/".join(parts[:2]) if len(parts) > 2 else parts[0]
 
 
+def views_included_outside_views(path, folder, name):
+    """True when path, a file of a feature folder outside any views/, includes a file of one."""
+    def in_views(parts):
+        return len(parts) > 3 and parts[0] == "src" and \
+            tier_name.get(parts[1]) == FEATURE_TIER and VIEWS in parts[2:-1]
+
+    if tier_name.get(folder) != FEATURE_TIER or in_views(path.split("/")):
+        return False
+    if name.startswith("."):
+        included = os.path.normpath(os.path.join(os.path.dirname(path), name)).split(os.sep)
+    else:
+        included = ["src"] + name.split("/")
+    return in_views(included)
+
+
 class Check:
     def __init__(self):
         self.problems = []
@@ -147,6 +166,9 @@ class Check:
             # A header of src/ between angle brackets is still one of ours, and still directed.
             if name.split("/")[0] not in tier_of.keys() | STANDALONE:
                 return
+        if views_included_outside_views(path, folder, name):
+            self.problems.append(f"{where}: {folder} includes {name} of views/ outside its "
+                                 f"views/; a service emits and its views show")
         target_path = included_path(path, name)
         if target_path is None:
             return

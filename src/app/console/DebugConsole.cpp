@@ -5,8 +5,8 @@
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
-#include "commerce/dialogs/CommerceDialogs.h"
-#include "commerce/membership/MembershipOpener.h"
+#include "commerce/views/CommerceDialogs.h"
+#include "commerce/views/membership/MembershipOpener.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/UserConfig.h"
 #include "core/environment/EnvironmentManager.h"
@@ -22,8 +22,8 @@
 #include "settings/profile/NyoPbRequestPreferencesGateway.h"
 #include "settings/profile/ProfileSettingsManager.h"
 #include "ui/toast/ToastWidget.h"
-#include "vision/replay/PlaybackEvaluationDialog.h"
 #include "vision/upload/GameVisionWorker.h"
+#include "vision/views/PlaybackEvaluationDialog.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -2,9 +2,9 @@
 
 #include "app/links/OpenNavUrl.h"
 #include "commerce/CommerceService.h"
-#include "commerce/membership/MembershipPageHost.h"
-#include "commerce/membership/MembershipWindow.h"
-#include "commerce/pay/KassoPayBridge.h"
+#include "commerce/views/membership/MembershipPageHost.h"
+#include "commerce/views/membership/MembershipWindow.h"
+#include "commerce/views/pay/KassoPayBridge.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/skin/DailySkinManager.h"

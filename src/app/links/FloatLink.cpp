@@ -22,7 +22,7 @@
 #include "game/PlaySession.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
-#include "pet/widget/MainPetPanel.h"
+#include "pet/views/MainPetPanel.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
 #include <QPointer>

@@ -8,6 +8,10 @@
 #include "proto/e_common.pb.h"
 #include "vision/GameVision.h"
 #include "vision/capture/GameWindowRules.h"
+#include "vision/consent/ScreenRecordPermissionManager.h"
+#include "vision/views/ConsentCard.h"
+
+#include <memory>
 
 namespace lumiaro {
 
@@ -29,6 +33,8 @@ QList<vision::GameWindowRule> gameWindowRules()
 void linkGameVision(QObject* owner, PbzGameDataReceiver* gameData)
 {
     vision::setGameRulesSource(gameWindowRules);
+    vision::ScreenRecordPermissionManager::instance().setCards(
+        std::make_unique<vision::ConsentCardsOnScreen>());
     auto* vision = new vision::GameVision(owner);
     vision->setRoomSource([] {
         const ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();

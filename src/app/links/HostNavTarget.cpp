@@ -3,7 +3,7 @@
 #include "app/VyrApp.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "chat/input/feedback/FeedbackUtils.h"
-#include "commerce/dialogs/EnergyExchangeOpener.h"
+#include "commerce/views/EnergyExchangeOpener.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "mainwindow/MainWindowManager.h"

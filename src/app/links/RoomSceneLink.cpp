@@ -1,7 +1,7 @@
 #include "app/links/RoomSceneLink.h"
 
-#include "mailbox/dialogs/MailboxDetailWidget.h"
-#include "mailbox/dialogs/MailboxDialog.h"
+#include "mailbox/views/MailboxDetailWidget.h"
+#include "mailbox/views/MailboxDialog.h"
 #include "mainwindow/MainWindowManager.h"
 #include "roomscene/RoomScenePage.h"
 

@@ -17,8 +17,8 @@
 #include "voicechanger/MouthSubstituteService.h"
 #include "voicechanger/MouthSubstituteViewModel.h"
 #include "voicechanger/VoiceChanger.h"
-#include "voicechanger/dialogs/VoiceChangerPreview.h"
-#include "voicechanger/dialogs/VoiceChangerSuccessDialog.h"
+#include "voicechanger/views/VoiceChangerPreview.h"
+#include "voicechanger/views/VoiceChangerSuccessDialog.h"
 
 #include <QPointer>
 

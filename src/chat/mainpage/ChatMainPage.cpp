@@ -33,7 +33,7 @@
 #include "chat/model/RecentMessageProxyModel.h"
 #include "chat/model/voice/RoomVoice.h"
 #include "commerce/CommerceService.h"
-#include "commerce/dialogs/EnergyLimitPopupController.h"
+#include "commerce/views/EnergyLimitPopupController.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "mailbox/RedDotService.h"

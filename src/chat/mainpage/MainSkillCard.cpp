@@ -1,12 +1,10 @@
 #include "chat/mainpage/MainSkillCard.h"
 
 #include "account/AgentInfoManager.h"
+#include "chat/mainpage/CardPictures.h"
 #include "chat/mainpage/PageSession.h"
 #include "core/config/UserConfig.h"
-#include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
-#include "ui/icons/HiDpiIcon.h"
-#include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -50,14 +48,6 @@ const std::array<SkillEntry, 2> kEntries{{
      ":/Lumiaro/resources/main_speak_hover.png", "5"},
 }};
 
-void showScaled(QLabel* label, const QPixmap& pixmap)
-{
-    if (pixmap.isNull())
-        return;
-    label->setPixmap(HiDpiIcon::ScaleToLogical(pixmap, label->width(), label->height(),
-                                               label->devicePixelRatioF()));
-}
-
 }
 
 MainSkillCard::MainSkillCard(QWidget* parent)
@@ -66,10 +56,7 @@ MainSkillCard::MainSkillCard(QWidget* parent)
     qRegisterMetaType<MainSkillCard::SkillId>("MainSkillCard::SkillId");
     setObjectName(QStringLiteral("mainSkillCard"));
     setFixedSize(DesignScale::Scaler(this)(kSize));
-    m_backgroundLabel = new QLabel(this);
-    m_backgroundLabel->setObjectName(QStringLiteral("backgroundLabel"));
-    m_backgroundLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_backgroundLabel->lower();
+    m_backgroundLabel = cardpictures::makeBackground(this);
     m_backgroundLabel->setGeometry(rect());
     applyBackground();
     buildButtons();
@@ -77,18 +64,7 @@ MainSkillCard::MainSkillCard(QWidget* parent)
 
 void MainSkillCard::applyBackground()
 {
-    const QPixmap background = uiutils::LegacyImageLoader::loadLocalCached(kBackground);
-    if (background.isNull()) {
-        writeLog(LogWarning, kLogTag, "背景图加载失败: %s", qUtf8Printable(kBackground));
-        m_backgroundLabel->clear();
-        return;
-    }
-    m_backgroundLabel->setGeometry(rect());
-    m_backgroundLabel->setPixmap(HiDpiIcon::ScaleToLogical(background, width(), height(),
-                                                           m_backgroundLabel->devicePixelRatioF()));
-    m_backgroundLabel->setScaledContents(false);
-    m_backgroundLabel->show();
-    m_backgroundLabel->lower();
+    cardpictures::showBackground(m_backgroundLabel, kBackground, kLogTag);
 }
 
 void MainSkillCard::placeButton(QPushButton* button, int index) const
@@ -117,12 +93,7 @@ void MainSkillCard::buildButtons()
         layout->setSpacing(px(kSpacing));
         layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-        auto* icon = new QLabel(button);
-        icon->setObjectName(QStringLiteral("iconLabel"));
-        icon->setFixedSize(px(kIconSide), px(kIconSide));
-        icon->setAlignment(Qt::AlignCenter);
-        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        icon->setStyleSheet(QStringLiteral("background: transparent;"));
+        QLabel* icon = cardpictures::addIcon(button, px(kIconSide));
         layout->addWidget(icon, 0, Qt::AlignHCenter);
 
         auto* text = new QLabel(QString::fromUtf8(entry.caption), button);
@@ -135,18 +106,8 @@ void MainSkillCard::buildButtons()
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(text, 0, Qt::AlignHCenter);
 
-        uiutils::LegacyImageLoader::loadPixmap(button, QString::fromUtf8(entry.icon),
-                                               [button, icon](const QPixmap& pixmap) {
-                                                   if (pixmap.isNull())
-                                                       return;
-                                                   button->setProperty("normalIcon", pixmap);
-                                                   showScaled(icon, pixmap);
-                                               });
-        uiutils::LegacyImageLoader::loadPixmap(button, QString::fromUtf8(entry.hoverIcon),
-                                               [button](const QPixmap& pixmap) {
-                                                   if (!pixmap.isNull())
-                                                       button->setProperty("hoverIcon", pixmap);
-                                               });
+        cardpictures::loadPictures(button, icon, QString::fromUtf8(entry.icon),
+                                   QString::fromUtf8(entry.hoverIcon));
         button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this,
                 [this, id = entry.id] { emit skillClicked(id); });
@@ -172,8 +133,7 @@ void MainSkillCard::relayout()
         placeButton(button, match.captured(1).toInt());
         if (auto* icon = button->findChild<QLabel*>(QStringLiteral("iconLabel"))) {
             icon->setFixedSize(px(kIconSide), px(kIconSide));
-            showScaled(icon, button->property(button->underMouse() ? "hoverIcon" : "normalIcon")
-                                 .value<QPixmap>());
+            cardpictures::showButtonIcon(button, button->underMouse());
         }
         if (auto* text = button->findChild<QLabel*>(QStringLiteral("textLabel"))) {
             text->setMinimumHeight(px(kFontPixels) + px(kSpacing));
@@ -190,12 +150,7 @@ void MainSkillCard::relayout()
 
 bool MainSkillCard::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* button = qobject_cast<QPushButton*>(watched);
-    auto* icon = button ? button->findChild<QLabel*>(QStringLiteral("iconLabel")) : nullptr;
-    if (icon && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-        const char* property = event->type() == QEvent::Enter ? "hoverIcon" : "normalIcon";
-        showScaled(icon, button->property(property).value<QPixmap>());
-    }
+    cardpictures::followPointer(watched, event);
     return QWidget::eventFilter(watched, event);
 }
 

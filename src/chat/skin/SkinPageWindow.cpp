@@ -14,7 +14,7 @@
 #include "net/UserSession.h"
 #include "pet/skin/CurrentSkin.h"
 #include "pet/skin/DailySkinManager.h"
-#include "pet/widget/RoundedCornerLabel.h"
+#include "pet/views/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"

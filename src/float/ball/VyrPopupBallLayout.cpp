@@ -8,8 +8,8 @@
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/VyrPopupBall.h"
 #include "pet/render/Live2DWidget.h"
-#include "pet/widget/Live2dLoadingView.h"
-#include "pet/widget/VyrLive2DPet.h"
+#include "pet/views/Live2dLoadingView.h"
+#include "pet/views/VyrLive2DPet.h"
 #include "ui/imagekit/ImageFile.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 #include "core/log/Log.h"
 #include "float/ball/DesktopPictures.h"
 #include "float/ball/VyrPopupBall.h"
-#include "pet/widget/VyrLive2DPet.h"
+#include "pet/views/VyrLive2DPet.h"
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/imagekit/ImageRequest.h"
 #include "ui/imagekit/LegacyImageLoader.h"

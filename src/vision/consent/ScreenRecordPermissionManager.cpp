@@ -4,7 +4,7 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
-#include "vision/consent/ConsentCard.h"
+#include "vision/consent/ConsentCards.h"
 
 namespace lumiaro::vision {
 
@@ -33,10 +33,7 @@ ScreenRecordPermissionManager& ScreenRecordPermissionManager::instance()
     return *manager;
 }
 
-ScreenRecordPermissionManager::ScreenRecordPermissionManager()
-    : m_cards(std::make_unique<ConsentCardsOnScreen>())
-{
-}
+ScreenRecordPermissionManager::ScreenRecordPermissionManager() = default;
 
 ScreenRecordPermissionManager::~ScreenRecordPermissionManager() = default;
 
@@ -99,7 +96,8 @@ void ScreenRecordPermissionManager::showGrantRequestDialog(Callback callback)
         // requesters hear no, but nothing is stored.
         resolvePending(PermissionStatus::Denied, byUser);
     };
-    m_cards->show(std::move(card));
+    if (m_cards)
+        m_cards->show(std::move(card));
     m_cardState = RequestCard;
     m_pendingCallbacks.push_back(std::move(callback));
     reportExpose(ElementId{}, PageId::ScreenAuthorizationPage, {});
@@ -124,7 +122,8 @@ void ScreenRecordPermissionManager::showSettingsGuideDialog()
         if (m_cardGeneration == generation)
             m_cardState = NoCard;
     };
-    m_cards->show(std::move(card));
+    if (m_cards)
+        m_cards->show(std::move(card));
     m_cardState = GuideCard;
     reportExpose(ElementId{}, PageId::ScreenAuthorizationPage, {});
 }

@@ -24,7 +24,8 @@ public:
 
     static ScreenRecordPermissionManager& instance();
 
-    /// Replaces the cards on screen, as a test does.
+    /// The cards that ask and guide: the desktop's (`ConsentCardsOnScreen`, which `app/` gives),
+    /// or a test's. Until some are given a request waits unseen.
     void setCards(std::unique_ptr<ConsentCards> cards);
 
     /// `callback` runs once: at once when decided, or with the answer to the card.

@@ -6,7 +6,7 @@
 #include "chat/mainpage/games/PageGames.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/model/ChatRoomViewModel.h"
-#include "pet/widget/MainPetPanel.h"
+#include "pet/views/MainPetPanel.h"
 #include "support/BuildFolders.h"
 #include "support/server/Wait.h"
 #include "ui/text/DuotoneTextLabel.h"
@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -233,6 +235,27 @@ TEST(BotPanels, TheSkillCardKeepsItsProportionsAtASmallerWindow)
     EXPECT_EQ(card.size(), QSize(41, 96));
     // Each term of the second button's top is rounded on its own: 8 + 5 + 36.
     EXPECT_EQ(card.skillButton(1)->pos(), QPoint(7, 49));
+}
+
+TEST(BotPanels, ASkillButtonShowsItsHoverPictureOnlyWhileThePointerIsOverIt)
+{
+    QWidget window;
+    window.resize(1920, 1080);
+    lumiaro::MainSkillCard card(&window);
+    for (int index : {0, 1}) {
+        QPushButton* button = card.skillButton(index);
+        auto* icon = button->findChild<QLabel*>(QStringLiteral("iconLabel"));
+        ASSERT_NE(icon, nullptr);
+        ASSERT_TRUE(test::waitUntil(
+            [&] { return button->property("hoverIcon").isValid() && !icon->pixmap().isNull(); }));
+        const QImage normal = icon->pixmap().toImage();
+        sendHover(button, QEvent::Enter);
+        const QImage hovered = icon->pixmap().toImage();
+        EXPECT_NE(hovered, normal) << index;
+        EXPECT_EQ(hovered.size(), normal.size()) << index;
+        sendHover(button, QEvent::Leave);
+        EXPECT_EQ(icon->pixmap().toImage(), normal) << index;
+    }
 }
 
 TEST(BotPanels, OpeningThePetPanelHidesTheGamesCardWithItsPlayArea)

@@ -11,7 +11,7 @@
 #include "chat/skin/SkinPurchaseButton.h"
 #include "chat/skin/SkinSyncCard.h"
 #include "core/config/UserConfig.h"
-#include "pet/widget/RoundedCornerLabel.h"
+#include "pet/views/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/dialogs/ConfirmDialog.h"
 

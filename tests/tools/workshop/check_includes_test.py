@@ -86,6 +86,29 @@ class IncludeCheck(unittest.TestCase):
                 with self.subTest(folder=folder, name=name, bracket=bracket):
                     self.assertRefused(includes(folder, name, bracket=bracket), message)
 
+    def test_a_feature_service_includes_nothing_of_views(self):
+        views = {"src/commerce/views/Dialog.h": "#pragma once\n",
+                 "src/commerce/views/pay/PayDialog.h": "#pragma once\n"}
+        refused = [
+            ("src/commerce/Service.cpp", '"commerce/views/Dialog.h"'),
+            ("src/commerce/shop/Orders.cpp", '"../views/pay/PayDialog.h"'),
+            ("src/commerce/Service.h", "<commerce/views/Dialog.h>"),
+            ("src/game/Game.cpp", '"commerce/views/pay/PayDialog.h"'),
+        ]
+        for path, name in refused:
+            with self.subTest(path=path, name=name):
+                self.assertRefused({**views, path: f"#include {name}\n"},
+                                   f"{path}:1: {path.split('/')[1]} includes {name[1:-1]} of "
+                                   "views/ outside its views/")
+        # The views use the service and each other; a screen above may include them.
+        self.assertAccepted({**views,
+                             "src/commerce/views/Dialog.cpp": '#include "commerce/Commerce.h"\n'
+                             '#include "commerce/views/pay/PayDialog.h"\n',
+                             "src/commerce/views/pay/PayDialog.cpp":
+                                 '#include "../Dialog.h"\n#include "game/Game.h"\n',
+                             "src/chat/Page.cpp": '#include "commerce/views/Dialog.h"\n',
+                             "src/game/Use.cpp": '#include "game/reviews/Score.h"\n'})
+
     def test_the_system_and_qt_doors_to_it_stay_in_platform(self):
         headers = ["QDBusInterface", "QtDBus/QDBusConnection", "QtDBus", "qdbusreply.h",
                    "qpa/qplatformwindow.h", "QtGui/qpa/qplatformnativeinterface.h",

@@ -1,6 +1,7 @@
 #include "chat/mainpage/games/MainGamesCard.h"
 
 #include "account/AgentInfoManager.h"
+#include "chat/mainpage/CardPictures.h"
 #include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "core/config/UserConfig.h"
@@ -218,11 +219,7 @@ void MainGamesCard::relayoutGameButtons()
         button->setFixedSize(px(kButtonSize));
         if (auto* icon = button->findChild<QLabel*>(QStringLiteral("iconLabel"))) {
             icon->setFixedSize(px(kIconSize), px(kIconSize));
-            const QPixmap pixmap =
-                button->property(button->underMouse() ? "hoverIcon" : "normalIcon")
-                    .value<QPixmap>();
-            if (!pixmap.isNull())
-                showIcon(icon, pixmap);
+            cardpictures::showButtonIcon(button, button->underMouse());
         }
         if (auto* name = button->findChild<QLabel*>(QStringLiteral("nameLabel"))) {
             name->setFixedHeight(px(kNameFontSize));
@@ -304,35 +301,14 @@ void MainGamesCard::layoutMoreGamesButton()
 
 void MainGamesCard::loadBackground()
 {
-    if (!m_backgroundLabel) {
-        m_backgroundLabel = new QLabel(this);
-        m_backgroundLabel->setObjectName(QStringLiteral("backgroundLabel"));
-        m_backgroundLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_backgroundLabel->lower();
-    }
-    const QPixmap background = uiutils::LegacyImageLoader::loadLocalCached(kBackground);
-    if (background.isNull()) {
-        writeLog(LogWarning, kLogTag, "背景图加载失败: %s", qUtf8Printable(kBackground));
-        m_backgroundLabel->clear();
-        return;
-    }
-    m_backgroundLabel->setGeometry(rect());
-    m_backgroundLabel->setScaledContents(false);
-    m_backgroundLabel->setPixmap(
-        HiDpiIcon::ScaleToLogical(background, width(), height(), devicePixelRatioF()));
-    m_backgroundLabel->show();
-    m_backgroundLabel->lower();
+    if (!m_backgroundLabel)
+        m_backgroundLabel = cardpictures::makeBackground(this);
+    cardpictures::showBackground(m_backgroundLabel, kBackground, kLogTag);
 }
 
 QList<QPushButton*> MainGamesCard::gameButtons() const
 {
     return m_gameBtnContainer->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
-}
-
-void MainGamesCard::showIcon(QLabel* label, const QPixmap& pixmap) const
-{
-    label->setPixmap(HiDpiIcon::ScaleToLogical(pixmap, label->width(), label->height(),
-                                               label->devicePixelRatioF()));
 }
 
 void MainGamesCard::onGameListUpdated()
@@ -383,12 +359,7 @@ void MainGamesCard::buildGameButtons()
         column->setSpacing(px(kNameSpacing));
         column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
-        auto* iconLabel = new QLabel(button);
-        iconLabel->setObjectName(QStringLiteral("iconLabel"));
-        iconLabel->setFixedSize(px(kIconSize), px(kIconSize));
-        iconLabel->setAlignment(Qt::AlignCenter);
-        iconLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-        iconLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+        QLabel* iconLabel = cardpictures::addIcon(button, px(kIconSize));
         column->addWidget(iconLabel, 0, Qt::AlignHCenter);
 
         auto* nameLabel = new QLabel(card.displayName, button);
@@ -403,22 +374,7 @@ void MainGamesCard::buildGameButtons()
         column->addWidget(nameLabel, 0, Qt::AlignHCenter);
         nameLabel->raise();
 
-        if (!card.iconPath.isEmpty()) {
-            uiutils::LegacyImageLoader::loadPixmap(
-                button, card.iconPath, [this, button, iconLabel](const QPixmap& pixmap) {
-                    if (pixmap.isNull())
-                        return;
-                    button->setProperty("normalIcon", pixmap);
-                    showIcon(iconLabel, pixmap);
-                });
-        }
-        if (!card.iconPathHover.isEmpty() && card.iconPathHover != card.iconPath) {
-            uiutils::LegacyImageLoader::loadPixmap(button, card.iconPathHover,
-                                                   [button](const QPixmap& pixmap) {
-                                                       if (!pixmap.isNull())
-                                                           button->setProperty("hoverIcon", pixmap);
-                                                   });
-        }
+        cardpictures::loadPictures(button, iconLabel, card.iconPath, card.iconPathHover);
         button->installEventFilter(this);
         const QString gameId = card.gameId;
         const QString name = card.displayName;
@@ -447,14 +403,7 @@ void MainGamesCard::clearGameButtons()
 
 bool MainGamesCard::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* button = qobject_cast<QPushButton*>(watched);
-    auto* label = button ? button->findChild<QLabel*>(QStringLiteral("iconLabel")) : nullptr;
-    if (label && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-        const char* property = event->type() == QEvent::Enter ? "hoverIcon" : "normalIcon";
-        const QPixmap pixmap = button->property(property).value<QPixmap>();
-        if (!pixmap.isNull())
-            showIcon(label, pixmap);
-    }
+    cardpictures::followPointer(watched, event);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -61,7 +61,6 @@ private:
     void buildGameButtons();
     void clearGameButtons();
     void relayoutGameButtons();
-    void showIcon(QLabel* label, const QPixmap& pixmap) const;
 
     QLabel* m_backgroundLabel = nullptr;
     QWidget* m_gameBtnContainer = nullptr;

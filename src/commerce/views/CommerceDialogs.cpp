@@ -1,0 +1,28 @@
+#include "commerce/views/CommerceDialogs.h"
+
+#include "commerce/views/CoinPurchaseDialog.h"
+#include "commerce/views/MinorPayment.h"
+#include "ui/toast/ToastWidget.h"
+
+#include <QWidget>
+
+void showCoinPurchaseDialog(QObject* parent, int scene, int fromId, bool purchasesOpen)
+{
+    auto* host = qobject_cast<QWidget*>(parent);
+    if (!purchasesOpen) {
+        ToastWidget::show(host, QStringLiteral("内部测试中，暂不开放充值功能"),
+                          ToastWidget::kDefaultDurationMs, false);
+        return;
+    }
+    if (blockPaymentForMinor(parent))
+        return;
+    if (host)
+        for (CoinPurchaseDialog* open : host->findChildren<CoinPurchaseDialog*>())
+            if (open->isVisible()) {
+                open->raise();
+                return;
+            }
+    auto* dialog = new CoinPurchaseDialog(host, scene, fromId);
+    dialog->show();
+    dialog->raise();
+}

@@ -1,0 +1,64 @@
+#include "commerce/views/ConsumeRecordTabCharge.h"
+
+#include "proto/commerce_common.pb.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+
+constexpr double kSideMargin = 28.0;
+
+QString cellStyle(const QColor& colour)
+{
+    return QStringLiteral("background:transparent;color:%1;border:none;")
+        .arg(StyleSheet::colour(colour));
+}
+
+QString rowStyle()
+{
+    return StyleSheet::ruledRow(Palette::kShopRecordRowRule);
+}
+
+}
+
+ConsumeRecordTabCharge::ConsumeRecordTabCharge(QWidget* parent)
+    : ConsumeRecordTabBase(kSideMargin, {}, parent)
+{
+    setHeaders({QStringLiteral("时间"), QStringLiteral("购买商品"), QStringLiteral("购买金额")});
+}
+
+void ConsumeRecordTabCharge::appendRecords(
+    const google::protobuf::RepeatedPtrField<nexo::qz::common::ChargeRecordDetail>& records)
+{
+    appendRows("ConsumeRecordTabCharge", records.size(),
+               [&](int i) { return createRow(records.Get(i)); });
+}
+
+QWidget* ConsumeRecordTabCharge::createRow(const nexo::qz::common::ChargeRecordDetail& record)
+{
+    auto* row = new QWidget(listContainer());
+    row->setFixedHeight(px(kRowHeight));
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(rowStyle());
+    QFont font;
+    font.setPixelSize(std::max(px(20), 10));
+    const struct {
+        const std::string& text;
+        QColor colour;
+    } cells[] = {{record.timestamp(), Palette::kInkMuted},
+                 {record.desc(), Palette::kInkMuted},
+                 {record.amount_display(), Palette::kInk}};
+    int column = 0;
+    for (const auto& cell : cells) {
+        auto* label = new QLabel(QString::fromStdString(cell.text), row);
+        label->setFont(font);
+        label->setStyleSheet(cellStyle(cell.colour));
+        label->adjustSize();
+        label->move(columnX(column++), (px(kRowHeight) - label->height()) / 2);
+    }
+    return row;
+}

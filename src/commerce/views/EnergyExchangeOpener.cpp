@@ -1,0 +1,23 @@
+#include "commerce/views/EnergyExchangeOpener.h"
+
+#include "commerce/views/EnergyExchangeDialog.h"
+#include "core/log/Log.h"
+
+EnergyExchangeDialog* showEnergyExchangeDialog(QObject* parent, int scene, int fromId)
+{
+    auto* host = qobject_cast<QWidget*>(parent);
+    if (!host) {
+        writeLog(LogWarning, "Commerce", "showEnergyExchangeDialog: 没有可承载的父窗口");
+        return nullptr;
+    }
+    for (EnergyExchangeDialog* open : host->findChildren<EnergyExchangeDialog*>()) {
+        if (open->isVisible()) {
+            open->raise();
+            return open;
+        }
+    }
+    auto* dialog = new EnergyExchangeDialog(host, scene, fromId);
+    dialog->show();
+    dialog->raise();
+    return dialog;
+}

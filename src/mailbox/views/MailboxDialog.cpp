@@ -1,0 +1,434 @@
+#include "mailbox/views/MailboxDialog.h"
+
+#include "core/log/Log.h"
+#include "mailbox/MailboxService.h"
+#include "mailbox/RedDotService.h"
+#include "mailbox/views/MailboxDetailWidget.h"
+#include "mailbox/views/MailboxEmptyWidget.h"
+#include "mailbox/views/MailboxListItem.h"
+#include "sdk/pharox/Events.h"
+#include "ui/controls/LoadStateWidget.h"
+#include "ui/style/DesignScale.h"
+#include "ui/style/FontManager.h"
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
+#include "ui/toast/ToastWidget.h"
+#include "ui/window/IHostWindow.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace {
+
+constexpr const char* kTag = "MailboxDialog";
+constexpr int kToastMs = 3000;
+
+namespace common = nexo::qz::common;
+
+// Design pixels.
+constexpr double kPanelWidth = 1000;
+constexpr double kPanelHeight = 750;
+constexpr double kPanelRadius = 20;
+constexpr double kContentRadius = 10;
+constexpr double kContentLeft = 25.43;
+constexpr double kContentTop = 96.4;
+constexpr double kContentWidth = 946;
+constexpr double kContentHeight = 624;
+constexpr double kListDividerX = 438.88;
+constexpr double kTopDividerWidth = 470;
+constexpr double kListLeft = 17.375;
+constexpr double kListTop = 20;
+constexpr double kRowWidth = 378.7;
+constexpr double kRowHeight = 92;
+constexpr double kRowGap = 6;
+constexpr double kDetailPaneLeft = 413.45;
+constexpr double kDetailInset = 30;
+
+QGraphicsDropShadowEffect* shadow(QObject* parent, double blur, const QColor& colour)
+{
+    auto* effect = new QGraphicsDropShadowEffect(parent);
+    effect->setBlurRadius(blur);
+    effect->setOffset(0, 0);
+    effect->setColor(colour);
+    return effect;
+}
+
+/// The card of the dialog: a warm vertical gradient with a faint white rim.
+class PanelBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, Palette::kMailboxPanelTop);
+        gradient.setColorAt(1, Palette::kMailboxPanelBottom);
+        painter.fillPath(path, gradient);
+        QPen rim(Palette::kMailboxPanelRim, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        painter.strokePath(path, rim);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_radius = kPanelRadius * DesignScale::scale(this);
+    }
+
+private:
+    double m_radius = kPanelRadius;
+};
+
+/// The paper behind the list and the detail: a horizontal gradient from right to left.
+class ContentBackground : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        QLinearGradient gradient(width(), 0, 0, 0);
+        gradient.setColorAt(0, Palette::kMailboxPaperEdge);
+        gradient.setColorAt(0.56, Palette::kMailboxPaperMiddle);
+        gradient.setColorAt(0.99, Palette::kMailboxPaperLight);
+        gradient.setColorAt(1, Palette::kMailboxPaperEdge);
+        painter.fillPath(path, gradient);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_radius = kContentRadius * DesignScale::scale(this);
+    }
+
+private:
+    double m_radius = kContentRadius;
+};
+
+constexpr const char* kScrollStyle =
+    "QScrollArea { background: transparent; }QScrollArea > QWidget > QWidget { background: "
+    "transparent; }";
+
+}
+
+MailboxDialog* MailboxDialog::open(QWidget* parent)
+{
+    MailboxDialog* dialog = nullptr;
+    if (parent)
+        for (MailboxDialog* child :
+             parent->findChildren<MailboxDialog*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                dialog = child;
+    if (!dialog) {
+        dialog = new MailboxDialog(parent);
+        dialog->show();
+    }
+    dialog->raise();
+    RedDotService::instance().markRead(common::RED_POS_SITE_MSG);
+    RedDotService::instance().markRead(common::RED_POS_HOME_MSG);
+    return dialog;
+}
+
+MailboxDialog::MailboxDialog(QWidget* parent)
+    : OverlayDialog(parent)
+    , m_panel(new PanelBackground(this))
+    , m_titleIcon(new QLabel(m_panel))
+    , m_title(new QLabel(m_panel))
+    , m_close(new QPushButton(m_panel))
+    , m_content(new ContentBackground(m_panel))
+    , m_listDivider(new QWidget(m_panel))
+    , m_topDivider(new QWidget(m_panel))
+    , m_scroll(new QScrollArea(m_content))
+    , m_listContent(new QWidget)
+    , m_listState(new LoadStateWidget(QStringLiteral("加载中..."),
+                                      QStringLiteral("加载失败，请重试..."),
+                                      Palette::kMailboxStateText, m_content))
+    , m_detailState(new LoadStateWidget(QStringLiteral("加载中..."),
+                                        QStringLiteral("加载失败，请重试..."),
+                                        Palette::kMailboxStateText, m_content))
+    , m_empty(new MailboxEmptyWidget(m_content))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_StyledBackground, false);
+    m_panel->setGraphicsEffect(shadow(m_panel, 10, Palette::kMailboxPanelShadow));
+
+    m_title->setText(QStringLiteral("邮件"));
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_title->setStyleSheet(StyleSheet::label(Palette::kMailboxTitle));
+    m_title->setGraphicsEffect(shadow(m_title, 4, Palette::kMailboxPanelShadow));
+
+    const double ratio = devicePixelRatioF();
+    const DesignScale::Scaler px(this);
+    QPixmap icon = QPixmap(QStringLiteral(":/Lumiaro/resources/icon_mailbox_title.png"));
+    if (!icon.isNull()) {
+        const int side = DesignScale::roundAway(px(40) * ratio);
+        icon = icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        icon.setDevicePixelRatio(ratio);
+        m_titleIcon->setPixmap(icon);
+    }
+
+    m_close->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close_white.png")));
+    m_close->setFlat(true);
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setStyleSheet(StyleSheet::closeButton(4));
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        close();
+        deleteLater();
+    });
+
+    m_content->setGraphicsEffect(shadow(m_content, 8, Palette::kMailboxPaperShadow));
+    for (QWidget* divider : {m_listDivider, m_topDivider}) {
+        divider->setAttribute(Qt::WA_StyledBackground, true);
+        divider->setStyleSheet("background:" + StyleSheet::colour(Palette::kMailboxDivider) + ";");
+    }
+
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QString::fromLatin1(kScrollStyle));
+    m_listContent->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_scroll->setWidget(m_listContent);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &MailboxDialog::checkItemExposure);
+
+    m_listState->hide();
+    m_detailState->hide();
+    m_empty->hide();
+    connect(m_listState, &LoadStateWidget::retryClicked, this, &MailboxDialog::loadMailList);
+    connect(m_detailState, &LoadStateWidget::retryClicked, this, [this] {
+        if (m_pendingDetailId > 0)
+            loadMailDetail(m_pendingDetailId);
+    });
+
+    relayoutAll();
+    loadMailList();
+    writeLog(LogInfo, kTag, "MailboxDialog 打开 (%dx%d)", width(), height());
+    reportExpose(ElementId::None, PageId::EmailWindow,
+                 IHostWindow::pageSessionIn(parent, int(PageId::EmailWindow)));
+}
+
+void MailboxDialog::loadMailList()
+{
+    const qint64 seq = ++m_listSeq;
+    m_listLoading = true;
+    m_empty->hide();
+    m_detailState->setState(LoadStateWidget::State::Hidden);
+    m_listState->setState(LoadStateWidget::State::Loading);
+    MailboxService& service = MailboxService::instance();
+    std::vector<common::SiteMsgInfo> cached;
+    if (service.getCachedSiteMsgList(cached)) {
+        writeLog(LogInfo, kTag, "loadMailList: 使用缓存渲染, count=%d", int(cached.size()));
+        renderMailList(cached);
+    }
+    QPointer<MailboxDialog> guard(this);
+    service.fetchSiteMsgList(
+        [guard, seq](const std::vector<common::SiteMsgInfo>& messages) {
+            if (!guard || guard->m_listSeq != seq)
+                return;
+            guard->m_listLoading = false;
+            guard->renderMailList(messages);
+            guard->m_listState->setState(LoadStateWidget::State::Hidden);
+            if (messages.empty()) {
+                MailboxService::instance().clearCachedSiteMsgList();
+                guard->m_empty->show();
+                guard->layoutDetailPane();
+            }
+            writeLog(LogInfo, kTag, "loadMailList: 刷新成功, count=%d", int(messages.size()));
+        },
+        [guard, seq](int code, const QString& message) {
+            if (!guard || guard->m_listSeq != seq)
+                return;
+            guard->m_listLoading = false;
+            MailboxService::instance().clearCachedSiteMsgList();
+            guard->renderMailList({});
+            guard->m_listState->setState(LoadStateWidget::State::Failed);
+            guard->m_empty->hide();
+            writeLog(LogWarning, kTag, "loadMailList: 刷新失败, code=%d msg=%s", code,
+                     qUtf8Printable(message));
+        });
+}
+
+void MailboxDialog::renderMailList(const std::vector<common::SiteMsgInfo>& messages)
+{
+    for (MailboxListItem* row : std::as_const(m_rows)) {
+        row->hide();
+        row->deleteLater();
+    }
+    m_rows.clear();
+    m_exposedRows.clear();
+    m_selectedIndex = -1;
+    if (m_detail) {
+        m_detail->hide();
+        m_detail->deleteLater();
+        m_detail = nullptr;
+    }
+    ++m_detailSeq;
+    m_detailState->setState(LoadStateWidget::State::Hidden);
+    for (const common::SiteMsgInfo& message : messages) {
+        auto* row = new MailboxListItem(message, m_listContent);
+        row->show();
+        const int index = int(m_rows.size());
+        connect(row, &MailboxListItem::clicked, this, [this, index] { onMailItemClicked(index); });
+        m_rows.append(row);
+    }
+    relayoutAll();
+}
+
+void MailboxDialog::onMailItemClicked(int index)
+{
+    if (m_listLoading) {
+        ToastWidget::show(this, QStringLiteral("数据更新中，请稍后再试"), kToastMs);
+        return;
+    }
+    if (index < 0 || index >= m_rows.size() || index == m_selectedIndex)
+        return;
+    if (m_selectedIndex >= 0 && m_selectedIndex < m_rows.size())
+        m_rows[m_selectedIndex]->setSelected(false);
+    m_selectedIndex = index;
+    MailboxListItem* row = m_rows[index];
+    row->setSelected(true);
+    if (row->isUnread()) {
+        row->clearUnread();
+        MailboxService::instance().markSiteMsgRead(row->messageId());
+    }
+    loadMailDetail(row->messageId());
+}
+
+void MailboxDialog::loadMailDetail(qint64 messageId)
+{
+    const qint64 seq = ++m_detailSeq;
+    m_pendingDetailId = messageId;
+    if (m_detail) {
+        m_detail->hide();
+        m_detail->deleteLater();
+        m_detail = nullptr;
+    }
+    m_detailState->setState(LoadStateWidget::State::Loading);
+    layoutDetailPane();
+    QPointer<MailboxDialog> guard(this);
+    MailboxService::instance().fetchSiteMsgDetail(
+        messageId,
+        [guard, seq](const common::SiteMsgInfo& message) {
+            if (!guard || guard->m_detailSeq != seq)
+                return;
+            guard->m_pendingDetailId = 0;
+            guard->m_detailState->setState(LoadStateWidget::State::Hidden);
+            guard->m_detail = new MailboxDetailWidget(message, guard->m_content);
+            guard->relayoutAll();
+        },
+        [guard, seq](int code, const QString& message) {
+            if (!guard || guard->m_detailSeq != seq)
+                return;
+            guard->m_detailState->setState(LoadStateWidget::State::Failed);
+            guard->layoutDetailPane();
+            writeLog(LogWarning, kTag, "loadMailDetail failed: code=%d msg=%s", code,
+                     qUtf8Printable(message));
+        });
+}
+
+void MailboxDialog::resizeEvent(QResizeEvent* event)
+{
+    OverlayDialog::resizeEvent(event);
+    relayoutAll();
+}
+
+void MailboxDialog::closeEvent(QCloseEvent* event)
+{
+    MailboxService::instance().flushCachedSiteMsgRead();
+    OverlayDialog::closeEvent(event);
+}
+
+void MailboxDialog::relayoutAll()
+{
+    layoutHeader();
+    layoutMailList();
+    layoutDetailPane();
+}
+
+void MailboxDialog::layoutHeader()
+{
+    const DesignScale::Scaler px(this);
+    m_panel->setFixedSize(px(kPanelWidth), px(kPanelHeight));
+    m_panel->move((width() - m_panel->width()) / 2, (height() - m_panel->height()) / 2);
+    m_title->setFont(FontManager::font(FontManager::Medium, px(24)));
+    m_titleIcon->setFixedSize(px(40), px(40));
+    m_titleIcon->move(px(28.2), px(33));
+    m_title->setGeometry(px(76.2), px(35), px(72), px(36));
+    m_close->setFixedSize(px(30), px(30));
+    m_close->setIconSize(QSize(px(30), px(30)));
+    m_close->move(px(944.2), px(38));
+    m_content->setGeometry(px(kContentLeft), px(kContentTop), px(kContentWidth),
+                           px(kContentHeight));
+    const int line = px(1) >= 2 ? px(1) : 1;
+    m_listDivider->setGeometry(px(kListDividerX), m_content->y(), line, m_content->height());
+    m_topDivider->setGeometry(0, 0, px(kTopDividerWidth), line);
+}
+
+void MailboxDialog::layoutMailList()
+{
+    const DesignScale::Scaler px(this);
+    m_scroll->setGeometry(px(kListLeft), px(kListTop), px(kRowWidth),
+                          px(kContentHeight) - 2 * px(kListTop));
+    const int step = px(kRowHeight) + px(kRowGap);
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_rows[i]->setGeometry(0, i * step, px(kRowWidth), px(kRowHeight));
+    const int count = int(m_rows.size());
+    m_listContent->setFixedSize(px(kRowWidth),
+                                count == 0 ? 0 : px(kRowHeight) + (count - 1) * step);
+    checkItemExposure();
+}
+
+void MailboxDialog::layoutDetailPane()
+{
+    const DesignScale::Scaler px(this);
+    const int paneLeft = px(kDetailPaneLeft);
+    const int paneWidth = px(kContentWidth) - paneLeft;
+    if (m_detail) {
+        const int x = paneLeft + px(kDetailInset);
+        m_detail->setGeometry(x, px(kDetailInset), px(kContentWidth) - px(kDetailInset) - x,
+                              px(kContentHeight) - 2 * px(kDetailInset));
+        m_detail->show();
+    }
+    for (QWidget* state : {static_cast<QWidget*>(m_listState), static_cast<QWidget*>(m_detailState),
+                           static_cast<QWidget*>(m_empty)}) {
+        const QSize hint = state->sizeHint();
+        state->resize(hint);
+        state->move(paneLeft + (paneWidth - hint.width()) / 2,
+                    std::max(0, (m_content->height() - hint.height()) / 2));
+    }
+}
+
+void MailboxDialog::checkItemExposure()
+{
+    const QWidget* viewport = m_scroll->viewport();
+    for (MailboxListItem* row : std::as_const(m_rows)) {
+        const QRect mapped(row->mapTo(viewport, QPoint(0, 0)), row->size());
+        const int h = mapped.height();
+        const int inside =
+            std::min(mapped.bottom(), viewport->height()) - std::max(mapped.top(), 0) + 1;
+        const bool visible = h >= 1 && inside >= h / 2;
+        if (!visible) {
+            m_exposedRows.remove(row);
+            continue;
+        }
+        if (m_exposedRows.contains(row))
+            continue;
+        m_exposedRows.insert(row);
+        if (!m_exposedIds.contains(row->messageId())) {
+            m_exposedIds.insert(row->messageId());
+            row->reportExposure();
+        }
+    }
+}

@@ -1,0 +1,185 @@
+#include "../../audio/PlaybackSound.h"
+#include "audio/bridge/AudioBridgeManager.h"
+#include "support/server/Wait.h"
+#include "ui/toast/ToastWidget.h"
+#include "voicechanger/VoiceChanger.h"
+#include "voicechanger/views/VoiceChangerPreview.h"
+#include "voicechanger/views/VoiceChangerSuccessDialog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using lumiaro::kVoicePresets;
+using lumiaro::VoiceChanger;
+using lumiaro::VoiceChangerPreview;
+using lumiaro::VoiceChangerSuccessDialog;
+
+class Preview : public testing::Test {
+protected:
+    QWidget host;
+    int cable = -1;
+
+    void SetUp() override
+    {
+        cable = sound::loadNullSink("cable", "CABLE Input");
+        host.resize(1238, 696);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    }
+    void TearDown() override
+    {
+        auto changer = VoiceChanger::instance();
+        changer->setEnabled(false);
+        changer->resetAudioEffect();
+        VoiceChangerPreview::setStopHotkeyText({});
+    }
+
+    VoiceChangerPreview* open(QWidget* parent)
+    {
+        auto* preview = new VoiceChangerPreview(parent);
+        preview->show();
+        return preview;
+    }
+};
+
+TEST_F(Preview, OpenedWhileTheVoiceChangerRunsShowsItsVoiceAndDimsTheOthers)
+{
+    VoiceChangerPreview::setStopHotkeyText([] { return QStringLiteral("Ctrl+F9"); });
+    auto changer = VoiceChanger::instance();
+    changer->setAudioEffect(&kVoicePresets[2], 1.5f);
+    ASSERT_EQ(changer->setEnabled(true), "");
+
+    VoiceChangerPreview* preview = open(&host);
+    ASSERT_TRUE(preview->isPreviewing());
+    EXPECT_EQ(preview->selection(), 2);
+    EXPECT_FALSE(preview->isApplyMode());
+    EXPECT_EQ(preview->actionButton()->text(), "结束变声");
+    EXPECT_EQ(preview->hint()->text(), "快捷键Ctrl+F9：单击即可结束变声");
+    EXPECT_EQ(preview->volumeSlider()->value(), 150);
+    for (int item = 0; item < 5; ++item)
+        EXPECT_EQ(preview->isDimmed(item), item != 3) << item;
+
+    // Another voice while it runs: only the notice.
+    preview->card(1)->click();
+    EXPECT_EQ(preview->selection(), 2);
+    ASSERT_NE(ToastWidget::current(), nullptr);
+    EXPECT_EQ(ToastWidget::current()->text(), "请先结束变声，再选择新的音色");
+    EXPECT_EQ(changer->currentPreset(), &kVoicePresets[2]);
+    preview->close();
+}
+
+TEST_F(Preview, TheOriginalVoiceClearsThePresetAndHidesTheActionBar)
+{
+    auto changer = VoiceChanger::instance();
+    changer->setAudioEffect(&kVoicePresets[1], 1.0f);
+    VoiceChangerPreview* preview = open(&host);
+    ASSERT_EQ(preview->selection(), 1);
+    EXPECT_TRUE(preview->actionBar()->isVisible());
+    preview->card(0)->click();
+    EXPECT_EQ(preview->selection(), -1);
+    EXPECT_EQ(changer->currentPreset(), nullptr);
+    EXPECT_FALSE(preview->actionBar()->isVisible());
+    preview->close();
+}
+
+TEST_F(Preview, TheCardsStayRoundWhenTheWindowGrows)
+{
+    VoiceChangerPreview* preview = open(&host);
+    host.resize(2476, 1392);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return preview->card(0)->width() == 180; }, std::chrono::seconds(5)));
+    for (int item = 0; item < 5; ++item)
+        EXPECT_TRUE(preview->card(item)->styleSheet().contains("border-radius: 90px;")) << item;
+    preview->close();
+}
+
+TEST_F(Preview, AppliesTheVolumeOnceAfterTheSliderStops)
+{
+    auto changer = VoiceChanger::instance();
+    changer->setAudioEffect(&kVoicePresets[0], 1.0f);
+    ASSERT_EQ(changer->setEnabled(true), "");
+    VoiceChangerPreview* preview = open(&host);
+    QSignalSpy presets(changer.get(), &VoiceChanger::presetChanged);
+    for (const int value : {120, 140, 160, 180})
+        preview->volumeSlider()->setValue(value);
+    EXPECT_TRUE(presets.isEmpty());
+    ASSERT_TRUE(presets.wait(1000));
+    test::runEventsFor(std::chrono::milliseconds(150));
+    EXPECT_EQ(presets.count(), 1);
+    EXPECT_FLOAT_EQ(changer->volume(), 1.8f);
+    preview->close();
+}
+
+TEST_F(Preview, ApplyingStartsTheVoiceChangerAndOpensTheGuideOnTheParent)
+{
+    VoiceChangerPreview* preview = open(&host);
+    ASSERT_EQ(preview->selection(), -1);
+    preview->card(4)->click();
+    EXPECT_TRUE(preview->isApplyMode());
+    EXPECT_EQ(preview->actionButton()->text(), "应用变声");
+    const QPointer<VoiceChangerPreview> guarded(preview);
+    preview->actionButton()->click();
+    EXPECT_TRUE(VoiceChanger::instance()->isEnabled());
+    EXPECT_EQ(VoiceChanger::instance()->currentPreset(), &kVoicePresets[3]);
+    ASSERT_TRUE(test::waitUntil([&] { return guarded.isNull(); }));
+    EXPECT_NE(host.findChild<VoiceChangerSuccessDialog*>(), nullptr);
+}
+
+TEST_F(Preview, ApplyingWithoutAParentOnlyCloses)
+{
+    VoiceChangerPreview::setStopHotkeyText({});
+    VoiceChangerPreview* preview = open(nullptr);
+    preview->card(1)->click();
+    const QPointer<VoiceChangerPreview> guarded(preview);
+    preview->actionButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return guarded.isNull(); }));
+    EXPECT_TRUE(VoiceChanger::instance()->isEnabled());
+    EXPECT_EQ(host.findChild<VoiceChangerSuccessDialog*>(), nullptr);
+}
+
+TEST_F(Preview, AFailedApplySaysWhyAndStaysOpen)
+{
+    sound::unload(cable);
+    VoiceChangerPreview* preview = open(&host);
+    preview->card(2)->click();
+    preview->actionButton()->click();
+    EXPECT_FALSE(VoiceChanger::instance()->isEnabled());
+    ASSERT_NE(ToastWidget::current(), nullptr);
+    EXPECT_EQ(ToastWidget::current()->text(), "变声启动失败，未找到 VB-Cable 虚拟声卡");
+    EXPECT_TRUE(preview->isVisible());
+    preview->close();
+}
+
+TEST_F(Preview, StartingWithoutAVoiceOpensTheChoiceAndWithOneStartsAtOnce)
+{
+    auto changer = VoiceChanger::instance();
+    VoiceChangerPreview* chooser = VoiceChangerPreview::startOrChoose(&host);
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->parentWidget(), &host);
+    EXPECT_FALSE(changer->isEnabled());
+    chooser->close();
+
+    changer->setAudioEffect(&kVoicePresets[0], 1.0f);
+    EXPECT_EQ(VoiceChangerPreview::startOrChoose(&host), nullptr);
+    EXPECT_TRUE(changer->isEnabled());
+
+    changer->setEnabled(false);
+    sound::unload(cable);
+    EXPECT_EQ(VoiceChangerPreview::startOrChoose(&host), nullptr);
+    ASSERT_NE(ToastWidget::current(), nullptr);
+    EXPECT_EQ(ToastWidget::current()->text(), "变声启动失败，未找到 VB-Cable 虚拟声卡");
+}
+
+TEST(PreviewNames, ShowsWhatThePresetNameHoldsInParentheses)
+{
+    const QStringList expected{"小黄人", "恶魔", "氦气尖叫", "机器人"};
+    QStringList names;
+    for (const auto& preset : kVoicePresets)
+        names << VoiceChangerPreview::shortName(preset);
+    EXPECT_EQ(names, expected);
+}
