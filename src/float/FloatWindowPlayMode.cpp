@@ -201,14 +201,14 @@ void FloatWindowCoordinator::confirmGameStart(bool granted, const QString& gameI
                  int(granted), qUtf8Printable(gameId), qUtf8Printable(method));
         current_game_id_.clear();
         if (flow)
-            flow->endAudioWait(false, QStringLiteral("start_failed"), false);
+            flow->endPlayLoading(gameId, false);
         return;
     }
     if (play().currentGameId() != gameId) {
         writeLog(LogWarning, kReportTag, "gameIn 跳过: 真实陪玩游戏已变更 (当前陪玩=%s, 请求=%s)",
                  qUtf8Printable(play().currentGameId()), qUtf8Printable(gameId));
         if (flow)
-            flow->endAudioWait(false, QStringLiteral("start_failed"), false);
+            flow->endPlayLoading(gameId, false);
         return;
     }
     current_game_id_ = gameId;
@@ -219,7 +219,7 @@ void FloatWindowCoordinator::confirmGameStart(bool granted, const QString& gameI
     writeLog(LogInfo, kTag, "游戏进程启动(%s) → 进入陪玩模式, 展示悬浮窗, 保持主窗口可见",
              qUtf8Printable(gameId));
     if (flow)
-        flow->endAudioWait(false, QStringLiteral("playing"), false);
+        flow->endPlayLoading(gameId, true);
 }
 
 void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)
