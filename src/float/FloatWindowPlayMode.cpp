@@ -20,11 +20,11 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/FullscreenWindowDetector.h"
+#include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
 #include "game/launch/GameLauncherTool.h"
-#include "game/PlaySession.h"
 #include "proto/commerce_common.pb.h"
 #include "ui/toast/ToastWidget.h"
 

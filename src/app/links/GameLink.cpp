@@ -3,8 +3,8 @@
 #include "app/VyrApp.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/detect/HostGameWatch.h"
 #include "game/PlaySession.h"
+#include "game/detect/HostGameWatch.h"
 #include "mainwindow/MainWindowManager.h"
 
 namespace lumiaro {

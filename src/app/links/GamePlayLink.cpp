@@ -17,11 +17,11 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayFileSaveHelper.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlaySession.h"
 #include "game/PlayTimer.h"
 #include "game/detect/InstalledGames.h"
 #include "game/pbz/PbzGameDataSession.h"
 #include "game/pbz/PbzModInstaller.h"
-#include "game/PlaySession.h"
 #include "game/session/RunningGame.h"
 #include "mainwindow/MainWindowManager.h"
 

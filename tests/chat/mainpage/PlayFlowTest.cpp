@@ -2,8 +2,8 @@
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "game/BuddyPlayStatus.h"
-#include "game/pbz/PbzModInstaller.h"
 #include "game/PlaySession.h"
+#include "game/pbz/PbzModInstaller.h"
 
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"

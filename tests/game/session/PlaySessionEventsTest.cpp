@@ -5,11 +5,11 @@
 
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/HostGameWatch.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
-#include "game/PlaySession.h"
 #include "proto/e_common.pb.h"
 
 #include <QSignalSpy>

@@ -53,8 +53,8 @@ public:
     void beginBuddyPlay(const QString& gameId, std::function<void()> onReady,
                         std::function<void()> onRejected);
     void endAudioWait(bool notifyRejected, const QString& reason, bool keepLoading);
-    /// The start of `gameId` was answered: the loading shown for it (or for no game in
-    /// particular) ends, once play runs for its game when `started`; loading for another game stays.
+    /// The start of `gameId` was answered: the loading shown for it, or for no game in
+    /// particular, ends (when `started`, once play runs for its game); another game's stays.
     void endPlayLoading(const QString& gameId, bool started);
     /// True when the caller must not start play now: a skills popup is open or was just shown.
     bool maybeShowSkillsGuideOnGameStart(const QString& gameId);
