@@ -104,8 +104,7 @@ void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
             }
         }));
     // The speaking start of the room, which sends a clip of the game with it, is linked to the
-    // play session by the application before the page is bound here.
-    writeLog(LogInfo, kTag, "msgEventStartSpeaking → BuddyPlayStatus 已连接");
+    // play session by the application once the page is bound here.
     writeLog(LogInfo, kTag, "chatMainWindow 全部信号已连接");
 }
 
