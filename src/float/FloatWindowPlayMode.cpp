@@ -104,8 +104,7 @@ void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
             }
         }));
     // The speaking start of the room, which sends a clip of the game with it, is linked to the
-    // play session by the application before the page is bound here.
-    writeLog(LogInfo, kTag, "msgEventStartSpeaking → BuddyPlayStatus 已连接");
+    // play session by the application once the page is bound here.
     writeLog(LogInfo, kTag, "chatMainWindow 全部信号已连接");
 }
 
@@ -201,14 +200,14 @@ void FloatWindowCoordinator::confirmGameStart(bool granted, const QString& gameI
                  int(granted), qUtf8Printable(gameId), qUtf8Printable(method));
         current_game_id_.clear();
         if (flow)
-            flow->endAudioWait(false, QStringLiteral("start_failed"), false);
+            flow->endPlayLoading(gameId, false);
         return;
     }
     if (play().currentGameId() != gameId) {
         writeLog(LogWarning, kReportTag, "gameIn 跳过: 真实陪玩游戏已变更 (当前陪玩=%s, 请求=%s)",
                  qUtf8Printable(play().currentGameId()), qUtf8Printable(gameId));
         if (flow)
-            flow->endAudioWait(false, QStringLiteral("start_failed"), false);
+            flow->endPlayLoading(gameId, false);
         return;
     }
     current_game_id_ = gameId;
@@ -219,7 +218,7 @@ void FloatWindowCoordinator::confirmGameStart(bool granted, const QString& gameI
     writeLog(LogInfo, kTag, "游戏进程启动(%s) → 进入陪玩模式, 展示悬浮窗, 保持主窗口可见",
              qUtf8Printable(gameId));
     if (flow)
-        flow->endAudioWait(false, QStringLiteral("playing"), false);
+        flow->endPlayLoading(gameId, true);
 }
 
 void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)

@@ -26,6 +26,7 @@
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
+#include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/toast/ToastWidget.h"
@@ -284,6 +285,26 @@ TEST_F(FloatLink, TheHiddenBallIsBuiltOnceTheRoomsPageIsOnTheScreenAndThePageRea
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator->builtBall() != nullptr; }, kWaitMs));
     EXPECT_FALSE(coordinator->builtBall()->isVisible());
     EXPECT_TRUE(coordinator->builtBall()->embeddedMiniMenu());
+}
+
+TEST_F(FloatLink, TheRoomsSpeechIsLinkedToThePlayAfterTheBallFollowedTheSignIn)
+{
+    testing_support::LogCapture log;
+    openRoom();
+    const std::vector<std::string> lines = log.lines();
+    const auto at = [&lines](const char* part) {
+        return std::find_if(
+                   lines.begin(), lines.end(),
+                   [part](const std::string& line) { return line.find(part) != std::string::npos; })
+               - lines.begin();
+    };
+    const auto bound = at("chatMainWindow 全部信号已连接");
+    const auto signedIn = at("登录成功, floatSwitch=");
+    const auto speech = at("msgEventStartSpeaking → BuddyPlayStatus 已连接");
+    ASSERT_LT(speech, std::ssize(lines));
+    EXPECT_LT(bound, signedIn);
+    EXPECT_LT(signedIn, speech);
+    EXPECT_EQ(log.count("msgEventStartSpeaking → BuddyPlayStatus 已连接"), 1);
 }
 
 TEST_F(FloatLink, WithTheSwitchOnTheBallComesWithTheRoomsPage)

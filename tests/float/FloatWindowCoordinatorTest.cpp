@@ -1,6 +1,8 @@
 #include "float/FloatWindowCoordinator.h"
 #include "account/AgentInfoManager.h"
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/play/PlayFlow.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "core/config/UserConfig.h"
@@ -446,6 +448,41 @@ TEST_F(Coordinator, AStartOfTheGameBeingPlayedIsSkippedAndStartsNoSecondSession)
     EXPECT_EQ(log.count("phase=detected"), 0);
     EXPECT_EQ(play.gameSessionId(), session);
     play.StopPlaying();
+}
+
+TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
+{
+    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    nexo::qz::common::ChatRoomInfo info;
+    info.set_agent_id("agent-float");
+    auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
+    coordinator.bindChatPage(page.get());
+    lumiaro::PlayFlow::setEnvironment({.session = &playSession()});
+    // A fresh watcher has not probed the output yet, so the page waits for game 40.
+    AudioDeviceWatcher::resetForTests();
+    lumiaro::PlayFlow* flow = page->playFlow();
+    flow->requestAutoPlay(QStringLiteral("40"), true);
+    ASSERT_TRUE(flow->loadingActive());
+    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    play.beginSession(QStringLiteral("40"));
+    play.SetPlaying(true);
+    playSession().setAudioOutput({[] { return false; }, [] { return false; }});
+
+    testing_support::LogCapture log;
+    coordinator.OnGameProcessStarted(QStringLiteral("41"), lumiaro::kGameInDetected);
+    EXPECT_EQ(log.count("gameIn 跳过: 真实陪玩游戏已变更 (当前陪玩=40, 请求=41)"), 1);
+    EXPECT_TRUE(flow->waitingForAudio());
+    EXPECT_TRUE(flow->loadingActive());
+    EXPECT_EQ(log.count("wait_end"), 0);
+
+    play.StopPlaying();
+    play.SetPlaying(false);
+    coordinator.bindChatPage(nullptr);
+    page.reset();
+    lumiaro::PlayFlow::setEnvironment({});
+    playSession().setAudioOutput(
+        {[] { return AudioDeviceWatcher::instance()->isInitialOutputPending(); },
+         [] { return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull(); }});
 }
 
 }

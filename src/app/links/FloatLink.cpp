@@ -160,12 +160,18 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, coordinator,
                      [coordinator, &session, speechClips](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);
+                         const bool anotherPage = chat != coordinator->chatPage();
                          coordinator->bindRoom(MainWindowManager::instance().chatRoom());
-                         if (chat != coordinator->chatPage())
-                             linkSpeechClips(session.status(), chat, *speechClips);
                          coordinator->bindChatPage(chat);
                          bindChatPage(coordinator, chat);
                          coordinator->onMainWindowCreated(page);
+                         // Once the ball has followed the sign-in, as the float window's
+                         // wiring of a page ends.
+                         if (anotherPage)
+                             linkSpeechClips(session.status(), chat, *speechClips);
+                         if (chat)
+                             writeLog(LogInfo, "FloatWindowCoordinator",
+                                      "msgEventStartSpeaking → BuddyPlayStatus 已连接");
                      });
     QObject::connect(&windows, &MainWindowManager::mainWindowDestroyed, coordinator,
                      &FloatWindowCoordinator::onMainWindowDestroyed);

@@ -111,3 +111,11 @@ TEST_F(PagePlay, OffersTheSkillsPluginOncePerLaunchAndPlaysWhenItCloses)
     EXPECT_FALSE(flow->maybeShowSkillsGuideOnGameStart("5"));
     EXPECT_EQ(log.count("本次启动已完成技能引导，跳过重复弹窗: gameId=5"), 1);
 }
+
+TEST_F(PagePlay, LaunchingAnotherGameKeepsTheSkillsGuideOfTheGameThatHadIt)
+{
+    flow->setSkillsGuideDone(true);
+    flow->noteLaunchIntent("1");
+    EXPECT_TRUE(flow->skillsGuideDone()) << "only the skills game's own launch, failure or end "
+                                            "lets the popup be offered again";
+}

@@ -104,7 +104,6 @@ void PlayFlow::noteLaunchIntent(const QString& gameId)
 {
     m_launchIntentGameId = gameId;
     m_launchIntentMs = QDateTime::currentMSecsSinceEpoch();
-    m_skillsGuideDone = false;
 }
 
 void PlayFlow::endWaitForGame(const QString& gameId, bool anyKnownGameRunning)

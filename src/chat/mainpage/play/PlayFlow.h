@@ -53,6 +53,9 @@ public:
     void beginBuddyPlay(const QString& gameId, std::function<void()> onReady,
                         std::function<void()> onRejected);
     void endAudioWait(bool notifyRejected, const QString& reason, bool keepLoading);
+    /// The start of `gameId` was answered: the loading shown for it, or for no game in
+    /// particular, ends (when `started`, once play runs for its game); another game's stays.
+    void endPlayLoading(const QString& gameId, bool started);
     /// True when the caller must not start play now: a skills popup is open or was just shown.
     bool maybeShowSkillsGuideOnGameStart(const QString& gameId);
     /// The page started `gameId` itself, now.
@@ -85,7 +88,6 @@ private:
     void beginAudioWait();
     void onAudioProbeReady();
     void startAutoPlay(const QString& gameId, bool fromPage);
-    void endPlayLoading(const QString& gameId, bool started);
     GameInMethod gameInMethod(const QString& gameId, bool fromPage);
     const char* mode() const;
     void showToast(const QString& text) const;
