@@ -7,6 +7,7 @@
 #include "mailbox/views/MailboxEmptyWidget.h"
 #include "mailbox/views/MailboxListItem.h"
 #include "sdk/pharox/Events.h"
+#include "ui/controls/GradientPanel.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -17,8 +18,6 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -58,64 +57,6 @@ QGraphicsDropShadowEffect* shadow(QObject* parent, double blur, const QColor& co
     return effect;
 }
 
-/// The card of the dialog: a warm vertical gradient with a faint white rim.
-class PanelBackground : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, Palette::kMailboxPanelTop);
-        gradient.setColorAt(1, Palette::kMailboxPanelBottom);
-        painter.fillPath(path, gradient);
-        QPen rim(Palette::kMailboxPanelRim, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-        painter.strokePath(path, rim);
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        m_radius = kPanelRadius * DesignScale::scale(this);
-    }
-
-private:
-    double m_radius = kPanelRadius;
-};
-
-/// The paper behind the list and the detail: a horizontal gradient from right to left.
-class ContentBackground : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        QLinearGradient gradient(width(), 0, 0, 0);
-        gradient.setColorAt(0, Palette::kMailboxPaperEdge);
-        gradient.setColorAt(0.56, Palette::kMailboxPaperMiddle);
-        gradient.setColorAt(0.99, Palette::kMailboxPaperLight);
-        gradient.setColorAt(1, Palette::kMailboxPaperEdge);
-        painter.fillPath(path, gradient);
-    }
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        m_radius = kContentRadius * DesignScale::scale(this);
-    }
-
-private:
-    double m_radius = kContentRadius;
-};
-
 constexpr const char* kScrollStyle =
     "QScrollArea { background: transparent; }QScrollArea > QWidget > QWidget { background: "
     "transparent; }";
@@ -142,11 +83,18 @@ MailboxDialog* MailboxDialog::open(QWidget* parent)
 
 MailboxDialog::MailboxDialog(QWidget* parent)
     : OverlayDialog(parent)
-    , m_panel(new PanelBackground(this))
+    , m_panel(new GradientPanel(GradientPanel::From::Top,
+                                {{0, Palette::kMailboxPanelTop}, {1, Palette::kMailboxPanelBottom}},
+                                kPanelRadius, this))
     , m_titleIcon(new QLabel(m_panel))
     , m_title(new QLabel(m_panel))
     , m_close(new QPushButton(m_panel))
-    , m_content(new ContentBackground(m_panel))
+    , m_content(new GradientPanel(GradientPanel::From::Right,
+                                  {{0, Palette::kMailboxPaperEdge},
+                                   {0.56, Palette::kMailboxPaperMiddle},
+                                   {0.99, Palette::kMailboxPaperLight},
+                                   {1, Palette::kMailboxPaperEdge}},
+                                  kContentRadius, m_panel))
     , m_listDivider(new QWidget(m_panel))
     , m_topDivider(new QWidget(m_panel))
     , m_scroll(new QScrollArea(m_content))
@@ -161,6 +109,9 @@ MailboxDialog::MailboxDialog(QWidget* parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_StyledBackground, false);
+    // The card's faint white rim.
+    m_panel->setRim(
+        QPen(Palette::kMailboxPanelRim, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     m_panel->setGraphicsEffect(shadow(m_panel, 10, Palette::kMailboxPanelShadow));
 
     m_title->setText(QStringLiteral("邮件"));
@@ -361,6 +312,7 @@ void MailboxDialog::layoutHeader()
 {
     const DesignScale::Scaler px(this);
     m_panel->setFixedSize(px(kPanelWidth), px(kPanelHeight));
+    m_panel->setRadius(kPanelRadius * DesignScale::scale(m_panel));
     m_panel->move((width() - m_panel->width()) / 2, (height() - m_panel->height()) / 2);
     m_title->setFont(FontManager::font(FontManager::Medium, px(24)));
     m_titleIcon->setFixedSize(px(40), px(40));
@@ -371,6 +323,7 @@ void MailboxDialog::layoutHeader()
     m_close->move(px(944.2), px(38));
     m_content->setGeometry(px(kContentLeft), px(kContentTop), px(kContentWidth),
                            px(kContentHeight));
+    m_content->setRadius(kContentRadius * DesignScale::scale(m_content));
     const int line = px(1) >= 2 ? px(1) : 1;
     m_listDivider->setGeometry(px(kListDividerX), m_content->y(), line, m_content->height());
     m_topDivider->setGeometry(0, 0, px(kTopDividerWidth), line);

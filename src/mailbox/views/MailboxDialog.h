@@ -1,6 +1,7 @@
 #pragma once
 
 #include "proto/push_common.pb.h"
+#include "ui/controls/GradientPanel.h"
 #include "ui/dialogs/OverlayDialog.h"
 
 #include <QList>
@@ -39,7 +40,7 @@ public:
     MailboxEmptyWidget* emptyView() const { return m_empty; }
     QScrollArea* listScrollArea() const { return m_scroll; }
     QPushButton* closeButton() const { return m_close; }
-    QWidget* panel() const { return m_panel; }
+    GradientPanel* panel() const { return m_panel; }
     int selectedIndex() const { return m_selectedIndex; }
     bool isListLoading() const { return m_listLoading; }
 
@@ -56,11 +57,11 @@ private:
     void relayoutAll();
     void checkItemExposure();
 
-    QWidget* m_panel;
+    GradientPanel* m_panel;
     QLabel* m_titleIcon;
     QLabel* m_title;
     QPushButton* m_close;
-    QWidget* m_content;
+    GradientPanel* m_content;
     QWidget* m_listDivider;
     QWidget* m_topDivider;
     QScrollArea* m_scroll;

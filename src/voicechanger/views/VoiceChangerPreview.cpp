@@ -16,8 +16,6 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -104,26 +102,6 @@ ReportParams timbre(int id)
 {
     return {{paramKeyName(ReportParamKey::TimbreId), std::to_string(id)}};
 }
-
-/// The page's card: white at the top, a warm cream at the bottom, with rounded corners.
-class PreviewPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-    double radius = geometry::kRadius;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), radius, radius);
-        QLinearGradient fill(0, 0, 0, height());
-        fill.setColorAt(0, Palette::kWhite);
-        fill.setColorAt(1, Palette::kVoicePreviewPaperBottom);
-        painter.fillPath(shape, fill);
-    }
-};
 
 QGraphicsDropShadowEffect* shadowOf(QWidget* owner, double blur, QColor colour, double offset)
 {
@@ -325,8 +303,10 @@ void VoiceChangerPreview::onProcessedDataReady(QByteArray data)
 
 void VoiceChangerPreview::buildPanel()
 {
-    auto* panel = new PreviewPanel(this);
-    m_panel = panel;
+    // The page's card: white at the top, a warm cream at the bottom, with rounded corners.
+    m_panel = new GradientPanel(GradientPanel::From::Top,
+                                {{0, Palette::kWhite}, {1, Palette::kVoicePreviewPaperBottom}},
+                                geometry::kRadius, this);
     m_title = new QLabel(QStringLiteral("开麦变声"), m_panel);
     m_title->setAlignment(Qt::AlignCenter);
     m_close = new QPushButton(m_panel);
@@ -710,7 +690,7 @@ void VoiceChangerPreview::relayout()
     h = std::max(h, kMinHeight);
     m_unit = w / kDesignWidth;
     m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    static_cast<PreviewPanel*>(m_panel)->radius = scaled(kRadius);
+    m_panel->setRadius(scaled(kRadius));
     const auto rect = [this](QRect r) {
         return QRect(scaled(r.x()), scaled(r.y()), scaled(r.width()), scaled(r.height()));
     };

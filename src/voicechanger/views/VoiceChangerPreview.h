@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controls/GradientPanel.h"
 #include "ui/dialogs/OverlayDialog.h"
 #include "voicechanger/engine/VoicePresetParams.h"
 
@@ -109,7 +110,7 @@ private:
     int m_rawCounter = 0;
     int m_processedCounter = 0;
 
-    QWidget* m_panel = nullptr;
+    GradientPanel* m_panel = nullptr;
     QLabel* m_title = nullptr;
     QPushButton* m_close = nullptr;
     QWidget* m_separator = nullptr;

@@ -6,6 +6,7 @@
 #include "voicechanger/views/VoiceChangerPreview.h"
 #include "voicechanger/views/VoiceChangerSuccessDialog.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using lumiaro::kVoicePresets;
 using lumiaro::VoiceChanger;
@@ -95,6 +98,29 @@ TEST_F(Preview, TheCardsStayRoundWhenTheWindowGrows)
         test::waitUntil([&] { return preview->card(0)->width() == 180; }, std::chrono::seconds(5)));
     for (int item = 0; item < 5; ++item)
         EXPECT_TRUE(preview->card(item)->styleSheet().contains("border-radius: 90px;")) << item;
+    preview->close();
+}
+
+TEST_F(Preview, ItsPanelFadesFromWhiteToCreamWithinRoundCorners)
+{
+    VoiceChangerPreview* preview = open(&host);
+    // The panel's own painting over nothing, without the background of the window under it.
+    QImage panel(preview->panel()->size(), QImage::Format_ARGB32_Premultiplied);
+    panel.fill(Qt::transparent);
+    preview->panel()->render(&panel, {}, {}, QWidget::DrawChildren);
+    // Within a step of the gradient's colour at that height.
+    const auto near = [&](int x, int y, QColor wanted) {
+        const QColor seen = panel.pixelColor(x, y);
+        return seen.alpha() == 255 && std::abs(seen.red() - wanted.red()) <= 2
+               && std::abs(seen.green() - wanted.green()) <= 2
+               && std::abs(seen.blue() - wanted.blue()) <= 2;
+    };
+    const int inside = panel.width() / 40;
+    EXPECT_TRUE(near(inside, 1, Qt::white)) << "white along the top";
+    EXPECT_TRUE(near(inside, panel.height() - 2, QColor(0xFF, 0xF4, 0xE3)))
+        << "cream at the bottom";
+    EXPECT_EQ(panel.pixelColor(0, 0).alpha(), 0) << "a round corner";
+    EXPECT_EQ(panel.pixelColor(panel.width() - 1, panel.height() - 1).alpha(), 0);
     preview->close();
 }
 
