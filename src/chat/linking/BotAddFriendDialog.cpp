@@ -81,10 +81,7 @@ BotAddFriendDialog::BotAddFriendDialog(QWidget* parent, const QString& botName)
     m_close->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close.png")));
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setStyleSheet(StyleSheet::closeButton(4));
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        close();
-        deleteLater();
-    });
+    connect(m_close, &QPushButton::clicked, this, &BotAddFriendDialog::dismiss);
     for (QWidget* box : {m_content, m_column1, m_column2})
         box->setStyleSheet(QStringLiteral("background: transparent;"));
 

@@ -133,10 +133,7 @@ MailboxDialog::MailboxDialog(QWidget* parent)
     m_close->setFlat(true);
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setStyleSheet(StyleSheet::closeButton(4));
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        close();
-        deleteLater();
-    });
+    connect(m_close, &QPushButton::clicked, this, &MailboxDialog::dismiss);
 
     m_content->setGraphicsEffect(shadow(m_content, 8, Palette::kMailboxPaperShadow));
     for (QWidget* divider : {m_listDivider, m_topDivider}) {

@@ -99,10 +99,7 @@ VoiceChangerSuccessDialog::VoiceChangerSuccessDialog(QWidget* parent)
         centred);
     m_confirm = new QPushButton(QStringLiteral("我知道了"), m_panel);
     m_confirm->setCursor(Qt::PointingHandCursor);
-    connect(m_confirm, &QPushButton::clicked, this, [this] {
-        close();
-        deleteLater();
-    });
+    connect(m_confirm, &QPushButton::clicked, this, &VoiceChangerSuccessDialog::dismiss);
 
     m_overlay = new QWidget(this);
     m_overlay->setObjectName(QStringLiteral("voiceChangerSuccessPreviewOverlay"));
@@ -174,8 +171,7 @@ void VoiceChangerSuccessDialog::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (!m_panel->geometry().contains(event->pos())) {
-        close();
-        deleteLater();
+        dismiss();
         return;
     }
     QWidget::mousePressEvent(event);
