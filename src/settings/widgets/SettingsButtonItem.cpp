@@ -5,7 +5,6 @@
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace lumiaro {
@@ -14,16 +13,13 @@ using settings::px;
 
 SettingsButtonItem::SettingsButtonItem(const QString& title, const QString& description,
                                        const QString& buttonText, QWidget* parent)
-    : SettingsRow("settingsButtonItem", title, description, parent)
+    : SettingsRow("settingsButtonItem", QBoxLayout::LeftToRight, title, description, parent)
     , m_button(new QPushButton(buttonText, this))
-    , m_layout(new QHBoxLayout(this))
     , m_texts(makeTextColumn())
 {
     m_button->setCursor(Qt::PointingHandCursor);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->addLayout(m_texts, 1);
-    m_layout->addWidget(m_button, 0, Qt::AlignVCenter);
+    rowLayout()->addLayout(m_texts, 1);
+    rowLayout()->addWidget(m_button, 0, Qt::AlignVCenter);
 
     connect(m_button, &QPushButton::clicked, this, &SettingsButtonItem::buttonClicked);
     applyScale(1.0);
@@ -33,14 +29,12 @@ void SettingsButtonItem::applyScale(double scale)
 {
     if (!setRowScale(scale))
         return;
-    const int edge = margin();
-    m_layout->setContentsMargins(edge, edge, edge, edge);
-    m_layout->setSpacing(px(12, scale, 4));
+    rowLayout()->setSpacing(px(12, scale, 4));
     m_texts->setSpacing(px(4, scale, 1));
     m_button->setFixedSize(px(100, scale, 72), px(32, scale, 22));
     m_button->setStyleSheet(StyleSheet::greyButton(px(6, scale, 2)));
     m_button->setFont(FontManager::font(FontManager::Regular, px(15, scale, 10)));
-    m_layout->invalidate();
+    rowLayout()->invalidate();
 }
 
 int SettingsButtonItem::preferredHeight(int width) const

@@ -23,7 +23,6 @@ signals:
 
 private:
     QPushButton* m_button;
-    QBoxLayout* m_layout;
     QBoxLayout* m_texts;
 };
 

@@ -2,7 +2,6 @@
 
 #include "settings/widgets/DesignPx.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -19,20 +18,17 @@ const QString kArrowImage = QStringLiteral(":/Lumiaro/resources/setting_more.png
 
 SettingsLinkItem::SettingsLinkItem(const QString& title, const QString& description,
                                    QWidget* parent)
-    : SettingsRow("settingsLinkItem", title, description, parent)
+    : SettingsRow("settingsLinkItem", QBoxLayout::LeftToRight, title, description, parent)
     , m_arrow(new QLabel(this))
-    , m_layout(new QHBoxLayout(this))
     , m_texts(makeTextColumn())
 {
     setCursor(Qt::PointingHandCursor);
     m_arrow->setAlignment(Qt::AlignCenter);
     m_arrow->setStyleSheet(QStringLiteral("background: transparent;"));
 
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
-    m_layout->addLayout(m_texts, 1);
-    m_layout->addStretch();
-    m_layout->addWidget(m_arrow, 0, Qt::AlignVCenter);
+    rowLayout()->addLayout(m_texts, 1);
+    rowLayout()->addStretch();
+    rowLayout()->addWidget(m_arrow, 0, Qt::AlignVCenter);
     applyScale(1.0);
 }
 
@@ -40,9 +36,7 @@ void SettingsLinkItem::applyScale(double scale)
 {
     if (!setRowScale(scale))
         return;
-    const int edge = margin();
-    m_layout->setContentsMargins(edge, edge, edge, edge);
-    m_layout->setSpacing(px(2, scale, 1));
+    rowLayout()->setSpacing(px(2, scale, 1));
     m_texts->setSpacing(px(4, scale, 1));
     const int side = px(20, scale, 8);
     m_arrow->setFixedSize(side, side);
@@ -50,7 +44,7 @@ void SettingsLinkItem::applyScale(double scale)
     m_arrow->setPixmap(
         arrow.isNull() ? QPixmap()
                        : arrow.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    m_layout->invalidate();
+    rowLayout()->invalidate();
 }
 
 int SettingsLinkItem::preferredHeight(int width) const

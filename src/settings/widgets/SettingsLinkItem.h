@@ -25,7 +25,6 @@ protected:
 
 private:
     QLabel* m_arrow;
-    QBoxLayout* m_layout;
     QBoxLayout* m_texts;
 };
 

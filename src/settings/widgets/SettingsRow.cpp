@@ -11,10 +11,11 @@
 
 namespace lumiaro {
 
-SettingsRow::SettingsRow(const char* objectName, const QString& title, const QString& description,
-                         QWidget* parent)
+SettingsRow::SettingsRow(const char* objectName, QBoxLayout::Direction direction,
+                         const QString& title, const QString& description, QWidget* parent)
     : QWidget(parent)
     , m_objectName(objectName)
+    , m_layout(new QBoxLayout(direction, this))
     , m_title(new QLabel(title, this))
     , m_description(new QLabel(description, this))
 {
@@ -32,6 +33,8 @@ bool SettingsRow::setRowScale(double scale)
     setStyleSheet(settings::rowStyleSheet(m_objectName, scale));
     settings::styleRowTitle(m_title, scale);
     settings::styleRowDescription(m_description, scale);
+    const int edge = margin();
+    m_layout->setContentsMargins(edge, edge, edge, edge);
     return true;
 }
 

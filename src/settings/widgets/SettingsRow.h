@@ -1,24 +1,27 @@
 #pragma once
 
+#include <QBoxLayout>
 #include <QWidget>
 
-class QBoxLayout;
 class QLabel;
 
 namespace lumiaro {
 
 /// What every settings row shares: its title and wrapped description, its rounded tint under
-/// the object name it paints by, and the scale its sizes follow. A row adds its control and
-/// lays them out.
+/// the object name it paints by, the scale its sizes follow, and its layout with the margin at
+/// that scale. A row adds its control and lays them out.
 class SettingsRow : public QWidget {
     Q_OBJECT
 protected:
-    SettingsRow(const char* objectName, const QString& title, const QString& description,
-                QWidget* parent);
+    /// `direction` lays out the row's own layout: the text column and the control side by side,
+    /// or the texts one over the other.
+    SettingsRow(const char* objectName, QBoxLayout::Direction direction, const QString& title,
+                const QString& description, QWidget* parent);
 
-    /// Takes `scale` and restyles the tint, the title and the description; false, and nothing
-    /// changes, for a scale that is not positive.
+    /// Takes `scale`, restyles the tint, the title and the description, and sets the layout's
+    /// margin; false, and nothing changes, for a scale that is not positive.
     bool setRowScale(double scale);
+    QBoxLayout* rowLayout() const { return m_layout; }
     double scale() const { return m_scale; }
     /// The space between the row's edge and what it holds.
     int margin() const;
@@ -33,6 +36,7 @@ protected:
 
 private:
     const char* m_objectName;
+    QBoxLayout* m_layout;
     QLabel* m_title;
     QLabel* m_description;
     double m_scale = 1.0;

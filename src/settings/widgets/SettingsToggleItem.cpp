@@ -13,15 +13,12 @@ using settings::px;
 
 SettingsToggleItem::SettingsToggleItem(const QString& title, const QString& description,
                                        QWidget* parent)
-    : SettingsRow("settingsToggleItem", title, description, parent)
+    : SettingsRow("settingsToggleItem", QBoxLayout::TopToBottom, title, description, parent)
     , m_switch(new ToggleSwitch(this))
-    , m_layout(new QVBoxLayout(this))
     , m_spacer(new QSpacerItem(0, 0))
 {
     descriptionLabel()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(0);
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->addWidget(titleLabel());
@@ -31,8 +28,8 @@ SettingsToggleItem::SettingsToggleItem(const QString& title, const QString& desc
     descriptionRow->setSpacing(0);
     descriptionRow->addWidget(descriptionLabel(), 1);
     descriptionRow->addSpacerItem(m_spacer);
-    m_layout->addLayout(titleRow);
-    m_layout->addLayout(descriptionRow);
+    rowLayout()->addLayout(titleRow);
+    rowLayout()->addLayout(descriptionRow);
 
     connect(m_switch, &ToggleSwitch::toggled, this, &SettingsToggleItem::toggled);
     applyScale(1.0);
@@ -42,14 +39,12 @@ void SettingsToggleItem::applyScale(double scale)
 {
     if (!setRowScale(scale))
         return;
-    const int edge = margin();
-    m_layout->setContentsMargins(edge, edge, edge, edge);
-    m_layout->setSpacing(px(4, scale, 1));
+    rowLayout()->setSpacing(px(4, scale, 1));
     m_switch->setScale(scale);
     positionSwitch();
     m_spacer->changeSize(px(12, scale, 4) + px(48, scale, 16), 0, QSizePolicy::Fixed,
                          QSizePolicy::Minimum);
-    m_layout->invalidate();
+    rowLayout()->invalidate();
 }
 
 int SettingsToggleItem::preferredHeight(int width) const

@@ -3,7 +3,6 @@
 #include "settings/widgets/SettingsRow.h"
 
 class QSpacerItem;
-class QVBoxLayout;
 class ToggleSwitch;
 
 namespace lumiaro {
@@ -31,7 +30,6 @@ private:
     void positionSwitch();
 
     ToggleSwitch* m_switch;
-    QVBoxLayout* m_layout;
     QSpacerItem* m_spacer;
 };
 
