@@ -8,6 +8,7 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "pet/views/MainPetPanel.h"
 #include "support/BuildFolders.h"
+#include "support/desktop/DesktopShot.h"
 #include "support/server/Wait.h"
 #include "ui/text/DuotoneTextLabel.h"
 #include "ui/toast/ToastWidget.h"
@@ -43,7 +44,6 @@ struct PanelsFixture {
         layout->addWidget(page);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(100);
         panels = page->botPanels();
     }
 
@@ -102,18 +102,10 @@ TEST(BotPanels, DesktopPetEntryTogglesThePanelAndAPressElsewhereClosesIt)
     QWidget* close = fixture.page->findChild<QWidget*>(QStringLiteral("petCloseWidget"));
     ASSERT_NE(close, nullptr);
 
-    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        QTest::qWait(300);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
-                                                             + "/chat_bot_panels.png");
-    }
+    test::saveDesktopShot("chat_bot_panels.png");
     QTest::mouseClick(entry, Qt::LeftButton);
     EXPECT_TRUE(panel->isVisible());
-    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        QTest::qWait(300);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
-                                                             + "/chat_pet_panel.png");
-    }
+    test::saveDesktopShot("chat_pet_panel.png");
     EXPECT_TRUE(close->isVisible());
     EXPECT_FALSE(fixture.panels->nameContainer()->isVisible());
     EXPECT_FALSE(fixture.panels->abilityColumn()->isVisible());
@@ -194,17 +186,15 @@ TEST(BotPanels, TheSkillCardStaysWhileThePointerCrossesFromTheEntryToTheCard)
     EXPECT_EQ(card->geometry(), QRect(126, 440, 68, 160));
     EXPECT_EQ(card->skillButton(0)->geometry(), QRect(11, 14, 48, 60));
     EXPECT_EQ(card->skillButton(1)->geometry(), QRect(11, 82, 48, 60));
-    QTest::qWait(100);
     const QString folder =
         QString::fromStdString((test::buildFolder() / "screenshots/chat_mainpage").string());
     QDir().mkpath(folder);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
-        QDir(folder).filePath("chat_page_skill_card.png")));
+    EXPECT_TRUE(test::grabDesktop().save(QDir(folder).filePath("chat_page_skill_card.png")));
 
     // From the entry onto the card: the pending hide is called off.
     sendHover(entry, QEvent::Leave);
     sendHover(card, QEvent::Enter);
-    QTest::qWait(BotPanels::kSkillCardHideMs * 2);
+    QTest::qWait(BotPanels::kSkillCardHideMs * 2); // Past the hide, which must not come.
     EXPECT_TRUE(card->isVisible());
 
     sendHover(card, QEvent::Leave);

@@ -67,7 +67,7 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
         return !texts(ChatMessageSender::Bot).isEmpty()
                && !messages->messageAt(messages->rowCount() - 1).streaming;
     }));
-    QTest::qWait(100);
+    QTest::qWait(100); // Time for a second reply, which must not come.
     EXPECT_EQ(texts(ChatMessageSender::Bot).size(), 1);
     EXPECT_TRUE(page->isAtBottom());
     delete page;

@@ -1,6 +1,7 @@
 #include "TestMessages.h"
 #include "float/AnalyticsJournal.h"
 #include "support/BuildFolders.h"
+#include "support/desktop/DesktopShot.h"
 
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
@@ -61,13 +62,23 @@ struct PageFixture {
         layout->addWidget(page);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTest::qWait(100);
     }
 
     lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
     QWidget window;
     ChatMainPage* page;
 };
+
+/// The list has laid its rows out, scrolled to its end, and shows its newest row.
+bool newestRowInSight(const ChatMainPage& page)
+{
+    const QListView* list = page.messageList();
+    const QAbstractItemModel* shown = list->model();
+    if (!shown || shown->rowCount() == 0 || !page.isAtBottom())
+        return false;
+    const QRect last = list->visualRect(shown->index(shown->rowCount() - 1, 0));
+    return last.isValid() && list->viewport()->rect().intersects(last);
+}
 
 QString screenshotFolder()
 {
@@ -246,11 +257,7 @@ TEST(ChatMainPageSending, OfflineEnterKeepsTheDraftAndTheRoomSaysItDidNotGo)
     send->setEnabled(true);
     EXPECT_NE(send->grab().toImage(), off);
     send->setEnabled(false);
-    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        QTest::qWait(300);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
-                                                             + "/chat_offline.png");
-    }
+    test::saveDesktopShot("chat_offline.png");
 }
 
 TEST(ChatMainPageScreens, AConversationAtTheDesignSize)
@@ -264,19 +271,20 @@ TEST(ChatMainPageScreens, AConversationAtTheDesignSize)
     messages->upsertMessage(
         TestMessages::text(0, "好呀，最后那把我们前期就崩了", ChatMessageSender::User));
     messages->upsertMessage(TestMessages::text(102, "那我们从开局的分路说起吧。"));
-    QTest::qWait(200);
+    ASSERT_TRUE(test::waitUntil([&] { return newestRowInSight(*f.page); }));
     const QImage shot = f.window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QDir(screenshotFolder()).filePath("chat_page_1920x1080.png")));
     // As the user sees it through the compositor, with the games card and its play area.
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(
+    EXPECT_TRUE(test::grabDesktop().save(
         QDir(screenshotFolder()).filePath("chat_page_root_1920x1080.png")));
     EXPECT_TRUE(f.page->isAtBottom());
 
     // The window takes its new size when the window manager has granted it, in its own time.
     f.window.resize(1280, 720);
     ASSERT_TRUE(test::waitUntil([&] { return f.window.size() == QSize(1280, 720); }));
-    QTest::qWait(200); // the input lays its own children out after it is placed
+    // The input lays its own children out after it is placed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(f.window.grab().toImage().save(
         QDir(screenshotFolder()).filePath("chat_page_1280x720.png")));
     EXPECT_TRUE(f.page->isAtBottom());
@@ -288,9 +296,8 @@ TEST(ChatMainPageList, AReplyStreamingIntoTheRealListStaysInSight)
     lumiaro::MessageListModel* messages = f.page->viewModel()->messageModel();
     for (int i = 1; i <= 40; ++i)
         messages->upsertMessage(TestMessages::text(i, QString("第 %1 条回复").arg(i)));
-    QTest::qWait(100);
     QScrollBar* bar = f.page->messageList()->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
     bar->setValue(bar->maximum() / 2);
     ASSERT_FALSE(f.page->isAtBottom());
 
@@ -300,7 +307,7 @@ TEST(ChatMainPageList, AReplyStreamingIntoTheRealListStaysInSight)
     for (const char* piece : {"好呀，", "我们先看看", "你最喜欢的英雄吧！"}) {
         text += QString::fromUtf8(piece);
         messages->upsertMessage(TestMessages::text(500, text));
-        QTest::qWait(20);
+        QTest::qWait(20); // The pieces of a stream come apart in time: this pacing is the input.
     }
     test::waitUntil([&] { return f.page->isAtBottom(); });
     EXPECT_TRUE(f.page->isAtBottom());
@@ -322,8 +329,8 @@ TEST(ChatMainPageList, AStreamedReplyGrowsInOneBubbleAtTheBottom)
     lumiaro::MessageListModel* messages = room->messageModel();
     for (int i = 1; i <= 30; ++i)
         messages->upsertMessage(TestMessages::text(i, QString("第 %1 条回复").arg(i)));
-    QTest::qWait(100);
     QScrollBar* bar = f.page->messageList()->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
     bar->setValue(bar->maximum() / 3);
     const int rowsBefore = f.page->messageList()->model()->rowCount();
 
@@ -342,7 +349,7 @@ TEST(ChatMainPageList, AStreamedReplyGrowsInOneBubbleAtTheBottom)
         element->set_element_msg_id(9001);
         element->mutable_text()->set_text(text);
         room->handleSendMessageRsp(rsp, 1);
-        QTest::qWait(30);
+        QTest::qWait(30); // The pieces of a stream come apart in time: this pacing is the input.
     }
     test::waitUntil([&] { return f.page->isAtBottom(); });
 

@@ -49,6 +49,7 @@ struct ListFixture {
         settle();
     }
 
+    /// Past the anchor's merge of the changes of a frame: some cases see that no scroll came.
     void settle(int ms = 60) { QTest::qWait(ms); }
     QScrollBar* bar() const { return pane->view()->verticalScrollBar(); }
     qint64 topElementId() const

@@ -10,6 +10,7 @@
 #include "ui/icons/HiDpiIcon.h"
 
 #include "support/LogCapture.h"
+#include "support/desktop/DesktopShot.h"
 #include "support/desktop/RealPointer.h"
 #include "support/game/FakeGame.h"
 #include "support/server/Wait.h"
@@ -73,11 +74,9 @@ TEST_F(PlayArea, PlayingFillsTheBandWithThePlayTime)
     EXPECT_EQ(view.countdown()->geometry(), QRect(86, 39, 168, 22));
     EXPECT_EQ(view.countdown()->text(), "00:00:00");
     EXPECT_EQ(view.desiredWidth(), 268);
-    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
+    if (!qEnvironmentVariableIsEmpty("LUMIARO_SCREENSHOT_DIR")) {
         view.onTimerTicked(3725, "01:02:05");
-        QTest::qWait(300); // Lets the compositor show the pill.
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
-                                                             + "/play_area_playing.png");
+        test::saveDesktopShot("play_area_playing.png");
     }
 
     view.onResourceDownloadProgress(1, 42, false);
@@ -222,11 +221,7 @@ TEST_F(PlayArea, TheSettingsHintIsABubbleAboveTheEntryWhileThePointerIsOverIt)
     pointer.moveTo(view.infoOption()->mapToGlobal(view.infoOption()->rect().center()));
     ASSERT_TRUE(test::waitUntil([&] { return view.hintBubble()->currentTarget(); }));
     EXPECT_EQ(view.hintBubble()->currentTarget(), view.infoOption());
-    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
-        QTest::qWait(300); // Lets the compositor show the bubble.
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
-                                                             + "/play_area_hint.png");
-    }
+    test::saveDesktopShot("play_area_hint.png");
     pointer.moveTo(host.mapToGlobal(QPoint(900, 600)));
     EXPECT_TRUE(test::waitUntil([&] { return !view.hintBubble()->currentTarget(); }));
 }

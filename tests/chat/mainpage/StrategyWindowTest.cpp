@@ -5,6 +5,7 @@
 
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
+#include "support/desktop/DesktopShot.h"
 #include "support/desktop/RealPointer.h"
 #include "support/game/FakeGame.h"
 #include "support/server/Wait.h"
@@ -169,10 +170,16 @@ TEST(StrategyWindow, StaysAboveAFullScreenGameAndOutOfTheTaskbar)
     EXPECT_EQ(errors.count(), 0);
 
     // The game leaving full screen and coming back is raised by the desktop; the window stays.
+    const auto fullScreen = [&] {
+        const auto states = desktop.list("_NET_WM_STATE", client);
+        return std::count(states.begin(), states.end(), desktop.atom("_NET_WM_STATE_FULLSCREEN"))
+               == 1;
+    };
     game.command("windowed");
+    ASSERT_TRUE(test::waitUntil([&] { return !fullScreen(); }));
     game.command("fullscreen");
-    QTest::qWait(kSettleMs);
-    EXPECT_TRUE(desktop.above(id, client));
+    ASSERT_TRUE(test::waitUntil(fullScreen));
+    EXPECT_TRUE(test::waitUntil([&] { return desktop.above(id, client); }));
 }
 
 TEST(StrategyGeometry, OnlyTheCornersResizeAndTheyKeepTheShapeAndTheOppositeCorner)
@@ -279,11 +286,7 @@ TEST_F(ShownStrategy, ItsBarsAreWindowsOfTheirOwnOverItsEdgesWhileThePointerIsOv
     EXPECT_EQ(bottom.size(), QSize(698, 50));
     EXPECT_EQ(window.bottomBar()->bottomCornerRadius(),
               window.hasRoundedCorners() ? GameStrategyWidget::kFrameRadius : 0);
-    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
-        QTest::qWait(300); // Lets the compositor show the bars.
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
-                                                             + "/strategy_window.png");
-    }
+    test::saveDesktopShot("strategy_window.png");
 
     // Over a bar the window still counts as hovered.
     pointer.moveTo(action.center());

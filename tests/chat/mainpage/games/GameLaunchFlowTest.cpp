@@ -1,5 +1,6 @@
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
+#include "support/desktop/DesktopShot.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
@@ -45,16 +46,6 @@ GameLauncherEntry launcher(const QString& id, const QString& processName = {},
     entry.processName = processName;
     entry.relativePath = relativePath;
     return entry;
-}
-
-/// A picture of the whole desktop for the screenshots, when they are asked for.
-void grabDesktop(const char* name)
-{
-    const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QTest::qWait(300); // Lets the compositor show what was just drawn.
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder) + "/" + name);
 }
 
 nexo::qz::common::GameInfo gameInfo(int id, const std::string& name, const std::string& data)
@@ -173,7 +164,7 @@ TEST_F(Launching, TwoInstalledLaunchersAreOfferedAndTheChoiceIsRememberedPerUser
     EXPECT_EQ(dialog->slotButtons().size(), 2);
     EXPECT_EQ(dialog->selectedIndex(), 0);
     EXPECT_EQ(dialog->titleText(), "选择星弧战域的游戏启动器");
-    grabDesktop("launcher_choice.png");
+    test::saveDesktopShot("launcher_choice.png");
 
     testing_support::LogCapture log;
     flow.handleGameLaunch("4", "星弧战域");
@@ -283,7 +274,7 @@ TEST_F(Launching, TheCardShowsAtMostThreeGamesAndTellsTheOneClicked)
     ASSERT_EQ(card.gameButtons().size(), 3);
     EXPECT_TRUE(card.moreGamesButton()->isVisible());
     EXPECT_FALSE(card.retryButton()->isVisible());
-    grabDesktop("games_card.png");
+    test::saveDesktopShot("games_card.png");
     QSignalSpy clicked(&card, &MainGamesCard::gameButtonClicked);
     QTest::mouseClick(card.gameButtons().at(1), Qt::LeftButton);
     ASSERT_EQ(clicked.count(), 1);
@@ -366,7 +357,7 @@ TEST_F(Launching, TheMoreGamesDialogListsEveryGameOnceAndHandsOnTheOneClicked)
     // The fifth game opens a second row.
     EXPECT_GT(dialog->items().at(4)->y(), dialog->items().at(0)->y());
     EXPECT_EQ(dialog->items().at(4)->x(), dialog->items().at(0)->x());
-    grabDesktop("more_games.png");
+    test::saveDesktopShot("more_games.png");
 
     QSignalSpy clicked(dialog, &MoreGamesDialog::gameClicked);
     QTest::mouseClick(dialog->items().at(2), Qt::LeftButton);
