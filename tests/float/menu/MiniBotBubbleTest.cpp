@@ -2,6 +2,7 @@
 #include "float/FullScreenGame.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/PopupMiniBot.h"
+#include "support/desktop/DesktopShot.h"
 #include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
@@ -135,10 +136,8 @@ TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
     // Beside the docked avatar, not over it.
     const QRect avatar(ball.miniAvatar()->mapToGlobal(QPoint()), ball.miniAvatar()->size());
     EXPECT_GT(bot->speechLabel()->geometry().left(), avatar.right());
-    QTest::qWait(100);
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     if (const QString folder = qEnvironmentVariable("LUMIARO_TOUR_OUT"); !folder.isEmpty())
-        screen.save(folder + QStringLiteral("/float-mini-bubble.png"));
+        test::grabDesktop().save(folder + QStringLiteral("/float-mini-bubble.png"));
 
     // When the voice ends the bubble is given its last 3 s.
     ball.SetSpeakingState(int(lumiaro::SpeakingState::BotSpeaking));
