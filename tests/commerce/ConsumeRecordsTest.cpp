@@ -1,3 +1,4 @@
+#include "support/desktop/DesktopShot.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
 
@@ -184,11 +185,7 @@ TEST_F(ConsumeRecords, TheColumnHeaderIsALightOrangeBarWithRoundEndsUnderAGreyDi
     ConsumeRecordTabCharge* tab = dialog.chargeTab();
     QTRY_VERIFY_WITH_TIMEOUT(tab->isLastPage(), kPatienceMs);
     const QImage seen = host.grab().toImage();
-    if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        QTest::qWait(300);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
-                                                             + "/consume_records.png");
-    }
+    test::saveDesktopShot("consume_records.png");
     const auto at = [&](const QWidget* widget, QPoint point) {
         return seen.pixelColor(widget->mapTo(&host, point));
     };
