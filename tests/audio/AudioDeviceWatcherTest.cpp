@@ -2,6 +2,7 @@
 #include "../support/LogCapture.h"
 #include "PlaybackSound.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -139,8 +140,9 @@ TEST(AudioDeviceWatcher, AProbeThatAnswersAfterItsWatcherIsGoneReachesNoOther)
 
     ASSERT_TRUE(ready.wait(kPatienceMs));
     EXPECT_TRUE(AudioDeviceWatcher::probePool().waitForDone(kPatienceMs));
-    // The gone watcher's answers are posted to this thread: time for them to arrive wrongly.
-    QTest::qWait(100);
+    // The gone watcher's answers are posted to this thread: they are all delivered now, and must
+    // find no one.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(ready.count(), 1);
     EXPECT_EQ(kept.defaultOutputId(), "speakers");
 }
