@@ -227,7 +227,7 @@ TEST_F(MailboxWindow, OnlyTheLastClickedRowsDetailIsShown)
     QTest::mouseClick(dialog->rows()[1], Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return dialog->detail() != nullptr; }));
     server.release();
-    QTest::qWait(200);
+    QTest::qWait(200); // Time for the first row's late answer, which must change nothing.
     EXPECT_EQ(dialog->detail()->message().msg_id(), dialog->rows()[1]->messageId());
 }
 
@@ -258,7 +258,7 @@ TEST_F(MailboxWindow, ADoubleClickClaimsARewardOnce)
     EXPECT_FALSE(button->clickable);
     EXPECT_EQ(button->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(100);
+    QTest::qWait(100); // Time for a second claim, which must not go.
     EXPECT_EQ(server.record("HandleSiteMsgJump").size(), 1);
     EXPECT_EQ(detail->message().reward().reward_status(), 3);
 }
@@ -373,7 +373,7 @@ TEST_F(MailboxWindow, TheRedDotGoesOutOnlyOnceTheServerConfirms)
     server.fault(QStringLiteral("ReadRedDot"), hold);
     open();
     server.waitFor("ReadRedDot", 2);
-    QTest::qWait(100);
+    QTest::qWait(100); // Time for the dot to go out wrongly before the server confirms.
     EXPECT_TRUE(dots.hasRedDot(common::RED_POS_SITE_MSG));
     server.release();
     ASSERT_TRUE(test::waitUntil([&] { return !dots.hasRedDot(common::RED_POS_SITE_MSG); }));

@@ -1,5 +1,6 @@
 #include "voicechanger/views/VoiceChangerSuccessDialog.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -41,7 +42,7 @@ TEST_F(SuccessDialog, KeepsItsSmallestSizeAndTheButtonBelowTheFootnote)
     host.resize(640, 400);
     auto* dialog = new VoiceChangerSuccessDialog(&host);
     dialog->show();
-    QTest::qWait(10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QRect panel = dialog->panel()->geometry();
     EXPECT_GE(panel.width(), 420);
     EXPECT_GE(panel.height(), 471);
