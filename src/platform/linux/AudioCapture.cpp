@@ -214,6 +214,19 @@ std::string defaultName(PulseConnection& connection, AudioCapture::Direction dir
     return result.second;
 }
 
+/// What a source and a sink tell alike of themselves.
+template <class Info>
+void takeSharedFacts(DeviceFacts& facts, const Info& info)
+{
+    facts.found = true;
+    facts.endpoint.id = info.name;
+    facts.endpoint.name = info.description ? info.description : info.name;
+    facts.endpoint.adapter = adapterOf(info.proplist);
+    facts.spec = info.sample_spec;
+    facts.endpoint.mixRate = static_cast<int>(info.sample_spec.rate);
+    facts.endpoint.mixChannels = info.sample_spec.channels;
+}
+
 DeviceFacts describe(PulseConnection& connection, AudioCapture::Direction direction,
                      const std::string& wanted)
 {
@@ -228,16 +241,10 @@ DeviceFacts describe(PulseConnection& connection, AudioCapture::Direction direct
                 if (eol || !info)
                     return;
                 auto* f = static_cast<DeviceFacts*>(data);
-                f->found = true;
-                f->endpoint.id = info->name;
-                f->endpoint.name = info->description ? info->description : info->name;
-                f->endpoint.adapter = adapterOf(info->proplist);
+                takeSharedFacts(*f, *info);
                 f->endpoint.echoCancelling =
                     property(info->proplist, PA_PROP_DEVICE_INTENDED_ROLES).find("phone")
                     != std::string::npos;
-                f->spec = info->sample_spec;
-                f->endpoint.mixRate = static_cast<int>(info->sample_spec.rate);
-                f->endpoint.mixChannels = info->sample_spec.channels;
                 // What an output plays is recorded as a loopback, never as an input.
                 f->found = info->monitor_of_sink == PA_INVALID_INDEX;
             },
@@ -249,13 +256,7 @@ DeviceFacts describe(PulseConnection& connection, AudioCapture::Direction direct
                 if (eol || !info)
                     return;
                 auto* f = static_cast<DeviceFacts*>(data);
-                f->found = true;
-                f->endpoint.id = info->name;
-                f->endpoint.name = info->description ? info->description : info->name;
-                f->endpoint.adapter = adapterOf(info->proplist);
-                f->spec = info->sample_spec;
-                f->endpoint.mixRate = static_cast<int>(info->sample_spec.rate);
-                f->endpoint.mixChannels = info->sample_spec.channels;
+                takeSharedFacts(*f, *info);
                 f->monitorSource = info->monitor_source_name ? info->monitor_source_name : "";
             },
             &facts));
