@@ -182,6 +182,11 @@ void RawAudioPlayer::cleanup()
             },
             Qt::QueuedConnection);
     }
+    forgetPlayback();
+}
+
+void RawAudioPlayer::forgetPlayback()
+{
     io_device_ = nullptr;
     m_isPlaying = false;
     m_waitingForInitialOutput = false;
@@ -197,12 +202,7 @@ void RawAudioPlayer::stop()
     m_feedTimer->stop();
     if (m_sink)
         m_sink->stop();
-    io_device_ = nullptr;
-    m_isPlaying = false;
-    m_waitingForInitialOutput = false;
-    m_wasActive = false;
-    m_pending.clear();
-    onPlaybackStopped();
+    forgetPlayback();
 }
 
 bool RawAudioPlayer::rebuildSink()

@@ -83,6 +83,8 @@ protected:
 private:
     bool initializeAudio();
     void cleanup();
+    /// Drops what plays and what waits to, and tells `onPlaybackStopped`.
+    void forgetPlayback();
     qint64 drainPending();
     qint64 aheadBytes() const;
 
