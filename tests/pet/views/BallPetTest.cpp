@@ -13,6 +13,7 @@
 #include "pet/views/Live2dLoadingView.h"
 #include "pet/views/PetInputShape.h"
 #include "pet/views/VyrLive2DPet.h"
+#include "support/desktop/DesktopShot.h"
 #include "support/desktop/RealPointer.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
@@ -116,11 +117,7 @@ TEST_F(BallPet, TheBallShowsTheCharactersModelInTheAnimatedStyleAndThePictureInT
         return !lumiaro::opaqueTiles(pet->renderer()->frame(), 8, 24).isEmpty();
     })) << "the ball's pet never drew a frame";
 
-    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
-        QTest::qWait(300);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
-                                                             + QStringLiteral("/ball_pet.png"));
-    }
+    test::saveDesktopShot("ball_pet.png");
 
     UserConfig::setPetStyle(UserConfig::PetStyle(1));
     ball.onPetStyleSelected(1);
@@ -352,11 +349,7 @@ TEST_F(BallPetSignedIn, TheCurrentCharactersModelComesFromTheServerAndShowsInThe
     ASSERT_TRUE(waitUntil([&] {
         return !lumiaro::opaqueTiles(pet->renderer()->frame(), 8, 24).isEmpty();
     })) << "the character's model never drew a frame";
-    if (const QByteArray out = qgetenv("LUMIARO_SCREENSHOT_DIR"); !out.isEmpty()) {
-        QTest::qWait(300);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(out)
-                                                             + QStringLiteral("/ball_pet_lin.png"));
-    }
+    test::saveDesktopShot("ball_pet_lin.png");
 }
 
 }
