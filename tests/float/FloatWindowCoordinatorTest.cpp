@@ -627,7 +627,7 @@ TEST_F(BuiltLater, TheHiddenBallAndItsMenuComeAfterTheFirstPageWithTheHotkeysRea
     QSignalSpy announced(coordinator.get(), &FloatWindowCoordinator::floatWindowVisibleChanged);
     coordinator->applyFloatWindowVisible(false, QStringLiteral("floatSwitch"));
     coordinator->ShowFloatWindowAfterLogin();
-    QTest::qWait(50);
+    QTest::qWait(50); // Time for a build, which must wait for the first page.
     EXPECT_EQ(coordinator->builtBall(), nullptr);
     EXPECT_EQ(builds->count(), 0);
     EXPECT_EQ(announced.count(), 1);
@@ -732,7 +732,7 @@ TEST_F(BuiltLater, WhatNeedsTheBallEarlierBuildsItThenAndOnlyOnce)
                   wanted.shows);
         if (!page.isVisible())
             showFirstPage();
-        QTest::qWait(50);
+        QTest::qWait(50); // Time for a second build, which must not come.
         EXPECT_EQ(built.count(), 1);
         EXPECT_EQ(coordinator->ball(), ball);
         EXPECT_EQ(waiters, 1);

@@ -98,7 +98,7 @@ TEST_F(BallWindow, TakesNoFocusFromTheWindowBelow)
     QSignalSpy clicked(ball.get(), &VyrPopupBall::clicked);
     pointer.clickAt(avatarCentre());
     ASSERT_TRUE(QTest::qWaitFor([&] { return clicked.count() == 1; }, kShownMs));
-    QTest::qWait(kSettleMs);
+    QTest::qWait(kSettleMs); // Time for the desktop to move the focus, which it must not.
     EXPECT_TRUE(below.isActiveWindow());
     EXPECT_FALSE(ball->isActiveWindow());
 }

@@ -70,7 +70,7 @@ TEST_F(RemoteMaterials, LatestPictureWinsOverALateEarlierOne)
     ball.onFloatPageMaterialsChanged(materials(blue));
     ASSERT_TRUE(QTest::qWaitFor([&] { return centreOf(ball.desktopPicture()) == qRgb(0, 0, 255); },
                                 kWaitMs));
-    QTest::qWait(kSettleMs);
+    QTest::qWait(kSettleMs); // Time for the late red, which must not win.
     EXPECT_EQ(centreOf(ball.desktopPicture()), qRgb(0, 0, 255));
 }
 
@@ -95,7 +95,7 @@ TEST_F(RemoteMaterials, FramesOfACharacterThatIsNoLongerCurrentAreDropped)
         frames << hostPicture(server, QStringLiteral("late%1.png").arg(index), Qt::green, {64, 24});
     ball.onFloatPageMaterialsChanged(materials({}, frames));
     UserConfig::setCurrentAgentId(QStringLiteral("agent-b"));
-    QTest::qWait(kSettleMs * 4);
+    QTest::qWait(kSettleMs * 4); // Time for the old character's frames, which must be dropped.
     EXPECT_FALSE(ball.remoteFramesReady(false));
 }
 

@@ -72,7 +72,7 @@ TEST_F(GlobalHotkeys, HeldPushToTalkKeyIsOnePressAndOneReleaseWhileAnotherWindow
     EXPECT_EQ(released.count(), 0);
     xdotool({"keyup", "F11"});
     ASSERT_TRUE(released.wait(kDeliveryMs));
-    QTest::qWait(kSettleMs);
+    QTest::qWait(kSettleMs); // Time for a second press or release, which must not come.
     EXPECT_EQ(pressed.count(), 1);
     EXPECT_EQ(released.count(), 1);
     EXPECT_FALSE(keys.isPressVoiceHeld());
@@ -123,7 +123,7 @@ TEST_F(GlobalHotkeys, HeldToggleKeysActOnceNotOnEveryRepeat)
     xdotool({"keyup", "F10"});
     xdotool({"key", "F12"});
     ASSERT_TRUE(plays.wait(kDeliveryMs));
-    QTest::qWait(kSettleMs);
+    QTest::qWait(kSettleMs); // Time for a repeat's second call, which must not come.
     EXPECT_EQ(calls.count(), 1);
     EXPECT_EQ(plays.count(), 1);
 }
@@ -139,7 +139,7 @@ TEST_F(GlobalHotkeys, SideButtonOfTheGameIsOnePressAndOneRelease)
     xdotool({"mouseup", "8"});
     ASSERT_TRUE(released.wait(kDeliveryMs));
     xdotool({"click", "9"});
-    QTest::qWait(kSettleMs);
+    QTest::qWait(kSettleMs); // Time for the unwatched button's press, which must not come.
     EXPECT_EQ(pressed.count(), 1);
     EXPECT_EQ(released.count(), 1);
     EXPECT_EQ(pressed.first().first().toString(), "game-1");
@@ -157,7 +157,7 @@ TEST_F(GlobalHotkeys, WatchedKeysStillReachTheGameAndTwoHeldKeysAreOnePress)
     ASSERT_TRUE(pressed.wait(kDeliveryMs));
     xdotool({"keydown", "b"});
     xdotool({"keyup", "v"});
-    QTest::qWait(kSettleMs);
+    QTest::qWait(kSettleMs); // Time for a release while "b" is still held, which must not come.
     EXPECT_EQ(released.count(), 0);
     xdotool({"keyup", "b"});
     ASSERT_TRUE(released.wait(kDeliveryMs));
@@ -182,7 +182,7 @@ TEST_F(GlobalHotkeys, AKeypadKeyIsWatchedWhateverNumLockSaysAndTheMainFiveIsAnot
     QSignalSpy pressed(&keys, &HotkeyManager::gameMicKeyPressed);
     QSignalSpy released(&keys, &HotkeyManager::gameMicKeyReleased);
     xdotool({"key", "5"});
-    QTest::qWait(kSettleMs);
+    QTest::qWait(kSettleMs); // Time for a press, which must not come.
     EXPECT_EQ(pressed.count(), 0) << "the 5 of the main keyboard";
 
     // The keypad's 5 sends "KP_Begin" without Num Lock and "KP_5" with it: the same key.

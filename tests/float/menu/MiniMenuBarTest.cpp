@@ -300,7 +300,7 @@ TEST_F(MenuBar, StaysAboveAFullScreenGameAndTakesNoFocusFromIt)
     RealPointer pointer;
     pointer.clickAt(bar.actionPopup()->geometry().topLeft() + QPoint(40, 5 + 28 + 10));
     ASSERT_TRUE(QTest::qWaitFor([&] { return hide_asked.count() == 1; }, kWaitMs));
-    QTest::qWait(kSettleMs);
+    QTest::qWait(kSettleMs); // Time for the focus to leave the game, which it must not.
     EXPECT_TRUE(game.isActiveWindow());
 }
 
