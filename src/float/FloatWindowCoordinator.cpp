@@ -8,7 +8,6 @@
 #include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
 #include "float/FloatRoomSpeech.h"
-#include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallGeometry.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/VyrPopupBall.h"
