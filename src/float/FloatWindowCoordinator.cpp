@@ -1,17 +1,13 @@
 #include "float/FloatWindowCoordinator.h"
 
-#include "account/AgentInfoManager.h"
-#include "chat/bubbles/EmoticonTextUtil.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/model/ChatMessage.h"
-#include "chat/model/ChatRoomViewModel.h"
-#include "chat/model/voice/RoomVoice.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"
 #include "float/FloatHotkeyCoordinator.h"
+#include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
-#include "float/ball/AvatarPanelView.h"
+#include "float/FloatRoomSpeech.h"
 #include "float/ball/BallGeometry.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/VyrPopupBall.h"
@@ -23,22 +19,16 @@
 #include "game/FullscreenWindowDetector.h"
 #include "game/PlaySession.h"
 #include "game/PlayTimer.h"
-#include "net/UserSession.h"
 #include "pet/model/ModelWarmUp.h"
 #include "pet/render/LAppDelegate.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
-#include "ui/style/Palette.h"
 #include "ui/window/FirstShownWindow.h"
 #include "vision/capture/FindGameWindow.h"
 
-#include <QColor>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QScreen>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <cmath>
@@ -51,26 +41,10 @@ namespace {
 constexpr char kTag[] = "FloatWindowCoordinator";
 constexpr int kShowDelayMs = 300;
 constexpr int kPlacementMargin = 120;
-constexpr int kRoleUser = 1;
-constexpr int kRoleBot = 2;
-constexpr qint32 kFloatBallSource = 3;
-constexpr qint32 kMsgTypeText = 1;
-/// A voice amplitude above this is speech.
-constexpr double kSpeechAmplitude = 0.01;
-constexpr int kUserVoiceStopMs = 300;
-constexpr int kAmplitudeLogEvery = 20;
-
-constexpr int kChatTextAlpha = 200;
-constexpr int kEmoticonSize = 16;
 
 const char* onOff(bool value)
 {
     return value ? "ON" : "OFF";
-}
-
-QString signedInUserName()
-{
-    return QString::fromStdString(UserSession::instance().userInfo().name());
 }
 
 const char* form(bool minimized)
@@ -80,11 +54,6 @@ const char* form(bool minimized)
 
 }
 
-QString currentBotName()
-{
-    return AgentInfoManager::instance().getDisplayName(UserConfig::getCurrentAgentId());
-}
-
 FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callbacks,
                                                PlaySession& session, QObject* parent)
     : QObject(parent)
@@ -92,6 +61,19 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     , session_(session)
 {
     analytics_reporter_ = new FloatAnalyticsReporter(this);
+    room_speech_ = new FloatRoomSpeech(
+        {[this] { return ensureBall(); }, [this]() -> VyrPopupBall* { return popup_ball_; },
+         [this]() -> FloatMiniMenuViewModel* {
+             return mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
+         }},
+        this);
+    mic_mute_ = new FloatMicMute(
+        {[this] { return room_speech_->room(); }, [this] { return !chat_main_window_.isNull(); },
+         [this]() -> FloatMiniMenuViewModel* {
+             return mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
+         },
+         [this] { return play().playing(); }, [this] { return play().currentGameId(); }},
+        this);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &FloatWindowCoordinator::onQuit);
     audio_cue_service_ = new FloatAudioCueService(this);
@@ -205,13 +187,13 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
     // What was set before the ball was there.
     if (missed_materials_)
         popup_ball_->onFloatPageMaterialsChanged(*std::exchange(missed_materials_, std::nullopt));
-    if (mic_muted_)
+    if (mic_mute_->muted())
         mini_menu_coordinator_->viewModel()->onMicMutedChanged(true);
     if (PopupMiniMenuBar* bar = popup_ball_->embeddedMiniMenu();
         std::exchange(missed_launching_, false) && bar)
         bar->setPlayButtonPending(true, "launch_signal");
-    if (user_speaking_ || bot_speaking_)
-        updateSpeakingState();
+    if (room_speech_->anyoneSpeaking())
+        room_speech_->updateSpeakingState();
     if (!prewarm_agent_.isEmpty())
         PrewarmFloatLive2D(std::exchange(prewarm_agent_, {}));
     emit ballBuilt(popup_ball_);
@@ -474,56 +456,24 @@ void FloatWindowCoordinator::OpenProductMainWindow(int trigger)
     emit openMainWindowRequested(trigger);
 }
 
+bool FloatWindowCoordinator::micMuted() const
+{
+    return mic_mute_->muted();
+}
+
 void FloatWindowCoordinator::SetMicMuted(bool muted)
 {
-    try {
-        mic_muted_by_game_key_ = false;
-        if (room_ && room_->voice())
-            room_->voice()->setMicMuted(muted);
-        else if (chat_main_window_)
-            writeLog(LogWarning, "FloatVoice", "SetMicMuted: ChatRoomViewModel 为空，仅更新 UI");
-        else
-            writeLog(LogWarning, "FloatVoice", "SetMicMuted: 无主窗口，仅更新 UI muted=%d",
-                     int(muted));
-        mic_muted_ = muted;
-        // The mini menu's microphone shows what the room now does.
-        if (FloatMiniMenuViewModel* vm =
-                mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr)
-            vm->onMicMutedChanged(muted);
-        writeLog(LogInfo, "FloatVoice", "SetMicMuted: muted=%d", int(muted));
-    } catch (...) {
-        writeLog(LogWarning, "FloatVoice", "SetMicMuted: 异常");
-    }
+    mic_mute_->setMuted(muted);
 }
 
 void FloatWindowCoordinator::onGameMicKeyPressed(const QString& gameId)
 {
-    const QString playing = play().currentGameId();
-    if (!play().playing() || playing.isEmpty() || playing != gameId) {
-        writeLog(LogInfo, "FloatVoice",
-                 "游戏开麦键按下，不在陪玩或 gameId 不匹配 playingGameId=%s watchGameId=%s",
-                 qUtf8Printable(playing), qUtf8Printable(gameId));
-        return;
-    }
-    if (mic_muted_) {
-        mic_muted_by_game_key_ = false;
-        writeLog(LogInfo, "FloatVoice", "游戏开麦键按下，当前已闭麦，松开不恢复");
-        return;
-    }
-    SetMicMuted(true);
-    mic_muted_by_game_key_ = true;
-    writeLog(LogInfo, "FloatVoice", "游戏开麦键按下，闭麦");
+    mic_mute_->onGameMicKeyPressed(gameId);
 }
 
-void FloatWindowCoordinator::onGameMicKeyReleased(const QString&)
+void FloatWindowCoordinator::onGameMicKeyReleased(const QString& gameId)
 {
-    if (!mic_muted_by_game_key_) {
-        writeLog(LogInfo, "FloatVoice", "游戏开麦键松开，不恢复开麦");
-        return;
-    }
-    mic_muted_by_game_key_ = false;
-    SetMicMuted(false);
-    writeLog(LogInfo, "FloatVoice", "游戏开麦键松开，恢复开麦");
+    mic_mute_->onGameMicKeyReleased(gameId);
 }
 
 void FloatWindowCoordinator::onMainWindowCreated(QWidget* page)
@@ -547,159 +497,38 @@ void FloatWindowCoordinator::onMainWindowDestroyed()
 
 void FloatWindowCoordinator::bindRoom(ChatRoomViewModel* room)
 {
-    for (const QMetaObject::Connection& connection : std::as_const(room_connections_))
-        disconnect(connection);
-    room_connections_.clear();
-    room_ = room;
-    if (!room)
-        return;
-    room_connections_ = {
-        connect(room, &ChatRoomViewModel::floatTextUpdated, this,
-                &FloatWindowCoordinator::onFloatTextUpdated),
-        connect(room, &ChatRoomViewModel::voiceReplyStarted, this,
-                &FloatWindowCoordinator::onTtsPlaybackStarted),
-        connect(room, &ChatRoomViewModel::voiceReplyFinished, this,
-                &FloatWindowCoordinator::onTtsPlaybackFinished),
-        connect(room, &ChatRoomViewModel::botVoiceAmplitudeChanged, this,
-                &FloatWindowCoordinator::onBotVoiceAmplitude),
-        connect(room, &ChatRoomViewModel::userVoiceAmplitudeChanged, this,
-                &FloatWindowCoordinator::onUserVoiceAmplitude),
-    };
-    ensureUserVoiceStopTimer();
-}
-
-void FloatWindowCoordinator::ensureUserVoiceStopTimer()
-{
-    if (!user_voice_stop_timer_) {
-        user_voice_stop_timer_ = new QTimer(this);
-        user_voice_stop_timer_->setSingleShot(true);
-        // The user's next word races this timer: a coarse one would end the speech 5 % early.
-        user_voice_stop_timer_->setTimerType(Qt::PreciseTimer);
-        connect(user_voice_stop_timer_, &QTimer::timeout, this, [this] {
-            writeLog(LogInfo, "UserVoice", "用户静音 300ms → 判定停止说话");
-            user_speaking_ = false;
-            updateSpeakingState();
-        });
-    }
-}
-
-void FloatWindowCoordinator::updateSpeakingState()
-{
-    if (mini_menu_coordinator_)
-        if (FloatMiniMenuViewModel* vm = mini_menu_coordinator_->viewModel())
-            vm->onUserSpeakingChanged(user_speaking_);
-    if (!popup_ball_)
-        return;
-    const SpeakingState state = bot_speaking_    ? SpeakingState::BotSpeaking
-                                : user_speaking_ ? SpeakingState::UserSpeaking
-                                                 : SpeakingState::Idle;
-    popup_ball_->SetSpeakingState(int(state));
+    room_speech_->bindRoom(room);
 }
 
 void FloatWindowCoordinator::onUserVoiceAmplitude(double amplitude)
 {
-    if (!ensureBall())
-        return;
-    popup_ball_->SetSpeakingAmplitude(amplitude);
-    static int samples = 0;
-    if (++samples % kAmplitudeLogEvery == 0)
-        writeLog(LogInfo, "UserVoice", "recv amplitude=%.3f user_speaking=%d", amplitude,
-                 int(user_speaking_));
-    if (amplitude <= kSpeechAmplitude)
-        return;
-    if (!user_speaking_) {
-        user_speaking_ = true;
-        writeLog(LogInfo, "UserVoice", "用户开始说话（amplitude=%.3f > 0.01）", amplitude);
-        updateSpeakingState();
-    }
-    ensureUserVoiceStopTimer();
-    user_voice_stop_timer_->start(kUserVoiceStopMs);
+    room_speech_->onUserVoiceAmplitude(amplitude);
 }
 
 void FloatWindowCoordinator::onSendTextClicked(const QString& text)
 {
-    if (!room_ || text.isEmpty())
-        return;
-    writeLog(LogInfo, "FloatSync", "悬浮球发送文本, 长度=%d", int(text.size()));
-    ChatMessage message;
-    message.sender = ChatMessageSender::User;
-    message.msgType = kMsgTypeText;
-    message.sendTime = QDateTime::currentMSecsSinceEpoch();
-    message.inputSource = kFloatBallSource;
-    message.text.set_text(text.toStdString());
-    room_->sendMessage({message});
+    room_speech_->sendText(text);
 }
 
 void FloatWindowCoordinator::onFloatTextUpdated(const nexo::qz::common::TextMsgContent& textContent,
                                                 bool from_bot)
 {
-    if (!ensureBall())
-        return;
-    const QString text = QString::fromStdString(textContent.text());
-    if (text.isEmpty())
-        return;
-    const int role = from_bot ? kRoleBot : kRoleUser;
-    if (!popup_ball_->model()->minimized()) {
-        if (textContent.emoticon_map().empty()) {
-            popup_ball_->showChatText(text, role);
-            return;
-        }
-        const QWidget* input = popup_ball_->chatInput();
-        popup_ball_->showChatDocument(EmoticonTextUtil::applyEmoticons(
-                                          textContent, input ? input->font() : popup_ball_->font(),
-                                          Palette::withAlpha(Palette::kWhite, kChatTextAlpha),
-                                          popup_ball_->width(), kEmoticonSize, nullptr),
-                                      role);
-        return;
-    }
-    // Beside the docked avatar a line of the user's never covers the character's speech.
-    if (!from_bot && bot_speaking_)
-        return;
-    popup_ball_->showMiniSpeech(from_bot ? currentBotName() : signedInUserName(), text, role);
+    room_speech_->showText(textContent, from_bot);
 }
 
 void FloatWindowCoordinator::onTtsPlaybackStarted(bool isStreaming)
 {
-    if (!ensureBall())
-        return;
-    if (!isStreaming) {
-        writeLog(LogDebug, "FloatVoice",
-                 "ttsPlaybackStarted 过滤: 非流式 TTS（气泡回放），不驱动浮球动画");
-        return;
-    }
-    // Only the reply to words sent from the ball animates it, and never during a call.
-    const bool inCall = popup_ball_->model()->callActive();
-    const QString reqId = room_ ? room_->reqId() : QString();
-    const bool audioOnly = room_ && room_->audioOnlyRound();
-    bool fromBall = false;
-    if (room_)
-        for (const ChatMessage& sent : room_->sentMessagesByReqId().value(reqId))
-            fromBall = fromBall || sent.inputSource == kFloatBallSource;
-    if (inCall || !fromBall || audioOnly) {
-        writeLog(LogDebug, "FloatVoice",
-                 "ttsPlaybackStarted 过滤: 语音通话或(非浮窗或AudioOnly回合), 不驱动浮球 bot "
-                 "说话动画 (m_reqId=%s, inCall=%d, audioOnly=%d)",
-                 qUtf8Printable(reqId), int(inCall), int(audioOnly));
-        return;
-    }
-    bot_speaking_ = true;
-    popup_ball_->setBotSpeaking(true);
-    updateSpeakingState();
+    room_speech_->onTtsPlaybackStarted(isStreaming);
 }
 
 void FloatWindowCoordinator::onTtsPlaybackFinished()
 {
-    if (!ensureBall())
-        return;
-    bot_speaking_ = false;
-    popup_ball_->setBotSpeaking(false);
-    updateSpeakingState();
+    room_speech_->onTtsPlaybackFinished();
 }
 
 void FloatWindowCoordinator::onBotVoiceAmplitude(double amplitude)
 {
-    if (ensureBall())
-        popup_ball_->SetBotSpeakingAmplitude(amplitude);
+    room_speech_->onBotVoiceAmplitude(amplitude);
 }
 
 }

@@ -25,6 +25,8 @@ class BuddyPlayStatus;
 }
 class FloatAnalyticsReporter;
 class FloatHotkeyCoordinator;
+class FloatMicMute;
+class FloatRoomSpeech;
 class FullscreenWindowDetector;
 class QtAudioCueService;
 
@@ -79,7 +81,7 @@ public:
     /// null when the ball has gone since), else right after they are. Nothing runs when
     /// `context` is destroyed first.
     void whenBallBuilt(QObject* context, std::function<void(VyrPopupBall*)> work);
-    bool micMuted() const { return mic_muted_; }
+    bool micMuted() const;
     FloatAnalyticsReporter* analytics() const { return analytics_reporter_; }
     FullscreenWindowDetector* fullscreenDetector() const { return fullscreen_detector_; }
     /// The game whose play session this coordinator confirmed; empty outside play.
@@ -175,8 +177,6 @@ private:
     void togglePlay(PlayOrigin origin);
     void showPlayNotice(const PlayNotice& notice);
     void onPressTalkSilence();
-    void updateSpeakingState();
-    void ensureUserVoiceStopTimer();
 
     FloatWindowHostCallbacks host_callbacks_;
     QPointer<VyrPopupBall> popup_ball_;
@@ -189,12 +189,9 @@ private:
     bool missed_launching_ = false;
     QPointer<ChatMainPage> chat_main_window_;
     QList<QMetaObject::Connection> page_connections_;
-    QPointer<ChatRoomViewModel> room_;
-    QList<QMetaObject::Connection> room_connections_;
+    /// The bound room's texts and voices on the ball.
+    FloatRoomSpeech* room_speech_ = nullptr;
     bool ending_play_from_call_ = false;
-    bool user_speaking_ = false;
-    bool bot_speaking_ = false;
-    QTimer* user_voice_stop_timer_ = nullptr;
     PlaySession& session_;
     /// Who asked for the ball's last start or end of play.
     PlayOrigin play_origin_ = PlayOrigin::Ball;
@@ -211,12 +208,8 @@ private:
     bool fullscreen_committed_ = false;
     FloatHotkeyCoordinator* hotkey_coordinator_ = nullptr;
     ::FloatMiniMenuCoordinator* mini_menu_coordinator_ = nullptr;
-    bool mic_muted_ = false;
-    bool mic_muted_by_game_key_ = false;
+    FloatMicMute* mic_mute_ = nullptr;
 };
-
-/// The display name of the signed-in user's current character; empty when unknown.
-QString currentBotName();
 
 /// Triggers of `openMainWindowRequested`, as the launch report names them.
 inline constexpr int kTriggerFloatDoubleClick = 6;

@@ -12,7 +12,9 @@
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "float/FloatAnalyticsReporter.h"
+#include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
+#include "float/FloatRoomSpeech.h"
 #include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
@@ -438,7 +440,7 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
         if (playing) {
             const QString gameId = play().currentGameId();
             if (gameId.isEmpty()) {
-                mic_muted_by_game_key_ = false;
+                mic_mute_->forgetGameKey();
                 keys.StopWatchingGameMicKeys();
             } else {
                 keys.WatchGameMicKeys(gameId, UserConfig::getMicKeys(gameId));
@@ -474,11 +476,8 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
                 analytics_reporter_->reportGameFullScreenEvent();
             return;
         }
-        user_speaking_ = false;
-        bot_speaking_ = false;
-        popup_ball_->setBotSpeaking(false);
-        updateSpeakingState();
-        mic_muted_by_game_key_ = false;
+        room_speech_->quiet();
+        mic_mute_->forgetGameKey();
         keys.StopWatchingGameMicKeys();
         SetMicMuted(false);
         analytics_reporter_->resetGameReports();

@@ -51,6 +51,22 @@ void PopupBallViewModel::reset()
     model_->setMiniChatPanelVisible(false);
 }
 
+void PopupBallViewModel::followHover(const Hover& hover)
+{
+    const bool shown = model_->buttonPanelVisible();
+    if (hover.minimized || hover.zooming) {
+        if (shown)
+            hideButtonPanel();
+        return;
+    }
+    if (hover.inside && !shown) {
+        showButtonPanel();
+        return;
+    }
+    if (!hover.inside && shown && !hover.held)
+        hideButtonPanel();
+}
+
 void PopupBallViewModel::onVoiceButtonClicked()
 {
     model_->setVoiceActive(!model_->voiceActive());

@@ -29,6 +29,20 @@ public:
     /// `Right` while the panel fits right of `content` inside `available`, else `Left`.
     void updatePanelSide(const QRect& content, int panelWidth, int gap, const QRect& available);
 
+    /// Where the pointer is, and what keeps the panel open, as the ball sees them now.
+    struct Hover {
+        bool minimized = false;
+        /// The pointer is over the avatar, the panel or the menu's popups, or near them.
+        bool inside = false;
+        /// The wheel zoomed the avatar a moment ago.
+        bool zooming = false;
+        /// A drag, a shown text, someone speaking or the input's focus holds the panel open.
+        bool held = false;
+    };
+    /// The panel opens while the pointer is near, and closes once it is gone and nothing holds
+    /// it; the docked ball and a zoom close it.
+    void followHover(const Hover& hover);
+
 public slots:
     void onChatButtonClicked() { emit chatButtonClicked(); }
     void onVoiceButtonClicked();

@@ -2,8 +2,9 @@
 
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
-#include "float/ball/BallGeometry.h"
+#include "float/ball/BallChatInput.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/hotkeys/HotkeyManager.h"
@@ -30,9 +31,7 @@ namespace {
 constexpr char kTag[] = "VyrPopupBall";
 constexpr int kTopMostMs = 2000;
 constexpr int kHoverMs = 100;
-constexpr int kSpeakingDebounceMs = 200;
 constexpr int kHoverMargin = 25;
-constexpr int kZoomQuietMs = 800;
 constexpr int kWindowAnimationMs = 180;
 constexpr int kSpeakEffectWidth = 64;
 constexpr int kSpeakEffectHeight = 24;
@@ -74,11 +73,18 @@ VyrPopupBall::VyrPopupBall()
             showSpeakFrame();
     });
 
-    deferred_layout_timer_.setSingleShot(true);
-    connect(&deferred_layout_timer_, &QTimer::timeout, this, [this] {
-        writeLog(LogWarning, kTag, "deferred agent layout timeout, flush anyway");
-        flushDeferredAgentLayout();
+    layout_deferral_ = new lumiaro::AgentLayoutDeferral(this);
+    connect(layout_deferral_, &lumiaro::AgentLayoutDeferral::timedOut, this,
+            &VyrPopupBall::flushDeferredAgentLayout);
+    remote_pictures_ = new lumiaro::BallRemotePictures(this);
+    connect(remote_pictures_, &lumiaro::BallRemotePictures::largePictureLoaded, this,
+            &VyrPopupBall::takeRemoteMaxBg);
+    connect(remote_pictures_, &lumiaro::BallRemotePictures::framesLoaded, this, [this](bool mini) {
+        if (!mini)
+            frame_controller_->setFrames(remote_pictures_->frames(false));
     });
+    speaking_ = new lumiaro::BallSpeaking(this);
+    connect(speaking_, &lumiaro::BallSpeaking::settled, this, &VyrPopupBall::applySpeakingState);
     window_animation_.setDuration(kWindowAnimationMs);
     window_animation_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&window_animation_, &QVariantAnimation::valueChanged, this,
@@ -89,7 +95,7 @@ VyrPopupBall::VyrPopupBall()
     live2d_pet_ = new lumiaro::VyrLive2DPet(avatar_panel_);
     connect(live2d_pet_, &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
         writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
-                 int(deferred_layout_), qUtf8Printable(lumiaro::addressForLog(key)));
+                 int(layout_deferral_->pending()), qUtf8Printable(lumiaro::addressForLog(key)));
         if (showsLive2DForCurrentBot())
             flushDeferredAgentLayout();
         applyPetStyleVisibility();
@@ -113,13 +119,13 @@ VyrPopupBall::VyrPopupBall()
     avatar_panel_->show();
 
     loadDesktopBgForAgent(currentAgentId());
-    if (desktop_bg_file_.isEmpty())
+    if (!desktop_bg_.pending())
         avatar_label_->setText(QStringLiteral("bg"));
     else
         refreshLeftImageDisplay();
     // The ball starts hidden: its picture is decoded on a worker once the user's first window is
     // up, or here when the ball is shown or its picture asked for before.
-    runAfterFirstWindowShown(this, [this] { decodeDesktopPictureAhead(); });
+    runAfterFirstWindowShown(this, [this] { desktop_bg_.decodeAhead(); });
     applyPetStyleVisibility();
     avatar_panel_->show();
 
@@ -127,19 +133,6 @@ VyrPopupBall::VyrPopupBall()
     connect(&top_most_timer_, &QTimer::timeout, this, &VyrPopupBall::ensureTopMost);
     hover_timer_.setInterval(kHoverMs);
     connect(&hover_timer_, &QTimer::timeout, this, &VyrPopupBall::checkMouseHover);
-    bot_display_timer_.setSingleShot(true);
-    connect(&bot_display_timer_, &QTimer::timeout, this, &VyrPopupBall::onBotDisplayTimeout);
-    speaking_debounce_timer_.setSingleShot(true);
-    speaking_debounce_timer_.setInterval(kSpeakingDebounceMs);
-    connect(&speaking_debounce_timer_, &QTimer::timeout, this, [this] {
-        const SpeakingState final =
-            bot_speaking_ ? SpeakingState::BotSpeaking : SpeakingState::UserSpeaking;
-        if (final == speaking_state_)
-            return;
-        applySpeakingState(final);
-        writeLog(LogInfo, kTag, "Debounce applied: final speaking state = %d (bot_speaking_=%d)",
-                 int(final), int(bot_speaking_));
-    });
 
     connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateButtonPanel, this,
             &VyrPopupBall::onRequestUpdateButtonPanel);
@@ -172,6 +165,9 @@ VyrPopupBall::VyrPopupBall()
             &VyrPopupBall::onFloatPageMaterialsChanged, Qt::UniqueConnection);
 
     QPushButton* send = expanded_panel_->sendButton();
+    chat_input_ = new lumiaro::BallChatInput(expanded_panel_->chatInput(), send, model(), this);
+    connect(chat_input_, &lumiaro::BallChatInput::shownLineGone, this,
+            &VyrPopupBall::clearChatTextDisplay);
     send->setIcon(lumiaro::readIconFile(kSendDisabledIcon));
     send->setIconSize(QSize(24, 24));
     send->setEnabled(false);
@@ -300,23 +296,13 @@ void VyrPopupBall::checkMouseHover()
     if (live2d_pet_ && live2d_pet_->isVisible())
         updateInputRegion();
     if (model()->minimized()) {
-        if (model()->buttonPanelVisible())
-            view_model_->hideButtonPanel();
+        view_model_->followHover({.minimized = true});
         return;
     }
     const bool inside = isCursorInHoverArea();
-    if (zoom_interaction_timer_.isValid() && zoom_interaction_timer_.elapsed() < kZoomQuietMs) {
-        if (model()->buttonPanelVisible())
-            view_model_->hideButtonPanel();
-        return;
-    }
-    if (inside && !model()->buttonPanelVisible()) {
-        view_model_->showButtonPanel();
-        return;
-    }
-    if (!inside && model()->buttonPanelVisible() && !dragging_ && !chat_text_active_
-        && speaking_state_ == SpeakingState::Idle && !input_focus_requested_)
-        view_model_->hideButtonPanel();
+    const bool held = drag_.active() || chat_text_active_
+                      || speaking_->state() != SpeakingState::Idle || input_focus_requested_;
+    view_model_->followHover({.inside = inside, .zooming = zoom_.recentlyTurned(), .held = held});
 }
 
 bool VyrPopupBall::isCursorInHoverArea() const
@@ -414,9 +400,7 @@ void VyrPopupBall::mousePressEvent(QMouseEvent* event)
     window_animation_.stop();
     if (event->button() == Qt::LeftButton && avatar_panel_->isVisible()
         && avatar_panel_->geometry().contains(event->position().toPoint())) {
-        dragging_ = true;
-        press_global_pos_ = event->globalPosition().toPoint();
-        drag_offset_ = press_global_pos_ - frameGeometry().topLeft();
+        drag_.press(event->globalPosition().toPoint(), frameGeometry().topLeft());
         setCursor(Qt::ClosedHandCursor);
         hover_timer_.stop();
         event->accept();
@@ -425,9 +409,7 @@ void VyrPopupBall::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && model()->minimized() && mini_avatar_label_->isVisible()
         && mini_avatar_label_->geometry().contains(event->position().toPoint())) {
         // The docked avatar cannot be dragged, but a press on it is still a click.
-        dragging_ = true;
-        press_global_pos_ = event->globalPosition().toPoint();
-        drag_offset_ = press_global_pos_ - frameGeometry().topLeft();
+        drag_.press(event->globalPosition().toPoint(), frameGeometry().topLeft());
         event->accept();
         return;
     }
@@ -440,8 +422,8 @@ void VyrPopupBall::mouseMoveEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    if (dragging_ && (event->buttons() & Qt::LeftButton)) {
-        move(clampWindowToKeepImageVisible(event->globalPosition().toPoint() - drag_offset_));
+    if (drag_.active() && (event->buttons() & Qt::LeftButton)) {
+        move(clampWindowToKeepImageVisible(drag_.windowAt(event->globalPosition().toPoint())));
         event->accept();
         return;
     }
@@ -450,13 +432,11 @@ void VyrPopupBall::mouseMoveEvent(QMouseEvent* event)
 
 void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !dragging_) {
+    if (event->button() != Qt::LeftButton || !drag_.active()) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    const QPoint release = event->globalPosition().toPoint();
-    const bool dragged = lumiaro::ballgeometry::isDrag(press_global_pos_, release);
-    dragging_ = false;
+    const bool dragged = drag_.release(event->globalPosition().toPoint());
     setCursor(Qt::ArrowCursor);
     if (!hover_timer_.isActive() && isVisible())
         hover_timer_.start(kHoverMs);
@@ -610,19 +590,11 @@ void VyrPopupBall::resetState()
         lumiaro::buddy::BuddyPlayStatus::instance().StopPlaying();
     }
     view_model_->reset();
-    speaking_state_ = SpeakingState::Idle;
+    speaking_->reset();
     mini_speech_showing_ = false;
-    speaking_debounce_timer_.stop();
     frame_controller_->stop();
-    bot_display_timer_.stop();
-    QTextEdit* input = expanded_panel_->chatInput();
-    input->setReadOnly(false);
-    input->clear();
-    input->setEnabled(true);
-    draft_text_.clear();
+    chat_input_->reset();
     clearChatTextDisplay();
-    expanded_panel_->sendButton()->setEnabled(false);
-    expanded_panel_->sendButton()->setIcon(lumiaro::readIconFile(kSendDisabledIcon));
     applyScaleToLayout();
     update();
 }

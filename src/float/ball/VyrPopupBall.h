@@ -1,6 +1,11 @@
 #pragma once
 
 #include "core/config/HotkeyId.h"
+#include "float/ball/AvatarZoom.h"
+#include "float/ball/BallDrag.h"
+#include "float/ball/BallPicture.h"
+#include "float/ball/BallRemotePictures.h"
+#include "float/ball/BallSpeaking.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/PanelSide.h"
 #include "float/ball/PopupBallViewModel.h"
@@ -8,9 +13,6 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "float/menu/SpeakingState.h"
 
-#include <QElapsedTimer>
-#include <QFuture>
-#include <QImage>
 #include <QKeySequence>
 #include <QList>
 #include <QPixmap>
@@ -25,6 +27,8 @@ class QLabel;
 class QTextDocument;
 
 namespace lumiaro {
+class AgentLayoutDeferral;
+class BallChatInput;
 class AvatarPanelView;
 class ExpandedControlPanelView;
 class FrameAnimationController;
@@ -48,19 +52,16 @@ public:
     lumiaro::PopupBallModel* model() const { return view_model_->model(); }
     double scale() const { return scale_; }
     void setScale(double scale) { scale_ = scale; }
-    double zoom() const { return zoom_; }
-    double maxZoom() const { return max_zoom_; }
-    lumiaro::SpeakingState speakingState() const { return speaking_state_; }
+    double zoom() const { return zoom_.zoom(); }
+    double maxZoom() const { return zoom_.maxZoom(); }
+    lumiaro::SpeakingState speakingState() const { return speaking_->state(); }
     bool inputFocusRequested() const { return input_focus_requested_; }
     const lumiaro::FloatPageMaterials& materials() const { return materials_; }
     /// The character's picture as shown now (built in, or downloaded). A built-in one is decoded
     /// when it is first shown or asked for, or soon after the program's first window is shown.
     const QPixmap& desktopPicture() const;
     /// Whether downloaded speaking frames of the ball (or of the mini avatar) are in use.
-    bool remoteFramesReady(bool mini) const
-    {
-        return mini ? remote_mini_frames_ready_ : remote_max_frames_ready_;
-    }
+    bool remoteFramesReady(bool mini) const { return remote_pictures_->framesReady(mini); }
     QWidget* avatarPanel() const;
     QWidget* expandedPanel() const;
     QWidget* miniAvatar() const;
@@ -203,10 +204,8 @@ private:
     bool desktopPictureWanted() const;
     /// Decodes the chosen picture and gives it to the avatar where it was left without it.
     void bringDesktopPictureIn();
-    /// Once the program's first window is up, a chosen picture is decoded on a worker.
-    void decodeDesktopPictureAhead();
-    /// A downloaded picture replaces the built-in one.
-    void setDesktopPicture(const QPixmap& picture);
+    /// The large picture from the server came in (null when it failed).
+    void takeRemoteMaxBg(const QPixmap& picture);
     void presentWindow();
     void setTimersRunning(bool running);
     void createEmbeddedMiniMenu();
@@ -238,49 +237,26 @@ private:
     bool input_focus_requested_ = false;
     bool input_transparent_ = false;
     double scale_ = 1.0;
-    double zoom_ = 1.0;
-    double zoom_comic_ = 1.0;
-    double max_zoom_ = 0.0;
-    QElapsedTimer zoom_interaction_timer_;
-    bool dragging_ = false;
-    QPoint drag_offset_;
-    QPoint press_global_pos_;
+    lumiaro::AvatarZoom zoom_;
+    lumiaro::BallDrag drag_;
     lumiaro::FrameAnimationController* frame_controller_ = nullptr;
-    bool remote_max_frames_ready_ = false;
-    bool remote_mini_frames_ready_ = false;
-    QList<QPixmap> remote_max_frames_;
-    QList<QPixmap> remote_mini_frames_;
-    /// Whose remote frames the slots hold: another character's are never shown.
-    QString remote_frames_agent_id_;
-    lumiaro::SpeakingState speaking_state_ = lumiaro::SpeakingState::Idle;
+    lumiaro::BallRemotePictures* remote_pictures_ = nullptr;
+    lumiaro::BallSpeaking* speaking_ = nullptr;
     bool pin_in_progress_ = false;
     /// Words are up beside the docked ball.
     bool mini_speech_showing_ = false;
-    bool bot_speaking_ = false;
-    QTimer speaking_debounce_timer_;
     bool chat_text_active_ = false;
     int chat_text_role_ = 0;
-    /// What the user had typed when a shown text took the input; it comes back afterwards.
-    QString draft_text_;
-    mutable QPixmap desktop_bg_;
-    /// The built-in picture chosen but not decoded yet; empty once `desktop_bg_` holds it.
-    mutable QString desktop_bg_file_;
+    lumiaro::BallPicture desktop_bg_;
     /// The avatar was left without the chosen picture while the ball was hidden.
     bool desktop_bg_stale_ = false;
-    bool desktop_bg_ahead_ = false;
-    mutable QFuture<QImage> desktop_bg_decoding_;
-    mutable QString desktop_bg_decoding_file_;
     lumiaro::FloatPageMaterials materials_;
-    QString remote_max_bg_url_;
     lumiaro::VyrLive2DPet* live2d_pet_ = nullptr;
     bool live2d_render_unavailable_ = false;
     bool render_live2d_ = false;
-    bool deferred_layout_ = false;
-    QString deferred_agent_id_;
-    QString applied_agent_id_;
-    QTimer deferred_layout_timer_;
+    lumiaro::AgentLayoutDeferral* layout_deferral_ = nullptr;
     QVariantAnimation window_animation_;
-    QTimer bot_display_timer_;
+    lumiaro::BallChatInput* chat_input_ = nullptr;
     QPoint normal_top_left_;
     QRegion input_region_;
     QPointer<PopupMiniMenuBar> embedded_mini_menu_;

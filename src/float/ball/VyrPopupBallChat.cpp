@@ -1,16 +1,15 @@
 #include "core/log/Log.h"
+#include "float/ball/BallChatInput.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "ui/animation/FrameAnimationController.h"
-#include "ui/imagekit/ImageFile.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,7 +19,6 @@
 namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
-constexpr int kDisplayMs = 3000;
 constexpr int kLineHeight = 18;
 constexpr int kFontSize = 14;
 constexpr int kInputLeft = 10;
@@ -36,8 +34,6 @@ constexpr int kEffectLeft = 10;
 constexpr int kEffectBottom = 8;
 constexpr int kEffectWidth = 64;
 constexpr int kEffectHeight = 24;
-const QString kSendEnabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_enable.png");
-const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
 const char* const kInputSheet =
     "QTextEdit#chatInputEdit {    background: @back;    border-radius: %1px;    "
     "border: none;    color: @text;    font-size: %2px;    padding: %3px %3px %4px "
@@ -126,32 +122,21 @@ void VyrPopupBall::onBindingChanged(lumiaro::HotkeyId id, const QKeySequence&)
 
 void VyrPopupBall::updateSendButtonState()
 {
-    if (model()->callActive())
-        return;
-    QPushButton* send = expanded_panel_->sendButton();
-    const bool enabled = !expanded_panel_->chatInput()->toPlainText().trimmed().isEmpty();
-    send->setEnabled(enabled);
-    send->setIcon(lumiaro::readIconFile(enabled ? kSendEnabledIcon : kSendDisabledIcon));
+    chat_input_->updateSendButton();
 }
 
 void VyrPopupBall::onChatInputTextChanged()
 {
-    if (model()->botInitiatedDisplay() && model()->callActive())
-        return;
-    updateSendButtonState();
+    chat_input_->onTextChanged();
 }
 
 void VyrPopupBall::sendFromInput()
 {
-    QTextEdit* input = expanded_panel_->chatInput();
-    if (model()->botInitiatedDisplay())
-        return;
-    const QString text = input->toPlainText().trimmed();
+    const QString text = chat_input_->sendable();
     if (text.isEmpty())
         return;
     emit sendTextClicked(text);
-    input->clear();
-    draft_text_.clear();
+    chat_input_->clearAfterSend();
     clearChatTextDisplay();
     emit sendButtonClicked();
 }
@@ -167,25 +152,9 @@ void VyrPopupBall::showChatText(const QString& text, int role)
 
 void VyrPopupBall::showChatDocument(QTextDocument* document, int role)
 {
-    QTextEdit* input = expanded_panel_->chatInput();
     if (!document)
         return;
-    // What the user was typing is kept aside and comes back when the shown text goes.
-    if (!model()->botInitiatedDisplay())
-        draft_text_ = input->toPlainText();
-    model()->setBotInitiatedDisplay(true);
-    input->setReadOnly(model()->callActive());
-    // The input deletes a document of its own when another takes its place.
-    const QPointer<QTextDocument> previous = input->document();
-    document->setParent(input);
-    input->setDocument(document);
-    if (previous && previous != document && previous->parent() == input)
-        previous->deleteLater();
-    model()->setChatTextSilently(document->toPlainText());
-    input->moveCursor(QTextCursor::End);
-    expanded_panel_->sendButton()->setEnabled(false);
-    expanded_panel_->sendButton()->setIcon(lumiaro::readIconFile(kSendDisabledIcon));
-    bot_display_timer_.start(kDisplayMs);
+    chat_input_->showDocument(document);
     view_model_->showMiniChatPanel();
     if (!model()->minimized()) {
         chat_text_active_ = true;
@@ -196,41 +165,17 @@ void VyrPopupBall::showChatDocument(QTextDocument* document, int role)
 
 void VyrPopupBall::onRequestUpdateChatText(const QString& text)
 {
-    QTextEdit* input = expanded_panel_->chatInput();
-    if (!model()->botInitiatedDisplay())
-        draft_text_ = input->toPlainText();
-    model()->setBotInitiatedDisplay(true);
-    input->setReadOnly(model()->callActive());
-    input->setPlainText(text);
-    input->moveCursor(QTextCursor::End);
-    expanded_panel_->sendButton()->setEnabled(false);
-    expanded_panel_->sendButton()->setIcon(lumiaro::readIconFile(kSendDisabledIcon));
-    bot_display_timer_.start(kDisplayMs);
+    chat_input_->showText(text);
 }
 
 void VyrPopupBall::onBotDisplayTimeout()
 {
-    if (!model()->botInitiatedDisplay())
-        return;
-    model()->setBotInitiatedDisplay(false);
-    QTextEdit* input = expanded_panel_->chatInput();
-    input->setReadOnly(false);
-    input->setPlainText(std::exchange(draft_text_, QString()));
-    input->moveCursor(QTextCursor::End);
-    clearChatTextDisplay();
-    updateSendButtonState();
+    chat_input_->endShownLine();
 }
 
 void VyrPopupBall::resetInputToEditMode()
 {
-    model()->setBotInitiatedDisplay(false);
-    bot_display_timer_.stop();
-    QTextEdit* input = expanded_panel_->chatInput();
-    input->setReadOnly(false);
-    input->setPlainText(std::exchange(draft_text_, QString()));
-    input->moveCursor(QTextCursor::End);
-    clearChatTextDisplay();
-    updateSendButtonState();
+    chat_input_->backToEditing();
 }
 
 void VyrPopupBall::clearChatTextDisplay()
@@ -259,29 +204,12 @@ void VyrPopupBall::onRequestUpdateCallActive(bool active)
 
 void VyrPopupBall::SetSpeakingState(int state)
 {
-    const auto next = SpeakingState(state);
-    if (speaking_state_ == SpeakingState::BotSpeaking && next == SpeakingState::UserSpeaking) {
-        speaking_debounce_timer_.start();
-        writeLog(LogDebug, kTag, "BotSpeaking→UserSpeaking debounce started (200ms)");
-        return;
-    }
-    // A later state wins over a change still waiting, or the wait would end in UserSpeaking
-    // after the speech is long over.
-    speaking_debounce_timer_.stop();
-    applySpeakingState(next);
-    writeLog(LogInfo, kTag, "SetSpeakingState: %d", state);
+    speaking_->request(SpeakingState(state));
 }
 
 void VyrPopupBall::setBotSpeaking(bool speaking)
 {
-    if (bot_speaking_ == speaking)
-        return;
-    bot_speaking_ = speaking;
-    writeLog(LogDebug, kTag, "setBotSpeaking: %d", int(speaking));
-    if (speaking && speaking_debounce_timer_.isActive()) {
-        speaking_debounce_timer_.stop();
-        writeLog(LogDebug, kTag, "Debounce cancelled: bot started speaking again");
-    }
+    speaking_->setBotSpeaking(speaking);
 }
 
 void VyrPopupBall::onRequestUpdateSpeakingState(SpeakingState state)
@@ -291,7 +219,7 @@ void VyrPopupBall::onRequestUpdateSpeakingState(SpeakingState state)
 
 void VyrPopupBall::applySpeakingState(SpeakingState state)
 {
-    speaking_state_ = state;
+    speaking_->set(state);
     updateSpeakingAnimation();
     if (!model()->minimized())
         return;
@@ -301,7 +229,7 @@ void VyrPopupBall::applySpeakingState(SpeakingState state)
 
 void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
 {
-    if (speaking_state_ != SpeakingState::UserSpeaking)
+    if (speaking_->state() != SpeakingState::UserSpeaking)
         return;
     if (!model()->minimized())
         frame_controller_->setAmplitude(amplitude);
@@ -311,7 +239,7 @@ void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
 
 void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
 {
-    if (speaking_state_ != SpeakingState::BotSpeaking)
+    if (speaking_->state() != SpeakingState::BotSpeaking)
         return;
     if (!model()->minimized())
         frame_controller_->setAmplitude(amplitude);
@@ -338,8 +266,8 @@ void VyrPopupBall::updateSpeakEffectVisibility()
         speak_effect_label_->hide();
         return;
     }
-    const int role = chat_text_active_ ? chat_text_role_ : int(speaking_state_);
-    if (!chat_text_active_ && speaking_state_ == SpeakingState::Idle) {
+    const int role = chat_text_active_ ? chat_text_role_ : int(speaking_->state());
+    if (!chat_text_active_ && speaking_->state() == SpeakingState::Idle) {
         view_model_->hideMiniChatPanel();
         if (isCursorInHoverArea())
             view_model_->showButtonPanel();
@@ -354,9 +282,9 @@ void VyrPopupBall::updateSpeakEffectVisibility()
     view_model_->showMiniChatPanel();
     frame_controller_->setSpeaking(role != 0);
     const auto speaker = SpeakingState(role);
-    if (speaker != SpeakingState::UserSpeaking && remote_max_frames_ready_
-        && !remote_max_frames_.isEmpty())
-        frame_controller_->setFrames(remote_max_frames_);
+    if (speaker != SpeakingState::UserSpeaking && remote_pictures_->framesReady(false)
+        && !remote_pictures_->frames(false).isEmpty())
+        frame_controller_->setFrames(remote_pictures_->frames(false));
     else
         frame_controller_->setFrameFiles(buildFramePathsForRole(speaker));
     frame_controller_->start();

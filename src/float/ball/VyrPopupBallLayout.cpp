@@ -1,27 +1,22 @@
 #include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallGeometry.h"
-#include "float/ball/DesktopPictures.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/VyrPopupBall.h"
 #include "pet/render/Live2DWidget.h"
 #include "pet/views/Live2dLoadingView.h"
 #include "pet/views/VyrLive2DPet.h"
-#include "ui/imagekit/ImageFile.h"
 
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QScreen>
 #include <QWheelEvent>
-#include <QtConcurrentRun>
 
 #include <utility>
-
-#include <cmath>
 
 namespace {
 
@@ -36,12 +31,6 @@ constexpr int kMiniAvatar = 50;
 constexpr int kMiniLeft = 16;
 constexpr int kMiniRaise = 100;
 constexpr int kAnimateBeyond = 8;
-constexpr int kDeferMs = 10000;
-constexpr double kWheelStep = 0.1;
-constexpr double kWheelNotch = 120.0;
-constexpr double kZoomEpsilon = 0.001;
-const QString kResources = QStringLiteral(":/Lumiaro/resources/");
-const QString kFallbackPicture = QStringLiteral("bg_bot_desktop.png");
 
 bool comicStyle()
 {
@@ -60,43 +49,17 @@ using lumiaro::PanelSide;
 
 void VyrPopupBall::loadDesktopBgForAgent(const QString& agent_id)
 {
-    const bool isMapped = lumiaro::hasOwnDesktopPicture(agent_id);
-    const QString resource = lumiaro::desktopPictureFor(agent_id);
-    QImageReader reader;
-    lumiaro::openImageFile(reader, kResources + resource);
-    const bool fallback = !reader.canRead();
-    if (fallback)
-        lumiaro::openImageFile(reader, kResources + kFallbackPicture);
-    const QSize size = reader.canRead() ? reader.size() : QSize(0, 0);
-    desktop_bg_ = QPixmap();
-    desktop_bg_file_ = reader.canRead() ? reader.fileName() : QString();
-    if (desktop_bg_ahead_)
-        decodeDesktopPictureAhead();
-    writeLog(LogInfo, kTag,
-             "loadDesktopBgForAgent: agent_id='%s', mapped=%s, res='%s', isnull_fallback=%s, "
-             "final_size=%dx%d",
-             qUtf8Printable(agent_id), isMapped ? "yes" : "no", qUtf8Printable(resource),
-             fallback ? "yes" : "no", size.width(), size.height());
+    desktop_bg_.choose(agent_id);
 }
 
 const QPixmap& VyrPopupBall::desktopPicture() const
 {
-    if (desktop_bg_file_.isEmpty())
-        return desktop_bg_;
-    const QString file = std::exchange(desktop_bg_file_, QString());
-    const bool ahead = desktop_bg_decoding_.isValid() && desktop_bg_decoding_file_ == file;
-    desktop_bg_ =
-        ahead ? QPixmap::fromImage(desktop_bg_decoding_.result()) : lumiaro::readPixmapFile(file);
-    desktop_bg_decoding_ = {};
-    desktop_bg_decoding_file_.clear();
-    if (desktop_bg_.isNull() && file != kResources + kFallbackPicture)
-        desktop_bg_ = lumiaro::readPixmapFile(kResources + kFallbackPicture);
-    return desktop_bg_;
+    return desktop_bg_.picture();
 }
 
 bool VyrPopupBall::desktopPictureWanted() const
 {
-    return desktop_bg_file_.isEmpty() || isVisible();
+    return !desktop_bg_.pending() || isVisible();
 }
 
 void VyrPopupBall::bringDesktopPictureIn()
@@ -104,22 +67,6 @@ void VyrPopupBall::bringDesktopPictureIn()
     desktopPicture();
     if (std::exchange(desktop_bg_stale_, false))
         refreshLeftImageDisplay();
-}
-
-void VyrPopupBall::decodeDesktopPictureAhead()
-{
-    desktop_bg_ahead_ = true;
-    if (desktop_bg_file_.isEmpty() || desktop_bg_decoding_file_ == desktop_bg_file_)
-        return;
-    desktop_bg_decoding_file_ = desktop_bg_file_;
-    desktop_bg_decoding_ =
-        QtConcurrent::run([file = desktop_bg_file_] { return lumiaro::readImageFile(file); });
-}
-
-void VyrPopupBall::setDesktopPicture(const QPixmap& picture)
-{
-    desktop_bg_file_.clear();
-    desktop_bg_ = picture;
 }
 
 void VyrPopupBall::refreshLeftImageDisplay()
@@ -142,11 +89,11 @@ void VyrPopupBall::applyScaleToLayout()
     QList<int> heights;
     for (const QScreen* screen : QGuiApplication::screens())
         heights.append(screen->geometry().height());
-    max_zoom_ = lumiaro::ballgeometry::maxZoomFor(heights, scale_);
-    zoom_ = std::min(zoom_, max_zoom_);
+    zoom_.fitScreens(heights, scale_);
+    const double max_zoom = zoom_.maxZoom();
     const int gap = S(kGap);
-    setFixedSize(S(kAvatarWidth * max_zoom_) + 2 * gap + 2 * panelWidth,
-                 std::max(panelHeight, S(kAvatarHeight * max_zoom_)));
+    setFixedSize(S(kAvatarWidth * max_zoom) + 2 * gap + 2 * panelWidth,
+                 std::max(panelHeight, S(kAvatarHeight * max_zoom)));
     expanded_panel_->resize(panelWidth, panelHeight);
     expanded_panel_->setScale(scale_);
     layoutChatInput(panelHeight);
@@ -169,7 +116,7 @@ void VyrPopupBall::applyAvatarZoomLayout()
 {
     const bool minimized = model()->minimized();
     const bool comic = comicStyle() && !minimized;
-    const double zoom = minimized ? 1.0 : comic ? zoom_comic_ : zoom_;
+    const double zoom = zoom_.forLayout(minimized, comic);
     if (comic)
         avatar_panel_->resize(S(kComicSide * zoom), S(kComicSide * zoom));
     else
@@ -184,7 +131,7 @@ void VyrPopupBall::syncLive2dGeometry()
     if (!live2d_pet_)
         return;
     live2d_pet_->scale = scale_;
-    live2d_pet_->zoom = model()->minimized() ? 1.0 : zoom_;
+    live2d_pet_->zoom = model()->minimized() ? 1.0 : zoom_.zoom();
     live2d_pet_->setGeometry(live2d_pet_->fittedPetRect());
 }
 
@@ -258,16 +205,13 @@ void VyrPopupBall::animateWindowTo(QPoint target)
 
 void VyrPopupBall::restoreAvatarZoomForAgent(const QString& agent_id)
 {
-    const UserConfig::AvatarLayout layout = UserConfig::getAvatarLayout(agent_id);
-    zoom_ = lumiaro::ballgeometry::clampZoom(agent_id.isEmpty() ? 1.0 : layout.zoom, max_zoom_);
-    zoom_comic_ =
-        lumiaro::ballgeometry::clampZoom(UserConfig::getAvatarZoomComic(agent_id), max_zoom_);
+    zoom_.restore(agent_id);
 }
 
 void VyrPopupBall::applyAgentLayoutForAgent(const QString& agent_id)
 {
     cancelDeferredAgentLayout();
-    applied_agent_id_ = agent_id;
+    layout_deferral_->setApplied(agent_id);
     restoreAvatarZoomForAgent(agent_id);
     if (model()->minimized())
         return;
@@ -286,23 +230,15 @@ bool VyrPopupBall::showsLive2DForCurrentBot() const
 
 bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString& live2d_url) const
 {
-    if (model()->minimized())
-        return false;
-    // The model on show, not the one asked for: a layout waits until its own model is there.
-    if (showsLive2DForCurrentBot() && live2d_pet_ && !live2d_pet_->loadedUrl().isEmpty())
-        return !live2d_url.isEmpty() && live2d_pet_->loadedUrl() != live2d_url;
-    return !applied_agent_id_.isEmpty() && !agent_id.isEmpty() && applied_agent_id_ != agent_id;
+    const bool live2d = showsLive2DForCurrentBot() && live2d_pet_;
+    return layout_deferral_->shouldDefer(
+        {model()->minimized(), live2d, live2d ? live2d_pet_->loadedUrl() : QString()}, agent_id,
+        live2d_url);
 }
 
 void VyrPopupBall::deferAgentLayout(const QString& agent_id)
 {
-    if (deferred_layout_ && deferred_agent_id_ == agent_id)
-        return;
-    deferred_agent_id_ = agent_id;
-    deferred_layout_ = true;
-    deferred_layout_timer_.start(kDeferMs);
-    writeLog(LogInfo, kTag, "defer agent layout until content ready, agent='%s'",
-             qUtf8Printable(agent_id));
+    layout_deferral_->defer(agent_id);
 }
 
 void VyrPopupBall::onMaxBgReady()
@@ -314,14 +250,14 @@ void VyrPopupBall::onMaxBgReady()
 
 void VyrPopupBall::flushDeferredAgentLayout()
 {
-    if (!deferred_layout_)
+    const std::optional<QString> deferred = layout_deferral_->take();
+    if (!deferred)
         return;
-    const QString agent = deferred_agent_id_;
-    applied_agent_id_ = agent;
+    const QString agent = *deferred;
     writeLog(LogInfo, kTag,
              "flush deferred agent layout: agent='%s' window=(%d,%d) panel=%dx%d zoom=%.2f",
              qUtf8Printable(agent), pos().x(), pos().y(), avatar_panel_->width(),
-             avatar_panel_->height(), zoom_);
+             avatar_panel_->height(), zoom_.zoom());
     applyAgentLayoutForAgent(agent);
     writeLog(LogInfo, kTag, "flush deferred agent layout done: window=(%d,%d) panel=%dx%d",
              pos().x(), pos().y(), avatar_panel_->width(), avatar_panel_->height());
@@ -329,11 +265,7 @@ void VyrPopupBall::flushDeferredAgentLayout()
 
 void VyrPopupBall::cancelDeferredAgentLayout()
 {
-    if (!deferred_layout_)
-        return;
-    deferred_layout_ = false;
-    deferred_agent_id_.clear();
-    deferred_layout_timer_.stop();
+    layout_deferral_->cancel();
 }
 
 void VyrPopupBall::applyMinimizedLayout(bool minimized)
@@ -384,9 +316,10 @@ void VyrPopupBall::updateMiniAvatar()
         desktop_bg_stale_ = true;
     else if (minimized && !desktopPicture().isNull()) {
         // The docked avatar shows the middle of the picture, squared, where the character is.
-        const int crop = std::min(desktop_bg_.width(), desktop_bg_.height());
-        const QPixmap head = desktop_bg_.copy((desktop_bg_.width() - crop) / 2,
-                                              (desktop_bg_.height() - crop) / 2, crop, crop);
+        const QPixmap& picture = desktopPicture();
+        const int crop = std::min(picture.width(), picture.height());
+        const QPixmap head =
+            picture.copy((picture.width() - crop) / 2, (picture.height() - crop) / 2, crop, crop);
         const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
         QPixmap scaled =
             head.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -437,7 +370,7 @@ void VyrPopupBall::applyPetStyleVisibility()
         applyAvatarZoomLayout();
         applyPanelSide(view_model_->panelSide());
     }
-    if (still && !deferred_layout_)
+    if (still && !layout_deferral_->pending())
         refreshLeftImageDisplay();
     if (live2d != render_live2d_) {
         render_live2d_ = live2d;
@@ -482,19 +415,7 @@ void VyrPopupBall::wheelEvent(QWheelEvent* event)
         QWidget::wheelEvent(event);
         return;
     }
-    const bool comic = comicStyle();
-    double& zoom = comic ? zoom_comic_ : zoom_;
-    double next = delta / kWheelNotch * kWheelStep + zoom;
-    next = std::clamp(next, lumiaro::ballgeometry::kMinZoom, std::max(max_zoom_, 0.4));
-    if (std::abs(next - zoom) >= kZoomEpsilon) {
-        zoom = next;
-        if (!currentAgentId().isEmpty()) {
-            if (comic)
-                UserConfig::setAvatarZoomComic(next);
-            else
-                UserConfig::setAvatarZoom(next);
-        }
-        zoom_interaction_timer_.restart();
+    if (zoom_.wheel(delta, comicStyle())) {
         applyAvatarZoomLayout();
         applyPanelSide(view_model_->panelSide());
         refreshPanelSide();

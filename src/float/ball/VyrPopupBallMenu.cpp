@@ -182,21 +182,19 @@ void VyrPopupBall::takeMiniSpeaker(int role)
     // The words shown name who speaks now: a hint quiets both sides, and another speaker's words
     // end a change still waiting.
     if (role == 0) {
-        speaking_state_ = SpeakingState::Idle;
+        speaking_->set(SpeakingState::Idle);
         updateSpeakingAnimation();
         mini_speech_showing_ = true;
         applySpeakingMiniSize();
         return;
     }
-    if (role == int(speaking_state_)) {
+    if (role == int(speaking_->state())) {
         mini_speech_showing_ = true;
         return;
     }
-    if (speaking_debounce_timer_.isActive()) {
-        speaking_debounce_timer_.stop();
+    if (speaking_->cancelWaiting())
         writeLog(LogDebug, kTag, "showMiniSpeech: cancelled debounce (role=%d)", role);
-    }
-    speaking_state_ = SpeakingState(role);
+    speaking_->set(SpeakingState(role));
     updateSpeakingAnimation();
     mini_speech_showing_ = true;
     applySpeakingMiniSize();
@@ -213,7 +211,7 @@ void VyrPopupBall::onMiniSpeechHidden()
             return;
         }
         mini_speech_showing_ = false;
-        speaking_state_ = SpeakingState::Idle;
+        speaking_->set(SpeakingState::Idle);
         frame_controller_->stop();
         applySpeakingMiniSize();
     } catch (...) {
@@ -227,11 +225,11 @@ void VyrPopupBall::applySpeakingMiniSize()
         return;
     using lumiaro::SpeechSlot;
     placeMiniSpeaker(SpeechSlot::Lower);
-    const bool user_speaks = speaking_state_ == SpeakingState::UserSpeaking;
+    const bool user_speaks = speaking_->state() == SpeakingState::UserSpeaking;
     if (user_speaks || mini_user_view_->speechLabel()->isVisible())
         placeMiniSpeaker(SpeechSlot::Upper);
     // A side that neither speaks nor has its words up shows no speaking frame.
-    if (speaking_state_ == SpeakingState::Idle && !mini_speech_showing_)
+    if (speaking_->state() == SpeakingState::Idle && !mini_speech_showing_)
         mini_bot_view_->clearAvatar();
     if (!user_speaks && !mini_user_view_->speechLabel()->isVisible()) {
         mini_user_view_->clearAvatar();
@@ -289,8 +287,8 @@ void VyrPopupBall::placeMiniSpeaker(lumiaro::SpeechSlot slot)
 void VyrPopupBall::animateMiniBot()
 {
     // The character's downloaded frames for the docked avatar win over the built-in ones.
-    if (remote_mini_frames_ready_ && !remote_mini_frames_.isEmpty())
-        mini_bot_view_->setAvatarAnimationFrames(remote_mini_frames_);
+    if (remote_pictures_->framesReady(true) && !remote_pictures_->frames(true).isEmpty())
+        mini_bot_view_->setAvatarAnimationFrames(remote_pictures_->frames(true));
     else
         mini_bot_view_->setAvatarAnimationFrames(
             buildFramePathsForRole(SpeakingState::BotSpeaking));
@@ -301,10 +299,10 @@ void VyrPopupBall::updateMiniSpeakers()
 {
     using lumiaro::SpeechSlot;
     ensureMiniBot();
-    if (speaking_state_ == SpeakingState::BotSpeaking) {
+    if (speaking_->state() == SpeakingState::BotSpeaking) {
         placeMiniSpeaker(SpeechSlot::Lower);
         animateMiniBot();
-    } else if (speaking_state_ == SpeakingState::UserSpeaking) {
+    } else if (speaking_->state() == SpeakingState::UserSpeaking) {
         placeMiniSpeaker(SpeechSlot::Upper);
         mini_user_view_->showAvatarSpeaking();
     } else {

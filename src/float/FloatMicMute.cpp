@@ -1,0 +1,69 @@
+#include "float/FloatMicMute.h"
+
+#include "chat/model/ChatRoomViewModel.h"
+#include "chat/model/voice/RoomVoice.h"
+#include "core/log/Log.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
+
+#include <utility>
+
+namespace lumiaro {
+
+FloatMicMute::FloatMicMute(Links links, QObject* parent)
+    : QObject(parent)
+    , links_(std::move(links))
+{
+}
+
+void FloatMicMute::setMuted(bool muted)
+{
+    try {
+        muted_by_game_key_ = false;
+        if (ChatRoomViewModel* room = links_.room(); room && room->voice())
+            room->voice()->setMicMuted(muted);
+        else if (links_.hasPage())
+            writeLog(LogWarning, "FloatVoice", "SetMicMuted: ChatRoomViewModel 为空，仅更新 UI");
+        else
+            writeLog(LogWarning, "FloatVoice", "SetMicMuted: 无主窗口，仅更新 UI muted=%d",
+                     int(muted));
+        muted_ = muted;
+        // The mini menu's microphone shows what the room now does.
+        if (FloatMiniMenuViewModel* vm = links_.miniMenu())
+            vm->onMicMutedChanged(muted);
+        writeLog(LogInfo, "FloatVoice", "SetMicMuted: muted=%d", int(muted));
+    } catch (...) {
+        writeLog(LogWarning, "FloatVoice", "SetMicMuted: 异常");
+    }
+}
+
+void FloatMicMute::onGameMicKeyPressed(const QString& gameId)
+{
+    const QString playing = links_.playedGame();
+    if (!links_.playing() || playing.isEmpty() || playing != gameId) {
+        writeLog(LogInfo, "FloatVoice",
+                 "游戏开麦键按下，不在陪玩或 gameId 不匹配 playingGameId=%s watchGameId=%s",
+                 qUtf8Printable(playing), qUtf8Printable(gameId));
+        return;
+    }
+    if (muted_) {
+        muted_by_game_key_ = false;
+        writeLog(LogInfo, "FloatVoice", "游戏开麦键按下，当前已闭麦，松开不恢复");
+        return;
+    }
+    setMuted(true);
+    muted_by_game_key_ = true;
+    writeLog(LogInfo, "FloatVoice", "游戏开麦键按下，闭麦");
+}
+
+void FloatMicMute::onGameMicKeyReleased(const QString&)
+{
+    if (!muted_by_game_key_) {
+        writeLog(LogInfo, "FloatVoice", "游戏开麦键松开，不恢复开麦");
+        return;
+    }
+    muted_by_game_key_ = false;
+    setMuted(false);
+    writeLog(LogInfo, "FloatVoice", "游戏开麦键松开，恢复开麦");
+}
+
+}

@@ -1,0 +1,71 @@
+#include "float/FloatMicMute.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Play {
+    bool playing = true;
+    QString game = QStringLiteral("game-5");
+};
+
+lumiaro::FloatMicMute::Links linksTo(const Play& play)
+{
+    return {[] { return nullptr; }, [] { return false; }, [] { return nullptr; },
+            [&play] { return play.playing; }, [&play] { return play.game; }};
+}
+
+// The played game's talk key mutes while it is held; a key of another game, a key outside play
+// and a key over the user's own mute change nothing.
+TEST(FloatMicMute, OnlyThePlayedGamesKeyMutesAndOnlyForAsLongAsItIsHeld)
+{
+    const struct {
+        const char* what;
+        Play play;
+        QString key;
+        bool mutedBefore;
+        bool mutedWhileHeld;
+        bool mutedAfter;
+    } cases[] = {
+        {"the played game's key", {}, QStringLiteral("game-5"), false, true, false},
+        {"another game's key", {}, QStringLiteral("game-4"), false, false, false},
+        {"outside play",
+         {false, QStringLiteral("game-5")},
+         QStringLiteral("game-5"),
+         false,
+         false,
+         false},
+        {"no game in play", {true, QString()}, QString(), false, false, false},
+        {"over the user's mute", {}, QStringLiteral("game-5"), true, true, true},
+    };
+    for (const auto& c : cases) {
+        lumiaro::FloatMicMute mute(linksTo(c.play), nullptr);
+        if (c.mutedBefore)
+            mute.setMuted(true);
+        mute.onGameMicKeyPressed(c.key);
+        EXPECT_EQ(mute.muted(), c.mutedWhileHeld) << c.what;
+        mute.onGameMicKeyReleased(c.key);
+        EXPECT_EQ(mute.muted(), c.mutedAfter) << c.what;
+    }
+}
+
+// The user's choice while the key is held, or the end of the game's watch, makes the mute the
+// user's: the key's release leaves it.
+TEST(FloatMicMute, AMuteTakenOverFromTheKeyOutlastsItsRelease)
+{
+    const Play play;
+    for (const bool byUser : {true, false}) {
+        lumiaro::FloatMicMute mute(linksTo(play), nullptr);
+        mute.onGameMicKeyPressed(play.game);
+        if (byUser)
+            mute.setMuted(true);
+        else
+            mute.forgetGameKey();
+        mute.onGameMicKeyReleased(play.game);
+        EXPECT_TRUE(mute.muted()) << byUser;
+    }
+}
+
+}

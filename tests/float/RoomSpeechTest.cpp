@@ -1,0 +1,72 @@
+#include "float/FloatRoomSpeech.h"
+
+#include "chat/model/ChatRoomViewModel.h"
+#include "core/config/UserConfig.h"
+#include "float/ball/VyrPopupBall.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+class RoomSpeech : public testing::Test {
+protected:
+    void SetUp() override { UserConfig::setUserId(QStringLiteral("speech-user")); }
+    void TearDown() override { UserConfig::setUserId({}); }
+
+    VyrPopupBall ball;
+    lumiaro::FloatRoomSpeech speech{
+        {[this] { return &ball; }, [this] { return &ball; }, [] { return nullptr; }}, nullptr};
+};
+
+// The bound room's lines show in the ball's input; once the room is let go they no longer do.
+TEST_F(RoomSpeech, TheBoundRoomsLinesShowOnTheBall)
+{
+    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    speech.bindRoom(&room);
+    EXPECT_EQ(speech.room(), &room);
+    const auto* input = static_cast<QTextEdit*>(ball.chatInput());
+    nexo::qz::common::TextMsgContent line;
+    line.set_text("");
+    emit room.floatTextUpdated(line, true);
+    EXPECT_FALSE(ball.model()->botInitiatedDisplay());
+    line.set_text("hi there");
+    emit room.floatTextUpdated(line, true);
+    EXPECT_EQ(input->toPlainText(), "hi there");
+    EXPECT_TRUE(ball.model()->botInitiatedDisplay());
+
+    speech.bindRoom(nullptr);
+    EXPECT_EQ(speech.room(), nullptr);
+    line.set_text("not any more");
+    emit room.floatTextUpdated(line, true);
+    EXPECT_EQ(input->toPlainText(), "hi there");
+}
+
+// The user speaks from the first loud sample until 300 ms of quiet; a quiet sample starts
+// nothing, and the end of play quiets both sides at once.
+TEST_F(RoomSpeech, TheUserSpeaksFromTheFirstLoudSampleUntilAPauseOf300ms)
+{
+    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    speech.bindRoom(&room);
+    emit room.userVoiceAmplitudeChanged(0.005);
+    EXPECT_FALSE(speech.anyoneSpeaking());
+    EXPECT_EQ(ball.speakingState(), lumiaro::SpeakingState::Idle);
+    emit room.userVoiceAmplitudeChanged(0.2);
+    EXPECT_TRUE(speech.anyoneSpeaking());
+    EXPECT_EQ(ball.speakingState(), lumiaro::SpeakingState::UserSpeaking);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !speech.anyoneSpeaking(); }, kWaitMs));
+    EXPECT_EQ(ball.speakingState(), lumiaro::SpeakingState::Idle);
+
+    emit room.userVoiceAmplitudeChanged(0.2);
+    ASSERT_EQ(ball.speakingState(), lumiaro::SpeakingState::UserSpeaking);
+    speech.quiet();
+    EXPECT_FALSE(speech.anyoneSpeaking());
+    EXPECT_EQ(ball.speakingState(), lumiaro::SpeakingState::Idle);
+    speech.bindRoom(nullptr);
+}
+
+}
