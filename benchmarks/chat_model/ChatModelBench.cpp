@@ -10,8 +10,8 @@
 // it walks its whole map from visible rows to source rows, before the removal and after it, and
 // each time fills its map from source rows to visible rows again from scratch. Under a call
 // counter a removal is about 9,000 instructions at 100 rows and 171,000 at 5,000, 98 % of them in
-// that base, some 34 a row (3-4 us against 14 us of the clock on a loaded machine). Making it constant means a filter
-// on a proxy of its own, whose maps change at their ends without a walk.
+// that base, some 34 a row (3-4 us against 14 us of the clock on a loaded machine). Making it
+// constant means a filter on a proxy of its own, whose maps change at their ends without a walk.
 
 #include "BenchSupport.h"
 #include "chat/model/ChatRoomViewModel.h"
