@@ -3,7 +3,8 @@
 // one new message put at the end, and the reading position found again after a page of history
 // is put in front. Each by its median and its 99th percentile: a step must fit in a 16 ms frame
 // at the 99th at each size, judged size by size, and its median at 5,000 rows stay within 1.5
-// times its median at 100.
+// times its median at 100. The GUI thread's CPU time is printed beside the clock's, so that a
+// frame that waited on a busy machine is told from one that worked.
 
 #include "PageBench.h"
 
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 using namespace lumiaro;
@@ -115,6 +117,21 @@ Samples& results()
     return samples;
 }
 
+/// The same steps' CPU time of the GUI thread: a frame far above its CPU time waited or was
+/// pushed aside by other programs rather than worked.
+Samples& cpuResults()
+{
+    static Samples samples;
+    return samples;
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -128,12 +145,16 @@ template <typename Step>
 void measure(benchmark::State& state, const char* name, Step step)
 {
     std::vector<double>& samples = results()[name][int(state.range(0))];
+    std::vector<double>& cpu = cpuResults()[name][int(state.range(0))];
     samples.clear();
+    cpu.clear();
     for (auto _ : state) {
         QElapsedTimer timer;
+        const double cpuBefore = threadCpuMs();
         timer.start();
         step();
         const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        cpu.push_back(threadCpuMs() - cpuBefore);
         state.SetIterationTime(seconds);
         samples.push_back(seconds * 1e3);
     }
@@ -227,6 +248,20 @@ void printComparison()
         const double ratio = median(100) > 0 ? median(5000) / median(100) : 0;
         std::printf("  growth x%.2f %s\n", ratio,
                     ratio > 0 && ratio <= kCeilingRatio ? "ok" : "TOO STEEP");
+    }
+    std::printf("\nthe GUI thread's CPU time in the same steps, median / 99th percentile, "
+                "milliseconds:\n");
+    for (const auto& [name, bySize] : cpuResults()) {
+        std::printf("  %-26s", name.c_str());
+        for (const int rows : kSizes) {
+            const auto found = bySize.find(rows);
+            if (found == bySize.end() || found->second.empty())
+                std::printf("  %5d: not run       ", rows);
+            else
+                std::printf("  %5d: %5.2f / %5.2f   ", rows, percentile(found->second, 0.5),
+                            percentile(found->second, 0.99));
+        }
+        std::printf("\n");
     }
 }
 }

@@ -59,6 +59,8 @@ public:
 
     /// The stored message of a row; the row must lie inside the list.
     const ChatMessage& messageAt(int row) const { return *m_rows[std::size_t(row)].message; }
+    /// The row's `ChatRowStampRole`; the row must lie inside the list.
+    quint64 stampAt(int row) const { return m_rows[std::size_t(row)].stamp; }
 
 private:
     /// A row's message lies on the heap of its own, so that rows move as pointers.

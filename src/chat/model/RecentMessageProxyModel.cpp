@@ -38,6 +38,7 @@ void RecentMessageProxyModel::setSourceModel(QAbstractItemModel* source)
     for (const QMetaObject::Connection& connection : std::as_const(m_sourceConnections))
         disconnect(connection);
     m_sourceConnections.clear();
+    m_list = dynamic_cast<const MessageListModel*>(source);
     m_kinds.clear();
     m_visible.clear();
     m_hasVisibleRows = false;
@@ -67,6 +68,16 @@ void RecentMessageProxyModel::setSourceModel(QAbstractItemModel* source)
         onSourceChanged();
 }
 
+QVariant RecentMessageProxyModel::data(const QModelIndex& index, int role) const
+{
+    // Asked of every row at every layout of the list: read straight from the message list.
+    if (role == ChatRowStampRole && m_list) {
+        const int row = mapToSource(index).row();
+        return row < 0 ? QVariant() : QVariant(qulonglong(m_list->stampAt(row)));
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
 void RecentMessageProxyModel::onSourceChanged()
 {
     rebuildAll();
@@ -86,8 +97,8 @@ RecentMessageProxyModel::Kind RecentMessageProxyModel::classify(int row) const
     // The message list hands out its rows without a copy; other sources go through the role.
     ChatMessage copy;
     const ChatMessage* message = nullptr;
-    if (const auto* list = dynamic_cast<const MessageListModel*>(sourceModel())) {
-        message = &list->messageAt(row);
+    if (m_list) {
+        message = &m_list->messageAt(row);
     } else {
         const QVariant value = sourceModel()->data(sourceModel()->index(row, 0), ChatMessageRole);
         if (!value.canConvert<ChatMessage>())

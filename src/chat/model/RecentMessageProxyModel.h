@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 
 #include <vector>
 
 namespace lumiaro {
+
+class MessageListModel;
 
 /// Hides the rows of a message list that would draw nothing: user and bot text rows without text,
 /// and time dividers with no visible message under them. The visible rows are kept up to date
@@ -19,6 +22,7 @@ public:
     ~RecentMessageProxyModel() override;
 
     void setSourceModel(QAbstractItemModel* sourceModel) override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 signals:
     /// After the visible rows changed, once for all the changes of one event-loop turn.
@@ -49,6 +53,8 @@ private:
     void queueRefresh(bool rowsOutsideTheChangeMoved);
     void refresh();
 
+    /// The source when it is a message list, which hands out its rows without a copy.
+    QPointer<const MessageListModel> m_list;
     std::vector<Kind> m_kinds;
     std::vector<bool> m_visible;
     bool m_hasVisibleRows = false;
