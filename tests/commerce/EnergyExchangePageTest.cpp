@@ -3,6 +3,7 @@
 #include "support/session/ServerFixture.h"
 
 #include "commerce/views/EnergyExchangePage.h"
+#include "core/config/UserConfig.h"
 #include "proto/commerce_proxy.pb.h"
 
 #include <QSignalSpy>
@@ -15,14 +16,21 @@ namespace {
 
 class EnergyPage : public WithServer {
 protected:
-    void SetUp() override { signIn(); }
+    void SetUp() override
+    {
+        signIn();
+        // The user's page starts without cached answers.
+        UserConfig::setEnergyExchangeGoodsCache({});
+        UserConfig::setEnergyExchangeRatiosCache({});
+    }
 
     /// Loads `page` and waits until the service answered both fetches.
     static bool loadAnswered(EnergyExchangePage& page)
     {
         QSignalSpy ready(&page, &EnergyExchangePage::ready);
         page.load();
-        return test::waitUntil([&] { return ready.count() > 0; });
+        const qsizetype fromCache = ready.count();
+        return test::waitUntil([&] { return ready.count() > fromCache; });
     }
 };
 
