@@ -1,6 +1,7 @@
 #include "commerce/views/EnergyExchangeDialog.h"
 
 #include "commerce/CommerceService.h"
+#include "commerce/views/EnergyExchangeOrder.h"
 #include "commerce/views/EnergyExchangeTexts.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
@@ -29,8 +30,6 @@ namespace {
 
 constexpr char kTag[] = "Commerce";
 constexpr int kToastMs = 3000;
-/// The code with which an order reports that the user closed the pay page.
-constexpr int kPayClosedCode = -9001;
 
 void toast(QWidget* over, const QString& text)
 {
@@ -379,16 +378,9 @@ void EnergyExchangeDialog::placeOrder(const QString& goodsId, int count,
         toast(this, QStringLiteral("兑换失败，请稍后再试"));
         return;
     }
-    const std::string traceId = CommerceService::buildOrderAttach();
-    auto eventParams = params;
-    eventParams[paramKeyName(ReportParamKey::TraceId)] = traceId;
-    reportPharoxEvent("energy_exchange", pageName(PageId::ExchangePanel), "",
-                      std::move(eventParams));
-    writeLog(LogInfo, kTag, "开始兑换下单 goodsId=%s num=%d", qUtf8Printable(goodsId), count);
-
     QPointer<EnergyExchangeDialog> self(this);
-    CommerceService::instance()->createOrder(
-        goodsId, count, std::to_string(m_from), traceId,
+    EnergyExchangeOrder::place(
+        goodsId, count, m_from, params,
         [self, loading, goodsId, count, closeLoading] {
             closeLoading(loading);
             if (!self) {
@@ -408,7 +400,7 @@ void EnergyExchangeDialog::placeOrder(const QString& goodsId, int count,
                 return;
             writeLog(LogWarning, kTag, "兑换下单失败 goodsId=%s num=%d code=%d msg=%s",
                      qUtf8Printable(goodsId), count, code, qUtf8Printable(message));
-            if (code != kPayClosedCode)
+            if (code != EnergyExchangeOrder::kPayClosedCode)
                 toast(self, QStringLiteral("兑换失败，请稍后再试"));
         });
 }
