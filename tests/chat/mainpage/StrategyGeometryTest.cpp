@@ -91,6 +91,27 @@ TEST(StrategyGeometry, TheFrameIsKeptInsideTheAvailableArea)
             << wanted.x() << "," << wanted.y();
 }
 
+TEST(StrategyGeometry, ADraggedCornerSizesInTheScreensPixelsAndKeepsTheOppositeCorner)
+{
+    const QRect start(100, 100, 700, 400);
+    const QSize minimum(490, 280), maximum(840, 480);
+    const struct {
+        StrategyCorner corner;
+        QPoint delta;
+        double ratio;
+        QRect expected;
+    } cases[] = {
+        {StrategyCorner::TopLeft, {-70, -40}, 1.0, {30, 60, 770, 440}},
+        {StrategyCorner::BottomRight, {70, 40}, 1.5, {100, 100, 770, 440}},
+        {StrategyCorner::BottomRight, {500, 500}, 1.0, {100, 100, 840, 480}},
+        {StrategyCorner::TopRight, {-400, 0}, 2.0, {100, 220, 490, 280}},
+        {StrategyCorner::None, {70, 40}, 1.0, start},
+    };
+    for (const auto& [corner, delta, ratio, expected] : cases)
+        EXPECT_EQ(strategyCornerDragRect(start, corner, delta, ratio, minimum, maximum), expected)
+            << int(corner) << " @" << ratio;
+}
+
 TEST(StrategyBars, TheirLengthsScaleFromTheDesignAndNeverVanish)
 {
     const StrategyBarLayout one = StrategyBarLayout::at(1.0);

@@ -720,25 +720,9 @@ bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
         if (m_sizing) {
             if (watched != this)
                 return true;
-            const double ratio = devicePixelRatioF();
-            const QPoint delta = global - m_sizingStartCursor;
-            const bool left = m_sizingCorner == StrategyCorner::TopLeft
-                              || m_sizingCorner == StrategyCorner::BottomLeft;
-            const bool top = m_sizingCorner == StrategyCorner::TopLeft
-                             || m_sizingCorner == StrategyCorner::TopRight;
-            const QSize proposed(
-                qRound((m_sizingStartRect.width() + (left ? -delta.x() : delta.x())) * ratio),
-                qRound((m_sizingStartRect.height() + (top ? -delta.y() : delta.y())) * ratio));
-            const auto physical = [ratio](QSize logical) {
-                return QSize(std::max(1, qRound(logical.width() * ratio)),
-                             std::max(1, qRound(logical.height() * ratio)));
-            };
-            const QRect start(m_sizingStartRect.topLeft() * ratio,
-                              physical(m_sizingStartRect.size()));
-            const QRect next = strategySizingRect(start, m_sizingCorner, proposed,
-                                                  physical(minimumSize()), physical(maximumSize()));
-            const QRect logical(QPoint(qRound(next.x() / ratio), qRound(next.y() / ratio)),
-                                QSize(qRound(next.width() / ratio), qRound(next.height() / ratio)));
+            const QRect logical = strategyCornerDragRect(
+                m_sizingStartRect, m_sizingCorner, global - m_sizingStartCursor,
+                devicePixelRatioF(), minimumSize(), maximumSize());
             if (logical != geometry())
                 setGeometry(logical);
             return true;

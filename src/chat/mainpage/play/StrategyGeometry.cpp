@@ -126,6 +126,24 @@ QRect strategySizingRect(const QRect& start, StrategyCorner corner, QSize propos
     return {QPoint(left, top), size};
 }
 
+QRect strategyCornerDragRect(const QRect& start, StrategyCorner corner, QPoint delta, double ratio,
+                             QSize minimum, QSize maximum)
+{
+    const bool left = corner == StrategyCorner::TopLeft || corner == StrategyCorner::BottomLeft;
+    const bool top = corner == StrategyCorner::TopLeft || corner == StrategyCorner::TopRight;
+    const QSize proposed(qRound((start.width() + (left ? -delta.x() : delta.x())) * ratio),
+                         qRound((start.height() + (top ? -delta.y() : delta.y())) * ratio));
+    const auto physical = [ratio](QSize logical) {
+        return QSize(std::max(1, qRound(logical.width() * ratio)),
+                     std::max(1, qRound(logical.height() * ratio)));
+    };
+    const QRect startPx(start.topLeft() * ratio, physical(start.size()));
+    const QRect next =
+        strategySizingRect(startPx, corner, proposed, physical(minimum), physical(maximum));
+    return {QPoint(qRound(next.x() / ratio), qRound(next.y() / ratio)),
+            QSize(qRound(next.width() / ratio), qRound(next.height() / ratio))};
+}
+
 bool strategyCoversPopups(const std::vector<bool>& isPopupBottomFirst)
 {
     const auto lowestPopup = std::find(isPopupBottomFirst.begin(), isPopupBottomFirst.end(), true);

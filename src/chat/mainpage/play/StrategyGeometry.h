@@ -55,6 +55,11 @@ StrategyCorner strategyCornerAt(QPoint point, QSize size, int border);
 /// the start.
 QRect strategySizingRect(const QRect& start, StrategyCorner corner, QSize proposed, QSize minimum,
                          QSize maximum);
+/// The window's rectangle (logical pixels) after `corner` of the window at `start` was dragged
+/// by `delta`: sized in the screen's own pixels (`ratio` to the logical ones), so that the shape
+/// holds without rounding drift.
+QRect strategyCornerDragRect(const QRect& start, StrategyCorner corner, QPoint delta, double ratio,
+                             QSize minimum, QSize maximum);
 /// Whether the float popups, given bottom first with the strategy windows among them, must be
 /// lifted again: the lowest popup lies below a strategy window.
 bool strategyCoversPopups(const std::vector<bool>& isPopupBottomFirst);
