@@ -1,6 +1,7 @@
 #include "chat/mainpage/play/StrategyAutoClose.h"
 #include "chat/mainpage/play/StrategyGeometryLog.h"
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
+#include "chat/mainpage/play/StrategySurfaceClick.h"
 
 #include "support/LogCapture.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace lumiaro;
 
@@ -122,4 +124,39 @@ TEST(StrategyGeometryLog, TellsTheWindowTheSurfaceWithItsAncestorsAndItsChildren
     logStrategyGeometry(window, nullptr, QSize());
     EXPECT_EQ(withoutSurface.count("host=300x200 frame=-1x-1"), 1);
     EXPECT_EQ(withoutSurface.count("widget="), 0);
+}
+
+TEST(StrategySurfaceClick, APressIsAClickOnlyWhenItNeverMovedTheDragDistanceAway)
+{
+    constexpr int kDistance = 10;
+    const QPoint at(100, 100);
+    const struct {
+        const char* name;
+        std::vector<QPoint> moves;
+        QPoint release;
+        bool click;
+    } cases[] = {
+        {"still", {}, at, true},
+        {"a little", {at + QPoint(3, 4)}, at + QPoint(4, 5), true},
+        {"away and back", {at + QPoint(6, 4)}, at, false},
+        {"released away", {}, at + QPoint(10, 0), false},
+        {"released just within", {}, at + QPoint(5, -4), true},
+    };
+    for (const auto& [name, moves, release, click] : cases) {
+        StrategySurfaceClick press;
+        press.press(at);
+        for (const QPoint& move : moves)
+            press.move(move, kDistance);
+        EXPECT_EQ(press.isClick(release, kDistance), click) << name;
+    }
+
+    StrategySurfaceClick press;
+    EXPECT_FALSE(press.isClick(at, kDistance));
+    press.press(at);
+    press.move(at + QPoint(20, 0), kDistance);
+    press.end();
+    EXPECT_FALSE(press.pressed());
+    // A new press starts afresh.
+    press.press(at);
+    EXPECT_TRUE(press.isClick(at, kDistance));
 }

@@ -751,10 +751,9 @@ bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
 
 void GameStrategyWidget::endSurfacePress()
 {
-    if (!m_surfacePressed)
+    if (!m_surfaceClick.pressed())
         return;
-    m_surfacePressed = false;
-    m_surfaceMoved = false;
+    m_surfaceClick.end();
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
 }
@@ -783,7 +782,7 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
     // before, is the surface's all the same.
     const bool onSurface =
         m_videoSurface && (watched == m_videoSurface || (watched == this && overSurface(global)));
-    if (!onSurface && !(watched == this && m_surfacePressed))
+    if (!onSurface && !(watched == this && m_surfaceClick.pressed()))
         return false;
     const auto* controller = m_player->controller();
     const auto ready = [&] {
@@ -797,27 +796,21 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
         if (mouse->button() != Qt::LeftButton || !ready())
             return false;
-        m_pressPos = global;
-        m_surfacePressed = true;
-        m_surfaceMoved = false;
+        m_surfaceClick.press(global);
         if (isVisible())
             grabMouse();
         return true;
     case QEvent::MouseMove:
-        if (!m_surfacePressed)
+        if (!m_surfaceClick.pressed())
             return false;
-        if ((global - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
-            m_surfaceMoved = true;
+        m_surfaceClick.move(global, QApplication::startDragDistance());
         return true;
     case QEvent::MouseButtonRelease: {
-        if (!m_surfacePressed || mouse->button() != Qt::LeftButton)
+        if (!m_surfaceClick.pressed() || mouse->button() != Qt::LeftButton)
             return false;
-        const bool moved = m_surfaceMoved;
+        const bool click = m_surfaceClick.isClick(global, QApplication::startDragDistance());
         endSurfacePress();
-        const bool inside =
-            overSurface(global)
-            && (global - m_pressPos).manhattanLength() < QApplication::startDragDistance();
-        if (!moved && inside && ready())
+        if (click && overSurface(global) && ready())
             m_player->controller()->togglePlayback();
         return true;
     }
@@ -873,7 +866,7 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
         endSizing();
     }
     if (mouseEvent && watched != m_dragButton && !(m_dragging && watched == this)) {
-        if (!m_surfacePressed && (widget->window() == this || m_sizing)
+        if (!m_surfaceClick.pressed() && (widget->window() == this || m_sizing)
             && sizingEvent(watched, event))
             return true;
         if (surfacePressEvent(watched, event))

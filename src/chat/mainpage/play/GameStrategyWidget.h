@@ -3,6 +3,7 @@
 #include "chat/mainpage/play/StrategyAutoClose.h"
 #include "chat/mainpage/play/StrategyGeometry.h"
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
+#include "chat/mainpage/play/StrategySurfaceClick.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -151,12 +152,10 @@ private:
     QPushButton* m_closeButton = nullptr;
     QPointer<QWidget> m_videoSurface;
     QTimer m_hoverTimer;
-    QPoint m_pressPos;
     QPoint m_dragOffset;
     bool m_dragging = false;
     bool m_hovered = false;
-    bool m_surfacePressed = false;
-    bool m_surfaceMoved = false;
+    StrategySurfaceClick m_surfaceClick;
     QRect m_anchorRect;
     int m_anchorGap = 0;
     bool m_hasSavedPosition = false;
