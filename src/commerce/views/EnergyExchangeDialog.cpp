@@ -1,12 +1,13 @@
 #include "commerce/views/EnergyExchangeDialog.h"
 
 #include "commerce/CommerceService.h"
+#include "commerce/views/EnergyExchangeOrder.h"
+#include "commerce/views/EnergyExchangeTexts.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/dialogs/LoadingWidget.h"
-#include "ui/icons/MembershipBadges.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
@@ -24,28 +25,15 @@
 #include <QTextEdit>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
 constexpr char kTag[] = "Commerce";
 constexpr int kToastMs = 3000;
-/// The code with which an order reports that the user closed the pay page.
-constexpr int kPayClosedCode = -9001;
-/// Typed amounts keep at most this many digits.
-constexpr int kMaxAmountDigits = 10;
-
-const QString kConfirmFormat = QStringLiteral("确认用%1 x %2 兑换 %3 x %4");
-const QString kConfirmDialogFormat = QStringLiteral("是否确认继续使用%1 x %2 兑换 %3 x %4");
 
 void toast(QWidget* over, const QString& text)
 {
     ToastWidget::show(over, text, kToastMs, false);
-}
-
-int clampToInt(qint64 value)
-{
-    return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
 }
 
 }
@@ -57,6 +45,8 @@ EnergyExchangeDialog::EnergyExchangeDialog(QWidget* parent, int scene, int from)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_StyledBackground, false);
+    connect(&m_page, &EnergyExchangePage::ready, this, &EnergyExchangeDialog::applyPageData);
+    connect(&m_page, &EnergyExchangePage::loading, this, &EnergyExchangeDialog::showLoading);
     buildUi();
     for (QWidget* section :
          {m_descBar, m_gradientLine, static_cast<QWidget*>(m_ruleFrame), m_exchangeSection})
@@ -94,62 +84,17 @@ void EnergyExchangeDialog::report(bool click, int element,
 
 void EnergyExchangeDialog::loadPageData()
 {
-    writeLog(LogInfo, kTag, "EnergyExchangeDialog: 开始拉取兑换页数据");
-    m_loadFailed = false;
-    m_goodsLoaded = false;
-    m_ratiosLoaded = false;
-    m_ratios.clear();
-    m_pendingFetches = 2;
-    const int epoch = ++m_loadEpoch;
+    m_page.load();
+}
 
-    const bool tryCache = std::exchange(m_tryCacheOnLoad, false);
-    if (tryCache && renderFromCache()) {
+void EnergyExchangeDialog::showLoading(bool fromCache)
+{
+    if (fromCache) {
         showBusyOverlay();
     } else {
         m_loadState->setState(LoadStateWidget::State::Loading);
         showSections(false);
     }
-
-    CommerceService* service = CommerceService::instance();
-    QPointer<EnergyExchangeDialog> self(this);
-    service->fetchTokenGoods(
-        [self, epoch](const commerce::TokenGoodsItem& goods) {
-            if (self)
-                self->onGoodsAnswered(epoch, &goods, 0, {});
-        },
-        [self, epoch](int code, const QString& message) {
-            if (self)
-                self->onGoodsAnswered(epoch, nullptr, code, message);
-        });
-    service->fetchConsumeRatios(
-        {},
-        [self, epoch](const std::vector<commerce::ConsumeRatiosInfos>& ratios) {
-            if (self)
-                self->onRatiosAnswered(epoch, &ratios, 0, {});
-        },
-        [self, epoch](int code, const QString& message) {
-            if (self)
-                self->onRatiosAnswered(epoch, nullptr, code, message);
-        });
-}
-
-bool EnergyExchangeDialog::renderFromCache()
-{
-    commerce::TokenGoodsItem goods;
-    if (!CommerceService::loadEnergyExchangeGoodsCache(goods) || goods.goodsInfos.isEmpty())
-        return false;
-    std::vector<commerce::ConsumeRatiosInfos> ratios;
-    const bool ratiosUsable =
-        CommerceService::loadEnergyExchangeRatiosCache(ratios) && !ratios.empty();
-
-    m_spuDesc = goods.spuDesc;
-    m_goodsInfos = goods.goodsInfos;
-    m_goodsLoaded = true;
-    m_ratios = ratiosUsable ? std::move(ratios) : std::vector<commerce::ConsumeRatiosInfos>{};
-    m_ratiosLoaded = ratiosUsable;
-    applyPageData();
-    writeLog(LogInfo, kTag, "EnergyExchangeDialog: 已用缓存渲染兑换页，后台刷新中");
-    return true;
 }
 
 void EnergyExchangeDialog::showBusyOverlay()
@@ -159,59 +104,6 @@ void EnergyExchangeDialog::showBusyOverlay()
     m_busyOverlay->raise();
     m_closeButton->raise();
     m_amountEdit->clearFocus();
-}
-
-void EnergyExchangeDialog::onGoodsAnswered(int epoch, const commerce::TokenGoodsItem* goods,
-                                           int code, const QString& message)
-{
-    if (epoch != m_loadEpoch)
-        return;
-    if (goods && !goods->goodsInfos.isEmpty()) {
-        m_goodsLoaded = true;
-        m_spuDesc = goods->spuDesc;
-        m_goodsInfos = goods->goodsInfos;
-        writeLog(LogInfo, kTag, "fetchTokenGoods 成功: goods=%d", int(m_goodsInfos.size()));
-    } else if (goods) {
-        m_goodsLoaded = false;
-        m_loadFailed = true;
-        writeLog(LogWarning, kTag, "fetchTokenGoods 返回空数据");
-    } else {
-        m_goodsLoaded = false;
-        m_loadFailed = true;
-        writeLog(LogWarning, kTag, "fetchTokenGoods 失败: code=%d msg=%s", code,
-                 qUtf8Printable(message));
-    }
-    countDown(epoch);
-}
-
-void EnergyExchangeDialog::onRatiosAnswered(int epoch,
-                                            const std::vector<commerce::ConsumeRatiosInfos>* ratios,
-                                            int code, const QString& message)
-{
-    if (epoch != m_loadEpoch)
-        return;
-    if (ratios && !ratios->empty()) {
-        m_ratiosLoaded = true;
-        m_ratios = *ratios;
-        writeLog(LogInfo, kTag, "fetchConsumeRatios 成功: ratios=%d", int(m_ratios.size()));
-    } else {
-        m_ratiosLoaded = false;
-        m_ratios.clear();
-        if (ratios)
-            writeLog(LogWarning, kTag, "fetchConsumeRatios 返回空数据");
-        else
-            writeLog(LogWarning, kTag, "fetchConsumeRatios 失败: code=%d msg=%s", code,
-                     qUtf8Printable(message));
-    }
-    countDown(epoch);
-}
-
-void EnergyExchangeDialog::countDown(int epoch)
-{
-    if (epoch != m_loadEpoch)
-        return;
-    if (--m_pendingFetches < 1)
-        applyPageData();
 }
 
 void EnergyExchangeDialog::showSections(bool shown)
@@ -224,33 +116,32 @@ void EnergyExchangeDialog::showSections(bool shown)
 void EnergyExchangeDialog::applyPageData()
 {
     m_busyOverlay->hide();
-    if (m_loadFailed) {
+    if (m_page.failed()) {
         m_loadState->setState(LoadStateWidget::State::Failed);
         showSections(false);
         return;
     }
     m_loadState->setState(LoadStateWidget::State::Hidden);
 
-    if (m_goodsLoaded) {
+    if (m_page.hasGoods()) {
         m_exchangeSection->show();
         report(false, int(ElementId::ExchangePanel), reportParams());
-        const bool hasDesc = !m_spuDesc.isEmpty();
+        const bool hasDesc = !m_page.description().isEmpty();
         if (hasDesc)
-            m_descLabel->setText(m_spuDesc);
+            m_descLabel->setText(m_page.description());
         m_descBar->setVisible(hasDesc);
         m_gradientLine->setVisible(hasDesc);
-        const commerce::TokenGoodsInfo& first = m_goodsInfos.first();
+        const commerce::TokenGoodsInfo& first = m_page.goods().first();
         m_validity->setText(first.validity);
         m_validity->setVisible(!first.validity.isEmpty());
-        m_minExchangeCount = std::max(first.minExchangeNum, 0);
-        m_energyPerCoin = first.exchangeRatio >= 2 ? first.exchangeRatio : 1;
+        m_selection.setGoods(first);
         m_placeholderText = first.minExchangePlacehold;
         m_placeholder->setText(m_placeholderText);
         rebuildQuickButtons();
     }
 
     rebuildRuleItems();
-    if (m_ratiosLoaded && !m_ratios.empty()) {
+    if (m_page.hasRules()) {
         m_ruleFrame->show();
         report(false, int(ElementId::ConsumeRulePanel), reportParams());
     } else {
@@ -264,13 +155,11 @@ void EnergyExchangeDialog::applyPageData()
 
 void EnergyExchangeDialog::setCoinBalance(qint64 coins)
 {
-    // The wallet is 64-bit; a selection is a count of coins in one order, which is an int.
-    m_coinBalance = clampToInt(coins);
-    m_balanceNumber->setText(QString::number(m_coinBalance));
-    m_maxExchangeCount = m_coinBalance;
-    if (m_maxExchangeCount < m_exchangeCount)
-        selectAmount(m_maxExchangeCount);
-    if (m_goodsLoaded) {
+    m_selection.setBalance(coins);
+    m_balanceNumber->setText(QString::number(m_selection.balance()));
+    if (m_selection.balance() < m_selection.count())
+        selectAmount(m_selection.balance());
+    if (m_page.hasGoods()) {
         rebuildQuickButtons();
         m_appliedScale = -1.0;
         relayout();
@@ -282,12 +171,12 @@ void EnergyExchangeDialog::rebuildQuickButtons()
     qDeleteAll(m_quickButtons);
     m_quickButtons.clear();
     const QList<int> amounts =
-        m_goodsInfos.isEmpty() ? QList<int>{} : m_goodsInfos.first().recommend;
+        m_page.goods().isEmpty() ? QList<int>{} : m_page.goods().first().recommend;
     for (int amount : amounts) {
         auto* button = new QPushButton(QString::number(amount), m_quickBar);
         button->setProperty("_amt", amount);
         button->show();
-        if (m_coinBalance < amount) {
+        if (!m_selection.affords(amount)) {
             button->setEnabled(false);
             button->setStyleSheet(QStringLiteral("opacity: 0.5;"));
             auto* effect = new QGraphicsOpacityEffect(button);
@@ -299,20 +188,20 @@ void EnergyExchangeDialog::rebuildQuickButtons()
                 auto params = reportParams();
                 params[paramKeyName(ReportParamKey::StarcoinNum)] = std::to_string(amount);
                 report(true, int(ElementId::QuickSelectBtn), std::move(params));
-                selectAmount(std::min(amount, m_maxExchangeCount));
+                selectAmount(m_selection.clamped(amount));
             });
         }
         m_quickButtons.append(button);
     }
     auto* all = new QPushButton(QStringLiteral("全部"), m_quickBar);
     all->setCursor(Qt::PointingHandCursor);
-    all->setProperty("_amt", m_coinBalance);
+    all->setProperty("_amt", m_selection.balance());
     all->show();
     connect(all, &QPushButton::clicked, this, [this] {
         auto params = reportParams();
         params[paramKeyName(ReportParamKey::StarcoinNum)] = "0";
         report(true, int(ElementId::QuickSelectBtn), std::move(params));
-        selectAmount(m_coinBalance);
+        selectAmount(m_selection.balance());
     });
     m_quickButtons.append(all);
 }
@@ -326,11 +215,11 @@ void EnergyExchangeDialog::setEditText(const QString& text)
 
 void EnergyExchangeDialog::selectAmount(int amount)
 {
-    const int count = std::min(amount, m_maxExchangeCount);
+    const int count = m_selection.clamped(amount);
     const QString text = QString::number(count);
-    if (count == m_exchangeCount && m_amountEdit->toPlainText() == text)
+    if (count == m_selection.count() && m_amountEdit->toPlainText() == text)
         return;
-    m_exchangeCount = count;
+    m_selection.setCount(count);
     if (m_amountEdit->toPlainText() != text)
         setEditText(text);
     restyleAmountEdit();
@@ -347,26 +236,11 @@ void EnergyExchangeDialog::onAmountTextChanged()
         return;
     m_inTextChange = true;
 
-    QString digits;
-    for (QChar c : m_amountEdit->toPlainText()) {
-        if (c.isDigit() && c.unicode() < 128)
-            digits.append(c);
-    }
-    while (digits.size() > 1 && digits.startsWith(u'0'))
-        digits.remove(0, 1);
-    digits.truncate(kMaxAmountDigits);
+    const EnergyExchangeSelection::Typed typed = m_selection.read(m_amountEdit->toPlainText());
+    if (typed.text != m_amountEdit->toPlainText())
+        setEditText(typed.text);
 
-    // Ten digits outgrow an int: the value is read at 64 bits before it is cut to the balance.
-    int value = 0;
-    QString normalised;
-    if (!digits.isEmpty()) {
-        value = int(std::min<qint64>(digits.toLongLong(), m_maxExchangeCount));
-        normalised = QString::number(value);
-    }
-    if (normalised != m_amountEdit->toPlainText())
-        setEditText(normalised);
-
-    m_exchangeCount = value;
+    m_selection.setCount(typed.value);
     m_energyAmount->setText(QString::number(energyAmount()));
     updateConfirmText();
     restyleQuickButtons();
@@ -377,11 +251,7 @@ void EnergyExchangeDialog::onAmountTextChanged()
 
 bool EnergyExchangeDialog::exchangeDisabled() const
 {
-    if (m_amountEdit->toPlainText().isEmpty())
-        return true;
-    if (m_minExchangeCount == 0)
-        return m_exchangeCount == 0;
-    return m_exchangeCount < m_minExchangeCount;
+    return m_selection.exchangeOff(m_amountEdit->toPlainText().isEmpty());
 }
 
 void EnergyExchangeDialog::updateExchangeButtonState()
@@ -396,7 +266,7 @@ void EnergyExchangeDialog::updateExchangeButtonState()
 
 void EnergyExchangeDialog::resetAmount()
 {
-    m_exchangeCount = 0;
+    m_selection.setCount(0);
     if (!m_amountEdit->toPlainText().isEmpty())
         setEditText({});
     restyleAmountEdit();
@@ -409,8 +279,7 @@ void EnergyExchangeDialog::resetAmount()
 
 void EnergyExchangeDialog::updateConfirmText()
 {
-    const QString text = kConfirmFormat.arg(coinBadgeToken(), QString::number(m_exchangeCount),
-                                            tokenBadgeToken(), QString::number(energyAmount()));
+    const QString text = EnergyExchangeTexts::confirmBar(m_selection.count(), m_selection.energy());
     if (text != m_confirmText->text())
         m_confirmText->setText(text);
 }
@@ -425,8 +294,9 @@ void EnergyExchangeDialog::rebuildRuleItems()
     }
     m_ruleItems.clear();
 
-    for (std::size_t i = 0; i < m_ratios.size(); ++i) {
-        const commerce::ConsumeRatiosInfos& ratio = m_ratios[i];
+    const std::vector<commerce::ConsumeRatiosInfos>& ratios = m_page.rules();
+    for (std::size_t i = 0; i < ratios.size(); ++i) {
+        const commerce::ConsumeRatiosInfos& ratio = ratios[i];
         RuleItem item;
         item.icon = new QLabel(m_ruleFrame);
         if (!ratio.sceneIcon.isEmpty()) {
@@ -439,16 +309,8 @@ void EnergyExchangeDialog::rebuildRuleItems()
                        });
         }
         item.name = new QLabel(ratio.sceneName, m_ruleFrame);
-        QString value;
-        if (ratio.consumeNum > 0 && !ratio.consumeUnit.isEmpty())
-            value += QStringLiteral("%1 %2").arg(ratio.consumeNum).arg(ratio.consumeUnit);
-        if (!ratio.sceneUnit.isEmpty()) {
-            value += ratio.sceneAmount < 2
-                         ? QStringLiteral(" / %1").arg(ratio.sceneUnit)
-                         : QStringLiteral(" / %1 %2").arg(ratio.sceneAmount).arg(ratio.sceneUnit);
-        }
-        item.value = new QLabel(value, m_ruleFrame);
-        if (i + 1 < m_ratios.size()) {
+        item.value = new QLabel(EnergyExchangeTexts::ruleValue(ratio), m_ruleFrame);
+        if (i + 1 < ratios.size()) {
             item.separator = new QWidget(m_ruleFrame);
             item.separator->setAttribute(Qt::WA_StyledBackground);
             item.separator->setStyleSheet(
@@ -474,9 +336,9 @@ void EnergyExchangeDialog::onExchangeBtnClicked()
         if (open->isVisible())
             return;
     }
-    const QString goodsId = m_goodsInfos.isEmpty() ? QString() : m_goodsInfos.first().goodsId;
-    const int count = m_exchangeCount;
-    const qint64 energy = energyAmount();
+    const QString goodsId = m_page.goods().isEmpty() ? QString() : m_page.goods().first().goodsId;
+    const int count = m_selection.count();
+    const qint64 energy = m_selection.energy();
     auto params = reportParams();
     params[paramKeyName(ReportParamKey::SkuId)] = goodsId.toStdString();
     params[paramKeyName(ReportParamKey::StarcoinNum)] = std::to_string(count);
@@ -486,9 +348,8 @@ void EnergyExchangeDialog::onExchangeBtnClicked()
 
     auto* confirm = new ConfirmDialog(window());
     confirm->setTexts(QStringLiteral("能量兑换确认"),
-                      kConfirmDialogFormat.arg(coinBadgeToken(), QString::number(count),
-                                               tokenBadgeToken(), QString::number(energy)),
-                      QStringLiteral("确认"), QStringLiteral("取消"));
+                      EnergyExchangeTexts::confirmQuestion(count, energy), QStringLiteral("确认"),
+                      QStringLiteral("取消"));
     // The confirm dialog lies over the window, not over this dialog, and may outlive it.
     QPointer<EnergyExchangeDialog> self(this);
     confirm->setConfirmHandler([self, goodsId, count, params] {
@@ -517,16 +378,9 @@ void EnergyExchangeDialog::placeOrder(const QString& goodsId, int count,
         toast(this, QStringLiteral("兑换失败，请稍后再试"));
         return;
     }
-    const std::string traceId = CommerceService::buildOrderAttach();
-    auto eventParams = params;
-    eventParams[paramKeyName(ReportParamKey::TraceId)] = traceId;
-    reportPharoxEvent("energy_exchange", pageName(PageId::ExchangePanel), "",
-                      std::move(eventParams));
-    writeLog(LogInfo, kTag, "开始兑换下单 goodsId=%s num=%d", qUtf8Printable(goodsId), count);
-
     QPointer<EnergyExchangeDialog> self(this);
-    CommerceService::instance()->createOrder(
-        goodsId, count, std::to_string(m_from), traceId,
+    EnergyExchangeOrder::place(
+        goodsId, count, m_from, params,
         [self, loading, goodsId, count, closeLoading] {
             closeLoading(loading);
             if (!self) {
@@ -546,7 +400,7 @@ void EnergyExchangeDialog::placeOrder(const QString& goodsId, int count,
                 return;
             writeLog(LogWarning, kTag, "兑换下单失败 goodsId=%s num=%d code=%d msg=%s",
                      qUtf8Printable(goodsId), count, code, qUtf8Printable(message));
-            if (code != kPayClosedCode)
+            if (code != EnergyExchangeOrder::kPayClosedCode)
                 toast(self, QStringLiteral("兑换失败，请稍后再试"));
         });
 }

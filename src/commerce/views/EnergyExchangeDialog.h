@@ -1,6 +1,8 @@
 #pragma once
 
 #include "commerce/CommerceTypes.h"
+#include "commerce/views/EnergyExchangePage.h"
+#include "commerce/views/EnergyExchangeSelection.h"
 #include "ui/dialogs/OverlayDialog.h"
 
 #include <QList>
@@ -46,9 +48,9 @@ public:
 
     int scene() const { return m_scene; }
     int fromId() const { return m_from; }
-    int exchangeCount() const { return m_exchangeCount; }
+    int exchangeCount() const { return m_selection.count(); }
     /// What the selected coins buy.
-    qint64 energyAmount() const { return qint64(m_exchangeCount) * m_energyPerCoin; }
+    qint64 energyAmount() const { return m_selection.energy(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,12 +66,7 @@ private:
     };
 
     // Content and flow.
-    bool renderFromCache();
-    void onGoodsAnswered(int epoch, const commerce::TokenGoodsItem* goods, int code,
-                         const QString& message);
-    void onRatiosAnswered(int epoch, const std::vector<commerce::ConsumeRatiosInfos>* ratios,
-                          int code, const QString& message);
-    void countDown(int epoch);
+    void showLoading(bool fromCache);
     void applyPageData();
     void showSections(bool shown);
     void rebuildQuickButtons();
@@ -108,21 +105,9 @@ private:
 
     const int m_scene;
     const int m_from;
-    int m_coinBalance = 0;
-    int m_maxExchangeCount = 0;
-    int m_exchangeCount = 0;
-    int m_minExchangeCount = 0;
-    int m_energyPerCoin = 1;
+    EnergyExchangePage m_page;
+    EnergyExchangeSelection m_selection;
     QString m_placeholderText;
-    QString m_spuDesc;
-    QList<commerce::TokenGoodsInfo> m_goodsInfos;
-    std::vector<commerce::ConsumeRatiosInfos> m_ratios;
-    bool m_goodsLoaded = false;
-    bool m_ratiosLoaded = false;
-    bool m_loadFailed = false;
-    bool m_tryCacheOnLoad = true;
-    int m_pendingFetches = 0;
-    int m_loadEpoch = 0;
     bool m_inTextChange = false;
 
     double m_uiScale = 1.0;

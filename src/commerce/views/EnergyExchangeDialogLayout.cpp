@@ -4,6 +4,7 @@
 
 #include "commerce/views/EnergyExchangeDialog.h"
 
+#include "commerce/views/EnergyExchangeTexts.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/icons/MembershipBadges.h"
 #include "ui/imagekit/LegacyImageLoader.h"
@@ -233,11 +234,8 @@ void EnergyExchangeDialog::buildUi()
     confirmStyle.color = Palette::kShopConfirmText;
     confirmStyle.imageSize = 36;
     confirmStyle.maxLines = 1;
-    m_confirmText = new MappedImageTextWidget(
-        m_confirmBar,
-        QStringLiteral("确认用%1 x %2 兑换 %3 x %4")
-            .arg(coinBadgeToken(), QStringLiteral("0"), tokenBadgeToken(), QStringLiteral("0")),
-        membershipBadgeIcons(), confirmStyle);
+    m_confirmText = new MappedImageTextWidget(m_confirmBar, EnergyExchangeTexts::confirmBar(0, 0),
+                                              membershipBadgeIcons(), confirmStyle);
     m_exchangeButton = transparentLabel({}, m_confirmBar);
     m_exchangeButton->setObjectName(QStringLiteral("exchangeButton"));
     m_exchangeButton->setCursor(Qt::PointingHandCursor);
@@ -275,8 +273,8 @@ void EnergyExchangeDialog::relayout()
     layoutHeader(contentWidth);
     layoutDescBar();
 
-    const bool hasDesc = m_goodsLoaded && !m_spuDesc.isEmpty();
-    const bool hasRules = m_ratiosLoaded && !m_ratios.empty();
+    const bool hasDesc = m_page.hasGoods() && !m_page.description().isEmpty();
+    const bool hasRules = m_page.hasRules();
     const int v = hasDesc ? 169 : 116;
     const int ruleTop = r(v);
     m_exchangeSection->setGeometry(r(53), r(hasRules ? v + 185 : v), r(1196),
@@ -523,7 +521,7 @@ void EnergyExchangeDialog::restyleQuickButtons()
     const int radius = std::max(r(6), 2);
     const int px = std::max(r(19), 10);
     for (QPushButton* button : std::as_const(m_quickButtons)) {
-        const bool selected = hasText && button->property("_amt").toInt() == m_exchangeCount;
+        const bool selected = m_selection.isSelected(button->property("_amt").toInt(), hasText);
         button->setStyleSheet(kQuickStyle
                                   .arg(selected ? kQuickSelected : kQuickNormal,
                                        QString::number(radius),

@@ -1,13 +1,16 @@
 #include "chat/mainpage/play/GameStrategyWidget.h"
 
+#include "chat/mainpage/play/StrategyBarLayout.h"
+#include "chat/mainpage/play/StrategyGeometryLog.h"
+#include "chat/mainpage/play/StrategyStacking.h"
 #include "chat/mainpage/play/VideoControlOverlay.h"
 #include "core/log/Log.h"
 #include "game/PlayMediaUrlService.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "platform/desktop/WindowFrame.h"
-#include "platform/desktop/WindowStacking.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/ImageView.h"
+#include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
@@ -35,40 +38,15 @@ namespace {
 
 constexpr const char* kLogTag = "GameStrategyWidget";
 constexpr int kSettleMs = 80;
-constexpr int kContentWidth = 700;
-constexpr int kMinWidthDp = 490;
-constexpr int kMaxWidthDp = 840;
-constexpr int kDesignHeight = 400;
-constexpr int kScreenWidth = 1920;
-constexpr int kScreenHeight = 1080;
-constexpr int kCornerInset = 16;
+constexpr int kContentWidth = kStrategyContentWidth;
 constexpr int kImagePage = 0;
 constexpr int kVideoPage = 1;
-constexpr const char* kGeometryTag = "VideoPlayerGeometry";
 /// The dragged window keeps the cursor this far below its top edge after leaving full screen.
 constexpr int kRestoredGrabY = 36;
 
-/// The bars' geometry at a content scale of 1.
-namespace bars {
-constexpr double kButton = 25;
-constexpr double kActionWidth = 76;
-constexpr double kActionHeight = 35;
-constexpr double kActionSpacing = 10;
-constexpr double kActionInset = 10;
-constexpr double kActionRadius = 42;
-constexpr double kBottomHeight = 50;
-constexpr double kSide = 10;
-constexpr double kSpacerBefore = 12;
-constexpr double kSpacerAfter = 11;
-constexpr double kSeparatorHeight = 20;
-constexpr double kCheck = 16;
-constexpr double kLabelFont = 15;
-constexpr double kTextFont = 16;
-}
-
 int R(double value)
 {
-    return static_cast<int>(value >= 0 ? value + 0.5 : value - 0.5);
+    return DesignScale::roundAway(value);
 }
 
 /// The automatic-opening switch, drawn as a picture.
@@ -88,14 +66,6 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-/// Lifts `window` to the top of the windows kept above the others.
-void makeTopMost(QWindow& window)
-{
-    if (const int error = platform::raiseToTop(window); error != 0)
-        writeLog(LogWarning, kLogTag, "Failed to update window stacking: error=%lu",
-                 static_cast<unsigned long>(error));
-}
-
 void applyButtonIcon(QPushButton* button, const char* name)
 {
     const QString normal =
@@ -109,67 +79,6 @@ void applyButtonIcon(QPushButton* button, const char* name)
                      button->devicePixelRatioF());
 }
 
-}
-
-QSize strategySizeForWidth(double width, QSize minimum, QSize maximum)
-{
-    const double lower = std::max(minimum.height() * kStrategyAspect, double(minimum.width()));
-    const double upper =
-        std::max(std::min(maximum.height() * kStrategyAspect, double(maximum.width())), lower);
-    const double w = std::clamp(width, lower, upper);
-    return {std::clamp(R(w), minimum.width(), maximum.width()),
-            std::clamp(R(w / kStrategyAspect), minimum.height(), maximum.height())};
-}
-
-double strategyScreenScale(const QRect& screen, const QRect& available)
-{
-    return std::min(
-        {available.width() / double(kContentWidth), available.height() / double(kDesignHeight),
-         screen.width() / double(kScreenWidth), screen.height() / double(kScreenHeight)});
-}
-
-StrategyCorner strategyCornerAt(QPoint point, QSize size, int border)
-{
-    if (!QRect(QPoint(), size).contains(point))
-        return StrategyCorner::None;
-    const bool left = point.x() < border;
-    const bool right = point.x() >= size.width() - border;
-    const bool top = point.y() < border;
-    const bool bottom = point.y() >= size.height() - border;
-    if (top && left)
-        return StrategyCorner::TopLeft;
-    if (top && right)
-        return StrategyCorner::TopRight;
-    if (bottom && left)
-        return StrategyCorner::BottomLeft;
-    if (bottom && right)
-        return StrategyCorner::BottomRight;
-    return StrategyCorner::None;
-}
-
-QRect strategySizingRect(const QRect& start, StrategyCorner corner, QSize proposed, QSize minimum,
-                         QSize maximum)
-{
-    if (corner == StrategyCorner::None)
-        return start;
-    // The point of the 1.75 line nearest to the proposed size.
-    const double a = kStrategyAspect;
-    const double w = a * (a * proposed.width() + proposed.height()) / (a * a + 1);
-    const QSize size = strategySizeForWidth(w, minimum, maximum);
-    const bool leftCorner =
-        corner == StrategyCorner::TopLeft || corner == StrategyCorner::BottomLeft;
-    const bool topCorner = corner == StrategyCorner::TopLeft || corner == StrategyCorner::TopRight;
-    const int left = leftCorner ? start.right() - size.width() + 1 : start.left();
-    const int top = topCorner ? start.bottom() - size.height() + 1 : start.top();
-    return {QPoint(left, top), size};
-}
-
-bool strategyCoversPopups(const std::vector<bool>& isPopupBottomFirst)
-{
-    const auto lowestPopup = std::find(isPopupBottomFirst.begin(), isPopupBottomFirst.end(), true);
-    if (lowestPopup == isPopupBottomFirst.end())
-        return false;
-    return std::find(lowestPopup, isPopupBottomFirst.end(), false) != isPopupBottomFirst.end();
 }
 
 GameStrategyWidget::GameStrategyWidget()
@@ -193,17 +102,11 @@ GameStrategyWidget::GameStrategyWidget()
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(kSettleMs);
     connect(&m_settleTimer, &QTimer::timeout, this, &GameStrategyWidget::settle);
-    m_lingerTimer.setSingleShot(true);
-    connect(&m_lingerTimer, &QTimer::timeout, this, [this] {
-        if (!m_busy)
-            endLoading();
-    });
-    m_autoCloseTimer.setSingleShot(true);
-    m_autoCloseTimer.setTimerType(Qt::PreciseTimer);
-    m_autoCloseTimer.setInterval(kAutoCloseMs);
-    connect(&m_autoCloseTimer, &QTimer::timeout, this, [this] {
+    connect(&m_loading, &StrategyLoadingIndicator::lingerEnded, this,
+            &GameStrategyWidget::endLoading);
+    connect(&m_autoClose, &StrategyAutoClose::due, this, [this](quint64 requestId) {
         const auto* controller = m_player->controller();
-        if (m_autoCloseRequestId != m_requestId || m_contentType != Video
+        if (requestId != m_requestId || m_contentType != Video
             || m_player->contentType() != media::VideoPlayerWidget::Video)
             return;
         if (controller->player()->source().isEmpty()
@@ -342,14 +245,14 @@ GameStrategyWidget::GameStrategyWidget()
 
 GameStrategyWidget::~GameStrategyWidget()
 {
-    m_autoCloseTimer.stop();
+    m_autoClose.cancel();
     qApp->removeEventFilter(this);
     m_hoverTimer.stop();
     for (const auto& connection : std::as_const(m_playerConnections))
         disconnect(connection);
     disconnect(m_imageConnection);
     m_imageView->clear();
-    m_busy = false;
+    m_loading.setBusy(false);
     endLoading();
     m_controlBar->setController(nullptr);
     m_player->resetPlayback(media::VideoPlayerWidget::Empty);
@@ -367,12 +270,11 @@ QCheckBox* GameStrategyWidget::autoWakeCheck() const
 quint64 GameStrategyWidget::beginRequest(ContentType type)
 {
     const quint64 id = ++m_requestId;
-    m_autoCloseTimer.stop();
-    m_hasPlayed = false;
+    m_autoClose.reset();
     for (const auto& connection : std::as_const(m_playerConnections))
         disconnect(connection);
     m_playerConnections.clear();
-    m_busy = false;
+    m_loading.setBusy(false);
     endLoading();
     endSurfacePress();
     disconnect(m_imageConnection);
@@ -388,7 +290,7 @@ quint64 GameStrategyWidget::beginRequest(ContentType type)
     m_imageView->setText(type == Empty ? QStringLiteral("请选择视频或图片")
                                        : QStringLiteral("正在加载…"));
     m_stack->setCurrentIndex(type == Video ? kVideoPage : kImagePage);
-    m_busy = type != Empty;
+    m_loading.setBusy(type != Empty);
     updateLoading();
     setContentType(type);
     return id;
@@ -399,9 +301,9 @@ void GameStrategyWidget::setContentType(ContentType type)
     const ContentType previous = m_contentType;
     m_contentType = type;
     if (type != Video)
-        m_autoCloseTimer.stop();
+        m_autoClose.cancel();
     if (type == Empty) {
-        m_busy = false;
+        m_loading.setBusy(false);
         endLoading();
     }
     m_controlBar->setContentActive(type == Video);
@@ -429,31 +331,27 @@ bool GameStrategyWidget::playVideo(const QUrl& url)
     m_playerConnections
         << connect(m_player, &media::VideoPlayerWidget::loadingChanged, this,
                    guarded([this](bool loading) {
-                       m_busy = loading;
+                       m_loading.setBusy(loading);
                        updateLoading();
                    }))
         << connect(controller, &media::MediaPlaybackController::mediaStatusChanged, this,
                    guarded([this, id, controller](QMediaPlayer::MediaStatus status) {
                        if (status != controller->player()->mediaStatus())
                            return;
-                       if (status == QMediaPlayer::EndOfMedia && m_hasPlayed) {
-                           m_hasPlayed = false;
-                           m_autoCloseRequestId = id;
-                           m_autoCloseTimer.start();
+                       if (status == QMediaPlayer::EndOfMedia) {
+                           m_autoClose.ended(id);
                        } else if (status == QMediaPlayer::InvalidMedia) {
-                           m_busy = false;
+                           m_loading.setBusy(false);
                            endLoading();
                        }
                    }))
         << connect(controller, &media::MediaPlaybackController::playbackStateChanged, this,
                    guarded([this](QMediaPlayer::PlaybackState state) {
-                       if (state == QMediaPlayer::PlayingState) {
-                           m_autoCloseTimer.stop();
-                           m_hasPlayed = true;
-                       }
+                       if (state == QMediaPlayer::PlayingState)
+                           m_autoClose.playing();
                    }))
         << connect(controller, &media::MediaPlaybackController::seekRequested, this,
-                   guarded([this](qint64) { m_autoCloseTimer.stop(); }));
+                   guarded([this](qint64) { m_autoClose.cancel(); }));
     QPointer<GameStrategyWidget> self = this;
     const bool accepted = m_player->playUrl(url);
     if (!self || !current(id))
@@ -471,7 +369,7 @@ bool GameStrategyWidget::showImage(const QUrl& url)
     // The view fills in its own size and pixel ratio, and loads the picture again as they change.
     ImageRequest request = ImageRequest::fromUrl(url);
     request.priority = 2;
-    if (request.hasSource() && m_contentType == Image && m_busy
+    if (request.hasSource() && m_contentType == Image && m_loading.busy()
         && m_imageView->request().cacheKey() == request.cacheKey()) {
         writeLog(LogInfo, kLogTag, "Image request already loading, reuse request=%llu",
                  static_cast<unsigned long long>(m_requestId));
@@ -496,7 +394,7 @@ bool GameStrategyWidget::showImage(const QUrl& url)
                 showError(QStringLiteral("图片加载失败（ImageKit 错误码：%1）。").arg(int(error)));
                 return;
             }
-            m_busy = false;
+            m_loading.setBusy(false);
             updateLoading();
             emit imageLoaded(source);
         });
@@ -527,21 +425,15 @@ void GameStrategyWidget::updateLoading()
         endLoading();
         return;
     }
-    if (m_busy) {
-        m_lingerTimer.stop();
-        m_loadingLinger = true;
-    } else if (m_loadingLinger && !m_lingerTimer.isActive()) {
-        m_lingerTimer.start(kLingerMs);
-    }
-    m_controlBar->setLoading(m_busy || m_loadingLinger);
+    m_loading.update(true);
+    m_controlBar->setLoading(m_loading.shown());
     updateHover();
 }
 
 void GameStrategyWidget::endLoading()
 {
-    m_lingerTimer.stop();
-    m_loadingLinger = false;
-    m_controlBar->setLoading(m_busy);
+    m_loading.end();
+    m_controlBar->setLoading(m_loading.busy());
     placeBars();
     if (!m_hoverTimer.isActive())
         m_hoverTimer.start();
@@ -549,14 +441,15 @@ void GameStrategyWidget::endLoading()
 
 void GameStrategyWidget::placeBars()
 {
-    const bool shown = isVisible() && !isMinimized();
-    const bool loading = m_busy || m_loadingLinger;
     m_controlBar->setVisible(m_contentType == Video);
     m_separator->setVisible(m_contentType == Video);
-    const bool bottom = shown && !m_sizing
-                        && ((m_contentType == Video && (m_hovered || loading))
-                            || (m_contentType == Image && m_hovered && !loading));
-    if (bottom) {
+    const StrategyBarsShown bars = StrategyBarsShown::of({.shown = isVisible() && !isMinimized(),
+                                                          .sizing = m_sizing,
+                                                          .video = m_contentType == Video,
+                                                          .image = m_contentType == Image,
+                                                          .hovered = m_hovered,
+                                                          .loading = m_loading.shown()});
+    if (bars.bottom) {
         const int height = m_bottomBar->height();
         m_bottomBar->resize(std::max(1, width() - 2), height);
         m_bottomBar->layout()->activate();
@@ -567,12 +460,11 @@ void GameStrategyWidget::placeBars()
     } else {
         m_bottomBar->hide();
     }
-    if (!shown || m_sizing || !(m_hovered || loading)) {
+    if (!bars.action) {
         m_actionBar->hide();
         return;
     }
-    const int inset = R(width() * bars::kActionInset / kContentWidth);
-    const int d = inset < 1 ? 0 : inset;
+    const int d = StrategyBarLayout::actionInset(width());
     m_actionBar->move(geometry().topLeft() + QPoint(width() - d - m_actionBar->width(), d));
     m_actionBar->show();
     m_actionBar->raise();
@@ -592,45 +484,37 @@ void GameStrategyWidget::applyScale(double x)
     setFont(scaled);
     if (m_player->layout())
         m_player->layout()->setSpacing(R(m_baseSpacing * x));
-    const int button = std::max(1, R(bars::kButton * x));
-    const QSize action(std::max(1, R(bars::kActionWidth * x)),
-                       std::max(1, R(bars::kActionHeight * x)));
-    const int spacing = std::max(0, R(bars::kActionSpacing * x));
-    const int freeWidth = std::max(0, action.width() - 2 * button - spacing);
-    const int freeHeight = std::max(0, action.height() - button);
+    const StrategyBarLayout bars = StrategyBarLayout::at(x);
     auto* actions = static_cast<QHBoxLayout*>(m_actionBar->layout());
-    actions->setSpacing(spacing);
-    actions->setContentsMargins(freeWidth / 2, freeHeight / 2, freeWidth - freeWidth / 2,
-                                freeHeight - freeHeight / 2);
-    m_actionBar->setFixedSize(action);
-    m_actionBar->setCornerRadius(bars::kActionRadius * x);
+    actions->setSpacing(bars.actionSpacing);
+    actions->setContentsMargins(bars.actionMargins);
+    m_actionBar->setFixedSize(bars.action);
+    m_actionBar->setCornerRadius(bars.actionRadius);
     for (QPushButton* each : {m_dragButton, m_closeButton})
-        each->setFixedSize(button, button);
+        each->setFixedSize(bars.button, bars.button);
     applyButtonIcon(m_dragButton, "drag");
     applyButtonIcon(m_closeButton, "close");
 
-    m_bottomBar->setFixedHeight(std::max(1, R(bars::kBottomHeight * x)));
+    m_bottomBar->setFixedHeight(bars.bottomHeight);
     auto* bottom = static_cast<QHBoxLayout*>(m_bottomBar->layout());
-    bottom->setContentsMargins(R(bars::kSide * x), 0, R(bars::kSide * x), 0);
+    bottom->setContentsMargins(bars.bottomSide, 0, bars.bottomSide, 0);
     bottom->setSpacing(0);
     if (auto* before = bottom->itemAt(1)->spacerItem())
-        before->changeSize(R(bars::kSpacerBefore * x), 0);
+        before->changeSize(bars.spacerBefore, 0);
     if (auto* after = bottom->itemAt(3)->spacerItem())
-        after->changeSize(R(bars::kSpacerAfter * x), 0);
+        after->changeSize(bars.spacerAfter, 0);
     m_controlBar->setScale(x);
-    m_separator->setFixedSize(std::max(1, R(x)), std::max(1, R(bars::kSeparatorHeight * x)));
+    m_separator->setFixedSize(bars.separator);
     auto* wake = static_cast<QHBoxLayout*>(m_autoWakeCheck->parentWidget()->layout());
-    wake->setContentsMargins(R(2 * x), 0, 0, 0);
-    wake->setSpacing(R(4 * x));
-    m_autoWakeCheck->parentWidget()->setMinimumHeight(std::max(1, R(24 * x)));
-    m_autoWakeCheck->setFixedSize(std::max(1, R(bars::kCheck * x)),
-                                  std::max(1, R(bars::kCheck * x)));
-    m_autoWakeLabel->setFont(
-        FontManager::font(FontManager::Regular, std::max(1, R(bars::kLabelFont * x))));
+    wake->setContentsMargins(bars.switchMargin, 0, 0, 0);
+    wake->setSpacing(bars.switchSpacing);
+    m_autoWakeCheck->parentWidget()->setMinimumHeight(bars.switchMinHeight);
+    m_autoWakeCheck->setFixedSize(bars.check, bars.check);
+    m_autoWakeLabel->setFont(FontManager::font(FontManager::Regular, bars.labelFont));
     m_autoWakeLabel->setStyleSheet(QStringLiteral("color: %1; padding-bottom: %2px;")
                                        .arg(StyleSheet::colour(Palette::kWhite))
-                                       .arg(std::max(1, R(1.5 * x))));
-    const QFont text = FontManager::font(FontManager::Regular, std::max(1, R(bars::kTextFont * x)));
+                                       .arg(bars.labelPadding));
+    const QFont text = FontManager::font(FontManager::Regular, bars.textFont);
     m_errorLabel->setFont(text);
     m_imageView->setFont(text);
     m_bottomBar->layout()->activate();
@@ -649,16 +533,10 @@ void GameStrategyWidget::relayout()
         return;
     m_relayoutGuard = true;
     const double s = screenScale();
-    const int minWidth = std::max(1, R(kMinWidthDp * s));
-    const QSize minimum(minWidth, R(minWidth / kStrategyAspect));
-    const int maxWidth = std::max(minWidth, R(kMaxWidthDp * s));
-    const QSize maximum(maxWidth, R(maxWidth / kStrategyAspect));
-    setMinimumSize(minimum);
-    setMaximumSize(maximum);
-    const double target = m_preferredSizeDp.width() < 0 || m_preferredSizeDp.height() < 0
-                              ? R(kContentWidth * s)
-                              : std::max(1, R(s * m_preferredSizeDp.width()));
-    const QSize size = strategySizeForWidth(target, minimum, maximum);
+    const StrategySizeLimits limits = strategySizeLimits(s);
+    setMinimumSize(limits.minimum);
+    setMaximumSize(limits.maximum);
+    const QSize size = strategyTargetSize(s, m_preferredSizeDp, limits);
     if (size != this->size())
         resize(size);
     applyScale(width() / double(kContentWidth));
@@ -672,15 +550,7 @@ QPoint GameStrategyWidget::clampToScreen(const QPoint& wanted) const
 {
     if (!m_boundScreen)
         return wanted;
-    const QRect area = m_boundScreen->availableGeometry();
-    const QRect frame = frameGeometry();
-    const int dx = frame.left() - x();
-    const int dy = frame.top() - y();
-    const int left = area.left() - dx;
-    const int top = area.top() - dy;
-    const int right = std::max(left, area.right() + 1 - dx - frame.width());
-    const int bottom = std::max(top, area.bottom() + 1 - dy - frame.height());
-    return {std::clamp(wanted.x(), left, right), std::clamp(wanted.y(), top, bottom)};
+    return strategyKeptOnScreen(wanted, frameGeometry(), pos(), m_boundScreen->availableGeometry());
 }
 
 void GameStrategyWidget::bindScreen(QScreen* screen)
@@ -709,16 +579,11 @@ void GameStrategyWidget::placeInitially()
     else if (m_anchorRect.isValid())
         bindScreen(QGuiApplication::screenAt(m_anchorRect.center()));
     relayout();
-    QPoint wanted = pos();
-    if (m_hasSavedPosition) {
-        wanted = m_savedPosition;
-    } else if (m_anchorRect.isValid()) {
-        wanted = {m_anchorRect.left(), m_anchorRect.top() - height() - m_anchorGap};
-    } else if (m_boundScreen) {
-        const QRect area = m_boundScreen->availableGeometry();
-        wanted = {area.right() + 1 - kCornerInset - width(),
-                  area.bottom() + 1 - kCornerInset - height()};
-    }
+    const QPoint wanted = strategyFirstPosition(
+        m_hasSavedPosition ? std::optional(m_savedPosition) : std::nullopt, m_anchorRect,
+        m_anchorGap,
+        m_boundScreen ? std::optional(m_boundScreen->availableGeometry()) : std::nullopt, size(),
+        pos());
     m_placedPosition = clampToScreen(wanted);
     move(*m_placedPosition);
     m_placed = true;
@@ -728,8 +593,7 @@ void GameStrategyWidget::applyPreferredWidth(int widthDp)
 {
     if (m_placed || widthDp <= 0)
         return;
-    const int width = std::clamp(widthDp, kMinWidthDp, kMaxWidthDp);
-    m_preferredSizeDp = {width, R(width / kStrategyAspect)};
+    m_preferredSizeDp = strategyDesignSize(widthDp);
     relayout();
 }
 
@@ -762,8 +626,7 @@ void GameStrategyWidget::saveGeometry()
 {
     if (!m_placed || isMinimized() || m_relayoutGuard || m_dragging || m_sizing)
         return;
-    const int widthDp = std::clamp(R(width() / screenScale()), kMinWidthDp, kMaxWidthDp);
-    emit sizeSaved({widthDp, R(widthDp / kStrategyAspect)});
+    emit sizeSaved(strategyDesignSizeOf(width(), screenScale()));
     emit positionSaved(pos());
 }
 
@@ -857,25 +720,9 @@ bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
         if (m_sizing) {
             if (watched != this)
                 return true;
-            const double ratio = devicePixelRatioF();
-            const QPoint delta = global - m_sizingStartCursor;
-            const bool left = m_sizingCorner == StrategyCorner::TopLeft
-                              || m_sizingCorner == StrategyCorner::BottomLeft;
-            const bool top = m_sizingCorner == StrategyCorner::TopLeft
-                             || m_sizingCorner == StrategyCorner::TopRight;
-            const QSize proposed(
-                qRound((m_sizingStartRect.width() + (left ? -delta.x() : delta.x())) * ratio),
-                qRound((m_sizingStartRect.height() + (top ? -delta.y() : delta.y())) * ratio));
-            const auto physical = [ratio](QSize logical) {
-                return QSize(std::max(1, qRound(logical.width() * ratio)),
-                             std::max(1, qRound(logical.height() * ratio)));
-            };
-            const QRect start(m_sizingStartRect.topLeft() * ratio,
-                              physical(m_sizingStartRect.size()));
-            const QRect next = strategySizingRect(start, m_sizingCorner, proposed,
-                                                  physical(minimumSize()), physical(maximumSize()));
-            const QRect logical(QPoint(qRound(next.x() / ratio), qRound(next.y() / ratio)),
-                                QSize(qRound(next.width() / ratio), qRound(next.height() / ratio)));
+            const QRect logical = strategyCornerDragRect(
+                m_sizingStartRect, m_sizingCorner, global - m_sizingStartCursor,
+                devicePixelRatioF(), minimumSize(), maximumSize());
             if (logical != geometry())
                 setGeometry(logical);
             return true;
@@ -904,10 +751,9 @@ bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
 
 void GameStrategyWidget::endSurfacePress()
 {
-    if (!m_surfacePressed)
+    if (!m_surfaceClick.pressed())
         return;
-    m_surfacePressed = false;
-    m_surfaceMoved = false;
+    m_surfaceClick.end();
     if (QWidget::mouseGrabber() == this)
         releaseMouse();
 }
@@ -936,7 +782,7 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
     // before, is the surface's all the same.
     const bool onSurface =
         m_videoSurface && (watched == m_videoSurface || (watched == this && overSurface(global)));
-    if (!onSurface && !(watched == this && m_surfacePressed))
+    if (!onSurface && !(watched == this && m_surfaceClick.pressed()))
         return false;
     const auto* controller = m_player->controller();
     const auto ready = [&] {
@@ -950,27 +796,21 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick:
         if (mouse->button() != Qt::LeftButton || !ready())
             return false;
-        m_pressPos = global;
-        m_surfacePressed = true;
-        m_surfaceMoved = false;
+        m_surfaceClick.press(global);
         if (isVisible())
             grabMouse();
         return true;
     case QEvent::MouseMove:
-        if (!m_surfacePressed)
+        if (!m_surfaceClick.pressed())
             return false;
-        if ((global - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
-            m_surfaceMoved = true;
+        m_surfaceClick.move(global, QApplication::startDragDistance());
         return true;
     case QEvent::MouseButtonRelease: {
-        if (!m_surfacePressed || mouse->button() != Qt::LeftButton)
+        if (!m_surfaceClick.pressed() || mouse->button() != Qt::LeftButton)
             return false;
-        const bool moved = m_surfaceMoved;
+        const bool click = m_surfaceClick.isClick(global, QApplication::startDragDistance());
         endSurfacePress();
-        const bool inside =
-            overSurface(global)
-            && (global - m_pressPos).manhattanLength() < QApplication::startDragDistance();
-        if (!moved && inside && ready())
+        if (click && overSurface(global) && ready())
             m_player->controller()->togglePlayback();
         return true;
     }
@@ -1026,7 +866,7 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
         endSizing();
     }
     if (mouseEvent && watched != m_dragButton && !(m_dragging && watched == this)) {
-        if (!m_surfacePressed && (widget->window() == this || m_sizing)
+        if (!m_surfaceClick.pressed() && (widget->window() == this || m_sizing)
             && sizingEvent(watched, event))
             return true;
         if (surfacePressEvent(watched, event))
@@ -1079,15 +919,7 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
 
 bool GameStrategyWidget::isFloatPopupWindow(const QWidget* widget)
 {
-    for (const QWidget* each = widget; each; each = each->parentWidget()) {
-        if (qobject_cast<const GameStrategyWidget*>(each))
-            return false;
-        if (each->inherits("VyrPopupBall") || each->inherits("PopupMiniMenuBar"))
-            return true;
-    }
-    return widget
-           && (widget->inherits("ActionPopup") || widget->inherits("DialogModePopup")
-               || widget->inherits("FunctionSelectPopup"));
+    return StrategyStacking::isFloatPopupWindow(widget);
 }
 
 void GameStrategyWidget::scheduleRestack()
@@ -1106,69 +938,8 @@ void GameStrategyWidget::restack()
     if (m_restacking || !isVisible() || isMinimized())
         return;
     m_restacking = true;
-    raiseFloatPopupsAbove();
+    StrategyStacking::raiseFloatPopupsAbove();
     m_restacking = false;
-}
-
-/// The strategy windows stay above the game and their bars above them; the float ball and its
-/// popups stay above all of them, in their own order.
-void GameStrategyWidget::raiseFloatPopupsAbove()
-{
-    static bool running = false;
-    if (running)
-        return;
-    running = true;
-    std::vector<QWindow*> popups;
-    std::vector<QWindow*> strategy;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible() || top->isMinimized() || !top->windowHandle())
-            continue;
-        if (isFloatPopupWindow(top)) {
-            popups.push_back(top->windowHandle());
-            continue;
-        }
-        QWidget* owner = top;
-        while (owner && !qobject_cast<GameStrategyWidget*>(owner))
-            owner = owner->parentWidget();
-        if (!owner)
-            continue;
-        strategy.push_back(top->windowHandle());
-        if (top != owner && owner->isVisible() && owner->windowHandle()) {
-            QWindow* pair[] = {top->windowHandle(), owner->windowHandle()};
-            const auto order = platform::stackingOrder(pair);
-            if (order.size() == 2 && order.front() == top->windowHandle())
-                makeTopMost(*top->windowHandle());
-        }
-    }
-    if (!popups.empty() && !strategy.empty()) {
-        std::vector<QWindow*> all = popups;
-        all.insert(all.end(), strategy.begin(), strategy.end());
-        const std::vector<QWindow*> order = platform::stackingOrder(all);
-        std::vector<bool> isPopup;
-        for (QWindow* each : order)
-            isPopup.push_back(std::find(popups.begin(), popups.end(), each) != popups.end());
-        if (strategyCoversPopups(isPopup)) {
-            for (std::size_t i = 0; i < order.size(); ++i) {
-                if (isPopup[i])
-                    makeTopMost(*order[i]);
-            }
-            // A popup that the desktop manages stays below the windows it does not; the strategy
-            // windows then go below the lowest popup, in their own order.
-            const std::vector<QWindow*> after = platform::stackingOrder(all);
-            const auto lowest = std::find_if(after.begin(), after.end(), [&](QWindow* each) {
-                return std::find(popups.begin(), popups.end(), each) != popups.end();
-            });
-            if (lowest != after.end() && std::any_of(lowest, after.end(), [&](QWindow* each) {
-                    return std::find(strategy.begin(), strategy.end(), each) != strategy.end();
-                })) {
-                for (QWindow* each : after) {
-                    if (std::find(strategy.begin(), strategy.end(), each) != strategy.end())
-                        platform::stackBelow(*each, **lowest);
-                }
-            }
-        }
-    }
-    running = false;
 }
 
 void GameStrategyWidget::applyNativeFrame()
@@ -1213,38 +984,7 @@ void GameStrategyWidget::writeGeometryLog()
     if (!isVisible() || isMinimized() || m_contentType != Video)
         return;
     const QVideoSink* sink = m_player->controller()->player()->videoSink();
-    const QSize frame = sink ? sink->videoSize() : QSize();
-    writeLog(LogInfo, kGeometryTag, "host=%dx%d frame=%dx%d dpr=%.3f", width(), height(),
-             frame.width(), frame.height(), devicePixelRatioF());
-    const auto line = [this](const QWidget* widget) {
-        const QPoint origin = widget->mapTo(this, QPoint());
-        const QMargins margins = widget->contentsMargins();
-        writeLog(LogInfo, kGeometryTag,
-                 "widget=%s origin=(%d,%d) size=%dx%d margins=(%d,%d,%d,%d) native=%d",
-                 widget->metaObject()->className(), origin.x(), origin.y(), widget->width(),
-                 widget->height(), margins.left(), margins.top(), margins.right(), margins.bottom(),
-                 int(widget->testAttribute(Qt::WA_NativeWindow)));
-    };
-    if (m_videoSurface) {
-        for (const QWidget* each = m_videoSurface; each; each = each->parentWidget()) {
-            line(each);
-            if (each == this)
-                break;
-        }
-        for (const QWidget* child : m_videoSurface->findChildren<QWidget*>())
-            line(child);
-    }
-    if (QWindow* native = windowHandle()) {
-        for (const QWindow* child : native->findChildren<QWindow*>(Qt::FindDirectChildrenOnly)) {
-            const QRect area = child->geometry();
-            writeLog(LogInfo, kGeometryTag,
-                     "surface=%s parent=%s geometry=(%d,%d,%d,%d) dpr=%.3f visible=%d",
-                     child->metaObject()->className(),
-                     child->parent() ? child->parent()->metaObject()->className() : "none",
-                     area.x(), area.y(), area.width(), area.height(), child->devicePixelRatio(),
-                     int(child->isVisible()));
-        }
-    }
+    logStrategyGeometry(*this, m_videoSurface, sink ? sink->videoSize() : QSize());
 }
 
 void GameStrategyWidget::paintEvent(QPaintEvent*)
@@ -1257,10 +997,8 @@ void GameStrategyWidget::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!m_sizing)
         m_settleTimer.start();
-    if (m_sizing) {
-        const int widthDp = std::clamp(R(width() / m_sizingStartScale), kMinWidthDp, kMaxWidthDp);
-        m_preferredSizeDp = {widthDp, R(widthDp / kStrategyAspect)};
-    }
+    if (m_sizing)
+        m_preferredSizeDp = strategyDesignSizeOf(width(), m_sizingStartScale);
     if (!m_relayoutGuard && !m_sizing)
         applyScale(width() / double(kContentWidth));
     applyNativeFrame();

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "chat/mainpage/play/StrategyAutoClose.h"
+#include "chat/mainpage/play/StrategyGeometry.h"
+#include "chat/mainpage/play/StrategyLoadingIndicator.h"
+#include "chat/mainpage/play/StrategySurfaceClick.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QRect>
@@ -8,7 +13,6 @@
 #include <QWidget>
 
 #include <optional>
-#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -25,27 +29,6 @@ class PlaybackControlWidget;
 }
 class VideoControlOverlay;
 
-/// Width over height of the strategy window.
-inline constexpr double kStrategyAspect = 1.75;
-
-/// The window's size for `width` between the minimum and maximum sizes, with the aspect kept.
-QSize strategySizeForWidth(double width, QSize minimum, QSize maximum);
-/// min(available width / 700, available height / 400, width / 1920, height / 1080).
-double strategyScreenScale(const QRect& screen, const QRect& available);
-
-/// The corners that resize the strategy window; its edges do not.
-enum class StrategyCorner { None, TopLeft, TopRight, BottomLeft, BottomRight };
-/// The corner under `point` (window coordinates) with resize strips `border` pixels wide.
-StrategyCorner strategyCornerAt(QPoint point, QSize size, int border);
-/// The window's rectangle while `corner` is dragged: the proposed client size projected onto the
-/// 1.75 line, between the minimum and maximum sizes, with the opposite corner where it was at
-/// the start.
-QRect strategySizingRect(const QRect& start, StrategyCorner corner, QSize proposed, QSize minimum,
-                         QSize maximum);
-/// Whether the float popups, given bottom first with the strategy windows among them, must be
-/// lifted again: the lowest popup lies below a strategy window.
-bool strategyCoversPopups(const std::vector<bool>& isPopupBottomFirst);
-
 /// The small always-on-top window that shows the running game's strategy video or image over the
 /// game: one medium at a time, a loading state, a failure that retries on click, playback
 /// controls with the automatic-opening switch, and a drag handle and a close button. It keeps a
@@ -57,8 +40,8 @@ public:
     enum ContentType { Empty = 0, Video = 1, Image = 2 };
     Q_ENUM(ContentType)
 
-    static constexpr int kAutoCloseMs = 3000;
-    static constexpr int kLingerMs = 250;
+    static constexpr int kAutoCloseMs = StrategyAutoClose::kAutoCloseMs;
+    static constexpr int kLingerMs = StrategyLoadingIndicator::kLingerMs;
     /// The width of the strips along the window's edges that hold the resizing corners.
     static constexpr int kResizeBorder = 8;
     /// The radius of the window's rounded frame, and of its bottom bar's lower corners.
@@ -77,7 +60,7 @@ public:
     void setAnchor(const QRect& anchor, int gap);
 
     ContentType contentType() const { return m_contentType; }
-    bool isBusy() const { return m_busy || m_loadingLinger; }
+    bool isBusy() const { return m_loading.shown(); }
     QLabel* errorLabel() const { return m_errorLabel; }
     QCheckBox* autoWakeCheck() const;
     VideoControlOverlay* bottomBar() const { return m_bottomBar; }
@@ -136,7 +119,6 @@ private:
     void applyToolWindowStyle();
     void scheduleRestack();
     void restack();
-    static void raiseFloatPopupsAbove();
     void writeGeometryLog();
     void scheduleGeometryLog();
     bool surfacePressEvent(QObject* watched, QEvent* event);
@@ -155,13 +137,9 @@ private:
     int m_currentKind = 0;
     QMetaObject::Connection m_imageConnection;
     QList<QMetaObject::Connection> m_playerConnections;
-    QTimer m_lingerTimer;
-    QTimer m_autoCloseTimer;
+    StrategyLoadingIndicator m_loading{kLingerMs};
+    StrategyAutoClose m_autoClose{kAutoCloseMs};
     QTimer m_settleTimer;
-    quint64 m_autoCloseRequestId = 0;
-    bool m_hasPlayed = false;
-    bool m_busy = false;
-    bool m_loadingLinger = false;
     quint64 m_requestId = 0;
     ContentType m_contentType = Empty;
     VideoControlOverlay* m_bottomBar = nullptr;
@@ -174,12 +152,10 @@ private:
     QPushButton* m_closeButton = nullptr;
     QPointer<QWidget> m_videoSurface;
     QTimer m_hoverTimer;
-    QPoint m_pressPos;
     QPoint m_dragOffset;
     bool m_dragging = false;
     bool m_hovered = false;
-    bool m_surfacePressed = false;
-    bool m_surfaceMoved = false;
+    StrategySurfaceClick m_surfaceClick;
     QRect m_anchorRect;
     int m_anchorGap = 0;
     bool m_hasSavedPosition = false;

@@ -1,0 +1,162 @@
+#include "chat/mainpage/play/StrategyAutoClose.h"
+#include "chat/mainpage/play/StrategyGeometryLog.h"
+#include "chat/mainpage/play/StrategyLoadingIndicator.h"
+#include "chat/mainpage/play/StrategySurfaceClick.h"
+
+#include "support/LogCapture.h"
+
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using namespace lumiaro;
+
+namespace {
+
+/// Short enough that the cases wait for it, and still a real timer.
+constexpr int kShortMs = 20;
+
+}
+
+TEST(StrategyLoading, TheIndicatorLingersAfterALoadAndEndsAtOnceInAHiddenWindow)
+{
+    StrategyLoadingIndicator indicator(kShortMs);
+    QSignalSpy ended(&indicator, &StrategyLoadingIndicator::lingerEnded);
+    EXPECT_FALSE(indicator.shown());
+
+    indicator.setBusy(true);
+    indicator.update(true);
+    EXPECT_TRUE(indicator.shown());
+    indicator.setBusy(false);
+    indicator.update(true);
+    EXPECT_TRUE(indicator.shown());
+    EXPECT_TRUE(indicator.lingers());
+    ASSERT_TRUE(ended.wait());
+    EXPECT_FALSE(indicator.shown());
+
+    // A load that starts again while the indicator lingers keeps it up until that load ends.
+    indicator.setBusy(true);
+    indicator.update(true);
+    indicator.setBusy(false);
+    indicator.update(true);
+    indicator.setBusy(true);
+    indicator.update(true);
+    indicator.setBusy(false);
+    indicator.update(true);
+    ASSERT_TRUE(ended.wait());
+    EXPECT_EQ(ended.count(), 2);
+
+    // In a window that does not show, only the load itself counts.
+    indicator.setBusy(true);
+    indicator.update(true);
+    indicator.update(false);
+    EXPECT_TRUE(indicator.shown());
+    EXPECT_FALSE(indicator.lingers());
+    indicator.setBusy(false);
+    indicator.update(false);
+    EXPECT_FALSE(indicator.shown());
+}
+
+TEST(StrategyAutoClose, OnlyAVideoThatPlayedToItsEndArmsTheCloseAndAnythingAfterDisarmsIt)
+{
+    using Step = std::function<void(StrategyAutoClose&)>;
+    const Step play = [](StrategyAutoClose& close) { close.playing(); };
+    const Step end = [](StrategyAutoClose& close) { close.ended(7); };
+    const Step seek = [](StrategyAutoClose& close) { close.cancel(); };
+    const Step next = [](StrategyAutoClose& close) { close.reset(); };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        bool armed;
+    } cases[] = {
+        {"played to its end", {play, end}, true},
+        {"ended without playing", {end}, false},
+        {"sought after the end", {play, end, seek}, false},
+        {"played again after the end", {play, end, play}, false},
+        {"a new request after the end", {play, end, next}, false},
+        {"a new request before the end", {play, next, end}, false},
+        {"ended twice after one play", {play, end, seek, end}, false},
+        {"sought while playing", {play, seek, end}, true},
+    };
+    for (const auto& [name, steps, armed] : cases) {
+        StrategyAutoClose close(kShortMs);
+        for (const Step& step : steps)
+            step(close);
+        EXPECT_EQ(close.armed(), armed) << name;
+    }
+
+    StrategyAutoClose close(kShortMs);
+    QSignalSpy due(&close, &StrategyAutoClose::due);
+    close.playing();
+    close.ended(42);
+    ASSERT_TRUE(due.wait());
+    EXPECT_EQ(due.takeFirst().at(0).toULongLong(), 42u);
+    EXPECT_FALSE(close.armed());
+}
+
+TEST(StrategyGeometryLog, TellsTheWindowTheSurfaceWithItsAncestorsAndItsChildren)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* holder = new QWidget(&window);
+    holder->setGeometry(10, 20, 280, 160);
+    auto* surface = new QWidget(holder);
+    surface->setGeometry(5, 6, 200, 100);
+    surface->setContentsMargins(1, 2, 3, 4);
+    new QWidget(surface);
+
+    testing_support::LogCapture log;
+    logStrategyGeometry(window, surface, QSize(640, 360));
+    EXPECT_EQ(log.count("host=300x200 frame=640x360 dpr="), 1);
+    EXPECT_EQ(log.count("widget=QWidget origin=(15,26) size=200x100 margins=(1,2,3,4) native=0"),
+              1);
+    EXPECT_EQ(log.count("widget=QWidget origin=(10,20) size=280x160"), 1);
+    EXPECT_EQ(log.count("widget=QWidget origin=(0,0) size=300x200"), 1);
+    // The surface, its holder and the window, and the surface's one child.
+    EXPECT_EQ(log.count("widget="), 4);
+
+    testing_support::LogCapture withoutSurface;
+    logStrategyGeometry(window, nullptr, QSize());
+    EXPECT_EQ(withoutSurface.count("host=300x200 frame=-1x-1"), 1);
+    EXPECT_EQ(withoutSurface.count("widget="), 0);
+}
+
+TEST(StrategySurfaceClick, APressIsAClickOnlyWhenItNeverMovedTheDragDistanceAway)
+{
+    constexpr int kDistance = 10;
+    const QPoint at(100, 100);
+    const struct {
+        const char* name;
+        std::vector<QPoint> moves;
+        QPoint release;
+        bool click;
+    } cases[] = {
+        {"still", {}, at, true},
+        {"a little", {at + QPoint(3, 4)}, at + QPoint(4, 5), true},
+        {"away and back", {at + QPoint(6, 4)}, at, false},
+        {"released away", {}, at + QPoint(10, 0), false},
+        {"released just within", {}, at + QPoint(5, -4), true},
+    };
+    for (const auto& [name, moves, release, click] : cases) {
+        StrategySurfaceClick press;
+        press.press(at);
+        for (const QPoint& move : moves)
+            press.move(move, kDistance);
+        EXPECT_EQ(press.isClick(release, kDistance), click) << name;
+    }
+
+    StrategySurfaceClick press;
+    EXPECT_FALSE(press.isClick(at, kDistance));
+    press.press(at);
+    press.move(at + QPoint(20, 0), kDistance);
+    press.end();
+    EXPECT_FALSE(press.pressed());
+    // A new press starts afresh.
+    press.press(at);
+    EXPECT_TRUE(press.isClick(at, kDistance));
+}
