@@ -7,13 +7,13 @@
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
-#include "chat/input/ChatInputFrame.h"
 #include "chat/input/feedback/FeedbackDialog.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatSkinRoom.h"
 #include "chat/mainpage/ChatTopBar.h"
+#include "chat/mainpage/InputDraft.h"
 #include "chat/mainpage/MessageListPane.h"
 #include "chat/mainpage/MessageMedia.h"
 #include "chat/mainpage/MessageMenuController.h"
@@ -48,10 +48,8 @@
 
 #include <QAbstractProxyModel>
 #include <QLabel>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QTextEdit>
 #include <QTimer>
 
 namespace lumiaro {
@@ -75,52 +73,6 @@ void toast(QWidget* page, const QString& text)
 }
 
 }
-
-/// The chat input as sending sees it.
-class ChatMainPage::InputDraft : public chatpage::SendDraft {
-public:
-    explicit InputDraft(ChatMainPage* page)
-        : m_page(page)
-    {
-    }
-    QString draftText() const override
-    {
-        return m_page->m_boundChatInput ? m_page->m_boundChatInput->inputText() : QString();
-    }
-    void clearDraft() override
-    {
-        ChatInputWidget* input = m_page->m_boundChatInput;
-        if (!input || !input->frame())
-            return;
-        input->frame()->textEdit()->clear();
-        input->frame()->textEdit()->setFocus();
-        input->frame()->clearImage();
-    }
-    void clearText() override
-    {
-        ChatInputWidget* input = m_page->m_boundChatInput;
-        if (!input || !input->frame())
-            return;
-        input->frame()->textEdit()->clear();
-        input->frame()->textEdit()->setFocus();
-    }
-    void setSendEnabled(bool enabled) override
-    {
-        ChatInputWidget* input = m_page->m_boundChatInput;
-        if (input && input->frame() && input->frame()->sendButton())
-            input->frame()->sendButton()->setEnabled(enabled);
-    }
-    void showOffline(bool offline) override
-    {
-        ChatInputWidget* input = m_page->m_boundChatInput;
-        if (input && input->frame() && input->frame()->sendButton())
-            input->frame()->sendButton()->setToolTip(
-                offline ? QString::fromUtf8(chatpage::SendController::kOfflineNotice) : QString());
-    }
-
-private:
-    ChatMainPage* m_page;
-};
 
 /// The room's view model and the program's chat connection as sending sees them.
 class ChatMainPage::RoomSendTarget : public chatpage::SendTarget {
@@ -528,7 +480,7 @@ void ChatMainPage::setupMessageList()
 void ChatMainPage::bindChatInput(ChatInputWidget* input)
 {
     m_boundChatInput = input;
-    m_draft = std::make_unique<InputDraft>(this);
+    m_draft = std::make_unique<chatpage::InputDraft>(input);
     m_sendTarget = std::make_unique<RoomSendTarget>(this);
     m_sender = new chatpage::SendController(m_draft.get(), m_sendTarget.get(), this);
     if (input) {
@@ -570,8 +522,8 @@ void ChatMainPage::pickImage()
         toast(this, uploading);
         return;
     }
-    if (m_viewModel->uploadImage(path) && m_boundChatInput && m_boundChatInput->frame())
-        m_boundChatInput->frame()->setImage(path);
+    if (m_viewModel->uploadImage(path))
+        m_draft->attachPicture(path);
 }
 
 void ChatMainPage::updateSendButtonState()

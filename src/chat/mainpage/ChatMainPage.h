@@ -30,6 +30,7 @@ namespace chatpage {
 class BotPanels;
 class ChatSkinRoom;
 class ChatTopBar;
+class InputDraft;
 class MessageListPane;
 class MessageMedia;
 class MessageMenuController;
@@ -145,7 +146,6 @@ protected:
     void onPageVisibilityChanged(bool visible) override;
 
 private:
-    class InputDraft;
     class RoomSendTarget;
     class RoomActions;
 
@@ -185,7 +185,7 @@ private:
     GamePlayAreaView* m_playArea = nullptr;
     QPointer<ChatInputWidget> m_boundChatInput;
     QLabel* m_aiTag = nullptr;
-    std::unique_ptr<InputDraft> m_draft;
+    std::unique_ptr<chatpage::InputDraft> m_draft;
     std::unique_ptr<RoomSendTarget> m_sendTarget;
     std::unique_ptr<RoomActions> m_actions;
     chatpage::SendController* m_sender = nullptr;
