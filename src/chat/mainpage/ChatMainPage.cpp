@@ -3,7 +3,6 @@
 #include "chat/mainpage/games/PageGames.h"
 
 #include "account/AgentInfoManager.h"
-#include "account/AgentMaterialKeys.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
@@ -17,7 +16,6 @@
 #include "chat/mainpage/MessageListPane.h"
 #include "chat/mainpage/MessageMedia.h"
 #include "chat/mainpage/MessageMenuController.h"
-#include "chat/mainpage/MessageRows.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
 #include "chat/mainpage/PageGuides.h"
 #include "chat/mainpage/PageSession.h"
