@@ -3,23 +3,19 @@
 #include "chat/mainpage/games/PageGames.h"
 
 #include "account/AgentInfoManager.h"
-#include "account/AgentMaterialKeys.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/bubbles/BubbleDelegate.h"
-#include "chat/bubbles/EmoticonTextUtil.h"
-#include "chat/bubbles/ImageBubbleRenderer.h"
-#include "chat/bubbles/VideoBubbleRenderer.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
-#include "chat/input/ChatInputFrame.h"
 #include "chat/input/feedback/FeedbackDialog.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatSkinRoom.h"
 #include "chat/mainpage/ChatTopBar.h"
+#include "chat/mainpage/InputDraft.h"
 #include "chat/mainpage/MessageListPane.h"
+#include "chat/mainpage/MessageMedia.h"
 #include "chat/mainpage/MessageMenuController.h"
-#include "chat/mainpage/MessageRows.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
 #include "chat/mainpage/PageGuides.h"
 #include "chat/mainpage/PageSession.h"
@@ -41,24 +37,17 @@
 #include "net/TimingReport.h"
 #include "proto/push_common.pb.h"
 #include "sdk/pharox/Events.h"
-#include "ui/cache/BubblePixmapCache.h"
-#include "ui/dialogs/ImagePreviewDialog.h"
 #include "ui/files/FilePicker.h"
-#include "ui/paint/ImageDisplaySize.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/video/VideoPageBackground.h"
-#include "ui/video/VideoPreviewDialog.h"
 #include "ui/window/IHostWindow.h"
 #include "ui/window/WindowBase.h"
 
 #include <QAbstractProxyModel>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
-#include <QScrollBar>
-#include <QTextEdit>
 #include <QTimer>
 
 namespace lumiaro {
@@ -74,91 +63,14 @@ bool& startTimingReported()
     return reported;
 }
 constexpr int kFunctionButtons = 3;
-constexpr qint32 kMsgTypeText = 1;
-constexpr qint32 kMsgTypeImage = 3;
-constexpr qint32 kMsgTypeEmoticon = 4;
-constexpr qint32 kMsgTypeVideo = 32;
 constexpr auto kHomePosition = nexo::qz::common::RED_POS_HOME_MSG;
-
-/// Picture boxes in the list, design pixels.
-constexpr QSize kLandscapeBox{342, 192};
-constexpr QSize kPortraitBox{108, 192};
-/// A pending picture whose size cannot be fitted is shown at this size.
-constexpr QSize kFallbackPictureSize{128, 128};
 
 void toast(QWidget* page, const QString& text)
 {
     ToastWidget::show(page, text);
 }
 
-bool mayLoadPicture(const ChatMessage& message, const QString& url)
-{
-    using namespace nexo::qz::common;
-    if (url.isEmpty() || message.imageLoadFailed)
-        return false;
-    if (message.msgType == kMsgTypeImage) {
-        const int gen = message.image.gen_result().gen_status();
-        if (gen == GEN_STATUS_GENERATING || gen == GEN_STATUS_FAILED)
-            return false;
-        if (message.image.audit_status() == AUDIT_STATUS_NOT_PASS)
-            return false;
-    }
-    return true;
 }
-
-QString pictureUrlOf(const ChatMessage& message)
-{
-    return QString::fromStdString(message.msgType == kMsgTypeEmoticon ? message.emoticon.icon_url()
-                                                                      : message.image.image_url());
-}
-
-}
-
-/// The chat input as sending sees it.
-class ChatMainPage::InputDraft : public chatpage::SendDraft {
-public:
-    explicit InputDraft(ChatMainPage* page)
-        : m_page(page)
-    {
-    }
-    QString draftText() const override
-    {
-        return m_page->m_boundChatInput ? m_page->m_boundChatInput->inputText() : QString();
-    }
-    void clearDraft() override
-    {
-        ChatInputWidget* input = m_page->m_boundChatInput;
-        if (!input || !input->frame())
-            return;
-        input->frame()->textEdit()->clear();
-        input->frame()->textEdit()->setFocus();
-        input->frame()->clearImage();
-    }
-    void clearText() override
-    {
-        ChatInputWidget* input = m_page->m_boundChatInput;
-        if (!input || !input->frame())
-            return;
-        input->frame()->textEdit()->clear();
-        input->frame()->textEdit()->setFocus();
-    }
-    void setSendEnabled(bool enabled) override
-    {
-        ChatInputWidget* input = m_page->m_boundChatInput;
-        if (input && input->frame() && input->frame()->sendButton())
-            input->frame()->sendButton()->setEnabled(enabled);
-    }
-    void showOffline(bool offline) override
-    {
-        ChatInputWidget* input = m_page->m_boundChatInput;
-        if (input && input->frame() && input->frame()->sendButton())
-            input->frame()->sendButton()->setToolTip(
-                offline ? QString::fromUtf8(chatpage::SendController::kOfflineNotice) : QString());
-    }
-
-private:
-    ChatMainPage* m_page;
-};
 
 /// The room's view model and the program's chat connection as sending sees them.
 class ChatMainPage::RoomSendTarget : public chatpage::SendTarget {
@@ -519,11 +431,11 @@ void ChatMainPage::setupMessageList()
     m_list->anchor()->followRowHeights(m_delegate);
     connect(m_delegate, &BubbleDelegate::voiceTagClicked, this, &ChatMainPage::toggleVoicePlayback);
     VoiceWaveAnimator::instance()->registerView(view->viewport());
-    view->viewport()->installEventFilter(this);
-    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [] { VideoBubbleRenderer::clearHover(); });
-    connect(m_list, &chatpage::MessageListPane::prefetchRequested, this,
-            &ChatMainPage::prefetchRowMedia);
+    m_media =
+        new chatpage::MessageMedia(this, view, m_delegate, m_messageModel,
+                                   [this](const QModelIndex& index) { return toViewIndex(index); });
+    connect(m_list, &chatpage::MessageListPane::prefetchRequested, m_media,
+            &chatpage::MessageMedia::prefetchRows);
     connect(m_list->anchor(), &chatpage::MessageScrollAnchor::olderHistoryWanted, this, [this] {
         const auto state = m_viewModel->historyState();
         if (state != ChatHistoryPager::State::Loading
@@ -534,7 +446,7 @@ void ChatMainPage::setupMessageList()
     // text changed its height.
     connect(m_list->anchor(), &chatpage::MessageScrollAnchor::rowsChanged, this,
             [this](int first, int last) {
-                if (m_list && m_list->view() && anyPictureRow(first, last))
+                if (m_list && m_list->view() && m_media->anyPictureRow(first, last))
                     m_list->view()->doItemsLayout();
             });
 
@@ -557,13 +469,16 @@ void ChatMainPage::setupMessageList()
         if (ChatMessageListView* list = messageList())
             handleMessageListClick(list->viewport()->mapFromGlobal(QCursor::pos()));
     });
-    connect(this, &ChatMainPage::videoPreviewRequested, this, &ChatMainPage::openVideoPreview);
+    connect(m_media, &chatpage::MessageMedia::videoPreviewRequested, this,
+            &ChatMainPage::videoPreviewRequested);
+    connect(this, &ChatMainPage::videoPreviewRequested, m_media,
+            [this](qlonglong, const QString& videoUrl) { m_media->openVideoPreview(videoUrl); });
 }
 
 void ChatMainPage::bindChatInput(ChatInputWidget* input)
 {
     m_boundChatInput = input;
-    m_draft = std::make_unique<InputDraft>(this);
+    m_draft = std::make_unique<chatpage::InputDraft>(input);
     m_sendTarget = std::make_unique<RoomSendTarget>(this);
     m_sender = new chatpage::SendController(m_draft.get(), m_sendTarget.get(), this);
     if (input) {
@@ -573,7 +488,8 @@ void ChatMainPage::bindChatInput(ChatInputWidget* input)
         connect(input, &ChatInputWidget::inputTypeChanged, this, &ChatMainPage::inputModeChanged);
     }
     connect(m_viewModel, &ChatRoomViewModel::pendingImagesChanged, this, [this] {
-        preloadPendingImages();
+        if (m_media)
+            m_media->preloadPendingImages(m_viewModel->pendingImages());
         updateSendButtonState();
     });
     // The button follows the connection, not only the text.
@@ -604,35 +520,8 @@ void ChatMainPage::pickImage()
         toast(this, uploading);
         return;
     }
-    if (m_viewModel->uploadImage(path) && m_boundChatInput && m_boundChatInput->frame())
-        m_boundChatInput->frame()->setImage(path);
-}
-
-void ChatMainPage::preloadPendingImages()
-{
-    for (const PendingImage& image : m_viewModel->pendingImages()) {
-        if (image.url.isEmpty() || image.localPath.isEmpty()
-            || BubblePixmapCache::instance().contains(image.url))
-            continue;
-        const QPixmap picture(image.localPath);
-        if (picture.isNull()) {
-            writeLog(LogWarning, kTag, "preload pending image failed: localPath=%s, url=%s",
-                     qUtf8Printable(image.localPath), qUtf8Printable(image.url));
-            continue;
-        }
-        QPixmap display = picture;
-        if (m_delegate) {
-            QSize fitted = fitImageDisplaySize(picture.size(), kLandscapeBox, kPortraitBox,
-                                               DesignScale::scale(this));
-            if (!fitted.isValid())
-                fitted = kFallbackPictureSize;
-            if (fitted != picture.size())
-                display = picture.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
-        BubblePixmapCache::instance().insert(image.url, picture, display);
-        writeLog(LogInfo, kTag, "preloaded pending image cache: size=%dx%d, url=%s",
-                 picture.width(), picture.height(), qUtf8Printable(image.url));
-    }
+    if (m_viewModel->uploadImage(path))
+        m_draft->attachPicture(path);
 }
 
 void ChatMainPage::updateSendButtonState()
@@ -701,49 +590,8 @@ bool ChatMainPage::isCallActive() const
 
 void ChatMainPage::handleMessageListClick(QPoint pos)
 {
-    ChatMessageListView* view = messageList();
-    if (!view)
-        return;
-    const QModelIndex index = view->indexAt(pos);
-    const QVariant value = index.data(ChatMessageRole);
-    if (!index.isValid() || !value.isValid())
-        return;
-    const ChatMessage message = chatMessageFromVariant(value);
-    if (message.msgType == kMsgTypeVideo) {
-        if (!bubbleRectForIndex(index).contains(pos))
-            return;
-        const QString url = QString::fromStdString(message.video.video_url());
-        if (url.isEmpty()) {
-            writeLog(LogWarning, kTag,
-                     "video bubble clicked but video_url is empty, elementMsgId=%lld",
-                     static_cast<long long>(message.elementMsgId));
-            toast(this, QStringLiteral("视频地址无效，暂时无法播放"));
-            return;
-        }
-        writeLog(LogInfo, kTag, "video preview requested: elementMsgId=%lld, url=%s",
-                 static_cast<long long>(message.elementMsgId), qUtf8Printable(url));
-        emit videoPreviewRequested(message.elementMsgId, url);
-        return;
-    }
-    if (message.msgType != kMsgTypeImage || message.imageLoadFailed
-        || message.image.audit_status() == nexo::qz::common::AUDIT_STATUS_NOT_PASS)
-        return;
-    const QPixmap picture =
-        BubblePixmapCache::instance().find(QString::fromStdString(message.image.image_url()));
-    if (!picture.isNull() && bubbleRectForIndex(index).contains(pos))
-        ImagePreviewDialog::showPreview(picture, this);
-}
-
-void ChatMainPage::openVideoPreview(qlonglong, const QString& videoUrl)
-{
-    if (videoUrl.isEmpty())
-        return;
-    if (!m_videoPreview)
-        m_videoPreview = new VideoPreviewDialog(this);
-    m_videoPreview->openVideo(QUrl(videoUrl));
-    m_videoPreview->show();
-    m_videoPreview->raise();
-    m_videoPreview->setFocus();
+    if (m_media)
+        m_media->handleClick(pos);
 }
 
 void ChatMainPage::onViewModelFeedbackUpdated(qlonglong, int newRating)
@@ -838,23 +686,6 @@ bool ChatMainPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_botPanels)
         m_botPanels->filterEvent(watched, event);
-    ChatMessageListView* view = messageList();
-    if (view && watched == view->viewport()) {
-        switch (event->type()) {
-        case QEvent::MouseMove:
-            VideoBubbleRenderer::updateHover(
-                view, static_cast<QMouseEvent*>(event)->position().toPoint());
-            break;
-        case QEvent::Leave:
-            VideoBubbleRenderer::resetHover();
-            break;
-        case QEvent::Wheel:
-            VideoBubbleRenderer::clearHover();
-            break;
-        default:
-            break;
-        }
-    }
     return BaseWidget::eventFilter(watched, event);
 }
 
@@ -889,7 +720,8 @@ void ChatMainPage::showEvent(QShowEvent* event)
     else
         m_viewModel->startChat(m_roomInfo);
     reportPageExposures();
-    refreshInlineEmoticonItems();
+    if (m_media)
+        m_media->refreshInlineEmoticons();
     relayout();
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
     m_guides->onPageShown();
@@ -982,68 +814,6 @@ void ChatMainPage::relayoutInputBar()
              geometry.input.y());
 }
 
-bool ChatMainPage::anyPictureRow(int first, int last) const
-{
-    if (!m_messageModel)
-        return false;
-    for (int row = std::max(first, 0); row <= last && row < m_messageModel->rowCount(); ++row) {
-        const ChatMessage& message = m_messageModel->messageAt(row);
-        if ((message.msgType == kMsgTypeImage || message.msgType == kMsgTypeEmoticon)
-            && mayLoadPicture(message, pictureUrlOf(message)))
-            return true;
-    }
-    return false;
-}
-
-void ChatMainPage::prefetchRowMedia(int first, int last)
-{
-    ChatMessageListView* view = messageList();
-    if (!view || !m_messageModel)
-        return;
-    const double scale = DesignScale::scale(this);
-    const QSize landscape = m_delegate ? kLandscapeBox : QSize(-1, -1);
-    const QSize portrait = m_delegate ? kPortraitBox : QSize(-1, -1);
-    for (int row = first; row <= last && row < m_messageModel->rowCount(); ++row) {
-        const QModelIndex sourceIndex = m_messageModel->index(row, 0);
-        const ChatMessage message = chatMessageFromVariant(sourceIndex.data(ChatMessageRole));
-        if (message.msgType == kMsgTypeImage || message.msgType == kMsgTypeEmoticon) {
-            const QString url = pictureUrlOf(message);
-            if (mayLoadPicture(message, url) && !BubblePixmapCache::instance().contains(url)) {
-                ImageBubbleRenderer::startAsyncLoad(url, QPersistentModelIndex(sourceIndex), view,
-                                                    this, landscape, portrait, scale);
-            }
-        } else if (message.msgType == kMsgTypeVideo) {
-            VideoBubbleRenderer::startCoverLoad(message, sourceIndex, view, this, landscape,
-                                                portrait, 1.0);
-        } else if (message.msgType == kMsgTypeText && !message.text.emoticon_map().empty()) {
-            EmoticonTextUtil::ensureMessageEmoticonsLoaded(
-                message.text, QPersistentModelIndex(sourceIndex), view, this);
-        }
-    }
-}
-
-void ChatMainPage::refreshInlineEmoticonItems()
-{
-    ChatMessageListView* view = messageList();
-    if (!view || !m_messageModel || !m_delegate)
-        return;
-    writeLog(LogDebug, kTag, "refreshInlineEmoticonItems: begin, rowCount=%d",
-             m_messageModel->rowCount());
-    m_delegate->clearSizeCache();
-    for (int row = 0; row < m_messageModel->rowCount(); ++row) {
-        const ChatMessage& message = m_messageModel->messageAt(row);
-        if (message.msgType != kMsgTypeText || message.text.emoticon_map().empty())
-            continue;
-        const QModelIndex index = m_messageModel->index(row, 0);
-        m_delegate->invalidateSizeHint(toViewIndex(index));
-        EmoticonTextUtil::ensureMessageEmoticonsLoaded(message.text, QPersistentModelIndex(index),
-                                                       view, this);
-    }
-    view->doItemsLayout();
-    view->viewport()->update();
-    writeLog(LogDebug, kTag, "refreshInlineEmoticonItems: done");
-}
-
 void ChatMainPage::reportPageExposures()
 {
     const ReportParams params = extraParams();
@@ -1083,17 +853,6 @@ void ChatMainPage::toggleVoicePlayback(qint64 elementMsgId)
     if (elementMsgId <= 0 || !m_viewModel || !m_viewModel->voice())
         return;
     m_viewModel->voice()->voice().replay().toggleVoicePlayback(elementMsgId, false);
-}
-
-QRect ChatMainPage::bubbleRectForIndex(const QModelIndex& viewIndex) const
-{
-    const ChatMessageListView* view = messageList();
-    if (!view || !m_delegate || !viewIndex.isValid())
-        return QRect(QPoint(0, 0), QPoint(-1, -1));
-    QStyleOptionViewItem option;
-    option.widget = view->viewport();
-    option.rect = view->visualRect(viewIndex);
-    return m_delegate->bubbleRect(option, viewIndex);
 }
 
 void ChatMainPage::logResize(QSize oldSize, QSize newSize) const

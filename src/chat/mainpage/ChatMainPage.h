@@ -13,7 +13,6 @@
 
 class MainConnection;
 class QLabel;
-class VideoPreviewDialog;
 
 namespace lumiaro {
 
@@ -31,7 +30,9 @@ namespace chatpage {
 class BotPanels;
 class ChatSkinRoom;
 class ChatTopBar;
+class InputDraft;
 class MessageListPane;
+class MessageMedia;
 class MessageMenuController;
 class PageGuides;
 class SendController;
@@ -40,8 +41,8 @@ class SendController;
 /// The page of the host window on which the user chats with the current character: the
 /// background, the title strip, the message list and the chat input. It borrows the room's view
 /// model from the room's owner and builds and tears down only its views. Its duties live in
-/// collaborators: the message list (view, scroll anchor, prefetch), the message menu, the top
-/// bar, sending and voice.
+/// collaborators: the message list (view, scroll anchor, prefetch), the pictures and videos of its
+/// rows, the message menu, the top bar, sending and voice.
 class ChatMainPage : public BaseWidget, public IBubbleHost {
     Q_OBJECT
     Q_INTERFACES(lumiaro::IBubbleHost)
@@ -145,7 +146,6 @@ protected:
     void onPageVisibilityChanged(bool visible) override;
 
 private:
-    class InputDraft;
     class RoomSendTarget;
     class RoomActions;
 
@@ -158,21 +158,14 @@ private:
     void connectVoice();
     void refreshMainBackground();
     void pickImage();
-    void preloadPendingImages();
     void onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo);
     void onSpeakerSwitchChanged(bool enabled);
     void onHomeButtonClicked();
     void relayoutMessageList();
     void relayoutInputBar();
-    void prefetchRowMedia(int first, int last);
-    /// Whether a row from `first` to `last` of the message model shows a picture that may load.
-    bool anyPictureRow(int first, int last) const;
-    void openVideoPreview(qlonglong elementMsgId, const QString& videoUrl);
-    void refreshInlineEmoticonItems();
     void reportPageExposures();
     void updateVoiceAnimation(qlonglong elementMsgId, bool playing, bool add);
     void toggleVoicePlayback(qint64 elementMsgId);
-    QRect bubbleRectForIndex(const QModelIndex& viewIndex) const;
     bool isHostSettling() const;
     void logResize(QSize oldSize, QSize newSize) const;
 
@@ -192,12 +185,12 @@ private:
     GamePlayAreaView* m_playArea = nullptr;
     QPointer<ChatInputWidget> m_boundChatInput;
     QLabel* m_aiTag = nullptr;
-    std::unique_ptr<InputDraft> m_draft;
+    std::unique_ptr<chatpage::InputDraft> m_draft;
     std::unique_ptr<RoomSendTarget> m_sendTarget;
     std::unique_ptr<RoomActions> m_actions;
     chatpage::SendController* m_sender = nullptr;
     VoiceCallController* m_voice = nullptr;
-    QPointer<VideoPreviewDialog> m_videoPreview;
+    chatpage::MessageMedia* m_media = nullptr;
     chatpage::BotPanels* m_botPanels = nullptr;
     chatpage::PageGuides* m_guides = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "ui/strips/WindowControlWidget.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/video/VideoPageBackground.h"
+#include "ui/video/VideoPreviewDialog.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -33,6 +34,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -387,6 +389,38 @@ TEST(ChatMainPageList, AVoiceTagPlaysItsMessageButNotDuringACall)
     testing_support::LogCapture log;
     emit delegate->voiceTagClicked(77);
     EXPECT_EQ(log.count(asked), 1);
+}
+
+TEST(ChatMainPageList, AClickOnAVideoBubbleOpensThePagesOneVideoPreview)
+{
+    PageFixture f;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString address = QUrl::fromLocalFile(folder.filePath("clip.mp4")).toString();
+    lumiaro::ChatMessage clip = TestMessages::text(88, {});
+    clip.msgType = 32;
+    clip.video.set_video_url(address.toStdString());
+    lumiaro::MessageListModel* messages = f.page->viewModel()->messageModel();
+    messages->upsertMessage(clip);
+    ASSERT_TRUE(test::waitUntil([&] { return newestRowInSight(*f.page); }));
+    QListView* list = f.page->messageList();
+    auto* delegate = qobject_cast<lumiaro::BubbleDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QModelIndex row = list->model()->index(list->model()->rowCount() - 1, 0);
+    QStyleOptionViewItem option;
+    option.widget = list->viewport();
+    option.rect = list->visualRect(row);
+    const QPoint inBubble = delegate->bubbleRect(option, row).center();
+    QSignalSpy asked(f.page, &ChatMainPage::videoPreviewRequested);
+
+    f.page->handleMessageListClick(inBubble);
+    f.page->handleMessageListClick(inBubble);
+
+    ASSERT_EQ(asked.count(), 2);
+    EXPECT_EQ(asked.at(0).at(1).toString(), address);
+    const auto previews = f.page->findChildren<VideoPreviewDialog*>();
+    ASSERT_EQ(previews.size(), 1);
+    EXPECT_TRUE(previews.front()->isVisible());
 }
 
 TEST(ChatMainPageTopBar, KeysNeverReachTheWindowButtons)

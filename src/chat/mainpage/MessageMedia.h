@@ -1,0 +1,79 @@
+#pragma once
+
+#include "chat/model/PendingImage.h"
+#include "ui/video/VideoPreviewDialog.h"
+
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+
+class QWidget;
+
+namespace lumiaro {
+
+class BubbleDelegate;
+class ChatMessageListView;
+class MessageListModel;
+
+namespace chatpage {
+
+/// The pictures and videos of the message list: the loads of the rows coming into sight, the
+/// picture of an upload in waiting, the emoticons inside texts, the hover over video covers, and a
+/// click on a bubble, which opens its picture or its video.
+class MessageMedia : public QObject {
+    Q_OBJECT
+
+public:
+    /// The index of the list's own model that shows a row of the message model.
+    using ViewIndexOf = std::function<QModelIndex(const QModelIndex& messageIndex)>;
+
+    /// Picture boxes in the list, design pixels.
+    static constexpr QSize kLandscapeBox{342, 192};
+    static constexpr QSize kPortraitBox{108, 192};
+    /// A pending picture whose size cannot be fitted is shown at this size.
+    static constexpr QSize kFallbackPictureSize{128, 128};
+
+    /// `page` scales the pictures, owns the loads and the dialogs, and shows the notices. The view
+    /// shows `messages` through `viewIndexOf`; `delegate` may be null.
+    MessageMedia(QWidget* page, ChatMessageListView* view, BubbleDelegate* delegate,
+                 MessageListModel* messages, ViewIndexOf viewIndexOf);
+
+    /// Whether a row from `first` to `last` of the message model shows a picture that may load.
+    bool anyPictureRow(int first, int last) const;
+    /// Starts the loads of the pictures, video covers and emoticons of the rows `first` to `last`.
+    void prefetchRows(int first, int last);
+    /// Puts the local pictures of uploads in waiting in the cache under their address.
+    void preloadPendingImages(const QList<PendingImage>& images);
+    /// Lays out every text with emoticons again and loads its emoticons.
+    void refreshInlineEmoticons();
+    /// A click at `pos` of the view's viewport: a video bubble asks for its preview, a loaded
+    /// picture opens in the picture preview.
+    void handleClick(QPoint pos);
+    /// Plays `videoUrl` in the page's one video preview.
+    void openVideoPreview(const QString& videoUrl);
+    VideoPreviewDialog* videoPreview() const { return m_videoPreview; }
+
+signals:
+    void videoPreviewRequested(qlonglong elementMsgId, QString videoUrl);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QRect bubbleRectForIndex(const QModelIndex& viewIndex) const;
+
+    QWidget* m_page;
+    ChatMessageListView* m_view;
+    BubbleDelegate* m_delegate;
+    MessageListModel* m_messages;
+    ViewIndexOf m_viewIndexOf;
+    QPointer<VideoPreviewDialog> m_videoPreview;
+};
+
+}
+}
