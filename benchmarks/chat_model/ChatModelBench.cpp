@@ -9,6 +9,7 @@
 #include "chat/model/MessageBuilders.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
+#include "game/BuddyPlayStatus.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -78,7 +79,8 @@ struct Room {
         QCoreApplication::sendPostedEvents();
     }
 
-    lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
     lumiaro::RecentMessageProxyModel proxy;
 };
 

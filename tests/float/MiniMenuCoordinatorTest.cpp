@@ -54,7 +54,8 @@ TEST_F(MiniMenuCoordinator, PlacesTheStandaloneBarAtItsStoredSpotOrTheDefault)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     FloatMiniMenuViewModel vm;
-    PopupMiniMenuBar bar(&vm, nullptr);
+    const lumiaro::buddy::BuddyPlayStatus play;
+    PopupMiniMenuBar bar(&vm, play, nullptr);
     struct Case {
         const char* stored;
         QPoint expected;
@@ -76,10 +77,11 @@ TEST_F(MiniMenuCoordinator, PlacesTheStandaloneBarAtItsStoredSpotOrTheDefault)
 TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
 {
     store(QStringLiteral("200|300"));
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
-    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
     ASSERT_TRUE(ball.embeddedMiniMenu());
     EXPECT_TRUE(ball.embeddedMiniMenu()->embedded());
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
@@ -98,8 +100,9 @@ TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
 
 TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
 {
-    VyrPopupBall ball;
-    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
+    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     EXPECT_FALSE(coordinator.miniMenu()->isVisible());
     QSignalSpy hangup(&ball, &VyrPopupBall::hangupButtonClicked);
@@ -122,8 +125,9 @@ TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
 
 TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
 {
-    VyrPopupBall ball;
-    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
+    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
     // The page's call, whose state reaches the ball as the float window passes it on.
@@ -163,8 +167,9 @@ TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
 
 TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
 {
-    VyrPopupBall ball;
-    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
+    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
     ball.model()->setVoiceChangerActive(true);

@@ -4,6 +4,7 @@
 #include "float/StrategyMediaEntry.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
 #include "platform/desktop/WindowStacking.h"
 
@@ -67,8 +68,9 @@ protected:
     }
 
     QTemporaryDir folder;
-    VyrPopupBall ball;
-    FloatMiniMenuCoordinator coordinator{&ball, nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
+    FloatMiniMenuCoordinator coordinator{&ball, play, nullptr};
     StrategyMediaEntry* entry = nullptr;
 };
 

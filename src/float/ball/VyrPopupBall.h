@@ -26,6 +26,9 @@ class QTextDocument;
 
 namespace lumiaro {
 class AvatarPanelView;
+namespace buddy {
+class BuddyPlayStatus;
+}
 class ExpandedControlPanelView;
 class FrameAnimationController;
 class VyrLive2DPet;
@@ -41,9 +44,11 @@ class VyrPopupBall : public QWidget {
     Q_OBJECT
 
 public:
-    VyrPopupBall();
+    /// `play` is the play session's record, which outlives the ball.
+    explicit VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play);
     ~VyrPopupBall() override;
 
+    lumiaro::buddy::BuddyPlayStatus& playStatus() const { return play_; }
     lumiaro::PopupBallViewModel* viewModel() const { return view_model_; }
     lumiaro::PopupBallModel* model() const { return view_model_->model(); }
     double scale() const { return scale_; }
@@ -227,6 +232,7 @@ private:
     /// Takes `state` as who speaks now.
     void applySpeakingState(lumiaro::SpeakingState state);
 
+    lumiaro::buddy::BuddyPlayStatus& play_;
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
     lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;
     lumiaro::AvatarPanelView* avatar_panel_ = nullptr;

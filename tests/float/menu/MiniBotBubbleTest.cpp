@@ -2,6 +2,7 @@
 #include "float/FullScreenGame.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/PopupMiniBot.h"
+#include "game/BuddyPlayStatus.h"
 #include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +123,8 @@ TEST_F(MiniBot, EmptyTextHidesAndLongTextIsCappedAtFourLines)
 TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
 {
     UserConfig::setUserId(QStringLiteral("bubble-user"));
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
@@ -155,7 +157,8 @@ TEST(MiniBotOnTheBall, TheDockedAvatarShowsWhoSpeaksAndNothingOnceBothAreQuiet)
 {
     using lumiaro::SpeakingState;
     UserConfig::setUserId(QStringLiteral("speaker-user"));
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
@@ -184,7 +187,8 @@ TEST(MiniBotOnTheBall, TheBubbleShowsOverAFullScreenGame)
     UserConfig::setUserId(QStringLiteral("bubble-over-game"));
     float_tests::FullScreenGame game;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&game));
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
@@ -232,7 +236,8 @@ protected:
         return bot->avatarGlobalRect().right() + 1 + int(std::lround(ball.scale() * 10));
     }
 
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     PopupMiniBotView* bot = nullptr;
     PopupMiniBotView* user = nullptr;
 };
