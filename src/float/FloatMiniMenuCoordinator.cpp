@@ -37,7 +37,7 @@ void guarded(const char* failure, F&& body)
 }
 
 FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball,
-                                                   lumiaro::buddy::BuddyPlayStatus& play,
+                                                   const lumiaro::buddy::BuddyPlayStatus& play,
                                                    QObject* parent)
     : QObject(parent)
     , ball_(ball)

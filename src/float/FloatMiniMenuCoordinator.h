@@ -26,7 +26,7 @@ class FloatMiniMenuCoordinator : public QObject {
 
 public:
     /// `play` is the play session's record, which outlives the menu.
-    FloatMiniMenuCoordinator(VyrPopupBall* ball, lumiaro::buddy::BuddyPlayStatus& play,
+    FloatMiniMenuCoordinator(VyrPopupBall* ball, const lumiaro::buddy::BuddyPlayStatus& play,
                              QObject* parent);
     ~FloatMiniMenuCoordinator() override;
 
@@ -65,7 +65,7 @@ private:
     void followDialogMode(bool voice_call);
 
     QPointer<VyrPopupBall> ball_;
-    lumiaro::buddy::BuddyPlayStatus& play_;
+    const lumiaro::buddy::BuddyPlayStatus& play_;
     QPointer<lumiaro::FloatAnalyticsReporter> analytics_;
     QPointer<PopupMiniMenuBar> mini_menu_;
     FloatMiniMenuViewModel* view_model_ = nullptr;

@@ -48,7 +48,6 @@ public:
     explicit VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play);
     ~VyrPopupBall() override;
 
-    lumiaro::buddy::BuddyPlayStatus& playStatus() const { return play_; }
     lumiaro::PopupBallViewModel* viewModel() const { return view_model_; }
     lumiaro::PopupBallModel* model() const { return view_model_->model(); }
     double scale() const { return scale_; }
