@@ -192,7 +192,8 @@ TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
 
 TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
 {
-    lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::PlaySession session{play};
     lumiaro::FloatWindowCoordinator floating({}, session, nullptr);
     FloatMiniMenuCoordinator* menu = floating.miniMenu();
     ASSERT_TRUE(menu);
