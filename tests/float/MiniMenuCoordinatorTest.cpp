@@ -21,6 +21,15 @@
 
 namespace {
 
+/// The play record of the menus built here. A coordinator's stand-alone bar goes on a later turn
+/// of the event loop than the case that made it, so the record lives as long as the program; no
+/// case changes it.
+lumiaro::buddy::BuddyPlayStatus& menuPlay()
+{
+    static auto* play = new lumiaro::buddy::BuddyPlayStatus;
+    return *play;
+}
+
 constexpr int kWaitMs = 2000;
 
 QString currentTestUser()
@@ -77,7 +86,7 @@ TEST_F(MiniMenuCoordinator, PlacesTheStandaloneBarAtItsStoredSpotOrTheDefault)
 TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
 {
     store(QStringLiteral("200|300"));
-    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
@@ -100,7 +109,7 @@ TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
 
 TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
 {
-    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     VyrPopupBall ball{play};
     FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
@@ -125,7 +134,7 @@ TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
 
 TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
 {
-    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     VyrPopupBall ball{play};
     FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
@@ -167,7 +176,7 @@ TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
 
 TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
 {
-    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     VyrPopupBall ball{play};
     FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
@@ -192,7 +201,7 @@ TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
 
 TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
 {
-    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::PlaySession session{play};
     lumiaro::FloatWindowCoordinator floating({}, session, nullptr);
     FloatMiniMenuCoordinator* menu = floating.miniMenu();

@@ -23,6 +23,15 @@ using lumiaro::PlayMediaUrlService;
 
 namespace {
 
+/// The play record of the menus built here. A coordinator's stand-alone bar goes on a later turn
+/// of the event loop than the case that made it, so the record lives as long as the program; no
+/// case changes it.
+lumiaro::buddy::BuddyPlayStatus& menuPlay()
+{
+    static auto* play = new lumiaro::buddy::BuddyPlayStatus;
+    return *play;
+}
+
 constexpr int kWaitMs = 5000;
 
 /// A minimized ball with its standalone mini menu, for a user of the case's own, and pictures
@@ -68,7 +77,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     VyrPopupBall ball{play};
     FloatMiniMenuCoordinator coordinator{&ball, play, nullptr};
     StrategyMediaEntry* entry = nullptr;
