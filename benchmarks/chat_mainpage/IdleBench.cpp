@@ -8,6 +8,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "support/server/LocalServer.h"
@@ -97,8 +98,9 @@ void idlePage(benchmark::State& state)
         return true;
     }();
     (void)seeded;
+    lumiaro::buddy::BuddyPlayStatus play;
     for (auto _ : state) {
-        ChatRoomViewModel chatRoom(&pagebench::mainConnection(), nullptr);
+        ChatRoomViewModel chatRoom(&pagebench::mainConnection(), play, nullptr);
         QWidget window;
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);

@@ -8,6 +8,7 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageBuilders.h"
 #include "chat/model/MessageListModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "support/server/LocalServer.h"
@@ -113,8 +114,9 @@ void conversationMemory(benchmark::State& state)
     test::LocalServer& server = pagebench::signedInServer();
     server.control("chat_reply_pace",
                    {{"chars_per_step", 1000}, {"step_ms", 0}, {"first_delay_ms", 0}});
+    lumiaro::buddy::BuddyPlayStatus play;
     for (auto _ : state) {
-        ChatRoomViewModel room(&pagebench::mainConnection(), nullptr);
+        ChatRoomViewModel room(&pagebench::mainConnection(), play, nullptr);
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id(pagebench::kAgentId);
         room.startChat(info);

@@ -18,6 +18,7 @@
 #include "chat/model/MessageBuilders.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/RecentMessageProxyModel.h"
+#include "game/BuddyPlayStatus.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -87,7 +88,8 @@ struct Room {
         QCoreApplication::sendPostedEvents();
     }
 
-    lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
     lumiaro::RecentMessageProxyModel proxy;
 };
 

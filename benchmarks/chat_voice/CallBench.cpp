@@ -9,6 +9,7 @@
 #include "chat/model/voice/VoiceCallSession.h"
 #include "chat/model/voice/VoiceMessageRows.h"
 #include "core/config/UserConfig.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/UserSession.h"
@@ -191,7 +192,7 @@ struct Call {
                              [&](bool ok, int) { signedIn = ok; });
         test::waitUntil([&] { return signedIn; }, seconds(20));
         UserConfig::setUserId(session.userId());
-        voice = std::make_unique<lumiaro::ChatVoice>(&room, &room, &request,
+        voice = std::make_unique<lumiaro::ChatVoice>(&room, &room, &request, play,
                                                      [](const QString&) { return false; });
         QObject::connect(voice.get(), &lumiaro::ChatVoice::frameReceived, voice.get(),
                          [this](const QByteArray& frame) { onFrame(frame); });
@@ -244,6 +245,7 @@ struct Call {
     test::LocalServer server;
     NyoPbRequest request;
     Room room;
+    lumiaro::buddy::BuddyPlayStatus play;
     std::unique_ptr<lumiaro::ChatVoice> voice;
     qint64 firstSpeechFrameMs = 0;
     int finished = 0;

@@ -5,6 +5,7 @@
 
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
+#include "game/BuddyPlayStatus.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,7 +74,8 @@ void idleBall(benchmark::State& state)
 {
     UserConfig::setUserId(QStringLiteral("bench-user"));
     for (auto _ : state) {
-        VyrPopupBall ball;
+        lumiaro::buddy::BuddyPlayStatus play;
+        VyrPopupBall ball{play};
         ball.move(100, 0);
         ball.show();
         runIdleFor(kSettleMs);

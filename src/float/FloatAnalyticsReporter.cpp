@@ -39,16 +39,17 @@ ReportParams agentParams()
     return params;
 }
 
-QString playSessionId()
-{
-    return buddy::BuddyPlayStatus::instance().gameSessionId();
 }
 
-}
-
-FloatAnalyticsReporter::FloatAnalyticsReporter(QObject* parent)
+FloatAnalyticsReporter::FloatAnalyticsReporter(const buddy::BuddyPlayStatus& play, QObject* parent)
     : QObject(parent)
+    , play_(play)
 {
+}
+
+QString FloatAnalyticsReporter::playSessionId() const
+{
+    return play_.gameSessionId();
 }
 
 QString FloatAnalyticsReporter::description() const
@@ -188,7 +189,7 @@ void FloatAnalyticsReporter::reportGameOut(const QString& gameId)
 
 std::optional<FloatAnalyticsReporter::Skip> FloatAnalyticsReporter::oncePerPlaySkip(bool sent) const
 {
-    if (!buddy::BuddyPlayStatus::instance().playing())
+    if (!play_.playing())
         return Skip::NotPlaying;
     if (sent)
         return Skip::AlreadySent;
@@ -269,10 +270,9 @@ void FloatAnalyticsReporter::reportBuddyPlayEnd()
         writeLog(LogWarning, kTag, "skip CART_KELVO_END: ChatMainPage 不可用");
         return;
     }
-    const buddy::BuddyPlayStatus& play = buddy::BuddyPlayStatus::instance();
-    QString session = play.gameSessionId();
+    QString session = play_.gameSessionId();
     if (session.isEmpty())
-        session = play.lastGameSessionId();
+        session = play_.lastGameSessionId();
     if (CommerceService* service = CommerceService::instance())
         service->reportAction(nexo::qz::common::CART_KELVO_END, session, room->agentId, {}, {});
 }

@@ -8,6 +8,10 @@
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 /// The analytics of the float window: the page "floating_state" with one page session for each
 /// visible state, clicks on its controls and hotkeys, the game events, the server's once-per-play
 /// timing reports and the end-of-play action report. GUI thread.
@@ -35,7 +39,8 @@ public:
         Expand = 8,
     };
 
-    explicit FloatAnalyticsReporter(QObject* parent = nullptr);
+    /// The reports of a play name the session of `play`, which outlives the reporter.
+    explicit FloatAnalyticsReporter(const buddy::BuddyPlayStatus& play, QObject* parent = nullptr);
 
     /// Where the room comes from; without one every report that names a room is skipped.
     void setRoomSource(RoomSource source) { room_source_ = std::move(source); }
@@ -67,6 +72,7 @@ public:
 
 private:
     QString description() const;
+    QString playSessionId() const;
     /// Why a once-per-play report is not sent now; empty when it may be.
     enum class Skip { NotPlaying, AlreadySent };
     std::optional<Skip> oncePerPlaySkip(bool sent) const;
@@ -78,6 +84,7 @@ private:
     bool game_start_sent_ = false;
     bool full_screen_sent_ = false;
     RoomSource room_source_;
+    const buddy::BuddyPlayStatus& play_;
 };
 
 }

@@ -36,9 +36,12 @@ void guarded(const char* failure, F&& body)
 
 }
 
-FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball, QObject* parent)
+FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball,
+                                                   const lumiaro::buddy::BuddyPlayStatus& play,
+                                                   QObject* parent)
     : QObject(parent)
     , ball_(ball)
+    , play_(play)
 {
     if (ball) {
         connect(ball, &VyrPopupBall::minimizedChanged, this,
@@ -50,7 +53,7 @@ FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball, QObject* 
         view_model_ = new FloatMiniMenuViewModel(this);
     if (ball && view_model_)
         ball->setFloatMiniMenuViewModel(view_model_);
-    auto* strategy = new StrategyMediaEntry(this);
+    auto* strategy = new StrategyMediaEntry(this, play_);
     if (PopupMiniMenuBar* embedded = ball ? ball->embeddedMiniMenu() : nullptr)
         connect(embedded, &PopupMiniMenuBar::strategyIconClicked, strategy,
                 &StrategyMediaEntry::onStrategyIconClicked);
@@ -130,11 +133,11 @@ void FloatMiniMenuCoordinator::ensureMiniMenu()
         return;
     if (!view_model_)
         view_model_ = new FloatMiniMenuViewModel(this);
-    auto* bar = new PopupMiniMenuBar(view_model_, nullptr);
+    auto* bar = new PopupMiniMenuBar(view_model_, play_, nullptr);
     mini_menu_ = bar;
     bar->setFloatScale(DpiUtils::scale());
     view_model_->onMicMutedChanged(false);
-    view_model_->onInPlayModeChanged(lumiaro::buddy::BuddyPlayStatus::instance().playing());
+    view_model_->onInPlayModeChanged(play_.playing());
     if (ball_ && ball_->model()->callActive())
         view_model_->onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
     wire();

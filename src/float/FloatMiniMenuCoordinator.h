@@ -16,13 +16,18 @@ class FloatMiniMenuViewModel;
 /// turns the menu's requests into ball actions. GUI thread.
 namespace lumiaro {
 class FloatAnalyticsReporter;
+namespace buddy {
+class BuddyPlayStatus;
+}
 }
 
 class FloatMiniMenuCoordinator : public QObject {
     Q_OBJECT
 
 public:
-    FloatMiniMenuCoordinator(VyrPopupBall* ball, QObject* parent);
+    /// `play` is the play session's record, which outlives the menu.
+    FloatMiniMenuCoordinator(VyrPopupBall* ball, const lumiaro::buddy::BuddyPlayStatus& play,
+                             QObject* parent);
     ~FloatMiniMenuCoordinator() override;
 
     FloatMiniMenuViewModel* viewModel() const { return view_model_; }
@@ -60,6 +65,7 @@ private:
     void followDialogMode(bool voice_call);
 
     QPointer<VyrPopupBall> ball_;
+    const lumiaro::buddy::BuddyPlayStatus& play_;
     QPointer<lumiaro::FloatAnalyticsReporter> analytics_;
     QPointer<PopupMiniMenuBar> mini_menu_;
     FloatMiniMenuViewModel* view_model_ = nullptr;

@@ -60,7 +60,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     , host_callbacks_(std::move(callbacks))
     , session_(session)
 {
-    analytics_reporter_ = new FloatAnalyticsReporter(this);
+    analytics_reporter_ = new FloatAnalyticsReporter(session_.status(), this);
     room_speech_ = new FloatRoomSpeech(
         {[this] { return ensureBall(); }, [this]() -> VyrPopupBall* { return popup_ball_; },
          [this]() -> FloatMiniMenuViewModel* {
@@ -172,7 +172,7 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
     };
     connectBall();
     hotkey_coordinator_->attachBall(popup_ball_);
-    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, this);
+    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, session_.status(), this);
     mini_menu_coordinator_->setAnalytics(analytics_reporter_);
     mini_menu_coordinator_->setPageCall({[this]() -> std::optional<bool> {
                                              if (!chat_main_window_)
@@ -202,7 +202,7 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
 
 void FloatWindowCoordinator::initializeFloatWindow()
 {
-    auto* ball = new VyrPopupBall;
+    auto* ball = new VyrPopupBall(session_.status());
     popup_ball_ = ball;
     const double scale = DpiUtils::scale();
     if (scale > 0 && scale != ball->scale()) {

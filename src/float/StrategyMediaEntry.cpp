@@ -34,7 +34,8 @@ void guarded(const char* failure, F&& body)
 
 }
 
-StrategyMediaEntry::StrategyMediaEntry(FloatMiniMenuCoordinator* menu)
+StrategyMediaEntry::StrategyMediaEntry(FloatMiniMenuCoordinator* menu,
+                                       const lumiaro::buddy::BuddyPlayStatus& play)
     : QObject(menu)
     , mini_menu_coordinator_(menu)
 {
@@ -44,13 +45,12 @@ StrategyMediaEntry::StrategyMediaEntry(FloatMiniMenuCoordinator* menu)
     connect(menu, &FloatMiniMenuCoordinator::strategyIconClicked, this,
             &StrategyMediaEntry::onStrategyIconClicked);
     // The window belongs to one play session.
-    connect(&lumiaro::buddy::BuddyPlayStatus::instance(),
-            &lumiaro::buddy::BuddyPlayStatus::playingChanged, this, [this](bool playing) {
-                if (!playing && strategy_widget_) {
-                    writeLog(LogInfo, kTag, "onPlayingChanged(false): 关闭攻略媒体播放窗");
-                    strategy_widget_->close();
-                }
-            });
+    connect(&play, &lumiaro::buddy::BuddyPlayStatus::playingChanged, this, [this](bool playing) {
+        if (!playing && strategy_widget_) {
+            writeLog(LogInfo, kTag, "onPlayingChanged(false): 关闭攻略媒体播放窗");
+            strategy_widget_->close();
+        }
+    });
 }
 
 void StrategyMediaEntry::onStrategyIconClicked()

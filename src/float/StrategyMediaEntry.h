@@ -7,6 +7,10 @@
 
 class FloatMiniMenuCoordinator;
 
+namespace lumiaro::buddy {
+class BuddyPlayStatus;
+}
+
 /// The mini menu's strategy entry: opens the play's pending strategy video or image in the
 /// strategy window, where the user last left it and as large as they made it, replaces what it
 /// shows when new media arrives while it is open, and closes it when play ends. GUI thread.
@@ -14,7 +18,8 @@ class StrategyMediaEntry : public QObject {
     Q_OBJECT
 
 public:
-    explicit StrategyMediaEntry(FloatMiniMenuCoordinator* menu);
+    /// The window closes when the play session of `play` ends; `play` outlives the entry.
+    StrategyMediaEntry(FloatMiniMenuCoordinator* menu, const lumiaro::buddy::BuddyPlayStatus& play);
 
     lumiaro::GameStrategyWidget* window() const { return strategy_widget_; }
 

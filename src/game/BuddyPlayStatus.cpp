@@ -46,8 +46,9 @@ BuddyPlayStatus& BuddyPlayStatus::instance()
     return *status;
 }
 
-BuddyPlayStatus::BuddyPlayStatus()
-    : m_request(new NyoPbRequest(this))
+BuddyPlayStatus::BuddyPlayStatus(QObject* parent)
+    : QObject(parent)
+    , m_request(new NyoPbRequest(this))
 {
 }
 

@@ -56,7 +56,10 @@ public:
         std::function<void(const QString& gameId)> gameOut;
     };
 
+    /// The program's record, which app/ hands down to whoever shows or reads the session.
     static BuddyPlayStatus& instance();
+    /// A record of its own, for a test that builds the session's readers with it.
+    explicit BuddyPlayStatus(QObject* parent = nullptr);
 
     /// The game vision, set by the application; without one a session plays with neither
     /// capture nor recognition, and the permission counts as granted.
@@ -122,8 +125,6 @@ private:
         std::function<void(bool, std::optional<nexo::qz::e_proxy::PullModelConfigRsp>)>;
     using KeyDone = std::function<void(bool, QString)>;
     using BundlesDone = std::function<void(bool, QString, QString)>;
-
-    BuddyPlayStatus();
 
     void onPermission(int status, const QString& gameId, quint64 startGeneration, Done done);
     void openSession(const QString& gameId);

@@ -92,6 +92,12 @@ NyoWebSocketClient* MainWindowManager::mainWs()
     return m_connection ? m_connection->client() : nullptr;
 }
 
+buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
+{
+    // The program's own record until app/ hands one down, as for a navigator driven alone.
+    return m_play ? *m_play : buddy::BuddyPlayStatus::instance();
+}
+
 void MainWindowManager::setRoomPageKit(RoomPageKit kit)
 {
     m_roomKit = std::move(kit);
@@ -333,7 +339,7 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         if (!m_roomKit.create)
             return static_cast<QWidget*>(nullptr);
         // The pages before were let go just now: the room they borrowed goes after them.
-        m_rooms->open(m_connection);
+        m_rooms->open(m_connection, playStatus());
         m_room = m_roomKit.create(room, parent);
         return m_room ? m_room->pageWidget() : nullptr;
     });
@@ -353,7 +359,7 @@ bool MainWindowManager::canSwitchAgent(QString* reason) const
     const RoomPage* room = roomPage();
     if (!room)
         return refuse("聊天页还没准备好，请稍后再试");
-    const bool playing = buddy::BuddyPlayStatus::instance().playing();
+    const bool playing = playStatus().playing();
     const bool calling = room->isCallActive();
     if (playing && calling)
         return refuse("请先结束陪玩与通话");

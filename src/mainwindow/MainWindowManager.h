@@ -18,6 +18,10 @@ class ChatRoomInfo;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 class ChatRoomViewModel;
 class CurrentChatRoom;
 class SettingsDialog;
@@ -43,6 +47,9 @@ public:
     /// The main connection that the rooms listen to; app/ sets it at start-up, before the first
     /// room opens. It outlives the navigator's rooms.
     void setMainConnection(MainConnection* connection);
+    /// The play session's record that the rooms and their pages read; app/ hands it down at
+    /// start-up, before the first room opens. It outlives the navigator's rooms.
+    void setPlayStatus(buddy::BuddyPlayStatus& play) { m_play = &play; }
     /// The main websocket client of that connection, created on first use; null without one.
     NyoWebSocketClient* mainWs();
     /// Tears the host window down, ends the room, and then has the main socket closed through
@@ -150,10 +157,12 @@ private:
     /// Shows a dialog over the page on show, tracked as the overlay in view.
     void showOverlay(QWidget* overlay);
     void endRoomVoice();
+    buddy::BuddyPlayStatus& playStatus() const;
 
     RoomPageKit m_roomKit;
     CurrentChatRoom* m_rooms = nullptr;
     QPointer<MainConnection> m_connection;
+    buddy::BuddyPlayStatus* m_play = nullptr;
     QPointer<QWidget> m_chatPage;
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;

@@ -3,6 +3,7 @@
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -22,7 +23,8 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
 {
     lumiaro::linkMailbox();
     signIn();
-    lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
+    lumiaro::ChatRoomViewModel viewModel{nullptr, lumiaro::buddy::BuddyPlayStatus::instance(),
+                                         nullptr};
     QWidget window;
     window.resize(1920, 1080);
     auto* layout = new QVBoxLayout(&window);

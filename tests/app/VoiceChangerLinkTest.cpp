@@ -1,6 +1,7 @@
 #include "app/links/VoiceChangerLink.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "mainwindow/MainWindowManager.h"
 #include "voicechanger/VoiceChanger.h"
 #include "voicechanger/engine/VoicePresetParams.h"
@@ -16,7 +17,8 @@ TEST(VoiceChangerLink, AChatPageThatGoesSwitchesTheVoiceChangerOffAndClearsItsVo
     lumiaro::endVoiceChangeWithChatPages();
     auto changer = lumiaro::VoiceChanger::instance();
     changer->setAudioEffect(&lumiaro::kVoicePresets[1], 0.5f);
-    lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
+    lumiaro::ChatRoomViewModel viewModel{nullptr, lumiaro::buddy::BuddyPlayStatus::instance(),
+                                         nullptr};
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("agent-voice");
     auto* page = new lumiaro::ChatMainPage(room, &viewModel, nullptr);

@@ -5,6 +5,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/UserSession.h"
 #include "pet/render/Live2DWidget.h"
 #include "pet/views/MainPetPanel.h"
@@ -62,7 +63,8 @@ TEST(TourOfThePet, ThePetOnTheDesktopAndItsPanelOnTheChatPage)
     {
         Wallpaper wallpaper;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&wallpaper));
-        VyrPopupBall ball;
+        lumiaro::buddy::BuddyPlayStatus play;
+        VyrPopupBall ball{play};
         auto* pet = ball.findChild<lumiaro::VyrLive2DPet*>();
         ASSERT_TRUE(pet);
         ball.move(200, 160);

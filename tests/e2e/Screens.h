@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chat/model/ChatRoomViewModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
 
 #include <QImage>
@@ -55,7 +56,8 @@ struct ShownChatPage {
     ShownChatPage(const QString& agentId, QSize size);
 
     MainConnection connection;
-    lumiaro::ChatRoomViewModel viewModel{&connection, nullptr};
+    lumiaro::ChatRoomViewModel viewModel{&connection, lumiaro::buddy::BuddyPlayStatus::instance(),
+                                         nullptr};
     QWidget window;
     lumiaro::ChatMainPage* page = nullptr;
 };

@@ -12,7 +12,8 @@ using lumiaro::FloatAnalyticsReporter;
 TEST(FloatAnalytics, EachVisibleStateIsAPageOfItsOwnAndClosingEndsIt)
 {
     float_tests::AnalyticsJournal journal;
-    FloatAnalyticsReporter reporter;
+    lumiaro::buddy::BuddyPlayStatus play;
+    FloatAnalyticsReporter reporter{play};
     reporter.setFloatState(1, QStringLiteral("visibleChanged"));
     const QString first = reporter.pageSession();
     reporter.setFloatState(1, QStringLiteral("visibleChanged"));
@@ -50,7 +51,8 @@ TEST(FloatAnalytics, EachVisibleStateIsAPageOfItsOwnAndClosingEndsIt)
 TEST(FloatAnalytics, AVolumeClickReportsItsTargetWithinZeroToAHundred)
 {
     float_tests::AnalyticsJournal journal;
-    FloatAnalyticsReporter reporter;
+    lumiaro::buddy::BuddyPlayStatus play;
+    FloatAnalyticsReporter reporter{play};
     for (const int target : {150, -5, 42})
         reporter.clickVolume(target);
     const auto events = journal.events();
@@ -64,8 +66,8 @@ TEST(FloatAnalytics, AVolumeClickReportsItsTargetWithinZeroToAHundred)
 
 TEST(FloatAnalytics, TheGameStartGoesOutOncePerPlayAndCharacter)
 {
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
-    FloatAnalyticsReporter reporter;
+    lumiaro::buddy::BuddyPlayStatus play;
+    FloatAnalyticsReporter reporter{play};
     bool pageShown = false;
     reporter.setRoomSource([&]() -> std::optional<FloatAnalyticsReporter::Room> {
         if (!pageShown)
@@ -100,7 +102,8 @@ TEST(FloatAnalytics, AGameStartNamesTheGameAndTheScreenPermissionOnly)
     UserConfig::setUserId(QStringLiteral("analytics-user"));
     UserConfig::setCurrentAgentId(QStringLiteral("agent-7"));
     float_tests::AnalyticsJournal journal;
-    FloatAnalyticsReporter reporter;
+    lumiaro::buddy::BuddyPlayStatus play;
+    FloatAnalyticsReporter reporter{play};
     reporter.reportGameStart(QStringLiteral("12"), true);
     reporter.reportGameStart(QStringLiteral("13"), false);
     const auto events = journal.events();
@@ -122,8 +125,8 @@ TEST(FloatAnalytics, ThePlaySessionsGameOutNamesTheCharacterAndTheSessionItEnds)
     UserConfig::setUserId(QStringLiteral("analytics-user"));
     UserConfig::setCurrentAgentId(QStringLiteral("agent-8"));
     float_tests::AnalyticsJournal journal;
-    FloatAnalyticsReporter reporter;
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    lumiaro::buddy::BuddyPlayStatus play;
+    FloatAnalyticsReporter reporter{play};
     play.setPlayReports({[&](const QString& game) { reporter.reportGameIn(game); },
                          [&](const QString& game) { reporter.reportGameOut(game); }});
     play.beginSession(QStringLiteral("21"));

@@ -152,7 +152,7 @@ TEST_F(Coordinator, RoomPageShowsTheBallInTheFormTheUserLeftIt)
 
 TEST_F(Coordinator, WhatIsTypedIntoTheBallGoesToTheRoomAndItsRepliesShowThere)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, playSession().status(), nullptr);
     coordinator.bindRoom(&room);
     const int rows = room.messageModel()->rowCount();
     auto* input = static_cast<QTextEdit*>(ball->chatInput());
@@ -210,7 +210,7 @@ TEST_F(Coordinator, PushToTalksSilenceAndTheEndOfSpeechAreTimedPrecisely)
 {
     constexpr int kSilenceMs = 3000;
     constexpr int kSpeechEndMs = 300;
-    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, playSession().status(), nullptr);
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id("agent-float");
     auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
@@ -416,7 +416,7 @@ namespace {
 TEST_F(Coordinator, TheUsersVoiceDrivesTheBallsSpeakingStateAndOnlyTheBallsRoundsItsSpeech)
 {
     using lumiaro::SpeakingState;
-    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, playSession().status(), nullptr);
     coordinator.bindRoom(&room);
     coordinator.onUserVoiceAmplitude(0.005);
     EXPECT_EQ(ball->speakingState(), SpeakingState::Idle);
@@ -452,7 +452,7 @@ TEST_F(Coordinator, AStartOfTheGameBeingPlayedIsSkippedAndStartsNoSecondSession)
 
 TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, playSession().status(), nullptr);
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id("agent-float");
     auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
@@ -513,7 +513,7 @@ TEST_F(Coordinator, TheDockedBallNamesWhoSpeaksAndTheOpenOneShowsTheTextInItsInp
     agent.set_name("澜屿");
     AgentInfoManager::instance().updateCache(agent);
     UserConfig::setCurrentAgentId(QStringLiteral("agent-names"));
-    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, playSession().status(), nullptr);
     coordinator.bindRoom(&room);
     coordinator.applyPopupBallVisible(true, QStringLiteral("test"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ball));

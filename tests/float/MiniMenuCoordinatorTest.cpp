@@ -21,6 +21,15 @@
 
 namespace {
 
+/// The play record of the menus built here. A coordinator's stand-alone bar goes on a later turn
+/// of the event loop than the case that made it, so the record lives as long as the program; no
+/// case changes it.
+lumiaro::buddy::BuddyPlayStatus& menuPlay()
+{
+    static auto* play = new lumiaro::buddy::BuddyPlayStatus;
+    return *play;
+}
+
 constexpr int kWaitMs = 2000;
 
 QString currentTestUser()
@@ -54,7 +63,8 @@ TEST_F(MiniMenuCoordinator, PlacesTheStandaloneBarAtItsStoredSpotOrTheDefault)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     FloatMiniMenuViewModel vm;
-    PopupMiniMenuBar bar(&vm, nullptr);
+    const lumiaro::buddy::BuddyPlayStatus play;
+    PopupMiniMenuBar bar(&vm, play, nullptr);
     struct Case {
         const char* stored;
         QPoint expected;
@@ -76,10 +86,11 @@ TEST_F(MiniMenuCoordinator, PlacesTheStandaloneBarAtItsStoredSpotOrTheDefault)
 TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
 {
     store(QStringLiteral("200|300"));
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
-    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
     ASSERT_TRUE(ball.embeddedMiniMenu());
     EXPECT_TRUE(ball.embeddedMiniMenu()->embedded());
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
@@ -98,8 +109,9 @@ TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
 
 TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
 {
-    VyrPopupBall ball;
-    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    VyrPopupBall ball{play};
+    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     EXPECT_FALSE(coordinator.miniMenu()->isVisible());
     QSignalSpy hangup(&ball, &VyrPopupBall::hangupButtonClicked);
@@ -122,8 +134,9 @@ TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
 
 TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
 {
-    VyrPopupBall ball;
-    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    VyrPopupBall ball{play};
+    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
     // The page's call, whose state reaches the ball as the float window passes it on.
@@ -163,8 +176,9 @@ TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
 
 TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
 {
-    VyrPopupBall ball;
-    FloatMiniMenuCoordinator coordinator(&ball, nullptr);
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    VyrPopupBall ball{play};
+    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
     ball.model()->setVoiceChangerActive(true);
@@ -187,7 +201,8 @@ TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
 
 TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
 {
-    lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    lumiaro::PlaySession session{play};
     lumiaro::FloatWindowCoordinator floating({}, session, nullptr);
     FloatMiniMenuCoordinator* menu = floating.miniMenu();
     ASSERT_TRUE(menu);

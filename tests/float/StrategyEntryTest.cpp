@@ -4,6 +4,7 @@
 #include "float/StrategyMediaEntry.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
 #include "platform/desktop/WindowStacking.h"
 
@@ -21,6 +22,15 @@ using lumiaro::GameStrategyWidget;
 using lumiaro::PlayMediaUrlService;
 
 namespace {
+
+/// The play record of the menus built here. A coordinator's stand-alone bar goes on a later turn
+/// of the event loop than the case that made it, so the record lives as long as the program; no
+/// case changes it.
+lumiaro::buddy::BuddyPlayStatus& menuPlay()
+{
+    static auto* play = new lumiaro::buddy::BuddyPlayStatus;
+    return *play;
+}
 
 constexpr int kWaitMs = 5000;
 
@@ -67,8 +77,9 @@ protected:
     }
 
     QTemporaryDir folder;
-    VyrPopupBall ball;
-    FloatMiniMenuCoordinator coordinator{&ball, nullptr};
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    VyrPopupBall ball{play};
+    FloatMiniMenuCoordinator coordinator{&ball, play, nullptr};
     StrategyMediaEntry* entry = nullptr;
 };
 

@@ -13,6 +13,8 @@ GameLinks linkGames(VyrApp& app)
 {
     auto* watch = new game::HostGameWatch(&app);
     auto* session = new PlaySession(buddy::BuddyPlayStatus::instance(), &app);
+    // The rooms and their pages read the session's record that the owner was made over.
+    MainWindowManager::instance().setPlayStatus(session->status());
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, watch,
                      [watch] { watch->start(); });
     QObject::connect(watch, &game::HostGameWatch::gameProcessStarted, session,

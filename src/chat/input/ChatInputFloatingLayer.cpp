@@ -32,7 +32,7 @@ int r(double value)
 
 }
 
-ChatInputFloatingLayer::ChatInputFloatingLayer(QWidget* parent)
+ChatInputFloatingLayer::ChatInputFloatingLayer(const buddy::BuddyPlayStatus& play, QWidget* parent)
     : QWidget(parent)
     , m_waveform(new WaveformWidget(this))
 {
@@ -44,7 +44,7 @@ ChatInputFloatingLayer::ChatInputFloatingLayer(QWidget* parent)
     m_callButton = new CurrentTypeButton(this);
     connect(m_callButton, &CurrentTypeButton::callToggled, this,
             &ChatInputFloatingLayer::onCallToggled);
-    connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
+    connect(&play, &buddy::BuddyPlayStatus::playingChanged, this,
             &ChatInputFloatingLayer::onPlayingChanged);
 }
 

@@ -6,6 +6,9 @@ class WaveformWidget;
 
 namespace lumiaro {
 class CurrentTypeButton;
+namespace buddy {
+class BuddyPlayStatus;
+}
 }
 
 namespace lumiaro::chatinput {
@@ -16,7 +19,8 @@ namespace lumiaro::chatinput {
 class ChatInputFloatingLayer : public QWidget {
     Q_OBJECT
 public:
-    explicit ChatInputFloatingLayer(QWidget* parent = nullptr);
+    /// A play session of `play` that ends takes the call down with it.
+    explicit ChatInputFloatingLayer(const buddy::BuddyPlayStatus& play, QWidget* parent = nullptr);
 
     void setScale(double scale);
     double scale() const { return m_scale; }

@@ -47,7 +47,7 @@ const int kInputTypeMetaType =
 
 }
 
-ChatInputWidget::ChatInputWidget(QWidget* parent)
+ChatInputWidget::ChatInputWidget(const buddy::BuddyPlayStatus& play, QWidget* parent)
     : QWidget(parent)
 {
     Q_UNUSED(kInputTypeMetaType);
@@ -57,7 +57,7 @@ ChatInputWidget::ChatInputWidget(QWidget* parent)
     resize(kDesignSize);
 
     m_frame = new chatinput::ChatInputFrame(this);
-    m_floatingLayer = new chatinput::ChatInputFloatingLayer(this);
+    m_floatingLayer = new chatinput::ChatInputFloatingLayer(play, this);
 
     m_talkHintLabel = new QLabel(QStringLiteral("松手可送达"), this);
     m_talkHintLabel->setAlignment(Qt::AlignCenter);

@@ -13,6 +13,10 @@ class ChatInputFrame;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 /// The whole chat input panel: the input frame, and above it the layer with the call button and
 /// the voice waveform. It switches between typing and a voice call, shows the push-to-talk hint,
 /// and masks itself to its visible parts so that clicks elsewhere reach the message list behind
@@ -28,7 +32,8 @@ public:
     };
     Q_ENUM(InputType)
 
-    explicit ChatInputWidget(QWidget* parent = nullptr);
+    /// `play` is the play session's record, which outlives the panel.
+    explicit ChatInputWidget(const buddy::BuddyPlayStatus& play, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -190,7 +190,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     connectVoice();
     m_playFlow = new PlayFlow(this);
     m_playFlow->connectEnergyPrompts(m_viewModel);
-    m_playArea = new GamePlayAreaView(this);
+    m_playArea = new GamePlayAreaView(m_viewModel->playStatus(), this);
     m_games->card()->setPlayArea(m_playArea);
     connect(m_games->card(), &MainGamesCard::settingsRequested, this,
             &ChatMainPage::settingsRequested);
@@ -384,7 +384,7 @@ void ChatMainPage::buildMainArea()
     m_list->setDisplayModel(m_listModel);
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
 
-    auto* input = new ChatInputWidget(this);
+    auto* input = new ChatInputWidget(m_viewModel->playStatus(), this);
     input->setObjectName("mainChatInput");
     const DesignScale::Scaler px(this);
     input->setFixedSize(px(chatpage::design::kInputWidth), px(chatpage::design::kInputHeight));
@@ -405,7 +405,7 @@ void ChatMainPage::buildMainArea()
             [this] { toast(this, QStringLiteral("功能准备中，敬请期待")); });
     input->raise();
     m_aiTag->raise();
-    m_games = new PageGames(this);
+    m_games = new PageGames(this, m_viewModel->playStatus());
     m_games->setAgentId(m_agentId);
 
     m_botPanels = new chatpage::BotPanels(this);

@@ -36,17 +36,19 @@ QByteArray local(const std::string& text)
 
 } // namespace
 
-ChatRoomViewModel::ChatRoomViewModel(MainConnection* connection, QObject* parent)
+ChatRoomViewModel::ChatRoomViewModel(MainConnection* connection, buddy::BuddyPlayStatus& play,
+                                     QObject* parent)
     : QObject(parent)
     , m_mainWsClient(connection ? connection->client() : nullptr)
     , m_router(connection ? &connection->pushes() : new PushRouter(this))
+    , m_play(play)
 {
     qRegisterMetaType<SendMessageRsp>("nexo::qz::e_chat_server::SendMessageRsp");
     qRegisterMetaType<EnergyLimitPopupData>("EnergyLimitPopupData");
 
     m_pbRequest = new NyoPbRequest(this);
     m_messageModel = new MessageListModel(this);
-    m_sender = std::make_unique<ChatStreamSender>(m_mainWsClient);
+    m_sender = std::make_unique<ChatStreamSender>(m_mainWsClient, m_play);
     m_converter = new StreamElementConverter(m_messageModel, this);
     m_history = new ChatHistoryPager(*this, *m_messageModel, m_pbRequest, this);
     m_converter->setTimeDividerInserter(
@@ -57,7 +59,7 @@ ChatRoomViewModel::ChatRoomViewModel(MainConnection* connection, QObject* parent
          .voiceSessionId = [this] { return voiceSessionId(); },
          .insertTimeDivider = [this](qint64 timeMs) { insertTimeDividerIfNeeded(timeMs); }},
         this);
-    m_pushes = new PushDispatcher(*this, *m_messageModel, *m_router, this);
+    m_pushes = new PushDispatcher(*this, *m_messageModel, *m_router, m_play, this);
     m_actions = new MessageActions(*this, *m_messageModel, m_pbRequest, this);
     m_voice = new RoomVoice(
         this, [this] { startNewRound(); }, [this] { return m_pushes->energyHangupPending(); });

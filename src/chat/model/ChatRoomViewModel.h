@@ -27,6 +27,10 @@ class PushRouter;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 class ChatStreamSender;
 class MessageListModel;
 class ReplyRound;
@@ -53,7 +57,8 @@ public:
     using SendMessageRsp = nexo::qz::e_chat_server::SendMessageRsp;
 
     /// Listens to `connection`, which outlives the room; null works without a connection.
-    ChatRoomViewModel(MainConnection* connection, QObject* parent);
+    /// `play` is the play session's record, which outlives the room.
+    ChatRoomViewModel(MainConnection* connection, buddy::BuddyPlayStatus& play, QObject* parent);
     ~ChatRoomViewModel() override;
 
     /// Opens the room: creates it on the server first when it has no id yet.
@@ -101,6 +106,8 @@ public:
     MessageListModel* messageModel() const { return m_messageModel; }
     const ChatRoomInfo& roomInfo() const { return m_roomInfo; }
     NyoPbRequest* pbRequest() const { return m_pbRequest; }
+    /// The play session's record, which the room's sends and its pages read.
+    buddy::BuddyPlayStatus& playStatus() const { return m_play; }
     /// The main connection's client; null without a connection.
     NyoWebSocketClient* mainWsClient() const;
     const QString& reqId() const;
@@ -173,6 +180,7 @@ private:
     bool m_hasConnectedOnce = false;
     bool m_needRedDotResync = false;
 
+    buddy::BuddyPlayStatus& m_play;
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;

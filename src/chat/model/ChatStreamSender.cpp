@@ -21,9 +21,8 @@ constexpr const char* kTag = "ChatRoomViewModel";
 constexpr int kScreenRecordGranted = 1;
 
 /// While a game is played the server is told how it can see it.
-void fillSceneAndGameContext(SendMessageReq& request)
+void fillSceneAndGameContext(SendMessageReq& request, const buddy::BuddyPlayStatus& play)
 {
-    const auto& play = buddy::BuddyPlayStatus::instance();
     request.set_scene(play.playing() ? common::CHAT_SCENE_KELVO : common::CHAT_SCENE_CHAT);
     const QString gameId = play.currentGameId();
     if (gameId.isEmpty())
@@ -36,19 +35,21 @@ void fillSceneAndGameContext(SendMessageReq& request)
     ext["GAME_ID"] = gameId.toStdString();
 }
 
-void fillSessionIds(SendMessageReq& request, const QString& voiceSessionId)
+void fillSessionIds(SendMessageReq& request, const QString& voiceSessionId,
+                    const buddy::BuddyPlayStatus& play)
 {
     if (!voiceSessionId.isEmpty())
         request.set_voice_session_id(voiceSessionId.toStdString());
-    const QString playSession = buddy::BuddyPlayStatus::instance().gameSessionId();
+    const QString playSession = play.gameSessionId();
     if (!playSession.isEmpty())
         request.set_kelvo_session_id(playSession.toStdString());
 }
 
 } // namespace
 
-ChatStreamSender::ChatStreamSender(NyoWebSocketClient* mainWs)
+ChatStreamSender::ChatStreamSender(NyoWebSocketClient* mainWs, const buddy::BuddyPlayStatus& play)
     : m_mainWs(mainWs)
+    , m_play(play)
 {
 }
 
@@ -70,7 +71,8 @@ ChatStreamSender::MsgElement ChatStreamSender::cancelElement()
 SendMessageReq ChatStreamSender::buildRequest(const QList<MsgElement>& elements,
                                               const QString& reqId, bool cancel,
                                               const common::ChatRoomInfo& room,
-                                              const QString& voiceSessionId)
+                                              const QString& voiceSessionId,
+                                              const buddy::BuddyPlayStatus& play)
 {
     SendMessageReq request;
     *request.mutable_user_info() = UserSession::instance().userInfo();
@@ -90,8 +92,8 @@ SendMessageReq ChatStreamSender::buildRequest(const QList<MsgElement>& elements,
         request.set_send_event(common::SEND_EVENT_CANCEL);
     request.set_chat_mode(common::CHAT_MODE_TXT);
     request.set_req_id(reqId.toStdString());
-    fillSceneAndGameContext(request);
-    fillSessionIds(request, voiceSessionId);
+    fillSceneAndGameContext(request, play);
+    fillSessionIds(request, voiceSessionId, play);
     return request;
 }
 
@@ -109,8 +111,8 @@ bool ChatStreamSender::dispatchSendMessageReq(const QList<MsgElement>& elements,
         writeLog(LogWarning, kTag, "%s: chatRoomId 为空，取消发送", name);
         return false;
     }
-    const QByteArray frame =
-        serializeChatStreamRequest(buildRequest(elements, reqId, cancel, room, voiceSessionId));
+    const QByteArray frame = serializeChatStreamRequest(
+        buildRequest(elements, reqId, cancel, room, voiceSessionId, m_play));
     if (frame.isEmpty()) {
         writeLog(LogWarning, kTag, "%s: 请求序列化失败", name);
         return false;

@@ -11,13 +11,18 @@ class NyoWebSocketClient;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 /// Puts the user's messages and the cancels of a reply on the main websocket, as frames of the
 /// chat stream. GUI thread; it keeps no state of its own besides the socket it writes to.
 class ChatStreamSender {
 public:
     using MsgElement = nexo::qz::common::MsgElement;
 
-    explicit ChatStreamSender(NyoWebSocketClient* mainWs);
+    /// `play` is the play session's record, which outlives the sender.
+    ChatStreamSender(NyoWebSocketClient* mainWs, const buddy::BuddyPlayStatus& play);
 
     bool isConnected() const;
 
@@ -30,13 +35,16 @@ public:
     /// The one element of a cancel: the command that stops the reply.
     static MsgElement cancelElement();
 
-    /// The request as it goes out, with the signed-in user, the play session and the game.
+    /// The request as it goes out, with the signed-in user, the play session of `play` and the
+    /// game.
     static nexo::qz::e_chat_server::SendMessageReq
     buildRequest(const QList<MsgElement>& elements, const QString& reqId, bool cancel,
-                 const nexo::qz::common::ChatRoomInfo& room, const QString& voiceSessionId);
+                 const nexo::qz::common::ChatRoomInfo& room, const QString& voiceSessionId,
+                 const buddy::BuddyPlayStatus& play);
 
 private:
     QPointer<NyoWebSocketClient> m_mainWs;
+    const buddy::BuddyPlayStatus& m_play;
 };
 
 } // namespace lumiaro

@@ -16,7 +16,7 @@ CurrentChatRoom::~CurrentChatRoom()
     close();
 }
 
-ChatRoomViewModel* CurrentChatRoom::open(MainConnection* connection)
+ChatRoomViewModel* CurrentChatRoom::open(MainConnection* connection, buddy::BuddyPlayStatus& play)
 {
     m_leaving.removeIf([](const QPointer<ChatRoomViewModel>& room) { return room.isNull(); });
     if (ChatRoomViewModel* before = m_room.data()) {
@@ -25,7 +25,7 @@ ChatRoomViewModel* CurrentChatRoom::open(MainConnection* connection)
         m_leaving.append(before);
         before->deleteLater();
     }
-    m_room = new ChatRoomViewModel(connection, this);
+    m_room = new ChatRoomViewModel(connection, play, this);
     return m_room;
 }
 

@@ -8,6 +8,10 @@ class MainConnection;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 class ChatRoomViewModel;
 
 /// The chat room of the character on show, kept apart from the pages that show it: the chat page
@@ -20,10 +24,10 @@ public:
     explicit CurrentChatRoom(QObject* parent = nullptr);
     ~CurrentChatRoom() override;
 
-    /// A new room listening to `connection` (null works without one). The room before it
-    /// goes on a later turn of the event loop, after the pages that borrowed it and were let go
-    /// before this call.
-    ChatRoomViewModel* open(MainConnection* connection);
+    /// A new room listening to `connection` (null works without one) and reading the play
+    /// session of `play`, which outlives it. The room before it goes on a later turn of the event
+    /// loop, after the pages that borrowed it and were let go before this call.
+    ChatRoomViewModel* open(MainConnection* connection, buddy::BuddyPlayStatus& play);
     /// The room open now; null before the first and after `close`.
     ChatRoomViewModel* room() const;
     /// Ends the room now, with any room still on its way out; nothing may borrow them any more.

@@ -42,8 +42,9 @@ const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send
 
 using lumiaro::SpeakingState;
 
-VyrPopupBall::VyrPopupBall()
-    : view_model_(new lumiaro::PopupBallViewModel(this))
+VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
+    : play_(play)
+    , view_model_(new lumiaro::PopupBallViewModel(this))
 {
     setupWindowFlags();
     setupWindowAttributes();
@@ -578,7 +579,7 @@ void VyrPopupBall::setGameRunning(bool running)
     model()->setGameRunning(running);
     // The session's own flag follows; it is already in step when the session itself started
     // or ended the play.
-    lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(running);
+    play_.SetPlaying(running);
 }
 
 void VyrPopupBall::resetState()
@@ -587,7 +588,7 @@ void VyrPopupBall::resetState()
     // Play does not outlive the window it was started from: capture and upload end with it.
     if (model()->gameRunning()) {
         model()->setGameRunning(false);
-        lumiaro::buddy::BuddyPlayStatus::instance().StopPlaying();
+        play_.StopPlaying();
     }
     view_model_->reset();
     speaking_->reset();

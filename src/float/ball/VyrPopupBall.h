@@ -30,6 +30,9 @@ namespace lumiaro {
 class AgentLayoutDeferral;
 class BallChatInput;
 class AvatarPanelView;
+namespace buddy {
+class BuddyPlayStatus;
+}
 class ExpandedControlPanelView;
 class FrameAnimationController;
 class VyrLive2DPet;
@@ -45,7 +48,8 @@ class VyrPopupBall : public QWidget {
     Q_OBJECT
 
 public:
-    VyrPopupBall();
+    /// `play` is the play session's record, which outlives the ball.
+    explicit VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play);
     ~VyrPopupBall() override;
 
     lumiaro::PopupBallViewModel* viewModel() const { return view_model_; }
@@ -226,6 +230,7 @@ private:
     /// Takes `state` as who speaks now.
     void applySpeakingState(lumiaro::SpeakingState state);
 
+    lumiaro::buddy::BuddyPlayStatus& play_;
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
     lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;
     lumiaro::AvatarPanelView* avatar_panel_ = nullptr;

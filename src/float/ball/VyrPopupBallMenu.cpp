@@ -65,7 +65,7 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model)
 
 void VyrPopupBall::createEmbeddedMiniMenu()
 {
-    auto* bar = new PopupMiniMenuBar(mini_menu_view_model_, expanded_panel_);
+    auto* bar = new PopupMiniMenuBar(mini_menu_view_model_, play_, expanded_panel_);
     embedded_mini_menu_ = bar;
     expanded_panel_->setMenuWidget(bar);
     connect(bar, &PopupMiniMenuBar::toolCardExposed, this, &VyrPopupBall::toolCardExposed);

@@ -90,7 +90,8 @@ void paintBand(QPainter& painter, const QRect& band, double radius)
 
 }
 
-PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* parent)
+PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
+                                   const lumiaro::buddy::BuddyPlayStatus& play, QWidget* parent)
     : QWidget(parent)
     , view_model_(view_model)
     , embedded_(parent != nullptr)
@@ -103,7 +104,7 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* 
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(combined_width_, combined_height_);
 
-    play_area_ = new lumiaro::GamePlayAreaView(this);
+    play_area_ = new lumiaro::GamePlayAreaView(play, this);
     play_area_->setScaleOverride(float_scale_);
     play_area_->setAlignBand(1, 1);
     play_area_->setCompactMode(true);
@@ -223,8 +224,8 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* 
         connect(view_model_, &FloatMiniMenuViewModel::mouthSubstituteEnabledChanged, this,
                 &PopupMiniMenuBar::updateAppIconForFunctions);
     }
-    connect(&lumiaro::buddy::BuddyPlayStatus::instance(),
-            &lumiaro::buddy::BuddyPlayStatus::playLaunchStateChanged, this, [this](bool launching) {
+    connect(&play, &lumiaro::buddy::BuddyPlayStatus::playLaunchStateChanged, this,
+            [this](bool launching) {
                 setPlayButtonPending(launching, launching ? "launch_signal" : "launch_aborted");
             });
     updateCallIconForMode();

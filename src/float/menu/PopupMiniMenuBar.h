@@ -18,6 +18,9 @@ class QVariantAnimation;
 
 namespace lumiaro {
 class GamePlayAreaView;
+namespace buddy {
+class BuddyPlayStatus;
+}
 class VolumeSliderPopup;
 }
 
@@ -34,7 +37,9 @@ public:
     static constexpr int kHoverMs = 50;
     static constexpr int kTopmostMs = 2000;
 
-    PopupMiniMenuBar(FloatMiniMenuViewModel* view_model, QWidget* parent);
+    /// Its play area shows the play session of `play`, which outlives the bar.
+    PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
+                     const lumiaro::buddy::BuddyPlayStatus& play, QWidget* parent);
     ~PopupMiniMenuBar() override;
 
     void setFloatScale(double scale);

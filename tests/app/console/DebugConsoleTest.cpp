@@ -17,6 +17,7 @@
 #include "core/environment/EnvironmentManager.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
+#include "game/BuddyPlayStatus.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
@@ -146,7 +147,8 @@ protected:
         test::startSession();
         ASSERT_TRUE(test::signIn(server).first);
         lumiaro::console::installDebugConsole([] { return true; });
-        viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(&connection, nullptr);
+        viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(
+            &connection, lumiaro::buddy::BuddyPlayStatus::instance(), nullptr);
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins({});

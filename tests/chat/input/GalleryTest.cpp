@@ -1,4 +1,5 @@
 #include "InputFixture.h"
+#include "game/BuddyPlayStatus.h"
 #include "support/BuildFolders.h"
 
 #include "chat/input/ChatInputFloatingLayer.h"
@@ -61,7 +62,7 @@ protected:
         window = std::make_unique<Backdrop>();
         window->setWindowFlag(Qt::FramelessWindowHint);
         window->setGeometry(0, 0, 1920, 1080);
-        panel = new ChatInputWidget(window.get());
+        panel = new ChatInputWidget(play, window.get());
         panel->setGeometry(575, 695, 770, 291);
         panel->setPlaceholderTexts(QStringLiteral("分享你的趣事吧"),
                                    QStringLiteral("分享你的趣事吧"));
@@ -83,6 +84,7 @@ protected:
         return QRect(widget->mapTo(panel, QPoint(0, 0)), widget->size());
     }
 
+    const lumiaro::buddy::BuddyPlayStatus play;
     std::unique_ptr<Backdrop> window;
     ChatInputWidget* panel = nullptr;
 };

@@ -141,13 +141,14 @@ protected:
     void SetUp() override
     {
         window = chat_input_test::designWindow();
-        panel = new ChatInputWidget(window.get());
+        panel = new ChatInputWidget(play, window.get());
         panel->setGeometry(575, 695, 770, 291);
         ASSERT_TRUE(chat_input_test::showAndWait(*window));
         layer = panel->floatingLayer();
         callButton = layer->callButton();
     }
 
+    lumiaro::buddy::BuddyPlayStatus play;
     std::unique_ptr<QWidget> window;
     ChatInputWidget* panel = nullptr;
     ChatInputFloatingLayer* layer = nullptr;
@@ -269,7 +270,6 @@ TEST_F(Panel, WithoutAMicrophoneNoCallStartsButAnyCallCanEnd)
 TEST_F(Panel, TheEndOfAPlaySessionEndsTheCall)
 {
     ASSERT_TRUE(chat_input_test::microphoneReady());
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.SetPlaying(true);
     panel->setCallActive(true);
     QSignalSpy layerToggled(layer, &ChatInputFloatingLayer::callToggled);

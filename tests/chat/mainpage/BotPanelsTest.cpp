@@ -6,6 +6,7 @@
 #include "chat/mainpage/games/PageGames.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "pet/views/MainPetPanel.h"
 #include "support/BuildFolders.h"
 #include "support/desktop/DesktopShot.h"
@@ -47,7 +48,8 @@ struct PanelsFixture {
         panels = page->botPanels();
     }
 
-    lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
     QWidget window;
     ChatMainPage* page = nullptr;
     BotPanels* panels = nullptr;

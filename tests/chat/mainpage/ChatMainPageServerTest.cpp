@@ -3,6 +3,7 @@
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/UserSession.h"
@@ -28,7 +29,8 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
     ASSERT_TRUE(test::signIn(server).first);
 
     MainConnection connection;
-    lumiaro::ChatRoomViewModel viewModel(&connection, nullptr);
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::ChatRoomViewModel viewModel(&connection, play, nullptr);
     QWidget window;
     window.resize(1920, 1080);
     auto* layout = new QVBoxLayout(&window);

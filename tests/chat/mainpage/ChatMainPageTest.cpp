@@ -66,7 +66,8 @@ struct PageFixture {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
-    lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
     QWidget window;
     ChatMainPage* page;
 };
@@ -159,7 +160,7 @@ TEST(ChatMainPagePlay, ThePlayAreaButtonRunsThePlayToggleAndReportsTheStateItLef
     PageFixture f;
     float_tests::AnalyticsJournal journal;
     lumiaro::MainGamesCard* card = f.page->games()->card();
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    auto& play = f.play;
     // The toggle starts play on the first click and ends it on the second.
     QObject::connect(card, &lumiaro::MainGamesCard::playToggleRequested, card, [&play] {
         if (play.playing()) {

@@ -4,6 +4,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/UserSession.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
@@ -55,7 +56,8 @@ protected:
         return page->guides()->noviceMask();
     }
 
-    lumiaro::ChatRoomViewModel viewModel{nullptr, nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
     QWidget window;
     ChatMainPage* page = nullptr;
 };

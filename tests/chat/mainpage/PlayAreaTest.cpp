@@ -45,10 +45,11 @@ protected:
         host.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));
     }
-    ~PlayArea() override { BuddyPlayStatus::instance().StopPlaying(); }
+    ~PlayArea() override { play.StopPlaying(); }
 
+    BuddyPlayStatus play;
     QWidget host;
-    GamePlayAreaView view{&host};
+    GamePlayAreaView view{play, &host};
 };
 
 }
@@ -65,8 +66,8 @@ TEST_F(PlayArea, IdleShowsOnlyTheStartButtonAndTheHint)
 TEST_F(PlayArea, PlayingFillsTheBandWithThePlayTime)
 {
     QSignalSpy states(&view, &GamePlayAreaView::playAreaStateChanged);
-    BuddyPlayStatus::instance().beginSession("1");
-    BuddyPlayStatus::instance().SetPlaying(true);
+    play.beginSession("1");
+    play.SetPlaying(true);
     EXPECT_EQ(view.state(), PlayAreaState::Playing);
     ASSERT_EQ(states.count(), 1);
     EXPECT_EQ(view.pillRect(), QRect(40, 31, 320, 38));
@@ -112,8 +113,8 @@ TEST_F(PlayArea, AStartClickWaitsDisabledUntilPlayAnswersOrTimeOut)
     EXPECT_TRUE(view.stateButton()->isEnabled());
     EXPECT_EQ(log.count("退出陪玩中间态（reason=launch_aborted）"), 1);
 
-    BuddyPlayStatus::instance().beginSession("1");
-    BuddyPlayStatus::instance().SetPlaying(true);
+    play.beginSession("1");
+    play.SetPlaying(true);
     QTest::mouseClick(view.stateButton(), Qt::LeftButton);
     EXPECT_EQ(toggles.count(), 2);
     EXPECT_FALSE(view.pending());
@@ -127,11 +128,12 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     info.set_game_name("星弧战域");
     info.set_operate_data(R"({"process_names": [")" + image.toStdString() + R"("]})");
     game::GameListManager::instance().updateCache({info});
-    PlaySession events{BuddyPlayStatus::instance()};
+    BuddyPlayStatus play;
+    PlaySession events{play};
     GamePlayAreaView::setProcessStateSource(&events);
     QWidget host;
     // As the mini menu holds it, made before the game starts and told by nothing else.
-    GamePlayAreaView view(&host);
+    GamePlayAreaView view(play, &host);
     view.setScaleOverride(1.0);
     view.setCompactMode(true);
     view.setGeometry(0, 0, 360, 42);
@@ -150,8 +152,9 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
 
 TEST(PlayAreaCompact, MovesItsButtonsRightWhenAStrategyIsPending)
 {
+    BuddyPlayStatus play;
     QWidget host;
-    GamePlayAreaView view(&host);
+    GamePlayAreaView view(play, &host);
     view.setScaleOverride(1.0);
     view.setCompactMode(true);
     view.setAlignBand(1, 1);
@@ -160,8 +163,8 @@ TEST(PlayAreaCompact, MovesItsButtonsRightWhenAStrategyIsPending)
     view.setGeometry(0, 0, 360, 42);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    BuddyPlayStatus::instance().beginSession("1");
-    BuddyPlayStatus::instance().SetPlaying(true);
+    play.beginSession("1");
+    play.SetPlaying(true);
     view.relayout();
     const int withoutStrategy = view.desiredWidth();
     const QPoint countdown = view.countdown()->pos();
@@ -171,7 +174,9 @@ TEST(PlayAreaCompact, MovesItsButtonsRightWhenAStrategyIsPending)
     EXPECT_TRUE(view.strategyButton()->isVisible());
     EXPECT_EQ(view.countdown()->x() - countdown.x(), 35);
     EXPECT_EQ(view.desiredWidth() - withoutStrategy, 35);
-    BuddyPlayStatus::instance().StopPlaying();
+    play.StopPlaying();
+    // The media service follows the program's record, which never played here.
+    PlayMediaUrlService::instance().resetForTests();
 }
 
 namespace {
@@ -228,8 +233,9 @@ TEST_F(PlayArea, TheSettingsHintIsABubbleAboveTheEntryWhileThePointerIsOverIt)
 
 TEST(PlayAreaCompact, TheMicButtonShowsTheMenusMicStateAndAsksForTheOpposite)
 {
+    const BuddyPlayStatus play;
     QWidget host;
-    GamePlayAreaView view(&host);
+    GamePlayAreaView view(play, &host);
     view.setScaleOverride(1.0);
     view.setCompactMode(true);
     view.setMicButtonEnabled(true);

@@ -2,6 +2,7 @@
 
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
 #include "proto/e_chat.pb.h"
 #include "support/server/LocalServer.h"
@@ -37,6 +38,8 @@ protected:
     testing_support::LogCapture log;
     std::unique_ptr<MainConnection> connection;
     NyoWebSocketClient* mainWs = nullptr;
+    /// The play session's record that the room reads.
+    lumiaro::buddy::BuddyPlayStatus play;
     std::unique_ptr<lumiaro::ChatRoomViewModel> room;
     int finishedRounds = 0;
 };

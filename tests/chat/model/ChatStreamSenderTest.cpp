@@ -16,7 +16,8 @@ TEST(ChatStreamSender, TheFrameNamesTheRoomTheRoundAndThePlaySession)
         lumiaro::toSendElement(lumiaro::buildOutgoingChatMessage("一", 1, 1, 0)),
         lumiaro::toSendElement(lumiaro::buildOutgoingChatMessage("二", 1, 1, 0))};
 
-    const auto idle = ChatStreamSender::buildRequest(elements, "1700", false, room, {});
+    lumiaro::buddy::BuddyPlayStatus play;
+    const auto idle = ChatStreamSender::buildRequest(elements, "1700", false, room, {}, play);
     EXPECT_EQ(idle.req_id(), "1700");
     EXPECT_EQ(idle.agent_id(), "A1");
     EXPECT_TRUE(idle.is_gen_voice());
@@ -29,11 +30,10 @@ TEST(ChatStreamSender, TheFrameNamesTheRoomTheRoundAndThePlaySession)
     EXPECT_TRUE(idle.voice_session_id().empty());
     EXPECT_TRUE(idle.kelvo_session_id().empty());
 
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession("game-7");
     play.SetPlaying(true);
     const auto playing = ChatStreamSender::buildRequest({ChatStreamSender::cancelElement()}, "1701",
-                                                        true, room, "call-1");
+                                                        true, room, "call-1", play);
     play.StopPlaying();
     EXPECT_EQ(playing.scene(), common::CHAT_SCENE_KELVO);
     EXPECT_EQ(playing.send_event(), common::SEND_EVENT_CANCEL);
@@ -49,7 +49,8 @@ TEST(ChatStreamSender, TheFrameNamesTheRoomTheRoundAndThePlaySession)
 
 TEST(ChatStreamSender, NothingGoesOutWithoutAConnectedSocket)
 {
-    const ChatStreamSender sender(nullptr);
+    const lumiaro::buddy::BuddyPlayStatus play;
+    const ChatStreamSender sender(nullptr, play);
     EXPECT_FALSE(sender.isConnected());
     common::ChatRoomInfo room;
     room.set_chat_room_id("room-u1001-lin");

@@ -1,5 +1,6 @@
 #include "chat/model/CurrentChatRoom.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "game/BuddyPlayStatus.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -38,16 +39,17 @@ void runDeferredDeletions()
 
 TEST(CurrentChatRoom, TheNextRoomReplacesItAndThePageLetGoBeforeGoesFirst)
 {
+    lumiaro::buddy::BuddyPlayStatus play;
     CurrentChatRoom rooms;
     EXPECT_EQ(rooms.room(), nullptr);
-    QPointer<ChatRoomViewModel> first = rooms.open(nullptr);
+    QPointer<ChatRoomViewModel> first = rooms.open(nullptr, play);
     ASSERT_TRUE(first);
     EXPECT_EQ(rooms.room(), first);
 
     auto* page = new Borrower(first);
     const std::shared_ptr<bool> firstAliveAtPageEnd = page->roomAliveAtEnd;
     page->deleteLater();
-    QPointer<ChatRoomViewModel> second = rooms.open(nullptr);
+    QPointer<ChatRoomViewModel> second = rooms.open(nullptr, play);
     EXPECT_NE(second, first);
     EXPECT_EQ(rooms.room(), second);
     EXPECT_TRUE(first) << "the page that shows it is still there";
@@ -60,13 +62,14 @@ TEST(CurrentChatRoom, TheNextRoomReplacesItAndThePageLetGoBeforeGoesFirst)
 
 TEST(CurrentChatRoom, ClosingEndsTheRoomAndOneOnItsWayOutAtOnce)
 {
+    lumiaro::buddy::BuddyPlayStatus play;
     CurrentChatRoom rooms;
-    QPointer<ChatRoomViewModel> first = rooms.open(nullptr);
-    QPointer<ChatRoomViewModel> second = rooms.open(nullptr);
+    QPointer<ChatRoomViewModel> first = rooms.open(nullptr, play);
+    QPointer<ChatRoomViewModel> second = rooms.open(nullptr, play);
     rooms.close();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(rooms.room(), nullptr);
     runDeferredDeletions();
-    EXPECT_NE(rooms.open(nullptr), nullptr) << "a room opens again after a close";
+    EXPECT_NE(rooms.open(nullptr, play), nullptr) << "a room opens again after a close";
 }

@@ -1,6 +1,7 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 
+#include "game/BuddyPlayStatus.h"
 #include "support/LogCapture.h"
 
 #include <QSignalSpy>
@@ -66,7 +67,8 @@ protected:
     int rows() const { return int(messages().size()); }
 
     testing_support::LogCapture log;
-    ChatRoomViewModel room{nullptr, nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    ChatRoomViewModel room{nullptr, play, nullptr};
     QList<ChatRoomViewModel::AuditState> audits;
 };
 

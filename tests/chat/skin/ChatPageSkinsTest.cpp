@@ -1,3 +1,4 @@
+#include "game/BuddyPlayStatus.h"
 #include "pet/skin/ForgetSkins.h"
 #include "support/session/ServerFixture.h"
 
@@ -95,7 +96,8 @@ protected:
     }
 
     MainConnection connection;
-    lumiaro::ChatRoomViewModel viewModel{&connection, nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::ChatRoomViewModel viewModel{&connection, play, nullptr};
     QWidget window;
     lumiaro::ChatMainPage* page = nullptr;
 };

@@ -67,7 +67,7 @@ protected:
         below.show();
         below.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&below, kShownMs));
-        ball = std::make_unique<VyrPopupBall>();
+        ball = std::make_unique<VyrPopupBall>(play);
         ball->move(100, 0);
         ball->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ball.get(), kShownMs));
@@ -86,6 +86,7 @@ protected:
     }
 
     Below below;
+    lumiaro::buddy::BuddyPlayStatus play;
     std::unique_ptr<VyrPopupBall> ball;
     RealPointer pointer;
 };
@@ -286,9 +287,9 @@ TEST_F(BallWindow, HiddenBallLetsEveryClickThroughAndStopsTicking)
 
 TEST(BallPlay, ThePlayFlagOfTheBallCarriesThePlaySessionsFlagAndRepeatsDoNothing)
 {
-    lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    lumiaro::buddy::BuddyPlayStatus play;
     ASSERT_FALSE(play.playing());
-    VyrPopupBall ball;
+    VyrPopupBall ball{play};
     QSignalSpy changes(&play, &lumiaro::buddy::BuddyPlayStatus::playingChanged);
     ball.setGameRunning(true);
     EXPECT_TRUE(ball.model()->gameRunning());

@@ -31,7 +31,8 @@ protected:
     QTextEdit* input() const { return static_cast<QTextEdit*>(ball.chatInput()); }
     QPushButton* send() const { return static_cast<QPushButton*>(ball.sendButton()); }
 
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
 };
 
 TEST_F(BallChat, ReturnSendsTheTrimmedTextAndNothingForBlanks)
@@ -158,7 +159,6 @@ TEST_F(BallChat, TheMiniMenuAndItsPlayStripStayAboveTheInputWithTheSendButtonIns
 
     // Play resources on their way add the play strip under the menu's buttons.
     const int plain = bar->height();
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     emit play.resourceDownloadProgress(7, 40, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->height() > plain; }, kWaitMs));
     checkLayout("with the play strip");

@@ -2,6 +2,7 @@
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/DesktopPictures.h"
 #include "float/ball/VyrPopupBall.h"
+#include "game/BuddyPlayStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,8 @@ protected:
 // the shown ball has it at once.
 TEST_F(DesktopPicture, AHiddenBallHasItsPictureTheMomentItIsShown)
 {
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     EXPECT_TRUE(avatarShown(ball).isNull());
 
     ball.show();
@@ -57,7 +59,8 @@ TEST_F(DesktopPicture, AHiddenBallHasItsPictureTheMomentItIsShown)
 // still brings its own picture with the ball.
 TEST_F(DesktopPicture, TheCharacterChosenWhileTheBallWasHiddenIsTheOneShown)
 {
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     QWidget first;
     first.setWindowTitle(QStringLiteral("first"));
     first.resize(200, 100);

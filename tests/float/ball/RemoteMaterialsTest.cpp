@@ -1,5 +1,6 @@
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
+#include "game/BuddyPlayStatus.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Paths.h"
 #include "ui/imagekit/ImageManager.h"
@@ -59,7 +60,8 @@ protected:
     }
 
     test::LocalServer server;
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
 };
 
 TEST_F(RemoteMaterials, LatestPictureWinsOverALateEarlierOne)

@@ -2,6 +2,7 @@
 #include "float/FullScreenGame.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/PopupMiniBot.h"
+#include "game/BuddyPlayStatus.h"
 #include "support/desktop/DesktopShot.h"
 #include "support/server/Wait.h"
 
@@ -123,7 +124,8 @@ TEST_F(MiniBot, EmptyTextHidesAndLongTextIsCappedAtFourLines)
 TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
 {
     UserConfig::setUserId(QStringLiteral("bubble-user"));
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
@@ -154,7 +156,8 @@ TEST(MiniBotOnTheBall, TheDockedAvatarShowsWhoSpeaksAndNothingOnceBothAreQuiet)
 {
     using lumiaro::SpeakingState;
     UserConfig::setUserId(QStringLiteral("speaker-user"));
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
@@ -183,7 +186,8 @@ TEST(MiniBotOnTheBall, TheBubbleShowsOverAFullScreenGame)
     UserConfig::setUserId(QStringLiteral("bubble-over-game"));
     float_tests::FullScreenGame game;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&game));
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
@@ -231,7 +235,8 @@ protected:
         return bot->avatarGlobalRect().right() + 1 + int(std::lround(ball.scale() * 10));
     }
 
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     PopupMiniBotView* bot = nullptr;
     PopupMiniBotView* user = nullptr;
 };

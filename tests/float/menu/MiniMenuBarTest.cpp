@@ -74,7 +74,8 @@ protected:
     QPoint callCentre() const { return bar.callIconRect().center(); }
 
     FloatMiniMenuViewModel view_model;
-    PopupMiniMenuBar bar{&view_model, nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    PopupMiniMenuBar bar{&view_model, play, nullptr};
 };
 
 TEST(MiniMenuViewModel, NotifiesOnlyOnChangeAndKeepsTheEverFlags)
@@ -198,7 +199,8 @@ TEST(MenuBarEmbedded, DoesNotMoveButStillClicks)
     QWidget host;
     host.resize(300, 100);
     FloatMiniMenuViewModel vm;
-    auto* bar = new PopupMiniMenuBar(&vm, &host);
+    const lumiaro::buddy::BuddyPlayStatus play;
+    auto* bar = new PopupMiniMenuBar(&vm, play, &host);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QSignalSpy toggled(&vm, &FloatMiniMenuViewModel::toggleVoiceCall);
@@ -311,7 +313,6 @@ TEST_F(MenuBar, OnlyWhatItPaintsTakesThePointerWhileResourcesLoadAndAsItShrinks)
     const auto takesPointer = [&] { return platform::inputRegion(window); };
     EXPECT_EQ(takesPointer(), bar.visibleRegion());
 
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     emit play.resourceDownloadProgress(7, 40, false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar.playArea()->isVisible(); }, kWaitMs));
     const QRegion loading = takesPointer();
@@ -337,7 +338,6 @@ TEST_F(MenuBar, OnlyWhatItPaintsTakesThePointerWhileResourcesLoadAndAsItShrinks)
 
 TEST_F(MenuBar, PlayLaunchSignalHoldsThePlayButtonUntilItEnds)
 {
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     emit play.playLaunchStateChanged(true);
     EXPECT_TRUE(bar.playButtonPending());
     EXPECT_FALSE(bar.playButton()->isEnabled());
@@ -361,7 +361,8 @@ TEST_F(MenuBar, PlayLaunchSignalHoldsThePlayButtonUntilItEnds)
 TEST(MiniMenuBarPlayArea, ItsMicButtonFollowsTheMenusMicrophoneAndAsksTheMenuForTheOpposite)
 {
     FloatMiniMenuViewModel vm;
-    PopupMiniMenuBar bar(&vm, nullptr);
+    const lumiaro::buddy::BuddyPlayStatus play;
+    PopupMiniMenuBar bar(&vm, play, nullptr);
     QPushButton* mic = bar.playArea()->micMuteButton();
     QSignalSpy asked(&vm, &FloatMiniMenuViewModel::micMutedToggleRequested);
     const auto icon = [mic] {

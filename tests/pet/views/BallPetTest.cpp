@@ -3,6 +3,7 @@
 #include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
+#include "game/BuddyPlayStatus.h"
 #include "pet/bundle/Live2DEvent.h"
 #include "pet/model/ModelWarmUp.h"
 #include "pet/render/LAppDelegate.h"
@@ -95,7 +96,8 @@ protected:
 TEST_F(BallPet, TheBallShowsTheCharactersModelInTheAnimatedStyleAndThePictureInTheComicOne)
 {
     const QString url = hostCharacter(server, folder, QStringLiteral("ball_pet.zip"));
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     VyrLive2DPet* pet = petOf(ball);
     ASSERT_NE(pet, nullptr) << "the ball holds no pet";
     ball.move(100, 0);
@@ -181,7 +183,8 @@ TEST_F(BallPet, DraggingTheModelMovesTheBallWhileTheModelFollowsTheDragUntilTheR
     ASSERT_TRUE(RealPointer::available());
     RealPointer::returnToStart();
     const QString url = hostCharacter(server, folder, QStringLiteral("ball_drag.zip"));
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     VyrLive2DPet* pet = petOf(ball);
     ASSERT_NE(pet, nullptr);
     ball.move(100, 0);
@@ -253,7 +256,8 @@ TEST_F(BallPet, ACharactersLayoutWaitsForItsModelToShowNotForItToBeAskedFor)
 {
     const QString first = hostCharacter(server, folder, QStringLiteral("first.zip"));
     const QString second = hostCharacter(server, folder, QStringLiteral("second.zip"));
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     VyrLive2DPet* pet = petOf(ball);
     ASSERT_NE(pet, nullptr);
     ball.show();
@@ -334,7 +338,8 @@ TEST_F(BallPetSignedIn, TheCurrentCharactersModelComesFromTheServerAndShowsInThe
     UserConfig::setCurrentAgentId(lin);
     UserConfig::setPetStyle(UserConfig::PetStyle(0));
 
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     VyrLive2DPet* pet = petOf(ball);
     ASSERT_NE(pet, nullptr);
     ball.move(100, 0);

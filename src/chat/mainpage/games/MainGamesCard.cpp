@@ -123,8 +123,9 @@ std::map<std::string, std::string> currentAgentReportParams()
             {"bot_name", AgentInfoManager::instance().getDisplayName(agentId).toStdString()}};
 }
 
-MainGamesCard::MainGamesCard(QWidget* parent)
+MainGamesCard::MainGamesCard(const buddy::BuddyPlayStatus& play, QWidget* parent)
     : QWidget(parent)
+    , m_play(play)
 {
     setObjectName(QStringLiteral("mainGamesCard"));
     setFixedSize(DesignScale::Scaler(this)(kSize));
@@ -139,7 +140,7 @@ MainGamesCard::MainGamesCard(QWidget* parent)
     const std::string session = chatpage::chatPageSession(parent);
     reportExpose(ElementId::GameCard, PageId::BotChatPage, session, currentAgentReportParams());
     auto withGame = currentAgentReportParams();
-    withGame["btn_status"] = buddy::BuddyPlayStatus::instance().playing() ? "on" : "off";
+    withGame["btn_status"] = m_play.playing() ? "on" : "off";
     reportExpose(ElementId::WithGameBtn, PageId::BotChatPage, session, withGame);
 }
 
@@ -258,9 +259,8 @@ void MainGamesCard::setPlayArea(GamePlayAreaView* playArea)
 void MainGamesCard::onPlayToggleClicked()
 {
     emit playToggleRequested();
-    const auto& play = buddy::BuddyPlayStatus::instance();
     auto params = currentAgentReportParams();
-    params["btn_status"] = play.playing() ? "on" : "off";
+    params["btn_status"] = m_play.playing() ? "on" : "off";
     reportClick(ElementId::WithGameBtn, PageId::BotChatPage,
                 chatpage::chatPageSession(parentWidget()), params);
 }

@@ -11,6 +11,10 @@ class QPushButton;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 class GamePlayAreaView;
 
 /// The games card in the page's lower left corner: the play area on top, up to three known games
@@ -23,7 +27,8 @@ public:
     static constexpr QSize kSize{400, 270};
     static constexpr int kMostButtons = 3;
 
-    explicit MainGamesCard(QWidget* parent);
+    /// `play` is the play session's record, which outlives the card.
+    MainGamesCard(const buddy::BuddyPlayStatus& play, QWidget* parent);
 
     /// The play area, placed in the card's top strip; the card takes it as a child and answers
     /// its start-or-stop button and its info option.
@@ -66,6 +71,7 @@ private:
     QWidget* m_gameBtnContainer = nullptr;
     QPushButton* m_retryBtn = nullptr;
     QStringList m_builtContentKey;
+    const buddy::BuddyPlayStatus& m_play;
     GamePlayAreaView* m_playArea = nullptr;
     QPushButton* m_moreGamesBtn = nullptr;
     QWidget* m_moreGamesContent = nullptr;

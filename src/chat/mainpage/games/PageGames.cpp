@@ -12,10 +12,10 @@
 
 namespace lumiaro {
 
-PageGames::PageGames(QWidget* page)
+PageGames::PageGames(QWidget* page, const buddy::BuddyPlayStatus& play)
     : QObject(page)
     , m_page(page)
-    , m_card(new MainGamesCard(page))
+    , m_card(new MainGamesCard(play, page))
     , m_launchFlow(new GameLaunchFlow(page))
 {
     m_card->setObjectName(QStringLiteral("gamesCard"));

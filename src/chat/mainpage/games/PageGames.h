@@ -7,6 +7,10 @@ class QWidget;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 class GameLaunchFlow;
 class MainGamesCard;
 class MoreGamesDialog;
@@ -21,7 +25,8 @@ public:
     static constexpr int kCardLeft = 45;
     static constexpr int kCardBottom = 94;
 
-    explicit PageGames(QWidget* page);
+    /// The card shows the play session of `play`, which outlives it.
+    PageGames(QWidget* page, const buddy::BuddyPlayStatus& play);
 
     void setAgentId(const QString& agentId);
     void relayout();

@@ -79,15 +79,11 @@ QString resource(const char* name)
     return QStringLiteral(":/Lumiaro/resources/") + QLatin1String(name);
 }
 
-buddy::BuddyPlayStatus& play()
-{
-    return buddy::BuddyPlayStatus::instance();
 }
 
-}
-
-GamePlayAreaView::GamePlayAreaView(QWidget* parent)
+GamePlayAreaView::GamePlayAreaView(const buddy::BuddyPlayStatus& play, QWidget* parent)
     : QWidget(parent)
+    , m_play(play)
 {
     setObjectName(QStringLiteral("gamePlayAreaView"));
     resize(dp(px::kWidth), dp(px::kHeight));

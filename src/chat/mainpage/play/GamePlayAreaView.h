@@ -15,6 +15,10 @@ class HoverHintBubble;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 class PlaySession;
 class PlayAreaMicSource;
 
@@ -30,7 +34,8 @@ class GamePlayAreaView : public QWidget {
 public:
     static constexpr int kPendingMs = 8000;
 
-    explicit GamePlayAreaView(QWidget* parent);
+    /// Shows the play session of `play`, which outlives the view.
+    GamePlayAreaView(const buddy::BuddyPlayStatus& play, QWidget* parent);
 
     /// The page's answers to the game processes; they tell every play area made afterwards that
     /// a known game started or ended. The application sets them once.
@@ -86,6 +91,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const buddy::BuddyPlayStatus& play() const { return m_play; }
     int dp(double value) const;
     void buildUi();
     void connectSources();
@@ -111,6 +117,7 @@ private:
     bool hasStrategyMedia() const;
 
     PlayAreaState m_state = PlayAreaState::Idle;
+    const buddy::BuddyPlayStatus& m_play;
     bool m_compact = false;
     int m_pillCenterY = 50;
     bool m_pillBackgroundVisible = true;

@@ -32,10 +32,12 @@ bool parseInto(Message& message, const std::string& bytes, const char* failure)
 } // namespace
 
 PushDispatcher::PushDispatcher(Room& room, MessageListModel& model, PushRouter& router,
-                               QObject* parent, std::chrono::milliseconds energyHangupTimeout)
+                               const buddy::BuddyPlayStatus& play, QObject* parent,
+                               std::chrono::milliseconds energyHangupTimeout)
     : QObject(parent)
     , m_room(room)
     , m_model(model)
+    , m_play(play)
     , m_energyHangupTimer(new QTimer(this))
 {
     m_energyHangupTimer->setSingleShot(true);
@@ -100,7 +102,7 @@ void PushDispatcher::handleSystemRemindMsg(const common::SystemRemindMsg& remind
 
     const QString voiceLine = QString::fromStdString(content.voice_info().tts_url());
     const bool inCall = m_room.inVoiceCall();
-    if (buddy::BuddyPlayStatus::instance().playing()) {
+    if (m_play.playing()) {
         writeLog(LogInfo, kTag, "系统提醒: 陪玩态能量耗尽，软着陆（对局继续，已立即弹窗）");
         if (!inCall) {
             if (!voiceLine.isEmpty())

@@ -20,6 +20,10 @@ class SendMessageRsp;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 class MessageListModel;
 
 /// The room's share of the pushes: the chat stream goes back to the room, and the system's
@@ -49,9 +53,10 @@ public:
 
     static constexpr std::chrono::milliseconds kEnergyHangupTimeout{10000};
 
-    /// `room` and `model` outlive the dispatcher; it hears `router`'s pushes while it lives.
+    /// `room`, `model` and `play` outlive the dispatcher; it hears `router`'s pushes while it
+    /// lives.
     PushDispatcher(Room& room, MessageListModel& model, PushRouter& router,
-                   QObject* parent = nullptr,
+                   const buddy::BuddyPlayStatus& play, QObject* parent = nullptr,
                    std::chrono::milliseconds energyHangupTimeout = kEnergyHangupTimeout);
     /// The speech queue has run dry: hangs up when the energy line was what it waited for.
     void onTtsQueueFinished();
@@ -79,6 +84,7 @@ private:
 
     Room& m_room;
     MessageListModel& m_model;
+    const buddy::BuddyPlayStatus& m_play;
     QTimer* m_energyHangupTimer;
     bool m_energyHangupPending = false;
 };

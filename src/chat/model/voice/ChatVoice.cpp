@@ -11,8 +11,8 @@
 namespace lumiaro {
 
 ChatVoice::ChatVoice(VoiceCallRoom* room, VoiceMessageRows* rows, NyoPbRequest* request,
-                     std::function<bool(const QString&)> isFloatRound, VoiceTimings timings,
-                     QObject* parent)
+                     buddy::BuddyPlayStatus& play, std::function<bool(const QString&)> isFloatRound,
+                     VoiceTimings timings, QObject* parent)
     : QObject(parent)
     , m_rows(rows)
     , m_callCapture(new RawAudioCapture(this))
@@ -28,7 +28,7 @@ ChatVoice::ChatVoice(VoiceCallRoom* room, VoiceMessageRows* rows, NyoPbRequest* 
         m_replyPlayer, rows, &m_lru, m_devices,
         [this] { return m_call != nullptr && m_call->inCall(); }, std::move(isFloatRound), timings,
         this);
-    m_call = new VoiceCallSession(room, m_callCapture, m_replyPlayer, m_devices, m_playback,
+    m_call = new VoiceCallSession(room, m_callCapture, m_replyPlayer, m_devices, m_playback, play,
                                   timings, this);
     m_replay = new VoiceReplay(
         m_replyPlayer, m_playback, rows, &m_lru, request, [room] { return room->chatRoomId(); },

@@ -16,6 +16,10 @@ class TtsMarkedAudioPlayer;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 class CallDeviceRecovery;
 class StreamedVoicePlayback;
 class VoiceCallRoom;
@@ -32,11 +36,11 @@ class ChatVoice : public QObject {
     Q_OBJECT
 
 public:
-    /// `room`, `rows` and `request` are not owned and outlive this object. `isFloatRound` tells
-    /// whether the user's messages of a round came from the float ball.
+    /// `room`, `rows`, `request` and `play` are not owned and outlive this object. `isFloatRound`
+    /// tells whether the user's messages of a round came from the float ball.
     ChatVoice(VoiceCallRoom* room, VoiceMessageRows* rows, NyoPbRequest* request,
-              std::function<bool(const QString& reqId)> isFloatRound, VoiceTimings timings = {},
-              QObject* parent = nullptr);
+              buddy::BuddyPlayStatus& play, std::function<bool(const QString& reqId)> isFloatRound,
+              VoiceTimings timings = {}, QObject* parent = nullptr);
     ~ChatVoice() override;
 
     VoiceCallSession& call() const { return *m_call; }

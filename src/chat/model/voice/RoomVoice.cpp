@@ -21,7 +21,7 @@ RoomVoice::RoomVoice(ChatRoomViewModel* viewModel, std::function<void()> startNe
     , m_viewModel(viewModel)
     , m_startNewRound(std::move(startNewRound))
     , m_voice(new ChatVoice(
-          this, this, viewModel->pbRequest(),
+          this, this, viewModel->pbRequest(), viewModel->playStatus(),
           [this](const QString& reqId) { return isFloatRound(reqId); }, timings, this))
 {
     m_voice->playback().setEnergyHangupSource(std::move(energyHangupPending));
@@ -144,7 +144,8 @@ QString RoomVoice::reqId() const
 void RoomVoice::fillSendContext(nexo::qz::e_chat_server::SendMessageReq& request) const
 {
     // The scene, the game and the play session are those of every chat send.
-    const auto context = ChatStreamSender::buildRequest({}, {}, false, m_viewModel->roomInfo(), {});
+    const auto context = ChatStreamSender::buildRequest({}, {}, false, m_viewModel->roomInfo(), {},
+                                                        m_viewModel->playStatus());
     request.set_scene(context.scene());
     request.set_kelvo_session_id(context.kelvo_session_id());
     *request.mutable_ext_info() = context.ext_info();

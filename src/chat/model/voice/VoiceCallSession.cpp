@@ -41,10 +41,11 @@ constexpr int kFrameBytes = 320;
 
 VoiceCallSession::VoiceCallSession(VoiceCallRoom* room, RawAudioCapture* capture,
                                    TtsMarkedAudioPlayer* player, CallDeviceRecovery* devices,
-                                   StreamedVoicePlayback* playback, VoiceTimings timings,
-                                   QObject* parent)
+                                   StreamedVoicePlayback* playback, buddy::BuddyPlayStatus& play,
+                                   VoiceTimings timings, QObject* parent)
     : QObject(parent)
     , m_room(room)
+    , m_play(play)
     , m_callCapture(capture)
     , m_replyPlayer(player)
     , m_devices(devices)
@@ -120,7 +121,7 @@ void VoiceCallSession::beginVoiceCall()
     // A capture that does not start reports `captureError`, which the device recovery passes on.
     if (m_callCapture->startCapture() && m_voiceSessionId == sessionId) {
         m_devices->setCallCaptureRunning(true);
-        buddy::BuddyPlayStatus::instance().clearPendingVideoFrames();
+        m_play.clearPendingVideoFrames();
         writeLog(LogInfo, kTag,
                  "beginVoiceCall: 语音通话已启动（实时流） chatId=%s agentId=%s mic_muted=%d",
                  m_room->chatRoomId().toUtf8().constData(), m_room->agentId().toUtf8().constData(),
@@ -162,7 +163,7 @@ void VoiceCallSession::endVoiceCall()
         writeLog(LogWarning, kTag, "endVoiceCall: 音频管线未初始化（状态已清理）");
         return;
     }
-    buddy::BuddyPlayStatus::instance().clearPendingVideoFrames();
+    m_play.clearPendingVideoFrames();
     m_callCapture->stopCapture();
     writeLog(LogInfo, kTag,
              "endVoiceCall: 音频副连接延迟 %d ms 后关闭（接收尾包宽限期, connected=%d）",
@@ -266,8 +267,7 @@ QByteArray VoiceCallSession::buildAudioFrame(const QByteArray& pcm) const
 
 void VoiceCallSession::attachWaitingVideo(common::MsgInfo& info) const
 {
-    auto& play = buddy::BuddyPlayStatus::instance();
-    std::vector<buddy::SpeechVideoChunk> chunks = play.takePendingVideoFrames();
+    std::vector<buddy::SpeechVideoChunk> chunks = m_play.takePendingVideoFrames();
     if (chunks.empty())
         return;
     const QByteArray reqId = m_room->reqId().toUtf8();
@@ -300,7 +300,7 @@ void VoiceCallSession::attachWaitingVideo(common::MsgInfo& info) const
         if (chunk.captureTimeMs != 0)
             lastCaptureMs = chunk.captureTimeMs;
     }
-    const qint64 sessionStart = play.sessionStartTimeMs();
+    const qint64 sessionStart = m_play.sessionStartTimeMs();
     const qint64 payloadTime = chunks.front().wallTimeMs;
     auto& ext = *info.mutable_ext_info();
     if (sessionStart != 0)

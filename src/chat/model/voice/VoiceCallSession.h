@@ -17,6 +17,10 @@ class MsgInfo;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 class CallDeviceRecovery;
 class StreamedVoicePlayback;
 class VoiceCallRoom;
@@ -32,10 +36,11 @@ class VoiceCallSession : public QObject {
     Q_OBJECT
 
 public:
-    /// Owns the voice socket and its grace timer, nothing else.
+    /// Owns the voice socket and its grace timer, nothing else; the clips of the game that wait
+    /// for the speech come from `play`.
     VoiceCallSession(VoiceCallRoom* room, RawAudioCapture* capture, TtsMarkedAudioPlayer* player,
                      CallDeviceRecovery* devices, StreamedVoicePlayback* playback,
-                     VoiceTimings timings, QObject* parent = nullptr);
+                     buddy::BuddyPlayStatus& play, VoiceTimings timings, QObject* parent = nullptr);
 
     void beginVoiceCall();
     /// Also when no call runs, it leaves everything as after a call.
@@ -70,6 +75,7 @@ private:
     void attachWaitingVideo(nexo::qz::common::MsgInfo& info) const;
 
     VoiceCallRoom* m_room;
+    buddy::BuddyPlayStatus& m_play;
     RawAudioCapture* m_callCapture;
     TtsMarkedAudioPlayer* m_replyPlayer;
     CallDeviceRecovery* m_devices;

@@ -1,3 +1,4 @@
+#include "game/BuddyPlayStatus.h"
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "support/desktop/DesktopShot.h"
@@ -269,7 +270,8 @@ TEST_F(Launching, TheCardShowsAtMostThreeGamesAndTellsTheOneClicked)
     game::GameListManager::instance().updateCache(
         {gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", ""), gameInfo(4, "星弧战域", ""),
          gameInfo(5, "影之刃零", "")});
-    MainGamesCard card(&page);
+    const lumiaro::buddy::BuddyPlayStatus play;
+    MainGamesCard card(play, &page);
     card.show();
     ASSERT_EQ(card.gameButtons().size(), 3);
     EXPECT_TRUE(card.moreGamesButton()->isVisible());
@@ -291,7 +293,8 @@ TEST_F(Launching, TheCardsGameButtonsFollowTheWindowsScale)
 {
     game::GameListManager::instance().updateCache(
         {gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", "")});
-    MainGamesCard card(&page);
+    const lumiaro::buddy::BuddyPlayStatus play;
+    MainGamesCard card(play, &page);
     card.show();
     ASSERT_EQ(card.gameButtons().size(), 2);
     EXPECT_EQ(card.gameButtons().at(0)->size(), QSize(67, 87));
@@ -341,7 +344,8 @@ TEST_F(Launching, TheMoreGamesDialogListsEveryGameOnceAndHandsOnTheOneClicked)
     game::GameListManager::instance().updateCache(
         {gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", ""), gameInfo(4, "星弧战域", ""),
          gameInfo(5, "影之刃零", ""), gameInfo(6, "原神", "")});
-    PageGames games(&page);
+    const lumiaro::buddy::BuddyPlayStatus play;
+    PageGames games(&page, play);
     // The user turns down the manual pick that follows, with no launcher found.
     games.launchFlow()->setPickers(
         {[](const QString&, const QString&, const QString&) { return QString(); },

@@ -86,7 +86,8 @@ protected:
 
     MainConnection connection;
     NyoWebSocketClient* socket = connection.client();
-    PushDispatcher dispatcher{room, model, connection.pushes(), nullptr, kHangupTimeout};
+    lumiaro::buddy::BuddyPlayStatus play;
+    PushDispatcher dispatcher{room, model, connection.pushes(), play, nullptr, kHangupTimeout};
     commerce::InnerPushService notifications{connection.pushes(),
                                              [this] { return room.callRunning; }};
     int frames = 0;
@@ -182,7 +183,7 @@ TEST_F(Push, EnergyRunningOutShowsThePopupAndHangsUpAfterTheVoiceLine)
 
 TEST_F(Push, EnergyRunningOutInAGameLetsTheGameGoOn)
 {
-    lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(true);
+    play.SetPlaying(true);
     push(common::ETT_SYSTEM_MSG_REMIND, energyDepleted("没电啦", "https://localhost/line.wav"));
     EXPECT_EQ(room.spoken, QStringList{"https://localhost/line.wav"});
     EXPECT_FALSE(dispatcher.energyHangupPending());

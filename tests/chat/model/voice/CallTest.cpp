@@ -135,7 +135,6 @@ TEST_F(Call, SpeechInTheMicrophoneReachesTheServerInWholeFramesAndTheSpokenReply
 TEST_F(Call, AWaitingClipRidesInTheNextAudioFrameOnce)
 {
     testing_support::LogCapture log;
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     WaitingClip clip;
     play.setVision(&clip);
     Player speech(QStringLiteral("microphone_feed"), tone(440, 3.0, 0.3));
@@ -175,7 +174,6 @@ TEST_F(Call, AWaitingClipRidesInTheNextAudioFrameOnce)
 TEST_F(Call, HangingUpDropsTheClipsThatWait)
 {
     testing_support::LogCapture log;
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     WaitingClip clip;
     play.setVision(&clip);
     voice->call().endVoiceCall();

@@ -3,6 +3,7 @@
 #include "chat/model/voice/ChatVoice.h"
 #include "chat/model/voice/VoiceCallRoom.h"
 #include "chat/model/voice/VoiceMessageRows.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/NyoPbRequest.h"
 #include "proto/e_chat.pb.h"
 #include "support/server/LocalServer.h"
@@ -69,6 +70,8 @@ protected:
     void openRoom(lumiaro::ChatRoomViewModel& viewModel) const;
 
     Room room;
+    /// The play session's record that the voice reads its waiting clips from.
+    lumiaro::buddy::BuddyPlayStatus play;
     std::unique_ptr<NyoPbRequest> request;
     std::unique_ptr<lumiaro::ChatVoice> voice;
 };
