@@ -3,6 +3,7 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
+#include "game/BuddyPlayStatus.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ protected:
     void SetUp() override { UserConfig::setUserId(QStringLiteral("speech-user")); }
     void TearDown() override { UserConfig::setUserId({}); }
 
-    VyrPopupBall ball;
+    lumiaro::buddy::BuddyPlayStatus play;
+    VyrPopupBall ball{play};
     lumiaro::FloatRoomSpeech speech{
         {[this] { return &ball; }, [this] { return &ball; }, [] { return nullptr; }}, nullptr};
 };
@@ -26,7 +28,7 @@ protected:
 // The bound room's lines show in the ball's input; once the room is let go they no longer do.
 TEST_F(RoomSpeech, TheBoundRoomsLinesShowOnTheBall)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
     speech.bindRoom(&room);
     EXPECT_EQ(speech.room(), &room);
     const auto* input = static_cast<QTextEdit*>(ball.chatInput());
@@ -50,7 +52,7 @@ TEST_F(RoomSpeech, TheBoundRoomsLinesShowOnTheBall)
 // nothing, and the end of play quiets both sides at once.
 TEST_F(RoomSpeech, TheUserSpeaksFromTheFirstLoudSampleUntilAPauseOf300ms)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
     speech.bindRoom(&room);
     emit room.userVoiceAmplitudeChanged(0.005);
     EXPECT_FALSE(speech.anyoneSpeaking());

@@ -1,6 +1,7 @@
 #include "chat/mainpage/InputDraft.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/input/ChatInputWidget.h"
+#include "game/BuddyPlayStatus.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -21,7 +22,7 @@ struct InputFixture {
     InputFixture()
     {
         window.resize(800, 300);
-        input = new ChatInputWidget(&window);
+        input = new ChatInputWidget(play, &window);
         input->setFixedSize(640, 180);
         input->setInputType(ChatInputWidget::InputType::Text);
         input->relayout();
@@ -37,6 +38,7 @@ struct InputFixture {
     QTextEdit* edit() const { return input->frame()->textEdit(); }
     QPushButton* send() const { return input->frame()->sendButton(); }
 
+    lumiaro::buddy::BuddyPlayStatus play;
     QWidget window;
     ChatInputWidget* input = nullptr;
     QTemporaryDir folder;
