@@ -57,6 +57,11 @@ void LAppLive2DManager::SetModelPath(const QString& path)
     modelPaths().append(path);
 }
 
+void LAppLive2DManager::ForgetModelPaths()
+{
+    modelPaths().clear();
+}
+
 const QStringList& LAppLive2DManager::ModelPaths()
 {
     return modelPaths();

@@ -38,6 +38,8 @@ public:
     /// The process-wide list of settings files that ChangeScene indexes; it holds at most one.
     static void SetModelPath(const QString& path);
     static const QStringList& ModelPaths();
+    /// Empties that list: a widget set up afterwards loads no model until it is given one.
+    static void ForgetModelPaths();
 
     puppet::Matrix44* GetViewMatrix() { return &m_viewMatrix; }
     int GetModelCount() const { return int(m_models.size()); }

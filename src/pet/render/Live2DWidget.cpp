@@ -536,36 +536,39 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
     const bool timing = !g_firstFrameLogged;
     QElapsedTimer step;
     step.start();
-    if (!makeCurrentOrRecover())
-        return false;
     const qreal dprValue = devicePixelRatioF();
     const qreal dpr = dprValue > 0 ? dprValue : 1.0;
     const QSize pixelSize(std::max(1, int(std::lround(width() * dpr))),
                           std::max(1, int(std::lround(height() * dpr))));
+    // An idle tick asks first whether the models moved: one that draws nothing needs the
+    // context only to take in a read still pending.
+    bool updated = false;
+    if (stillPixels > 0) {
+        const int rebuilds = m_rebuildCount;
+        updated = updateModels();
+        // A failed update is read back as it stands, as any frame whose update failed.
+        if (updated && !modelsMovedBy(stillPixels))
+            return m_pendingRead && makeCurrentOrRecover() && finishStillFrame(pixelSize);
+        if (!makeCurrentOrRecover())
+            return false;
+        // A rebuilt context brought its models anew, which have not been updated yet.
+        if (m_rebuildCount != rebuilds)
+            updated = updateModels();
+    } else {
+        if (!makeCurrentOrRecover())
+            return false;
+        updated = updateModels();
+    }
+    const qint64 updateMs = step.restart();
     if (!EnsureFramebuffer(pixelSize))
         return false;
     m_framebuffer->bind();
     const qint64 fboMs = step.restart();
-    if (size() != m_lastLogicalSize) {
-        if (width() != m_delegate->GetWindowWidth() || height() != m_delegate->GetWindowHeight()) {
-            m_delegate->SetWindowSize(width(), height());
-            if (m_delegate->GetView())
-                m_delegate->GetView()->Initialize();
-        }
-        m_lastLogicalSize = size();
-    }
     gl::viewport(pixelSize.width(), pixelSize.height());
-    bool draw = true;
     try {
-        LAppPlatform::UpdateTime();
-        LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
-        if (m_delegate->GetView())
-            manager->GetViewMatrix()->setArray(m_delegate->GetView()->GetViewMatrix().array());
-        manager->UpdateModels();
-        draw = stillPixels <= 0 || manager->LargestMoveSinceDrawn() >= stillPixels;
-        if (draw) {
+        if (updated) {
             gl::clearTransparent();
-            manager->DrawModels();
+            LAppLive2DManager::GetInstance()->DrawModels();
         }
     } catch (const std::exception& e) {
         qWarning("[Live2DWidget] render update exception: %s", e.what());
@@ -574,13 +577,7 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
     }
     if (timing)
         gl::finish();
-    const qint64 drawMs = step.restart();
-    if (!draw) {
-        const bool completed = completePendingRead(pixelSize);
-        m_framebuffer->release();
-        m_context->doneCurrent();
-        return completed;
-    }
+    const qint64 drawMs = updateMs + step.restart();
     if (sync || !EnsurePixelBuffers(pixelSize))
         readbackSync(pixelSize);
     else
@@ -598,6 +595,43 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
               static_cast<long long>(readbackMs));
     }
     return true;
+}
+
+bool Live2DWidget::updateModels()
+{
+    if (size() != m_lastLogicalSize) {
+        if (width() != m_delegate->GetWindowWidth() || height() != m_delegate->GetWindowHeight()) {
+            m_delegate->SetWindowSize(width(), height());
+            if (m_delegate->GetView())
+                m_delegate->GetView()->Initialize();
+        }
+        m_lastLogicalSize = size();
+    }
+    try {
+        LAppPlatform::UpdateTime();
+        LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
+        if (m_delegate->GetView())
+            manager->GetViewMatrix()->setArray(m_delegate->GetView()->GetViewMatrix().array());
+        manager->UpdateModels();
+        return true;
+    } catch (const std::exception& e) {
+        qWarning("[Live2DWidget] render update exception: %s", e.what());
+    } catch (...) {
+        qWarning("[Live2DWidget] render update unknown exception");
+    }
+    return false;
+}
+
+bool Live2DWidget::modelsMovedBy(float pixels) const
+{
+    return LAppLive2DManager::GetInstance()->LargestMoveSinceDrawn() >= pixels;
+}
+
+bool Live2DWidget::finishStillFrame(const QSize& pixelSize)
+{
+    const bool completed = completePendingRead(pixelSize);
+    m_context->doneCurrent();
+    return completed;
 }
 
 bool Live2DWidget::ensureFrameImage(const QSize& size)

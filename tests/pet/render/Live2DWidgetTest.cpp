@@ -27,7 +27,18 @@ namespace {
 constexpr int kWidth = 270;
 constexpr int kHeight = 540;
 
+// The models and the model path live as long as the process: each pet here starts without the
+// ones an earlier case left, which its widget would otherwise load and animate as it is shown.
+struct NoModelLeft {
+    NoModelLeft()
+    {
+        LAppLive2DManager::ReleaseInstance();
+        LAppLive2DManager::ForgetModelPaths();
+    }
+};
+
 struct ShownPet {
+    NoModelLeft fresh;
     std::unique_ptr<Live2DWidget> widget = std::make_unique<Live2DWidget>();
     int answers = 0;
     bool applied = false;
@@ -349,6 +360,55 @@ TEST(Live2DWidget, ALostContextIsBuiltAnewAndThePetIsDrawnAgain)
     }));
     EXPECT_EQ(log.count("GL context lost (driver reset), rebuilding 1/"), 1);
     EXPECT_EQ(log.count("render unavailable"), 0);
+    EXPECT_NEAR(coveredPixels(pet.widget->frame()), before, before / 20);
+}
+
+// Once idle, a tick whose models stand still leaves the frame on show untouched; one whose models
+// moved on a context that went away builds it anew and draws the models it brought.
+TEST(Live2DWidget, IdleTicksDrawOnlyWhatMovedAndSurviveALostContext)
+{
+    constexpr int kIdleAfterMs = 2100;
+    constexpr int kTickGapMs = 30;
+    constexpr int kMostTicks = 40;
+    lumiaro::LAppPlatform::SetClockForTesting(&fakeClock);
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->setRenderingActive(false); // every tick below is ours, on our clock
+    g_fakeSeconds += 1.0 / 30.0;
+    pet.widget->renderNow(true);
+    const int before = coveredPixels(pet.widget->frame());
+    ASSERT_GT(before, kWidth * kHeight / 5);
+    const auto tick = [&] {
+        waitFor([] { return false; }, kTickGapMs); // past the pacing of the tick before
+        pet.widget->onUpdateTimer();
+    };
+    waitFor([] { return false; }, kIdleAfterMs);
+    tick();
+    ASSERT_EQ(pet.widget->frameInterval(), 1000 / 45) << "the widget did not go idle";
+
+    // The clock stands: nothing moved, and the frame on show is not even written to.
+    const qint64 shown = pet.widget->frame().cacheKey();
+    tick();
+    tick();
+    EXPECT_EQ(pet.widget->frame().cacheKey(), shown);
+
+    pet_test::QtLogCapture log;
+    ASSERT_TRUE(pet.widget->GetContext()->create());
+    // The idle motion moves slowly: it takes a few ticks to move by what a frame shows.
+    const auto tickOnUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < kMostTicks && !done(); ++i) {
+            g_fakeSeconds += 1.0 / 15.0;
+            tick();
+        }
+    };
+    tickOnUntil([&] { return log.count("rebuilding 1/") > 0; });
+    const qint64 rebuilt = pet.widget->frame().cacheKey();
+    tickOnUntil([&] { return pet.widget->frame().cacheKey() != rebuilt; });
+    tick(); // the clock stands again: the read still pending is taken in
+    lumiaro::LAppPlatform::SetClockForTesting(nullptr);
+    EXPECT_EQ(log.count("GL context lost (driver reset), rebuilding 1/"), 1);
+    ASSERT_FALSE(pet.widget->frame().isNull());
     EXPECT_NEAR(coveredPixels(pet.widget->frame()), before, before / 20);
 }
 
