@@ -89,11 +89,12 @@ VoiceCallController::VoiceCallController(QWidget* page, ChatRoomViewModel* viewM
     connect(viewModel, &ChatRoomViewModel::replyRoundFinished, this,
             &VoiceCallController::onReplyRoundFinished);
 
-    AudioDeviceWatcher* devices = AudioDeviceWatcher::instance();
-    connect(devices, &AudioDeviceWatcher::defaultInputChanged, this,
-            [this] { m_viewModel->voice()->scheduleAudioDeviceRebuild(true, false); });
-    connect(devices, &AudioDeviceWatcher::defaultOutputChanged, this,
-            [this] { m_viewModel->voice()->scheduleAudioDeviceRebuild(false, true); });
+    AudioDeviceWatcher::whenMade(this, [this](AudioDeviceWatcher* devices) {
+        connect(devices, &AudioDeviceWatcher::defaultInputChanged, this,
+                [this] { m_viewModel->voice()->scheduleAudioDeviceRebuild(true, false); });
+        connect(devices, &AudioDeviceWatcher::defaultOutputChanged, this,
+                [this] { m_viewModel->voice()->scheduleAudioDeviceRebuild(false, true); });
+    });
 }
 
 void VoiceCallController::stopVoiceCall()
