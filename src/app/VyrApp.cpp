@@ -24,6 +24,7 @@
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
 #include "game/PlaySession.h"
@@ -39,6 +40,7 @@
 #include "ui/style/DpiUtils.h"
 #include "ui/style/FontManager.h"
 #include "ui/web/WebView2Widget.h"
+#include "ui/window/FirstShownWindow.h"
 
 #include <QIcon>
 #include <QMessageBox>
@@ -117,6 +119,10 @@ bool VyrApp::startup()
     startDisplayWatchers();
     lumiaro::startSession();
     WebView2Widget::prewarmEnvironment();
+    // The first look at the sound devices loads the media backend and its codecs, a third of the
+    // shared objects of the process; the first page plays nothing, so it looks once the page is
+    // on the screen, still long before anything is said.
+    runAfterFirstWindowShown(this, [] { AudioDeviceWatcher::instance(); });
     AppLaunchReporter::instance();
     m_mainConnection = lumiaro::startMainConnection(this);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();

@@ -10,6 +10,10 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr const char* Tag = "AudioDeviceWatcher";
@@ -69,14 +73,35 @@ QPointer<AudioDeviceWatcher>& theWatcher()
     return watcher;
 }
 
+using WaitingForWatcher =
+    std::vector<std::pair<QPointer<QObject>, std::function<void(AudioDeviceWatcher*)>>>;
+
+WaitingForWatcher& waitingForWatcher()
+{
+    static WaitingForWatcher waiting;
+    return waiting;
+}
+
 }
 
 AudioDeviceWatcher* AudioDeviceWatcher::instance()
 {
     QPointer<AudioDeviceWatcher>& watcher = theWatcher();
-    if (!watcher)
-        watcher = new AudioDeviceWatcher(QCoreApplication::instance());
+    if (watcher)
+        return watcher;
+    watcher = new AudioDeviceWatcher(QCoreApplication::instance());
+    for (auto& [context, work] : std::exchange(waitingForWatcher(), {}))
+        if (context)
+            work(watcher);
     return watcher;
+}
+
+void AudioDeviceWatcher::whenMade(QObject* context, std::function<void(AudioDeviceWatcher*)> work)
+{
+    if (QPointer<AudioDeviceWatcher>& watcher = theWatcher())
+        work(watcher);
+    else
+        waitingForWatcher().emplace_back(context, std::move(work));
 }
 
 void AudioDeviceWatcher::resetForTests()

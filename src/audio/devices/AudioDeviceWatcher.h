@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class QMediaDevices;
 class QThreadPool;
 class WasapiDeviceNotifier;
@@ -26,6 +28,10 @@ public:
 
     /// First call on the GUI thread; the watcher lives as a child of the application.
     static AudioDeviceWatcher* instance();
+    /// Runs `work` with the one watcher as soon as there is one: at once, or when `instance` first
+    /// makes it, so that following the devices does not make the watcher (and load the media
+    /// backend) before anything needs it. Nothing runs when `context` has gone by then.
+    static void whenMade(QObject* context, std::function<void(AudioDeviceWatcher*)> work);
     /// Ends the one watcher, so that the next `instance` starts a new one whose first probe is
     /// still pending. For tests that run many cases in one process.
     static void resetForTests();

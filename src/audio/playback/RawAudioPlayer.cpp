@@ -51,13 +51,21 @@ RawAudioPlayer::RawAudioPlayer(QObject* parent)
     m_feedTimer->setInterval(kFeedIntervalMs);
     m_feedTimer->setTimerType(Qt::PreciseTimer);
     connect(m_feedTimer, &QTimer::timeout, this, &RawAudioPlayer::drainPending);
+}
+
+AudioDeviceWatcher* RawAudioPlayer::devices()
+{
     AudioDeviceWatcher* watcher = AudioDeviceWatcher::instance();
+    if (m_followingDevices)
+        return watcher;
+    m_followingDevices = true;
     m_sinkDeviceId = watcher->defaultOutputId();
     m_sinkDeviceDescription = watcher->defaultOutputDescription();
     connect(watcher, &AudioDeviceWatcher::defaultOutputChanged, this,
             &RawAudioPlayer::onDefaultOutputChanged);
     connect(watcher, &AudioDeviceWatcher::initialOutputReady, this,
             &RawAudioPlayer::onInitialOutputReady);
+    return watcher;
 }
 
 RawAudioPlayer::~RawAudioPlayer()
@@ -118,7 +126,7 @@ bool RawAudioPlayer::setAudioParams(const PcmPlaybackParams& format)
     preferred_format_ = format;
     if (m_sink || m_waitingForInitialOutput)
         cleanup();
-    if (AudioDeviceWatcher::instance()->isInitialOutputPending()) {
+    if (devices()->isInitialOutputPending()) {
         m_waitingForInitialOutput = true;
         return true;
     }
@@ -131,7 +139,7 @@ bool RawAudioPlayer::initializeAudio()
         writeLog(LogWarning, Tag, "initializeAudio: preferred_format_ 无效");
         return false;
     }
-    AudioDeviceWatcher* watcher = AudioDeviceWatcher::instance();
+    AudioDeviceWatcher* watcher = devices();
     const QAudioDevice device = watcher->defaultOutputDevice();
     if (device.isNull()) {
         writeLog(LogWarning, Tag, "未检测到任何音频输出设备（扬声器/耳机），请插入设备后重试");
@@ -207,7 +215,7 @@ void RawAudioPlayer::stop()
 
 bool RawAudioPlayer::rebuildSink()
 {
-    AudioDeviceWatcher* watcher = AudioDeviceWatcher::instance();
+    AudioDeviceWatcher* watcher = devices();
     if (watcher->isInitialOutputPending()) {
         // The first probe's answer opens the output; without this flag nothing would, and every
         // later chunk would be refused.

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class AudioDeviceWatcher;
 class QAudioSink;
 class QIODevice;
 class QTimer;
@@ -81,6 +82,10 @@ protected:
     qint64 bytesInSink() const;
 
 private:
+    /// The watcher of the system's outputs, followed from the first call on. The player asks for
+    /// it only once it is given audio to play, so that making one (a room's voice, at start-up)
+    /// loads nothing of the system's sound yet.
+    AudioDeviceWatcher* devices();
     bool initializeAudio();
     void cleanup();
     /// Drops what plays and what waits to, and tells `onPlaybackStopped`.
@@ -100,6 +105,7 @@ private:
     QByteArray m_sinkDeviceId;
     QString m_sinkDeviceDescription;
     bool m_followDefaultOutput = true;
+    bool m_followingDevices = false;
     double m_volume = 1.0;
     /// Bytes the open output has taken since it started.
     qint64 m_bytesWritten = 0;

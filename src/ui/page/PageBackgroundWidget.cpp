@@ -78,6 +78,7 @@ void PageBackgroundWidget::setRoundedCorners(bool rounded, int radius)
 void PageBackgroundWidget::showPicture(const QPixmap& picture)
 {
     m_picture = picture;
+    m_shownResource.clear();
     update();
 }
 
@@ -101,7 +102,16 @@ void PageBackgroundWidget::setBackgroundImage(const QString& path, const QPixmap
         loadRemote(path);
         return;
     }
+    // A resource does not change while the program runs, and the room sets its picture again as
+    // its skin settles: a room's picture is larger than Qt's pixmap cache, so each time would
+    // decode it anew on the GUI thread.
+    if (path.startsWith(QLatin1StringView(":/")) && path == m_shownResource
+        && !m_picture.isNull()) {
+        update();
+        return;
+    }
     showPicture(QPixmap(path));
+    m_shownResource = path;
 }
 
 void PageBackgroundWidget::loadRemote(const QString& address)

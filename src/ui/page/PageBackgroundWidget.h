@@ -4,6 +4,7 @@
 
 #include <QEasingCurve>
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
@@ -43,6 +44,8 @@ private:
     void cancelRemoteLoad();
 
     QPixmap m_picture;
+    /// The resource whose picture `m_picture` is; empty for any other picture.
+    QString m_shownResource;
     ImageCancelToken m_loadHandle;
     bool m_rounded = false;
     int m_cornerRadius = 0;

@@ -14,6 +14,7 @@
 #include "sdk/pharox/Events.h"
 #include "ui/animation/WaveformWidget.h"
 #include "ui/toast/ToastWidget.h"
+#include "ui/window/FirstShownWindow.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -89,11 +90,15 @@ VoiceCallController::VoiceCallController(QWidget* page, ChatRoomViewModel* viewM
     connect(viewModel, &ChatRoomViewModel::replyRoundFinished, this,
             &VoiceCallController::onReplyRoundFinished);
 
-    AudioDeviceWatcher* devices = AudioDeviceWatcher::instance();
-    connect(devices, &AudioDeviceWatcher::defaultInputChanged, this,
-            [this] { m_viewModel->voice()->scheduleAudioDeviceRebuild(true, false); });
-    connect(devices, &AudioDeviceWatcher::defaultOutputChanged, this,
-            [this] { m_viewModel->voice()->scheduleAudioDeviceRebuild(false, true); });
+    // The call button asks whether there is a microphone: the devices are looked at once the
+    // page's window is on the screen, as the first look loads the media backend.
+    runAfterFirstWindowShown(this, [] { AudioDeviceWatcher::instance(); });
+    AudioDeviceWatcher::whenMade(this, [this](AudioDeviceWatcher* devices) {
+        connect(devices, &AudioDeviceWatcher::defaultInputChanged, this,
+                [this] { m_viewModel->voice()->scheduleAudioDeviceRebuild(true, false); });
+        connect(devices, &AudioDeviceWatcher::defaultOutputChanged, this,
+                [this] { m_viewModel->voice()->scheduleAudioDeviceRebuild(false, true); });
+    });
 }
 
 void VoiceCallController::stopVoiceCall()
