@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/BotPanels.h"
@@ -377,6 +378,10 @@ TEST(ChatMainPageList, AVoiceTagPlaysItsMessageButNotDuringACall)
     auto* delegate = qobject_cast<lumiaro::BubbleDelegate*>(f.page->messageList()->itemDelegate());
     ASSERT_NE(delegate, nullptr);
     const std::string asked = "尝试通过 getMsgList 获取 element_msg_id=77";
+    // A call needs a microphone, and the devices are first looked at once the page is on the
+    // screen: the call starts only when that look has found one.
+    ASSERT_TRUE(
+        test::waitUntil([] { return AudioDeviceWatcher::instance()->hasUsableInputDevice(); }));
 
     {
         testing_support::LogCapture log;
