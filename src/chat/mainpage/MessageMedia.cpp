@@ -54,11 +54,12 @@ MessageMedia::MessageMedia(QWidget* page, ChatMessageListView* view, BubbleDeleg
     : QObject(page)
     , m_page(page)
     , m_view(view)
+    , m_viewport(view->viewport())
     , m_delegate(delegate)
     , m_messages(messages)
     , m_viewIndexOf(std::move(viewIndexOf))
 {
-    m_view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [] { VideoBubbleRenderer::clearHover(); });
 }
@@ -196,7 +197,7 @@ void MessageMedia::openVideoPreview(const QString& videoUrl)
 
 bool MessageMedia::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport()) {
+    if (watched == m_viewport) {
         switch (event->type()) {
         case QEvent::MouseMove:
             VideoBubbleRenderer::updateHover(

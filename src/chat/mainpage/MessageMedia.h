@@ -69,6 +69,9 @@ private:
 
     QWidget* m_page;
     ChatMessageListView* m_view;
+    /// The list's viewport as it was when watched: while the list is being destroyed it is no
+    /// longer a scroll area that could be asked for it.
+    QPointer<QWidget> m_viewport;
     BubbleDelegate* m_delegate;
     MessageListModel* m_messages;
     ViewIndexOf m_viewIndexOf;
