@@ -53,29 +53,75 @@ Side side(int size, int targetSize, int channels, double scale)
     return table;
 }
 
-/// One source row summed across: each target pixel's weighted samples, left to right.
-void across(const std::uint8_t* row, int width, int channels, const Side& x, float* converted,
-            float* out)
+/// The samples across, the same number for every target pixel: a pixel with fewer is padded
+/// with weights of zero after its own, which add nothing to a sum of non-negative terms.
+struct Across {
+    int taps = 0;
+    std::vector<int> source;
+    std::vector<float> alpha;
+};
+
+Across padded(const Side& side)
 {
-    const int elements = width * channels;
-    for (int i = 0; i < elements; ++i)
-        converted[i] = float(row[i]);
-    const int targets = int(x.first.size()) - 1;
+    Across table;
+    const std::size_t targets = side.first.size() - 1;
+    for (std::size_t dx = 0; dx < targets; ++dx)
+        table.taps = std::max(table.taps, side.first[dx + 1] - side.first[dx]);
+    table.source.reserve(targets * std::size_t(table.taps));
+    table.alpha.reserve(targets * std::size_t(table.taps));
+    for (std::size_t dx = 0; dx < targets; ++dx) {
+        const int first = side.first[dx], end = side.first[dx + 1];
+        for (int k = 0; k < table.taps; ++k) {
+            const bool own = first + k < end;
+            table.source.push_back(side.source[std::size_t(own ? first + k : end - 1)]);
+            table.alpha.push_back(own ? side.alpha[std::size_t(first + k)] : 0.f);
+        }
+    }
+    return table;
+}
+
+/// Each target pixel's weighted samples, left to right, `Taps` of them (0: as many as `x` has).
+template <int Taps>
+void sumAcross(const float* converted, int targets, int channels, const Across& x, float* out)
+{
+    const int taps = Taps ? Taps : x.taps;
+    const int* source = x.source.data();
+    const float* alpha = x.alpha.data();
     if (channels == 4) {
-        for (int dx = 0; dx < targets; ++dx) {
+        for (int dx = 0; dx < targets; ++dx, source += taps, alpha += taps) {
             __m128 sum = _mm_setzero_ps();
-            for (int k = x.first[std::size_t(dx)]; k < x.first[std::size_t(dx) + 1]; ++k)
-                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(converted + x.source[std::size_t(k)]),
-                                                 _mm_set1_ps(x.alpha[std::size_t(k)])));
+            for (int k = 0; k < taps; ++k)
+                sum = _mm_add_ps(
+                    sum, _mm_mul_ps(_mm_loadu_ps(converted + source[k]), _mm_set1_ps(alpha[k])));
             _mm_storeu_ps(out + std::size_t(dx) * 4, sum);
         }
         return;
     }
-    for (int dx = 0; dx < targets; ++dx) {
+    for (int dx = 0; dx < targets; ++dx, source += taps, alpha += taps) {
         float sum = 0.f;
-        for (int k = x.first[std::size_t(dx)]; k < x.first[std::size_t(dx) + 1]; ++k)
-            sum = sum + converted[x.source[std::size_t(k)]] * x.alpha[std::size_t(k)];
+        for (int k = 0; k < taps; ++k)
+            sum = sum + converted[source[k]] * alpha[k];
         out[dx] = sum;
+    }
+}
+
+/// One source row summed across.
+void across(const std::uint8_t* row, int width, int targets, int channels, const Across& x,
+            float* converted, float* out)
+{
+    const int elements = width * channels;
+    for (int i = 0; i < elements; ++i)
+        converted[i] = float(row[i]);
+    switch (x.taps) {
+    case 2:
+        sumAcross<2>(converted, targets, channels, x, out);
+        break;
+    case 3:
+        sumAcross<3>(converted, targets, channels, x, out);
+        break;
+    default:
+        sumAcross<0>(converted, targets, channels, x, out);
+        break;
     }
 }
 
@@ -115,7 +161,7 @@ bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t
     if (whole)
         return false;
 
-    const Side x = side(width, targetWidth, channels, scaleX);
+    const Across x = padded(side(width, targetWidth, channels, scaleX));
     const Side y = side(height, targetHeight, 1, scaleY);
     const int elements = targetWidth * channels;
     std::vector<float> converted(std::size_t(width) * std::size_t(channels));
@@ -127,8 +173,8 @@ bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t
             const int sy = y.source[std::size_t(k)];
             const float beta = y.alpha[std::size_t(k)];
             if (sy != rowOf) {
-                across(source + std::size_t(sy) * stride, width, channels, x, converted.data(),
-                       row.data());
+                across(source + std::size_t(sy) * stride, width, targetWidth, channels, x,
+                       converted.data(), row.data());
                 rowOf = sy;
             }
             if (k == y.first[std::size_t(dy)])
