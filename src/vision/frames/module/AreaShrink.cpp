@@ -54,14 +54,17 @@ Side side(int size, int targetSize, int channels, double scale)
 }
 
 /// The samples across, the same number for every target pixel: a pixel with fewer is padded
-/// with weights of zero after its own, which add nothing to a sum of non-negative terms.
+/// with the samples after its own at weights of zero, which add nothing to a sum of non-negative
+/// terms. A pixel's samples are always neighbours, so the padded ones are too (`neighbours`); the
+/// row read must then reach `taps` samples past its end.
 struct Across {
     int taps = 0;
+    bool neighbours = true;
     std::vector<int> source;
     std::vector<float> alpha;
 };
 
-Across padded(const Side& side)
+Across padded(const Side& side, int channels)
 {
     Across table;
     const std::size_t targets = side.first.size() - 1;
@@ -73,8 +76,13 @@ Across padded(const Side& side)
         const int first = side.first[dx], end = side.first[dx + 1];
         for (int k = 0; k < table.taps; ++k) {
             const bool own = first + k < end;
-            table.source.push_back(side.source[std::size_t(own ? first + k : end - 1)]);
+            table.source.push_back(own ? side.source[std::size_t(first + k)]
+                                       : table.source.back() + channels);
             table.alpha.push_back(own ? side.alpha[std::size_t(first + k)] : 0.f);
+            if (k > 0)
+                table.neighbours =
+                    table.neighbours
+                    && table.source.back() == table.source[table.source.size() - 2] + channels;
         }
     }
     return table;
@@ -105,6 +113,34 @@ void sumAcross(const float* converted, int targets, int channels, const Across& 
     }
 }
 
+/// One channel, two neighbouring samples a pixel: four pixels at a time, each the same two
+/// products added as above.
+void sumPairs(const float* converted, int targets, const Across& x, float* out)
+{
+    const int* source = x.source.data();
+    const float* alpha = x.alpha.data();
+    const auto pair = [&](int dx) {
+        return reinterpret_cast<const double*>(converted + source[2 * dx]);
+    };
+    int dx = 0;
+    for (; dx + 4 <= targets; dx += 4) {
+        const __m128 ab = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pair(dx)), pair(dx + 1)));
+        const __m128 cd = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pair(dx + 2)), pair(dx + 3)));
+        const __m128 w01 = _mm_loadu_ps(alpha + 2 * dx);
+        const __m128 w23 = _mm_loadu_ps(alpha + 2 * dx + 4);
+        const __m128 first = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 second = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 firstWeight = _mm_shuffle_ps(w01, w23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 secondWeight = _mm_shuffle_ps(w01, w23, _MM_SHUFFLE(3, 1, 3, 1));
+        // 0 + a product is the product itself: the products are never negative.
+        _mm_storeu_ps(out + dx,
+                      _mm_add_ps(_mm_mul_ps(first, firstWeight), _mm_mul_ps(second, secondWeight)));
+    }
+    for (; dx < targets; ++dx)
+        out[dx] = (0.f + converted[source[2 * dx]] * alpha[2 * dx])
+                  + converted[source[2 * dx + 1]] * alpha[2 * dx + 1];
+}
+
 /// One source row summed across.
 void across(const std::uint8_t* row, int width, int targets, int channels, const Across& x,
             float* converted, float* out)
@@ -112,6 +148,10 @@ void across(const std::uint8_t* row, int width, int targets, int channels, const
     const int elements = width * channels;
     for (int i = 0; i < elements; ++i)
         converted[i] = float(row[i]);
+    if (channels == 1 && x.taps == 2 && x.neighbours) {
+        sumPairs(converted, targets, x, out);
+        return;
+    }
     switch (x.taps) {
     case 2:
         sumAcross<2>(converted, targets, channels, x, out);
@@ -161,10 +201,10 @@ bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t
     if (whole)
         return false;
 
-    const Across x = padded(side(width, targetWidth, channels, scaleX));
+    const Across x = padded(side(width, targetWidth, channels, scaleX), channels);
     const Side y = side(height, targetHeight, 1, scaleY);
     const int elements = targetWidth * channels;
-    std::vector<float> converted(std::size_t(width) * std::size_t(channels));
+    std::vector<float> converted(std::size_t(width + x.taps) * std::size_t(channels), 0.f);
     std::vector<float> row(static_cast<std::size_t>(elements));
     std::vector<float> sum(static_cast<std::size_t>(elements));
     int rowOf = -1; // the source row that `row` holds summed across
