@@ -120,12 +120,12 @@ void sumPairs(const float* converted, int targets, const Across& x, float* out)
     const int* source = x.source.data();
     const float* alpha = x.alpha.data();
     const auto pair = [&](int dx) {
-        return reinterpret_cast<const double*>(converted + source[2 * dx]);
+        return reinterpret_cast<const __m64*>(converted + source[2 * dx]);
     };
     int dx = 0;
     for (; dx + 4 <= targets; dx += 4) {
-        const __m128 ab = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pair(dx)), pair(dx + 1)));
-        const __m128 cd = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pair(dx + 2)), pair(dx + 3)));
+        const __m128 ab = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(dx)), pair(dx + 1));
+        const __m128 cd = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(dx + 2)), pair(dx + 3));
         const __m128 w01 = _mm_loadu_ps(alpha + 2 * dx);
         const __m128 w23 = _mm_loadu_ps(alpha + 2 * dx + 4);
         const __m128 first = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0));
