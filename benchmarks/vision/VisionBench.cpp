@@ -4,7 +4,9 @@
 // seconds (the rest) while a game runs. Every stage is timed by the CPU time of the whole process,
 // worker threads included, so its time over that period is its share of one core. Where ffmpeg is
 // installed, its command line (swscale, and libx264 ultrafast on one thread) does the same work on
-// the same frames beside the letterbox, the conversion and the clip frame.
+// the same frames beside the letterbox, the conversion and the clip frame; libx264 alone is fed
+// the clip's converted pictures, beside the encoder alone (the clip frame less its conversion),
+// and once more with the baseline profile that the encoder writes.
 
 #include "BenchSupport.h"
 #include "ui/codec/JpegUtils.h"
@@ -45,6 +47,8 @@ constexpr int kFrames = 6;
 constexpr int kStepPixels = 24;
 /// All the stages together while a game is played, in per cent of one core.
 constexpr double kPlayShareLimit = 1.0;
+/// Each ffmpeg command line is run this many times, and its least CPU time taken.
+constexpr int kPeerRuns = 3;
 
 QByteArray read(const QString& path)
 {
@@ -113,11 +117,11 @@ double seconds(const timeval& time)
     return double(time.tv_sec) + double(time.tv_usec) / 1e6;
 }
 
-/// CPU seconds that one ffmpeg command line spends on `count` frames piped to it, start-up
-/// included; empty when ffmpeg cannot be run or fails.
+/// CPU seconds that one ffmpeg command line spends on `count` frames of `format` piped to it,
+/// start-up included; empty when ffmpeg cannot be run or fails.
 std::optional<double> ffmpegCpu(const std::vector<std::string>& filter, int count,
                                 const std::vector<const std::vector<std::uint8_t>*>& frames,
-                                int width, int height)
+                                int width, int height, const std::string& format)
 {
     std::vector<std::string> words = {"ffmpeg",
                                       "-nostdin",
@@ -131,7 +135,7 @@ std::optional<double> ffmpegCpu(const std::vector<std::string>& filter, int coun
                                       "-f",
                                       "rawvideo",
                                       "-pix_fmt",
-                                      "bgra",
+                                      format,
                                       "-s",
                                       std::to_string(width) + "x" + std::to_string(height),
                                       "-i",
@@ -184,14 +188,28 @@ std::optional<double> ffmpegCpu(const std::vector<std::string>& filter, int coun
 }
 
 /// ffmpeg's CPU seconds a frame for `filter`, less its start-up and its reading of the frames
-/// (both measured on the same frames passed through untouched): the work itself.
+/// (both measured on the same frames passed through untouched): the work itself. The frames are
+/// BGRA unless `format` says otherwise.
 std::optional<double> ffmpegCpuPerFrame(const std::vector<std::string>& filter,
                                         const std::vector<const std::vector<std::uint8_t>*>& frames,
-                                        int width, int height, int few, int many)
+                                        int width, int height, int few, int many,
+                                        const std::string& format = "bgra")
 {
+    // The start-up's CPU time varies by tens of milliseconds on a busy machine, which would swamp
+    // a cheap frame: each run is taken at its least of a few.
+    const auto least = [&](const std::vector<std::string>& work, int count) {
+        std::optional<double> best;
+        for (int run = 0; run < kPeerRuns; ++run) {
+            const auto taken = ffmpegCpu(work, count, frames, width, height, format);
+            if (!taken)
+                return std::optional<double>();
+            best = best ? std::min(*best, *taken) : *taken;
+        }
+        return best;
+    };
     const auto perFrame = [&](const std::vector<std::string>& work) -> std::optional<double> {
-        const auto small = ffmpegCpu(work, few, frames, width, height);
-        const auto large = ffmpegCpu(work, many, frames, width, height);
+        const auto small = least(work, few);
+        const auto large = least(work, many);
         if (!small || !large)
             return std::nullopt;
         return (*large - *small) / double(many - few);
@@ -433,16 +451,72 @@ void BM_ClipFrameAt720p(benchmark::State& state)
 }
 BENCHMARK(BM_ClipFrameAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+/// libx264 ultrafast on one thread at the encoder's fixed quantiser.
+std::vector<std::string> x264()
+{
+    return {"-c:v", "libx264", "-preset", "ultrafast", "-qp", "15", "-threads", "1"};
+}
+
 /// The same conversion, then libx264 at the encoder's fixed quantiser.
 void BM_FfmpegClipFrameAt720p(benchmark::State& state)
 {
+    std::vector<std::string> work = {"-vf", clipScale()};
+    for (std::string& word : x264())
+        work.push_back(std::move(word));
     static const auto perFrame =
-        ffmpegCpuPerFrame({"-vf", clipScale(), "-c:v", "libx264", "-preset", "ultrafast", "-qp",
-                           "15", "-threads", "1"},
-                          canvasBytes(), wgc::kCanvasWidth, wgc::kCanvasHeight, 4, 60);
+        ffmpegCpuPerFrame(work, canvasBytes(), wgc::kCanvasWidth, wgc::kCanvasHeight, 4, 60);
     runPeer(state, perFrame);
 }
 BENCHMARK(BM_FfmpegClipFrameAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+/// The canvases as the clip encoder hands them to its encoder: I420 at the clip's size.
+const std::vector<std::vector<std::uint8_t>>& clipPictures()
+{
+    static const auto made = [] {
+        std::vector<std::vector<std::uint8_t>> pictures;
+        const lumiaro::vision::FrameLibrary* library = lumiaro::vision::FrameLibrary::get();
+        if (!library)
+            return pictures;
+        std::vector<std::uint8_t> full(std::size_t(wgc::kCanvasWidth) * wgc::kCanvasHeight * 3 / 2);
+        for (const auto& frame : canvases()) {
+            std::vector<std::uint8_t> clip(std::size_t(kClipWidth) * kClipHeight * 3 / 2);
+            if (!convertToClip(*library, frame, full, clip))
+                return std::vector<std::vector<std::uint8_t>>();
+            pictures.push_back(std::move(clip));
+        }
+        return pictures;
+    }();
+    return made;
+}
+
+/// libx264 alone, CPU seconds a frame: fed the clip's I420 pictures, less its reading of them, as
+/// the encoder alone is the clip frame less its conversion. `extra` words narrow it further.
+std::optional<double> ffmpegEncode(const std::vector<std::string>& extra)
+{
+    if (clipPictures().empty())
+        return std::nullopt;
+    std::vector<const std::vector<std::uint8_t>*> pictures;
+    for (const auto& picture : clipPictures())
+        pictures.push_back(&picture);
+    std::vector<std::string> work = x264();
+    work.insert(work.end(), extra.begin(), extra.end());
+    return ffmpegCpuPerFrame(work, pictures, kClipWidth, kClipHeight, 4, 124, "yuv420p");
+}
+
+void BM_FfmpegH264EncodeAt720p(benchmark::State& state)
+{
+    static const auto perFrame = ffmpegEncode({});
+    runPeer(state, perFrame);
+}
+BENCHMARK(BM_FfmpegH264EncodeAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+/// The same with the baseline profile, as the encoder writes its stream.
+void BM_FfmpegH264BaselineEncodeAt720p(benchmark::State& state)
+{
+    static const auto perFrame = ffmpegEncode({"-profile:v", "baseline"});
+    runPeer(state, perFrame);
+}
+BENCHMARK(BM_FfmpegH264BaselineEncodeAt720p)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }
 
@@ -459,20 +533,43 @@ int main(int argc, char** argv)
          {"LetterboxOfA1440pWindow", "ConversionOfTheCanvasTo720p", "ClipFrameAt720p"})
         reporter.printRatio(std::string("BM_") + stage + "/manual_time",
                             std::string("BM_Ffmpeg") + stage + "/manual_time", 1.0);
-    // The encoder alone: the clip frame less its conversion, on both sides.
+    // The encoder alone: the clip frame less its conversion here, libx264 fed the converted
+    // pictures there.
     const auto& ms = cpuMs();
     const auto known = [&](const char* name) { return ms.contains(name); };
-    if (known("BM_ClipFrameAt720p") && known("BM_ConversionOfTheCanvasTo720p")
-        && known("BM_FfmpegClipFrameAt720p") && known("BM_FfmpegConversionOfTheCanvasTo720p")) {
+    if (known("BM_ClipFrameAt720p") && known("BM_ConversionOfTheCanvasTo720p")) {
         const double ours = ms.at("BM_ClipFrameAt720p") - ms.at("BM_ConversionOfTheCanvasTo720p");
-        const double peer =
-            ms.at("BM_FfmpegClipFrameAt720p") - ms.at("BM_FfmpegConversionOfTheCanvasTo720p");
-        std::printf("H.264 encode alone: %.2f ms / libx264 %.2f ms = %.2f (at most 1.00): %s\n",
-                    ours, peer, ours / peer, ours <= peer ? "ok" : "TOO SLOW");
+        if (known("BM_FfmpegH264EncodeAt720p")) {
+            const double peer = ms.at("BM_FfmpegH264EncodeAt720p");
+            std::printf("H.264 encode alone: %.2f ms / libx264 %.2f ms = %.2f (at most 1.00): %s\n",
+                        ours, peer, ours / peer, ours <= peer ? "ok" : "TOO SLOW");
+        }
+        if (known("BM_FfmpegH264BaselineEncodeAt720p"))
+            std::printf("H.264 encode alone: %.2f ms / libx264 baseline %.2f ms = %.2f (no "
+                        "target)\n",
+                        ours, ms.at("BM_FfmpegH264BaselineEncodeAt720p"),
+                        ours / ms.at("BM_FfmpegH264BaselineEncodeAt720p"));
     }
+    // What a play session spends, stage by stage at its rate. The conversion is inside the clip
+    // frame, so it is not counted again.
+    const struct {
+        const char* name;
+        const char* rate;
+    } stages[] = {
+        {"BM_LetterboxOfA1440pWindow", "once a second"},
+        {"BM_JpegOfTheCanvas", "every 2 s"},
+        {"BM_RecognitionOfTheCanvas", "every 2 s"},
+        {"BM_ClipFrameAt720p", "every 2 s (3 a speech start, one every 6 s)"},
+    };
     double share = 0;
-    for (const auto& [stage, each] : coreShares())
-        share += each;
+    for (const auto& stage : stages) {
+        const auto found = coreShares().find(stage.name);
+        if (found == coreShares().end())
+            continue;
+        std::printf("  %-40s %6.2f ms %-45s %5.2f %% of a core\n", stage.name,
+                    ms.contains(stage.name) ? ms.at(stage.name) : 0.0, stage.rate, found->second);
+        share += found->second;
+    }
     std::printf("vision during play (letterbox, JPEG, recognition, clip frame): %.2f %% of one "
                 "core (under %.0f %%): %s\n",
                 share, kPlayShareLimit, share < kPlayShareLimit ? "ok" : "TOO BUSY");

@@ -1,5 +1,7 @@
 #include "vision/frames/vision_frames.h"
 
+#include "AreaShrink.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <wels/codec_api.h>
@@ -52,6 +54,14 @@ extern "C" int vision_frames_resize(const uint8_t* source, int width, int height
 {
     if (!source || !target || channels < 1 || channels > CV_CN_MAX)
         return failed("invalid resize arguments", error, error_size);
+    // OpenCV's own general area path adds each source pixel into memory one at a time; the same
+    // sums held in registers give the same bytes in a fraction of the time.
+    if (interpolation == VISION_FRAMES_AREA && width > 0 && height > 0
+        && stride >= std::size_t(width) * std::size_t(channels)
+        && target_stride >= std::size_t(target_width) * std::size_t(channels)
+        && vision_frames::shrinkByArea(source, width, height, stride, target, target_width,
+                                       target_height, target_stride, channels))
+        return VISION_FRAMES_OK;
     return guarded(
         [&] {
             const int type = CV_8UC(channels);

@@ -1,0 +1,232 @@
+#include "AreaShrink.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+// The sums below must round exactly as OpenCV's do: a multiply and an add each, never fused, and
+// never reordered. The module is built with contraction off, and nothing here is vectorised
+// across the terms of one sum, only across channels and pixels.
+
+namespace vision_frames {
+
+namespace {
+
+/// The source samples of each target pixel along one side, in order: where the first of them
+/// starts in `source` and `alpha`, then the element offset and the weight of each.
+struct Side {
+    std::vector<int> first;
+    std::vector<int> source;
+    std::vector<float> alpha;
+};
+
+/// The cells of `scale` source pixels that each target pixel covers, with the partly covered
+/// pixels at both ends weighted by the part covered, as OpenCV lays out its table.
+Side side(int size, int targetSize, int channels, double scale)
+{
+    Side table;
+    table.first.reserve(std::size_t(targetSize) + 1);
+    const auto add = [&](int source, float alpha) {
+        table.source.push_back(source * channels);
+        table.alpha.push_back(alpha);
+    };
+    for (int dx = 0; dx < targetSize; ++dx) {
+        table.first.push_back(int(table.source.size()));
+        const double from = dx * scale;
+        const double to = from + scale;
+        const double cellWidth = std::min(scale, size - from);
+        int firstWhole = int(std::ceil(from));
+        int end = int(std::floor(to));
+        end = std::min(end, size - 1);
+        firstWhole = std::min(firstWhole, end);
+        if (firstWhole - from > 1e-3)
+            add(firstWhole - 1, float((firstWhole - from) / cellWidth));
+        for (int sx = firstWhole; sx < end; ++sx)
+            add(sx, float(1.0 / cellWidth));
+        if (to - end > 1e-3)
+            add(end, float(std::min(std::min(to - end, 1.), cellWidth) / cellWidth));
+    }
+    table.first.push_back(int(table.source.size()));
+    return table;
+}
+
+/// The samples across, the same number for every target pixel: a pixel with fewer is padded
+/// with the samples after its own at weights of zero, which add nothing to a sum of non-negative
+/// terms. A pixel's samples are always neighbours, so the padded ones are too (`neighbours`); the
+/// row read must then reach `taps` samples past its end.
+struct Across {
+    int taps = 0;
+    bool neighbours = true;
+    std::vector<int> source;
+    std::vector<float> alpha;
+};
+
+Across padded(const Side& side, int channels)
+{
+    Across table;
+    const std::size_t targets = side.first.size() - 1;
+    for (std::size_t dx = 0; dx < targets; ++dx)
+        table.taps = std::max(table.taps, side.first[dx + 1] - side.first[dx]);
+    table.source.reserve(targets * std::size_t(table.taps));
+    table.alpha.reserve(targets * std::size_t(table.taps));
+    for (std::size_t dx = 0; dx < targets; ++dx) {
+        const int first = side.first[dx], end = side.first[dx + 1];
+        for (int k = 0; k < table.taps; ++k) {
+            const bool own = first + k < end;
+            table.source.push_back(own ? side.source[std::size_t(first + k)]
+                                       : table.source.back() + channels);
+            table.alpha.push_back(own ? side.alpha[std::size_t(first + k)] : 0.f);
+            if (k > 0)
+                table.neighbours =
+                    table.neighbours
+                    && table.source.back() == table.source[table.source.size() - 2] + channels;
+        }
+    }
+    return table;
+}
+
+/// Each target pixel's weighted samples, left to right, `Taps` of them (0: as many as `x` has).
+template <int Taps>
+void sumAcross(const float* converted, int targets, int channels, const Across& x, float* out)
+{
+    const int taps = Taps ? Taps : x.taps;
+    const int* source = x.source.data();
+    const float* alpha = x.alpha.data();
+    if (channels == 4) {
+        for (int dx = 0; dx < targets; ++dx, source += taps, alpha += taps) {
+            __m128 sum = _mm_setzero_ps();
+            for (int k = 0; k < taps; ++k)
+                sum = _mm_add_ps(
+                    sum, _mm_mul_ps(_mm_loadu_ps(converted + source[k]), _mm_set1_ps(alpha[k])));
+            _mm_storeu_ps(out + std::size_t(dx) * 4, sum);
+        }
+        return;
+    }
+    for (int dx = 0; dx < targets; ++dx, source += taps, alpha += taps) {
+        float sum = 0.f;
+        for (int k = 0; k < taps; ++k)
+            sum = sum + converted[source[k]] * alpha[k];
+        out[dx] = sum;
+    }
+}
+
+/// One channel, two neighbouring samples a pixel: four pixels at a time, each the same two
+/// products added as above.
+void sumPairs(const float* converted, int targets, const Across& x, float* out)
+{
+    const int* source = x.source.data();
+    const float* alpha = x.alpha.data();
+    const auto pair = [&](int dx) {
+        return reinterpret_cast<const __m64*>(converted + source[2 * dx]);
+    };
+    int dx = 0;
+    for (; dx + 4 <= targets; dx += 4) {
+        const __m128 ab = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(dx)), pair(dx + 1));
+        const __m128 cd = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), pair(dx + 2)), pair(dx + 3));
+        const __m128 w01 = _mm_loadu_ps(alpha + 2 * dx);
+        const __m128 w23 = _mm_loadu_ps(alpha + 2 * dx + 4);
+        const __m128 first = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 second = _mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 firstWeight = _mm_shuffle_ps(w01, w23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 secondWeight = _mm_shuffle_ps(w01, w23, _MM_SHUFFLE(3, 1, 3, 1));
+        // 0 + a product is the product itself: the products are never negative.
+        _mm_storeu_ps(out + dx,
+                      _mm_add_ps(_mm_mul_ps(first, firstWeight), _mm_mul_ps(second, secondWeight)));
+    }
+    for (; dx < targets; ++dx)
+        out[dx] = (0.f + converted[source[2 * dx]] * alpha[2 * dx])
+                  + converted[source[2 * dx + 1]] * alpha[2 * dx + 1];
+}
+
+/// One source row summed across.
+void across(const std::uint8_t* row, int width, int targets, int channels, const Across& x,
+            float* converted, float* out)
+{
+    const int elements = width * channels;
+    for (int i = 0; i < elements; ++i)
+        converted[i] = float(row[i]);
+    if (channels == 1 && x.taps == 2 && x.neighbours) {
+        sumPairs(converted, targets, x, out);
+        return;
+    }
+    switch (x.taps) {
+    case 2:
+        sumAcross<2>(converted, targets, channels, x, out);
+        break;
+    case 3:
+        sumAcross<3>(converted, targets, channels, x, out);
+        break;
+    default:
+        sumAcross<0>(converted, targets, channels, x, out);
+        break;
+    }
+}
+
+/// Rounds to the nearest byte, halves to even, as OpenCV's saturating cast does.
+void store(const float* sums, int count, std::uint8_t* target)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i a = _mm_cvtps_epi32(_mm_loadu_ps(sums + i));
+        const __m128i b = _mm_cvtps_epi32(_mm_loadu_ps(sums + i + 4));
+        const __m128i c = _mm_cvtps_epi32(_mm_loadu_ps(sums + i + 8));
+        const __m128i d = _mm_cvtps_epi32(_mm_loadu_ps(sums + i + 12));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), bytes);
+    }
+    for (; i < count; ++i)
+        target[i] = std::uint8_t(std::clamp(_mm_cvtss_si32(_mm_set_ss(sums[i])), 0, 255));
+}
+
+}
+
+bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t stride,
+                  std::uint8_t* target, int targetWidth, int targetHeight, std::size_t targetStride,
+                  int channels)
+{
+    if ((channels != 1 && channels != 4) || width <= 0 || height <= 0 || targetWidth <= 0
+        || targetHeight <= 0 || (width == targetWidth && height == targetHeight))
+        return false;
+    // The scales as OpenCV derives them from the sizes, rounding included.
+    const double scaleX = 1. / (double(targetWidth) / width);
+    const double scaleY = 1. / (double(targetHeight) / height);
+    if (scaleX < 1 || scaleY < 1)
+        return false;
+    // Whole factors on both sides take OpenCV's other path, whose sums are its own.
+    const bool whole = std::abs(scaleX - std::lround(scaleX)) < DBL_EPSILON
+                       && std::abs(scaleY - std::lround(scaleY)) < DBL_EPSILON;
+    if (whole)
+        return false;
+
+    const Across x = padded(side(width, targetWidth, channels, scaleX), channels);
+    const Side y = side(height, targetHeight, 1, scaleY);
+    const int elements = targetWidth * channels;
+    std::vector<float> converted(std::size_t(width + x.taps) * std::size_t(channels), 0.f);
+    std::vector<float> row(static_cast<std::size_t>(elements));
+    std::vector<float> sum(static_cast<std::size_t>(elements));
+    int rowOf = -1; // the source row that `row` holds summed across
+    for (int dy = 0; dy < targetHeight; ++dy) {
+        for (int k = y.first[std::size_t(dy)]; k < y.first[std::size_t(dy) + 1]; ++k) {
+            const int sy = y.source[std::size_t(k)];
+            const float beta = y.alpha[std::size_t(k)];
+            if (sy != rowOf) {
+                across(source + std::size_t(sy) * stride, width, targetWidth, channels, x,
+                       converted.data(), row.data());
+                rowOf = sy;
+            }
+            if (k == y.first[std::size_t(dy)])
+                for (int i = 0; i < elements; ++i)
+                    sum[std::size_t(i)] = beta * row[std::size_t(i)];
+            else
+                for (int i = 0; i < elements; ++i)
+                    sum[std::size_t(i)] += beta * row[std::size_t(i)];
+        }
+        store(sum.data(), elements, target + std::size_t(dy) * targetStride);
+    }
+    return true;
+}
+
+}

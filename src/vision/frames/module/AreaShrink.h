@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vision_frames {
+
+/// Shrinks an 8-bit image of 1 or 4 channels by the mean of the area each target pixel covers,
+/// giving the same bytes as OpenCV's `resize` with `INTER_AREA` wherever that takes its general
+/// path: both sides shrunk or kept, at least one by a factor that is not a whole number. It runs
+/// the same sums in the same order in single precision, but holds each target pixel's sum in a
+/// register instead of adding into memory one source pixel at a time. False, with nothing
+/// written, for any other case, which the caller leaves to OpenCV.
+bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t stride,
+                  std::uint8_t* target, int targetWidth, int targetHeight, std::size_t targetStride,
+                  int channels);
+
+}
