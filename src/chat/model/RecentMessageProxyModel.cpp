@@ -40,6 +40,7 @@ void RecentMessageProxyModel::setSourceModel(QAbstractItemModel* source)
         disconnect(connection);
     m_sourceConnections.clear();
     m_list = dynamic_cast<const MessageListModel*>(source);
+    m_source = source;
     m_removal = {};
     m_layoutIndexes.clear();
     m_layoutSources.clear();
@@ -73,7 +74,10 @@ void RecentMessageProxyModel::setSourceModel(QAbstractItemModel* source)
 
 QModelIndex RecentMessageProxyModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+    // Asked twice for every row at every layout of the list: the base's source is a bindable
+    // property, slower to read than the whole rest of this.
+    if (parent.isValid() || row < 0 || std::size_t(row) >= m_shown.size() || column < 0 || !m_source
+        || column >= m_source->columnCount())
         return {};
     return createIndex(row, column);
 }
@@ -95,7 +99,7 @@ int RecentMessageProxyModel::rowCount(const QModelIndex& parent) const
 
 int RecentMessageProxyModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
+    return parent.isValid() || !m_source ? 0 : m_source->columnCount();
 }
 
 bool RecentMessageProxyModel::hasChildren(const QModelIndex& parent) const
@@ -105,15 +109,15 @@ bool RecentMessageProxyModel::hasChildren(const QModelIndex& parent) const
 
 QModelIndex RecentMessageProxyModel::mapToSource(const QModelIndex& proxyIndex) const
 {
-    if (!proxyIndex.isValid() || proxyIndex.model() != this || !sourceModel()
-        || proxyIndex.row() >= rowCount())
+    if (!proxyIndex.isValid() || proxyIndex.model() != this || !m_source
+        || std::size_t(proxyIndex.row()) >= m_shown.size())
         return {};
-    return sourceModel()->index(sourceRowOf(proxyIndex.row()), proxyIndex.column());
+    return m_source->index(sourceRowOf(proxyIndex.row()), proxyIndex.column());
 }
 
 QModelIndex RecentMessageProxyModel::mapFromSource(const QModelIndex& sourceIndex) const
 {
-    if (!sourceIndex.isValid() || sourceIndex.model() != sourceModel()
+    if (!sourceIndex.isValid() || !m_source || sourceIndex.model() != m_source
         || sourceIndex.parent().isValid())
         return {};
     const int row = firstShownFrom(sourceIndex.row());
@@ -125,10 +129,12 @@ QModelIndex RecentMessageProxyModel::mapFromSource(const QModelIndex& sourceInde
 QVariant RecentMessageProxyModel::data(const QModelIndex& index, int role) const
 {
     // Asked of every row at every layout of the list: read straight from the message list.
-    if (role == ChatRowStampRole && m_list && index.isValid() && index.model() == this
-        && index.row() < rowCount())
+    if (!index.isValid() || index.model() != this || std::size_t(index.row()) >= m_shown.size()
+        || !m_source)
+        return {};
+    if (role == ChatRowStampRole && m_list)
         return QVariant(qulonglong(m_list->stampAt(sourceRowOf(index.row()))));
-    return QAbstractProxyModel::data(index, role);
+    return m_source->data(m_source->index(sourceRowOf(index.row()), index.column()), role);
 }
 
 void RecentMessageProxyModel::onSourceChanged()
@@ -397,6 +403,7 @@ void RecentMessageProxyModel::onSourceDestroyed()
     m_shown.clear();
     m_base = 0;
     m_sourceConnections.clear();
+    m_source = nullptr;
     m_resetting = false;
     m_removal = {};
     endResetModel();

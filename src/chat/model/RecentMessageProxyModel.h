@@ -88,6 +88,8 @@ private:
 
     /// The source when it is a message list, which hands out its rows without a copy.
     QPointer<const MessageListModel> m_list;
+    /// The base's source, or null when there is none.
+    QAbstractItemModel* m_source = nullptr;
     /// One for each source row.
     std::deque<SourceRow> m_rows;
     /// One for each visible row: its source row less `m_base`.
