@@ -397,13 +397,14 @@ void RecentMessageProxyModel::onLayoutChanged()
 
 void RecentMessageProxyModel::onSourceDestroyed()
 {
-    // The base forgets the source after this; the rows go now, with a notice to the views.
+    // Whatever the order of the base's own slot, nothing here reads the source again, and the
+    // rows go now, with a notice to the views.
+    m_source = nullptr;
+    m_sourceConnections.clear();
     beginResetModel();
     m_rows.clear();
     m_shown.clear();
     m_base = 0;
-    m_sourceConnections.clear();
-    m_source = nullptr;
     m_resetting = false;
     m_removal = {};
     endResetModel();

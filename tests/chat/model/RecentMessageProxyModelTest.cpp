@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using lumiaro::ChatMessage;
@@ -551,6 +552,25 @@ TEST(RecentMessageProxyModel, AReplacedSourceIsNoLongerFollowed)
     proxy.setSourceModel(nullptr);
     settle();
     EXPECT_EQ(proxy.rowCount(), 0);
+}
+
+TEST(RecentMessageProxyModel, ASourceThatGoesTakesItsRowsAlong)
+{
+    auto source = std::make_unique<MessageListModel>();
+    source->resetMessages(rowsOf("dub"));
+    RecentMessageProxyModel proxy;
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    proxy.setSourceModel(source.get());
+    settle();
+    ASSERT_EQ(proxy.rowCount(), 3);
+    QSignalSpy reset(&proxy, &QAbstractItemModel::modelReset);
+
+    source.reset();
+
+    EXPECT_EQ(reset.size(), 1);
+    EXPECT_EQ(proxy.rowCount(), 0);
+    EXPECT_FALSE(proxy.index(0, 0).isValid());
+    EXPECT_FALSE(proxy.mapToSource(proxy.index(0, 0)).isValid());
 }
 
 TEST(RecentMessageProxyModel, ReadsOtherModelsThroughTheMessageRole)
