@@ -4,14 +4,12 @@
 // does not follow changes row by row has to. The new row is taken out again after each round,
 // and that removal is timed apart.
 //
-// That removal is not constant, and cannot be while the filter is a QSortFilterProxyModel. The
-// message list itself takes its last row out in constant time (its rows move as pointers and its
-// index knows them by places that never change). What grows is the filter's base: on each removal
-// it walks its whole map from visible rows to source rows, before the removal and after it, and
-// each time fills its map from source rows to visible rows again from scratch. Under a call
-// counter a removal is about 9,000 instructions at 100 rows and 171,000 at 5,000, 98 % of them in
-// that base, some 34 a row (3-4 us against 14 us of the clock on a loaded machine). Making it
-// constant means a filter on a proxy of its own, whose maps change at their ends without a walk.
+// That removal costs the same at every size, and its median at 5,000 rows is held to its median
+// at 100 like the other steps. The message list takes its last row out in constant time (its rows
+// move as pointers and its index knows them by places that never change), and so does the filter:
+// its visible rows are a flat list of source rows, whose end is dropped without a walk. A row
+// taken from inside the list costs in both what it moves: the rows on its shorter side, a pointer
+// or a number each.
 
 #include "BenchSupport.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -183,7 +181,7 @@ void insertedRow(benchmark::State& state, Filter filter)
     }
     benchmark::DoNotOptimize(room.proxy.rowCount());
     samples.report(state, {}, filter == Filter::FollowsRows ? "new row" : nullptr);
-    removals.report(state, "remove_");
+    removals.report(state, "remove_", filter == Filter::FollowsRows ? "removed row" : nullptr);
 }
 
 void streamedFrameFollowingRows(benchmark::State& state)

@@ -17,10 +17,13 @@ void fadeRow(QImage& image, int y, double factor)
     // Most of a row is opaque or empty: those pixels take the row's one factor without a division
     // by their own alpha, to the same values.
     const int fadedOpaque = static_cast<int>(factor * 255);
-    for (int x = 0; x < image.width(); ++x) {
+    // Read once a row: neither is inline, and both were a quarter of the fade's time per pixel.
+    const QRgb clear = Palette::kClear.rgba();
+    const int width = image.width();
+    for (int x = 0; x < width; ++x) {
         const int alpha = qAlpha(pixel[x]);
         if (alpha == 0) {
-            pixel[x] = Palette::kClear.rgba();
+            pixel[x] = clear;
             continue;
         }
         if (alpha == 255) {
