@@ -6,6 +6,7 @@
 #include "pet/views/PetSwitchCard.h"
 #include "pet/views/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -13,7 +14,6 @@
 #include "ui/style/StyleSheet.h"
 
 #include <QApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QtConcurrentRun>
@@ -42,7 +42,7 @@ MainPetPanel::MainPetPanel(QWidget* parent)
     m_background->setObjectName(QStringLiteral("backgroundLabel"));
     m_background->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_backgroundDecoding =
-        QtConcurrent::run([] { return QImageReader(QString::fromLatin1(kBackground)).read(); });
+        QtConcurrent::run([] { return readImageFile(QString::fromLatin1(kBackground)); });
     setupBackground();
     m_switchCard = new PetSwitchCard(this);
     connect(m_switchCard, &PetSwitchCard::toggled, this, &MainPetPanel::petSwitchToggled);

@@ -2,10 +2,10 @@
 
 #include "core/log/Log.h"
 #include "ui/imagekit/ImageBinding.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/imagekit/ImageRequest.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -102,7 +102,7 @@ void PageBackgroundWidget::showPicture(const QPixmap& picture)
 void PageBackgroundWidget::decodeFile(const QString& path)
 {
     showPicture({});
-    m_decoding = QtConcurrent::run([path] { return QImageReader(path).read(); });
+    m_decoding = QtConcurrent::run([path] { return readImageFile(path); });
     m_shownResource = path;
 }
 
