@@ -116,7 +116,8 @@ QWidget* MainWindow::mountBuiltPage(Mount mount,
                                     const std::function<QWidget*(QWidget* parent)>& build)
 {
     prepareMount(mount);
-    QWidget* page = build ? build(this) : nullptr;
+    // Made where it is shown: a page moved there once made would have its whole tree restyled.
+    QWidget* page = build ? build(contentArea()) : nullptr;
     if (page)
         addMountedPage(page);
     return page;

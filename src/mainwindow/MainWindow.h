@@ -43,8 +43,8 @@ public:
         addMountedPage(page);
         return page;
     }
-    /// The same for a page that `build` makes with the window as its parent, for a page whose
-    /// class this library cannot name. Null when `build` makes none.
+    /// The same for a page that `build` makes with the window's content area as its parent, for a
+    /// page whose class this library cannot name. Null when `build` makes none.
     QWidget* mountBuiltPage(Mount mount, const std::function<QWidget*(QWidget* parent)>& build);
 
     /// The first mounted page of that class, or null.

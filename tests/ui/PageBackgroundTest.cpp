@@ -3,6 +3,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,34 @@ TEST(PageBackground, ShowsTheBuiltInPictureWithoutASource)
     EXPECT_TRUE(background.picture().isNull());
     background.setBackgroundImage("");
     EXPECT_EQ(background.picture().cacheKey(), builtin);
+}
+
+TEST(PageBackground, PaintsAFilesPictureFromItsFirstPaintAndTheNewestOneSet)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto saved = [&](const char* name, QColor colour) {
+        const QString path = folder.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(filled(colour).save(path));
+        return path;
+    };
+    const QString red = saved("red.png", Qt::red);
+    const QString green = saved("green.png", Qt::green);
+    const auto painted = [](PageBackgroundWidget& background) {
+        QImage shot(background.size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        background.render(&shot, {}, {}, QWidget::RenderFlags());
+        return shot.pixelColor(16, 9);
+    };
+
+    PageBackgroundWidget background(nullptr);
+    background.resize(32, 18);
+    background.setBackgroundImage(red);
+    EXPECT_EQ(painted(background), QColor(Qt::red));
+    background.setBackgroundImage(red);
+    background.setBackgroundImage(green);
+    EXPECT_EQ(background.picture().toImage().pixelColor(1, 1), QColor(Qt::green));
+    EXPECT_EQ(painted(background), QColor(Qt::green));
 }
 
 TEST(PageBackground, ShowsOnlyTheNewestRemotePicture)

@@ -6,6 +6,7 @@
 #include "pet/views/PetSwitchCard.h"
 #include "pet/views/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QtConcurrentRun>
 
 namespace lumiaro {
 
@@ -39,6 +41,8 @@ MainPetPanel::MainPetPanel(QWidget* parent)
     m_background->setRightRadius(0);
     m_background->setObjectName(QStringLiteral("backgroundLabel"));
     m_background->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_backgroundDecoding =
+        QtConcurrent::run([] { return readImageFile(QString::fromLatin1(kBackground)); });
     setupBackground();
     m_switchCard = new PetSwitchCard(this);
     connect(m_switchCard, &PetSwitchCard::toggled, this, &MainPetPanel::petSwitchToggled);
@@ -49,8 +53,15 @@ MainPetPanel::MainPetPanel(QWidget* parent)
 
 void MainPetPanel::setupBackground()
 {
-    const QPixmap pixmap =
-        uiutils::LegacyImageLoader::loadLocalCached(QString::fromLatin1(kBackground));
+    if (m_backgroundDecoding.isValid()) {
+        if (!isVisible())
+            return;
+        // Taken, not copied: a picture shared with the future would be copied whole to become a
+        // pixmap.
+        m_backgroundPicture = QPixmap::fromImage(m_backgroundDecoding.takeResult());
+        m_backgroundDecoding = {};
+    }
+    const QPixmap& pixmap = m_backgroundPicture;
     if (pixmap.isNull()) {
         writeLog(LogWarning, "MainPetPanel", "背景图加载失败: %s", kBackground);
         m_background->clear();
@@ -130,6 +141,8 @@ void MainPetPanel::setPetSwitchChecked(bool checked)
 void MainPetPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (m_backgroundDecoding.isValid())
+        setupBackground();
     qApp->installEventFilter(this);
 }
 

@@ -2,6 +2,9 @@
 
 #include "core/config/UserConfig.h"
 
+#include <QFuture>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -17,7 +20,8 @@ class PetSwitchCard;
 
 /// The chat page's side panel of the desktop pet: the switch that calls the pet onto the desktop,
 /// the choice of its style and a hint on resizing it. While shown it reports presses anywhere
-/// else in the program, so that the page can close it.
+/// else in the program, so that the page can close it. It is made hidden: its background picture
+/// is decoded on a worker meanwhile and set when the panel is first shown.
 class MainPetPanel : public QWidget {
     Q_OBJECT
 public:
@@ -49,6 +53,8 @@ private:
     void placeTip();
 
     botskin::RoundedCornerLabel* m_background = nullptr;
+    QFuture<QImage> m_backgroundDecoding;
+    QPixmap m_backgroundPicture;
     PetSwitchCard* m_switchCard = nullptr;
     MainPetContainer* m_container = nullptr;
     QWidget* m_tipContainer = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "ui/imagekit/ImageBinding.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/imagekit/ImageRequest.h"
 
 #include <QGraphicsOpacityEffect>
@@ -9,8 +10,10 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QtConcurrentRun>
 
 #include <cmath>
+#include <utility>
 
 namespace lumiaro {
 namespace {
@@ -54,7 +57,6 @@ const QPixmap& builtinBackground(const QString& path)
 
 PageBackgroundWidget::PageBackgroundWidget(QWidget* parent)
     : QWidget(parent)
-    , m_picture(builtinBackground(QString::fromLatin1(kBuiltinBackground)))
 {
 }
 
@@ -75,11 +77,33 @@ void PageBackgroundWidget::setRoundedCorners(bool rounded, int radius)
     update();
 }
 
+const QPixmap& PageBackgroundWidget::picture() const
+{
+    if (m_decoding.isValid()) {
+        // Taken, not copied: a picture shared with the future would be copied whole to become a
+        // pixmap.
+        m_picture = QPixmap::fromImage(m_decoding.takeResult());
+        m_decoding = {};
+    } else if (std::exchange(m_builtinWanted, false)) {
+        m_picture = builtinBackground(QString::fromLatin1(kBuiltinBackground));
+    }
+    return m_picture;
+}
+
 void PageBackgroundWidget::showPicture(const QPixmap& picture)
 {
+    m_decoding = {};
+    m_builtinWanted = false;
     m_picture = picture;
     m_shownResource.clear();
     update();
+}
+
+void PageBackgroundWidget::decodeFile(const QString& path)
+{
+    showPicture({});
+    m_decoding = QtConcurrent::run([path] { return readImageFile(path); });
+    m_shownResource = path;
 }
 
 void PageBackgroundWidget::cancelRemoteLoad()
@@ -104,14 +128,13 @@ void PageBackgroundWidget::setBackgroundImage(const QString& path, const QPixmap
     }
     // A resource does not change while the program runs, and the room sets its picture again as
     // its skin settles: a room's picture is larger than Qt's pixmap cache, so each time would
-    // decode it anew on the GUI thread.
+    // decode it anew.
     if (path.startsWith(QLatin1StringView(":/")) && path == m_shownResource
-        && !m_picture.isNull()) {
+        && (m_decoding.isValid() || !m_picture.isNull())) {
         update();
         return;
     }
-    showPicture(QPixmap(path));
-    m_shownResource = path;
+    decodeFile(path);
 }
 
 void PageBackgroundWidget::loadRemote(const QString& address)
@@ -157,14 +180,14 @@ void PageBackgroundWidget::paintEvent(QPaintEvent*)
         clip.addRoundedRect(QRectF(rect()), m_cornerRadius, m_cornerRadius);
         painter.setClipPath(clip);
     }
-    if (m_picture.isNull() || pictureCovered())
+    if (pictureCovered() || picture().isNull())
         return;
     const double dpr = devicePixelRatioF();
     const QSize target(int(std::lround(width() * dpr)), int(std::lround(height() * dpr)));
-    QPixmap picture = m_picture;
-    picture.setDevicePixelRatio(dpr);
+    QPixmap shown = m_picture;
+    shown.setDevicePixelRatio(dpr);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(QRectF(rect()), picture, QRectF(coverSourceRect(m_picture.size(), target)));
+    painter.drawPixmap(QRectF(rect()), shown, QRectF(coverSourceRect(m_picture.size(), target)));
 }
 
 QPropertyAnimation* fadeOpacity(QGraphicsOpacityEffect* effect, double from, double to,
