@@ -41,6 +41,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/web/WebView2Widget.h"
 #include "ui/window/FirstShownWindow.h"
+#include "voicechanger/VoiceChanger.h"
 
 #include <QIcon>
 #include <QMessageBox>
@@ -142,7 +143,8 @@ bool VyrApp::startup()
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(*this, {.floatWindow = floatWindow, .session = games.session});
     lumiaro::linkTray(*this, *m_programEnd);
-    lumiaro::linkVoiceChanger(*this, *floatWindow, *games.session);
+    m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
+    lumiaro::linkVoiceChanger(*this, *m_voiceChanger, *floatWindow, *games.session);
     lumiaro::linkEnvironment(this, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole();
     lumiaro::LoginCoordinator::instance().triggerLogin();

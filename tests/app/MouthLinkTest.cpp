@@ -24,7 +24,7 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     signIn();
     QObject owner;
     MainConnection* connection = lumiaro::startMainConnection(&owner);
-    auto* service = new lumiaro::MouthSubstituteService(&owner);
+    auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
     lumiaro::linkMouthToRooms(service);
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
