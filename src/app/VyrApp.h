@@ -5,7 +5,9 @@
 
 #include <memory>
 
+class MailboxService;
 class MainConnection;
+class RedDotService;
 
 namespace lumiaro {
 struct GamePlayScreens;
@@ -76,5 +78,7 @@ private:
     QPointer<QWidget> m_serviceNotice;
     // The feature services that app/ hands down. They go with the application object's members,
     // while the application still lives: their sockets, captures and engines are Qt objects.
+    std::unique_ptr<RedDotService> m_redDots;
+    std::unique_ptr<MailboxService> m_mailbox;
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;
 };
