@@ -11,6 +11,7 @@
 
 #include "BenchSupport.h"
 
+#include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
 #include "mainwindow/RoomPage.h"
@@ -168,6 +169,7 @@ void sendMouse(QWidget* window, QEvent::Type type, QPoint local, Qt::MouseButton
 
 void roomScene(benchmark::State& state)
 {
+    RedDotService redDots;
     for (auto _ : state) {
         MainWindowManager& manager = MainWindowManager::instance();
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
@@ -175,7 +177,8 @@ void roomScene(benchmark::State& state)
                                     return new test::ChatPageStandIn(host);
                                 },
                                 .clearVoiceWaves = [] {}});
-        manager.setRoomSceneFactory([](QWidget* host) { return new RoomScenePage(host); });
+        manager.setRoomSceneFactory(
+            [&redDots](QWidget* host) { return new RoomScenePage(redDots, host); });
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id("A1");
         manager.openChatRoomWindow(info);

@@ -31,6 +31,8 @@
 #include "game/detect/HostGameWatch.h"
 #include "game/pbz/PbzGameDataReceiver.h"
 #include "login/LoginCoordinator.h"
+#include "mailbox/MailboxService.h"
+#include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "sdk/pharox/Events.h"
@@ -41,6 +43,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/web/WebView2Widget.h"
 #include "ui/window/FirstShownWindow.h"
+#include "voicechanger/VoiceChanger.h"
 
 #include <QIcon>
 #include <QMessageBox>
@@ -124,10 +127,11 @@ bool VyrApp::startup()
     // on the screen, still long before anything is said.
     runAfterFirstWindowShown(this, [] { AudioDeviceWatcher::instance(); });
     AppLaunchReporter::instance();
-    m_mainConnection = lumiaro::startMainConnection(this);
+    m_redDots = std::make_unique<RedDotService>();
+    m_mainConnection = lumiaro::startMainConnection(this, *m_redDots);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
     m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens);
-    lumiaro::linkLoginFlow();
+    lumiaro::linkLoginFlow(*m_redDots);
     const lumiaro::GameLinks games = lumiaro::linkGames(*this);
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
@@ -136,13 +140,15 @@ bool VyrApp::startup()
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
     lumiaro::linkCommerce();
-    lumiaro::linkRoomScene();
-    lumiaro::linkMailbox();
+    m_mailbox = std::make_unique<MailboxService>();
+    lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
+    lumiaro::linkMailbox(*m_mailbox, *m_redDots);
     lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(this, *games.session);
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(*this, {.floatWindow = floatWindow, .session = games.session});
     lumiaro::linkTray(*this, *m_programEnd);
-    lumiaro::linkVoiceChanger(*this, *floatWindow, *games.session);
+    m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
+    lumiaro::linkVoiceChanger(*this, *m_voiceChanger, *floatWindow, *games.session);
     lumiaro::linkEnvironment(this, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole();
     lumiaro::LoginCoordinator::instance().triggerLogin();

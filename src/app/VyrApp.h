@@ -5,7 +5,9 @@
 
 #include <memory>
 
+class MailboxService;
 class MainConnection;
+class RedDotService;
 
 namespace lumiaro {
 struct GamePlayScreens;
@@ -14,6 +16,7 @@ class PbzGameDataReceiver;
 class ProgramEnd;
 class ResolutionChangeDialog;
 class ScreenChangeDetector;
+class VoiceChanger;
 namespace game {
 class HostGameWatch;
 }
@@ -73,4 +76,9 @@ private:
     lumiaro::MonitorPowerEventFilter* m_powerFilter = nullptr;
     QPointer<lumiaro::ResolutionChangeDialog> m_resolutionDialog;
     QPointer<QWidget> m_serviceNotice;
+    // The feature services that app/ hands down. They go with the application object's members,
+    // while the application still lives: their sockets, captures and engines are Qt objects.
+    std::unique_ptr<RedDotService> m_redDots;
+    std::unique_ptr<MailboxService> m_mailbox;
+    std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;
 };

@@ -59,6 +59,11 @@ LoginCoordinator::LoginCoordinator()
 
 LoginCoordinator::~LoginCoordinator() = default;
 
+void LoginCoordinator::setRedDots(RedDotService* redDots)
+{
+    m_redDots = redDots;
+}
+
 void LoginCoordinator::setNavigator(LoginNavigator* navigator)
 {
     m_navigator = navigator;
@@ -123,7 +128,8 @@ void LoginCoordinator::triggerLogoutImpl(bool relaunchLoginFlow)
     session.logout();
     clearSession();
     SettingsSyncService::instance().resetSession();
-    RedDotService::instance().clear();
+    if (m_redDots)
+        m_redDots->clear();
     if (LoginNavigator* windows = navigator("triggerLogoutImpl"))
         windows->closeMainWs();
     if (m_botSelectionWindow)
@@ -167,7 +173,8 @@ void LoginCoordinator::onLogin()
     writeLog(LogInfo, kTag,
              "onLogin: fetching user settings before opening chat room for agentId=%s",
              qUtf8Printable(agentId));
-    RedDotService::instance().fetchRedDotInfo({});
+    if (m_redDots)
+        m_redDots->fetchRedDotInfo({});
     openChatRoomAfterSettings(*room, "onLogin: settings fetch done, success=%d, opening chat room");
 }
 

@@ -15,6 +15,11 @@ namespace lumiaro {
 
 class LoginNavigator;
 class LoginWindow;
+}
+
+class RedDotService;
+
+namespace lumiaro {
 
 /// Decides what the host window shows when the program starts, when a user signs in and when
 /// the session ends, and runs the logout across the services, always on a later turn of the
@@ -27,6 +32,9 @@ public:
 
     /// Where the flow opens its pages; set once at start-up, before the first `triggerLogin`.
     void setNavigator(LoginNavigator* navigator);
+    /// The unread markers that a sign-in fetches and a logout clears; set once at start-up, and
+    /// outliving the flow. Without them the flow leaves the markers alone.
+    void setRedDots(RedDotService* redDots);
 
     /// At start-up and on resume: the login page without a session, the next page with one.
     void triggerLogin();
@@ -67,6 +75,7 @@ private:
     LoginNavigator* navigator(const char* caller) const;
 
     LoginNavigator* m_navigator = nullptr;
+    QPointer<RedDotService> m_redDots;
     QPointer<BotSelectionWindow> m_botSelectionWindow;
     QPointer<LoginWindow> m_loginWindow;
     QPointer<OnboardingWindow> m_onboardingWindow;

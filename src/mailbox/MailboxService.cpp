@@ -52,14 +52,9 @@ FailureCallback transportFailure(const char* operation, FailureCallback onError)
 
 }
 
-MailboxService& MailboxService::instance()
-{
-    static MailboxService service;
-    return service;
-}
-
-MailboxService::MailboxService()
-    : m_request(new NyoPbRequest(this))
+MailboxService::MailboxService(QObject* parent)
+    : QObject(parent)
+    , m_request(new NyoPbRequest(this))
 {
 }
 

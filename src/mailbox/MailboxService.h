@@ -26,7 +26,7 @@ public:
     using DetailCallback = std::function<void(const SiteMsgInfo&)>;
     using DoneCallback = std::function<void()>;
 
-    static MailboxService& instance();
+    explicit MailboxService(QObject* parent = nullptr);
 
     /// True when a cache was read, which may hold no message. Expired messages are left out.
     bool getCachedSiteMsgList(std::vector<SiteMsgInfo>& out) const;
@@ -49,8 +49,6 @@ public:
     void dropPendingReads() { m_pendingReadIds.clear(); }
 
 private:
-    MailboxService();
-
     std::set<qint64> m_pendingReadIds;
     NyoPbRequest* m_request;
 };

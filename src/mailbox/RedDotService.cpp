@@ -25,15 +25,9 @@ using lumiaro::mailbox::replyError;
 
 }
 
-RedDotService& RedDotService::instance()
-{
-    // Never destroyed: its requests must not outlive the application's network access.
-    static auto* service = new RedDotService;
-    return *service;
-}
-
-RedDotService::RedDotService()
-    : m_request(new NyoPbRequest(this))
+RedDotService::RedDotService(QObject* parent)
+    : QObject(parent)
+    , m_request(new NyoPbRequest(this))
 {
     qRegisterMetaType<nexo::qz::common::RedDotPos>("nexo::qz::common::RedDotPos");
 }

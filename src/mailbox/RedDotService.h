@@ -21,7 +21,7 @@ public:
     using States = std::map<int, bool>;
     using FetchCallback = std::function<void(const States&)>;
 
-    static RedDotService& instance();
+    explicit RedDotService(QObject* parent = nullptr);
 
     /// No positions asks for all. A later fetch, or `clear`, makes the answer stale: it is then
     /// dropped without a callback.
@@ -43,8 +43,6 @@ signals:
     void redDotUpdated(nexo::qz::common::RedDotPos pos, bool hasRedDot);
 
 private:
-    RedDotService();
-
     void onFetchReply(const nexo::qz::e_connect_server::Reply& reply,
                       const FetchCallback& onSuccess, const FailureCallback& onError);
     void onReadReply(const nexo::qz::e_connect_server::Reply& reply, RedDotPos pos);

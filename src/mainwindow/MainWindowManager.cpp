@@ -4,11 +4,13 @@
 #include "account/UserDatabaseManager.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/CurrentChatRoom.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "game/BuddyPlayStatus.h"
+#include "mailbox/RedDotService.h"
 #include "mainwindow/PageTracker.h"
 #include "net/MainConnection.h"
 #include "net/UserSession.h"
@@ -96,6 +98,11 @@ buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
 {
     // The program's own record until app/ hands one down, as for a navigator driven alone.
     return m_play ? *m_play : buddy::BuddyPlayStatus::instance();
+}
+
+void MainWindowManager::setRedDots(RedDotService& dots)
+{
+    m_redDots = &dots;
 }
 
 void MainWindowManager::setRoomPageKit(RoomPageKit kit)
@@ -339,7 +346,7 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         if (!m_roomKit.create)
             return static_cast<QWidget*>(nullptr);
         // The pages before were let go just now: the room they borrowed goes after them.
-        m_rooms->open(m_connection, playStatus());
+        m_rooms->open(m_connection, playStatus())->setRedDots(m_redDots);
         m_room = m_roomKit.create(room, parent);
         return m_room ? m_room->pageWidget() : nullptr;
     });

@@ -11,6 +11,7 @@
 
 class MainConnection;
 class NyoWebSocketClient;
+class RedDotService;
 
 namespace nexo::qz::common {
 class ChatRoomInfo;
@@ -50,6 +51,9 @@ public:
     /// The play session's record that the rooms and their pages read; app/ hands it down at
     /// start-up, before the first room opens. It outlives the navigator's rooms.
     void setPlayStatus(buddy::BuddyPlayStatus& play) { m_play = &play; }
+    /// The unread markers that each room and its page show; app/ hands them down at start-up,
+    /// before the first room opens. They outlive the navigator's rooms.
+    void setRedDots(RedDotService& dots);
     /// The main websocket client of that connection, created on first use; null without one.
     NyoWebSocketClient* mainWs();
     /// Tears the host window down, ends the room, and then has the main socket closed through
@@ -163,6 +167,7 @@ private:
     CurrentChatRoom* m_rooms = nullptr;
     QPointer<MainConnection> m_connection;
     buddy::BuddyPlayStatus* m_play = nullptr;
+    QPointer<RedDotService> m_redDots;
     QPointer<QWidget> m_chatPage;
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;

@@ -71,8 +71,9 @@ using RedDotPos = RedDotService::RedDotPos;
 
 }
 
-RoomScenePage::RoomScenePage(QWidget* parent)
+RoomScenePage::RoomScenePage(RedDotService& redDots, QWidget* parent)
     : BaseWidget(parent)
+    , m_redDots(redDots)
     , m_reporter(new RoomSceneAnalyticsReporter(this))
 {
     setAutoFillBackground(false);
@@ -177,7 +178,7 @@ void RoomScenePage::enter(const QString& agentId)
         m_viewModel->refreshIconPaths();
         guarded(kTag, "refreshUserRights failed", [this] { m_viewModel->refreshUserRights(); });
 
-        RedDotService& dots = RedDotService::instance();
+        RedDotService& dots = m_redDots;
         setMailboxRedDot(dots.hasState(RedDotPos::RED_POS_SITE_MSG)
                          && dots.hasRedDot(RedDotPos::RED_POS_SITE_MSG));
         dots.fetchRedDotInfo({RedDotPos::RED_POS_SITE_MSG});
@@ -352,13 +353,12 @@ void RoomScenePage::connectViewModel()
            if (m_reporter)
                m_reporter->reportFeedbackBtnClick();
        });
-    connect(&RedDotService::instance(), &RedDotService::redDotUpdated, this,
-            [this](RedDotPos pos, bool hasRedDot) {
-                guarded(kTag, "setMailboxRedDot failed", [&] {
-                    if (pos == RedDotPos::RED_POS_SITE_MSG)
-                        setMailboxRedDot(hasRedDot);
-                });
-            });
+    connect(&m_redDots, &RedDotService::redDotUpdated, this, [this](RedDotPos pos, bool hasRedDot) {
+        guarded(kTag, "setMailboxRedDot failed", [&] {
+            if (pos == RedDotPos::RED_POS_SITE_MSG)
+                setMailboxRedDot(hasRedDot);
+        });
+    });
     connect(&UserSession::instance(), &UserSession::userInfoChanged, vm,
             [vm] { guarded(kTag, "refreshUserRights failed", [vm] { vm->refreshUserRights(); }); });
 }

@@ -11,6 +11,7 @@ class MembershipTokenChip;
 class PassportInfoWidget;
 class QQuickWidget;
 class QTimer;
+class RedDotService;
 class WindowControlWidget;
 
 namespace lumiaro::roomscene {
@@ -34,7 +35,8 @@ public:
     static constexpr int kOverlayMaxMs = 400;
     static constexpr int kToastMs = 3000;
 
-    explicit RoomScenePage(QWidget* parent = nullptr);
+    /// The mailbox button follows `redDots`, which outlives the page.
+    explicit RoomScenePage(RedDotService& redDots, QWidget* parent = nullptr);
     ~RoomScenePage() override;
 
     void setMailboxRedDot(bool hasRedDot);
@@ -99,6 +101,7 @@ private:
     void endResizeFreeze();
     void checkOverlayHide();
 
+    RedDotService& m_redDots;
     RoomSceneViewModel* m_viewModel = nullptr;
     QQuickWidget* m_quickWidget = nullptr;
     RoomSceneAnalyticsReporter* m_reporter;

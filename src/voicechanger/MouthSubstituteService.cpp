@@ -18,15 +18,11 @@ const char* yesNo(bool value)
     return value ? "true" : "false";
 }
 
-bool voiceChangerOn()
-{
-    return VoiceChanger::exists() && VoiceChanger::instance()->isEnabled();
 }
 
-}
-
-MouthSubstituteService::MouthSubstituteService(QObject* parent)
+MouthSubstituteService::MouthSubstituteService(VoiceChanger* voiceChanger, QObject* parent)
     : IMouthSubstituteService(parent)
+    , voice_changer_(voiceChanger)
 {
     writeLog(LogInfo, kTag, "constructed");
 }
@@ -94,8 +90,8 @@ bool MouthSubstituteService::start()
         emit errorOccurred(kMicCaptureFailed);
     }
 
-    if (VoiceChanger::exists())
-        connect(VoiceChanger::instance().get(), &VoiceChanger::enabledChanged, this,
+    if (voice_changer_)
+        connect(voice_changer_.data(), &VoiceChanger::enabledChanged, this,
                 &MouthSubstituteService::onVoiceChangerEnabledChanged, Qt::UniqueConnection);
 
     running_ = true;
@@ -111,8 +107,8 @@ void MouthSubstituteService::stop()
     writeLog(LogInfo, kTag, "stop() called (running_=%s)", yesNo(running_));
     if (!running_)
         return;
-    if (VoiceChanger::exists())
-        disconnect(VoiceChanger::instance().get(), &VoiceChanger::enabledChanged, this,
+    if (voice_changer_)
+        disconnect(voice_changer_.data(), &VoiceChanger::enabledChanged, this,
                    &MouthSubstituteService::onVoiceChangerEnabledChanged);
     if (capture_)
         capture_->stopCapture();
@@ -150,6 +146,11 @@ void MouthSubstituteService::setMouthEnabled(bool enabled)
     mouth_enabled_ = enabled;
     applyMixMode();
     emit mouthEnabledChanged(enabled);
+}
+
+bool MouthSubstituteService::voiceChangerOn() const
+{
+    return voice_changer_ && voice_changer_->isEnabled();
 }
 
 void MouthSubstituteService::applyMixMode()

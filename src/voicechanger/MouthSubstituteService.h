@@ -10,6 +10,7 @@ namespace lumiaro {
 
 class AudioBridge;
 class UplinkMixer;
+class VoiceChanger;
 
 /// The mouth substitute over the virtual cable that it shares with the voice changer: while it
 /// runs it holds the cable and the microphone; the character's speech goes in while the mouth is
@@ -19,7 +20,9 @@ class MouthSubstituteService : public IMouthSubstituteService {
     Q_OBJECT
 
 public:
-    explicit MouthSubstituteService(QObject* parent = nullptr);
+    /// `voiceChanger`, when there is one, decides whether the microphone goes in; it may go first.
+    explicit MouthSubstituteService(VoiceChanger* voiceChanger = nullptr,
+                                    QObject* parent = nullptr);
     ~MouthSubstituteService() override;
 
     bool start() override;
@@ -41,12 +44,14 @@ public slots:
     void onVoiceChangerEnabledChanged(bool voiceChangerEnabled);
 
 private:
+    bool voiceChangerOn() const;
     void applyMicRouting();
     void applyMixMode();
 
     bool running_ = false;
     bool mouth_enabled_ = false;
     bool mic_routed_ = false;
+    QPointer<VoiceChanger> voice_changer_;
     QPointer<AudioBridge> bridge_;
     QPointer<UplinkMixer> mixer_;
     QPointer<RawAudioCapture> capture_;

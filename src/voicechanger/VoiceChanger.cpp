@@ -6,8 +6,6 @@
 #include "core/log/Log.h"
 #include "voicechanger/VoiceChangerEngine.h"
 
-#include <QCoreApplication>
-
 #include <cstring>
 
 namespace lumiaro {
@@ -16,18 +14,6 @@ namespace {
 
 constexpr const char* kTag = "VoiceChanger";
 constexpr float kFromInt16 = 1.0f / 32768.0f;
-
-std::mutex g_instanceMutex;
-std::shared_ptr<VoiceChanger> g_instance;
-
-void dropInstance()
-{
-    std::shared_ptr<VoiceChanger> last;
-    {
-        const std::lock_guard lock(g_instanceMutex);
-        last = std::move(g_instance);
-    }
-}
 
 }
 
@@ -42,23 +28,6 @@ void upsampleBy3(std::span<const std::int16_t> samples, std::vector<float>& out)
         const float s1 = j + 1 < n ? float(samples[j + 1]) * kFromInt16 : s0;
         out[k] = s0 + (s1 - s0) * (p - float(j));
     }
-}
-
-std::shared_ptr<VoiceChanger> VoiceChanger::instance()
-{
-    const std::lock_guard lock(g_instanceMutex);
-    if (!g_instance) {
-        g_instance = std::shared_ptr<VoiceChanger>(new VoiceChanger);
-        // The capture and the engine are Qt objects: they must go while the application lives.
-        qAddPostRoutine(dropInstance);
-    }
-    return g_instance;
-}
-
-bool VoiceChanger::exists()
-{
-    const std::lock_guard lock(g_instanceMutex);
-    return g_instance != nullptr;
 }
 
 VoiceChanger::VoiceChanger()

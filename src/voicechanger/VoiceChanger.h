@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -27,16 +26,13 @@ void upsampleBy3(std::span<const std::int16_t> samples, std::vector<float>& out)
 /// Feeds a game a disguised microphone. While enabled it holds the microphone and the virtual
 /// cable; while a watched game runs as well, every chunk of the microphone goes through the engine
 /// and into the cable at 48 kHz. Enabling needs a preset, chosen on the voice selection page. GUI
-/// thread; the preset and the switches may be read from any.
+/// thread; the preset and the switches may be read from any. The program has one, made by app/
+/// and handed to whoever switches or shows it; it must go while the application object lives.
 class VoiceChanger : public QObject {
     Q_OBJECT
 
 public:
-    /// Made on first use, gone when the application ends.
-    static std::shared_ptr<VoiceChanger> instance();
-    /// Whether `instance` has made it, without making it.
-    static bool exists();
-
+    VoiceChanger();
     ~VoiceChanger() override;
 
     void setGameRunning(bool running);
@@ -63,8 +59,6 @@ signals:
     void presetChanged(const lumiaro::VoicePresetParams* preset);
 
 private:
-    VoiceChanger();
-
     void onProcessedData(const QByteArray& data);
     void onDeviceLost();
     void teardown(bool deferred);

@@ -19,6 +19,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "login/LoginCoordinator.h"
+#include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "pet/views/MainPetPanel.h"
@@ -108,7 +109,7 @@ protected:
         signIn();
         emit lumiaro::LoginCoordinator::instance().sessionEstablished();
         server.waitForSocket("commerce");
-        connection = lumiaro::startMainConnection(&owner);
+        connection = lumiaro::startMainConnection(&owner, redDots);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
@@ -136,6 +137,7 @@ protected:
     }
 
     lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
+    RedDotService redDots;
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;

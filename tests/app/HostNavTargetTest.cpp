@@ -1,5 +1,7 @@
 #include "app/links/HostNavTarget.h"
 #include "app/links/RoomSceneLink.h"
+#include "mailbox/MailboxService.h"
+#include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "roomscene/RoomScenePage.h"
 #include "support/server/Wait.h"
@@ -12,11 +14,13 @@ using lumiaro::MainWindowManager;
 
 TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
 {
+    MailboxService mailboxes;
+    RedDotService redDots;
     MainWindowManager& manager = MainWindowManager::instance();
     lumiaro::HostNavTarget target;
     EXPECT_FALSE(target.openMailboxOfRoomScene()) << "no room retained yet";
 
-    lumiaro::linkRoomScene();
+    lumiaro::linkRoomScene(mailboxes, redDots);
     ASSERT_TRUE(target.openRoomScene());
     auto* room = qobject_cast<lumiaro::roomscene::RoomScenePage*>(manager.roomScene());
     ASSERT_TRUE(room);

@@ -6,6 +6,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"
+#include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "support/session/ServerFixture.h"
 
@@ -21,7 +22,9 @@ using MailboxLink = WithServer;
 
 TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMarks)
 {
-    lumiaro::linkMailbox();
+    MailboxService mailbox;
+    RedDotService redDots;
+    lumiaro::linkMailbox(mailbox, redDots);
     signIn();
     lumiaro::ChatRoomViewModel viewModel{nullptr, lumiaro::buddy::BuddyPlayStatus::instance(),
                                          nullptr};
@@ -44,7 +47,6 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_TRUE(dialogs.front()->isVisible());
 
-    MailboxService& mailbox = MailboxService::instance();
     mailbox.markSiteMsgRead(1001);
     ASSERT_EQ(mailbox.pendingReadCount(), 1u);
     emit lumiaro::LoginCoordinator::instance().sessionCleared();

@@ -1,6 +1,7 @@
 #include "app/links/VoiceChangerLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "proto/e_common.pb.h"
@@ -22,9 +23,10 @@ using MouthLink = WithServer;
 TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
 {
     signIn();
+    RedDotService redDots;
     QObject owner;
-    MainConnection* connection = lumiaro::startMainConnection(&owner);
-    auto* service = new lumiaro::MouthSubstituteService(&owner);
+    MainConnection* connection = lumiaro::startMainConnection(&owner, redDots);
+    auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
     lumiaro::linkMouthToRooms(service);
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");

@@ -1,6 +1,7 @@
 #include "app/links/RoomSceneLink.h"
 #include "commerce/views/MembershipCoinChip.h"
 #include "commerce/views/MembershipTokenChip.h"
+#include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
 #include "mailbox/views/MailboxDetailWidget.h"
 #include "mailbox/views/MailboxDialog.h"
@@ -32,7 +33,7 @@ protected:
     RoomSceneLink()
     {
         signIn();
-        lumiaro::linkRoomScene();
+        lumiaro::linkRoomScene(mailbox, redDots);
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
                                              QWidget* host) -> lumiaro::RoomPage* {
                                     return new test::ChatPageStandIn(host);
@@ -60,6 +61,8 @@ protected:
         return built ? page : nullptr;
     }
 
+    MailboxService mailbox;
+    RedDotService redDots;
     MainWindowManager& manager = MainWindowManager::instance();
 };
 
@@ -78,7 +81,7 @@ TEST_F(RoomSceneLink, TheMailboxButtonRaisesOneMailboxThatPutsOutItsDotsOncePerC
 {
     RoomScenePage* room = openRoom();
     ASSERT_TRUE(room);
-    RedDotService::instance().applyRedDot(nexo::qz::common::RED_POS_SITE_MSG, true);
+    redDots.applyRedDot(nexo::qz::common::RED_POS_SITE_MSG, true);
     ASSERT_TRUE(room->topLeftBar()->redDot());
     QPushButton* mailbox = room->topLeftBar()->mailboxButton();
     QTest::mouseClick(mailbox, Qt::LeftButton);

@@ -14,21 +14,21 @@ namespace {
 
 TEST(VoiceChangerLink, AChatPageThatGoesSwitchesTheVoiceChangerOffAndClearsItsVoice)
 {
-    lumiaro::endVoiceChangeWithChatPages();
-    auto changer = lumiaro::VoiceChanger::instance();
-    changer->setAudioEffect(&lumiaro::kVoicePresets[1], 0.5f);
+    lumiaro::VoiceChanger changer;
+    lumiaro::endVoiceChangeWithChatPages(changer);
+    changer.setAudioEffect(&lumiaro::kVoicePresets[1], 0.5f);
     lumiaro::ChatRoomViewModel viewModel{nullptr, lumiaro::buddy::BuddyPlayStatus::instance(),
                                          nullptr};
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("agent-voice");
     auto* page = new lumiaro::ChatMainPage(room, &viewModel, nullptr);
     emit lumiaro::MainWindowManager::instance().mainWindowCreated(page);
-    ASSERT_EQ(changer->currentPreset(), &lumiaro::kVoicePresets[1]);
+    ASSERT_EQ(changer.currentPreset(), &lumiaro::kVoicePresets[1]);
 
     delete page;
-    EXPECT_EQ(changer->currentPreset(), nullptr);
-    EXPECT_FLOAT_EQ(changer->volume(), 1.0f);
-    EXPECT_FALSE(changer->isEnabled());
+    EXPECT_EQ(changer.currentPreset(), nullptr);
+    EXPECT_FLOAT_EQ(changer.volume(), 1.0f);
+    EXPECT_FALSE(changer.isEnabled());
 }
 
 }

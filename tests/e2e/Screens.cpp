@@ -136,6 +136,7 @@ ShownChatPage::ShownChatPage(const QString& agentId, QSize size)
     layout->setContentsMargins({});
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id(agentId.toStdString());
+    viewModel.setRedDots(&test::programRedDots());
     page = new lumiaro::ChatMainPage(room, &viewModel, &window);
     layout->addWidget(page);
     window.show();

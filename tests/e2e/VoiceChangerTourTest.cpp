@@ -57,7 +57,8 @@ TEST(TourOfTheVoiceChanger, TheVoiceSelectionItsGuidesAndTheProfileDialog)
 
     RealPointer pointer;
     ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
-    auto* preview = new lumiaro::VoiceChangerPreview(page);
+    lumiaro::VoiceChanger changer;
+    auto* preview = new lumiaro::VoiceChangerPreview(changer, page);
     preview->show();
     preview->raise();
     test::runEventsFor(std::chrono::milliseconds(600));
@@ -77,7 +78,7 @@ TEST(TourOfTheVoiceChanger, TheVoiceSelectionItsGuidesAndTheProfileDialog)
     keep("63-voice-changer-guide-enlarged");
     guide->close();
 
-    auto* reopened = new lumiaro::VoiceChangerPreview(page);
+    auto* reopened = new lumiaro::VoiceChangerPreview(changer, page);
     reopened->show();
     reopened->raise();
     test::runEventsFor(std::chrono::milliseconds(600));
@@ -99,8 +100,8 @@ TEST(TourOfTheVoiceChanger, TheVoiceSelectionItsGuidesAndTheProfileDialog)
     test::runEventsFor(std::chrono::milliseconds(600));
     keep("66-profile-settings");
 
-    lumiaro::VoiceChanger::instance()->setEnabled(false);
-    lumiaro::VoiceChanger::instance()->resetAudioEffect();
+    changer.setEnabled(false);
+    changer.resetAudioEffect();
     delete page;
     UserSession::instance().logout();
 }

@@ -826,7 +826,7 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
     EXPECT_EQ(settings->currentTab(), lumiaro::SettingsDialog::BuddyPlay);
 
     // The lobby is a page of its own in the host window, with the room to go back to.
-    lumiaro::linkRoomScene();
+    lumiaro::linkRoomScene(test::programMailbox(), test::programRedDots());
     EXPECT_EQ(lumiaro::openNavUrl("vyr://hall", 0), NavRouter::Ok);
     EXPECT_TRUE(currentPage<lumiaro::roomscene::RoomScenePage>());
 
@@ -891,7 +891,7 @@ TEST(LoginRestart, DISABLED_SecondStart)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     test::programConnection();
-    lumiaro::linkLoginFlow();
+    lumiaro::linkLoginFlow(test::programRedDots());
     UserSession::instance().init();
     UserAuth::instance().loadTokens();
     LoginCoordinator::instance().triggerLogin();

@@ -68,7 +68,7 @@ protected:
         return {delivered, error};
     }
 
-    MailboxService& service = MailboxService::instance();
+    MailboxService service;
 };
 
 }

@@ -29,13 +29,6 @@ nexo::qz::e_proxy::GetRedDotInfoRsp dots(std::initializer_list<std::pair<int, bo
 
 class RedDots : public WithServer {
 protected:
-    RedDots()
-    {
-        // No dot that an earlier case lit.
-        service.clear();
-        spy.clear();
-    }
-
     Emitted emitted() const
     {
         Emitted found;
@@ -44,7 +37,7 @@ protected:
         return found;
     }
 
-    RedDotService& service = RedDotService::instance();
+    RedDotService service;
     QSignalSpy spy{&service, &RedDotService::redDotUpdated};
 };
 

@@ -40,14 +40,13 @@ using lumiaro::roomscene::RoomSceneViewModel;
 
 namespace {
 
-// The global store and the red dots outlive a case when the whole program runs in one process.
+// The global store outlives a case when the whole program runs in one process.
 const test::BetweenTests freshStores{[] {
     QvstStore& store = QvstConfig::instance().globalStore();
     for (const QString& key : store.allKeys()) {
         if (key.startsWith("RoomScene/"))
             store.remove(key);
     }
-    RedDotService::instance().clear();
 }};
 
 /// Everything Qt said about the scene's files while a case ran: a broken binding or a type error
@@ -95,7 +94,8 @@ protected:
                                     return new ChatStandIn(room, host);
                                 },
                                 .clearVoiceWaves = [] {}});
-        manager.setRoomSceneFactory([](QWidget* host) { return new RoomScenePage(host); });
+        manager.setRoomSceneFactory(
+            [this](QWidget* host) { return new RoomScenePage(redDots, host); });
         nexo::qz::common::ChatRoomInfo room;
         room.set_agent_id("A1");
         manager.openChatRoomWindow(room);
@@ -129,6 +129,8 @@ protected:
         return page->quickWidget()->rootObject()->findChild<QQuickItem*>(name);
     }
 
+    /// The case's own, outliving the pages built over it.
+    RedDotService redDots;
     MainWindowManager& manager = MainWindowManager::instance();
     QPointer<QWidget> chat;
 };
@@ -256,13 +258,13 @@ TEST_F(RoomSceneInHost, TheMailboxButtonAsksForTheMailboxAndFollowsTheRedDot)
     EXPECT_EQ(mailbox.size(), 2);
     EXPECT_EQ(count(log.lines(), "click email_btn pgid=home_page"), 2);
 
-    RedDotService::instance().applyRedDot(2, true);
+    redDots.applyRedDot(2, true);
     EXPECT_FALSE(room->viewModel()->mailboxRedDot())
         << "the home button's dot is not the mailbox's";
-    RedDotService::instance().applyRedDot(1, true);
+    redDots.applyRedDot(1, true);
     EXPECT_TRUE(room->viewModel()->mailboxRedDot());
     EXPECT_TRUE(room->topLeftBar()->redDot());
-    RedDotService::instance().clear();
+    redDots.clear();
     EXPECT_FALSE(room->topLeftBar()->redDot());
 }
 

@@ -30,14 +30,6 @@ inline QByteArray tonePcm(double hz, double seconds, int rate = kMicRate)
 class WithCable : public testing::Test {
 protected:
     void SetUp() override { m_cable = sound::loadNullSink("cable", "CABLE Input"); }
-    void TearDown() override
-    {
-        // The singleton outlives the case when all cases run in one process.
-        auto changer = lumiaro::VoiceChanger::instance();
-        changer->setEnabled(false);
-        changer->resetAudioEffect();
-        changer->setGameRunning(false);
-    }
 
     void unloadCable()
     {
@@ -81,6 +73,8 @@ protected:
     }
 
     int m_cable = -1;
+    /// The case's own voice changer, which outlives what the case builds over it.
+    lumiaro::VoiceChanger changer;
 };
 
 }

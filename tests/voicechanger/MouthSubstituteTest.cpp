@@ -58,7 +58,7 @@ TEST_F(MouthSubstitute, WithoutTheCableReportsItOnceAndStaysStopped)
 
 TEST_F(MouthSubstitute, MixesByTheMouthSwitchAndTheVoiceChanger)
 {
-    MouthSubstituteService service;
+    MouthSubstituteService service(&changer);
     SignalOrder order(service);
     ASSERT_TRUE(service.start());
     ASSERT_TRUE(service.start());
@@ -69,18 +69,17 @@ TEST_F(MouthSubstitute, MixesByTheMouthSwitchAndTheVoiceChanger)
     service.setMouthEnabled(true);
     EXPECT_EQ(service.mixer()->mixMode(), UplinkMixer::kSpeechAndMic);
 
-    auto changer = VoiceChanger::instance();
-    changer->setAudioEffect(&lumiaro::kVoicePresets[3], 1.0f);
-    // The service connects to a voice changer that exists when it starts.
+    changer.setAudioEffect(&lumiaro::kVoicePresets[3], 1.0f);
+    // A restart follows the voice changer again.
     service.stop();
     ASSERT_TRUE(service.start());
     service.setMouthEnabled(true);
-    ASSERT_EQ(changer->setEnabled(true), "");
+    ASSERT_EQ(changer.setEnabled(true), "");
     EXPECT_EQ(service.mixer()->mixMode(), UplinkMixer::kSpeechOnly);
     EXPECT_FALSE(service.isMicRouted());
     EXPECT_EQ(AudioBridgeManager::instance().refCount(), 2) << "one cable, shared";
 
-    changer->setEnabled(false);
+    changer.setEnabled(false);
     EXPECT_EQ(service.mixer()->mixMode(), UplinkMixer::kSpeechAndMic);
     EXPECT_TRUE(service.isMicRouted());
 
@@ -95,10 +94,9 @@ TEST_F(MouthSubstitute, MixesByTheMouthSwitchAndTheVoiceChanger)
 
 TEST_F(MouthSubstitute, StopThenStartWithTheVoiceChangerOnLeavesTheMicrophoneOut)
 {
-    auto changer = VoiceChanger::instance();
-    changer->setAudioEffect(&lumiaro::kVoicePresets[3], 1.0f);
-    ASSERT_EQ(changer->setEnabled(true), "");
-    MouthSubstituteService service;
+    changer.setAudioEffect(&lumiaro::kVoicePresets[3], 1.0f);
+    ASSERT_EQ(changer.setEnabled(true), "");
+    MouthSubstituteService service(&changer);
     ASSERT_TRUE(service.start());
     service.stop();
     ASSERT_TRUE(service.start());

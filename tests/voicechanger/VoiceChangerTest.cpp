@@ -36,21 +36,20 @@ protected:
 
 TEST_F(VoiceChangerService, RefusesToStartWithoutAPresetAndStartsOnceWithOne)
 {
-    auto changer = VoiceChanger::instance();
-    QSignalSpy enabled(changer.get(), &VoiceChanger::enabledChanged);
-    EXPECT_EQ(changer->setEnabled(true), "请先选择音色");
-    EXPECT_FALSE(changer->isEnabled());
+    QSignalSpy enabled(&changer, &VoiceChanger::enabledChanged);
+    EXPECT_EQ(changer.setEnabled(true), "请先选择音色");
+    EXPECT_FALSE(changer.isEnabled());
 
-    changer->setAudioEffect(&kMinion, 0.8f);
-    EXPECT_EQ(changer->setEnabled(true), "");
-    EXPECT_EQ(changer->setEnabled(true), "");
-    EXPECT_TRUE(changer->isEnabled());
+    changer.setAudioEffect(&kMinion, 0.8f);
+    EXPECT_EQ(changer.setEnabled(true), "");
+    EXPECT_EQ(changer.setEnabled(true), "");
+    EXPECT_TRUE(changer.isEnabled());
     ASSERT_EQ(enabled.count(), 1);
     EXPECT_TRUE(enabled.at(0).at(0).toBool());
     EXPECT_EQ(AudioBridgeManager::instance().refCount(), 1);
 
-    EXPECT_EQ(changer->setEnabled(false), "");
-    EXPECT_EQ(changer->setEnabled(false), "");
+    EXPECT_EQ(changer.setEnabled(false), "");
+    EXPECT_EQ(changer.setEnabled(false), "");
     EXPECT_EQ(enabled.count(), 2);
     EXPECT_EQ(AudioBridgeManager::instance().refCount(), 0);
 }
@@ -58,36 +57,33 @@ TEST_F(VoiceChangerService, RefusesToStartWithoutAPresetAndStartsOnceWithOne)
 TEST_F(VoiceChangerService, WithoutACableSaysSoAndKeepsThePreset)
 {
     unloadCable();
-    auto changer = VoiceChanger::instance();
-    changer->setAudioEffect(&kMinion, 1.0f);
-    EXPECT_EQ(changer->setEnabled(true), "变声启动失败，未找到 VB-Cable 虚拟声卡");
-    EXPECT_FALSE(changer->isEnabled());
-    EXPECT_EQ(changer->currentPreset(), &kMinion);
+    changer.setAudioEffect(&kMinion, 1.0f);
+    EXPECT_EQ(changer.setEnabled(true), "变声启动失败，未找到 VB-Cable 虚拟声卡");
+    EXPECT_FALSE(changer.isEnabled());
+    EXPECT_EQ(changer.currentPreset(), &kMinion);
     EXPECT_EQ(AudioBridgeManager::instance().refCount(), 0);
 }
 
 TEST_F(VoiceChangerService, ClearingThePresetSetsTheVolumeBackToOne)
 {
-    auto changer = VoiceChanger::instance();
-    QSignalSpy presets(changer.get(), &VoiceChanger::presetChanged);
-    changer->setAudioEffect(&kMinion, 1.5f);
-    EXPECT_FLOAT_EQ(changer->volume(), 1.5f);
-    changer->setAudioEffect(nullptr, 0.5f);
-    EXPECT_FLOAT_EQ(changer->volume(), 1.0f);
-    EXPECT_EQ(changer->currentPreset(), nullptr);
+    QSignalSpy presets(&changer, &VoiceChanger::presetChanged);
+    changer.setAudioEffect(&kMinion, 1.5f);
+    EXPECT_FLOAT_EQ(changer.volume(), 1.5f);
+    changer.setAudioEffect(nullptr, 0.5f);
+    EXPECT_FLOAT_EQ(changer.volume(), 1.0f);
+    EXPECT_EQ(changer.currentPreset(), nullptr);
     ASSERT_EQ(presets.count(), 2);
     EXPECT_EQ(presets.at(1).at(0).value<const lumiaro::VoicePresetParams*>(), nullptr);
 }
 
 TEST_F(VoiceChangerService, OnlyAGameRunningLetsTheDisguisedMicrophoneReachTheCable)
 {
-    auto changer = VoiceChanger::instance();
-    changer->setAudioEffect(&kMinion, 1.0f);
-    ASSERT_EQ(changer->setEnabled(true), "");
+    changer.setAudioEffect(&kMinion, 1.0f);
+    ASSERT_EQ(changer.setEnabled(true), "");
 
     EXPECT_TRUE(heardFromMicrophone().empty()) << "no game runs";
 
-    changer->setGameRunning(true);
+    changer.setGameRunning(true);
     const auto disguised = heardFromMicrophone();
     ASSERT_FALSE(disguised.empty());
     // Each 16 kHz chunk becomes three times as many samples at 48 kHz: the second of microphone
@@ -95,7 +91,7 @@ TEST_F(VoiceChangerService, OnlyAGameRunningLetsTheDisguisedMicrophoneReachTheCa
     EXPECT_NEAR(double(sound::withoutDropouts(disguised).size()) / voicetest::kMicRate, 1.0, 0.2);
     EXPECT_NEAR(sound::dominantFrequency(disguised, voicetest::kMicRate), 2 * kToneHz, 20);
 
-    changer->resetAudioEffect();
+    changer.resetAudioEffect();
     const auto plain = heardFromMicrophone();
     EXPECT_NEAR(sound::dominantFrequency(plain, voicetest::kMicRate), kToneHz, 5);
     EXPECT_NEAR(double(sound::withoutDropouts(plain).size()) / voicetest::kMicRate, 1.0, 0.1);
@@ -103,14 +99,13 @@ TEST_F(VoiceChangerService, OnlyAGameRunningLetsTheDisguisedMicrophoneReachTheCa
 
 TEST_F(VoiceChangerService, SwitchesOffAndGivesTheCableBackWhenTheCableGoes)
 {
-    auto changer = VoiceChanger::instance();
-    changer->setAudioEffect(&kMinion, 1.0f);
-    ASSERT_EQ(changer->setEnabled(true), "");
-    QSignalSpy enabled(changer.get(), &VoiceChanger::enabledChanged);
+    changer.setAudioEffect(&kMinion, 1.0f);
+    ASSERT_EQ(changer.setEnabled(true), "");
+    QSignalSpy enabled(&changer, &VoiceChanger::enabledChanged);
 
     unloadCable();
     ASSERT_TRUE(test::waitUntil([&] { return enabled.count() == 1; }, std::chrono::seconds(10)));
     EXPECT_FALSE(enabled.at(0).at(0).toBool());
-    EXPECT_FALSE(changer->isEnabled());
+    EXPECT_FALSE(changer.isEnabled());
     EXPECT_EQ(AudioBridgeManager::instance().refCount(), 0);
 }

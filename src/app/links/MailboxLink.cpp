@@ -11,9 +11,10 @@
 
 namespace lumiaro {
 
-void linkMailbox()
+void linkMailbox(MailboxService& mailbox, RedDotService& redDots)
 {
     MainWindowManager& windows = MainWindowManager::instance();
+    windows.setRedDots(redDots);
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &windows, [](QWidget* page) {
         auto* chat = qobject_cast<ChatMainPage*>(page);
         chatpage::BotPanels* panels = chat ? chat->botPanels() : nullptr;
@@ -27,9 +28,8 @@ void linkMailbox()
                          });
     });
     // Marks of one user are never carried into the next one's cache.
-    QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionCleared,
-                     &MailboxService::instance(),
-                     [] { MailboxService::instance().dropPendingReads(); });
+    QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionCleared, &mailbox,
+                     &MailboxService::dropPendingReads);
 }
 
 }

@@ -7,16 +7,18 @@
 
 namespace lumiaro {
 
-void linkRoomScene()
+void linkRoomScene(MailboxService& mailbox, RedDotService& redDots)
 {
-    MainWindowManager::instance().setRoomSceneFactory([](QWidget* host) -> QWidget* {
-        auto* page = new roomscene::RoomScenePage(host);
-        QObject::connect(page, &roomscene::RoomScenePage::settingsRequested, page,
-                         [](int tab) { MainWindowManager::instance().openSettings(tab); });
-        QObject::connect(page, &roomscene::RoomScenePage::mailboxRequested, page,
-                         [page] { MailboxDialog::open(page); });
-        return page;
-    });
+    MainWindowManager::instance().setRoomSceneFactory(
+        [&mailbox, &redDots](QWidget* host) -> QWidget* {
+            auto* page = new roomscene::RoomScenePage(redDots, host);
+            QObject::connect(page, &roomscene::RoomScenePage::settingsRequested, page,
+                             [](int tab) { MainWindowManager::instance().openSettings(tab); });
+            QObject::connect(
+                page, &roomscene::RoomScenePage::mailboxRequested, page,
+                [&mailbox, &redDots, page] { MailboxDialog::open(mailbox, redDots, page); });
+            return page;
+        });
 }
 
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+class MailboxService;
+class RedDotService;
+
 namespace lumiaro {
 
-/// Lets the navigator build the room scene, the lobby the chat page's 大厅 button opens, and
-/// answers the page's asks for the settings and the mailbox.
-void linkRoomScene();
+/// Lets the navigator build the room scene, the lobby the chat page's 大厅 button opens, over
+/// the program's `redDots`, and answers the page's asks for the settings and the mailbox of
+/// `mailbox`. Both outlive the pages.
+void linkRoomScene(MailboxService& mailbox, RedDotService& redDots);
 
 }

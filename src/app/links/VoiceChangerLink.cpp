@@ -36,38 +36,36 @@ QWidget* dialogHost()
 }
 
 /// Any known game that still runs keeps the processing on.
-void followGames(VyrApp& app, PlaySession& session)
+void followGames(VoiceChanger& changer, PlaySession& session)
 {
-    QObject::connect(&session, &PlaySession::gameProcessStateChanged, &app,
-                     [](const QString&, bool running) {
-                         VoiceChanger::instance()->setGameRunning(
-                             running || PlaySession::isGameRunning(QString()));
+    QObject::connect(&session, &PlaySession::gameProcessStateChanged, &changer,
+                     [&changer](const QString&, bool running) {
+                         changer.setGameRunning(running || PlaySession::isGameRunning(QString()));
                      });
 }
 
-void linkFloat(FloatWindowCoordinator* coordinator, MouthSubstituteViewModel* mouth)
+void linkFloat(VoiceChanger& changer, FloatWindowCoordinator* coordinator,
+               MouthSubstituteViewModel* mouth)
 {
-    auto changer = VoiceChanger::instance();
-    QObject::connect(
-        changer.get(), &VoiceChanger::enabledChanged, coordinator, [coordinator](bool on) {
-            if (VyrPopupBall* ball = coordinator->builtBall()) {
-                ball->model()->setVoiceChangerActive(on);
-                writeLog(LogInfo, "FloatVoice", "VoiceChanger enabledChanged → %s, 悬浮球已同步",
-                         on ? "true" : "false");
-            }
-        });
+    QObject::connect(&changer, &VoiceChanger::enabledChanged, coordinator, [coordinator](bool on) {
+        if (VyrPopupBall* ball = coordinator->builtBall()) {
+            ball->model()->setVoiceChangerActive(on);
+            writeLog(LogInfo, "FloatVoice", "VoiceChanger enabledChanged → %s, 悬浮球已同步",
+                     on ? "true" : "false");
+        }
+    });
     // The ball, built after the first page, starts from the changer's state, not from its own
     // default.
-    coordinator->whenBallBuilt(mouth, [coordinator, mouth](VyrPopupBall* ball) {
+    coordinator->whenBallBuilt(mouth, [&changer, coordinator, mouth](VyrPopupBall* ball) {
         if (!ball)
             return;
-        auto changer = VoiceChanger::instance();
-        ball->model()->setVoiceChangerActive(changer->isEnabled());
+        ball->model()->setVoiceChangerActive(changer.isEnabled());
         writeLog(LogInfo, "FloatVoice", "SyncVoiceChangerState: enabled=%s",
-                 changer->isEnabled() ? "YES" : "NO");
+                 changer.isEnabled() ? "YES" : "NO");
         if (FloatMiniMenuCoordinator* menu = coordinator->miniMenu()) {
-            QObject::connect(menu, &FloatMiniMenuCoordinator::startVoiceChangerRequested,
-                             coordinator, [] { VoiceChangerPreview::startOrChoose(dialogHost()); });
+            QObject::connect(
+                menu, &FloatMiniMenuCoordinator::startVoiceChangerRequested, &changer,
+                [&changer] { VoiceChangerPreview::startOrChoose(changer, dialogHost()); });
             FloatMiniMenuViewModel* menuModel = menu->viewModel();
             QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, menuModel,
                              [menuModel](bool enabled) {
@@ -80,11 +78,10 @@ void linkFloat(FloatWindowCoordinator* coordinator, MouthSubstituteViewModel* mo
                              });
             menu->viewModel()->onMouthSubstituteEnabledChanged(mouth->enabled());
         }
-        QObject::connect(ball, &VyrPopupBall::endVoiceChangeBtnClicked, coordinator, [ball] {
-            auto changer = VoiceChanger::instance();
-            if (!changer->isEnabled())
+        QObject::connect(ball, &VyrPopupBall::endVoiceChangeBtnClicked, &changer, [&changer, ball] {
+            if (!changer.isEnabled())
                 return;
-            changer->setEnabled(false);
+            changer.setEnabled(false);
             ball->model()->setVoiceChangerActive(false);
             writeLog(LogInfo, "FloatVoice", "悬浮球关闭变声");
         });
@@ -95,18 +92,16 @@ void linkFloat(FloatWindowCoordinator* coordinator, MouthSubstituteViewModel* mo
 
 }
 
-void endVoiceChangeWithChatPages()
+void endVoiceChangeWithChatPages(VoiceChanger& changer)
 {
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
-                     VoiceChanger::instance().get(), [](QWidget* page) {
+                     &changer, [&changer](QWidget* page) {
                          if (!page)
                              return;
-                         QObject::connect(page, &QObject::destroyed, VoiceChanger::instance().get(),
-                                          [] {
-                                              auto changer = VoiceChanger::instance();
-                                              changer->setEnabled(false);
-                                              changer->resetAudioEffect();
-                                          });
+                         QObject::connect(page, &QObject::destroyed, &changer, [&changer] {
+                             changer.setEnabled(false);
+                             changer.resetAudioEffect();
+                         });
                      });
 }
 
@@ -132,19 +127,19 @@ void linkMouthToRooms(MouthSubstituteService* service)
     });
 }
 
-void linkVoiceChanger(VyrApp& app, FloatWindowCoordinator& floatWindow, PlaySession& session)
+void linkVoiceChanger(VyrApp& app, VoiceChanger& changer, FloatWindowCoordinator& floatWindow,
+                      PlaySession& session)
 {
-    auto changer = VoiceChanger::instance();
     VoiceChangerPreview::setStopHotkeyText([] {
         return HotkeyManager::instance()
             .binding(HotkeyId::ToggleVoiceChange)
             .toString(QKeySequence::NativeText);
     });
-    followGames(app, session);
-    endVoiceChangeWithChatPages();
+    followGames(changer, session);
+    endVoiceChangeWithChatPages(changer);
 
     // One mouth substitute for the program: every room the navigator opens feeds it.
-    auto* service = new MouthSubstituteService(&app);
+    auto* service = new MouthSubstituteService(&changer, &app);
     auto* mouth = new MouthSubstituteViewModel(&app);
     mouth->setService(service);
     QObject::connect(mouth, &MouthSubstituteViewModel::errorOccurred, &app,
@@ -161,7 +156,7 @@ void linkVoiceChanger(VyrApp& app, FloatWindowCoordinator& floatWindow, PlaySess
         guide->dialog()->show();
         guide->dialog()->raise();
     });
-    linkFloat(&floatWindow, mouth);
+    linkFloat(changer, &floatWindow, mouth);
 }
 
 }

@@ -7,15 +7,18 @@ namespace lumiaro {
 class FloatWindowCoordinator;
 class MouthSubstituteService;
 class PlaySession;
+class VoiceChanger;
 
-/// The voice changer and the mouth substitute meet the rest of the program here: the running game
-/// switches the processing, the float ball and its menu switch both, the chat room feeds the mouth
-/// substitute, and "开始变声" without a voice opens the voice selection page.
-void linkVoiceChanger(VyrApp& app, FloatWindowCoordinator& floatWindow, PlaySession& session);
+/// The program's voice changer, made by the application, and the mouth substitute over it meet
+/// the rest of the program here: the running game switches the processing, the float ball and its
+/// menu switch both, the chat room feeds the mouth substitute, and "开始变声" without a voice opens
+/// the voice selection page.
+void linkVoiceChanger(VyrApp& app, VoiceChanger& changer, FloatWindowCoordinator& floatWindow,
+                      PlaySession& session);
 
-/// A chat page that goes switches the voice changer off and clears its voice, as its room's voice
-/// goes with it. Part of `linkVoiceChanger`.
-void endVoiceChangeWithChatPages();
+/// A chat page that goes switches `changer` off and clears its voice, as its room's voice goes
+/// with it. Part of `linkVoiceChanger`.
+void endVoiceChangeWithChatPages(VoiceChanger& changer);
 
 /// Every room the navigator opens feeds `service` the character's speech; a drop of the main
 /// connection, which carries that speech, switches its mouth off; the end of the room stops it.

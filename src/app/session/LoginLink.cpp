@@ -5,9 +5,11 @@
 
 namespace lumiaro {
 
-void linkLoginFlow()
+void linkLoginFlow(RedDotService& redDots)
 {
-    LoginCoordinator::instance().setNavigator(&MainWindowManager::instance());
+    LoginCoordinator& login = LoginCoordinator::instance();
+    login.setNavigator(&MainWindowManager::instance());
+    login.setRedDots(&redDots);
 }
 
 }

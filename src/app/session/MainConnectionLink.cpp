@@ -24,7 +24,7 @@ bool roomInVoiceCall()
 
 }
 
-MainConnection* startMainConnection(QObject* owner)
+MainConnection* startMainConnection(QObject* owner, RedDotService& redDots)
 {
     auto* connection = new MainConnection(owner);
     QObject::connect(
@@ -38,7 +38,7 @@ MainConnection* startMainConnection(QObject* owner)
     QObject::connect(connection, &MainConnection::connected, &SettingsSyncService::instance(),
                      &SettingsSyncService::resendUnconfirmed);
     PushRouter& pushes = connection->pushes();
-    RedDotService::instance().subscribeToPushes(pushes);
+    redDots.subscribeToPushes(pushes);
     commerce::subscribeCommercePushes(pushes, connection);
     buddy::subscribeVideoRecognitionPushes(pushes, connection);
     linkTrayPushes(*new commerce::InnerPushService(pushes, roomInVoiceCall, connection));

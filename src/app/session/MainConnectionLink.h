@@ -2,12 +2,13 @@
 
 class MainConnection;
 class QObject;
+class RedDotService;
 
 namespace lumiaro {
 
 /// The program's main connection, a child of `owner`, wired to what it serves: the session that
 /// its server may end, the host window whose teardown closes its socket, and the features that
-/// hear their pushes on it. GUI thread, at start-up.
-MainConnection* startMainConnection(QObject* owner);
+/// hear their pushes on it (the red dots on `redDots`, which outlives it). GUI thread, at start-up.
+MainConnection* startMainConnection(QObject* owner, RedDotService& redDots);
 
 }

@@ -363,7 +363,7 @@ void ChatMainPage::connectViewModel()
 
 void ChatMainPage::buildTopBar()
 {
-    m_topBar = new chatpage::ChatTopBar(this);
+    m_topBar = new chatpage::ChatTopBar(this, m_viewModel->redDots());
     connect(m_topBar, &chatpage::ChatTopBar::minimizeRequested, this,
             [this] { handleMinimizeButton(); });
     connect(m_topBar, &chatpage::ChatTopBar::maximizeRequested, this,
@@ -608,8 +608,10 @@ void ChatMainPage::onViewModelFeedbackRolledBack(qlonglong, int oldRating)
 
 void ChatMainPage::connectHomeRedDot()
 {
-    RedDotService& dots = RedDotService::instance();
-    connect(&dots, &RedDotService::redDotUpdated, this,
+    RedDotService* dots = m_viewModel->redDots();
+    if (!dots)
+        return;
+    connect(dots, &RedDotService::redDotUpdated, this,
             [this](nexo::qz::common::RedDotPos pos, bool hasRedDot) {
                 if (pos != kHomePosition)
                     return;
@@ -617,8 +619,8 @@ void ChatMainPage::connectHomeRedDot()
                 emit homeMsgRedDotChanged(hasRedDot);
                 m_topBar->refreshHomeButton();
             });
-    if (!dots.hasState(kHomePosition))
-        dots.fetchRedDotInfo({nexo::qz::common::RED_POS_SITE_MSG, kHomePosition});
+    if (!dots->hasState(kHomePosition))
+        dots->fetchRedDotInfo({nexo::qz::common::RED_POS_SITE_MSG, kHomePosition});
 }
 
 void ChatMainPage::onSpeakerSwitchChanged(bool enabled)

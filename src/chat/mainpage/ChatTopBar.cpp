@@ -42,9 +42,10 @@ constexpr int kWardrobeScene = 6;
 
 }
 
-ChatTopBar::ChatTopBar(QWidget* page)
+ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots)
     : QObject(page)
     , m_page(page)
+    , m_redDots(redDots)
     , m_windowButtons(new WindowControlWidget(page))
     , m_backStrip(new WindowBackWidget(page))
     , m_homeButton(new QPushButton(page))
@@ -126,8 +127,8 @@ void ChatTopBar::refreshHomeButton()
     const DesignScale::Scaler px(m_page.data());
     const QSize badge(px(design::kMailBadgeWidth), px(design::kMailBadgeHeight));
     const int fontSize = px(design::kMailBadgeFontSize);
-    const RedDotService& dots = RedDotService::instance();
-    const bool hasMail = dots.hasState(kHomePosition) && dots.hasRedDot(kHomePosition);
+    const bool hasMail =
+        m_redDots && m_redDots->hasState(kHomePosition) && m_redDots->hasRedDot(kHomePosition);
     m_mailBadge->setFixedSize(badge);
     m_mailBadge->move(size.width() - badge.width(), 0);
     m_mailBadge->setPixmap(renderMailBadge(badge.width(), badge.height(), fontSize, ratio));
@@ -168,7 +169,8 @@ void ChatTopBar::onHomeButtonClicked()
         agentId.isEmpty() ? QString() : AgentInfoManager::instance().getDisplayName(agentId);
     reportClick(ElementId::HomeBtn, PageId::BotChatPage, chatPageSession(m_page),
                 {{"bot_id", agentId.toStdString()}, {"bot_name", name.toStdString()}});
-    RedDotService::instance().markRead(kHomePosition);
+    if (m_redDots)
+        m_redDots->markRead(kHomePosition);
     emit homeClicked();
 }
 

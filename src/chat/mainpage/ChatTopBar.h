@@ -10,6 +10,7 @@ class QLabel;
 class QRect;
 class QPushButton;
 class QWidget;
+class RedDotService;
 class WindowBackWidget;
 class WindowControlWidget;
 
@@ -27,8 +28,9 @@ public:
     static constexpr const char* kMailBadgeIcon = ":/Lumiaro/resources/main_home_email_icon.png";
     static constexpr const char* kMailBadgeText = "新邮件";
 
-    /// Builds the widgets on `page`; the window buttons ask the page, as caption buttons do.
-    explicit ChatTopBar(QWidget* page);
+    /// Builds the widgets on `page`; the window buttons ask the page, as caption buttons do. The
+    /// badge follows `redDots`, which outlives the bar; without it there is none.
+    ChatTopBar(QWidget* page, RedDotService* redDots);
 
     void layout();
     /// The icon at the button's present size and the badge as the home red dot says.
@@ -58,6 +60,7 @@ private:
     void layoutChips(const QRect& windowButtons);
 
     QPointer<QWidget> m_page;
+    QPointer<RedDotService> m_redDots;
     WindowControlWidget* m_windowButtons;
     WindowBackWidget* m_backStrip;
     QPushButton* m_homeButton;

@@ -125,6 +125,16 @@ void ChatRoomViewModel::connectMainWs()
             &ChatRoomViewModel::onMainWsDisconnected);
 }
 
+void ChatRoomViewModel::setRedDots(RedDotService* dots)
+{
+    m_redDots = dots;
+}
+
+RedDotService* ChatRoomViewModel::redDots() const
+{
+    return m_redDots.data();
+}
+
 NyoWebSocketClient* ChatRoomViewModel::mainWsClient() const
 {
     return m_mainWsClient;
@@ -285,10 +295,10 @@ void ChatRoomViewModel::onMainWsConnected()
         writeLog(LogInfo, kTag, "WebSocket 首次连接成功");
         m_hasConnectedOnce = true;
     }
-    if (m_needRedDotResync) {
+    if (m_needRedDotResync && m_redDots) {
         m_needRedDotResync = false;
         writeLog(LogInfo, kTag, "WebSocket 重连成功，补拉全量红点");
-        RedDotService::instance().fetchRedDotInfo();
+        m_redDots->fetchRedDotInfo();
     }
     removeSystemMessages();
 }

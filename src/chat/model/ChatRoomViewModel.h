@@ -24,6 +24,7 @@ class MainConnection;
 class NyoPbRequest;
 class NyoWebSocketClient;
 class PushRouter;
+class RedDotService;
 
 namespace lumiaro {
 
@@ -108,6 +109,11 @@ public:
     NyoPbRequest* pbRequest() const { return m_pbRequest; }
     /// The play session's record, which the room's sends and its pages read.
     buddy::BuddyPlayStatus& playStatus() const { return m_play; }
+    /// The unread markers that the room brings up to date after a reconnect and its pages show;
+    /// set once by whoever opens the room, before its pages are built. It outlives the room.
+    /// Without one the room and its pages leave the markers alone.
+    void setRedDots(RedDotService* dots);
+    RedDotService* redDots() const;
     /// The main connection's client; null without a connection.
     NyoWebSocketClient* mainWsClient() const;
     const QString& reqId() const;
@@ -181,6 +187,7 @@ private:
     bool m_needRedDotResync = false;
 
     buddy::BuddyPlayStatus& m_play;
+    QPointer<RedDotService> m_redDots;
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;

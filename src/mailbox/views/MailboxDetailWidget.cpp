@@ -66,8 +66,10 @@ QLabel* plainLabel(QWidget* parent, Qt::Alignment alignment, const QColor& colou
 
 }
 
-MailboxDetailWidget::MailboxDetailWidget(const common::SiteMsgInfo& message, QWidget* parent)
+MailboxDetailWidget::MailboxDetailWidget(MailboxService& mailbox,
+                                         const common::SiteMsgInfo& message, QWidget* parent)
     : QWidget(parent)
+    , m_mailbox(mailbox)
     , m_message(message)
 {
     setAttribute(Qt::WA_StyledBackground, false);
@@ -196,7 +198,7 @@ void MailboxDetailWidget::onClaimRewardClicked()
     if (!mailboxreport::click(this, ElementId::ReceiveBtn, mailboxreport::params(id)))
         writeLog(LogWarning, kTag, "click receive_btn failed");
     QPointer<MailboxDetailWidget> guard(this);
-    MailboxService::instance().reportSiteMsgJump(
+    m_mailbox.reportSiteMsgJump(
         m_message.msg_id(),
         [guard, id] {
             if (!guard)

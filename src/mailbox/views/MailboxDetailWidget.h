@@ -9,6 +9,7 @@ class MailboxActionButtonWidget;
 class MailboxContentTextWidget;
 class MailboxMetaWidget;
 class MailboxRewardWidget;
+class MailboxService;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -16,10 +17,12 @@ class QVBoxLayout;
 /// The right pane of the mailbox: one message with its body, sender and date, its rewards and
 /// its action. It claims rewards itself and opens web links in the browser. It keeps its own
 /// copy of the message, so a claimed reward stays claimed until the message is loaded again.
+/// Its claims go through `mailbox`, which outlives it.
 class MailboxDetailWidget : public QWidget {
     Q_OBJECT
 public:
-    MailboxDetailWidget(const nexo::qz::common::SiteMsgInfo& message, QWidget* parent = nullptr);
+    MailboxDetailWidget(MailboxService& mailbox, const nexo::qz::common::SiteMsgInfo& message,
+                        QWidget* parent = nullptr);
 
     void onClaimRewardClicked();
     void onJumpClicked();
@@ -60,6 +63,7 @@ private:
     MailboxRewardWidget* m_rewards = nullptr;
     MailboxActionButtonWidget* m_action = nullptr;
     bool m_claiming = false;
+    MailboxService& m_mailbox;
     nexo::qz::common::SiteMsgInfo m_message;
     QLabel* m_expired = nullptr;
 };

@@ -63,7 +63,7 @@ constexpr const char* kScrollStyle =
 
 }
 
-MailboxDialog* MailboxDialog::open(QWidget* parent)
+MailboxDialog* MailboxDialog::open(MailboxService& mailbox, RedDotService& dots, QWidget* parent)
 {
     MailboxDialog* dialog = nullptr;
     if (parent)
@@ -72,17 +72,18 @@ MailboxDialog* MailboxDialog::open(QWidget* parent)
             if (child->isVisible())
                 dialog = child;
     if (!dialog) {
-        dialog = new MailboxDialog(parent);
+        dialog = new MailboxDialog(mailbox, parent);
         dialog->show();
     }
     dialog->raise();
-    RedDotService::instance().markRead(common::RED_POS_SITE_MSG);
-    RedDotService::instance().markRead(common::RED_POS_HOME_MSG);
+    dots.markRead(common::RED_POS_SITE_MSG);
+    dots.markRead(common::RED_POS_HOME_MSG);
     return dialog;
 }
 
-MailboxDialog::MailboxDialog(QWidget* parent)
+MailboxDialog::MailboxDialog(MailboxService& mailbox, QWidget* parent)
     : OverlayDialog(parent)
+    , m_mailbox(mailbox)
     , m_panel(new GradientPanel(GradientPanel::From::Top,
                                 {{0, Palette::kMailboxPanelTop}, {1, Palette::kMailboxPanelBottom}},
                                 kPanelRadius, this))
@@ -174,14 +175,13 @@ void MailboxDialog::loadMailList()
     m_empty->hide();
     m_detailState->setState(LoadStateWidget::State::Hidden);
     m_listState->setState(LoadStateWidget::State::Loading);
-    MailboxService& service = MailboxService::instance();
     std::vector<common::SiteMsgInfo> cached;
-    if (service.getCachedSiteMsgList(cached)) {
+    if (m_mailbox.getCachedSiteMsgList(cached)) {
         writeLog(LogInfo, kTag, "loadMailList: 使用缓存渲染, count=%d", int(cached.size()));
         renderMailList(cached);
     }
     QPointer<MailboxDialog> guard(this);
-    service.fetchSiteMsgList(
+    m_mailbox.fetchSiteMsgList(
         [guard, seq](const std::vector<common::SiteMsgInfo>& messages) {
             if (!guard || guard->m_listSeq != seq)
                 return;
@@ -189,7 +189,7 @@ void MailboxDialog::loadMailList()
             guard->renderMailList(messages);
             guard->m_listState->setState(LoadStateWidget::State::Hidden);
             if (messages.empty()) {
-                MailboxService::instance().clearCachedSiteMsgList();
+                guard->m_mailbox.clearCachedSiteMsgList();
                 guard->m_empty->show();
                 guard->layoutDetailPane();
             }
@@ -199,7 +199,7 @@ void MailboxDialog::loadMailList()
             if (!guard || guard->m_listSeq != seq)
                 return;
             guard->m_listLoading = false;
-            MailboxService::instance().clearCachedSiteMsgList();
+            guard->m_mailbox.clearCachedSiteMsgList();
             guard->renderMailList({});
             guard->m_listState->setState(LoadStateWidget::State::Failed);
             guard->m_empty->hide();
@@ -249,7 +249,7 @@ void MailboxDialog::onMailItemClicked(int index)
     row->setSelected(true);
     if (row->isUnread()) {
         row->clearUnread();
-        MailboxService::instance().markSiteMsgRead(row->messageId());
+        m_mailbox.markSiteMsgRead(row->messageId());
     }
     loadMailDetail(row->messageId());
 }
@@ -266,14 +266,14 @@ void MailboxDialog::loadMailDetail(qint64 messageId)
     m_detailState->setState(LoadStateWidget::State::Loading);
     layoutDetailPane();
     QPointer<MailboxDialog> guard(this);
-    MailboxService::instance().fetchSiteMsgDetail(
+    m_mailbox.fetchSiteMsgDetail(
         messageId,
         [guard, seq](const common::SiteMsgInfo& message) {
             if (!guard || guard->m_detailSeq != seq)
                 return;
             guard->m_pendingDetailId = 0;
             guard->m_detailState->setState(LoadStateWidget::State::Hidden);
-            guard->m_detail = new MailboxDetailWidget(message, guard->m_content);
+            guard->m_detail = new MailboxDetailWidget(guard->m_mailbox, message, guard->m_content);
             guard->relayoutAll();
         },
         [guard, seq](int code, const QString& message) {
@@ -294,7 +294,7 @@ void MailboxDialog::resizeEvent(QResizeEvent* event)
 
 void MailboxDialog::closeEvent(QCloseEvent* event)
 {
-    MailboxService::instance().flushCachedSiteMsgRead();
+    m_mailbox.flushCachedSiteMsgRead();
     OverlayDialog::closeEvent(event);
 }
 

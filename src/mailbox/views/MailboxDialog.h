@@ -14,9 +14,11 @@ class LoadStateWidget;
 class MailboxDetailWidget;
 class MailboxEmptyWidget;
 class MailboxListItem;
+class MailboxService;
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class RedDotService;
 
 /// The mailbox, over a page: the site messages on the left, the chosen one on the right. It
 /// draws the cached list at once and then the server's, and brings the cache up to date when it
@@ -24,11 +26,12 @@ class QScrollArea;
 class MailboxDialog : public OverlayDialog {
     Q_OBJECT
 public:
-    explicit MailboxDialog(QWidget* parent);
+    /// Shows the messages of `mailbox`, which outlives the dialog.
+    MailboxDialog(MailboxService& mailbox, QWidget* parent);
 
     /// The way into the mailbox: raises the one open over `parent`, or opens one, and puts out
-    /// the mailbox's red dots (once the server confirms).
-    static MailboxDialog* open(QWidget* parent);
+    /// the mailbox's red dots of `dots` (once the server confirms).
+    static MailboxDialog* open(MailboxService& mailbox, RedDotService& dots, QWidget* parent);
 
     void loadMailList();
     void loadMailDetail(qint64 messageId);
@@ -57,6 +60,7 @@ private:
     void relayoutAll();
     void checkItemExposure();
 
+    MailboxService& m_mailbox;
     GradientPanel* m_panel;
     QLabel* m_titleIcon;
     QLabel* m_title;

@@ -129,30 +129,30 @@ QString VoiceChangerPreview::shortName(const VoicePresetParams& preset)
     return name.mid(open + 1, close - open - 1);
 }
 
-VoiceChangerPreview* VoiceChangerPreview::startOrChoose(QWidget* host)
+VoiceChangerPreview* VoiceChangerPreview::startOrChoose(VoiceChanger& changer, QWidget* host)
 {
-    auto changer = VoiceChanger::instance();
-    if (!changer->currentPreset()) {
+    if (!changer.currentPreset()) {
         writeLog(LogInfo, kTag, "start requested without a preset: opening the voice selection");
         if (!host)
             return nullptr;
-        auto* preview = new VoiceChangerPreview(host);
+        auto* preview = new VoiceChangerPreview(changer, host);
         preview->show();
         preview->raise();
         return preview;
     }
     QString error;
     {
-        const std::lock_guard operation(changer->operationMutex());
-        error = changer->enable();
+        const std::lock_guard operation(changer.operationMutex());
+        error = changer.enable();
     }
     if (!error.isEmpty())
         ToastWidget::show(host, error, kToastMs);
     return nullptr;
 }
 
-VoiceChangerPreview::VoiceChangerPreview(QWidget* parent)
+VoiceChangerPreview::VoiceChangerPreview(VoiceChanger& changer, QWidget* parent)
     : OverlayDialog(parent)
+    , m_changer(changer)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     QFont own = font();
@@ -183,7 +183,7 @@ VoiceChangerPreview::VoiceChangerPreview(QWidget* parent)
     applyActionButton();
     updateActionBar();
 
-    connect(VoiceChanger::instance().get(), &VoiceChanger::enabledChanged, this,
+    connect(&m_changer, &VoiceChanger::enabledChanged, this,
             &VoiceChangerPreview::onVoiceChangerEnabledChanged);
     reportPageIn(PageId::VoiceChangerPage, {});
     reportExpose(ElementId::None, PageId::VoiceChangerPage, {});
@@ -391,20 +391,19 @@ void VoiceChangerPreview::buildVoices()
 
 void VoiceChangerPreview::readVoiceChanger()
 {
-    auto changer = VoiceChanger::instance();
-    m_selection = presetIndexOf(changer->currentPreset());
+    m_selection = presetIndexOf(m_changer.currentPreset());
     setVolumeFromChanger();
     // Without a preset of the voice changer the preview plays the unprocessed voice.
     if (const VoicePresetParams* preset = selectedPreset())
         m_engine->setPreset(preset, m_volume);
     else
         m_engine->reset();
-    m_applyMode = !changer->isEnabled();
+    m_applyMode = !m_changer.isEnabled();
 }
 
 void VoiceChangerPreview::setVolumeFromChanger()
 {
-    m_volume = VoiceChanger::instance()->volume();
+    m_volume = m_changer.volume();
     if (m_slider) {
         const QSignalBlocker quiet(m_slider);
         m_slider->setValue(int(std::lround(m_volume * 100)));
@@ -443,8 +442,7 @@ void VoiceChangerPreview::onPresetClicked(int index)
     const int preset = index - 1;
     if (preset == m_selection)
         return;
-    auto changer = VoiceChanger::instance();
-    if (changer->isEnabled()) {
+    if (m_changer.isEnabled()) {
         ToastWidget::show(this, QStringLiteral("请先结束变声，再选择新的音色"), kToastMs);
         return;
     }
@@ -454,19 +452,19 @@ void VoiceChangerPreview::onPresetClicked(int index)
     updateActionBar();
     if (index == 0) {
         m_engine->reset();
-        changer->resetAudioEffect();
-        changer->setEnabled(false);
+        m_changer.resetAudioEffect();
+        m_changer.setEnabled(false);
         writeLog(LogInfo, kTag, "preset reset to original, VoiceChanger disabled");
         return;
     }
     const VoicePresetParams* chosen = selectedPreset();
-    if (chosen == changer->currentPreset()) {
+    if (chosen == m_changer.currentPreset()) {
         setVolumeFromChanger();
-        m_applyMode = !changer->isEnabled();
+        m_applyMode = !m_changer.isEnabled();
         applyActionButton();
         m_engine->setPreset(chosen, m_volume);
         writeLog(LogInfo, kTag, "preset matched: %d, volume=%.2f, enabled=%d", preset,
-                 double(m_volume), changer->isEnabled() ? 1 : 0);
+                 double(m_volume), m_changer.isEnabled() ? 1 : 0);
         return;
     }
     m_volume = 1.0f;
@@ -490,16 +488,14 @@ void VoiceChangerPreview::applyVolume()
 {
     if (const VoicePresetParams* preset = selectedPreset()) {
         m_engine->setPreset(preset, m_volume);
-        auto changer = VoiceChanger::instance();
-        if (changer->isEnabled() && changer->currentPreset() == preset)
-            changer->setAudioEffect(preset, m_volume);
+        if (m_changer.isEnabled() && m_changer.currentPreset() == preset)
+            m_changer.setAudioEffect(preset, m_volume);
     }
     writeLog(LogInfo, kTag, "volume applied: %.2f", double(m_volume));
 }
 
 void VoiceChangerPreview::onStopVoiceClicked()
 {
-    auto changer = VoiceChanger::instance();
     const int timbreId = m_selection >= 0 ? m_selection + 1 : 0;
     if (m_applyMode) {
         report(ElementId::StartTimbre, timbre(timbreId));
@@ -508,11 +504,11 @@ void VoiceChangerPreview::onStopVoiceClicked()
             writeLog(LogError, kTag, "apply clicked but no valid preset selected: %d", m_selection);
             return;
         }
-        changer->setAudioEffect(preset, m_volume);
+        m_changer.setAudioEffect(preset, m_volume);
         QString error;
         {
-            const std::lock_guard operation(changer->operationMutex());
-            error = changer->enable();
+            const std::lock_guard operation(m_changer.operationMutex());
+            error = m_changer.enable();
         }
         if (!error.isEmpty()) {
             writeLog(LogError, kTag, "apply failed, preset=%d, reason=%s", m_selection,
@@ -537,8 +533,8 @@ void VoiceChangerPreview::onStopVoiceClicked()
              static_cast<void*>(this), static_cast<void*>(QThread::currentThread()),
              m_previewing ? 1 : 0);
     m_engine->reset();
-    changer->resetAudioEffect();
-    changer->setEnabled(false);
+    m_changer.resetAudioEffect();
+    m_changer.setEnabled(false);
     m_selection = -1;
     applySelectionStyle();
     updateActionBar();
@@ -549,9 +545,8 @@ void VoiceChangerPreview::onStopVoiceClicked()
 
 void VoiceChangerPreview::onVoiceChangerEnabledChanged(bool enabled)
 {
-    auto changer = VoiceChanger::instance();
     if (enabled) {
-        const int found = presetIndexOf(changer->currentPreset());
+        const int found = presetIndexOf(m_changer.currentPreset());
         if (found >= 0) {
             m_selection = found;
             setVolumeFromChanger();
@@ -576,7 +571,7 @@ int VoiceChangerPreview::scaled(double n) const
 
 void VoiceChangerPreview::applySelectionStyle()
 {
-    const bool changerOn = VoiceChanger::instance()->isEnabled();
+    const bool changerOn = m_changer.isEnabled();
     for (int i = 0; i < m_items.size(); ++i) {
         const Item& item = m_items[i];
         const bool selected = i - 1 == m_selection;

@@ -22,6 +22,7 @@ class WaveformWidget;
 
 namespace lumiaro {
 
+class VoiceChanger;
 class VoiceChangerEngine;
 
 /// The voice selection page ("开麦变声"): the user hears their own microphone through each voice
@@ -36,12 +37,13 @@ public:
     using HotkeyText = std::function<QString()>;
     static void setStopHotkeyText(HotkeyText text);
 
-    /// "开始变声": starts the voice changer with its voice, or, while no voice is chosen yet,
-    /// opens the page over `host` to choose one (the page then, else null). A failure to start
-    /// is told over `host`.
-    static VoiceChangerPreview* startOrChoose(QWidget* host);
+    /// "开始变声": starts `changer` with its voice, or, while no voice is chosen yet, opens the
+    /// page over `host` to choose one (the page then, else null). A failure to start is told over
+    /// `host`.
+    static VoiceChangerPreview* startOrChoose(VoiceChanger& changer, QWidget* host);
 
-    explicit VoiceChangerPreview(QWidget* parent = nullptr);
+    /// Shows and switches `changer`, which outlives the page.
+    explicit VoiceChangerPreview(VoiceChanger& changer, QWidget* parent = nullptr);
     ~VoiceChangerPreview() override;
 
     bool startPreview();
@@ -96,6 +98,7 @@ private:
     const VoicePresetParams* selectedPreset() const;
     int scaled(double n) const;
 
+    VoiceChanger& m_changer;
     RawAudioCapture* m_audioCapture;
     VoiceChangerEngine* m_engine;
     RawAudioPlayer* m_audioPlayer;

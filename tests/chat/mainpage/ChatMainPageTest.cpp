@@ -61,12 +61,14 @@ struct PageFixture {
         layout->setContentsMargins({});
         nexo::qz::common::ChatRoomInfo room;
         room.set_agent_id("agent-test");
+        viewModel.setRedDots(&redDots);
         page = new ChatMainPage(room, &viewModel, &window);
         layout->addWidget(page);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
+    RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
     QWidget window;
@@ -197,12 +199,12 @@ TEST(ChatMainPageTopBar, TheMailBadgeFollowsTheHomeRedDot)
 {
     PageFixture f;
     QLabel* badge = f.page->topBar()->mailBadge();
-    RedDotService::instance().clear();
+    f.redDots.clear();
     f.page->topBar()->refreshHomeButton();
     EXPECT_FALSE(badge->isVisible());
 
     QSignalSpy changed(f.page, &ChatMainPage::homeMsgRedDotChanged);
-    RedDotService::instance().applyRedDot(nexo::qz::common::RED_POS_HOME_MSG, true);
+    f.redDots.applyRedDot(nexo::qz::common::RED_POS_HOME_MSG, true);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_TRUE(changed.at(0).at(0).toBool());
     EXPECT_TRUE(badge->isVisible());
@@ -210,7 +212,7 @@ TEST(ChatMainPageTopBar, TheMailBadgeFollowsTheHomeRedDot)
     EXPECT_FALSE(badge->pixmap().isNull());
 
     // The mailbox's own dot leaves the page alone.
-    RedDotService::instance().applyRedDot(nexo::qz::common::RED_POS_SITE_MSG, true);
+    f.redDots.applyRedDot(nexo::qz::common::RED_POS_SITE_MSG, true);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_TRUE(badge->isVisible());
 }

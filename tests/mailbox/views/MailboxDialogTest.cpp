@@ -76,20 +76,16 @@ protected:
     MailboxWindow()
     {
         signIn();
-        MailboxService::instance().clearCachedSiteMsgList();
+        mailbox.clearCachedSiteMsgList();
         window.resize(1920, 1080);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    ~MailboxWindow() override
-    {
-        delete dialog;
-        MailboxService::instance().dropPendingReads();
-    }
+    ~MailboxWindow() override { delete dialog; }
 
     MailboxDialog* open()
     {
-        dialog = MailboxDialog::open(&window);
+        dialog = MailboxDialog::open(mailbox, dots, &window);
         return dialog;
     }
     void waitForList() const
@@ -126,6 +122,9 @@ protected:
         server.control("mailbox", {{"user", userId()}, {"messages", list}});
     }
 
+    /// The case's own, outliving the dialog and the details over `window`.
+    MailboxService mailbox;
+    RedDotService dots;
     QWidget window;
     QPointer<MailboxDialog> dialog;
 };
@@ -176,7 +175,7 @@ TEST_F(MailboxWindow, AFailedRefreshDropsTheCachedRowsAndTheCache)
     EXPECT_EQ(dialog->listState()->state(), LoadStateWidget::State::Failed);
     EXPECT_FALSE(dialog->emptyView()->isVisible());
     std::vector<common::SiteMsgInfo> cached;
-    EXPECT_FALSE(MailboxService::instance().getCachedSiteMsgList(cached));
+    EXPECT_FALSE(mailbox.getCachedSiteMsgList(cached));
 
     emit dialog->listState()->retryClicked();
     waitForList();
@@ -192,7 +191,7 @@ TEST_F(MailboxWindow, AnEmptyMailboxShowsTheEmptyViewAndKeepsNoCache)
     EXPECT_TRUE(dialog->emptyView()->isVisible());
     EXPECT_EQ(dialog->listState()->state(), LoadStateWidget::State::Hidden);
     std::vector<common::SiteMsgInfo> cached;
-    EXPECT_FALSE(MailboxService::instance().getCachedSiteMsgList(cached));
+    EXPECT_FALSE(mailbox.getCachedSiteMsgList(cached));
 }
 
 TEST_F(MailboxWindow, OpeningAnUnreadRowMarksItOnceAndTheCloseCarriesItIntoTheCache)
@@ -212,7 +211,7 @@ TEST_F(MailboxWindow, OpeningAnUnreadRowMarksItOnceAndTheCloseCarriesItIntoTheCa
 
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
     std::vector<common::SiteMsgInfo> cached;
-    ASSERT_TRUE(MailboxService::instance().getCachedSiteMsgList(cached));
+    ASSERT_TRUE(mailbox.getCachedSiteMsgList(cached));
     EXPECT_EQ(cached.at(0).msg_id(), 1001);
     EXPECT_EQ(cached.at(0).status(), common::SITE_MSG_STATUS_READ);
 }
@@ -296,7 +295,7 @@ TEST_F(MailboxWindow, OpensOnlyWebLinksWhateverTheirJumpType)
         message.set_site_msg_type(common::SITE_MSG_TYPE_HYPER_NOTIFY);
         message.mutable_hyper_link()->set_hyper_link_url(url);
         message.mutable_hyper_link()->set_jump_type(jump);
-        MailboxDetailWidget detail(message, &window);
+        MailboxDetailWidget detail(mailbox, message, &window);
         EXPECT_EQ(detail.actionButton()->state, ActionState::Goto);
         sink.opened.clear();
         detail.onJumpClicked();
@@ -307,7 +306,7 @@ TEST_F(MailboxWindow, OpensOnlyWebLinksWhateverTheirJumpType)
     }
     common::SiteMsgInfo bare = mail(4, "no link");
     bare.set_site_msg_type(common::SITE_MSG_TYPE_HYPER_NOTIFY);
-    MailboxDetailWidget detail(bare, &window);
+    MailboxDetailWidget detail(mailbox, bare, &window);
     EXPECT_TRUE(detail.actionButton()->isHidden());
 }
 
@@ -316,7 +315,7 @@ TEST_F(MailboxWindow, ShowsServerTextAsPlainText)
     common::SiteMsgInfo message = mail(5, "<b>bold</b>");
     message.set_content("<img src=x>");
     MailboxListItem row(message, &window);
-    MailboxDetailWidget detail(message, &window);
+    MailboxDetailWidget detail(mailbox, message, &window);
     for (const QLabel* label : {row.titleLabel(), row.previewLabel(), detail.titleLabel()})
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(row.titleLabel()->text(), QStringLiteral("<b>bold</b>"));
@@ -333,7 +332,7 @@ TEST_F(MailboxWindow, ARewardAlreadyClaimedIsInertAndALongTitleStopsShortOfThePe
     message.mutable_reward()->set_reward_status(3);
     message.mutable_reward()->add_rewards()->set_goods_name("星光币");
     testing_support::LogCapture log;
-    MailboxDetailWidget detail(message, &window);
+    MailboxDetailWidget detail(mailbox, message, &window);
     detail.resize(450, 560);
     detail.show();
     MailboxActionButtonWidget* button = detail.actionButton();
@@ -352,7 +351,7 @@ TEST_F(MailboxWindow, AnExpiredMessageShowsOnlyItsNotice)
 {
     common::SiteMsgInfo message = mail(6, "gone");
     message.set_status(common::SITE_MSG_STATUS_INVALID);
-    MailboxDetailWidget detail(message, &window);
+    MailboxDetailWidget detail(mailbox, message, &window);
     detail.resize(400, 300);
     detail.show();
     ASSERT_NE(detail.expiredLabel(), nullptr);
@@ -363,7 +362,6 @@ TEST_F(MailboxWindow, AnExpiredMessageShowsOnlyItsNotice)
 
 TEST_F(MailboxWindow, TheRedDotGoesOutOnlyOnceTheServerConfirms)
 {
-    RedDotService& dots = RedDotService::instance();
     dots.applyRedDot(common::RED_POS_SITE_MSG, true);
     // Opening marks both the mailbox's and the home's dot read, in requests that may reach the
     // server in either order: both are held.
@@ -378,8 +376,7 @@ TEST_F(MailboxWindow, TheRedDotGoesOutOnlyOnceTheServerConfirms)
     server.release();
     ASSERT_TRUE(test::waitUntil([&] { return !dots.hasRedDot(common::RED_POS_SITE_MSG); }));
     // A second opening raises the same dialog.
-    EXPECT_EQ(MailboxDialog::open(&window), dialog.data());
-    dots.clear();
+    EXPECT_EQ(MailboxDialog::open(mailbox, dots, &window), dialog.data());
 }
 
 TEST_F(MailboxWindow, EachRowIsReportedOnceWhenHalfInView)

@@ -11,6 +11,8 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "mailbox/MailboxService.h"
+#include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/UserAuth.h"
@@ -32,8 +34,24 @@ MainConnection& programConnection()
     // One for the test program, as for the program: it goes with the application object.
     static QPointer<MainConnection> connection;
     if (!connection)
-        connection = lumiaro::startMainConnection(QCoreApplication::instance());
+        connection = lumiaro::startMainConnection(QCoreApplication::instance(), programRedDots());
     return *connection;
+}
+
+RedDotService& programRedDots()
+{
+    static QPointer<RedDotService> dots;
+    if (!dots)
+        dots = new RedDotService(QCoreApplication::instance());
+    return *dots;
+}
+
+MailboxService& programMailbox()
+{
+    static QPointer<MailboxService> mailbox;
+    if (!mailbox)
+        mailbox = new MailboxService(QCoreApplication::instance());
+    return *mailbox;
 }
 
 void startProgramSession(const QString& deviceId)
@@ -44,7 +62,8 @@ void startProgramSession(const QString& deviceId)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     programConnection();
-    lumiaro::linkLoginFlow();
+    lumiaro::linkLoginFlow(programRedDots());
+    lumiaro::MainWindowManager::instance().setRedDots(programRedDots());
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);
     UserAuth::instance().loadTokens();

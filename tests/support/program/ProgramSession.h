@@ -5,18 +5,24 @@
 
 #include <gtest/gtest.h>
 
+class MailboxService;
 class MainConnection;
+class RedDotService;
 
 namespace test {
 
 /// The test program's main connection, wired as the program wires its own; made on first use, it
 /// goes with the application object.
 MainConnection& programConnection();
+/// The test program's red dots and mailbox, as the program's application object holds its own;
+/// made on first use, they go with the application object.
+RedDotService& programRedDots();
+MailboxService& programMailbox();
 
 /// Sets this process up as the program sets itself up before its first window: plug-ins from
 /// the build's program folder, services.json, fonts, the session kept where the program keeps it,
-/// the chat rooms, and `deviceId` for the device. Call once a test, after the local server wrote
-/// services.json.
+/// the chat rooms with the program's red dots, and `deviceId` for the device. Call once a test,
+/// after the local server wrote services.json.
 void startProgramSession(const QString& deviceId);
 
 /// Forgets what an earlier run of the program in this process left: the host window opened again

@@ -24,6 +24,8 @@ using lumiaro::VoiceChangerSuccessDialog;
 
 class Preview : public testing::Test {
 protected:
+    /// The case's own, outliving the pages over `host`.
+    VoiceChanger changer;
     QWidget host;
     int cable = -1;
 
@@ -34,17 +36,11 @@ protected:
         host.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     }
-    void TearDown() override
-    {
-        auto changer = VoiceChanger::instance();
-        changer->setEnabled(false);
-        changer->resetAudioEffect();
-        VoiceChangerPreview::setStopHotkeyText({});
-    }
+    void TearDown() override { VoiceChangerPreview::setStopHotkeyText({}); }
 
     VoiceChangerPreview* open(QWidget* parent)
     {
-        auto* preview = new VoiceChangerPreview(parent);
+        auto* preview = new VoiceChangerPreview(changer, parent);
         preview->show();
         return preview;
     }
@@ -53,9 +49,8 @@ protected:
 TEST_F(Preview, OpenedWhileTheVoiceChangerRunsShowsItsVoiceAndDimsTheOthers)
 {
     VoiceChangerPreview::setStopHotkeyText([] { return QStringLiteral("Ctrl+F9"); });
-    auto changer = VoiceChanger::instance();
-    changer->setAudioEffect(&kVoicePresets[2], 1.5f);
-    ASSERT_EQ(changer->setEnabled(true), "");
+    changer.setAudioEffect(&kVoicePresets[2], 1.5f);
+    ASSERT_EQ(changer.setEnabled(true), "");
 
     VoiceChangerPreview* preview = open(&host);
     ASSERT_TRUE(preview->isPreviewing());
@@ -72,20 +67,19 @@ TEST_F(Preview, OpenedWhileTheVoiceChangerRunsShowsItsVoiceAndDimsTheOthers)
     EXPECT_EQ(preview->selection(), 2);
     ASSERT_NE(ToastWidget::current(), nullptr);
     EXPECT_EQ(ToastWidget::current()->text(), "请先结束变声，再选择新的音色");
-    EXPECT_EQ(changer->currentPreset(), &kVoicePresets[2]);
+    EXPECT_EQ(changer.currentPreset(), &kVoicePresets[2]);
     preview->close();
 }
 
 TEST_F(Preview, TheOriginalVoiceClearsThePresetAndHidesTheActionBar)
 {
-    auto changer = VoiceChanger::instance();
-    changer->setAudioEffect(&kVoicePresets[1], 1.0f);
+    changer.setAudioEffect(&kVoicePresets[1], 1.0f);
     VoiceChangerPreview* preview = open(&host);
     ASSERT_EQ(preview->selection(), 1);
     EXPECT_TRUE(preview->actionBar()->isVisible());
     preview->card(0)->click();
     EXPECT_EQ(preview->selection(), -1);
-    EXPECT_EQ(changer->currentPreset(), nullptr);
+    EXPECT_EQ(changer.currentPreset(), nullptr);
     EXPECT_FALSE(preview->actionBar()->isVisible());
     preview->close();
 }
@@ -126,18 +120,17 @@ TEST_F(Preview, ItsPanelFadesFromWhiteToCreamWithinRoundCorners)
 
 TEST_F(Preview, AppliesTheVolumeOnceAfterTheSliderStops)
 {
-    auto changer = VoiceChanger::instance();
-    changer->setAudioEffect(&kVoicePresets[0], 1.0f);
-    ASSERT_EQ(changer->setEnabled(true), "");
+    changer.setAudioEffect(&kVoicePresets[0], 1.0f);
+    ASSERT_EQ(changer.setEnabled(true), "");
     VoiceChangerPreview* preview = open(&host);
-    QSignalSpy presets(changer.get(), &VoiceChanger::presetChanged);
+    QSignalSpy presets(&changer, &VoiceChanger::presetChanged);
     for (const int value : {120, 140, 160, 180})
         preview->volumeSlider()->setValue(value);
     EXPECT_TRUE(presets.isEmpty());
     ASSERT_TRUE(presets.wait(1000));
     test::runEventsFor(std::chrono::milliseconds(150));
     EXPECT_EQ(presets.count(), 1);
-    EXPECT_FLOAT_EQ(changer->volume(), 1.8f);
+    EXPECT_FLOAT_EQ(changer.volume(), 1.8f);
     preview->close();
 }
 
@@ -150,8 +143,8 @@ TEST_F(Preview, ApplyingStartsTheVoiceChangerAndOpensTheGuideOnTheParent)
     EXPECT_EQ(preview->actionButton()->text(), "应用变声");
     const QPointer<VoiceChangerPreview> guarded(preview);
     preview->actionButton()->click();
-    EXPECT_TRUE(VoiceChanger::instance()->isEnabled());
-    EXPECT_EQ(VoiceChanger::instance()->currentPreset(), &kVoicePresets[3]);
+    EXPECT_TRUE(changer.isEnabled());
+    EXPECT_EQ(changer.currentPreset(), &kVoicePresets[3]);
     ASSERT_TRUE(test::waitUntil([&] { return guarded.isNull(); }));
     EXPECT_NE(host.findChild<VoiceChangerSuccessDialog*>(), nullptr);
 }
@@ -164,7 +157,7 @@ TEST_F(Preview, ApplyingWithoutAParentOnlyCloses)
     const QPointer<VoiceChangerPreview> guarded(preview);
     preview->actionButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return guarded.isNull(); }));
-    EXPECT_TRUE(VoiceChanger::instance()->isEnabled());
+    EXPECT_TRUE(changer.isEnabled());
     EXPECT_EQ(host.findChild<VoiceChangerSuccessDialog*>(), nullptr);
 }
 
@@ -174,7 +167,7 @@ TEST_F(Preview, AFailedApplySaysWhyAndStaysOpen)
     VoiceChangerPreview* preview = open(&host);
     preview->card(2)->click();
     preview->actionButton()->click();
-    EXPECT_FALSE(VoiceChanger::instance()->isEnabled());
+    EXPECT_FALSE(changer.isEnabled());
     ASSERT_NE(ToastWidget::current(), nullptr);
     EXPECT_EQ(ToastWidget::current()->text(), "变声启动失败，未找到 VB-Cable 虚拟声卡");
     EXPECT_TRUE(preview->isVisible());
@@ -183,20 +176,19 @@ TEST_F(Preview, AFailedApplySaysWhyAndStaysOpen)
 
 TEST_F(Preview, StartingWithoutAVoiceOpensTheChoiceAndWithOneStartsAtOnce)
 {
-    auto changer = VoiceChanger::instance();
-    VoiceChangerPreview* chooser = VoiceChangerPreview::startOrChoose(&host);
+    VoiceChangerPreview* chooser = VoiceChangerPreview::startOrChoose(changer, &host);
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->parentWidget(), &host);
-    EXPECT_FALSE(changer->isEnabled());
+    EXPECT_FALSE(changer.isEnabled());
     chooser->close();
 
-    changer->setAudioEffect(&kVoicePresets[0], 1.0f);
-    EXPECT_EQ(VoiceChangerPreview::startOrChoose(&host), nullptr);
-    EXPECT_TRUE(changer->isEnabled());
+    changer.setAudioEffect(&kVoicePresets[0], 1.0f);
+    EXPECT_EQ(VoiceChangerPreview::startOrChoose(changer, &host), nullptr);
+    EXPECT_TRUE(changer.isEnabled());
 
-    changer->setEnabled(false);
+    changer.setEnabled(false);
     sound::unload(cable);
-    EXPECT_EQ(VoiceChangerPreview::startOrChoose(&host), nullptr);
+    EXPECT_EQ(VoiceChangerPreview::startOrChoose(changer, &host), nullptr);
     ASSERT_NE(ToastWidget::current(), nullptr);
     EXPECT_EQ(ToastWidget::current()->text(), "变声启动失败，未找到 VB-Cable 虚拟声卡");
 }

@@ -38,7 +38,7 @@ class Push : public chattest::ChatRoomTest {
 protected:
     Push()
     {
-        RedDotService::instance().subscribeToPushes(connection.pushes());
+        dots.subscribeToPushes(connection.pushes());
         commerce::subscribeCommercePushes(connection.pushes(), &connection);
         lumiaro::buddy::subscribeVideoRecognitionPushes(connection.pushes(), &connection);
         // Connected after the router, so that a frame counts once everybody has had it.
@@ -84,6 +84,7 @@ protected:
         return inner;
     }
 
+    RedDotService dots;
     MainConnection connection;
     NyoWebSocketClient* socket = connection.client();
     lumiaro::buddy::BuddyPlayStatus play;
@@ -109,7 +110,6 @@ TEST_F(Push, ChatStreamFramesGoBackToTheRoomWithTheirType)
 
 TEST_F(Push, RedDotsReachTheirService)
 {
-    auto& dots = RedDotService::instance();
     common::RedDotInfo dot;
     dot.set_pos(common::RED_POS_SITE_MSG);
     dot.set_status(common::RED_DOT_STATUS_UNREAD);
