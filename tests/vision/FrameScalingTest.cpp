@@ -41,25 +41,22 @@ TEST(FrameScaling, ShrinksByAreaToTheSameBytesAsOpenCv)
         for (auto& byte : pixels)
             byte = std::uint8_t(random());
         const cv::Mat view(c.height, c.width, CV_8UC(c.channels), pixels.data(), stride);
-        cv::Mat expected;
-        cv::resize(view, expected, cv::Size(c.toWidth, c.toHeight), 0, 0, cv::INTER_AREA);
-        cv::Mat got(c.toHeight, c.toWidth, CV_8UC(c.channels), cv::Scalar::all(17));
-        char error[256] = {};
-        ASSERT_EQ(library->resize(pixels.data(), c.width, c.height, stride, got.data, c.toWidth,
-                                  c.toHeight, got.step, c.channels, VISION_FRAMES_AREA, error,
-                                  sizeof error),
-                  VISION_FRAMES_OK)
-            << error;
-        EXPECT_EQ(cv::norm(expected, got, cv::NORM_INF), 0.0);
+        const auto expectSameBytes = [&] {
+            cv::Mat expected;
+            cv::resize(view, expected, cv::Size(c.toWidth, c.toHeight), 0, 0, cv::INTER_AREA);
+            cv::Mat got(c.toHeight, c.toWidth, CV_8UC(c.channels), cv::Scalar::all(17));
+            char error[256] = {};
+            ASSERT_EQ(library->resize(pixels.data(), c.width, c.height, stride, got.data, c.toWidth,
+                                      c.toHeight, got.step, c.channels, VISION_FRAMES_AREA, error,
+                                      sizeof error),
+                      VISION_FRAMES_OK)
+                << error;
+            EXPECT_EQ(cv::norm(expected, got, cv::NORM_INF), 0.0);
+        };
+        expectSameBytes();
         // Flat areas and the extremes of the range too.
         pixels.assign(pixels.size(), 255);
         std::fill(pixels.begin(), pixels.begin() + std::ptrdiff_t(pixels.size() / 3), 0);
-        cv::resize(view, expected, cv::Size(c.toWidth, c.toHeight), 0, 0, cv::INTER_AREA);
-        ASSERT_EQ(library->resize(pixels.data(), c.width, c.height, stride, got.data, c.toWidth,
-                                  c.toHeight, got.step, c.channels, VISION_FRAMES_AREA, error,
-                                  sizeof error),
-                  VISION_FRAMES_OK)
-            << error;
-        EXPECT_EQ(cv::norm(expected, got, cv::NORM_INF), 0.0);
+        expectSameBytes();
     }
 }
