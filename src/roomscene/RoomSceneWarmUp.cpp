@@ -93,7 +93,7 @@ void RoomSceneWarmUp::compileModule(const char* module)
     // Compiling an import loads the module's plug-in and registers its types; nothing is made.
     QQmlComponent component(m_engine);
     component.setData(
-        QByteArray("import ") + module + "\nQtObject {}\n",
+        QByteArray("import QtQml\nimport ") + module + "\nQtObject {}\n",
         QUrl(QStringLiteral("qrc:/Lumiaro/warmup/%1.qml").arg(QLatin1String(module))));
     if (component.isError())
         writeLog(LogWarning, kTag, "%s: %s", module, qUtf8Printable(component.errorString()));

@@ -225,8 +225,10 @@ TEST_F(RoomSceneInHost, TheWarmUpLeavesNoRoomSendsNothingAndTheRoomOpensAfterIt)
     EXPECT_TRUE(qApp->findChildren<QQmlEngine*>().isEmpty()) << "its engine is gone";
     EXPECT_EQ(QGuiApplication::topLevelWindows().size(), windowsBefore);
     const auto lines = log.lines();
-    for (const char* part : {"RoomScene", "home_page", "fetchRedDotInfo"})
-        EXPECT_EQ(count(lines, part), 0) << part;
+    for (const char* part : {"RoomScene", "home_page", "fetchRedDotInfo"}) {
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find(part), line.npos) << line;
+    }
 
     RoomScenePage* room = openRoom();
     ASSERT_TRUE(room);
