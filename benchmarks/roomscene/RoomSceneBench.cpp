@@ -7,7 +7,8 @@
 // its end, fits a 60 Hz display's frame budget, 16.7 ms, on average and at its 99th percentile:
 // a frame over it is a frame the screen shows twice. The first painted room after the click is
 // held to the target the first page has at start-up, where it may take 3 times its floor: here
-// the floor is the same room opened again, with everything it needs loaded.
+// the floor is the same room opened again, with everything it needs loaded. Before the click the
+// process has readied what the program readies once its first page is on the screen.
 
 #include "BenchSupport.h"
 
@@ -17,6 +18,7 @@
 #include "mainwindow/RoomPage.h"
 #include "proto/e_common.pb.h"
 #include "roomscene/RoomScenePage.h"
+#include "roomscene/RoomSceneWarmUp.h"
 #include "roomscene/page/SnapshotOverlay.h"
 #include "support/session/ChatPageStandIn.h"
 
@@ -184,6 +186,14 @@ void roomScene(benchmark::State& state)
         manager.openChatRoomWindow(info);
         lumiaro::MainWindow* host = manager.hostWindow();
         runUntil([&] { return host->isVisible() && host->isActiveWindow(); }, 3000);
+        // As in the program, the first page on the screen starts the process's warm-up, which
+        // has long finished when the user first clicks 大厅.
+        double warmUpStepMs = -1;
+        if (auto* warmUp = lumiaro::roomscene::RoomSceneWarmUp::start()) {
+            QObject::connect(warmUp, &lumiaro::roomscene::RoomSceneWarmUp::finished, warmUp,
+                             [&](double longestMs) { warmUpStepMs = longestMs; });
+            runUntil([] { return !lumiaro::roomscene::RoomSceneWarmUp::running(); });
+        }
 
         const double first = openRoomMs();
         RoomScenePage* room = currentRoom();
@@ -201,6 +211,11 @@ void roomScene(benchmark::State& state)
         std::snprintf(line, sizeof line,
                       "大厅 click to first painted room: first %.0f ms, again %.0f ms (%.2fx)",
                       first, again, again > 0 ? first / again : 0.0);
+        verdicts.emplace_back(line);
+        std::snprintf(line, sizeof line,
+                      "warm-up after the first page: longest step on the GUI thread %.1f ms "
+                      "(no target)",
+                      warmUpStepMs);
         verdicts.emplace_back(line);
 
         firstPaintMs = first;

@@ -12,16 +12,19 @@
 #include "roomscene/RoomSceneAnalyticsReporter.h"
 #include "roomscene/RoomScenePage.h"
 #include "roomscene/RoomSceneViewModel.h"
+#include "roomscene/RoomSceneWarmUp.h"
 #include "roomscene/page/RoomTopLeftBar.h"
 #include "roomscene/page/SnapshotOverlay.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/WindowCover.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QScopeGuard>
@@ -200,6 +203,39 @@ TEST_F(RoomSceneInHost, ChatToTheRoomAndBackReusesBothPages)
     const auto lines = log.lines();
     EXPECT_EQ(count(lines, "场景房间已打开"), 2);
     EXPECT_EQ(count(lines, "expose home_page [enter]"), 2) << "each visit is a session";
+    EXPECT_TRUE(sceneWarnings.isEmpty()) << sceneWarnings.join('\n').toStdString();
+}
+
+TEST_F(RoomSceneInHost, TheWarmUpLeavesNoRoomSendsNothingAndTheRoomOpensAfterIt)
+{
+    using lumiaro::roomscene::RoomSceneWarmUp;
+    const testing_support::LogCapture log;
+    const auto windowsBefore = QGuiApplication::topLevelWindows().size();
+    RoomSceneWarmUp* warmUp = RoomSceneWarmUp::start();
+    ASSERT_TRUE(warmUp);
+    EXPECT_EQ(RoomSceneWarmUp::start(), warmUp) << "one warm-up at a time";
+    QSignalSpy finished(warmUp, &RoomSceneWarmUp::finished);
+    ASSERT_TRUE(test::waitUntil([&] { return !finished.isEmpty(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_FALSE(RoomSceneWarmUp::running());
+    EXPECT_EQ(manager.roomScene(), nullptr);
+    const QWidgetList widgets = QApplication::allWidgets();
+    EXPECT_TRUE(std::ranges::none_of(widgets, [](QWidget* widget) {
+        return qobject_cast<QQuickWidget*>(widget) || qobject_cast<RoomScenePage*>(widget);
+    }));
+    EXPECT_TRUE(qApp->findChildren<QQmlEngine*>().isEmpty()) << "its engine is gone";
+    EXPECT_EQ(QGuiApplication::topLevelWindows().size(), windowsBefore);
+    const auto lines = log.lines();
+    for (const char* part : {"RoomScene", "home_page", "fetchRedDotInfo"}) {
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find(part), line.npos) << line;
+    }
+
+    RoomScenePage* room = openRoom();
+    ASSERT_TRUE(room);
+    EXPECT_TRUE(
+        test::waitUntil([&] { return count(log.lines(), "expose home_page [enter]") == 1; }));
     EXPECT_TRUE(sceneWarnings.isEmpty()) << sceneWarnings.join('\n').toStdString();
 }
 

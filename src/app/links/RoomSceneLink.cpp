@@ -4,6 +4,10 @@
 #include "mailbox/views/MailboxDialog.h"
 #include "mainwindow/MainWindowManager.h"
 #include "roomscene/RoomScenePage.h"
+#include "roomscene/RoomSceneWarmUp.h"
+#include "ui/window/FirstShownWindow.h"
+
+#include <QCoreApplication>
 
 namespace lumiaro {
 
@@ -19,6 +23,9 @@ void linkRoomScene(MailboxService& mailbox, RedDotService& redDots)
                 [&mailbox, &redDots, page] { MailboxDialog::open(mailbox, redDots, page); });
             return page;
         });
+    // The first room would wait for the graphics driver and Qt Quick; the first page has no use
+    // for them, so they are readied once it is on the screen.
+    runAfterFirstWindowShown(qApp, [] { roomscene::RoomSceneWarmUp::start(); });
 }
 
 }

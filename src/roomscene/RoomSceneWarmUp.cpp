@@ -1,0 +1,129 @@
+#include "roomscene/RoomSceneWarmUp.h"
+
+#include "core/log/Log.h"
+#include "platform/desktop/GraphicsSharing.h"
+#include "roomscene/RoomScenePage.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace lumiaro::roomscene {
+namespace {
+
+constexpr char kTag[] = "RoomSceneWarmUp";
+
+/// The modules that the room imports, each loaded in a step of its own.
+constexpr const char* kModules[] = {"QtQuick", "QtQuick.Controls.Basic", "QtQuick.Dialogs",
+                                    "QtQuick.Effects"};
+
+/// Between two steps the GUI thread goes back to its events for a while.
+constexpr int kStepGapMs = 10;
+
+QPointer<RoomSceneWarmUp> current;
+
+}
+
+RoomSceneWarmUp* RoomSceneWarmUp::start()
+{
+    if (!current)
+        current = new RoomSceneWarmUp;
+    return current.data();
+}
+
+RoomSceneWarmUp* RoomSceneWarmUp::running()
+{
+    return current.data();
+}
+
+RoomSceneWarmUp::RoomSceneWarmUp()
+    : QObject(QCoreApplication::instance())
+{
+    m_steps.emplace_back([this] { loadGraphicsDriver(); });
+    m_steps.emplace_back([this] { m_engine = new QQmlEngine(this); });
+    for (const char* module : kModules)
+        m_steps.emplace_back([this, module] { compileModule(module); });
+    m_steps.emplace_back([this] { compileScene(); });
+    m_steps.emplace_back([this] { releaseEngine(); });
+    scheduleNextStep();
+}
+
+RoomSceneWarmUp::~RoomSceneWarmUp()
+{
+    releaseEngine();
+}
+
+void RoomSceneWarmUp::scheduleNextStep()
+{
+    QTimer::singleShot(kStepGapMs, this, &RoomSceneWarmUp::runNextStep);
+}
+
+void RoomSceneWarmUp::runNextStep()
+{
+    if (m_next == m_steps.size()) {
+        current.clear();
+        emit finished(m_longestStepMs);
+        deleteLater();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    m_steps[m_next++]();
+    m_longestStepMs = std::max(m_longestStepMs, double(clock.nsecsElapsed()) / 1e6);
+    // The scene's step goes on when the loader's thread has compiled it.
+    if (!m_compiling)
+        scheduleNextStep();
+}
+
+void RoomSceneWarmUp::loadGraphicsDriver()
+{
+    // The process's shared context loads the driver and learns the display's configurations:
+    // the host window's new surface and its scene find both ready. The web view's warm-up may
+    // have made it already.
+    if (!platform::shareGraphicsContextNow())
+        writeLog(LogWarning, kTag, "no OpenGL context to load the driver with");
+}
+
+void RoomSceneWarmUp::compileModule(const char* module)
+{
+    // Compiling an import loads the module's plug-in and registers its types; nothing is made.
+    QQmlComponent component(m_engine);
+    component.setData(
+        QByteArray("import QtQml\nimport ") + module + "\nQtObject {}\n",
+        QUrl(QStringLiteral("qrc:/Lumiaro/warmup/%1.qml").arg(QLatin1String(module))));
+    if (component.isError())
+        writeLog(LogWarning, kTag, "%s: %s", module, qUtf8Printable(component.errorString()));
+}
+
+void RoomSceneWarmUp::compileScene()
+{
+    // The loader's thread compiles the room's files into the disk cache, where the room's own
+    // engine finds them; the component is never created.
+    m_compiling = true;
+    m_scene = new QQmlComponent(m_engine, QUrl(QString::fromLatin1(RoomScenePage::kSceneUrl)),
+                                QQmlComponent::Asynchronous, this);
+    const auto compiled = [this] {
+        if (!m_compiling || !m_scene || m_scene->isLoading())
+            return;
+        m_compiling = false;
+        if (m_scene->isError())
+            writeLog(LogWarning, kTag, "the room's files: %s",
+                     qUtf8Printable(m_scene->errorString()));
+        scheduleNextStep();
+    };
+    connect(m_scene, &QQmlComponent::statusChanged, this, compiled);
+    // A component that was ready at once has no change of status to come.
+    QTimer::singleShot(0, this, compiled);
+}
+
+void RoomSceneWarmUp::releaseEngine()
+{
+    delete m_scene.data();
+    delete std::exchange(m_engine, nullptr);
+}
+
+}

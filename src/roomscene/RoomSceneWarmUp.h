@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <vector>
+
+class QQmlComponent;
+class QQmlEngine;
+
+namespace lumiaro::roomscene {
+
+/// Readies, in small steps on the GUI thread's idle time, what the first room needs once per
+/// process but no room owns: the OpenGL driver, Qt Quick's modules and their types, and the
+/// room's components compiled into the QML disk cache. It builds no room, no view model and no
+/// page, logs nothing of the room's and asks nothing of a server. GUI thread.
+class RoomSceneWarmUp : public QObject {
+    Q_OBJECT
+public:
+    /// Starts a warm-up, or returns the one under way. It deletes itself when done.
+    static RoomSceneWarmUp* start();
+    /// The warm-up under way, or null.
+    static RoomSceneWarmUp* running();
+    ~RoomSceneWarmUp() override;
+
+signals:
+    /// Every step has run; `longestStepMs` is the longest that one step held the GUI thread.
+    void finished(double longestStepMs);
+
+private:
+    RoomSceneWarmUp();
+    void runNextStep();
+    void scheduleNextStep();
+    void loadGraphicsDriver();
+    void compileModule(const char* module);
+    void compileScene();
+    void releaseEngine();
+
+    std::vector<std::function<void()>> m_steps;
+    std::size_t m_next = 0;
+    QQmlEngine* m_engine = nullptr;
+    QPointer<QQmlComponent> m_scene;
+    double m_longestStepMs = 0;
+    bool m_compiling = false;
+};
+
+}
