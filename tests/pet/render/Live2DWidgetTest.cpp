@@ -211,6 +211,28 @@ TEST(Live2DWidget, TheModelsKnowHowFarTheyMovedSinceTheFrameOnShow)
     lumiaro::LAppPlatform::SetClockForTesting(nullptr);
 }
 
+// The first frame after a pause runs on a clock that stood still: the hair hangs where it did.
+TEST(Live2DWidget, AStoppedClockLeavesTheModelsWhereTheyWereDrawn)
+{
+    lumiaro::LAppPlatform::SetClockForTesting(&fakeClock);
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->setRenderingActive(false);
+    // A second on: the idle motion has faded in and the hair swings.
+    for (int frame = 0; frame < 45; ++frame) {
+        g_fakeSeconds += 1.0 / 45.0;
+        pet.widget->renderNow(true);
+    }
+    LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
+    for (int update = 0; update < 5; ++update) {
+        lumiaro::LAppPlatform::UpdateTime();
+        manager->UpdateModels();
+        EXPECT_EQ(manager->LargestMoveSinceDrawn(), 0.0f) << "update " << update;
+    }
+    lumiaro::LAppPlatform::SetClockForTesting(nullptr);
+}
+
 TEST(Live2DWidget, TheGazeFollowsTheCursorAcrossTheDesktop)
 {
     ShownPet pet;
