@@ -1,6 +1,7 @@
 #include "pet/render/LAppLive2DManager.h"
 
 #include "pet/model/LAppPlatform.h"
+#include "pet/render/GlCalls.h"
 #include "pet/render/GlPuppetRenderer.h"
 #include "pet/render/LAppDelegate.h"
 #include "pet/render/LAppModel.h"
@@ -189,10 +190,14 @@ void LAppLive2DManager::DrawModels()
     const LAppDelegate* delegate = LAppDelegate::GetInstance();
     m_drawnWidth = delegate->GetWindowWidth();
     m_drawnHeight = delegate->GetWindowHeight();
+    // The first renderer clears the target once it has drawn its masks, which a software
+    // rasteriser would otherwise finish as a frame of its own.
+    bool cleared = false;
     for (const auto& [model, projection] : m_projections) {
         if (GlPuppetRenderer* renderer = model->GetRenderer()) {
             renderer->setMvpMatrix(projection);
-            renderer->drawModel(*model->model());
+            if (renderer->drawModel(*model->model(), !cleared))
+                cleared = true;
         }
         const puppet::Puppet& puppet = *model->model();
         DrawnModel drawn{model, projection, puppet.drawOrder(), {}, {}};
@@ -202,6 +207,8 @@ void LAppLive2DManager::DrawModels()
         }
         m_drawn.push_back(std::move(drawn));
     }
+    if (!cleared)
+        gl::clearTransparent();
 }
 
 float LAppLive2DManager::LargestMoveSinceDrawn() const

@@ -23,7 +23,8 @@ public:
     void ChangeScene(int index);
     /// Updates every model for this frame and draws it.
     void OnUpdate();
-    /// The two halves of OnUpdate: every model updated for this frame, then drawn as updated.
+    /// The two halves of OnUpdate: every model updated for this frame, then drawn as updated
+    /// into the bound target, which is cleared to transparent first.
     void UpdateModels();
     void DrawModels();
     /// How far any vertex of the models as last updated lies from where it was last drawn, in

@@ -566,10 +566,8 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
     const qint64 fboMs = step.restart();
     gl::viewport(pixelSize.width(), pixelSize.height());
     try {
-        if (updated) {
-            gl::clearTransparent();
+        if (updated)
             LAppLive2DManager::GetInstance()->DrawModels();
-        }
     } catch (const std::exception& e) {
         qWarning("[Live2DWidget] render update exception: %s", e.what());
     } catch (...) {
