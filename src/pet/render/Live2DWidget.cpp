@@ -576,10 +576,11 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
     if (timing)
         gl::finish();
     const qint64 drawMs = updateMs + step.restart();
+    bool shownChanged = true;
     if (sync || !EnsurePixelBuffers(pixelSize))
         readbackSync(pixelSize);
     else
-        readbackAsync(pixelSize);
+        shownChanged = readbackAsync(pixelSize);
     const qint64 readbackMs = step.restart();
     m_framebuffer->release();
     m_context->doneCurrent();
@@ -592,7 +593,7 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
               static_cast<long long>(fboMs), static_cast<long long>(drawMs),
               static_cast<long long>(readbackMs));
     }
-    return true;
+    return shownChanged;
 }
 
 bool Live2DWidget::updateModels()
@@ -655,11 +656,12 @@ void Live2DWidget::readbackSync(const QSize& pixelSize)
     m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
 }
 
-void Live2DWidget::readbackAsync(const QSize& pixelSize)
+bool Live2DWidget::readbackAsync(const QSize& pixelSize)
 {
     const int i = m_pixelBufferIndex;
     gl::readPixelsIntoPackBuffer(m_pixelBuffers[i], pixelSize.width(), pixelSize.height());
-    if (m_pendingRead && m_pendingSize == pixelSize && ensureFrameImage(pixelSize)) {
+    const bool takenIn = m_pendingRead && m_pendingSize == pixelSize && ensureFrameImage(pixelSize);
+    if (takenIn) {
         RowCopy copy{&m_frame, pixelSize.width(), pixelSize.height()};
         gl::mapPackBuffer(m_pixelBuffers[1 - i], &copyRowsFlipped, &copy);
         m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
@@ -668,6 +670,7 @@ void Live2DWidget::readbackAsync(const QSize& pixelSize)
     m_pixelBufferIndex = 1 - i;
     m_pendingRead = true;
     m_pendingSize = pixelSize;
+    return takenIn;
 }
 
 bool Live2DWidget::completePendingRead(const QSize& pixelSize)

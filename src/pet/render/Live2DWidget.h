@@ -106,7 +106,9 @@ private:
     bool EnsureFramebuffer(const QSize& pixelSize);
     bool ensureFrameImage(const QSize& size);
     void readbackSync(const QSize& pixelSize);
-    void readbackAsync(const QSize& pixelSize);
+    /// Starts reading the frame drawn; whether the read before it was taken into the frame on
+    /// show.
+    bool readbackAsync(const QSize& pixelSize);
     /// Takes the pending asynchronous read into the frame on show; whether there was one.
     bool completePendingRead(const QSize& pixelSize);
     bool EnsurePixelBuffers(const QSize& pixelSize);
