@@ -155,6 +155,7 @@ void LAppLive2DManager::OnUpdate()
 void LAppLive2DManager::UpdateModels()
 {
     m_projections.clear();
+    m_secondsSinceDrawn += LAppPlatform::GetDeltaTime();
     const LAppDelegate* delegate = LAppDelegate::GetInstance();
     const int w = delegate->GetWindowWidth();
     const int h = delegate->GetWindowHeight();
@@ -187,6 +188,7 @@ void LAppLive2DManager::UpdateModels()
 void LAppLive2DManager::DrawModels()
 {
     m_drawn.clear();
+    m_secondsSinceDrawn = 0;
     const LAppDelegate* delegate = LAppDelegate::GetInstance();
     m_drawnWidth = delegate->GetWindowWidth();
     m_drawnHeight = delegate->GetWindowHeight();
@@ -251,6 +253,23 @@ float LAppLive2DManager::LargestMoveSinceDrawn() const
         }
     }
     return largest;
+}
+
+bool LAppLive2DManager::FrameWanted(float stillPixels, float idleMotionSeconds) const
+{
+    const float moved = LargestMoveSinceDrawn();
+    if (moved < stillPixels)
+        return false;
+    return std::isinf(moved) || !OnlyIdleMotionPlays() || m_secondsSinceDrawn >= idleMotionSeconds;
+}
+
+bool LAppLive2DManager::OnlyIdleMotionPlays() const
+{
+    // The hair swings on for a while after the face stops turning, which is no idle motion.
+    constexpr float kSwingSeconds = 1.0f;
+    return std::all_of(m_models.begin(), m_models.end(), [](const LAppModel* model) {
+        return model->dragTarget().secondsAtRest() >= kSwingSeconds;
+    });
 }
 
 }

@@ -54,8 +54,14 @@ constexpr int kTargetEdge = 4096;
 // A tick that comes this much early still draws: the timer is precise to about a millisecond.
 constexpr qint64 kPacingToleranceMs = 2;
 // While idle, a tick whose models moved less than this many pixels since the frame on show draws
-// nothing: the slow idle motion is drawn as often as it visibly moves, a blink at every tick.
+// nothing: the slow idle motion is drawn as often as it visibly moves, a turn of the face at every
+// tick.
 constexpr float kIdleStillPixels = 0.5f;
+// While nothing but the idle motion plays, it is drawn at most ten times a second of its clock.
+// Apart from a blink its vertices move by at most 0.21 px in a tick of 22 ms, so that no edge
+// steps by a whole pixel from one frame to the next, as none does at 45 frames; a blink of 0.3 s
+// shows in three frames.
+constexpr float kIdleMotionFrameSeconds = 0.1f;
 
 bool g_firstFrameLogged = false;
 
@@ -547,7 +553,8 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
         const int rebuilds = m_rebuildCount;
         updated = updateModels();
         // A failed update is read back as it stands, as any frame whose update failed.
-        if (updated && !modelsMovedBy(stillPixels))
+        if (updated
+            && !LAppLive2DManager::GetInstance()->FrameWanted(stillPixels, kIdleMotionFrameSeconds))
             return m_pendingRead && makeCurrentOrRecover() && finishStillFrame(pixelSize);
         if (!makeCurrentOrRecover())
             return false;
@@ -619,11 +626,6 @@ bool Live2DWidget::updateModels()
         qWarning("[Live2DWidget] render update unknown exception");
     }
     return false;
-}
-
-bool Live2DWidget::modelsMovedBy(float pixels) const
-{
-    return LAppLive2DManager::GetInstance()->LargestMoveSinceDrawn() >= pixels;
 }
 
 bool Live2DWidget::finishStillFrame(const QSize& pixelSize)
