@@ -40,20 +40,25 @@ constexpr int kIdleWatchMs = 5000;
 
 const QString kModel = QStringLiteral(PET_CHARACTER_DIR "/pet.model3.json");
 
-/// A frame's mean and p99 in milliseconds.
+/// A frame's mean and p99 in milliseconds, and the process's CPU time for it (the rasteriser's
+/// threads too).
 struct FrameTimes {
     double meanMs = -1;
     double p99Ms = -1;
+    double cpuMs = -1;
 };
 FrameTimes g_frame;
 FrameTimes g_floor;
 double g_stallMs = -1;
 
-/// Times each iteration's `draw`, and keeps its mean and p99.
+double cpuSeconds();
+
+/// Times each iteration's `draw`, and keeps its mean, p99 and CPU time.
 template <typename Draw>
 void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw)
 {
     std::vector<double> each;
+    const double cpuBefore = cpuSeconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         draw();
@@ -65,6 +70,7 @@ void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw)
     }
     if (each.empty())
         return;
+    times.cpuMs = 1000.0 * (cpuSeconds() - cpuBefore) / double(each.size());
     double sum = 0;
     for (double ms : each)
         sum += ms;
@@ -73,6 +79,7 @@ void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw)
     times.p99Ms = each[std::min(each.size() - 1, std::size_t(0.99 * double(each.size())))];
     state.counters["ms_per_frame"] = times.meanMs;
     state.counters["p99_ms"] = times.p99Ms;
+    state.counters["cpu_ms"] = times.cpuMs;
 }
 
 double cpuSeconds()
@@ -270,9 +277,11 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("GL: %s\n", rendererName().c_str());
     if (g_frame.meanMs >= 0)
-        std::printf("a frame at %dx%d: mean %.2f ms (at most %.0f ms): %s, p99 %.2f ms\n", kWidth,
-                    kHeight, g_frame.meanMs, kFrameBudgetMs,
-                    g_frame.meanMs <= kFrameBudgetMs ? "ok" : "TOO SLOW", g_frame.p99Ms);
+        std::printf("a frame at %dx%d: mean %.2f ms (at most %.0f ms): %s, p99 %.2f ms, %.2f ms "
+                    "of the process's CPU\n",
+                    kWidth, kHeight, g_frame.meanMs, kFrameBudgetMs,
+                    g_frame.meanMs <= kFrameBudgetMs ? "ok" : "TOO SLOW", g_frame.p99Ms,
+                    g_frame.cpuMs);
     if (g_frame.meanMs >= 0 && g_floor.meanMs > 0)
         std::printf("a frame against an empty frame of the same size (%.2f ms, p99 %.2f ms): "
                     "mean x%.1f, p99 x%.1f (no target)\n",

@@ -22,11 +22,15 @@ void DragTarget::update(float dt)
     const float dy = m_targetY - m_y;
     const float distance = std::hypot(dx, dy);
     if (distance <= kEpsilon) {
+        // The time at rest counts from the update after the one that stopped the point.
+        if (m_x == m_targetX && m_y == m_targetY && m_vx == 0 && m_vy == 0)
+            m_secondsAtRest += dt;
         m_x = m_targetX;
         m_y = m_targetY;
         m_vx = m_vy = 0;
         return;
     }
+    m_secondsAtRest = 0;
     // Wanted velocity: towards the target, slowing down so as to stop on it, capped.
     const float speed = std::min(kMaxSpeed, distance / kAccelerationTime);
     const float wantX = dx / distance * speed;

@@ -113,9 +113,9 @@ void Physics::step(Chain& chain, float moveX, float tilt, float dt)
 
 void Physics::evaluate(Puppet& puppet, float dt)
 {
-    if (dt <= 0)
-        return;
-    m_pending = std::min(m_pending + dt, 0.25f);
+    // A frame on a clock that stood still (the first after a pause) steps no chain, but still
+    // sets the outputs: its parameters were loaded afresh, without them.
+    m_pending = std::min(m_pending + std::max(dt, 0.0f), 0.25f);
     for (Chain& chain : m_chains) {
         float moveX = 0;
         float tilt = 0;

@@ -16,6 +16,7 @@ class Physics {
 public:
     /// Null when the bytes are not a physics file (PhysicsSettings with Input, Output, Vertices).
     static std::unique_ptr<Physics> create(const char* bytes, std::size_t size);
+    /// Steps the chains by `dt` and sets the outputs from where they hang, also when `dt` is 0.
     void evaluate(Puppet& puppet, float dt);
 
 private:

@@ -6,6 +6,8 @@
 #include "pet/model/Puppet.h"
 #include "pet/render/GlContextCheck.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
 namespace lumiaro {
@@ -23,6 +25,7 @@ struct ShaderProgram {
     GLint mask = -1;
     GLint baseColor = -1;
     GLint premultiply = -1;
+    GLint maskChannel = -1;
 };
 
 struct ShaderSet {
@@ -102,6 +105,7 @@ bool build(ShaderProgram& out, const std::string& vertex, const char* fragmentNa
     out.mask = glGetUniformLocation(program, "s_mask");
     out.baseColor = glGetUniformLocation(program, "u_baseColor");
     out.premultiply = glGetUniformLocation(program, "u_premultiply");
+    out.maskChannel = glGetUniformLocation(program, "u_maskChannel");
     return true;
 }
 
@@ -203,9 +207,13 @@ bool GlPuppetRenderer::ensureMaskTarget(int width, int height)
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!m_maskFramebuffer)
         glGenFramebuffers(1, &m_maskFramebuffer);
+    GLint target = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
     glBindFramebuffer(GL_FRAMEBUFFER, m_maskFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_maskTexture, 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // A target that could not be completed leaves the meshes drawn unclipped into the frame.
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     m_maskWidth = width;
     m_maskHeight = height;
     return complete;
@@ -220,9 +228,10 @@ void GlPuppetRenderer::drawMesh(const puppet::Puppet& puppet, int mesh, int prog
     const std::vector<float>& positions = puppet.meshPositions(mesh);
 
     glUseProgram(p.program);
-    // Premultiplied: the source is already weighted by its alpha.
+    // Premultiplied: the source is already weighted by its alpha. A mask's coverage lies in one
+    // channel and blends there as an alpha would.
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, programIndex == Mask ? GL_ONE_MINUS_SRC_COLOR : GL_ONE_MINUS_SRC_ALPHA);
     if (data.culling)
         glEnable(GL_CULL_FACE);
     else
@@ -246,6 +255,10 @@ void GlPuppetRenderer::drawMesh(const puppet::Puppet& puppet, int mesh, int prog
         glUniform1i(p.mask, 1);
         glActiveTexture(GL_TEXTURE0);
     }
+    if (programIndex != Normal) {
+        const int c = m_maskChannel;
+        glUniform4f(p.maskChannel, c == 0, c == 1, c == 2, c == 3);
+    }
     glUniformMatrix4fv(p.matrix, 1, GL_FALSE, m_mvp.array());
     const float a = m_color[3] * opacity;
     // Opacity scales colour as well as alpha, so that colour never exceeds alpha.
@@ -262,7 +275,7 @@ void GlPuppetRenderer::drawMesh(const puppet::Puppet& puppet, int mesh, int prog
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-bool GlPuppetRenderer::drawModel(const puppet::Puppet& puppet)
+bool GlPuppetRenderer::drawModel(const puppet::Puppet& puppet, bool clearFirst)
 {
     if (!ensureShaders())
         return false;
@@ -277,28 +290,85 @@ bool GlPuppetRenderer::drawModel(const puppet::Puppet& puppet)
     glFrontFace(GL_CCW);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
-    for (int mesh : puppet.drawOrder()) {
-        const float opacity = puppet.meshOpacity(mesh);
-        if (opacity <= 0.001f || puppet.mesh(mesh).indices.empty())
-            continue;
-        const std::vector<int>& masks = puppet.mesh(mesh).masks;
-        if (masks.empty() || !ensureMaskTarget(view[2], view[3])) {
-            drawMesh(puppet, mesh, Normal, opacity);
-            continue;
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, m_maskFramebuffer);
-        glViewport(0, 0, view[2], view[3]);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        for (int m : masks)
-            drawMesh(puppet, m, Mask, puppet.meshOpacity(m));
+    std::vector<int> shown;
+    for (int mesh : puppet.drawOrder())
+        if (puppet.meshOpacity(mesh) > 0.001f && !puppet.mesh(mesh).indices.empty())
+            shown.push_back(mesh);
+    // The first masks are drawn before anything else, so that the target is bound once unless
+    // more than a target's worth of masks follow.
+    MaskBatch batch;
+    const auto firstMasked = std::find_if(
+        shown.begin(), shown.end(), [&](int mesh) { return !puppet.mesh(mesh).masks.empty(); });
+    if (firstMasked != shown.end() && ensureMaskTarget(view[2], view[3])) {
+        batch = nextMaskBatch(puppet, std::span(firstMasked, shown.end()));
+        drawMaskBatch(puppet, batch, view[2], view[3]);
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
         glViewport(view[0], view[1], view[2], view[3]);
-        drawMesh(puppet, mesh, Masked, opacity);
+    }
+    if (clearFirst) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const int mesh = shown[i];
+        const std::vector<int>& masks = puppet.mesh(mesh).masks;
+        if (masks.empty() || !ensureMaskTarget(view[2], view[3])) {
+            drawMesh(puppet, mesh, Normal, puppet.meshOpacity(mesh));
+            continue;
+        }
+        int channel = batch.channelOf(masks);
+        if (channel < 0) {
+            batch = nextMaskBatch(puppet, std::span(shown).subspan(i));
+            drawMaskBatch(puppet, batch, view[2], view[3]);
+            glBindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
+            glViewport(view[0], view[1], view[2], view[3]);
+            channel = batch.channelOf(masks);
+        }
+        m_maskChannel = channel;
+        drawMesh(puppet, mesh, Masked, puppet.meshOpacity(mesh));
     }
     glUseProgram(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;
+}
+
+int GlPuppetRenderer::MaskBatch::channelOf(const std::vector<int>& masks) const
+{
+    for (std::size_t c = 0; c < channels.size(); ++c)
+        if (channels[c] == masks)
+            return int(c);
+    return -1;
+}
+
+GlPuppetRenderer::MaskBatch GlPuppetRenderer::nextMaskBatch(const puppet::Puppet& puppet,
+                                                            std::span<const int> meshes)
+{
+    MaskBatch batch;
+    for (int mesh : meshes) {
+        const std::vector<int>& masks = puppet.mesh(mesh).masks;
+        if (masks.empty() || batch.channelOf(masks) >= 0)
+            continue;
+        if (batch.channels.size() == kMaskChannels)
+            break;
+        batch.channels.push_back(masks);
+    }
+    return batch;
+}
+
+void GlPuppetRenderer::drawMaskBatch(const puppet::Puppet& puppet, const MaskBatch& batch,
+                                     int width, int height)
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, m_maskFramebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Each channel holds the coverage of one set of masks, as the alpha of a target of its own
+    // would; one way of blending for all, so that the rasteriser builds no more for them.
+    for (std::size_t c = 0; c < batch.channels.size(); ++c) {
+        m_maskChannel = int(c);
+        for (int m : batch.channels[c])
+            drawMesh(puppet, m, Mask, puppet.meshOpacity(m));
+    }
 }
 
 }

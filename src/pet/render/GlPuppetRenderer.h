@@ -3,6 +3,7 @@
 #include "pet/model/Matrix44.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace lumiaro::puppet {
@@ -13,7 +14,9 @@ namespace lumiaro {
 
 /// Draws a puppet's meshes with GLSL 1.20 into whatever framebuffer is bound, without depth or
 /// stencil: premultiplied blending set on every draw, the opacity multiplying colour and alpha,
-/// and masked meshes clipped by their masks through an off-screen coverage texture.
+/// and masked meshes clipped by their masks through an off-screen coverage texture. The masks of
+/// up to four masked meshes are drawn together, one channel each, before the meshes they clip:
+/// a software rasteriser pays for every change of target.
 /// Needs the GL context current for every call, the destructor included.
 class GlPuppetRenderer {
 public:
@@ -28,8 +31,9 @@ public:
     void setModelColor(float r, float g, float b, float a) { m_color = {r, g, b, a}; }
     const std::array<float, 4>& modelColor() const { return m_color; }
     void setMvpMatrix(const puppet::Matrix44& mvp) { m_mvp = mvp; }
-    /// False when the shaders could not be built; nothing is drawn then.
-    bool drawModel(const puppet::Puppet& puppet);
+    /// Draws into the bound target, with `clearFirst` cleared to transparent first. False when
+    /// the shaders could not be built; nothing is drawn or cleared then.
+    bool drawModel(const puppet::Puppet& puppet, bool clearFirst = false);
 
     /// Builds the shaders for the current context, once; false when they cannot be built, as
     /// when their sources are missing.
@@ -43,6 +47,16 @@ private:
         unsigned uvs = 0;
         unsigned indices = 0;
     };
+    static constexpr std::size_t kMaskChannels = 4;
+    /// The mask lists whose coverage the mask target holds, one channel each.
+    struct MaskBatch {
+        std::vector<std::vector<int>> channels;
+        /// −1 when the target does not hold them.
+        int channelOf(const std::vector<int>& masks) const;
+    };
+    /// The mask lists of the masked meshes in `meshes`, from the first on, that one target holds.
+    static MaskBatch nextMaskBatch(const puppet::Puppet& puppet, std::span<const int> meshes);
+    void drawMaskBatch(const puppet::Puppet& puppet, const MaskBatch& batch, int width, int height);
     void ensureBuffers(const puppet::Puppet& puppet);
     bool ensureMaskTarget(int width, int height);
     void drawMesh(const puppet::Puppet& puppet, int mesh, int program, float opacity);
@@ -56,6 +70,7 @@ private:
     unsigned m_maskTexture = 0;
     int m_maskWidth = 0;
     int m_maskHeight = 0;
+    int m_maskChannel = 0;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "pet/render/LAppLive2DManager.h"
 
 #include "pet/model/LAppPlatform.h"
+#include "pet/render/GlCalls.h"
 #include "pet/render/GlPuppetRenderer.h"
 #include "pet/render/LAppDelegate.h"
 #include "pet/render/LAppModel.h"
@@ -154,6 +155,7 @@ void LAppLive2DManager::OnUpdate()
 void LAppLive2DManager::UpdateModels()
 {
     m_projections.clear();
+    m_secondsSinceDrawn += LAppPlatform::GetDeltaTime();
     const LAppDelegate* delegate = LAppDelegate::GetInstance();
     const int w = delegate->GetWindowWidth();
     const int h = delegate->GetWindowHeight();
@@ -186,13 +188,18 @@ void LAppLive2DManager::UpdateModels()
 void LAppLive2DManager::DrawModels()
 {
     m_drawn.clear();
+    m_secondsSinceDrawn = 0;
     const LAppDelegate* delegate = LAppDelegate::GetInstance();
     m_drawnWidth = delegate->GetWindowWidth();
     m_drawnHeight = delegate->GetWindowHeight();
+    // The first renderer clears the target once it has drawn its masks, which a software
+    // rasteriser would otherwise finish as a frame of its own.
+    bool cleared = false;
     for (const auto& [model, projection] : m_projections) {
         if (GlPuppetRenderer* renderer = model->GetRenderer()) {
             renderer->setMvpMatrix(projection);
-            renderer->drawModel(*model->model());
+            if (renderer->drawModel(*model->model(), !cleared))
+                cleared = true;
         }
         const puppet::Puppet& puppet = *model->model();
         DrawnModel drawn{model, projection, puppet.drawOrder(), {}, {}};
@@ -202,6 +209,8 @@ void LAppLive2DManager::DrawModels()
         }
         m_drawn.push_back(std::move(drawn));
     }
+    if (!cleared)
+        gl::clearTransparent();
 }
 
 float LAppLive2DManager::LargestMoveSinceDrawn() const
@@ -244,6 +253,23 @@ float LAppLive2DManager::LargestMoveSinceDrawn() const
         }
     }
     return largest;
+}
+
+bool LAppLive2DManager::FrameWanted(float stillPixels, float idleMotionSeconds) const
+{
+    const float moved = LargestMoveSinceDrawn();
+    if (moved < stillPixels)
+        return false;
+    return std::isinf(moved) || !OnlyIdleMotionPlays() || m_secondsSinceDrawn >= idleMotionSeconds;
+}
+
+bool LAppLive2DManager::OnlyIdleMotionPlays() const
+{
+    // The hair swings on for a while after the face stops turning, which is no idle motion.
+    constexpr float kSwingSeconds = 1.0f;
+    return std::all_of(m_models.begin(), m_models.end(), [](const LAppModel* model) {
+        return model->dragTarget().secondsAtRest() >= kSwingSeconds;
+    });
 }
 
 }

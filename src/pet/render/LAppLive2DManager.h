@@ -23,13 +23,21 @@ public:
     void ChangeScene(int index);
     /// Updates every model for this frame and draws it.
     void OnUpdate();
-    /// The two halves of OnUpdate: every model updated for this frame, then drawn as updated.
+    /// The two halves of OnUpdate: every model updated for this frame, then drawn as updated
+    /// into the bound target, which is cleared to transparent first.
     void UpdateModels();
     void DrawModels();
     /// How far any vertex of the models as last updated lies from where it was last drawn, in
     /// pixels of the window; infinity when anything else about them changed (a mesh's opacity,
     /// the draw order, the projection, the models) or nothing was drawn yet.
     float LargestMoveSinceDrawn() const;
+    /// Whether a frame drawn now shows what the last one drawn does not: a vertex moved by
+    /// `stillPixels` or more, or anything else changed. While nothing but the idle motion plays,
+    /// one comes at most every `idleMotionSeconds` of the models' clock, however it moved.
+    bool FrameWanted(float stillPixels, float idleMotionSeconds) const;
+    /// Whether the models play nothing but their idle motion: the face has stood still on its
+    /// target for a second, long enough for the hair to stop swinging from the turn.
+    bool OnlyIdleMotionPlays() const;
     void OnDrag(float x, float y);
     void ReleaseAllModel();
     void SetPrebuiltModel(const QString& path, LAppModel* model);
@@ -76,6 +84,8 @@ private:
         std::vector<std::vector<float>> positions;
     };
     std::vector<DrawnModel> m_drawn;
+    /// The models' time since the last draw.
+    float m_secondsSinceDrawn = 0;
     int m_drawnWidth = 0;
     int m_drawnHeight = 0;
 };

@@ -54,8 +54,14 @@ constexpr int kTargetEdge = 4096;
 // A tick that comes this much early still draws: the timer is precise to about a millisecond.
 constexpr qint64 kPacingToleranceMs = 2;
 // While idle, a tick whose models moved less than this many pixels since the frame on show draws
-// nothing: the slow idle motion is drawn as often as it visibly moves, a blink at every tick.
+// nothing: the slow idle motion is drawn as often as it visibly moves, a turn of the face at every
+// tick.
 constexpr float kIdleStillPixels = 0.5f;
+// While nothing but the idle motion plays, it is drawn at most ten times a second of its clock.
+// Apart from a blink its vertices move by at most 0.21 px in a tick of 22 ms, so that no edge
+// steps by a whole pixel from one frame to the next, as none does at 45 frames; a blink of 0.3 s
+// shows in three frames.
+constexpr float kIdleMotionFrameSeconds = 0.1f;
 
 bool g_firstFrameLogged = false;
 
@@ -547,7 +553,8 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
         const int rebuilds = m_rebuildCount;
         updated = updateModels();
         // A failed update is read back as it stands, as any frame whose update failed.
-        if (updated && !modelsMovedBy(stillPixels))
+        if (updated
+            && !LAppLive2DManager::GetInstance()->FrameWanted(stillPixels, kIdleMotionFrameSeconds))
             return m_pendingRead && makeCurrentOrRecover() && finishStillFrame(pixelSize);
         if (!makeCurrentOrRecover())
             return false;
@@ -566,10 +573,8 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
     const qint64 fboMs = step.restart();
     gl::viewport(pixelSize.width(), pixelSize.height());
     try {
-        if (updated) {
-            gl::clearTransparent();
+        if (updated)
             LAppLive2DManager::GetInstance()->DrawModels();
-        }
     } catch (const std::exception& e) {
         qWarning("[Live2DWidget] render update exception: %s", e.what());
     } catch (...) {
@@ -578,10 +583,11 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
     if (timing)
         gl::finish();
     const qint64 drawMs = updateMs + step.restart();
+    bool shownChanged = true;
     if (sync || !EnsurePixelBuffers(pixelSize))
         readbackSync(pixelSize);
     else
-        readbackAsync(pixelSize);
+        shownChanged = readbackAsync(pixelSize);
     const qint64 readbackMs = step.restart();
     m_framebuffer->release();
     m_context->doneCurrent();
@@ -594,7 +600,7 @@ bool Live2DWidget::renderOffscreenFrame(bool sync, float stillPixels)
               static_cast<long long>(fboMs), static_cast<long long>(drawMs),
               static_cast<long long>(readbackMs));
     }
-    return true;
+    return shownChanged;
 }
 
 bool Live2DWidget::updateModels()
@@ -620,11 +626,6 @@ bool Live2DWidget::updateModels()
         qWarning("[Live2DWidget] render update unknown exception");
     }
     return false;
-}
-
-bool Live2DWidget::modelsMovedBy(float pixels) const
-{
-    return LAppLive2DManager::GetInstance()->LargestMoveSinceDrawn() >= pixels;
 }
 
 bool Live2DWidget::finishStillFrame(const QSize& pixelSize)
@@ -657,11 +658,12 @@ void Live2DWidget::readbackSync(const QSize& pixelSize)
     m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
 }
 
-void Live2DWidget::readbackAsync(const QSize& pixelSize)
+bool Live2DWidget::readbackAsync(const QSize& pixelSize)
 {
     const int i = m_pixelBufferIndex;
     gl::readPixelsIntoPackBuffer(m_pixelBuffers[i], pixelSize.width(), pixelSize.height());
-    if (m_pendingRead && m_pendingSize == pixelSize && ensureFrameImage(pixelSize)) {
+    const bool takenIn = m_pendingRead && m_pendingSize == pixelSize && ensureFrameImage(pixelSize);
+    if (takenIn) {
         RowCopy copy{&m_frame, pixelSize.width(), pixelSize.height()};
         gl::mapPackBuffer(m_pixelBuffers[1 - i], &copyRowsFlipped, &copy);
         m_frame.setDevicePixelRatio(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0);
@@ -670,6 +672,7 @@ void Live2DWidget::readbackAsync(const QSize& pixelSize)
     m_pixelBufferIndex = 1 - i;
     m_pendingRead = true;
     m_pendingSize = pixelSize;
+    return takenIn;
 }
 
 bool Live2DWidget::completePendingRead(const QSize& pixelSize)

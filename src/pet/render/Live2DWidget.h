@@ -93,20 +93,22 @@ private:
     void applyFrameInterval();
     void updateCursorTracking();
     /// Draws a frame and reads it back; whether the shown frame changed. With `stillPixels`
-    /// above 0, a frame whose models moved less than that since the last one drawn is not drawn:
-    /// the frame on show stays, completed by the read that was still pending.
+    /// above 0, a frame whose models moved less than that since the last one drawn is not drawn,
+    /// nor one that comes sooner than the idle motion's rate while it plays alone: the frame on
+    /// show stays, completed by the read that was still pending.
     bool renderOffscreenFrame(bool sync, float stillPixels = 0);
     /// Sets the view up for the widget's size and updates every model for this frame; false
     /// when the update threw.
     bool updateModels();
-    bool modelsMovedBy(float pixels) const;
     /// Shows the read still pending in place of a frame that would not differ; needs the
     /// context current and lets it go.
     bool finishStillFrame(const QSize& pixelSize);
     bool EnsureFramebuffer(const QSize& pixelSize);
     bool ensureFrameImage(const QSize& size);
     void readbackSync(const QSize& pixelSize);
-    void readbackAsync(const QSize& pixelSize);
+    /// Starts reading the frame drawn; whether the read before it was taken into the frame on
+    /// show.
+    bool readbackAsync(const QSize& pixelSize);
     /// Takes the pending asynchronous read into the frame on show; whether there was one.
     bool completePendingRead(const QSize& pixelSize);
     bool EnsurePixelBuffers(const QSize& pixelSize);

@@ -211,6 +211,96 @@ TEST(Live2DWidget, TheModelsKnowHowFarTheyMovedSinceTheFrameOnShow)
     lumiaro::LAppPlatform::SetClockForTesting(nullptr);
 }
 
+// The first frame after a pause runs on a clock that stood still: the hair hangs where it did.
+TEST(Live2DWidget, AStoppedClockLeavesTheModelsWhereTheyWereDrawn)
+{
+    lumiaro::LAppPlatform::SetClockForTesting(&fakeClock);
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->setRenderingActive(false);
+    // A second on: the idle motion has faded in and the hair swings.
+    for (int frame = 0; frame < 45; ++frame) {
+        g_fakeSeconds += 1.0 / 45.0;
+        pet.widget->renderNow(true);
+    }
+    LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
+    for (int update = 0; update < 5; ++update) {
+        lumiaro::LAppPlatform::UpdateTime();
+        manager->UpdateModels();
+        EXPECT_EQ(manager->LargestMoveSinceDrawn(), 0.0f) << "update " << update;
+    }
+    lumiaro::LAppPlatform::SetClockForTesting(nullptr);
+}
+
+// An idle tick draws when the models moved visibly; while the idle motion plays alone it draws at
+// most ten times a second of the models' clock, and a turn of the face, with the swing of the hair
+// after it, at every tick that moves it.
+TEST(Live2DWidget, TheIdleMotionAloneIsDrawnTenTimesASecondATurnAtEveryTick)
+{
+    constexpr double kTick = 1.0 / 45.0;
+    constexpr float kStillPixels = 0.5f;
+    constexpr float kIdleMotionSeconds = 0.1f;
+    lumiaro::LAppPlatform::SetClockForTesting(&fakeClock);
+    ShownPet pet;
+    ASSERT_TRUE(pet.load());
+    ASSERT_TRUE(pet.applied);
+    pet.widget->setRenderingActive(false); // every tick below is ours, on our clock
+    g_fakeSeconds += kTick;
+    pet.widget->renderNow(true);
+    LAppLive2DManager* manager = LAppLive2DManager::GetInstance();
+    // Ticks as the widget's: the models updated, drawn only when a frame is wanted (once more on
+    // the clock that stands, which moves nothing).
+    const auto tick = [&] {
+        g_fakeSeconds += kTick;
+        lumiaro::LAppPlatform::UpdateTime();
+        manager->UpdateModels();
+        if (!manager->FrameWanted(kStillPixels, kIdleMotionSeconds))
+            return false;
+        pet.widget->renderNow(true);
+        return true;
+    };
+
+    EXPECT_FALSE(manager->OnlyIdleMotionPlays()) << "the face has not stood still for long";
+    for (int i = 0; i < 45; ++i)
+        tick();
+    ASSERT_TRUE(manager->OnlyIdleMotionPlays());
+    constexpr int kIdleTicks = 45 * 10;
+    int drawn = 0;
+    int fewestTicksApart = kIdleTicks;
+    for (int i = 0, last = -1; i < kIdleTicks; ++i) {
+        if (!tick())
+            continue;
+        ++drawn;
+        if (last >= 0)
+            fewestTicksApart = std::min(fewestTicksApart, i - last);
+        last = i;
+    }
+    EXPECT_GE(fewestTicksApart * kTick, kIdleMotionSeconds);
+    EXPECT_LE(drawn, 10 * 10);
+    EXPECT_GT(drawn, 4 * 10) << "the idle motion moves visibly several times a second";
+
+    // The face turns towards a drag far to the right: each tick of the turn draws, until the
+    // face stands still on its target.
+    manager->OnDrag(1.0f, 0.0f);
+    EXPECT_FALSE(manager->OnlyIdleMotionPlays());
+    constexpr int kTurnTicks = 10;
+    int turnDrawn = 0;
+    for (int i = 0; i < kTurnTicks; ++i)
+        turnDrawn += tick();
+    EXPECT_GE(turnDrawn, kTurnTicks - 2) << turnDrawn << " of " << kTurnTicks;
+    const lumiaro::puppet::DragTarget& face = manager->GetModel(0)->dragTarget();
+    for (int i = 0; i < 45 * 5 && face.secondsAtRest() == 0; ++i)
+        tick();
+    ASSERT_GT(face.secondsAtRest(), 0.0f) << "the face came to rest";
+    EXPECT_FALSE(manager->OnlyIdleMotionPlays()) << "the hair swings on from the turn";
+    for (int i = 0; i < 45 * 2 && !manager->OnlyIdleMotionPlays(); ++i)
+        tick();
+    EXPECT_TRUE(manager->OnlyIdleMotionPlays());
+    manager->OnDrag(0.0f, 0.0f);
+    lumiaro::LAppPlatform::SetClockForTesting(nullptr);
+}
+
 TEST(Live2DWidget, TheGazeFollowsTheCursorAcrossTheDesktop)
 {
     ShownPet pet;
