@@ -27,6 +27,7 @@
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
+#include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/HostGameWatch.h"
 #include "game/pbz/PbzGameDataReceiver.h"
@@ -124,15 +125,17 @@ bool VyrApp::startup()
     // on the screen, still long before anything is said.
     runAfterFirstWindowShown(this, [] { AudioDeviceWatcher::instance(); });
     AppLaunchReporter::instance();
-    m_mainConnection = lumiaro::startMainConnection(this);
+    // The play session's record, taken once here and handed down to whoever reads it.
+    lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    m_mainConnection = lumiaro::startMainConnection(this, play);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
-    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens);
+    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens, play);
     lumiaro::linkLoginFlow();
-    const lumiaro::GameLinks games = lumiaro::linkGames(*this);
+    const lumiaro::GameLinks games = lumiaro::linkGames(*this, play);
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
     lumiaro::linkPlayFlow(*games.session);
-    lumiaro::linkGameVision(this, m_pbzReceiver.get());
+    lumiaro::linkGameVision(this, m_pbzReceiver.get(), play);
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
     lumiaro::linkCommerce();

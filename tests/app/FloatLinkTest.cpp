@@ -108,7 +108,8 @@ protected:
         signIn();
         emit lumiaro::LoginCoordinator::instance().sessionEstablished();
         server.waitForSocket("commerce");
-        connection = lumiaro::startMainConnection(&owner);
+        MainWindowManager::instance().setPlayStatus(play);
+        connection = lumiaro::startMainConnection(&owner, play);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
@@ -135,7 +136,9 @@ protected:
             kWaitMs));
     }
 
-    lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
+    /// The play session's record, which the navigator's rooms read too.
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::PlaySession session{play};
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;
@@ -146,7 +149,6 @@ protected:
 TEST_F(FloatLink, AGamesPlayStartsAndEndsWithTheBuddyPlayActionsOfTheRoomOnShow)
 {
     openRoom();
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QStringLiteral("12"));
     const QString session = play.gameSessionId();
     play.SetPlaying(true);
@@ -169,7 +171,6 @@ TEST_F(FloatLink, APlaySessionsEndIsReportedWithTheCharacterOnShow)
     UserConfig::setCurrentAgentId(QString::fromLatin1(kAgent));
     openRoom();
     float_tests::AnalyticsJournal journal;
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QStringLiteral("12"));
     const QString session = play.gameSessionId();
     play.SetPlaying(true);

@@ -23,8 +23,8 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
 {
     lumiaro::linkMailbox();
     signIn();
-    lumiaro::ChatRoomViewModel viewModel{nullptr, lumiaro::buddy::BuddyPlayStatus::instance(),
-                                         nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
     QWidget window;
     window.resize(1920, 1080);
     auto* layout = new QVBoxLayout(&window);

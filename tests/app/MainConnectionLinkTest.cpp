@@ -1,4 +1,5 @@
 #include "app/session/MainConnectionLink.h"
+#include "game/BuddyPlayStatus.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/ResultCodes.h"
@@ -29,8 +30,9 @@ common::PushMsg pushOf(int type, const google::protobuf::MessageLite& body)
 TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnection)
 {
     testing_support::LogCapture log;
+    lumiaro::buddy::BuddyPlayStatus play;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner);
+    MainConnection* connection = startMainConnection(&owner, play);
 
     common::RedDotInfo dot;
     dot.set_pos(common::RED_POS_SITE_MSG);
@@ -60,8 +62,9 @@ TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnectio
 TEST(MainConnectionLink, TheNavigatorLendsTheConnectionAndItsTeardownClosesIt)
 {
     testing_support::LogCapture log;
+    lumiaro::buddy::BuddyPlayStatus play;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner);
+    MainConnection* connection = startMainConnection(&owner, play);
     MainWindowManager& navigator = MainWindowManager::instance();
     EXPECT_EQ(navigator.mainWs(), connection->client());
 

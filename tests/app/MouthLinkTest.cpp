@@ -1,6 +1,7 @@
 #include "app/links/VoiceChangerLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "proto/e_common.pb.h"
@@ -22,8 +23,9 @@ using MouthLink = WithServer;
 TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
 {
     signIn();
+    lumiaro::buddy::BuddyPlayStatus play;
     QObject owner;
-    MainConnection* connection = lumiaro::startMainConnection(&owner);
+    MainConnection* connection = lumiaro::startMainConnection(&owner, play);
     auto* service = new lumiaro::MouthSubstituteService(&owner);
     lumiaro::linkMouthToRooms(service);
     nexo::qz::common::ChatRoomInfo room;

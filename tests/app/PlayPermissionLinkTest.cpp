@@ -14,8 +14,8 @@ using lumiaro::PlaySession;
 
 TEST(PlayPermissionLink, AScreenPermissionRevokedInTheSettingsEndsThePlayOfARunningGame)
 {
+    lumiaro::buddy::BuddyPlayStatus play;
     QObject app;
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     auto* events = new PlaySession(play, &app);
     lumiaro::linkSettings(app, {.session = events});
     play.beginSession(QStringLiteral("12"));

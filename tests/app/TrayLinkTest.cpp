@@ -1,6 +1,7 @@
 #include "app/session/MainConnectionLink.h"
 #include "float/tray/TrayController.h"
 #include "float/tray/TrayPreviewViewModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
@@ -25,8 +26,10 @@ TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPre
     tray.SetupPreview();
     tray.icon()->show();
 
+    lumiaro::buddy::BuddyPlayStatus play;
+
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner);
+    MainConnection* connection = startMainConnection(&owner, play);
     common::InnerPushMsg inner;
     inner.set_msg_type(common::IPMT_COMMON_NOTIFY_MSG);
     common::CommonInnerPushNotifyMsg& notify = *inner.mutable_common_notify();

@@ -98,7 +98,8 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     ASSERT_TRUE(test::signIn(server).first);
     UserConfig::setCurrentAgentId(kLin);
     UserConfig::setFloatWindowVisible(true);
-    lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::PlaySession session{play};
     QObject owner;
     lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(&owner, session);
     VyrPopupBall* ball = coordinator->ball();

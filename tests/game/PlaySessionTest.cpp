@@ -104,7 +104,7 @@ protected:
         return outcome;
     }
 
-    BuddyPlayStatus& status = BuddyPlayStatus::instance();
+    BuddyPlayStatus status;
     RecordingVision vision;
 };
 
@@ -250,7 +250,7 @@ TEST_F(PlaySession, OnlyAPlayingSessionSendsAClipWithTheSpeech)
 TEST(PlaySessionSignedOut, RefusesToStartWithoutAskingForPermission)
 {
     RecordingVision vision;
-    BuddyPlayStatus& status = BuddyPlayStatus::instance();
+    BuddyPlayStatus status;
     status.setVision(&vision);
     std::optional<bool> outcome;
     status.StartPlaying(nullptr, "1", [&](bool ok) { outcome = ok; });

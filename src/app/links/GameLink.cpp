@@ -9,10 +9,10 @@
 
 namespace lumiaro {
 
-GameLinks linkGames(VyrApp& app)
+GameLinks linkGames(VyrApp& app, buddy::BuddyPlayStatus& play)
 {
     auto* watch = new game::HostGameWatch(&app);
-    auto* session = new PlaySession(buddy::BuddyPlayStatus::instance(), &app);
+    auto* session = new PlaySession(play, &app);
     // The rooms and their pages read the session's record that the owner was made over.
     MainWindowManager::instance().setPlayStatus(session->status());
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, watch,

@@ -6,6 +6,9 @@ namespace lumiaro {
 
 class PlaySession;
 
+namespace buddy {
+class BuddyPlayStatus;
+}
 namespace game {
 class HostGameWatch;
 }
@@ -17,7 +20,7 @@ struct GameLinks {
 };
 
 /// Watches the known games once a room is shown and tells the play session when one starts or
-/// stops. Both are owned by `app`.
-GameLinks linkGames(VyrApp& app);
+/// stops. Both are owned by `app`; the session is made over `play`, which outlives it.
+GameLinks linkGames(VyrApp& app, buddy::BuddyPlayStatus& play);
 
 }

@@ -33,7 +33,8 @@ void followAutoGameMode(bool enabled)
     if (!flow)
         return;
     if (enabled) {
-        if (PlaySession::isGameRunning({}) && !buddy::BuddyPlayStatus::instance().playing()) {
+        if (PlaySession::isGameRunning({})
+            && !MainWindowManager::instance().playStatus().playing()) {
             writeLog(LogInfo, "AutoGameMode",
                      "Auto game ON × game running × not playing → wait for audio before "
                      "StartPlaying");

@@ -24,7 +24,7 @@ bool roomInVoiceCall()
 
 }
 
-MainConnection* startMainConnection(QObject* owner)
+MainConnection* startMainConnection(QObject* owner, const buddy::BuddyPlayStatus& play)
 {
     auto* connection = new MainConnection(owner);
     QObject::connect(
@@ -41,7 +41,7 @@ MainConnection* startMainConnection(QObject* owner)
     RedDotService::instance().subscribeToPushes(pushes);
     commerce::subscribeCommercePushes(pushes, connection);
     buddy::subscribeVideoRecognitionPushes(pushes, connection);
-    linkTrayPushes(*new commerce::InnerPushService(pushes, roomInVoiceCall, connection));
+    linkTrayPushes(*new commerce::InnerPushService(pushes, play, roomInVoiceCall, connection));
     return connection;
 }
 

@@ -5,9 +5,14 @@ class QObject;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 /// The program's main connection, a child of `owner`, wired to what it serves: the session that
 /// its server may end, the host window whose teardown closes its socket, and the features that
-/// hear their pushes on it. GUI thread, at start-up.
-MainConnection* startMainConnection(QObject* owner);
+/// hear their pushes on it, which read the play session's record `play` (it outlives `owner`).
+/// GUI thread, at start-up.
+MainConnection* startMainConnection(QObject* owner, const buddy::BuddyPlayStatus& play);
 
 }

@@ -169,14 +169,12 @@ TEST(PlayAreaCompact, MovesItsButtonsRightWhenAStrategyIsPending)
     const int withoutStrategy = view.desiredWidth();
     const QPoint countdown = view.countdown()->pos();
 
-    PlayMediaUrlService::instance().setAutoInvoke(false);
-    PlayMediaUrlService::instance().setMediaUrl(false, "https://example.invalid/hint.png");
+    play.media().setAutoInvoke(false);
+    play.media().setMediaUrl(false, "https://example.invalid/hint.png");
     EXPECT_TRUE(view.strategyButton()->isVisible());
     EXPECT_EQ(view.countdown()->x() - countdown.x(), 35);
     EXPECT_EQ(view.desiredWidth() - withoutStrategy, 35);
     play.StopPlaying();
-    // The media service follows the program's record, which never played here.
-    PlayMediaUrlService::instance().resetForTests();
 }
 
 namespace {

@@ -75,7 +75,7 @@ protected:
         return seen;
     }
 
-    BuddyPlayStatus& status = BuddyPlayStatus::instance();
+    BuddyPlayStatus status;
     PlaySession session{status};
     QSignalSpy changes{&session, &PlaySession::stateChanged};
 };

@@ -29,10 +29,12 @@ namespace test {
 
 MainConnection& programConnection()
 {
-    // One for the test program, as for the program: it goes with the application object.
+    // One for the test program, as for the program: it goes with the application object. Its
+    // pushes read the play session's record of the navigator's rooms.
     static QPointer<MainConnection> connection;
     if (!connection)
-        connection = lumiaro::startMainConnection(QCoreApplication::instance());
+        connection = lumiaro::startMainConnection(
+            QCoreApplication::instance(), lumiaro::MainWindowManager::instance().playStatus());
     return *connection;
 }
 
