@@ -143,7 +143,8 @@ bool VyrApp::startup()
     lumiaro::linkMailbox();
     lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(this, *games.session);
     m_playScreens->floatWindow = floatWindow;
-    lumiaro::linkSettings(*this, {.floatWindow = floatWindow, .session = games.session});
+    lumiaro::linkSettings(
+        *this, {.floatWindow = floatWindow, .session = games.session, .games = games.list});
     lumiaro::linkTray(*this, *m_programEnd);
     lumiaro::linkVoiceChanger(*this, *floatWindow, *games.session);
     lumiaro::linkEnvironment(this, &VyrApp::restartApp);

@@ -18,6 +18,7 @@
 #include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
@@ -138,7 +139,8 @@ protected:
 
     /// The play session's record, which the navigator's rooms read too.
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::PlaySession session{play};
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;

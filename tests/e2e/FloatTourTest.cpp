@@ -11,6 +11,7 @@
 #include "float/tray/TrayPushContent.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/UserSession.h"
@@ -99,7 +100,8 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     UserConfig::setCurrentAgentId(kLin);
     UserConfig::setFloatWindowVisible(true);
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::PlaySession session{play};
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
     QObject owner;
     lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(&owner, session);
     VyrPopupBall* ball = coordinator->ball();

@@ -16,6 +16,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/FullscreenWindowDetector.h"
 #include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "platform/desktop/DesktopWindows.h"
 #include "support/LogCapture.h"
 #include "support/game/FakeGame.h"
@@ -53,7 +54,8 @@ using lumiaro::FloatWindowCoordinator;
 /// The play session that the coordinators of a case show, over a record of the case's own.
 struct OwnPlay {
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::PlaySession session{play};
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
 };
 using lumiaro::HotkeyManager;
 
@@ -66,7 +68,8 @@ protected:
     void TearDown() override { UserConfig::setUserId({}); }
 
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::PlaySession session{play};
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
     FloatWindowCoordinator coordinator{{}, session, nullptr};
     VyrPopupBall* ball = coordinator.ball();
 };
@@ -607,7 +610,8 @@ protected:
     }
 
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::PlaySession session{play};
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
     QWidget page;
     std::unique_ptr<FloatWindowCoordinator> coordinator;
     std::unique_ptr<QSignalSpy> builds;

@@ -10,6 +10,7 @@ namespace buddy {
 class BuddyPlayStatus;
 }
 namespace game {
+class GameListManager;
 class HostGameWatch;
 }
 
@@ -17,6 +18,8 @@ class HostGameWatch;
 struct GameLinks {
     PlaySession* session = nullptr;
     game::HostGameWatch* watch = nullptr;
+    /// The known games that both read; it outlives them.
+    game::GameListManager* list = nullptr;
 };
 
 /// Watches the known games once a room is shown and tells the play session when one starts or

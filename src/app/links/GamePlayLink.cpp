@@ -22,7 +22,6 @@
 #include "game/detect/InstalledGames.h"
 #include "game/pbz/PbzGameDataSession.h"
 #include "game/pbz/PbzModInstaller.h"
-#include "game/session/RunningGame.h"
 #include "mainwindow/MainWindowManager.h"
 
 #include <QCoreApplication>
@@ -173,7 +172,6 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
         return PbzGameLocation{record->installDir, record->gameExePath};
     });
 
-    status.setGameLookup({&buddy::findRunningGameId, &buddy::firstListedGameId});
     status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
                      [&screens](QWidget* page) {

@@ -112,10 +112,12 @@ void linkSettings(QObject& app, const SettingsLinks& links)
     host.setHooks(std::move(hooks));
 
     linkVoiceVolume(app);
-    SyncedSettings::setGameIdSource([] {
+    SyncedSettings::setGameIdSource([games = links.games] {
         QStringList ids;
-        for (const game::GameCardData& card : game::GameListManager::instance().getAllCardData())
-            ids.append(card.gameId);
+        if (games) {
+            for (const game::GameCardData& card : games->getAllCardData())
+                ids.append(card.gameId);
+        }
         return ids;
     });
 

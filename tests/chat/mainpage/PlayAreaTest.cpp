@@ -127,9 +127,11 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     info.set_game_id(nexo::qz::common::GameID(4));
     info.set_game_name("星弧战域");
     info.set_operate_data(R"({"process_names": [")" + image.toStdString() + R"("]})");
-    game::GameListManager::instance().updateCache({info});
+    // The play area reads the program's list of games.
+    game::GameListManager& games = game::GameListManager::instance();
+    games.updateCache({info});
     BuddyPlayStatus play;
-    PlaySession events{play};
+    PlaySession events{play, games};
     GamePlayAreaView::setProcessStateSource(&events);
     QWidget host;
     // As the mini menu holds it, made before the game starts and told by nothing else.

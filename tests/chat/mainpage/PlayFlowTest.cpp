@@ -3,6 +3,7 @@
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "game/pbz/PbzModInstaller.h"
 
 #include "support/LogCapture.h"
@@ -43,7 +44,8 @@ protected:
     }
 
     BuddyPlayStatus play;
-    PlaySession session{play};
+    lumiaro::game::GameListManager games;
+    PlaySession session{play, games};
     QStringList running{"1", "5"};
     QWidget page;
     PlayFlow* flow = new PlayFlow(&page);

@@ -50,14 +50,14 @@ protected:
             game.set_operate_data(R"({"process_names": [)" + list + "]}");
             return game;
         };
-        game::GameListManager::instance().updateCache(
-            {info(4, "星弧战域", {image("aster"), image("client")}),
-             info(5, "影之刃零", {image("pbz")})});
+        games.updateCache({info(4, "星弧战域", {image("aster"), image("client")}),
+                           info(5, "影之刃零", {image("pbz")})});
     }
     ~GameEvents() override { game::SetGameList({}); }
 
+    game::GameListManager games;
     buddy::BuddyPlayStatus play;
-    PlaySession events{play};
+    PlaySession events{play, games};
     QSignalSpy state{&events, &PlaySession::gameProcessStateChanged};
     QSignalSpy started{&events, &PlaySession::processStarted};
     QSignalSpy stopped{&events, &PlaySession::processStopped};
@@ -144,7 +144,7 @@ TEST_F(GameEvents, AGrantedPermissionStartsTheFirstRunningGameInCardOrder)
 
 TEST_F(GameEvents, TheHostWatchTellsAGameByItsIdFromItsStartToItsEnd)
 {
-    game::HostGameWatch watch;
+    game::HostGameWatch watch{games};
     QSignalSpy gameStarted(&watch, &game::HostGameWatch::gameProcessStarted);
     QSignalSpy gameStopped(&watch, &game::HostGameWatch::gameProcessStopped);
     auto game = std::make_unique<test::FakeGame>(running(image("pbz")));

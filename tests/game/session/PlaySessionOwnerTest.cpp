@@ -1,6 +1,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/PlayState.h"
+#include "game/detect/GameListManager.h"
 
 #include "support/LogCapture.h"
 
@@ -76,7 +77,8 @@ protected:
     }
 
     BuddyPlayStatus status;
-    PlaySession session{status};
+    lumiaro::game::GameListManager games;
+    PlaySession session{status, games};
     QSignalSpy changes{&session, &PlaySession::stateChanged};
 };
 
