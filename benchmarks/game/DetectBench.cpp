@@ -77,13 +77,13 @@ BENCHMARK(BM_PollOfEveryProcess)->Unit(benchmark::kMillisecond);
 void BM_FullScreenTick(benchmark::State& state)
 {
     publishGames();
-    buddy::BuddyPlayStatus::instance().beginSession("2");
-    FullscreenWindowDetector detector;
+    buddy::BuddyPlayStatus play;
+    play.beginSession("2");
+    FullscreenWindowDetector detector{play};
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
         detector.onTick();
     g_tickMs = seconds(state, std::chrono::steady_clock::now() - start) * 1000;
-    buddy::BuddyPlayStatus::instance().StopPlaying();
 }
 BENCHMARK(BM_FullScreenTick)->Unit(benchmark::kMillisecond);
 

@@ -132,12 +132,14 @@ struct Play {
         UserConfig::setUserId(session.userId());
         lumiaro::vision::ScreenRecordPermissionManager::instance().setScreenRecordStatus(
             lumiaro::buddy::PermissionStatus::Granted);
-        lumiaro::buddy::BuddyPlayStatus::instance().beginSession(QString::number(kGame));
-        lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(true);
+        record.beginSession(QString::number(kGame));
+        record.SetPlaying(true);
     }
-    ~Play() { lumiaro::buddy::BuddyPlayStatus::instance().StopPlaying(); }
+    ~Play() { record.StopPlaying(); }
 
     test::LocalServer server;
+    /// The play session's record that the vision uploads for.
+    lumiaro::buddy::BuddyPlayStatus record;
 };
 
 /// Clears the server's uploads and starts capturing the game window; false, with the run
@@ -159,7 +161,7 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
     GameWindow window;
     lumiaro::vision::GameVisionWorker::setFrameInterval(2);
     for (auto _ : state) {
-        lumiaro::vision::GameVision vision;
+        lumiaro::vision::GameVision vision{play.record};
         if (!startCapture(state, play, window, vision))
             return;
         // The GUI thread's longest gap between two ticks of a 1 ms timer while the loop runs.
@@ -252,7 +254,7 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
     lumiaro::vision::setGameRulesSource([rule] { return QList{rule}; });
     lumiaro::vision::GameVisionWorker::setFrameInterval(2);
     for (auto _ : state) {
-        lumiaro::vision::GameVision vision;
+        lumiaro::vision::GameVision vision{play.record};
         if (!startCapture(state, play, window, vision))
             return;
         vision.startDetect(kGame, {}, {}, {}, {});

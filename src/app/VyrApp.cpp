@@ -27,6 +27,7 @@
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
+#include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/HostGameWatch.h"
 #include "game/pbz/PbzGameDataReceiver.h"
@@ -128,15 +129,17 @@ bool VyrApp::startup()
     runAfterFirstWindowShown(this, [] { AudioDeviceWatcher::instance(); });
     AppLaunchReporter::instance();
     m_redDots = std::make_unique<RedDotService>();
-    m_mainConnection = lumiaro::startMainConnection(this, *m_redDots);
+    // The play session's record, taken once here and handed down to whoever reads it.
+    lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    m_mainConnection = lumiaro::startMainConnection(this, *m_redDots, play);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
-    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens);
+    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens, play);
     lumiaro::linkLoginFlow(*m_redDots);
-    const lumiaro::GameLinks games = lumiaro::linkGames(*this);
+    const lumiaro::GameLinks games = lumiaro::linkGames(*this, play);
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
     lumiaro::linkPlayFlow(*games.session);
-    lumiaro::linkGameVision(this, m_pbzReceiver.get());
+    lumiaro::linkGameVision(this, m_pbzReceiver.get(), play);
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
     lumiaro::linkCommerce();
@@ -145,7 +148,8 @@ bool VyrApp::startup()
     lumiaro::linkMailbox(*m_mailbox, *m_redDots);
     lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(this, *games.session);
     m_playScreens->floatWindow = floatWindow;
-    lumiaro::linkSettings(*this, {.floatWindow = floatWindow, .session = games.session});
+    lumiaro::linkSettings(
+        *this, {.floatWindow = floatWindow, .session = games.session, .games = games.list});
     lumiaro::linkTray(*this, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
     lumiaro::linkVoiceChanger(*this, *m_voiceChanger, *floatWindow, *games.session);

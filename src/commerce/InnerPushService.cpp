@@ -73,8 +73,10 @@ QString agentOfUrl(const QString& jumpUrl)
 
 } // namespace
 
-InnerPushService::InnerPushService(PushRouter& router, CallProbe inVoiceCall, QObject* parent)
+InnerPushService::InnerPushService(PushRouter& router, const lumiaro::buddy::BuddyPlayStatus& play,
+                                   CallProbe inVoiceCall, QObject* parent)
     : QObject(parent)
+    , m_play(play)
     , m_inVoiceCall(std::move(inVoiceCall))
 {
     router.subscribe(common::ETT_INNER_PUSH, this, [this](const common::PushMsg& push) {
@@ -139,7 +141,7 @@ bool InnerPushService::shouldSuppressPushForBotMismatch(const QString& jumpUrl)
     const QString currentBotId = UserConfig::getCurrentAgentId();
     if (currentBotId.isEmpty() || currentBotId == pushBotId)
         return false;
-    const bool inPlay = lumiaro::buddy::BuddyPlayStatus::instance().playing();
+    const bool inPlay = m_play.playing();
     const bool inCall = m_inVoiceCall && m_inVoiceCall();
     if (!inPlay && !inCall)
         return false;

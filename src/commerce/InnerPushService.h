@@ -13,6 +13,10 @@ class CommonInnerPushNotifyMsg;
 class InnerPushMsg;
 }
 
+namespace lumiaro::buddy {
+class BuddyPlayStatus;
+}
+
 namespace commerce {
 
 /// The in-app pushes of the operating content: notifications for the tray's preview and cards for
@@ -28,8 +32,10 @@ public:
     /// A push suppressed for naming another agent is logged again only after this long.
     static constexpr qint64 kSuppressionMemoryMs = 300000;
 
-    /// Hears `router`'s inner pushes while it lives.
-    InnerPushService(PushRouter& router, CallProbe inVoiceCall, QObject* parent = nullptr);
+    /// Hears `router`'s inner pushes while it lives; the user is in a game while `play` plays,
+    /// which must outlive it.
+    InnerPushService(PushRouter& router, const lumiaro::buddy::BuddyPlayStatus& play,
+                     CallProbe inVoiceCall, QObject* parent = nullptr);
 
     /// True when an inner push that leads to `jumpUrl` names another agent than the one the user
     /// is busy with, in a game or a call.
@@ -47,6 +53,7 @@ private:
     void handleCommonNotify(const nexo::qz::common::CommonInnerPushNotifyMsg& notify);
     void handleBottomRightPopup(const nexo::qz::common::BottomRightPopInnerPushMsg& popup);
 
+    const lumiaro::buddy::BuddyPlayStatus& m_play;
     const CallProbe m_inVoiceCall;
     QString m_lastSuppressedBotId;
     qint64 m_lastSuppressedAt = 0;

@@ -96,7 +96,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             &FloatWindowCoordinator::onPlayingChanged);
     connect(&session_, &PlaySession::noticeRequested, this,
             &FloatWindowCoordinator::showPlayNotice);
-    fullscreen_detector_ = new FullscreenWindowDetector(this);
+    fullscreen_detector_ = new FullscreenWindowDetector(play(), this);
     fullscreen_detector_->setWindowFinder(vision::FindGameWindow);
     connect(fullscreen_detector_, &FullscreenWindowDetector::fullscreenWindowChanged, this,
             &FloatWindowCoordinator::onFullscreenWindowChanged);
@@ -295,7 +295,7 @@ void FloatWindowCoordinator::playCue(const char* cue)
 
 void FloatWindowCoordinator::onQuit()
 {
-    PlayTimer::instance().stop();
+    play().clock().stop();
     // No warm-up round of the pet may outlive the program's end.
     live2d::shutdownWarmUp();
 }

@@ -38,9 +38,9 @@ StrategyMediaEntry::StrategyMediaEntry(FloatMiniMenuCoordinator* menu,
                                        const lumiaro::buddy::BuddyPlayStatus& play)
     : QObject(menu)
     , mini_menu_coordinator_(menu)
+    , media_(play.media())
 {
-    lumiaro::PlayMediaUrlService& media = lumiaro::PlayMediaUrlService::instance();
-    connect(&media, &lumiaro::PlayMediaUrlService::stateChanged, this,
+    connect(&media_, &lumiaro::PlayMediaUrlService::stateChanged, this,
             &StrategyMediaEntry::onPlayMediaUrlsChanged);
     connect(menu, &FloatMiniMenuCoordinator::strategyIconClicked, this,
             &StrategyMediaEntry::onStrategyIconClicked);
@@ -66,13 +66,12 @@ void StrategyMediaEntry::onStrategyIconClicked()
 
 void StrategyMediaEntry::openFromIcon()
 {
-    const lumiaro::PlayMediaUrlService& media = lumiaro::PlayMediaUrlService::instance();
-    if (media.videoUrl().isEmpty() && media.imageUrl().isEmpty()) {
+    if (media_.videoUrl().isEmpty() && media_.imageUrl().isEmpty()) {
         writeLog(LogWarning, kTag, "攻略入口点击: 无待展示媒体 URL（异常时序），忽略");
         return;
     }
     if (!strategy_widget_) {
-        auto* window = new lumiaro::GameStrategyWidget;
+        auto* window = new lumiaro::GameStrategyWidget(media_);
         strategy_widget_ = window;
         window->setAttribute(Qt::WA_DeleteOnClose);
         bool stored = false;
@@ -107,9 +106,8 @@ void StrategyMediaEntry::openStrategyMedia()
 {
     if (!strategy_widget_)
         return;
-    const lumiaro::PlayMediaUrlService& media = lumiaro::PlayMediaUrlService::instance();
-    const QString video = media.videoUrl();
-    const QString image = media.imageUrl();
+    const QString video = media_.videoUrl();
+    const QString image = media_.imageUrl();
     if (video.isEmpty() && image.isEmpty()) {
         writeLog(LogWarning, kTag, "打开攻略媒体: 无待展示 URL，忽略");
         return;
@@ -137,14 +135,13 @@ void StrategyMediaEntry::syncStrategyMediaContent()
 {
     if (syncing_strategy_media_)
         return;
-    lumiaro::PlayMediaUrlService& media = lumiaro::PlayMediaUrlService::instance();
-    if (media.autoInvoke() || (media.videoUrl().isEmpty() && media.imageUrl().isEmpty())
-        || !media.hasNew())
+    if (media_.autoInvoke() || (media_.videoUrl().isEmpty() && media_.imageUrl().isEmpty())
+        || !media_.hasNew())
         return;
     if (!strategy_widget_ || !strategy_widget_->isVisible())
         return;
     syncing_strategy_media_ = true;
     openStrategyMedia();
-    media.markConsumed();
+    media_.markConsumed();
     syncing_strategy_media_ = false;
 }

@@ -36,6 +36,7 @@ private:
 
     QPointer<lumiaro::GameStrategyWidget> strategy_widget_;
     FloatMiniMenuCoordinator* mini_menu_coordinator_;
+    lumiaro::PlayMediaUrlService& media_;
     bool syncing_strategy_media_ = false;
     bool click_queued_ = false;
 };

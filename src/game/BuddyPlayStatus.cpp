@@ -2,6 +2,8 @@
 
 #include "core/log/Log.h"
 #include "game/BuddyPlayFileSaveHelper.h"
+#include "game/PlayMediaUrlService.h"
+#include "game/PlayTimer.h"
 #include "game/session/PlayEnergyCheck.h"
 #include "game/session/PlayVision.h"
 #include "net/NyoPbRequest.h"
@@ -49,7 +51,17 @@ BuddyPlayStatus& BuddyPlayStatus::instance()
 BuddyPlayStatus::BuddyPlayStatus(QObject* parent)
     : QObject(parent)
     , m_request(new NyoPbRequest(this))
+    , m_clock(new PlayTimer(this))
 {
+}
+
+BuddyPlayStatus::~BuddyPlayStatus() = default;
+
+PlayMediaUrlService& BuddyPlayStatus::media() const
+{
+    if (!m_media)
+        m_media = std::make_unique<PlayMediaUrlService>(*this);
+    return *m_media;
 }
 
 void BuddyPlayStatus::setVision(PlayVision* vision)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -20,6 +21,11 @@ class QWidget;
 namespace nexo::qz::e_proxy {
 class ModelResourceVersion;
 class PullModelConfigRsp;
+}
+
+namespace lumiaro {
+class PlayMediaUrlService;
+class PlayTimer;
 }
 
 namespace lumiaro::buddy {
@@ -56,10 +62,19 @@ public:
         std::function<void(const QString& gameId)> gameOut;
     };
 
-    /// The program's record, which app/ hands down to whoever shows or reads the session.
+    /// The program's record, which app/ takes once at start-up and hands down to whoever shows
+    /// or reads the session.
     static BuddyPlayStatus& instance();
     /// A record of its own, for a test that builds the session's readers with it.
     explicit BuddyPlayStatus(QObject* parent = nullptr);
+    ~BuddyPlayStatus() override;
+
+    /// The session's clock, which app/ runs with the session.
+    PlayTimer& clock() const { return *m_clock; }
+    /// The session's pending strategy medium, forgotten at every change of the play state. Made
+    /// at its first use, so that it hears a change of the play state after those who were
+    /// connected before it. GUI thread.
+    PlayMediaUrlService& media() const;
 
     /// The game vision, set by the application; without one a session plays with neither
     /// capture nor recognition, and the permission counts as granted.
@@ -147,6 +162,8 @@ private:
     GameLookup m_games;
     PlayReports m_reports;
     NyoPbRequest* m_request = nullptr;
+    PlayTimer* m_clock = nullptr;
+    mutable std::unique_ptr<PlayMediaUrlService> m_media;
     std::optional<Bundles> m_bundles;
     bool m_bundleDownloadInFlight = false;
     mutable std::mutex m_mutex;

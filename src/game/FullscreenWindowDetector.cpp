@@ -17,8 +17,10 @@ std::atomic<bool> g_gameWindowMinimized = false;
 
 }
 
-FullscreenWindowDetector::FullscreenWindowDetector(QObject* parent)
+FullscreenWindowDetector::FullscreenWindowDetector(const buddy::BuddyPlayStatus& play,
+                                                   QObject* parent)
     : QObject(parent)
+    , m_play(play)
 {
     m_pollTimer.setInterval(kPollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &FullscreenWindowDetector::onTick);
@@ -66,7 +68,7 @@ void FullscreenWindowDetector::stop()
 
 void FullscreenWindowDetector::onTick()
 {
-    const int gameId = buddy::BuddyPlayStatus::instance().currentGameId().toInt();
+    const int gameId = m_play.currentGameId().toInt();
     const platform::WindowHandle window =
         gameId != 0 && m_findWindow ? m_findWindow(gameId) : platform::WindowHandle::none;
     if (window != m_gameWindow) {

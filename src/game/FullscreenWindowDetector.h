@@ -9,6 +9,10 @@
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 /// While a game is played, notices every half second whether its window holds the screen in
 /// full screen, and which window it is. A change of full screen is told once two ticks in a row
 /// have seen it. GUI thread.
@@ -21,7 +25,9 @@ public:
     /// The window of a game id, or none. Until one is given no game window is ever found.
     using WindowFinder = std::function<platform::WindowHandle(int gameId)>;
 
-    explicit FullscreenWindowDetector(QObject* parent = nullptr);
+    /// Looks for the window of the game that `play` plays; `play` must outlive it.
+    explicit FullscreenWindowDetector(const buddy::BuddyPlayStatus& play,
+                                      QObject* parent = nullptr);
     ~FullscreenWindowDetector() override;
 
     void setWindowFinder(WindowFinder finder) { m_findWindow = std::move(finder); }
@@ -44,6 +50,7 @@ public slots:
     void onTick();
 
 private:
+    const buddy::BuddyPlayStatus& m_play;
     QTimer m_pollTimer;
     bool m_reportedFullscreen = false;
     bool m_candidateFullscreen = false;

@@ -10,15 +10,11 @@ constexpr const char* kLogTag = "PlayMediaUrlService";
 
 }
 
-PlayMediaUrlService& PlayMediaUrlService::instance()
+PlayMediaUrlService::PlayMediaUrlService(const buddy::BuddyPlayStatus& play, QObject* parent)
+    : QObject(parent)
+    , m_play(play)
 {
-    static PlayMediaUrlService* service = new PlayMediaUrlService;
-    return *service;
-}
-
-PlayMediaUrlService::PlayMediaUrlService()
-{
-    connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
+    connect(&m_play, &buddy::BuddyPlayStatus::playingChanged, this,
             &PlayMediaUrlService::onPlayingChanged);
 }
 
@@ -37,7 +33,7 @@ void PlayMediaUrlService::setMediaUrl(bool isVideo, const QString& url)
     m_hasNew = true;
     writeLog(LogInfo, kLogTag, "%s URL 到达: %s（另一类型已清空，has_new=true）",
              isVideo ? "视频" : "图片", qUtf8Printable(url));
-    if (m_autoInvoke && buddy::BuddyPlayStatus::instance().playing()) {
+    if (m_autoInvoke && m_play.playing()) {
         m_hasNew = false;
         writeLog(LogInfo, kLogTag, "自动唤起已开启，红点消除并触发自动唤起");
         emit stateChanged();
@@ -74,14 +70,6 @@ void PlayMediaUrlService::onPlayingChanged(bool playing)
     m_imageUrl.clear();
     m_hasNew = false;
     emit stateChanged();
-}
-
-void PlayMediaUrlService::resetForTests()
-{
-    m_videoUrl.clear();
-    m_imageUrl.clear();
-    m_hasNew = false;
-    m_autoInvoke = true;
 }
 
 }

@@ -5,6 +5,10 @@
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 /// The one pending strategy medium of the play session: a video or an image that the server
 /// pushed, with the red dot of the strategy icons and the automatic opening of the strategy
 /// window. At most one of the two addresses is set; any change of the play state forgets it.
@@ -12,7 +16,8 @@ class PlayMediaUrlService : public QObject {
     Q_OBJECT
 
 public:
-    static PlayMediaUrlService& instance();
+    /// Follows the play state of `play`, which must outlive it.
+    explicit PlayMediaUrlService(const buddy::BuddyPlayStatus& play, QObject* parent = nullptr);
 
     /// Drops a repeat of the pending address; else stores it and marks it new, or asks for the
     /// window at once when automatic opening is on and play runs.
@@ -26,17 +31,14 @@ public:
     bool hasNew() const { return m_hasNew; }
     bool autoInvoke() const { return m_autoInvoke; }
 
-    /// Back to the state of a new process, without signals; for tests that share the process.
-    void resetForTests();
-
 signals:
     void stateChanged();
     void autoInvokeRequested();
 
 private:
-    PlayMediaUrlService();
     void onPlayingChanged(bool playing);
 
+    const buddy::BuddyPlayStatus& m_play;
     QString m_videoUrl;
     QString m_imageUrl;
     bool m_hasNew = false;

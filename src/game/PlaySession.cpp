@@ -30,9 +30,11 @@ QStringList namesOf(const game::ProcessGameInfo& game)
 
 }
 
-PlaySession::PlaySession(buddy::BuddyPlayStatus& status, QObject* parent)
+PlaySession::PlaySession(buddy::BuddyPlayStatus& status, game::GameListManager& games,
+                         QObject* parent)
     : QObject(parent)
     , m_status(status)
+    , m_games(games)
     , m_audio{[] { return AudioDeviceWatcher::instance()->isInitialOutputPending(); },
               [] { return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull(); }}
 {
@@ -121,7 +123,7 @@ void PlaySession::onScreenPermissionChanged(bool granted)
 {
     writeLog(LogInfo, kLogTag, "画面共享权限变化: granted=%s", granted ? "true" : "false");
     if (granted) {
-        for (const game::GameCardData& card : game::GameListManager::instance().getAllCardData()) {
+        for (const game::GameCardData& card : m_games.getAllCardData()) {
             if (isGameRunning(card.gameId)) {
                 emit processStarted(card.gameId, kMethodSeenByPage);
                 return;

@@ -12,6 +12,9 @@ namespace lumiaro {
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace game {
+class GameListManager;
+}
 
 /// What a screen shows for the play session, and on which of them.
 struct PlayNotice {
@@ -59,13 +62,16 @@ public:
         std::function<bool()> missing;
     };
 
-    /// Reads the sound output from the device watcher until `setAudioOutput`.
-    explicit PlaySession(buddy::BuddyPlayStatus& status, QObject* parent = nullptr);
+    /// Reads the sound output from the device watcher until `setAudioOutput`. `status` and
+    /// `games` (the known games, in their order) must outlive it.
+    PlaySession(buddy::BuddyPlayStatus& status, game::GameListManager& games,
+                QObject* parent = nullptr);
 
     void setAudioOutput(AudioOutput output) { m_audio = std::move(output); }
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     buddy::BuddyPlayStatus& status() const { return m_status; }
+    game::GameListManager& games() const { return m_games; }
 
     PlayState state() const { return m_state; }
     /// The game the state is about; empty while idle.
@@ -111,6 +117,7 @@ private:
     void onLaunchStateChanged(bool launching);
 
     buddy::BuddyPlayStatus& m_status;
+    game::GameListManager& m_games;
     Hooks m_hooks;
     AudioOutput m_audio;
     PlayState m_state = PlayState::Idle;

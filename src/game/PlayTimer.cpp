@@ -27,13 +27,8 @@ QString formatPlayDuration(qint64 seconds)
         .arg(twoDigits(seconds / 3600), twoDigits(seconds % 3600 / 60), twoDigits(seconds % 60));
 }
 
-PlayTimer& PlayTimer::instance()
-{
-    static PlayTimer* timer = new PlayTimer;
-    return *timer;
-}
-
-PlayTimer::PlayTimer()
+PlayTimer::PlayTimer(QObject* parent)
+    : QObject(parent)
 {
     m_tickTimer.setParent(this);
     m_tickTimer.setTimerType(Qt::PreciseTimer);

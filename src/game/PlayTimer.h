@@ -22,7 +22,7 @@ public:
         QString botId;
     };
 
-    static PlayTimer& instance();
+    explicit PlayTimer(QObject* parent = nullptr);
 
     /// Ignored while a session is timed: the first session's ids and start time stay.
     void start(const Start& record);
@@ -39,7 +39,6 @@ private slots:
     void onTickTimeout();
 
 private:
-    PlayTimer();
     void rearm();
     void logLine(const char* name, qint64 seconds) const;
 

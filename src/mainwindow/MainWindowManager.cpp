@@ -96,8 +96,12 @@ NyoWebSocketClient* MainWindowManager::mainWs()
 
 buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
 {
-    // The program's own record until app/ hands one down, as for a navigator driven alone.
-    return m_play ? *m_play : buddy::BuddyPlayStatus::instance();
+    // An idle record of its own until app/ hands one down, as for a navigator driven alone.
+    if (m_play)
+        return *m_play;
+    if (!m_ownPlay)
+        m_ownPlay = std::make_unique<buddy::BuddyPlayStatus>();
+    return *m_ownPlay;
 }
 
 void MainWindowManager::setRedDots(RedDotService& dots)
@@ -253,6 +257,7 @@ void MainWindowManager::resetForTests()
     shutdown();
     m_shutDown = false;
     m_roomKit = ownRoomPageKit();
+    m_play = nullptr;
 }
 
 void MainWindowManager::showToast(const QString& text)

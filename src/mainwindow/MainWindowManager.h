@@ -54,6 +54,8 @@ public:
     /// The unread markers that each room and its page show; app/ hands them down at start-up,
     /// before the first room opens. They outlive the navigator's rooms.
     void setRedDots(RedDotService& dots);
+    /// The record handed down, or an idle one of the navigator's own until then.
+    buddy::BuddyPlayStatus& playStatus() const;
     /// The main websocket client of that connection, created on first use; null without one.
     NyoWebSocketClient* mainWs();
     /// Tears the host window down, ends the room, and then has the main socket closed through
@@ -62,8 +64,8 @@ public:
     /// Before the application object goes: nothing of the window may outlive it.
     void shutdown();
     /// As in a new process: the window torn down, the program's own room pages back in place of
-    /// any that `setRoomPageKit` gave, and a host window may be made again after `shutdown`. For
-    /// tests that run several cases in one process.
+    /// any that `setRoomPageKit` gave, no play record handed, and a host window may be made again
+    /// after `shutdown`. For tests that run several cases in one process.
     void resetForTests();
 
     /// The analytics session of a page; empty without a host window.
@@ -161,13 +163,13 @@ private:
     /// Shows a dialog over the page on show, tracked as the overlay in view.
     void showOverlay(QWidget* overlay);
     void endRoomVoice();
-    buddy::BuddyPlayStatus& playStatus() const;
 
     RoomPageKit m_roomKit;
     CurrentChatRoom* m_rooms = nullptr;
     QPointer<MainConnection> m_connection;
     buddy::BuddyPlayStatus* m_play = nullptr;
     QPointer<RedDotService> m_redDots;
+    mutable std::unique_ptr<buddy::BuddyPlayStatus> m_ownPlay;
     QPointer<QWidget> m_chatPage;
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;

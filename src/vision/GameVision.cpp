@@ -30,9 +30,10 @@ void installCaptureLogSink()
     wgc::setLogSink(captureLogSink);
 }
 
-GameVision::GameVision(QObject* parent, std::chrono::milliseconds uploadDeadline)
+GameVision::GameVision(const buddy::BuddyPlayStatus& play, QObject* parent,
+                       std::chrono::milliseconds uploadDeadline)
     : QObject(parent)
-    , m_upload(std::make_unique<ScreenCaptureUpload>(nullptr, uploadDeadline))
+    , m_upload(std::make_unique<ScreenCaptureUpload>(play, nullptr, uploadDeadline))
     , m_clips(new video::SpeechVideoWindowController(this))
 {
     installCaptureLogSink();

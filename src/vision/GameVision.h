@@ -9,6 +9,10 @@
 #include <chrono>
 #include <memory>
 
+namespace lumiaro::buddy {
+class BuddyPlayStatus;
+}
+
 namespace lumiaro::video {
 class SpeechVideoWindowController;
 }
@@ -28,7 +32,8 @@ class GameVision : public QObject, public buddy::PlayVision {
     Q_OBJECT
 
 public:
-    explicit GameVision(QObject* parent = nullptr,
+    /// Uploads for the session of `play`, which must outlive it.
+    explicit GameVision(const buddy::BuddyPlayStatus& play, QObject* parent = nullptr,
                         std::chrono::milliseconds uploadDeadline = std::chrono::seconds(30));
     ~GameVision() override;
 

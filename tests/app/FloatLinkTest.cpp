@@ -18,6 +18,7 @@
 #include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "login/LoginCoordinator.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -109,7 +110,8 @@ protected:
         signIn();
         emit lumiaro::LoginCoordinator::instance().sessionEstablished();
         server.waitForSocket("commerce");
-        connection = lumiaro::startMainConnection(&owner, redDots);
+        MainWindowManager::instance().setPlayStatus(play);
+        connection = lumiaro::startMainConnection(&owner, redDots, play);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
@@ -136,7 +138,10 @@ protected:
             kWaitMs));
     }
 
-    lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
+    /// The play session's record, which the navigator's rooms read too.
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
     RedDotService redDots;
     QObject owner;
     MainConnection* connection = nullptr;
@@ -148,7 +153,6 @@ protected:
 TEST_F(FloatLink, AGamesPlayStartsAndEndsWithTheBuddyPlayActionsOfTheRoomOnShow)
 {
     openRoom();
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QStringLiteral("12"));
     const QString session = play.gameSessionId();
     play.SetPlaying(true);
@@ -171,7 +175,6 @@ TEST_F(FloatLink, APlaySessionsEndIsReportedWithTheCharacterOnShow)
     UserConfig::setCurrentAgentId(QString::fromLatin1(kAgent));
     openRoom();
     float_tests::AnalyticsJournal journal;
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QStringLiteral("12"));
     const QString session = play.gameSessionId();
     play.SetPlaying(true);

@@ -26,8 +26,8 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
     RedDotService redDots;
     lumiaro::linkMailbox(mailbox, redDots);
     signIn();
-    lumiaro::ChatRoomViewModel viewModel{nullptr, lumiaro::buddy::BuddyPlayStatus::instance(),
-                                         nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
     QWidget window;
     window.resize(1920, 1080);
     auto* layout = new QVBoxLayout(&window);

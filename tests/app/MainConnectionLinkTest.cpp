@@ -1,4 +1,5 @@
 #include "app/session/MainConnectionLink.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
@@ -31,8 +32,9 @@ TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnectio
 {
     testing_support::LogCapture log;
     RedDotService redDots;
+    lumiaro::buddy::BuddyPlayStatus play;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, redDots);
+    MainConnection* connection = startMainConnection(&owner, redDots, play);
 
     common::RedDotInfo dot;
     dot.set_pos(common::RED_POS_SITE_MSG);
@@ -63,8 +65,9 @@ TEST(MainConnectionLink, TheNavigatorLendsTheConnectionAndItsTeardownClosesIt)
 {
     testing_support::LogCapture log;
     RedDotService redDots;
+    lumiaro::buddy::BuddyPlayStatus play;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, redDots);
+    MainConnection* connection = startMainConnection(&owner, redDots, play);
     MainWindowManager& navigator = MainWindowManager::instance();
     EXPECT_EQ(navigator.mainWs(), connection->client());
 

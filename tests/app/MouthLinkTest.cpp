@@ -1,6 +1,7 @@
 #include "app/links/VoiceChangerLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
@@ -24,8 +25,9 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
 {
     signIn();
     RedDotService redDots;
+    lumiaro::buddy::BuddyPlayStatus play;
     QObject owner;
-    MainConnection* connection = lumiaro::startMainConnection(&owner, redDots);
+    MainConnection* connection = lumiaro::startMainConnection(&owner, redDots, play);
     auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
     lumiaro::linkMouthToRooms(service);
     nexo::qz::common::ChatRoomInfo room;

@@ -1,6 +1,7 @@
 #include "app/links/SettingsLink.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "mainwindow/MainWindowManager.h"
 
 #include <QSignalSpy>
@@ -14,9 +15,10 @@ using lumiaro::PlaySession;
 
 TEST(PlayPermissionLink, AScreenPermissionRevokedInTheSettingsEndsThePlayOfARunningGame)
 {
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
     QObject app;
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
-    auto* events = new PlaySession(play, &app);
+    auto* events = new PlaySession(play, games, &app);
     lumiaro::linkSettings(app, {.session = events});
     play.beginSession(QStringLiteral("12"));
     play.SetPlaying(true);

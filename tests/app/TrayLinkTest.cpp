@@ -1,6 +1,7 @@
 #include "app/session/MainConnectionLink.h"
 #include "float/tray/TrayController.h"
 #include "float/tray/TrayPreviewViewModel.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "net/MainConnection.h"
 #include "proto/e_common.pb.h"
@@ -27,8 +28,9 @@ TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPre
     tray.icon()->show();
 
     RedDotService redDots;
+    lumiaro::buddy::BuddyPlayStatus play;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, redDots);
+    MainConnection* connection = startMainConnection(&owner, redDots, play);
     common::InnerPushMsg inner;
     inner.set_msg_type(common::IPMT_COMMON_NOTIFY_MSG);
     common::CommonInnerPushNotifyMsg& notify = *inner.mutable_common_notify();

@@ -17,8 +17,8 @@ TEST(VoiceChangerLink, AChatPageThatGoesSwitchesTheVoiceChangerOffAndClearsItsVo
     lumiaro::VoiceChanger changer;
     lumiaro::endVoiceChangeWithChatPages(changer);
     changer.setAudioEffect(&lumiaro::kVoicePresets[1], 0.5f);
-    lumiaro::ChatRoomViewModel viewModel{nullptr, lumiaro::buddy::BuddyPlayStatus::instance(),
-                                         nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("agent-voice");
     auto* page = new lumiaro::ChatMainPage(room, &viewModel, nullptr);

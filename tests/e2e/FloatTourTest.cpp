@@ -11,6 +11,7 @@
 #include "float/tray/TrayPushContent.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/UserSession.h"
@@ -98,7 +99,9 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     ASSERT_TRUE(test::signIn(server).first);
     UserConfig::setCurrentAgentId(kLin);
     UserConfig::setFloatWindowVisible(true);
-    lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
     QObject owner;
     lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(&owner, session);
     VyrPopupBall* ball = coordinator->ball();

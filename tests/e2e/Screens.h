@@ -56,8 +56,9 @@ struct ShownChatPage {
     ShownChatPage(const QString& agentId, QSize size);
 
     MainConnection connection;
-    lumiaro::ChatRoomViewModel viewModel{&connection, lumiaro::buddy::BuddyPlayStatus::instance(),
-                                         nullptr};
+    /// The play session's record that the room and its page read.
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::ChatRoomViewModel viewModel{&connection, play, nullptr};
     QWidget window;
     lumiaro::ChatMainPage* page = nullptr;
 };

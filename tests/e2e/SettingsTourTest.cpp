@@ -130,7 +130,7 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
 
     pointer.click(dialog->closeButton());
     test::runEventsFor(std::chrono::milliseconds(300));
-    auto* debug = new lumiaro::SettingsDebugDialog(page);
+    auto* debug = new lumiaro::SettingsDebugDialog(shown.play, page);
     debug->show();
     debug->raise();
     ASSERT_TRUE(test::waitUntil([&] { return !debug->isLoading(); }));

@@ -104,12 +104,13 @@ QImage shot(int i)
     return image;
 }
 
-/// Takes back, however the case ends, what it gave the process-wide play, remote switches and
-/// console, so that a later case starts without them.
+/// Takes back, however the case ends, what it gave the page's play, the process-wide remote
+/// switches and console, so that a later case starts without them.
 struct Restore {
+    BuddyPlayStatus& play;
     ~Restore()
     {
-        BuddyPlayStatus::instance().setVision(nullptr);
+        play.setVision(nullptr);
         lumiaro::console::installDebugConsole([] { return false; });
         TidewireConfig::instance().resetForTests();
     }
@@ -117,9 +118,9 @@ struct Restore {
 
 /// The play of `kGame` started as the games card starts it; the answer once it comes.
 struct StartedPlay {
-    StartedPlay(QWidget* host)
+    StartedPlay(BuddyPlayStatus& play, QWidget* host)
     {
-        BuddyPlayStatus::instance().StartPlaying(host, kGame, [this](bool ok) { answer = ok; });
+        play.StartPlaying(host, kGame, [this](bool ok) { answer = ok; });
     }
     std::optional<bool> answer;
 };
@@ -142,12 +143,12 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     tour::ShownChatPage shown(kLin, QSize(1600, 900));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
     QObject visionOwner;
-    const Restore restore;
-    lumiaro::linkGameVision(&visionOwner, nullptr);
+    const Restore restore{shown.play};
+    lumiaro::linkGameVision(&visionOwner, nullptr, shown.play);
     RealPointer pointer;
 
     // Play asks for the screen; the user refuses, and the next play leads to the settings.
-    std::optional<StartedPlay> play(std::in_place, shown.page);
+    std::optional<StartedPlay> play(std::in_place, shown.play, shown.page);
     ConsentCard* card = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (card = shownCard()); }, std::chrono::seconds(20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(card));
@@ -163,7 +164,7 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     EXPECT_EQ(ScreenRecordPermissionManager::instance().screenRecordStatus(),
               PermissionStatus::Denied);
 
-    play.emplace(shown.page);
+    play.emplace(shown.play, shown.page);
     ASSERT_TRUE(test::waitUntil([&] { return (card = shownCard()); }, std::chrono::seconds(20)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(card));
     EXPECT_EQ(card->findChild<QPushButton*>(QStringLiteral("consentSecond"))->text(), "去设置");

@@ -16,6 +16,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/FullscreenWindowDetector.h"
 #include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "platform/desktop/DesktopWindows.h"
 #include "support/LogCapture.h"
 #include "support/game/FakeGame.h"
@@ -50,12 +51,12 @@ QString currentTestUser()
 
 using lumiaro::FloatWindowCoordinator;
 
-/// The play session the coordinators of these cases show, over the one play status.
-lumiaro::PlaySession& playSession()
-{
-    static lumiaro::PlaySession session{lumiaro::buddy::BuddyPlayStatus::instance()};
-    return session;
-}
+/// The play session that the coordinators of a case show, over a record of the case's own.
+struct OwnPlay {
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
+};
 using lumiaro::HotkeyManager;
 
 constexpr int kShowDelayMs = 300;
@@ -66,7 +67,10 @@ protected:
     void SetUp() override { UserConfig::setUserId(currentTestUser()); }
     void TearDown() override { UserConfig::setUserId({}); }
 
-    FloatWindowCoordinator coordinator{{}, playSession(), nullptr};
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
+    FloatWindowCoordinator coordinator{{}, session, nullptr};
     VyrPopupBall* ball = coordinator.ball();
 };
 
@@ -118,7 +122,8 @@ TEST(CoordinatorHost, OpeningTheHostSaysWhetherAHostWindowExistsOrTheSessionResu
     for (const bool host : {true, false}) {
         lumiaro::FloatWindowHostCallbacks callbacks;
         callbacks.hasHostWindow = [host] { return host; };
-        FloatWindowCoordinator coordinator(std::move(callbacks), playSession(), nullptr);
+        OwnPlay own;
+        FloatWindowCoordinator coordinator(std::move(callbacks), own.session, nullptr);
         QSignalSpy requests(&coordinator, &FloatWindowCoordinator::openMainWindowRequested);
         testing_support::LogCapture log;
         ASSERT_TRUE(coordinator.ball());
@@ -152,7 +157,7 @@ TEST_F(Coordinator, RoomPageShowsTheBallInTheFormTheUserLeftIt)
 
 TEST_F(Coordinator, WhatIsTypedIntoTheBallGoesToTheRoomAndItsRepliesShowThere)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, playSession().status(), nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
     coordinator.bindRoom(&room);
     const int rows = room.messageModel()->rowCount();
     auto* input = static_cast<QTextEdit*>(ball->chatInput());
@@ -210,7 +215,7 @@ TEST_F(Coordinator, PushToTalksSilenceAndTheEndOfSpeechAreTimedPrecisely)
 {
     constexpr int kSilenceMs = 3000;
     constexpr int kSpeechEndMs = 300;
-    lumiaro::ChatRoomViewModel room(nullptr, playSession().status(), nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id("agent-float");
     auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
@@ -255,7 +260,6 @@ namespace {
 
 TEST_F(Coordinator, PlaySessionShowsTheBallDockedAndWatchesTheGamesTalkKeys)
 {
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     UserConfig::setFloatWindowVisible(false);
     UserConfig::setMicKeys(QStringLiteral("game-9"),
                            {lumiaro::GameMicKey{{}, lumiaro::GameMicKey::Kind::MouseBack}});
@@ -281,7 +285,6 @@ namespace {
 
 TEST_F(Coordinator, GamesTalkKeyMutesTheCompanionWhileHeldUnlessTheUserHadMuted)
 {
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     HotkeyManager& keys = HotkeyManager::instance();
     play.beginSession(QStringLiteral("game-5"));
     play.SetPlaying(true);
@@ -310,7 +313,8 @@ TEST(CoordinatorPlacement, CharacterStarts120FromTheLeftAnd121AboveTheBottomInEa
     for (const auto style : {UserConfig::PetStyle::Live2D, UserConfig::PetStyle::Comic}) {
         UserConfig::setUserId(QStringLiteral("placement-user"));
         UserConfig::setPetStyle(style);
-        FloatWindowCoordinator coordinator({}, playSession(), nullptr);
+        OwnPlay own;
+        FloatWindowCoordinator coordinator({}, own.session, nullptr);
         VyrPopupBall* ball = coordinator.ball();
         const QWidget* content = ball->expandedAvatarContentWidget();
         const QRect shown(content->mapTo(ball, QPoint()) + ball->pos(), content->size());
@@ -328,7 +332,6 @@ namespace {
 
 TEST_F(Coordinator, PlayToggleWithoutARunningGameTellsTheUserAndEndsTheLaunch)
 {
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     QSignalSpy launch(&play, &lumiaro::buddy::BuddyPlayStatus::playLaunchStateChanged);
     emit ball->playToggleByHotkey();
     ASSERT_EQ(launch.count(), 1);
@@ -341,7 +344,6 @@ TEST_F(Coordinator, PlayToggleWithoutARunningGameTellsTheUserAndEndsTheLaunch)
 TEST_F(Coordinator, EndingPlayWhileInACallEndsItOnceThoughTheCallsEndEndsPlayToo)
 {
     testing_support::LogCapture log;
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     // The call's end reaches the coordinator as the chat page's would.
     QObject::connect(ball->model(), &lumiaro::PopupBallModel::callActiveChanged, &coordinator,
                      &FloatWindowCoordinator::onCallActiveChanged);
@@ -357,7 +359,6 @@ TEST_F(Coordinator, EndingPlayWhileInACallEndsItOnceThoughTheCallsEndEndsPlayToo
 
 TEST_F(Coordinator, TheFullScreenWatchEndsWithThePlayedGameEvenWhenPlayEndedFirst)
 {
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QStringLiteral("32"));
     play.SetPlaying(true);
     ASSERT_TRUE(coordinator.fullscreenDetector()->running());
@@ -383,7 +384,6 @@ TEST_F(Coordinator, TheFullScreenWatchFollowsTheGamesWindowThatItsTitleNames)
     QSignalSpy windows(coordinator.fullscreenDetector(),
                        &lumiaro::FullscreenWindowDetector::gameWindowChanged);
 
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QString::number(kGameId));
     play.SetPlaying(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !windows.isEmpty(); }, kWaitMs));
@@ -400,7 +400,6 @@ TEST_F(Coordinator, TheFullScreenWatchFollowsTheGamesWindowThatItsTitleNames)
 
 TEST_F(Coordinator, AnotherGamesStopLeavesPlayAndItsWatchAlone)
 {
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QStringLiteral("33"));
     play.SetPlaying(true);
     coordinator.OnGameProcessStopped(QStringLiteral("34"));
@@ -416,7 +415,7 @@ namespace {
 TEST_F(Coordinator, TheUsersVoiceDrivesTheBallsSpeakingStateAndOnlyTheBallsRoundsItsSpeech)
 {
     using lumiaro::SpeakingState;
-    lumiaro::ChatRoomViewModel room(nullptr, playSession().status(), nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
     coordinator.bindRoom(&room);
     coordinator.onUserVoiceAmplitude(0.005);
     EXPECT_EQ(ball->speakingState(), SpeakingState::Idle);
@@ -439,7 +438,6 @@ namespace {
 TEST_F(Coordinator, AStartOfTheGameBeingPlayedIsSkippedAndStartsNoSecondSession)
 {
     testing_support::LogCapture log;
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QStringLiteral("40"));
     play.SetPlaying(true);
     const QString session = play.gameSessionId();
@@ -452,21 +450,20 @@ TEST_F(Coordinator, AStartOfTheGameBeingPlayedIsSkippedAndStartsNoSecondSession)
 
 TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, playSession().status(), nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id("agent-float");
     auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
     coordinator.bindChatPage(page.get());
-    lumiaro::PlayFlow::setEnvironment({.session = &playSession()});
+    lumiaro::PlayFlow::setEnvironment({.session = &session});
     // A fresh watcher has not probed the output yet, so the page waits for game 40.
     AudioDeviceWatcher::resetForTests();
     lumiaro::PlayFlow* flow = page->playFlow();
     flow->requestAutoPlay(QStringLiteral("40"), true);
     ASSERT_TRUE(flow->loadingActive());
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QStringLiteral("40"));
     play.SetPlaying(true);
-    playSession().setAudioOutput({[] { return false; }, [] { return false; }});
+    session.setAudioOutput({[] { return false; }, [] { return false; }});
 
     testing_support::LogCapture log;
     coordinator.OnGameProcessStarted(QStringLiteral("41"), lumiaro::kGameInDetected);
@@ -480,7 +477,7 @@ TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
     coordinator.bindChatPage(nullptr);
     page.reset();
     lumiaro::PlayFlow::setEnvironment({});
-    playSession().setAudioOutput(
+    session.setAudioOutput(
         {[] { return AudioDeviceWatcher::instance()->isInitialOutputPending(); },
          [] { return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull(); }});
 }
@@ -495,7 +492,6 @@ TEST_F(Coordinator, EveryMuteReachesTheMiniMenusMicrophone)
     ASSERT_TRUE(menu);
     coordinator.SetMicMuted(true);
     EXPECT_TRUE(menu->micMuted());
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QStringLiteral("game-6"));
     play.SetPlaying(true);
     coordinator.SetMicMuted(false);
@@ -513,7 +509,7 @@ TEST_F(Coordinator, TheDockedBallNamesWhoSpeaksAndTheOpenOneShowsTheTextInItsInp
     agent.set_name("澜屿");
     AgentInfoManager::instance().updateCache(agent);
     UserConfig::setCurrentAgentId(QStringLiteral("agent-names"));
-    lumiaro::ChatRoomViewModel room(nullptr, playSession().status(), nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
     coordinator.bindRoom(&room);
     coordinator.applyPopupBallVisible(true, QStringLiteral("test"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ball));
@@ -565,7 +561,6 @@ namespace {
 TEST_F(Coordinator, PlayEndsOnceWithTheMainWindow)
 {
     testing_support::LogCapture log;
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     play.beginSession(QStringLiteral("41"));
     play.SetPlaying(true);
     ASSERT_TRUE(ball->model()->gameRunning());
@@ -591,7 +586,7 @@ protected:
         for (QWidget* window : QApplication::topLevelWidgets())
             window->hide();
         coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                               playSession(), nullptr);
+                                                               session, nullptr);
         coordinator->whenBallBuilt(coordinator.get(), [this](VyrPopupBall* ball) {
             ++early_waiters;
             early_ball = ball;
@@ -614,6 +609,9 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     }
 
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
     QWidget page;
     std::unique_ptr<FloatWindowCoordinator> coordinator;
     std::unique_ptr<QSignalSpy> builds;
@@ -659,7 +657,6 @@ TEST_F(BuiltLater, TheHiddenBallAndItsMenuComeAfterTheFirstPageWithTheHotkeysRea
 
 TEST_F(BuiltLater, APlayLaunchUnderWayBeforeTheBuildLeavesTheMenusPlayButtonPending)
 {
-    auto& play = lumiaro::buddy::BuddyPlayStatus::instance();
     emit play.playLaunchStateChanged(true);
     EXPECT_EQ(coordinator->builtBall(), nullptr);
     showFirstPage();
@@ -673,7 +670,7 @@ TEST_F(BuiltLater, APlayLaunchUnderWayBeforeTheBuildLeavesTheMenusPlayButtonPend
 
     // A launch that was over before the build leaves nothing behind.
     coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                           playSession(), nullptr);
+                                                           session, nullptr);
     emit play.playLaunchStateChanged(true);
     emit play.playLaunchStateChanged(false);
     ASSERT_TRUE(coordinator->ball());
@@ -685,7 +682,7 @@ TEST_F(BuiltLater, TheStartsNotSignedInLineIsWrittenAsTheCoordinatorStartsNotAsT
     const std::string line = "— 未登录, 暂不展示悬浮窗";
     testing_support::LogCapture log;
     coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                           playSession(), nullptr);
+                                                           session, nullptr);
     EXPECT_EQ(log.count(line), 1);
     coordinator->ShowFloatWindowAfterLogin();
     ASSERT_TRUE(coordinator->ball());
@@ -719,7 +716,7 @@ TEST_F(BuiltLater, WhatNeedsTheBallEarlierBuildsItThenAndOnlyOnce)
         SCOPED_TRACE(wanted.name);
         UserConfig::setFloatWindowVisible(false);
         coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                               playSession(), nullptr);
+                                                               session, nullptr);
         int waiters = 0;
         coordinator->whenBallBuilt(coordinator.get(), [&](VyrPopupBall*) { ++waiters; });
         QSignalSpy built(coordinator.get(), &FloatWindowCoordinator::ballBuilt);

@@ -9,6 +9,7 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,8 @@ TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
 TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
-    lumiaro::PlaySession session{play};
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
     lumiaro::FloatWindowCoordinator floating({}, session, nullptr);
     FloatMiniMenuCoordinator* menu = floating.miniMenu();
     ASSERT_TRUE(menu);

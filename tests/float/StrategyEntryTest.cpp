@@ -43,7 +43,7 @@ protected:
         UserConfig::setUserId(
             QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()));
         UserConfig::setCurrentAgentId(QStringLiteral("agent-3"));
-        PlayMediaUrlService::instance().setAutoInvoke(false);
+        menuPlay().media().setAutoInvoke(false);
         ball.show();
         ball.setMinimizedTransient(true);
         ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
@@ -54,7 +54,7 @@ protected:
     {
         if (entry && entry->window())
             entry->window()->close();
-        PlayMediaUrlService::instance().setAutoInvoke(true);
+        menuPlay().media().setAutoInvoke(true);
         UserConfig::setUserId({});
     }
 
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(StrategyEntry, OpensWhereAndAsLargeAsTheUserLeftItAndAboveTheMenuBeforeThat)
 {
-    PlayMediaUrlService::instance().setMediaUrl(false, picture("first"));
+    menuPlay().media().setMediaUrl(false, picture("first"));
     GameStrategyWidget* window = openByClick();
     ASSERT_TRUE(window);
     // Nothing stored yet: above the standalone bar, left-aligned with it, 10 px apart.
@@ -118,7 +118,7 @@ TEST_F(StrategyEntry, OpensWhereAndAsLargeAsTheUserLeftItAndAboveTheMenuBeforeTh
 
 TEST_F(StrategyEntry, NewMediaReplacesWhatTheOpenWindowShowsUnlessItOpensByItself)
 {
-    PlayMediaUrlService& media = PlayMediaUrlService::instance();
+    PlayMediaUrlService& media = menuPlay().media();
     media.setMediaUrl(false, picture("first"));
     GameStrategyWidget* window = openByClick();
     ASSERT_TRUE(window);
@@ -141,7 +141,7 @@ TEST_F(StrategyEntry, NewMediaReplacesWhatTheOpenWindowShowsUnlessItOpensByItsel
 TEST_F(StrategyEntry, TheMenuThatTheWindowCoversEndsAboveItAgain)
 {
     PopupMiniMenuBar* bar = coordinator.miniMenu();
-    PlayMediaUrlService::instance().setMediaUrl(false, picture("first"));
+    menuPlay().media().setMediaUrl(false, picture("first"));
     UserConfig::setGameStrategyWidgetPos(bar->pos() - QPoint(20, 10));
     GameStrategyWidget* window = openByClick();
     ASSERT_TRUE(window);

@@ -9,7 +9,7 @@ using lumiaro::buddy::BuddyPlayStatus;
 
 TEST(BuddyPlayState, RecordsASessionAndKeepsItsIdAfterTheEnd)
 {
-    BuddyPlayStatus& status = BuddyPlayStatus::instance();
+    BuddyPlayStatus status;
     QSignalSpy playing(&status, &BuddyPlayStatus::playingChanged);
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
     status.beginSession("1001");
@@ -39,7 +39,7 @@ TEST(BuddyPlayState, RecordsASessionAndKeepsItsIdAfterTheEnd)
 
 TEST(BuddyPlayState, AnnouncesTheEndOfALaunch)
 {
-    BuddyPlayStatus& status = BuddyPlayStatus::instance();
+    BuddyPlayStatus status;
     QSignalSpy launching(&status, &BuddyPlayStatus::playLaunchStateChanged);
     status.emitPlayLaunchFinished();
     ASSERT_EQ(launching.count(), 1);

@@ -31,7 +31,7 @@ protected:
         info.processNames = {imageName().toUtf8()};
         info.windowClasses = {"SDL_app"};
         SetGameList({info});
-        BuddyPlayStatus::instance().beginSession(QString::number(kGameId));
+        play.beginSession(QString::number(kGameId));
         // The program's finder chooses among the game's windows; here there is only the one.
         detector.setWindowFinder([](int gameId) {
             if (gameId != kGameId)
@@ -42,11 +42,7 @@ protected:
             return platform::WindowHandle::none;
         });
     }
-    ~FullScreen() override
-    {
-        BuddyPlayStatus::instance().StopPlaying();
-        SetGameList({});
-    }
+    ~FullScreen() override { SetGameList({}); }
 
     static QString imageName() { return QStringLiteral("cs2-%1.exe").arg(::getpid()); }
 
@@ -57,7 +53,8 @@ protected:
         return options;
     }
 
-    FullscreenWindowDetector detector;
+    BuddyPlayStatus play;
+    FullscreenWindowDetector detector{play};
     QSignalSpy changed{&detector, &FullscreenWindowDetector::fullscreenWindowChanged};
     QSignalSpy window{&detector, &FullscreenWindowDetector::gameWindowChanged};
 };

@@ -1,7 +1,6 @@
 #include "game/PlayMediaUrlService.h"
 #include "game/BuddyPlayStatus.h"
 
-#include "support/BetweenTests.h"
 #include "support/LogCapture.h"
 
 #include <QSignalSpy>
@@ -12,11 +11,6 @@ using lumiaro::PlayMediaUrlService;
 using lumiaro::buddy::BuddyPlayStatus;
 
 namespace {
-
-const test::BetweenTests freshMedia{[] {
-    BuddyPlayStatus::instance().StopPlaying();
-    PlayMediaUrlService::instance().resetForTests();
-}};
 
 struct Signals {
     explicit Signals(PlayMediaUrlService& service)
@@ -35,7 +29,8 @@ struct Signals {
 TEST(StrategyMedia, KeepsOnePendingMediumAndDropsRepeats)
 {
     testing_support::LogCapture log;
-    PlayMediaUrlService& media = PlayMediaUrlService::instance();
+    BuddyPlayStatus play;
+    PlayMediaUrlService media{play};
     Signals seen(media);
 
     media.setMediaUrl(true, "https://v/a.mp4");
@@ -61,8 +56,8 @@ TEST(StrategyMedia, KeepsOnePendingMediumAndDropsRepeats)
 TEST(StrategyMedia, OpensAtOnceWhilePlayingAndForgetsEverythingWhenPlayChanges)
 {
     testing_support::LogCapture log;
-    PlayMediaUrlService& media = PlayMediaUrlService::instance();
-    BuddyPlayStatus& play = BuddyPlayStatus::instance();
+    BuddyPlayStatus play;
+    PlayMediaUrlService media{play};
     Signals seen(media);
 
     play.beginSession("5");

@@ -104,7 +104,7 @@ protected:
         return outcome;
     }
 
-    BuddyPlayStatus& status = BuddyPlayStatus::instance();
+    BuddyPlayStatus status;
     RecordingVision vision;
 };
 
@@ -250,7 +250,7 @@ TEST_F(PlaySession, OnlyAPlayingSessionSendsAClipWithTheSpeech)
 TEST(PlaySessionSignedOut, RefusesToStartWithoutAskingForPermission)
 {
     RecordingVision vision;
-    BuddyPlayStatus& status = BuddyPlayStatus::instance();
+    BuddyPlayStatus status;
     status.setVision(&vision);
     std::optional<bool> outcome;
     status.StartPlaying(nullptr, "1", [&](bool ok) { outcome = ok; });
@@ -291,16 +291,17 @@ TEST_F(PlaySession, ASessionThatReplacesARunningOneHasItsEnergyChecked)
 
 TEST_F(PlaySession, AStartWithoutAGameTakesTheRunningOne)
 {
-    auto& games = lumiaro::game::GameListManager::instance();
+    lumiaro::game::GameListManager games;
     QSignalSpy updated(&games, &lumiaro::game::GameListManager::gameListUpdated);
     games.fetchAndUpdate();
     ASSERT_TRUE(test::waitUntil([&] { return updated.count() == 1; }));
-    status.setGameLookup({&lumiaro::buddy::findRunningGameId, &lumiaro::buddy::firstListedGameId});
-    EXPECT_EQ(lumiaro::buddy::findRunningGameId(), "");
-    EXPECT_EQ(lumiaro::buddy::firstListedGameId(), games.getAllCardData().first().gameId);
+    status.setGameLookup({[&games] { return lumiaro::buddy::findRunningGameId(games); },
+                          [&games] { return lumiaro::buddy::firstListedGameId(games); }});
+    EXPECT_EQ(lumiaro::buddy::findRunningGameId(games), "");
+    EXPECT_EQ(lumiaro::buddy::firstListedGameId(games), games.getAllCardData().first().gameId);
 
     test::FakeGame cs2({});
-    EXPECT_EQ(lumiaro::buddy::findRunningGameId(), "3");
+    EXPECT_EQ(lumiaro::buddy::findRunningGameId(games), "3");
     EXPECT_EQ(start(""), true);
     EXPECT_EQ(status.currentGameId(), "3");
     status.setGameLookup({});

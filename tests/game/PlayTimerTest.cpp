@@ -28,7 +28,7 @@ TEST(PlayDuration, IsHoursMinutesSecondsWithUnlimitedHours)
 TEST(PlayTimer, TicksEachSecondAndKeepsTheFirstSessionOfTwoStarts)
 {
     testing_support::LogCapture log;
-    PlayTimer& timer = PlayTimer::instance();
+    PlayTimer timer;
     EXPECT_EQ(timer.totalSeconds(), 0);
     QSignalSpy ticks(&timer, &PlayTimer::ticked);
     // Started before the timer's own clock, so that it reads at least what the timer waited.
@@ -60,7 +60,7 @@ TEST(PlayTimer, TicksEachSecondAndKeepsTheFirstSessionOfTwoStarts)
 TEST(PlayTimer, ReportsTheSecondsThatAStalledThreadSkipped)
 {
     testing_support::LogCapture log;
-    PlayTimer& timer = PlayTimer::instance();
+    PlayTimer timer;
     QSignalSpy ticks(&timer, &PlayTimer::ticked);
     timer.start({"s-3", "1", "bot"});
     QThread::msleep(3500);

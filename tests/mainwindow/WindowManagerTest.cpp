@@ -72,6 +72,7 @@ protected:
     WindowManager()
     {
         roomEvents.clear();
+        manager.setPlayStatus(play);
         manager.setRoomPageKit(
             {.create = [](const nexo::qz::common::ChatRoomInfo& room,
                           QWidget* host) -> lumiaro::RoomPage* { return new TestRoom(room, host); },
@@ -89,6 +90,8 @@ protected:
     TestRoom* room() const { return dynamic_cast<TestRoom*>(manager.roomPage()); }
 
     MainWindowManager& manager = MainWindowManager::instance();
+    /// The play session's record that the navigator's rooms read in this case.
+    lumiaro::buddy::BuddyPlayStatus play;
     QObject context;
 };
 
@@ -332,12 +335,12 @@ TEST_F(WindowManager, SwitchingCharactersNeedsARoomAndAnIdFirst)
         {true, true, "请先结束陪玩与通话"},
     };
     for (const auto& [playing, calling, expected] : cases) {
-        lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(playing);
+        play.SetPlaying(playing);
         room()->calling = calling;
         EXPECT_FALSE(manager.canSwitchAgent(&reason));
         EXPECT_EQ(reason, expected);
     }
-    lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(false);
+    play.SetPlaying(false);
     EXPECT_FALSE(manager.SwitchToAgent(QStringLiteral("A2"), nullptr)) << "no reason wanted";
     manager.openBotSelection();
     EXPECT_EQ(manager.hostWindow()->currentPage(), manager.chatPage())
@@ -381,7 +384,7 @@ TEST_F(WindowManager, DuringBuddyPlayTheSelectionIsRefusedOnTheHost)
 {
     manager.openChatRoomWindow(roomOf("A1"));
     QWidget* room = manager.chatPage();
-    lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(true);
+    play.SetPlaying(true);
     QString reason;
     EXPECT_FALSE(manager.canSwitchAgent(&reason));
     EXPECT_EQ(reason, "请先结束陪玩状态");
@@ -389,7 +392,7 @@ TEST_F(WindowManager, DuringBuddyPlayTheSelectionIsRefusedOnTheHost)
     EXPECT_FALSE(manager.SwitchToAgent(QStringLiteral("A2"), &reason));
 
     manager.openBotSelection();
-    lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(false);
+    play.SetPlaying(false);
     EXPECT_EQ(manager.hostWindow()->currentPage(), room) << "nothing is mounted";
     EXPECT_EQ(manager.hostWindow()->mountedPages().size(), 1);
     ASSERT_TRUE(ToastWidget::current());

@@ -2,6 +2,7 @@
 
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
+#include "game/BuddyPlayStatus.h"
 #include "settings/debug/ConfigDump.h"
 #include "settings/debug/SettingsDebugDialog.h"
 #include "ui/toast/ToastWidget.h"
@@ -95,9 +96,10 @@ TEST(ConfigDump, ListsTheSameKeyOfTwoUsersAndCopiesTokensMasked)
 
 TEST(DebugDialog, RefreshingTwiceRunsOneDumpAndSaysSoOnce)
 {
+    lumiaro::buddy::BuddyPlayStatus play;
     QWidget host;
     host.resize(1920, 1080);
-    auto* dialog = new lumiaro::SettingsDebugDialog(&host);
+    auto* dialog = new lumiaro::SettingsDebugDialog(play, &host);
     host.show();
     dialog->show();
     ASSERT_TRUE(test::waitUntil([&] { return !dialog->isLoading(); }));

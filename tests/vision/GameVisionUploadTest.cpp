@@ -43,20 +43,20 @@ protected:
         lumiaro::vision::GameVisionWorker::setFrameInterval(2);
         test::useGameRules({test::FakeGame::rule(kGame)});
         ScreenRecordPermissionManager::instance().setScreenRecordStatus(PermissionStatus::Granted);
-        BuddyPlayStatus::instance().beginSession(QString::number(kGame));
-        BuddyPlayStatus::instance().SetPlaying(true);
+        record.beginSession(QString::number(kGame));
+        record.SetPlaying(true);
     }
     ~GameVisionUpload() override
     {
         vision.reset();
-        BuddyPlayStatus::instance().StopPlaying();
+        record.StopPlaying();
         test::useGameRules({});
     }
 
     /// The vision, with its loop started on the game.
     void play(std::chrono::milliseconds uploadDeadline = std::chrono::seconds(30))
     {
-        vision = std::make_unique<GameVision>(nullptr, uploadDeadline);
+        vision = std::make_unique<GameVision>(record, nullptr, uploadDeadline);
         vision->setRoomSource([] { return lumiaro::vision::UploadRoom{"room7", "agent7"}; });
         const platform::WindowHandle window = vision->findGameWindow(kGame);
         ASSERT_EQ(window, game.window());
@@ -72,6 +72,8 @@ protected:
         return found;
     }
 
+    /// The play session's record that the vision uploads for.
+    BuddyPlayStatus record;
     test::FakeGame game{"Fake Game", 1280, 720};
     std::unique_ptr<GameVision> vision;
 };
@@ -88,7 +90,7 @@ TEST_F(GameVisionUpload, UploadsTheLetterboxedGameEveryTwoSecondsWithTheSession)
     play();
     const QJsonArray found = waitForUploads(2);
     ASSERT_GE(found.size(), 2);
-    const BuddyPlayStatus::Session session = BuddyPlayStatus::instance().session();
+    const BuddyPlayStatus::Session session = record.session();
     for (const QJsonValue upload : found) {
         EXPECT_EQ(upload["width"].toInt(), 1920);
         EXPECT_EQ(upload["height"].toInt(), 1080);
@@ -120,7 +122,7 @@ TEST_F(GameVisionUpload, CarriesTheRecognitionOfTheSyntheticFrame)
     QFile keyFile(models + "/key.txt");
     ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
     const QString key = QString::fromLatin1(keyFile.readAll().trimmed());
-    vision = std::make_unique<GameVision>();
+    vision = std::make_unique<GameVision>(record);
     vision->setRoomSource([] { return lumiaro::vision::UploadRoom{"room7", "agent7"}; });
     ASSERT_EQ(vision->startCapture(synthetic.window()), 0);
     vision->startDetect(kGame, models + "/common.gcm", models + "/cs2.gcm", key, "2.0");
@@ -178,7 +180,7 @@ TEST_F(GameVisionUpload, AnAnswerThatComesAfterItsDeadlineDoesNotFreeTheUploadAf
 TEST_F(GameVisionUpload, UploadsNothingWithoutConsentAndStopsWhenItIsWithdrawn)
 {
     ScreenRecordPermissionManager::instance().setScreenRecordStatus(PermissionStatus::Denied);
-    vision = std::make_unique<GameVision>();
+    vision = std::make_unique<GameVision>(record);
     EXPECT_NE(vision->startCapture(game.window()), 0);
     vision->startDetect(kGame, {}, {}, {}, {});
     EXPECT_FALSE(vision->upload().looping());
@@ -198,7 +200,7 @@ TEST_F(GameVisionUpload, UploadsNothingWithoutConsentAndStopsWhenItIsWithdrawn)
 
 TEST_F(GameVisionUpload, SkipsUploadsWhileNoRoomIsOpen)
 {
-    vision = std::make_unique<GameVision>();
+    vision = std::make_unique<GameVision>(record);
     vision->setRoomSource([] { return lumiaro::vision::UploadRoom{}; });
     ASSERT_EQ(vision->startCapture(game.window()), 0);
     testing_support::LogCapture log;
@@ -219,7 +221,7 @@ TEST_F(GameVisionUpload, KeepsEachUploadedFrameInThePlayFolderWhenTheRemoteSwitc
         saver::SessionState& state = saver::sessionState();
         std::lock_guard lock(state.mutex);
         state.folder = folder.path();
-        state.beginTimeMs = BuddyPlayStatus::instance().session().startTimeMs;
+        state.beginTimeMs = record.session().startTimeMs;
     }
     server.control(
         "set_remote_config",
@@ -234,8 +236,8 @@ TEST_F(GameVisionUpload, KeepsEachUploadedFrameInThePlayFolderWhenTheRemoteSwitc
     saver::threadPool().waitForDone();
     const QStringList kept = QDir(folder.path()).entryList({"*_AQ*.jpg"}, QDir::Files);
     ASSERT_GE(kept.size(), 1);
-    const qint64 offset = found[0]["ext_info"]["payload_time"].toString().toLongLong()
-                          - BuddyPlayStatus::instance().session().startTimeMs;
+    const qint64 offset =
+        found[0]["ext_info"]["payload_time"].toString().toLongLong() - record.session().startTimeMs;
     EXPECT_TRUE(kept.contains(QString::number(offset) + "_AQ.jpg")) << kept.join(",").toStdString();
     QFile first(folder.filePath(QString::number(offset) + "_AQ.jpg"));
     ASSERT_TRUE(first.open(QIODevice::ReadOnly));

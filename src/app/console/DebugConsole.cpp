@@ -14,6 +14,7 @@
 #include "core/log/LogMaintenance.h"
 #include "download/remote/TidewireConfig.h"
 #include "float/notify/DesktopNotifier.h"
+#include "game/BuddyPlayStatus.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"
@@ -76,7 +77,7 @@ void openSettingsDebugDialog(ChatMainPage* page)
         writeLog(LogWarning, "DebugConsole", "vyr://debug: no page to show the dialog over");
         return;
     }
-    auto* dialog = new SettingsDebugDialog(parent);
+    auto* dialog = new SettingsDebugDialog(windows.playStatus(), parent);
     QObject::connect(dialog, &SettingsDebugDialog::debugToolsToggleChanged, &windows,
                      &MainWindowManager::debugToolsToggleChanged);
     dialog->show();
@@ -173,7 +174,7 @@ void showMedia(ChatMainPage*, const QUrlQuery& query)
     const QString kind = parameter(query, QStringLiteral("type")).trimmed().toLower();
     const QUrl url =
         QUrl::fromUserInput(parameter(query, QStringLiteral("url")).trimmed(), QString());
-    auto* widget = new GameStrategyWidget;
+    auto* widget = new GameStrategyWidget(MainWindowManager::instance().playStatus().media());
     widget->setAttribute(Qt::WA_DeleteOnClose);
     bool sized = false;
     const QSize size = UserConfig::getGameStrategyWidgetSize(&sized);

@@ -4,15 +4,20 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "game/detect/HostGameWatch.h"
+#include "game/session/RunningGame.h"
 #include "mainwindow/MainWindowManager.h"
 
 namespace lumiaro {
 
-GameLinks linkGames(VyrApp& app)
+GameLinks linkGames(VyrApp& app, buddy::BuddyPlayStatus& play)
 {
-    auto* watch = new game::HostGameWatch(&app);
-    auto* session = new PlaySession(buddy::BuddyPlayStatus::instance(), &app);
+    game::GameListManager& games = game::GameListManager::instance();
+    auto* watch = new game::HostGameWatch(games, &app);
+    auto* session = new PlaySession(play, games, &app);
+    play.setGameLookup({[&games] { return buddy::findRunningGameId(games); },
+                        [&games] { return buddy::firstListedGameId(games); }});
     // The rooms and their pages read the session's record that the owner was made over.
     MainWindowManager::instance().setPlayStatus(session->status());
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, watch,
@@ -23,7 +28,7 @@ GameLinks linkGames(VyrApp& app)
                      &PlaySession::onGameStopped);
     // Both play areas, the games card's and the mini menu's, follow the known games' processes.
     GamePlayAreaView::setProcessStateSource(session);
-    return {session, watch};
+    return {session, watch, &games};
 }
 
 }

@@ -6,7 +6,11 @@ namespace lumiaro {
 
 class PlaySession;
 
+namespace buddy {
+class BuddyPlayStatus;
+}
 namespace game {
+class GameListManager;
 class HostGameWatch;
 }
 
@@ -14,10 +18,12 @@ class HostGameWatch;
 struct GameLinks {
     PlaySession* session = nullptr;
     game::HostGameWatch* watch = nullptr;
+    /// The known games that both read; it outlives them.
+    game::GameListManager* list = nullptr;
 };
 
 /// Watches the known games once a room is shown and tells the play session when one starts or
-/// stops. Both are owned by `app`.
-GameLinks linkGames(VyrApp& app);
+/// stops. Both are owned by `app`; the session is made over `play`, which outlives it.
+GameLinks linkGames(VyrApp& app, buddy::BuddyPlayStatus& play);
 
 }

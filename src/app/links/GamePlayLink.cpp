@@ -22,7 +22,6 @@
 #include "game/detect/InstalledGames.h"
 #include "game/pbz/PbzGameDataSession.h"
 #include "game/pbz/PbzModInstaller.h"
-#include "game/session/RunningGame.h"
 #include "mainwindow/MainWindowManager.h"
 
 #include <QCoreApplication>
@@ -130,27 +129,26 @@ void hookGameEvents(ChatMainPage* chat, PlaySession* events)
 }
 
 QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
-                      const GamePlayScreens& screens)
+                      const GamePlayScreens& screens, buddy::BuddyPlayStatus& status)
 {
     auto* session = new PbzGameDataSession(&receiver);
     session->setParent(parent);
-    auto& status = buddy::BuddyPlayStatus::instance();
-    QObject::connect(&status, &buddy::BuddyPlayStatus::playingChanged, session, [session] {
-        const auto& now = buddy::BuddyPlayStatus::instance();
-        session->onPlayStatusChanged(now.playing(), now.currentGameId());
+    QObject::connect(&status, &buddy::BuddyPlayStatus::playingChanged, session, [session, &status] {
+        session->onPlayStatusChanged(status.playing(), status.currentGameId());
     });
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, session,
                      &PbzGameDataSession::stop);
     session->onPlayStatusChanged(status.playing(), status.currentGameId());
     // The play clock runs with the session.
-    QObject::connect(&status, &buddy::BuddyPlayStatus::playingChanged, session, [](bool playing) {
-        if (!playing) {
-            PlayTimer::instance().stop();
-            return;
-        }
-        const auto now = buddy::BuddyPlayStatus::instance().session();
-        PlayTimer::instance().start({now.id, now.gameId, UserConfig::getCurrentAgentId()});
-    });
+    QObject::connect(
+        &status, &buddy::BuddyPlayStatus::playingChanged, session, [&status](bool playing) {
+            if (!playing) {
+                status.clock().stop();
+                return;
+            }
+            const auto now = status.session();
+            status.clock().start({now.id, now.gameId, UserConfig::getCurrentAgentId()});
+        });
 
     // The call microphone is dumped into the play session's folder beside the character's speech.
     namespace files = buddy::BuddyPlayFileSaveHelper;
@@ -174,7 +172,6 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
         return PbzGameLocation{record->installDir, record->gameExePath};
     });
 
-    status.setGameLookup({&buddy::findRunningGameId, &buddy::firstListedGameId});
     status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
                      [&screens](QWidget* page) {

@@ -9,6 +9,10 @@ class FloatWindowCoordinator;
 class PbzGameDataReceiver;
 class PlaySession;
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 /// What the play links reach of the rest of the program; the application fills it as it makes
 /// them, before the first page.
 struct GamePlayScreens {
@@ -19,9 +23,10 @@ struct GamePlayScreens {
 /// Ties the play session to what serves it: the game-data receiver runs while its game is played
 /// with the shipped mod, and the installer finds that game. The returned object owns the
 /// session's serving and stops the receiver for good at quit or when it is deleted. Each page's
-/// play flow is tied to `screens`, which must outlive the pages.
+/// play flow is tied to `screens`, which must outlive the pages. `status` is the session's
+/// record, which outlives the returned object.
 QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
-                      const GamePlayScreens& screens);
+                      const GamePlayScreens& screens, buddy::BuddyPlayStatus& status);
 
 /// Each page's play flow asks `session` to start play, and tells it of its waits.
 void linkPlayFlow(PlaySession& session);

@@ -30,12 +30,12 @@ QList<vision::GameWindowRule> gameWindowRules()
 
 }
 
-void linkGameVision(QObject* owner, PbzGameDataReceiver* gameData)
+void linkGameVision(QObject* owner, PbzGameDataReceiver* gameData, buddy::BuddyPlayStatus& play)
 {
     vision::setGameRulesSource(gameWindowRules);
     vision::ScreenRecordPermissionManager::instance().setCards(
         std::make_unique<vision::ConsentCardsOnScreen>());
-    auto* vision = new vision::GameVision(owner);
+    auto* vision = new vision::GameVision(play, owner);
     vision->setRoomSource([] {
         const ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
         if (!room)
@@ -46,7 +46,7 @@ void linkGameVision(QObject* owner, PbzGameDataReceiver* gameData)
     if (gameData)
         QObject::connect(gameData, &PbzGameDataReceiver::pbzJsonReceived, vision,
                          &vision::GameVision::takeGameData);
-    buddy::BuddyPlayStatus::instance().setVision(vision);
+    play.setVision(vision);
 }
 
 }

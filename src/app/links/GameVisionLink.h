@@ -6,7 +6,12 @@ namespace lumiaro {
 
 class PbzGameDataReceiver;
 
-/// Makes the game vision, hands it to the play session, and feeds it the room and the game data.
-void linkGameVision(QObject* owner, PbzGameDataReceiver* gameData);
+namespace buddy {
+class BuddyPlayStatus;
+}
+
+/// Makes the game vision, hands it to the play session's record `play` (which outlives `owner`),
+/// and feeds it the room and the game data.
+void linkGameVision(QObject* owner, PbzGameDataReceiver* gameData, buddy::BuddyPlayStatus& play);
 
 }

@@ -33,7 +33,8 @@ void followAutoGameMode(bool enabled)
     if (!flow)
         return;
     if (enabled) {
-        if (PlaySession::isGameRunning({}) && !buddy::BuddyPlayStatus::instance().playing()) {
+        if (PlaySession::isGameRunning({})
+            && !MainWindowManager::instance().playStatus().playing()) {
             writeLog(LogInfo, "AutoGameMode",
                      "Auto game ON × game running × not playing → wait for audio before "
                      "StartPlaying");
@@ -111,10 +112,12 @@ void linkSettings(QObject& app, const SettingsLinks& links)
     host.setHooks(std::move(hooks));
 
     linkVoiceVolume(app);
-    SyncedSettings::setGameIdSource([] {
+    SyncedSettings::setGameIdSource([games = links.games] {
         QStringList ids;
-        for (const game::GameCardData& card : game::GameListManager::instance().getAllCardData())
-            ids.append(card.gameId);
+        if (games) {
+            for (const game::GameCardData& card : games->getAllCardData())
+                ids.append(card.gameId);
+        }
         return ids;
     });
 

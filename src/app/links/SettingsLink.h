@@ -7,10 +7,16 @@ namespace lumiaro {
 class FloatWindowCoordinator;
 class PlaySession;
 
+namespace game {
+class GameListManager;
+}
+
 /// What the settings reach of the rest of the program; each may be absent.
 struct SettingsLinks {
     FloatWindowCoordinator* floatWindow = nullptr;
     PlaySession* session = nullptr;
+    /// The known games, whose open-mic keys are synced; it outlives the settings.
+    game::GameListManager* games = nullptr;
 };
 
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the

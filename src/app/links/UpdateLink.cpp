@@ -26,7 +26,8 @@ public:
         MainWindowManager& windows = MainWindowManager::instance();
         connect(&windows, &MainWindowManager::mainWindowCreated, this,
                 [this](QWidget*) { emit chatPageCreated(); });
-        connect(&buddy::BuddyPlayStatus::instance(), &buddy::BuddyPlayStatus::playingChanged, this,
+        // The play session's record that the navigator was handed.
+        connect(&windows.playStatus(), &buddy::BuddyPlayStatus::playingChanged, this,
                 &UpdateHost::playingChanged);
     }
 
@@ -46,7 +47,7 @@ public:
         if (chatpage::BotPanels* panels = botPanels())
             panels->hideUpdateTip();
     }
-    bool isPlaying() const override { return buddy::BuddyPlayStatus::instance().playing(); }
+    bool isPlaying() const override { return MainWindowManager::instance().playStatus().playing(); }
     std::string updatePageSession() const override
     {
         return MainWindowManager::instance().pageSessionId(static_cast<int>(PageId::AppUpdate));

@@ -24,7 +24,8 @@ bool roomInVoiceCall()
 
 }
 
-MainConnection* startMainConnection(QObject* owner, RedDotService& redDots)
+MainConnection* startMainConnection(QObject* owner, RedDotService& redDots,
+                                    const buddy::BuddyPlayStatus& play)
 {
     auto* connection = new MainConnection(owner);
     QObject::connect(
@@ -41,7 +42,7 @@ MainConnection* startMainConnection(QObject* owner, RedDotService& redDots)
     redDots.subscribeToPushes(pushes);
     commerce::subscribeCommercePushes(pushes, connection);
     buddy::subscribeVideoRecognitionPushes(pushes, connection);
-    linkTrayPushes(*new commerce::InnerPushService(pushes, roomInVoiceCall, connection));
+    linkTrayPushes(*new commerce::InnerPushService(pushes, play, roomInVoiceCall, connection));
     return connection;
 }
 

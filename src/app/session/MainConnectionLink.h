@@ -6,9 +6,15 @@ class RedDotService;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 /// The program's main connection, a child of `owner`, wired to what it serves: the session that
 /// its server may end, the host window whose teardown closes its socket, and the features that
-/// hear their pushes on it (the red dots on `redDots`, which outlives it). GUI thread, at start-up.
-MainConnection* startMainConnection(QObject* owner, RedDotService& redDots);
+/// hear their pushes on it (the red dots on `redDots`, which outlives it; the pushes that read the
+/// play session's record `play`, which outlives `owner`). GUI thread, at start-up.
+MainConnection* startMainConnection(QObject* owner, RedDotService& redDots,
+                                    const buddy::BuddyPlayStatus& play);
 
 }

@@ -49,7 +49,7 @@ ChatRoomViewModel::ChatRoomViewModel(MainConnection* connection, buddy::BuddyPla
     m_pbRequest = new NyoPbRequest(this);
     m_messageModel = new MessageListModel(this);
     m_sender = std::make_unique<ChatStreamSender>(m_mainWsClient, m_play);
-    m_converter = new StreamElementConverter(m_messageModel, this);
+    m_converter = new StreamElementConverter(m_messageModel, m_play, this);
     m_history = new ChatHistoryPager(*this, *m_messageModel, m_pbRequest, this);
     m_converter->setTimeDividerInserter(
         [this](qint64 timeMs) { m_history->insertTimeDividerIfNeeded(timeMs); });

@@ -4,6 +4,7 @@
 #include "chat/model/MessageDescriptions.h"
 #include "chat/model/MessageListModel.h"
 #include "core/log/Log.h"
+#include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
 #include "net/UserSession.h"
 
@@ -23,9 +24,11 @@ QString trimmed(const std::string& text)
 
 } // namespace
 
-StreamElementConverter::StreamElementConverter(MessageListModel* model, QObject* parent)
+StreamElementConverter::StreamElementConverter(MessageListModel* model,
+                                               const buddy::BuddyPlayStatus& play, QObject* parent)
     : QObject(parent)
     , m_model(model)
+    , m_play(play)
 {
 }
 
@@ -140,8 +143,7 @@ void StreamElementConverter::syncGameStrategyMedia(const MsgElement& element)
         else {
             writeLog(LogInfo, kTag, "游戏攻略图片 URL 同步: %s, elementMsgId=%lld",
                      element.image().image_url().c_str(), id);
-            PlayMediaUrlService::instance().setMediaUrl(
-                false, QString::fromStdString(element.image().image_url()));
+            m_play.media().setMediaUrl(false, QString::fromStdString(element.image().image_url()));
         }
         return;
     case common::MSG_TYPE_VIDEO:
@@ -152,8 +154,7 @@ void StreamElementConverter::syncGameStrategyMedia(const MsgElement& element)
         else {
             writeLog(LogInfo, kTag, "游戏攻略视频 URL 同步: %s, elementMsgId=%lld",
                      element.video().video_url().c_str(), id);
-            PlayMediaUrlService::instance().setMediaUrl(
-                true, QString::fromStdString(element.video().video_url()));
+            m_play.media().setMediaUrl(true, QString::fromStdString(element.video().video_url()));
         }
         return;
     default:

@@ -11,6 +11,10 @@ namespace lumiaro {
 
 class MessageListModel;
 
+namespace buddy {
+class BuddyPlayStatus;
+}
+
 /// Turns the elements of the reply stream into rows of the message list: a growing element keeps
 /// its one row, an image update patches the row it names, and the recognised speech of a call
 /// becomes the user's row. Feeds the float window's streaming text. GUI thread.
@@ -23,7 +27,9 @@ public:
     /// Appends a time divider before a new row at this time, when one is due.
     using TimeDividerInserter = std::function<void(qint64 timeMs)>;
 
-    explicit StreamElementConverter(MessageListModel* model, QObject* parent = nullptr);
+    /// Strategy hints go to the pending medium of `play`, which must outlive it.
+    StreamElementConverter(MessageListModel* model, const buddy::BuddyPlayStatus& play,
+                           QObject* parent = nullptr);
 
     void setTimeDividerInserter(TimeDividerInserter inserter);
 
@@ -49,6 +55,7 @@ private:
     void keepStoredState(ChatMessage& incoming, const ChatMessage& stored) const;
 
     MessageListModel* m_model;
+    const buddy::BuddyPlayStatus& m_play;
     TimeDividerInserter m_insertDivider;
 };
 

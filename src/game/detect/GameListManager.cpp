@@ -35,7 +35,8 @@ GameListManager& GameListManager::instance()
     return manager;
 }
 
-GameListManager::GameListManager()
+GameListManager::GameListManager(QObject* parent)
+    : QObject(parent)
 {
     const GameInfoStorage* file = storage();
     writeLog(LogInfo, kLogTag, "构造完成，缓存路径: %s", file ? qUtf8Printable(file->path()) : "");

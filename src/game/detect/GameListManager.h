@@ -27,7 +27,11 @@ class GameListManager : public QObject {
     Q_OBJECT
 
 public:
+    /// The program's list, which app/ takes once at start-up and hands to the play session, its
+    /// game watch and the settings; the screens still reach for it here.
     static GameListManager& instance();
+    /// A list of its own, for a test that builds its readers with it.
+    explicit GameListManager(QObject* parent = nullptr);
     ~GameListManager() override;
 
     /// Asks the server for the list; returns at once. Each call makes a request of its own.
@@ -46,8 +50,6 @@ signals:
     void gameListFetchFailed(const QString& reason);
 
 private:
-    GameListManager();
-
     /// The signed-in user's file; follows a change of user. Null when there is none.
     GameInfoStorage* storage();
     void loadFromStorage();

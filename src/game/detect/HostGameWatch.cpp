@@ -12,12 +12,12 @@ constexpr const char* kLogTag = "MainWindow";
 
 }
 
-HostGameWatch::HostGameWatch(QObject* parent)
+HostGameWatch::HostGameWatch(GameListManager& games, QObject* parent)
     : QObject(parent)
+    , m_games(games)
     , m_monitor(new ProcessMonitor(this))
 {
-    connect(&GameListManager::instance(), &GameListManager::gameListUpdated, this,
-            &HostGameWatch::onGameListUpdated);
+    connect(&m_games, &GameListManager::gameListUpdated, this, &HostGameWatch::onGameListUpdated);
     connect(m_monitor, &ProcessMonitor::processStarted, this, &HostGameWatch::onProcessStarted);
     connect(m_monitor, &ProcessMonitor::processStopped, this, &HostGameWatch::onProcessStopped);
 }
@@ -42,7 +42,7 @@ void HostGameWatch::start()
     if (m_monitor->isMonitoring())
         return;
     // The first use reads the cache file, which fills the configuration before any reply.
-    GameListManager::instance().getAllCardData();
+    m_games.getAllCardData();
     const QStringList names = allProcessNames();
     if (names.isEmpty()) {
         writeLog(LogInfo, kLogTag, "进程配置为空，等待游戏列表更新后再启动进程监听");

@@ -5,6 +5,7 @@
 
 namespace lumiaro::game {
 
+class GameListManager;
 class ProcessMonitor;
 
 /// The host's watch over the known games: one process monitor over every process name of the
@@ -16,7 +17,8 @@ class HostGameWatch : public QObject {
 public:
     static constexpr int kPollIntervalMs = 10000;
 
-    explicit HostGameWatch(QObject* parent = nullptr);
+    /// Watches the processes of the games of `games`, which must outlive it.
+    explicit HostGameWatch(GameListManager& games, QObject* parent = nullptr);
     ~HostGameWatch() override;
 
     /// Starts watching, now or, while the configuration is still empty, at the next list.
@@ -36,6 +38,7 @@ private:
     void onProcessStarted(const QString& processName);
     void onProcessStopped(const QString& processName);
 
+    GameListManager& m_games;
     ProcessMonitor* m_monitor = nullptr;
     bool m_wanted = false;
 };

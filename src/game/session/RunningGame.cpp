@@ -23,9 +23,8 @@ bool runs(const game::GameCardData& card)
 
 }
 
-QString findRunningGameId()
+QString findRunningGameId(game::GameListManager& games)
 {
-    game::GameListManager& games = game::GameListManager::instance();
     for (const game::GameCardData& listed : games.getAllCardData()) {
         if (listed.gameId.isEmpty())
             continue;
@@ -36,9 +35,9 @@ QString findRunningGameId()
     return {};
 }
 
-QString firstListedGameId()
+QString firstListedGameId(game::GameListManager& games)
 {
-    const QList<game::GameCardData> cards = game::GameListManager::instance().getAllCardData();
+    const QList<game::GameCardData> cards = games.getAllCardData();
     return cards.isEmpty() ? QString() : cards.first().gameId;
 }
 

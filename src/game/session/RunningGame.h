@@ -2,12 +2,16 @@
 
 #include <QString>
 
+namespace lumiaro::game {
+class GameListManager;
+}
+
 namespace lumiaro::buddy {
 
-/// The id of the first listed game that runs, or empty. A game without launchers of its own also
-/// runs while its login launcher does, unless that is the shared store client.
-QString findRunningGameId();
+/// The id of the first game of `games` that runs, or empty. A game without launchers of its own
+/// also runs while its login launcher does, unless that is the shared store client.
+QString findRunningGameId(game::GameListManager& games);
 /// The first listed game's id, or empty without a list.
-QString firstListedGameId();
+QString firstListedGameId(game::GameListManager& games);
 
 }

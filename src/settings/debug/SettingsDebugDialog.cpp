@@ -138,8 +138,9 @@ void SettingsDebugDialog::DebugInfoRow::applyScale(double s)
     m_copy->setStyleSheet(kButtonStyle.arg(px(13, s, 10)).arg(px(6, s, 2)));
 }
 
-SettingsDebugDialog::SettingsDebugDialog(QWidget* parent)
+SettingsDebugDialog::SettingsDebugDialog(const buddy::BuddyPlayStatus& play, QWidget* parent)
     : OverlayDialog(parent)
+    , m_play(play)
 {
     buildUi();
     updateLayout();
@@ -257,8 +258,7 @@ void SettingsDebugDialog::refreshInfo()
                                 .arg(QString::fromUtf8(buildinfo::kGitBranch),
                                      QString::fromUtf8(buildinfo::kGitShortHash),
                                      QString::fromUtf8(buildinfo::kGitSubject)));
-    m_infoRows[1]->setValue(
-        orMissing(buddy::BuddyPlayStatus::instance().modelVersion(), "(未下载)"));
+    m_infoRows[1]->setValue(orMissing(m_play.modelVersion(), "(未下载)"));
     m_infoRows[2]->setValue(orMissing(UserSession::instance().tamsel36(), "(未获取)"));
     m_infoRows[3]->setValue(channelText());
     m_infoRows[4]->setValue(

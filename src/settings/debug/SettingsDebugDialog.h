@@ -14,6 +14,9 @@ class QVBoxLayout;
 
 namespace lumiaro {
 
+namespace buddy {
+class BuddyPlayStatus;
+}
 class SettingsToggleItem;
 
 /// For testers: the room scene's debug tools switch, the build's and the device's identities,
@@ -35,7 +38,8 @@ public:
         QPushButton* m_copy;
     };
 
-    explicit SettingsDebugDialog(QWidget* parent);
+    /// Shows the recognition model version of `play`, which must outlive it.
+    SettingsDebugDialog(const buddy::BuddyPlayStatus& play, QWidget* parent);
 
     /// Starts a dump unless one runs.
     void refreshQvstDump();
@@ -69,6 +73,7 @@ private:
     void onDumpFinished();
     void rebuildDumpBody();
 
+    const buddy::BuddyPlayStatus& m_play;
     QWidget* m_panel = nullptr;
     QLabel* m_title = nullptr;
     QPushButton* m_closeButton = nullptr;

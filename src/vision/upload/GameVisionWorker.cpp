@@ -44,8 +44,10 @@ int GameVisionWorker::frameInterval()
     return s_frameInterval;
 }
 
-GameVisionWorker::GameVisionWorker(std::chrono::milliseconds uploadDeadline)
-    : m_uploadDeadline(uploadDeadline)
+GameVisionWorker::GameVisionWorker(const buddy::BuddyPlayStatus& play,
+                                   std::chrono::milliseconds uploadDeadline)
+    : m_play(play)
+    , m_uploadDeadline(uploadDeadline)
 {
 }
 
@@ -133,7 +135,7 @@ void GameVisionWorker::onFrameTick(const std::shared_ptr<const wgc::CapturedFram
 void GameVisionWorker::detectAndUpload(const wgc::CapturedFrame* frame)
 {
     // The play session is read once for the frame: the check and the upload see the same one.
-    const buddy::BuddyPlayStatus::Session session = buddy::BuddyPlayStatus::instance().session();
+    const buddy::BuddyPlayStatus::Session session = m_play.session();
     if (session.gameId.isEmpty()) {
         writeLog(LogInfo, kTag, "当前没有陪玩游戏，跳过检测");
         return;

@@ -29,7 +29,8 @@ class GameVisionWorker : public QObject {
 
 public:
     /// An upload whose answer has not come within `uploadDeadline` no longer holds the next back.
-    explicit GameVisionWorker(std::chrono::milliseconds uploadDeadline);
+    /// Uploads for the session of `play`, which must outlive it; read from the worker's thread.
+    GameVisionWorker(const buddy::BuddyPlayStatus& play, std::chrono::milliseconds uploadDeadline);
     ~GameVisionWorker() override;
 
     /// Ticks counted for each detection; 2 unless the debug console changed it.
@@ -54,6 +55,7 @@ private:
     /// Called by an upload's answer: only the newest upload's answer frees the next one.
     void uploadAnswered(quint64 upload);
 
+    const buddy::BuddyPlayStatus& m_play;
     const std::chrono::milliseconds m_uploadDeadline;
     bool m_detecting = false;
     int m_frameCounter = 0;

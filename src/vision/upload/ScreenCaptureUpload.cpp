@@ -15,9 +15,10 @@ constexpr std::chrono::milliseconds kRoomRefresh{1000};
 
 }
 
-ScreenCaptureUpload::ScreenCaptureUpload(QObject* parent, std::chrono::milliseconds uploadDeadline)
+ScreenCaptureUpload::ScreenCaptureUpload(const buddy::BuddyPlayStatus& play, QObject* parent,
+                                         std::chrono::milliseconds uploadDeadline)
     : QObject(parent)
-    , m_worker(new GameVisionWorker(uploadDeadline))
+    , m_worker(new GameVisionWorker(play, uploadDeadline))
 {
     m_thread.setObjectName(QStringLiteral("GameVisionWorker"));
     m_worker->moveToThread(&m_thread);

@@ -9,6 +9,10 @@
 
 #include <chrono>
 
+namespace lumiaro::buddy {
+class BuddyPlayStatus;
+}
+
 namespace lumiaro::vision {
 
 class GameVisionWorker;
@@ -20,7 +24,8 @@ class ScreenCaptureUpload : public QObject {
 public:
     static constexpr std::chrono::milliseconds kUploadDeadline{30'000};
 
-    explicit ScreenCaptureUpload(QObject* parent = nullptr,
+    /// Uploads for the session of `play`, which must outlive it; its worker reads it.
+    explicit ScreenCaptureUpload(const buddy::BuddyPlayStatus& play, QObject* parent = nullptr,
                                  std::chrono::milliseconds uploadDeadline = kUploadDeadline);
     ~ScreenCaptureUpload() override;
 

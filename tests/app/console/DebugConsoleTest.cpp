@@ -147,8 +147,7 @@ protected:
         test::startSession();
         ASSERT_TRUE(test::signIn(server).first);
         lumiaro::console::installDebugConsole([] { return true; });
-        viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(
-            &connection, lumiaro::buddy::BuddyPlayStatus::instance(), nullptr);
+        viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(&connection, play, nullptr);
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins({});
@@ -184,6 +183,7 @@ protected:
 
     test::LocalServer server;
     MainConnection connection;
+    lumiaro::buddy::BuddyPlayStatus play;
     std::unique_ptr<lumiaro::ChatRoomViewModel> viewModel;
     QWidget window;
     ChatMainPage* page = nullptr;

@@ -127,9 +127,11 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     info.set_game_id(nexo::qz::common::GameID(4));
     info.set_game_name("星弧战域");
     info.set_operate_data(R"({"process_names": [")" + image.toStdString() + R"("]})");
-    game::GameListManager::instance().updateCache({info});
+    // The play area reads the program's list of games.
+    game::GameListManager& games = game::GameListManager::instance();
+    games.updateCache({info});
     BuddyPlayStatus play;
-    PlaySession events{play};
+    PlaySession events{play, games};
     GamePlayAreaView::setProcessStateSource(&events);
     QWidget host;
     // As the mini menu holds it, made before the game starts and told by nothing else.
@@ -169,14 +171,12 @@ TEST(PlayAreaCompact, MovesItsButtonsRightWhenAStrategyIsPending)
     const int withoutStrategy = view.desiredWidth();
     const QPoint countdown = view.countdown()->pos();
 
-    PlayMediaUrlService::instance().setAutoInvoke(false);
-    PlayMediaUrlService::instance().setMediaUrl(false, "https://example.invalid/hint.png");
+    play.media().setAutoInvoke(false);
+    play.media().setMediaUrl(false, "https://example.invalid/hint.png");
     EXPECT_TRUE(view.strategyButton()->isVisible());
     EXPECT_EQ(view.countdown()->x() - countdown.x(), 35);
     EXPECT_EQ(view.desiredWidth() - withoutStrategy, 35);
     play.StopPlaying();
-    // The media service follows the program's record, which never played here.
-    PlayMediaUrlService::instance().resetForTests();
 }
 
 namespace {

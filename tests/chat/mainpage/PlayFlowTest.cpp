@@ -3,6 +3,7 @@
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "game/pbz/PbzModInstaller.h"
 
 #include "support/LogCapture.h"
@@ -37,12 +38,14 @@ protected:
     }
     ~PagePlay() override
     {
-        BuddyPlayStatus::instance().StopPlaying();
+        play.StopPlaying();
         setPbzGameLocator({});
         PlayFlow::setEnvironment({});
     }
 
-    PlaySession session{BuddyPlayStatus::instance()};
+    BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
+    PlaySession session{play, games};
     QStringList running{"1", "5"};
     QWidget page;
     PlayFlow* flow = new PlayFlow(&page);
@@ -59,10 +62,10 @@ TEST_F(PagePlay, StartsAtOnceAndReportsWhoStartedTheGame)
     EXPECT_FALSE(flow->loadingActive());
     ASSERT_TRUE(test::waitUntil([&] { return started.count() == 1; }));
     EXPECT_EQ(started.at(0).at(1).toInt(), int(GameInMethod::LaunchedByPage));
-    EXPECT_TRUE(BuddyPlayStatus::instance().playing());
+    EXPECT_TRUE(play.playing());
     EXPECT_FALSE(flow->launchRequested());
 
-    BuddyPlayStatus::instance().StopPlaying();
+    play.StopPlaying();
     flow->noteLaunchIntent("5");
     flow->requestAutoPlay("1", true);
     ASSERT_TRUE(test::waitUntil([&] { return started.count() == 2; }));
@@ -74,7 +77,7 @@ TEST_F(PagePlay, AGameThatIsNotRunningStartsNothing)
     testing_support::LogCapture log;
     flow->requestAutoPlay("3", false);
     EXPECT_FALSE(flow->launchRequested());
-    EXPECT_FALSE(BuddyPlayStatus::instance().playing());
+    EXPECT_FALSE(play.playing());
 }
 
 TEST_F(PagePlay, TheFloatWindowsContinuationRunsInPlaceOfTheStart)
@@ -84,7 +87,7 @@ TEST_F(PagePlay, TheFloatWindowsContinuationRunsInPlaceOfTheStart)
     flow->beginBuddyPlay("1", [&] { ++ready; }, [&] { ++rejected; });
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(rejected, 0);
-    EXPECT_FALSE(BuddyPlayStatus::instance().playing());
+    EXPECT_FALSE(play.playing());
 
     running.clear();
     flow->beginBuddyPlay("1", [&] { ++ready; }, [&] { ++rejected; });
@@ -105,9 +108,9 @@ TEST_F(PagePlay, OffersTheSkillsPluginOncePerLaunchAndPlaysWhenItCloses)
     auto* popup = page.findChild<GameSkillsPopup*>();
     ASSERT_NE(popup, nullptr);
     popup->close();
-    ASSERT_TRUE(test::waitUntil([] { return BuddyPlayStatus::instance().playing(); }));
-    EXPECT_EQ(BuddyPlayStatus::instance().currentGameId(), "5");
-    BuddyPlayStatus::instance().StopPlaying();
+    ASSERT_TRUE(test::waitUntil([&] { return play.playing(); }));
+    EXPECT_EQ(play.currentGameId(), "5");
+    play.StopPlaying();
     EXPECT_FALSE(flow->maybeShowSkillsGuideOnGameStart("5"));
     EXPECT_EQ(log.count("本次启动已完成技能引导，跳过重复弹窗: gameId=5"), 1);
 }

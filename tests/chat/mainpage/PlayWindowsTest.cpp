@@ -1,5 +1,6 @@
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
+#include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
 #include "game/pbz/PbzModInstaller.h"
 #include "ui/imagekit/ImageView.h"
@@ -133,7 +134,8 @@ QUrl picture()
 
 TEST(StrategyWindow, Is700By400AboveEverythingAndOutOfTheTaskbarOnAFullHdScreen)
 {
-    GameStrategyWidget window;
+    lumiaro::buddy::BuddyPlayStatus play;
+    GameStrategyWidget window{play.media()};
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(window.size(), QSize(700, 400));
@@ -146,7 +148,8 @@ TEST(StrategyWindow, Is700By400AboveEverythingAndOutOfTheTaskbarOnAFullHdScreen)
 
 TEST(StrategyWindow, KeepsTheStoredSizeAndOpensAboveTheBall)
 {
-    GameStrategyWidget window;
+    lumiaro::buddy::BuddyPlayStatus play;
+    GameStrategyWidget window{play.media()};
     window.applyPreferredWidth(2000);
     window.setAnchor(QRect(300, 900, 80, 80), 10);
     QSignalSpy sizes(&window, &GameStrategyWidget::sizeSaved);
@@ -164,7 +167,8 @@ TEST(StrategyWindow, KeepsTheStoredSizeAndOpensAboveTheBall)
 TEST(StrategyWindow, ShowsAnImageAndAFailureThatRetriesOnClick)
 {
     testing_support::LogCapture log;
-    GameStrategyWidget window;
+    lumiaro::buddy::BuddyPlayStatus play;
+    GameStrategyWidget window{play.media()};
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QSignalSpy loaded(&window, &GameStrategyWidget::imageLoaded);
@@ -194,7 +198,8 @@ TEST(StrategyWindow, ShowsAnImageAndAFailureThatRetriesOnClick)
 
 TEST(StrategyWindow, ClosesThreeSecondsAfterAVideoPlayedToItsEnd)
 {
-    auto* window = new GameStrategyWidget;
+    lumiaro::buddy::BuddyPlayStatus play;
+    auto* window = new GameStrategyWidget(play.media());
     window->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<GameStrategyWidget> alive = window;
     window->show();
@@ -206,11 +211,12 @@ TEST(StrategyWindow, ClosesThreeSecondsAfterAVideoPlayedToItsEnd)
 
 TEST(StrategyWindow, TheSwitchTurnsAutomaticOpeningOff)
 {
-    GameStrategyWidget window;
+    lumiaro::buddy::BuddyPlayStatus play;
+    GameStrategyWidget window{play.media()};
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(PlayMediaUrlService::instance().autoInvoke());
+    ASSERT_TRUE(play.media().autoInvoke());
     window.autoWakeCheck()->click();
-    EXPECT_FALSE(PlayMediaUrlService::instance().autoInvoke());
+    EXPECT_FALSE(play.media().autoInvoke());
     EXPECT_FALSE(window.autoWakeCheck()->isChecked());
 }

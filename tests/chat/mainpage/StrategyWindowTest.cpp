@@ -1,5 +1,6 @@
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/mainpage/play/VideoControlOverlay.h"
+#include "game/BuddyPlayStatus.h"
 #include "ui/video/MediaPlaybackController.h"
 #include "ui/video/VideoPlayerWidget.h"
 
@@ -57,7 +58,8 @@ protected:
         QTest::qWait(kSettleMs);
     }
 
-    GameStrategyWidget window;
+    lumiaro::buddy::BuddyPlayStatus play;
+    GameStrategyWidget window{play.media()};
     RealPointer pointer;
 };
 
@@ -155,7 +157,8 @@ TEST(StrategyWindow, StaysAboveAFullScreenGameAndOutOfTheTaskbar)
     xcb_window_t client = XCB_NONE;
     ASSERT_TRUE(test::waitUntil([&] { return (client = desktop.clientOf(game.processId())); }));
 
-    GameStrategyWidget window;
+    lumiaro::buddy::BuddyPlayStatus play;
+    GameStrategyWidget window{play.media()};
     QSignalSpy errors(&window, &GameStrategyWidget::errorOccurred);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -15,16 +15,14 @@ TEST_F(ChatRoom, AStrategyHintFromTheCharacterReachesThePlaySession)
             .value("url")
             .toString();
     ASSERT_FALSE(video.isEmpty());
-    ASSERT_TRUE(
-        test::waitUntil([&] { return PlayMediaUrlService::instance().videoUrl() == video; }));
-    EXPECT_TRUE(PlayMediaUrlService::instance().hasNew());
+    ASSERT_TRUE(test::waitUntil([&] { return play.media().videoUrl() == video; }));
+    EXPECT_TRUE(play.media().hasNew());
     EXPECT_EQ(log.count("游戏攻略视频 URL 同步: " + video.toStdString()), 1);
 
     const QString image =
         server.control("push_strategy", {{"user", test::kDemoUser}, {"kind", "image"}})
             .value("url")
             .toString();
-    ASSERT_TRUE(
-        test::waitUntil([&] { return PlayMediaUrlService::instance().imageUrl() == image; }));
-    EXPECT_EQ(PlayMediaUrlService::instance().videoUrl(), "");
+    ASSERT_TRUE(test::waitUntil([&] { return play.media().imageUrl() == image; }));
+    EXPECT_EQ(play.media().videoUrl(), "");
 }

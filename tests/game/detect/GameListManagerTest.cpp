@@ -52,7 +52,7 @@ protected:
 
     std::vector<GameInfo> fileContent() const { return GameInfoStorage::forUser(userId())->load(); }
 
-    GameListManager& manager = GameListManager::instance();
+    GameListManager manager;
 };
 
 }

@@ -50,17 +50,14 @@ protected:
             game.set_operate_data(R"({"process_names": [)" + list + "]}");
             return game;
         };
-        game::GameListManager::instance().updateCache(
-            {info(4, "星弧战域", {image("aster"), image("client")}),
-             info(5, "影之刃零", {image("pbz")})});
+        games.updateCache({info(4, "星弧战域", {image("aster"), image("client")}),
+                           info(5, "影之刃零", {image("pbz")})});
     }
-    ~GameEvents() override
-    {
-        buddy::BuddyPlayStatus::instance().StopPlaying();
-        game::SetGameList({});
-    }
+    ~GameEvents() override { game::SetGameList({}); }
 
-    PlaySession events{buddy::BuddyPlayStatus::instance()};
+    game::GameListManager games;
+    buddy::BuddyPlayStatus play;
+    PlaySession events{play, games};
     QSignalSpy state{&events, &PlaySession::gameProcessStateChanged};
     QSignalSpy started{&events, &PlaySession::processStarted};
     QSignalSpy stopped{&events, &PlaySession::processStopped};
@@ -86,13 +83,13 @@ TEST_F(GameEvents, AGameRunsWhileAnyOfItsProcessesRunsButLaunchesByItsFirst)
 TEST_F(GameEvents, AStopWhileAnotherProcessOfTheGameRunsEndsNothing)
 {
     test::FakeGame second(running(image("client")));
-    buddy::BuddyPlayStatus::instance().beginSession("4");
-    buddy::BuddyPlayStatus::instance().SetPlaying(true);
+    play.beginSession("4");
+    play.SetPlaying(true);
     events.onGameStopped("4");
     ASSERT_EQ(state.count(), 1);
     EXPECT_TRUE(state.at(0).at(1).toBool());
     EXPECT_EQ(stopped.count(), 0);
-    EXPECT_TRUE(buddy::BuddyPlayStatus::instance().playing());
+    EXPECT_TRUE(play.playing());
 
     second.end();
     bool cleared = false;
@@ -101,20 +98,20 @@ TEST_F(GameEvents, AStopWhileAnotherProcessOfTheGameRunsEndsNothing)
     EXPECT_FALSE(state.at(1).at(1).toBool());
     ASSERT_EQ(stopped.count(), 1);
     EXPECT_EQ(stopped.at(0).at(0).toString(), "4");
-    EXPECT_FALSE(buddy::BuddyPlayStatus::instance().playing());
+    EXPECT_FALSE(play.playing());
     EXPECT_FALSE(cleared);
 }
 
 TEST_F(GameEvents, TheEndOfAnotherGameOnlyForwardsItsEvent)
 {
     testing_support::LogCapture log;
-    buddy::BuddyPlayStatus::instance().beginSession("4");
-    buddy::BuddyPlayStatus::instance().SetPlaying(true);
+    play.beginSession("4");
+    play.SetPlaying(true);
     bool cleared = false;
     events.setHooks({.clearSkillsGuideDone = [&cleared] { cleared = true; }});
     events.onGameStopped("5");
     EXPECT_TRUE(cleared);
-    EXPECT_TRUE(buddy::BuddyPlayStatus::instance().playing());
+    EXPECT_TRUE(play.playing());
     EXPECT_EQ(stopped.count(), 1);
     EXPECT_EQ(log.count("游戏停止: 5 非当前陪玩游戏(4)"), 1);
 }
@@ -135,19 +132,19 @@ TEST_F(GameEvents, AGrantedPermissionStartsTheFirstRunningGameInCardOrder)
         {.isCallActive = [] { return true; }, .stopVoiceCall = [&callEnded] { callEnded = true; }});
     events.onScreenPermissionChanged(false);
     EXPECT_EQ(stopped.count(), 0);
-    buddy::BuddyPlayStatus::instance().beginSession("5");
-    buddy::BuddyPlayStatus::instance().SetPlaying(true);
+    play.beginSession("5");
+    play.SetPlaying(true);
     events.onScreenPermissionChanged(false);
     EXPECT_TRUE(callEnded);
     ASSERT_EQ(stopped.count(), 1);
     EXPECT_EQ(stopped.at(0).at(0).toString(), "5");
     // The game still runs, but nothing may be captured without the permission.
-    EXPECT_FALSE(buddy::BuddyPlayStatus::instance().playing());
+    EXPECT_FALSE(play.playing());
 }
 
 TEST_F(GameEvents, TheHostWatchTellsAGameByItsIdFromItsStartToItsEnd)
 {
-    game::HostGameWatch watch;
+    game::HostGameWatch watch{games};
     QSignalSpy gameStarted(&watch, &game::HostGameWatch::gameProcessStarted);
     QSignalSpy gameStopped(&watch, &game::HostGameWatch::gameProcessStopped);
     auto game = std::make_unique<test::FakeGame>(running(image("pbz")));

@@ -1,6 +1,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/PlayState.h"
+#include "game/detect/GameListManager.h"
 
 #include "support/LogCapture.h"
 
@@ -75,8 +76,9 @@ protected:
         return seen;
     }
 
-    BuddyPlayStatus& status = BuddyPlayStatus::instance();
-    PlaySession session{status};
+    BuddyPlayStatus status;
+    lumiaro::game::GameListManager games;
+    PlaySession session{status, games};
     QSignalSpy changes{&session, &PlaySession::stateChanged};
 };
 

@@ -31,10 +31,13 @@ namespace test {
 
 MainConnection& programConnection()
 {
-    // One for the test program, as for the program: it goes with the application object.
+    // One for the test program, as for the program: it goes with the application object. Its
+    // pushes read the play session's record of the navigator's rooms.
     static QPointer<MainConnection> connection;
     if (!connection)
-        connection = lumiaro::startMainConnection(QCoreApplication::instance(), programRedDots());
+        connection = lumiaro::startMainConnection(
+            QCoreApplication::instance(), programRedDots(),
+            lumiaro::MainWindowManager::instance().playStatus());
     return *connection;
 }
 

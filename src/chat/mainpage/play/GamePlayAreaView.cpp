@@ -196,21 +196,20 @@ void GamePlayAreaView::buildUi()
     m_strategyBtn->installEventFilter(this);
     connect(m_strategyBtn, &QPushButton::clicked, this, [this] {
         ignoringFailure("攻略入口图标点击: 异常", [this] {
-            if (PlayMediaUrlService::instance().hasNew())
-                PlayMediaUrlService::instance().markConsumed();
+            if (m_play.media().hasNew())
+                m_play.media().markConsumed();
             writeLog(LogInfo, kLogTag, "攻略入口图标点击: 红点已消除");
             emit strategyIconClicked();
         });
     });
-    connect(&PlayMediaUrlService::instance(), &PlayMediaUrlService::stateChanged, this,
+    connect(&m_play.media(), &PlayMediaUrlService::stateChanged, this,
             [this] { refreshState("media_url"); });
-    connect(&PlayMediaUrlService::instance(), &PlayMediaUrlService::autoInvokeRequested, this,
-            [this] {
-                ignoringFailure("攻略入口图标自动唤起: 异常", [this] {
-                    writeLog(LogInfo, kLogTag, "攻略入口图标自动唤起触发");
-                    emit strategyIconClicked();
-                });
-            });
+    connect(&m_play.media(), &PlayMediaUrlService::autoInvokeRequested, this, [this] {
+        ignoringFailure("攻略入口图标自动唤起: 异常", [this] {
+            writeLog(LogInfo, kLogTag, "攻略入口图标自动唤起触发");
+            emit strategyIconClicked();
+        });
+    });
     for (QPushButton* small : {m_micMuteBtn, m_volumeBtn, m_strategyBtn}) {
         small->setFixedSize(dp(px::kSmall), dp(px::kSmall));
         small->setIconSize(small->size());
@@ -259,7 +258,7 @@ void GamePlayAreaView::connectSources()
         writeLog(LogWarning, kLogTag, "VyrApp 不可用，游戏进程启停将无法感知");
     connect(&game::GameListManager::instance(), &game::GameListManager::gameListUpdated, this,
             &GamePlayAreaView::onGameListUpdated);
-    connect(&PlayTimer::instance(), &PlayTimer::ticked, this, &GamePlayAreaView::onTimerTicked,
+    connect(&m_play.clock(), &PlayTimer::ticked, this, &GamePlayAreaView::onTimerTicked,
             Qt::UniqueConnection);
     connect(&play(), &buddy::BuddyPlayStatus::resourceDownloadProgress, this,
             &GamePlayAreaView::onResourceDownloadProgress);
@@ -437,7 +436,7 @@ void GamePlayAreaView::layoutCompactPlaying(int right, int top)
 
 bool GamePlayAreaView::hasStrategyMedia() const
 {
-    const PlayMediaUrlService& media = PlayMediaUrlService::instance();
+    const PlayMediaUrlService& media = m_play.media();
     return !media.videoUrl().isEmpty() || !media.imageUrl().isEmpty();
 }
 
@@ -538,7 +537,7 @@ void GamePlayAreaView::loadDisplayIcon(const QString& gameId, const QString& ico
 void GamePlayAreaView::updateCountdownText()
 {
     m_countdown->setText(m_downloading ? m_downloadText
-                                       : formatPlayDuration(PlayTimer::instance().totalSeconds()));
+                                       : formatPlayDuration(m_play.clock().totalSeconds()));
 }
 
 void GamePlayAreaView::checkDesiredWidth()
@@ -662,7 +661,7 @@ void GamePlayAreaView::updateVolumeIcon()
 
 void GamePlayAreaView::updateStrategyIcon()
 {
-    const bool red = PlayMediaUrlService::instance().hasNew();
+    const bool red = m_play.media().hasNew();
     const char* name =
         m_strategyHovered
             ? (red ? "float_mini_strategy_red_hover.png" : "float_mini_strategy_hover.png")

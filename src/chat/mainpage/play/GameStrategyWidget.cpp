@@ -81,7 +81,8 @@ void applyButtonIcon(QPushButton* button, const char* name)
 
 }
 
-GameStrategyWidget::GameStrategyWidget()
+GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
+    : m_media(pending)
 {
     // Outside the desktop's window management, as every window that floats over a game here: the
     // window alone decides where it goes, how large it is and what lies above it, and nothing
@@ -170,10 +171,10 @@ GameStrategyWidget::GameStrategyWidget()
     m_autoWakeCheck = new AutoWakeCheckBox(autoWakeBox);
     m_autoWakeCheck->setAccessibleName(QStringLiteral("自动唤起（暂未接入）"));
     m_autoWakeCheck->setFocusPolicy(Qt::NoFocus);
-    m_autoWakeCheck->setChecked(PlayMediaUrlService::instance().autoInvoke());
+    m_autoWakeCheck->setChecked(m_media.autoInvoke());
     connect(m_autoWakeCheck, &QCheckBox::clicked, this, [this] {
-        const bool value = !PlayMediaUrlService::instance().autoInvoke();
-        PlayMediaUrlService::instance().setAutoInvoke(value);
+        const bool value = !m_media.autoInvoke();
+        m_media.setAutoInvoke(value);
         writeLog(LogInfo, kLogTag, "自动唤起开关（播放窗勾选框）: %d", value ? 1 : 0);
         m_autoWakeCheck->setChecked(value);
     });

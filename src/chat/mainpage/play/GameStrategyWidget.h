@@ -27,6 +27,7 @@ namespace media {
 class VideoPlayerWidget;
 class PlaybackControlWidget;
 }
+class PlayMediaUrlService;
 class VideoControlOverlay;
 
 /// The small always-on-top window that shows the running game's strategy video or image over the
@@ -47,7 +48,8 @@ public:
     /// The radius of the window's rounded frame, and of its bottom bar's lower corners.
     static constexpr int kFrameRadius = 8;
 
-    GameStrategyWidget();
+    /// Its automatic-opening switch is that of `pending`, which must outlive it.
+    explicit GameStrategyWidget(PlayMediaUrlService& pending);
     ~GameStrategyWidget() override;
 
     bool playVideo(const QUrl& url);
@@ -129,6 +131,7 @@ private:
     void endDrag();
     bool resizable() const;
 
+    PlayMediaUrlService& m_media;
     QStackedWidget* m_stack = nullptr;
     media::VideoPlayerWidget* m_player = nullptr;
     ImageView* m_imageView = nullptr;

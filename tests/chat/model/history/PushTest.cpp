@@ -51,7 +51,7 @@ protected:
 
     ~Push() override
     {
-        lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(false);
+        play.SetPlaying(false);
         socket->destroySocket();
     }
 
@@ -89,7 +89,7 @@ protected:
     NyoWebSocketClient* socket = connection.client();
     lumiaro::buddy::BuddyPlayStatus play;
     PushDispatcher dispatcher{room, model, connection.pushes(), play, nullptr, kHangupTimeout};
-    commerce::InnerPushService notifications{connection.pushes(),
+    commerce::InnerPushService notifications{connection.pushes(), play,
                                              [this] { return room.callRunning; }};
     int frames = 0;
 };
@@ -210,7 +210,7 @@ TEST_F(Push, NotificationsForAnotherCharacterWaitWhileTheUserIsBusy)
     };
     for (const auto& [what, inCall, inPlay, url, suppressed] : cases) {
         room.callRunning = inCall;
-        lumiaro::buddy::BuddyPlayStatus::instance().SetPlaying(inPlay);
+        play.SetPlaying(inPlay);
         EXPECT_EQ(notifications.shouldSuppressPushForBotMismatch(url), suppressed) << what;
     }
 
