@@ -35,9 +35,9 @@ MainConnection& programConnection()
     // pushes read the play session's record of the navigator's rooms.
     static QPointer<MainConnection> connection;
     if (!connection)
-        connection = lumiaro::startMainConnection(
-            QCoreApplication::instance(), programRedDots(),
-            lumiaro::MainWindowManager::instance().playStatus());
+        connection =
+            lumiaro::startMainConnection(QCoreApplication::instance(), programRedDots(),
+                                         lumiaro::MainWindowManager::instance().playStatus());
     return *connection;
 }
 
