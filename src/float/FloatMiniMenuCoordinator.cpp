@@ -38,10 +38,12 @@ void guarded(const char* failure, F&& body)
 
 FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball,
                                                    const lumiaro::buddy::BuddyPlayStatus& play,
+                                                   lumiaro::game::GameListManager& games,
                                                    QObject* parent)
     : QObject(parent)
     , ball_(ball)
     , play_(play)
+    , games_(games)
 {
     if (ball) {
         connect(ball, &VyrPopupBall::minimizedChanged, this,
@@ -52,7 +54,7 @@ FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball,
     if (!view_model_)
         view_model_ = new FloatMiniMenuViewModel(this);
     if (ball && view_model_)
-        ball->setFloatMiniMenuViewModel(view_model_);
+        ball->setFloatMiniMenuViewModel(view_model_, games_);
     auto* strategy = new StrategyMediaEntry(this, play_);
     if (PopupMiniMenuBar* embedded = ball ? ball->embeddedMiniMenu() : nullptr)
         connect(embedded, &PopupMiniMenuBar::strategyIconClicked, strategy,
@@ -133,7 +135,7 @@ void FloatMiniMenuCoordinator::ensureMiniMenu()
         return;
     if (!view_model_)
         view_model_ = new FloatMiniMenuViewModel(this);
-    auto* bar = new PopupMiniMenuBar(view_model_, play_, nullptr);
+    auto* bar = new PopupMiniMenuBar(view_model_, play_, games_, nullptr);
     mini_menu_ = bar;
     bar->setFloatScale(DpiUtils::scale());
     view_model_->onMicMutedChanged(false);

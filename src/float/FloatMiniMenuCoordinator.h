@@ -19,15 +19,19 @@ class FloatAnalyticsReporter;
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace game {
+class GameListManager;
+}
 }
 
 class FloatMiniMenuCoordinator : public QObject {
     Q_OBJECT
 
 public:
-    /// `play` is the play session's record, which outlives the menu.
+    /// `play` is the play session's record and `games` the known games its play areas show; both
+    /// outlive the menu.
     FloatMiniMenuCoordinator(VyrPopupBall* ball, const lumiaro::buddy::BuddyPlayStatus& play,
-                             QObject* parent);
+                             lumiaro::game::GameListManager& games, QObject* parent);
     ~FloatMiniMenuCoordinator() override;
 
     FloatMiniMenuViewModel* viewModel() const { return view_model_; }
@@ -66,6 +70,7 @@ private:
 
     QPointer<VyrPopupBall> ball_;
     const lumiaro::buddy::BuddyPlayStatus& play_;
+    lumiaro::game::GameListManager& games_;
     QPointer<lumiaro::FloatAnalyticsReporter> analytics_;
     QPointer<PopupMiniMenuBar> mini_menu_;
     FloatMiniMenuViewModel* view_model_ = nullptr;

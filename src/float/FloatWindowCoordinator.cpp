@@ -172,7 +172,8 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
     };
     connectBall();
     hotkey_coordinator_->attachBall(popup_ball_);
-    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, session_.status(), this);
+    mini_menu_coordinator_ =
+        new ::FloatMiniMenuCoordinator(popup_ball_, session_.status(), session_.games(), this);
     mini_menu_coordinator_->setAnalytics(analytics_reporter_);
     mini_menu_coordinator_->setPageCall({[this]() -> std::optional<bool> {
                                              if (!chat_main_window_)

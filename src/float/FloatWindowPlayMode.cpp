@@ -280,7 +280,7 @@ bool FloatWindowCoordinator::isGameStillRunning(const QString& gameId)
 
 QString FloatWindowCoordinator::DetectRunningGameIdRealtime()
 {
-    const QList<game::GameCardData> cards = game::GameListManager::instance().getAllCardData();
+    const QList<game::GameCardData> cards = session_.games().getAllCardData();
     writeLog(LogInfo, kTag, "DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=%d",
              int(cards.size()));
     for (const game::GameCardData& card : cards) {

@@ -258,6 +258,7 @@ void MainWindowManager::resetForTests()
     m_shutDown = false;
     m_roomKit = ownRoomPageKit();
     m_play = nullptr;
+    m_games = nullptr;
 }
 
 void MainWindowManager::showToast(const QString& text)
@@ -351,7 +352,9 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         if (!m_roomKit.create)
             return static_cast<QWidget*>(nullptr);
         // The pages before were let go just now: the room they borrowed goes after them.
-        m_rooms->open(m_connection, playStatus())->setRedDots(m_redDots);
+        ChatRoomViewModel* opened = m_rooms->open(m_connection, playStatus());
+        opened->setRedDots(m_redDots);
+        opened->setGames(m_games);
         m_room = m_roomKit.create(room, parent);
         return m_room ? m_room->pageWidget() : nullptr;
     });

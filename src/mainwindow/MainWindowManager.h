@@ -22,6 +22,9 @@ namespace lumiaro {
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace game {
+class GameListManager;
+}
 
 class ChatRoomViewModel;
 class CurrentChatRoom;
@@ -51,6 +54,10 @@ public:
     /// The play session's record that the rooms and their pages read; app/ hands it down at
     /// start-up, before the first room opens. It outlives the navigator's rooms.
     void setPlayStatus(buddy::BuddyPlayStatus& play) { m_play = &play; }
+    /// The known games that each room gives its pages; app/ hands them down at start-up, before
+    /// the first room opens. They outlive the navigator's rooms. Without them a room reads a list
+    /// of its own.
+    void setGames(game::GameListManager& games) { m_games = &games; }
     /// The unread markers that each room and its page show; app/ hands them down at start-up,
     /// before the first room opens. They outlive the navigator's rooms.
     void setRedDots(RedDotService& dots);
@@ -64,8 +71,8 @@ public:
     /// Before the application object goes: nothing of the window may outlive it.
     void shutdown();
     /// As in a new process: the window torn down, the program's own room pages back in place of
-    /// any that `setRoomPageKit` gave, no play record handed, and a host window may be made again
-    /// after `shutdown`. For tests that run several cases in one process.
+    /// any that `setRoomPageKit` gave, no play record or games handed, and a host window may be
+    /// made again after `shutdown`. For tests that run several cases in one process.
     void resetForTests();
 
     /// The analytics session of a page; empty without a host window.
@@ -168,6 +175,7 @@ private:
     CurrentChatRoom* m_rooms = nullptr;
     QPointer<MainConnection> m_connection;
     buddy::BuddyPlayStatus* m_play = nullptr;
+    game::GameListManager* m_games = nullptr;
     QPointer<RedDotService> m_redDots;
     mutable std::unique_ptr<buddy::BuddyPlayStatus> m_ownPlay;
     QPointer<QWidget> m_chatPage;

@@ -128,7 +128,8 @@ bool passTheNoviceTutorial(RealPointer& pointer, const QString& shotName)
     return test::waitUntil([&] { return !watched || !watched->isVisible(); });
 }
 
-ShownChatPage::ShownChatPage(const QString& agentId, QSize size)
+ShownChatPage::ShownChatPage(const QString& agentId, QSize size,
+                             lumiaro::game::GameListManager* games)
 {
     window.setWindowFlag(Qt::FramelessWindowHint);
     window.setGeometry(QRect(QPoint(0, 0), size));
@@ -137,6 +138,7 @@ ShownChatPage::ShownChatPage(const QString& agentId, QSize size)
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id(agentId.toStdString());
     viewModel.setRedDots(&test::programRedDots());
+    viewModel.setGames(games);
     page = new lumiaro::ChatMainPage(room, &viewModel, &window);
     layout->addWidget(page);
     window.show();

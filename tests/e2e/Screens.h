@@ -14,6 +14,9 @@ class RealPointer;
 
 namespace lumiaro {
 class ChatMainPage;
+namespace game {
+class GameListManager;
+}
 }
 
 #include <filesystem>
@@ -51,9 +54,11 @@ public:
 bool passTheNoviceTutorial(RealPointer& pointer, const QString& shotName = {});
 
 /// The chat page of `agentId` over a room and a main connection of its own, filling a frameless
-/// window of `size` at the screen's top left, shown.
+/// window of `size` at the screen's top left, shown. Its games card and play area list `games`
+/// when given, else a list of the room's own.
 struct ShownChatPage {
-    ShownChatPage(const QString& agentId, QSize size);
+    ShownChatPage(const QString& agentId, QSize size,
+                  lumiaro::game::GameListManager* games = nullptr);
 
     MainConnection connection;
     /// The play session's record that the room and its page read.

@@ -65,14 +65,15 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     test::LocalServer server;
     test::startProgramSession(QStringLiteral("d-settings"));
     ASSERT_TRUE(test::signIn(server).first);
+    lumiaro::game::GameListManager games;
     lumiaro::settings::SettingsHost::instance().setHooks(
-        {.hotkeyBinding = [](lumiaro::HotkeyId id) { return UserConfig::getShortcut(id); }});
-    auto& games = lumiaro::game::GameListManager::instance();
+        {.hotkeyBinding = [](lumiaro::HotkeyId id) { return UserConfig::getShortcut(id); },
+         .games = &games});
     QSignalSpy listed(&games, &lumiaro::game::GameListManager::gameListUpdated);
     games.fetchAndUpdate();
     ASSERT_TRUE(test::waitUntil([&] { return listed.count() > 0; }));
 
-    tour::ShownChatPage shown(kLin, QSize(1920, 1080));
+    tour::ShownChatPage shown(kLin, QSize(1920, 1080), &games);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
     lumiaro::ChatMainPage* page = shown.page;
 

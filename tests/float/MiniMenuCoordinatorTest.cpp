@@ -65,7 +65,8 @@ TEST_F(MiniMenuCoordinator, PlacesTheStandaloneBarAtItsStoredSpotOrTheDefault)
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     FloatMiniMenuViewModel vm;
     const lumiaro::buddy::BuddyPlayStatus play;
-    PopupMiniMenuBar bar(&vm, play, nullptr);
+    lumiaro::game::GameListManager games;
+    PopupMiniMenuBar bar(&vm, play, games, nullptr);
     struct Case {
         const char* stored;
         QPoint expected;
@@ -88,10 +89,11 @@ TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
 {
     store(QStringLiteral("200|300"));
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
-    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, nullptr);
     ASSERT_TRUE(ball.embeddedMiniMenu());
     EXPECT_TRUE(ball.embeddedMiniMenu()->embedded());
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
@@ -111,8 +113,9 @@ TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
 TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
-    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     EXPECT_FALSE(coordinator.miniMenu()->isVisible());
     QSignalSpy hangup(&ball, &VyrPopupBall::hangupButtonClicked);
@@ -136,8 +139,9 @@ TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
 TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
-    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
     // The page's call, whose state reaches the ball as the float window passes it on.
@@ -178,8 +182,9 @@ TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
 TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
-    FloatMiniMenuCoordinator coordinator(&ball, play, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
     ball.model()->setVoiceChangerActive(true);

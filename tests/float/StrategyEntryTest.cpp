@@ -6,6 +6,7 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
+#include "game/detect/GameListManager.h"
 #include "platform/desktop/WindowStacking.h"
 
 #include <gtest/gtest.h>
@@ -78,8 +79,9 @@ protected:
 
     QTemporaryDir folder;
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
-    FloatMiniMenuCoordinator coordinator{&ball, play, nullptr};
+    FloatMiniMenuCoordinator coordinator{&ball, play, games, nullptr};
     StrategyMediaEntry* entry = nullptr;
 };
 

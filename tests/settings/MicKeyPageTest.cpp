@@ -46,15 +46,10 @@ protected:
     {
         SettingsSyncService::instance().resetForTests();
         signIn();
-        GameListManager::instance().updateCache(
-            {game(1, "一号", true), game(7, "七号", true), game(9, "九号", false)});
+        games.updateCache({game(1, "一号", true), game(7, "七号", true), game(9, "九号", false)});
         SyncedSettings::setGameIdSource([] { return QStringList{"1", "7", "9"}; });
     }
-    ~MicKeyPage() override
-    {
-        SyncedSettings::setGameIdSource({});
-        GameListManager::instance().updateCache({});
-    }
+    ~MicKeyPage() override { SyncedSettings::setGameIdSource({}); }
 
     SettingsShortcutItem* slotOf(const SettingsMicKeyContent& content, int row, int slot)
     {
@@ -62,6 +57,7 @@ protected:
     }
 
     FakeSettingsHost host;
+    GameListManager games;
 };
 
 }
@@ -69,7 +65,7 @@ protected:
 TEST_F(MicKeyPage, ShowsTheGamesWithAnIconAndTwoSlotsForTheFirstGame)
 {
     UserConfig::setMicKeys("1", lumiaro::fromSyncedString("F8"));
-    SettingsMicKeyContent content;
+    SettingsMicKeyContent content{&games};
     ASSERT_EQ(content.rows().size(), 2);
     EXPECT_EQ(content.rows()[0]->gameId(), "1");
     EXPECT_EQ(content.rows()[0]->slotFields().size(), 2);
@@ -85,7 +81,7 @@ TEST_F(MicKeyPage, AKeyRoundTripsThroughThePageAndTheServer)
     UserConfig::setMicKeys("1", lumiaro::fromSyncedString("F8"));
     testing_support::LogCapture log;
     {
-        SettingsMicKeyContent content;
+        SettingsMicKeyContent content{&games};
         emit slotOf(content, 0, 1)->mouseSideButtonChanged(1);
     }
     // Confirmed, so that the download below is not weighed against a change on its way.
@@ -106,7 +102,7 @@ TEST_F(MicKeyPage, AKeyRoundTripsThroughThePageAndTheServer)
     SettingsSyncService::instance().fetchFromServer([&](bool ok) { fetched = ok; });
     ASSERT_TRUE(test::waitUntil([&] { return fetched.has_value(); }));
     ASSERT_EQ(fetched, true);
-    SettingsMicKeyContent content;
+    SettingsMicKeyContent content{&games};
     EXPECT_EQ(slotOf(content, 0, 0)->keySequence(), QKeySequence(Qt::Key_F8));
     EXPECT_EQ(slotOf(content, 0, 1)->displayText(), QStringLiteral("鼠标4"));
 }
@@ -115,7 +111,7 @@ TEST_F(MicKeyPage, AChangeKeepsTheSlotsNotShownAndClearingLeavesAnEmptySlot)
 {
     UserConfig::setMicKeys("7", lumiaro::fromSyncedString(synced("B？Mouse5？Ctrl+Q")));
     UserConfig::setMicKeys("1", lumiaro::fromSyncedString(synced("F8？Mouse4")));
-    SettingsMicKeyContent content;
+    SettingsMicKeyContent content{&games};
     emit slotOf(content, 1, 0)->keySequenceChanged(QKeySequence(Qt::Key_T));
     EXPECT_EQ(lumiaro::toSyncedString(UserConfig::getMicKeys("7")), synced("T？Mouse5？Ctrl+Q"));
     emit slotOf(content, 0, 0)->keySequenceCleared();
@@ -125,7 +121,7 @@ TEST_F(MicKeyPage, AChangeKeepsTheSlotsNotShownAndClearingLeavesAnEmptySlot)
 TEST_F(MicKeyPage, ReArmsTheWatchedKeysOnlyForTheRunningGame)
 {
     host.watchedGame = "1";
-    SettingsMicKeyContent content;
+    SettingsMicKeyContent content{&games};
     emit slotOf(content, 1, 0)->keySequenceChanged(QKeySequence(Qt::Key_G));
     EXPECT_TRUE(host.watchCalls.isEmpty());
     emit slotOf(content, 0, 0)->keySequenceChanged(QKeySequence(Qt::Key_H));
@@ -136,9 +132,9 @@ TEST_F(MicKeyPage, ReArmsTheWatchedKeysOnlyForTheRunningGame)
 
 TEST_F(MicKeyPage, RebuildsItsRowsWhenTheGameListChanges)
 {
-    SettingsMicKeyContent content;
+    SettingsMicKeyContent content{&games};
     ASSERT_EQ(content.rows().size(), 2);
-    GameListManager::instance().updateCache({game(7, "七号", true)});
+    games.updateCache({game(7, "七号", true)});
     ASSERT_EQ(content.rows().size(), 1);
     EXPECT_EQ(content.rows()[0]->gameId(), "7");
 }

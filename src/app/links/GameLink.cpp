@@ -13,13 +13,15 @@ namespace lumiaro {
 
 GameLinks linkGames(VyrApp& app, buddy::BuddyPlayStatus& play)
 {
-    game::GameListManager& games = game::GameListManager::instance();
+    // The program's one list; it stays until the process ends, after every screen that reads it.
+    static game::GameListManager games;
     auto* watch = new game::HostGameWatch(games, &app);
     auto* session = new PlaySession(play, games, &app);
-    play.setGameLookup({[&games] { return buddy::findRunningGameId(games); },
-                        [&games] { return buddy::firstListedGameId(games); }});
+    play.setGameLookup({[] { return buddy::findRunningGameId(games); },
+                        [] { return buddy::firstListedGameId(games); }});
     // The rooms and their pages read the session's record that the owner was made over.
     MainWindowManager::instance().setPlayStatus(session->status());
+    MainWindowManager::instance().setGames(games);
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, watch,
                      [watch] { watch->start(); });
     QObject::connect(watch, &game::HostGameWatch::gameProcessStarted, session,

@@ -99,6 +99,7 @@ void linkSettings(QObject& app, const SettingsLinks& links)
         .pageSessionId =
             [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); },
         .logout = [] { LoginCoordinator::instance().triggerLogout(true); },
+        .games = links.games,
     };
     if (FloatWindowCoordinator* coordinator = links.floatWindow) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);

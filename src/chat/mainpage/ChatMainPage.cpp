@@ -190,7 +190,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     connectVoice();
     m_playFlow = new PlayFlow(this);
     m_playFlow->connectEnergyPrompts(m_viewModel);
-    m_playArea = new GamePlayAreaView(m_viewModel->playStatus(), this);
+    m_playArea = new GamePlayAreaView(m_viewModel->playStatus(), m_viewModel->games(), this);
     m_games->card()->setPlayArea(m_playArea);
     connect(m_games->card(), &MainGamesCard::settingsRequested, this,
             &ChatMainPage::settingsRequested);
@@ -405,7 +405,7 @@ void ChatMainPage::buildMainArea()
             [this] { toast(this, QStringLiteral("功能准备中，敬请期待")); });
     input->raise();
     m_aiTag->raise();
-    m_games = new PageGames(this, m_viewModel->playStatus());
+    m_games = new PageGames(this, m_viewModel->playStatus(), m_viewModel->games());
     m_games->setAgentId(m_agentId);
 
     m_botPanels = new chatpage::BotPanels(this);

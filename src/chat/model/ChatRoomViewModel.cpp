@@ -10,6 +10,7 @@
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "game/detect/GameListManager.h"
 #include "mailbox/RedDotService.h"
 #include "net/MainConnection.h"
 #include "net/NyoPbRequest.h"
@@ -133,6 +134,15 @@ void ChatRoomViewModel::setRedDots(RedDotService* dots)
 RedDotService* ChatRoomViewModel::redDots() const
 {
     return m_redDots.data();
+}
+
+game::GameListManager& ChatRoomViewModel::games() const
+{
+    if (m_games)
+        return *m_games;
+    if (!m_ownGames)
+        m_ownGames = std::make_unique<game::GameListManager>();
+    return *m_ownGames;
 }
 
 NyoWebSocketClient* ChatRoomViewModel::mainWsClient() const

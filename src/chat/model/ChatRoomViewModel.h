@@ -31,6 +31,9 @@ namespace lumiaro {
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace game {
+class GameListManager;
+}
 
 class ChatStreamSender;
 class MessageListModel;
@@ -114,6 +117,10 @@ public:
     /// Without one the room and its pages leave the markers alone.
     void setRedDots(RedDotService* dots);
     RedDotService* redDots() const;
+    /// The known games that its pages list and start; set once by whoever opens the room, before
+    /// its pages are built. It outlives the room. Without one the room reads a list of its own.
+    void setGames(game::GameListManager* games) { m_games = games; }
+    game::GameListManager& games() const;
     /// The main connection's client; null without a connection.
     NyoWebSocketClient* mainWsClient() const;
     const QString& reqId() const;
@@ -188,6 +195,8 @@ private:
 
     buddy::BuddyPlayStatus& m_play;
     QPointer<RedDotService> m_redDots;
+    game::GameListManager* m_games = nullptr;
+    mutable std::unique_ptr<game::GameListManager> m_ownGames;
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;

@@ -33,6 +33,9 @@ class AvatarPanelView;
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace game {
+class GameListManager;
+}
 class ExpandedControlPanelView;
 class FrameAnimationController;
 class VyrLive2DPet;
@@ -75,8 +78,10 @@ public:
     /// The part of the window that takes pointer input, in window coordinates.
     QRegion inputRegion() const { return input_region_; }
 
-    /// Builds the mini menu bar inside the panel over the shared mini menu state.
-    void setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model);
+    /// Builds the mini menu bar inside the panel over the shared mini menu state; its play area
+    /// shows its game out of `games`, which outlives the ball.
+    void setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
+                                   lumiaro::game::GameListManager& games);
     PopupMiniMenuBar* embeddedMiniMenu() const;
 
     /// The speech bubbles beside the minimized ball: `text` of `role` (a `SpeakingState`) shows
@@ -212,7 +217,7 @@ private:
     void takeRemoteMaxBg(const QPixmap& picture);
     void presentWindow();
     void setTimersRunning(bool running);
-    void createEmbeddedMiniMenu();
+    void createEmbeddedMiniMenu(lumiaro::game::GameListManager& games);
     bool embeddedMiniMenuHovered(int margin) const;
     void ensureMiniBot();
     /// Puts the speaker of `slot` beside the docked avatar.

@@ -24,7 +24,8 @@ PopupMiniMenuBar* VyrPopupBall::embeddedMiniMenu() const
     return embedded_mini_menu_;
 }
 
-void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model)
+void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
+                                             lumiaro::game::GameListManager& games)
 {
     if (!view_model) {
         writeLog(LogWarning, kTag, "setFloatMiniMenuViewModel: skip view_model=%p embedded=%p",
@@ -44,7 +45,7 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model)
     updateInputPlaceholder();
     if (embedded_mini_menu_)
         return;
-    createEmbeddedMiniMenu();
+    createEmbeddedMiniMenu(games);
     PopupMiniMenuBar* bar = embedded_mini_menu_;
     writeLog(LogInfo, kTag,
              "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
@@ -63,9 +64,9 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model)
     }
 }
 
-void VyrPopupBall::createEmbeddedMiniMenu()
+void VyrPopupBall::createEmbeddedMiniMenu(lumiaro::game::GameListManager& games)
 {
-    auto* bar = new PopupMiniMenuBar(mini_menu_view_model_, play_, expanded_panel_);
+    auto* bar = new PopupMiniMenuBar(mini_menu_view_model_, play_, games, expanded_panel_);
     embedded_mini_menu_ = bar;
     expanded_panel_->setMenuWidget(bar);
     connect(bar, &PopupMiniMenuBar::toolCardExposed, this, &VyrPopupBall::toolCardExposed);

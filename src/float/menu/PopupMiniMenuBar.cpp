@@ -91,7 +91,8 @@ void paintBand(QPainter& painter, const QRect& band, double radius)
 }
 
 PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
-                                   const lumiaro::buddy::BuddyPlayStatus& play, QWidget* parent)
+                                   const lumiaro::buddy::BuddyPlayStatus& play,
+                                   lumiaro::game::GameListManager& games, QWidget* parent)
     : QWidget(parent)
     , view_model_(view_model)
     , embedded_(parent != nullptr)
@@ -104,7 +105,7 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(combined_width_, combined_height_);
 
-    play_area_ = new lumiaro::GamePlayAreaView(play, this);
+    play_area_ = new lumiaro::GamePlayAreaView(play, games, this);
     play_area_->setScaleOverride(float_scale_);
     play_area_->setAlignBand(1, 1);
     play_area_->setCompactMode(true);

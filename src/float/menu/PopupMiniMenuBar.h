@@ -21,6 +21,9 @@ class GamePlayAreaView;
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace game {
+class GameListManager;
+}
 class VolumeSliderPopup;
 }
 
@@ -37,9 +40,11 @@ public:
     static constexpr int kHoverMs = 50;
     static constexpr int kTopmostMs = 2000;
 
-    /// Its play area shows the play session of `play`, which outlives the bar.
+    /// Its play area shows the play session of `play` and its game out of `games`; both outlive
+    /// the bar.
     PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
-                     const lumiaro::buddy::BuddyPlayStatus& play, QWidget* parent);
+                     const lumiaro::buddy::BuddyPlayStatus& play,
+                     lumiaro::game::GameListManager& games, QWidget* parent);
     ~PopupMiniMenuBar() override;
 
     void setFloatScale(double scale);

@@ -29,12 +29,6 @@ QByteArray joined(const QStringList& keys)
 
 }
 
-GameListManager& GameListManager::instance()
-{
-    static GameListManager manager;
-    return manager;
-}
-
 GameListManager::GameListManager(QObject* parent)
     : QObject(parent)
 {

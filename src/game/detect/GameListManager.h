@@ -27,10 +27,8 @@ class GameListManager : public QObject {
     Q_OBJECT
 
 public:
-    /// The program's list, which app/ takes once at start-up and hands to the play session, its
-    /// game watch and the settings; the screens still reach for it here.
-    static GameListManager& instance();
-    /// A list of its own, for a test that builds its readers with it.
+    /// app/ makes the program's one list at start-up and hands it to every reader; a test builds
+    /// a list of its own for the readers it makes.
     explicit GameListManager(QObject* parent = nullptr);
     ~GameListManager() override;
 

@@ -11,6 +11,10 @@
 #include <functional>
 #include <string>
 
+namespace lumiaro::game {
+class GameListManager;
+}
+
 namespace lumiaro::settings {
 
 /// What the settings screens need of the hubs above them: the desktop hotkeys, the float window,
@@ -41,6 +45,9 @@ public:
         std::function<std::string(int pageId)> pageSessionId;
         /// Signs the user out and shows the login again.
         std::function<void()> logout;
+        /// The known games, whose open-mic keys the settings list; it outlives the settings.
+        /// Unset, the open-mic keys page lists no game.
+        game::GameListManager* games = nullptr;
     };
 
     static SettingsHost& instance();

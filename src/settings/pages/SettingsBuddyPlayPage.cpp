@@ -66,8 +66,8 @@ SettingsBuddyPlayPage::SettingsBuddyPlayPage()
     connect(m_autoModeRow, &SettingsToggleItem::toggled, this,
             &SettingsBuddyPlayPage::onAutoGameModeToggled);
     connect(m_micKeyEntryRow, &SettingsLinkItem::clicked, this, [this] {
-        emit subPageRequested(new SettingsGuidePage(new SettingsMicKeyContent),
-                              QStringLiteral("游戏开麦键同步"));
+        auto* keys = new SettingsMicKeyContent(settings::SettingsHost::instance().hooks().games);
+        emit subPageRequested(new SettingsGuidePage(keys), QStringLiteral("游戏开麦键同步"));
     });
     connect(m_guideRow, &SettingsLinkItem::clicked, this, [this] {
         emit subPageRequested(new SettingsGuidePage(new SettingsTipsBubble),

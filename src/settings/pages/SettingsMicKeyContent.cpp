@@ -26,12 +26,14 @@ const QString kTwoKeyGame = QStringLiteral("1");
 
 }
 
-SettingsMicKeyContent::SettingsMicKeyContent(QWidget* parent)
+SettingsMicKeyContent::SettingsMicKeyContent(game::GameListManager* games, QWidget* parent)
     : SettingsGuideContent(parent)
+    , m_games(games)
 {
     rebuildRows();
-    connect(&game::GameListManager::instance(), &game::GameListManager::gameListUpdated, this,
-            &SettingsMicKeyContent::rebuildRows);
+    if (m_games)
+        connect(m_games, &game::GameListManager::gameListUpdated, this,
+                &SettingsMicKeyContent::rebuildRows);
 }
 
 int SettingsMicKeyContent::slotCount(const QString& gameId)
@@ -63,7 +65,9 @@ void SettingsMicKeyContent::rebuildRows()
 {
     qDeleteAll(m_rows);
     m_rows.clear();
-    for (const game::GameCardData& card : game::GameListManager::instance().getAllCardData()) {
+    const QList<game::GameCardData> cards =
+        m_games ? m_games->getAllCardData() : QList<game::GameCardData>{};
+    for (const game::GameCardData& card : cards) {
         if (card.permissionIcon.isEmpty())
             continue;
         auto* row = new SettingsMicKeyRow(card, card.displayName, this);

@@ -9,12 +9,18 @@ namespace lumiaro {
 
 class SettingsMicKeyRow;
 
+namespace game {
+class GameListManager;
+}
+
 /// The games' open-mic keys: a row for each game that has a permission icon. A change is
 /// stored, watched at once while that game runs, and uploaded.
 class SettingsMicKeyContent : public SettingsGuideContent {
     Q_OBJECT
 public:
-    explicit SettingsMicKeyContent(QWidget* parent = nullptr);
+    /// A row for each game of `games` that has a permission icon, and none without `games`;
+    /// `games` outlives the page.
+    explicit SettingsMicKeyContent(game::GameListManager* games, QWidget* parent = nullptr);
 
     QSize contentSize(double scale) const override;
     void applyScale(double scale) override;
@@ -28,6 +34,7 @@ public:
     static int slotCount(const QString& gameId);
 
 private:
+    game::GameListManager* m_games;
     QList<SettingsMicKeyRow*> m_rows;
     double m_scale = 1.0;
 };

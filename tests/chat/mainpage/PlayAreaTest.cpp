@@ -49,7 +49,8 @@ protected:
 
     BuddyPlayStatus play;
     QWidget host;
-    GamePlayAreaView view{play, &host};
+    game::GameListManager games;
+    GamePlayAreaView view{play, games, &host};
 };
 
 }
@@ -127,15 +128,14 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     info.set_game_id(nexo::qz::common::GameID(4));
     info.set_game_name("星弧战域");
     info.set_operate_data(R"({"process_names": [")" + image.toStdString() + R"("]})");
-    // The play area reads the program's list of games.
-    game::GameListManager& games = game::GameListManager::instance();
+    game::GameListManager games;
     games.updateCache({info});
     BuddyPlayStatus play;
     PlaySession events{play, games};
     GamePlayAreaView::setProcessStateSource(&events);
     QWidget host;
     // As the mini menu holds it, made before the game starts and told by nothing else.
-    GamePlayAreaView view(play, &host);
+    GamePlayAreaView view(play, games, &host);
     view.setScaleOverride(1.0);
     view.setCompactMode(true);
     view.setGeometry(0, 0, 360, 42);
@@ -155,8 +155,9 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
 TEST(PlayAreaCompact, MovesItsButtonsRightWhenAStrategyIsPending)
 {
     BuddyPlayStatus play;
+    game::GameListManager games;
     QWidget host;
-    GamePlayAreaView view(play, &host);
+    GamePlayAreaView view(play, games, &host);
     view.setScaleOverride(1.0);
     view.setCompactMode(true);
     view.setAlignBand(1, 1);
@@ -234,8 +235,9 @@ TEST_F(PlayArea, TheSettingsHintIsABubbleAboveTheEntryWhileThePointerIsOverIt)
 TEST(PlayAreaCompact, TheMicButtonShowsTheMenusMicStateAndAsksForTheOpposite)
 {
     const BuddyPlayStatus play;
+    game::GameListManager games;
     QWidget host;
-    GamePlayAreaView view(play, &host);
+    GamePlayAreaView view(play, games, &host);
     view.setScaleOverride(1.0);
     view.setCompactMode(true);
     view.setMicButtonEnabled(true);

@@ -3,6 +3,7 @@
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/detect/GameListManager.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ protected:
     QPushButton* send() const { return static_cast<QPushButton*>(ball.sendButton()); }
 
     lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
 };
 
@@ -126,7 +128,7 @@ TEST_F(BallChat, PlaceholderNamesThePushToTalkKey)
 TEST_F(BallChat, PlaceholderInCallModeNamesTheKeyThatEndsTheCall)
 {
     FloatMiniMenuViewModel menu;
-    ball.setFloatMiniMenuViewModel(&menu);
+    ball.setFloatMiniMenuViewModel(&menu, games);
     const QKeySequence bound = UserConfig::getShortcut(lumiaro::HotkeyId::VoiceCall);
     menu.onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
     EXPECT_EQ(input()->placeholderText(), QString::fromUtf8("点击话筒/快捷键F10结束通话"));
@@ -143,7 +145,7 @@ TEST_F(BallChat, PlaceholderInCallModeNamesTheKeyThatEndsTheCall)
 TEST_F(BallChat, TheMiniMenuAndItsPlayStripStayAboveTheInputWithTheSendButtonInside)
 {
     FloatMiniMenuViewModel menu;
-    ball.setFloatMiniMenuViewModel(&menu);
+    ball.setFloatMiniMenuViewModel(&menu, games);
     PopupMiniMenuBar* bar = ball.embeddedMiniMenu();
     ASSERT_TRUE(bar);
     const auto checkLayout = [&](const char* when) {

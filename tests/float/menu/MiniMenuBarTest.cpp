@@ -7,6 +7,7 @@
 #include "float/menu/MiniMenuPopups.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/detect/GameListManager.h"
 #include "platform/desktop/DesktopLayer.h"
 #include "support/desktop/RealPointer.h"
 #include "support/server/Wait.h"
@@ -75,7 +76,8 @@ protected:
 
     FloatMiniMenuViewModel view_model;
     lumiaro::buddy::BuddyPlayStatus play;
-    PopupMiniMenuBar bar{&view_model, play, nullptr};
+    lumiaro::game::GameListManager games;
+    PopupMiniMenuBar bar{&view_model, play, games, nullptr};
 };
 
 TEST(MiniMenuViewModel, NotifiesOnlyOnChangeAndKeepsTheEverFlags)
@@ -196,11 +198,12 @@ TEST_F(MenuBar, DraggingStoresTheSpotAndStopsBelowTheTopClearance)
 
 TEST(MenuBarEmbedded, DoesNotMoveButStillClicks)
 {
+    lumiaro::game::GameListManager games;
     QWidget host;
     host.resize(300, 100);
     FloatMiniMenuViewModel vm;
     const lumiaro::buddy::BuddyPlayStatus play;
-    auto* bar = new PopupMiniMenuBar(&vm, play, &host);
+    auto* bar = new PopupMiniMenuBar(&vm, play, games, &host);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QSignalSpy toggled(&vm, &FloatMiniMenuViewModel::toggleVoiceCall);
@@ -362,7 +365,8 @@ TEST(MiniMenuBarPlayArea, ItsMicButtonFollowsTheMenusMicrophoneAndAsksTheMenuFor
 {
     FloatMiniMenuViewModel vm;
     const lumiaro::buddy::BuddyPlayStatus play;
-    PopupMiniMenuBar bar(&vm, play, nullptr);
+    lumiaro::game::GameListManager games;
+    PopupMiniMenuBar bar(&vm, play, games, nullptr);
     QPushButton* mic = bar.playArea()->micMuteButton();
     QSignalSpy asked(&vm, &FloatMiniMenuViewModel::micMutedToggleRequested);
     const auto icon = [mic] {

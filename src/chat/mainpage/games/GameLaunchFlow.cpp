@@ -48,8 +48,9 @@ QString resolve(const game::GameLauncherEntry& launcher)
 
 }
 
-GameLaunchFlow::GameLaunchFlow(QWidget* page)
+GameLaunchFlow::GameLaunchFlow(game::GameListManager& games, QWidget* page)
     : QObject(page)
+    , m_games(games)
     , m_page(page)
 {
 }
@@ -84,7 +85,7 @@ void GameLaunchFlow::handleGameLaunch(const QString& gameId, const QString& disp
         ToastWidget::show(m_page, QStringLiteral("游戏信息不完整"), kShortToastMs);
         return;
     }
-    const auto card = game::GameListManager::instance().getCardData(gameId);
+    const auto card = m_games.getCardData(gameId);
     if (!card) {
         writeLog(LogWarning, kLogTag, "handleGameLaunch: 未找到游戏配置 gameId=%s",
                  qUtf8Printable(gameId));

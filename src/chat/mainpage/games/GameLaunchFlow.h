@@ -15,6 +15,10 @@ namespace lumiaro {
 
 class LauncherSelectDialog;
 
+namespace game {
+class GameListManager;
+}
+
 /// The chat page's way from a click on a game to its process: the checks, the choice among the
 /// installed launchers (remembered per user and game) and the launcher tool. GUI thread.
 class GameLaunchFlow : public QObject {
@@ -39,8 +43,9 @@ public:
         std::function<void(bool done)> setSkillsGuideDone;
     };
 
-    /// `page` hosts the dialogs and the launcher tools.
-    explicit GameLaunchFlow(QWidget* page);
+    /// `page` hosts the dialogs and the launcher tools; `games`, the known games that a click
+    /// names, outlives the flow.
+    GameLaunchFlow(game::GameListManager& games, QWidget* page);
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     void setAgentId(const QString& agentId) { m_agentId = agentId; }
@@ -76,6 +81,7 @@ private slots:
 private:
     void markSkillsGuideDone(bool done);
 
+    game::GameListManager& m_games;
     QWidget* m_page;
     std::pair<QString, game::GameCardData> m_pendingAfterSkills;
     Hooks m_hooks;

@@ -123,19 +123,20 @@ std::map<std::string, std::string> currentAgentReportParams()
             {"bot_name", AgentInfoManager::instance().getDisplayName(agentId).toStdString()}};
 }
 
-MainGamesCard::MainGamesCard(const buddy::BuddyPlayStatus& play, QWidget* parent)
+MainGamesCard::MainGamesCard(const buddy::BuddyPlayStatus& play, game::GameListManager& games,
+                             QWidget* parent)
     : QWidget(parent)
     , m_play(play)
+    , m_games(games)
 {
     setObjectName(QStringLiteral("mainGamesCard"));
     setFixedSize(DesignScale::Scaler(this)(kSize));
     buildUi();
     loadBackground();
     onGameListUpdated();
-    auto& games = game::GameListManager::instance();
-    connect(&games, &game::GameListManager::gameListUpdated, this,
+    connect(&m_games, &game::GameListManager::gameListUpdated, this,
             &MainGamesCard::onGameListUpdated);
-    connect(&games, &game::GameListManager::gameListFetchFailed, this,
+    connect(&m_games, &game::GameListManager::gameListFetchFailed, this,
             &MainGamesCard::onGameListFetchFailed);
     const std::string session = chatpage::chatPageSession(parent);
     reportExpose(ElementId::GameCard, PageId::BotChatPage, session, currentAgentReportParams());
@@ -318,7 +319,7 @@ void MainGamesCard::onGameListUpdated()
 
 void MainGamesCard::buildGameButtons()
 {
-    const QList<game::GameCardData> games = game::GameListManager::instance().getAllCardData();
+    const QList<game::GameCardData> games = m_games.getAllCardData();
     if (games.isEmpty()) {
         clearGameButtons();
         m_gameBtnContainer->hide();
@@ -409,7 +410,7 @@ bool MainGamesCard::eventFilter(QObject* watched, QEvent* event)
 
 void MainGamesCard::onGameListFetchFailed(const QString& reason)
 {
-    const int cached = int(game::GameListManager::instance().getAllCardData().size());
+    const int cached = int(m_games.getAllCardData().size());
     if (cached > 0) {
         writeLog(LogWarning, kLogTag, "后台游戏配置拉取失败，沿用本地缓存展示 %d 个游戏: %s",
                  cached, qUtf8Printable(reason));
@@ -426,7 +427,7 @@ void MainGamesCard::onGameListFetchFailed(const QString& reason)
 void MainGamesCard::onRetryClicked()
 {
     writeLog(LogInfo, kLogTag, "点击重试，重新拉取游戏列表");
-    game::GameListManager::instance().fetchAndUpdate();
+    m_games.fetchAndUpdate();
     m_retryBtn->hide();
     m_gameBtnContainer->hide();
 }

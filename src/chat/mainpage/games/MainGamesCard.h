@@ -14,6 +14,9 @@ namespace lumiaro {
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace game {
+class GameListManager;
+}
 
 class GamePlayAreaView;
 
@@ -27,8 +30,10 @@ public:
     static constexpr QSize kSize{400, 270};
     static constexpr int kMostButtons = 3;
 
-    /// `play` is the play session's record, which outlives the card.
-    MainGamesCard(const buddy::BuddyPlayStatus& play, QWidget* parent);
+    /// `play` is the play session's record and `games` the known games it lists; both outlive
+    /// the card.
+    MainGamesCard(const buddy::BuddyPlayStatus& play, game::GameListManager& games,
+                  QWidget* parent);
 
     /// The play area, placed in the card's top strip; the card takes it as a child and answers
     /// its start-or-stop button and its info option.
@@ -72,6 +77,7 @@ private:
     QPushButton* m_retryBtn = nullptr;
     QStringList m_builtContentKey;
     const buddy::BuddyPlayStatus& m_play;
+    game::GameListManager& m_games;
     GamePlayAreaView* m_playArea = nullptr;
     QPushButton* m_moreGamesBtn = nullptr;
     QWidget* m_moreGamesContent = nullptr;

@@ -58,13 +58,14 @@ const QString kScrollStyle = QStringLiteral(
 
 }
 
-MoreGamesDialog::MoreGamesDialog(QWidget* parent)
+MoreGamesDialog::MoreGamesDialog(game::GameListManager& games, QWidget* parent)
     : OverlayDialog(parent)
+    , m_games(games)
 {
     buildUi();
     relayout();
     rebuildItems();
-    connect(&game::GameListManager::instance(), &game::GameListManager::gameListUpdated, this,
+    connect(&m_games, &game::GameListManager::gameListUpdated, this,
             &MoreGamesDialog::rebuildItems);
     writeLog(LogInfo, kLogTag, "更多游戏弹窗打开：%d 款游戏", int(m_items.size()));
 }
@@ -183,7 +184,7 @@ void MoreGamesDialog::rebuildItems()
         item->deleteLater();
     }
     m_items.clear();
-    const QList<game::GameCardData> games = game::GameListManager::instance().getAllCardData();
+    const QList<game::GameCardData> games = m_games.getAllCardData();
     for (const game::GameCardData& card : games)
         m_items.append(
             createItem(card.gameId, card.displayName, card.iconPath, card.iconPathHover));

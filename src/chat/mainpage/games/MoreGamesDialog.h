@@ -11,13 +11,18 @@ class QScrollArea;
 
 namespace lumiaro {
 
+namespace game {
+class GameListManager;
+}
+
 /// Every known game in a scrollable grid of four columns under "陪玩清单"; a click on one tells
 /// it and closes the dialog. An overlay over the page, current with the game list.
 class MoreGamesDialog : public OverlayDialog {
     Q_OBJECT
 
 public:
-    explicit MoreGamesDialog(QWidget* parent);
+    /// `games` is the list it shows, which outlives it.
+    MoreGamesDialog(game::GameListManager& games, QWidget* parent);
 
     QList<QPushButton*> items() const { return m_items; }
 
@@ -37,6 +42,7 @@ private:
                             const QString& iconPathHover);
     void applyItemIconState(QPushButton* item, bool hovered) const;
 
+    game::GameListManager& m_games;
     QLabel* m_panel = nullptr;
     QPixmap m_panelPixmap;
     QPushButton* m_closeBtn = nullptr;

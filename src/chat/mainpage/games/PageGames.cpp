@@ -12,11 +12,13 @@
 
 namespace lumiaro {
 
-PageGames::PageGames(QWidget* page, const buddy::BuddyPlayStatus& play)
+PageGames::PageGames(QWidget* page, const buddy::BuddyPlayStatus& play,
+                     game::GameListManager& games)
     : QObject(page)
     , m_page(page)
-    , m_card(new MainGamesCard(play, page))
-    , m_launchFlow(new GameLaunchFlow(page))
+    , m_games(games)
+    , m_card(new MainGamesCard(play, games, page))
+    , m_launchFlow(new GameLaunchFlow(games, page))
 {
     m_card->setObjectName(QStringLiteral("gamesCard"));
     connect(m_card, &MainGamesCard::gameButtonClicked, m_launchFlow,
@@ -32,7 +34,7 @@ void PageGames::openMoreGames()
         m_moreGames->raise();
         return;
     }
-    m_moreGames = new MoreGamesDialog(m_page);
+    m_moreGames = new MoreGamesDialog(m_games, m_page);
     connect(m_moreGames, &MoreGamesDialog::gameClicked, m_launchFlow,
             &GameLaunchFlow::onGameSquareCardLaunchClicked);
     m_moreGames->show();
@@ -61,7 +63,7 @@ void PageGames::relayout()
 bool PageGames::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_page && event->type() == QEvent::Show)
-        game::GameListManager::instance().fetchAndUpdate();
+        m_games.fetchAndUpdate();
     return QObject::eventFilter(watched, event);
 }
 

@@ -10,6 +10,9 @@ namespace lumiaro {
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace game {
+class GameListManager;
+}
 
 class GameLaunchFlow;
 class MainGamesCard;
@@ -25,8 +28,8 @@ public:
     static constexpr int kCardLeft = 45;
     static constexpr int kCardBottom = 94;
 
-    /// The card shows the play session of `play`, which outlives it.
-    PageGames(QWidget* page, const buddy::BuddyPlayStatus& play);
+    /// The card shows the play session of `play` and lists `games`; both outlive it.
+    PageGames(QWidget* page, const buddy::BuddyPlayStatus& play, game::GameListManager& games);
 
     void setAgentId(const QString& agentId);
     void relayout();
@@ -42,6 +45,7 @@ protected:
 
 private:
     QWidget* m_page;
+    game::GameListManager& m_games;
     MainGamesCard* m_card;
     GameLaunchFlow* m_launchFlow;
     QPointer<MoreGamesDialog> m_moreGames;

@@ -81,9 +81,11 @@ QString resource(const char* name)
 
 }
 
-GamePlayAreaView::GamePlayAreaView(const buddy::BuddyPlayStatus& play, QWidget* parent)
+GamePlayAreaView::GamePlayAreaView(const buddy::BuddyPlayStatus& play, game::GameListManager& games,
+                                   QWidget* parent)
     : QWidget(parent)
     , m_play(play)
+    , m_games(games)
 {
     setObjectName(QStringLiteral("gamePlayAreaView"));
     resize(dp(px::kWidth), dp(px::kHeight));
@@ -256,7 +258,7 @@ void GamePlayAreaView::connectSources()
                 &GamePlayAreaView::onGameProcessStateChanged);
     else
         writeLog(LogWarning, kLogTag, "VyrApp 不可用，游戏进程启停将无法感知");
-    connect(&game::GameListManager::instance(), &game::GameListManager::gameListUpdated, this,
+    connect(&m_games, &game::GameListManager::gameListUpdated, this,
             &GamePlayAreaView::onGameListUpdated);
     connect(&m_play.clock(), &PlayTimer::ticked, this, &GamePlayAreaView::onTimerTicked,
             Qt::UniqueConnection);
@@ -267,7 +269,7 @@ void GamePlayAreaView::connectSources()
 void GamePlayAreaView::rescanRunningGames()
 {
     m_runningGameIds.clear();
-    const QList<game::GameCardData> cards = game::GameListManager::instance().getAllCardData();
+    const QList<game::GameCardData> cards = m_games.getAllCardData();
     QStringList names;
     for (const game::GameCardData& card : cards)
         names << card.processNames;
@@ -285,7 +287,7 @@ void GamePlayAreaView::refreshState(const char* reason)
 {
     const bool playing = play().playing();
     const QString sessionGame = play().currentGameId();
-    const QList<game::GameCardData> cards = game::GameListManager::instance().getAllCardData();
+    const QList<game::GameCardData> cards = m_games.getAllCardData();
     QString display;
     const bool listed = std::any_of(cards.begin(), cards.end(),
                                     [&](const auto& card) { return card.gameId == sessionGame; });
@@ -324,7 +326,7 @@ void GamePlayAreaView::applyState()
     if (m_state != PlayAreaState::Idle && !m_displayGameId.isEmpty()) {
         m_lastIconGameId = m_displayGameId;
         m_gameIcon->clear();
-        const auto card = game::GameListManager::instance().getCardData(m_displayGameId);
+        const auto card = m_games.getCardData(m_displayGameId);
         if (card && !card->iconPath.isEmpty())
             loadDisplayIcon(m_displayGameId, card->iconPath);
     }

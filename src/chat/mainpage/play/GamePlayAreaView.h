@@ -18,6 +18,9 @@ namespace lumiaro {
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace game {
+class GameListManager;
+}
 
 class PlaySession;
 class PlayAreaMicSource;
@@ -34,8 +37,9 @@ class GamePlayAreaView : public QWidget {
 public:
     static constexpr int kPendingMs = 8000;
 
-    /// Shows the play session of `play`, which outlives the view.
-    GamePlayAreaView(const buddy::BuddyPlayStatus& play, QWidget* parent);
+    /// Shows the play session of `play` and its game out of `games`; both outlive the view.
+    GamePlayAreaView(const buddy::BuddyPlayStatus& play, game::GameListManager& games,
+                     QWidget* parent);
 
     /// The page's answers to the game processes; they tell every play area made afterwards that
     /// a known game started or ended. The application sets them once.
@@ -118,6 +122,7 @@ private:
 
     PlayAreaState m_state = PlayAreaState::Idle;
     const buddy::BuddyPlayStatus& m_play;
+    game::GameListManager& m_games;
     bool m_compact = false;
     int m_pillCenterY = 50;
     bool m_pillBackgroundVisible = true;

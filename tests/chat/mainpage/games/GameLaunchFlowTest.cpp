@@ -89,6 +89,8 @@ protected:
 
     QString scratch(const QString& name) const { return m_prefix + "/" + name; }
 
+    /// The known games that the page's card, dialog and flow read.
+    game::GameListManager gameList;
     QWidget page;
 
 private:
@@ -153,9 +155,9 @@ TEST_F(Launching, TwoInstalledLaunchersAreOfferedAndTheChoiceIsRememberedPerUser
          "registry_path": "HKCU\\Software\\Corvane\\Vexora", "registry_value": "InstallPath",
          "relative_path": "Vexora.exe"},
         {"id": "absent", "process_name": "absent.exe"}]})";
-    game::GameListManager::instance().updateCache({gameInfo(4, "星弧战域", data)});
+    gameList.updateCache({gameInfo(4, "星弧战域", data)});
 
-    GameLaunchFlow flow(&page);
+    GameLaunchFlow flow(gameList, &page);
     QStringList noted;
     flow.setHooks({.noteLaunchIntent = [&noted](const QString& id) { noted << id; }});
     flow.handleGameLaunch("4", "星弧战域");
@@ -200,9 +202,9 @@ TEST_F(Launching, WithNoLauncherFoundTheUserPicksOne)
     const std::string data =
         R"({"process_names": ["picked-)" + std::to_string(::getpid())
         + R"(.exe"], "launchers": [{"id": "absent", "process_name": "absent.exe"}]})";
-    game::GameListManager::instance().updateCache({gameInfo(3, "CS2", data)});
+    gameList.updateCache({gameInfo(3, "CS2", data)});
 
-    GameLaunchFlow flow(&page);
+    GameLaunchFlow flow(gameList, &page);
     flow.setPickers(
         {[picked](const QString&, const QString&, const QString&) { return picked; }, {}});
     QSignalSpy finished(&flow, &GameLaunchFlow::launchFinished);
@@ -218,7 +220,7 @@ TEST_F(Launching, WithNoLauncherFoundTheUserPicksOne)
 TEST_F(Launching, RefusesAnIncompleteOrUnknownGame)
 {
     testing_support::LogCapture log;
-    GameLaunchFlow flow(&page);
+    GameLaunchFlow flow(gameList, &page);
     QSignalSpy finished(&flow, &GameLaunchFlow::launchFinished);
     flow.onGameSquareCardLaunchClicked("", "CS2");
     flow.handleGameLaunch("3", "");
@@ -267,11 +269,10 @@ TEST(LauncherChoice, NamesALauncherWhoseIconCannotBeHad)
 
 TEST_F(Launching, TheCardShowsAtMostThreeGamesAndTellsTheOneClicked)
 {
-    game::GameListManager::instance().updateCache(
-        {gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", ""), gameInfo(4, "星弧战域", ""),
-         gameInfo(5, "影之刃零", "")});
+    gameList.updateCache({gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", ""),
+                          gameInfo(4, "星弧战域", ""), gameInfo(5, "影之刃零", "")});
     const lumiaro::buddy::BuddyPlayStatus play;
-    MainGamesCard card(play, &page);
+    MainGamesCard card(play, gameList, &page);
     card.show();
     ASSERT_EQ(card.gameButtons().size(), 3);
     EXPECT_TRUE(card.moreGamesButton()->isVisible());
@@ -291,10 +292,9 @@ TEST_F(Launching, TheCardShowsAtMostThreeGamesAndTellsTheOneClicked)
 
 TEST_F(Launching, TheCardsGameButtonsFollowTheWindowsScale)
 {
-    game::GameListManager::instance().updateCache(
-        {gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", "")});
+    gameList.updateCache({gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", "")});
     const lumiaro::buddy::BuddyPlayStatus play;
-    MainGamesCard card(play, &page);
+    MainGamesCard card(play, gameList, &page);
     card.show();
     ASSERT_EQ(card.gameButtons().size(), 2);
     EXPECT_EQ(card.gameButtons().at(0)->size(), QSize(67, 87));
@@ -325,8 +325,8 @@ TEST_F(Launching, TheMoreGamesGridGrowsByRowsOfFour)
         std::vector<nexo::qz::common::GameInfo> list;
         for (int id = 1; id <= games; ++id)
             list.push_back(gameInfo(id, "game " + std::to_string(id), ""));
-        game::GameListManager::instance().updateCache(list);
-        MoreGamesDialog dialog(&page);
+        gameList.updateCache(list);
+        MoreGamesDialog dialog(gameList, &page);
         dialog.show();
         const QWidget* grid = dialog.findChild<QScrollArea*>()->widget();
         EXPECT_EQ(grid->size(), QSize(px(550), gridHeight)) << games;
@@ -341,11 +341,11 @@ TEST_F(Launching, TheMoreGamesGridGrowsByRowsOfFour)
 
 TEST_F(Launching, TheMoreGamesDialogListsEveryGameOnceAndHandsOnTheOneClicked)
 {
-    game::GameListManager::instance().updateCache(
-        {gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", ""), gameInfo(4, "星弧战域", ""),
-         gameInfo(5, "影之刃零", ""), gameInfo(6, "原神", "")});
+    gameList.updateCache({gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", ""),
+                          gameInfo(4, "星弧战域", ""), gameInfo(5, "影之刃零", ""),
+                          gameInfo(6, "原神", "")});
     const lumiaro::buddy::BuddyPlayStatus play;
-    PageGames games(&page, play);
+    PageGames games(&page, play, gameList);
     // The user turns down the manual pick that follows, with no launcher found.
     games.launchFlow()->setPickers(
         {[](const QString&, const QString&, const QString&) { return QString(); },
