@@ -25,6 +25,7 @@
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
 #include "audio/devices/AudioDeviceWatcher.h"
+#include "commerce/CommerceService.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
 #include "game/BuddyPlayStatus.h"
@@ -131,7 +132,9 @@ bool VyrApp::startup()
     m_redDots = std::make_unique<RedDotService>();
     // The play session's record, taken once here and handed down to whoever reads it.
     lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
-    m_mainConnection = lumiaro::startMainConnection(this, *m_redDots, play);
+    m_commerce = std::make_unique<CommerceService>(play);
+    CommerceService::setProgramService(m_commerce.get());
+    m_mainConnection = lumiaro::startMainConnection(this, *m_redDots, *m_commerce, play);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
     m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens, play);
     lumiaro::linkLoginFlow(*m_redDots);
@@ -142,7 +145,7 @@ bool VyrApp::startup()
     lumiaro::linkGameVision(this, m_pbzReceiver.get(), play);
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins();
-    lumiaro::linkCommerce();
+    lumiaro::linkCommerce(*m_commerce);
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
     lumiaro::linkMailbox(*m_mailbox, *m_redDots);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class CommerceService;
 class MailboxService;
 class MainConnection;
 class RedDotService;
@@ -78,6 +79,7 @@ private:
     QPointer<QWidget> m_serviceNotice;
     // The feature services that app/ hands down. They go with the application object's members,
     // while the application still lives: their sockets, captures and engines are Qt objects.
+    std::unique_ptr<CommerceService> m_commerce;
     std::unique_ptr<RedDotService> m_redDots;
     std::unique_ptr<MailboxService> m_mailbox;
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;

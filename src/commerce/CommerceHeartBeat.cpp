@@ -109,7 +109,7 @@ void CommerceService::sendHeartBeat(common::CommerceHeartBeatType type)
         writeLog(LogWarning, kTag, "sendHeartBeat: CommerceWS 未连接，跳过 type=%d", number);
         return;
     }
-    const QString kelvoSessionId = lumiaro::buddy::BuddyPlayStatus::instance().gameSessionId();
+    const QString kelvoSessionId = m_play.gameSessionId();
     const QString agentId = UserConfig::getCurrentAgentId();
 
     e_commerce_proxy::HeartBeatReq body;

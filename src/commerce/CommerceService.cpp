@@ -2,6 +2,7 @@
 
 #include "commerce/CommerceReply.h"
 #include "core/log/Log.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/NyoPbRequest.h"
 #include "net/UserSession.h"
 #include "proto/commerce_proxy.pb.h"
@@ -12,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRandomGenerator64>
 #include <QTimer>
 
@@ -54,14 +56,33 @@ using commerce::detail::pairs;
 
 const QString CommerceService::energyExhaustedText = QStringLiteral("能量不足，角色将无法与你互动");
 
-CommerceService* CommerceService::instance()
+namespace {
+
+QPointer<CommerceService>& programService()
 {
-    static CommerceService* service = new CommerceService;
+    static QPointer<CommerceService> service;
     return service;
 }
 
-CommerceService::CommerceService()
-    : m_pbRequest(new NyoPbRequest(this))
+}
+
+CommerceService* CommerceService::instance()
+{
+    QPointer<CommerceService>& service = programService();
+    if (!service)
+        service = new CommerceService(lumiaro::buddy::BuddyPlayStatus::instance());
+    return service;
+}
+
+void CommerceService::setProgramService(CommerceService* service)
+{
+    programService() = service;
+}
+
+CommerceService::CommerceService(const lumiaro::buddy::BuddyPlayStatus& play, QObject* parent)
+    : QObject(parent)
+    , m_play(play)
+    , m_pbRequest(new NyoPbRequest(this))
 {
     qRegisterMetaType<commerce::PrivilegeInfos>("commerce::PrivilegeInfos");
 }

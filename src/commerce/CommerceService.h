@@ -16,6 +16,10 @@ class NyoPbRequest;
 class NyoWebSocketClient;
 class QTimer;
 
+namespace lumiaro::buddy {
+class BuddyPlayStatus;
+}
+
 namespace nexo::qz::common {
 class ConsumeQualifyContent;
 enum CommerceHeartBeatType : int;
@@ -27,8 +31,8 @@ class GetConsumeRecordsRsp;
 }
 
 /// The client of the commerce service: the wallet, the shop's catalogues, orders, records and the
-/// heartbeat on its own socket. Every request is signed. One instance lives until the process
-/// ends; every call, callback and signal belongs to the GUI thread.
+/// heartbeat on its own socket. Every request is signed. The application makes the one the program
+/// uses and hands it down; every call, callback and signal belongs to the GUI thread.
 ///
 /// Failures come as (code, message): the server's `fun_ret` for a refusal, -1 for an empty or
 /// unreadable answer or nobody signed in, else the request layer's code.
@@ -47,7 +51,15 @@ public:
     static constexpr int kHeartBeatLongestSeconds = 24 * 60 * 60;
     static constexpr int kRecordPageSize = 10;
 
+    /// The heartbeat names the play session of `play`, which outlives the service.
+    explicit CommerceService(const lumiaro::buddy::BuddyPlayStatus& play,
+                             QObject* parent = nullptr);
+
+    /// The program's service, for the callers that are not handed one yet: the one installed by
+    /// `setProgramService`, else one made on first use over the program's play record.
     static CommerceService* instance();
+    /// Makes `service` the one `instance()` gives while it lives.
+    static void setProgramService(CommerceService* service);
 
     /// The text of the template with its four fields filled, followed by `pairs` as they stand.
     /// The values in `pairs` are never read for fields.
@@ -174,8 +186,6 @@ private slots:
     void onCommerceWsBinaryReceived(const QByteArray& msg);
 
 private:
-    CommerceService();
-
     void tryFetchPrivilegeInfosForEnsure();
     void onEnsureSucceeded(const commerce::PrivilegeInfos& infos);
     void onEnsureFailed(int code, const QString& message);
@@ -185,6 +195,7 @@ private:
     void startCashPay(const std::map<std::string, std::string>& params,
                       std::function<void()> onSuccess, Failure onFailure);
 
+    const lumiaro::buddy::BuddyPlayStatus& m_play;
     NyoPbRequest* m_pbRequest;
     commerce::PrivilegeInfos m_cachedPrivilegeInfos;
     bool m_privilegeInfosLoaded = false;

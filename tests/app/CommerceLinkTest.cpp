@@ -4,6 +4,7 @@
 #include "commerce/views/EnergyExchangeDialog.h"
 #include "commerce/views/membership/MembershipOpener.h"
 #include "commerce/views/membership/MembershipWindow.h"
+#include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/skin/DailySkinManager.h"
@@ -29,9 +30,11 @@ constexpr char kSkinAgent[] = "Af1d04e04a3c44a1c390424542794072c";
 
 TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
 {
-    lumiaro::linkCommerce();
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService service(play);
+    lumiaro::linkCommerce(service);
     signIn();
-    CommerceService* commerce = CommerceService::instance();
+    CommerceService* commerce = &service;
     auto& login = lumiaro::LoginCoordinator::instance();
     emit login.sessionEstablished();
     server.waitFor("GetPrivilegeInfos");
@@ -51,7 +54,9 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
 
 TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
 {
-    lumiaro::linkCommerce();
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService service(play);
+    lumiaro::linkCommerce(service);
     signIn();
     auto fetchesForAgent = [&] {
         int count = 0;
@@ -66,10 +71,10 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
 
     commerce::PrivilegeInfos info;
     info.isVip = !skins.subscribedNow();
-    emit CommerceService::instance() -> privilegeInfosUpdated(info);
+    emit service.privilegeInfosUpdated(info);
     EXPECT_TRUE(test::waitUntil([&] { return fetchesForAgent() == 2; }));
     info.isVip = !info.isVip;
-    emit CommerceService::instance() -> privilegeInfosUpdated(info);
+    emit service.privilegeInfosUpdated(info);
     EXPECT_TRUE(test::waitUntil([&] { return fetchesForAgent() == 3; }));
     skins.setContext({}, {});
 }
@@ -79,7 +84,7 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce();
+        lumiaro::linkCommerce(*CommerceService::instance());
         signIn();
         host = lumiaro::MainWindowManager::instance().ensureHostWindow();
         ASSERT_TRUE(host);

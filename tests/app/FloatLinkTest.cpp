@@ -7,6 +7,7 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/voice/ChatVoice.h"
 #include "chat/model/voice/RoomVoice.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "float/AnalyticsJournal.h"
 #include "float/FloatHotkeyCoordinator.h"
@@ -106,12 +107,13 @@ class FloatLink : public WithServer {
 protected:
     FloatLink()
     {
-        lumiaro::linkCommerce();
+        lumiaro::linkCommerce(*CommerceService::instance());
         signIn();
         emit lumiaro::LoginCoordinator::instance().sessionEstablished();
         server.waitForSocket("commerce");
         MainWindowManager::instance().setPlayStatus(play);
-        connection = lumiaro::startMainConnection(&owner, redDots, play);
+        connection =
+            lumiaro::startMainConnection(&owner, redDots, *CommerceService::instance(), play);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });

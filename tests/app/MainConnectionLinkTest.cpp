@@ -1,4 +1,5 @@
 #include "app/session/MainConnectionLink.h"
+#include "commerce/CommerceService.h"
 #include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -33,8 +34,9 @@ TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnectio
     testing_support::LogCapture log;
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce(play);
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, redDots, play);
+    MainConnection* connection = startMainConnection(&owner, redDots, commerce, play);
 
     common::RedDotInfo dot;
     dot.set_pos(common::RED_POS_SITE_MSG);
@@ -66,8 +68,9 @@ TEST(MainConnectionLink, TheNavigatorLendsTheConnectionAndItsTeardownClosesIt)
     testing_support::LogCapture log;
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce(play);
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, redDots, play);
+    MainConnection* connection = startMainConnection(&owner, redDots, commerce, play);
     MainWindowManager& navigator = MainWindowManager::instance();
     EXPECT_EQ(navigator.mainWs(), connection->client());
 

@@ -1,6 +1,7 @@
 #include "app/links/VoiceChangerLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "chat/model/ChatRoomViewModel.h"
+#include "commerce/CommerceService.h"
 #include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -26,8 +27,9 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     signIn();
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce(play);
     QObject owner;
-    MainConnection* connection = lumiaro::startMainConnection(&owner, redDots, play);
+    MainConnection* connection = lumiaro::startMainConnection(&owner, redDots, commerce, play);
     auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
     lumiaro::linkMouthToRooms(service);
     nexo::qz::common::ChatRoomInfo room;

@@ -1,4 +1,5 @@
 #include "app/session/MainConnectionLink.h"
+#include "commerce/CommerceService.h"
 #include "float/tray/TrayController.h"
 #include "float/tray/TrayPreviewViewModel.h"
 #include "game/BuddyPlayStatus.h"
@@ -29,8 +30,9 @@ TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPre
 
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce(play);
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, redDots, play);
+    MainConnection* connection = startMainConnection(&owner, redDots, commerce, play);
     common::InnerPushMsg inner;
     inner.set_msg_type(common::IPMT_COMMON_NOTIFY_MSG);
     common::CommonInnerPushNotifyMsg& notify = *inner.mutable_common_notify();

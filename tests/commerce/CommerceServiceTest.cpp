@@ -445,7 +445,7 @@ TEST_F(Commerce, TheServersWordOfAChangeFetchesTheWalletAgain)
     signIn();
     PushRouter router;
     QObject context;
-    commerce::subscribeCommercePushes(router, &context);
+    commerce::subscribeCommercePushes(router, &context, *service());
     server.control("set_wallet", {{"user", userId()}, {"coins", 42}});
     QSignalSpy updated(service(), &CommerceService::privilegeInfosUpdated);
     common::PushMsg push;

@@ -320,13 +320,11 @@ void openPlaybackEvaluation(ChatMainPage* page, const QUrlQuery&)
 // Unlike the link route, which only tells, the console opens the shop with purchases on.
 void openMembership(ChatMainPage* page, const QUrlQuery&)
 {
-    CommerceService::instance();
     openMembershipWindow(page, kConsoleScene, true);
 }
 
 void openCoins(ChatMainPage* page, const QUrlQuery&)
 {
-    CommerceService::instance();
     if (!page) {
         writeLog(LogWarning, "DebugConsole", "vyr://coin: no page to show the dialog over");
         return;

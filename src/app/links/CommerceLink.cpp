@@ -10,6 +10,7 @@
 #include "pet/skin/DailySkinManager.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QThreadPool>
 
 namespace lumiaro {
@@ -35,10 +36,10 @@ QWidget* showMembershipPage(int fromId)
 
 }
 
-void linkCommerce()
+void linkCommerce(CommerceService& service)
 {
     auto& login = LoginCoordinator::instance();
-    CommerceService* commerce = CommerceService::instance();
+    CommerceService* commerce = &service;
     commerce->setPageSessionSource(
         [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); });
     commerce->setCashPayStarter(&startKassoPay);
@@ -63,8 +64,9 @@ void linkCommerce()
 
     // The daily skin of a user without a membership follows the wallet's last state.
     botskin::DailySkinManager& skins = botskin::DailySkinManager::instance();
-    skins.setMembershipSource(
-        [commerce] { return commerce->hasPrivilegeInfos() && commerce->privilegeInfos().isVip; });
+    skins.setMembershipSource([commerce = QPointer<CommerceService>(commerce)] {
+        return commerce && commerce->hasPrivilegeInfos() && commerce->privilegeInfos().isVip;
+    });
     // A membership that starts or ends changes which skins the character may wear.
     QObject::connect(commerce, &CommerceService::privilegeInfosUpdated, &skins,
                      [&skins](const commerce::PrivilegeInfos& info) {

@@ -1,9 +1,12 @@
 #pragma once
 
+class CommerceService;
+
 namespace lumiaro {
 
 /// Keeps the wallet and the commerce heartbeat of the signed-in user, and lets both go at logout;
-/// commerce events name the session of the host window's page.
-void linkCommerce();
+/// commerce events name the session of the host window's page. `commerce` outlives the login flow's
+/// signals it hears.
+void linkCommerce(CommerceService& service);
 
 }

@@ -25,7 +25,7 @@ bool roomInVoiceCall()
 }
 
 MainConnection* startMainConnection(QObject* owner, RedDotService& redDots,
-                                    const buddy::BuddyPlayStatus& play)
+                                    CommerceService& commerce, const buddy::BuddyPlayStatus& play)
 {
     auto* connection = new MainConnection(owner);
     QObject::connect(
@@ -40,7 +40,7 @@ MainConnection* startMainConnection(QObject* owner, RedDotService& redDots,
                      &SettingsSyncService::resendUnconfirmed);
     PushRouter& pushes = connection->pushes();
     redDots.subscribeToPushes(pushes);
-    commerce::subscribeCommercePushes(pushes, connection);
+    commerce::subscribeCommercePushes(pushes, connection, commerce);
     buddy::subscribeVideoRecognitionPushes(pushes, connection);
     linkTrayPushes(*new commerce::InnerPushService(pushes, play, roomInVoiceCall, connection));
     return connection;

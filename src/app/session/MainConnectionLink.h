@@ -1,5 +1,6 @@
 #pragma once
 
+class CommerceService;
 class MainConnection;
 class QObject;
 class RedDotService;
@@ -12,9 +13,10 @@ class BuddyPlayStatus;
 
 /// The program's main connection, a child of `owner`, wired to what it serves: the session that
 /// its server may end, the host window whose teardown closes its socket, and the features that
-/// hear their pushes on it (the red dots on `redDots`, which outlives it; the pushes that read the
-/// play session's record `play`, which outlives `owner`). GUI thread, at start-up.
+/// hear their pushes on it (the red dots on `redDots` and the wallet of `commerce`, which outlive
+/// it; the pushes that read the play session's record `play`, which outlives `owner`). GUI
+/// thread, at start-up.
 MainConnection* startMainConnection(QObject* owner, RedDotService& redDots,
-                                    const buddy::BuddyPlayStatus& play);
+                                    CommerceService& commerce, const buddy::BuddyPlayStatus& play);
 
 }

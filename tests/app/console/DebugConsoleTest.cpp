@@ -9,6 +9,7 @@
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "commerce/CommerceService.h"
 #include "commerce/views/CoinPurchaseDialog.h"
 #include "commerce/views/membership/MembershipWindow.h"
 #include "core/config/ConfigKeys.h"
@@ -242,7 +243,7 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
     ASSERT_EQ(coins.size(), 1) << "an open coin dialog is raised, not doubled";
     EXPECT_TRUE(coins.front()->isVisible());
 
-    lumiaro::linkCommerce();
+    lumiaro::linkCommerce(*CommerceService::instance());
     type("vyr://membership");
     lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
     ASSERT_TRUE(host);

@@ -8,6 +8,7 @@
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "commerce/CommerceService.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
@@ -35,9 +36,9 @@ MainConnection& programConnection()
     // pushes read the play session's record of the navigator's rooms.
     static QPointer<MainConnection> connection;
     if (!connection)
-        connection =
-            lumiaro::startMainConnection(QCoreApplication::instance(), programRedDots(),
-                                         lumiaro::MainWindowManager::instance().playStatus());
+        connection = lumiaro::startMainConnection(
+            QCoreApplication::instance(), programRedDots(), *CommerceService::instance(),
+            lumiaro::MainWindowManager::instance().playStatus());
     return *connection;
 }
 

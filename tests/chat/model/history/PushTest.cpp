@@ -3,6 +3,7 @@
 #include "support/CrashAgent.h"
 
 #include "commerce/CommercePushes.h"
+#include "commerce/CommerceService.h"
 #include "commerce/InnerPushService.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
@@ -39,7 +40,7 @@ protected:
     Push()
     {
         dots.subscribeToPushes(connection.pushes());
-        commerce::subscribeCommercePushes(connection.pushes(), &connection);
+        commerce::subscribeCommercePushes(connection.pushes(), &connection, wallet);
         lumiaro::buddy::subscribeVideoRecognitionPushes(connection.pushes(), &connection);
         // Connected after the router, so that a frame counts once everybody has had it.
         QObject::connect(socket, &NyoWebSocketClient::binaryMessageReceived, &connection,
@@ -85,9 +86,10 @@ protected:
     }
 
     RedDotService dots;
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService wallet{play};
     MainConnection connection;
     NyoWebSocketClient* socket = connection.client();
-    lumiaro::buddy::BuddyPlayStatus play;
     PushDispatcher dispatcher{room, model, connection.pushes(), play, nullptr, kHangupTimeout};
     commerce::InnerPushService notifications{connection.pushes(), play,
                                              [this] { return room.callRunning; }};
