@@ -125,10 +125,15 @@ protected:
             }
         }
         // A program that the launcher started just as the others were killed has not yet said
-        // who it is: it goes by where it runs from.
-        for (const qint64 pid : programsUnderRoot()) {
-            ::kill(pid_t(pid), SIGKILL);
-            waitUntil([&] { return !alive(pid); }, std::chrono::seconds(10));
+        // who it is: it goes by where it runs from. A launcher found alive may start one more
+        // while it is being killed, so look again until nothing runs from the root; a dead
+        // process has no program to find, so the looking ends.
+        for (QList<qint64> left = programsUnderRoot(); !left.isEmpty();
+             left = programsUnderRoot()) {
+            for (const qint64 pid : left)
+                ::kill(pid_t(pid), SIGKILL);
+            for (const qint64 pid : left)
+                waitUntil([&] { return !alive(pid); }, std::chrono::seconds(10));
         }
     }
 
