@@ -33,6 +33,13 @@ lumiaro::buddy::BuddyPlayStatus& menuPlay()
     return *play;
 }
 
+/// The known games of those menus, for as long as their bars too.
+lumiaro::game::GameListManager& menuGames()
+{
+    static auto* games = new lumiaro::game::GameListManager;
+    return *games;
+}
+
 constexpr int kWaitMs = 5000;
 
 /// A minimized ball with its standalone mini menu, for a user of the case's own, and pictures
@@ -79,7 +86,7 @@ protected:
 
     QTemporaryDir folder;
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
-    lumiaro::game::GameListManager games;
+    lumiaro::game::GameListManager& games = menuGames();
     VyrPopupBall ball{play};
     FloatMiniMenuCoordinator coordinator{&ball, play, games, nullptr};
     StrategyMediaEntry* entry = nullptr;
