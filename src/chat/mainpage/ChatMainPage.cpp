@@ -160,7 +160,8 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     connectVoice();
     m_playFlow = new PlayFlow(this);
     m_playFlow->connectEnergyPrompts(m_viewModel);
-    m_playArea = new GamePlayAreaView(m_viewModel->playStatus(), m_viewModel->games(), this);
+    m_playArea = new GamePlayAreaView(m_viewModel->playStatus(), m_viewModel->games(),
+                                      m_viewModel->callVolume(), this);
     m_games->card()->setPlayArea(m_playArea);
     connect(m_games->card(), &MainGamesCard::settingsRequested, this,
             &ChatMainPage::settingsRequested);
@@ -352,7 +353,7 @@ void ChatMainPage::buildMainArea()
     m_list->setDisplayModel(m_listModel);
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
 
-    auto* input = new ChatInputWidget(m_viewModel->playStatus(), this);
+    auto* input = new ChatInputWidget(m_viewModel->playStatus(), m_viewModel->callVolume(), this);
     input->setObjectName("mainChatInput");
     const DesignScale::Scaler px(this);
     input->setFixedSize(px(chatpage::design::kInputWidth), px(chatpage::design::kInputHeight));

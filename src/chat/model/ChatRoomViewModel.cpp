@@ -2,6 +2,7 @@
 
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/model/ChatStreamSender.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/ReplyRound.h"
@@ -43,6 +44,7 @@ ChatRoomViewModel::ChatRoomViewModel(MainConnection* connection, buddy::BuddyPla
     , m_mainWsClient(connection ? connection->client() : nullptr)
     , m_router(connection ? &connection->pushes() : new PushRouter(this))
     , m_play(play)
+    , m_callVolume(CallModeVolumeService::instance())
 {
     qRegisterMetaType<SendMessageRsp>("nexo::qz::e_chat_server::SendMessageRsp");
     qRegisterMetaType<EnergyLimitPopupData>("EnergyLimitPopupData");

@@ -35,6 +35,7 @@ namespace game {
 class GameListManager;
 }
 
+class CallModeVolumeService;
 class ChatStreamSender;
 class MessageListModel;
 class ReplyRound;
@@ -112,6 +113,9 @@ public:
     NyoPbRequest* pbRequest() const { return m_pbRequest; }
     /// The play session's record, which the room's sends and its pages read.
     buddy::BuddyPlayStatus& playStatus() const { return m_play; }
+    /// The switch and the volume of the character's voice in a call, which the room's voice and
+    /// its pages share.
+    CallModeVolumeService& callVolume() const { return m_callVolume; }
     /// The unread markers that the room brings up to date after a reconnect and its pages show;
     /// set once by whoever opens the room, before its pages are built. It outlives the room.
     /// Without one the room and its pages leave the markers alone.
@@ -194,6 +198,7 @@ private:
     bool m_needRedDotResync = false;
 
     buddy::BuddyPlayStatus& m_play;
+    CallModeVolumeService& m_callVolume;
     QPointer<RedDotService> m_redDots;
     game::GameListManager* m_games = nullptr;
     mutable std::unique_ptr<game::GameListManager> m_ownGames;
