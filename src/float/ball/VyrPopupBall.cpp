@@ -7,7 +7,6 @@
 #include "float/ball/BallChatInput.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/ExpandedControlPanelView.h"
-#include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/views/PetInputShape.h"
 #include "pet/views/VyrLive2DPet.h"
@@ -178,8 +177,6 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     // A click into the input arrives at its viewport.
     input->viewport()->installEventFilter(this);
     connect(input, &QTextEdit::textChanged, this, &VyrPopupBall::onChatInputTextChanged);
-    connect(&lumiaro::HotkeyManager::instance(), &lumiaro::HotkeyManager::bindingChanged, this,
-            &VyrPopupBall::onBindingChanged, Qt::UniqueConnection);
     updateInputPlaceholder();
 }
 
