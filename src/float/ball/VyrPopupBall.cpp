@@ -5,6 +5,7 @@
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallChatInput.h"
+#include "float/ball/BallLayout.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "game/BuddyPlayStatus.h"
@@ -32,8 +33,6 @@ constexpr int kTopMostMs = 2000;
 constexpr int kHoverMs = 100;
 constexpr int kHoverMargin = 25;
 constexpr int kWindowAnimationMs = 180;
-constexpr int kSpeakEffectWidth = 64;
-constexpr int kSpeakEffectHeight = 24;
 const char* const kTransparentSheet = "QWidget { background: transparent; border: none; }";
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
 
@@ -54,7 +53,8 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     avatar_panel_->setStyleSheet(QString::fromLatin1(kTransparentSheet));
     avatar_label_ = avatar_panel_->label();
     speak_effect_label_ = new QLabel(expanded_panel_);
-    speak_effect_label_->setFixedSize(kSpeakEffectWidth, kSpeakEffectHeight);
+    speak_effect_label_->setFixedSize(lumiaro::BallLayout::kEffectWidth,
+                                      lumiaro::BallLayout::kEffectHeight);
     speak_effect_label_->setAlignment(Qt::AlignCenter);
     speak_effect_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     speak_effect_label_->setAttribute(Qt::WA_TranslucentBackground);
@@ -298,7 +298,7 @@ void VyrPopupBall::checkMouseHover()
         return;
     }
     const bool inside = isCursorInHoverArea();
-    const bool held = drag_.active() || chat_text_active_
+    const bool held = drag_.active() || speak_effect_.textShown()
                       || speaking_->state() != SpeakingState::Idle || input_focus_requested_;
     view_model_->followHover({.inside = inside, .zooming = zoom_.recentlyTurned(), .held = held});
 }
@@ -589,7 +589,7 @@ void VyrPopupBall::resetState()
     }
     view_model_->reset();
     speaking_->reset();
-    mini_speech_showing_ = false;
+    speak_effect_.setDockedWordsUp(false);
     frame_controller_->stop();
     chat_input_->reset();
     clearChatTextDisplay();

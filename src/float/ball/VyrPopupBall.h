@@ -5,6 +5,7 @@
 #include "float/ball/BallDrag.h"
 #include "float/ball/BallPicture.h"
 #include "float/ball/BallRemotePictures.h"
+#include "float/ball/BallSpeakEffect.h"
 #include "float/ball/BallSpeaking.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/PanelSide.h"
@@ -253,10 +254,7 @@ private:
     lumiaro::BallRemotePictures* remote_pictures_ = nullptr;
     lumiaro::BallSpeaking* speaking_ = nullptr;
     bool pin_in_progress_ = false;
-    /// Words are up beside the docked ball.
-    bool mini_speech_showing_ = false;
-    bool chat_text_active_ = false;
-    int chat_text_role_ = 0;
+    lumiaro::BallSpeakEffect speak_effect_;
     lumiaro::BallPicture desktop_bg_;
     /// The avatar was left without the chosen picture while the ball was hidden.
     bool desktop_bg_stale_ = false;

@@ -1,4 +1,5 @@
 // The ball's side of the mini menu: its embedded bar in the panel.
+#include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QTimer>
 
+using lumiaro::BallLayout;
 using lumiaro::SpeakingState;
 
 namespace {
@@ -50,7 +52,8 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
     writeLog(LogInfo, kTag,
              "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
              "cp_visible=%d",
-             bar->width(), bar->height(), S(10), S(6), int(expanded_panel_->isVisible()));
+             bar->width(), bar->height(), S(BallLayout::kMenuLeft), S(BallLayout::kMenuTop),
+             int(expanded_panel_->isVisible()));
     bar->show();
     writeLog(LogInfo, kTag, "setFloatMiniMenuViewModel: connecting signal relays");
     writeLog(LogInfo, kTag,
@@ -73,7 +76,7 @@ void VyrPopupBall::createEmbeddedMiniMenu(lumiaro::game::GameListManager& games)
     bar->setFloatScale(scale_ > 0 ? scale_ : 1.0);
     connect(bar, &PopupMiniMenuBar::combinedSizeChanged, this, &VyrPopupBall::applyScaleToLayout,
             Qt::UniqueConnection);
-    bar->move(S(10), S(6));
+    bar->move(S(BallLayout::kMenuLeft), S(BallLayout::kMenuTop));
     connect(bar, &PopupMiniMenuBar::minimizeBtnClicked, this, &VyrPopupBall::minimizeBtnClicked);
     connect(bar, &PopupMiniMenuBar::hideFloatWindowBtnClicked, this,
             &VyrPopupBall::hideFloatWindowBtnClicked);
@@ -185,19 +188,19 @@ void VyrPopupBall::takeMiniSpeaker(int role)
     if (role == 0) {
         speaking_->set(SpeakingState::Idle);
         updateSpeakingAnimation();
-        mini_speech_showing_ = true;
+        speak_effect_.setDockedWordsUp(true);
         applySpeakingMiniSize();
         return;
     }
     if (role == int(speaking_->state())) {
-        mini_speech_showing_ = true;
+        speak_effect_.setDockedWordsUp(true);
         return;
     }
     if (speaking_->cancelWaiting())
         writeLog(LogDebug, kTag, "showMiniSpeech: cancelled debounce (role=%d)", role);
     speaking_->set(SpeakingState(role));
     updateSpeakingAnimation();
-    mini_speech_showing_ = true;
+    speak_effect_.setDockedWordsUp(true);
     applySpeakingMiniSize();
 }
 
@@ -211,7 +214,7 @@ void VyrPopupBall::onMiniSpeechHidden()
             writeLog(LogDebug, kTag, "onMiniSpeechHidden: one instance still visible, skip clear");
             return;
         }
-        mini_speech_showing_ = false;
+        speak_effect_.setDockedWordsUp(false);
         speaking_->set(SpeakingState::Idle);
         frame_controller_->stop();
         applySpeakingMiniSize();
@@ -230,7 +233,7 @@ void VyrPopupBall::applySpeakingMiniSize()
     if (user_speaks || mini_user_view_->speechLabel()->isVisible())
         placeMiniSpeaker(SpeechSlot::Upper);
     // A side that neither speaks nor has its words up shows no speaking frame.
-    if (speaking_->state() == SpeakingState::Idle && !mini_speech_showing_)
+    if (speaking_->state() == SpeakingState::Idle && !speak_effect_.dockedWordsUp())
         mini_bot_view_->clearAvatar();
     if (!user_speaks && !mini_user_view_->speechLabel()->isVisible()) {
         mini_user_view_->clearAvatar();
