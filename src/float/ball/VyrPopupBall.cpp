@@ -5,6 +5,7 @@
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallChatInput.h"
+#include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/ExpandedControlPanelView.h"
@@ -85,6 +86,9 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     });
     speaking_ = new lumiaro::BallSpeaking(this);
     connect(speaking_, &lumiaro::BallSpeaking::settled, this, &VyrPopupBall::applySpeakingState);
+    docked_speech_ = new lumiaro::BallDockedSpeech(*this);
+    connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
+            &VyrPopupBall::onMiniSpeechHidden);
     window_animation_.setDuration(kWindowAnimationMs);
     window_animation_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&window_animation_, &QVariantAnimation::valueChanged, this,

@@ -29,6 +29,7 @@ class QTextDocument;
 
 namespace lumiaro {
 class AgentLayoutDeferral;
+class BallDockedSpeech;
 class BallChatInput;
 class AvatarPanelView;
 namespace buddy {
@@ -223,6 +224,8 @@ private:
     void ensureMiniBot();
     /// Puts the speaker of `slot` beside the docked avatar.
     void placeMiniSpeaker(lumiaro::SpeechSlot slot);
+    /// The docked avatar, in the window's coordinates.
+    QRect dockedAvatarRect() const;
     void animateMiniBot();
     /// The docked avatar's speaking frames follow who speaks.
     void updateMiniSpeakers();
@@ -269,9 +272,5 @@ private:
     QRegion input_region_;
     QPointer<PopupMiniMenuBar> embedded_mini_menu_;
     QPointer<FloatMiniMenuViewModel> mini_menu_view_model_;
-    lumiaro::PopupMiniBotView* mini_bot_view_ = nullptr;
-    lumiaro::PopupMiniBotView* mini_user_view_ = nullptr;
-    lumiaro::PopupMiniBotModel* mini_bot_model_ = nullptr;
-    lumiaro::PopupMiniBotViewModel* mini_bot_view_model_ = nullptr;
-    QLabel* mini_bot_avatar_label_ = nullptr;
+    lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
 };

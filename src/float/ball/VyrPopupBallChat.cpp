@@ -1,5 +1,6 @@
 #include "core/log/Log.h"
 #include "float/ball/BallChatInput.h"
+#include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
@@ -218,8 +219,8 @@ void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
         return;
     if (!model()->minimized())
         frame_controller_->setAmplitude(amplitude);
-    else if (mini_user_view_)
-        mini_user_view_->setVoiceLevel(amplitude);
+    else if (lumiaro::PopupMiniBotView* user = miniBotView(lumiaro::SpeechSlot::Upper))
+        user->setVoiceLevel(amplitude);
 }
 
 void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
@@ -228,8 +229,8 @@ void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
         return;
     if (!model()->minimized())
         frame_controller_->setAmplitude(amplitude);
-    else if (mini_bot_view_)
-        mini_bot_view_->setVoiceLevel(amplitude);
+    else if (lumiaro::PopupMiniBotView* bot = miniBotView(lumiaro::SpeechSlot::Lower))
+        bot->setVoiceLevel(amplitude);
 }
 
 void VyrPopupBall::updateSpeakingAnimation()

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
+#include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallGeometry.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
@@ -88,9 +89,8 @@ void VyrPopupBall::applyScaleToLayout()
     applyAvatarZoomLayout();
     refreshLeftImageDisplay();
     applyPanelSide(view_model_->panelSide());
-    if (mini_bot_view_model_) {
-        mini_bot_view_->setScale(scale_);
-        mini_user_view_->setScale(scale_);
+    if (docked_speech_->built()) {
+        docked_speech_->setScale(scale_);
         reshowMiniSpeech();
     }
     if (model()->minimized())
@@ -269,11 +269,7 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
     // The docked form's popups and bubbles do not outlive it.
     if (embedded_mini_menu_)
         embedded_mini_menu_->hidePopups();
-    if (mini_bot_view_model_) {
-        mini_bot_view_->hideSpeech();
-        mini_user_view_->hideSpeech();
-        mini_user_view_->avatarRow()->hide();
-    }
+    docked_speech_->hideAll();
     avatar_panel_->show();
     applyAvatarZoomLayout();
     applyPanelSide(view_model_->panelSide());
