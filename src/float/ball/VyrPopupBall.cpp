@@ -6,6 +6,7 @@
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallChatInput.h"
 #include "float/ball/BallDockedSpeech.h"
+#include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/ExpandedControlPanelView.h"
@@ -87,6 +88,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     speaking_ = new lumiaro::BallSpeaking(this);
     connect(speaking_, &lumiaro::BallSpeaking::settled, this, &VyrPopupBall::applySpeakingState);
     docked_speech_ = new lumiaro::BallDockedSpeech(*this);
+    embedded_menu_ = new lumiaro::BallEmbeddedMenu(this);
     connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
             &VyrPopupBall::onMiniSpeechHidden);
     window_animation_.setDuration(kWindowAnimationMs);
@@ -322,7 +324,7 @@ bool VyrPopupBall::isCursorInHoverArea() const
         if (global.adjusted(-margin, -margin, margin, margin).contains(cursor))
             return true;
     }
-    return embeddedMiniMenuHovered(margin);
+    return embedded_menu_->popupHovered(cursor, margin);
 }
 
 void VyrPopupBall::onRequestUpdateButtonPanel(bool visible)

@@ -30,6 +30,7 @@ class QTextDocument;
 namespace lumiaro {
 class AgentLayoutDeferral;
 class BallDockedSpeech;
+class BallEmbeddedMenu;
 class BallChatInput;
 class AvatarPanelView;
 namespace buddy {
@@ -220,7 +221,6 @@ private:
     void presentWindow();
     void setTimersRunning(bool running);
     void createEmbeddedMiniMenu(lumiaro::game::GameListManager& games);
-    bool embeddedMiniMenuHovered(int margin) const;
     void ensureMiniBot();
     /// Puts the speaker of `slot` beside the docked avatar.
     void placeMiniSpeaker(lumiaro::SpeechSlot slot);
@@ -270,7 +270,7 @@ private:
     lumiaro::BallChatInput* chat_input_ = nullptr;
     QPoint normal_top_left_;
     QRegion input_region_;
-    QPointer<PopupMiniMenuBar> embedded_mini_menu_;
+    lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     QPointer<FloatMiniMenuViewModel> mini_menu_view_model_;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
 };

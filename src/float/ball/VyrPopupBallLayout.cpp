@@ -4,6 +4,7 @@
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallDockedSpeech.h"
+#include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallGeometry.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
@@ -267,8 +268,7 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
         return;
     }
     // The docked form's popups and bubbles do not outlive it.
-    if (embedded_mini_menu_)
-        embedded_mini_menu_->hidePopups();
+    embedded_menu_->hidePopups();
     docked_speech_->hideAll();
     avatar_panel_->show();
     applyAvatarZoomLayout();

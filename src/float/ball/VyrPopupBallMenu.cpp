@@ -1,5 +1,6 @@
 // The ball's side of the mini menu: its embedded bar in the panel.
 #include "float/ball/BallDockedSpeech.h"
+#include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
@@ -9,7 +10,6 @@
 #include "core/log/Log.h"
 #include "ui/animation/FrameAnimationController.h"
 
-#include <QCursor>
 #include <QLabel>
 #include <QTimer>
 
@@ -24,7 +24,7 @@ constexpr const char* kTag = "VyrPopupBall";
 
 PopupMiniMenuBar* VyrPopupBall::embeddedMiniMenu() const
 {
-    return embedded_mini_menu_;
+    return embedded_menu_->bar();
 }
 
 void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
@@ -32,7 +32,7 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
 {
     if (!view_model) {
         writeLog(LogWarning, kTag, "setFloatMiniMenuViewModel: skip view_model=%p embedded=%p",
-                 static_cast<void*>(view_model), static_cast<void*>(embedded_mini_menu_.data()));
+                 static_cast<void*>(view_model), static_cast<void*>(embeddedMiniMenu()));
         return;
     }
     if (mini_menu_view_model_)
@@ -46,10 +46,10 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
         }
     });
     updateInputPlaceholder();
-    if (embedded_mini_menu_)
+    if (embeddedMiniMenu())
         return;
     createEmbeddedMiniMenu(games);
-    PopupMiniMenuBar* bar = embedded_mini_menu_;
+    PopupMiniMenuBar* bar = embeddedMiniMenu();
     writeLog(LogInfo, kTag,
              "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
              "cp_visible=%d",
@@ -70,38 +70,22 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
 
 void VyrPopupBall::createEmbeddedMiniMenu(lumiaro::game::GameListManager& games)
 {
-    auto* bar = new PopupMiniMenuBar(mini_menu_view_model_, play_, games, expanded_panel_);
-    embedded_mini_menu_ = bar;
-    expanded_panel_->setMenuWidget(bar);
+    PopupMiniMenuBar* bar = embedded_menu_->build(mini_menu_view_model_, play_, games,
+                                                  *expanded_panel_, scale_, model()->minimized());
+    if (!bar)
+        return;
     connect(bar, &PopupMiniMenuBar::toolCardExposed, this, &VyrPopupBall::toolCardExposed);
-    bar->setFloatScale(scale_ > 0 ? scale_ : 1.0);
     connect(bar, &PopupMiniMenuBar::combinedSizeChanged, this, &VyrPopupBall::applyScaleToLayout,
             Qt::UniqueConnection);
-    bar->move(S(BallLayout::kMenuLeft), S(BallLayout::kMenuTop));
     connect(bar, &PopupMiniMenuBar::minimizeBtnClicked, this, &VyrPopupBall::minimizeBtnClicked);
     connect(bar, &PopupMiniMenuBar::hideFloatWindowBtnClicked, this,
             &VyrPopupBall::hideFloatWindowBtnClicked);
     connect(bar, &PopupMiniMenuBar::openMainWindowBtnClicked, this,
             &VyrPopupBall::openMainWindowBtnClicked);
-    bar->setFloatMinimized(model()->minimized());
     // The minimize button's path syncs the bar itself and says so; this keeps the bar in step
     // when the form changes without the button (play mode).
-    connect(this, &VyrPopupBall::minimizedChanged, bar, [this](bool minimized) {
-        if (embedded_mini_menu_ && embedded_mini_menu_->floatMinimized() != minimized)
-            embedded_mini_menu_->setFloatMinimized(minimized);
-    });
-}
-
-bool VyrPopupBall::embeddedMiniMenuHovered(int margin) const
-{
-    if (!embedded_mini_menu_)
-        return false;
-    const QPoint cursor = QCursor::pos();
-    for (const QRect& rect : embedded_mini_menu_->visiblePopupRects()) {
-        if (rect.adjusted(-margin, -margin, margin, margin).contains(cursor))
-            return true;
-    }
-    return false;
+    connect(this, &VyrPopupBall::minimizedChanged, bar,
+            [this](bool minimized) { embedded_menu_->followMinimized(minimized); });
 }
 
 void VyrPopupBall::ensureMiniBot()
