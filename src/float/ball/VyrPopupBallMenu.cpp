@@ -11,7 +11,6 @@
 #include "ui/animation/FrameAnimationController.h"
 
 #include <QLabel>
-#include <QTimer>
 
 using lumiaro::BallLayout;
 using lumiaro::SpeakingState;
