@@ -69,8 +69,9 @@ const char* triggerName(int trigger)
 
 }
 
-VyrApp::VyrApp(int& argc, char** argv)
+VyrApp::VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys)
     : QApplication(argc, argv)
+    , m_hotkeys(hotkeys)
     , m_pbzReceiver(std::make_unique<lumiaro::PbzGameDataReceiver>(lumiaro::pbzPipeNameForUser()))
 {
     FontManager::readInstalledFontsAhead();
@@ -149,13 +150,15 @@ bool VyrApp::startup()
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
     lumiaro::linkMailbox(*m_mailbox, *m_redDots);
-    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(this, *games.session);
+    lumiaro::FloatWindowCoordinator* floatWindow =
+        lumiaro::linkFloatWindow(this, *games.session, m_hotkeys);
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(
-        *this, {.floatWindow = floatWindow, .session = games.session, .games = games.list});
+        *this, m_hotkeys,
+        {.floatWindow = floatWindow, .session = games.session, .games = games.list});
     lumiaro::linkTray(*this, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
-    lumiaro::linkVoiceChanger(*this, *m_voiceChanger, *floatWindow, *games.session);
+    lumiaro::linkVoiceChanger(*this, *m_voiceChanger, *floatWindow, *games.session, m_hotkeys);
     lumiaro::linkEnvironment(this, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole();
     lumiaro::LoginCoordinator::instance().triggerLogin();

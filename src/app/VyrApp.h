@@ -12,6 +12,7 @@ class RedDotService;
 
 namespace lumiaro {
 struct GamePlayScreens;
+class HotkeyManager;
 class MonitorPowerEventFilter;
 class PbzGameDataReceiver;
 class ProgramEnd;
@@ -30,7 +31,9 @@ class VyrApp : public QApplication {
     Q_OBJECT
 
 public:
-    VyrApp(int& argc, char** argv);
+    /// `hotkeys`, the desktop's keys, outlive the application object: whatever follows them goes
+    /// with it first.
+    VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys);
     ~VyrApp() override;
 
     static VyrApp* instance() { return qobject_cast<VyrApp*>(QCoreApplication::instance()); }
@@ -67,6 +70,7 @@ private:
     void showServiceProblem();
     void forwardSystemResume();
 
+    lumiaro::HotkeyManager& m_hotkeys;
     std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;
     QObject* m_pbzSession = nullptr;
     std::unique_ptr<lumiaro::GamePlayScreens> m_playScreens;

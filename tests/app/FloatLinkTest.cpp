@@ -117,7 +117,7 @@ protected:
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
-        coordinator = lumiaro::linkFloatWindow(&owner, session);
+        coordinator = lumiaro::linkFloatWindow(&owner, session, keys);
     }
     ~FloatLink() override
     {
@@ -145,6 +145,7 @@ protected:
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     RedDotService redDots;
+    lumiaro::HotkeyManager keys;
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;
@@ -198,10 +199,10 @@ TEST_F(FloatLink, TheCallKeyWaitsWhileTheRoomsOwnPushToTalkRecords)
     ASSERT_TRUE(capture);
     page->startTalkCapture();
     ASSERT_TRUE(QTest::qWaitFor([&] { return capture->isCapturing(); }, kWaitMs));
-    emit lumiaro::HotkeyManager::instance().voiceCallHotkeyTriggered();
+    emit keys.voiceCallHotkeyTriggered();
     EXPECT_FALSE(coordinator->ball()->model()->callActive());
     ASSERT_TRUE(ToastWidget::current());
-    EXPECT_EQ(ToastWidget::current()->text(), lumiaro::FloatHotkeyCoordinator::refusalText());
+    EXPECT_EQ(ToastWidget::current()->text(), lumiaro::FloatHotkeyCoordinator::refusalText(keys));
     page->stopTalkCapture();
 }
 

@@ -5,6 +5,7 @@
 #include "app/links/SettingsLink.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "core/config/UserConfig.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "proto/e_proxy.pb.h"
 #include "settings/sync/SettingsSyncService.h"
 
@@ -24,9 +25,10 @@ protected:
     {
         SettingsSyncService::instance().resetForTests();
         signIn();
-        lumiaro::linkSettings(app);
+        lumiaro::linkSettings(app, keys);
     }
 
+    lumiaro::HotkeyManager keys;
     QObject app;
 };
 

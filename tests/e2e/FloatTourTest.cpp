@@ -4,6 +4,7 @@
 #include "core/config/UserConfig.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
 #include "float/tray/TrayController.h"
@@ -102,8 +103,9 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
+    lumiaro::HotkeyManager keys;
     QObject owner;
-    lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(&owner, session);
+    lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(&owner, session, keys);
     VyrPopupBall* ball = coordinator->ball();
     ASSERT_TRUE(ball);
     RealPointer pointer;

@@ -76,7 +76,7 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
 
 }
 
-FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
+FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, HotkeyManager& keys)
 {
     MainWindowManager& windows = MainWindowManager::instance();
     FloatWindowHostCallbacks callbacks;
@@ -100,7 +100,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
         return MainWindowManager::instance().hostWindow()
                || MainWindowManager::instance().chatPage();
     };
-    auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), session, owner);
+    auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), session, keys, owner);
     linkDesktopNotifications();
     // The play reports name the room on show.
     coordinator->analytics()->setRoomSource([]() -> std::optional<FloatAnalyticsReporter::Room> {
@@ -152,7 +152,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
                      });
 
     QObject::connect(&windows, &MainWindowManager::hotkeysStartRequested, coordinator,
-                     [] { HotkeyManager::instance().Start(); });
+                     [&keys] { keys.Start(); });
     QObject::connect(
         &windows, &MainWindowManager::floatWindowShowRequested, coordinator,
         [coordinator] { coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch")); });
@@ -176,16 +176,16 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
     QObject::connect(&windows, &MainWindowManager::mainWindowDestroyed, coordinator,
                      &FloatWindowCoordinator::onMainWindowDestroyed);
     QObject::connect(&windows, &MainWindowManager::hotkeysStopRequested, coordinator,
-                     [] { HotkeyManager::instance().Stop(); });
+                     [&keys] { keys.Stop(); });
     QObject::connect(coordinator, &FloatWindowCoordinator::openMainWindowRequested, owner,
                      [](int trigger) {
                          if (VyrApp* app = VyrApp::instance())
                              app->activateMainWindow(trigger);
                      });
     // The room's call button and the hotkeys share one rule: no call while press-to-talk is held.
-    CurrentTypeButton::setCallBlocker([] {
-        return HotkeyManager::instance().isPressVoiceHeld() ? FloatHotkeyCoordinator::refusalText()
-                                                            : QString();
+    CurrentTypeButton::setCallBlocker([keys = QPointer(&keys)] {
+        return keys && keys->isPressVoiceHeld() ? FloatHotkeyCoordinator::refusalText(*keys)
+                                                : QString();
     });
     // Closing the host window only hides it while the ball shows: a double click on the ball
     // brings it back.

@@ -5,6 +5,7 @@ class QObject;
 namespace lumiaro {
 
 class FloatWindowCoordinator;
+class HotkeyManager;
 class PlaySession;
 
 namespace game {
@@ -20,7 +21,8 @@ struct SettingsLinks {
 };
 
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the
-/// chat page's play flow, the logout; and opens them from the permission guide.
-void linkSettings(QObject& app, const SettingsLinks& links = {});
+/// chat page's play flow, the logout; and opens them from the permission guide. `keys`, the
+/// desktop hotkeys the settings bind, outlive the settings.
+void linkSettings(QObject& app, HotkeyManager& keys, const SettingsLinks& links = {});
 
 }

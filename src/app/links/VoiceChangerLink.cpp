@@ -128,12 +128,11 @@ void linkMouthToRooms(MouthSubstituteService* service)
 }
 
 void linkVoiceChanger(VyrApp& app, VoiceChanger& changer, FloatWindowCoordinator& floatWindow,
-                      PlaySession& session)
+                      PlaySession& session, HotkeyManager& keys)
 {
-    VoiceChangerPreview::setStopHotkeyText([] {
-        return HotkeyManager::instance()
-            .binding(HotkeyId::ToggleVoiceChange)
-            .toString(QKeySequence::NativeText);
+    VoiceChangerPreview::setStopHotkeyText([keys = QPointer(&keys)] {
+        return keys ? keys->binding(HotkeyId::ToggleVoiceChange).toString(QKeySequence::NativeText)
+                    : QString();
     });
     followGames(changer, session);
     endVoiceChangeWithChatPages(changer);

@@ -5,6 +5,7 @@ class VyrApp;
 namespace lumiaro {
 
 class FloatWindowCoordinator;
+class HotkeyManager;
 class MouthSubstituteService;
 class PlaySession;
 class VoiceChanger;
@@ -12,9 +13,10 @@ class VoiceChanger;
 /// The program's voice changer, made by the application, and the mouth substitute over it meet
 /// the rest of the program here: the running game switches the processing, the float ball and its
 /// menu switch both, the chat room feeds the mouth substitute, and "开始变声" without a voice opens
-/// the voice selection page.
+/// the voice selection page. The preview names the voice changer's key of `keys`, which outlive
+/// the program's windows.
 void linkVoiceChanger(VyrApp& app, VoiceChanger& changer, FloatWindowCoordinator& floatWindow,
-                      PlaySession& session);
+                      PlaySession& session, HotkeyManager& keys);
 
 /// A chat page that goes switches `changer` off and clears its voice, as its room's voice goes
 /// with it. Part of `linkVoiceChanger`.
