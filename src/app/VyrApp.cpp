@@ -37,6 +37,7 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
+#include "pet/skin/DailySkinManager.h"
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
@@ -145,8 +146,9 @@ bool VyrApp::startup()
     lumiaro::linkPlayFlow(*games.session);
     lumiaro::linkGameVision(this, m_pbzReceiver.get(), play);
     lumiaro::linkPetEngine(*this);
-    lumiaro::linkSkins();
-    lumiaro::linkCommerce(*m_commerce);
+    m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
+    lumiaro::linkSkins(*m_skins);
+    lumiaro::linkCommerce(*m_commerce, *m_skins);
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
     lumiaro::linkMailbox(*m_mailbox, *m_redDots);

@@ -19,6 +19,9 @@ class ProgramEnd;
 class ResolutionChangeDialog;
 class ScreenChangeDetector;
 class VoiceChanger;
+namespace botskin {
+class DailySkinManager;
+}
 namespace game {
 class HostGameWatch;
 }
@@ -87,4 +90,5 @@ private:
     std::unique_ptr<RedDotService> m_redDots;
     std::unique_ptr<MailboxService> m_mailbox;
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;
+    std::unique_ptr<lumiaro::botskin::DailySkinManager> m_skins;
 };

@@ -32,7 +32,8 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
-    lumiaro::linkCommerce(service);
+    lumiaro::botskin::DailySkinManager skins;
+    lumiaro::linkCommerce(service, skins);
     signIn();
     CommerceService* commerce = &service;
     auto& login = lumiaro::LoginCoordinator::instance();
@@ -56,7 +57,8 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
-    lumiaro::linkCommerce(service);
+    lumiaro::botskin::DailySkinManager skins;
+    lumiaro::linkCommerce(service, skins);
     signIn();
     auto fetchesForAgent = [&] {
         int count = 0;
@@ -64,7 +66,6 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
             count += fetch.as<GetAgentSkinListReq>().agent_id() == kSkinAgent ? 1 : 0;
         return count;
     };
-    auto& skins = lumiaro::botskin::DailySkinManager::instance();
     skins.setContext({}, {});
     skins.setContext(userId(), QString::fromLatin1(kSkinAgent));
     ASSERT_TRUE(test::waitUntil([&] { return fetchesForAgent() == 1; }));
@@ -84,7 +85,7 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce(*CommerceService::instance());
+        lumiaro::linkCommerce(*CommerceService::instance(), skins);
         signIn();
         host = lumiaro::MainWindowManager::instance().ensureHostWindow();
         ASSERT_TRUE(host);
@@ -98,6 +99,7 @@ protected:
         CommerceService::instance()->clearPrivilegeInfos();
     }
 
+    lumiaro::botskin::DailySkinManager skins;
     lumiaro::MainWindow* host = nullptr;
 };
 

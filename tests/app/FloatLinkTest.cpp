@@ -24,6 +24,7 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
+#include "pet/skin/DailySkinManager.h"
 #include "pet/views/MainPetPanel.h"
 #include "pet/views/PetSwitchCard.h"
 #include "proto/commerce_proxy.pb.h"
@@ -107,7 +108,7 @@ class FloatLink : public WithServer {
 protected:
     FloatLink()
     {
-        lumiaro::linkCommerce(*CommerceService::instance());
+        lumiaro::linkCommerce(*CommerceService::instance(), skins);
         signIn();
         emit lumiaro::LoginCoordinator::instance().sessionEstablished();
         server.waitForSocket("commerce");
@@ -141,6 +142,7 @@ protected:
     }
 
     /// The play session's record, which the navigator's rooms read too.
+    lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};

@@ -36,7 +36,7 @@ QWidget* showMembershipPage(int fromId)
 
 }
 
-void linkCommerce(CommerceService& service)
+void linkCommerce(CommerceService& service, botskin::DailySkinManager& skins)
 {
     auto& login = LoginCoordinator::instance();
     CommerceService* commerce = &service;
@@ -63,7 +63,6 @@ void linkCommerce(CommerceService& service)
     MembershipPageHost::install(std::move(host));
 
     // The daily skin of a user without a membership follows the wallet's last state.
-    botskin::DailySkinManager& skins = botskin::DailySkinManager::instance();
     skins.setMembershipSource([commerce = QPointer<CommerceService>(commerce)] {
         return commerce && commerce->hasPrivilegeInfos() && commerce->privilegeInfos().isVip;
     });

@@ -2,7 +2,12 @@
 
 namespace lumiaro {
 
-/// Gives the daily skin the signed-in user and their character, and forgets them at logout.
-void linkSkins();
+namespace botskin {
+class DailySkinManager;
+}
+
+/// Gives the daily skin the signed-in user and their character, and forgets them at logout; the
+/// navigator hands `skins` to its rooms. `skins` outlives the login flow's signals it hears.
+void linkSkins(botskin::DailySkinManager& skins);
 
 }

@@ -134,19 +134,20 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
 
     m_agentId = QString::fromStdString(m_roomInfo.agent_id());
     m_skins = new chatpage::ChatSkinRoom(
-        this, {.agentId = [this] { return m_agentId; },
-               .background = [this] { return m_background; },
-               .mainPanel =
-                   [this] {
-                       // What the wardrobe takes the place of: the main panel of the page.
-                       QList<QWidget*> panel{messageList(), m_boundChatInput.data(), m_aiTag};
-                       if (m_botPanels)
-                           panel << m_botPanels->nameContainer() << m_botPanels->abilityColumn();
-                       if (m_games)
-                           panel << m_games->card();
-                       return panel;
-                   },
-               .topBar = [this] { return m_topBar; }});
+        this, m_viewModel->skins(),
+        {.agentId = [this] { return m_agentId; },
+         .background = [this] { return m_background; },
+         .mainPanel =
+             [this] {
+                 // What the wardrobe takes the place of: the main panel of the page.
+                 QList<QWidget*> panel{messageList(), m_boundChatInput.data(), m_aiTag};
+                 if (m_botPanels)
+                     panel << m_botPanels->nameContainer() << m_botPanels->abilityColumn();
+                 if (m_games)
+                     panel << m_games->card();
+                 return panel;
+             },
+         .topBar = [this] { return m_topBar; }});
     refreshMainBackground();
     buildMainArea();
     m_skins->syncDesktopWallpaperOnLaunch();

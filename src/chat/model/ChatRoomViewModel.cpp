@@ -18,6 +18,7 @@
 #include "net/NyoWebSocketClient.h"
 #include "net/PushRouter.h"
 #include "net/UserSession.h"
+#include "pet/skin/DailySkinManager.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 
@@ -145,6 +146,15 @@ game::GameListManager& ChatRoomViewModel::games() const
     if (!m_ownGames)
         m_ownGames = std::make_unique<game::GameListManager>();
     return *m_ownGames;
+}
+
+botskin::DailySkinManager& ChatRoomViewModel::skins() const
+{
+    if (m_skins)
+        return *m_skins;
+    if (!m_ownSkins)
+        m_ownSkins = std::make_unique<botskin::DailySkinManager>();
+    return *m_ownSkins;
 }
 
 NyoWebSocketClient* ChatRoomViewModel::mainWsClient() const

@@ -31,6 +31,9 @@ namespace lumiaro {
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace botskin {
+class DailySkinManager;
+}
 namespace game {
 class GameListManager;
 }
@@ -125,6 +128,11 @@ public:
     /// its pages are built. It outlives the room. Without one the room reads a list of its own.
     void setGames(game::GameListManager* games) { m_games = games; }
     game::GameListManager& games() const;
+    /// The skins of the user's characters that its pages show and apply; set once by whoever
+    /// opens the room, before its pages are built. It outlives the room. Without one the room
+    /// keeps skins of its own.
+    void setSkins(botskin::DailySkinManager* skins) { m_skins = skins; }
+    botskin::DailySkinManager& skins() const;
     /// The main connection's client; null without a connection.
     NyoWebSocketClient* mainWsClient() const;
     const QString& reqId() const;
@@ -202,6 +210,8 @@ private:
     QPointer<RedDotService> m_redDots;
     game::GameListManager* m_games = nullptr;
     mutable std::unique_ptr<game::GameListManager> m_ownGames;
+    botskin::DailySkinManager* m_skins = nullptr;
+    mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;

@@ -23,6 +23,7 @@
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/UserSession.h"
+#include "pet/skin/DailySkinManager.h"
 #include "settings/debug/SettingsDebugDialog.h"
 #include "settings/profile/ProfileSettingsDialog.h"
 #include "settings/widgets/SettingsToggleItem.h"
@@ -243,7 +244,8 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
     ASSERT_EQ(coins.size(), 1) << "an open coin dialog is raised, not doubled";
     EXPECT_TRUE(coins.front()->isVisible());
 
-    lumiaro::linkCommerce(*CommerceService::instance());
+    lumiaro::botskin::DailySkinManager skins;
+    lumiaro::linkCommerce(*CommerceService::instance(), skins);
     type("vyr://membership");
     lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
     ASSERT_TRUE(host);
