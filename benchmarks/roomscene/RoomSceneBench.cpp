@@ -12,6 +12,7 @@
 
 #include "BenchSupport.h"
 
+#include "account/AgentInfoManager.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
@@ -172,6 +173,7 @@ void sendMouse(QWidget* window, QEvent::Type type, QPoint local, Qt::MouseButton
 void roomScene(benchmark::State& state)
 {
     RedDotService redDots;
+    AgentInfoManager agents;
     for (auto _ : state) {
         MainWindowManager& manager = MainWindowManager::instance();
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
@@ -179,8 +181,9 @@ void roomScene(benchmark::State& state)
                                     return new test::ChatPageStandIn(host);
                                 },
                                 .clearVoiceWaves = [] {}});
-        manager.setRoomSceneFactory(
-            [&redDots](QWidget* host) { return new RoomScenePage(redDots, host); });
+        manager.setRoomSceneFactory([&redDots, &agents](QWidget* host) {
+            return new RoomScenePage(redDots, agents, host);
+        });
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id("A1");
         manager.openChatRoomWindow(info);

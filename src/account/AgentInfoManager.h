@@ -24,6 +24,11 @@ public:
 
     static AgentInfoManager& instance();
 
+    /// Reads the signed-in user's file on first use. Its fetches in flight go with it, so it
+    /// must go before the application's network access.
+    AgentInfoManager();
+    ~AgentInfoManager() override;
+
     std::optional<AgentInfo> find(const QString& agentId);
     /// The agents of the file that have an id, in its order.
     std::vector<AgentInfo> getAllCachedAgents();
@@ -58,9 +63,6 @@ signals:
     void agentInfoUpdated(const QString& agentId);
 
 private:
-    AgentInfoManager();
-    ~AgentInfoManager() override;
-
     AgentInfoStorage* storage();
     /// Caches every agent of the file that has an id, and answers those, in file order.
     std::vector<AgentInfo> loadFromFile(AgentInfoStorage& storage);

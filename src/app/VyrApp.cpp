@@ -1,5 +1,6 @@
 #include "app/VyrApp.h"
 
+#include "account/AgentInfoManager.h"
 #include "app/console/DebugConsole.h"
 #include "app/display/MonitorPowerEventFilter.h"
 #include "app/display/ResolutionChangeDialog.h"
@@ -146,14 +147,18 @@ bool VyrApp::startup()
     lumiaro::linkPlayFlow(*games.session);
     lumiaro::linkGameVision(this, m_pbzReceiver.get(), play);
     lumiaro::linkPetEngine(*this);
+    // What the server has said of the characters, taken once here and handed down to the
+    // navigator's rooms, the room scene and the float window.
+    AgentInfoManager& agents = AgentInfoManager::instance();
+    lumiaro::MainWindowManager::instance().setAgents(agents);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
     lumiaro::linkSkins(*m_skins);
     lumiaro::linkCommerce(*m_commerce, *m_skins);
     m_mailbox = std::make_unique<MailboxService>();
-    lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
+    lumiaro::linkRoomScene(*m_mailbox, *m_redDots, agents);
     lumiaro::linkMailbox(*m_mailbox, *m_redDots);
     lumiaro::FloatWindowCoordinator* floatWindow =
-        lumiaro::linkFloatWindow(this, *games.session, m_hotkeys);
+        lumiaro::linkFloatWindow(this, *games.session, m_hotkeys, agents);
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(
         *this, m_hotkeys,

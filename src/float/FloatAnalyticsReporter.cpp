@@ -26,14 +26,14 @@ std::string key(ReportParamKey param)
     return paramKeyName(param);
 }
 
-ReportParams agentParams()
+ReportParams agentParams(AgentInfoManager& agents)
 {
     ReportParams params;
     const QString agent = UserConfig::getCurrentAgentId();
     if (agent.isEmpty())
         return params;
     params[key(ReportParamKey::BotId)] = agent.toStdString();
-    const QString name = AgentInfoManager::instance().getDisplayName(agent);
+    const QString name = agents.getDisplayName(agent);
     if (!name.isEmpty())
         params[key(ReportParamKey::BotName)] = name.toStdString();
     return params;
@@ -41,9 +41,11 @@ ReportParams agentParams()
 
 }
 
-FloatAnalyticsReporter::FloatAnalyticsReporter(const buddy::BuddyPlayStatus& play, QObject* parent)
+FloatAnalyticsReporter::FloatAnalyticsReporter(const buddy::BuddyPlayStatus& play,
+                                               AgentInfoManager& agents, QObject* parent)
     : QObject(parent)
     , play_(play)
+    , agents_(agents)
 {
 }
 
@@ -68,7 +70,7 @@ void FloatAnalyticsReporter::setFloatState(int state, const QString& reason)
         return;
     }
     const auto pageParams = [this] {
-        ReportParams params = agentParams();
+        ReportParams params = agentParams(agents_);
         params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
         return params;
     };
@@ -98,7 +100,7 @@ void FloatAnalyticsReporter::exposeToolCard()
 {
     writeLog(LogInfo, kTag, "expose tool_card [moreIcon] page=floating_state %s",
              qUtf8Printable(description()));
-    ReportParams params = agentParams();
+    ReportParams params = agentParams(agents_);
     params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
     reportExpose(ElementId::ToolCard, PageId::FloatingState, page_session_.toStdString(),
                  std::move(params));
@@ -106,7 +108,7 @@ void FloatAnalyticsReporter::exposeToolCard()
 
 void FloatAnalyticsReporter::clickCardItem(int item)
 {
-    ReportParams params = agentParams();
+    ReportParams params = agentParams(agents_);
     params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
     params[key(ReportParamKey::ItemId)] = std::to_string(item);
     writeLog(LogInfo, kTag, "click card_item item_id=%d, page=floating_state %s", item,
@@ -118,7 +120,7 @@ void FloatAnalyticsReporter::clickCardItem(int item)
 void FloatAnalyticsReporter::clickVolume(int target)
 {
     const int volume = std::clamp(target, 0, kMaxVolume);
-    ReportParams params = agentParams();
+    ReportParams params = agentParams(agents_);
     params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
     params["target_voice"] = std::to_string(volume);
     writeLog(LogInfo, kTag, "click voice_btn [volume] target_voice=%d, page=floating_state %s",
@@ -129,7 +131,7 @@ void FloatAnalyticsReporter::clickVolume(int target)
 
 void FloatAnalyticsReporter::clickShortcut(int item)
 {
-    ReportParams params = agentParams();
+    ReportParams params = agentParams(agents_);
     params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
     params[key(ReportParamKey::ItemId)] = std::to_string(item);
     writeLog(LogInfo, kTag, "click shortcuts_btn item_id=%d, page=floating_state %s", item,
@@ -142,7 +144,7 @@ void FloatAnalyticsReporter::reportBallMoved()
 {
     writeLog(LogInfo, "FloatWindowCoordinator", "move floating_ball page=floating_state %s",
              page_session_.isEmpty() ? "-" : qUtf8Printable(page_session_));
-    ReportParams params = agentParams();
+    ReportParams params = agentParams(agents_);
     params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
     if (!page_session_.isEmpty())
         params[key(ReportParamKey::PageSession)] = page_session_.toStdString();
@@ -155,7 +157,7 @@ void FloatAnalyticsReporter::exposeButtonPanel()
     writeLog(LogInfo, "FloatWindowCoordinator",
              "expose skill_card [buttonPanel] page=floating_state %s",
              page_session_.isEmpty() ? "-" : qUtf8Printable(page_session_));
-    ReportParams params = agentParams();
+    ReportParams params = agentParams(agents_);
     params[key(ReportParamKey::DesktopPetId)] = std::to_string(float_state_);
     reportExpose(ElementId::SkillCard, PageId::FloatingState, page_session_.toStdString(),
                  std::move(params));
@@ -173,7 +175,7 @@ void FloatAnalyticsReporter::reportGameStart(const QString& gameId, bool screenA
 
 void FloatAnalyticsReporter::reportGameIn(const QString& gameId)
 {
-    ReportParams params = agentParams();
+    ReportParams params = agentParams(agents_);
     params[key(ReportParamKey::GameId)] = gameId.toStdString();
     writeLog(LogInfo, "PlayFlow", "game=%s phase=game_in ", qUtf8Printable(gameId));
     ::reportGameIn(playSessionId().toStdString(), std::move(params));
@@ -181,7 +183,7 @@ void FloatAnalyticsReporter::reportGameIn(const QString& gameId)
 
 void FloatAnalyticsReporter::reportGameOut(const QString& gameId)
 {
-    ReportParams params = agentParams();
+    ReportParams params = agentParams(agents_);
     params[key(ReportParamKey::GameId)] = gameId.toStdString();
     writeLog(LogInfo, kTag, "gameOut game_id=%s", qUtf8Printable(gameId));
     ::reportGameOut(playSessionId().toStdString(), std::move(params));

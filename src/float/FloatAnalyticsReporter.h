@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class AgentInfoManager;
+
 namespace lumiaro {
 
 namespace buddy {
@@ -39,8 +41,10 @@ public:
         Expand = 8,
     };
 
-    /// The reports of a play name the session of `play`, which outlives the reporter.
-    explicit FloatAnalyticsReporter(const buddy::BuddyPlayStatus& play, QObject* parent = nullptr);
+    /// The reports of a play name the session of `play`, and the character is named from
+    /// `agents`; both outlive the reporter.
+    FloatAnalyticsReporter(const buddy::BuddyPlayStatus& play, AgentInfoManager& agents,
+                           QObject* parent = nullptr);
 
     /// Where the room comes from; without one every report that names a room is skipped.
     void setRoomSource(RoomSource source) { room_source_ = std::move(source); }
@@ -85,6 +89,7 @@ private:
     bool full_screen_sent_ = false;
     RoomSource room_source_;
     const buddy::BuddyPlayStatus& play_;
+    AgentInfoManager& agents_;
 };
 
 }

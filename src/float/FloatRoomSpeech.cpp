@@ -39,14 +39,15 @@ QString signedInUserName()
 
 }
 
-QString currentBotName()
+QString currentBotName(AgentInfoManager& agents)
 {
-    return AgentInfoManager::instance().getDisplayName(UserConfig::getCurrentAgentId());
+    return agents.getDisplayName(UserConfig::getCurrentAgentId());
 }
 
-FloatRoomSpeech::FloatRoomSpeech(Faces faces, QObject* parent)
+FloatRoomSpeech::FloatRoomSpeech(Faces faces, AgentInfoManager& agents, QObject* parent)
     : QObject(parent)
     , faces_(std::move(faces))
+    , agents_(agents)
 {
 }
 
@@ -174,7 +175,7 @@ void FloatRoomSpeech::showText(const nexo::qz::common::TextMsgContent& textConte
     // Beside the docked avatar a line of the user's never covers the character's speech.
     if (!from_bot && bot_speaking_)
         return;
-    ball->showMiniSpeech(from_bot ? currentBotName() : signedInUserName(), text, role);
+    ball->showMiniSpeech(from_bot ? currentBotName(agents_) : signedInUserName(), text, role);
 }
 
 void FloatRoomSpeech::onTtsPlaybackStarted(bool isStreaming)

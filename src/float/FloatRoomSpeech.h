@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class AgentInfoManager;
 class VyrPopupBall;
 class QTimer;
 
@@ -33,7 +34,8 @@ public:
         std::function<FloatMiniMenuViewModel*()> miniMenu;
     };
 
-    FloatRoomSpeech(Faces faces, QObject* parent);
+    /// The character's lines are signed with its name from `agents`, which outlive the speech.
+    FloatRoomSpeech(Faces faces, AgentInfoManager& agents, QObject* parent);
 
     /// Follows `room`; null lets the bound one go.
     void bindRoom(ChatRoomViewModel* room);
@@ -58,6 +60,7 @@ private:
     void ensureUserVoiceStopTimer();
 
     Faces faces_;
+    AgentInfoManager& agents_;
     QPointer<ChatRoomViewModel> room_;
     QList<QMetaObject::Connection> room_connections_;
     bool user_speaking_ = false;
@@ -65,7 +68,7 @@ private:
     QTimer* user_voice_stop_timer_ = nullptr;
 };
 
-/// The display name of the signed-in user's current character; empty when unknown.
-QString currentBotName();
+/// The display name of the signed-in user's current character in `agents`; empty when unknown.
+QString currentBotName(AgentInfoManager& agents);
 
 }

@@ -56,19 +56,20 @@ const char* form(bool minimized)
 
 FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callbacks,
                                                PlaySession& session, HotkeyManager& keys,
-                                               QObject* parent)
+                                               AgentInfoManager& agents, QObject* parent)
     : QObject(parent)
     , host_callbacks_(std::move(callbacks))
     , session_(session)
     , keys_(keys)
+    , agents_(agents)
 {
-    analytics_reporter_ = new FloatAnalyticsReporter(session_.status(), this);
+    analytics_reporter_ = new FloatAnalyticsReporter(session_.status(), agents_, this);
     room_speech_ = new FloatRoomSpeech(
         {[this] { return ensureBall(); }, [this]() -> VyrPopupBall* { return popup_ball_; },
          [this]() -> FloatMiniMenuViewModel* {
              return mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
          }},
-        this);
+        agents_, this);
     mic_mute_ = new FloatMicMute(
         {[this] { return room_speech_->room(); }, [this] { return !chat_main_window_.isNull(); },
          [this]() -> FloatMiniMenuViewModel* {

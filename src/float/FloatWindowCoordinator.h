@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class AgentInfoManager;
 class VyrPopupBall;
 class FloatMiniMenuCoordinator;
 class QTimer;
@@ -65,10 +66,10 @@ class FloatWindowCoordinator : public QObject {
     Q_OBJECT
 
 public:
-    /// `session` is the play session the ball shows and starts, `keys` the desktop's hotkeys;
-    /// both outlive the coordinator.
+    /// `session` is the play session the ball shows and starts, `keys` the desktop's hotkeys,
+    /// `agents` what names the character in its speech and reports; all outlive the coordinator.
     FloatWindowCoordinator(FloatWindowHostCallbacks callbacks, PlaySession& session,
-                           HotkeyManager& keys, QObject* parent);
+                           HotkeyManager& keys, AgentInfoManager& agents, QObject* parent);
     ~FloatWindowCoordinator() override;
 
     /// The ball is built once the user's first window has been shown, or earlier at the first
@@ -196,6 +197,7 @@ private:
     bool ending_play_from_call_ = false;
     PlaySession& session_;
     HotkeyManager& keys_;
+    AgentInfoManager& agents_;
     /// Who asked for the ball's last start or end of play.
     PlayOrigin play_origin_ = PlayOrigin::Ball;
     bool ending_play_ = false;

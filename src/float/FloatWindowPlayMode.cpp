@@ -345,7 +345,7 @@ void FloatWindowCoordinator::startPlayFromFloat()
     if (ensureBall()) {
         if (popup_ball_->model()->minimized()) {
             popup_ball_->SetSpeakingState(int(SpeakingState::Idle));
-            popup_ball_->showMiniSpeech(currentBotName(), hint, kRoleHint);
+            popup_ball_->showMiniSpeech(currentBotName(agents_), hint, kRoleHint);
         } else {
             popup_ball_->showChatText(hint, kRoleHint);
         }

@@ -269,6 +269,7 @@ void MainWindowManager::resetForTests()
     m_play = nullptr;
     m_games = nullptr;
     m_skins = nullptr;
+    m_agents = nullptr;
 }
 
 void MainWindowManager::showToast(const QString& text)
@@ -366,6 +367,7 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         opened->setRedDots(m_redDots);
         opened->setGames(m_games);
         opened->setSkins(&skins());
+        opened->setAgents(m_agents);
         m_room = m_roomKit.create(room, parent);
         return m_room ? m_room->pageWidget() : nullptr;
     });

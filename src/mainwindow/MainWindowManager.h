@@ -9,6 +9,7 @@
 
 #include <string>
 
+class AgentInfoManager;
 class MainConnection;
 class NyoWebSocketClient;
 class RedDotService;
@@ -66,6 +67,9 @@ public:
     /// outlive the navigator's rooms. Without them the navigator keeps skins of its own.
     void setSkins(botskin::DailySkinManager& skins) { m_skins = &skins; }
     botskin::DailySkinManager& skins() const;
+    /// What the server has said of each character, which each room gives its pages; app/ hands
+    /// it down at start-up, before the first room opens. It outlives the navigator's rooms.
+    void setAgents(AgentInfoManager& agents) { m_agents = &agents; }
     /// The unread markers that each room and its page show; app/ hands them down at start-up,
     /// before the first room opens. They outlive the navigator's rooms.
     void setRedDots(RedDotService& dots);
@@ -186,6 +190,7 @@ private:
     game::GameListManager* m_games = nullptr;
     botskin::DailySkinManager* m_skins = nullptr;
     mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
+    AgentInfoManager* m_agents = nullptr;
     QPointer<RedDotService> m_redDots;
     mutable std::unique_ptr<buddy::BuddyPlayStatus> m_ownPlay;
     QPointer<QWidget> m_chatPage;

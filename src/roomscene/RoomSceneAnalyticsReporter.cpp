@@ -26,8 +26,9 @@ bool isHoverButton(int id)
 
 }
 
-RoomSceneAnalyticsReporter::RoomSceneAnalyticsReporter(QObject* parent)
+RoomSceneAnalyticsReporter::RoomSceneAnalyticsReporter(AgentInfoManager& agents, QObject* parent)
     : QObject(parent)
+    , m_agents(agents)
 {
 }
 
@@ -50,7 +51,7 @@ void RoomSceneAnalyticsReporter::closeSession()
     m_sessionClosed = true;
 }
 
-ReportParams RoomSceneAnalyticsReporter::buildHomePageArgs()
+ReportParams RoomSceneAnalyticsReporter::buildHomePageArgs() const
 {
     ReportParams params;
     guarded(kTag, "buildHomePageArgs failed", [&] {
@@ -58,7 +59,7 @@ ReportParams RoomSceneAnalyticsReporter::buildHomePageArgs()
         if (agentId.isEmpty())
             return;
         params["bot_id"] = agentId.toStdString();
-        const QString name = AgentInfoManager::instance().getDisplayName(agentId);
+        const QString name = m_agents.getDisplayName(agentId);
         if (!name.isEmpty())
             params["bot_name"] = name.toStdString();
     });

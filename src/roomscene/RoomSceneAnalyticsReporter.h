@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+class AgentInfoManager;
+
 namespace lumiaro::roomscene {
 
 /// The exposures and clicks of the room scene, the home page. Each carries the page and its
@@ -16,7 +18,8 @@ public:
     /// member-center entry and badge, the user card.
     enum HoverButton { SwitchRole = 1, ContinueChat = 2, MemberCenter = 4, UserCard = 5 };
 
-    explicit RoomSceneAnalyticsReporter(QObject* parent = nullptr);
+    /// The character is named from `agents`, which outlive the reporter.
+    explicit RoomSceneAnalyticsReporter(AgentInfoManager& agents, QObject* parent = nullptr);
 
     bool sessionOpen() const { return m_sessionOpen; }
     bool sessionClosed() const { return m_sessionClosed; }
@@ -36,12 +39,13 @@ public:
     void reportEmailBtnClick();
 
     /// "bot_id" and "bot_name" of the signed-in user's current character, each when known.
-    static ReportParams buildHomePageArgs();
+    ReportParams buildHomePageArgs() const;
 
 private:
     bool reporting() const { return m_sessionOpen && !m_sessionClosed; }
     void sendHover(bool click, int buttonId);
 
+    AgentInfoManager& m_agents;
     bool m_sessionOpen = false;
     bool m_sessionClosed = false;
 };

@@ -71,10 +71,10 @@ using RedDotPos = RedDotService::RedDotPos;
 
 }
 
-RoomScenePage::RoomScenePage(RedDotService& redDots, QWidget* parent)
+RoomScenePage::RoomScenePage(RedDotService& redDots, AgentInfoManager& agents, QWidget* parent)
     : BaseWidget(parent)
     , m_redDots(redDots)
-    , m_reporter(new RoomSceneAnalyticsReporter(this))
+    , m_reporter(new RoomSceneAnalyticsReporter(agents, this))
 {
     setAutoFillBackground(false);
     // The host's first scene renews its surface: until the scene has drawn, the host keeps
@@ -104,7 +104,7 @@ PageId RoomScenePage::pageId() const
 
 ReportParams RoomScenePage::extraParams() const
 {
-    return m_reporter ? RoomSceneAnalyticsReporter::buildHomePageArgs() : ReportParams{};
+    return m_reporter ? m_reporter->buildHomePageArgs() : ReportParams{};
 }
 
 void RoomScenePage::setDebugToolsVisible(bool visible)

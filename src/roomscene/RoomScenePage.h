@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+class AgentInfoManager;
 class MembershipCoinChip;
 class MembershipTokenChip;
 class PassportInfoWidget;
@@ -35,8 +36,9 @@ public:
     static constexpr int kOverlayMaxMs = 400;
     static constexpr int kToastMs = 3000;
 
-    /// The mailbox button follows `redDots`, which outlives the page.
-    explicit RoomScenePage(RedDotService& redDots, QWidget* parent = nullptr);
+    /// The mailbox button follows `redDots` and the reports name the character from `agents`;
+    /// both outlive the page.
+    RoomScenePage(RedDotService& redDots, AgentInfoManager& agents, QWidget* parent = nullptr);
     ~RoomScenePage() override;
 
     void setMailboxRedDot(bool hasRedDot);

@@ -76,7 +76,7 @@ protected:
     }
 
     testing_support::LogCapture log;
-    AgentInfoManager& manager = AgentInfoManager::instance();
+    AgentInfoManager manager;
 };
 
 }
@@ -228,7 +228,7 @@ TEST_F(AgentInfoCache, StartsAfreshForTheNextUser)
 
 TEST(AgentInfoCacheSignedOut, KeepsToMemory)
 {
-    AgentInfoManager& manager = AgentInfoManager::instance();
+    AgentInfoManager manager;
     QSignalSpy updated(&manager, &AgentInfoManager::agentInfoUpdated);
     manager.updateCache(agent("a1", "一"));
     EXPECT_EQ(updated.count(), 1);

@@ -1,4 +1,5 @@
 #include "app/links/FloatLink.h"
+#include "account/AgentInfoManager.h"
 #include "app/links/CommerceLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "audio/capture/TalkAudioCapture.h"
@@ -118,7 +119,7 @@ protected:
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
-        coordinator = lumiaro::linkFloatWindow(&owner, session, keys);
+        coordinator = lumiaro::linkFloatWindow(&owner, session, keys, agents);
     }
     ~FloatLink() override
     {
@@ -148,6 +149,7 @@ protected:
     lumiaro::PlaySession session{play, games};
     RedDotService redDots;
     lumiaro::HotkeyManager keys;
+    AgentInfoManager agents;
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;

@@ -1,4 +1,5 @@
 #include "app/links/HostNavTarget.h"
+#include "account/AgentInfoManager.h"
 #include "app/links/RoomSceneLink.h"
 #include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
@@ -16,11 +17,12 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
 {
     MailboxService mailboxes;
     RedDotService redDots;
+    AgentInfoManager agents;
     MainWindowManager& manager = MainWindowManager::instance();
     lumiaro::HostNavTarget target;
     EXPECT_FALSE(target.openMailboxOfRoomScene()) << "no room retained yet";
 
-    lumiaro::linkRoomScene(mailboxes, redDots);
+    lumiaro::linkRoomScene(mailboxes, redDots, agents);
     ASSERT_TRUE(target.openRoomScene());
     auto* room = qobject_cast<lumiaro::roomscene::RoomScenePage*>(manager.roomScene());
     ASSERT_TRUE(room);

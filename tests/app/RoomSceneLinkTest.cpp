@@ -1,4 +1,5 @@
 #include "app/links/RoomSceneLink.h"
+#include "account/AgentInfoManager.h"
 #include "commerce/views/MembershipCoinChip.h"
 #include "commerce/views/MembershipTokenChip.h"
 #include "mailbox/MailboxService.h"
@@ -33,7 +34,7 @@ protected:
     RoomSceneLink()
     {
         signIn();
-        lumiaro::linkRoomScene(mailbox, redDots);
+        lumiaro::linkRoomScene(mailbox, redDots, agents);
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
                                              QWidget* host) -> lumiaro::RoomPage* {
                                     return new test::ChatPageStandIn(host);
@@ -63,6 +64,7 @@ protected:
 
     MailboxService mailbox;
     RedDotService redDots;
+    AgentInfoManager agents;
     MainWindowManager& manager = MainWindowManager::instance();
 };
 

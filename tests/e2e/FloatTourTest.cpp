@@ -105,7 +105,8 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     lumiaro::PlaySession session{play, games};
     lumiaro::HotkeyManager keys;
     QObject owner;
-    lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(&owner, session, keys);
+    lumiaro::FloatWindowCoordinator* coordinator =
+        lumiaro::linkFloatWindow(&owner, session, keys, test::programAgents());
     VyrPopupBall* ball = coordinator->ball();
     ASSERT_TRUE(ball);
     RealPointer pointer;

@@ -37,14 +37,15 @@ struct RoomPrerequisites {
     {
         UserConfig::setCurrentAgentId(kLin);
         EXPECT_TRUE(UserConfig::setNoviceTutorialShown());
-        AgentInfoManager::instance().fetchAndUpdate(kLin);
+        agents.fetchAndUpdate(kLin);
         // The balances of the page's top bar, as the program fetches them at sign-in.
         CommerceService::instance()->fetchPrivilegeInfos({}, {});
         EXPECT_TRUE(
             test::waitUntil([] { return CommerceService::instance()->hasPrivilegeInfos(); }));
-        EXPECT_TRUE(
-            test::waitUntil([] { return AgentInfoManager::instance().find(kLin).has_value(); }));
+        EXPECT_TRUE(test::waitUntil([this] { return agents.find(kLin).has_value(); }));
     }
+
+    AgentInfoManager agents;
 };
 
 /// The signed-in user's chat page with the character, in a window of its own.
@@ -55,7 +56,7 @@ struct RoomWindow : RoomPrerequisites {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
     }
 
-    tour::ShownChatPage shown{kLin, QSize(1600, 900)};
+    tour::ShownChatPage shown{kLin, QSize(1600, 900), nullptr, nullptr, &agents};
     lumiaro::ChatMainPage* page = shown.page;
 };
 
@@ -74,7 +75,7 @@ TEST(TourOfTheChatsGuides, AFeatureGuideAndTheLinkingDialogInBothOrders)
         keep("73-feature-guide");
         FeatureGuideOverlay::current()->closeOverlay();
 
-        auto* linking = BotAddFriendDialog::open(room.page, QStringLiteral("林"));
+        auto* linking = BotAddFriendDialog::open(room.page, QStringLiteral("林"), room.agents);
         ASSERT_TRUE(test::waitUntil([&] { return !linking->qrCard()->qrPixmap.isNull(); }));
         keep("74-linking-dialog");
         linking->close();
@@ -84,7 +85,7 @@ TEST(TourOfTheChatsGuides, AFeatureGuideAndTheLinkingDialogInBothOrders)
     // Signed in with the second messenger, the user links the identity by a code.
     ASSERT_TRUE(test::signIn(server, QStringLiteral("u1002"), QStringLiteral("parlex")).first);
     RoomWindow room;
-    auto* linking = BotAddFriendDialog::open(room.page, QStringLiteral("林"));
+    auto* linking = BotAddFriendDialog::open(room.page, QStringLiteral("林"), room.agents);
     BotIdentityCard* card = linking->identityCard();
     ASSERT_TRUE(card);
     ASSERT_TRUE(test::waitUntil([&] { return !card->isLoading(); }));

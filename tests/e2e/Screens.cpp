@@ -130,7 +130,7 @@ bool passTheNoviceTutorial(RealPointer& pointer, const QString& shotName)
 
 ShownChatPage::ShownChatPage(const QString& agentId, QSize size,
                              lumiaro::game::GameListManager* games,
-                             lumiaro::botskin::DailySkinManager* skins)
+                             lumiaro::botskin::DailySkinManager* skins, AgentInfoManager* agents)
 {
     window.setWindowFlag(Qt::FramelessWindowHint);
     window.setGeometry(QRect(QPoint(0, 0), size));
@@ -141,6 +141,7 @@ ShownChatPage::ShownChatPage(const QString& agentId, QSize size,
     viewModel.setRedDots(&test::programRedDots());
     viewModel.setGames(games);
     viewModel.setSkins(skins);
+    viewModel.setAgents(agents);
     page = new lumiaro::ChatMainPage(room, &viewModel, &window);
     layout->addWidget(page);
     window.show();

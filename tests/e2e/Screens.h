@@ -58,12 +58,13 @@ bool passTheNoviceTutorial(RealPointer& pointer, const QString& shotName = {});
 
 /// The chat page of `agentId` over a room and a main connection of its own, filling a frameless
 /// window of `size` at the screen's top left, shown. Its games card and play area list `games`
-/// when given, else a list of the room's own; its skins are `skins` when given, else the room's
-/// own.
+/// when given, else a list of the room's own; its skins are `skins` and what it knows of the
+/// characters is `agents` when given, else the room's own.
 struct ShownChatPage {
     ShownChatPage(const QString& agentId, QSize size,
                   lumiaro::game::GameListManager* games = nullptr,
-                  lumiaro::botskin::DailySkinManager* skins = nullptr);
+                  lumiaro::botskin::DailySkinManager* skins = nullptr,
+                  AgentInfoManager* agents = nullptr);
 
     MainConnection connection;
     /// The play session's record that the room and its page read.

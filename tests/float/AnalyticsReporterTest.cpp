@@ -1,4 +1,5 @@
 #include "AnalyticsJournal.h"
+#include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
 #include "float/FloatAnalyticsReporter.h"
 #include "game/BuddyPlayStatus.h"
@@ -13,7 +14,8 @@ TEST(FloatAnalytics, EachVisibleStateIsAPageOfItsOwnAndClosingEndsIt)
 {
     float_tests::AnalyticsJournal journal;
     lumiaro::buddy::BuddyPlayStatus play;
-    FloatAnalyticsReporter reporter{play};
+    AgentInfoManager agents;
+    FloatAnalyticsReporter reporter{play, agents};
     reporter.setFloatState(1, QStringLiteral("visibleChanged"));
     const QString first = reporter.pageSession();
     reporter.setFloatState(1, QStringLiteral("visibleChanged"));
@@ -52,7 +54,8 @@ TEST(FloatAnalytics, AVolumeClickReportsItsTargetWithinZeroToAHundred)
 {
     float_tests::AnalyticsJournal journal;
     lumiaro::buddy::BuddyPlayStatus play;
-    FloatAnalyticsReporter reporter{play};
+    AgentInfoManager agents;
+    FloatAnalyticsReporter reporter{play, agents};
     for (const int target : {150, -5, 42})
         reporter.clickVolume(target);
     const auto events = journal.events();
@@ -67,7 +70,8 @@ TEST(FloatAnalytics, AVolumeClickReportsItsTargetWithinZeroToAHundred)
 TEST(FloatAnalytics, TheGameStartGoesOutOncePerPlayAndCharacter)
 {
     lumiaro::buddy::BuddyPlayStatus play;
-    FloatAnalyticsReporter reporter{play};
+    AgentInfoManager agents;
+    FloatAnalyticsReporter reporter{play, agents};
     bool pageShown = false;
     reporter.setRoomSource([&]() -> std::optional<FloatAnalyticsReporter::Room> {
         if (!pageShown)
@@ -103,7 +107,8 @@ TEST(FloatAnalytics, AGameStartNamesTheGameAndTheScreenPermissionOnly)
     UserConfig::setCurrentAgentId(QStringLiteral("agent-7"));
     float_tests::AnalyticsJournal journal;
     lumiaro::buddy::BuddyPlayStatus play;
-    FloatAnalyticsReporter reporter{play};
+    AgentInfoManager agents;
+    FloatAnalyticsReporter reporter{play, agents};
     reporter.reportGameStart(QStringLiteral("12"), true);
     reporter.reportGameStart(QStringLiteral("13"), false);
     const auto events = journal.events();
@@ -126,7 +131,8 @@ TEST(FloatAnalytics, ThePlaySessionsGameOutNamesTheCharacterAndTheSessionItEnds)
     UserConfig::setCurrentAgentId(QStringLiteral("agent-8"));
     float_tests::AnalyticsJournal journal;
     lumiaro::buddy::BuddyPlayStatus play;
-    FloatAnalyticsReporter reporter{play};
+    AgentInfoManager agents;
+    FloatAnalyticsReporter reporter{play, agents};
     play.setPlayReports({[&](const QString& game) { reporter.reportGameIn(game); },
                          [&](const QString& game) { reporter.reportGameOut(game); }});
     play.beginSession(QStringLiteral("21"));

@@ -57,6 +57,7 @@ struct OwnPlay {
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     lumiaro::HotkeyManager keys;
+    AgentInfoManager agents;
 };
 using lumiaro::HotkeyManager;
 
@@ -72,7 +73,8 @@ protected:
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     HotkeyManager keys;
-    FloatWindowCoordinator coordinator{{}, session, keys, nullptr};
+    AgentInfoManager agents;
+    FloatWindowCoordinator coordinator{{}, session, keys, agents, nullptr};
     VyrPopupBall* ball = coordinator.ball();
 };
 
@@ -125,7 +127,8 @@ TEST(CoordinatorHost, OpeningTheHostSaysWhetherAHostWindowExistsOrTheSessionResu
         lumiaro::FloatWindowHostCallbacks callbacks;
         callbacks.hasHostWindow = [host] { return host; };
         OwnPlay own;
-        FloatWindowCoordinator coordinator(std::move(callbacks), own.session, own.keys, nullptr);
+        FloatWindowCoordinator coordinator(std::move(callbacks), own.session, own.keys, own.agents,
+                                           nullptr);
         QSignalSpy requests(&coordinator, &FloatWindowCoordinator::openMainWindowRequested);
         testing_support::LogCapture log;
         ASSERT_TRUE(coordinator.ball());
@@ -313,7 +316,7 @@ TEST(CoordinatorPlacement, CharacterStarts120FromTheLeftAnd121AboveTheBottomInEa
         UserConfig::setUserId(QStringLiteral("placement-user"));
         UserConfig::setPetStyle(style);
         OwnPlay own;
-        FloatWindowCoordinator coordinator({}, own.session, own.keys, nullptr);
+        FloatWindowCoordinator coordinator({}, own.session, own.keys, own.agents, nullptr);
         VyrPopupBall* ball = coordinator.ball();
         const QWidget* content = ball->expandedAvatarContentWidget();
         const QRect shown(content->mapTo(ball, QPoint()) + ball->pos(), content->size());
@@ -506,7 +509,7 @@ TEST_F(Coordinator, TheDockedBallNamesWhoSpeaksAndTheOpenOneShowsTheTextInItsInp
     nexo::qz::common::AgentInfo agent;
     agent.set_agent_id("agent-names");
     agent.set_name("澜屿");
-    AgentInfoManager::instance().updateCache(agent);
+    agents.updateCache(agent);
     UserConfig::setCurrentAgentId(QStringLiteral("agent-names"));
     lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
     coordinator.bindRoom(&room);
@@ -585,7 +588,7 @@ protected:
         for (QWidget* window : QApplication::topLevelWidgets())
             window->hide();
         coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                               session, keys, nullptr);
+                                                               session, keys, agents, nullptr);
         coordinator->whenBallBuilt(coordinator.get(), [this](VyrPopupBall* ball) {
             ++early_waiters;
             early_ball = ball;
@@ -612,6 +615,7 @@ protected:
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     HotkeyManager keys;
+    AgentInfoManager agents;
     QWidget page;
     std::unique_ptr<FloatWindowCoordinator> coordinator;
     std::unique_ptr<QSignalSpy> builds;
@@ -670,7 +674,7 @@ TEST_F(BuiltLater, APlayLaunchUnderWayBeforeTheBuildLeavesTheMenusPlayButtonPend
 
     // A launch that was over before the build leaves nothing behind.
     coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                           session, keys, nullptr);
+                                                           session, keys, agents, nullptr);
     emit play.playLaunchStateChanged(true);
     emit play.playLaunchStateChanged(false);
     ASSERT_TRUE(coordinator->ball());
@@ -682,7 +686,7 @@ TEST_F(BuiltLater, TheStartsNotSignedInLineIsWrittenAsTheCoordinatorStartsNotAsT
     const std::string line = "— 未登录, 暂不展示悬浮窗";
     testing_support::LogCapture log;
     coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                           session, keys, nullptr);
+                                                           session, keys, agents, nullptr);
     EXPECT_EQ(log.count(line), 1);
     coordinator->ShowFloatWindowAfterLogin();
     ASSERT_TRUE(coordinator->ball());
@@ -715,7 +719,7 @@ TEST_F(BuiltLater, WhatNeedsTheBallEarlierBuildsItThenAndOnlyOnce)
         SCOPED_TRACE(wanted.name);
         UserConfig::setFloatWindowVisible(false);
         coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                               session, keys, nullptr);
+                                                               session, keys, agents, nullptr);
         int waiters = 0;
         coordinator->whenBallBuilt(coordinator.get(), [&](VyrPopupBall*) { ++waiters; });
         QSignalSpy built(coordinator.get(), &FloatWindowCoordinator::ballBuilt);

@@ -1,3 +1,4 @@
+#include "account/AgentInfoManager.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
@@ -230,7 +231,8 @@ TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
-    lumiaro::FloatWindowCoordinator floating({}, session, keys, nullptr);
+    AgentInfoManager agents;
+    lumiaro::FloatWindowCoordinator floating({}, session, keys, agents, nullptr);
     FloatMiniMenuCoordinator* menu = floating.miniMenu();
     ASSERT_TRUE(menu);
     VyrPopupBall* ball = floating.ball();

@@ -1,5 +1,6 @@
 #include "float/FloatRoomSpeech.h"
 
+#include "account/AgentInfoManager.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
@@ -21,8 +22,11 @@ protected:
 
     lumiaro::buddy::BuddyPlayStatus play;
     VyrPopupBall ball{play};
+    AgentInfoManager agents;
     lumiaro::FloatRoomSpeech speech{
-        {[this] { return &ball; }, [this] { return &ball; }, [] { return nullptr; }}, nullptr};
+        {[this] { return &ball; }, [this] { return &ball; }, [] { return nullptr; }},
+        agents,
+        nullptr};
 };
 
 // The bound room's lines show in the ball's input; once the room is let go they no longer do.

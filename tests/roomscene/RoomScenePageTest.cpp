@@ -2,6 +2,7 @@
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include "account/AgentInfoManager.h"
 #include "core/config/QvstConfig.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindow.h"
@@ -98,7 +99,7 @@ protected:
                                 },
                                 .clearVoiceWaves = [] {}});
         manager.setRoomSceneFactory(
-            [this](QWidget* host) { return new RoomScenePage(redDots, host); });
+            [this](QWidget* host) { return new RoomScenePage(redDots, agents, host); });
         nexo::qz::common::ChatRoomInfo room;
         room.set_agent_id("A1");
         manager.openChatRoomWindow(room);
@@ -134,6 +135,7 @@ protected:
 
     /// The case's own, outliving the pages built over it.
     RedDotService redDots;
+    AgentInfoManager agents;
     MainWindowManager& manager = MainWindowManager::instance();
     QPointer<QWidget> chat;
 };

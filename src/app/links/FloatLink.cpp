@@ -76,7 +76,8 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
 
 }
 
-FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, HotkeyManager& keys)
+FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, HotkeyManager& keys,
+                                        AgentInfoManager& agents)
 {
     MainWindowManager& windows = MainWindowManager::instance();
     FloatWindowHostCallbacks callbacks;
@@ -100,7 +101,8 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, Ho
         return MainWindowManager::instance().hostWindow()
                || MainWindowManager::instance().chatPage();
     };
-    auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), session, keys, owner);
+    auto* coordinator =
+        new FloatWindowCoordinator(std::move(callbacks), session, keys, agents, owner);
     linkDesktopNotifications();
     // The play reports name the room on show.
     coordinator->analytics()->setRoomSource([]() -> std::optional<FloatAnalyticsReporter::Room> {

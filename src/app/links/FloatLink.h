@@ -1,5 +1,6 @@
 #pragma once
 
+class AgentInfoManager;
 class QObject;
 
 namespace lumiaro {
@@ -9,8 +10,9 @@ class HotkeyManager;
 class PlaySession;
 
 /// Creates the float window's coordinator, owned by `owner`, and ties it to the host window's
-/// navigator, the room of the character on show, the play session `session` and the desktop-wide
-/// hotkeys `keys` (both outlive it). Once at start-up.
-FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, HotkeyManager& keys);
+/// navigator, the room of the character on show, the play session `session`, the desktop-wide
+/// hotkeys `keys` and what is known of the characters `agents` (all outlive it). Once at start-up.
+FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, HotkeyManager& keys,
+                                        AgentInfoManager& agents);
 
 }

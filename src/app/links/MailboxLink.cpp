@@ -24,7 +24,7 @@ void linkMailbox(MailboxService& mailbox, RedDotService& redDots)
         QObject::connect(panels, &chatpage::BotPanels::addFriendRequested, chat,
                          [guard](const QString& name) {
                              if (guard)
-                                 BotAddFriendDialog::open(guard, name);
+                                 BotAddFriendDialog::open(guard, name, guard->agents());
                          });
     });
     // Marks of one user are never carried into the next one's cache.

@@ -33,7 +33,8 @@ using DesignScale::roundAway;
 
 }
 
-BotAddFriendDialog* BotAddFriendDialog::open(QWidget* parent, const QString& botName)
+BotAddFriendDialog* BotAddFriendDialog::open(QWidget* parent, const QString& botName,
+                                             AgentInfoManager& agents)
 {
     if (parent)
         for (auto* open : parent->findChildren<BotAddFriendDialog*>(Qt::FindDirectChildrenOnly)) {
@@ -41,7 +42,7 @@ BotAddFriendDialog* BotAddFriendDialog::open(QWidget* parent, const QString& bot
             open->raise();
             return open;
         }
-    auto* dialog = new BotAddFriendDialog(parent, botName);
+    auto* dialog = new BotAddFriendDialog(parent, botName, agents);
     dialog->show();
     dialog->raise();
     return dialog;
@@ -52,9 +53,11 @@ QString BotAddFriendDialog::addFriendStepTitle(const QString& botName)
     return QStringLiteral("添加%1为好友").arg(botName.isEmpty() ? QStringLiteral("角色") : botName);
 }
 
-BotAddFriendDialog::BotAddFriendDialog(QWidget* parent, const QString& botName)
+BotAddFriendDialog::BotAddFriendDialog(QWidget* parent, const QString& botName,
+                                       AgentInfoManager& agents)
     : OverlayDialog(parent)
     , m_botName(botName)
+    , m_agents(agents)
     , m_identityLinking(UserSession::instance().userInfo().user_id_type() == kSecondMessenger)
     , m_panel(new QWidget(this))
     , m_title(new QLabel(QStringLiteral("添加角色好友"), m_panel))
@@ -91,7 +94,7 @@ BotAddFriendDialog::BotAddFriendDialog(QWidget* parent, const QString& botName)
         m_qrCard = new BotQrCodeCard(m_column1);
         m_header2 = new BotStepHeader(QStringLiteral("Step2"),
                                       QStringLiteral("身份信息连接，以打通双端记忆"), m_column2);
-        m_identityCard = new BotIdentityCard(m_column2);
+        m_identityCard = new BotIdentityCard(m_agents, m_column2);
     } else {
         m_header1 = new BotStepHeader(QStringLiteral("Step1"), QStringLiteral("已连接"), m_column1);
         m_accountCard = new BotAccountCard(m_column1);
@@ -118,8 +121,7 @@ void BotAddFriendDialog::loadQrCodeImage()
 {
     const QString agentId = UserConfig::getCurrentAgentId();
     const QString moduleKey = QStringLiteral("agent_qr_code");
-    const QString url =
-        AgentInfoManager::instance().getAgentMaterialUrl(agentId, moduleKey, moduleKey);
+    const QString url = m_agents.getAgentMaterialUrl(agentId, moduleKey, moduleKey);
     if (url.isEmpty()) {
         writeLog(LogError, kTag, "loadQrCodeImage: agentId=%s 的 materials[%s][%s] 为空",
                  qUtf8Printable(agentId), qUtf8Printable(moduleKey), qUtf8Printable(moduleKey));

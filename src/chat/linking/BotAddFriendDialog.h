@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/OverlayDialog.h"
 
+class AgentInfoManager;
 class BotAccountCard;
 class BotIdentityCard;
 class BotQrCodeCard;
@@ -15,10 +16,12 @@ class QPushButton;
 class BotAddFriendDialog : public OverlayDialog {
     Q_OBJECT
 public:
-    BotAddFriendDialog(QWidget* parent, const QString& botName);
+    /// The QR code and the events name the character from `agents`, which outlive the dialog.
+    BotAddFriendDialog(QWidget* parent, const QString& botName, AgentInfoManager& agents);
 
     /// The one open over `parent`, shown and raised, or a new one.
-    static BotAddFriendDialog* open(QWidget* parent, const QString& botName);
+    static BotAddFriendDialog* open(QWidget* parent, const QString& botName,
+                                    AgentInfoManager& agents);
 
     /// "添加%1为好友" with the name, or "角色" without one.
     static QString addFriendStepTitle(const QString& botName);
@@ -42,6 +45,7 @@ private:
     void relayoutPanel();
 
     QString m_botName;
+    AgentInfoManager& m_agents;
     bool m_identityLinking;
     QWidget* m_panel;
     QLabel* m_title;

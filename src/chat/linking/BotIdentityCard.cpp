@@ -38,8 +38,9 @@ using Reply = nexo::qz::e_connect_server::Reply;
 
 }
 
-BotIdentityCard::BotIdentityCard(QWidget* parent)
+BotIdentityCard::BotIdentityCard(AgentInfoManager& agents, QWidget* parent)
     : BotStepCard(parent)
+    , m_agents(agents)
     , m_request(new NyoPbRequest(this))
     , m_verifiedPixmap(QStringLiteral(":/Lumiaro/resources/identity_verified_dialog.png"))
     , m_getCode(new QPushButton(QStringLiteral("点击获取连接口令"), this))
@@ -140,9 +141,9 @@ void BotIdentityCard::setLinkState(LinkState state)
 void BotIdentityCard::report(bool click)
 {
     const QString agentId = UserConfig::getCurrentAgentId();
-    ReportParams params{{paramKeyName(ReportParamKey::BotId), agentId.toStdString()},
-                        {paramKeyName(ReportParamKey::BotName),
-                         AgentInfoManager::instance().getDisplayName(agentId).toStdString()}};
+    ReportParams params{
+        {paramKeyName(ReportParamKey::BotId), agentId.toStdString()},
+        {paramKeyName(ReportParamKey::BotName), m_agents.getDisplayName(agentId).toStdString()}};
     const std::string session = IHostWindow::pageSessionIn(this, int(PageId::BotChatPage));
     if (click)
         reportClick(ElementId::AddFriendPassword, PageId::BotChatPage, session, std::move(params));

@@ -4,6 +4,7 @@
 
 #include <QPixmap>
 
+class AgentInfoManager;
 class NyoPbRequest;
 class QLabel;
 class QPushButton;
@@ -16,7 +17,8 @@ class BotIdentityCard : public BotStepCard {
 public:
     enum class LinkState { NotLinked = 0, Linked = 1, Failed = 2 };
 
-    explicit BotIdentityCard(QWidget* parent = nullptr);
+    /// Its events name the character from `agents`, which outlive the card.
+    explicit BotIdentityCard(AgentInfoManager& agents, QWidget* parent = nullptr);
 
     void requestAccessCode();
     void setLinkState(LinkState state);
@@ -44,6 +46,7 @@ private:
     void relayout();
     void report(bool click);
 
+    AgentInfoManager& m_agents;
     bool m_loading = true;
     LinkState m_state = LinkState::NotLinked;
     bool m_revealed = false;

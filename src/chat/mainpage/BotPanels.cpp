@@ -151,13 +151,13 @@ void BotPanels::build()
     buildAbilityColumn();
     buildSkillCard();
     setupPetContainer();
-    connect(&AgentInfoManager::instance(), &AgentInfoManager::agentInfoUpdated, this,
+    connect(&m_page->agents(), &AgentInfoManager::agentInfoUpdated, this,
             [this](const QString& agentId) {
                 if (agentId != m_page->agentId())
                     return;
                 writeLog(LogInfo, kTag, "onAgentInfoUpdated: agentId=%s",
                          agentId.toUtf8().constData());
-                const QString name = AgentInfoManager::instance().getDisplayName(agentId);
+                const QString name = m_page->agents().getDisplayName(agentId);
                 if (!name.isEmpty())
                     setBotName(name);
                 followHomeMaterials(agentId);
@@ -166,7 +166,7 @@ void BotPanels::build()
 
 void BotPanels::followHomeMaterials(const QString& agentId)
 {
-    AgentInfoManager& agents = AgentInfoManager::instance();
+    AgentInfoManager& agents = m_page->agents();
     const QString page = res(AgentMaterialKeys::HomePage);
     const QString video =
         agents.getAgentMaterialUrl(agentId, page, res(AgentMaterialKeys::HomePageVideo));
@@ -238,7 +238,7 @@ void BotPanels::buildNamePanel()
     layoutBotNameRow();
     connect(m_friendButton, &QPushButton::clicked, this, [this] {
         writeLog(LogInfo, kTag, "添加Bot为YQ好友按钮被点击");
-        emit addFriendRequested(AgentInfoManager::instance().getDisplayName(m_page->agentId()));
+        emit addFriendRequested(m_page->agents().getDisplayName(m_page->agentId()));
     });
 
     m_intimateButton = new QPushButton(m_nameContainer->parentWidget());
@@ -424,7 +424,7 @@ void BotPanels::relayoutAbilityEntry(int index)
 void BotPanels::buildSkillCard()
 {
     const DesignScale::Scaler px(m_page);
-    m_skillCard = new MainSkillCard(m_page);
+    m_skillCard = new MainSkillCard(m_page->agents(), m_page);
     m_skillCard->move(px(design::kSkillCardLeft), px(design::kSkillCardTop));
     m_skillCard->hide();
     m_skillCard->setAttribute(Qt::WA_Hover);
@@ -521,7 +521,7 @@ void BotPanels::setupPetContainer()
     m_petPanel->setPetSwitchChecked(UserConfig::isFloatWindowVisible());
     connect(m_petPanel, &MainPetPanel::petSwitchToggled, this, &BotPanels::petSwitchToggled);
 
-    AgentInfoManager& agents = AgentInfoManager::instance();
+    AgentInfoManager& agents = m_page->agents();
     const QString agent = m_page->agentId();
     const QString cartoon = agents.getAgentMaterialUrl(agent, QStringLiteral("float_page"),
                                                        QStringLiteral("float_live2d_first_frame"));

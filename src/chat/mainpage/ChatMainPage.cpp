@@ -119,6 +119,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
                            QWidget* parent)
     : BaseWidget(parent)
     , m_logUpload(std::make_unique<chatpage::PageLogUpload>(this))
+    , m_agents(room->agents())
 {
     writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s", describeChatRoomInfo(roomInfo).c_str());
     setupViewModel(room);
@@ -134,7 +135,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
 
     m_agentId = QString::fromStdString(m_roomInfo.agent_id());
     m_skins = new chatpage::ChatSkinRoom(
-        this, m_viewModel->skins(),
+        this, m_viewModel->skins(), m_agents,
         {.agentId = [this] { return m_agentId; },
          .background = [this] { return m_background; },
          .mainPanel =
@@ -181,11 +182,11 @@ void ChatMainPage::resetStartTimingForTests()
 
 void ChatMainPage::connectVoice()
 {
-    m_voice = new VoiceCallController(
-        this, m_viewModel, m_boundChatInput,
-        {.pageSession = [this] { return chatpage::chatPageSession(this); },
-         .botId = [this] { return m_agentId; },
-         .botName = [this] { return AgentInfoManager::instance().getDisplayName(m_agentId); }});
+    m_voice =
+        new VoiceCallController(this, m_viewModel, m_boundChatInput,
+                                {.pageSession = [this] { return chatpage::chatPageSession(this); },
+                                 .botId = [this] { return m_agentId; },
+                                 .botName = [this] { return m_agents.getDisplayName(m_agentId); }});
     connect(m_voice, &VoiceCallController::ttsPlaybackStarted, this,
             &ChatMainPage::ttsPlaybackStarted);
     connect(m_voice, &VoiceCallController::ttsPlaybackFinished, this,
@@ -245,7 +246,7 @@ ChatMainPage::~ChatMainPage()
 ReportParams ChatMainPage::extraParams() const
 {
     return {{"bot_id", m_agentId.toStdString()},
-            {"bot_name", AgentInfoManager::instance().getDisplayName(m_agentId).toStdString()}};
+            {"bot_name", m_agents.getDisplayName(m_agentId).toStdString()}};
 }
 
 QModelIndex ChatMainPage::toViewIndex(const QModelIndex& index) const
@@ -333,7 +334,7 @@ void ChatMainPage::connectViewModel()
 
 void ChatMainPage::buildTopBar()
 {
-    m_topBar = new chatpage::ChatTopBar(this, m_viewModel->redDots());
+    m_topBar = new chatpage::ChatTopBar(this, m_viewModel->redDots(), m_agents);
     connect(m_topBar, &chatpage::ChatTopBar::minimizeRequested, this,
             [this] { handleMinimizeButton(); });
     connect(m_topBar, &chatpage::ChatTopBar::maximizeRequested, this,
@@ -380,7 +381,7 @@ void ChatMainPage::buildMainArea()
             [this] { toast(this, QStringLiteral("功能准备中，敬请期待")); });
     input->raise();
     m_aiTag->raise();
-    m_games = new PageGames(this, m_viewModel->playStatus(), m_viewModel->games());
+    m_games = new PageGames(this, m_viewModel->playStatus(), m_viewModel->games(), m_agents);
     m_games->setAgentId(m_agentId);
 
     m_botPanels = new chatpage::BotPanels(this);
@@ -394,7 +395,7 @@ void ChatMainPage::buildMainArea()
             &ChatMainPage::botSelectionRequested);
     connect(m_botPanels, &chatpage::BotPanels::petSwitchToggled, this,
             &ChatMainPage::onFloatWindowToggled);
-    m_botPanels->setBotName(AgentInfoManager::instance().getDisplayName(m_agentId));
+    m_botPanels->setBotName(m_agents.getDisplayName(m_agentId));
 }
 
 void ChatMainPage::setupMessageList()
@@ -427,7 +428,7 @@ void ChatMainPage::setupMessageList()
 
     m_actions = std::make_unique<RoomActions>(this);
     m_menu = new chatpage::MessageMenuController(this, view, m_delegate, m_messageModel,
-                                                 m_actions.get());
+                                                 m_actions.get(), m_agents);
     m_menu->setFeedbackDialogOpener([](QWidget* parent, auto submit) {
         auto* dialog = new FeedbackDialog(parent, {}, {});
         QObject::connect(
@@ -567,7 +568,7 @@ void ChatMainPage::onSpeakerSwitchChanged(bool enabled)
 {
     reportClick(ElementId::VoiceBtn, PageId::BotChatPage, chatpage::chatPageSession(this),
                 {{"bot_id", m_agentId.toStdString()},
-                 {"bot_name", AgentInfoManager::instance().getDisplayName(m_agentId).toStdString()},
+                 {"bot_name", m_agents.getDisplayName(m_agentId).toStdString()},
                  {"btn_status", enabled ? "on" : "off"}});
 }
 
@@ -600,7 +601,7 @@ void ChatMainPage::onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInf
         writeLog(LogWarning, kTag,
                  "initProcessMonitor: host window is not MainWindow, process monitor not started");
     }
-    AgentInfoManager::instance().fetchAndUpdate(QString::fromStdString(roomInfo.agent_id()));
+    m_agents.fetchAndUpdate(QString::fromStdString(roomInfo.agent_id()));
 }
 
 bool ChatMainPage::event(QEvent* event)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class AgentInfoManager;
 class MainConnection;
 class QLabel;
 
@@ -87,6 +88,8 @@ public:
     /// The one-time guides: the add-friend hint, the newcomer's tutorial, the version spotlight.
     chatpage::PageGuides* guides() const { return m_guides; }
     const QString& agentId() const { return m_agentId; }
+    /// What the server has said of the characters, the room's; it outlives the page.
+    AgentInfoManager& agents() const { return m_agents; }
     const nexo::qz::common::ChatRoomInfo& roomInfo() const { return m_roomInfo; }
     /// Gives the room the agent's home picture as its background when the room names none, so that
     /// a later room without one keeps it.
@@ -174,6 +177,7 @@ private:
 
     // First, so that it is the last to go: the page's events reach it until the end.
     std::unique_ptr<chatpage::PageLogUpload> m_logUpload;
+    AgentInfoManager& m_agents;
     nexo::qz::common::ChatRoomInfo m_roomInfo;
     QString m_agentId;
     QPointer<ChatRoomViewModel> m_viewModel;

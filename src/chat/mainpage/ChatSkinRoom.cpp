@@ -1,5 +1,6 @@
 #include "chat/mainpage/ChatSkinRoom.h"
 
+#include "account/AgentInfoManager.h"
 #include "chat/mainpage/ChatTopBar.h"
 #include "chat/mainpage/FadeEffect.h"
 #include "chat/skin/SkinBuyButton.h"
@@ -85,10 +86,12 @@ QString placeholderGradientEnd()
 
 }
 
-ChatSkinRoom::ChatSkinRoom(QWidget* page, DailySkinManager& skins, SkinRoomHost host)
+ChatSkinRoom::ChatSkinRoom(QWidget* page, DailySkinManager& skins, AgentInfoManager& agents,
+                           SkinRoomHost host)
     : QObject(page)
     , page_(page)
     , skins_(&skins)
+    , agents_(&agents)
     , host_(std::move(host))
 {
     container_ = new QWidget(page_);
@@ -119,7 +122,7 @@ void ChatSkinRoom::ensureSkinPage()
 {
     if (skinPage_)
         return;
-    skinPage_ = new SkinPageWindow(*skins_, container_);
+    skinPage_ = new SkinPageWindow(*skins_, *agents_, container_);
     skinPage_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     skinPage_->setCoinBalanceSource(
         [] { return double(CommerceService::instance()->privilegeInfos().coinBalance); });

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class AgentInfoManager;
 class QPushButton;
 class QWidget;
 
@@ -46,8 +47,10 @@ public:
     static constexpr int kListPosterMs = 500;
     static constexpr int kToastMs = 3000;
 
-    /// `skins` outlives the page or says so by going first.
-    ChatSkinRoom(QWidget* page, botskin::DailySkinManager& skins, SkinRoomHost host);
+    /// `skins` outlives the page or says so by going first; so do `agents`, which name the
+    /// character on the wardrobe.
+    ChatSkinRoom(QWidget* page, botskin::DailySkinManager& skins, AgentInfoManager& agents,
+                 SkinRoomHost host);
     ~ChatSkinRoom() override;
 
     QObject* skinHostObject() override { return this; }
@@ -90,6 +93,7 @@ private:
 
     QWidget* page_;
     QPointer<botskin::DailySkinManager> skins_;
+    QPointer<AgentInfoManager> agents_;
     SkinRoomHost host_;
     QWidget* container_ = nullptr;
     botskin::SkinPageWindow* skinPage_ = nullptr;

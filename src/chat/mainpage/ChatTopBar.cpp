@@ -42,10 +42,11 @@ constexpr int kWardrobeScene = 6;
 
 }
 
-ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots)
+ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots, AgentInfoManager& agents)
     : QObject(page)
     , m_page(page)
     , m_redDots(redDots)
+    , m_agents(agents)
     , m_windowButtons(new WindowControlWidget(page))
     , m_backStrip(new WindowBackWidget(page))
     , m_homeButton(new QPushButton(page))
@@ -165,8 +166,7 @@ void ChatTopBar::onHomeButtonClicked()
 {
     writeLog(LogInfo, kTag, "home button clicked: 去大厅");
     const QString agentId = UserConfig::getCurrentAgentId();
-    const QString name =
-        agentId.isEmpty() ? QString() : AgentInfoManager::instance().getDisplayName(agentId);
+    const QString name = agentId.isEmpty() ? QString() : m_agents.getDisplayName(agentId);
     reportClick(ElementId::HomeBtn, PageId::BotChatPage, chatPageSession(m_page),
                 {{"bot_id", agentId.toStdString()}, {"bot_name", name.toStdString()}});
     if (m_redDots)

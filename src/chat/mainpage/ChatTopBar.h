@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+class AgentInfoManager;
 class MembershipCoinChip;
 class MembershipTokenChip;
 class QLabel;
@@ -29,8 +30,9 @@ public:
     static constexpr const char* kMailBadgeText = "新邮件";
 
     /// Builds the widgets on `page`; the window buttons ask the page, as caption buttons do. The
-    /// badge follows `redDots`, which outlives the bar; without it there is none.
-    ChatTopBar(QWidget* page, RedDotService* redDots);
+    /// badge follows `redDots`, which outlives the bar; without it there is none. `agents` name
+    /// the character in its events and outlive the bar.
+    ChatTopBar(QWidget* page, RedDotService* redDots, AgentInfoManager& agents);
 
     void layout();
     /// The icon at the button's present size and the badge as the home red dot says.
@@ -61,6 +63,7 @@ private:
 
     QPointer<QWidget> m_page;
     QPointer<RedDotService> m_redDots;
+    AgentInfoManager& m_agents;
     WindowControlWidget* m_windowButtons;
     WindowBackWidget* m_backStrip;
     QPushButton* m_homeButton;

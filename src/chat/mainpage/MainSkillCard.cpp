@@ -50,8 +50,9 @@ const std::array<SkillEntry, 2> kEntries{{
 
 }
 
-MainSkillCard::MainSkillCard(QWidget* parent)
+MainSkillCard::MainSkillCard(AgentInfoManager& agents, QWidget* parent)
     : QWidget(parent)
+    , m_agents(agents)
 {
     qRegisterMetaType<MainSkillCard::SkillId>("MainSkillCard::SkillId");
     setObjectName(QStringLiteral("mainSkillCard"));
@@ -166,7 +167,7 @@ void MainSkillCard::showEvent(QShowEvent* event)
 void MainSkillCard::reportExposure()
 {
     const QString agentId = UserConfig::getCurrentAgentId();
-    const std::string name = AgentInfoManager::instance().getDisplayName(agentId).toStdString();
+    const std::string name = m_agents.getDisplayName(agentId).toStdString();
     const std::string session = chatpage::chatPageSession(parentWidget());
     for (const SkillEntry& entry : kEntries) {
         reportExpose(

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AgentInfoManager;
 class QLabel;
 class QPushButton;
 
@@ -19,7 +20,8 @@ public:
 
     static constexpr QSize kSize{68, 160};
 
-    explicit MainSkillCard(QWidget* parent);
+    /// `agents` name the character in its events and outlive the card.
+    MainSkillCard(AgentInfoManager& agents, QWidget* parent);
 
     void relayout();
     QPushButton* skillButton(int index) const;
@@ -37,6 +39,7 @@ private:
     void placeButton(QPushButton* button, int index) const;
     void reportExposure();
 
+    AgentInfoManager& m_agents;
     QLabel* m_backgroundLabel = nullptr;
     bool m_exposureReported = false;
 };

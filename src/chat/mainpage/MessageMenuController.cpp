@@ -90,13 +90,14 @@ MenuChoice menuChoiceFor(const ChatMessage& message)
 
 MessageMenuController::MessageMenuController(QWidget* page, QListView* view,
                                              BubbleDelegate* delegate, QAbstractItemModel* messages,
-                                             MessageActionTarget* target)
+                                             MessageActionTarget* target, AgentInfoManager& agents)
     : QObject(page)
     , m_page(page)
     , m_view(view)
     , m_delegate(delegate)
     , m_messages(messages)
     , m_target(target)
+    , m_agents(agents)
     , m_menu(new MessageHoverMenu(page))
 {
     m_menu->installEventFilter(this);
@@ -440,7 +441,7 @@ void MessageMenuController::reportFeedbackClick(MenuAction action, int ratingBef
 QString MessageMenuController::botName() const
 {
     const QString agent = m_target ? m_target->agentId() : QString();
-    return agent.isEmpty() ? QString() : AgentInfoManager::instance().getDisplayName(agent);
+    return agent.isEmpty() ? QString() : m_agents.getDisplayName(agent);
 }
 
 }

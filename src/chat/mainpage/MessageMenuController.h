@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class AgentInfoManager;
 class QAbstractItemModel;
 class QListView;
 class QWidget;
@@ -69,8 +70,10 @@ public:
         int dislikeDialogMs = kDislikeDialogMs;
     };
 
+    /// `agents` name the character in its events and outlive the controller.
     MessageMenuController(QWidget* page, QListView* view, BubbleDelegate* delegate,
-                          QAbstractItemModel* messages, MessageActionTarget* target);
+                          QAbstractItemModel* messages, MessageActionTarget* target,
+                          AgentInfoManager& agents);
     ~MessageMenuController() override;
 
     MessageHoverMenu* menu() const { return m_menu; }
@@ -118,6 +121,7 @@ private:
     QPointer<BubbleDelegate> m_delegate;
     QPointer<QAbstractItemModel> m_messages;
     MessageActionTarget* m_target;
+    AgentInfoManager& m_agents;
     MessageHoverMenu* m_menu;
     FeedbackDialogOpener m_openFeedbackDialog;
     Timings m_timings;

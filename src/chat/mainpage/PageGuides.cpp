@@ -82,7 +82,7 @@ void PageGuides::onAddFriendGuideShouldShow(const QString& agentId)
         writeLog(LogInfo, kTag, "窗口失焦WindowDeactivate状态下不展示好友引导");
         return;
     }
-    const QString name = AgentInfoManager::instance().getDisplayName(m_page->agentId());
+    const QString name = m_page->agents().getDisplayName(m_page->agentId());
     if (name.isEmpty()) {
         writeLog(LogWarning, kTag, "onAddFriendGuideShouldShow 函数内无法获取Bot昵称");
         return;
@@ -200,7 +200,7 @@ bool PageGuides::showFriendFeatureGuide()
     FeatureGuideOptions options;
     options.anchor = friendButton;
     options.text = QStringLiteral("可以加%1的YQ好友啦，手机上也能聊天")
-                       .arg(AgentInfoManager::instance().getDisplayName(m_page->agentId()));
+                       .arg(m_page->agents().getDisplayName(m_page->agentId()));
     options.cardImage = QPixmap(QString::fromLatin1(kFriendPicture));
     if (options.cardImage.isNull())
         writeLog(LogWarning, kTag, "好友功能指引说明图加载失败: %s", kFriendPicture);

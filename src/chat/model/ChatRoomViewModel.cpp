@@ -1,5 +1,6 @@
 #include "chat/model/ChatRoomViewModel.h"
 
+#include "account/AgentInfoManager.h"
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
 #include "audio/volume/CallModeVolumeService.h"
@@ -155,6 +156,15 @@ botskin::DailySkinManager& ChatRoomViewModel::skins() const
     if (!m_ownSkins)
         m_ownSkins = std::make_unique<botskin::DailySkinManager>();
     return *m_ownSkins;
+}
+
+AgentInfoManager& ChatRoomViewModel::agents() const
+{
+    if (m_agents)
+        return *m_agents;
+    if (!m_ownAgents)
+        m_ownAgents = std::make_unique<AgentInfoManager>();
+    return *m_ownAgents;
 }
 
 NyoWebSocketClient* ChatRoomViewModel::mainWsClient() const

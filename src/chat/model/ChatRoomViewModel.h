@@ -20,6 +20,7 @@
 
 #include <memory>
 
+class AgentInfoManager;
 class MainConnection;
 class NyoPbRequest;
 class NyoWebSocketClient;
@@ -133,6 +134,11 @@ public:
     /// keeps skins of its own.
     void setSkins(botskin::DailySkinManager* skins) { m_skins = skins; }
     botskin::DailySkinManager& skins() const;
+    /// What the server has said of each character, which its pages name and show; set once by
+    /// whoever opens the room, before its pages are built. It outlives the room. Without one the
+    /// room keeps a cache of its own.
+    void setAgents(AgentInfoManager* agents) { m_agents = agents; }
+    AgentInfoManager& agents() const;
     /// The main connection's client; null without a connection.
     NyoWebSocketClient* mainWsClient() const;
     const QString& reqId() const;
@@ -212,6 +218,8 @@ private:
     mutable std::unique_ptr<game::GameListManager> m_ownGames;
     botskin::DailySkinManager* m_skins = nullptr;
     mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
+    AgentInfoManager* m_agents = nullptr;
+    mutable std::unique_ptr<AgentInfoManager> m_ownAgents;
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;

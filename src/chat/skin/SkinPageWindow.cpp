@@ -110,9 +110,10 @@ std::string starcoins(float price)
 
 }
 
-SkinPageWindow::SkinPageWindow(DailySkinManager& skins, QWidget* parent)
+SkinPageWindow::SkinPageWindow(DailySkinManager& skins, AgentInfoManager& agents, QWidget* parent)
     : QWidget(parent)
     , skins_(skins)
+    , agents_(agents)
 {
     registerSkinItemMetaTypes();
     setAttribute(Qt::WA_TranslucentBackground);
@@ -742,8 +743,7 @@ ReportParams SkinPageWindow::analyticsParams() const
     const QString agent = UserConfig::getCurrentAgentId();
     if (!agent.isEmpty()) {
         params["bot_id"] = agent.toStdString();
-        if (const QString name = AgentInfoManager::instance().getDisplayName(agent);
-            !name.isEmpty()) {
+        if (const QString name = agents_.getDisplayName(agent); !name.isEmpty()) {
             params["bot_name"] = name.toStdString();
         }
     }

@@ -17,6 +17,7 @@
 
 class HoverHintBubble;
 class LoadStateWidget;
+class AgentInfoManager;
 class QLabel;
 class QPropertyAnimation;
 class QPushButton;
@@ -49,8 +50,9 @@ public:
     static constexpr double kPosterStartScale = 1.12;
     static constexpr int kToastMs = 3000;
 
-    /// Syncs the desktop wallpaper through `skins`, which outlives the page.
-    explicit SkinPageWindow(DailySkinManager& skins, QWidget* parent = nullptr);
+    /// Syncs the desktop wallpaper through `skins` and names the character from `agents`; both
+    /// outlive the page.
+    SkinPageWindow(DailySkinManager& skins, AgentInfoManager& agents, QWidget* parent = nullptr);
     ~SkinPageWindow() override;
 
     PageId pageId() const override { return PageId::WardrobePage; }
@@ -131,6 +133,7 @@ private:
     std::string pageSession() const;
 
     DailySkinManager& skins_;
+    AgentInfoManager& agents_;
     RoundedCornerLabel* background_ = nullptr;
     QLabel* titleIcon_ = nullptr;
     SkinItemListView* cardList_ = nullptr;

@@ -1,5 +1,6 @@
 #include "support/session/ServerFixture.h"
 
+#include "account/AgentInfoManager.h"
 #include "chat/linking/BotAccountCard.h"
 #include "chat/linking/BotAddFriendDialog.h"
 #include "chat/linking/BotIdentityCard.h"
@@ -43,6 +44,7 @@ protected:
         return card;
     }
 
+    AgentInfoManager agents;
     QWidget window;
 };
 
@@ -51,7 +53,7 @@ protected:
 TEST_F(Linking, AMessengerUserSeesTheirAccountThenTheQrCode)
 {
     signInWith("yq");
-    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"), agents);
     EXPECT_FALSE(dialog.usesIdentityLinking());
     EXPECT_EQ(dialog.stepHeader(1)->titleLabel()->text(), QStringLiteral("已连接"));
     EXPECT_EQ(dialog.stepHeader(2)->titleLabel()->text(), QStringLiteral("添加澜屿为好友"));
@@ -66,7 +68,7 @@ TEST_F(Linking, AMessengerUserSeesTheirAccountThenTheQrCode)
 TEST_F(Linking, ASecondMessengerUserSeesTheQrCodeThenTheIdentityLink)
 {
     signInWith("parlex");
-    BotAddFriendDialog dialog(&window, QString());
+    BotAddFriendDialog dialog(&window, QString(), agents);
     EXPECT_TRUE(dialog.usesIdentityLinking());
     EXPECT_EQ(dialog.stepHeader(1)->titleLabel()->text(), QStringLiteral("添加角色为好友"));
     EXPECT_EQ(dialog.stepHeader(2)->titleLabel()->text(),
@@ -91,7 +93,7 @@ TEST_F(Linking, ThePanelKeepsFourToThreeWithinItsBounds)
     };
     for (const auto& [size, panel] : cases) {
         window.resize(size);
-        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"), agents);
         dialog.show();
         ASSERT_TRUE(test::waitUntil([&] { return dialog.size() == size; }));
         EXPECT_EQ(dialog.panel()->size(), panel) << size.width();
@@ -110,7 +112,7 @@ TEST_F(Linking, ThePanelKeepsFourToThreeWithinItsBounds)
 TEST_F(Linking, ShowsTheCodeAndCopiesIt)
 {
     signInWith("parlex");
-    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"), agents);
     dialog.show();
     BotIdentityCard* card = identityCardOnceLoaded(dialog);
     ASSERT_EQ(card->linkState(), BotIdentityCard::LinkState::NotLinked);
@@ -129,13 +131,13 @@ TEST_F(Linking, FollowsTheLinkToConnected)
 {
     signInWith("parlex");
     {
-        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"), agents);
         EXPECT_EQ(identityCardOnceLoaded(dialog)->linkState(),
                   BotIdentityCard::LinkState::NotLinked);
     }
     // The user sends the code in the messenger's chat; the server links the accounts.
     server.control("account_link", {{"user", userId()}, {"linked", true}});
-    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"), agents);
     dialog.show();
     BotIdentityCard* card = identityCardOnceLoaded(dialog);
     EXPECT_EQ(card->linkState(), BotIdentityCard::LinkState::Linked);
@@ -149,7 +151,7 @@ TEST_F(Linking, RetriesAfterAFailureIncludingOneOfTheGateway)
     signInWith("parlex");
     for (const auto& [funRet, ret] : {std::pair{-8, 0}, std::pair{0, -3}}) {
         answerNext("GetLinkAccessCode", nexo::qz::e_proxy::GetLinkAccessCodeRsp(), funRet, ret);
-        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"), agents);
         dialog.show();
         BotIdentityCard* card = identityCardOnceLoaded(dialog);
         ASSERT_EQ(card->linkState(), BotIdentityCard::LinkState::Failed) << ret;
@@ -178,7 +180,7 @@ TEST_F(Linking, AnEmptyCodeShowsDashesAndALongOneShrinksToFit)
     signInWith("parlex");
     answerNext("GetLinkAccessCode", nexo::qz::e_proxy::GetLinkAccessCodeRsp());
     {
-        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+        BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"), agents);
         BotIdentityCard* card = identityCardOnceLoaded(dialog);
         card->revealCode();
         EXPECT_EQ(card->codeLabel()->text(), QStringLiteral("------"));
@@ -188,7 +190,7 @@ TEST_F(Linking, AnEmptyCodeShowsDashesAndALongOneShrinksToFit)
     nexo::qz::e_proxy::GetLinkAccessCodeRsp longCode;
     longCode.set_link_access_code(std::string(40, 'W'));
     answerNext("GetLinkAccessCode", longCode);
-    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"), agents);
     dialog.show();
     BotIdentityCard* card = identityCardOnceLoaded(dialog);
     card->revealCode();
@@ -203,7 +205,7 @@ TEST_F(Linking, AnEmptyCodeShowsDashesAndALongOneShrinksToFit)
 
 TEST_F(Linking, WithoutAUserTheAccountCardSaysUser)
 {
-    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"));
+    BotAddFriendDialog dialog(&window, QStringLiteral("澜屿"), agents);
     ASSERT_NE(dialog.accountCard(), nullptr);
     EXPECT_EQ(dialog.accountCard()->nameLabel()->text(), QStringLiteral("用户"));
 }

@@ -41,6 +41,7 @@ struct PanelsFixture {
         layout->setContentsMargins({});
         nexo::qz::common::ChatRoomInfo room;
         room.set_agent_id("agent-test");
+        viewModel.setAgents(&agents);
         page = new ChatMainPage(room, &viewModel, &window);
         layout->addWidget(page);
         window.show();
@@ -48,6 +49,7 @@ struct PanelsFixture {
         panels = page->botPanels();
     }
 
+    AgentInfoManager agents;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
     QWidget window;
@@ -222,7 +224,8 @@ TEST(BotPanels, TheSkillCardKeepsItsProportionsAtASmallerWindow)
 {
     QWidget window;
     window.resize(1152, 648);
-    lumiaro::MainSkillCard card(&window);
+    AgentInfoManager agents;
+    lumiaro::MainSkillCard card(agents, &window);
     card.relayout();
     EXPECT_EQ(card.size(), QSize(41, 96));
     // Each term of the second button's top is rounded on its own: 8 + 5 + 36.
@@ -233,7 +236,8 @@ TEST(BotPanels, ASkillButtonShowsItsHoverPictureOnlyWhileThePointerIsOverIt)
 {
     QWidget window;
     window.resize(1920, 1080);
-    lumiaro::MainSkillCard card(&window);
+    AgentInfoManager agents;
+    lumiaro::MainSkillCard card(agents, &window);
     for (int index : {0, 1}) {
         QPushButton* button = card.skillButton(index);
         auto* icon = button->findChild<QLabel*>(QStringLiteral("iconLabel"));
@@ -271,12 +275,12 @@ TEST(BotPanels, TheAgentsHomePictureBecomesTheBackgroundOfARoomThatNamesNone)
     agent.set_agent_id("agent-test");
     (*(*agent.mutable_materials())["home_page"].mutable_data())["home_page_pic"].set_url(
         "https://cdn.test/home.png");
-    AgentInfoManager::instance().updateCache(agent);
+    fixture.agents.updateCache(agent);
     EXPECT_EQ(fixture.page->roomInfo().bg_img(), "https://cdn.test/home.png");
 
     // A background the room has is kept.
     (*(*agent.mutable_materials())["home_page"].mutable_data())["home_page_pic"].set_url(
         "https://cdn.test/other.png");
-    AgentInfoManager::instance().updateCache(agent);
+    fixture.agents.updateCache(agent);
     EXPECT_EQ(fixture.page->roomInfo().bg_img(), "https://cdn.test/home.png");
 }

@@ -1,4 +1,5 @@
 #include "TestMessages.h"
+#include "account/AgentInfoManager.h"
 
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/bubbles/MessageHoverMenu.h"
@@ -76,7 +77,7 @@ struct MenuFixture {
         messages.appendSystemMessage("系统提示");
         messages.upsertMessage(TestMessages::text(0, "我说的话", ChatMessageSender::User));
         messages.upsertMessage(TestMessages::text(12, "第二条回复"));
-        controller = new MessageMenuController(&page, view, delegate, &messages, &room);
+        controller = new MessageMenuController(&page, view, delegate, &messages, &room, agents);
         page.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
     }
@@ -94,6 +95,7 @@ struct MenuFixture {
     lumiaro::ChatMessageListView* view;
     lumiaro::BubbleDelegate* delegate;
     Room room;
+    AgentInfoManager agents;
     MessageMenuController* controller;
 };
 

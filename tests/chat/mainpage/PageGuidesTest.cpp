@@ -33,7 +33,8 @@ protected:
         nexo::qz::common::AgentInfo agent;
         agent.set_agent_id(kAgent);
         agent.set_name("澜屿");
-        AgentInfoManager::instance().updateCache(agent);
+        agents.updateCache(agent);
+        viewModel.setAgents(&agents);
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins({});
@@ -56,6 +57,7 @@ protected:
         return page->guides()->noviceMask();
     }
 
+    AgentInfoManager agents;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
     QWidget window;

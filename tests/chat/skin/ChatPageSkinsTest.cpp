@@ -51,6 +51,7 @@ protected:
         test::forgetSkins(kLin);
         skins.setContext(userId(), kLin);
         viewModel.setSkins(&skins);
+        viewModel.setAgents(&agents);
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins({});
@@ -97,6 +98,7 @@ protected:
     }
 
     DailySkinManager skins;
+    AgentInfoManager agents;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::ChatRoomViewModel viewModel{&connection, play, nullptr};
@@ -210,7 +212,6 @@ TEST_F(ChatPageSkins, BuyingALockedSkinPaysWithCoinsAndUnlocksItOnThePageAndTheS
 
 TEST_F(ChatPageSkins, ANewHomeVideoOfTheCharacterShowsUnlessASkinOfTodayHoldsThePage)
 {
-    AgentInfoManager& agents = AgentInfoManager::instance();
     const std::optional<nexo::qz::common::AgentInfo> before = agents.find(kLin);
     nexo::qz::common::AgentInfo changed = before.value_or(nexo::qz::common::AgentInfo{});
     changed.set_agent_id(kLin.toStdString());

@@ -2,6 +2,7 @@
 #include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
 
+#include "account/AgentInfoManager.h"
 #include "chat/skin/PosterOverlayWidget.h"
 #include "chat/skin/SkinBuyButton.h"
 #include "chat/skin/SkinCardListView.h"
@@ -74,7 +75,7 @@ protected:
         signIn();
         test::forgetSkins(QStringLiteral("open"));
         window.resize(1920, 1080);
-        page = new SkinPageWindow(skins, &window);
+        page = new SkinPageWindow(skins, agents, &window);
         page->setGeometry(0, 0, 1920, 1080);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -93,6 +94,7 @@ protected:
     }
 
     lumiaro::botskin::DailySkinManager skins;
+    AgentInfoManager agents;
     QWidget window;
     SkinPageWindow* page = nullptr;
 };

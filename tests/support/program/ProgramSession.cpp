@@ -50,6 +50,12 @@ RedDotService& programRedDots()
     return *dots;
 }
 
+AgentInfoManager& programAgents()
+{
+    // The program hands down the one that its sign-in, character selection and ball still reach.
+    return AgentInfoManager::instance();
+}
+
 MailboxService& programMailbox()
 {
     static QPointer<MailboxService> mailbox;
@@ -68,6 +74,7 @@ void startProgramSession(const QString& deviceId)
     programConnection();
     lumiaro::linkLoginFlow(programRedDots());
     lumiaro::MainWindowManager::instance().setRedDots(programRedDots());
+    lumiaro::MainWindowManager::instance().setAgents(programAgents());
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);
     UserAuth::instance().loadTokens();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+class AgentInfoManager;
 class MailboxService;
 class MainConnection;
 class RedDotService;
@@ -18,6 +19,8 @@ MainConnection& programConnection();
 /// made on first use, they go with the application object.
 RedDotService& programRedDots();
 MailboxService& programMailbox();
+/// What the test program knows of the characters: the one the program hands down.
+AgentInfoManager& programAgents();
 
 /// Sets this process up as the program sets itself up before its first window: plug-ins from
 /// the build's program folder, services.json, fonts, the session kept where the program keeps it,

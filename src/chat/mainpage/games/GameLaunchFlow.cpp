@@ -48,9 +48,11 @@ QString resolve(const game::GameLauncherEntry& launcher)
 
 }
 
-GameLaunchFlow::GameLaunchFlow(game::GameListManager& games, QWidget* page)
+GameLaunchFlow::GameLaunchFlow(game::GameListManager& games, AgentInfoManager& agents,
+                               QWidget* page)
     : QObject(page)
     , m_games(games)
+    , m_agents(agents)
     , m_page(page)
 {
 }
@@ -72,7 +74,7 @@ void GameLaunchFlow::onGameSquareCardLaunchClicked(const QString& gameId, const 
         return;
     reportClick(ElementId::GameBtn, PageId::BotChatPage, chatpage::chatPageSession(m_page),
                 {{"bot_id", m_agentId.toStdString()},
-                 {"bot_name", AgentInfoManager::instance().getDisplayName(m_agentId).toStdString()},
+                 {"bot_name", m_agents.getDisplayName(m_agentId).toStdString()},
                  {"game_id", gameId.toStdString()}});
     handleGameLaunch(gameId, gameName);
 }

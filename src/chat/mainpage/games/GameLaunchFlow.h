@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class AgentInfoManager;
 class QWidget;
 
 namespace lumiaro {
@@ -44,8 +45,8 @@ public:
     };
 
     /// `page` hosts the dialogs and the launcher tools; `games`, the known games that a click
-    /// names, outlives the flow.
-    GameLaunchFlow(game::GameListManager& games, QWidget* page);
+    /// names, and `agents`, which name the character in its events, outlive the flow.
+    GameLaunchFlow(game::GameListManager& games, AgentInfoManager& agents, QWidget* page);
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     void setAgentId(const QString& agentId) { m_agentId = agentId; }
@@ -82,6 +83,7 @@ private:
     void markSkillsGuideDone(bool done);
 
     game::GameListManager& m_games;
+    AgentInfoManager& m_agents;
     QWidget* m_page;
     std::pair<QString, game::GameCardData> m_pendingAfterSkills;
     Hooks m_hooks;

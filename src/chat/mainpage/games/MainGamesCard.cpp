@@ -116,18 +116,19 @@ void addShadow(QWidget* widget, QPointF offset, qreal blur, const QColor& colour
 
 }
 
-std::map<std::string, std::string> currentAgentReportParams()
+std::map<std::string, std::string> currentAgentReportParams(AgentInfoManager& agents)
 {
     const QString agentId = UserConfig::getCurrentAgentId();
     return {{"bot_id", agentId.toStdString()},
-            {"bot_name", AgentInfoManager::instance().getDisplayName(agentId).toStdString()}};
+            {"bot_name", agents.getDisplayName(agentId).toStdString()}};
 }
 
 MainGamesCard::MainGamesCard(const buddy::BuddyPlayStatus& play, game::GameListManager& games,
-                             QWidget* parent)
+                             AgentInfoManager& agents, QWidget* parent)
     : QWidget(parent)
     , m_play(play)
     , m_games(games)
+    , m_agents(agents)
 {
     setObjectName(QStringLiteral("mainGamesCard"));
     setFixedSize(DesignScale::Scaler(this)(kSize));
@@ -139,8 +140,9 @@ MainGamesCard::MainGamesCard(const buddy::BuddyPlayStatus& play, game::GameListM
     connect(&m_games, &game::GameListManager::gameListFetchFailed, this,
             &MainGamesCard::onGameListFetchFailed);
     const std::string session = chatpage::chatPageSession(parent);
-    reportExpose(ElementId::GameCard, PageId::BotChatPage, session, currentAgentReportParams());
-    auto withGame = currentAgentReportParams();
+    reportExpose(ElementId::GameCard, PageId::BotChatPage, session,
+                 currentAgentReportParams(m_agents));
+    auto withGame = currentAgentReportParams(m_agents);
     withGame["btn_status"] = m_play.playing() ? "on" : "off";
     reportExpose(ElementId::WithGameBtn, PageId::BotChatPage, session, withGame);
 }
@@ -260,7 +262,7 @@ void MainGamesCard::setPlayArea(GamePlayAreaView* playArea)
 void MainGamesCard::onPlayToggleClicked()
 {
     emit playToggleRequested();
-    auto params = currentAgentReportParams();
+    auto params = currentAgentReportParams(m_agents);
     params["btn_status"] = m_play.playing() ? "on" : "off";
     reportClick(ElementId::WithGameBtn, PageId::BotChatPage,
                 chatpage::chatPageSession(parentWidget()), params);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+class AgentInfoManager;
 class QLabel;
 class QPushButton;
 
@@ -30,10 +31,10 @@ public:
     static constexpr QSize kSize{400, 270};
     static constexpr int kMostButtons = 3;
 
-    /// `play` is the play session's record and `games` the known games it lists; both outlive
-    /// the card.
+    /// `play` is the play session's record, `games` the known games it lists and `agents` name
+    /// the character in its events; all outlive the card.
     MainGamesCard(const buddy::BuddyPlayStatus& play, game::GameListManager& games,
-                  QWidget* parent);
+                  AgentInfoManager& agents, QWidget* parent);
 
     /// The play area, placed in the card's top strip; the card takes it as a child and answers
     /// its start-or-stop button and its info option.
@@ -78,6 +79,7 @@ private:
     QStringList m_builtContentKey;
     const buddy::BuddyPlayStatus& m_play;
     game::GameListManager& m_games;
+    AgentInfoManager& m_agents;
     GamePlayAreaView* m_playArea = nullptr;
     QPushButton* m_moreGamesBtn = nullptr;
     QWidget* m_moreGamesContent = nullptr;
@@ -86,6 +88,6 @@ private:
 };
 
 /// "bot_id" and "bot_name" of the character on show, for the page's analytics events.
-std::map<std::string, std::string> currentAgentReportParams();
+std::map<std::string, std::string> currentAgentReportParams(AgentInfoManager& agents);
 
 }

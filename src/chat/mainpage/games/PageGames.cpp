@@ -13,12 +13,12 @@
 namespace lumiaro {
 
 PageGames::PageGames(QWidget* page, const buddy::BuddyPlayStatus& play,
-                     game::GameListManager& games)
+                     game::GameListManager& games, AgentInfoManager& agents)
     : QObject(page)
     , m_page(page)
     , m_games(games)
-    , m_card(new MainGamesCard(play, games, page))
-    , m_launchFlow(new GameLaunchFlow(games, page))
+    , m_card(new MainGamesCard(play, games, agents, page))
+    , m_launchFlow(new GameLaunchFlow(games, agents, page))
 {
     m_card->setObjectName(QStringLiteral("gamesCard"));
     connect(m_card, &MainGamesCard::gameButtonClicked, m_launchFlow,

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class AgentInfoManager;
 class QWidget;
 
 namespace lumiaro {
@@ -28,8 +29,10 @@ public:
     static constexpr int kCardLeft = 45;
     static constexpr int kCardBottom = 94;
 
-    /// The card shows the play session of `play` and lists `games`; both outlive it.
-    PageGames(QWidget* page, const buddy::BuddyPlayStatus& play, game::GameListManager& games);
+    /// The card shows the play session of `play` and lists `games`, and `agents` name the
+    /// character in its events; all outlive it.
+    PageGames(QWidget* page, const buddy::BuddyPlayStatus& play, game::GameListManager& games,
+              AgentInfoManager& agents);
 
     void setAgentId(const QString& agentId);
     void relayout();

@@ -5,6 +5,7 @@
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
+#include "account/AgentInfoManager.h"
 #include "chat/mainpage/games/GameLaunchFlow.h"
 #include "chat/mainpage/games/LauncherSelectDialog.h"
 #include "chat/mainpage/games/MainGamesCard.h"
@@ -91,6 +92,8 @@ protected:
 
     /// The known games that the page's card, dialog and flow read.
     game::GameListManager gameList;
+    /// What the card and the flow name the character by.
+    AgentInfoManager agents;
     QWidget page;
 
 private:
@@ -157,7 +160,7 @@ TEST_F(Launching, TwoInstalledLaunchersAreOfferedAndTheChoiceIsRememberedPerUser
         {"id": "absent", "process_name": "absent.exe"}]})";
     gameList.updateCache({gameInfo(4, "星弧战域", data)});
 
-    GameLaunchFlow flow(gameList, &page);
+    GameLaunchFlow flow(gameList, agents, &page);
     QStringList noted;
     flow.setHooks({.noteLaunchIntent = [&noted](const QString& id) { noted << id; }});
     flow.handleGameLaunch("4", "星弧战域");
@@ -204,7 +207,7 @@ TEST_F(Launching, WithNoLauncherFoundTheUserPicksOne)
         + R"(.exe"], "launchers": [{"id": "absent", "process_name": "absent.exe"}]})";
     gameList.updateCache({gameInfo(3, "CS2", data)});
 
-    GameLaunchFlow flow(gameList, &page);
+    GameLaunchFlow flow(gameList, agents, &page);
     flow.setPickers(
         {[picked](const QString&, const QString&, const QString&) { return picked; }, {}});
     QSignalSpy finished(&flow, &GameLaunchFlow::launchFinished);
@@ -220,7 +223,7 @@ TEST_F(Launching, WithNoLauncherFoundTheUserPicksOne)
 TEST_F(Launching, RefusesAnIncompleteOrUnknownGame)
 {
     testing_support::LogCapture log;
-    GameLaunchFlow flow(gameList, &page);
+    GameLaunchFlow flow(gameList, agents, &page);
     QSignalSpy finished(&flow, &GameLaunchFlow::launchFinished);
     flow.onGameSquareCardLaunchClicked("", "CS2");
     flow.handleGameLaunch("3", "");
@@ -272,7 +275,7 @@ TEST_F(Launching, TheCardShowsAtMostThreeGamesAndTellsTheOneClicked)
     gameList.updateCache({gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", ""),
                           gameInfo(4, "星弧战域", ""), gameInfo(5, "影之刃零", "")});
     const lumiaro::buddy::BuddyPlayStatus play;
-    MainGamesCard card(play, gameList, &page);
+    MainGamesCard card(play, gameList, agents, &page);
     card.show();
     ASSERT_EQ(card.gameButtons().size(), 3);
     EXPECT_TRUE(card.moreGamesButton()->isVisible());
@@ -294,7 +297,7 @@ TEST_F(Launching, TheCardsGameButtonsFollowTheWindowsScale)
 {
     gameList.updateCache({gameInfo(1, "锋线誓约", ""), gameInfo(3, "CS2", "")});
     const lumiaro::buddy::BuddyPlayStatus play;
-    MainGamesCard card(play, gameList, &page);
+    MainGamesCard card(play, gameList, agents, &page);
     card.show();
     ASSERT_EQ(card.gameButtons().size(), 2);
     EXPECT_EQ(card.gameButtons().at(0)->size(), QSize(67, 87));
@@ -345,7 +348,7 @@ TEST_F(Launching, TheMoreGamesDialogListsEveryGameOnceAndHandsOnTheOneClicked)
                           gameInfo(4, "星弧战域", ""), gameInfo(5, "影之刃零", ""),
                           gameInfo(6, "原神", "")});
     const lumiaro::buddy::BuddyPlayStatus play;
-    PageGames games(&page, play, gameList);
+    PageGames games(&page, play, gameList, agents);
     // The user turns down the manual pick that follows, with no launcher found.
     games.launchFlow()->setPickers(
         {[](const QString&, const QString&, const QString&) { return QString(); },
