@@ -107,7 +107,7 @@ void openPage(benchmark::State& state, bool cached)
         StallMeter stalls;
         test::runEventsFor(std::chrono::milliseconds(20));
         stalls.longest = 0;
-        MembershipWindow warm(0, &host);
+        MembershipWindow warm(*CommerceService::instance(), 0, &host);
         warm.setGeometry(host.rect());
         warm.show();
         test::waitUntil([&] { return paint.painted && !warm.isRefreshing(); });
@@ -125,7 +125,7 @@ void openPage(benchmark::State& state, bool cached)
         stalls.longest = 0;
         QElapsedTimer clock;
         clock.start();
-        auto* page = new MembershipWindow(0, &host);
+        auto* page = new MembershipWindow(*CommerceService::instance(), 0, &host);
         page->setGeometry(host.rect());
         page->show();
 

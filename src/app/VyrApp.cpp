@@ -150,7 +150,7 @@ bool VyrApp::startup()
     lumiaro::linkSkins();
     lumiaro::linkCommerce(*m_commerce);
     m_mailbox = std::make_unique<MailboxService>();
-    lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
+    lumiaro::linkRoomScene(*m_mailbox, *m_redDots, *m_commerce);
     lumiaro::linkMailbox(*m_mailbox, *m_redDots);
     lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(this, *games.session);
     m_playScreens->floatWindow = floatWindow;

@@ -146,14 +146,14 @@ public:
         m_pageSessionSource = std::move(source);
     }
     /// The analytics session of a page by its `PageId`; empty without a source or a session.
-    static std::string pageSession(int pageId);
+    std::string pageSession(int pageId) const;
     /// True when the signed-in user is a minor, who may not pay; the views tell the user.
     static bool paymentClosedToMinor();
     /// "userid:<id>;tts:<seconds>".
     static std::string buildOrderAttach();
     /// The analytics parameters that every commerce event carries.
-    static std::map<std::string, std::string> buildCommerceReportParams(int scene, int fromId,
-                                                                        const std::string& traceId);
+    std::map<std::string, std::string> buildCommerceReportParams(int scene, int fromId,
+                                                                 const std::string& traceId) const;
 
     // Records
 

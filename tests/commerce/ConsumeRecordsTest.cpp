@@ -83,7 +83,7 @@ TEST_F(ConsumeRecords, PagesThroughEveryRecordOnceEvenWhenOneIsAddedMeanwhile)
 {
     for (int coins = 1; coins <= 24; ++coins)
         exchange(coins);
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     dialog.switchTab(1);
     ConsumeRecordTabConsume* tab = dialog.consumeTab();
@@ -125,7 +125,7 @@ TEST_F(ConsumeRecords, APageTooShortToScrollIsFollowedByTheNextAndAStuckCursorEn
     stuck.mutable_page()->set_next_cursor_id(77);
     answerNext("GetConsumeRecords", stuck);
 
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     dialog.switchTab(1);
     ConsumeRecordTabConsume* tab = dialog.consumeTab();
@@ -141,7 +141,7 @@ TEST_F(ConsumeRecords, APageTooShortToScrollIsFollowedByTheNextAndAStuckCursorEn
 
 TEST_F(ConsumeRecords, AnEmptyListSaysSoAndAFailedPageOffersItsCursorAgain)
 {
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     ConsumeRecordTabCharge* charges = dialog.chargeTab();
     QTRY_VERIFY_WITH_TIMEOUT(charges->isLastPage(), kPatienceMs);
@@ -172,7 +172,7 @@ TEST_F(ConsumeRecords, ThePanelKeepsFourToThreeWithinItsLeastSize)
     };
     for (const auto& [window, panel] : cases) {
         host.resize(window);
-        ConsumeRecordDialog dialog(&host);
+        ConsumeRecordDialog dialog(*service(), &host);
         EXPECT_EQ(dialog.panel()->size(), panel) << window.width() << "x" << window.height();
         EXPECT_DOUBLE_EQ(dialog.uiScale(), panel.width() / 1000.0);
     }
@@ -180,7 +180,7 @@ TEST_F(ConsumeRecords, ThePanelKeepsFourToThreeWithinItsLeastSize)
 
 TEST_F(ConsumeRecords, TheColumnHeaderIsALightOrangeBarWithRoundEndsUnderAGreyDivider)
 {
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     ConsumeRecordTabCharge* tab = dialog.chargeTab();
     QTRY_VERIFY_WITH_TIMEOUT(tab->isLastPage(), kPatienceMs);

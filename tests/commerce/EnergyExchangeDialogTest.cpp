@@ -46,7 +46,8 @@ protected:
     /// Opens the dialog over the host and waits until it shows the server's goods and balance.
     EnergyExchangeDialog* openReady()
     {
-        EnergyExchangeDialog* dialog = showEnergyExchangeDialog(&host, 2, 8);
+        EnergyExchangeDialog* dialog =
+            showEnergyExchangeDialog(*CommerceService::instance(), &host, 2, 8);
         EXPECT_TRUE(dialog);
         EXPECT_TRUE(test::waitUntil([&] { return ready(dialog); }));
         return dialog;
@@ -210,7 +211,8 @@ TEST_F(EnergyExchange, ACachedPageRefreshesUnderACoverAndAFailedRefreshOffersARe
 {
     delete openReady();
 
-    EnergyExchangeDialog* dialog = showEnergyExchangeDialog(&host, 2, 8);
+    EnergyExchangeDialog* dialog =
+        showEnergyExchangeDialog(*CommerceService::instance(), &host, 2, 8);
     auto* cover = dialog->findChild<QWidget*>("busyOverlay");
     EXPECT_TRUE(dialog->findChild<QWidget*>("exchangeSection")->isVisible());
     EXPECT_TRUE(cover->isVisible());
@@ -222,7 +224,7 @@ TEST_F(EnergyExchange, ACachedPageRefreshesUnderACoverAndAFailedRefreshOffersARe
 
     // The cache is drawn, then the refused refresh takes its place.
     answerNext("GetGoods", e_commerce_proxy::GetGoodsRsp(), -4100003);
-    dialog = showEnergyExchangeDialog(&host, 2, 8);
+    dialog = showEnergyExchangeDialog(*CommerceService::instance(), &host, 2, 8);
     EXPECT_TRUE(dialog->findChild<QWidget*>("exchangeSection")->isVisible());
     auto* state = dialog->findChild<LoadStateWidget*>();
     ASSERT_TRUE(test::waitUntil([&] { return state->state() == LoadStateWidget::State::Failed; }));
@@ -237,9 +239,10 @@ TEST_F(EnergyExchange, ACachedPageRefreshesUnderACoverAndAFailedRefreshOffersARe
 TEST_F(EnergyExchange, OneVisibleDialogAndAConfirmationOutlivingItOrdersNothing)
 {
     EnergyExchangeDialog* dialog = openReady();
-    EXPECT_EQ(showEnergyExchangeDialog(&host, 0, 0), dialog);
+    EXPECT_EQ(showEnergyExchangeDialog(*CommerceService::instance(), &host, 0, 0), dialog);
     dialog->hide();
-    EnergyExchangeDialog* second = showEnergyExchangeDialog(&host, 0, 0);
+    EnergyExchangeDialog* second =
+        showEnergyExchangeDialog(*CommerceService::instance(), &host, 0, 0);
     EXPECT_NE(second, dialog);
     delete dialog;
     ASSERT_TRUE(test::waitUntil([&] { return ready(second); }));
@@ -260,7 +263,8 @@ TEST_F(EnergyExchange, OneVisibleDialogAndAConfirmationOutlivingItOrdersNothing)
 
 TEST_F(EnergyExchange, TheEnergyChipOpensTheExchangeOverItsPage)
 {
-    MembershipTokenChip chip(&host, 2, 0, int(PageId::BotChatPage), &host);
+    MembershipTokenChip chip(*CommerceService::instance(), &host, 2, 0, int(PageId::BotChatPage),
+                             &host);
     chip.setGeometry(100, 100, 173, 40);
     chip.show();
     QTest::mouseClick(&chip, Qt::LeftButton);

@@ -75,7 +75,7 @@ protected:
 
     MembershipWindow* openPage()
     {
-        auto* page = new MembershipWindow(0, &host);
+        auto* page = new MembershipWindow(*CommerceService::instance(), 0, &host);
         page->setGeometry(host.rect());
         page->show();
         return page;
@@ -233,7 +233,7 @@ TEST(MembershipOpener, WithPurchasesOffOnlyTheNoticeShows)
 TEST(MembershipBanner, JumpKeysBecomeShopLinksAndOthersPassUnchanged)
 {
     DesignWindow window;
-    MembershipSubscriptionBanner banner(0, &window);
+    MembershipSubscriptionBanner banner(*CommerceService::instance(), 0, &window);
     const struct {
         QString jump;
         QString link;
@@ -251,7 +251,7 @@ TEST(MembershipBanner, JumpKeysBecomeShopLinksAndOthersPassUnchanged)
 TEST(MembershipBanner, RotatesOnlyWhileShownAndOnlyWithSeveralSlides)
 {
     DesignWindow window;
-    MembershipSubscriptionBanner banner(0, &window);
+    MembershipSubscriptionBanner banner(*CommerceService::instance(), 0, &window);
     banner.setBanners({{}});
     banner.show();
     EXPECT_FALSE(banner.isRotating());
@@ -272,7 +272,7 @@ TEST(MembershipBanner, RotatesOnlyWhileShownAndOnlyWithSeveralSlides)
 TEST(MembershipVipCard, TheAgreementIsTextAndOnlyAWebAddressBecomesItsLink)
 {
     DesignWindow window;
-    MembershipVipCard card(0, &window);
+    MembershipVipCard card(*CommerceService::instance(), 0, &window);
     card.setFixedSize(1130, 590);
     const struct {
         QString name;
@@ -304,7 +304,7 @@ TEST(MembershipVipCard, TheAgreementIsTextAndOnlyAWebAddressBecomesItsLink)
 TEST(MembershipVipCard, AnAutoRenewingPlanWaitsForItsAgreementAndOthersTickIt)
 {
     DesignWindow window;
-    MembershipVipCard card(0, &window);
+    MembershipVipCard card(*CommerceService::instance(), 0, &window);
     card.setFixedSize(1130, 590);
     card.show();
     commerce::MonthlyGoodsInfo renewing = plan("vip_month");
@@ -333,7 +333,7 @@ TEST(MembershipVipCard, AnAutoRenewingPlanWaitsForItsAgreementAndOthersTickIt)
 TEST(MembershipVipCard, PagesThroughPlansThreeAtATime)
 {
     DesignWindow window;
-    MembershipVipCard card(0, &window);
+    MembershipVipCard card(*CommerceService::instance(), 0, &window);
     card.setFixedSize(1130, 590);
     card.show();
     QList<commerce::MonthlyGoodsInfo> plans;

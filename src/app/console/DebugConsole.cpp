@@ -329,7 +329,7 @@ void openCoins(ChatMainPage* page, const QUrlQuery&)
         writeLog(LogWarning, "DebugConsole", "vyr://coin: no page to show the dialog over");
         return;
     }
-    showCoinPurchaseDialog(page, kConsoleScene, kConsoleFrom, true);
+    showCoinPurchaseDialog(*CommerceService::instance(), page, kConsoleScene, kConsoleFrom, true);
 }
 
 void showGuide(ChatMainPage* page, const QUrlQuery&)

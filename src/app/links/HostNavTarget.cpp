@@ -3,6 +3,7 @@
 #include "app/VyrApp.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "chat/input/feedback/FeedbackUtils.h"
+#include "commerce/CommerceService.h"
 #include "commerce/views/EnergyExchangeOpener.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
@@ -99,7 +100,8 @@ void HostNavTarget::showPurchasesNotice()
 bool HostNavTarget::showEnergyExchange(int scene, int from)
 {
     writeLog(LogInfo, kTag, "energy exchange asked for: scene=%d from=%d", scene, from);
-    return showEnergyExchangeDialog(anchorOfHost(), scene, from) != nullptr;
+    return showEnergyExchangeDialog(*CommerceService::instance(), anchorOfHost(), scene, from)
+           != nullptr;
 }
 
 bool HostNavTarget::openSettings(int tab)

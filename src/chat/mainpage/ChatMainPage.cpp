@@ -313,7 +313,8 @@ void ChatMainPage::connectViewModel()
 {
     ChatRoomViewModel* vm = m_viewModel;
     connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
-    connect(vm, &ChatRoomViewModel::energyLimitPopupRequested, new EnergyLimitPopupController(this),
+    connect(vm, &ChatRoomViewModel::energyLimitPopupRequested,
+            new EnergyLimitPopupController(*CommerceService::instance(), this),
             &EnergyLimitPopupController::onEnergyLimitPopupRequested);
     connect(vm, &ChatRoomViewModel::energyBalanceRefreshRequested, this,
             [] { CommerceService::instance()->fetchPrivilegeInfos({}, {}); });

@@ -59,7 +59,7 @@ constexpr int kCardFadeHeight = 16;
 ReportParams skinOrderReportParams()
 {
     ReportParams params =
-        CommerceService::buildCommerceReportParams(kWardrobeScene, kWardrobeScene, {});
+        CommerceService::instance()->buildCommerceReportParams(kWardrobeScene, kWardrobeScene, {});
     params["change_btn_staus"] = UserConfig::isRandomSkinEnabled() ? "1" : "2";
     params["wallpaper_status_btn"] = UserConfig::isSkinDesktopSyncEnabled() ? "on" : "off";
     return params;

@@ -3,6 +3,7 @@
 #include "account/AgentInfoManager.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/PageSession.h"
+#include "commerce/CommerceService.h"
 #include "commerce/views/MembershipCoinChip.h"
 #include "commerce/views/MembershipTokenChip.h"
 #include "core/config/UserConfig.h"
@@ -50,10 +51,10 @@ ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots)
     , m_backStrip(new WindowBackWidget(page))
     , m_homeButton(new QPushButton(page))
     , m_mailBadge(new QLabel(m_homeButton))
-    , m_coinChip(
-          new MembershipCoinChip(page, kChipScene, kChipFrom, int(PageId::BotChatPage), page))
-    , m_tokenChip(
-          new MembershipTokenChip(page, kChipScene, kChipFrom, int(PageId::BotChatPage), page))
+    , m_coinChip(new MembershipCoinChip(*CommerceService::instance(), page, kChipScene, kChipFrom,
+                                        int(PageId::BotChatPage), page))
+    , m_tokenChip(new MembershipTokenChip(*CommerceService::instance(), page, kChipScene, kChipFrom,
+                                          int(PageId::BotChatPage), page))
 {
     if (QWidget* window = page->window(); window && window != page)
         m_windowButtons->setMaximizedState(window->isMaximized());

@@ -735,7 +735,7 @@ std::string SkinPageWindow::pageSession() const
 ReportParams SkinPageWindow::analyticsParams() const
 {
     ReportParams params =
-        CommerceService::buildCommerceReportParams(kReportSceneId, kReportSceneId, {});
+        CommerceService::instance()->buildCommerceReportParams(kReportSceneId, kReportSceneId, {});
     if (const std::string session = pageSession(); !session.empty())
         params.try_emplace("page_session", session);
     const QString agent = UserConfig::getCurrentAgentId();
