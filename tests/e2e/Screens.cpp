@@ -138,6 +138,7 @@ ShownChatPage::ShownChatPage(const QString& agentId, QSize size,
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id(agentId.toStdString());
     viewModel.setRedDots(&test::programRedDots());
+    viewModel.setCommerce(test::programCommerce());
     viewModel.setGames(games);
     page = new lumiaro::ChatMainPage(room, &viewModel, &window);
     layout->addWidget(page);

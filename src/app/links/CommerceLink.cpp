@@ -40,6 +40,7 @@ void linkCommerce(CommerceService& service)
 {
     auto& login = LoginCoordinator::instance();
     CommerceService* commerce = &service;
+    MainWindowManager::instance().setCommerce(service);
     commerce->setPageSessionSource(
         [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); });
     commerce->setCashPayStarter(&startKassoPay);

@@ -164,19 +164,20 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
 
     m_agentId = QString::fromStdString(m_roomInfo.agent_id());
     m_skins = new chatpage::ChatSkinRoom(
-        this, {.agentId = [this] { return m_agentId; },
-               .background = [this] { return m_background; },
-               .mainPanel =
-                   [this] {
-                       // What the wardrobe takes the place of: the main panel of the page.
-                       QList<QWidget*> panel{messageList(), m_boundChatInput.data(), m_aiTag};
-                       if (m_botPanels)
-                           panel << m_botPanels->nameContainer() << m_botPanels->abilityColumn();
-                       if (m_games)
-                           panel << m_games->card();
-                       return panel;
-                   },
-               .topBar = [this] { return m_topBar; }});
+        this, m_viewModel->commerce(),
+        {.agentId = [this] { return m_agentId; },
+         .background = [this] { return m_background; },
+         .mainPanel =
+             [this] {
+                 // What the wardrobe takes the place of: the main panel of the page.
+                 QList<QWidget*> panel{messageList(), m_boundChatInput.data(), m_aiTag};
+                 if (m_botPanels)
+                     panel << m_botPanels->nameContainer() << m_botPanels->abilityColumn();
+                 if (m_games)
+                     panel << m_games->card();
+                 return panel;
+             },
+         .topBar = [this] { return m_topBar; }});
     refreshMainBackground();
     buildMainArea();
     m_skins->syncDesktopWallpaperOnLaunch();
@@ -314,10 +315,10 @@ void ChatMainPage::connectViewModel()
     ChatRoomViewModel* vm = m_viewModel;
     connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
     connect(vm, &ChatRoomViewModel::energyLimitPopupRequested,
-            new EnergyLimitPopupController(*CommerceService::instance(), this),
+            new EnergyLimitPopupController(vm->commerce(), this),
             &EnergyLimitPopupController::onEnergyLimitPopupRequested);
     connect(vm, &ChatRoomViewModel::energyBalanceRefreshRequested, this,
-            [] { CommerceService::instance()->fetchPrivilegeInfos({}, {}); });
+            [vm] { vm->commerce().fetchPrivilegeInfos({}, {}); });
     connect(vm, &ChatRoomViewModel::addFriendGuideShouldShow, this, [this](const QString& agentId) {
         if (m_guides)
             m_guides->onAddFriendGuideShouldShow(agentId);
@@ -364,7 +365,7 @@ void ChatMainPage::connectViewModel()
 
 void ChatMainPage::buildTopBar()
 {
-    m_topBar = new chatpage::ChatTopBar(this, m_viewModel->redDots());
+    m_topBar = new chatpage::ChatTopBar(this, m_viewModel->redDots(), m_viewModel->commerce());
     connect(m_topBar, &chatpage::ChatTopBar::minimizeRequested, this,
             [this] { handleMinimizeButton(); });
     connect(m_topBar, &chatpage::ChatTopBar::maximizeRequested, this,

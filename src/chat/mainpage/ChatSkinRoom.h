@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class CommerceService;
+
 class QPushButton;
 class QWidget;
 
@@ -46,7 +48,8 @@ public:
     static constexpr int kListPosterMs = 500;
     static constexpr int kToastMs = 3000;
 
-    ChatSkinRoom(QWidget* page, SkinRoomHost host);
+    /// Buys skins through `commerce`, which outlives the page.
+    ChatSkinRoom(QWidget* page, CommerceService& commerce, SkinRoomHost host);
     ~ChatSkinRoom() override;
 
     QObject* skinHostObject() override { return this; }
@@ -88,6 +91,7 @@ private:
     void toast(const QString& text) const;
 
     QWidget* page_;
+    CommerceService& commerce_;
     SkinRoomHost host_;
     QWidget* container_ = nullptr;
     botskin::SkinPageWindow* skinPage_ = nullptr;

@@ -3,7 +3,6 @@
 #include "account/AgentInfoManager.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/PageSession.h"
-#include "commerce/CommerceService.h"
 #include "commerce/views/MembershipCoinChip.h"
 #include "commerce/views/MembershipTokenChip.h"
 #include "core/config/UserConfig.h"
@@ -43,7 +42,7 @@ constexpr int kWardrobeScene = 6;
 
 }
 
-ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots)
+ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots, CommerceService& commerce)
     : QObject(page)
     , m_page(page)
     , m_redDots(redDots)
@@ -51,9 +50,9 @@ ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots)
     , m_backStrip(new WindowBackWidget(page))
     , m_homeButton(new QPushButton(page))
     , m_mailBadge(new QLabel(m_homeButton))
-    , m_coinChip(new MembershipCoinChip(*CommerceService::instance(), page, kChipScene, kChipFrom,
+    , m_coinChip(new MembershipCoinChip(commerce, page, kChipScene, kChipFrom,
                                         int(PageId::BotChatPage), page))
-    , m_tokenChip(new MembershipTokenChip(*CommerceService::instance(), page, kChipScene, kChipFrom,
+    , m_tokenChip(new MembershipTokenChip(commerce, page, kChipScene, kChipFrom,
                                           int(PageId::BotChatPage), page))
 {
     if (QWidget* window = page->window(); window && window != page)

@@ -8,6 +8,7 @@
 #include "chat/model/StreamElementConverter.h"
 #include "chat/model/voice/RoomVoice.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/detect/GameListManager.h"
@@ -143,6 +144,20 @@ game::GameListManager& ChatRoomViewModel::games() const
     if (!m_ownGames)
         m_ownGames = std::make_unique<game::GameListManager>();
     return *m_ownGames;
+}
+
+void ChatRoomViewModel::setCommerce(CommerceService& commerce)
+{
+    m_commerce = &commerce;
+}
+
+CommerceService& ChatRoomViewModel::commerce() const
+{
+    if (m_commerce)
+        return *m_commerce;
+    if (!m_ownCommerce)
+        m_ownCommerce = std::make_unique<CommerceService>(m_play);
+    return *m_ownCommerce;
 }
 
 NyoWebSocketClient* ChatRoomViewModel::mainWsClient() const

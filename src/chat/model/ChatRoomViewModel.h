@@ -20,6 +20,7 @@
 
 #include <memory>
 
+class CommerceService;
 class MainConnection;
 class NyoPbRequest;
 class NyoWebSocketClient;
@@ -121,6 +122,11 @@ public:
     /// its pages are built. It outlives the room. Without one the room reads a list of its own.
     void setGames(game::GameListManager* games) { m_games = games; }
     game::GameListManager& games() const;
+    /// The commerce service that the room's pages and its calls use; set once by whoever opens the
+    /// room, before its pages are built. It outlives the room. Without one the room keeps an idle
+    /// service of its own over its play record.
+    void setCommerce(CommerceService& commerce);
+    CommerceService& commerce() const;
     /// The main connection's client; null without a connection.
     NyoWebSocketClient* mainWsClient() const;
     const QString& reqId() const;
@@ -197,6 +203,8 @@ private:
     QPointer<RedDotService> m_redDots;
     game::GameListManager* m_games = nullptr;
     mutable std::unique_ptr<game::GameListManager> m_ownGames;
+    QPointer<CommerceService> m_commerce;
+    mutable std::unique_ptr<CommerceService> m_ownCommerce;
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;

@@ -110,8 +110,9 @@ std::string starcoins(float price)
 
 }
 
-SkinPageWindow::SkinPageWindow(QWidget* parent)
+SkinPageWindow::SkinPageWindow(const CommerceService& commerce, QWidget* parent)
     : QWidget(parent)
+    , m_commerce(commerce)
 {
     registerSkinItemMetaTypes();
     setAttribute(Qt::WA_TranslucentBackground);
@@ -734,8 +735,7 @@ std::string SkinPageWindow::pageSession() const
 
 ReportParams SkinPageWindow::analyticsParams() const
 {
-    ReportParams params =
-        CommerceService::instance()->buildCommerceReportParams(kReportSceneId, kReportSceneId, {});
+    ReportParams params = m_commerce.buildCommerceReportParams(kReportSceneId, kReportSceneId, {});
     if (const std::string session = pageSession(); !session.empty())
         params.try_emplace("page_session", session);
     const QString agent = UserConfig::getCurrentAgentId();

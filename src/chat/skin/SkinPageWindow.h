@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class CommerceService;
+
 class HoverHintBubble;
 class LoadStateWidget;
 class QLabel;
@@ -48,7 +50,8 @@ public:
     static constexpr double kPosterStartScale = 1.12;
     static constexpr int kToastMs = 3000;
 
-    explicit SkinPageWindow(QWidget* parent = nullptr);
+    /// Its analytics carry the report parameters of `commerce`, which outlives the page.
+    explicit SkinPageWindow(const CommerceService& commerce, QWidget* parent = nullptr);
     ~SkinPageWindow() override;
 
     PageId pageId() const override { return PageId::WardrobePage; }
@@ -112,6 +115,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    const CommerceService& m_commerce;
+
     void relayout();
     void onItemClicked();
     void updateBuyButton(const SkinItem& item, bool isPlaceholder, bool hasSkin, bool isLocked);
