@@ -138,6 +138,7 @@ void RoomScenePage::enter(const QString& agentId)
         if (!m_quickWidget) {
             const QScopedValueRollback building(m_building, true);
             m_viewModel = new RoomSceneViewModel(this);
+            m_viewModel->service()->setCommerce(&m_commerce);
             initQuickWidget();
             connect(m_viewModel, &RoomSceneViewModel::titleBarDragStarted, this, [this] {
                 guarded(kTag, "titleBarDragStarted failed", [this] {

@@ -3,7 +3,6 @@
 #include "app/VyrApp.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "chat/input/feedback/FeedbackUtils.h"
-#include "commerce/CommerceService.h"
 #include "commerce/views/EnergyExchangeOpener.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
@@ -100,7 +99,8 @@ void HostNavTarget::showPurchasesNotice()
 bool HostNavTarget::showEnergyExchange(int scene, int from)
 {
     writeLog(LogInfo, kTag, "energy exchange asked for: scene=%d from=%d", scene, from);
-    return showEnergyExchangeDialog(*CommerceService::instance(), anchorOfHost(), scene, from)
+    return showEnergyExchangeDialog(MainWindowManager::instance().commerce(), anchorOfHost(), scene,
+                                    from)
            != nullptr;
 }
 
