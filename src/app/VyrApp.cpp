@@ -134,7 +134,6 @@ bool VyrApp::startup()
     // The play session's record, taken once here and handed down to whoever reads it.
     lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
     m_commerce = std::make_unique<CommerceService>(play);
-    CommerceService::setProgramService(m_commerce.get());
     m_energyCheck = std::make_unique<commerce::PlayEnergyQualify>(*m_commerce);
     play.setEnergyCheck(m_energyCheck.get());
     m_mainConnection = lumiaro::startMainConnection(this, *m_redDots, *m_commerce, play);

@@ -56,29 +56,6 @@ using commerce::detail::pairs;
 
 const QString CommerceService::energyExhaustedText = QStringLiteral("能量不足，角色将无法与你互动");
 
-namespace {
-
-QPointer<CommerceService>& programService()
-{
-    static QPointer<CommerceService> service;
-    return service;
-}
-
-}
-
-CommerceService* CommerceService::instance()
-{
-    QPointer<CommerceService>& service = programService();
-    if (!service)
-        service = new CommerceService(lumiaro::buddy::BuddyPlayStatus::instance());
-    return service;
-}
-
-void CommerceService::setProgramService(CommerceService* service)
-{
-    programService() = service;
-}
-
 CommerceService::CommerceService(const lumiaro::buddy::BuddyPlayStatus& play, QObject* parent)
     : QObject(parent)
     , m_play(play)

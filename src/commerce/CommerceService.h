@@ -55,12 +55,6 @@ public:
     explicit CommerceService(const lumiaro::buddy::BuddyPlayStatus& play,
                              QObject* parent = nullptr);
 
-    /// The program's service, for the callers that are not handed one yet: the one installed by
-    /// `setProgramService`, else one made on first use over the program's play record.
-    static CommerceService* instance();
-    /// Makes `service` the one `instance()` gives while it lives.
-    static void setProgramService(CommerceService* service);
-
     /// The text of the template with its four fields filled, followed by `pairs` as they stand.
     /// The values in `pairs` are never read for fields.
     static QString signText(const QString& secretId, qint64 timestamp, const QString& nonce,

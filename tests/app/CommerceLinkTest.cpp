@@ -84,7 +84,7 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce(*CommerceService::instance());
+        lumiaro::linkCommerce(commerce);
         signIn();
         host = lumiaro::MainWindowManager::instance().ensureHostWindow();
         ASSERT_TRUE(host);
@@ -95,9 +95,11 @@ protected:
     void TearDown() override
     {
         lumiaro::MainWindowManager::instance().resetForTests();
-        CommerceService::instance()->clearPrivilegeInfos();
+        commerce.clearPrivilegeInfos();
     }
 
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     lumiaro::MainWindow* host = nullptr;
 };
 

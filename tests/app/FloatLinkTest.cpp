@@ -107,13 +107,12 @@ class FloatLink : public WithServer {
 protected:
     FloatLink()
     {
-        lumiaro::linkCommerce(*CommerceService::instance());
+        lumiaro::linkCommerce(commerce);
         signIn();
         emit lumiaro::LoginCoordinator::instance().sessionEstablished();
         server.waitForSocket("commerce");
         MainWindowManager::instance().setPlayStatus(play);
-        connection =
-            lumiaro::startMainConnection(&owner, redDots, *CommerceService::instance(), play);
+        connection = lumiaro::startMainConnection(&owner, redDots, commerce, play);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
@@ -145,6 +144,7 @@ protected:
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     RedDotService redDots;
+    CommerceService commerce{play};
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;

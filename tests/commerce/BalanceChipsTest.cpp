@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
 
@@ -36,7 +37,7 @@ constexpr int kChatPage = 7;
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 void enter(QWidget* widget)

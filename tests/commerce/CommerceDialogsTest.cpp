@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/BuildFolders.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
@@ -37,7 +38,7 @@ constexpr QSize kDesignWindow{1920, 1080};
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 QString toastText()

@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/BetweenTests.h"
 #include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
@@ -30,7 +31,7 @@ constexpr int kPatienceMs = 10000;
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 // The service lives as long as the process: each case starts with no membership state known.

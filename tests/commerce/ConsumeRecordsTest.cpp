@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/desktop/DesktopShot.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
@@ -28,7 +29,7 @@ constexpr QSize kDesignWindow{1920, 1080};
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 /// The texts of a row's cells, left to right.

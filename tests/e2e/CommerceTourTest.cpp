@@ -43,7 +43,7 @@ using tour::keep;
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::programCommerce();
 }
 
 /// Waits for a fresh copy of the privileges.

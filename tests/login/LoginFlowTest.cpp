@@ -827,8 +827,7 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
     EXPECT_EQ(settings->currentTab(), lumiaro::SettingsDialog::BuddyPlay);
 
     // The lobby is a page of its own in the host window, with the room to go back to.
-    lumiaro::linkRoomScene(test::programMailbox(), test::programRedDots(),
-                           *CommerceService::instance());
+    lumiaro::linkRoomScene(test::programMailbox(), test::programRedDots(), test::programCommerce());
     EXPECT_EQ(lumiaro::openNavUrl("vyr://hall", 0), NavRouter::Ok);
     EXPECT_TRUE(currentPage<lumiaro::roomscene::RoomScenePage>());
 

@@ -59,7 +59,9 @@ void linkCommerce(CommerceService& service)
     });
 
     MembershipPageHost host;
-    host.showPage = [commerce](int fromId) { return showMembershipPage(*commerce, fromId); };
+    host.showPage = [commerce = QPointer<CommerceService>(commerce)](int fromId) -> QWidget* {
+        return commerce ? showMembershipPage(*commerce, fromId) : nullptr;
+    };
     host.openLink = [](const QString& link) { openNavUrl(link, 0); };
     MembershipPageHost::install(std::move(host));
 

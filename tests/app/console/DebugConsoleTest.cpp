@@ -185,6 +185,7 @@ protected:
     test::LocalServer server;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     std::unique_ptr<lumiaro::ChatRoomViewModel> viewModel;
     QWidget window;
     ChatMainPage* page = nullptr;
@@ -243,7 +244,7 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
     ASSERT_EQ(coins.size(), 1) << "an open coin dialog is raised, not doubled";
     EXPECT_TRUE(coins.front()->isVisible());
 
-    lumiaro::linkCommerce(*CommerceService::instance());
+    lumiaro::linkCommerce(commerce);
     type("vyr://membership");
     lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
     ASSERT_TRUE(host);

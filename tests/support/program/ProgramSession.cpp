@@ -60,7 +60,13 @@ MailboxService& programMailbox()
 
 CommerceService& programCommerce()
 {
-    return *CommerceService::instance();
+    // One for the test program, as the program's application object holds its own; its heartbeat
+    // names the play session of the navigator's rooms.
+    static QPointer<CommerceService> commerce;
+    if (!commerce)
+        commerce = new CommerceService(lumiaro::MainWindowManager::instance().playStatus(),
+                                       QCoreApplication::instance());
+    return *commerce;
 }
 
 void startProgramSession(const QString& deviceId)
