@@ -12,6 +12,8 @@
 
 #include "BenchSupport.h"
 
+#include "commerce/CommerceService.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
@@ -172,6 +174,8 @@ void sendMouse(QWidget* window, QEvent::Type type, QPoint local, Qt::MouseButton
 void roomScene(benchmark::State& state)
 {
     RedDotService redDots;
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     for (auto _ : state) {
         MainWindowManager& manager = MainWindowManager::instance();
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
@@ -179,8 +183,9 @@ void roomScene(benchmark::State& state)
                                     return new test::ChatPageStandIn(host);
                                 },
                                 .clearVoiceWaves = [] {}});
-        manager.setRoomSceneFactory(
-            [&redDots](QWidget* host) { return new RoomScenePage(redDots, host); });
+        manager.setRoomSceneFactory([&redDots, &commerce](QWidget* host) {
+            return new RoomScenePage(redDots, commerce, host);
+        });
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id("A1");
         manager.openChatRoomWindow(info);

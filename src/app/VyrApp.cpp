@@ -26,6 +26,7 @@
 #include "app/session/SessionLink.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "commerce/CommerceService.h"
+#include "commerce/PlayEnergyQualify.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
 #include "game/BuddyPlayStatus.h"
@@ -135,7 +136,8 @@ bool VyrApp::startup()
     // The play session's record, taken once here and handed down to whoever reads it.
     lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
     m_commerce = std::make_unique<CommerceService>(play);
-    CommerceService::setProgramService(m_commerce.get());
+    m_energyCheck = std::make_unique<commerce::PlayEnergyQualify>(*m_commerce);
+    play.setEnergyCheck(m_energyCheck.get());
     m_mainConnection = lumiaro::startMainConnection(this, *m_redDots, *m_commerce, play);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
     m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens, play);
@@ -150,7 +152,7 @@ bool VyrApp::startup()
     lumiaro::linkSkins(*m_skins);
     lumiaro::linkCommerce(*m_commerce, *m_skins);
     m_mailbox = std::make_unique<MailboxService>();
-    lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
+    lumiaro::linkRoomScene(*m_mailbox, *m_redDots, *m_commerce);
     lumiaro::linkMailbox(*m_mailbox, *m_redDots);
     lumiaro::FloatWindowCoordinator* floatWindow =
         lumiaro::linkFloatWindow(this, *games.session, m_hotkeys);

@@ -6,6 +6,9 @@
 #include <memory>
 
 class CommerceService;
+namespace commerce {
+class PlayEnergyQualify;
+}
 class MailboxService;
 class MainConnection;
 class RedDotService;
@@ -87,6 +90,7 @@ private:
     // The feature services that app/ hands down. They go with the application object's members,
     // while the application still lives: their sockets, captures and engines are Qt objects.
     std::unique_ptr<CommerceService> m_commerce;
+    std::unique_ptr<commerce::PlayEnergyQualify> m_energyCheck;
     std::unique_ptr<RedDotService> m_redDots;
     std::unique_ptr<MailboxService> m_mailbox;
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;

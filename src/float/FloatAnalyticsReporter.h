@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 
+class CommerceService;
+
 namespace lumiaro {
 
 namespace buddy {
@@ -23,6 +25,8 @@ public:
     struct Room {
         QString agentId;
         QString chatRoomId;
+        /// The room's commerce service, which hears of the play's end; null for none.
+        CommerceService* commerce = nullptr;
     };
     /// The room on show, or nothing when no chat page exists.
     using RoomSource = std::function<std::optional<Room>()>;

@@ -6,6 +6,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/CurrentChatRoom.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
@@ -92,6 +93,20 @@ void MainWindowManager::setMainConnection(MainConnection* connection)
 NyoWebSocketClient* MainWindowManager::mainWs()
 {
     return m_connection ? m_connection->client() : nullptr;
+}
+
+void MainWindowManager::setCommerce(CommerceService& commerce)
+{
+    m_commerce = &commerce;
+}
+
+CommerceService& MainWindowManager::commerce() const
+{
+    if (m_commerce)
+        return *m_commerce;
+    if (!m_ownCommerce)
+        m_ownCommerce = std::make_unique<CommerceService>(playStatus());
+    return *m_ownCommerce;
 }
 
 buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
@@ -366,6 +381,7 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         opened->setRedDots(m_redDots);
         opened->setGames(m_games);
         opened->setSkins(&skins());
+        opened->setCommerce(commerce());
         m_room = m_roomKit.create(room, parent);
         return m_room ? m_room->pageWidget() : nullptr;
     });

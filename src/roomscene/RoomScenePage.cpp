@@ -71,9 +71,10 @@ using RedDotPos = RedDotService::RedDotPos;
 
 }
 
-RoomScenePage::RoomScenePage(RedDotService& redDots, QWidget* parent)
+RoomScenePage::RoomScenePage(RedDotService& redDots, CommerceService& commerce, QWidget* parent)
     : BaseWidget(parent)
     , m_redDots(redDots)
+    , m_commerce(commerce)
     , m_reporter(new RoomSceneAnalyticsReporter(this))
 {
     setAutoFillBackground(false);
@@ -137,6 +138,7 @@ void RoomScenePage::enter(const QString& agentId)
         if (!m_quickWidget) {
             const QScopedValueRollback building(m_building, true);
             m_viewModel = new RoomSceneViewModel(this);
+            m_viewModel->service()->setCommerce(&m_commerce);
             initQuickWidget();
             connect(m_viewModel, &RoomSceneViewModel::titleBarDragStarted, this, [this] {
                 guarded(kTag, "titleBarDragStarted failed", [this] {
@@ -425,11 +427,11 @@ void RoomScenePage::ensureTitleBar()
             m_windowControls->setMaximizedState(window()->isMaximized());
         }
         if (!m_coinChip)
-            m_coinChip =
-                new MembershipCoinChip(this, kChipScene, kChipFrom, int(pageId()), contentArea());
+            m_coinChip = new MembershipCoinChip(m_commerce, this, kChipScene, kChipFrom,
+                                                int(pageId()), contentArea());
         if (!m_tokenChip)
-            m_tokenChip =
-                new MembershipTokenChip(this, kChipScene, kChipFrom, int(pageId()), contentArea());
+            m_tokenChip = new MembershipTokenChip(m_commerce, this, kChipScene, kChipFrom,
+                                                  int(pageId()), contentArea());
         m_windowControls->show();
         m_coinChip->show();
         m_tokenChip->show();

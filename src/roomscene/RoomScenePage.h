@@ -11,6 +11,7 @@ class MembershipTokenChip;
 class PassportInfoWidget;
 class QQuickWidget;
 class QTimer;
+class CommerceService;
 class RedDotService;
 class WindowControlWidget;
 
@@ -35,8 +36,8 @@ public:
     static constexpr int kOverlayMaxMs = 400;
     static constexpr int kToastMs = 3000;
 
-    /// The mailbox button follows `redDots`, which outlives the page.
-    explicit RoomScenePage(RedDotService& redDots, QWidget* parent = nullptr);
+    /// The mailbox button follows `redDots`, the balance chips `commerce`; both outlive the page.
+    RoomScenePage(RedDotService& redDots, CommerceService& commerce, QWidget* parent = nullptr);
     ~RoomScenePage() override;
 
     void setMailboxRedDot(bool hasRedDot);
@@ -102,6 +103,7 @@ private:
     void checkOverlayHide();
 
     RedDotService& m_redDots;
+    CommerceService& m_commerce;
     RoomSceneViewModel* m_viewModel = nullptr;
     QQuickWidget* m_quickWidget = nullptr;
     RoomSceneAnalyticsReporter* m_reporter;

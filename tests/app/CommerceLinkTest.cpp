@@ -85,7 +85,7 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce(*CommerceService::instance(), skins);
+        lumiaro::linkCommerce(commerce, skins);
         signIn();
         host = lumiaro::MainWindowManager::instance().ensureHostWindow();
         ASSERT_TRUE(host);
@@ -96,10 +96,12 @@ protected:
     void TearDown() override
     {
         lumiaro::MainWindowManager::instance().resetForTests();
-        CommerceService::instance()->clearPrivilegeInfos();
+        commerce.clearPrivilegeInfos();
     }
 
     lumiaro::botskin::DailySkinManager skins;
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     lumiaro::MainWindow* host = nullptr;
 };
 

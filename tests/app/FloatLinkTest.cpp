@@ -108,13 +108,12 @@ class FloatLink : public WithServer {
 protected:
     FloatLink()
     {
-        lumiaro::linkCommerce(*CommerceService::instance(), skins);
+        lumiaro::linkCommerce(commerce, skins);
         signIn();
         emit lumiaro::LoginCoordinator::instance().sessionEstablished();
         server.waitForSocket("commerce");
         MainWindowManager::instance().setPlayStatus(play);
-        connection =
-            lumiaro::startMainConnection(&owner, redDots, *CommerceService::instance(), play);
+        connection = lumiaro::startMainConnection(&owner, redDots, commerce, play);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
@@ -148,6 +147,7 @@ protected:
     lumiaro::PlaySession session{play, games};
     RedDotService redDots;
     lumiaro::HotkeyManager keys;
+    CommerceService commerce{play};
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;

@@ -1,5 +1,7 @@
 #include "app/links/HostNavTarget.h"
 #include "app/links/RoomSceneLink.h"
+#include "commerce/CommerceService.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -16,11 +18,13 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
 {
     MailboxService mailboxes;
     RedDotService redDots;
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     MainWindowManager& manager = MainWindowManager::instance();
     lumiaro::HostNavTarget target;
     EXPECT_FALSE(target.openMailboxOfRoomScene()) << "no room retained yet";
 
-    lumiaro::linkRoomScene(mailboxes, redDots);
+    lumiaro::linkRoomScene(mailboxes, redDots, commerce);
     ASSERT_TRUE(target.openRoomScene());
     auto* room = qobject_cast<lumiaro::roomscene::RoomScenePage*>(manager.roomScene());
     ASSERT_TRUE(room);

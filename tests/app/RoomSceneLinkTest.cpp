@@ -1,6 +1,8 @@
 #include "app/links/RoomSceneLink.h"
+#include "commerce/CommerceService.h"
 #include "commerce/views/MembershipCoinChip.h"
 #include "commerce/views/MembershipTokenChip.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
 #include "mailbox/views/MailboxDetailWidget.h"
@@ -33,7 +35,7 @@ protected:
     RoomSceneLink()
     {
         signIn();
-        lumiaro::linkRoomScene(mailbox, redDots);
+        lumiaro::linkRoomScene(mailbox, redDots, commerce);
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
                                              QWidget* host) -> lumiaro::RoomPage* {
                                     return new test::ChatPageStandIn(host);
@@ -63,6 +65,8 @@ protected:
 
     MailboxService mailbox;
     RedDotService redDots;
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     MainWindowManager& manager = MainWindowManager::instance();
 };
 

@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
 
@@ -36,7 +37,7 @@ constexpr int kChatPage = 7;
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 void enter(QWidget* widget)
@@ -82,8 +83,8 @@ TEST_F(BalanceChips, ShowDashesUntilTheBalancesAreKnownAndThenFollowThem)
 {
     signIn();
     service()->clearPrivilegeInfos();
-    MembershipTokenChip token(&page, kChatScene, kChatFrom, kChatPage, &page);
-    MembershipCoinChip coin(&page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipTokenChip token(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipCoinChip coin(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
     EXPECT_EQ(token.amountText(), "--");
     EXPECT_EQ(coin.amountText(), "--");
     EXPECT_EQ(token.badgeIconPath(), MembershipTokenChip::kBadgePath);
@@ -101,7 +102,7 @@ TEST_F(BalanceChips, ShowDashesUntilTheBalancesAreKnownAndThenFollowThem)
     EXPECT_EQ(coin.amountText(), "5000000000");
 
     // A chip made now starts from what is known.
-    MembershipCoinChip later(&page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipCoinChip later(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
     EXPECT_EQ(later.amountText(), "5000000000");
 }
 
@@ -109,7 +110,7 @@ TEST_F(BalanceChips, TheBubbleHangsUnderTheChipWhileThePointerIsOnEitherOfThem)
 {
     signIn();
     fetch();
-    MembershipTokenChip chip(&page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipTokenChip chip(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
     chip.setGeometry(600, 20, 173, 40);
     chip.updateScale();
     enter(&chip);
@@ -143,7 +144,7 @@ TEST_F(BalanceChips, TheCoinChipOnlySaysThatTopUpIsClosed)
 {
     signIn();
     fetch();
-    MembershipCoinChip chip(&page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipCoinChip chip(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
     chip.show();
     for (int i = 0; i < 2; ++i)
         QTest::mouseClick(&chip, Qt::LeftButton);
@@ -157,7 +158,7 @@ TEST_F(BalanceChips, TheEnergyChipOpensOneExchangeOverItsPageFromItsOwnScene)
     signIn();
     fetch();
     QWidget card(&page);
-    MembershipTokenChip chip(&page, kChatScene, kChatFrom, kChatPage, &card);
+    MembershipTokenChip chip(*service(), &page, kChatScene, kChatFrom, kChatPage, &card);
     card.show();
     for (int i = 0; i < 2; ++i)
         QTest::mouseClick(&chip, Qt::LeftButton);
@@ -278,7 +279,7 @@ TEST_F(BalanceChips, TheDetailsLinkOpensTheEnergyDetailOverThePageUntilAPressBes
 {
     signIn();
     fetch();
-    MembershipTokenChip chip(&page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipTokenChip chip(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
     chip.show();
     enter(&chip);
     auto* bubble = qobject_cast<TokenHoverBubbleWidget*>(chip.hoverBubble());

@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/BuildFolders.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
@@ -37,7 +38,7 @@ constexpr QSize kDesignWindow{1920, 1080};
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 QString toastText()
@@ -58,7 +59,7 @@ protected:
 
     CoinPurchaseDialog* openCoins()
     {
-        showCoinPurchaseDialog(&host, 0, 0, true);
+        showCoinPurchaseDialog(*service(), &host, 0, 0, true);
         const auto dialogs = host.findChildren<CoinPurchaseDialog*>();
         return dialogs.size() == 1 ? dialogs.first() : nullptr;
     }
@@ -156,7 +157,7 @@ TEST_F(CommerceDialogs, APanelNeverOutgrowsItsWindow)
 TEST_F(CommerceDialogs, ClosedPurchasesOpenNothingAndMinorsAreRefused)
 {
     signIn();
-    showCoinPurchaseDialog(&host, 2, 7, false);
+    showCoinPurchaseDialog(*service(), &host, 2, 7, false);
     EXPECT_EQ(toastText(), "内部测试中，暂不开放充值功能");
     EXPECT_TRUE(host.findChildren<CoinPurchaseDialog*>().isEmpty());
 
@@ -165,7 +166,7 @@ TEST_F(CommerceDialogs, ClosedPurchasesOpenNothingAndMinorsAreRefused)
     bool saved = false;
     UserSession::instance().submitUserInfo(info, [&] { saved = true; }, [](int, const QString&) {});
     QTRY_VERIFY_WITH_TIMEOUT(saved, kPatienceMs);
-    showCoinPurchaseDialog(&host, 0, 0, true);
+    showCoinPurchaseDialog(*service(), &host, 0, 0, true);
     EXPECT_EQ(toastText(), "未成年人模式下暂不支持充值付费");
     EXPECT_TRUE(host.findChildren<CoinPurchaseDialog*>().isEmpty());
 }
@@ -173,7 +174,7 @@ TEST_F(CommerceDialogs, ClosedPurchasesOpenNothingAndMinorsAreRefused)
 TEST_F(CommerceDialogs, TheEnergyPromptCoversThePageAndIsReusedForTheNextRequest)
 {
     signIn();
-    EnergyLimitPopupController controller(&host);
+    EnergyLimitPopupController controller(*service(), &host);
     controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), {}, {}, 1});
     EnergyLimitPopupWidget* popup = controller.popup();
     ASSERT_TRUE(popup);
@@ -203,7 +204,7 @@ TEST_F(CommerceDialogs, TheEnergyPromptCoversThePageAndIsReusedForTheNextRequest
 TEST_F(CommerceDialogs, TheRechargeButtonGoesWhereTheCachedMembershipSends)
 {
     signIn();
-    EnergyLimitPopupController controller(&host);
+    EnergyLimitPopupController controller(*service(), &host);
     const EnergyLimitPopupData data{QStringLiteral("能量不足"), {}, {}, 1};
 
     // Nothing cached: treated as a non-member, and the cache is filled for next time.
@@ -232,7 +233,7 @@ TEST_F(CommerceDialogs, AMemberWithCoinsIsSentToTheExchangeAndOneWithoutToTheClo
     QWidget page(&host);
     page.setGeometry(host.rect());
     page.show();
-    EnergyLimitPopupController controller(&page);
+    EnergyLimitPopupController controller(*service(), &page);
     const EnergyLimitPopupData data{QStringLiteral("能量不足"), {}, {}, 1};
     const auto recharge = [&](qint64 coins) {
         server.control("set_wallet", {{"user", userId()}, {"coins", coins}, {"vip_days", 30}});
@@ -271,7 +272,7 @@ TEST_F(CommerceDialogs, ARemoteIconReplacesTheLocalOneOnlyWhenItIsSharpEnough)
     picture.fill(Qt::blue);
     picture.save(large);
 
-    EnergyLimitPopupController controller(&host);
+    EnergyLimitPopupController controller(*service(), &host);
     controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), {}, {}, 1});
     QLabel* icon = controller.popup()->iconLabel();
     const QImage local = icon->pixmap().toImage();

@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/BetweenTests.h"
 #include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
@@ -30,7 +31,7 @@ constexpr int kPatienceMs = 10000;
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 // The service lives as long as the process: each case starts with no membership state known.
@@ -513,7 +514,7 @@ TEST_F(Commerce, BannersAndRulesComeFromTheServerAndAnEmptyBannerAnswerFails)
 TEST_F(Commerce, ReportParametersFollowTheMembershipState)
 {
     signIn();
-    const auto before = CommerceService::buildCommerceReportParams(5, 12, "");
+    const auto before = service()->buildCommerceReportParams(5, 12, "");
     EXPECT_EQ(before.at("user_status"), "0");
     EXPECT_EQ(before.at("scene_id"), "5");
     EXPECT_EQ(before.at("from_id"), "12");
@@ -535,15 +536,15 @@ TEST_F(Commerce, ReportParametersFollowTheMembershipState)
         card->set_end_time(1700000000);
         answerNext("GetPrivilegeInfos", infos);
         EXPECT_EQ(fetchInfos().isVip, one.status == common::OPEN_STATUS_OPEN);
-        const auto params = CommerceService::buildCommerceReportParams(2, 0, "t");
+        const auto params = service()->buildCommerceReportParams(2, 0, "t");
         EXPECT_EQ(params.at("user_status"), one.userStatus);
         EXPECT_EQ(params.contains("user_expire_date"), one.expiry);
         EXPECT_EQ(params.at("trace_id"), "t");
     }
     service()->setPageSessionSource(
         [](int pageId) { return pageId == 15 ? std::string("s15") : std::string(); });
-    EXPECT_EQ(CommerceService::buildCommerceReportParams(5, 0, "").at("page_session"), "s15");
-    EXPECT_FALSE(CommerceService::buildCommerceReportParams(2, 0, "").contains("page_session"));
+    EXPECT_EQ(service()->buildCommerceReportParams(5, 0, "").at("page_session"), "s15");
+    EXPECT_FALSE(service()->buildCommerceReportParams(2, 0, "").contains("page_session"));
     service()->setPageSessionSource({});
     const std::string attach = CommerceService::buildOrderAttach();
     EXPECT_EQ(attach.rfind("userid:" + userId().toStdString() + ";tts:", 0), 0u) << attach;
@@ -604,8 +605,8 @@ TEST(CommerceReports, EachSceneNamesThePageWhoseSessionItCarries)
         {4, "session-21"}, {5, "session-15"}, {6, "session-14"},
     };
     for (const auto& [scene, session] : cases)
-        EXPECT_EQ(CommerceService::buildCommerceReportParams(scene, 0, {})["page_session"], session)
+        EXPECT_EQ(service()->buildCommerceReportParams(scene, 0, {})["page_session"], session)
             << scene;
-    EXPECT_FALSE(CommerceService::buildCommerceReportParams(7, 0, {}).contains("page_session"));
+    EXPECT_FALSE(service()->buildCommerceReportParams(7, 0, {}).contains("page_session"));
     service()->setPageSessionSource({});
 }

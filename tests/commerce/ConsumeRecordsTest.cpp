@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/desktop/DesktopShot.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
@@ -28,7 +29,7 @@ constexpr QSize kDesignWindow{1920, 1080};
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 /// The texts of a row's cells, left to right.
@@ -83,7 +84,7 @@ TEST_F(ConsumeRecords, PagesThroughEveryRecordOnceEvenWhenOneIsAddedMeanwhile)
 {
     for (int coins = 1; coins <= 24; ++coins)
         exchange(coins);
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     dialog.switchTab(1);
     ConsumeRecordTabConsume* tab = dialog.consumeTab();
@@ -125,7 +126,7 @@ TEST_F(ConsumeRecords, APageTooShortToScrollIsFollowedByTheNextAndAStuckCursorEn
     stuck.mutable_page()->set_next_cursor_id(77);
     answerNext("GetConsumeRecords", stuck);
 
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     dialog.switchTab(1);
     ConsumeRecordTabConsume* tab = dialog.consumeTab();
@@ -141,7 +142,7 @@ TEST_F(ConsumeRecords, APageTooShortToScrollIsFollowedByTheNextAndAStuckCursorEn
 
 TEST_F(ConsumeRecords, AnEmptyListSaysSoAndAFailedPageOffersItsCursorAgain)
 {
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     ConsumeRecordTabCharge* charges = dialog.chargeTab();
     QTRY_VERIFY_WITH_TIMEOUT(charges->isLastPage(), kPatienceMs);
@@ -172,7 +173,7 @@ TEST_F(ConsumeRecords, ThePanelKeepsFourToThreeWithinItsLeastSize)
     };
     for (const auto& [window, panel] : cases) {
         host.resize(window);
-        ConsumeRecordDialog dialog(&host);
+        ConsumeRecordDialog dialog(*service(), &host);
         EXPECT_EQ(dialog.panel()->size(), panel) << window.width() << "x" << window.height();
         EXPECT_DOUBLE_EQ(dialog.uiScale(), panel.width() / 1000.0);
     }
@@ -180,7 +181,7 @@ TEST_F(ConsumeRecords, ThePanelKeepsFourToThreeWithinItsLeastSize)
 
 TEST_F(ConsumeRecords, TheColumnHeaderIsALightOrangeBarWithRoundEndsUnderAGreyDivider)
 {
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     ConsumeRecordTabCharge* tab = dialog.chargeTab();
     QTRY_VERIFY_WITH_TIMEOUT(tab->isLastPage(), kPatienceMs);

@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
@@ -34,7 +35,7 @@ constexpr int kShortWatchdogMs = 3000;
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 struct Outcome {

@@ -12,6 +12,7 @@
 #include "chat/mainpage/PageGuides.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "commerce/CommerceService.h"
 #include "core/config/GlobalConfig.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
@@ -826,7 +827,7 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
     EXPECT_EQ(settings->currentTab(), lumiaro::SettingsDialog::BuddyPlay);
 
     // The lobby is a page of its own in the host window, with the room to go back to.
-    lumiaro::linkRoomScene(test::programMailbox(), test::programRedDots());
+    lumiaro::linkRoomScene(test::programMailbox(), test::programRedDots(), test::programCommerce());
     EXPECT_EQ(lumiaro::openNavUrl("vyr://hall", 0), NavRouter::Ok);
     EXPECT_TRUE(currentPage<lumiaro::roomscene::RoomScenePage>());
 

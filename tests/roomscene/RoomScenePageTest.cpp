@@ -2,7 +2,9 @@
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 
+#include "commerce/CommerceService.h"
 #include "core/config/QvstConfig.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
@@ -98,7 +100,7 @@ protected:
                                 },
                                 .clearVoiceWaves = [] {}});
         manager.setRoomSceneFactory(
-            [this](QWidget* host) { return new RoomScenePage(redDots, host); });
+            [this](QWidget* host) { return new RoomScenePage(redDots, commerce, host); });
         nexo::qz::common::ChatRoomInfo room;
         room.set_agent_id("A1");
         manager.openChatRoomWindow(room);
@@ -134,6 +136,8 @@ protected:
 
     /// The case's own, outliving the pages built over it.
     RedDotService redDots;
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     MainWindowManager& manager = MainWindowManager::instance();
     QPointer<QWidget> chat;
 };

@@ -18,7 +18,7 @@ namespace {
 
 /// The membership page in the host window: the one in its stack again, else a new one, with the
 /// page on show kept to go back to.
-QWidget* showMembershipPage(int fromId)
+QWidget* showMembershipPage(CommerceService& commerce, int fromId)
 {
     MainWindowManager& manager = MainWindowManager::instance();
     MainWindow* host = manager.ensureHostWindow();
@@ -28,7 +28,7 @@ QWidget* showMembershipPage(int fromId)
     if (page)
         host->bringBack(page);
     else
-        page = host->mountPage<MembershipWindow>(MainWindow::Mount::WithBack, fromId);
+        page = host->mountPage<MembershipWindow>(MainWindow::Mount::WithBack, commerce, fromId);
     if (page)
         manager.raiseHostWindow();
     return page;
@@ -40,6 +40,7 @@ void linkCommerce(CommerceService& service, botskin::DailySkinManager& skins)
 {
     auto& login = LoginCoordinator::instance();
     CommerceService* commerce = &service;
+    MainWindowManager::instance().setCommerce(service);
     commerce->setPageSessionSource(
         [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); });
     commerce->setCashPayStarter(&startKassoPay);
@@ -58,7 +59,9 @@ void linkCommerce(CommerceService& service, botskin::DailySkinManager& skins)
     });
 
     MembershipPageHost host;
-    host.showPage = showMembershipPage;
+    host.showPage = [commerce = QPointer<CommerceService>(commerce)](int fromId) -> QWidget* {
+        return commerce ? showMembershipPage(*commerce, fromId) : nullptr;
+    };
     host.openLink = [](const QString& link) { openNavUrl(link, 0); };
     MembershipPageHost::install(std::move(host));
 

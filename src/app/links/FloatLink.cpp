@@ -110,7 +110,8 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, Ho
         const ChatRoomViewModel* room = page->viewModel();
         return FloatAnalyticsReporter::Room{
             page->agentId(),
-            room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString()};
+            room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString(),
+            room ? &room->commerce() : nullptr};
     });
     // The play session's game-in and game-out go out from the float window's reporter, which
     // names the character on show.

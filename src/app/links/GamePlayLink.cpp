@@ -8,7 +8,6 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "chat/mainpage/play/PlayFlow.h"
-#include "commerce/PlayEnergyQualify.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatMiniMenuCoordinator.h"
@@ -172,7 +171,6 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
         return PbzGameLocation{record->installDir, record->gameExePath};
     });
 
-    status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
                      [&screens](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);

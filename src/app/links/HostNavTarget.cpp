@@ -99,7 +99,9 @@ void HostNavTarget::showPurchasesNotice()
 bool HostNavTarget::showEnergyExchange(int scene, int from)
 {
     writeLog(LogInfo, kTag, "energy exchange asked for: scene=%d from=%d", scene, from);
-    return showEnergyExchangeDialog(anchorOfHost(), scene, from) != nullptr;
+    return showEnergyExchangeDialog(MainWindowManager::instance().commerce(), anchorOfHost(), scene,
+                                    from)
+           != nullptr;
 }
 
 bool HostNavTarget::openSettings(int tab)

@@ -11,11 +11,11 @@
 
 namespace lumiaro {
 
-void linkRoomScene(MailboxService& mailbox, RedDotService& redDots)
+void linkRoomScene(MailboxService& mailbox, RedDotService& redDots, CommerceService& commerce)
 {
     MainWindowManager::instance().setRoomSceneFactory(
-        [&mailbox, &redDots](QWidget* host) -> QWidget* {
-            auto* page = new roomscene::RoomScenePage(redDots, host);
+        [&mailbox, &redDots, &commerce](QWidget* host) -> QWidget* {
+            auto* page = new roomscene::RoomScenePage(redDots, commerce, host);
             QObject::connect(page, &roomscene::RoomScenePage::settingsRequested, page,
                              [](int tab) { MainWindowManager::instance().openSettings(tab); });
             QObject::connect(

@@ -1,5 +1,6 @@
 #pragma once
 
+class CommerceService;
 class MailboxService;
 class RedDotService;
 
@@ -7,7 +8,7 @@ namespace lumiaro {
 
 /// Lets the navigator build the room scene, the lobby the chat page's 大厅 button opens, over
 /// the program's `redDots`, and answers the page's asks for the settings and the mailbox of
-/// `mailbox`. Both outlive the pages.
-void linkRoomScene(MailboxService& mailbox, RedDotService& redDots);
+/// `mailbox`; its balance chips show `commerce`. All three outlive the pages.
+void linkRoomScene(MailboxService& mailbox, RedDotService& redDots, CommerceService& commerce);
 
 }

@@ -134,7 +134,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
 
     m_agentId = QString::fromStdString(m_roomInfo.agent_id());
     m_skins = new chatpage::ChatSkinRoom(
-        this, m_viewModel->skins(),
+        this, m_viewModel->skins(), m_viewModel->commerce(),
         {.agentId = [this] { return m_agentId; },
          .background = [this] { return m_background; },
          .mainPanel =
@@ -285,8 +285,7 @@ void ChatMainPage::connectViewModel()
 {
     ChatRoomViewModel* vm = m_viewModel;
     connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
-    new chatpage::EnergyPrompts(this, vm,
-                                [] { CommerceService::instance()->fetchPrivilegeInfos({}, {}); });
+    new chatpage::EnergyPrompts(this, vm, [vm] { vm->commerce().fetchPrivilegeInfos({}, {}); });
     connect(vm, &ChatRoomViewModel::addFriendGuideShouldShow, this, [this](const QString& agentId) {
         if (m_guides)
             m_guides->onAddFriendGuideShouldShow(agentId);
@@ -333,7 +332,7 @@ void ChatMainPage::connectViewModel()
 
 void ChatMainPage::buildTopBar()
 {
-    m_topBar = new chatpage::ChatTopBar(this, m_viewModel->redDots());
+    m_topBar = new chatpage::ChatTopBar(this, m_viewModel->redDots(), m_viewModel->commerce());
     connect(m_topBar, &chatpage::ChatTopBar::minimizeRequested, this,
             [this] { handleMinimizeButton(); });
     connect(m_topBar, &chatpage::ChatTopBar::maximizeRequested, this,

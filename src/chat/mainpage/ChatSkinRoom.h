@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class CommerceService;
+
 class QPushButton;
 class QWidget;
 
@@ -46,8 +48,10 @@ public:
     static constexpr int kListPosterMs = 500;
     static constexpr int kToastMs = 3000;
 
-    /// `skins` outlives the page or says so by going first.
-    ChatSkinRoom(QWidget* page, botskin::DailySkinManager& skins, SkinRoomHost host);
+    /// `skins` outlives the page or says so by going first. Buys skins through `commerce`, which
+    /// outlives the page.
+    ChatSkinRoom(QWidget* page, botskin::DailySkinManager& skins, CommerceService& commerce,
+                 SkinRoomHost host);
     ~ChatSkinRoom() override;
 
     QObject* skinHostObject() override { return this; }
@@ -90,6 +94,7 @@ private:
 
     QWidget* page_;
     QPointer<botskin::DailySkinManager> skins_;
+    CommerceService& commerce_;
     SkinRoomHost host_;
     QWidget* container_ = nullptr;
     botskin::SkinPageWindow* skinPage_ = nullptr;

@@ -42,7 +42,7 @@ constexpr int kWardrobeScene = 6;
 
 }
 
-ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots)
+ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots, CommerceService& commerce)
     : QObject(page)
     , m_page(page)
     , m_redDots(redDots)
@@ -50,10 +50,10 @@ ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots)
     , m_backStrip(new WindowBackWidget(page))
     , m_homeButton(new QPushButton(page))
     , m_mailBadge(new QLabel(m_homeButton))
-    , m_coinChip(
-          new MembershipCoinChip(page, kChipScene, kChipFrom, int(PageId::BotChatPage), page))
-    , m_tokenChip(
-          new MembershipTokenChip(page, kChipScene, kChipFrom, int(PageId::BotChatPage), page))
+    , m_coinChip(new MembershipCoinChip(commerce, page, kChipScene, kChipFrom,
+                                        int(PageId::BotChatPage), page))
+    , m_tokenChip(new MembershipTokenChip(commerce, page, kChipScene, kChipFrom,
+                                          int(PageId::BotChatPage), page))
 {
     if (QWidget* window = page->window(); window && window != page)
         m_windowButtons->setMaximizedState(window->isMaximized());

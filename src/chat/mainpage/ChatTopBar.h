@@ -10,6 +10,7 @@ class QLabel;
 class QRect;
 class QPushButton;
 class QWidget;
+class CommerceService;
 class RedDotService;
 class WindowBackWidget;
 class WindowControlWidget;
@@ -29,8 +30,9 @@ public:
     static constexpr const char* kMailBadgeText = "新邮件";
 
     /// Builds the widgets on `page`; the window buttons ask the page, as caption buttons do. The
-    /// badge follows `redDots`, which outlives the bar; without it there is none.
-    ChatTopBar(QWidget* page, RedDotService* redDots);
+    /// badge follows `redDots`, which outlives the bar; without it there is none. The balance chips
+    /// show `commerce`, which outlives the bar.
+    ChatTopBar(QWidget* page, RedDotService* redDots, CommerceService& commerce);
 
     void layout();
     /// The icon at the button's present size and the badge as the home red dot says.

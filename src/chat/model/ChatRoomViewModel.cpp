@@ -9,6 +9,7 @@
 #include "chat/model/StreamElementConverter.h"
 #include "chat/model/voice/RoomVoice.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/detect/GameListManager.h"
@@ -155,6 +156,20 @@ botskin::DailySkinManager& ChatRoomViewModel::skins() const
     if (!m_ownSkins)
         m_ownSkins = std::make_unique<botskin::DailySkinManager>();
     return *m_ownSkins;
+}
+
+void ChatRoomViewModel::setCommerce(CommerceService& commerce)
+{
+    m_commerce = &commerce;
+}
+
+CommerceService& ChatRoomViewModel::commerce() const
+{
+    if (m_commerce)
+        return *m_commerce;
+    if (!m_ownCommerce)
+        m_ownCommerce = std::make_unique<CommerceService>(m_play);
+    return *m_ownCommerce;
 }
 
 NyoWebSocketClient* ChatRoomViewModel::mainWsClient() const

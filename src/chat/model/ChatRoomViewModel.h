@@ -20,6 +20,7 @@
 
 #include <memory>
 
+class CommerceService;
 class MainConnection;
 class NyoPbRequest;
 class NyoWebSocketClient;
@@ -133,6 +134,11 @@ public:
     /// keeps skins of its own.
     void setSkins(botskin::DailySkinManager* skins) { m_skins = skins; }
     botskin::DailySkinManager& skins() const;
+    /// The commerce service that the room's pages and its calls use; set once by whoever opens the
+    /// room, before its pages are built. It outlives the room. Without one the room keeps an idle
+    /// service of its own over its play record.
+    void setCommerce(CommerceService& commerce);
+    CommerceService& commerce() const;
     /// The main connection's client; null without a connection.
     NyoWebSocketClient* mainWsClient() const;
     const QString& reqId() const;
@@ -212,6 +218,8 @@ private:
     mutable std::unique_ptr<game::GameListManager> m_ownGames;
     botskin::DailySkinManager* m_skins = nullptr;
     mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
+    QPointer<CommerceService> m_commerce;
+    mutable std::unique_ptr<CommerceService> m_ownCommerce;
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;

@@ -110,8 +110,10 @@ std::string starcoins(float price)
 
 }
 
-SkinPageWindow::SkinPageWindow(DailySkinManager& skins, QWidget* parent)
+SkinPageWindow::SkinPageWindow(DailySkinManager& skins, const CommerceService& commerce,
+                               QWidget* parent)
     : QWidget(parent)
+    , m_commerce(commerce)
     , skins_(skins)
 {
     registerSkinItemMetaTypes();
@@ -735,8 +737,7 @@ std::string SkinPageWindow::pageSession() const
 
 ReportParams SkinPageWindow::analyticsParams() const
 {
-    ReportParams params =
-        CommerceService::buildCommerceReportParams(kReportSceneId, kReportSceneId, {});
+    ReportParams params = m_commerce.buildCommerceReportParams(kReportSceneId, kReportSceneId, {});
     if (const std::string session = pageSession(); !session.empty())
         params.try_emplace("page_session", session);
     const QString agent = UserConfig::getCurrentAgentId();

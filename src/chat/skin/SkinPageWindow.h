@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class CommerceService;
+
 class HoverHintBubble;
 class LoadStateWidget;
 class QLabel;
@@ -49,8 +51,10 @@ public:
     static constexpr double kPosterStartScale = 1.12;
     static constexpr int kToastMs = 3000;
 
-    /// Syncs the desktop wallpaper through `skins`, which outlives the page.
-    explicit SkinPageWindow(DailySkinManager& skins, QWidget* parent = nullptr);
+    /// Syncs the desktop wallpaper through `skins`; its analytics carry the report parameters of
+    /// `commerce`. Both outlive the page.
+    explicit SkinPageWindow(DailySkinManager& skins, const CommerceService& commerce,
+                            QWidget* parent = nullptr);
     ~SkinPageWindow() override;
 
     PageId pageId() const override { return PageId::WardrobePage; }
@@ -114,6 +118,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    const CommerceService& m_commerce;
+
     void relayout();
     void onItemClicked();
     void updateBuyButton(const SkinItem& item, bool isPlaceholder, bool hasSkin, bool isLocked);

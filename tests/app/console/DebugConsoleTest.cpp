@@ -186,6 +186,7 @@ protected:
     test::LocalServer server;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     std::unique_ptr<lumiaro::ChatRoomViewModel> viewModel;
     QWidget window;
     ChatMainPage* page = nullptr;
@@ -245,7 +246,7 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
     EXPECT_TRUE(coins.front()->isVisible());
 
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(*CommerceService::instance(), skins);
+    lumiaro::linkCommerce(commerce, skins);
     type("vyr://membership");
     lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
     ASSERT_TRUE(host);

@@ -37,7 +37,7 @@ MainConnection& programConnection()
     static QPointer<MainConnection> connection;
     if (!connection)
         connection = lumiaro::startMainConnection(
-            QCoreApplication::instance(), programRedDots(), *CommerceService::instance(),
+            QCoreApplication::instance(), programRedDots(), programCommerce(),
             lumiaro::MainWindowManager::instance().playStatus());
     return *connection;
 }
@@ -58,6 +58,17 @@ MailboxService& programMailbox()
     return *mailbox;
 }
 
+CommerceService& programCommerce()
+{
+    // One for the test program, as the program's application object holds its own; its heartbeat
+    // names the play session of the navigator's rooms.
+    static QPointer<CommerceService> commerce;
+    if (!commerce)
+        commerce = new CommerceService(lumiaro::MainWindowManager::instance().playStatus(),
+                                       QCoreApplication::instance());
+    return *commerce;
+}
+
 void startProgramSession(const QString& deviceId)
 {
     QCoreApplication::addLibraryPath(
@@ -68,6 +79,7 @@ void startProgramSession(const QString& deviceId)
     programConnection();
     lumiaro::linkLoginFlow(programRedDots());
     lumiaro::MainWindowManager::instance().setRedDots(programRedDots());
+    lumiaro::MainWindowManager::instance().setCommerce(programCommerce());
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);
     UserAuth::instance().loadTokens();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+class CommerceService;
 class MailboxService;
 class MainConnection;
 class RedDotService;
@@ -18,6 +19,8 @@ MainConnection& programConnection();
 /// made on first use, they go with the application object.
 RedDotService& programRedDots();
 MailboxService& programMailbox();
+/// The test program's commerce service, which its pushes, its navigator and its pages share.
+CommerceService& programCommerce();
 
 /// Sets this process up as the program sets itself up before its first window: plug-ins from
 /// the build's program folder, services.json, fonts, the session kept where the program keeps it,
