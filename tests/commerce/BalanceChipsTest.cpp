@@ -125,7 +125,7 @@ TEST_F(BalanceChips, TheBubbleHangsUnderTheChipWhileThePointerIsOnEitherOfThem)
     // Leaving for the bubble keeps it; leaving both hides it 80 ms later.
     leave(&chip);
     enter(bubble);
-    QTest::qWait(200);
+    QTest::qWait(200); // Past the hide, which must not come while the pointer is over the bubble.
     EXPECT_TRUE(bubble->isVisible());
     leave(bubble);
     QTRY_VERIFY_WITH_TIMEOUT(!bubble->isVisible(), 1000);

@@ -1,4 +1,5 @@
 #include "support/BuildFolders.h"
+#include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
 
@@ -277,8 +278,9 @@ TEST_F(CommerceDialogs, ARemoteIconReplacesTheLocalOneOnlyWhenItIsSharpEnough)
     const QImage local = icon->pixmap().toImage();
     ASSERT_FALSE(local.isNull());
 
+    testing_support::LogCapture log;
     controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), small, {}, 1});
-    QTest::qWait(500);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count("保留本地兜底图") == 1, kPatienceMs);
     EXPECT_EQ(icon->pixmap().toImage(), local) << "40 x 40 is smaller than the label";
 
     controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), large, {}, 1});

@@ -70,7 +70,10 @@ protected:
             [&] { QTRY_VERIFY_WITH_TIMEOUT(!tab->isLoading(), kPatienceMs); }();
             QScrollBar* bar = tab->scrollArea()->verticalScrollBar();
             bar->setValue(bar->maximum());
-            QTest::qWait(50);
+            // A scroll to the end asks for the next page at once; a list whose range is not laid
+            // out yet is scrolled again on the next turn.
+            (void)QTest::qWaitFor([&] { return tab->isLoading() || tab->rowCount() >= rows; },
+                                  1000);
         }
     }
 
@@ -131,7 +134,7 @@ TEST_F(ConsumeRecords, APageTooShortToScrollIsFollowedByTheNextAndAStuckCursorEn
     ConsumeRecordTabConsume* tab = dialog.consumeTab();
     QTRY_COMPARE_WITH_TIMEOUT(tab->rowCount(), 4, kPatienceMs);
     QTRY_VERIFY_WITH_TIMEOUT(tab->isLastPage(), kPatienceMs);
-    QTest::qWait(300);
+    QTest::qWait(300); // Time for a third request, which must not go.
     const QList<test::Arrival> asked = server.record("GetConsumeRecords");
     ASSERT_EQ(asked.size(), 2) << "no third request for the same cursor";
     EXPECT_EQ(asked[1].as<nexo::qz::e_commerce_proxy::GetConsumeRecordsReq>().page().cursor_id(),

@@ -145,7 +145,7 @@ TEST_F(KassoPay, EachWayTheCashierEndsGivesItsOwnOutcomeAndChargesNothing)
         EXPECT_FALSE(outcome.succeeded) << one.mode;
         EXPECT_EQ(outcome.code, one.code) << one.mode;
         EXPECT_EQ(outcome.message, QString::fromUtf8(one.message)) << one.mode;
-        QTest::qWait(200);
+        QTest::qWait(200); // Time for a second outcome, which must not come.
         EXPECT_EQ(outcome.calls, 1) << one.mode;
     }
     EXPECT_EQ(coins(), 500);
@@ -286,7 +286,7 @@ TEST_F(KassoPay, OnlyTheBridgePagesOwnOriginSpeaksForThePayment)
         bridge->onWebMessageReceived(success, QUrl(origin));
     // Nor does a type in other letters.
     bridge->onWebMessageReceived(R"({"type":"PAYSUCCESS"})", QUrl("https://" + host));
-    QTest::qWait(200);
+    QTest::qWait(200); // Time for an outcome, which none of these may bring.
     EXPECT_FALSE(outcome.done);
     ASSERT_TRUE(bridge->payDialog());
 
@@ -329,7 +329,7 @@ TEST_F(KassoPay, ClosingTheShownCashierIsTheUsersCancelOnce)
     dialog->close();
     waitFor(outcome, kPatienceMs);
     EXPECT_EQ(outcome.code, -9001);
-    QTest::qWait(200);
+    QTest::qWait(200); // Time for a second outcome, which must not come.
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_EQ(coins(), 500);
 }
