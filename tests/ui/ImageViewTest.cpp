@@ -172,8 +172,8 @@ TEST(ImageView, LoadsAtItsOwnSizeOnceAfterABurstOfResizes)
         view.resize(width, 60);
     EXPECT_EQ(loader.pendingCount(), 0u);
     QTRY_COMPARE(loader.pendingCount(), 1u);
-    // Past the reload delay, after which no further load may start.
-    QTest::qWait(2 * ImageView::kReloadDelayMs);
+    // Until no reload waits, after which no further load may start.
+    QTRY_VERIFY(!view.reloadPending());
     ASSERT_EQ(loader.pendingCount(), 1u) << "every resize loaded again";
     EXPECT_EQ(loader.request(0).targetSize, QSize(119, 60));
 
@@ -205,8 +205,8 @@ TEST(ImageView, ARequestOfItsOwnSizeKeepsItAndAClearDropsTheLateResult)
     EXPECT_FALSE(view.followsSize());
 
     view.resize(200, 200);
-    // Past the reload delay, after which no further load may start.
-    QTest::qWait(2 * ImageView::kReloadDelayMs);
+    // Until no reload waits, after which no further load may start.
+    QTRY_VERIFY(!view.reloadPending());
     EXPECT_EQ(loader.pendingCount(), 1u) << "a view with a size of its own loaded on a resize";
 
     view.clear();
