@@ -82,7 +82,7 @@ protected:
 
     void waitFor(const Outcome& outcome, int ms = kPaymentMs)
     {
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome.done, ms); }();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.done; }, ms)); }();
     }
 };
 
@@ -96,7 +96,8 @@ TEST_F(KassoPay, APaidOrderIsCreditedOnceAndTheCashierIsGone)
     waitFor(outcome);
     EXPECT_TRUE(outcome.succeeded) << outcome.code << " " << outcome.message.toStdString();
     EXPECT_EQ(coins(), 560);
-    QTRY_VERIFY_WITH_TIMEOUT(!KassoPayBridge::instance()->payDialog(), kPatienceMs);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !KassoPayBridge::instance()->payDialog(); }, kPatienceMs));
 
     // The order's own parameters reached the page, with the cashier's secret, but no log line.
     const QJsonObject params = KassoPayBridge::instance()->paramsJson();
@@ -122,7 +123,7 @@ TEST_F(KassoPay, APaidOrderIsCreditedOnceAndTheCashierIsGone)
             fetched = true;
         },
         {});
-    QTRY_VERIFY_WITH_TIMEOUT(fetched, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetched; }, kPatienceMs));
     EXPECT_EQ(balance, 560);
     EXPECT_EQ(outcome.calls, 1);
 }
@@ -301,7 +302,7 @@ TEST_F(KassoPay, AMinorIsRefusedBeforeAnyCashierOpens)
     info.set_is_teenager(true);
     bool saved = false;
     UserSession::instance().submitUserInfo(info, [&] { saved = true; }, [](int, const QString&) {});
-    QTRY_VERIFY_WITH_TIMEOUT(saved, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, kPatienceMs));
     ASSERT_TRUE(UserSession::instance().userInfo().is_teenager());
 
     cashier("succeed");
