@@ -39,7 +39,7 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
     auto& login = lumiaro::LoginCoordinator::instance();
     emit login.sessionEstablished();
     server.waitFor("GetPrivilegeInfos");
-    QTRY_VERIFY_WITH_TIMEOUT(commerce->hasPrivilegeInfos(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commerce->hasPrivilegeInfos(); }, 10000));
     EXPECT_EQ(commerce->privilegeInfos().coinBalance, 500);
     const auto beats = server.waitFor("HeartBeat");
     EXPECT_EQ(beats[0].socket, "commerce");
@@ -50,7 +50,7 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
         last[1].as<nexo::qz::e_commerce_proxy::HeartBeatReq>().heatbeat_info().heatbeat_type(),
         nexo::qz::common::CHBT_DISCONNECT);
     EXPECT_FALSE(commerce->hasPrivilegeInfos());
-    QTRY_COMPARE_WITH_TIMEOUT(server.socketCount("commerce"), 0, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.socketCount("commerce") == 0; }, 10000));
 }
 
 TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)

@@ -50,7 +50,7 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     ASSERT_TRUE(test::waitUntil([&] { return connection->client()->isConnected(); }));
     server.dropSockets("main");
     EXPECT_TRUE(test::waitUntil([&] { return log.count("onBotDisconnected() called") == 2; }));
-    QTest::qWait(200);
+    QTest::qWait(200); // Time for a third report of the drop, which must not come.
     EXPECT_EQ(log.count("onBotDisconnected() called"), 2);
 
     windows.closeMainWs();

@@ -96,7 +96,7 @@ TEST_F(RoomSceneLink, TheMailboxButtonRaisesOneMailboxThatPutsOutItsDotsOncePerC
     EXPECT_TRUE(dialogs.front()->isVisible());
     // Each click reads the site messages' dot and the home button's dot once, not twice.
     server.waitFor("ReadRedDot", 4);
-    QTest::qWait(500);
+    QTest::qWait(500); // Time for a fifth read, which must not go.
     EXPECT_EQ(server.record("ReadRedDot").size(), 4);
     EXPECT_TRUE(test::waitUntil([&] { return !room->topLeftBar()->redDot(); }))
         << "the dot goes out once the server confirms";

@@ -66,7 +66,7 @@ protected:
         bool done = false;
         service()->fetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { done = true; },
                                        [&](int, const QString&) { done = true; });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs); }();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs)); }();
     }
 
     QWidget page;
@@ -126,10 +126,10 @@ TEST_F(BalanceChips, TheBubbleHangsUnderTheChipWhileThePointerIsOnEitherOfThem)
     // Leaving for the bubble keeps it; leaving both hides it 80 ms later.
     leave(&chip);
     enter(bubble);
-    QTest::qWait(200);
+    QTest::qWait(200); // Past the hide, which must not come while the pointer is over the bubble.
     EXPECT_TRUE(bubble->isVisible());
     leave(bubble);
-    QTRY_VERIFY_WITH_TIMEOUT(!bubble->isVisible(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bubble->isVisible(); }, 1000));
 
     // A left press hides it before the click; the bubble is kept for the next hover.
     enter(&chip);

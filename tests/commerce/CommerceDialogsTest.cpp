@@ -1,5 +1,6 @@
 #include "CaseCommerce.h"
 #include "support/BuildFolders.h"
+#include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
 
@@ -77,7 +78,7 @@ TEST_F(CommerceDialogs, TheCoinPageShowsNinePacksTwoRowsAtATimeAndDrawsFromTheCa
     CoinPurchaseDialog* dialog = openCoins();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->loadState()->state(), LoadStateWidget::State::Loading);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->cards().size(), 9, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->cards().size() == 9; }, kPatienceMs));
     EXPECT_EQ(dialog->panel()->size(), QSize(1330, 830));
     EXPECT_TRUE(dialog->noticeBar()->isVisible());
     const MembershipCoinPurchaseCard* last = dialog->cards().last();
@@ -89,7 +90,8 @@ TEST_F(CommerceDialogs, TheCoinPageShowsNinePacksTwoRowsAtATimeAndDrawsFromTheCa
     // Another opening raises this one.
     EXPECT_EQ(openCoins(), dialog);
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(host.findChildren<CoinPurchaseDialog*>().isEmpty(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.findChildren<CoinPurchaseDialog*>().isEmpty(); },
+                                kPatienceMs));
 
     holdNext("GetGoods");
     CoinPurchaseDialog* again = openCoins();
@@ -98,7 +100,7 @@ TEST_F(CommerceDialogs, TheCoinPageShowsNinePacksTwoRowsAtATimeAndDrawsFromTheCa
     EXPECT_TRUE(again->busyOverlay()->isVisible());
     server.waitFor("GetGoods", 2);
     server.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!again->busyOverlay()->isVisible(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again->busyOverlay()->isVisible(); }, kPatienceMs));
     EXPECT_EQ(again->cards().size(), 9);
 }
 
@@ -108,12 +110,13 @@ TEST_F(CommerceDialogs, AFailedFetchOffersARetryThatNeverUsesTheCacheAgain)
     answerNext("GetGoods", nexo::qz::e_commerce_proxy::GetGoodsRsp(), 5001);
     CoinPurchaseDialog* dialog = openCoins();
     ASSERT_TRUE(dialog);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->loadState()->state(), LoadStateWidget::State::Failed,
-                              kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->loadState()->state() == LoadStateWidget::State::Failed; },
+        kPatienceMs));
     EXPECT_TRUE(dialog->cards().isEmpty());
     emit dialog->loadState()->retryClicked();
     EXPECT_EQ(dialog->loadState()->state(), LoadStateWidget::State::Loading);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->cards().size(), 9, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->cards().size() == 9; }, kPatienceMs));
 }
 
 TEST_F(CommerceDialogs, ABuyPlacesOneOrderAtATimeAndAPaidOneRaisesTheBalance)
@@ -122,22 +125,22 @@ TEST_F(CommerceDialogs, ABuyPlacesOneOrderAtATimeAndAPaidOneRaisesTheBalance)
     server.control("cashier_mode", {{"mode", "close"}, {"delay_ms", 300}});
     CoinPurchaseDialog* dialog = openCoins();
     ASSERT_TRUE(dialog);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->cards().size(), 9, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->cards().size() == 9; }, kPatienceMs));
     server.clearRecord();
     QTest::mouseClick(dialog->cards()[0]->buyButton(), Qt::LeftButton);
     QTest::mouseClick(dialog->cards()[1]->buyButton(), Qt::LeftButton);
     EXPECT_TRUE(dialog->orderPending());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->orderPending(), kPaymentMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->orderPending(); }, kPaymentMs));
     EXPECT_EQ(server.record("CreateOrder").size(), 1);
     EXPECT_NE(toastText(), "购买失败，请稍后再试") << "a closed cashier is the user's choice";
 
     server.control("cashier_mode", {{"mode", "succeed"}, {"delay_ms", 300}});
     QSignalSpy updated(service(), &CommerceService::privilegeInfosUpdated);
     QTest::mouseClick(dialog->cards()[0]->buyButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->orderPending(), kPaymentMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->orderPending(); }, kPaymentMs));
     EXPECT_EQ(toastText(), "充值成功");
     EXPECT_EQ(coins(), 560);
-    QTRY_VERIFY_WITH_TIMEOUT(!updated.isEmpty(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updated.isEmpty(); }, kPatienceMs));
     EXPECT_EQ(service()->privilegeInfos().coinBalance, 560);
     EXPECT_TRUE(dialog->isVisible()) << "it stays open";
 }
@@ -165,7 +168,7 @@ TEST_F(CommerceDialogs, ClosedPurchasesOpenNothingAndMinorsAreRefused)
     info.set_is_teenager(true);
     bool saved = false;
     UserSession::instance().submitUserInfo(info, [&] { saved = true; }, [](int, const QString&) {});
-    QTRY_VERIFY_WITH_TIMEOUT(saved, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, kPatienceMs));
     showCoinPurchaseDialog(*service(), &host, 0, 0, true);
     EXPECT_EQ(toastText(), "未成年人模式下暂不支持充值付费");
     EXPECT_TRUE(host.findChildren<CoinPurchaseDialog*>().isEmpty());
@@ -216,7 +219,7 @@ TEST_F(CommerceDialogs, TheRechargeButtonGoesWhereTheCachedMembershipSends)
     EXPECT_FALSE(controller.popup()->isVisible());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(toastText(), "内部测试中，暂不开放充值功能");
-    QTRY_VERIFY_WITH_TIMEOUT(service()->hasPrivilegeInfos(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service()->hasPrivilegeInfos(); }, kPatienceMs));
 
     // A second click before the next showing does nothing.
     emit controller.popup()->rechargeClicked();
@@ -240,7 +243,7 @@ TEST_F(CommerceDialogs, AMemberWithCoinsIsSentToTheExchangeAndOneWithoutToTheClo
         bool done = false;
         service()->fetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { done = true; },
                                        [&](int, const QString&) { done = true; });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs); }();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs)); }();
         controller.onEnergyLimitPopupRequested(data);
         QTest::mouseClick(controller.popup()->rechargeButton(), Qt::LeftButton);
     };
@@ -278,13 +281,15 @@ TEST_F(CommerceDialogs, ARemoteIconReplacesTheLocalOneOnlyWhenItIsSharpEnough)
     const QImage local = icon->pixmap().toImage();
     ASSERT_FALSE(local.isNull());
 
+    testing_support::LogCapture log;
     controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), small, {}, 1});
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.count("保留本地兜底图") == 1; }, kPatienceMs));
     EXPECT_EQ(icon->pixmap().toImage(), local) << "40 x 40 is smaller than the label";
 
     controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), large, {}, 1});
-    QTRY_VERIFY_WITH_TIMEOUT(icon->pixmap().toImage().pixelColor(5, 5) == QColor(Qt::blue),
-                             kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return icon->pixmap().toImage().pixelColor(5, 5) == QColor(Qt::blue); },
+        kPatienceMs));
     EXPECT_EQ(icon->pixmap().size(), QSize(75, 75)) << "fitted into 80 x 75, square kept";
 }
 

@@ -479,7 +479,7 @@ TEST_F(RoomSceneInHost, TheNativeButtonsLeaveTheScenesOwnWithoutHover)
     QQuickItem* root = room->quickWidget()->rootObject();
     QPushButton* setting = room->topLeftBar()->settingButton();
     QTest::mouseMove(room->quickWidget(), setting->geometry().center());
-    QTest::qWait(50);
+    QTest::qWait(50); // Time for the scene's hover, which must not come.
     EXPECT_FALSE(root->property("settingHovered").toBool());
     QQuickItem* desktop = sceneItem(room, "computerDesktop");
     const QPointF onScreen =
@@ -503,7 +503,7 @@ TEST_F(RoomSceneInHost, TheButtonsBreatheOnlyWhileTheWindowIsActive)
     EXPECT_TRUE(test::waitUntil([&] { return button->scale() != start; }));
     room->viewModel()->setWindowActive(false);
     const double paused = button->scale();
-    QTest::qWait(200);
+    QTest::qWait(200); // Time for a further step of the ticker, which must not come.
     EXPECT_EQ(button->scale(), paused) << "it holds still where it is";
 }
 

@@ -122,7 +122,7 @@ TEST(Gallery, AChatListWithEveryKindOfRow)
     column.resize(470, 1800);
     column.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
-    QTest::qWait(100);
+    QTest::qWait(100); // Pictures only: time for the posted layouts and the first paint.
     const QImage shot = column.grab().toImage();
     ASSERT_TRUE(shot.save(galleryPath("chat_list")));
 
@@ -151,6 +151,6 @@ TEST(Gallery, AChatListWithEveryKindOfRow)
     menu.setActiveActions({MenuAction::Like});
     menu.popupAt(model.index(2, 0), 1, QPoint(200, 200));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    QTest::qWait(50);
+    QTest::qWait(50); // Pictures only: time for the posted layouts and the first paint.
     ASSERT_TRUE(menu.grab().save(galleryPath("message_menu")));
 }
