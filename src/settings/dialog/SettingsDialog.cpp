@@ -76,7 +76,7 @@ void SettingsDialog::initUI()
     m_panel->setAttribute(Qt::WA_StyledBackground);
 
     m_leftHeader = new QWidget(m_panel);
-    m_leftHeader->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_leftHeader->setStyleSheet(StyleSheet::clear());
     m_backButton = new QPushButton(m_leftHeader);
     m_backButton->setCursor(Qt::PointingHandCursor);
     m_backButton->setEnabled(false);
@@ -84,7 +84,7 @@ void SettingsDialog::initUI()
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_tabColumn = new QWidget(m_panel);
-    m_tabColumn->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_tabColumn->setStyleSheet(StyleSheet::clear());
     auto* tabs = new QVBoxLayout(m_tabColumn);
     tabs->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < tabTitles().size(); ++i) {
@@ -104,13 +104,13 @@ void SettingsDialog::initUI()
     m_horizontalDivider->setStyleSheet(kDivider);
 
     m_rightHeader = new QWidget(m_panel);
-    m_rightHeader->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_rightHeader->setStyleSheet(StyleSheet::clear());
     m_breadcrumb = new SettingsBreadcrumbBar(m_rightHeader);
     m_closeButton = new QPushButton(m_rightHeader);
     m_closeButton->setCursor(Qt::PointingHandCursor);
 
     m_pageArea = new QStackedWidget(m_panel);
-    m_pageArea->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_pageArea->setStyleSheet(StyleSheet::clear());
 
     connect(m_backButton, &QPushButton::clicked, this, [this] {
         if (SettingsNavStack* stack = currentStack())

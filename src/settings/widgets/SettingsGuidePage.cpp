@@ -27,7 +27,7 @@ SettingsGuidePage::SettingsGuidePage(SettingsGuideContent* content)
     , m_scrollArea(new QScrollArea(this))
 {
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("background: " + StyleSheet::colour(Palette::kCream) + ";");
+    setStyleSheet(StyleSheet::fill(Palette::kCream));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -48,7 +48,7 @@ SettingsTipsBubble::SettingsTipsBubble(QWidget* parent)
         QStringLiteral("在游戏设置页内开启「全屏窗口模式」，游戏中才能看到聊天消息和陪玩控制条"));
     for (QLabel* image : {m_firstImage, m_secondImage}) {
         image->setAlignment(Qt::AlignCenter);
-        image->setStyleSheet(QStringLiteral("background: transparent;"));
+        image->setStyleSheet(StyleSheet::clear());
     }
     applyScale(1.0);
 }
