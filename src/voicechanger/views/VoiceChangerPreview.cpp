@@ -319,8 +319,7 @@ void VoiceChangerPreview::buildPanel()
     });
     m_separator = new QWidget(m_panel);
     m_separator->setAttribute(Qt::WA_StyledBackground);
-    m_separator->setStyleSheet("background: " + StyleSheet::colour(Palette::kVoicePreviewSeparator)
-                               + ";");
+    m_separator->setStyleSheet(StyleSheet::fill(Palette::kVoicePreviewSeparator));
     m_tab = new QLabel(QStringLiteral("全部"), m_panel);
     m_tab->setAlignment(Qt::AlignCenter);
     if (!m_previewing) {
