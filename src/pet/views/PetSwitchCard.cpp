@@ -48,8 +48,7 @@ PetSwitchCard::PetSwitchCard(QWidget* parent)
     m_text = new QLabel(QStringLiteral("在桌面唤起角色桌宠形象"), m_switchContainer);
     m_text->setObjectName(QStringLiteral("petSwitchLabel"));
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_text->setStyleSheet("QLabel { background: transparent; border: none; color: "
-                          + StyleSheet::colour(Palette::kWhite) + "; }");
+    m_text->setStyleSheet(StyleSheet::framelessLabel(Palette::kWhite));
     m_toggle = new FloatBallVisibilityToggle(m_switchContainer);
     m_toggle->setColors(Palette::kMint, Palette::kWhite, Palette::kWhite);
     connect(m_toggle, &FloatBallVisibilityToggle::toggled, this, &PetSwitchCard::toggled);
