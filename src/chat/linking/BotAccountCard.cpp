@@ -30,7 +30,7 @@ BotAccountCard::BotAccountCard(QWidget* parent)
     shadow->setOffset(0, 0);
     m_inner->setGraphicsEffect(shadow);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_avatar->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_avatar->setStyleSheet(StyleSheet::clear());
     m_avatar->setScaledContents(false);
     m_name->setTextFormat(Qt::PlainText);
     initAvatar();
