@@ -63,6 +63,12 @@ QString card(const QColor& background, int radiusPixels, const QString& selector
     return fill(background, selector, radius(radiusPixels));
 }
 
+QString picture(const QString& resource, const QString& selector)
+{
+    const QString declaration = "border-image: url(" + resource + ") 0 0 0 0 stretch stretch;";
+    return selector.isEmpty() ? declaration : selector + " { " + declaration + " }";
+}
+
 QString pictureButton(const QString& selector, const QString& declarations)
 {
     return buttonSheet(
@@ -125,6 +131,16 @@ QString clearScrollArea()
     return clear("QScrollArea") + clear("QScrollArea > QWidget > QWidget");
 }
 
+QString thinScrollBar(const QColor& handle, int width, int handleRadius)
+{
+    return QString("QScrollBar:vertical { width: %1px; background: %2; }"
+                   "QScrollBar::handle:vertical { background: %3; border-radius: %4px; }")
+               .arg(width)
+               .arg(colour(Palette::kClear), colour(handle))
+               .arg(handleRadius)
+           + "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }";
+}
+
 QString scrollArea(const ScrollBarLook& bar)
 {
     const QString track = colour(Palette::kClear);
@@ -165,6 +181,11 @@ QString withColours(QString sheet, std::initializer_list<std::pair<const char*, 
 QString radius(int pixels)
 {
     return QString("border-radius: %1px;").arg(pixels);
+}
+
+QString border(int pixels, const QColor& colour)
+{
+    return QString("border: %1px solid %2;").arg(pixels).arg(StyleSheet::colour(colour));
 }
 
 }

@@ -29,6 +29,10 @@ QString clear(const QString& selector = {}, const QString& declarations = {});
 /// A card: a background of the colour with rounded corners, as `fill` writes it.
 QString card(const QColor& background, int radiusPixels, const QString& selector = {});
 
+/// A picture stretched over the whole widget, by its resource name: the whole sheet, or the rule
+/// for `selector` when one is given.
+QString picture(const QString& resource, const QString& selector = {});
+
 /// A button that shows only its pictures: clear and frameless, and clear while pressed too.
 QString pictureButton(const QString& selector = QStringLiteral("QPushButton"),
                       const QString& declarations = {});
@@ -69,6 +73,10 @@ struct ScrollBarLook {
 /// the area's whole sheet.
 QString clearScrollArea();
 
+/// Every vertical bar under the sheet: a rounded handle of the colour over a clear track of the
+/// width, without arrows.
+QString thinScrollBar(const QColor& handle, int width, int handleRadius);
+
 /// A frameless clear scroll area with the vertical bar `bar`: the area's whole sheet.
 QString scrollArea(const ScrollBarLook& bar);
 
@@ -100,5 +108,8 @@ QString withColours(QString sheet, std::initializer_list<std::pair<const char*, 
 
 /// A radius in pixels, for a sheet's `border-radius`.
 QString radius(int pixels);
+
+/// A solid border of the width in pixels and the colour, for a sheet's `border`.
+QString border(int pixels, const QColor& colour);
 
 }
