@@ -237,9 +237,8 @@ void ProfileSettingsDialog::buildPages()
     m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_listView->setStyleSheet(QStringLiteral(
-        "QListView {  background: transparent;  border: none;}QListView::item {  background: "
-        "transparent;  border: none;}"));
+    m_listView->setStyleSheet(StyleSheet::clear("QListView", "border: none;")
+                              + StyleSheet::clear("QListView::item", "border: none;"));
     listLayout->addWidget(m_listView);
     m_stack->addWidget(list);
 

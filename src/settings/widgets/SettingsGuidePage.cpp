@@ -14,11 +14,6 @@ using settings::px;
 namespace {
 
 constexpr double kDesignWidth = 720.0;
-const QString kScrollStyle = QStringLiteral(
-    "QScrollArea { background: transparent; border: none; }QScrollArea > QWidget > QWidget { "
-    "background: transparent; }QScrollBar:vertical { width: 6px; background: transparent; "
-    "}QScrollBar::handle:vertical { background: @handle; border-radius: 3px; "
-    "}QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
 
 }
 
@@ -32,8 +27,9 @@ SettingsGuidePage::SettingsGuidePage(SettingsGuideContent* content)
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scrollArea->setStyleSheet(
-        StyleSheet::withColours(kScrollStyle, {{"handle", Palette::kScrollHandle}}));
+    m_scrollArea->setStyleSheet(StyleSheet::clear("QScrollArea", "border: none;")
+                                + StyleSheet::clear("QScrollArea > QWidget > QWidget")
+                                + StyleSheet::thinScrollBar(Palette::kScrollHandle, 6, 3));
     if (m_content) {
         m_content->setParent(m_scrollArea->viewport());
         m_scrollArea->setWidget(m_content);

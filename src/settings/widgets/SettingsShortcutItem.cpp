@@ -225,12 +225,10 @@ void SettingsShortcutItem::applyScale(double scale)
         return;
     m_scale = scale;
     const double s = scale;
-    setStyleSheet(m_embedded ? QStringLiteral("QWidget#shortcutRow { background: transparent; "
-                                              "border: none; border-radius: 0px; }")
-                             : QStringLiteral("QWidget#shortcutRow {  background: %1;  "
-                                              "border-radius: %2px;}")
-                                   .arg(StyleSheet::colour(Palette::kSettingsRowBg))
-                                   .arg(px(8, s, 2)));
+    setStyleSheet(
+        m_embedded
+            ? StyleSheet::clear("QWidget#shortcutRow", "border: none; " + StyleSheet::radius(0))
+            : StyleSheet::card(Palette::kSettingsRowBg, px(8, s, 2), "QWidget#shortcutRow"));
     const Measures m = measures(m_compact, s);
     if (m_embedded) {
         m_row->setContentsMargins(0, 0, 0, 0);
@@ -262,11 +260,9 @@ void SettingsShortcutItem::refreshKeyAreaStyle()
         background = Palette::kSettingsShortcutConflictBg;
         border = Palette::kSettingsShortcutConflict;
     }
-    m_keyArea->setStyleSheet(
-        QStringLiteral("QWidget#keyArea { background: %1; border-radius: %3px; border: 1px solid "
-                       "%2; }")
-            .arg(StyleSheet::colour(background), StyleSheet::colour(border))
-            .arg(px(8, m_scale, 2)));
+    m_keyArea->setStyleSheet(StyleSheet::fill(background, "QWidget#keyArea",
+                                              StyleSheet::radius(px(8, m_scale, 2)) + " "
+                                                  + StyleSheet::border(1, border)));
 }
 
 void SettingsShortcutItem::updateKeyLabel()
