@@ -359,12 +359,8 @@ void VoiceChangerPreview::buildVoices()
     m_grid = new QScrollArea(m_panel);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setStyleSheet(StyleSheet::withColours(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { width: 4px; background: transparent; }"
-        "QScrollBar::handle:vertical { background: @handle; border-radius: 2px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }",
-        {{"handle", Palette::kScrollHandle}}));
+    m_grid->setStyleSheet(StyleSheet::clear("QScrollArea")
+                          + StyleSheet::thinScrollBar(Palette::kScrollHandle, 4, 2));
     m_gridContent = new QWidget;
     m_gridContent->setAttribute(Qt::WA_TranslucentBackground);
     m_grid->setWidget(m_gridContent);
