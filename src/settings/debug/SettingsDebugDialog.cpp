@@ -337,11 +337,7 @@ void SettingsDebugDialog::updateLayout()
     m_panel->move((W - w) / 2, (H - h) / 2);
     const double p = w / 1000.0;
     const int radius = px(20, p, 2);
-    m_panel->setStyleSheet(
-        StyleSheet::withColours(
-            "QWidget#debugDialogPanel {  background: @back;  border-radius: %1px;}",
-            {{"back", Palette::kCream}})
-            .arg(radius));
+    m_panel->setStyleSheet(StyleSheet::card(Palette::kCream, radius, "QWidget#debugDialogPanel"));
     const int titleBar = px(60, p, 36);
     m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_title->setFont(FontManager::font(FontManager::Bold, px(18, p, 10)));
@@ -400,9 +396,7 @@ int SettingsDebugDialog::layoutDumpSection(int left, int top, int width, double 
         button->setStyleSheet(actionButtonStyle(px(16, q, 10), px(6, q, 2)));
 
     m_dumpBody->setStyleSheet(
-        StyleSheet::withColours("QWidget#qvstDumpBody {  background: @back;  border-radius: %1px;}",
-                                {{"back", Palette::kSettingsDebugDumpBg}})
-            .arg(px(6, q, 2)));
+        StyleSheet::card(Palette::kSettingsDebugDumpBg, px(6, q, 2), "QWidget#qvstDumpBody"));
     m_dumpBodyLayout->setContentsMargins(margin, margin, margin, margin);
     m_dumpBodyLayout->setSpacing(px(6, q));
     int sections = 0;

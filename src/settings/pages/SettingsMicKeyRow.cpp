@@ -49,10 +49,7 @@ SettingsMicKeyRow::SettingsMicKeyRow(const game::GameCardData& card, const QStri
 void SettingsMicKeyRow::restyle()
 {
     const double s = m_scale;
-    setStyleSheet(StyleSheet::withColours("QWidget#micKeyRow { background: @row; "
-                                          "border-radius: %1px; }",
-                                          {{"row", Palette::kSettingsRowBg}})
-                      .arg(px(8, s, 2)));
+    setStyleSheet(StyleSheet::card(Palette::kSettingsRowBg, px(8, s, 2), "QWidget#micKeyRow"));
     m_layout->setContentsMargins(px(28, s, 4), px(10, s, 4), px(28, s, 4), px(10, s, 4));
     m_layout->setSpacing(px(12, s, 4));
     const int icon = px(40, s, 8);

@@ -66,10 +66,7 @@ void SettingsTipsBubble::applyScale(double scale)
     const QSize bubble = contentSize(scale);
     m_bubble->setGeometry(0, 0, bubble.width(), bubble.height());
     m_bubble->setStyleSheet(
-        StyleSheet::withColours(
-            "QWidget#settingsTipsBubble {  background: @row;  border-radius: %1px;}",
-            {{"row", Palette::kSettingsRowBg}})
-            .arg(px(10, scale, 2)));
+        StyleSheet::card(Palette::kSettingsRowBg, px(10, scale, 2), "QWidget#settingsTipsBubble"));
     const int pad = px(48, scale, 0);
     const int top = px(16, scale, 0);
     const int gap = px(20, scale, 1);
