@@ -744,16 +744,11 @@ void VoiceChangerPreview::relayout()
     m_actionBar->setGeometry((w - bar.width()) / 2, micTop + micSide / 2 - bar.height() / 2,
                              bar.width(), bar.height());
     m_actionBar->setStyleSheet(
-        StyleSheet::withColours(
-            "QWidget#voiceChangerActionBar { background: @back; border-radius: %1px; }",
-            {{"back", Palette::kWhite}})
-            .arg(bar.height() / 2));
+        StyleSheet::card(Palette::kWhite, bar.height() / 2, "QWidget#voiceChangerActionBar"));
     m_volumeArea->setGeometry(rect(kVolumeArea));
-    m_volumeArea->setStyleSheet(
-        StyleSheet::withColours(
-            "QWidget#voiceChangerVolumeArea { background: @back; border-radius: %1px; }",
-            {{"back", Palette::kVoicePreviewVolumeBg}})
-            .arg(m_volumeArea->height() / 2));
+    m_volumeArea->setStyleSheet(StyleSheet::card(Palette::kVoicePreviewVolumeBg,
+                                                 m_volumeArea->height() / 2,
+                                                 "QWidget#voiceChangerVolumeArea"));
     const int iconSide = scaled(kVolumeIcon);
     m_volumeIcon->setGeometry(scaled(kVolumeIconX), (m_volumeArea->height() - iconSide) / 2,
                               iconSide, iconSide);

@@ -215,10 +215,7 @@ void VoiceChangerSuccessDialog::relayout()
     const double b = w / kDesignWidth;
 
     m_panel->setStyleSheet(
-        StyleSheet::withColours("QWidget#voiceChangerSuccessPanel {  background: @back;  "
-                                "border-radius: %1px;}",
-                                {{"back", Palette::kWhite}})
-            .arg(px(16, b)));
+        StyleSheet::card(Palette::kWhite, px(16, b), "QWidget#voiceChangerSuccessPanel"));
     const int x0 = px(70, b);
     const int contentWidth = px(679.52, b);
 
