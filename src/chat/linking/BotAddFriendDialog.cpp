@@ -168,10 +168,7 @@ void BotAddFriendDialog::relayoutPanel()
     centre(m_panel);
     m_panelRadius = px(20);
     m_panel->setStyleSheet(
-        StyleSheet::withColours("QWidget#botAddFriendDialogPanel {  background: @back;  "
-                                "border-radius: %1px;}",
-                                {{"back", Palette::kCream}})
-            .arg(m_panelRadius));
+        StyleSheet::card(Palette::kCream, m_panelRadius, "QWidget#botAddFriendDialogPanel"));
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_panel->graphicsEffect())) {
         shadow->setBlurRadius(std::max(8, m_panelRadius));
         shadow->setOffset(px(2), px(2));
