@@ -471,8 +471,8 @@ void RoomScenePage::showPassportCard()
             auto* mask = new QWidget(contentArea());
             mask->setObjectName(QStringLiteral("passportMask"));
             mask->setAttribute(Qt::WA_StyledBackground);
-            mask->setStyleSheet("QWidget#passportMask { background-color: "
-                                + StyleSheet::colour(Palette::kRoomPassportMask) + "; }");
+            mask->setStyleSheet(
+                StyleSheet::fill(Palette::kRoomPassportMask, "QWidget#passportMask"));
             mask->installEventFilter(this);
             m_passportMask = mask;
         }

@@ -153,7 +153,7 @@ SkinPageWindow::SkinPageWindow(DailySkinManager& skins, const CommerceService& c
     previewButton_->setAttribute(Qt::WA_TranslucentBackground);
     previewButton_->setAutoFillBackground(false);
     previewButton_->setStyleSheet(
-        QStringLiteral("QPushButton#skinPreviewButton { background: transparent; border: none; }"));
+        StyleSheet::clear("QPushButton#skinPreviewButton", "border: none;"));
     previewButton_->setIcon(QIcon(QString::fromLatin1(kPreviewOn)));
     previewButton_->setIconSize({kPreviewSide, kPreviewSide});
     connect(previewButton_, &QPushButton::clicked, this, [this] {
@@ -189,8 +189,8 @@ SkinPageWindow::SkinPageWindow(DailySkinManager& skins, const CommerceService& c
     randomToggle_->setFlat(true);
     randomToggle_->setAttribute(Qt::WA_TranslucentBackground);
     randomToggle_->setAutoFillBackground(false);
-    randomToggle_->setStyleSheet(QStringLiteral(
-        "QPushButton#randomSkinToggleButton { background: transparent; border: none; }"));
+    randomToggle_->setStyleSheet(
+        StyleSheet::clear("QPushButton#randomSkinToggleButton", "border: none;"));
     connect(randomToggle_, &QPushButton::clicked, this, &SkinPageWindow::onRandomToggleClicked);
     updateRandomToggleIcon();
 
@@ -290,10 +290,7 @@ void SkinPageWindow::relayout()
                                    px(kSummaryTop), px(kSummarySize.width()),
                                    px(kSummarySize.height()));
     summaryBackground_->setGeometry(0, 0, px(kSummarySize.width()), px(kSummarySize.height()));
-    summaryText_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; font-size: %2px;")
-            .arg(StyleSheet::colour(Palette::kCreamText))
-            .arg(px(kSummaryFontPx)));
+    summaryText_->setStyleSheet(StyleSheet::label(Palette::kCreamText, px(kSummaryFontPx)));
     place(summaryText_, kSummaryTextRect);
 }
 

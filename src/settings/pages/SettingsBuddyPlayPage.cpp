@@ -14,6 +14,7 @@
 #include "settings/widgets/SettingsTipsBubble.h"
 #include "settings/widgets/SettingsToggleItem.h"
 #include "ui/controls/ToggleSwitch.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
@@ -59,7 +60,7 @@ SettingsBuddyPlayPage::SettingsBuddyPlayPage()
                                          QStringLiteral("当前已安装影之刃零陪玩技能"),
                                          QStringLiteral("卸载"), this))
 {
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    setStyleSheet(StyleSheet::clear());
     connect(m_screenRow, &SettingsToggleItem::toggled, this,
             &SettingsBuddyPlayPage::onScreenPermissionToggled);
     m_autoModeRow->switchWidget()->setChecked(UserConfig::isAutoGameModeEnabled());

@@ -7,6 +7,7 @@
 #include "settings/sync/SettingsSyncService.h"
 #include "settings/widgets/DesignPx.h"
 #include "settings/widgets/SettingsShortcutItem.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QJsonDocument>
@@ -42,7 +43,7 @@ QByteArray portable(const QKeySequence& sequence)
 
 SettingsShortcutPage::SettingsShortcutPage()
 {
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    setStyleSheet(StyleSheet::clear());
     for (const auto& row : kRows) {
         const int id = int(row.id);
         auto* item = new SettingsShortcutItem(QString::fromUtf8(row.title),
