@@ -40,6 +40,7 @@
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "ui/imagekit/ImageFile.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/style/FontManager.h"
@@ -134,10 +135,12 @@ bool VyrApp::startup()
     lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
     m_commerce = std::make_unique<CommerceService>(play);
     CommerceService::setProgramService(m_commerce.get());
-    m_mainConnection = lumiaro::startMainConnection(this, *m_redDots, *m_commerce, play);
+    m_settingsSync = std::make_unique<SettingsSyncService>();
+    m_mainConnection =
+        lumiaro::startMainConnection(this, *m_redDots, *m_commerce, play, *m_settingsSync);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
     m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens, play);
-    lumiaro::linkLoginFlow(*m_redDots);
+    lumiaro::linkLoginFlow(*m_redDots, *m_settingsSync);
     const lumiaro::GameLinks games = lumiaro::linkGames(*this, play);
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
@@ -149,10 +152,13 @@ bool VyrApp::startup()
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
     lumiaro::linkMailbox(*m_mailbox, *m_redDots);
-    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(this, *games.session);
+    lumiaro::FloatWindowCoordinator* floatWindow =
+        lumiaro::linkFloatWindow(this, *games.session, *m_settingsSync);
     m_playScreens->floatWindow = floatWindow;
-    lumiaro::linkSettings(
-        *this, {.floatWindow = floatWindow, .session = games.session, .games = games.list});
+    lumiaro::linkSettings(*this, {.floatWindow = floatWindow,
+                                  .session = games.session,
+                                  .games = games.list,
+                                  .sync = m_settingsSync.get()});
     lumiaro::linkTray(*this, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
     lumiaro::linkVoiceChanger(*this, *m_voiceChanger, *floatWindow, *games.session);

@@ -9,6 +9,7 @@ class CommerceService;
 class MailboxService;
 class MainConnection;
 class RedDotService;
+class SettingsSyncService;
 
 namespace lumiaro {
 struct GamePlayScreens;
@@ -79,6 +80,7 @@ private:
     QPointer<QWidget> m_serviceNotice;
     // The feature services that app/ hands down. They go with the application object's members,
     // while the application still lives: their sockets, captures and engines are Qt objects.
+    std::unique_ptr<SettingsSyncService> m_settingsSync;
     std::unique_ptr<CommerceService> m_commerce;
     std::unique_ptr<RedDotService> m_redDots;
     std::unique_ptr<MailboxService> m_mailbox;

@@ -127,7 +127,8 @@ void LoginCoordinator::triggerLogoutImpl(bool relaunchLoginFlow)
     }
     session.logout();
     clearSession();
-    SettingsSyncService::instance().resetSession();
+    if (m_sync)
+        m_sync->resetSession();
     if (m_redDots)
         m_redDots->clear();
     if (LoginNavigator* windows = navigator("triggerLogoutImpl"))
@@ -181,8 +182,12 @@ void LoginCoordinator::onLogin()
 void LoginCoordinator::openChatRoomAfterSettings(const nexo::qz::common::ChatRoomInfo& room,
                                                  const char* line)
 {
+    if (!m_sync) {
+        writeLog(LogWarning, kTag, "openChatRoomAfterSettings: no settings sync, abort");
+        return;
+    }
     const quint64 epoch = m_sessionEpoch;
-    SettingsSyncService::instance().fetchFromServer([this, epoch, room, line](bool ok) {
+    m_sync->fetchFromServer([this, epoch, room, line](bool ok) {
         // A logout while the settings were on their way ends this sign-in: nothing opens.
         if (epoch != m_sessionEpoch || !UserSession::instance().isLoggedIn()) {
             writeLog(LogInfo, kTag, "settings fetch done after the session ended, skip");

@@ -18,6 +18,7 @@ class LoginWindow;
 }
 
 class RedDotService;
+class SettingsSyncService;
 
 namespace lumiaro {
 
@@ -35,6 +36,9 @@ public:
     /// The unread markers that a sign-in fetches and a logout clears; set once at start-up, and
     /// outliving the flow. Without them the flow leaves the markers alone.
     void setRedDots(RedDotService* redDots);
+    /// The user's settings that a sign-in downloads before the room opens and a logout forgets;
+    /// set once at start-up, before the first `triggerLogin`, and outliving the flow.
+    void setSettingsSync(SettingsSyncService& sync) { m_sync = &sync; }
 
     /// At start-up and on resume: the login page without a session, the next page with one.
     void triggerLogin();
@@ -76,6 +80,7 @@ private:
 
     LoginNavigator* m_navigator = nullptr;
     QPointer<RedDotService> m_redDots;
+    SettingsSyncService* m_sync = nullptr;
     QPointer<BotSelectionWindow> m_botSelectionWindow;
     QPointer<LoginWindow> m_loginWindow;
     QPointer<OnboardingWindow> m_onboardingWindow;

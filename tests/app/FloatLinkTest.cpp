@@ -29,6 +29,7 @@
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
@@ -113,11 +114,11 @@ protected:
         server.waitForSocket("commerce");
         MainWindowManager::instance().setPlayStatus(play);
         connection =
-            lumiaro::startMainConnection(&owner, redDots, *CommerceService::instance(), play);
+            lumiaro::startMainConnection(&owner, redDots, *CommerceService::instance(), play, sync);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
-        coordinator = lumiaro::linkFloatWindow(&owner, session);
+        coordinator = lumiaro::linkFloatWindow(&owner, session, sync);
     }
     ~FloatLink() override
     {
@@ -145,6 +146,7 @@ protected:
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     RedDotService redDots;
+    SettingsSyncService sync;
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;

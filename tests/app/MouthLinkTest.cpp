@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "proto/e_common.pb.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
@@ -28,8 +29,10 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
+    SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection = lumiaro::startMainConnection(&owner, redDots, commerce, play);
+    MainConnection* connection =
+        lumiaro::startMainConnection(&owner, redDots, commerce, play, sync);
     auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
     lumiaro::linkMouthToRooms(service);
     nexo::qz::common::ChatRoomInfo room;

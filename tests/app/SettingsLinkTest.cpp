@@ -22,12 +22,12 @@ class SettingsLink : public WithServer {
 protected:
     void SetUp() override
     {
-        SettingsSyncService::instance().resetForTests();
         signIn();
-        lumiaro::linkSettings(app);
+        lumiaro::linkSettings(app, {.sync = &sync});
     }
 
     QObject app;
+    SettingsSyncService sync;
 };
 
 TEST_F(SettingsLink, TheVoiceVolumeGoesUpToTheServerAndADownloadedOneIsHeardAtOnce)
@@ -46,8 +46,8 @@ TEST_F(SettingsLink, TheVoiceVolumeGoesUpToTheServerAndADownloadedOneIsHeardAtOn
     reply.mutable_setting_info()->mutable_voice_setting()->set_bot_voice_vol(60);
     answerNext("GetUserSettingInfo", reply);
     std::optional<bool> fetched;
-    SettingsSyncService::instance().resetSession();
-    SettingsSyncService::instance().fetchFromServer([&](bool ok) { fetched = ok; });
+    sync.resetSession();
+    sync.fetchFromServer([&](bool ok) { fetched = ok; });
     ASSERT_TRUE(test::waitUntil([&] { return fetched.has_value(); }));
     ASSERT_EQ(fetched, true);
     ASSERT_EQ(heard.count(), 1);

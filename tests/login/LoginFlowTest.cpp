@@ -891,7 +891,7 @@ TEST(LoginRestart, DISABLED_SecondStart)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     test::programConnection();
-    lumiaro::linkLoginFlow(test::programRedDots());
+    lumiaro::linkLoginFlow(test::programRedDots(), test::programSettingsSync());
     UserSession::instance().init();
     UserAuth::instance().loadTokens();
     LoginCoordinator::instance().triggerLogin();

@@ -23,6 +23,7 @@
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/views/MainPetPanel.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
 #include <QPointer>
@@ -76,7 +77,8 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
 
 }
 
-FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
+FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session,
+                                        SettingsSyncService& sync)
 {
     MainWindowManager& windows = MainWindowManager::instance();
     FloatWindowHostCallbacks callbacks;
@@ -99,6 +101,10 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
     callbacks.hasHostWindow = [] {
         return MainWindowManager::instance().hostWindow()
                || MainWindowManager::instance().chatPage();
+    };
+    callbacks.floatSwitchStored = [guarded = QPointer(&sync)](bool visible) {
+        if (guarded)
+            guarded->pushFloatingMode(visible);
     };
     auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), session, owner);
     linkDesktopNotifications();

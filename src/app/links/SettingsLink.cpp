@@ -52,21 +52,24 @@ public:
     bool isLoggedIn() const override { return UserSession::instance().isLoggedIn(); }
     void pushBotVoiceVolume(int volume) override
     {
-        SettingsSyncService::instance().pushBotVoiceVolume(volume);
+        if (service)
+            service->pushBotVoiceVolume(volume);
     }
+
+    QPointer<SettingsSyncService> service;
 };
 
-void linkVoiceVolume(QObject& app)
+void linkVoiceVolume(QObject& app, SettingsSyncService& service)
 {
     static SyncedVoiceVolume sync;
+    sync.service = &service;
     GlobalVolumeService& volume = GlobalVolumeService::instance();
     volume.setSync(&sync);
-    QObject::connect(&SettingsSyncService::instance(),
-                     &SettingsSyncService::botVoiceVolumeDownloaded, &app, [&volume] {
-                         // While a slider holds its own volume, that one stays the one heard.
-                         if (volume.volume() == UserConfig::getBotVoiceVolume())
-                             emit volume.volumeChanged(volume.volume());
-                     });
+    QObject::connect(&service, &SettingsSyncService::botVoiceVolumeDownloaded, &app, [&volume] {
+        // While a slider holds its own volume, that one stays the one heard.
+        if (volume.volume() == UserConfig::getBotVoiceVolume())
+            emit volume.volumeChanged(volume.volume());
+    });
 }
 
 QKeySequence hotkeyBinding(HotkeyId id)
@@ -100,6 +103,7 @@ void linkSettings(QObject& app, const SettingsLinks& links)
             [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); },
         .logout = [] { LoginCoordinator::instance().triggerLogout(true); },
         .games = links.games,
+        .sync = links.sync,
     };
     if (FloatWindowCoordinator* coordinator = links.floatWindow) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);
@@ -112,7 +116,8 @@ void linkSettings(QObject& app, const SettingsLinks& links)
     }
     host.setHooks(std::move(hooks));
 
-    linkVoiceVolume(app);
+    if (links.sync)
+        linkVoiceVolume(app, *links.sync);
     SyncedSettings::setGameIdSource([games = links.games] {
         QStringList ids;
         if (games) {

@@ -1,6 +1,7 @@
 #pragma once
 
 class QObject;
+class SettingsSyncService;
 
 namespace lumiaro {
 
@@ -17,6 +18,8 @@ struct SettingsLinks {
     PlaySession* session = nullptr;
     /// The known games, whose open-mic keys are synced; it outlives the settings.
     game::GameListManager* games = nullptr;
+    /// The uploads of what the settings change; it outlives them.
+    SettingsSyncService* sync = nullptr;
 };
 
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the

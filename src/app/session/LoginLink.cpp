@@ -5,11 +5,12 @@
 
 namespace lumiaro {
 
-void linkLoginFlow(RedDotService& redDots)
+void linkLoginFlow(RedDotService& redDots, SettingsSyncService& sync)
 {
     LoginCoordinator& login = LoginCoordinator::instance();
     login.setNavigator(&MainWindowManager::instance());
     login.setRedDots(&redDots);
+    login.setSettingsSync(sync);
 }
 
 }

@@ -25,7 +25,8 @@ bool roomInVoiceCall()
 }
 
 MainConnection* startMainConnection(QObject* owner, RedDotService& redDots,
-                                    CommerceService& commerce, const buddy::BuddyPlayStatus& play)
+                                    CommerceService& commerce, const buddy::BuddyPlayStatus& play,
+                                    SettingsSyncService& sync)
 {
     auto* connection = new MainConnection(owner);
     QObject::connect(
@@ -36,7 +37,7 @@ MainConnection* startMainConnection(QObject* owner, RedDotService& redDots,
     QObject::connect(&navigator, &MainWindowManager::mainWsClosing, connection,
                      &MainConnection::close);
     // A setting change that could not reach the server goes again once the server is back.
-    QObject::connect(connection, &MainConnection::connected, &SettingsSyncService::instance(),
+    QObject::connect(connection, &MainConnection::connected, &sync,
                      &SettingsSyncService::resendUnconfirmed);
     PushRouter& pushes = connection->pushes();
     redDots.subscribeToPushes(pushes);

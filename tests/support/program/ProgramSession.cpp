@@ -21,6 +21,7 @@
 #include "platform/Folders.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "ui/style/FontManager.h"
 
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ MainConnection& programConnection()
     if (!connection)
         connection = lumiaro::startMainConnection(
             QCoreApplication::instance(), programRedDots(), *CommerceService::instance(),
-            lumiaro::MainWindowManager::instance().playStatus());
+            lumiaro::MainWindowManager::instance().playStatus(), programSettingsSync());
     return *connection;
 }
 
@@ -58,6 +59,14 @@ MailboxService& programMailbox()
     return *mailbox;
 }
 
+SettingsSyncService& programSettingsSync()
+{
+    static QPointer<SettingsSyncService> sync;
+    if (!sync)
+        sync = new SettingsSyncService(QCoreApplication::instance());
+    return *sync;
+}
+
 void startProgramSession(const QString& deviceId)
 {
     QCoreApplication::addLibraryPath(
@@ -66,7 +75,7 @@ void startProgramSession(const QString& deviceId)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     programConnection();
-    lumiaro::linkLoginFlow(programRedDots());
+    lumiaro::linkLoginFlow(programRedDots(), programSettingsSync());
     lumiaro::MainWindowManager::instance().setRedDots(programRedDots());
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);

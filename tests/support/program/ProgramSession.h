@@ -8,6 +8,7 @@
 class MailboxService;
 class MainConnection;
 class RedDotService;
+class SettingsSyncService;
 
 namespace test {
 
@@ -18,6 +19,9 @@ MainConnection& programConnection();
 /// made on first use, they go with the application object.
 RedDotService& programRedDots();
 MailboxService& programMailbox();
+/// The test program's uploads of the user's settings; made on first use, they go with the
+/// application object.
+SettingsSyncService& programSettingsSync();
 
 /// Sets this process up as the program sets itself up before its first window: plug-ins from
 /// the build's program folder, services.json, fonts, the session kept where the program keeps it,
