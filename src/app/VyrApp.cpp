@@ -129,42 +129,46 @@ bool VyrApp::startup()
     // shared objects of the process; the first page plays nothing, so it looks once the page is
     // on the screen, still long before anything is said.
     runAfterFirstWindowShown(this, [] { AudioDeviceWatcher::instance(); });
-    AppLaunchReporter::instance();
+    // Made where the launch reports first heard the sign-ins, and before the links that hear
+    // them after those reports.
+    m_settingsSync = std::make_unique<SettingsSyncService>();
+    m_login = std::make_unique<lumiaro::LoginCoordinator>(*m_settingsSync);
+    AppLaunchReporter::followLogin(*m_login);
     m_redDots = std::make_unique<RedDotService>();
     // The play session's record, taken once here and handed down to whoever reads it.
     lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
     m_commerce = std::make_unique<CommerceService>(play);
     CommerceService::setProgramService(m_commerce.get());
-    m_settingsSync = std::make_unique<SettingsSyncService>();
     m_mainConnection =
         lumiaro::startMainConnection(this, *m_redDots, *m_commerce, play, *m_settingsSync);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
     m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens, play);
-    lumiaro::linkLoginFlow(*m_redDots, *m_settingsSync);
+    lumiaro::linkLoginFlow(*m_login, *m_redDots);
     const lumiaro::GameLinks games = lumiaro::linkGames(*this, play);
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
     lumiaro::linkPlayFlow(*games.session);
     lumiaro::linkGameVision(this, m_pbzReceiver.get(), play);
     lumiaro::linkPetEngine(*this);
-    lumiaro::linkSkins();
-    lumiaro::linkCommerce(*m_commerce);
+    lumiaro::linkSkins(*m_login);
+    lumiaro::linkCommerce(*m_commerce, *m_login);
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
-    lumiaro::linkMailbox(*m_mailbox, *m_redDots);
+    lumiaro::linkMailbox(*m_mailbox, *m_redDots, *m_login);
     lumiaro::FloatWindowCoordinator* floatWindow =
-        lumiaro::linkFloatWindow(this, *games.session, *m_settingsSync);
+        lumiaro::linkFloatWindow(this, *games.session, *m_settingsSync, *m_login);
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(*this, {.floatWindow = floatWindow,
                                   .session = games.session,
                                   .games = games.list,
-                                  .sync = m_settingsSync.get()});
+                                  .sync = m_settingsSync.get(),
+                                  .login = m_login.get()});
     lumiaro::linkTray(*this, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
     lumiaro::linkVoiceChanger(*this, *m_voiceChanger, *floatWindow, *games.session);
-    lumiaro::linkEnvironment(this, &VyrApp::restartApp);
+    lumiaro::linkEnvironment(this, *m_login, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole();
-    lumiaro::LoginCoordinator::instance().triggerLogin();
+    m_login->triggerLogin();
     showServiceProblem();
     return true;
 }
@@ -243,7 +247,7 @@ void VyrApp::activateMainWindow(int trigger)
         windows.raiseHostWindow();
     } else {
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
-        lumiaro::LoginCoordinator::instance().triggerLogin();
+        m_login->triggerLogin();
     }
     if (m_serviceNotice) {
         m_serviceNotice->show();

@@ -13,6 +13,7 @@ class SettingsSyncService;
 
 namespace lumiaro {
 struct GamePlayScreens;
+class LoginCoordinator;
 class MonitorPowerEventFilter;
 class PbzGameDataReceiver;
 class ProgramEnd;
@@ -81,6 +82,7 @@ private:
     // The feature services that app/ hands down. They go with the application object's members,
     // while the application still lives: their sockets, captures and engines are Qt objects.
     std::unique_ptr<SettingsSyncService> m_settingsSync;
+    std::unique_ptr<lumiaro::LoginCoordinator> m_login;
     std::unique_ptr<CommerceService> m_commerce;
     std::unique_ptr<RedDotService> m_redDots;
     std::unique_ptr<MailboxService> m_mailbox;

@@ -10,6 +10,7 @@
 #include "pet/skin/DailySkinManager.h"
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_proxy.pb.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 #include "ui/dialogs/ConfirmDialog.h"
@@ -32,10 +33,11 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
-    lumiaro::linkCommerce(service);
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
+    lumiaro::linkCommerce(service, login);
     signIn();
     CommerceService* commerce = &service;
-    auto& login = lumiaro::LoginCoordinator::instance();
     emit login.sessionEstablished();
     server.waitFor("GetPrivilegeInfos");
     QTRY_VERIFY_WITH_TIMEOUT(commerce->hasPrivilegeInfos(), 10000);
@@ -56,7 +58,9 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
-    lumiaro::linkCommerce(service);
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
+    lumiaro::linkCommerce(service, login);
     signIn();
     auto fetchesForAgent = [&] {
         int count = 0;
@@ -84,7 +88,7 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce(*CommerceService::instance());
+        lumiaro::linkCommerce(*CommerceService::instance(), login);
         signIn();
         host = lumiaro::MainWindowManager::instance().ensureHostWindow();
         ASSERT_TRUE(host);
@@ -98,6 +102,8 @@ protected:
         CommerceService::instance()->clearPrivilegeInfos();
     }
 
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
     lumiaro::MainWindow* host = nullptr;
 };
 

@@ -108,9 +108,9 @@ class FloatLink : public WithServer {
 protected:
     FloatLink()
     {
-        lumiaro::linkCommerce(*CommerceService::instance());
+        lumiaro::linkCommerce(*CommerceService::instance(), login);
         signIn();
-        emit lumiaro::LoginCoordinator::instance().sessionEstablished();
+        emit login.sessionEstablished();
         server.waitForSocket("commerce");
         MainWindowManager::instance().setPlayStatus(play);
         connection =
@@ -118,13 +118,13 @@ protected:
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
-        coordinator = lumiaro::linkFloatWindow(&owner, session, sync);
+        coordinator = lumiaro::linkFloatWindow(&owner, session, sync, login);
     }
     ~FloatLink() override
     {
         MainWindowManager::instance().closeMainWs();
         MainWindowManager::instance().resetForTests();
-        emit lumiaro::LoginCoordinator::instance().sessionCleared();
+        emit login.sessionCleared();
     }
 
     void openRoom(const char* agent = kAgent)
@@ -147,6 +147,7 @@ protected:
     lumiaro::PlaySession session{play, games};
     RedDotService redDots;
     SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;

@@ -103,8 +103,8 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     QObject owner;
-    lumiaro::FloatWindowCoordinator* coordinator =
-        lumiaro::linkFloatWindow(&owner, session, test::programSettingsSync());
+    lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(
+        &owner, session, test::programSettingsSync(), test::programLogin());
     VyrPopupBall* ball = coordinator->ball();
     ASSERT_TRUE(ball);
     RealPointer pointer;

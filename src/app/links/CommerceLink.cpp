@@ -36,9 +36,8 @@ QWidget* showMembershipPage(int fromId)
 
 }
 
-void linkCommerce(CommerceService& service)
+void linkCommerce(CommerceService& service, LoginCoordinator& login)
 {
-    auto& login = LoginCoordinator::instance();
     CommerceService* commerce = &service;
     commerce->setPageSessionSource(
         [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); });

@@ -78,13 +78,14 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
 }
 
 FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session,
-                                        SettingsSyncService& sync)
+                                        SettingsSyncService& sync, LoginCoordinator& login)
 {
     MainWindowManager& windows = MainWindowManager::instance();
     FloatWindowHostCallbacks callbacks;
-    callbacks.resumeSession = [] {
+    callbacks.resumeSession = [login = QPointer(&login)] {
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
-        LoginCoordinator::instance().triggerLogin();
+        if (login)
+            login->triggerLogin();
     };
     // A call waits for the room's own push-to-talk to end as well as for the hotkey's.
     callbacks.roomCapturing = [] {
@@ -129,12 +130,11 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session,
                                              guarded->analytics()->reportGameOut(gameId);
                                      }});
     // A signed-in session loads the character's pet from the cache before the ball first shows.
-    QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionEstablished,
-                     coordinator, [coordinator] {
-                         const QString agent = UserConfig::getCurrentAgentId();
-                         if (!agent.isEmpty())
-                             coordinator->PrewarmFloatLive2D(agent);
-                     });
+    QObject::connect(&login, &LoginCoordinator::sessionEstablished, coordinator, [coordinator] {
+        const QString agent = UserConfig::getCurrentAgentId();
+        if (!agent.isEmpty())
+            coordinator->PrewarmFloatLive2D(agent);
+    });
     QObject::connect(&session, &PlaySession::processStarted, coordinator,
                      &FloatWindowCoordinator::OnGameProcessStarted);
     QObject::connect(&session, &PlaySession::processStopped, coordinator,

@@ -6,12 +6,14 @@ class SettingsSyncService;
 namespace lumiaro {
 
 class FloatWindowCoordinator;
+class LoginCoordinator;
 class PlaySession;
 
 /// Creates the float window's coordinator, owned by `owner`, and ties it to the host window's
-/// navigator, the room of the character on show, the play session `session` (which outlives it),
-/// the desktop-wide hotkeys and the settings' uploads `sync` (which outlive it). Once at start-up.
+/// navigator, the room of the character on show, the play session `session`, the desktop-wide
+/// hotkeys, the settings' uploads `sync` and the login flow `login`, which outlive it. Once at
+/// start-up.
 FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session,
-                                        SettingsSyncService& sync);
+                                        SettingsSyncService& sync, LoginCoordinator& login);
 
 }

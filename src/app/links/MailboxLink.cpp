@@ -11,7 +11,7 @@
 
 namespace lumiaro {
 
-void linkMailbox(MailboxService& mailbox, RedDotService& redDots)
+void linkMailbox(MailboxService& mailbox, RedDotService& redDots, LoginCoordinator& login)
 {
     MainWindowManager& windows = MainWindowManager::instance();
     windows.setRedDots(redDots);
@@ -28,7 +28,7 @@ void linkMailbox(MailboxService& mailbox, RedDotService& redDots)
                          });
     });
     // Marks of one user are never carried into the next one's cache.
-    QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionCleared, &mailbox,
+    QObject::connect(&login, &LoginCoordinator::sessionCleared, &mailbox,
                      &MailboxService::dropPendingReads);
 }
 

@@ -5,10 +5,12 @@ class RedDotService;
 
 namespace lumiaro {
 
+class LoginCoordinator;
+
 /// The program's red dots, made by the application, go to the navigator's rooms, and a logout
-/// drops the marks of its `mailbox`. The chat page's add-friend button
+/// of `login` drops the marks of its `mailbox`. The chat page's add-friend button
 /// opens the character linking dialog over the page. The mailbox itself is opened over a page
 /// with `MailboxDialog::open`.
-void linkMailbox(MailboxService& mailbox, RedDotService& redDots);
+void linkMailbox(MailboxService& mailbox, RedDotService& redDots, LoginCoordinator& login);
 
 }

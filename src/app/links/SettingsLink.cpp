@@ -101,7 +101,7 @@ void linkSettings(QObject& app, const SettingsLinks& links)
         .autoGameModeChanged = followAutoGameMode,
         .pageSessionId =
             [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); },
-        .logout = [] { LoginCoordinator::instance().triggerLogout(true); },
+        .logout = {},
         .games = links.games,
         .sync = links.sync,
     };
@@ -114,6 +114,11 @@ void linkSettings(QObject& app, const SettingsLinks& links)
         QObject::connect(coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged, &host,
                          &settings::SettingsHost::floatWindowVisibleChanged);
     }
+    if (LoginCoordinator* login = links.login)
+        hooks.logout = [guarded = QPointer(login)] {
+            if (guarded)
+                guarded->triggerLogout(true);
+        };
     host.setHooks(std::move(hooks));
 
     if (links.sync)

@@ -6,6 +6,7 @@ class SettingsSyncService;
 namespace lumiaro {
 
 class FloatWindowCoordinator;
+class LoginCoordinator;
 class PlaySession;
 
 namespace game {
@@ -20,6 +21,8 @@ struct SettingsLinks {
     game::GameListManager* games = nullptr;
     /// The uploads of what the settings change; it outlives them.
     SettingsSyncService* sync = nullptr;
+    /// The login flow that the settings' logout ends.
+    LoginCoordinator* login = nullptr;
 };
 
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the

@@ -8,9 +8,8 @@
 
 namespace lumiaro {
 
-void linkSkins()
+void linkSkins(LoginCoordinator& login)
 {
-    auto& login = LoginCoordinator::instance();
     auto& skins = botskin::DailySkinManager::instance();
     // The skin in effect becomes the desktop's wallpaper through the wallpaper service.
     skins.setWallpaperApplier(

@@ -2,7 +2,10 @@
 
 namespace lumiaro {
 
-/// Gives the daily skin the signed-in user and their character, and forgets them at logout.
-void linkSkins();
+class LoginCoordinator;
+
+/// Gives the daily skin the signed-in user and their character, and forgets them at a logout of
+/// `login`.
+void linkSkins(LoginCoordinator& login);
 
 }

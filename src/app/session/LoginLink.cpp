@@ -5,12 +5,10 @@
 
 namespace lumiaro {
 
-void linkLoginFlow(RedDotService& redDots, SettingsSyncService& sync)
+void linkLoginFlow(LoginCoordinator& login, RedDotService& redDots)
 {
-    LoginCoordinator& login = LoginCoordinator::instance();
     login.setNavigator(&MainWindowManager::instance());
     login.setRedDots(&redDots);
-    login.setSettingsSync(sync);
 }
 
 }

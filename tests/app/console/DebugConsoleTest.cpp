@@ -19,12 +19,14 @@
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
+#include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/UserSession.h"
 #include "settings/debug/SettingsDebugDialog.h"
 #include "settings/profile/ProfileSettingsDialog.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "settings/widgets/SettingsToggleItem.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
@@ -243,7 +245,9 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
     ASSERT_EQ(coins.size(), 1) << "an open coin dialog is raised, not doubled";
     EXPECT_TRUE(coins.front()->isVisible());
 
-    lumiaro::linkCommerce(*CommerceService::instance());
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
+    lumiaro::linkCommerce(*CommerceService::instance(), login);
     type("vyr://membership");
     lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
     ASSERT_TRUE(host);
@@ -288,7 +292,9 @@ TEST_F(DebugConsoleInTheChat, EnvSwitchesToTestBySigningOutDeletingTheUsersDataA
     } production;
     QObject linked;
     int restarts = 0;
-    lumiaro::linkEnvironment(&linked, [&] { ++restarts; });
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
+    lumiaro::linkEnvironment(&linked, login, [&] { ++restarts; });
 
     ASSERT_TRUE(UserDatabaseManager::instance().chatRoomInfoDb());
     const QString dataFolder =

@@ -12,6 +12,7 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -67,6 +68,14 @@ SettingsSyncService& programSettingsSync()
     return *sync;
 }
 
+lumiaro::LoginCoordinator& programLogin()
+{
+    static QPointer<lumiaro::LoginCoordinator> login;
+    if (!login)
+        login = new lumiaro::LoginCoordinator(programSettingsSync(), QCoreApplication::instance());
+    return *login;
+}
+
 void startProgramSession(const QString& deviceId)
 {
     QCoreApplication::addLibraryPath(
@@ -75,7 +84,7 @@ void startProgramSession(const QString& deviceId)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     programConnection();
-    lumiaro::linkLoginFlow(programRedDots(), programSettingsSync());
+    lumiaro::linkLoginFlow(programLogin(), programRedDots());
     lumiaro::MainWindowManager::instance().setRedDots(programRedDots());
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);

@@ -10,6 +10,10 @@ class MainConnection;
 class RedDotService;
 class SettingsSyncService;
 
+namespace lumiaro {
+class LoginCoordinator;
+}
+
 namespace test {
 
 /// The test program's main connection, wired as the program wires its own; made on first use, it
@@ -22,6 +26,9 @@ MailboxService& programMailbox();
 /// The test program's uploads of the user's settings; made on first use, they go with the
 /// application object.
 SettingsSyncService& programSettingsSync();
+/// The test program's login flow over those settings; made on first use, it goes with the
+/// application object.
+lumiaro::LoginCoordinator& programLogin();
 
 /// Sets this process up as the program sets itself up before its first window: plug-ins from
 /// the build's program folder, services.json, fonts, the session kept where the program keeps it,
