@@ -137,35 +137,38 @@ bool VyrApp::startup()
     m_redDots = std::make_unique<RedDotService>();
     // The play session's record, taken once here and handed down to whoever reads it.
     lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    // The navigator, taken once here and handed down to the links that open or read its pages.
+    lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
     m_commerce = std::make_unique<CommerceService>(play);
     CommerceService::setProgramService(m_commerce.get());
     m_mainConnection =
-        lumiaro::startMainConnection(this, *m_redDots, *m_commerce, play, *m_settingsSync);
+        lumiaro::startMainConnection(this, windows, *m_redDots, *m_commerce, play, *m_settingsSync);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
-    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens, play);
-    lumiaro::linkLoginFlow(*m_login, *m_redDots);
-    const lumiaro::GameLinks games = lumiaro::linkGames(*this, play);
+    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, windows, *m_playScreens, play);
+    lumiaro::linkLoginFlow(*m_login, windows, *m_redDots);
+    const lumiaro::GameLinks games = lumiaro::linkGames(*this, windows, play);
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
-    lumiaro::linkPlayFlow(*games.session);
-    lumiaro::linkGameVision(this, m_pbzReceiver.get(), play);
+    lumiaro::linkPlayFlow(*games.session, windows);
+    lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play);
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins(*m_login);
-    lumiaro::linkCommerce(*m_commerce, *m_login);
+    lumiaro::linkCommerce(windows, *m_commerce, *m_login);
     m_mailbox = std::make_unique<MailboxService>();
-    lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
-    lumiaro::linkMailbox(*m_mailbox, *m_redDots, *m_login);
+    lumiaro::linkRoomScene(windows, *m_mailbox, *m_redDots);
+    lumiaro::linkMailbox(windows, *m_mailbox, *m_redDots, *m_login);
     lumiaro::FloatWindowCoordinator* floatWindow =
-        lumiaro::linkFloatWindow(this, *games.session, *m_settingsSync, *m_login);
+        lumiaro::linkFloatWindow(this, windows, *games.session, *m_settingsSync, *m_login);
     m_playScreens->floatWindow = floatWindow;
-    lumiaro::linkSettings(*this, {.floatWindow = floatWindow,
-                                  .session = games.session,
-                                  .games = games.list,
-                                  .sync = m_settingsSync.get(),
-                                  .login = m_login.get()});
-    lumiaro::linkTray(*this, *m_programEnd);
+    lumiaro::linkSettings(*this, windows,
+                          {.floatWindow = floatWindow,
+                           .session = games.session,
+                           .games = games.list,
+                           .sync = m_settingsSync.get(),
+                           .login = m_login.get()});
+    lumiaro::linkTray(*this, windows, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
-    lumiaro::linkVoiceChanger(*this, *m_voiceChanger, *floatWindow, *games.session);
+    lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session);
     lumiaro::linkEnvironment(this, *m_login, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole();
     m_login->triggerLogin();

@@ -35,7 +35,7 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
     CommerceService service(play);
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
-    lumiaro::linkCommerce(service, login);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, login);
     signIn();
     CommerceService* commerce = &service;
     emit login.sessionEstablished();
@@ -60,7 +60,7 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
     CommerceService service(play);
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
-    lumiaro::linkCommerce(service, login);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, login);
     signIn();
     auto fetchesForAgent = [&] {
         int count = 0;
@@ -88,7 +88,8 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce(*CommerceService::instance(), login);
+        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), *CommerceService::instance(),
+                              login);
         signIn();
         host = lumiaro::MainWindowManager::instance().ensureHostWindow();
         ASSERT_TRUE(host);

@@ -108,17 +108,20 @@ class FloatLink : public WithServer {
 protected:
     FloatLink()
     {
-        lumiaro::linkCommerce(*CommerceService::instance(), login);
+        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), *CommerceService::instance(),
+                              login);
         signIn();
         emit login.sessionEstablished();
         server.waitForSocket("commerce");
         MainWindowManager::instance().setPlayStatus(play);
         connection =
-            lumiaro::startMainConnection(&owner, redDots, *CommerceService::instance(), play, sync);
+            lumiaro::startMainConnection(&owner, lumiaro::MainWindowManager::instance(), redDots,
+                                         *CommerceService::instance(), play, sync);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
-        coordinator = lumiaro::linkFloatWindow(&owner, session, sync, login);
+        coordinator = lumiaro::linkFloatWindow(&owner, lumiaro::MainWindowManager::instance(),
+                                               session, sync, login);
     }
     ~FloatLink() override
     {

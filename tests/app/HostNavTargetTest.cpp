@@ -20,7 +20,7 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
     lumiaro::HostNavTarget target;
     EXPECT_FALSE(target.openMailboxOfRoomScene()) << "no room retained yet";
 
-    lumiaro::linkRoomScene(mailboxes, redDots);
+    lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), mailboxes, redDots);
     ASSERT_TRUE(target.openRoomScene());
     auto* room = qobject_cast<lumiaro::roomscene::RoomScenePage*>(manager.roomScene());
     ASSERT_TRUE(room);

@@ -27,7 +27,7 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
     RedDotService redDots;
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
-    lumiaro::linkMailbox(mailbox, redDots, login);
+    lumiaro::linkMailbox(lumiaro::MainWindowManager::instance(), mailbox, redDots, login);
     signIn();
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};

@@ -38,7 +38,8 @@ TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnectio
     CommerceService commerce(play);
     SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, redDots, commerce, play, sync);
+    MainConnection* connection = startMainConnection(&owner, lumiaro::MainWindowManager::instance(),
+                                                     redDots, commerce, play, sync);
 
     common::RedDotInfo dot;
     dot.set_pos(common::RED_POS_SITE_MSG);
@@ -73,7 +74,8 @@ TEST(MainConnectionLink, TheNavigatorLendsTheConnectionAndItsTeardownClosesIt)
     CommerceService commerce(play);
     SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, redDots, commerce, play, sync);
+    MainConnection* connection = startMainConnection(&owner, lumiaro::MainWindowManager::instance(),
+                                                     redDots, commerce, play, sync);
     MainWindowManager& navigator = MainWindowManager::instance();
     EXPECT_EQ(navigator.mainWs(), connection->client());
 

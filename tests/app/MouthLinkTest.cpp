@@ -31,10 +31,10 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     CommerceService commerce(play);
     SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection =
-        lumiaro::startMainConnection(&owner, redDots, commerce, play, sync);
+    MainConnection* connection = lumiaro::startMainConnection(
+        &owner, lumiaro::MainWindowManager::instance(), redDots, commerce, play, sync);
     auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
-    lumiaro::linkMouthToRooms(service);
+    lumiaro::linkMouthToRooms(service, lumiaro::MainWindowManager::instance());
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
     room.set_chat_room_id("room-mouth");

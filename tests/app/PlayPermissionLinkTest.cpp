@@ -19,7 +19,7 @@ TEST(PlayPermissionLink, AScreenPermissionRevokedInTheSettingsEndsThePlayOfARunn
     lumiaro::game::GameListManager games;
     QObject app;
     auto* events = new PlaySession(play, games, &app);
-    lumiaro::linkSettings(app, {.session = events});
+    lumiaro::linkSettings(app, lumiaro::MainWindowManager::instance(), {.session = events});
     play.beginSession(QStringLiteral("12"));
     play.SetPlaying(true);
     QSignalSpy stopped(events, &PlaySession::processStopped);

@@ -33,7 +33,7 @@ protected:
     RoomSceneLink()
     {
         signIn();
-        lumiaro::linkRoomScene(mailbox, redDots);
+        lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), mailbox, redDots);
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
                                              QWidget* host) -> lumiaro::RoomPage* {
                                     return new test::ChatPageStandIn(host);

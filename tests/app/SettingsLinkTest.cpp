@@ -5,6 +5,7 @@
 #include "app/links/SettingsLink.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "core/config/UserConfig.h"
+#include "mainwindow/MainWindowManager.h"
 #include "proto/e_proxy.pb.h"
 #include "settings/sync/SettingsSyncService.h"
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         signIn();
-        lumiaro::linkSettings(app, {.sync = &sync});
+        lumiaro::linkSettings(app, lumiaro::MainWindowManager::instance(), {.sync = &sync});
     }
 
     QObject app;

@@ -103,8 +103,9 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     QObject owner;
-    lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(
-        &owner, session, test::programSettingsSync(), test::programLogin());
+    lumiaro::FloatWindowCoordinator* coordinator =
+        lumiaro::linkFloatWindow(&owner, lumiaro::MainWindowManager::instance(), session,
+                                 test::programSettingsSync(), test::programLogin());
     VyrPopupBall* ball = coordinator->ball();
     ASSERT_TRUE(ball);
     RealPointer pointer;

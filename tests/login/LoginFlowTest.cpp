@@ -821,7 +821,8 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
     EXPECT_EQ(settings->currentTab(), lumiaro::SettingsDialog::BuddyPlay);
 
     // The lobby is a page of its own in the host window, with the room to go back to.
-    lumiaro::linkRoomScene(test::programMailbox(), test::programRedDots());
+    lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), test::programMailbox(),
+                           test::programRedDots());
     EXPECT_EQ(lumiaro::openNavUrl("vyr://hall", 0), NavRouter::Ok);
     EXPECT_TRUE(currentPage<lumiaro::roomscene::RoomScenePage>());
 
@@ -886,7 +887,8 @@ TEST(LoginRestart, DISABLED_SecondStart)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     test::programConnection();
-    lumiaro::linkLoginFlow(test::programLogin(), test::programRedDots());
+    lumiaro::linkLoginFlow(test::programLogin(), lumiaro::MainWindowManager::instance(),
+                           test::programRedDots());
     UserSession::instance().init();
     UserAuth::instance().loadTokens();
     test::programLogin().triggerLogin();

@@ -18,9 +18,8 @@ namespace {
 
 /// The membership page in the host window: the one in its stack again, else a new one, with the
 /// page on show kept to go back to.
-QWidget* showMembershipPage(int fromId)
+QWidget* showMembershipPage(MainWindowManager& manager, int fromId)
 {
-    MainWindowManager& manager = MainWindowManager::instance();
     MainWindow* host = manager.ensureHostWindow();
     if (!host)
         return nullptr;
@@ -36,17 +35,17 @@ QWidget* showMembershipPage(int fromId)
 
 }
 
-void linkCommerce(CommerceService& service, LoginCoordinator& login)
+void linkCommerce(MainWindowManager& windows, CommerceService& service, LoginCoordinator& login)
 {
     CommerceService* commerce = &service;
     commerce->setPageSessionSource(
-        [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); });
+        [&windows](int pageId) { return windows.pageSessionId(pageId); });
     commerce->setCashPayStarter(&startKassoPay);
     // What a payment killed half way left behind; off the GUI thread, as it walks the temp folder.
     QThreadPool::globalInstance()->start(
         [folder = QDir::tempPath()] { KassoPayBridge::removeStaleFolders(folder); });
     KassoPayBridge::instance()->setAnchorSource(
-        [] { return static_cast<QWidget*>(MainWindowManager::instance().hostWindow()); });
+        [&windows] { return static_cast<QWidget*>(windows.hostWindow()); });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {
         commerce->ensureFetchPrivilegeInfos({}, {});
         commerce->startHeartBeat();
@@ -57,7 +56,7 @@ void linkCommerce(CommerceService& service, LoginCoordinator& login)
     });
 
     MembershipPageHost host;
-    host.showPage = showMembershipPage;
+    host.showPage = [&windows](int fromId) { return showMembershipPage(windows, fromId); };
     host.openLink = [](const QString& link) { openNavUrl(link, 0); };
     MembershipPageHost::install(std::move(host));
 

@@ -5,10 +5,12 @@ class CommerceService;
 namespace lumiaro {
 
 class LoginCoordinator;
+class MainWindowManager;
 
 /// Keeps the wallet and the commerce heartbeat of the signed-in user, and lets both go at logout;
-/// commerce events name the session of the host window's page. `commerce` outlives the signals
-/// of the login flow `login` it hears.
-void linkCommerce(CommerceService& service, LoginCoordinator& login);
+/// commerce events name the session of the page of the navigator `windows`, which outlives the
+/// links, and its host window shows the membership page. `commerce` outlives the signals of the
+/// login flow `login` it hears.
+void linkCommerce(MainWindowManager& windows, CommerceService& service, LoginCoordinator& login);
 
 }

@@ -77,10 +77,10 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
 
 }
 
-FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session,
-                                        SettingsSyncService& sync, LoginCoordinator& login)
+FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
+                                        PlaySession& session, SettingsSyncService& sync,
+                                        LoginCoordinator& login)
 {
-    MainWindowManager& windows = MainWindowManager::instance();
     FloatWindowHostCallbacks callbacks;
     callbacks.resumeSession = [login = QPointer(&login)] {
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
@@ -88,37 +88,35 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session,
             login->triggerLogin();
     };
     // A call waits for the room's own push-to-talk to end as well as for the hotkey's.
-    callbacks.roomCapturing = [] {
-        auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+    callbacks.roomCapturing = [&windows] {
+        auto* page = qobject_cast<ChatMainPage*>(windows.chatPage());
         ChatRoomViewModel* room = page ? page->viewModel() : nullptr;
         const TalkAudioCapture* capture =
             room && room->voice() ? room->voice()->voice().talkCapture() : nullptr;
         return capture && capture->isCapturing();
     };
-    callbacks.hideHostWindow = [] {
-        if (MainWindow* host = MainWindowManager::instance().hostWindow())
+    callbacks.hideHostWindow = [&windows] {
+        if (MainWindow* host = windows.hostWindow())
             host->hide();
     };
-    callbacks.hasHostWindow = [] {
-        return MainWindowManager::instance().hostWindow()
-               || MainWindowManager::instance().chatPage();
-    };
+    callbacks.hasHostWindow = [&windows] { return windows.hostWindow() || windows.chatPage(); };
     callbacks.floatSwitchStored = [guarded = QPointer(&sync)](bool visible) {
         if (guarded)
             guarded->pushFloatingMode(visible);
     };
     auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), session, owner);
-    linkDesktopNotifications();
+    linkDesktopNotifications(windows);
     // The play reports name the room on show.
-    coordinator->analytics()->setRoomSource([]() -> std::optional<FloatAnalyticsReporter::Room> {
-        auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
-        if (!page)
-            return std::nullopt;
-        const ChatRoomViewModel* room = page->viewModel();
-        return FloatAnalyticsReporter::Room{
-            page->agentId(),
-            room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString()};
-    });
+    coordinator->analytics()->setRoomSource(
+        [&windows]() -> std::optional<FloatAnalyticsReporter::Room> {
+            auto* page = qobject_cast<ChatMainPage*>(windows.chatPage());
+            if (!page)
+                return std::nullopt;
+            const ChatRoomViewModel* room = page->viewModel();
+            return FloatAnalyticsReporter::Room{
+                page->agentId(),
+                room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString()};
+        });
     // The play session's game-in and game-out go out from the float window's reporter, which
     // names the character on show.
     session.status().setPlayReports({[guarded = QPointer(coordinator)](const QString& gameId) {
@@ -164,10 +162,10 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session,
         [coordinator] { coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch")); });
     auto speechClips = std::make_shared<QMetaObject::Connection>();
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, coordinator,
-                     [coordinator, &session, speechClips](QWidget* page) {
+                     [coordinator, &windows, &session, speechClips](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);
                          const bool anotherPage = chat != coordinator->chatPage();
-                         coordinator->bindRoom(MainWindowManager::instance().chatRoom());
+                         coordinator->bindRoom(windows.chatRoom());
                          coordinator->bindChatPage(chat);
                          bindChatPage(coordinator, chat);
                          coordinator->onMainWindowCreated(page);

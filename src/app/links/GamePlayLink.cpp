@@ -128,7 +128,7 @@ void hookGameEvents(ChatMainPage* chat, PlaySession* events)
 
 }
 
-QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
+QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent, MainWindowManager& windows,
                       const GamePlayScreens& screens, buddy::BuddyPlayStatus& status)
 {
     auto* session = new PbzGameDataSession(&receiver);
@@ -173,7 +173,7 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
     });
 
     status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
+    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, session,
                      [&screens](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);
                          if (!chat || !chat->playFlow())
@@ -194,13 +194,11 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
     return session;
 }
 
-void linkPlayFlow(PlaySession& session)
+void linkPlayFlow(PlaySession& session, MainWindowManager& windows)
 {
     PlayFlow::setEnvironment({
         .isCurrentPage =
-            [](const QWidget* page) {
-                return page && page == MainWindowManager::instance().chatPage();
-            },
+            [&windows](const QWidget* page) { return page && page == windows.chatPage(); },
         .isGameRunning = &PlaySession::isGameRunning,
         .session = &session,
     });

@@ -11,9 +11,9 @@
 
 namespace lumiaro {
 
-void linkMailbox(MailboxService& mailbox, RedDotService& redDots, LoginCoordinator& login)
+void linkMailbox(MainWindowManager& windows, MailboxService& mailbox, RedDotService& redDots,
+                 LoginCoordinator& login)
 {
-    MainWindowManager& windows = MainWindowManager::instance();
     windows.setRedDots(redDots);
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &windows, [](QWidget* page) {
         auto* chat = qobject_cast<ChatMainPage*>(page);

@@ -11,18 +11,17 @@
 
 namespace lumiaro {
 
-void linkRoomScene(MailboxService& mailbox, RedDotService& redDots)
+void linkRoomScene(MainWindowManager& windows, MailboxService& mailbox, RedDotService& redDots)
 {
-    MainWindowManager::instance().setRoomSceneFactory(
-        [&mailbox, &redDots](QWidget* host) -> QWidget* {
-            auto* page = new roomscene::RoomScenePage(redDots, host);
-            QObject::connect(page, &roomscene::RoomScenePage::settingsRequested, page,
-                             [](int tab) { MainWindowManager::instance().openSettings(tab); });
-            QObject::connect(
-                page, &roomscene::RoomScenePage::mailboxRequested, page,
-                [&mailbox, &redDots, page] { MailboxDialog::open(mailbox, redDots, page); });
-            return page;
-        });
+    windows.setRoomSceneFactory([&windows, &mailbox, &redDots](QWidget* host) -> QWidget* {
+        auto* page = new roomscene::RoomScenePage(redDots, host);
+        QObject::connect(page, &roomscene::RoomScenePage::settingsRequested, page,
+                         [&windows](int tab) { windows.openSettings(tab); });
+        QObject::connect(
+            page, &roomscene::RoomScenePage::mailboxRequested, page,
+            [&mailbox, &redDots, page] { MailboxDialog::open(mailbox, redDots, page); });
+        return page;
+    });
     // The first room would wait for the graphics driver and Qt Quick; the first page has no use
     // for them, so they are readied once it is on the screen.
     runAfterFirstWindowShown(qApp, [] { roomscene::RoomSceneWarmUp::start(); });

@@ -5,9 +5,11 @@ class RedDotService;
 
 namespace lumiaro {
 
-/// Lets the navigator build the room scene, the lobby the chat page's 大厅 button opens, over
-/// the program's `redDots`, and answers the page's asks for the settings and the mailbox of
-/// `mailbox`. Both outlive the pages.
-void linkRoomScene(MailboxService& mailbox, RedDotService& redDots);
+class MainWindowManager;
+
+/// Lets the navigator `windows` build the room scene, the lobby the chat page's 大厅 button
+/// opens, over the program's `redDots`, and answers the page's asks for its settings and the
+/// mailbox of `mailbox`. All three outlive the pages.
+void linkRoomScene(MainWindowManager& windows, MailboxService& mailbox, RedDotService& redDots);
 
 }

@@ -26,15 +26,14 @@ namespace {
 
 /// The automatic play switch: a game that runs now starts play at once; switched off, a wait
 /// that the switch began ends.
-void followAutoGameMode(bool enabled)
+void followAutoGameMode(MainWindowManager& windows, bool enabled)
 {
-    auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+    auto* page = qobject_cast<ChatMainPage*>(windows.chatPage());
     PlayFlow* flow = page ? page->playFlow() : nullptr;
     if (!flow)
         return;
     if (enabled) {
-        if (PlaySession::isGameRunning({})
-            && !MainWindowManager::instance().playStatus().playing()) {
+        if (PlaySession::isGameRunning({}) && !windows.playStatus().playing()) {
             writeLog(LogInfo, "AutoGameMode",
                      "Auto game ON × game running × not playing → wait for audio before "
                      "StartPlaying");
@@ -81,7 +80,7 @@ QKeySequence hotkeyBinding(HotkeyId id)
 
 }
 
-void linkSettings(QObject& app, const SettingsLinks& links)
+void linkSettings(QObject& app, MainWindowManager& windows, const SettingsLinks& links)
 {
     auto& host = settings::SettingsHost::instance();
     settings::SettingsHost::Hooks hooks{
@@ -98,9 +97,8 @@ void linkSettings(QObject& app, const SettingsLinks& links)
                 HotkeyManager::instance().WatchGameMicKeys(gameId, keys);
             },
         .applyFloatWindowVisible = {},
-        .autoGameModeChanged = followAutoGameMode,
-        .pageSessionId =
-            [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); },
+        .autoGameModeChanged = [&windows](bool enabled) { followAutoGameMode(windows, enabled); },
+        .pageSessionId = [&windows](int pageId) { return windows.pageSessionId(pageId); },
         .logout = {},
         .games = links.games,
         .sync = links.sync,
@@ -132,7 +130,6 @@ void linkSettings(QObject& app, const SettingsLinks& links)
         return ids;
     });
 
-    MainWindowManager& windows = MainWindowManager::instance();
     QObject::connect(&vision::ScreenRecordPermissionManager::instance(),
                      &vision::ScreenRecordPermissionManager::openSettingsRequested, &windows,
                      [&windows] { windows.openSettings(SettingsDialog::BuddyPlay); });

@@ -7,6 +7,7 @@ namespace lumiaro {
 
 class FloatWindowCoordinator;
 class LoginCoordinator;
+class MainWindowManager;
 class PlaySession;
 
 namespace game {
@@ -27,6 +28,8 @@ struct SettingsLinks {
 
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the
 /// chat page's play flow, the logout; and opens them from the permission guide.
-void linkSettings(QObject& app, const SettingsLinks& links = {});
+/// `windows` is the navigator whose chat page's play flow and page sessions the settings reach;
+/// it outlives them.
+void linkSettings(QObject& app, MainWindowManager& windows, const SettingsLinks& links = {});
 
 }

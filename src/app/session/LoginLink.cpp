@@ -5,9 +5,9 @@
 
 namespace lumiaro {
 
-void linkLoginFlow(LoginCoordinator& login, RedDotService& redDots)
+void linkLoginFlow(LoginCoordinator& login, MainWindowManager& windows, RedDotService& redDots)
 {
-    login.setNavigator(&MainWindowManager::instance());
+    login.setNavigator(&windows);
     login.setRedDots(&redDots);
 }
 

@@ -5,10 +5,11 @@ class RedDotService;
 namespace lumiaro {
 
 class LoginCoordinator;
+class MainWindowManager;
 
 /// Lets the login flow `login` open its pages, and then the room, through the host window's
-/// navigator, and fetch and clear the program's `redDots`, which outlive it. Once at start-up,
-/// before the first sign-in.
-void linkLoginFlow(LoginCoordinator& login, RedDotService& redDots);
+/// navigator `windows`, and fetch and clear the program's `redDots`, which outlive it. Once at
+/// start-up, before the first sign-in.
+void linkLoginFlow(LoginCoordinator& login, MainWindowManager& windows, RedDotService& redDots);
 
 }

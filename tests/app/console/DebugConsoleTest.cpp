@@ -247,7 +247,8 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
 
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
-    lumiaro::linkCommerce(*CommerceService::instance(), login);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), *CommerceService::instance(),
+                          login);
     type("vyr://membership");
     lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
     ASSERT_TRUE(host);

@@ -39,8 +39,9 @@ MainConnection& programConnection()
     static QPointer<MainConnection> connection;
     if (!connection)
         connection = lumiaro::startMainConnection(
-            QCoreApplication::instance(), programRedDots(), *CommerceService::instance(),
-            lumiaro::MainWindowManager::instance().playStatus(), programSettingsSync());
+            QCoreApplication::instance(), lumiaro::MainWindowManager::instance(), programRedDots(),
+            *CommerceService::instance(), lumiaro::MainWindowManager::instance().playStatus(),
+            programSettingsSync());
     return *connection;
 }
 
@@ -84,7 +85,8 @@ void startProgramSession(const QString& deviceId)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     programConnection();
-    lumiaro::linkLoginFlow(programLogin(), programRedDots());
+    lumiaro::linkLoginFlow(programLogin(), lumiaro::MainWindowManager::instance(),
+                           programRedDots());
     lumiaro::MainWindowManager::instance().setRedDots(programRedDots());
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);
