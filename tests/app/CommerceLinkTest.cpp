@@ -110,7 +110,7 @@ protected:
 
 TEST_F(CommerceInTheHost, TheEnergyLinkOpensTheExchangeThatMovesTheWallet)
 {
-    lumiaro::HostNavTarget target;
+    lumiaro::HostNavTarget target{lumiaro::MainWindowManager::instance()};
     ASSERT_TRUE(target.showEnergyExchange(2, 8));
     auto* dialog = host->findChild<EnergyExchangeDialog*>();
     ASSERT_TRUE(dialog && dialog->isVisible());

@@ -17,7 +17,7 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
     MailboxService mailboxes;
     RedDotService redDots;
     MainWindowManager& manager = MainWindowManager::instance();
-    lumiaro::HostNavTarget target;
+    lumiaro::HostNavTarget target{lumiaro::MainWindowManager::instance()};
     EXPECT_FALSE(target.openMailboxOfRoomScene()) << "no room retained yet";
 
     lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), mailboxes, redDots);
