@@ -114,8 +114,10 @@ bool VyrApp::startup()
     writeLog(LogInfo, "Main", "Qt Version: %s (runtime), %s (compiled)", qVersion(),
              kCompiledQtVersion);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The navigator, taken once here and handed down to what opens, reads or follows its pages.
+    lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
     m_programEnd = new lumiaro::ProgramEnd(this);
-    m_programEnd->follow();
+    m_programEnd->follow(windows);
     connect(this, &QGuiApplication::applicationStateChanged, this,
             &VyrApp::onApplicationStateChanged);
     DpiUtils::initScale();
@@ -137,8 +139,6 @@ bool VyrApp::startup()
     m_redDots = std::make_unique<RedDotService>();
     // The play session's record, taken once here and handed down to whoever reads it.
     lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
-    // The navigator, taken once here and handed down to the links that open or read its pages.
-    lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
     m_commerce = std::make_unique<CommerceService>(play);
     CommerceService::setProgramService(m_commerce.get());
     m_mainConnection =
