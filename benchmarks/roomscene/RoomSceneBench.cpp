@@ -179,8 +179,9 @@ void roomScene(benchmark::State& state)
                                     return new test::ChatPageStandIn(host);
                                 },
                                 .clearVoiceWaves = [] {}});
-        manager.setRoomSceneFactory(
-            [&redDots](QWidget* host) { return new RoomScenePage(redDots, host); });
+        manager.setRoomSceneFactory([&manager, &redDots](QWidget* host) {
+            return new RoomScenePage(manager, redDots, host);
+        });
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id("A1");
         manager.openChatRoomWindow(info);

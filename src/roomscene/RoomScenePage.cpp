@@ -71,10 +71,11 @@ using RedDotPos = RedDotService::RedDotPos;
 
 }
 
-RoomScenePage::RoomScenePage(RedDotService& redDots, QWidget* parent)
+RoomScenePage::RoomScenePage(MainWindowManager& windows, RedDotService& redDots, QWidget* parent)
     : BaseWidget(parent)
+    , m_windows(windows)
     , m_redDots(redDots)
-    , m_reporter(new RoomSceneAnalyticsReporter(this))
+    , m_reporter(new RoomSceneAnalyticsReporter(windows, this))
 {
     setAutoFillBackground(false);
     // The host's first scene renews its surface: until the scene has drawn, the host keeps
@@ -82,7 +83,7 @@ RoomScenePage::RoomScenePage(RedDotService& redDots, QWidget* parent)
     if (QWidget* host = parent ? parent->window() : nullptr;
         host && !host->findChild<QQuickWidget*>())
         m_cover = WindowCover::cover(host);
-    connect(&MainWindowManager::instance(), &MainWindowManager::debugToolsToggleChanged, this,
+    connect(&windows, &MainWindowManager::debugToolsToggleChanged, this,
             &RoomScenePage::setDebugToolsVisible);
 }
 
@@ -320,7 +321,7 @@ void RoomScenePage::connectViewModel()
     on(&RoomSceneViewModel::requestSwitchRole, "requestSwitchRole failed", [this] {
         if (m_reporter)
             m_reporter->reportBotChangeBtnClick();
-        MainWindowManager::instance().openBotSelection();
+        m_windows.openBotSelection();
     });
     on(&RoomSceneViewModel::requestToast, "show toast failed",
        [this](const QString& message) { ToastWidget::show(this, message, kToastMs, false); });

@@ -14,6 +14,10 @@ class QTimer;
 class RedDotService;
 class WindowControlWidget;
 
+namespace lumiaro {
+class MainWindowManager;
+}
+
 namespace lumiaro::roomscene {
 
 class RoomSceneAnalyticsReporter;
@@ -36,7 +40,9 @@ public:
     static constexpr int kToastMs = 3000;
 
     /// The mailbox button follows `redDots`, which outlives the page.
-    explicit RoomScenePage(RedDotService& redDots, QWidget* parent = nullptr);
+    /// `windows` is the navigator that hosts the page and opens the character selection; it
+    /// outlives the page.
+    RoomScenePage(MainWindowManager& windows, RedDotService& redDots, QWidget* parent = nullptr);
     ~RoomScenePage() override;
 
     void setMailboxRedDot(bool hasRedDot);
@@ -101,6 +107,7 @@ private:
     void endResizeFreeze();
     void checkOverlayHide();
 
+    MainWindowManager& m_windows;
     RedDotService& m_redDots;
     RoomSceneViewModel* m_viewModel = nullptr;
     QQuickWidget* m_quickWidget = nullptr;

@@ -98,7 +98,7 @@ protected:
                                 },
                                 .clearVoiceWaves = [] {}});
         manager.setRoomSceneFactory(
-            [this](QWidget* host) { return new RoomScenePage(redDots, host); });
+            [this](QWidget* host) { return new RoomScenePage(manager, redDots, host); });
         nexo::qz::common::ChatRoomInfo room;
         room.set_agent_id("A1");
         manager.openChatRoomWindow(room);

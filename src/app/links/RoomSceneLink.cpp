@@ -14,7 +14,7 @@ namespace lumiaro {
 void linkRoomScene(MainWindowManager& windows, MailboxService& mailbox, RedDotService& redDots)
 {
     windows.setRoomSceneFactory([&windows, &mailbox, &redDots](QWidget* host) -> QWidget* {
-        auto* page = new roomscene::RoomScenePage(redDots, host);
+        auto* page = new roomscene::RoomScenePage(windows, redDots, host);
         QObject::connect(page, &roomscene::RoomScenePage::settingsRequested, page,
                          [&windows](int tab) { windows.openSettings(tab); });
         QObject::connect(
