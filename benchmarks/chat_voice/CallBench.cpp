@@ -3,6 +3,7 @@
 // costs in processor time and memory.
 
 #include "BenchSupport.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/model/voice/ChatVoice.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceCallRoom.h"
@@ -192,7 +193,7 @@ struct Call {
                              [&](bool ok, int) { signedIn = ok; });
         test::waitUntil([&] { return signedIn; }, seconds(20));
         UserConfig::setUserId(session.userId());
-        voice = std::make_unique<lumiaro::ChatVoice>(&room, &room, &request, play,
+        voice = std::make_unique<lumiaro::ChatVoice>(&room, &room, &request, play, callVolume,
                                                      [](const QString&) { return false; });
         QObject::connect(voice.get(), &lumiaro::ChatVoice::frameReceived, voice.get(),
                          [this](const QByteArray& frame) { onFrame(frame); });
@@ -246,6 +247,7 @@ struct Call {
     NyoPbRequest request;
     Room room;
     lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
     std::unique_ptr<lumiaro::ChatVoice> voice;
     qint64 firstSpeechFrameMs = 0;
     int finished = 0;

@@ -11,17 +11,20 @@
 #include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "support/server/LocalServer.h"
-#include "support/server/Wait.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +41,34 @@ std::vector<std::string> verdicts;
 double longestStallMs[2] = {0, 0};
 double firstStallMs = 0;
 
+/// Runs the event loop until `condition` holds; false when it still does not after `patience`.
+/// The thread blocks in the loop between events and never sleeps: a sleep would hold back the
+/// stall meter's ticks and count as a stall of the page.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds patience = std::chrono::seconds(60))
+{
+    const QDeadlineTimer deadline(patience);
+    // Wakes the loop at the deadline when nothing else happens.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(patience);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+/// Runs the event loop for `time`.
+void runEventsFor(std::chrono::milliseconds time)
+{
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void signIn()
 {
     server = std::make_unique<test::LocalServer>();
@@ -45,8 +76,7 @@ void signIn()
     std::optional<bool> signedIn;
     UserSession::instance().authWithCode(nexo::qz::common::AUTH_TYPE_YQ, server->signInCode(), {},
                                          [&](bool ok, int) { signedIn = ok; });
-    if (!test::waitUntil([&] { return signedIn.has_value(); }, std::chrono::seconds(20))
-        || !*signedIn)
+    if (!waitUntil([&] { return signedIn.has_value(); }, std::chrono::seconds(20)) || !*signedIn)
         throw std::runtime_error("the demo user could not sign in");
     UserConfig::setUserId(UserSession::instance().userId());
 }
@@ -99,19 +129,19 @@ void openPage(benchmark::State& state, bool cached)
     QWidget host;
     host.setGeometry(0, 0, 1920, 1080);
     host.show();
-    test::runEventsFor(std::chrono::milliseconds(200));
+    runEventsFor(std::chrono::milliseconds(200));
     {
         // The first page of the run fills the cache and warms the fonts and pictures; its stall
         // is reported on its own line.
         FirstCardsPaint paint;
         StallMeter stalls;
-        test::runEventsFor(std::chrono::milliseconds(20));
+        runEventsFor(std::chrono::milliseconds(20));
         stalls.longest = 0;
         MembershipWindow warm(0, &host);
         warm.setGeometry(host.rect());
         warm.show();
-        test::waitUntil([&] { return paint.painted && !warm.isRefreshing(); });
-        test::runEventsFor(std::chrono::milliseconds(300));
+        waitUntil([&] { return paint.painted && !warm.isRefreshing(); });
+        runEventsFor(std::chrono::milliseconds(300));
         firstStallMs = std::max(firstStallMs, stalls.longest);
     }
     for (auto _ : state) {
@@ -121,7 +151,7 @@ void openPage(benchmark::State& state, bool cached)
         }
         FirstCardsPaint paint;
         StallMeter stalls;
-        test::runEventsFor(std::chrono::milliseconds(20));
+        runEventsFor(std::chrono::milliseconds(20));
         stalls.longest = 0;
         QElapsedTimer clock;
         clock.start();
@@ -129,11 +159,11 @@ void openPage(benchmark::State& state, bool cached)
         page->setGeometry(host.rect());
         page->show();
 
-        if (!test::waitUntil([&] { return paint.painted; }, std::chrono::seconds(10)))
+        if (!waitUntil([&] { return paint.painted; }, std::chrono::seconds(10)))
             state.SkipWithError("the plan cards never painted");
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        test::waitUntil([&] { return !page->isRefreshing(); }, std::chrono::seconds(10));
-        test::runEventsFor(std::chrono::milliseconds(300));
+        waitUntil([&] { return !page->isRefreshing(); }, std::chrono::seconds(10));
+        runEventsFor(std::chrono::milliseconds(300));
         longestStallMs[cached] = std::max(longestStallMs[cached], stalls.longest);
         delete page;
     }

@@ -37,6 +37,7 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
+#include "pet/skin/DailySkinManager.h"
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
@@ -70,8 +71,9 @@ const char* triggerName(int trigger)
 
 }
 
-VyrApp::VyrApp(int& argc, char** argv)
+VyrApp::VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys)
     : QApplication(argc, argv)
+    , m_hotkeys(hotkeys)
     , m_pbzReceiver(std::make_unique<lumiaro::PbzGameDataReceiver>(lumiaro::pbzPipeNameForUser()))
 {
     FontManager::readInstalledFontsAhead();
@@ -152,15 +154,16 @@ bool VyrApp::startup()
     lumiaro::linkPlayFlow(*games.session, windows);
     lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play);
     lumiaro::linkPetEngine(*this);
-    lumiaro::linkSkins(*m_login);
-    lumiaro::linkCommerce(windows, *m_commerce, *m_login);
+    m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
+    lumiaro::linkSkins(*m_skins, *m_login);
+    lumiaro::linkCommerce(windows, *m_commerce, *m_skins, *m_login);
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(windows, *m_mailbox, *m_redDots);
     lumiaro::linkMailbox(windows, *m_mailbox, *m_redDots, *m_login);
-    lumiaro::FloatWindowCoordinator* floatWindow =
-        lumiaro::linkFloatWindow(this, windows, *games.session, *m_settingsSync, *m_login);
+    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(
+        this, windows, *games.session, m_hotkeys, *m_settingsSync, *m_login);
     m_playScreens->floatWindow = floatWindow;
-    lumiaro::linkSettings(*this, windows,
+    lumiaro::linkSettings(*this, windows, m_hotkeys,
                           {.floatWindow = floatWindow,
                            .session = games.session,
                            .games = games.list,
@@ -168,7 +171,8 @@ bool VyrApp::startup()
                            .login = m_login.get()});
     lumiaro::linkTray(*this, windows, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
-    lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session);
+    lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,
+                              m_hotkeys);
     lumiaro::linkEnvironment(this, *m_login, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole();
     m_login->triggerLogin();

@@ -13,6 +13,7 @@ class SettingsSyncService;
 
 namespace lumiaro {
 struct GamePlayScreens;
+class HotkeyManager;
 class LoginCoordinator;
 class MonitorPowerEventFilter;
 class PbzGameDataReceiver;
@@ -20,6 +21,9 @@ class ProgramEnd;
 class ResolutionChangeDialog;
 class ScreenChangeDetector;
 class VoiceChanger;
+namespace botskin {
+class DailySkinManager;
+}
 namespace game {
 class HostGameWatch;
 }
@@ -32,7 +36,9 @@ class VyrApp : public QApplication {
     Q_OBJECT
 
 public:
-    VyrApp(int& argc, char** argv);
+    /// `hotkeys`, the desktop's keys, outlive the application object: whatever follows them goes
+    /// with it first.
+    VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys);
     ~VyrApp() override;
 
     static VyrApp* instance() { return qobject_cast<VyrApp*>(QCoreApplication::instance()); }
@@ -69,6 +75,7 @@ private:
     void showServiceProblem();
     void forwardSystemResume();
 
+    lumiaro::HotkeyManager& m_hotkeys;
     std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;
     QObject* m_pbzSession = nullptr;
     std::unique_ptr<lumiaro::GamePlayScreens> m_playScreens;
@@ -87,4 +94,5 @@ private:
     std::unique_ptr<RedDotService> m_redDots;
     std::unique_ptr<MailboxService> m_mailbox;
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;
+    std::unique_ptr<lumiaro::botskin::DailySkinManager> m_skins;
 };

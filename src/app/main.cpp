@@ -8,6 +8,7 @@
 #include "core/log/Log.h"
 #include "core/log/LogSetup.h"
 #include "download/InstallInfo.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "net/Gateway.h"
 #include "platform/desktop/GraphicsSharing.h"
 #include "sdk/pharox/EventIds.h"
@@ -57,7 +58,9 @@ int appMain(int argc, char** argv)
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     // Plug-ins come from Qt's own folders and the program's, never from the working directory.
     qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
-    auto app = std::make_unique<VyrApp>(argc, argv);
+    // The desktop's keys outlive the application object and every window that follows them.
+    lumiaro::HotkeyManager hotkeys;
+    auto app = std::make_unique<VyrApp>(argc, argv, hotkeys);
     // The sign-in pages' web view shares its contexts with the windows; the GL driver that makes
     // them loads when something first draws with GL, not before the first window.
     platform::shareGraphicsContextsOnFirstUse();

@@ -21,10 +21,11 @@ constexpr int kVoiceCallItem = 3;
 
 }
 
-FloatHotkeyCoordinator::FloatHotkeyCoordinator(VyrPopupBall* ball, CaptureCheck roomCapturing,
-                                               QObject* parent)
+FloatHotkeyCoordinator::FloatHotkeyCoordinator(VyrPopupBall* ball, HotkeyManager& keys,
+                                               CaptureCheck roomCapturing, QObject* parent)
     : QObject(parent)
     , ball_(ball)
+    , keys_(keys)
     , room_capturing_(std::move(roomCapturing))
 {
 }
@@ -49,7 +50,7 @@ VyrPopupBall* FloatHotkeyCoordinator::ball()
 void FloatHotkeyCoordinator::connectSignals()
 {
     attachBall(ball_);
-    HotkeyManager& keys = HotkeyManager::instance();
+    HotkeyManager& keys = keys_;
     connect(&keys, &HotkeyManager::playToggleHotkeyTriggered, this,
             &FloatHotkeyCoordinator::onPlayToggle);
     connect(&keys, &HotkeyManager::pressVoiceHotkeyPressed, this,
@@ -61,10 +62,9 @@ void FloatHotkeyCoordinator::connectSignals()
     writeLog(LogInfo, kTag, "全局热键信号已连接到悬浮球");
 }
 
-QString FloatHotkeyCoordinator::refusalText()
+QString FloatHotkeyCoordinator::refusalText(const HotkeyManager& keys)
 {
-    const QString key =
-        HotkeyManager::instance().binding(HotkeyId::PressVoice).toString(QKeySequence::NativeText);
+    const QString key = keys.binding(HotkeyId::PressVoice).toString(QKeySequence::NativeText);
     return key.isEmpty() ? QString::fromUtf8("按键对话进行中，请先松开后再重试")
                          : QString::fromUtf8("按键对话进行中，请先松开%1后再重试").arg(key);
 }
@@ -129,9 +129,9 @@ void FloatHotkeyCoordinator::onVoiceCall()
         return;
     const bool active = ball_->model()->callActive();
     if (!active
-        && (press_talk_active_ || HotkeyManager::instance().isPressVoiceHeld()
+        && (press_talk_active_ || keys_.isPressVoiceHeld()
             || (room_capturing_ && room_capturing_()))) {
-        ToastWidget::show(nullptr, refusalText(), kToastMs, false);
+        ToastWidget::show(nullptr, refusalText(keys_), kToastMs, false);
         writeLog(LogWarning, kTag, "F10 被拦截: 按键对话进行中");
         return;
     }

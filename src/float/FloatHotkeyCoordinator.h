@@ -11,6 +11,7 @@ class FloatMiniMenuViewModel;
 namespace lumiaro {
 
 class FloatAnalyticsReporter;
+class HotkeyManager;
 
 /// Turns the desktop-wide hotkeys into the float ball's actions: the play toggle, press-to-talk
 /// (press and release) and the voice-call toggle. A call is not started while press-to-talk is
@@ -22,7 +23,9 @@ public:
     /// Whether a push-to-talk capture of the room runs now; may be empty.
     using CaptureCheck = std::function<bool()>;
 
-    FloatHotkeyCoordinator(VyrPopupBall* ball, CaptureCheck roomCapturing, QObject* parent);
+    /// `keys` are the desktop's hotkeys, which outlive the coordinator.
+    FloatHotkeyCoordinator(VyrPopupBall* ball, HotkeyManager& keys, CaptureCheck roomCapturing,
+                           QObject* parent);
 
     /// Hotkey uses are reported there; may be null.
     void setAnalytics(FloatAnalyticsReporter* reporter);
@@ -40,8 +43,8 @@ public:
     void connectSignals();
     bool pressTalkActive() const { return press_talk_active_; }
 
-    /// The text that refuses a call while press-to-talk is held.
-    static QString refusalText();
+    /// The text that refuses a call while press-to-talk is held; it names the key of `keys`.
+    static QString refusalText(const HotkeyManager& keys);
 
 private:
     void onPlayToggle();
@@ -55,6 +58,7 @@ private:
     VyrPopupBall* ball();
 
     QPointer<VyrPopupBall> ball_;
+    HotkeyManager& keys_;
     bool ball_attached_ = false;
     std::function<VyrPopupBall*()> ball_source_;
     QPointer<FloatAnalyticsReporter> reporter_;

@@ -39,11 +39,12 @@ void guarded(const char* failure, F&& body)
 FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball,
                                                    const lumiaro::buddy::BuddyPlayStatus& play,
                                                    lumiaro::game::GameListManager& games,
-                                                   QObject* parent)
+                                                   lumiaro::HotkeyManager& keys, QObject* parent)
     : QObject(parent)
     , ball_(ball)
     , play_(play)
     , games_(games)
+    , keys_(keys)
 {
     if (ball) {
         connect(ball, &VyrPopupBall::minimizedChanged, this,
@@ -53,6 +54,8 @@ FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball,
     }
     if (!view_model_)
         view_model_ = new FloatMiniMenuViewModel(this);
+    refreshKeyTexts();
+    connect(&keys_, &lumiaro::HotkeyManager::bindingChanged, this, [this] { refreshKeyTexts(); });
     if (ball && view_model_)
         ball->setFloatMiniMenuViewModel(view_model_, games_);
     auto* strategy = new StrategyMediaEntry(this, play_);
@@ -151,8 +154,16 @@ void FloatMiniMenuCoordinator::refreshCallHotkeyText()
     const lumiaro::HotkeyId id = view_model_->dialogMode() == lumiaro::DialogMode::kKeypressTalk
                                      ? lumiaro::HotkeyId::PressVoice
                                      : lumiaro::HotkeyId::VoiceCall;
-    view_model_->onCallHotkeyTextChanged(
-        lumiaro::HotkeyManager::instance().binding(id).toString(QKeySequence::PortableText));
+    view_model_->onCallHotkeyTextChanged(keys_.binding(id).toString(QKeySequence::PortableText));
+}
+
+void FloatMiniMenuCoordinator::refreshKeyTexts()
+{
+    const auto text = [this](lumiaro::HotkeyId id) {
+        return keys_.binding(id).toString(QKeySequence::PortableText);
+    };
+    view_model_->onKeyTextsChanged(text(lumiaro::HotkeyId::VoiceCall),
+                                   text(lumiaro::HotkeyId::PressVoice));
 }
 
 void FloatMiniMenuCoordinator::followDialogMode(bool voice_call)
@@ -199,15 +210,14 @@ void FloatMiniMenuCoordinator::wire()
             followDialogMode(mode == lumiaro::DialogMode::kVoiceCall);
         });
     });
-    connect(&lumiaro::HotkeyManager::instance(), &lumiaro::HotkeyManager::bindingChanged, bar,
-            [this](lumiaro::HotkeyId id) {
-                const lumiaro::HotkeyId current =
-                    view_model_->dialogMode() == lumiaro::DialogMode::kKeypressTalk
-                        ? lumiaro::HotkeyId::PressVoice
-                        : lumiaro::HotkeyId::VoiceCall;
-                if (id == current)
-                    refreshCallHotkeyText();
-            });
+    connect(&keys_, &lumiaro::HotkeyManager::bindingChanged, bar, [this](lumiaro::HotkeyId id) {
+        const lumiaro::HotkeyId current =
+            view_model_->dialogMode() == lumiaro::DialogMode::kKeypressTalk
+                ? lumiaro::HotkeyId::PressVoice
+                : lumiaro::HotkeyId::VoiceCall;
+        if (id == current)
+            refreshCallHotkeyText();
+    });
     connect(vm, &FloatMiniMenuViewModel::toggleVoiceCall, bar, [this] {
         guarded("toggleVoiceCall bridge: 异常", [&] {
             if (!ball_)

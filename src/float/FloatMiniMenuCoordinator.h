@@ -16,6 +16,7 @@ class FloatMiniMenuViewModel;
 /// turns the menu's requests into ball actions. GUI thread.
 namespace lumiaro {
 class FloatAnalyticsReporter;
+class HotkeyManager;
 namespace buddy {
 class BuddyPlayStatus;
 }
@@ -28,10 +29,11 @@ class FloatMiniMenuCoordinator : public QObject {
     Q_OBJECT
 
 public:
-    /// `play` is the play session's record and `games` the known games its play areas show; both
-    /// outlive the menu.
+    /// `play` is the play session's record, `games` the known games its play areas show and
+    /// `keys` the desktop's hotkeys, whose keys the menu names; all outlive the menu.
     FloatMiniMenuCoordinator(VyrPopupBall* ball, const lumiaro::buddy::BuddyPlayStatus& play,
-                             lumiaro::game::GameListManager& games, QObject* parent);
+                             lumiaro::game::GameListManager& games, lumiaro::HotkeyManager& keys,
+                             QObject* parent);
     ~FloatMiniMenuCoordinator() override;
 
     FloatMiniMenuViewModel* viewModel() const { return view_model_; }
@@ -66,11 +68,14 @@ private:
     void ensureMiniMenu();
     void wire();
     void refreshCallHotkeyText();
+    /// The dialog modes name the keys bound now.
+    void refreshKeyTexts();
     void followDialogMode(bool voice_call);
 
     QPointer<VyrPopupBall> ball_;
     const lumiaro::buddy::BuddyPlayStatus& play_;
     lumiaro::game::GameListManager& games_;
+    lumiaro::HotkeyManager& keys_;
     QPointer<lumiaro::FloatAnalyticsReporter> analytics_;
     QPointer<PopupMiniMenuBar> mini_menu_;
     FloatMiniMenuViewModel* view_model_ = nullptr;

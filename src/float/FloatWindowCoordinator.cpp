@@ -54,10 +54,12 @@ const char* form(bool minimized)
 }
 
 FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callbacks,
-                                               PlaySession& session, QObject* parent)
+                                               PlaySession& session, HotkeyManager& keys,
+                                               QObject* parent)
     : QObject(parent)
     , host_callbacks_(std::move(callbacks))
     , session_(session)
+    , keys_(keys)
 {
     analytics_reporter_ = new FloatAnalyticsReporter(session_.status(), this);
     room_speech_ = new FloatRoomSpeech(
@@ -80,16 +82,17 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     writeLog(LogInfo, "FloatWindow",
              "initializeFloatWindow: floatSwitch=%s, gameRunning=%s — 未登录, 暂不展示悬浮窗",
              onOff(UserConfig::isFloatWindowVisible()), play().playing() ? "YES" : "NO");
-    hotkey_coordinator_ = new FloatHotkeyCoordinator(nullptr, host_callbacks_.roomCapturing, this);
+    hotkey_coordinator_ =
+        new FloatHotkeyCoordinator(nullptr, keys_, host_callbacks_.roomCapturing, this);
     hotkey_coordinator_->setAnalytics(analytics_reporter_);
     hotkey_coordinator_->setBallSource([this] { return ensureBall(); });
     hotkey_coordinator_->setViewModelGetter([this]() -> FloatMiniMenuViewModel* {
         return mini_menu_coordinator_ ? mini_menu_coordinator_->viewModel() : nullptr;
     });
     hotkey_coordinator_->connectSignals();
-    connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyPressed, this,
+    connect(&keys_, &HotkeyManager::gameMicKeyPressed, this,
             &FloatWindowCoordinator::onGameMicKeyPressed);
-    connect(&HotkeyManager::instance(), &HotkeyManager::gameMicKeyReleased, this,
+    connect(&keys_, &HotkeyManager::gameMicKeyReleased, this,
             &FloatWindowCoordinator::onGameMicKeyReleased);
     connect(&play(), &buddy::BuddyPlayStatus::playingChanged, this,
             &FloatWindowCoordinator::onPlayingChanged);
@@ -171,8 +174,8 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
     };
     connectBall();
     hotkey_coordinator_->attachBall(popup_ball_);
-    mini_menu_coordinator_ =
-        new ::FloatMiniMenuCoordinator(popup_ball_, session_.status(), session_.games(), this);
+    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, session_.status(),
+                                                            session_.games(), keys_, this);
     mini_menu_coordinator_->setAnalytics(analytics_reporter_);
     mini_menu_coordinator_->setPageCall({[this]() -> std::optional<bool> {
                                              if (!chat_main_window_)
@@ -204,6 +207,7 @@ void FloatWindowCoordinator::initializeFloatWindow()
 {
     auto* ball = new VyrPopupBall(session_.status());
     popup_ball_ = ball;
+    connect(&keys_, &HotkeyManager::bindingChanged, ball, &VyrPopupBall::onBindingChanged);
     const double scale = DpiUtils::scale();
     if (scale > 0 && scale != ball->scale()) {
         ball->setScale(scale);

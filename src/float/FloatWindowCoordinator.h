@@ -25,6 +25,7 @@ class BuddyPlayStatus;
 }
 class FloatAnalyticsReporter;
 class FloatHotkeyCoordinator;
+class HotkeyManager;
 class FloatMicMute;
 class FloatRoomSpeech;
 class FullscreenWindowDetector;
@@ -66,9 +67,10 @@ class FloatWindowCoordinator : public QObject {
     Q_OBJECT
 
 public:
-    /// `session` is the play session the ball shows and starts; it outlives the coordinator.
+    /// `session` is the play session the ball shows and starts, `keys` the desktop's hotkeys;
+    /// both outlive the coordinator.
     FloatWindowCoordinator(FloatWindowHostCallbacks callbacks, PlaySession& session,
-                           QObject* parent);
+                           HotkeyManager& keys, QObject* parent);
     ~FloatWindowCoordinator() override;
 
     /// The ball is built once the user's first window has been shown, or earlier at the first
@@ -195,6 +197,7 @@ private:
     FloatRoomSpeech* room_speech_ = nullptr;
     bool ending_play_from_call_ = false;
     PlaySession& session_;
+    HotkeyManager& keys_;
     /// Who asked for the ball's last start or end of play.
     PlayOrigin play_origin_ = PlayOrigin::Ball;
     bool ending_play_ = false;

@@ -436,7 +436,7 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
         popup_ball_->setGameRunning(playing);
         if (FloatMiniMenuViewModel* vm = mini_menu_coordinator_->viewModel())
             vm->onInPlayModeChanged(playing);
-        HotkeyManager& keys = HotkeyManager::instance();
+        HotkeyManager& keys = keys_;
         if (playing) {
             const QString gameId = play().currentGameId();
             if (gameId.isEmpty()) {

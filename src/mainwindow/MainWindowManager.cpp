@@ -104,6 +104,15 @@ buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
     return *m_ownPlay;
 }
 
+botskin::DailySkinManager& MainWindowManager::skins() const
+{
+    if (m_skins)
+        return *m_skins;
+    if (!m_ownSkins)
+        m_ownSkins = std::make_unique<botskin::DailySkinManager>();
+    return *m_ownSkins;
+}
+
 void MainWindowManager::setRedDots(RedDotService& dots)
 {
     m_redDots = &dots;
@@ -259,6 +268,7 @@ void MainWindowManager::resetForTests()
     m_roomKit = ownRoomPageKit();
     m_play = nullptr;
     m_games = nullptr;
+    m_skins = nullptr;
 }
 
 void MainWindowManager::showToast(const QString& text)
@@ -355,6 +365,7 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         ChatRoomViewModel* opened = m_rooms->open(m_connection, playStatus());
         opened->setRedDots(m_redDots);
         opened->setGames(m_games);
+        opened->setSkins(&skins());
         m_room = m_roomKit.create(room, parent);
         return m_room ? m_room->pageWidget() : nullptr;
     });
@@ -414,7 +425,7 @@ bool MainWindowManager::SwitchToAgent(const QString& agentId, QString* reason)
 void MainWindowManager::ApplyAgentSwitch(const QString& agentId, const ChatRoomInfo& room)
 {
     UserConfig::setCurrentAgentId(agentId);
-    botskin::DailySkinManager::instance().setContext(UserSession::instance().userId(), agentId);
+    skins().setContext(UserSession::instance().userId(), agentId);
     if (UserConfig::isSkinDesktopSyncEnabled()) {
         const QString roomAgent = QString::fromStdString(room.agent_id());
         botskin::SkinItem skin = botskin::loadCurrentSkin(roomAgent);
@@ -422,7 +433,7 @@ void MainWindowManager::ApplyAgentSwitch(const QString& agentId, const ChatRoomI
         skin.image = botskin::skinImageOf(skin);
         if (skin.video.isEmpty() && skin.image.isEmpty())
             std::tie(skin.video, skin.image) = botskin::resolveAgentBackgroundMedia(roomAgent);
-        botskin::DailySkinManager::instance().applyDesktopWallpaper(skin, [](bool, const QString&) {
+        skins().applyDesktopWallpaper(skin, [](bool, const QString&) {
             writeLog(LogInfo, kTag, "换角色同步更新桌面壁纸完成");
         });
     }

@@ -22,6 +22,9 @@ namespace lumiaro {
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace botskin {
+class DailySkinManager;
+}
 namespace game {
 class GameListManager;
 }
@@ -58,6 +61,11 @@ public:
     /// the first room opens. They outlive the navigator's rooms. Without them a room reads a list
     /// of its own.
     void setGames(game::GameListManager& games) { m_games = &games; }
+    /// The skins of the user's characters that each room gives its pages and a switch of
+    /// character sets to; app/ hands them down at start-up, before the first room opens. They
+    /// outlive the navigator's rooms. Without them the navigator keeps skins of its own.
+    void setSkins(botskin::DailySkinManager& skins) { m_skins = &skins; }
+    botskin::DailySkinManager& skins() const;
     /// The unread markers that each room and its page show; app/ hands them down at start-up,
     /// before the first room opens. They outlive the navigator's rooms.
     void setRedDots(RedDotService& dots);
@@ -71,8 +79,8 @@ public:
     /// Before the application object goes: nothing of the window may outlive it.
     void shutdown();
     /// As in a new process: the window torn down, the program's own room pages back in place of
-    /// any that `setRoomPageKit` gave, no play record or games handed, and a host window may be
-    /// made again after `shutdown`. For tests that run several cases in one process.
+    /// any that `setRoomPageKit` gave, no play record, games or skins handed, and a host window may
+    /// be made again after `shutdown`. For tests that run several cases in one process.
     void resetForTests();
 
     /// The analytics session of a page; empty without a host window.
@@ -176,6 +184,8 @@ private:
     QPointer<MainConnection> m_connection;
     buddy::BuddyPlayStatus* m_play = nullptr;
     game::GameListManager* m_games = nullptr;
+    botskin::DailySkinManager* m_skins = nullptr;
+    mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
     QPointer<RedDotService> m_redDots;
     mutable std::unique_ptr<buddy::BuddyPlayStatus> m_ownPlay;
     QPointer<QWidget> m_chatPage;

@@ -35,7 +35,8 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
     CommerceService service(play);
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, login);
+    lumiaro::botskin::DailySkinManager skins;
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
     signIn();
     CommerceService* commerce = &service;
     emit login.sessionEstablished();
@@ -60,7 +61,8 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
     CommerceService service(play);
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, login);
+    lumiaro::botskin::DailySkinManager skins;
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
     signIn();
     auto fetchesForAgent = [&] {
         int count = 0;
@@ -68,7 +70,6 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
             count += fetch.as<GetAgentSkinListReq>().agent_id() == kSkinAgent ? 1 : 0;
         return count;
     };
-    auto& skins = lumiaro::botskin::DailySkinManager::instance();
     skins.setContext({}, {});
     skins.setContext(userId(), QString::fromLatin1(kSkinAgent));
     ASSERT_TRUE(test::waitUntil([&] { return fetchesForAgent() == 1; }));
@@ -89,7 +90,7 @@ protected:
     void SetUp() override
     {
         lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), *CommerceService::instance(),
-                              login);
+                              skins, login);
         signIn();
         host = lumiaro::MainWindowManager::instance().ensureHostWindow();
         ASSERT_TRUE(host);
@@ -105,6 +106,7 @@ protected:
 
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
+    lumiaro::botskin::DailySkinManager skins;
     lumiaro::MainWindow* host = nullptr;
 };
 

@@ -24,6 +24,7 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
+#include "pet/skin/DailySkinManager.h"
 #include "pet/views/MainPetPanel.h"
 #include "pet/views/PetSwitchCard.h"
 #include "proto/commerce_proxy.pb.h"
@@ -109,7 +110,7 @@ protected:
     FloatLink()
     {
         lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), *CommerceService::instance(),
-                              login);
+                              skins, login);
         signIn();
         emit login.sessionEstablished();
         server.waitForSocket("commerce");
@@ -121,7 +122,7 @@ protected:
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
         coordinator = lumiaro::linkFloatWindow(&owner, lumiaro::MainWindowManager::instance(),
-                                               session, sync, login);
+                                               session, keys, sync, login);
     }
     ~FloatLink() override
     {
@@ -145,12 +146,14 @@ protected:
     }
 
     /// The play session's record, which the navigator's rooms read too.
+    lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     RedDotService redDots;
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
+    lumiaro::HotkeyManager keys;
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;
@@ -204,10 +207,10 @@ TEST_F(FloatLink, TheCallKeyWaitsWhileTheRoomsOwnPushToTalkRecords)
     ASSERT_TRUE(capture);
     page->startTalkCapture();
     ASSERT_TRUE(QTest::qWaitFor([&] { return capture->isCapturing(); }, kWaitMs));
-    emit lumiaro::HotkeyManager::instance().voiceCallHotkeyTriggered();
+    emit keys.voiceCallHotkeyTriggered();
     EXPECT_FALSE(coordinator->ball()->model()->callActive());
     ASSERT_TRUE(ToastWidget::current());
-    EXPECT_EQ(ToastWidget::current()->text(), lumiaro::FloatHotkeyCoordinator::refusalText());
+    EXPECT_EQ(ToastWidget::current()->text(), lumiaro::FloatHotkeyCoordinator::refusalText(keys));
     page->stopTalkCapture();
 }
 

@@ -1,4 +1,5 @@
 #include "app/links/SettingsLink.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
@@ -17,9 +18,10 @@ TEST(PlayPermissionLink, AScreenPermissionRevokedInTheSettingsEndsThePlayOfARunn
 {
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
+    lumiaro::HotkeyManager keys;
     QObject app;
     auto* events = new PlaySession(play, games, &app);
-    lumiaro::linkSettings(app, lumiaro::MainWindowManager::instance(), {.session = events});
+    lumiaro::linkSettings(app, lumiaro::MainWindowManager::instance(), keys, {.session = events});
     play.beginSession(QStringLiteral("12"));
     play.SetPlaying(true);
     QSignalSpy stopped(events, &PlaySession::processStopped);

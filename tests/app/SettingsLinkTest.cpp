@@ -5,6 +5,7 @@
 #include "app/links/SettingsLink.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "core/config/UserConfig.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "mainwindow/MainWindowManager.h"
 #include "proto/e_proxy.pb.h"
 #include "settings/sync/SettingsSyncService.h"
@@ -24,9 +25,10 @@ protected:
     void SetUp() override
     {
         signIn();
-        lumiaro::linkSettings(app, lumiaro::MainWindowManager::instance(), {.sync = &sync});
+        lumiaro::linkSettings(app, lumiaro::MainWindowManager::instance(), keys, {.sync = &sync});
     }
 
+    lumiaro::HotkeyManager keys;
     QObject app;
     SettingsSyncService sync;
 };

@@ -131,7 +131,7 @@ TEST_F(GlobalVolume, AnOverrideEndsWithItsOwnerAndIsNotSeenByAnotherUser)
 
 TEST(CallModeVolume, EveryCallBeginsSwitchedOnAtEighty)
 {
-    CallModeVolumeService& service = CallModeVolumeService::instance();
+    CallModeVolumeService service;
     QList<QString> order;
     QObject context;
     QObject::connect(&service, &CallModeVolumeService::enabledChanged, &context,

@@ -140,6 +140,65 @@ TEST_F(Membership, CachedCardsShowAtOnceAndTheFreshOnesReplaceThem)
     EXPECT_EQ(page->vipCard()->planCells().size(), 1);
 }
 
+/// Whether the cards showed their plans when a membership page was first painted, and whether
+/// `host` has been painted since.
+class FirstPagePaint : public QObject {
+public:
+    explicit FirstPagePaint(const QWidget* host)
+        : m_host(host)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~FirstPagePaint() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        hostPainted = hostPainted || receiver == m_host;
+        auto* page = qobject_cast<MembershipWindow*>(receiver);
+        if (page && !pagePainted) {
+            pagePainted = true;
+            withPlans = page->vipCard() && !page->vipCard()->planCells().isEmpty()
+                        && page->cardsContainer()->isVisible();
+        }
+        return false;
+    }
+
+    bool hostPainted = false;
+    bool pagePainted = false;
+    bool withPlans = false;
+
+private:
+    const QWidget* m_host;
+};
+
+TEST_F(Membership, ACachedPagePaintsWithItsPlansAndTakesClicksOnceFresh)
+{
+    MembershipWindow* page = openPage();
+    ASSERT_TRUE(test::waitUntil([&] { return settled(page) && page->vipCard(); }));
+    FirstPagePaint paint(&host);
+    delete page;
+    // The next page opens on a window with no repaint of its own still to come.
+    ASSERT_TRUE(test::waitUntil([&] { return paint.hostPainted; }));
+
+    holdNext("GetGoods");
+    page = openPage();
+    ASSERT_TRUE(test::waitUntil([&] { return paint.pagePainted; }));
+    EXPECT_TRUE(paint.withPlans);
+    server.waitFor("GetGoods", 2);
+    server.release();
+    ASSERT_TRUE(test::waitUntil([&] { return settled(page); }));
+
+    // Through the window, as the user clicks: the ended refresh no longer stands in the way.
+    QWidget* second = page->vipCard()->planCells().value(1);
+    ASSERT_TRUE(second);
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {},
+                      second->mapTo(&host, second->rect().center()));
+    EXPECT_EQ(page->vipCard()->selectedIndex(), 1);
+    delete page;
+}
+
 TEST_F(Membership, NothingToShowOffersARetryThatLoadsAfresh)
 {
     answerNext("GetGoods", e_commerce_proxy::GetGoodsRsp());

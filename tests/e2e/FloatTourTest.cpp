@@ -4,6 +4,7 @@
 #include "core/config/UserConfig.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
 #include "float/tray/TrayController.h"
@@ -102,9 +103,10 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
+    lumiaro::HotkeyManager keys;
     QObject owner;
     lumiaro::FloatWindowCoordinator* coordinator =
-        lumiaro::linkFloatWindow(&owner, lumiaro::MainWindowManager::instance(), session,
+        lumiaro::linkFloatWindow(&owner, lumiaro::MainWindowManager::instance(), session, keys,
                                  test::programSettingsSync(), test::programLogin());
     VyrPopupBall* ball = coordinator->ball();
     ASSERT_TRUE(ball);

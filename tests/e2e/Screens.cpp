@@ -129,7 +129,8 @@ bool passTheNoviceTutorial(RealPointer& pointer, const QString& shotName)
 }
 
 ShownChatPage::ShownChatPage(const QString& agentId, QSize size,
-                             lumiaro::game::GameListManager* games)
+                             lumiaro::game::GameListManager* games,
+                             lumiaro::botskin::DailySkinManager* skins)
 {
     window.setWindowFlag(Qt::FramelessWindowHint);
     window.setGeometry(QRect(QPoint(0, 0), size));
@@ -139,6 +140,7 @@ ShownChatPage::ShownChatPage(const QString& agentId, QSize size,
     room.set_agent_id(agentId.toStdString());
     viewModel.setRedDots(&test::programRedDots());
     viewModel.setGames(games);
+    viewModel.setSkins(skins);
     page = new lumiaro::ChatMainPage(room, &viewModel, &window);
     layout->addWidget(page);
     window.show();

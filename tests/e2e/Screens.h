@@ -14,6 +14,9 @@ class RealPointer;
 
 namespace lumiaro {
 class ChatMainPage;
+namespace botskin {
+class DailySkinManager;
+}
 namespace game {
 class GameListManager;
 }
@@ -55,10 +58,12 @@ bool passTheNoviceTutorial(RealPointer& pointer, const QString& shotName = {});
 
 /// The chat page of `agentId` over a room and a main connection of its own, filling a frameless
 /// window of `size` at the screen's top left, shown. Its games card and play area list `games`
-/// when given, else a list of the room's own.
+/// when given, else a list of the room's own; its skins are `skins` when given, else the room's
+/// own.
 struct ShownChatPage {
     ShownChatPage(const QString& agentId, QSize size,
-                  lumiaro::game::GameListManager* games = nullptr);
+                  lumiaro::game::GameListManager* games = nullptr,
+                  lumiaro::botskin::DailySkinManager* skins = nullptr);
 
     MainConnection connection;
     /// The play session's record that the room and its page read.

@@ -45,9 +45,10 @@ TEST(TourOfSkins, TheWardrobeInEachCardStateAndTheRoomInASkin)
     ASSERT_TRUE(test::signIn(server).first);
     // The newcomer's tutorial mask belongs to the main tour.
     ASSERT_TRUE(UserConfig::setNoviceTutorialShown());
-    DailySkinManager::instance().setContext(UserSession::instance().userId(), kLin);
+    DailySkinManager skins;
+    skins.setContext(UserSession::instance().userId(), kLin);
 
-    tour::ShownChatPage shown(kLin, QSize(1600, 900));
+    tour::ShownChatPage shown(kLin, QSize(1600, 900), nullptr, &skins);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
     lumiaro::ChatMainPage* page = shown.page;
 
@@ -91,6 +92,6 @@ TEST(TourOfSkins, TheWardrobeInEachCardStateAndTheRoomInASkin)
     keep("25-room-in-a-skin");
 
     delete page;
-    DailySkinManager::instance().setContext({}, {});
+    skins.setContext({}, {});
     UserSession::instance().logout();
 }

@@ -112,8 +112,10 @@ protected:
         test::startProgramSession(QStringLiteral("d-tour"));
         // As in the program: the skins follow the session, so that the room shows the skin a
         // newcomer really gets, not the character's materials alone.
-        static const bool skinsLinked = (lumiaro::linkSkins(test::programLogin()), true);
+        static auto* skins = new lumiaro::botskin::DailySkinManager;
+        static const bool skinsLinked = (lumiaro::linkSkins(*skins, test::programLogin()), true);
         (void)skinsLinked;
+        MainWindowManager::instance().setSkins(*skins);
     }
 
     ~Tour() override { MainWindowManager::instance().shutdown(); }
@@ -255,9 +257,8 @@ void Tour::chatInTheRoom()
     ASSERT_TRUE(
         test::waitUntil([&] { return finishedReply(room).has_value(); }, std::chrono::seconds(30)));
     // The newcomer's first skin is the character's default one, applied once its list came.
-    ASSERT_TRUE(test::waitUntil([] {
-        return !lumiaro::botskin::DailySkinManager::instance().currentSkin().id().isEmpty();
-    }));
+    ASSERT_TRUE(test::waitUntil(
+        [] { return !MainWindowManager::instance().skins().currentSkin().id().isEmpty(); }));
     keep(frontWindow(), "08-room-reply");
 
     // The message menu opens with a right click over the character's bubble.

@@ -56,6 +56,7 @@ struct OwnPlay {
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
+    lumiaro::HotkeyManager keys;
 };
 using lumiaro::HotkeyManager;
 
@@ -70,7 +71,8 @@ protected:
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
-    FloatWindowCoordinator coordinator{{}, session, nullptr};
+    HotkeyManager keys;
+    FloatWindowCoordinator coordinator{{}, session, keys, nullptr};
     VyrPopupBall* ball = coordinator.ball();
 };
 
@@ -123,7 +125,7 @@ TEST(CoordinatorHost, OpeningTheHostSaysWhetherAHostWindowExistsOrTheSessionResu
         lumiaro::FloatWindowHostCallbacks callbacks;
         callbacks.hasHostWindow = [host] { return host; };
         OwnPlay own;
-        FloatWindowCoordinator coordinator(std::move(callbacks), own.session, nullptr);
+        FloatWindowCoordinator coordinator(std::move(callbacks), own.session, own.keys, nullptr);
         QSignalSpy requests(&coordinator, &FloatWindowCoordinator::openMainWindowRequested);
         testing_support::LogCapture log;
         ASSERT_TRUE(coordinator.ball());
@@ -180,7 +182,6 @@ TEST_F(Coordinator, WhatIsTypedIntoTheBallGoesToTheRoomAndItsRepliesShowThere)
 
 TEST_F(Coordinator, CallKeyWaitsForPushToTalkToEndButAlwaysEndsACall)
 {
-    HotkeyManager& keys = HotkeyManager::instance();
     QSignalSpy hangups(ball, &VyrPopupBall::hangupButtonClicked);
     emit ball->pressVoicePressed();
     emit keys.voiceCallHotkeyTriggered();
@@ -240,7 +241,6 @@ TEST_F(Coordinator, PushToTalksSilenceAndTheEndOfSpeechAreTimedPrecisely)
 
 TEST_F(Coordinator, PushToTalkHotkeyReachesTheBall)
 {
-    HotkeyManager& keys = HotkeyManager::instance();
     QSignalSpy pressed(ball, &VyrPopupBall::pressVoicePressed);
     QSignalSpy released(ball, &VyrPopupBall::pressVoiceReleased);
     QSignalSpy plays(ball, &VyrPopupBall::playToggleByHotkey);
@@ -268,7 +268,7 @@ TEST_F(Coordinator, PlaySessionShowsTheBallDockedAndWatchesTheGamesTalkKeys)
     EXPECT_TRUE(ball->isVisible());
     EXPECT_TRUE(ball->model()->minimized());
     EXPECT_TRUE(ball->model()->gameRunning());
-    EXPECT_EQ(HotkeyManager::instance().watchedCount(), 1);
+    EXPECT_EQ(keys.watchedCount(), 1);
     // Docking for play is not the user's choice, and is not kept as one.
     EXPECT_FALSE(UserConfig::isFloatWindowMinimized());
 
@@ -276,7 +276,7 @@ TEST_F(Coordinator, PlaySessionShowsTheBallDockedAndWatchesTheGamesTalkKeys)
     EXPECT_FALSE(ball->isVisible());
     EXPECT_FALSE(ball->model()->minimized());
     EXPECT_FALSE(ball->model()->gameRunning());
-    EXPECT_EQ(HotkeyManager::instance().watchedCount(), 0);
+    EXPECT_EQ(keys.watchedCount(), 0);
 }
 
 }
@@ -285,7 +285,6 @@ namespace {
 
 TEST_F(Coordinator, GamesTalkKeyMutesTheCompanionWhileHeldUnlessTheUserHadMuted)
 {
-    HotkeyManager& keys = HotkeyManager::instance();
     play.beginSession(QStringLiteral("game-5"));
     play.SetPlaying(true);
     emit keys.gameMicKeyPressed(QStringLiteral("game-4"));
@@ -314,7 +313,7 @@ TEST(CoordinatorPlacement, CharacterStarts120FromTheLeftAnd121AboveTheBottomInEa
         UserConfig::setUserId(QStringLiteral("placement-user"));
         UserConfig::setPetStyle(style);
         OwnPlay own;
-        FloatWindowCoordinator coordinator({}, own.session, nullptr);
+        FloatWindowCoordinator coordinator({}, own.session, own.keys, nullptr);
         VyrPopupBall* ball = coordinator.ball();
         const QWidget* content = ball->expandedAvatarContentWidget();
         const QRect shown(content->mapTo(ball, QPoint()) + ball->pos(), content->size());
@@ -495,9 +494,9 @@ TEST_F(Coordinator, EveryMuteReachesTheMiniMenusMicrophone)
     play.beginSession(QStringLiteral("game-6"));
     play.SetPlaying(true);
     coordinator.SetMicMuted(false);
-    emit HotkeyManager::instance().gameMicKeyPressed(QStringLiteral("game-6"));
+    emit keys.gameMicKeyPressed(QStringLiteral("game-6"));
     EXPECT_TRUE(menu->micMuted());
-    emit HotkeyManager::instance().gameMicKeyReleased(QStringLiteral("game-6"));
+    emit keys.gameMicKeyReleased(QStringLiteral("game-6"));
     EXPECT_FALSE(menu->micMuted());
     play.StopPlaying();
 }
@@ -586,7 +585,7 @@ protected:
         for (QWidget* window : QApplication::topLevelWidgets())
             window->hide();
         coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                               session, nullptr);
+                                                               session, keys, nullptr);
         coordinator->whenBallBuilt(coordinator.get(), [this](VyrPopupBall* ball) {
             ++early_waiters;
             early_ball = ball;
@@ -612,6 +611,7 @@ protected:
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
+    HotkeyManager keys;
     QWidget page;
     std::unique_ptr<FloatWindowCoordinator> coordinator;
     std::unique_ptr<QSignalSpy> builds;
@@ -642,10 +642,10 @@ TEST_F(BuiltLater, TheHiddenBallAndItsMenuComeAfterTheFirstPageWithTheHotkeysRea
 
     // The keys and the menu's microphone reach what was built.
     QSignalSpy pressed(ball, &VyrPopupBall::pressVoicePressed);
-    emit HotkeyManager::instance().pressVoiceHotkeyPressed();
+    emit keys.pressVoiceHotkeyPressed();
     EXPECT_EQ(pressed.count(), 1);
     EXPECT_TRUE(coordinator->hotkeys()->pressTalkActive());
-    emit HotkeyManager::instance().pressVoiceHotkeyReleased();
+    emit keys.pressVoiceHotkeyReleased();
     coordinator->SetMicMuted(true);
     EXPECT_TRUE(coordinator->miniMenu()->viewModel()->micMuted());
 
@@ -670,7 +670,7 @@ TEST_F(BuiltLater, APlayLaunchUnderWayBeforeTheBuildLeavesTheMenusPlayButtonPend
 
     // A launch that was over before the build leaves nothing behind.
     coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                           session, nullptr);
+                                                           session, keys, nullptr);
     emit play.playLaunchStateChanged(true);
     emit play.playLaunchStateChanged(false);
     ASSERT_TRUE(coordinator->ball());
@@ -682,7 +682,7 @@ TEST_F(BuiltLater, TheStartsNotSignedInLineIsWrittenAsTheCoordinatorStartsNotAsT
     const std::string line = "— 未登录, 暂不展示悬浮窗";
     testing_support::LogCapture log;
     coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                           session, nullptr);
+                                                           session, keys, nullptr);
     EXPECT_EQ(log.count(line), 1);
     coordinator->ShowFloatWindowAfterLogin();
     ASSERT_TRUE(coordinator->ball());
@@ -708,15 +708,14 @@ TEST_F(BuiltLater, WhatNeedsTheBallEarlierBuildsItThenAndOnlyOnce)
              c.ShowFloatWindowAfterLogin();
          },
          true},
-        {"hotkey",
-         [](FloatWindowCoordinator&) { emit HotkeyManager::instance().voiceCallHotkeyTriggered(); },
+        {"hotkey", [this](FloatWindowCoordinator&) { emit keys.voiceCallHotkeyTriggered(); },
          false},
     };
     for (const Case& wanted : cases) {
         SCOPED_TRACE(wanted.name);
         UserConfig::setFloatWindowVisible(false);
         coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                               session, nullptr);
+                                                               session, keys, nullptr);
         int waiters = 0;
         coordinator->whenBallBuilt(coordinator.get(), [&](VyrPopupBall*) { ++waiters; });
         QSignalSpy built(coordinator.get(), &FloatWindowCoordinator::ballBuilt);

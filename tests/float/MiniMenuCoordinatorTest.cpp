@@ -6,6 +6,7 @@
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
+#include "float/menu/MiniMenuPopups.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
@@ -58,6 +59,8 @@ protected:
         const QRect g = QGuiApplication::primaryScreen()->geometry();
         return {g.left() + 16, g.top() + (g.height() - 33) / 2 - 80};
     }
+
+    lumiaro::HotkeyManager keys;
 };
 
 TEST_F(MiniMenuCoordinator, PlacesTheStandaloneBarAtItsStoredSpotOrTheDefault)
@@ -93,7 +96,7 @@ TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
     VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
-    FloatMiniMenuCoordinator coordinator(&ball, play, games, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, nullptr);
     ASSERT_TRUE(ball.embeddedMiniMenu());
     EXPECT_TRUE(ball.embeddedMiniMenu()->embedded());
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
@@ -115,7 +118,7 @@ TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
-    FloatMiniMenuCoordinator coordinator(&ball, play, games, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     EXPECT_FALSE(coordinator.miniMenu()->isVisible());
     QSignalSpy hangup(&ball, &VyrPopupBall::hangupButtonClicked);
@@ -141,7 +144,7 @@ TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
-    FloatMiniMenuCoordinator coordinator(&ball, play, games, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
     // The page's call, whose state reaches the ball as the float window passes it on.
@@ -153,7 +156,6 @@ TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
                                  page = active;
                                  ball.setCallActive(active);
                              }});
-    auto& keys = lumiaro::HotkeyManager::instance();
     const QKeySequence talkKey = keys.binding(lumiaro::HotkeyId::PressVoice);
     keys.SetBinding(lumiaro::HotkeyId::PressVoice, QKeySequence(Qt::Key_F8));
 
@@ -184,7 +186,7 @@ TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
-    FloatMiniMenuCoordinator coordinator(&ball, play, games, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
     ball.model()->setVoiceChangerActive(true);
@@ -205,12 +207,30 @@ TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
     EXPECT_FALSE(ball.model()->voiceChangerActive());
 }
 
+TEST_F(MiniMenuCoordinator, TheDialogModesNameTheKeysBoundNowOrTheDefaultOnes)
+{
+    lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
+    lumiaro::game::GameListManager games;
+    VyrPopupBall ball{play};
+    keys.SetBinding(lumiaro::HotkeyId::VoiceCall, QKeySequence(Qt::Key_F7));
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, nullptr);
+    DialogModePopup modes(coordinator.viewModel());
+    EXPECT_EQ(modes.voiceCallText(), QStringLiteral("F7"));
+    EXPECT_EQ(modes.pressTalkText(), QStringLiteral("F11"));
+
+    // A key bound or unbound later is named at once.
+    keys.SetBinding(lumiaro::HotkeyId::PressVoice, QKeySequence(Qt::Key_F8));
+    EXPECT_EQ(modes.pressTalkText(), QStringLiteral("F8"));
+    keys.SetBinding(lumiaro::HotkeyId::VoiceCall, QKeySequence());
+    EXPECT_EQ(modes.voiceCallText(), QStringLiteral("F10"));
+}
+
 TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
-    lumiaro::FloatWindowCoordinator floating({}, session, nullptr);
+    lumiaro::FloatWindowCoordinator floating({}, session, keys, nullptr);
     FloatMiniMenuCoordinator* menu = floating.miniMenu();
     ASSERT_TRUE(menu);
     VyrPopupBall* ball = floating.ball();

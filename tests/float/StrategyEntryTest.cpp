@@ -3,6 +3,7 @@
 #include "float/FloatMiniMenuCoordinator.h"
 #include "float/StrategyMediaEntry.h"
 #include "float/ball/VyrPopupBall.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
@@ -88,7 +89,8 @@ protected:
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager& games = menuGames();
     VyrPopupBall ball{play};
-    FloatMiniMenuCoordinator coordinator{&ball, play, games, nullptr};
+    lumiaro::HotkeyManager keys;
+    FloatMiniMenuCoordinator coordinator{&ball, play, games, keys, nullptr};
     StrategyMediaEntry* entry = nullptr;
 };
 

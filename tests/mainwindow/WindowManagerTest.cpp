@@ -89,6 +89,8 @@ protected:
 
     TestRoom* room() const { return dynamic_cast<TestRoom*>(manager.roomPage()); }
 
+    /// Outlives the pages that the navigator opens in a case.
+    lumiaro::botskin::DailySkinManager skins;
     MainWindowManager& manager = MainWindowManager::instance();
     /// The play session's record that the navigator's rooms read in this case.
     lumiaro::buddy::BuddyPlayStatus play;
@@ -513,7 +515,7 @@ TEST_F(WindowManager, SwitchingCharacterTakesTheDesktopWallpaperAlongWhenItIsSyn
 {
     test::startLogging();
     UserConfig::setUserId(QStringLiteral("wallpaper-user"));
-    auto& skins = lumiaro::botskin::DailySkinManager::instance();
+    manager.setSkins(skins);
     QStringList applied;
     skins.setWallpaperApplier([&](const lumiaro::botskin::SkinItem& item,
                                   lumiaro::botskin::DailySkinManager::WallpaperDone done) {

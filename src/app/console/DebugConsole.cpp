@@ -165,7 +165,7 @@ void refreshSkin(ChatMainPage* page, const QUrlQuery& query)
         seconds = kDefaultSkinSeconds;
     if (seconds < 1 || seconds > kMaxSkinSeconds)
         seconds = kDefaultSkinSeconds;
-    botskin::DailySkinManager::instance().debugRefreshDailyRandom(seconds);
+    page->viewModel()->skins().debugRefreshDailyRandom(seconds);
     toast(page, QStringLiteral("非订阅随机皮肤将在 %1 秒后刷新(灵感皮肤不受影响)").arg(seconds));
 }
 

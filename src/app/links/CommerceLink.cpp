@@ -35,7 +35,8 @@ QWidget* showMembershipPage(MainWindowManager& manager, int fromId)
 
 }
 
-void linkCommerce(MainWindowManager& windows, CommerceService& service, LoginCoordinator& login)
+void linkCommerce(MainWindowManager& windows, CommerceService& service,
+                  botskin::DailySkinManager& skins, LoginCoordinator& login)
 {
     CommerceService* commerce = &service;
     commerce->setPageSessionSource(
@@ -61,7 +62,6 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, LoginCoo
     MembershipPageHost::install(std::move(host));
 
     // The daily skin of a user without a membership follows the wallet's last state.
-    botskin::DailySkinManager& skins = botskin::DailySkinManager::instance();
     skins.setMembershipSource([commerce = QPointer<CommerceService>(commerce)] {
         return commerce && commerce->hasPrivilegeInfos() && commerce->privilegeInfos().isVip;
     });

@@ -78,8 +78,8 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
 }
 
 FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
-                                        PlaySession& session, SettingsSyncService& sync,
-                                        LoginCoordinator& login)
+                                        PlaySession& session, HotkeyManager& keys,
+                                        SettingsSyncService& sync, LoginCoordinator& login)
 {
     FloatWindowHostCallbacks callbacks;
     callbacks.resumeSession = [login = QPointer(&login)] {
@@ -104,7 +104,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
         if (guarded)
             guarded->pushFloatingMode(visible);
     };
-    auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), session, owner);
+    auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), session, keys, owner);
     linkDesktopNotifications(windows);
     // The play reports name the room on show.
     coordinator->analytics()->setRoomSource(
@@ -156,7 +156,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
                      });
 
     QObject::connect(&windows, &MainWindowManager::hotkeysStartRequested, coordinator,
-                     [] { HotkeyManager::instance().Start(); });
+                     [&keys] { keys.Start(); });
     QObject::connect(
         &windows, &MainWindowManager::floatWindowShowRequested, coordinator,
         [coordinator] { coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch")); });
@@ -180,16 +180,16 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
     QObject::connect(&windows, &MainWindowManager::mainWindowDestroyed, coordinator,
                      &FloatWindowCoordinator::onMainWindowDestroyed);
     QObject::connect(&windows, &MainWindowManager::hotkeysStopRequested, coordinator,
-                     [] { HotkeyManager::instance().Stop(); });
+                     [&keys] { keys.Stop(); });
     QObject::connect(coordinator, &FloatWindowCoordinator::openMainWindowRequested, owner,
                      [](int trigger) {
                          if (VyrApp* app = VyrApp::instance())
                              app->activateMainWindow(trigger);
                      });
     // The room's call button and the hotkeys share one rule: no call while press-to-talk is held.
-    CurrentTypeButton::setCallBlocker([] {
-        return HotkeyManager::instance().isPressVoiceHeld() ? FloatHotkeyCoordinator::refusalText()
-                                                            : QString();
+    CurrentTypeButton::setCallBlocker([keys = QPointer(&keys)] {
+        return keys && keys->isPressVoiceHeld() ? FloatHotkeyCoordinator::refusalText(*keys)
+                                                : QString();
     });
     // Closing the host window only hides it while the ball shows: a double click on the ball
     // brings it back.

@@ -6,16 +6,17 @@ class SettingsSyncService;
 namespace lumiaro {
 
 class FloatWindowCoordinator;
+class HotkeyManager;
 class LoginCoordinator;
 class MainWindowManager;
 class PlaySession;
 
 /// Creates the float window's coordinator, owned by `owner`, and ties it to the host window's
 /// navigator `windows`, the room of the character on show, the play session `session`, the
-/// desktop-wide hotkeys, the settings' uploads `sync` and the login flow `login`, which outlive it.
-/// Once at start-up.
+/// desktop-wide hotkeys `keys`, the settings' uploads `sync` and the login flow `login`, which
+/// outlive it. Once at start-up.
 FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
-                                        PlaySession& session, SettingsSyncService& sync,
-                                        LoginCoordinator& login);
+                                        PlaySession& session, HotkeyManager& keys,
+                                        SettingsSyncService& sync, LoginCoordinator& login);
 
 }

@@ -71,30 +71,41 @@ void linkVoiceVolume(QObject& app, SettingsSyncService& service)
     });
 }
 
-QKeySequence hotkeyBinding(HotkeyId id)
+QKeySequence hotkeyBinding(const HotkeyManager* hotkeys, HotkeyId id)
 {
-    HotkeyManager& hotkeys = HotkeyManager::instance();
     // Before the room starts the desktop keys, the stored keys are the ones that will be bound.
-    return hotkeys.isStarted() ? hotkeys.binding(id) : UserConfig::getShortcut(id);
+    return hotkeys && hotkeys->isStarted() ? hotkeys->binding(id) : UserConfig::getShortcut(id);
 }
 
 }
 
-void linkSettings(QObject& app, MainWindowManager& windows, const SettingsLinks& links)
+void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
+                  const SettingsLinks& links)
 {
     auto& host = settings::SettingsHost::instance();
+    // The hooks outlive no hotkeys: each asks whether they are still there.
+    const QPointer<HotkeyManager> hotkeys(&keys);
     settings::SettingsHost::Hooks hooks{
-        .hotkeyBinding = hotkeyBinding,
+        .hotkeyBinding = [hotkeys](HotkeyId id) { return hotkeyBinding(hotkeys, id); },
         .setHotkeyBinding =
-            [](HotkeyId id, const QKeySequence& sequence) {
-                return HotkeyManager::instance().SetBinding(id, sequence);
+            [hotkeys](HotkeyId id, const QKeySequence& sequence) {
+                return hotkeys && hotkeys->SetBinding(id, sequence);
             },
-        .suspendHotkeys = [] { HotkeyManager::instance().SuspendAll(); },
-        .resumeHotkeys = [] { HotkeyManager::instance().ResumeAll(); },
-        .watchedMicKeyGame = [] { return HotkeyManager::instance().watchedGameId(); },
+        .suspendHotkeys =
+            [hotkeys] {
+                if (hotkeys)
+                    hotkeys->SuspendAll();
+            },
+        .resumeHotkeys =
+            [hotkeys] {
+                if (hotkeys)
+                    hotkeys->ResumeAll();
+            },
+        .watchedMicKeyGame = [hotkeys] { return hotkeys ? hotkeys->watchedGameId() : QString(); },
         .watchMicKeys =
-            [](const QString& gameId, const QList<GameMicKey>& keys) {
-                HotkeyManager::instance().WatchGameMicKeys(gameId, keys);
+            [hotkeys](const QString& gameId, const QList<GameMicKey>& micKeys) {
+                if (hotkeys)
+                    hotkeys->WatchGameMicKeys(gameId, micKeys);
             },
         .applyFloatWindowVisible = {},
         .autoGameModeChanged = [&windows](bool enabled) { followAutoGameMode(windows, enabled); },

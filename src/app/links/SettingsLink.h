@@ -6,6 +6,7 @@ class SettingsSyncService;
 namespace lumiaro {
 
 class FloatWindowCoordinator;
+class HotkeyManager;
 class LoginCoordinator;
 class MainWindowManager;
 class PlaySession;
@@ -29,7 +30,8 @@ struct SettingsLinks {
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the
 /// chat page's play flow, the logout; and opens them from the permission guide.
 /// `windows` is the navigator whose chat page's play flow and page sessions the settings reach;
-/// it outlives them.
-void linkSettings(QObject& app, MainWindowManager& windows, const SettingsLinks& links = {});
+/// it outlives them. `keys`, the desktop hotkeys the settings bind, outlive the settings.
+void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
+                  const SettingsLinks& links = {});
 
 }

@@ -2,15 +2,16 @@
 
 #include "core/config/UserConfig.h"
 #include "login/LoginCoordinator.h"
+#include "mainwindow/MainWindowManager.h"
 #include "pet/skin/DailySkinManager.h"
 #include "pet/wallpaper/DesktopWallpaperService.h"
 #include "pet/wallpaper/WallpaperSkin.h"
 
 namespace lumiaro {
 
-void linkSkins(LoginCoordinator& login)
+void linkSkins(botskin::DailySkinManager& skins, LoginCoordinator& login)
 {
-    auto& skins = botskin::DailySkinManager::instance();
+    MainWindowManager::instance().setSkins(skins);
     // The skin in effect becomes the desktop's wallpaper through the wallpaper service.
     skins.setWallpaperApplier(
         [](const botskin::SkinItem& item, botskin::DailySkinManager::WallpaperDone done) {

@@ -3,9 +3,13 @@
 namespace lumiaro {
 
 class LoginCoordinator;
+namespace botskin {
+class DailySkinManager;
+}
 
 /// Gives the daily skin the signed-in user and their character, and forgets them at a logout of
-/// `login`.
-void linkSkins(LoginCoordinator& login);
+/// `login`; the navigator hands `skins` to its rooms. `skins` outlives the login flow's signals it
+/// hears.
+void linkSkins(botskin::DailySkinManager& skins, LoginCoordinator& login);
 
 }

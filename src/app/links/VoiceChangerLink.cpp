@@ -127,12 +127,12 @@ void linkMouthToRooms(MouthSubstituteService* service, MainWindowManager& window
 }
 
 void linkVoiceChanger(VyrApp& app, MainWindowManager& windows, VoiceChanger& changer,
-                      FloatWindowCoordinator& floatWindow, PlaySession& session)
+                      FloatWindowCoordinator& floatWindow, PlaySession& session,
+                      HotkeyManager& keys)
 {
-    VoiceChangerPreview::setStopHotkeyText([] {
-        return HotkeyManager::instance()
-            .binding(HotkeyId::ToggleVoiceChange)
-            .toString(QKeySequence::NativeText);
+    VoiceChangerPreview::setStopHotkeyText([keys = QPointer(&keys)] {
+        return keys ? keys->binding(HotkeyId::ToggleVoiceChange).toString(QKeySequence::NativeText)
+                    : QString();
     });
     followGames(changer, session);
     endVoiceChangeWithChatPages(changer, windows);

@@ -5,6 +5,7 @@ class VyrApp;
 namespace lumiaro {
 
 class FloatWindowCoordinator;
+class HotkeyManager;
 class MainWindowManager;
 class MouthSubstituteService;
 class PlaySession;
@@ -14,9 +15,11 @@ class VoiceChanger;
 /// the rest of the program here: the running game switches the processing, the float ball and its
 /// menu switch both, the chat room feeds the mouth substitute, and "开始变声" without a voice opens
 /// the voice selection page. Its dialogs go over the pages of the navigator `windows`, which
-/// outlives the links.
+/// outlives the links. The preview names the voice changer's key of `keys`, which outlive the
+/// program's windows.
 void linkVoiceChanger(VyrApp& app, MainWindowManager& windows, VoiceChanger& changer,
-                      FloatWindowCoordinator& floatWindow, PlaySession& session);
+                      FloatWindowCoordinator& floatWindow, PlaySession& session,
+                      HotkeyManager& keys);
 
 /// A chat page of `windows` that goes switches `changer` off and clears its voice, as its room's
 /// voice goes with it. Part of `linkVoiceChanger`.

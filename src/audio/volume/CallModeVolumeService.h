@@ -12,7 +12,10 @@ class CallModeVolumeService : public QObject {
 public:
     static constexpr int kCallVolume = 80;
 
+    /// The program's one, until its owner hands it down to every user.
     static CallModeVolumeService& instance();
+
+    CallModeVolumeService() = default;
 
     bool isEnabled() const { return m_enabled; }
     int volume() const { return m_volume; }
@@ -29,8 +32,6 @@ signals:
     void callModeChanged(bool in_call);
 
 private:
-    CallModeVolumeService() = default;
-
     bool m_enabled = true;
     int m_volume = kCallVolume;
     bool m_inCall = false;

@@ -95,8 +95,9 @@ QString pasteablePrefix(const QString& clipboard, int room)
     return clipboard.left(length);
 }
 
-ChatInputFrame::ChatInputFrame(QWidget* parent)
+ChatInputFrame::ChatInputFrame(CallModeVolumeService& callVolume, QWidget* parent)
     : QWidget(parent)
+    , m_callVolume(callVolume)
 {
     setObjectName(QStringLiteral("ChatInputFrame"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -183,7 +184,7 @@ void ChatInputFrame::buildButtons()
     connect(m_talkButton, &TalkButton::shortPressRejected, this,
             &ChatInputFrame::talkShortPressRejected);
 
-    m_speakerAttachGroup = new SpeakerAttachGroup(this);
+    m_speakerAttachGroup = new SpeakerAttachGroup(m_callVolume, this);
     m_hoverHint = new HoverHintBubble(this);
     m_hoverHint->attach(m_speakerAttachGroup->attachButton(), QStringLiteral("上传图片"), {}, false,
                         HoverHintBubble::Alignment::BottomCenter);
@@ -204,7 +205,7 @@ void ChatInputFrame::buildVolumePopup()
             [this](int volume) { onVolumeValue(volume, true); });
     connect(m_volumePopup, &VolumeSliderPopup::dragCancelled, this,
             &ChatInputFrame::endVolumeOverride);
-    connect(&CallModeVolumeService::instance(), &CallModeVolumeService::callModeChanged, this,
+    connect(&m_callVolume, &CallModeVolumeService::callModeChanged, this,
             &ChatInputFrame::hideVolumePopup);
 
     m_volumePollTimer = new QTimer(this);
@@ -446,7 +447,7 @@ bool ChatInputFrame::openVolumePopup()
         m_volumePopup->cancelAutoHide();
         return true;
     }
-    const auto& call = CallModeVolumeService::instance();
+    const auto& call = m_callVolume;
     m_volumePopup->setVolume(call.isInCall() ? call.volume()
                                              : GlobalVolumeService::instance().volume());
     m_volumePopup->showAt(speakerButtonGlobalRect());
@@ -487,11 +488,11 @@ void ChatInputFrame::hideVolumePopup()
 
 void ChatInputFrame::onVolumeDragStarted()
 {
-    m_dragStartedInCallMode = CallModeVolumeService::instance().isInCall();
+    m_dragStartedInCallMode = m_callVolume.isInCall();
     m_dragUserId = currentUserId();
     // Touching the slider always unmutes.
     if (m_dragStartedInCallMode)
-        CallModeVolumeService::instance().setEnabled(true);
+        m_callVolume.setEnabled(true);
     else
         GlobalVolumeService::instance().setSpeakerEnabled(true);
 }
@@ -500,14 +501,14 @@ void ChatInputFrame::onVolumeValue(int volume, bool committed)
 {
     const QString userId = currentUserId();
     const bool stale = m_dragUserId.isEmpty() || m_dragUserId != userId
-                       || CallModeVolumeService::instance().isInCall() != m_dragStartedInCallMode;
+                       || m_callVolume.isInCall() != m_dragStartedInCallMode;
     if (stale) {
         endVolumeOverride();
         m_volumePopup->hide();
         return;
     }
     if (m_dragStartedInCallMode)
-        CallModeVolumeService::instance().setVolume(volume);
+        m_callVolume.setVolume(volume);
     else if (committed)
         GlobalVolumeService::instance().setVolume(volume);
     else if (m_volumePopup && !userId.isEmpty())

@@ -12,6 +12,7 @@ class QTimer;
 class QVBoxLayout;
 
 namespace lumiaro {
+class CallModeVolumeService;
 class ImageThumbnailWidget;
 class SpeakerAttachGroup;
 class VolumeSliderPopup;
@@ -35,7 +36,8 @@ public:
     static constexpr int kCursorRevealMs = 250;
     static constexpr int kVolumePollMs = 50;
 
-    explicit ChatInputFrame(QWidget* parent = nullptr);
+    /// `callVolume` is the call's switch and volume, which must outlive the frame.
+    explicit ChatInputFrame(CallModeVolumeService& callVolume, QWidget* parent = nullptr);
     ~ChatInputFrame() override;
 
     void setScale(double scale);
@@ -98,6 +100,7 @@ private:
     void hideVolumePopup();
     QRect speakerButtonGlobalRect() const;
 
+    CallModeVolumeService& m_callVolume;
     QTextEdit* m_textEdit = nullptr;
     QPushButton* m_sendButton = nullptr;
     TalkButton* m_talkButton = nullptr;

@@ -47,7 +47,8 @@ const int kInputTypeMetaType =
 
 }
 
-ChatInputWidget::ChatInputWidget(const buddy::BuddyPlayStatus& play, QWidget* parent)
+ChatInputWidget::ChatInputWidget(const buddy::BuddyPlayStatus& play,
+                                 CallModeVolumeService& callVolume, QWidget* parent)
     : QWidget(parent)
 {
     Q_UNUSED(kInputTypeMetaType);
@@ -56,7 +57,7 @@ ChatInputWidget::ChatInputWidget(const buddy::BuddyPlayStatus& play, QWidget* pa
     setStyleSheet(StyleSheet::clear("QWidget#ChatInputWidget"));
     resize(kDesignSize);
 
-    m_frame = new chatinput::ChatInputFrame(this);
+    m_frame = new chatinput::ChatInputFrame(callVolume, this);
     m_floatingLayer = new chatinput::ChatInputFloatingLayer(play, this);
 
     m_talkHintLabel = new QLabel(QStringLiteral("松手可送达"), this);

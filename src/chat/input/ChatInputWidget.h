@@ -17,6 +17,8 @@ namespace buddy {
 class BuddyPlayStatus;
 }
 
+class CallModeVolumeService;
+
 /// The whole chat input panel: the input frame, and above it the layer with the call button and
 /// the voice waveform. It switches between typing and a voice call, shows the push-to-talk hint,
 /// and masks itself to its visible parts so that clicks elsewhere reach the message list behind
@@ -33,7 +35,9 @@ public:
     Q_ENUM(InputType)
 
     /// `play` is the play session's record, which outlives the panel.
-    explicit ChatInputWidget(const buddy::BuddyPlayStatus& play, QWidget* parent = nullptr);
+    /// `callVolume` is the call's switch and volume, which must outlive the input.
+    ChatInputWidget(const buddy::BuddyPlayStatus& play, CallModeVolumeService& callVolume,
+                    QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -74,8 +74,9 @@ void resizeIfNeeded(QWidget* widget, QSize size)
 
 }
 
-SpeakerAttachGroup::SpeakerAttachGroup(QWidget* parent)
+SpeakerAttachGroup::SpeakerAttachGroup(CallModeVolumeService& callVolume, QWidget* parent)
     : QWidget(parent)
+    , m_callVolume(callVolume)
     , m_speakerButton(new QPushButton(this))
     , m_attachButton(new QPushButton(this))
 {
@@ -93,9 +94,9 @@ SpeakerAttachGroup::SpeakerAttachGroup(QWidget* parent)
 
     connect(&GlobalVolumeService::instance(), &GlobalVolumeService::enabledChanged, this,
             &SpeakerAttachGroup::onSpeakerEnabledChanged);
-    connect(&CallModeVolumeService::instance(), &CallModeVolumeService::enabledChanged, this,
+    connect(&m_callVolume, &CallModeVolumeService::enabledChanged, this,
             &SpeakerAttachGroup::onSpeakerEnabledChanged);
-    connect(&CallModeVolumeService::instance(), &CallModeVolumeService::callModeChanged, this,
+    connect(&m_callVolume, &CallModeVolumeService::callModeChanged, this,
             &SpeakerAttachGroup::onSpeakerForcedChanged);
 
     setFixedSize(kGroupWidth, kGroupHeight);
@@ -105,9 +106,9 @@ SpeakerAttachGroup::SpeakerAttachGroup(QWidget* parent)
     m_attachButton->move(kAttachX, 0);
 }
 
-bool SpeakerAttachGroup::effectiveSpeakerEnabled()
+bool SpeakerAttachGroup::effectiveSpeakerEnabled() const
 {
-    const auto& call = CallModeVolumeService::instance();
+    const auto& call = m_callVolume;
     return call.isInCall() ? call.isEnabled() : UserConfig::isSpeakerEnabled();
 }
 
@@ -142,7 +143,7 @@ void SpeakerAttachGroup::showState(bool enabled)
 
 void SpeakerAttachGroup::toggleSpeaker()
 {
-    auto& call = CallModeVolumeService::instance();
+    auto& call = m_callVolume;
     if (call.isInCall())
         call.setEnabled(!call.isEnabled());
     else

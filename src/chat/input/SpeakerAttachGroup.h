@@ -6,6 +6,8 @@ class QPushButton;
 
 namespace lumiaro {
 
+class CallModeVolumeService;
+
 /// The speaker switch and the attach button at the left of the input's function row, with a thin
 /// divider between them. The speaker icon follows the switch in effect: the call's own switch
 /// during a voice call, else the user's saved one. The frame handles the attach click and watches
@@ -13,7 +15,8 @@ namespace lumiaro {
 class SpeakerAttachGroup : public QWidget {
     Q_OBJECT
 public:
-    explicit SpeakerAttachGroup(QWidget* parent = nullptr);
+    /// `callVolume` is the call's switch, which must outlive the group.
+    explicit SpeakerAttachGroup(CallModeVolumeService& callVolume, QWidget* parent = nullptr);
 
     /// Shows the switch in effect on the speaker button; returns it.
     bool syncSpeakerIconFromEffective();
@@ -27,7 +30,7 @@ public:
     QRect dividerRect() const;
 
     /// The switch in effect now.
-    static bool effectiveSpeakerEnabled();
+    bool effectiveSpeakerEnabled() const;
 
 public slots:
     void onSpeakerEnabledChanged(bool enabled);
@@ -40,6 +43,7 @@ private:
     void toggleSpeaker();
     void showState(bool enabled);
 
+    CallModeVolumeService& m_callVolume;
     QPushButton* m_speakerButton;
     QPushButton* m_attachButton;
     double m_scale = 0.0;

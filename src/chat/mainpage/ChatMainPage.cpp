@@ -12,13 +12,18 @@
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatSkinRoom.h"
 #include "chat/mainpage/ChatTopBar.h"
+#include "chat/mainpage/EnergyPrompts.h"
+#include "chat/mainpage/HomeRedDot.h"
 #include "chat/mainpage/InputDraft.h"
 #include "chat/mainpage/MessageListPane.h"
 #include "chat/mainpage/MessageMedia.h"
 #include "chat/mainpage/MessageMenuController.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
 #include "chat/mainpage/PageGuides.h"
+#include "chat/mainpage/PageLogUpload.h"
 #include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/PicturePicker.h"
+#include "chat/mainpage/RoomSendTarget.h"
 #include "chat/mainpage/SendController.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayFlow.h"
@@ -29,15 +34,9 @@
 #include "chat/model/RecentMessageProxyModel.h"
 #include "chat/model/voice/RoomVoice.h"
 #include "commerce/CommerceService.h"
-#include "commerce/views/EnergyLimitPopupController.h"
 #include "core/log/Log.h"
-#include "core/log/LogMaintenance.h"
-#include "mailbox/RedDotService.h"
-#include "net/NyoWebSocketClient.h"
 #include "net/TimingReport.h"
-#include "proto/push_common.pb.h"
 #include "sdk/pharox/Events.h"
-#include "ui/files/FilePicker.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/video/VideoPageBackground.h"
@@ -63,7 +62,6 @@ bool& startTimingReported()
     return reported;
 }
 constexpr int kFunctionButtons = 3;
-constexpr auto kHomePosition = nexo::qz::common::RED_POS_HOME_MSG;
 
 void toast(QWidget* page, const QString& text)
 {
@@ -71,35 +69,6 @@ void toast(QWidget* page, const QString& text)
 }
 
 }
-
-/// The room's view model and the program's chat connection as sending sees them.
-class ChatMainPage::RoomSendTarget : public chatpage::SendTarget {
-public:
-    explicit RoomSendTarget(ChatMainPage* page)
-        : m_page(page)
-    {
-    }
-    bool isConnected() const override
-    {
-        NyoWebSocketClient* socket = m_page->m_viewModel->mainWsClient();
-        return socket && socket->isConnected();
-    }
-    QStringList pendingImageUrls() const override
-    {
-        QStringList urls;
-        for (const PendingImage& image : m_page->m_viewModel->pendingImages())
-            urls.append(image.url);
-        return urls;
-    }
-    void sendMessage(const QList<ChatMessage>& elements) override
-    {
-        m_page->m_viewModel->sendMessage(elements);
-    }
-    void clearPendingImages() override { m_page->m_viewModel->clearPendingImages(); }
-
-private:
-    ChatMainPage* m_page;
-};
 
 /// The room's view model as the message menu sees it.
 class ChatMainPage::RoomActions : public chatpage::MessageActionTarget {
@@ -149,6 +118,7 @@ private:
 ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatRoomViewModel* room,
                            QWidget* parent)
     : BaseWidget(parent)
+    , m_logUpload(std::make_unique<chatpage::PageLogUpload>(this))
 {
     writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s", describeChatRoomInfo(roomInfo).c_str());
     setupViewModel(room);
@@ -164,19 +134,20 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
 
     m_agentId = QString::fromStdString(m_roomInfo.agent_id());
     m_skins = new chatpage::ChatSkinRoom(
-        this, {.agentId = [this] { return m_agentId; },
-               .background = [this] { return m_background; },
-               .mainPanel =
-                   [this] {
-                       // What the wardrobe takes the place of: the main panel of the page.
-                       QList<QWidget*> panel{messageList(), m_boundChatInput.data(), m_aiTag};
-                       if (m_botPanels)
-                           panel << m_botPanels->nameContainer() << m_botPanels->abilityColumn();
-                       if (m_games)
-                           panel << m_games->card();
-                       return panel;
-                   },
-               .topBar = [this] { return m_topBar; }});
+        this, m_viewModel->skins(),
+        {.agentId = [this] { return m_agentId; },
+         .background = [this] { return m_background; },
+         .mainPanel =
+             [this] {
+                 // What the wardrobe takes the place of: the main panel of the page.
+                 QList<QWidget*> panel{messageList(), m_boundChatInput.data(), m_aiTag};
+                 if (m_botPanels)
+                     panel << m_botPanels->nameContainer() << m_botPanels->abilityColumn();
+                 if (m_games)
+                     panel << m_games->card();
+                 return panel;
+             },
+         .topBar = [this] { return m_topBar; }});
     refreshMainBackground();
     buildMainArea();
     m_skins->syncDesktopWallpaperOnLaunch();
@@ -190,7 +161,8 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     connectVoice();
     m_playFlow = new PlayFlow(this);
     m_playFlow->connectEnergyPrompts(m_viewModel);
-    m_playArea = new GamePlayAreaView(m_viewModel->playStatus(), m_viewModel->games(), this);
+    m_playArea = new GamePlayAreaView(m_viewModel->playStatus(), m_viewModel->games(),
+                                      m_viewModel->callVolume(), this);
     m_games->card()->setPlayArea(m_playArea);
     connect(m_games->card(), &MainGamesCard::settingsRequested, this,
             &ChatMainPage::settingsRequested);
@@ -258,7 +230,7 @@ void ChatMainPage::openSkinPage()
 
 ChatMainPage::~ChatMainPage()
 {
-    triggerLogUpload(QStringLiteral("ChatMainPage 析构"));
+    m_logUpload->onPageDestroyed();
     if (m_viewModel) {
         disconnect(m_viewModel, nullptr, this, nullptr);
         if (m_voice)
@@ -313,10 +285,8 @@ void ChatMainPage::connectViewModel()
 {
     ChatRoomViewModel* vm = m_viewModel;
     connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
-    connect(vm, &ChatRoomViewModel::energyLimitPopupRequested, new EnergyLimitPopupController(this),
-            &EnergyLimitPopupController::onEnergyLimitPopupRequested);
-    connect(vm, &ChatRoomViewModel::energyBalanceRefreshRequested, this,
-            [] { CommerceService::instance()->fetchPrivilegeInfos({}, {}); });
+    new chatpage::EnergyPrompts(this, vm,
+                                [] { CommerceService::instance()->fetchPrivilegeInfos({}, {}); });
     connect(vm, &ChatRoomViewModel::addFriendGuideShouldShow, this, [this](const QString& agentId) {
         if (m_guides)
             m_guides->onAddFriendGuideShouldShow(agentId);
@@ -384,7 +354,7 @@ void ChatMainPage::buildMainArea()
     m_list->setDisplayModel(m_listModel);
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
 
-    auto* input = new ChatInputWidget(m_viewModel->playStatus(), this);
+    auto* input = new ChatInputWidget(m_viewModel->playStatus(), m_viewModel->callVolume(), this);
     input->setObjectName("mainChatInput");
     const DesignScale::Scaler px(this);
     input->setFixedSize(px(chatpage::design::kInputWidth), px(chatpage::design::kInputHeight));
@@ -398,7 +368,12 @@ void ChatMainPage::buildMainArea()
     m_aiTag->show();
 
     connect(input, &ChatInputWidget::sendMessage, this, &ChatMainPage::onSendClicked);
-    connect(input, &ChatInputWidget::uploadImageRequested, this, &ChatMainPage::pickImage);
+    m_picker = new chatpage::PicturePicker(
+        this, {.isUploading = [this] { return m_viewModel->uploading(); },
+               .upload = [this](const QString& path) { return m_viewModel->uploadImage(path); },
+               .attach = [this](const QString& path) { m_draft->attachPicture(path); }});
+    connect(input, &ChatInputWidget::uploadImageRequested, m_picker,
+            &chatpage::PicturePicker::pick);
     connect(input, &ChatInputWidget::imagePreviewRemoved, m_viewModel,
             &ChatRoomViewModel::clearPendingImages);
     connect(input, &ChatInputWidget::uploadAttachRequested, this,
@@ -479,7 +454,7 @@ void ChatMainPage::bindChatInput(ChatInputWidget* input)
 {
     m_boundChatInput = input;
     m_draft = std::make_unique<chatpage::InputDraft>(input);
-    m_sendTarget = std::make_unique<RoomSendTarget>(this);
+    m_sendTarget = std::make_unique<chatpage::RoomSendTarget>(m_viewModel);
     m_sender = new chatpage::SendController(m_draft.get(), m_sendTarget.get(), this);
     if (input) {
         connect(input, &ChatInputWidget::inputTextChanged, this,
@@ -493,35 +468,8 @@ void ChatMainPage::bindChatInput(ChatInputWidget* input)
         updateSendButtonState();
     });
     // The button follows the connection, not only the text.
-    if (NyoWebSocketClient* socket = m_viewModel->mainWsClient()) {
-        connect(socket, &NyoWebSocketClient::connected, this, &ChatMainPage::updateSendButtonState);
-        connect(socket, &NyoWebSocketClient::disconnected, this,
-                &ChatMainPage::updateSendButtonState);
-    }
+    m_sendTarget->followConnection(this, [this] { updateSendButtonState(); });
     updateSendButtonState();
-}
-
-void ChatMainPage::pickImage()
-{
-    const QString uploading = QStringLiteral("图片正在上传，请稍候");
-    if (m_viewModel->uploading()) {
-        toast(this, uploading);
-        return;
-    }
-    const QPointer<ChatMainPage> self(this);
-    const QString path = FilePicker::current().openFile(
-        {this,
-         QStringLiteral("选择图片"),
-         {},
-         QStringLiteral("图片文件 (*.png *.jpg *.jpeg *.gif *.webp)")});
-    if (!self || path.isEmpty())
-        return;
-    if (m_viewModel->uploading()) {
-        toast(this, uploading);
-        return;
-    }
-    if (m_viewModel->uploadImage(path))
-        m_draft->attachPicture(path);
 }
 
 void ChatMainPage::updateSendButtonState()
@@ -608,19 +556,11 @@ void ChatMainPage::onViewModelFeedbackRolledBack(qlonglong, int oldRating)
 
 void ChatMainPage::connectHomeRedDot()
 {
-    RedDotService* dots = m_viewModel->redDots();
-    if (!dots)
-        return;
-    connect(dots, &RedDotService::redDotUpdated, this,
-            [this](nexo::qz::common::RedDotPos pos, bool hasRedDot) {
-                if (pos != kHomePosition)
-                    return;
-                writeLog(LogInfo, kTag, "Home按钮红点状态更新: hasRedDot=%d", hasRedDot ? 1 : 0);
-                emit homeMsgRedDotChanged(hasRedDot);
-                m_topBar->refreshHomeButton();
-            });
-    if (!dots->hasState(kHomePosition))
-        dots->fetchRedDotInfo({nexo::qz::common::RED_POS_SITE_MSG, kHomePosition});
+    m_homeDot = new chatpage::HomeRedDot(m_viewModel->redDots(), this);
+    connect(m_homeDot, &chatpage::HomeRedDot::changed, this, [this](bool hasRedDot) {
+        emit homeMsgRedDotChanged(hasRedDot);
+        m_topBar->refreshHomeButton();
+    });
 }
 
 void ChatMainPage::onSpeakerSwitchChanged(bool enabled)
@@ -665,22 +605,7 @@ void ChatMainPage::onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInf
 
 bool ChatMainPage::event(QEvent* event)
 {
-    const QWidget* top = window();
-    switch (event->type()) {
-    case QEvent::Hide:
-        if (!top || !top->isVisible())
-            triggerLogUpload(QStringLiteral("ChatMainPage 隐藏"));
-        break;
-    case QEvent::Close:
-        triggerLogUpload(QStringLiteral("ChatMainPage 关闭"));
-        break;
-    case QEvent::WindowStateChange:
-        if (isMinimized())
-            triggerLogUpload(QStringLiteral("ChatMainPage 最小化"));
-        break;
-    default:
-        break;
-    }
+    m_logUpload->onPageEvent(*event);
     return BaseWidget::event(event);
 }
 

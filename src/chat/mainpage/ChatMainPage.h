@@ -30,11 +30,15 @@ namespace chatpage {
 class BotPanels;
 class ChatSkinRoom;
 class ChatTopBar;
+class HomeRedDot;
 class InputDraft;
 class MessageListPane;
 class MessageMedia;
 class MessageMenuController;
 class PageGuides;
+class PageLogUpload;
+class PicturePicker;
+class RoomSendTarget;
 class SendController;
 }
 
@@ -42,7 +46,8 @@ class SendController;
 /// background, the title strip, the message list and the chat input. It borrows the room's view
 /// model from the room's owner and builds and tears down only its views. Its duties live in
 /// collaborators: the message list (view, scroll anchor, prefetch), the pictures and videos of its
-/// rows, the message menu, the top bar, sending and voice.
+/// rows, the message menu, the top bar and its home dot, sending, attaching a picture, voice, the
+/// energy prompts and the log upload on leaving.
 class ChatMainPage : public BaseWidget, public IBubbleHost {
     Q_OBJECT
     Q_INTERFACES(lumiaro::IBubbleHost)
@@ -146,7 +151,6 @@ protected:
     void onPageVisibilityChanged(bool visible) override;
 
 private:
-    class RoomSendTarget;
     class RoomActions;
 
     void setupViewModel(ChatRoomViewModel* room);
@@ -157,7 +161,6 @@ private:
     void connectHomeRedDot();
     void connectVoice();
     void refreshMainBackground();
-    void pickImage();
     void onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo);
     void onSpeakerSwitchChanged(bool enabled);
     void onHomeButtonClicked();
@@ -169,6 +172,8 @@ private:
     bool isHostSettling() const;
     void logResize(QSize oldSize, QSize newSize) const;
 
+    // First, so that it is the last to go: the page's events reach it until the end.
+    std::unique_ptr<chatpage::PageLogUpload> m_logUpload;
     nexo::qz::common::ChatRoomInfo m_roomInfo;
     QString m_agentId;
     QPointer<ChatRoomViewModel> m_viewModel;
@@ -186,13 +191,15 @@ private:
     QPointer<ChatInputWidget> m_boundChatInput;
     QLabel* m_aiTag = nullptr;
     std::unique_ptr<chatpage::InputDraft> m_draft;
-    std::unique_ptr<RoomSendTarget> m_sendTarget;
+    std::unique_ptr<chatpage::RoomSendTarget> m_sendTarget;
     std::unique_ptr<RoomActions> m_actions;
     chatpage::SendController* m_sender = nullptr;
     VoiceCallController* m_voice = nullptr;
     chatpage::MessageMedia* m_media = nullptr;
     chatpage::BotPanels* m_botPanels = nullptr;
     chatpage::PageGuides* m_guides = nullptr;
+    chatpage::HomeRedDot* m_homeDot = nullptr;
+    chatpage::PicturePicker* m_picker = nullptr;
 };
 
 }

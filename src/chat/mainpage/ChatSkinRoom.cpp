@@ -85,22 +85,24 @@ QString placeholderGradientEnd()
 
 }
 
-ChatSkinRoom::ChatSkinRoom(QWidget* page, SkinRoomHost host)
+ChatSkinRoom::ChatSkinRoom(QWidget* page, DailySkinManager& skins, SkinRoomHost host)
     : QObject(page)
     , page_(page)
+    , skins_(&skins)
     , host_(std::move(host))
 {
     container_ = new QWidget(page_);
     container_->setObjectName(QStringLiteral("skinContainer"));
     container_->setAttribute(Qt::WA_TranslucentBackground);
     container_->hide();
-    DailySkinManager::instance().registerMainWindow(this);
+    skins_->registerMainWindow(this);
     relayout();
 }
 
 ChatSkinRoom::~ChatSkinRoom()
 {
-    DailySkinManager::instance().unregisterMainWindow(this);
+    if (skins_)
+        skins_->unregisterMainWindow(this);
 }
 
 void ChatSkinRoom::relayout()
@@ -117,7 +119,7 @@ void ChatSkinRoom::ensureSkinPage()
 {
     if (skinPage_)
         return;
-    skinPage_ = new SkinPageWindow(container_);
+    skinPage_ = new SkinPageWindow(*skins_, container_);
     skinPage_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     skinPage_->setCoinBalanceSource(
         [] { return double(CommerceService::instance()->privilegeInfos().coinBalance); });
@@ -139,10 +141,10 @@ void ChatSkinRoom::ensureSkinPage()
     connect(skinPage_, &SkinPageWindow::previewEntered, this, [this] { setChromeVisible(false); });
     connect(skinPage_, &SkinPageWindow::previewExited, this, [this] { setChromeVisible(true); });
     connect(skinPage_, &SkinPageWindow::refreshClicked, this,
-            [this] { DailySkinManager::instance().fetchForAgent(host_.agentId()); });
-    connect(skinPage_, &SkinPageWindow::retryInspiration, this, [] {
+            [this] { skins_->fetchForAgent(host_.agentId()); });
+    connect(skinPage_, &SkinPageWindow::retryInspiration, this, [this] {
         writeLog(LogInfo, kTag, "灵感占位卡点击重试，重新拉取灵感皮肤");
-        if (DailySkinManager::instance().subscribedNow())
+        if (skins_->subscribedNow())
             writeLog(LogWarning, "DailySkinManager", "%s", kInspirationSkipped);
     });
     if (VideoPageBackground* background = host_.background()) {
@@ -159,7 +161,7 @@ void ChatSkinRoom::connectDailySkinSignals()
     // more for each earlier opening.
     if (std::exchange(dailySignalsConnected_, true))
         return;
-    DailySkinManager& manager = DailySkinManager::instance();
+    DailySkinManager& manager = *skins_;
     connect(&manager, &DailySkinManager::skinListReady, this, &ChatSkinRoom::onSkinListReady);
     connect(&manager, &DailySkinManager::skinListFailed, this, &ChatSkinRoom::onSkinListFailed);
     connect(&manager, &DailySkinManager::inspirationSkinReady, this, [this](const SkinItem& item) {
@@ -171,7 +173,7 @@ void ChatSkinRoom::connectDailySkinSignals()
             skinPage_->setInspirationItem(item);
     });
     connect(&manager, &DailySkinManager::inspirationSkinFailed, this, [this](const QString&) {
-        if (!skinPage_ || !DailySkinManager::instance().subscribedNow())
+        if (!skinPage_ || !skins_->subscribedNow())
             return;
         SkinItem retry;
         retry.material.set_state(nexo::qz::common::SKIN_STATE_DEFAULT);
@@ -193,7 +195,7 @@ void ChatSkinRoom::openSkinPage()
     IHostWindow::trackOverlayIn(skinPage_);
     connectDailySkinSignals();
     skinPage_->resetExposureTracking();
-    const bool member = DailySkinManager::instance().subscribedNow();
+    const bool member = skins_->subscribedNow();
     if (!member) {
         skinPage_->removeInspirationItem();
         writeLog(LogInfo, kTag, "一期不开放灵感皮肤与前往订阅卡片, 隐藏非订阅用户 row 0 引导卡");
@@ -214,7 +216,7 @@ void ChatSkinRoom::openSkinPage()
              previewBusy_);
     const QString agent = host_.agentId();
     fillSkinPageFromCache(agent);
-    DailySkinManager::instance().fetchForAgent(agent);
+    skins_->fetchForAgent(agent);
     if (member)
         writeLog(LogWarning, "DailySkinManager", "%s", kInspirationSkipped);
     if (ChatTopBar* bar = host_.topBar()) {
@@ -227,9 +229,8 @@ void ChatSkinRoom::openSkinPage()
 
 QList<SkinItem> ChatSkinRoom::withoutInspiration(const QList<SkinItem>& items) const
 {
-    const SkinItem current = DailySkinManager::instance().inspirationSkinForAgent(host_.agentId());
-    const QString inspirationId =
-        DailySkinManager::instance().subscribedNow() ? current.id() : QString();
+    const SkinItem current = skins_->inspirationSkinForAgent(host_.agentId());
+    const QString inspirationId = skins_->subscribedNow() ? current.id() : QString();
     if (inspirationId.isEmpty())
         return items;
     QList<SkinItem> list;
@@ -240,7 +241,7 @@ QList<SkinItem> ChatSkinRoom::withoutInspiration(const QList<SkinItem>& items) c
 
 void ChatSkinRoom::fillSkinPageFromCache(const QString& agentId)
 {
-    DailySkinManager& manager = DailySkinManager::instance();
+    DailySkinManager& manager = *skins_;
     const QList<SkinItem> items = manager.skinsForAgent(agentId);
     const QString applied = manager.appliedSkinIdForAgent(agentId);
     const SkinItem current = manager.inspirationSkinForAgent(agentId);
@@ -429,42 +430,39 @@ void ChatSkinRoom::applyUnlockedSkin(const QString& agentId, const SkinItem& ite
     writeLog(LogInfo, kTag, "设置皮肤: skinId=%s, skinVideo=%s, skinPic=%s",
              item.material.id().c_str(), qUtf8Printable(video), qUtf8Printable(image));
     const QPointer<ChatSkinRoom> self(this);
-    DailySkinManager::instance().applySkin(
-        agentId, item.id(), [self, agentId, item, video, image](bool ok) {
-            const QByteArray skinId = QByteArray::fromStdString(item.material.id());
-            if (!self) {
-                writeLog(LogInfo, kTag, "换肤回调到达时 ChatMainPage 已销毁，忽略: skinId=%s",
-                         skinId.constData());
-                return;
-            }
-            if (!ok) {
-                writeLog(LogWarning, kTag,
-                         "换肤失败: agentId=%s, skinId=%s, skinVideo=%s, skinPic=%s",
-                         qUtf8Printable(agentId), skinId.constData(), qUtf8Printable(video),
-                         qUtf8Printable(image));
-                self->toast(QStringLiteral("换肤失败，请重试"));
-                return;
-            }
-            writeLog(LogInfo, kTag, "applySkin skinId=%s success", skinId.constData());
-            self->applySkinToMainBackground(item, false);
-            DailySkinManager::instance().notifyUserAppliedSkin(item);
-            SkinPageWindow* skinPage = self->skinPage_;
-            const bool sync = skinPage && skinPage->isSkinSyncEnabled();
-            writeLog(LogInfo, kTag,
-                     "换肤成功后台同步闸门: skin_page_window_=%p, isSkinSyncEnabled=%s, "
-                     "UserConfig.isSkinDesktopSyncEnabled=%s, 是否进入 applyDesktopSkin=%s",
-                     static_cast<void*>(skinPage),
-                     skinPage && skinPage->isSkinSyncEnabled() ? "true" : "false",
-                     UserConfig::isSkinDesktopSyncEnabled() ? "true" : "false",
-                     sync ? "YES" : "NO");
-            if (sync)
-                self->applyDesktopSkin(item);
-            if (!skinPage)
-                return;
-            skinPage->appliedSkinId = item.id();
-            skinPage->cardList()->model()->setAppliedSkinId(item.id());
-            skinPage->refreshSelectedSkinPanel();
-        });
+    skins_->applySkin(agentId, item.id(), [self, agentId, item, video, image](bool ok) {
+        const QByteArray skinId = QByteArray::fromStdString(item.material.id());
+        if (!self) {
+            writeLog(LogInfo, kTag, "换肤回调到达时 ChatMainPage 已销毁，忽略: skinId=%s",
+                     skinId.constData());
+            return;
+        }
+        if (!ok) {
+            writeLog(LogWarning, kTag, "换肤失败: agentId=%s, skinId=%s, skinVideo=%s, skinPic=%s",
+                     qUtf8Printable(agentId), skinId.constData(), qUtf8Printable(video),
+                     qUtf8Printable(image));
+            self->toast(QStringLiteral("换肤失败，请重试"));
+            return;
+        }
+        writeLog(LogInfo, kTag, "applySkin skinId=%s success", skinId.constData());
+        self->applySkinToMainBackground(item, false);
+        self->skins_->notifyUserAppliedSkin(item);
+        SkinPageWindow* skinPage = self->skinPage_;
+        const bool sync = skinPage && skinPage->isSkinSyncEnabled();
+        writeLog(LogInfo, kTag,
+                 "换肤成功后台同步闸门: skin_page_window_=%p, isSkinSyncEnabled=%s, "
+                 "UserConfig.isSkinDesktopSyncEnabled=%s, 是否进入 applyDesktopSkin=%s",
+                 static_cast<void*>(skinPage),
+                 skinPage && skinPage->isSkinSyncEnabled() ? "true" : "false",
+                 UserConfig::isSkinDesktopSyncEnabled() ? "true" : "false", sync ? "YES" : "NO");
+        if (sync)
+            self->applyDesktopSkin(item);
+        if (!skinPage)
+            return;
+        skinPage->appliedSkinId = item.id();
+        skinPage->cardList()->model()->setAppliedSkinId(item.id());
+        skinPage->refreshSelectedSkinPanel();
+    });
 }
 
 void ChatSkinRoom::applyDesktopSkin(const SkinItem& item)
@@ -479,18 +477,17 @@ void ChatSkinRoom::applyDesktopSkin(const SkinItem& item)
              image.isEmpty());
     toast(QStringLiteral("正在设置桌面壁纸..."));
     const QPointer<ChatSkinRoom> self(this);
-    DailySkinManager::instance().applyDesktopWallpaper(
-        item, [self](bool ok, const QString& message) {
-            if (!self) {
-                writeLog(LogWarning, kTag,
-                         "applyDesktopSkin 回调时 ChatMainPage 已析构, 结果丢弃 ok=%d msg=%s", ok,
-                         qUtf8Printable(message));
-                return;
-            }
-            writeLog(LogInfo, kTag, "applyDesktopSkin 结果: ok=%d, msg=%s", ok,
+    skins_->applyDesktopWallpaper(item, [self](bool ok, const QString& message) {
+        if (!self) {
+            writeLog(LogWarning, kTag,
+                     "applyDesktopSkin 回调时 ChatMainPage 已析构, 结果丢弃 ok=%d msg=%s", ok,
                      qUtf8Printable(message));
-            self->toast(message);
-        });
+            return;
+        }
+        writeLog(LogInfo, kTag, "applyDesktopSkin 结果: ok=%d, msg=%s", ok,
+                 qUtf8Printable(message));
+        self->toast(message);
+    });
 }
 
 void ChatSkinRoom::applySkinToMainBackground(const SkinItem& item, bool silent)
@@ -568,7 +565,7 @@ void ChatSkinRoom::syncDesktopWallpaperOnLaunch()
             item.gradientStart = placeholderGradientStart();
             item.gradientEnd = placeholderGradientEnd();
         }
-        DailySkinManager::instance().applyDesktopWallpaper(item, [](bool, const QString&) {});
+        self->skins_->applyDesktopWallpaper(item, [](bool, const QString&) {});
     });
 }
 

@@ -46,7 +46,8 @@ public:
     static constexpr int kListPosterMs = 500;
     static constexpr int kToastMs = 3000;
 
-    ChatSkinRoom(QWidget* page, SkinRoomHost host);
+    /// `skins` outlives the page or says so by going first.
+    ChatSkinRoom(QWidget* page, botskin::DailySkinManager& skins, SkinRoomHost host);
     ~ChatSkinRoom() override;
 
     QObject* skinHostObject() override { return this; }
@@ -88,6 +89,7 @@ private:
     void toast(const QString& text) const;
 
     QWidget* page_;
+    QPointer<botskin::DailySkinManager> skins_;
     SkinRoomHost host_;
     QWidget* container_ = nullptr;
     botskin::SkinPageWindow* skinPage_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/model/ChatStreamSender.h"
 #include "chat/model/MessageListModel.h"
 #include "chat/model/ReplyRound.h"
@@ -17,6 +18,7 @@
 #include "net/NyoWebSocketClient.h"
 #include "net/PushRouter.h"
 #include "net/UserSession.h"
+#include "pet/skin/DailySkinManager.h"
 #include "proto/e_connect.pb.h"
 #include "proto/e_proxy.pb.h"
 
@@ -43,6 +45,7 @@ ChatRoomViewModel::ChatRoomViewModel(MainConnection* connection, buddy::BuddyPla
     , m_mainWsClient(connection ? connection->client() : nullptr)
     , m_router(connection ? &connection->pushes() : new PushRouter(this))
     , m_play(play)
+    , m_callVolume(CallModeVolumeService::instance())
 {
     qRegisterMetaType<SendMessageRsp>("nexo::qz::e_chat_server::SendMessageRsp");
     qRegisterMetaType<EnergyLimitPopupData>("EnergyLimitPopupData");
@@ -143,6 +146,15 @@ game::GameListManager& ChatRoomViewModel::games() const
     if (!m_ownGames)
         m_ownGames = std::make_unique<game::GameListManager>();
     return *m_ownGames;
+}
+
+botskin::DailySkinManager& ChatRoomViewModel::skins() const
+{
+    if (m_skins)
+        return *m_skins;
+    if (!m_ownSkins)
+        m_ownSkins = std::make_unique<botskin::DailySkinManager>();
+    return *m_ownSkins;
 }
 
 NyoWebSocketClient* ChatRoomViewModel::mainWsClient() const

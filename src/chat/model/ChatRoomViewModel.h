@@ -31,10 +31,14 @@ namespace lumiaro {
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace botskin {
+class DailySkinManager;
+}
 namespace game {
 class GameListManager;
 }
 
+class CallModeVolumeService;
 class ChatStreamSender;
 class MessageListModel;
 class ReplyRound;
@@ -112,6 +116,9 @@ public:
     NyoPbRequest* pbRequest() const { return m_pbRequest; }
     /// The play session's record, which the room's sends and its pages read.
     buddy::BuddyPlayStatus& playStatus() const { return m_play; }
+    /// The switch and the volume of the character's voice in a call, which the room's voice and
+    /// its pages share.
+    CallModeVolumeService& callVolume() const { return m_callVolume; }
     /// The unread markers that the room brings up to date after a reconnect and its pages show;
     /// set once by whoever opens the room, before its pages are built. It outlives the room.
     /// Without one the room and its pages leave the markers alone.
@@ -121,6 +128,11 @@ public:
     /// its pages are built. It outlives the room. Without one the room reads a list of its own.
     void setGames(game::GameListManager* games) { m_games = games; }
     game::GameListManager& games() const;
+    /// The skins of the user's characters that its pages show and apply; set once by whoever
+    /// opens the room, before its pages are built. It outlives the room. Without one the room
+    /// keeps skins of its own.
+    void setSkins(botskin::DailySkinManager* skins) { m_skins = skins; }
+    botskin::DailySkinManager& skins() const;
     /// The main connection's client; null without a connection.
     NyoWebSocketClient* mainWsClient() const;
     const QString& reqId() const;
@@ -194,9 +206,12 @@ private:
     bool m_needRedDotResync = false;
 
     buddy::BuddyPlayStatus& m_play;
+    CallModeVolumeService& m_callVolume;
     QPointer<RedDotService> m_redDots;
     game::GameListManager* m_games = nullptr;
     mutable std::unique_ptr<game::GameListManager> m_ownGames;
+    botskin::DailySkinManager* m_skins = nullptr;
+    mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;

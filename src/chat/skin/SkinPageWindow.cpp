@@ -110,8 +110,9 @@ std::string starcoins(float price)
 
 }
 
-SkinPageWindow::SkinPageWindow(QWidget* parent)
+SkinPageWindow::SkinPageWindow(DailySkinManager& skins, QWidget* parent)
     : QWidget(parent)
+    , skins_(skins)
 {
     registerSkinItemMetaTypes();
     setAttribute(Qt::WA_TranslucentBackground);
@@ -548,7 +549,7 @@ void SkinPageWindow::onSkinSyncToggled(bool checked)
     const SkinItem item = index.isValid() ? model->itemAt(index.row()) : SkinItem();
     if (item.id().isEmpty())
         return;
-    DailySkinManager::instance().applyDesktopWallpaper(item, [](bool ok, const QString& message) {
+    skins_.applyDesktopWallpaper(item, [](bool ok, const QString& message) {
         if (ok)
             writeLog(LogInfo, kTag, "同步桌面壁纸成功");
         else

@@ -25,6 +25,7 @@ class WindowBackWidget;
 
 namespace lumiaro::botskin {
 
+class DailySkinManager;
 class PosterOverlayWidget;
 class RoundedCornerLabel;
 class SkinBuyButton;
@@ -48,7 +49,8 @@ public:
     static constexpr double kPosterStartScale = 1.12;
     static constexpr int kToastMs = 3000;
 
-    explicit SkinPageWindow(QWidget* parent = nullptr);
+    /// Syncs the desktop wallpaper through `skins`, which outlives the page.
+    explicit SkinPageWindow(DailySkinManager& skins, QWidget* parent = nullptr);
     ~SkinPageWindow() override;
 
     PageId pageId() const override { return PageId::WardrobePage; }
@@ -128,6 +130,7 @@ private:
     void report(ElementId element, ReportParams params, bool expose = false) const;
     std::string pageSession() const;
 
+    DailySkinManager& skins_;
     RoundedCornerLabel* background_ = nullptr;
     QLabel* titleIcon_ = nullptr;
     SkinItemListView* cardList_ = nullptr;

@@ -5,9 +5,11 @@
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallChatInput.h"
+#include "float/ball/BallDockedSpeech.h"
+#include "float/ball/BallEmbeddedMenu.h"
+#include "float/ball/BallLayout.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/ExpandedControlPanelView.h"
-#include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/views/PetInputShape.h"
 #include "pet/views/VyrLive2DPet.h"
@@ -33,8 +35,6 @@ constexpr int kTopMostMs = 2000;
 constexpr int kHoverMs = 100;
 constexpr int kHoverMargin = 25;
 constexpr int kWindowAnimationMs = 180;
-constexpr int kSpeakEffectWidth = 64;
-constexpr int kSpeakEffectHeight = 24;
 const char* const kTransparentSheet = "QWidget { background: transparent; border: none; }";
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
 
@@ -55,7 +55,8 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     avatar_panel_->setStyleSheet(QString::fromLatin1(kTransparentSheet));
     avatar_label_ = avatar_panel_->label();
     speak_effect_label_ = new QLabel(expanded_panel_);
-    speak_effect_label_->setFixedSize(kSpeakEffectWidth, kSpeakEffectHeight);
+    speak_effect_label_->setFixedSize(lumiaro::BallLayout::kEffectWidth,
+                                      lumiaro::BallLayout::kEffectHeight);
     speak_effect_label_->setAlignment(Qt::AlignCenter);
     speak_effect_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     speak_effect_label_->setAttribute(Qt::WA_TranslucentBackground);
@@ -86,6 +87,10 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     });
     speaking_ = new lumiaro::BallSpeaking(this);
     connect(speaking_, &lumiaro::BallSpeaking::settled, this, &VyrPopupBall::applySpeakingState);
+    docked_speech_ = new lumiaro::BallDockedSpeech(*this);
+    embedded_menu_ = new lumiaro::BallEmbeddedMenu(this);
+    connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
+            &VyrPopupBall::onMiniSpeechHidden);
     window_animation_.setDuration(kWindowAnimationMs);
     window_animation_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&window_animation_, &QVariantAnimation::valueChanged, this,
@@ -178,8 +183,6 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     // A click into the input arrives at its viewport.
     input->viewport()->installEventFilter(this);
     connect(input, &QTextEdit::textChanged, this, &VyrPopupBall::onChatInputTextChanged);
-    connect(&lumiaro::HotkeyManager::instance(), &lumiaro::HotkeyManager::bindingChanged, this,
-            &VyrPopupBall::onBindingChanged, Qt::UniqueConnection);
     updateInputPlaceholder();
 }
 
@@ -301,7 +304,7 @@ void VyrPopupBall::checkMouseHover()
         return;
     }
     const bool inside = isCursorInHoverArea();
-    const bool held = drag_.active() || chat_text_active_
+    const bool held = drag_.active() || speak_effect_.textShown()
                       || speaking_->state() != SpeakingState::Idle || input_focus_requested_;
     view_model_->followHover({.inside = inside, .zooming = zoom_.recentlyTurned(), .held = held});
 }
@@ -321,7 +324,7 @@ bool VyrPopupBall::isCursorInHoverArea() const
         if (global.adjusted(-margin, -margin, margin, margin).contains(cursor))
             return true;
     }
-    return embeddedMiniMenuHovered(margin);
+    return embedded_menu_->popupHovered(cursor, margin);
 }
 
 void VyrPopupBall::onRequestUpdateButtonPanel(bool visible)
@@ -592,7 +595,7 @@ void VyrPopupBall::resetState()
     }
     view_model_->reset();
     speaking_->reset();
-    mini_speech_showing_ = false;
+    speak_effect_.setDockedWordsUp(false);
     frame_controller_->stop();
     chat_input_->reset();
     clearChatTextDisplay();

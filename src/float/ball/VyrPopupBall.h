@@ -5,6 +5,7 @@
 #include "float/ball/BallDrag.h"
 #include "float/ball/BallPicture.h"
 #include "float/ball/BallRemotePictures.h"
+#include "float/ball/BallSpeakEffect.h"
 #include "float/ball/BallSpeaking.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/PanelSide.h"
@@ -28,6 +29,8 @@ class QTextDocument;
 
 namespace lumiaro {
 class AgentLayoutDeferral;
+class BallDockedSpeech;
+class BallEmbeddedMenu;
 class BallChatInput;
 class AvatarPanelView;
 namespace buddy {
@@ -218,10 +221,11 @@ private:
     void presentWindow();
     void setTimersRunning(bool running);
     void createEmbeddedMiniMenu(lumiaro::game::GameListManager& games);
-    bool embeddedMiniMenuHovered(int margin) const;
     void ensureMiniBot();
     /// Puts the speaker of `slot` beside the docked avatar.
     void placeMiniSpeaker(lumiaro::SpeechSlot slot);
+    /// The docked avatar, in the window's coordinates.
+    QRect dockedAvatarRect() const;
     void animateMiniBot();
     /// The docked avatar's speaking frames follow who speaks.
     void updateMiniSpeakers();
@@ -253,10 +257,7 @@ private:
     lumiaro::BallRemotePictures* remote_pictures_ = nullptr;
     lumiaro::BallSpeaking* speaking_ = nullptr;
     bool pin_in_progress_ = false;
-    /// Words are up beside the docked ball.
-    bool mini_speech_showing_ = false;
-    bool chat_text_active_ = false;
-    int chat_text_role_ = 0;
+    lumiaro::BallSpeakEffect speak_effect_;
     lumiaro::BallPicture desktop_bg_;
     /// The avatar was left without the chosen picture while the ball was hidden.
     bool desktop_bg_stale_ = false;
@@ -269,11 +270,7 @@ private:
     lumiaro::BallChatInput* chat_input_ = nullptr;
     QPoint normal_top_left_;
     QRegion input_region_;
-    QPointer<PopupMiniMenuBar> embedded_mini_menu_;
+    lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     QPointer<FloatMiniMenuViewModel> mini_menu_view_model_;
-    lumiaro::PopupMiniBotView* mini_bot_view_ = nullptr;
-    lumiaro::PopupMiniBotView* mini_user_view_ = nullptr;
-    lumiaro::PopupMiniBotModel* mini_bot_model_ = nullptr;
-    lumiaro::PopupMiniBotViewModel* mini_bot_view_model_ = nullptr;
-    QLabel* mini_bot_avatar_label_ = nullptr;
+    lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
 };

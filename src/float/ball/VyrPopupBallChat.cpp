@@ -1,5 +1,7 @@
 #include "core/log/Log.h"
 #include "float/ball/BallChatInput.h"
+#include "float/ball/BallDockedSpeech.h"
+#include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
@@ -21,19 +23,7 @@ namespace {
 constexpr char kTag[] = "VyrPopupBall";
 constexpr int kLineHeight = 18;
 constexpr int kFontSize = 14;
-constexpr int kInputLeft = 10;
-constexpr int kInputWidth = 320;
-constexpr int kInputHeight = 100;
 constexpr int kInputMaxBase = 32;
-constexpr int kBarGap = 16;
-constexpr int kSendX = 298;
-constexpr int kSendY = 126;
-constexpr int kSendLift = 8;
-constexpr int kButtonSize = 24;
-constexpr int kEffectLeft = 10;
-constexpr int kEffectBottom = 8;
-constexpr int kEffectWidth = 64;
-constexpr int kEffectHeight = 24;
 const char* const kInputSheet =
     "QTextEdit#chatInputEdit {    background: @back;    border-radius: %1px;    "
     "border: none;    color: @text;    font-size: %2px;    padding: %3px %3px %4px "
@@ -54,21 +44,23 @@ void setFixedLineHeight(QTextEdit* input, int height)
 
 }
 
+using lumiaro::BallLayout;
 using lumiaro::SpeakingState;
 
 void VyrPopupBall::layoutChatInput(int panelHeight)
 {
     QTextEdit* input = expanded_panel_->chatInput();
-    const int top = panelHeight - S(kInputLeft) - S(kInputHeight);
-    input->setGeometry(S(kInputLeft), top, S(kInputWidth), S(kInputHeight));
-    if (QWidget* bar = expanded_panel_->menuWidget())
-        bar->move(0, top - bar->height() - S(kBarGap));
+    QWidget* menu = expanded_panel_->menuWidget();
+    const BallLayout::Chat parts = BallLayout(scale_).chat(panelHeight, menu ? menu->height() : 0);
+    input->setGeometry(parts.input);
+    if (menu)
+        menu->move(parts.menu);
     QFont font = input->font();
     font.setPixelSize(std::max(1, S(kFontSize)));
     input->setFont(font);
     setFixedLineHeight(input, S(kLineHeight));
     input->setMaximumHeight(
-        std::min(S(kInputMaxBase) + 3 * QFontMetrics(font).lineSpacing(), S(kInputHeight)));
+        std::min(S(kInputMaxBase) + 3 * QFontMetrics(font).lineSpacing(), parts.input.height()));
     input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     input->setStyleSheet(StyleSheet::withColours(QString::fromLatin1(kInputSheet),
                                                  {{"back", Palette::kBallInputBg},
@@ -82,10 +74,8 @@ void VyrPopupBall::layoutChatInput(int panelHeight)
     setFixedLineHeight(input, S(kLineHeight));
     updateInputPlaceholder();
     QPushButton* send = expanded_panel_->sendButton();
-    const QWidget* menu = expanded_panel_->menuWidget();
-    const int menuHeight = menu ? menu->height() : 0;
-    send->setGeometry(S(kSendX), S(kSendY) + menuHeight - S(kSendLift), kButtonSize, kButtonSize);
-    send->setIconSize(QSize(kButtonSize, kButtonSize));
+    send->setGeometry(parts.send);
+    send->setIconSize(parts.send.size());
     send->setStyleSheet(StyleSheet::withColours(QString::fromLatin1(kSendSheet),
                                                 {{"hover", Palette::kBallSendHoverBg}})
                             .arg(12));
@@ -157,8 +147,7 @@ void VyrPopupBall::showChatDocument(QTextDocument* document, int role)
     chat_input_->showDocument(document);
     view_model_->showMiniChatPanel();
     if (!model()->minimized()) {
-        chat_text_active_ = true;
-        chat_text_role_ = role;
+        speak_effect_.showText(role);
         updateSpeakEffectVisibility();
     }
 }
@@ -180,11 +169,8 @@ void VyrPopupBall::resetInputToEditMode()
 
 void VyrPopupBall::clearChatTextDisplay()
 {
-    if (!chat_text_active_ && !chat_text_role_)
-        return;
-    chat_text_active_ = false;
-    chat_text_role_ = 0;
-    updateSpeakEffectVisibility();
+    if (speak_effect_.clearText())
+        updateSpeakEffectVisibility();
 }
 
 void VyrPopupBall::onRequestUpdateCallActive(bool active)
@@ -233,8 +219,8 @@ void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
         return;
     if (!model()->minimized())
         frame_controller_->setAmplitude(amplitude);
-    else if (mini_user_view_)
-        mini_user_view_->setVoiceLevel(amplitude);
+    else if (lumiaro::PopupMiniBotView* user = miniBotView(lumiaro::SpeechSlot::Upper))
+        user->setVoiceLevel(amplitude);
 }
 
 void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
@@ -243,8 +229,8 @@ void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
         return;
     if (!model()->minimized())
         frame_controller_->setAmplitude(amplitude);
-    else if (mini_bot_view_)
-        mini_bot_view_->setVoiceLevel(amplitude);
+    else if (lumiaro::PopupMiniBotView* bot = miniBotView(lumiaro::SpeechSlot::Lower))
+        bot->setVoiceLevel(amplitude);
 }
 
 void VyrPopupBall::updateSpeakingAnimation()
@@ -266,8 +252,8 @@ void VyrPopupBall::updateSpeakEffectVisibility()
         speak_effect_label_->hide();
         return;
     }
-    const int role = chat_text_active_ ? chat_text_role_ : int(speaking_->state());
-    if (!chat_text_active_ && speaking_->state() == SpeakingState::Idle) {
+    const std::optional<SpeakingState> shown = speak_effect_.shown(speaking_->state());
+    if (!shown) {
         view_model_->hideMiniChatPanel();
         if (isCursorInHoverArea())
             view_model_->showButtonPanel();
@@ -280,8 +266,8 @@ void VyrPopupBall::updateSpeakEffectVisibility()
         return;
     }
     view_model_->showMiniChatPanel();
-    frame_controller_->setSpeaking(role != 0);
-    const auto speaker = SpeakingState(role);
+    const SpeakingState speaker = *shown;
+    frame_controller_->setSpeaking(speaker != SpeakingState::Idle);
     if (speaker != SpeakingState::UserSpeaking && remote_pictures_->framesReady(false)
         && !remote_pictures_->frames(false).isEmpty())
         frame_controller_->setFrames(remote_pictures_->frames(false));
@@ -303,8 +289,9 @@ void VyrPopupBall::showSpeakFrame()
         return;
     }
     const double ratio = DpiUtils::usableRatio(speak_effect_label_->devicePixelRatioF());
-    QPixmap fitted = frame.scaled(DpiUtils::physicalSize(QSize(kEffectWidth, kEffectHeight), ratio),
-                                  Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize effect(BallLayout::kEffectWidth, BallLayout::kEffectHeight);
+    QPixmap fitted = frame.scaled(DpiUtils::physicalSize(effect, ratio), Qt::KeepAspectRatio,
+                                  Qt::SmoothTransformation);
     fitted.setDevicePixelRatio(ratio);
     speak_effect_label_->setPixmap(fitted);
 }
@@ -313,10 +300,7 @@ void VyrPopupBall::updateSpeakEffectPosition()
 {
     if (model()->minimized())
         return;
-    const QTextEdit* input = expanded_panel_->chatInput();
-    const QPoint origin = input->pos();
-    const int bottom = origin.y() + input->height() - 1 - S(kEffectBottom);
-    speak_effect_label_->setGeometry(origin.x() + S(kEffectLeft), bottom - kEffectHeight + 1,
-                                     kEffectWidth, kEffectHeight);
+    speak_effect_label_->setGeometry(
+        BallLayout(scale_).speakEffect(expanded_panel_->chatInput()->geometry()));
     speak_effect_label_->raise();
 }

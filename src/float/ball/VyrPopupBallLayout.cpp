@@ -3,7 +3,10 @@
 #include "core/log/Log.h"
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
+#include "float/ball/BallDockedSpeech.h"
+#include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallGeometry.h"
+#include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/VyrPopupBall.h"
@@ -21,15 +24,6 @@
 namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
-constexpr int kPanelWidth = 340;
-constexpr int kPanelHeight = 168;
-constexpr int kAvatarWidth = 270;
-constexpr int kAvatarHeight = 540;
-constexpr int kComicSide = 210;
-constexpr int kGap = 3;
-constexpr int kMiniAvatar = 50;
-constexpr int kMiniLeft = 16;
-constexpr int kMiniRaise = 100;
 constexpr int kAnimateBeyond = 8;
 
 bool comicStyle()
@@ -45,6 +39,7 @@ QScreen* screenAt(QPoint point)
 
 }
 
+using lumiaro::BallLayout;
 using lumiaro::PanelSide;
 
 void VyrPopupBall::loadDesktopBgForAgent(const QString& agent_id)
@@ -81,28 +76,22 @@ void VyrPopupBall::refreshLeftImageDisplay()
 
 void VyrPopupBall::applyScaleToLayout()
 {
-    const int panelWidth = S(kPanelWidth);
-    // The panel grows by the mini menu above the input, so that the menu's play strip stays
-    // clear of the input however tall the menu is.
+    const BallLayout layout(scale_);
     const QWidget* menu = expanded_panel_->menuWidget();
-    const int panelHeight = S(kPanelHeight) + (menu ? menu->height() : 0);
+    const QSize panel = layout.panel(menu ? menu->height() : 0);
     QList<int> heights;
     for (const QScreen* screen : QGuiApplication::screens())
         heights.append(screen->geometry().height());
     zoom_.fitScreens(heights, scale_);
-    const double max_zoom = zoom_.maxZoom();
-    const int gap = S(kGap);
-    setFixedSize(S(kAvatarWidth * max_zoom) + 2 * gap + 2 * panelWidth,
-                 std::max(panelHeight, S(kAvatarHeight * max_zoom)));
-    expanded_panel_->resize(panelWidth, panelHeight);
+    setFixedSize(layout.window(zoom_.maxZoom(), panel));
+    expanded_panel_->resize(panel);
     expanded_panel_->setScale(scale_);
-    layoutChatInput(panelHeight);
+    layoutChatInput(panel.height());
     applyAvatarZoomLayout();
     refreshLeftImageDisplay();
     applyPanelSide(view_model_->panelSide());
-    if (mini_bot_view_model_) {
-        mini_bot_view_->setScale(scale_);
-        mini_user_view_->setScale(scale_);
+    if (docked_speech_->built()) {
+        docked_speech_->setScale(scale_);
         reshowMiniSpeech();
     }
     if (model()->minimized())
@@ -116,11 +105,7 @@ void VyrPopupBall::applyAvatarZoomLayout()
 {
     const bool minimized = model()->minimized();
     const bool comic = comicStyle() && !minimized;
-    const double zoom = zoom_.forLayout(minimized, comic);
-    if (comic)
-        avatar_panel_->resize(S(kComicSide * zoom), S(kComicSide * zoom));
-    else
-        avatar_panel_->resize(S(kAvatarWidth * zoom), S(kAvatarHeight * zoom));
+    avatar_panel_->resize(BallLayout(scale_).avatar(zoom_.forLayout(minimized, comic), comic));
     // A hidden panel gets its resize event only when it shows; the placement needs it now.
     avatar_label_->setGeometry(avatar_panel_->rect());
     syncLive2dGeometry();
@@ -137,12 +122,10 @@ void VyrPopupBall::syncLive2dGeometry()
 
 void VyrPopupBall::applyPanelSide(PanelSide side)
 {
-    const int gap = S(kGap);
-    const int x0 = (width() - avatar_panel_->width()) / 2;
-    const int panelX = side == PanelSide::Right ? x0 + avatar_panel_->width() + gap
-                                                : x0 - gap - expanded_panel_->width();
-    expanded_panel_->move(panelX, (height() - expanded_panel_->height()) / 2);
-    avatar_panel_->move(x0, (height() - avatar_panel_->height()) / 2);
+    const BallLayout::Placement placement =
+        BallLayout(scale_).place(size(), avatar_panel_->size(), expanded_panel_->size(), side);
+    expanded_panel_->move(placement.panel);
+    avatar_panel_->move(placement.avatar);
     updateMiniAvatar();
     updateInputRegion();
 }
@@ -157,7 +140,7 @@ void VyrPopupBall::refreshPanelSide()
         const QScreen* screen = screenAt(global.center());
         if (!screen)
             return;
-        view_model_->updatePanelSide(global, expanded_panel_->width(), S(kGap),
+        view_model_->updatePanelSide(global, expanded_panel_->width(), S(BallLayout::kGap),
                                      screen->availableGeometry());
         const QPoint clamped = clampWindowToKeepImageVisible(frameGeometry().topLeft());
         if (clamped != frameGeometry().topLeft())
@@ -285,13 +268,8 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
         return;
     }
     // The docked form's popups and bubbles do not outlive it.
-    if (embedded_mini_menu_)
-        embedded_mini_menu_->hidePopups();
-    if (mini_bot_view_model_) {
-        mini_bot_view_->hideSpeech();
-        mini_user_view_->hideSpeech();
-        mini_user_view_->avatarRow()->hide();
-    }
+    embedded_menu_->hidePopups();
+    docked_speech_->hideAll();
     avatar_panel_->show();
     applyAvatarZoomLayout();
     applyPanelSide(view_model_->panelSide());
@@ -307,11 +285,9 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
 void VyrPopupBall::updateMiniAvatar()
 {
     const bool minimized = model()->minimized();
-    const int side = S(kMiniAvatar);
-    const int x =
-        avatar_panel_->x()
-        + (view_model_->panelSide() == PanelSide::Right ? avatar_panel_->width() - side : 0);
-    mini_avatar_label_->setGeometry(x, avatar_panel_->y(), side, side);
+    const int side = S(BallLayout::kMiniAvatar);
+    mini_avatar_label_->setGeometry(
+        BallLayout(scale_).miniAvatar(avatar_panel_->geometry(), view_model_->panelSide()));
     if (minimized && !desktopPictureWanted())
         desktop_bg_stale_ = true;
     else if (minimized && !desktopPicture().isNull()) {
@@ -337,8 +313,8 @@ void VyrPopupBall::pinMiniAvatarToTarget()
     const QScreen* screen = screenAt(frameGeometry().center());
     if (screen) {
         const QRect available = screen->availableGeometry();
-        const QPoint target =
-            lumiaro::ballgeometry::miniAvatarTarget(available, S(kMiniLeft), S(kMiniRaise));
+        const QPoint target = lumiaro::ballgeometry::miniAvatarTarget(
+            available, S(BallLayout::kMiniLeft), S(BallLayout::kMiniRaise));
         const QPoint current = mapToGlobal(mini_avatar_label_->pos());
         if (current != target) {
             move(pos() + (target - current));

@@ -85,12 +85,6 @@ QString formatHotkeyText(HotkeyId id, const QString& hint, const QString& fallba
     return text;
 }
 
-HotkeyManager& HotkeyManager::instance()
-{
-    static HotkeyManager manager;
-    return manager;
-}
-
 HotkeyManager::HotkeyManager()
 {
     qRegisterMetaType<HotkeyId>("lumiaro::HotkeyId");

@@ -37,12 +37,13 @@ QString formatHotkeyText(HotkeyId id, const QString& hint, const QString& fallba
 /// toggle, press-to-talk (press and release), the voice-call toggle and the voice-changer key,
 /// and the open-mic keys of the running game (keyboard keys or the pointer's side buttons),
 /// which are only watched and still reach the game. Started with the chat room, stopped when
-/// the main connection closes. GUI thread; every signal comes from the event loop.
+/// the main connection closes. The program makes one and hands it down; a test makes its own.
+/// GUI thread; every signal comes from the event loop.
 class HotkeyManager : public QObject {
     Q_OBJECT
 
 public:
-    static HotkeyManager& instance();
+    HotkeyManager();
     ~HotkeyManager() override;
 
     /// Takes the desktop's keys and registers the configured bindings; nothing when started.
@@ -98,8 +99,6 @@ private:
     };
     static constexpr int kBindingCount = 4;
     static constexpr int kMaxWatched = 4;
-
-    HotkeyManager();
 
     Binding& bindingOf(HotkeyId id) { return m_bindings[std::size_t(int(id) - 1)]; }
     const Binding& bindingOf(HotkeyId id) const { return m_bindings[std::size_t(int(id) - 1)]; }

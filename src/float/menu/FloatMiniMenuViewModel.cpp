@@ -46,6 +46,19 @@ void FloatMiniMenuViewModel::onCallHotkeyTextChanged(const QString& text)
            [&] { emit callHotkeyTextChanged(text); });
 }
 
+void FloatMiniMenuViewModel::onKeyTextsChanged(const QString& voiceCall, const QString& pressTalk)
+{
+    if (voiceCall == voice_call_key_text_ && pressTalk == press_talk_key_text_)
+        return;
+    voice_call_key_text_ = voiceCall;
+    press_talk_key_text_ = pressTalk;
+    try {
+        emit keyTextsChanged();
+    } catch (...) {
+        writeLog(LogWarning, kTag, "%s", "onKeyTextsChanged: 异常");
+    }
+}
+
 void FloatMiniMenuViewModel::onMicMutedChanged(bool muted)
 {
     assign(mic_muted_, muted, "onMicMutedChanged: 异常", [&] { emit micMutedChanged(muted); });

@@ -45,6 +45,10 @@ public:
     /// Sticky: true once the voice changer (or the mouth substitute) has been on.
     bool voiceChangerEverActive() const { return voice_changer_ever_active_; }
     bool mouthSubstituteEverEnabled() const { return mouth_substitute_ever_enabled_; }
+    /// The keys bound to the voice call and to press-to-talk, as the dialog modes name them;
+    /// empty while unbound.
+    QString voiceCallKeyText() const { return voice_call_key_text_; }
+    QString pressTalkKeyText() const { return press_talk_key_text_; }
 
     void onCallStateChanged(lumiaro::CallState state);
     void onCallHotkeyTextChanged(const QString& text);
@@ -54,6 +58,7 @@ public:
     void onDialogModeSelected(lumiaro::DialogMode mode);
     void onVoiceChangerActiveChanged(bool active);
     void onMouthSubstituteEnabledChanged(bool enabled);
+    void onKeyTextsChanged(const QString& voiceCall, const QString& pressTalk);
 
 signals:
     void callStateChanged(lumiaro::CallState state);
@@ -64,6 +69,7 @@ signals:
     void dialogModeChanged(lumiaro::DialogMode mode);
     void voiceChangerActiveChanged(bool active);
     void mouthSubstituteEnabledChanged(bool enabled);
+    void keyTextsChanged();
 
     void toggleVoiceCall();
     void togglePlayMode();
@@ -78,6 +84,8 @@ signals:
 private:
     lumiaro::CallState call_state_ = lumiaro::CallState::Idle;
     QString call_hotkey_text_;
+    QString voice_call_key_text_;
+    QString press_talk_key_text_;
     bool mic_muted_ = false;
     bool user_speaking_ = false;
     bool in_play_mode_ = false;

@@ -1,7 +1,6 @@
 #include "float/menu/MiniMenuPopups.h"
 
 #include "core/log/Log.h"
-#include "float/hotkeys/HotkeyManager.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -221,7 +220,7 @@ DialogModePopup::DialogModePopup(FloatMiniMenuViewModel* view_model)
                     mode_ = int(mode);
                     update();
                 });
-        connect(&lumiaro::HotkeyManager::instance(), &lumiaro::HotkeyManager::bindingChanged, this,
+        connect(view_model, &FloatMiniMenuViewModel::keyTextsChanged, this,
                 &DialogModePopup::refreshHotkeyTexts);
     }
     refreshHotkeyTexts();
@@ -230,13 +229,11 @@ DialogModePopup::DialogModePopup(FloatMiniMenuViewModel* view_model)
 void DialogModePopup::refreshHotkeyTexts()
 {
     try {
-        auto text = [](lumiaro::HotkeyId id, const char* fallback) {
-            const QString bound =
-                lumiaro::HotkeyManager::instance().binding(id).toString(QKeySequence::PortableText);
+        auto text = [](const QString& bound, const char* fallback) {
             return bound.isEmpty() ? QString::fromLatin1(fallback) : bound;
         };
-        const QString call = text(lumiaro::HotkeyId::VoiceCall, "F10");
-        const QString talk = text(lumiaro::HotkeyId::PressVoice, "F11");
+        const QString call = text(view_model_ ? view_model_->voiceCallKeyText() : QString(), "F10");
+        const QString talk = text(view_model_ ? view_model_->pressTalkKeyText() : QString(), "F11");
         if (call == voice_call_text_ && talk == press_talk_text_)
             return;
         voice_call_text_ = call;

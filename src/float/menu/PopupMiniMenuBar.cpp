@@ -95,6 +95,7 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
                                    lumiaro::game::GameListManager& games, QWidget* parent)
     : QWidget(parent)
     , view_model_(view_model)
+    , call_volume_(lumiaro::CallModeVolumeService::instance())
     , embedded_(parent != nullptr)
 {
     if (!embedded_) {
@@ -105,7 +106,7 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(combined_width_, combined_height_);
 
-    play_area_ = new lumiaro::GamePlayAreaView(play, games, this);
+    play_area_ = new lumiaro::GamePlayAreaView(play, games, call_volume_, this);
     play_area_->setScaleOverride(float_scale_);
     play_area_->setAlignBand(1, 1);
     play_area_->setCompactMode(true);
@@ -134,7 +135,7 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
     });
     connect(play_area_, &lumiaro::GamePlayAreaView::volumeButtonClicked, this, [this] {
         guarded("volumeButtonClicked: 异常", [&] {
-            const auto& volume = lumiaro::CallModeVolumeService::instance();
+            const auto& volume = call_volume_;
             emit volumeBtnClicked(volume.isEnabled() ? volume.volume() : 0);
         });
     });
@@ -844,7 +845,7 @@ QRect PopupMiniMenuBar::volumeButtonRect() const
 void PopupMiniMenuBar::onVolumeBtnEnter()
 {
     guarded("onVolumeBtnEnter: 异常", [&] {
-        auto& volume = lumiaro::CallModeVolumeService::instance();
+        auto& volume = call_volume_;
         if (!volume_slider_) {
             volume_slider_ =
                 new lumiaro::VolumeSliderPopup(lumiaro::VolumeSliderPopup::Style{}, this);
@@ -853,14 +854,14 @@ void PopupMiniMenuBar::onVolumeBtnEnter()
                                            | Qt::NoDropShadowWindowHint);
             volume_slider_->setScale(float_scale_);
             connect(volume_slider_, &lumiaro::VolumeSliderPopup::dragStarted, this, [this] {
-                auto& service = lumiaro::CallModeVolumeService::instance();
+                auto& service = call_volume_;
                 if (play_area_ && !service.isEnabled()) {
                     service.setEnabled(true);
                     emit play_area_->volumeSwitchToggled(true);
                 }
             });
-            auto apply = [](int value) {
-                auto& service = lumiaro::CallModeVolumeService::instance();
+            auto apply = [this](int value) {
+                auto& service = call_volume_;
                 if (!service.isInCall())
                     return;
                 value = std::clamp(value, 0, 100);
@@ -872,7 +873,7 @@ void PopupMiniMenuBar::onVolumeBtnEnter()
             connect(volume_slider_, &lumiaro::VolumeSliderPopup::volumeCommitted, this,
                     [this](int value) {
                         guarded("volumeCommitted: 异常", [&] {
-                            const bool on = lumiaro::CallModeVolumeService::instance().isEnabled();
+                            const bool on = call_volume_.isEnabled();
                             emit volumeBtnClicked(on ? value : 0);
                         });
                     });

@@ -17,6 +17,7 @@ class QTimer;
 class QVariantAnimation;
 
 namespace lumiaro {
+class CallModeVolumeService;
 class GamePlayAreaView;
 namespace buddy {
 class BuddyPlayStatus;
@@ -134,6 +135,7 @@ private:
 
     int dialog_mode_cache_ = 0;
     QPointer<FloatMiniMenuViewModel> view_model_;
+    lumiaro::CallModeVolumeService& call_volume_;
     bool embedded_ = false;
     bool float_minimized_ = false;
     bool drag_armed_ = false;

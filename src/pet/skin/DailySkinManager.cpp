@@ -73,12 +73,6 @@ bool writeWhole(const QString& path, const std::string& bytes)
 
 }
 
-DailySkinManager& DailySkinManager::instance()
-{
-    static DailySkinManager* manager = new DailySkinManager;
-    return *manager;
-}
-
 DailySkinManager::DailySkinManager(QObject* parent)
     : QObject(parent)
     , request_(new NyoPbRequest(this))

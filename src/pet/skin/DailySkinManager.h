@@ -45,9 +45,6 @@ public:
     static constexpr qint64 kDebugDefaultSeconds = 30;
     static constexpr qint64 kDebugMaxSeconds = 86'400;
 
-    /// The process-wide manager.
-    static DailySkinManager& instance();
-
     explicit DailySkinManager(QObject* parent = nullptr);
     ~DailySkinManager() override;
 

@@ -24,6 +24,7 @@
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
 #include "net/UserSession.h"
+#include "pet/skin/DailySkinManager.h"
 #include "settings/debug/SettingsDebugDialog.h"
 #include "settings/profile/ProfileSettingsDialog.h"
 #include "settings/sync/SettingsSyncService.h"
@@ -247,8 +248,9 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
 
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
+    lumiaro::botskin::DailySkinManager skins;
     lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), *CommerceService::instance(),
-                          login);
+                          skins, login);
     type("vyr://membership");
     lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
     ASSERT_TRUE(host);

@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         window = chat_input_test::designWindow({1920, 400});
-        frame = new ChatInputFrame(window.get());
+        frame = new ChatInputFrame(callVolume, window.get());
         frame->setGeometry(581, 140, 757, 150);
         frame->setScale(1.0);
         ASSERT_TRUE(chat_input_test::showAndWait(*window));
@@ -79,6 +79,7 @@ protected:
     }
 
     QTemporaryDir pictures;
+    lumiaro::CallModeVolumeService callVolume;
     std::unique_ptr<QWidget> window;
     ChatInputFrame* frame = nullptr;
 };
@@ -354,9 +355,9 @@ TEST_F(InputFrame, TheVolumePopupStaysWhileThePointerIsOnTheSpeakerOrOnIt)
 
     pointer.moveTo(speaker->mapToGlobal(QPoint(20, 20)));
     ASSERT_TRUE(test::waitUntil([&] { return popup->isVisible(); }));
-    lumiaro::CallModeVolumeService::instance().setInCall(true);
+    callVolume.setInCall(true);
     EXPECT_FALSE(popup->isVisible()) << "a call starting hides it";
-    lumiaro::CallModeVolumeService::instance().setInCall(false);
+    callVolume.setInCall(false);
 }
 
 TEST_F(InputFrame, ADragWithoutItsSignedInUserChangesNoVolume)

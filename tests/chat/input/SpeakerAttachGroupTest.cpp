@@ -20,15 +20,12 @@ protected:
         UserConfig::setSpeakerEnabled(true);
         group.setScale(1.0);
     }
-    void TearDown() override
-    {
-        CallModeVolumeService::instance().setInCall(false);
-        UserConfig::setUserId({});
-    }
+    void TearDown() override { UserConfig::setUserId({}); }
 
     void click() { QTest::mouseClick(group.speakerButton(), Qt::LeftButton); }
 
-    SpeakerAttachGroup group;
+    CallModeVolumeService callVolume;
+    SpeakerAttachGroup group{callVolume};
 };
 
 TEST_F(SpeakerSwitch, OutsideACallTheClickFlipsTheSavedSwitch)
@@ -46,7 +43,7 @@ TEST_F(SpeakerSwitch, DuringACallOnlyTheCallsSwitchMoves)
 {
     click();
     ASSERT_FALSE(UserConfig::isSpeakerEnabled());
-    auto& call = CallModeVolumeService::instance();
+    auto& call = callVolume;
     call.setInCall(true);
     EXPECT_EQ(group.shownState(), call.isEnabled() ? 1 : 0) << "the call's switch is in effect";
 

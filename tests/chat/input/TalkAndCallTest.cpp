@@ -1,4 +1,5 @@
 #include "InputFixture.h"
+#include "audio/volume/CallModeVolumeService.h"
 
 #include "chat/input/ChatInputFloatingLayer.h"
 #include "chat/input/ChatInputFrame.h"
@@ -141,7 +142,7 @@ protected:
     void SetUp() override
     {
         window = chat_input_test::designWindow();
-        panel = new ChatInputWidget(play, window.get());
+        panel = new ChatInputWidget(play, callVolume, window.get());
         panel->setGeometry(575, 695, 770, 291);
         ASSERT_TRUE(chat_input_test::showAndWait(*window));
         layer = panel->floatingLayer();
@@ -149,6 +150,7 @@ protected:
     }
 
     lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
     std::unique_ptr<QWidget> window;
     ChatInputWidget* panel = nullptr;
     ChatInputFloatingLayer* layer = nullptr;

@@ -7,8 +7,10 @@
 #include "support/server/Wait.h"
 
 #include "audio/devices/AudioDeviceWatcher.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/input/ChatInputFrame.h"
+#include "chat/input/SpeakerAttachGroup.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
@@ -184,6 +186,25 @@ TEST(ChatMainPagePlay, ThePlayAreaButtonRunsThePlayToggleAndReportsTheStateItLef
             statuses.push_back(event.param("btn_status"));
     }
     EXPECT_EQ(statuses, (std::vector<std::string>{"on", "off"}));
+}
+
+TEST(ChatMainPagePlay, ThePlayAreaAndTheInputShareTheRoomsCallSwitch)
+{
+    PageFixture f;
+    lumiaro::CallModeVolumeService& call = f.viewModel.callVolume();
+    call.setInCall(true);
+    const lumiaro::SpeakerAttachGroup* speaker = f.page->chatInput()->frame()->speakerAttachGroup();
+    ASSERT_EQ(speaker->shownState(), 1);
+
+    auto* volume = f.page->playArea()->findChild<QPushButton*>("playAreaVolumeBtn");
+    ASSERT_NE(volume, nullptr);
+    volume->click();
+    EXPECT_FALSE(call.isEnabled());
+    EXPECT_EQ(speaker->shownState(), 0) << "the input shows the switch the play area turned";
+    volume->click();
+    EXPECT_TRUE(call.isEnabled());
+    EXPECT_EQ(speaker->shownState(), 1);
+    call.setInCall(false);
 }
 
 TEST(ChatMainPagePlay, ThePlayAreaInfoOptionAsksForTheBuddyPlaySettings)

@@ -1,4 +1,5 @@
 #include "chat/mainpage/InputDraft.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/input/ChatInputWidget.h"
 #include "game/BuddyPlayStatus.h"
@@ -22,7 +23,7 @@ struct InputFixture {
     InputFixture()
     {
         window.resize(800, 300);
-        input = new ChatInputWidget(play, &window);
+        input = new ChatInputWidget(play, callVolume, &window);
         input->setFixedSize(640, 180);
         input->setInputType(ChatInputWidget::InputType::Text);
         input->relayout();
@@ -39,6 +40,7 @@ struct InputFixture {
     QPushButton* send() const { return input->frame()->sendButton(); }
 
     lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
     QWidget window;
     ChatInputWidget* input = nullptr;
     QTemporaryDir folder;

@@ -1,3 +1,4 @@
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayAreaMicSource.h"
 #include "game/BuddyPlayStatus.h"
@@ -50,7 +51,8 @@ protected:
     BuddyPlayStatus play;
     QWidget host;
     game::GameListManager games;
-    GamePlayAreaView view{play, games, &host};
+    lumiaro::CallModeVolumeService callVolume;
+    GamePlayAreaView view{play, games, callVolume, &host};
 };
 
 }
@@ -134,8 +136,9 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     PlaySession events{play, games};
     GamePlayAreaView::setProcessStateSource(&events);
     QWidget host;
+    lumiaro::CallModeVolumeService callVolume;
     // As the mini menu holds it, made before the game starts and told by nothing else.
-    GamePlayAreaView view(play, games, &host);
+    GamePlayAreaView view(play, games, callVolume, &host);
     view.setScaleOverride(1.0);
     view.setCompactMode(true);
     view.setGeometry(0, 0, 360, 42);
@@ -157,7 +160,8 @@ TEST(PlayAreaCompact, MovesItsButtonsRightWhenAStrategyIsPending)
     BuddyPlayStatus play;
     game::GameListManager games;
     QWidget host;
-    GamePlayAreaView view(play, games, &host);
+    lumiaro::CallModeVolumeService callVolume;
+    GamePlayAreaView view(play, games, callVolume, &host);
     view.setScaleOverride(1.0);
     view.setCompactMode(true);
     view.setAlignBand(1, 1);
@@ -237,7 +241,8 @@ TEST(PlayAreaCompact, TheMicButtonShowsTheMenusMicStateAndAsksForTheOpposite)
     const BuddyPlayStatus play;
     game::GameListManager games;
     QWidget host;
-    GamePlayAreaView view(play, games, &host);
+    lumiaro::CallModeVolumeService callVolume;
+    GamePlayAreaView view(play, games, callVolume, &host);
     view.setScaleOverride(1.0);
     view.setCompactMode(true);
     view.setMicButtonEnabled(true);

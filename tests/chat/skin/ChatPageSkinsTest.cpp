@@ -49,7 +49,8 @@ protected:
     {
         signIn();
         test::forgetSkins(kLin);
-        DailySkinManager::instance().setContext(userId(), kLin);
+        skins.setContext(userId(), kLin);
+        viewModel.setSkins(&skins);
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins({});
@@ -63,7 +64,7 @@ protected:
     ~ChatPageSkins() override
     {
         delete page;
-        DailySkinManager::instance().setContext({}, {});
+        skins.setContext({}, {});
     }
 
     SkinPageWindow* openWardrobe()
@@ -95,6 +96,7 @@ protected:
             .toString();
     }
 
+    DailySkinManager skins;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::ChatRoomViewModel viewModel{&connection, play, nullptr};
@@ -140,8 +142,8 @@ TEST_F(ChatPageSkins, EachOpeningHandlesAListOnce)
     int inserted = 0;
     QObject::connect(wardrobe->cardList()->model(), &QAbstractItemModel::rowsInserted,
                      [&] { ++inserted; });
-    QSignalSpy ready(&DailySkinManager::instance(), &DailySkinManager::skinListReady);
-    DailySkinManager::instance().fetchForAgent(kLin);
+    QSignalSpy ready(&skins, &DailySkinManager::skinListReady);
+    skins.fetchForAgent(kLin);
     ASSERT_TRUE(ready.wait(30'000));
     EXPECT_EQ(inserted, 1);
 }
@@ -163,10 +165,9 @@ TEST_F(ChatPageSkins, PreviewingShowsTheSkinOnThePageAndClosingRestoresTheOneInE
 
 TEST_F(ChatPageSkins, AFailedListOffersARetryAndTheRetryFillsTheWardrobe)
 {
-    ASSERT_TRUE(test::waitUntil(
-        [] { return !DailySkinManager::instance().skinsForAgent(kLin).isEmpty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !skins.skinsForAgent(kLin).isEmpty(); }));
     answerNextWithBytes("GetAgentSkinList", {}, -1);
-    QSignalSpy failed(&DailySkinManager::instance(), &DailySkinManager::skinListFailed);
+    QSignalSpy failed(&skins, &DailySkinManager::skinListFailed);
     QTest::mouseClick(page->botPanels()->abilityEntry(lumiaro::chatpage::BotPanels::Moments),
                       Qt::LeftButton);
     ASSERT_TRUE(failed.wait(30'000));
@@ -176,7 +177,7 @@ TEST_F(ChatPageSkins, AFailedListOffersARetryAndTheRetryFillsTheWardrobe)
     EXPECT_FALSE(wardrobe->purchaseButton()->button()->isEnabled());
     EXPECT_EQ(wardrobe->purchaseButton()->text(), QStringLiteral("定格此刻"));
 
-    QSignalSpy ready(&DailySkinManager::instance(), &DailySkinManager::skinListReady);
+    QSignalSpy ready(&skins, &DailySkinManager::skinListReady);
     QTest::mouseClick(wardrobe->loadState(), Qt::LeftButton);
     ASSERT_TRUE(ready.wait(30'000));
     EXPECT_EQ(wardrobe->loadState()->state(), LoadStateWidget::State::Hidden);
@@ -197,8 +198,8 @@ TEST_F(ChatPageSkins, BuyingALockedSkinPaysWithCoinsAndUnlocksItOnThePageAndTheS
                == nexo::qz::common::SKIN_STATE_UNLOCKED;
     }));
 
-    QSignalSpy ready(&DailySkinManager::instance(), &DailySkinManager::skinListReady);
-    DailySkinManager::instance().fetchForAgent(kLin);
+    QSignalSpy ready(&skins, &DailySkinManager::skinListReady);
+    skins.fetchForAgent(kLin);
     ASSERT_TRUE(ready.wait(30'000));
     const auto listed = ready.takeLast().at(0).value<QList<lumiaro::botskin::SkinItem>>();
     const auto bought = std::find_if(listed.begin(), listed.end(),

@@ -11,6 +11,7 @@
 #include "chat/skin/SkinPurchaseButton.h"
 #include "chat/skin/SkinSyncCard.h"
 #include "core/config/UserConfig.h"
+#include "pet/skin/DailySkinManager.h"
 #include "pet/views/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
 #include "ui/dialogs/ConfirmDialog.h"
@@ -73,7 +74,7 @@ protected:
         signIn();
         test::forgetSkins(QStringLiteral("open"));
         window.resize(1920, 1080);
-        page = new SkinPageWindow(&window);
+        page = new SkinPageWindow(skins, &window);
         page->setGeometry(0, 0, 1920, 1080);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -91,6 +92,7 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
 
+    lumiaro::botskin::DailySkinManager skins;
     QWidget window;
     SkinPageWindow* page = nullptr;
 };

@@ -56,7 +56,7 @@ protected:
         UserConfig::setUserId({});
     }
 
-    HotkeyManager& keys = HotkeyManager::instance();
+    HotkeyManager keys;
     Game game;
 };
 

@@ -53,7 +53,7 @@ TEST(HotkeyTranslation, HintNamesTheConfiguredKeyOrFallsBack)
 
 TEST(HotkeyTranslation, BindingBeforeStartOnlyStoresIt)
 {
-    lumiaro::HotkeyManager& keys = lumiaro::HotkeyManager::instance();
+    lumiaro::HotkeyManager keys;
     EXPECT_FALSE(keys.SetBinding(HotkeyId::None, QKeySequence(Qt::Key_F1)));
     EXPECT_TRUE(keys.SetBinding(HotkeyId::EndPlay, QKeySequence(Qt::Key_F8)));
     EXPECT_EQ(keys.binding(HotkeyId::EndPlay), QKeySequence(Qt::Key_F8));

@@ -82,10 +82,11 @@ QString resource(const char* name)
 }
 
 GamePlayAreaView::GamePlayAreaView(const buddy::BuddyPlayStatus& play, game::GameListManager& games,
-                                   QWidget* parent)
+                                   CallModeVolumeService& callVolume, QWidget* parent)
     : QWidget(parent)
     , m_play(play)
     , m_games(games)
+    , m_callVolume(callVolume)
 {
     setObjectName(QStringLiteral("gamePlayAreaView"));
     resize(dp(px::kWidth), dp(px::kHeight));
@@ -185,14 +186,14 @@ void GamePlayAreaView::buildUi()
     m_volumeBtn = button("playAreaVolumeBtn");
     connect(m_volumeBtn, &QPushButton::clicked, this, [this] {
         ignoringFailure("音量按钮点击: 异常", [this] {
-            CallModeVolumeService& volume = CallModeVolumeService::instance();
+            CallModeVolumeService& volume = m_callVolume;
             volume.setEnabled(!volume.isEnabled());
             writeLog(LogInfo, kLogTag, "音量按钮点击: enabled=%d", volume.isEnabled() ? 1 : 0);
             emit volumeSwitchToggled(volume.isEnabled());
             emit volumeButtonClicked();
         });
     });
-    connect(&CallModeVolumeService::instance(), &CallModeVolumeService::enabledChanged, this,
+    connect(&m_callVolume, &CallModeVolumeService::enabledChanged, this,
             &GamePlayAreaView::updateVolumeIcon);
     m_strategyBtn = button("playAreaStrategyBtn");
     m_strategyBtn->installEventFilter(this);
@@ -649,7 +650,7 @@ void GamePlayAreaView::setMicButtonEnabled(bool enabled)
 
 void GamePlayAreaView::updateVolumeIcon()
 {
-    const bool enabled = CallModeVolumeService::instance().isEnabled();
+    const bool enabled = m_callVolume.isEnabled();
     const char* name = enabled ? "float_mini_volume.png" : "float_mini_volume_mute.png";
     const QPixmap icon = HiDpiIcon::LoadPixmap(resource(name), dp(px::kSmall), dp(px::kSmall),
                                                m_volumeBtn->devicePixelRatioF());

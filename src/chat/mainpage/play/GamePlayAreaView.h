@@ -22,6 +22,7 @@ namespace game {
 class GameListManager;
 }
 
+class CallModeVolumeService;
 class PlaySession;
 class PlayAreaMicSource;
 
@@ -37,9 +38,10 @@ class GamePlayAreaView : public QWidget {
 public:
     static constexpr int kPendingMs = 8000;
 
-    /// Shows the play session of `play` and its game out of `games`; both outlive the view.
+    /// Shows the play session of `play` and its game out of `games`, and switches the call's
+    /// voice of `callVolume`; all three outlive the view.
     GamePlayAreaView(const buddy::BuddyPlayStatus& play, game::GameListManager& games,
-                     QWidget* parent);
+                     CallModeVolumeService& callVolume, QWidget* parent);
 
     /// The page's answers to the game processes; they tell every play area made afterwards that
     /// a known game started or ended. The application sets them once.
@@ -123,6 +125,7 @@ private:
     PlayAreaState m_state = PlayAreaState::Idle;
     const buddy::BuddyPlayStatus& m_play;
     game::GameListManager& m_games;
+    CallModeVolumeService& m_callVolume;
     bool m_compact = false;
     int m_pillCenterY = 50;
     bool m_pillBackgroundVisible = true;

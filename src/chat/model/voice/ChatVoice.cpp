@@ -11,8 +11,9 @@
 namespace lumiaro {
 
 ChatVoice::ChatVoice(VoiceCallRoom* room, VoiceMessageRows* rows, NyoPbRequest* request,
-                     buddy::BuddyPlayStatus& play, std::function<bool(const QString&)> isFloatRound,
-                     VoiceTimings timings, QObject* parent)
+                     buddy::BuddyPlayStatus& play, CallModeVolumeService& callVolume,
+                     std::function<bool(const QString&)> isFloatRound, VoiceTimings timings,
+                     QObject* parent)
     : QObject(parent)
     , m_rows(rows)
     , m_callCapture(new RawAudioCapture(this))
@@ -25,11 +26,11 @@ ChatVoice::ChatVoice(VoiceCallRoom* room, VoiceMessageRows* rows, NyoPbRequest* 
         m_callCapture, m_replyPlayer,
         [this] { return m_call != nullptr ? m_call->voiceSessionId() : QString(); }, timings, this);
     m_playback = new StreamedVoicePlayback(
-        m_replyPlayer, rows, &m_lru, m_devices,
+        m_replyPlayer, rows, &m_lru, m_devices, callVolume,
         [this] { return m_call != nullptr && m_call->inCall(); }, std::move(isFloatRound), timings,
         this);
     m_call = new VoiceCallSession(room, m_callCapture, m_replyPlayer, m_devices, m_playback, play,
-                                  timings, this);
+                                  callVolume, timings, this);
     m_replay = new VoiceReplay(
         m_replyPlayer, m_playback, rows, &m_lru, request, [room] { return room->chatRoomId(); },
         this);

@@ -21,6 +21,7 @@ class BuddyPlayStatus;
 }
 
 class CallDeviceRecovery;
+class CallModeVolumeService;
 class StreamedVoicePlayback;
 class VoiceCallRoom;
 class VoiceCallSession;
@@ -36,11 +37,12 @@ class ChatVoice : public QObject {
     Q_OBJECT
 
 public:
-    /// `room`, `rows`, `request` and `play` are not owned and outlive this object. `isFloatRound`
-    /// tells whether the user's messages of a round came from the float ball.
+    /// `room`, `rows`, `request`, `play` and `callVolume` are not owned and outlive this object.
+    /// `isFloatRound` tells whether the user's messages of a round came from the float ball.
     ChatVoice(VoiceCallRoom* room, VoiceMessageRows* rows, NyoPbRequest* request,
-              buddy::BuddyPlayStatus& play, std::function<bool(const QString& reqId)> isFloatRound,
-              VoiceTimings timings = {}, QObject* parent = nullptr);
+              buddy::BuddyPlayStatus& play, CallModeVolumeService& callVolume,
+              std::function<bool(const QString& reqId)> isFloatRound, VoiceTimings timings = {},
+              QObject* parent = nullptr);
     ~ChatVoice() override;
 
     VoiceCallSession& call() const { return *m_call; }

@@ -21,7 +21,7 @@ RoomVoice::RoomVoice(ChatRoomViewModel* viewModel, std::function<void()> startNe
     , m_viewModel(viewModel)
     , m_startNewRound(std::move(startNewRound))
     , m_voice(new ChatVoice(
-          this, this, viewModel->pbRequest(), viewModel->playStatus(),
+          this, this, viewModel->pbRequest(), viewModel->playStatus(), viewModel->callVolume(),
           [this](const QString& reqId) { return isFloatRound(reqId); }, timings, this))
 {
     m_voice->playback().setEnergyHangupSource(std::move(energyHangupPending));

@@ -61,6 +61,7 @@ int durationMs(qint64 bytes, const common::AudioParam& parameter)
 
 StreamedVoicePlayback::StreamedVoicePlayback(TtsMarkedAudioPlayer* player, VoiceMessageRows* rows,
                                              VoiceAudioLru* lru, CallDeviceRecovery* devices,
+                                             CallModeVolumeService& callVolume,
                                              std::function<bool()> inCall,
                                              std::function<bool(const QString&)> isFloatRound,
                                              VoiceTimings timings, QObject* parent)
@@ -69,6 +70,7 @@ StreamedVoicePlayback::StreamedVoicePlayback(TtsMarkedAudioPlayer* player, Voice
     , m_rows(rows)
     , m_lru(lru)
     , m_devices(devices)
+    , m_callVolume(callVolume)
     , m_inCall(std::move(inCall))
     , m_isFloatRound(std::move(isFloatRound))
     , m_timings(timings)
@@ -82,7 +84,7 @@ StreamedVoicePlayback::StreamedVoicePlayback(TtsMarkedAudioPlayer* player, Voice
             &StreamedVoicePlayback::onPlayingElementChanged);
 
     auto& global = GlobalVolumeService::instance();
-    auto& call = CallModeVolumeService::instance();
+    auto& call = m_callVolume;
     connect(&global, &GlobalVolumeService::enabledChanged, this, [this](bool enabled) {
         writeLog(LogInfo, kTag, "[AudioDebug] 全局音量开关变更: enabled=%d", int(enabled));
         applyPlaybackVolume();
@@ -108,7 +110,7 @@ StreamedVoicePlayback::StreamedVoicePlayback(TtsMarkedAudioPlayer* player, Voice
 
 bool StreamedVoicePlayback::inCallMode() const
 {
-    return CallModeVolumeService::instance().isInCall();
+    return m_callVolume.isInCall();
 }
 
 void StreamedVoicePlayback::handleAudioStream(const common::MsgInfo& info, int msgEvent,
@@ -207,7 +209,7 @@ void StreamedVoicePlayback::keepStreamedAudio(qint64 id, const QByteArray& bytes
 bool StreamedVoicePlayback::playStreamedAudio(const common::AudioStreamContent& audio, qint64 id)
 {
     maybeShowLowVolumeHint();
-    const bool play = inCallMode() ? CallModeVolumeService::instance().isEnabled()
+    const bool play = inCallMode() ? m_callVolume.isEnabled()
                                    : UserConfig::isSpeakerEnabled() && UserConfig::isAutoPlayTts();
     const int requested = int(audio.audio_content().size());
     if (!play) {
@@ -371,7 +373,7 @@ void StreamedVoicePlayback::applyPlaybackVolume()
 {
     double volume = 0.0;
     if (inCallMode()) {
-        const auto& call = CallModeVolumeService::instance();
+        const auto& call = m_callVolume;
         volume = call.isEnabled() ? call.volume() / 100.0 : 0.0;
     } else if (UserConfig::isSpeakerEnabled()) {
         volume = GlobalVolumeService::instance().volume() / 100.0;

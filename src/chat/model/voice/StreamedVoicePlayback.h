@@ -18,6 +18,7 @@ class QTimer;
 class TtsMarkedAudioPlayer;
 
 namespace lumiaro {
+class CallModeVolumeService;
 
 class CallDeviceRecovery;
 class IMouthSubstituteService;
@@ -40,8 +41,10 @@ class StreamedVoicePlayback : public QObject {
 public:
     /// Nothing is owned. `devices` tells whether a call's speaker is usable; `inCall` whether a
     /// call runs; `isFloatRound` whether the user's messages of a round came from the float ball.
+    /// `callVolume` gives the switch and the volume in a call.
     StreamedVoicePlayback(TtsMarkedAudioPlayer* player, VoiceMessageRows* rows, VoiceAudioLru* lru,
-                          CallDeviceRecovery* devices, std::function<bool()> inCall,
+                          CallDeviceRecovery* devices, CallModeVolumeService& callVolume,
+                          std::function<bool()> inCall,
                           std::function<bool(const QString& reqId)> isFloatRound,
                           VoiceTimings timings, QObject* parent = nullptr);
 
@@ -116,6 +119,7 @@ private:
     VoiceMessageRows* m_rows;
     VoiceAudioLru* m_lru;
     CallDeviceRecovery* m_devices;
+    CallModeVolumeService& m_callVolume;
     std::function<bool()> m_inCall;
     std::function<bool(const QString&)> m_isFloatRound;
     VoiceTimings m_timings;

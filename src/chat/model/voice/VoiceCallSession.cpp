@@ -42,10 +42,12 @@ constexpr int kFrameBytes = 320;
 VoiceCallSession::VoiceCallSession(VoiceCallRoom* room, RawAudioCapture* capture,
                                    TtsMarkedAudioPlayer* player, CallDeviceRecovery* devices,
                                    StreamedVoicePlayback* playback, buddy::BuddyPlayStatus& play,
-                                   VoiceTimings timings, QObject* parent)
+                                   CallModeVolumeService& callVolume, VoiceTimings timings,
+                                   QObject* parent)
     : QObject(parent)
     , m_room(room)
     , m_play(play)
+    , m_callVolume(callVolume)
     , m_callCapture(capture)
     , m_replyPlayer(player)
     , m_devices(devices)
@@ -126,7 +128,7 @@ void VoiceCallSession::beginVoiceCall()
                  "beginVoiceCall: 语音通话已启动（实时流） chatId=%s agentId=%s mic_muted=%d",
                  m_room->chatRoomId().toUtf8().constData(), m_room->agentId().toUtf8().constData(),
                  int(m_micMuted));
-        CallModeVolumeService::instance().setInCall(true);
+        m_callVolume.setInCall(true);
         buddy::BuddyPlayFileSaveHelper::startPcmFile(
             buddy::BuddyPlayFileSaveHelper::speechDump(),
             remoteConfigJson("voice-call").value(QLatin1String("saveTTSAudio")).toBool(false),
@@ -154,7 +156,7 @@ void VoiceCallSession::endVoiceCall()
     m_devices->endCall();
     m_replyPlayer->setFollowDefaultOutput(true);
     writeLog(LogInfo, kCommerceTag, "voice_session_id 清空");
-    CallModeVolumeService::instance().setInCall(false);
+    m_callVolume.setInCall(false);
     buddy::BuddyPlayFileSaveHelper::finishPcmFile(buddy::BuddyPlayFileSaveHelper::speechDump(),
                                                   kCallSampleRate, 1, kCallBitDepth);
     emit voiceCallEnded();

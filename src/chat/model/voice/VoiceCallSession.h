@@ -22,6 +22,7 @@ class BuddyPlayStatus;
 }
 
 class CallDeviceRecovery;
+class CallModeVolumeService;
 class StreamedVoicePlayback;
 class VoiceCallRoom;
 
@@ -37,10 +38,11 @@ class VoiceCallSession : public QObject {
 
 public:
     /// Owns the voice socket and its grace timer, nothing else; the clips of the game that wait
-    /// for the speech come from `play`.
+    /// for the speech come from `play`; a call begins and ends the call mode of `callVolume`.
     VoiceCallSession(VoiceCallRoom* room, RawAudioCapture* capture, TtsMarkedAudioPlayer* player,
                      CallDeviceRecovery* devices, StreamedVoicePlayback* playback,
-                     buddy::BuddyPlayStatus& play, VoiceTimings timings, QObject* parent = nullptr);
+                     buddy::BuddyPlayStatus& play, CallModeVolumeService& callVolume,
+                     VoiceTimings timings, QObject* parent = nullptr);
 
     void beginVoiceCall();
     /// Also when no call runs, it leaves everything as after a call.
@@ -76,6 +78,7 @@ private:
 
     VoiceCallRoom* m_room;
     buddy::BuddyPlayStatus& m_play;
+    CallModeVolumeService& m_callVolume;
     RawAudioCapture* m_callCapture;
     TtsMarkedAudioPlayer* m_replyPlayer;
     CallDeviceRecovery* m_devices;

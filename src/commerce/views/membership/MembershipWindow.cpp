@@ -258,21 +258,32 @@ void MembershipWindow::schedulePlansPush()
 void MembershipWindow::pushPlans()
 {
     m_plansPushQueued = false;
-    if (!m_cardsDirty || !m_freeCard || !m_vipCard)
+    if (!applyPlans())
         return;
+    // Showing the new cells polishes each of them: that too gets a turn of its own.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_cardsDirty)
+            showPlans();
+    });
+}
+
+bool MembershipWindow::applyPlans()
+{
+    if (!m_cardsDirty || !m_freeCard || !m_vipCard)
+        return false;
     m_cardsDirty = false;
     m_freeCard->setGoodsInfo(m_freeCards.isEmpty() ? nullptr : &m_freeCards.first());
     m_vipCard->setPlans(m_paidCards);
     m_vipCard->setBgImageUrl(m_spuBgImageUrl);
-    // Showing the new cells polishes each of them: that too gets a turn of its own.
-    QTimer::singleShot(0, this, [this] {
-        if (m_cardsDirty)
-            return;
-        if (m_pageState == Content && m_cardsContainer)
-            m_cardsContainer->setVisible(m_hasCards);
-        if (m_bannerLoaded && m_cardsLoaded)
-            m_refreshBlocker->hide();
-    });
+    return true;
+}
+
+void MembershipWindow::showPlans()
+{
+    if (m_pageState == Content && m_cardsContainer)
+        m_cardsContainer->setVisible(m_hasCards);
+    if (m_bannerLoaded && m_cardsLoaded)
+        endRefresh();
 }
 
 void MembershipWindow::resizeEvent(QResizeEvent* event)
@@ -283,7 +294,7 @@ void MembershipWindow::resizeEvent(QResizeEvent* event)
     layoutTitleBar();
     layoutBody();
     m_refreshBlocker->setGeometry(contentArea()->rect());
-    if (m_refreshBlocker->isVisible()) {
+    if (m_refreshing) {
         m_refreshBlocker->raise();
         raiseTitleBar();
     }
@@ -376,11 +387,9 @@ void MembershipWindow::openConsumeRecords()
 
 void MembershipWindow::startContent()
 {
-    if (renderFromCache()) {
-        m_refreshBlocker->setGeometry(contentArea()->rect());
-        m_refreshBlocker->show();
-        m_refreshBlocker->raise();
-        raiseTitleBar();
+    const bool cached = renderFromCache();
+    if (cached) {
+        beginRefresh();
         ++m_requestGeneration;
         m_bannerLoaded = m_cardsLoaded = false;
     } else {
@@ -388,11 +397,34 @@ void MembershipWindow::startContent()
     }
     loadOperatePosData();
     loadCardsData();
+    // The cached plans go into their cells on this turn, before the page's first paint: the page
+    // then paints once with all it shows, instead of once more for the cells.
+    if (cached && applyPlans())
+        showPlans();
 }
 
 bool MembershipWindow::isRefreshing() const
 {
-    return m_refreshBlocker->isVisible();
+    return m_refreshing;
+}
+
+void MembershipWindow::beginRefresh()
+{
+    // The cover is shown before the page's first paint and stays: it stops catching clicks when
+    // the refresh ends, since hiding it would paint the whole page once more for nothing it
+    // shows.
+    m_refreshing = true;
+    m_refreshBlocker->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    m_refreshBlocker->setGeometry(contentArea()->rect());
+    m_refreshBlocker->show();
+    m_refreshBlocker->raise();
+    raiseTitleBar();
+}
+
+void MembershipWindow::endRefresh()
+{
+    m_refreshing = false;
+    m_refreshBlocker->setAttribute(Qt::WA_TransparentForMouseEvents, true);
 }
 
 void MembershipWindow::resetForLoad()
@@ -517,7 +549,7 @@ void MembershipWindow::loadCardsData()
 void MembershipWindow::updatePageState()
 {
     if (m_bannerLoaded && m_cardsLoaded && !m_cardsDirty)
-        m_refreshBlocker->hide();
+        endRefresh();
     if (m_hasBanner || m_hasCards)
         m_pageState = Content;
     else
@@ -628,7 +660,7 @@ void MembershipWindow::applyBannerData(const std::vector<commerce::BannerDataIte
 
 bool MembershipWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_refreshBlocker && event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_refreshBlocker && m_refreshing && event->type() == QEvent::MouseButtonPress) {
         ToastWidget::show(this, QStringLiteral("数据更新中，请稍后再试"), kToastMs, false);
         return true;
     }

@@ -75,6 +75,10 @@ private:
     void takePlans(const commerce::MonthlyGoodsItem& item);
     void schedulePlansPush();
     void pushPlans();
+    bool applyPlans();
+    void showPlans();
+    void beginRefresh();
+    void endRefresh();
     void updatePageState();
     void applyPageState();
     void centerLoadState();
@@ -96,6 +100,7 @@ private:
     MembershipVipCard* m_vipCard = nullptr;
     LoadStateWidget* m_loadStateWidget = nullptr;
     QWidget* m_refreshBlocker = nullptr;
+    bool m_refreshing = false;
     int m_pageState = Loading;
     std::uint64_t m_requestGeneration = 0;
     std::uint64_t m_bannerGeneration = 0;

@@ -28,9 +28,9 @@ protected:
     PageVoice()
     {
         page.resize(1280, 720);
-        input = new lumiaro::ChatInputWidget(play, &page);
-        input->setGeometry(0, 520, 1280, 200);
         viewModel = new lumiaro::ChatRoomViewModel(nullptr, play, &page);
+        input = new lumiaro::ChatInputWidget(play, viewModel->callVolume(), &page);
+        input->setGeometry(0, 520, 1280, 200);
         openRoom(*viewModel);
         controller =
             new lumiaro::VoiceCallController(&page, viewModel, input,

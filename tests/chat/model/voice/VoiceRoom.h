@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/model/voice/ChatVoice.h"
 #include "chat/model/voice/VoiceCallRoom.h"
 #include "chat/model/voice/VoiceMessageRows.h"
@@ -73,6 +74,7 @@ protected:
     /// The play session's record that the voice reads its waiting clips from.
     lumiaro::buddy::BuddyPlayStatus play;
     std::unique_ptr<NyoPbRequest> request;
+    lumiaro::CallModeVolumeService callVolume;
     std::unique_ptr<lumiaro::ChatVoice> voice;
 };
 

@@ -1,0 +1,19 @@
+#include "chat/mainpage/EnergyPrompts.h"
+
+#include "chat/model/ChatRoomViewModel.h"
+#include "commerce/views/EnergyLimitPopupController.h"
+
+namespace lumiaro::chatpage {
+
+EnergyPrompts::EnergyPrompts(QWidget* page, ChatRoomViewModel* room,
+                             std::function<void()> refreshBalance)
+    : QObject(page)
+    , m_popup(new EnergyLimitPopupController(page))
+{
+    connect(room, &ChatRoomViewModel::energyLimitPopupRequested, m_popup,
+            &EnergyLimitPopupController::onEnergyLimitPopupRequested);
+    connect(room, &ChatRoomViewModel::energyBalanceRefreshRequested, this,
+            std::move(refreshBalance));
+}
+
+}

@@ -1,0 +1,135 @@
+#include "float/ball/BallDockedSpeech.h"
+
+#include <QLabel>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace lumiaro {
+namespace {
+
+constexpr int kUserFrames = 4;
+
+}
+
+BallDockedSpeech::BallDockedSpeech(QWidget& host)
+    : QObject(&host)
+    , host_(host)
+{
+}
+
+void BallDockedSpeech::build(double scale)
+{
+    if (view_model_)
+        return;
+    bot_ = new PopupMiniBotView(SpeechSlot::Lower, &host_);
+    bot_->buildSpeechLabel();
+    bot_avatar_ = new QLabel(&host_);
+    bot_avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    bot_avatar_->setAttribute(Qt::WA_TranslucentBackground);
+    bot_avatar_->setScaledContents(false);
+    bot_avatar_->hide();
+    bot_->setAvatarLabel(bot_avatar_);
+
+    user_ = new PopupMiniBotView(SpeechSlot::Upper, &host_);
+    user_->buildSpeechLabel();
+    user_->buildAvatarRow();
+    QStringList frames;
+    for (int i = 0; i < kUserFrames; ++i)
+        frames << QStringLiteral(":/Lumiaro/resources/float_min_user_speak%1.png").arg(i);
+    user_->setAvatarAnimationFrames(frames);
+    if (QLabel* avatar = user_->avatarLabel()) {
+        const int side = int(std::lround(kUserAvatar * scale));
+        avatar->setFixedSize(side, side);
+    }
+    user_->avatarRow()->hide();
+
+    model_ = new PopupMiniBotModel(&host_);
+    view_model_ = new PopupMiniBotViewModel(model_, &host_);
+    for (PopupMiniBotView* view : {bot_, user_}) {
+        view->bindViewModel(view_model_);
+        view->setScale(scale);
+    }
+    connect(user_, &PopupMiniBotView::speechHidden, this, [this] { user_->avatarRow()->hide(); });
+    for (PopupMiniBotView* view : {bot_, user_})
+        connect(view, &PopupMiniBotView::speechHidden, this, &BallDockedSpeech::speechHidden,
+                Qt::UniqueConnection);
+}
+
+PopupMiniBotView* BallDockedSpeech::view(SpeechSlot slot) const
+{
+    return slot == SpeechSlot::Lower ? bot_ : user_;
+}
+
+void BallDockedSpeech::setScale(double scale)
+{
+    if (!view_model_)
+        return;
+    bot_->setScale(scale);
+    user_->setScale(scale);
+}
+
+QPoint BallDockedSpeech::userRowAt(QPoint avatarOnScreen, int rowHeight, double scale)
+{
+    return avatarOnScreen - QPoint(0, rowHeight + int(std::lround(kUserRowLift * scale)));
+}
+
+void BallDockedSpeech::place(SpeechSlot slot, const QRect& avatar, double scale)
+{
+    if (!view_model_)
+        return;
+    if (slot == SpeechSlot::Lower) {
+        bot_avatar_->setGeometry(avatar);
+    } else if (QWidget* row = user_->avatarRow()) {
+        row->show();
+        row->move(userRowAt(host_.mapToGlobal(avatar.topLeft()), row->sizeHint().height(), scale));
+    }
+}
+
+void BallDockedSpeech::follow(const QRect& avatar, double scale)
+{
+    if (!view_model_)
+        return;
+    if (user_->avatarRow()->isVisible())
+        place(SpeechSlot::Upper, avatar, scale);
+    bot_->repositionSpeech(scale);
+}
+
+bool BallDockedSpeech::reshow(double scale)
+{
+    if (!view_model_)
+        return false;
+    bool shown = false;
+    for (PopupMiniBotView* view : {user_, bot_}) {
+        if (!view->speechLabel()->isVisible() || view->speechText().isEmpty())
+            continue;
+        // Laying the words out again must not cancel the hold that ends them.
+        QTimer* hold = view->hideTimer();
+        const int remaining = hold->isActive() ? hold->remainingTime() : -1;
+        view->showSpeech(view->speechText());
+        if (remaining >= 0)
+            hold->start(remaining);
+        shown = true;
+    }
+    if (shown)
+        bot_->repositionSpeech(scale);
+    return shown;
+}
+
+bool BallDockedSpeech::wordsUp() const
+{
+    return view_model_ && (bot_->speechLabel()->isVisible() || user_->speechLabel()->isVisible());
+}
+
+void BallDockedSpeech::hideAll()
+{
+    if (!view_model_)
+        return;
+    bot_->hideSpeech();
+    user_->hideSpeech();
+    user_->avatarRow()->hide();
+}
+
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "float/menu/PopupMiniBot.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+
+class QLabel;
+class QWidget;
+
+namespace lumiaro {
+
+/// The two speakers beside the docked ball: the character's words and speaking frames on its
+/// avatar (`Lower`), the user's words and a small speaking avatar above it (`Upper`). They are
+/// built on first use; the bubbles are windows of their own and follow the docked avatar. The
+/// ball decides when who speaks; this places them. GUI thread.
+class BallDockedSpeech : public QObject {
+    Q_OBJECT
+
+public:
+    /// Above the docked avatar, between it and the user's avatar row.
+    static constexpr int kUserRowLift = 6;
+    /// The user's speaking avatar.
+    static constexpr int kUserAvatar = 24;
+
+    /// `host` is the ball's window: it owns this and the speakers' widgets.
+    explicit BallDockedSpeech(QWidget& host);
+
+    bool built() const { return view_model_ != nullptr; }
+    /// Builds both speakers at `scale`; nothing once built.
+    void build(double scale);
+    /// Null before `build`.
+    PopupMiniBotView* view(SpeechSlot slot) const;
+    PopupMiniBotModel* model() const { return model_; }
+    PopupMiniBotViewModel* viewModel() const { return view_model_; }
+
+    /// Both speakers take `scale`.
+    void setScale(double scale);
+    /// Puts the speaker of `slot` beside the docked avatar at `avatar`, in the host's
+    /// coordinates, at `scale`: the character's frames over it, the user's row above it.
+    void place(SpeechSlot slot, const QRect& avatar, double scale);
+    /// Where the user's row of `rowHeight` goes on the screen above an avatar whose top-left is
+    /// `avatarOnScreen`, at `scale`.
+    static QPoint userRowAt(QPoint avatarOnScreen, int rowHeight, double scale);
+    /// The bubbles follow the docked avatar at `avatar` as the ball moves.
+    void follow(const QRect& avatar, double scale);
+    /// Lays the words that are up out again at `scale`; the holds that end them run on. False
+    /// when no words were up.
+    bool reshow(double scale);
+    /// Whether either side's words are up.
+    bool wordsUp() const;
+    /// Takes both sides' words down, and the user's row with them.
+    void hideAll();
+
+signals:
+    /// A side's words went.
+    void speechHidden();
+
+private:
+    QWidget& host_;
+    PopupMiniBotView* bot_ = nullptr;
+    PopupMiniBotView* user_ = nullptr;
+    PopupMiniBotModel* model_ = nullptr;
+    PopupMiniBotViewModel* view_model_ = nullptr;
+    QLabel* bot_avatar_ = nullptr;
+};
+
+}

@@ -1,0 +1,57 @@
+#include "float/ball/BallEmbeddedMenu.h"
+
+#include "float/ball/BallLayout.h"
+#include "float/ball/ExpandedControlPanelView.h"
+#include "float/menu/PopupMiniMenuBar.h"
+
+#include <QRect>
+
+namespace lumiaro {
+
+BallEmbeddedMenu::BallEmbeddedMenu(QObject* parent)
+    : QObject(parent)
+{
+}
+
+PopupMiniMenuBar* BallEmbeddedMenu::build(FloatMiniMenuViewModel* state,
+                                          const buddy::BuddyPlayStatus& play,
+                                          game::GameListManager& games,
+                                          ExpandedControlPanelView& panel, double scale,
+                                          bool minimized)
+{
+    if (bar_)
+        return nullptr;
+    auto* bar = new PopupMiniMenuBar(state, play, games, &panel);
+    bar_ = bar;
+    panel.setMenuWidget(bar);
+    bar->setFloatScale(scale > 0 ? scale : 1.0);
+    const BallLayout layout(scale);
+    bar->move(layout.scaled(BallLayout::kMenuLeft), layout.scaled(BallLayout::kMenuTop));
+    bar->setFloatMinimized(minimized);
+    return bar;
+}
+
+void BallEmbeddedMenu::followMinimized(bool minimized)
+{
+    if (bar_ && bar_->floatMinimized() != minimized)
+        bar_->setFloatMinimized(minimized);
+}
+
+bool BallEmbeddedMenu::popupHovered(QPoint cursor, int margin) const
+{
+    if (!bar_)
+        return false;
+    for (const QRect& rect : bar_->visiblePopupRects()) {
+        if (rect.adjusted(-margin, -margin, margin, margin).contains(cursor))
+            return true;
+    }
+    return false;
+}
+
+void BallEmbeddedMenu::hidePopups()
+{
+    if (bar_)
+        bar_->hidePopups();
+}
+
+}

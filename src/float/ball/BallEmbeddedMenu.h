@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+class FloatMiniMenuViewModel;
+class PopupMiniMenuBar;
+
+namespace lumiaro {
+
+class ExpandedControlPanelView;
+namespace buddy {
+class BuddyPlayStatus;
+}
+namespace game {
+class GameListManager;
+}
+
+/// The mini menu bar inside the ball's panel: built once over the menu state the bars share, put
+/// at the top of the panel and kept in step with the ball's form; its open popups count as part
+/// of the ball under the pointer. The ball relays the bar's requests. GUI thread.
+class BallEmbeddedMenu : public QObject {
+    Q_OBJECT
+
+public:
+    explicit BallEmbeddedMenu(QObject* parent = nullptr);
+
+    /// Null before `build`.
+    PopupMiniMenuBar* bar() const { return bar_; }
+    /// Builds the bar over `state` into `panel` at `scale` (1 without one), for the ball's form
+    /// `minimized`; its play area shows its game out of `games`, which outlives it, as `play`
+    /// does. Null once built.
+    PopupMiniMenuBar* build(FloatMiniMenuViewModel* state, const buddy::BuddyPlayStatus& play,
+                            game::GameListManager& games, ExpandedControlPanelView& panel,
+                            double scale, bool minimized);
+    /// The bar follows a change of the ball's form that did not come through its own button.
+    void followMinimized(bool minimized);
+    /// Whether `cursor` lies within `margin` of one of the bar's open popups.
+    bool popupHovered(QPoint cursor, int margin) const;
+    /// The docked form's popups do not outlive it.
+    void hidePopups();
+
+private:
+    QPointer<PopupMiniMenuBar> bar_;
+};
+
+}

@@ -1,0 +1,90 @@
+#include "float/ball/BallEmbeddedMenu.h"
+#include "float/ball/ExpandedControlPanelView.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
+#include "float/menu/MiniMenuPopups.h"
+#include "float/menu/PopupMiniMenuBar.h"
+#include "game/BuddyPlayStatus.h"
+#include "game/detect/GameListManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QTest>
+
+namespace {
+
+using lumiaro::BallEmbeddedMenu;
+
+constexpr int kWaitMs = 3000;
+
+class EmbeddedMenu : public testing::Test {
+protected:
+    FloatMiniMenuViewModel state;
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::game::GameListManager games;
+    lumiaro::ExpandedControlPanelView panel;
+    BallEmbeddedMenu menu;
+};
+
+TEST_F(EmbeddedMenu, BuiltOnceIntoThePanelAtItsScaledCornerInTheBallsForm)
+{
+    const struct {
+        double scale;
+        bool minimized;
+        QPoint corner;
+        double barScale;
+    } cases[] = {
+        {1.0, false, {10, 6}, 1.0},
+        {1.5, true, {15, 9}, 1.5},
+        {0.0, false, {0, 0}, 1.0},
+    };
+    for (const auto& [scale, minimized, corner, barScale] : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        lumiaro::ExpandedControlPanelView host;
+        BallEmbeddedMenu built;
+        EXPECT_EQ(built.bar(), nullptr);
+        PopupMiniMenuBar* bar = built.build(&state, play, games, host, scale, minimized);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(built.bar(), bar);
+        EXPECT_EQ(host.menuWidget(), bar);
+        EXPECT_EQ(bar->parentWidget(), &host);
+        EXPECT_EQ(bar->pos(), corner);
+        EXPECT_DOUBLE_EQ(bar->floatScale(), barScale);
+        EXPECT_EQ(bar->floatMinimized(), minimized);
+        EXPECT_EQ(built.build(&state, play, games, host, scale, minimized), nullptr);
+        EXPECT_EQ(host.menuWidget(), bar);
+    }
+}
+
+TEST_F(EmbeddedMenu, FollowsTheBallsFormAndWithoutABarAnswersNothing)
+{
+    menu.followMinimized(true);
+    menu.hidePopups();
+    EXPECT_FALSE(menu.popupHovered(QCursor::pos(), 25));
+    PopupMiniMenuBar* bar = menu.build(&state, play, games, panel, 1.0, false);
+    ASSERT_TRUE(bar);
+    menu.followMinimized(true);
+    EXPECT_TRUE(bar->floatMinimized());
+    menu.followMinimized(false);
+    EXPECT_FALSE(bar->floatMinimized());
+}
+
+TEST_F(EmbeddedMenu, AnOpenPopupAndItsMarginCountAsTheBallUntilThePopupsGo)
+{
+    PopupMiniMenuBar* bar = menu.build(&state, play, games, panel, 1.0, false);
+    ASSERT_TRUE(bar);
+    panel.resize(340, 168);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QCursor::setPos(bar->mapToGlobal(bar->moreIconRect().center()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return bar->actionPopup() && bar->actionPopup()->isVisible(); }, kWaitMs));
+    const QRect popup = bar->actionPopup()->geometry();
+    EXPECT_TRUE(menu.popupHovered(popup.center(), 0));
+    EXPECT_TRUE(menu.popupHovered(popup.topRight() + QPoint(25, 0), 25));
+    EXPECT_FALSE(menu.popupHovered(popup.topRight() + QPoint(26, 0), 25));
+    menu.hidePopups();
+    EXPECT_FALSE(menu.popupHovered(popup.center(), 25));
+}
+
+}
