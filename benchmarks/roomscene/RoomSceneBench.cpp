@@ -183,8 +183,8 @@ void roomScene(benchmark::State& state)
                                     return new test::ChatPageStandIn(host);
                                 },
                                 .clearVoiceWaves = [] {}});
-        manager.setRoomSceneFactory([&redDots, &commerce](QWidget* host) {
-            return new RoomScenePage(redDots, commerce, host);
+        manager.setRoomSceneFactory([&manager, &redDots, &commerce](QWidget* host) {
+            return new RoomScenePage(manager, redDots, commerce, host);
         });
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id("A1");

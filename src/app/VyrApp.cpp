@@ -42,6 +42,7 @@
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "ui/imagekit/ImageFile.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/style/FontManager.h"
@@ -116,8 +117,10 @@ bool VyrApp::startup()
     writeLog(LogInfo, "Main", "Qt Version: %s (runtime), %s (compiled)", qVersion(),
              kCompiledQtVersion);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The navigator, taken once here and handed down to what opens, reads or follows its pages.
+    lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
     m_programEnd = new lumiaro::ProgramEnd(this);
-    m_programEnd->follow();
+    m_programEnd->follow(windows);
     connect(this, &QGuiApplication::applicationStateChanged, this,
             &VyrApp::onApplicationStateChanged);
     DpiUtils::initScale();
@@ -131,41 +134,50 @@ bool VyrApp::startup()
     // shared objects of the process; the first page plays nothing, so it looks once the page is
     // on the screen, still long before anything is said.
     runAfterFirstWindowShown(this, [] { AudioDeviceWatcher::instance(); });
-    AppLaunchReporter::instance();
+    // Made where the launch reports first heard the sign-ins, and before the links that hear
+    // them after those reports.
+    m_settingsSync = std::make_unique<SettingsSyncService>();
+    m_login = std::make_unique<lumiaro::LoginCoordinator>(*m_settingsSync);
+    AppLaunchReporter::followLogin(*m_login);
     m_redDots = std::make_unique<RedDotService>();
     // The play session's record, taken once here and handed down to whoever reads it.
     lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
     m_commerce = std::make_unique<CommerceService>(play);
     m_energyCheck = std::make_unique<commerce::PlayEnergyQualify>(*m_commerce);
     play.setEnergyCheck(m_energyCheck.get());
-    m_mainConnection = lumiaro::startMainConnection(this, *m_redDots, *m_commerce, play);
+    m_mainConnection =
+        lumiaro::startMainConnection(this, windows, *m_redDots, *m_commerce, play, *m_settingsSync);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
-    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens, play);
-    lumiaro::linkLoginFlow(*m_redDots);
-    const lumiaro::GameLinks games = lumiaro::linkGames(*this, play);
+    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, windows, *m_playScreens, play);
+    lumiaro::linkLoginFlow(*m_login, windows, *m_redDots);
+    const lumiaro::GameLinks games = lumiaro::linkGames(*this, windows, play);
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
-    lumiaro::linkPlayFlow(*games.session);
-    lumiaro::linkGameVision(this, m_pbzReceiver.get(), play);
+    lumiaro::linkPlayFlow(*games.session, windows);
+    lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play);
     lumiaro::linkPetEngine(*this);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
-    lumiaro::linkSkins(*m_skins);
-    lumiaro::linkCommerce(*m_commerce, *m_skins);
+    lumiaro::linkSkins(*m_skins, *m_login);
+    lumiaro::linkCommerce(windows, *m_commerce, *m_skins, *m_login);
     m_mailbox = std::make_unique<MailboxService>();
-    lumiaro::linkRoomScene(*m_mailbox, *m_redDots, *m_commerce);
-    lumiaro::linkMailbox(*m_mailbox, *m_redDots);
-    lumiaro::FloatWindowCoordinator* floatWindow =
-        lumiaro::linkFloatWindow(this, *games.session, m_hotkeys);
+    lumiaro::linkRoomScene(windows, *m_mailbox, *m_redDots, *m_commerce);
+    lumiaro::linkMailbox(windows, *m_mailbox, *m_redDots, *m_login);
+    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(
+        this, windows, *games.session, m_hotkeys, *m_settingsSync, *m_login);
     m_playScreens->floatWindow = floatWindow;
-    lumiaro::linkSettings(
-        *this, m_hotkeys,
-        {.floatWindow = floatWindow, .session = games.session, .games = games.list});
-    lumiaro::linkTray(*this, *m_programEnd);
+    lumiaro::linkSettings(*this, windows, m_hotkeys,
+                          {.floatWindow = floatWindow,
+                           .session = games.session,
+                           .games = games.list,
+                           .sync = m_settingsSync.get(),
+                           .login = m_login.get()});
+    lumiaro::linkTray(*this, windows, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
-    lumiaro::linkVoiceChanger(*this, *m_voiceChanger, *floatWindow, *games.session, m_hotkeys);
-    lumiaro::linkEnvironment(this, &VyrApp::restartApp);
+    lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,
+                              m_hotkeys);
+    lumiaro::linkEnvironment(this, *m_login, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole();
-    lumiaro::LoginCoordinator::instance().triggerLogin();
+    m_login->triggerLogin();
     showServiceProblem();
     return true;
 }
@@ -244,7 +256,7 @@ void VyrApp::activateMainWindow(int trigger)
         windows.raiseHostWindow();
     } else {
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
-        lumiaro::LoginCoordinator::instance().triggerLogin();
+        m_login->triggerLogin();
     }
     if (m_serviceNotice) {
         m_serviceNotice->show();

@@ -12,10 +12,12 @@ class PlayEnergyQualify;
 class MailboxService;
 class MainConnection;
 class RedDotService;
+class SettingsSyncService;
 
 namespace lumiaro {
 struct GamePlayScreens;
 class HotkeyManager;
+class LoginCoordinator;
 class MonitorPowerEventFilter;
 class PbzGameDataReceiver;
 class ProgramEnd;
@@ -89,6 +91,8 @@ private:
     QPointer<QWidget> m_serviceNotice;
     // The feature services that app/ hands down. They go with the application object's members,
     // while the application still lives: their sockets, captures and engines are Qt objects.
+    std::unique_ptr<SettingsSyncService> m_settingsSync;
+    std::unique_ptr<lumiaro::LoginCoordinator> m_login;
     std::unique_ptr<CommerceService> m_commerce;
     std::unique_ptr<commerce::PlayEnergyQualify> m_energyCheck;
     std::unique_ptr<RedDotService> m_redDots;

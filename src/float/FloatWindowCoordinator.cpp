@@ -21,7 +21,6 @@
 #include "game/PlayTimer.h"
 #include "pet/model/ModelWarmUp.h"
 #include "pet/render/LAppDelegate.h"
-#include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/window/FirstShownWindow.h"
 #include "vision/capture/FindGameWindow.h"
@@ -331,7 +330,8 @@ void FloatWindowCoordinator::applyFloatWindowVisible(bool visible, const QString
 {
     writeLog(LogInfo, kTag, "applyFloatWindowVisible: %s", onOff(visible));
     UserConfig::setFloatWindowVisible(visible);
-    SettingsSyncService::instance().pushFloatingMode(visible);
+    if (host_callbacks_.floatSwitchStored)
+        host_callbacks_.floatSwitchStored(visible);
     // The switch turned on needs the ball; one still to be built is hidden already.
     if (visible)
         ensureBall();

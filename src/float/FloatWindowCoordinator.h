@@ -46,6 +46,8 @@ struct FloatWindowHostCallbacks {
     std::function<bool()> roomCapturing;
     /// Whether the host window or its chat page exists now.
     std::function<bool()> hasHostWindow;
+    /// Uploads the float switch once it is stored; unset, it stays on this machine.
+    std::function<void(bool visible)> floatSwitchStored;
 };
 
 /// Plays the float window's cues by name; silent until a player is set.

@@ -12,11 +12,6 @@ namespace {
 constexpr char kTag[] = "RoomSceneReport";
 constexpr PageId kPage = PageId::HomePage;
 
-std::string session()
-{
-    return MainWindowManager::instance().pageSessionId(int(kPage));
-}
-
 bool isHoverButton(int id)
 {
     using B = RoomSceneAnalyticsReporter::HoverButton;
@@ -26,9 +21,16 @@ bool isHoverButton(int id)
 
 }
 
-RoomSceneAnalyticsReporter::RoomSceneAnalyticsReporter(QObject* parent)
+RoomSceneAnalyticsReporter::RoomSceneAnalyticsReporter(const MainWindowManager& windows,
+                                                       QObject* parent)
     : QObject(parent)
+    , m_windows(windows)
 {
+}
+
+std::string RoomSceneAnalyticsReporter::session() const
+{
+    return m_windows.pageSessionId(int(kPage));
 }
 
 bool RoomSceneAnalyticsReporter::openSession()

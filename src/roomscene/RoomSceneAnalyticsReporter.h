@@ -4,6 +4,12 @@
 
 #include <QObject>
 
+#include <string>
+
+namespace lumiaro {
+class MainWindowManager;
+}
+
 namespace lumiaro::roomscene {
 
 /// The exposures and clicks of the room scene, the home page. Each carries the page and its
@@ -16,7 +22,9 @@ public:
     /// member-center entry and badge, the user card.
     enum HoverButton { SwitchRole = 1, ContinueChat = 2, MemberCenter = 4, UserCard = 5 };
 
-    explicit RoomSceneAnalyticsReporter(QObject* parent = nullptr);
+    /// The reports name the page session of the home page in `windows`, which outlives this.
+    explicit RoomSceneAnalyticsReporter(const MainWindowManager& windows,
+                                        QObject* parent = nullptr);
 
     bool sessionOpen() const { return m_sessionOpen; }
     bool sessionClosed() const { return m_sessionClosed; }
@@ -40,8 +48,10 @@ public:
 
 private:
     bool reporting() const { return m_sessionOpen && !m_sessionClosed; }
+    std::string session() const;
     void sendHover(bool click, int buttonId);
 
+    const MainWindowManager& m_windows;
     bool m_sessionOpen = false;
     bool m_sessionClosed = false;
 };

@@ -71,11 +71,13 @@ using RedDotPos = RedDotService::RedDotPos;
 
 }
 
-RoomScenePage::RoomScenePage(RedDotService& redDots, CommerceService& commerce, QWidget* parent)
+RoomScenePage::RoomScenePage(MainWindowManager& windows, RedDotService& redDots,
+                             CommerceService& commerce, QWidget* parent)
     : BaseWidget(parent)
+    , m_windows(windows)
     , m_redDots(redDots)
     , m_commerce(commerce)
-    , m_reporter(new RoomSceneAnalyticsReporter(this))
+    , m_reporter(new RoomSceneAnalyticsReporter(windows, this))
 {
     setAutoFillBackground(false);
     // The host's first scene renews its surface: until the scene has drawn, the host keeps
@@ -83,7 +85,7 @@ RoomScenePage::RoomScenePage(RedDotService& redDots, CommerceService& commerce, 
     if (QWidget* host = parent ? parent->window() : nullptr;
         host && !host->findChild<QQuickWidget*>())
         m_cover = WindowCover::cover(host);
-    connect(&MainWindowManager::instance(), &MainWindowManager::debugToolsToggleChanged, this,
+    connect(&windows, &MainWindowManager::debugToolsToggleChanged, this,
             &RoomScenePage::setDebugToolsVisible);
 }
 
@@ -322,7 +324,7 @@ void RoomScenePage::connectViewModel()
     on(&RoomSceneViewModel::requestSwitchRole, "requestSwitchRole failed", [this] {
         if (m_reporter)
             m_reporter->reportBotChangeBtnClick();
-        MainWindowManager::instance().openBotSelection();
+        m_windows.openBotSelection();
     });
     on(&RoomSceneViewModel::requestToast, "show toast failed",
        [this](const QString& message) { ToastWidget::show(this, message, kToastMs, false); });

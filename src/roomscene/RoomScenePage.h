@@ -15,6 +15,10 @@ class CommerceService;
 class RedDotService;
 class WindowControlWidget;
 
+namespace lumiaro {
+class MainWindowManager;
+}
+
 namespace lumiaro::roomscene {
 
 class RoomSceneAnalyticsReporter;
@@ -36,8 +40,10 @@ public:
     static constexpr int kOverlayMaxMs = 400;
     static constexpr int kToastMs = 3000;
 
-    /// The mailbox button follows `redDots`, the balance chips `commerce`; both outlive the page.
-    RoomScenePage(RedDotService& redDots, CommerceService& commerce, QWidget* parent = nullptr);
+    /// The mailbox button follows `redDots`, the balance chips `commerce`. `windows` is the
+    /// navigator that hosts the page and opens the character selection. All three outlive the page.
+    RoomScenePage(MainWindowManager& windows, RedDotService& redDots, CommerceService& commerce,
+                  QWidget* parent = nullptr);
     ~RoomScenePage() override;
 
     void setMailboxRedDot(bool hasRedDot);
@@ -102,6 +108,7 @@ private:
     void endResizeFreeze();
     void checkOverlayHide();
 
+    MainWindowManager& m_windows;
     RedDotService& m_redDots;
     CommerceService& m_commerce;
     RoomSceneViewModel* m_viewModel = nullptr;

@@ -10,6 +10,7 @@
 #include "pet/skin/DailySkinManager.h"
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_proxy.pb.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 #include "ui/dialogs/ConfirmDialog.h"
@@ -32,11 +33,12 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(service, skins);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
     signIn();
     CommerceService* commerce = &service;
-    auto& login = lumiaro::LoginCoordinator::instance();
     emit login.sessionEstablished();
     server.waitFor("GetPrivilegeInfos");
     ASSERT_TRUE(QTest::qWaitFor([&] { return commerce->hasPrivilegeInfos(); }, 10000));
@@ -57,8 +59,10 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(service, skins);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
     signIn();
     auto fetchesForAgent = [&] {
         int count = 0;
@@ -85,7 +89,7 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce(commerce, skins);
+        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
         signIn();
         host = lumiaro::MainWindowManager::instance().ensureHostWindow();
         ASSERT_TRUE(host);
@@ -99,6 +103,8 @@ protected:
         commerce.clearPrivilegeInfos();
     }
 
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce{play};
@@ -107,7 +113,7 @@ protected:
 
 TEST_F(CommerceInTheHost, TheEnergyLinkOpensTheExchangeThatMovesTheWallet)
 {
-    lumiaro::HostNavTarget target;
+    lumiaro::HostNavTarget target{lumiaro::MainWindowManager::instance()};
     ASSERT_TRUE(target.showEnergyExchange(2, 8));
     auto* dialog = host->findChild<EnergyExchangeDialog*>();
     ASSERT_TRUE(dialog && dialog->isVisible());

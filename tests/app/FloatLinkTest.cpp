@@ -30,6 +30,7 @@
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
@@ -108,22 +109,24 @@ class FloatLink : public WithServer {
 protected:
     FloatLink()
     {
-        lumiaro::linkCommerce(commerce, skins);
+        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
         signIn();
-        emit lumiaro::LoginCoordinator::instance().sessionEstablished();
+        emit login.sessionEstablished();
         server.waitForSocket("commerce");
         MainWindowManager::instance().setPlayStatus(play);
-        connection = lumiaro::startMainConnection(&owner, redDots, commerce, play);
+        connection = lumiaro::startMainConnection(&owner, lumiaro::MainWindowManager::instance(),
+                                                  redDots, commerce, play, sync);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
-        coordinator = lumiaro::linkFloatWindow(&owner, session, keys);
+        coordinator = lumiaro::linkFloatWindow(&owner, lumiaro::MainWindowManager::instance(),
+                                               session, keys, sync, login);
     }
     ~FloatLink() override
     {
         MainWindowManager::instance().closeMainWs();
         MainWindowManager::instance().resetForTests();
-        emit lumiaro::LoginCoordinator::instance().sessionCleared();
+        emit login.sessionCleared();
     }
 
     void openRoom(const char* agent = kAgent)
@@ -146,6 +149,8 @@ protected:
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     RedDotService redDots;
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
     lumiaro::HotkeyManager keys;
     CommerceService commerce{play};
     QObject owner;

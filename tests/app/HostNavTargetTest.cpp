@@ -21,10 +21,10 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce{play};
     MainWindowManager& manager = MainWindowManager::instance();
-    lumiaro::HostNavTarget target;
+    lumiaro::HostNavTarget target{lumiaro::MainWindowManager::instance()};
     EXPECT_FALSE(target.openMailboxOfRoomScene()) << "no room retained yet";
 
-    lumiaro::linkRoomScene(mailboxes, redDots, commerce);
+    lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), mailboxes, redDots, commerce);
     ASSERT_TRUE(target.openRoomScene());
     auto* room = qobject_cast<lumiaro::roomscene::RoomScenePage*>(manager.roomScene());
     ASSERT_TRUE(room);

@@ -35,7 +35,7 @@ protected:
     RoomSceneLink()
     {
         signIn();
-        lumiaro::linkRoomScene(mailbox, redDots, commerce);
+        lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), mailbox, redDots, commerce);
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
                                              QWidget* host) -> lumiaro::RoomPage* {
                                     return new test::ChatPageStandIn(host);

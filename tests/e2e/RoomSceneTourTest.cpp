@@ -91,7 +91,8 @@ TEST(TourOfTheRoom, TheRoomItsDesktopTheRightsCardAndTheMailboxThenTheSameChatAg
     server.control("seed_history", {{"user", QString::fromLatin1(test::kDemoUser)},
                                     {"agent_id", kLin},
                                     {"count", kEarlierMessages}});
-    lumiaro::linkRoomScene(test::programMailbox(), test::programRedDots(), test::programCommerce());
+    lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), test::programMailbox(),
+                           test::programRedDots(), test::programCommerce());
 
     MainWindowManager& manager = MainWindowManager::instance();
     manager.setMainConnection(&test::programConnection());

@@ -141,7 +141,7 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
 
     // The console's environment command, typed into the chat as a tester types it.
     QObject linked;
-    lumiaro::linkEnvironment(&linked, {});
+    lumiaro::linkEnvironment(&linked, test::programLogin(), {});
     lumiaro::console::installDebugConsole([] { return true; });
     pointer.click(page->chatInput()->frame()->textEdit());
     pointer.type(QStringLiteral("vyr://env"));

@@ -8,6 +8,7 @@
 #include "core/config/UserConfig.h"
 #include "download/remote/TidewireConfig.h"
 #include "game/BuddyPlayStatus.h"
+#include "mainwindow/MainWindowManager.h"
 #include "support/desktop/RealPointer.h"
 #include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"
@@ -144,7 +145,8 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
     QObject visionOwner;
     const Restore restore{shown.play};
-    lumiaro::linkGameVision(&visionOwner, nullptr, shown.play);
+    lumiaro::linkGameVision(&visionOwner, lumiaro::MainWindowManager::instance(), nullptr,
+                            shown.play);
     RealPointer pointer;
 
     // Play asks for the screen; the user refuses, and the next play leads to the settings.

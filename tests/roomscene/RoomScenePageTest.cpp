@@ -100,7 +100,7 @@ protected:
                                 },
                                 .clearVoiceWaves = [] {}});
         manager.setRoomSceneFactory(
-            [this](QWidget* host) { return new RoomScenePage(redDots, commerce, host); });
+            [this](QWidget* host) { return new RoomScenePage(manager, redDots, commerce, host); });
         nexo::qz::common::ChatRoomInfo room;
         room.set_agent_id("A1");
         manager.openChatRoomWindow(room);

@@ -18,9 +18,8 @@ namespace {
 
 /// The membership page in the host window: the one in its stack again, else a new one, with the
 /// page on show kept to go back to.
-QWidget* showMembershipPage(CommerceService& commerce, int fromId)
+QWidget* showMembershipPage(MainWindowManager& manager, CommerceService& commerce, int fromId)
 {
-    MainWindowManager& manager = MainWindowManager::instance();
     MainWindow* host = manager.ensureHostWindow();
     if (!host)
         return nullptr;
@@ -36,19 +35,19 @@ QWidget* showMembershipPage(CommerceService& commerce, int fromId)
 
 }
 
-void linkCommerce(CommerceService& service, botskin::DailySkinManager& skins)
+void linkCommerce(MainWindowManager& windows, CommerceService& service,
+                  botskin::DailySkinManager& skins, LoginCoordinator& login)
 {
-    auto& login = LoginCoordinator::instance();
     CommerceService* commerce = &service;
     MainWindowManager::instance().setCommerce(service);
     commerce->setPageSessionSource(
-        [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); });
+        [&windows](int pageId) { return windows.pageSessionId(pageId); });
     commerce->setCashPayStarter(&startKassoPay);
     // What a payment killed half way left behind; off the GUI thread, as it walks the temp folder.
     QThreadPool::globalInstance()->start(
         [folder = QDir::tempPath()] { KassoPayBridge::removeStaleFolders(folder); });
     KassoPayBridge::instance()->setAnchorSource(
-        [] { return static_cast<QWidget*>(MainWindowManager::instance().hostWindow()); });
+        [&windows] { return static_cast<QWidget*>(windows.hostWindow()); });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {
         commerce->ensureFetchPrivilegeInfos({}, {});
         commerce->startHeartBeat();
@@ -59,8 +58,9 @@ void linkCommerce(CommerceService& service, botskin::DailySkinManager& skins)
     });
 
     MembershipPageHost host;
-    host.showPage = [commerce = QPointer<CommerceService>(commerce)](int fromId) -> QWidget* {
-        return commerce ? showMembershipPage(*commerce, fromId) : nullptr;
+    host.showPage = [&windows,
+                     commerce = QPointer<CommerceService>(commerce)](int fromId) -> QWidget* {
+        return commerce ? showMembershipPage(windows, *commerce, fromId) : nullptr;
     };
     host.openLink = [](const QString& link) { openNavUrl(link, 0); };
     MembershipPageHost::install(std::move(host));

@@ -23,6 +23,7 @@
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/views/MainPetPanel.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
 #include <QPointer>
@@ -76,43 +77,47 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
 
 }
 
-FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, HotkeyManager& keys)
+FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
+                                        PlaySession& session, HotkeyManager& keys,
+                                        SettingsSyncService& sync, LoginCoordinator& login)
 {
-    MainWindowManager& windows = MainWindowManager::instance();
     FloatWindowHostCallbacks callbacks;
-    callbacks.resumeSession = [] {
+    callbacks.resumeSession = [login = QPointer(&login)] {
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
-        LoginCoordinator::instance().triggerLogin();
+        if (login)
+            login->triggerLogin();
     };
     // A call waits for the room's own push-to-talk to end as well as for the hotkey's.
-    callbacks.roomCapturing = [] {
-        auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+    callbacks.roomCapturing = [&windows] {
+        auto* page = qobject_cast<ChatMainPage*>(windows.chatPage());
         ChatRoomViewModel* room = page ? page->viewModel() : nullptr;
         const TalkAudioCapture* capture =
             room && room->voice() ? room->voice()->voice().talkCapture() : nullptr;
         return capture && capture->isCapturing();
     };
-    callbacks.hideHostWindow = [] {
-        if (MainWindow* host = MainWindowManager::instance().hostWindow())
+    callbacks.hideHostWindow = [&windows] {
+        if (MainWindow* host = windows.hostWindow())
             host->hide();
     };
-    callbacks.hasHostWindow = [] {
-        return MainWindowManager::instance().hostWindow()
-               || MainWindowManager::instance().chatPage();
+    callbacks.hasHostWindow = [&windows] { return windows.hostWindow() || windows.chatPage(); };
+    callbacks.floatSwitchStored = [guarded = QPointer(&sync)](bool visible) {
+        if (guarded)
+            guarded->pushFloatingMode(visible);
     };
     auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), session, keys, owner);
-    linkDesktopNotifications();
+    linkDesktopNotifications(windows);
     // The play reports name the room on show.
-    coordinator->analytics()->setRoomSource([]() -> std::optional<FloatAnalyticsReporter::Room> {
-        auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
-        if (!page)
-            return std::nullopt;
-        const ChatRoomViewModel* room = page->viewModel();
-        return FloatAnalyticsReporter::Room{
-            page->agentId(),
-            room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString(),
-            room ? &room->commerce() : nullptr};
-    });
+    coordinator->analytics()->setRoomSource(
+        [&windows]() -> std::optional<FloatAnalyticsReporter::Room> {
+            auto* page = qobject_cast<ChatMainPage*>(windows.chatPage());
+            if (!page)
+                return std::nullopt;
+            const ChatRoomViewModel* room = page->viewModel();
+            return FloatAnalyticsReporter::Room{
+                page->agentId(),
+                room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString(),
+                room ? &room->commerce() : nullptr};
+        });
     // The play session's game-in and game-out go out from the float window's reporter, which
     // names the character on show.
     session.status().setPlayReports({[guarded = QPointer(coordinator)](const QString& gameId) {
@@ -124,12 +129,11 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, Ho
                                              guarded->analytics()->reportGameOut(gameId);
                                      }});
     // A signed-in session loads the character's pet from the cache before the ball first shows.
-    QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionEstablished,
-                     coordinator, [coordinator] {
-                         const QString agent = UserConfig::getCurrentAgentId();
-                         if (!agent.isEmpty())
-                             coordinator->PrewarmFloatLive2D(agent);
-                     });
+    QObject::connect(&login, &LoginCoordinator::sessionEstablished, coordinator, [coordinator] {
+        const QString agent = UserConfig::getCurrentAgentId();
+        if (!agent.isEmpty())
+            coordinator->PrewarmFloatLive2D(agent);
+    });
     QObject::connect(&session, &PlaySession::processStarted, coordinator,
                      &FloatWindowCoordinator::OnGameProcessStarted);
     QObject::connect(&session, &PlaySession::processStopped, coordinator,
@@ -159,10 +163,10 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, Ho
         [coordinator] { coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch")); });
     auto speechClips = std::make_shared<QMetaObject::Connection>();
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, coordinator,
-                     [coordinator, &session, speechClips](QWidget* page) {
+                     [coordinator, &windows, &session, speechClips](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);
                          const bool anotherPage = chat != coordinator->chatPage();
-                         coordinator->bindRoom(MainWindowManager::instance().chatRoom());
+                         coordinator->bindRoom(windows.chatRoom());
                          coordinator->bindChatPage(chat);
                          bindChatPage(coordinator, chat);
                          coordinator->onMainWindowCreated(page);

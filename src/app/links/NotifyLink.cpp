@@ -55,10 +55,9 @@ void showRenewReminder(const QString& text)
 }
 
 /// The room of each character on show tells its renewal reminders once.
-void followRoom()
+void followRoom(ChatRoomViewModel* room)
 {
     static QPointer<ChatRoomViewModel> followed;
-    ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
     if (!room || room == followed)
         return;
     followed = room;
@@ -68,7 +67,7 @@ void followRoom()
 
 }
 
-void linkDesktopNotifications()
+void linkDesktopNotifications(MainWindowManager& windows)
 {
     DesktopNotifier& notifier = DesktopNotifier::instance();
     notifier.registerIdentity();
@@ -76,14 +75,12 @@ void linkDesktopNotifications()
         if (VyrApp* app = VyrApp::instance())
             app->activateMainWindow(int(HotLaunchTrigger::PushCard));
     });
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::hostWindowCreated,
-                     &notifier,
+    QObject::connect(&windows, &MainWindowManager::hostWindowCreated, &notifier,
                      [](QWidget* host) { DesktopNotifier::instance().setHostWindow(host); });
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
-                     &notifier, [](QWidget*) {
-                         DesktopNotifier::instance().setHostWindow(
-                             MainWindowManager::instance().hostWindow());
-                         followRoom();
+    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &notifier,
+                     [&windows](QWidget*) {
+                         DesktopNotifier::instance().setHostWindow(windows.hostWindow());
+                         followRoom(windows.chatRoom());
                      });
 }
 

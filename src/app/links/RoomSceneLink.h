@@ -6,9 +6,12 @@ class RedDotService;
 
 namespace lumiaro {
 
-/// Lets the navigator build the room scene, the lobby the chat page's 大厅 button opens, over
-/// the program's `redDots`, and answers the page's asks for the settings and the mailbox of
-/// `mailbox`; its balance chips show `commerce`. All three outlive the pages.
-void linkRoomScene(MailboxService& mailbox, RedDotService& redDots, CommerceService& commerce);
+class MainWindowManager;
+
+/// Lets the navigator `windows` build the room scene, the lobby the chat page's 大厅 button
+/// opens, over the program's `redDots`, and answers the page's asks for its settings and the
+/// mailbox of `mailbox`; its balance chips show `commerce`. All four outlive the pages.
+void linkRoomScene(MainWindowManager& windows, MailboxService& mailbox, RedDotService& redDots,
+                   CommerceService& commerce);
 
 }

@@ -9,9 +9,8 @@
 
 namespace lumiaro {
 
-void linkSkins(botskin::DailySkinManager& skins)
+void linkSkins(botskin::DailySkinManager& skins, LoginCoordinator& login)
 {
-    auto& login = LoginCoordinator::instance();
     MainWindowManager::instance().setSkins(skins);
     // The skin in effect becomes the desktop's wallpaper through the wallpaper service.
     skins.setWallpaperApplier(

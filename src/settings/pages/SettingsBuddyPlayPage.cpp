@@ -113,8 +113,10 @@ void SettingsBuddyPlayPage::onAutoGameModeToggled(bool on)
     writeLog(LogInfo, "AutoGameMode", "Auto game mode changed: %s", on ? "ON" : "OFF");
     UserConfig::setAutoGameModeEnabled(on);
     reportSwitch(ElementId::AutoGamewithBtn, on);
-    SettingsSyncService::instance().pushAutoActiveLaunchGame(on);
-    settings::SettingsHost::instance().autoGameModeChanged(on);
+    auto& host = settings::SettingsHost::instance();
+    if (SettingsSyncService* sync = host.sync())
+        sync->pushAutoActiveLaunchGame(on);
+    host.autoGameModeChanged(on);
 }
 
 void SettingsBuddyPlayPage::onUninstallSkillPluginClicked()

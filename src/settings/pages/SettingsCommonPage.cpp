@@ -577,7 +577,8 @@ void SettingsCommonPage::onAutoPlayTtsToggled(bool on)
     writeLog(LogInfo, kTag, "Auto play tts changed: %s", onOff(on));
     reportSwitch(ElementId::AutoPlayTtsBtn, on);
     UserConfig::setAutoPlayTts(on);
-    SettingsSyncService::instance().pushAutoPlayTts(on);
+    if (SettingsSyncService* sync = settings::SettingsHost::instance().sync())
+        sync->pushAutoPlayTts(on);
 }
 
 void SettingsCommonPage::onCheckUpdateClicked()

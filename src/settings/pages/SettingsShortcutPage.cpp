@@ -79,7 +79,8 @@ void SettingsShortcutPage::onShortcutChanged(int id, const QKeySequence sequence
     if (sequence.isEmpty()) {
         host.setHotkeyBinding(HotkeyId(id), {});
         UserConfig::setShortcut(HotkeyId(id), {});
-        SettingsSyncService::instance().pushHotkey(id, {});
+        if (SettingsSyncService* sync = host.sync())
+            sync->pushHotkey(id, {});
         reportChange(id, old, {});
         return;
     }
@@ -104,7 +105,8 @@ void SettingsShortcutPage::onShortcutChanged(int id, const QKeySequence sequence
         return;
     }
     UserConfig::setShortcut(HotkeyId(id), sequence);
-    SettingsSyncService::instance().pushHotkey(id, sequence);
+    if (SettingsSyncService* sync = host.sync())
+        sync->pushHotkey(id, sequence);
     reportChange(id, old, sequence);
 }
 

@@ -12,6 +12,7 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -21,6 +22,7 @@
 #include "platform/Folders.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "ui/style/FontManager.h"
 
 #include <QCoreApplication>
@@ -37,8 +39,9 @@ MainConnection& programConnection()
     static QPointer<MainConnection> connection;
     if (!connection)
         connection = lumiaro::startMainConnection(
-            QCoreApplication::instance(), programRedDots(), programCommerce(),
-            lumiaro::MainWindowManager::instance().playStatus());
+            QCoreApplication::instance(), lumiaro::MainWindowManager::instance(), programRedDots(),
+            programCommerce(), lumiaro::MainWindowManager::instance().playStatus(),
+            programSettingsSync());
     return *connection;
 }
 
@@ -69,6 +72,22 @@ CommerceService& programCommerce()
     return *commerce;
 }
 
+SettingsSyncService& programSettingsSync()
+{
+    static QPointer<SettingsSyncService> sync;
+    if (!sync)
+        sync = new SettingsSyncService(QCoreApplication::instance());
+    return *sync;
+}
+
+lumiaro::LoginCoordinator& programLogin()
+{
+    static QPointer<lumiaro::LoginCoordinator> login;
+    if (!login)
+        login = new lumiaro::LoginCoordinator(programSettingsSync(), QCoreApplication::instance());
+    return *login;
+}
+
 void startProgramSession(const QString& deviceId)
 {
     QCoreApplication::addLibraryPath(
@@ -77,7 +96,8 @@ void startProgramSession(const QString& deviceId)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     programConnection();
-    lumiaro::linkLoginFlow(programRedDots());
+    lumiaro::linkLoginFlow(programLogin(), lumiaro::MainWindowManager::instance(),
+                           programRedDots());
     lumiaro::MainWindowManager::instance().setRedDots(programRedDots());
     lumiaro::MainWindowManager::instance().setCommerce(programCommerce());
     UserSession::instance().init();

@@ -9,6 +9,11 @@ class CommerceService;
 class MailboxService;
 class MainConnection;
 class RedDotService;
+class SettingsSyncService;
+
+namespace lumiaro {
+class LoginCoordinator;
+}
 
 namespace test {
 
@@ -21,6 +26,12 @@ RedDotService& programRedDots();
 MailboxService& programMailbox();
 /// The test program's commerce service, which its pushes, its navigator and its pages share.
 CommerceService& programCommerce();
+/// The test program's uploads of the user's settings; made on first use, they go with the
+/// application object.
+SettingsSyncService& programSettingsSync();
+/// The test program's login flow over those settings; made on first use, it goes with the
+/// application object.
+lumiaro::LoginCoordinator& programLogin();
 
 /// Sets this process up as the program sets itself up before its first window: plug-ins from
 /// the build's program folder, services.json, fonts, the session kept where the program keeps it,
