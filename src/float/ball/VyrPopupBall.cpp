@@ -5,7 +5,6 @@
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallChatInput.h"
-#include "float/ball/BotStateNotifier.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "game/BuddyPlayStatus.h"
@@ -161,9 +160,6 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             &VyrPopupBall::voiceButtonClicked);
     connect(view_model_, &lumiaro::PopupBallViewModel::expandButtonClicked, this,
             &VyrPopupBall::expandButtonClicked);
-    connect(&lumiaro::BotStateNotifier::instance(),
-            &lumiaro::BotStateNotifier::floatPageMaterialsChanged, this,
-            &VyrPopupBall::onFloatPageMaterialsChanged, Qt::UniqueConnection);
 
     QPushButton* send = expanded_panel_->sendButton();
     chat_input_ = new lumiaro::BallChatInput(expanded_panel_->chatInput(), send, model(), this);
