@@ -144,7 +144,7 @@ bool VyrApp::startup()
     lumiaro::linkPlayFlow(*games.session);
     lumiaro::linkGameVision(this, m_pbzReceiver.get(), play);
     lumiaro::linkPetEngine(*this);
-    lumiaro::linkSkins();
+    lumiaro::linkSkins(*this);
     lumiaro::linkCommerce(*m_commerce);
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
