@@ -149,7 +149,10 @@ bool VyrApp::startup()
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
     lumiaro::linkMailbox(*m_mailbox, *m_redDots);
-    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(this, *games.session);
+    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(
+        this, *games.session,
+        {.activateMainWindow = [this](int trigger) { activateMainWindow(trigger); },
+         .programEnd = m_programEnd});
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(
         *this, {.floatWindow = floatWindow, .session = games.session, .games = games.list});

@@ -1,6 +1,5 @@
 #include "app/links/FloatLink.h"
 
-#include "app/VyrApp.h"
 #include "app/instance/ProgramEnd.h"
 #include "app/links/NotifyLink.h"
 #include "audio/capture/TalkAudioCapture.h"
@@ -76,7 +75,8 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
 
 }
 
-FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
+FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session,
+                                        const FloatAppHooks& app)
 {
     MainWindowManager& windows = MainWindowManager::instance();
     FloatWindowHostCallbacks callbacks;
@@ -101,7 +101,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
                || MainWindowManager::instance().chatPage();
     };
     auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), session, owner);
-    linkDesktopNotifications();
+    linkDesktopNotifications(app.activateMainWindow);
     // The play reports name the room on show.
     coordinator->analytics()->setRoomSource([]() -> std::optional<FloatAnalyticsReporter::Room> {
         auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
@@ -178,9 +178,9 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
     QObject::connect(&windows, &MainWindowManager::hotkeysStopRequested, coordinator,
                      [] { HotkeyManager::instance().Stop(); });
     QObject::connect(coordinator, &FloatWindowCoordinator::openMainWindowRequested, owner,
-                     [](int trigger) {
-                         if (VyrApp* app = VyrApp::instance())
-                             app->activateMainWindow(trigger);
+                     [activate = app.activateMainWindow](int trigger) {
+                         if (activate)
+                             activate(trigger);
                      });
     // The room's call button and the hotkeys share one rule: no call while press-to-talk is held.
     CurrentTypeButton::setCallBlocker([] {
@@ -194,9 +194,9 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session)
         if (guarded)
             guarded->applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
     };
-    if (VyrApp* app = VyrApp::instance(); app && app->programEnd()) {
+    if (app.programEnd) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);
-        app->programEnd()->addCloseKeepsRunning([guarded] {
+        app.programEnd->addCloseKeepsRunning([guarded] {
             return guarded && guarded->builtBall() && guarded->builtBall()->isVisible();
         });
     }

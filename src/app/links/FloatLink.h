@@ -1,15 +1,28 @@
 #pragma once
 
+#include <functional>
+
 class QObject;
 
 namespace lumiaro {
 
 class FloatWindowCoordinator;
 class PlaySession;
+class ProgramEnd;
+
+/// What the float window asks of the application object; a part left empty is not asked.
+struct FloatAppHooks {
+    /// Brings the host window forward for one of the launch report's triggers.
+    std::function<void(int trigger)> activateMainWindow;
+    /// Closing the host window keeps the program running while the ball shows.
+    ProgramEnd* programEnd = nullptr;
+};
 
 /// Creates the float window's coordinator, owned by `owner`, and ties it to the host window's
 /// navigator, the room of the character on show, the play session `session` (which outlives it)
-/// and the desktop-wide hotkeys. Once at start-up.
-FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session);
+/// and the desktop-wide hotkeys, and to what `app` gives of the application object. Once at
+/// start-up.
+FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session,
+                                        const FloatAppHooks& app = {});
 
 }

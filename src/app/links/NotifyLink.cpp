@@ -1,6 +1,5 @@
 #include "app/links/NotifyLink.h"
 
-#include "app/VyrApp.h"
 #include "app/links/OpenNavUrl.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/InnerPushService.h"
@@ -68,14 +67,15 @@ void followRoom()
 
 }
 
-void linkDesktopNotifications()
+void linkDesktopNotifications(std::function<void(int trigger)> activateMainWindow)
 {
     DesktopNotifier& notifier = DesktopNotifier::instance();
     notifier.registerIdentity();
-    QObject::connect(&notifier, &DesktopNotifier::activated, &notifier, [] {
-        if (VyrApp* app = VyrApp::instance())
-            app->activateMainWindow(int(HotLaunchTrigger::PushCard));
-    });
+    QObject::connect(&notifier, &DesktopNotifier::activated, &notifier,
+                     [activate = std::move(activateMainWindow)] {
+                         if (activate)
+                             activate(int(HotLaunchTrigger::PushCard));
+                     });
     QObject::connect(&MainWindowManager::instance(), &MainWindowManager::hostWindowCreated,
                      &notifier,
                      [](QWidget* host) { DesktopNotifier::instance().setHostWindow(host); });

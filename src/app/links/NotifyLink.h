@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace commerce {
 class InnerPushService;
 }
@@ -9,7 +11,8 @@ namespace lumiaro {
 /// The desktop notifications of the program: the identity of its bubbles, a click on one (or on
 /// a card's confirm button with nothing of its own to do) brings the host window forward, and the
 /// room's renewal reminders become a bubble, or the card where no bubble can be shown.
-void linkDesktopNotifications();
+/// `activateMainWindow` brings the host window forward; left empty, a click does not.
+void linkDesktopNotifications(std::function<void(int trigger)> activateMainWindow);
 
 /// The corner cards of `pushes` show on the desktop, with their click and exposure pings.
 void linkPopupPushes(commerce::InnerPushService& pushes);
