@@ -113,7 +113,7 @@ protected:
         test::startProgramSession(QStringLiteral("d-tour"));
         // As in the program: the skins follow the session, so that the room shows the skin a
         // newcomer really gets, not the character's materials alone.
-        static const bool skinsLinked = (lumiaro::linkSkins(), true);
+        static const bool skinsLinked = (lumiaro::linkSkins(*QCoreApplication::instance()), true);
         (void)skinsLinked;
     }
 
