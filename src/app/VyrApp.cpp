@@ -45,6 +45,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/web/WebView2Widget.h"
 #include "ui/window/FirstShownWindow.h"
+#include "vision/consent/ScreenRecordPermissionManager.h"
 #include "voicechanger/VoiceChanger.h"
 
 #include <QIcon>
@@ -142,7 +143,8 @@ bool VyrApp::startup()
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
     lumiaro::linkPlayFlow(*games.session);
-    lumiaro::linkGameVision(this, m_pbzReceiver.get(), play);
+    m_screenRecord = std::make_unique<lumiaro::vision::ScreenRecordPermissionManager>();
+    lumiaro::linkGameVision(this, m_pbzReceiver.get(), play, *m_screenRecord);
     lumiaro::linkPetEngine(*this);
     lumiaro::linkSkins(*this);
     lumiaro::linkCommerce(*m_commerce);
@@ -152,10 +154,13 @@ bool VyrApp::startup()
     lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(
         this, *games.session,
         {.activateMainWindow = [this](int trigger) { activateMainWindow(trigger); },
-         .programEnd = m_programEnd});
+         .programEnd = m_programEnd,
+         .screenRecord = m_screenRecord.get()});
     m_playScreens->floatWindow = floatWindow;
-    lumiaro::linkSettings(
-        *this, {.floatWindow = floatWindow, .session = games.session, .games = games.list});
+    lumiaro::linkSettings(*this, {.floatWindow = floatWindow,
+                                  .session = games.session,
+                                  .games = games.list,
+                                  .screenRecord = m_screenRecord.get()});
     lumiaro::linkTray(*this, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
     lumiaro::linkVoiceChanger(*this, *m_voiceChanger, *floatWindow, *games.session);

@@ -21,6 +21,9 @@ class VoiceChanger;
 namespace game {
 class HostGameWatch;
 }
+namespace vision {
+class ScreenRecordPermissionManager;
+}
 }
 
 /// The application object: owns what lives as long as the program, brings the user-facing
@@ -83,4 +86,5 @@ private:
     std::unique_ptr<RedDotService> m_redDots;
     std::unique_ptr<MailboxService> m_mailbox;
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;
+    std::unique_ptr<lumiaro::vision::ScreenRecordPermissionManager> m_screenRecord;
 };

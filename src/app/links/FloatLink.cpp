@@ -137,7 +137,8 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session,
     // one of its processes while another runs is no new start.
     auto running = std::make_shared<QSet<QString>>();
     QObject::connect(&session, &PlaySession::gameProcessStateChanged, coordinator,
-                     [coordinator, running](const QString& gameId, bool isRunning) {
+                     [coordinator, running, permission = QPointer(app.screenRecord)](
+                         const QString& gameId, bool isRunning) {
                          if (!isRunning) {
                              running->remove(gameId);
                              return;
@@ -145,9 +146,9 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session,
                          if (running->contains(gameId))
                              return;
                          running->insert(gameId);
-                         const bool authorized =
-                             vision::ScreenRecordPermissionManager::instance().screenRecordStatus()
-                             == buddy::PermissionStatus::Granted;
+                         const bool authorized = permission
+                                                 && permission->screenRecordStatus()
+                                                        == buddy::PermissionStatus::Granted;
                          coordinator->analytics()->reportGameStart(gameId, authorized);
                      });
 

@@ -9,6 +9,9 @@ namespace lumiaro {
 class FloatWindowCoordinator;
 class PlaySession;
 class ProgramEnd;
+namespace vision {
+class ScreenRecordPermissionManager;
+}
 
 /// What the float window asks of the application object; a part left empty is not asked.
 struct FloatAppHooks {
@@ -16,6 +19,9 @@ struct FloatAppHooks {
     std::function<void(int trigger)> activateMainWindow;
     /// Closing the host window keeps the program running while the ball shows.
     ProgramEnd* programEnd = nullptr;
+    /// A game's start is reported with whether it allows the screen to be recorded; without it,
+    /// as not allowed.
+    vision::ScreenRecordPermissionManager* screenRecord = nullptr;
 };
 
 /// Creates the float window's coordinator, owned by `owner`, and ties it to the host window's

@@ -30,12 +30,12 @@ QList<vision::GameWindowRule> gameWindowRules()
 
 }
 
-void linkGameVision(QObject* owner, PbzGameDataReceiver* gameData, buddy::BuddyPlayStatus& play)
+void linkGameVision(QObject* owner, PbzGameDataReceiver* gameData, buddy::BuddyPlayStatus& play,
+                    vision::ScreenRecordPermissionManager& permission)
 {
     vision::setGameRulesSource(gameWindowRules);
-    vision::ScreenRecordPermissionManager::instance().setCards(
-        std::make_unique<vision::ConsentCardsOnScreen>());
-    auto* vision = new vision::GameVision(play, owner);
+    permission.setCards(std::make_unique<vision::ConsentCardsOnScreen>());
+    auto* vision = new vision::GameVision(play, permission, owner);
     vision->setRoomSource([] {
         const ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
         if (!room)

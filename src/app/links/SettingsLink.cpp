@@ -100,6 +100,7 @@ void linkSettings(QObject& app, const SettingsLinks& links)
             [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); },
         .logout = [] { LoginCoordinator::instance().triggerLogout(true); },
         .games = links.games,
+        .screenRecord = links.screenRecord,
     };
     if (FloatWindowCoordinator* coordinator = links.floatWindow) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);
@@ -123,9 +124,9 @@ void linkSettings(QObject& app, const SettingsLinks& links)
     });
 
     MainWindowManager& windows = MainWindowManager::instance();
-    QObject::connect(&vision::ScreenRecordPermissionManager::instance(),
-                     &vision::ScreenRecordPermissionManager::openSettingsRequested, &windows,
-                     [&windows] { windows.openSettings(SettingsDialog::BuddyPlay); });
+    if (vision::ScreenRecordPermissionManager* permission = links.screenRecord)
+        QObject::connect(permission, &vision::ScreenRecordPermissionManager::openSettingsRequested,
+                         &windows, [&windows] { windows.openSettings(SettingsDialog::BuddyPlay); });
     if (PlaySession* session = links.session)
         QObject::connect(&windows, &MainWindowManager::screenPermissionChanged, session,
                          &PlaySession::onScreenPermissionChanged);

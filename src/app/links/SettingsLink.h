@@ -10,6 +10,9 @@ class PlaySession;
 namespace game {
 class GameListManager;
 }
+namespace vision {
+class ScreenRecordPermissionManager;
+}
 
 /// What the settings reach of the rest of the program; each may be absent.
 struct SettingsLinks {
@@ -17,6 +20,8 @@ struct SettingsLinks {
     PlaySession* session = nullptr;
     /// The known games, whose open-mic keys are synced; it outlives the settings.
     game::GameListManager* games = nullptr;
+    /// The screen recording consent, which the settings show and change; it outlives them.
+    vision::ScreenRecordPermissionManager* screenRecord = nullptr;
 };
 
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the

@@ -14,6 +14,9 @@
 namespace lumiaro::game {
 class GameListManager;
 }
+namespace lumiaro::vision {
+class ScreenRecordPermissionManager;
+}
 
 namespace lumiaro::settings {
 
@@ -48,6 +51,9 @@ public:
         /// The known games, whose open-mic keys the settings list; it outlives the settings.
         /// Unset, the open-mic keys page lists no game.
         game::GameListManager* games = nullptr;
+        /// The screen recording consent that the play page shows and changes; it outlives the
+        /// settings. Unset, the page shows it refused and changes nothing.
+        vision::ScreenRecordPermissionManager* screenRecord = nullptr;
     };
 
     static SettingsHost& instance();
