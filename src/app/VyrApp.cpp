@@ -151,11 +151,17 @@ bool VyrApp::startup()
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(*m_mailbox, *m_redDots);
     lumiaro::linkMailbox(*m_mailbox, *m_redDots);
-    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(
-        this, *games.session,
-        {.activateMainWindow = [this](int trigger) { activateMainWindow(trigger); },
-         .programEnd = m_programEnd,
-         .screenRecord = m_screenRecord.get()});
+    const lumiaro::FloatAppHooks floatApp{
+        .activateMainWindow =
+            [app = QPointer(this)](int trigger) {
+                if (app)
+                    app->activateMainWindow(trigger);
+            },
+        .programEnd = m_programEnd,
+        .screenRecord = m_screenRecord.get(),
+    };
+    lumiaro::FloatWindowCoordinator* floatWindow =
+        lumiaro::linkFloatWindow(this, *games.session, floatApp);
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(*this, {.floatWindow = floatWindow,
                                   .session = games.session,
