@@ -48,6 +48,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/web/WebView2Widget.h"
 #include "ui/window/FirstShownWindow.h"
+#include "vision/consent/ScreenRecordPermissionManager.h"
 #include "voicechanger/VoiceChanger.h"
 
 #include <QIcon>
@@ -154,23 +155,34 @@ bool VyrApp::startup()
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
     lumiaro::linkPlayFlow(*games.session, windows);
-    lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play);
+    m_screenRecord = std::make_unique<lumiaro::vision::ScreenRecordPermissionManager>();
+    lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play, *m_screenRecord);
     lumiaro::linkPetEngine(*this);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
-    lumiaro::linkSkins(*m_skins, *m_login);
+    lumiaro::linkSkins(*this, *m_skins, *m_login);
     lumiaro::linkCommerce(windows, *m_commerce, *m_skins, *m_login);
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(windows, *m_mailbox, *m_redDots, *m_commerce);
     lumiaro::linkMailbox(windows, *m_mailbox, *m_redDots, *m_login);
+    const lumiaro::FloatAppHooks floatApp{
+        .activateMainWindow =
+            [app = QPointer(this)](int trigger) {
+                if (app)
+                    app->activateMainWindow(trigger);
+            },
+        .programEnd = m_programEnd,
+        .screenRecord = m_screenRecord.get(),
+    };
     lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(
-        this, windows, *games.session, m_hotkeys, *m_settingsSync, *m_login);
+        this, windows, *games.session, m_hotkeys, *m_settingsSync, *m_login, floatApp);
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(*this, windows, m_hotkeys,
                           {.floatWindow = floatWindow,
                            .session = games.session,
                            .games = games.list,
                            .sync = m_settingsSync.get(),
-                           .login = m_login.get()});
+                           .login = m_login.get(),
+                           .screenRecord = m_screenRecord.get()});
     lumiaro::linkTray(*this, windows, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
     lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,

@@ -30,6 +30,9 @@ class DailySkinManager;
 namespace game {
 class HostGameWatch;
 }
+namespace vision {
+class ScreenRecordPermissionManager;
+}
 }
 
 /// The application object: owns what lives as long as the program, brings the user-facing
@@ -99,4 +102,5 @@ private:
     std::unique_ptr<MailboxService> m_mailbox;
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;
     std::unique_ptr<lumiaro::botskin::DailySkinManager> m_skins;
+    std::unique_ptr<lumiaro::vision::ScreenRecordPermissionManager> m_screenRecord;
 };

@@ -105,9 +105,10 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
             [this](quint64 window) { play().ensureCapturer(platform::WindowHandle(window)); });
     writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");
-    connect(&BotStateNotifier::instance(), &BotStateNotifier::currentAgentIdChanged, this,
+    bot_state_ = new BotStateNotifier(this);
+    connect(bot_state_, &BotStateNotifier::currentAgentIdChanged, this,
             &FloatWindowCoordinator::onCurrentAgentIdChanged);
-    connect(&BotStateNotifier::instance(), &BotStateNotifier::floatPageMaterialsChanged, this,
+    connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, this,
             [this](const QString& materials) {
                 if (ballPending())
                     missed_materials_ = materials;
@@ -208,6 +209,8 @@ void FloatWindowCoordinator::initializeFloatWindow()
     auto* ball = new VyrPopupBall(session_.status());
     popup_ball_ = ball;
     connect(&keys_, &HotkeyManager::bindingChanged, ball, &VyrPopupBall::onBindingChanged);
+    connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, ball,
+            &VyrPopupBall::onFloatPageMaterialsChanged, Qt::UniqueConnection);
     const double scale = DpiUtils::scale();
     if (scale > 0 && scale != ball->scale()) {
         ball->setScale(scale);
@@ -384,7 +387,7 @@ void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
     writeLog(LogInfo, kTag,
              "ShowFloatWindowAfterLogin: trigger desktop bg refresh, current_agent_id='%s'",
              qUtf8Printable(agent));
-    BotStateNotifier::instance().notifyCurrentAgentIdChanged(agent);
+    bot_state_->notifyCurrentAgentIdChanged(agent);
     PrewarmFloatLive2D(agent);
     if (!playing && floatSwitch)
         applyPopupBallVisible(true, QStringLiteral("loginSuccess"));

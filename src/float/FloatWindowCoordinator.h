@@ -16,6 +16,7 @@ class QTimer;
 
 namespace lumiaro {
 
+class BotStateNotifier;
 class ChatMainPage;
 class ChatRoomViewModel;
 class PlaySession;
@@ -184,6 +185,8 @@ private:
 
     FloatWindowHostCallbacks host_callbacks_;
     QPointer<VyrPopupBall> popup_ball_;
+    /// Announces the current character and its materials to this window and its ball.
+    BotStateNotifier* bot_state_ = nullptr;
     bool ball_built_ = false;
     /// The character whose pet is to be loaded from the cache as the ball is built.
     QString prewarm_agent_;

@@ -79,7 +79,11 @@ RoomPageKit MainWindowManager::ownRoomPageKit()
             connect(page, &ChatMainPage::settingsRequested, this, &MainWindowManager::openSettings);
             return new ChatRoomPage(page);
         },
-        .clearVoiceWaves = [] { VoiceWaveAnimator::instance()->clearAll(); },
+        .clearVoiceWaves =
+            [this] {
+                if (auto* page = qobject_cast<ChatMainPage*>(chatPage()))
+                    page->voiceWaves().clearAll();
+            },
     };
 }
 

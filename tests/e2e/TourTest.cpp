@@ -113,7 +113,8 @@ protected:
         // As in the program: the skins follow the session, so that the room shows the skin a
         // newcomer really gets, not the character's materials alone.
         static auto* skins = new lumiaro::botskin::DailySkinManager;
-        static const bool skinsLinked = (lumiaro::linkSkins(*skins, test::programLogin()), true);
+        static const bool skinsLinked =
+            (lumiaro::linkSkins(*QCoreApplication::instance(), *skins, test::programLogin()), true);
         (void)skinsLinked;
         MainWindowManager::instance().setSkins(*skins);
     }

@@ -188,7 +188,7 @@ TEST_F(GeneralPage, TheVersionCarriesTheBuildNumberOnlyWhileTheDebugPageIsOn)
 
 TEST_F(GeneralPage, BuddyPlaySwitchesStoreTheirStateAndDenialIsTwo)
 {
-    auto& permission = lumiaro::vision::ScreenRecordPermissionManager::instance();
+    auto& permission = host.screenRecord;
     permission.setScreenRecordStatus(lumiaro::buddy::PermissionStatus::Granted);
     SettingsBuddyPlayPage page;
     EXPECT_TRUE(page.screenRow()->switchWidget()->isChecked());

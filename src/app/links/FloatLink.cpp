@@ -1,6 +1,5 @@
 #include "app/links/FloatLink.h"
 
-#include "app/VyrApp.h"
 #include "app/instance/ProgramEnd.h"
 #include "app/links/NotifyLink.h"
 #include "audio/capture/TalkAudioCapture.h"
@@ -79,7 +78,8 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
 
 FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
                                         PlaySession& session, HotkeyManager& keys,
-                                        SettingsSyncService& sync, LoginCoordinator& login)
+                                        SettingsSyncService& sync, LoginCoordinator& login,
+                                        const FloatAppHooks& app)
 {
     FloatWindowHostCallbacks callbacks;
     callbacks.resumeSession = [login = QPointer(&login)] {
@@ -105,7 +105,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
             guarded->pushFloatingMode(visible);
     };
     auto* coordinator = new FloatWindowCoordinator(std::move(callbacks), session, keys, owner);
-    linkDesktopNotifications(windows);
+    linkDesktopNotifications(windows, app.activateMainWindow);
     // The play reports name the room on show.
     coordinator->analytics()->setRoomSource(
         [&windows]() -> std::optional<FloatAnalyticsReporter::Room> {
@@ -142,7 +142,8 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
     // one of its processes while another runs is no new start.
     auto running = std::make_shared<QSet<QString>>();
     QObject::connect(&session, &PlaySession::gameProcessStateChanged, coordinator,
-                     [coordinator, running](const QString& gameId, bool isRunning) {
+                     [coordinator, running, permission = QPointer(app.screenRecord)](
+                         const QString& gameId, bool isRunning) {
                          if (!isRunning) {
                              running->remove(gameId);
                              return;
@@ -150,9 +151,9 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
                          if (running->contains(gameId))
                              return;
                          running->insert(gameId);
-                         const bool authorized =
-                             vision::ScreenRecordPermissionManager::instance().screenRecordStatus()
-                             == buddy::PermissionStatus::Granted;
+                         const bool authorized = permission
+                                                 && permission->screenRecordStatus()
+                                                        == buddy::PermissionStatus::Granted;
                          coordinator->analytics()->reportGameStart(gameId, authorized);
                      });
 
@@ -183,9 +184,9 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
     QObject::connect(&windows, &MainWindowManager::hotkeysStopRequested, coordinator,
                      [&keys] { keys.Stop(); });
     QObject::connect(coordinator, &FloatWindowCoordinator::openMainWindowRequested, owner,
-                     [](int trigger) {
-                         if (VyrApp* app = VyrApp::instance())
-                             app->activateMainWindow(trigger);
+                     [activate = app.activateMainWindow](int trigger) {
+                         if (activate)
+                             activate(trigger);
                      });
     // The room's call button and the hotkeys share one rule: no call while press-to-talk is held.
     CurrentTypeButton::setCallBlocker([keys = QPointer(&keys)] {
@@ -199,9 +200,9 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
         if (guarded)
             guarded->applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
     };
-    if (VyrApp* app = VyrApp::instance(); app && app->programEnd()) {
+    if (app.programEnd) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);
-        app->programEnd()->addCloseKeepsRunning([guarded] {
+        app.programEnd->addCloseKeepsRunning([guarded] {
             return guarded && guarded->builtBall() && guarded->builtBall()->isVisible();
         });
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QObject;
 class SettingsSyncService;
 
@@ -10,13 +12,29 @@ class HotkeyManager;
 class LoginCoordinator;
 class MainWindowManager;
 class PlaySession;
+class ProgramEnd;
+namespace vision {
+class ScreenRecordPermissionManager;
+}
+
+/// What the float window asks of the application object; a part left empty is not asked.
+struct FloatAppHooks {
+    /// Brings the host window forward for one of the launch report's triggers.
+    std::function<void(int trigger)> activateMainWindow;
+    /// Closing the host window keeps the program running while the ball shows.
+    ProgramEnd* programEnd = nullptr;
+    /// A game's start is reported with whether it allows the screen to be recorded; without it,
+    /// as not allowed.
+    vision::ScreenRecordPermissionManager* screenRecord = nullptr;
+};
 
 /// Creates the float window's coordinator, owned by `owner`, and ties it to the host window's
 /// navigator `windows`, the room of the character on show, the play session `session`, the
 /// desktop-wide hotkeys `keys`, the settings' uploads `sync` and the login flow `login`, which
-/// outlive it. Once at start-up.
+/// outlive it, and to what `app` gives of the application object. Once at start-up.
 FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
                                         PlaySession& session, HotkeyManager& keys,
-                                        SettingsSyncService& sync, LoginCoordinator& login);
+                                        SettingsSyncService& sync, LoginCoordinator& login,
+                                        const FloatAppHooks& app = {});
 
 }

@@ -31,12 +31,11 @@ QList<vision::GameWindowRule> gameWindowRules()
 }
 
 void linkGameVision(QObject* owner, MainWindowManager& windows, PbzGameDataReceiver* gameData,
-                    buddy::BuddyPlayStatus& play)
+                    buddy::BuddyPlayStatus& play, vision::ScreenRecordPermissionManager& permission)
 {
     vision::setGameRulesSource(gameWindowRules);
-    vision::ScreenRecordPermissionManager::instance().setCards(
-        std::make_unique<vision::ConsentCardsOnScreen>());
-    auto* vision = new vision::GameVision(play, owner);
+    permission.setCards(std::make_unique<vision::ConsentCardsOnScreen>());
+    auto* vision = new vision::GameVision(play, permission, owner);
     vision->setRoomSource([&windows] {
         const ChatRoomViewModel* room = windows.chatRoom();
         if (!room)

@@ -1,6 +1,5 @@
 #include "app/links/NotifyLink.h"
 
-#include "app/VyrApp.h"
 #include "app/links/OpenNavUrl.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/InnerPushService.h"
@@ -67,14 +66,16 @@ void followRoom(ChatRoomViewModel* room)
 
 }
 
-void linkDesktopNotifications(MainWindowManager& windows)
+void linkDesktopNotifications(MainWindowManager& windows,
+                              std::function<void(int trigger)> activateMainWindow)
 {
     DesktopNotifier& notifier = DesktopNotifier::instance();
     notifier.registerIdentity();
-    QObject::connect(&notifier, &DesktopNotifier::activated, &notifier, [] {
-        if (VyrApp* app = VyrApp::instance())
-            app->activateMainWindow(int(HotLaunchTrigger::PushCard));
-    });
+    QObject::connect(&notifier, &DesktopNotifier::activated, &notifier,
+                     [activate = std::move(activateMainWindow)] {
+                         if (activate)
+                             activate(int(HotLaunchTrigger::PushCard));
+                     });
     QObject::connect(&windows, &MainWindowManager::hostWindowCreated, &notifier,
                      [](QWidget* host) { DesktopNotifier::instance().setHostWindow(host); });
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &notifier,

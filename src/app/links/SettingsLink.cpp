@@ -113,6 +113,7 @@ void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
         .logout = {},
         .games = links.games,
         .sync = links.sync,
+        .screenRecord = links.screenRecord,
     };
     if (FloatWindowCoordinator* coordinator = links.floatWindow) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);
@@ -141,9 +142,9 @@ void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
         return ids;
     });
 
-    QObject::connect(&vision::ScreenRecordPermissionManager::instance(),
-                     &vision::ScreenRecordPermissionManager::openSettingsRequested, &windows,
-                     [&windows] { windows.openSettings(SettingsDialog::BuddyPlay); });
+    if (vision::ScreenRecordPermissionManager* permission = links.screenRecord)
+        QObject::connect(permission, &vision::ScreenRecordPermissionManager::openSettingsRequested,
+                         &windows, [&windows] { windows.openSettings(SettingsDialog::BuddyPlay); });
     if (PlaySession* session = links.session)
         QObject::connect(&windows, &MainWindowManager::screenPermissionChanged, session,
                          &PlaySession::onScreenPermissionChanged);

@@ -14,6 +14,9 @@ class PlaySession;
 namespace game {
 class GameListManager;
 }
+namespace vision {
+class ScreenRecordPermissionManager;
+}
 
 /// What the settings reach of the rest of the program; each may be absent.
 struct SettingsLinks {
@@ -25,6 +28,8 @@ struct SettingsLinks {
     SettingsSyncService* sync = nullptr;
     /// The login flow that the settings' logout ends.
     LoginCoordinator* login = nullptr;
+    /// The screen recording consent, which the settings show and change; it outlives them.
+    vision::ScreenRecordPermissionManager* screenRecord = nullptr;
 };
 
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the

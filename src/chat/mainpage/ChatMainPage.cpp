@@ -120,6 +120,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     : BaseWidget(parent)
     , m_logUpload(std::make_unique<chatpage::PageLogUpload>(this))
 {
+    m_voiceWaves = new VoiceWaveAnimator(this);
     writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s", describeChatRoomInfo(roomInfo).c_str());
     setupViewModel(room);
     m_roomInfo.Clear();
@@ -401,10 +402,11 @@ void ChatMainPage::setupMessageList()
     m_list = new chatpage::MessageListPane(this, m_messageModel, this);
     ChatMessageListView* view = m_list->view();
     m_delegate = new BubbleDelegate(this);
+    m_delegate->setVoiceWaves(m_voiceWaves);
     view->setItemDelegate(m_delegate);
     m_list->anchor()->followRowHeights(m_delegate);
     connect(m_delegate, &BubbleDelegate::voiceTagClicked, this, &ChatMainPage::toggleVoicePlayback);
-    VoiceWaveAnimator::instance()->registerView(view->viewport());
+    m_voiceWaves->registerView(view->viewport());
     m_media =
         new chatpage::MessageMedia(this, view, m_delegate, m_messageModel,
                                    [this](const QModelIndex& index) { return toViewIndex(index); });
@@ -756,7 +758,7 @@ void ChatMainPage::updateVoiceAnimation(qlonglong elementMsgId, bool playing, bo
 {
     if (elementMsgId <= 0)
         return;
-    VoiceWaveAnimator* animator = VoiceWaveAnimator::instance();
+    VoiceWaveAnimator* animator = m_voiceWaves;
     QSet<qint64>& ids = playing ? animator->animatingIds : animator->downloadingIds;
     const bool wasPresent = ids.contains(elementMsgId);
     if (add)

@@ -17,6 +17,7 @@ class QLabel;
 namespace lumiaro {
 
 class BubbleDelegate;
+class VoiceWaveAnimator;
 class ChatMessageListView;
 class ChatRoomViewModel;
 class GamePlayAreaView;
@@ -75,6 +76,8 @@ public:
 
     ChatRoomViewModel* viewModel() const;
     ChatMessageListView* messageList() const;
+    /// The page's voice replies that play or are fetched, which its voice tags show.
+    VoiceWaveAnimator& voiceWaves() const { return *m_voiceWaves; }
     ChatInputWidget* chatInput() const { return m_boundChatInput; }
     chatpage::ChatTopBar* topBar() const { return m_topBar; }
     chatpage::MessageMenuController* messageMenu() const { return m_menu; }
@@ -182,6 +185,7 @@ private:
     chatpage::ChatSkinRoom* m_skins = nullptr;
     RecentMessageProxyModel* m_listModel = nullptr;
     BubbleDelegate* m_delegate = nullptr;
+    VoiceWaveAnimator* m_voiceWaves = nullptr;
     chatpage::MessageListPane* m_list = nullptr;
     chatpage::ChatTopBar* m_topBar = nullptr;
     class PageGames* m_games = nullptr;

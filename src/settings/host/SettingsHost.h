@@ -16,6 +16,9 @@ class SettingsSyncService;
 namespace lumiaro::game {
 class GameListManager;
 }
+namespace lumiaro::vision {
+class ScreenRecordPermissionManager;
+}
 
 namespace lumiaro::settings {
 
@@ -53,6 +56,9 @@ public:
         /// Uploads what the pages change; it outlives the settings. Unset, a change stays on
         /// this machine.
         SettingsSyncService* sync = nullptr;
+        /// The screen recording consent that the play page shows and changes; it outlives the
+        /// settings. Unset, the page shows it refused and changes nothing.
+        vision::ScreenRecordPermissionManager* screenRecord = nullptr;
     };
 
     static SettingsHost& instance();

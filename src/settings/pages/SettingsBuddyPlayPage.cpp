@@ -79,9 +79,10 @@ SettingsBuddyPlayPage::SettingsBuddyPlayPage()
     m_pluginRow->hide();
 
     m_updating = true;
+    const vision::ScreenRecordPermissionManager* permission =
+        settings::SettingsHost::instance().hooks().screenRecord;
     m_screenRow->switchWidget()->setChecked(
-        vision::ScreenRecordPermissionManager::instance().screenRecordStatus()
-        == PermissionStatus::Granted);
+        permission && permission->screenRecordStatus() == PermissionStatus::Granted);
     m_updating = false;
 }
 
@@ -101,8 +102,10 @@ void SettingsBuddyPlayPage::onScreenPermissionToggled(bool on)
     if (m_updating)
         return;
     m_updating = true;
-    vision::ScreenRecordPermissionManager::instance().setScreenRecordStatus(
-        on ? PermissionStatus::Granted : PermissionStatus::Denied);
+    if (vision::ScreenRecordPermissionManager* permission =
+            settings::SettingsHost::instance().hooks().screenRecord)
+        permission->setScreenRecordStatus(on ? PermissionStatus::Granted
+                                             : PermissionStatus::Denied);
     m_updating = false;
     reportSwitch(ElementId::ScreenPermissionBtn, on);
     emit screenPermissionChanged(on);
