@@ -9,6 +9,7 @@
 #include "chat/model/voice/VoiceCallRoom.h"
 #include "chat/model/voice/VoiceCallSession.h"
 #include "chat/model/voice/VoiceMessageRows.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/NyoPbRequest.h"
@@ -88,6 +89,7 @@ public:
     QString reqId() const override { return QStringLiteral("1"); }
     void startNewRound() override {}
     void fillSendContext(nexo::qz::e_chat_server::SendMessageReq&) const override {}
+    CommerceService& commerce() const override { return wallet; }
     std::optional<lumiaro::ChatMessage> message(qint64 id) const override
     {
         return rows.contains(id) ? std::optional(rows[id]) : std::nullopt;
@@ -102,6 +104,8 @@ public:
     void appendNotice(const QString&) override {}
 
     QMap<qint64, lumiaro::ChatMessage> rows;
+    lumiaro::buddy::BuddyPlayStatus record;
+    mutable CommerceService wallet{record};
 };
 
 /// Plays or records raw 16 kHz mono PCM through the sound server's own tools. A recording

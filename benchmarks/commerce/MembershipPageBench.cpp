@@ -8,6 +8,7 @@
 #include "commerce/views/membership/MembershipVipCard.h"
 #include "commerce/views/membership/MembershipWindow.h"
 #include "core/config/UserConfig.h"
+#include "game/BuddyPlayStatus.h"
 #include "net/UserSession.h"
 #include "proto/e_common.pb.h"
 #include "support/server/LocalServer.h"
@@ -126,6 +127,8 @@ private:
 
 void openPage(benchmark::State& state, bool cached)
 {
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     QWidget host;
     host.setGeometry(0, 0, 1920, 1080);
     host.show();
@@ -137,7 +140,7 @@ void openPage(benchmark::State& state, bool cached)
         StallMeter stalls;
         runEventsFor(std::chrono::milliseconds(20));
         stalls.longest = 0;
-        MembershipWindow warm(0, &host);
+        MembershipWindow warm(commerce, 0, &host);
         warm.setGeometry(host.rect());
         warm.show();
         waitUntil([&] { return paint.painted && !warm.isRefreshing(); });
@@ -155,7 +158,7 @@ void openPage(benchmark::State& state, bool cached)
         stalls.longest = 0;
         QElapsedTimer clock;
         clock.start();
-        auto* page = new MembershipWindow(0, &host);
+        auto* page = new MembershipWindow(commerce, 0, &host);
         page->setGeometry(host.rect());
         page->show();
 

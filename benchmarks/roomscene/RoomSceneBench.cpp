@@ -13,6 +13,8 @@
 #include "BenchSupport.h"
 
 #include "account/AgentInfoManager.h"
+#include "commerce/CommerceService.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
@@ -174,6 +176,8 @@ void roomScene(benchmark::State& state)
 {
     RedDotService redDots;
     AgentInfoManager agents;
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     for (auto _ : state) {
         MainWindowManager& manager = MainWindowManager::instance();
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
@@ -181,8 +185,8 @@ void roomScene(benchmark::State& state)
                                     return new test::ChatPageStandIn(host);
                                 },
                                 .clearVoiceWaves = [] {}});
-        manager.setRoomSceneFactory([&redDots, &agents](QWidget* host) {
-            return new RoomScenePage(redDots, agents, host);
+        manager.setRoomSceneFactory([&manager, &redDots, &agents, &commerce](QWidget* host) {
+            return new RoomScenePage(manager, redDots, agents, commerce, host);
         });
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id("A1");

@@ -130,14 +130,15 @@ struct Play {
                              [&](bool ok, int) { signedIn = ok; });
         test::waitUntil([&] { return signedIn; }, seconds(20));
         UserConfig::setUserId(session.userId());
-        lumiaro::vision::ScreenRecordPermissionManager::instance().setScreenRecordStatus(
-            lumiaro::buddy::PermissionStatus::Granted);
+        permission.setScreenRecordStatus(lumiaro::buddy::PermissionStatus::Granted);
         record.beginSession(QString::number(kGame));
         record.SetPlaying(true);
     }
     ~Play() { record.StopPlaying(); }
 
     test::LocalServer server;
+    /// The consent that the vision asks.
+    lumiaro::vision::ScreenRecordPermissionManager permission;
     /// The play session's record that the vision uploads for.
     lumiaro::buddy::BuddyPlayStatus record;
 };
@@ -161,7 +162,7 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
     GameWindow window;
     lumiaro::vision::GameVisionWorker::setFrameInterval(2);
     for (auto _ : state) {
-        lumiaro::vision::GameVision vision{play.record};
+        lumiaro::vision::GameVision vision{play.record, play.permission};
         if (!startCapture(state, play, window, vision))
             return;
         // The GUI thread's longest gap between two ticks of a 1 ms timer while the loop runs.
@@ -254,7 +255,7 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
     lumiaro::vision::setGameRulesSource([rule] { return QList{rule}; });
     lumiaro::vision::GameVisionWorker::setFrameInterval(2);
     for (auto _ : state) {
-        lumiaro::vision::GameVision vision{play.record};
+        lumiaro::vision::GameVision vision{play.record, play.permission};
         if (!startCapture(state, play, window, vision))
             return;
         vision.startDetect(kGame, {}, {}, {}, {});

@@ -27,6 +27,7 @@
 #include "app/session/SessionLink.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "commerce/CommerceService.h"
+#include "commerce/PlayEnergyQualify.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
 #include "game/BuddyPlayStatus.h"
@@ -42,11 +43,13 @@
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "ui/imagekit/ImageFile.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/style/FontManager.h"
 #include "ui/web/WebView2Widget.h"
 #include "ui/window/FirstShownWindow.h"
+#include "vision/consent/ScreenRecordPermissionManager.h"
 #include "voicechanger/VoiceChanger.h"
 
 #include <QIcon>
@@ -116,8 +119,10 @@ bool VyrApp::startup()
     writeLog(LogInfo, "Main", "Qt Version: %s (runtime), %s (compiled)", qVersion(),
              kCompiledQtVersion);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The navigator, taken once here and handed down to what opens, reads or follows its pages.
+    lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
     m_programEnd = new lumiaro::ProgramEnd(this);
-    m_programEnd->follow();
+    m_programEnd->follow(windows);
     connect(this, &QGuiApplication::applicationStateChanged, this,
             &VyrApp::onApplicationStateChanged);
     DpiUtils::initScale();
@@ -131,44 +136,65 @@ bool VyrApp::startup()
     // shared objects of the process; the first page plays nothing, so it looks once the page is
     // on the screen, still long before anything is said.
     runAfterFirstWindowShown(this, [] { AudioDeviceWatcher::instance(); });
-    AppLaunchReporter::instance();
+    // Made where the launch reports first heard the sign-ins, and before the links that hear
+    // them after those reports.
+    m_settingsSync = std::make_unique<SettingsSyncService>();
+    m_login = std::make_unique<lumiaro::LoginCoordinator>(*m_settingsSync);
+    AppLaunchReporter::followLogin(*m_login);
     m_redDots = std::make_unique<RedDotService>();
     // The play session's record, taken once here and handed down to whoever reads it.
     lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
     m_commerce = std::make_unique<CommerceService>(play);
-    CommerceService::setProgramService(m_commerce.get());
-    m_mainConnection = lumiaro::startMainConnection(this, *m_redDots, *m_commerce, play);
+    m_energyCheck = std::make_unique<commerce::PlayEnergyQualify>(*m_commerce);
+    play.setEnergyCheck(m_energyCheck.get());
+    m_mainConnection =
+        lumiaro::startMainConnection(this, windows, *m_redDots, *m_commerce, play, *m_settingsSync);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
-    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, *m_playScreens, play);
-    lumiaro::linkLoginFlow(*m_redDots);
-    const lumiaro::GameLinks games = lumiaro::linkGames(*this, play);
+    m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, windows, *m_playScreens, play);
+    lumiaro::linkLoginFlow(*m_login, windows, *m_redDots);
+    const lumiaro::GameLinks games = lumiaro::linkGames(*this, windows, play);
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
-    lumiaro::linkPlayFlow(*games.session);
-    lumiaro::linkGameVision(this, m_pbzReceiver.get(), play);
+    lumiaro::linkPlayFlow(*games.session, windows);
+    m_screenRecord = std::make_unique<lumiaro::vision::ScreenRecordPermissionManager>();
+    lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play, *m_screenRecord);
     lumiaro::linkPetEngine(*this);
     // What the server has said of the characters, taken once here and handed down to the
     // navigator's rooms, the room scene and the float window.
     AgentInfoManager& agents = AgentInfoManager::instance();
-    lumiaro::MainWindowManager::instance().setAgents(agents);
+    windows.setAgents(agents);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
-    lumiaro::linkSkins(*m_skins);
-    lumiaro::linkCommerce(*m_commerce, *m_skins);
+    lumiaro::linkSkins(*this, *m_skins, *m_login);
+    lumiaro::linkCommerce(windows, *m_commerce, *m_skins, *m_login);
     m_mailbox = std::make_unique<MailboxService>();
-    lumiaro::linkRoomScene(*m_mailbox, *m_redDots, agents);
-    lumiaro::linkMailbox(*m_mailbox, *m_redDots);
-    lumiaro::FloatWindowCoordinator* floatWindow =
-        lumiaro::linkFloatWindow(this, *games.session, m_hotkeys, agents);
+    lumiaro::linkRoomScene(windows, *m_mailbox, *m_redDots, agents, *m_commerce);
+    lumiaro::linkMailbox(windows, *m_mailbox, *m_redDots, *m_login);
+    const lumiaro::FloatAppHooks floatApp{
+        .activateMainWindow =
+            [app = QPointer(this)](int trigger) {
+                if (app)
+                    app->activateMainWindow(trigger);
+            },
+        .programEnd = m_programEnd,
+        .screenRecord = m_screenRecord.get(),
+    };
+    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(
+        this, windows, *games.session, m_hotkeys, agents, *m_settingsSync, *m_login, floatApp);
     m_playScreens->floatWindow = floatWindow;
-    lumiaro::linkSettings(
-        *this, m_hotkeys,
-        {.floatWindow = floatWindow, .session = games.session, .games = games.list});
-    lumiaro::linkTray(*this, *m_programEnd);
+    lumiaro::linkSettings(*this, windows, m_hotkeys,
+                          {.floatWindow = floatWindow,
+                           .session = games.session,
+                           .games = games.list,
+                           .sync = m_settingsSync.get(),
+                           .login = m_login.get(),
+                           .screenRecord = m_screenRecord.get()});
+    lumiaro::linkTray(*this, windows, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
-    lumiaro::linkVoiceChanger(*this, *m_voiceChanger, *floatWindow, *games.session, m_hotkeys);
-    lumiaro::linkEnvironment(this, &VyrApp::restartApp);
+    lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,
+                              m_hotkeys);
+    lumiaro::linkEnvironment(this, *m_login, &VyrApp::restartApp);
     lumiaro::console::installDebugConsole();
-    lumiaro::LoginCoordinator::instance().triggerLogin();
+    m_login->triggerLogin();
     showServiceProblem();
     return true;
 }
@@ -247,7 +273,7 @@ void VyrApp::activateMainWindow(int trigger)
         windows.raiseHostWindow();
     } else {
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
-        lumiaro::LoginCoordinator::instance().triggerLogin();
+        m_login->triggerLogin();
     }
     if (m_serviceNotice) {
         m_serviceNotice->show();

@@ -6,13 +6,18 @@
 #include <memory>
 
 class CommerceService;
+namespace commerce {
+class PlayEnergyQualify;
+}
 class MailboxService;
 class MainConnection;
 class RedDotService;
+class SettingsSyncService;
 
 namespace lumiaro {
 struct GamePlayScreens;
 class HotkeyManager;
+class LoginCoordinator;
 class MonitorPowerEventFilter;
 class PbzGameDataReceiver;
 class ProgramEnd;
@@ -24,6 +29,9 @@ class DailySkinManager;
 }
 namespace game {
 class HostGameWatch;
+}
+namespace vision {
+class ScreenRecordPermissionManager;
 }
 }
 
@@ -86,9 +94,13 @@ private:
     QPointer<QWidget> m_serviceNotice;
     // The feature services that app/ hands down. They go with the application object's members,
     // while the application still lives: their sockets, captures and engines are Qt objects.
+    std::unique_ptr<SettingsSyncService> m_settingsSync;
+    std::unique_ptr<lumiaro::LoginCoordinator> m_login;
     std::unique_ptr<CommerceService> m_commerce;
+    std::unique_ptr<commerce::PlayEnergyQualify> m_energyCheck;
     std::unique_ptr<RedDotService> m_redDots;
     std::unique_ptr<MailboxService> m_mailbox;
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;
     std::unique_ptr<lumiaro::botskin::DailySkinManager> m_skins;
+    std::unique_ptr<lumiaro::vision::ScreenRecordPermissionManager> m_screenRecord;
 };

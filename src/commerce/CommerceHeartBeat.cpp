@@ -141,8 +141,7 @@ void CommerceService::sendHeartBeat(common::CommerceHeartBeatType type)
 void CommerceService::onCommerceWsBinaryReceived(const QByteArray& msg)
 {
     try {
-        if (msg.isEmpty())
-            return;
+        // An empty frame is a bare answer too: one whose interval is 0.
         e_connect_server::Reply reply;
         if (reply.ParseFromArray(msg.constData(), static_cast<int>(msg.size()))
             && (reply.fun_ret() != 0 || !reply.func_name().empty() || !reply.buffer().empty())) {

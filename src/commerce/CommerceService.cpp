@@ -56,29 +56,6 @@ using commerce::detail::pairs;
 
 const QString CommerceService::energyExhaustedText = QStringLiteral("能量不足，角色将无法与你互动");
 
-namespace {
-
-QPointer<CommerceService>& programService()
-{
-    static QPointer<CommerceService> service;
-    return service;
-}
-
-}
-
-CommerceService* CommerceService::instance()
-{
-    QPointer<CommerceService>& service = programService();
-    if (!service)
-        service = new CommerceService(lumiaro::buddy::BuddyPlayStatus::instance());
-    return service;
-}
-
-void CommerceService::setProgramService(CommerceService* service)
-{
-    programService() = service;
-}
-
 CommerceService::CommerceService(const lumiaro::buddy::BuddyPlayStatus& play, QObject* parent)
     : QObject(parent)
     , m_play(play)
@@ -450,10 +427,9 @@ void CommerceService::startCashPay(const std::map<std::string, std::string>& par
     m_cashPayStarter(this, params, std::move(onSuccess), std::move(onFailure));
 }
 
-std::string CommerceService::pageSession(int pageId)
+std::string CommerceService::pageSession(int pageId) const
 {
-    const CommerceService* service = instance();
-    return service->m_pageSessionSource ? service->m_pageSessionSource(pageId) : std::string();
+    return m_pageSessionSource ? m_pageSessionSource(pageId) : std::string();
 }
 
 bool CommerceService::paymentClosedToMinor()
@@ -468,7 +444,7 @@ std::string CommerceService::buildOrderAttach()
 }
 
 std::map<std::string, std::string>
-CommerceService::buildCommerceReportParams(int scene, int fromId, const std::string& traceId)
+CommerceService::buildCommerceReportParams(int scene, int fromId, const std::string& traceId) const
 {
     std::map<std::string, std::string> params;
     params["scene_id"] = std::to_string(scene);
@@ -479,18 +455,16 @@ CommerceService::buildCommerceReportParams(int scene, int fromId, const std::str
     static const PageId pages[] = {PageId::BotChoosePage,     PageId::BotChatPage,
                                    PageId::BotInfoDetailPage, PageId::HomePage,
                                    PageId::SubscriptionPage,  PageId::WardrobePage};
-    const CommerceService* service = instance();
-    if (scene >= 1 && scene <= 6 && service->m_pageSessionSource) {
-        const std::string session =
-            service->m_pageSessionSource(static_cast<int>(pages[scene - 1]));
+    if (scene >= 1 && scene <= 6 && m_pageSessionSource) {
+        const std::string session = m_pageSessionSource(static_cast<int>(pages[scene - 1]));
         if (!session.empty())
             params["page_session"] = session;
     }
-    if (!service->hasPrivilegeInfos()) {
+    if (!hasPrivilegeInfos()) {
         params["user_status"] = "0";
         return params;
     }
-    const commerce::PrivilegeInfos& infos = service->privilegeInfos();
+    const commerce::PrivilegeInfos& infos = privilegeInfos();
     int status = 0;
     switch (infos.openStatus) {
     case common::OPEN_STATUS_OPEN:

@@ -55,12 +55,6 @@ public:
     explicit CommerceService(const lumiaro::buddy::BuddyPlayStatus& play,
                              QObject* parent = nullptr);
 
-    /// The program's service, for the callers that are not handed one yet: the one installed by
-    /// `setProgramService`, else one made on first use over the program's play record.
-    static CommerceService* instance();
-    /// Makes `service` the one `instance()` gives while it lives.
-    static void setProgramService(CommerceService* service);
-
     /// The text of the template with its four fields filled, followed by `pairs` as they stand.
     /// The values in `pairs` are never read for fields.
     static QString signText(const QString& secretId, qint64 timestamp, const QString& nonce,
@@ -146,14 +140,14 @@ public:
         m_pageSessionSource = std::move(source);
     }
     /// The analytics session of a page by its `PageId`; empty without a source or a session.
-    static std::string pageSession(int pageId);
+    std::string pageSession(int pageId) const;
     /// True when the signed-in user is a minor, who may not pay; the views tell the user.
     static bool paymentClosedToMinor();
     /// "userid:<id>;tts:<seconds>".
     static std::string buildOrderAttach();
     /// The analytics parameters that every commerce event carries.
-    static std::map<std::string, std::string> buildCommerceReportParams(int scene, int fromId,
-                                                                        const std::string& traceId);
+    std::map<std::string, std::string> buildCommerceReportParams(int scene, int fromId,
+                                                                 const std::string& traceId) const;
 
     // Records
 

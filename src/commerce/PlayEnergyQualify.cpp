@@ -4,15 +4,14 @@
 
 namespace commerce {
 
-PlayEnergyQualify& PlayEnergyQualify::instance()
+PlayEnergyQualify::PlayEnergyQualify(CommerceService& service)
+    : m_service(service)
 {
-    static PlayEnergyQualify check;
-    return check;
 }
 
 void PlayEnergyQualify::checkConsumeQualify(Answer onAnswer, Failure onFailure)
 {
-    CommerceService::instance()->checkConsumeQualify(std::move(onAnswer), std::move(onFailure));
+    m_service.checkConsumeQualify(std::move(onAnswer), std::move(onFailure));
 }
 
 }

@@ -275,8 +275,9 @@ void FloatAnalyticsReporter::reportBuddyPlayEnd()
     QString session = play_.gameSessionId();
     if (session.isEmpty())
         session = play_.lastGameSessionId();
-    if (CommerceService* service = CommerceService::instance())
-        service->reportAction(nexo::qz::common::CART_KELVO_END, session, room->agentId, {}, {});
+    if (room->commerce)
+        room->commerce->reportAction(nexo::qz::common::CART_KELVO_END, session, room->agentId, {},
+                                     {});
 }
 
 void FloatAnalyticsReporter::resetGameReports()

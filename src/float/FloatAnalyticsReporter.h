@@ -7,6 +7,7 @@
 #include <optional>
 
 class AgentInfoManager;
+class CommerceService;
 
 namespace lumiaro {
 
@@ -25,6 +26,8 @@ public:
     struct Room {
         QString agentId;
         QString chatRoomId;
+        /// The room's commerce service, which hears of the play's end; null for none.
+        CommerceService* commerce = nullptr;
     };
     /// The room on show, or nothing when no chat page exists.
     using RoomSource = std::function<std::optional<Room>()>;

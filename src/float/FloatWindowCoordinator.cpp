@@ -21,7 +21,6 @@
 #include "game/PlayTimer.h"
 #include "pet/model/ModelWarmUp.h"
 #include "pet/render/LAppDelegate.h"
-#include "settings/sync/SettingsSyncService.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/window/FirstShownWindow.h"
 #include "vision/capture/FindGameWindow.h"
@@ -107,9 +106,10 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
             [this](quint64 window) { play().ensureCapturer(platform::WindowHandle(window)); });
     writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");
-    connect(&BotStateNotifier::instance(), &BotStateNotifier::currentAgentIdChanged, this,
+    bot_state_ = new BotStateNotifier(this);
+    connect(bot_state_, &BotStateNotifier::currentAgentIdChanged, this,
             &FloatWindowCoordinator::onCurrentAgentIdChanged);
-    connect(&BotStateNotifier::instance(), &BotStateNotifier::floatPageMaterialsChanged, this,
+    connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, this,
             [this](const QString& materials) {
                 if (ballPending())
                     missed_materials_ = materials;
@@ -210,6 +210,8 @@ void FloatWindowCoordinator::initializeFloatWindow()
     auto* ball = new VyrPopupBall(session_.status());
     popup_ball_ = ball;
     connect(&keys_, &HotkeyManager::bindingChanged, ball, &VyrPopupBall::onBindingChanged);
+    connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, ball,
+            &VyrPopupBall::onFloatPageMaterialsChanged, Qt::UniqueConnection);
     const double scale = DpiUtils::scale();
     if (scale > 0 && scale != ball->scale()) {
         ball->setScale(scale);
@@ -332,7 +334,8 @@ void FloatWindowCoordinator::applyFloatWindowVisible(bool visible, const QString
 {
     writeLog(LogInfo, kTag, "applyFloatWindowVisible: %s", onOff(visible));
     UserConfig::setFloatWindowVisible(visible);
-    SettingsSyncService::instance().pushFloatingMode(visible);
+    if (host_callbacks_.floatSwitchStored)
+        host_callbacks_.floatSwitchStored(visible);
     // The switch turned on needs the ball; one still to be built is hidden already.
     if (visible)
         ensureBall();
@@ -385,7 +388,7 @@ void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
     writeLog(LogInfo, kTag,
              "ShowFloatWindowAfterLogin: trigger desktop bg refresh, current_agent_id='%s'",
              qUtf8Printable(agent));
-    BotStateNotifier::instance().notifyCurrentAgentIdChanged(agent);
+    bot_state_->notifyCurrentAgentIdChanged(agent);
     PrewarmFloatLive2D(agent);
     if (!playing && floatSwitch)
         applyPopupBallVisible(true, QStringLiteral("loginSuccess"));

@@ -17,6 +17,7 @@ class QTimer;
 
 namespace lumiaro {
 
+class BotStateNotifier;
 class ChatMainPage;
 class ChatRoomViewModel;
 class PlaySession;
@@ -47,6 +48,8 @@ struct FloatWindowHostCallbacks {
     std::function<bool()> roomCapturing;
     /// Whether the host window or its chat page exists now.
     std::function<bool()> hasHostWindow;
+    /// Uploads the float switch once it is stored; unset, it stays on this machine.
+    std::function<void(bool visible)> floatSwitchStored;
 };
 
 /// Plays the float window's cues by name; silent until a player is set.
@@ -183,6 +186,8 @@ private:
 
     FloatWindowHostCallbacks host_callbacks_;
     QPointer<VyrPopupBall> popup_ball_;
+    /// Announces the current character and its materials to this window and its ball.
+    BotStateNotifier* bot_state_ = nullptr;
     bool ball_built_ = false;
     /// The character whose pet is to be loaded from the cache as the ball is built.
     QString prewarm_agent_;

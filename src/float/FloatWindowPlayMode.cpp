@@ -461,10 +461,10 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
             }
             analytics_reporter_->reportGameStartEvent();
             if (chat_main_window_) {
-                if (CommerceService* commerce = CommerceService::instance())
-                    commerce->reportAction(nexo::qz::common::CART_KELVO_START,
-                                           play().gameSessionId(), chat_main_window_->agentId(), {},
-                                           {});
+                if (ChatRoomViewModel* room = chat_main_window_->viewModel())
+                    room->commerce().reportAction(nexo::qz::common::CART_KELVO_START,
+                                                  play().gameSessionId(),
+                                                  chat_main_window_->agentId(), {}, {});
             } else {
                 writeLog(LogWarning, kTag, "skip CART_KELVO_START: ChatMainPage 不可用");
             }

@@ -24,22 +24,19 @@ namespace {
 constexpr char kTag[] = "LoginCoordinator";
 constexpr char kDefaultLogoutText[] = "您的登录态已过期，请重新登录";
 
-/// Runs `work` on the application object's thread once the current event has been handled.
+/// Runs `work` on the thread of `context` once the current event has been handled, unless
+/// `context` is gone by then.
 template <typename Work>
-void onNextTick(Work work)
+void onNextTick(QObject* context, Work work)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
 }
 
 }
 
-LoginCoordinator& LoginCoordinator::instance()
-{
-    static LoginCoordinator coordinator;
-    return coordinator;
-}
-
-LoginCoordinator::LoginCoordinator()
+LoginCoordinator::LoginCoordinator(SettingsSyncService& sync, QObject* parent)
+    : QObject(parent)
+    , m_sync(sync)
 {
     UserSession& session = UserSession::instance();
     // The server or an expired token ends the session from inside a reply handler, on any
@@ -103,14 +100,14 @@ void LoginCoordinator::triggerLogout(bool relaunchLoginFlow)
 {
     writeLog(LogInfo, kTag, "triggerLogout: posting to next event loop tick, relaunchLoginFlow=%d",
              relaunchLoginFlow ? 1 : 0);
-    onNextTick([this, relaunchLoginFlow] { triggerLogoutImpl(relaunchLoginFlow); });
+    onNextTick(this, [this, relaunchLoginFlow] { triggerLogoutImpl(relaunchLoginFlow); });
 }
 
 void LoginCoordinator::triggerLogoutAndToast(const QString& text)
 {
     writeLog(LogInfo, kTag,
              "triggerLogoutAndToast: posting to next event loop tick, relaunchLoginFlow=%d", 1);
-    onNextTick([this, text] {
+    onNextTick(this, [this, text] {
         m_pendingToast = text.isEmpty() ? QString::fromUtf8(kDefaultLogoutText) : text;
         triggerLogoutImpl(true);
     });
@@ -127,7 +124,7 @@ void LoginCoordinator::triggerLogoutImpl(bool relaunchLoginFlow)
     }
     session.logout();
     clearSession();
-    SettingsSyncService::instance().resetSession();
+    m_sync.resetSession();
     if (m_redDots)
         m_redDots->clear();
     if (LoginNavigator* windows = navigator("triggerLogoutImpl"))
@@ -182,7 +179,9 @@ void LoginCoordinator::openChatRoomAfterSettings(const nexo::qz::common::ChatRoo
                                                  const char* line)
 {
     const quint64 epoch = m_sessionEpoch;
-    SettingsSyncService::instance().fetchFromServer([this, epoch, room, line](bool ok) {
+    m_sync.fetchFromServer([this, guard = QPointer(this), epoch, room, line](bool ok) {
+        if (!guard)
+            return;
         // A logout while the settings were on their way ends this sign-in: nothing opens.
         if (epoch != m_sessionEpoch || !UserSession::instance().isLoggedIn()) {
             writeLog(LogInfo, kTag, "settings fetch done after the session ended, skip");
@@ -311,7 +310,7 @@ void LoginCoordinator::clearSession()
 
 void LoginCoordinator::quitApplication()
 {
-    onNextTick([this] {
+    onNextTick(this, [this] {
         if (LoginNavigator* windows = navigator("quitApplication"))
             windows->closeMainWs();
         QCoreApplication::quit();

@@ -18,17 +18,21 @@ class LoginWindow;
 }
 
 class RedDotService;
+class SettingsSyncService;
 
 namespace lumiaro {
 
 /// Decides what the host window shows when the program starts, when a user signs in and when
 /// the session ends, and runs the logout across the services, always on a later turn of the
-/// event loop. Closing the login page instead of finishing it ends the program. GUI thread,
-/// except where a member says otherwise.
+/// event loop. Closing the login page instead of finishing it ends the program. The application
+/// makes one. GUI thread, except where a member says otherwise.
 class LoginCoordinator : public QObject {
     Q_OBJECT
 public:
-    static LoginCoordinator& instance();
+    /// `sync` holds the user's settings that a sign-in downloads before the room opens and a
+    /// logout forgets; it outlives the flow.
+    explicit LoginCoordinator(SettingsSyncService& sync, QObject* parent = nullptr);
+    ~LoginCoordinator() override;
 
     /// Where the flow opens its pages; set once at start-up, before the first `triggerLogin`.
     void setNavigator(LoginNavigator* navigator);
@@ -57,9 +61,6 @@ public slots:
     void onOnboardingUserClosed();
 
 private:
-    LoginCoordinator();
-    ~LoginCoordinator() override;
-
     void triggerLogoutImpl(bool relaunchLoginFlow);
     void openLoginWindow();
     void openOnboardingWindow(bool needTutorial, bool needPassport);
@@ -76,6 +77,7 @@ private:
 
     LoginNavigator* m_navigator = nullptr;
     QPointer<RedDotService> m_redDots;
+    SettingsSyncService& m_sync;
     QPointer<BotSelectionWindow> m_botSelectionWindow;
     QPointer<LoginWindow> m_loginWindow;
     QPointer<OnboardingWindow> m_onboardingWindow;

@@ -6,6 +6,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/CurrentChatRoom.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
@@ -78,7 +79,11 @@ RoomPageKit MainWindowManager::ownRoomPageKit()
             connect(page, &ChatMainPage::settingsRequested, this, &MainWindowManager::openSettings);
             return new ChatRoomPage(page);
         },
-        .clearVoiceWaves = [] { VoiceWaveAnimator::instance()->clearAll(); },
+        .clearVoiceWaves =
+            [this] {
+                if (auto* page = qobject_cast<ChatMainPage*>(chatPage()))
+                    page->voiceWaves().clearAll();
+            },
     };
 }
 
@@ -92,6 +97,20 @@ void MainWindowManager::setMainConnection(MainConnection* connection)
 NyoWebSocketClient* MainWindowManager::mainWs()
 {
     return m_connection ? m_connection->client() : nullptr;
+}
+
+void MainWindowManager::setCommerce(CommerceService& commerce)
+{
+    m_commerce = &commerce;
+}
+
+CommerceService& MainWindowManager::commerce() const
+{
+    if (m_commerce)
+        return *m_commerce;
+    if (!m_ownCommerce)
+        m_ownCommerce = std::make_unique<CommerceService>(playStatus());
+    return *m_ownCommerce;
 }
 
 buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
@@ -368,6 +387,7 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         opened->setGames(m_games);
         opened->setSkins(&skins());
         opened->setAgents(m_agents);
+        opened->setCommerce(commerce());
         m_room = m_roomKit.create(room, parent);
         return m_room ? m_room->pageWidget() : nullptr;
     });

@@ -10,6 +10,7 @@
 #include <string>
 
 class AgentInfoManager;
+class CommerceService;
 class MainConnection;
 class NyoWebSocketClient;
 class RedDotService;
@@ -73,6 +74,11 @@ public:
     /// The unread markers that each room and its page show; app/ hands them down at start-up,
     /// before the first room opens. They outlive the navigator's rooms.
     void setRedDots(RedDotService& dots);
+    /// The commerce service that each room gives its pages and calls; app/ hands it down at
+    /// start-up, before the first room opens. It outlives the navigator's rooms.
+    void setCommerce(CommerceService& commerce);
+    /// The service handed down, or an idle one of the navigator's own until then.
+    CommerceService& commerce() const;
     /// The record handed down, or an idle one of the navigator's own until then.
     buddy::BuddyPlayStatus& playStatus() const;
     /// The main websocket client of that connection, created on first use; null without one.
@@ -192,6 +198,8 @@ private:
     mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
     AgentInfoManager* m_agents = nullptr;
     QPointer<RedDotService> m_redDots;
+    QPointer<CommerceService> m_commerce;
+    mutable std::unique_ptr<CommerceService> m_ownCommerce;
     mutable std::unique_ptr<buddy::BuddyPlayStatus> m_ownPlay;
     QPointer<QWidget> m_chatPage;
     /// The room interface of `m_chatPage`; valid only while that pointer is.

@@ -61,6 +61,8 @@ public:
 
     const QList<BotSelectionCard*>& cards() const { return m_cards; }
     BotFiltrateWidget* filter() const { return m_filter; }
+    /// True while the page slides in after it is shown.
+    bool isOpening() const { return m_animating; }
 
 signals:
     void botSelected(QString agentId);

@@ -12,11 +12,6 @@ namespace {
 constexpr char kTag[] = "RoomSceneReport";
 constexpr PageId kPage = PageId::HomePage;
 
-std::string session()
-{
-    return MainWindowManager::instance().pageSessionId(int(kPage));
-}
-
 bool isHoverButton(int id)
 {
     using B = RoomSceneAnalyticsReporter::HoverButton;
@@ -26,10 +21,17 @@ bool isHoverButton(int id)
 
 }
 
-RoomSceneAnalyticsReporter::RoomSceneAnalyticsReporter(AgentInfoManager& agents, QObject* parent)
+RoomSceneAnalyticsReporter::RoomSceneAnalyticsReporter(const MainWindowManager& windows,
+                                                       AgentInfoManager& agents, QObject* parent)
     : QObject(parent)
+    , m_windows(windows)
     , m_agents(agents)
 {
+}
+
+std::string RoomSceneAnalyticsReporter::session() const
+{
+    return m_windows.pageSessionId(int(kPage));
 }
 
 bool RoomSceneAnalyticsReporter::openSession()

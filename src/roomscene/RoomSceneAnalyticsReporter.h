@@ -4,7 +4,13 @@
 
 #include <QObject>
 
+#include <string>
+
 class AgentInfoManager;
+
+namespace lumiaro {
+class MainWindowManager;
+}
 
 namespace lumiaro::roomscene {
 
@@ -18,8 +24,10 @@ public:
     /// member-center entry and badge, the user card.
     enum HoverButton { SwitchRole = 1, ContinueChat = 2, MemberCenter = 4, UserCard = 5 };
 
-    /// The character is named from `agents`, which outlive the reporter.
-    explicit RoomSceneAnalyticsReporter(AgentInfoManager& agents, QObject* parent = nullptr);
+    /// The reports name the page session of the home page in `windows` and the character from
+    /// `agents`; both outlive the reporter.
+    RoomSceneAnalyticsReporter(const MainWindowManager& windows, AgentInfoManager& agents,
+                               QObject* parent = nullptr);
 
     bool sessionOpen() const { return m_sessionOpen; }
     bool sessionClosed() const { return m_sessionClosed; }
@@ -43,8 +51,10 @@ public:
 
 private:
     bool reporting() const { return m_sessionOpen && !m_sessionClosed; }
+    std::string session() const;
     void sendHover(bool click, int buttonId);
 
+    const MainWindowManager& m_windows;
     AgentInfoManager& m_agents;
     bool m_sessionOpen = false;
     bool m_sessionClosed = false;

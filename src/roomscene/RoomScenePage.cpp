@@ -71,10 +71,13 @@ using RedDotPos = RedDotService::RedDotPos;
 
 }
 
-RoomScenePage::RoomScenePage(RedDotService& redDots, AgentInfoManager& agents, QWidget* parent)
+RoomScenePage::RoomScenePage(MainWindowManager& windows, RedDotService& redDots,
+                             AgentInfoManager& agents, CommerceService& commerce, QWidget* parent)
     : BaseWidget(parent)
+    , m_windows(windows)
     , m_redDots(redDots)
-    , m_reporter(new RoomSceneAnalyticsReporter(agents, this))
+    , m_commerce(commerce)
+    , m_reporter(new RoomSceneAnalyticsReporter(windows, agents, this))
 {
     setAutoFillBackground(false);
     // The host's first scene renews its surface: until the scene has drawn, the host keeps
@@ -82,7 +85,7 @@ RoomScenePage::RoomScenePage(RedDotService& redDots, AgentInfoManager& agents, Q
     if (QWidget* host = parent ? parent->window() : nullptr;
         host && !host->findChild<QQuickWidget*>())
         m_cover = WindowCover::cover(host);
-    connect(&MainWindowManager::instance(), &MainWindowManager::debugToolsToggleChanged, this,
+    connect(&windows, &MainWindowManager::debugToolsToggleChanged, this,
             &RoomScenePage::setDebugToolsVisible);
 }
 
@@ -137,6 +140,7 @@ void RoomScenePage::enter(const QString& agentId)
         if (!m_quickWidget) {
             const QScopedValueRollback building(m_building, true);
             m_viewModel = new RoomSceneViewModel(this);
+            m_viewModel->service()->setCommerce(&m_commerce);
             initQuickWidget();
             connect(m_viewModel, &RoomSceneViewModel::titleBarDragStarted, this, [this] {
                 guarded(kTag, "titleBarDragStarted failed", [this] {
@@ -320,7 +324,7 @@ void RoomScenePage::connectViewModel()
     on(&RoomSceneViewModel::requestSwitchRole, "requestSwitchRole failed", [this] {
         if (m_reporter)
             m_reporter->reportBotChangeBtnClick();
-        MainWindowManager::instance().openBotSelection();
+        m_windows.openBotSelection();
     });
     on(&RoomSceneViewModel::requestToast, "show toast failed",
        [this](const QString& message) { ToastWidget::show(this, message, kToastMs, false); });
@@ -425,11 +429,11 @@ void RoomScenePage::ensureTitleBar()
             m_windowControls->setMaximizedState(window()->isMaximized());
         }
         if (!m_coinChip)
-            m_coinChip =
-                new MembershipCoinChip(this, kChipScene, kChipFrom, int(pageId()), contentArea());
+            m_coinChip = new MembershipCoinChip(m_commerce, this, kChipScene, kChipFrom,
+                                                int(pageId()), contentArea());
         if (!m_tokenChip)
-            m_tokenChip =
-                new MembershipTokenChip(this, kChipScene, kChipFrom, int(pageId()), contentArea());
+            m_tokenChip = new MembershipTokenChip(m_commerce, this, kChipScene, kChipFrom,
+                                                  int(pageId()), contentArea());
         m_windowControls->show();
         m_coinChip->show();
         m_tokenChip->show();
@@ -469,8 +473,8 @@ void RoomScenePage::showPassportCard()
             auto* mask = new QWidget(contentArea());
             mask->setObjectName(QStringLiteral("passportMask"));
             mask->setAttribute(Qt::WA_StyledBackground);
-            mask->setStyleSheet("QWidget#passportMask { background-color: "
-                                + StyleSheet::colour(Palette::kRoomPassportMask) + "; }");
+            mask->setStyleSheet(
+                StyleSheet::fill(Palette::kRoomPassportMask, "QWidget#passportMask"));
             mask->installEventFilter(this);
             m_passportMask = mask;
         }

@@ -12,8 +12,13 @@ class MembershipTokenChip;
 class PassportInfoWidget;
 class QQuickWidget;
 class QTimer;
+class CommerceService;
 class RedDotService;
 class WindowControlWidget;
+
+namespace lumiaro {
+class MainWindowManager;
+}
 
 namespace lumiaro::roomscene {
 
@@ -36,9 +41,11 @@ public:
     static constexpr int kOverlayMaxMs = 400;
     static constexpr int kToastMs = 3000;
 
-    /// The mailbox button follows `redDots` and the reports name the character from `agents`;
-    /// both outlive the page.
-    RoomScenePage(RedDotService& redDots, AgentInfoManager& agents, QWidget* parent = nullptr);
+    /// The mailbox button follows `redDots`, the balance chips `commerce`, and the reports name
+    /// the character from `agents`. `windows` is the navigator that hosts the page and opens the
+    /// character selection. All four outlive the page.
+    RoomScenePage(MainWindowManager& windows, RedDotService& redDots, AgentInfoManager& agents,
+                  CommerceService& commerce, QWidget* parent = nullptr);
     ~RoomScenePage() override;
 
     void setMailboxRedDot(bool hasRedDot);
@@ -103,7 +110,9 @@ private:
     void endResizeFreeze();
     void checkOverlayHide();
 
+    MainWindowManager& m_windows;
     RedDotService& m_redDots;
+    CommerceService& m_commerce;
     RoomSceneViewModel* m_viewModel = nullptr;
     QQuickWidget* m_quickWidget = nullptr;
     RoomSceneAnalyticsReporter* m_reporter;

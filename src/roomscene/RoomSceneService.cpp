@@ -131,10 +131,15 @@ void RoomSceneService::announce(const Rights& rights)
                            rights.vipExpireText);
 }
 
+void RoomSceneService::setCommerce(CommerceService* commerce)
+{
+    m_commerce = commerce;
+}
+
 void RoomSceneService::refreshUserRights()
 {
     guarded(kTag, "refreshUserRights failed", [&] {
-        CommerceService* commerce = CommerceService::instance();
+        CommerceService* commerce = m_commerce;
         if (commerce && !m_privilegeSignalConnected) {
             connect(commerce, &CommerceService::privilegeInfosUpdated, this,
                     &RoomSceneService::onPrivilegeInfosUpdated, Qt::UniqueConnection);

@@ -3,8 +3,11 @@
 #include "commerce/CommerceTypes.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
+
+class CommerceService;
 
 namespace lumiaro::roomscene {
 
@@ -36,6 +39,9 @@ public:
     /// Announces the rights known now; without cached privileges it asks the commerce service
     /// for them, and their arrival announces them again.
     void refreshUserRights();
+    /// The commerce service whose privileges the rights show; set before the first refresh. It
+    /// outlives the service, and without one no rights are asked for.
+    void setCommerce(CommerceService* commerce);
     /// Copies the picture at `fileUrl` (a file URL, as a file dialog gives it) for `type`; empty
     /// on success, else what to tell the user.
     QString uploadButtonImage(ButtonType type, const QString& fileUrl);
@@ -81,6 +87,7 @@ private:
 
     QString m_lastBackgroundUrl;
     Rights m_lastRights;
+    QPointer<CommerceService> m_commerce;
     bool m_privilegeSignalConnected = false;
 };
 

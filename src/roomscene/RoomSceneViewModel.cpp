@@ -257,6 +257,11 @@ void RoomSceneViewModel::storeIconPath(int buttonType, const QString& path)
     emit(this->*kIconSignals[buttonType])();
 }
 
+bool RoomSceneViewModel::exitPending() const
+{
+    return m_exitTimer->isActive();
+}
+
 void RoomSceneViewModel::resetState()
 {
     guarded(kTag, "resetState failed", [this] {

@@ -50,6 +50,8 @@ public:
     explicit RoomSceneViewModel(QObject* parent = nullptr);
 
     SceneState sceneState() const { return m_sceneState; }
+    /// An exit asked for is waiting for its delay.
+    bool exitPending() const;
     bool debugToolsVisible() const;
     bool mailboxRedDot() const { return m_mailboxRedDot; }
     QString botBgImageUrl() const { return m_botBgImageUrl; }

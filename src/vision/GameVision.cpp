@@ -30,15 +30,17 @@ void installCaptureLogSink()
     wgc::setLogSink(captureLogSink);
 }
 
-GameVision::GameVision(const buddy::BuddyPlayStatus& play, QObject* parent,
+GameVision::GameVision(const buddy::BuddyPlayStatus& play,
+                       ScreenRecordPermissionManager& permission, QObject* parent,
                        std::chrono::milliseconds uploadDeadline)
     : QObject(parent)
+    , m_permission(permission)
     , m_upload(std::make_unique<ScreenCaptureUpload>(play, nullptr, uploadDeadline))
     , m_clips(new video::SpeechVideoWindowController(this))
 {
     installCaptureLogSink();
-    connect(&ScreenRecordPermissionManager::instance(),
-            &ScreenRecordPermissionManager::statusChanged, this, &GameVision::onStatusChanged);
+    connect(&m_permission, &ScreenRecordPermissionManager::statusChanged, this,
+            &GameVision::onStatusChanged);
 }
 
 GameVision::~GameVision()
@@ -60,12 +62,12 @@ void GameVision::takeGameData(const QJsonObject& snapshot)
 void GameVision::requestPermission(const QString& gameId, QObject* context,
                                    std::function<void(buddy::PermissionStatus)> done)
 {
-    ScreenRecordPermissionManager::instance().requestPermission(
-        gameId, [context = QPointer<QObject>(context),
-                 done = std::move(done)](buddy::PermissionStatus status) {
-            if (context && done)
-                done(status);
-        });
+    m_permission.requestPermission(gameId,
+                                   [context = QPointer<QObject>(context),
+                                    done = std::move(done)](buddy::PermissionStatus status) {
+                                       if (context && done)
+                                           done(status);
+                                   });
 }
 
 platform::WindowHandle GameVision::findGameWindow(int gameId)
@@ -75,8 +77,7 @@ platform::WindowHandle GameVision::findGameWindow(int gameId)
 
 int GameVision::startCapture(platform::WindowHandle window)
 {
-    if (ScreenRecordPermissionManager::instance().screenRecordStatus()
-        != buddy::PermissionStatus::Granted) {
+    if (m_permission.screenRecordStatus() != buddy::PermissionStatus::Granted) {
         writeLog(LogWarning, kTag, "录屏权限未授权，不启动采集");
         return int(wgc::CaptureError::SessionFailed);
     }
@@ -101,8 +102,7 @@ void GameVision::startDetect(int gameId, const QString& commonBundlePath,
                              const QString& gameBundlePath, const QString& bundleKey,
                              const QString& bundleVersion)
 {
-    if (ScreenRecordPermissionManager::instance().screenRecordStatus()
-        != buddy::PermissionStatus::Granted) {
+    if (m_permission.screenRecordStatus() != buddy::PermissionStatus::Granted) {
         writeLog(LogWarning, kTag, "录屏权限未授权，不启动检测");
         return;
     }

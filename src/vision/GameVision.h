@@ -20,6 +20,7 @@ class SpeechVideoWindowController;
 namespace lumiaro::vision {
 
 class ScreenCaptureUpload;
+class ScreenRecordPermissionManager;
 
 /// Writes the capturer's lines into the program's log under "Wgc"; the game vision does it when
 /// it is made.
@@ -32,9 +33,10 @@ class GameVision : public QObject, public buddy::PlayVision {
     Q_OBJECT
 
 public:
-    /// Uploads for the session of `play`, which must outlive it.
-    explicit GameVision(const buddy::BuddyPlayStatus& play, QObject* parent = nullptr,
-                        std::chrono::milliseconds uploadDeadline = std::chrono::seconds(30));
+    /// Uploads for the session of `play`, as far as `permission` allows; both must outlive it.
+    GameVision(const buddy::BuddyPlayStatus& play, ScreenRecordPermissionManager& permission,
+               QObject* parent = nullptr,
+               std::chrono::milliseconds uploadDeadline = std::chrono::seconds(30));
     ~GameVision() override;
 
     void setRoomSource(UploadRoomSource source);
@@ -59,6 +61,7 @@ public:
 private:
     void onStatusChanged(buddy::PermissionStatus status);
 
+    ScreenRecordPermissionManager& m_permission;
     std::unique_ptr<ScreenCaptureUpload> m_upload;
     video::SpeechVideoWindowController* m_clips = nullptr;
 };

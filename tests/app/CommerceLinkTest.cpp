@@ -10,6 +10,7 @@
 #include "pet/skin/DailySkinManager.h"
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_proxy.pb.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 #include "ui/dialogs/ConfirmDialog.h"
@@ -32,14 +33,15 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(service, skins);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
     signIn();
     CommerceService* commerce = &service;
-    auto& login = lumiaro::LoginCoordinator::instance();
     emit login.sessionEstablished();
     server.waitFor("GetPrivilegeInfos");
-    QTRY_VERIFY_WITH_TIMEOUT(commerce->hasPrivilegeInfos(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return commerce->hasPrivilegeInfos(); }, 10000));
     EXPECT_EQ(commerce->privilegeInfos().coinBalance, 500);
     const auto beats = server.waitFor("HeartBeat");
     EXPECT_EQ(beats[0].socket, "commerce");
@@ -50,15 +52,17 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
         last[1].as<nexo::qz::e_commerce_proxy::HeartBeatReq>().heatbeat_info().heatbeat_type(),
         nexo::qz::common::CHBT_DISCONNECT);
     EXPECT_FALSE(commerce->hasPrivilegeInfos());
-    QTRY_COMPARE_WITH_TIMEOUT(server.socketCount("commerce"), 0, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.socketCount("commerce") == 0; }, 10000));
 }
 
 TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(service, skins);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
     signIn();
     auto fetchesForAgent = [&] {
         int count = 0;
@@ -85,7 +89,7 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce(*CommerceService::instance(), skins);
+        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
         signIn();
         host = lumiaro::MainWindowManager::instance().ensureHostWindow();
         ASSERT_TRUE(host);
@@ -96,16 +100,20 @@ protected:
     void TearDown() override
     {
         lumiaro::MainWindowManager::instance().resetForTests();
-        CommerceService::instance()->clearPrivilegeInfos();
+        commerce.clearPrivilegeInfos();
     }
 
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
     lumiaro::botskin::DailySkinManager skins;
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     lumiaro::MainWindow* host = nullptr;
 };
 
 TEST_F(CommerceInTheHost, TheEnergyLinkOpensTheExchangeThatMovesTheWallet)
 {
-    lumiaro::HostNavTarget target;
+    lumiaro::HostNavTarget target{lumiaro::MainWindowManager::instance()};
     ASSERT_TRUE(target.showEnergyExchange(2, 8));
     auto* dialog = host->findChild<EnergyExchangeDialog*>();
     ASSERT_TRUE(dialog && dialog->isVisible());

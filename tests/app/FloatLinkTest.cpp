@@ -31,6 +31,7 @@
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "support/LogCapture.h"
 #include "support/session/ServerFixture.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
@@ -109,23 +110,24 @@ class FloatLink : public WithServer {
 protected:
     FloatLink()
     {
-        lumiaro::linkCommerce(*CommerceService::instance(), skins);
+        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
         signIn();
-        emit lumiaro::LoginCoordinator::instance().sessionEstablished();
+        emit login.sessionEstablished();
         server.waitForSocket("commerce");
         MainWindowManager::instance().setPlayStatus(play);
-        connection =
-            lumiaro::startMainConnection(&owner, redDots, *CommerceService::instance(), play);
+        connection = lumiaro::startMainConnection(&owner, lumiaro::MainWindowManager::instance(),
+                                                  redDots, commerce, play, sync);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
-        coordinator = lumiaro::linkFloatWindow(&owner, session, keys, agents);
+        coordinator = lumiaro::linkFloatWindow(&owner, lumiaro::MainWindowManager::instance(),
+                                               session, keys, agents, sync, login);
     }
     ~FloatLink() override
     {
         MainWindowManager::instance().closeMainWs();
         MainWindowManager::instance().resetForTests();
-        emit lumiaro::LoginCoordinator::instance().sessionCleared();
+        emit login.sessionCleared();
     }
 
     void openRoom(const char* agent = kAgent)
@@ -148,8 +150,11 @@ protected:
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     RedDotService redDots;
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
     lumiaro::HotkeyManager keys;
     AgentInfoManager agents;
+    CommerceService commerce{play};
     QObject owner;
     MainConnection* connection = nullptr;
     lumiaro::FloatWindowCoordinator* coordinator = nullptr;

@@ -1,6 +1,8 @@
 #include "app/links/HostNavTarget.h"
 #include "account/AgentInfoManager.h"
 #include "app/links/RoomSceneLink.h"
+#include "commerce/CommerceService.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -18,11 +20,14 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
     MailboxService mailboxes;
     RedDotService redDots;
     AgentInfoManager agents;
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     MainWindowManager& manager = MainWindowManager::instance();
-    lumiaro::HostNavTarget target;
+    lumiaro::HostNavTarget target{lumiaro::MainWindowManager::instance()};
     EXPECT_FALSE(target.openMailboxOfRoomScene()) << "no room retained yet";
 
-    lumiaro::linkRoomScene(mailboxes, redDots, agents);
+    lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), mailboxes, redDots, agents,
+                           commerce);
     ASSERT_TRUE(target.openRoomScene());
     auto* room = qobject_cast<lumiaro::roomscene::RoomScenePage*>(manager.roomScene());
     ASSERT_TRUE(room);

@@ -8,6 +8,7 @@
 #include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "support/session/ServerFixture.h"
 
 #include <QPushButton>
@@ -24,7 +25,9 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
 {
     MailboxService mailbox;
     RedDotService redDots;
-    lumiaro::linkMailbox(mailbox, redDots);
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
+    lumiaro::linkMailbox(lumiaro::MainWindowManager::instance(), mailbox, redDots, login);
     signIn();
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
@@ -49,7 +52,7 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
 
     mailbox.markSiteMsgRead(1001);
     ASSERT_EQ(mailbox.pendingReadCount(), 1u);
-    emit lumiaro::LoginCoordinator::instance().sessionCleared();
+    emit login.sessionCleared();
     EXPECT_EQ(mailbox.pendingReadCount(), 0u);
     delete page;
 }

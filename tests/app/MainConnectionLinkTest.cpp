@@ -8,6 +8,7 @@
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,10 @@ TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnectio
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
+    SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, redDots, commerce, play);
+    MainConnection* connection = startMainConnection(&owner, lumiaro::MainWindowManager::instance(),
+                                                     redDots, commerce, play, sync);
 
     common::RedDotInfo dot;
     dot.set_pos(common::RED_POS_SITE_MSG);
@@ -69,8 +72,10 @@ TEST(MainConnectionLink, TheNavigatorLendsTheConnectionAndItsTeardownClosesIt)
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
+    SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, redDots, commerce, play);
+    MainConnection* connection = startMainConnection(&owner, lumiaro::MainWindowManager::instance(),
+                                                     redDots, commerce, play, sync);
     MainWindowManager& navigator = MainWindowManager::instance();
     EXPECT_EQ(navigator.mainWs(), connection->client());
 

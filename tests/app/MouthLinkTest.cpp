@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "proto/e_common.pb.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
@@ -28,10 +29,12 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
+    SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection = lumiaro::startMainConnection(&owner, redDots, commerce, play);
+    MainConnection* connection = lumiaro::startMainConnection(
+        &owner, lumiaro::MainWindowManager::instance(), redDots, commerce, play, sync);
     auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
-    lumiaro::linkMouthToRooms(service);
+    lumiaro::linkMouthToRooms(service, lumiaro::MainWindowManager::instance());
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
     room.set_chat_room_id("room-mouth");
@@ -50,7 +53,7 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     ASSERT_TRUE(test::waitUntil([&] { return connection->client()->isConnected(); }));
     server.dropSockets("main");
     EXPECT_TRUE(test::waitUntil([&] { return log.count("onBotDisconnected() called") == 2; }));
-    QTest::qWait(200);
+    QTest::qWait(200); // Time for a third report of the drop, which must not come.
     EXPECT_EQ(log.count("onBotDisconnected() called"), 2);
 
     windows.closeMainWs();

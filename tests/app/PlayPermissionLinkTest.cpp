@@ -21,7 +21,7 @@ TEST(PlayPermissionLink, AScreenPermissionRevokedInTheSettingsEndsThePlayOfARunn
     lumiaro::HotkeyManager keys;
     QObject app;
     auto* events = new PlaySession(play, games, &app);
-    lumiaro::linkSettings(app, keys, {.session = events});
+    lumiaro::linkSettings(app, lumiaro::MainWindowManager::instance(), keys, {.session = events});
     play.beginSession(QStringLiteral("12"));
     play.SetPlaying(true);
     QSignalSpy stopped(events, &PlaySession::processStopped);

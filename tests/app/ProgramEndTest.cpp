@@ -21,7 +21,7 @@ TEST(ProgramEnd, ClosingTheHostWindowEndsTheProgramUntilSomethingCanBringItBack)
 {
     int quits = 0;
     ProgramEnd end(nullptr, [&] { ++quits; });
-    end.follow();
+    end.follow(MainWindowManager::instance());
 
     shownHost()->close();
     EXPECT_EQ(quits, 1) << "a closed window with no way back strands the user";
@@ -42,7 +42,7 @@ TEST(ProgramEnd, AnyOneWayBackKeepsTheProgramRunning)
 {
     int quits = 0;
     ProgramEnd end(nullptr, [&] { ++quits; });
-    end.follow();
+    end.follow(MainWindowManager::instance());
     bool trayShown = false;
     bool ballShown = true;
     end.setCloseKeepsRunning([&] { return trayShown; });
@@ -59,7 +59,7 @@ TEST(ProgramEnd, ALogoutTearingTheWindowDownIsNoClose)
 {
     int quits = 0;
     ProgramEnd end(nullptr, [&] { ++quits; });
-    end.follow();
+    end.follow(MainWindowManager::instance());
     shownHost();
 
     MainWindowManager::instance().closeMainWs();

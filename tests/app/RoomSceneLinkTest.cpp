@@ -1,7 +1,9 @@
 #include "app/links/RoomSceneLink.h"
 #include "account/AgentInfoManager.h"
+#include "commerce/CommerceService.h"
 #include "commerce/views/MembershipCoinChip.h"
 #include "commerce/views/MembershipTokenChip.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
 #include "mailbox/views/MailboxDetailWidget.h"
@@ -34,7 +36,8 @@ protected:
     RoomSceneLink()
     {
         signIn();
-        lumiaro::linkRoomScene(mailbox, redDots, agents);
+        lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), mailbox, redDots, agents,
+                               commerce);
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
                                              QWidget* host) -> lumiaro::RoomPage* {
                                     return new test::ChatPageStandIn(host);
@@ -65,6 +68,8 @@ protected:
     MailboxService mailbox;
     RedDotService redDots;
     AgentInfoManager agents;
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     MainWindowManager& manager = MainWindowManager::instance();
 };
 
@@ -94,7 +99,7 @@ TEST_F(RoomSceneLink, TheMailboxButtonRaisesOneMailboxThatPutsOutItsDotsOncePerC
     EXPECT_TRUE(dialogs.front()->isVisible());
     // Each click reads the site messages' dot and the home button's dot once, not twice.
     server.waitFor("ReadRedDot", 4);
-    QTest::qWait(500);
+    QTest::qWait(500); // Time for a fifth read, which must not go.
     EXPECT_EQ(server.record("ReadRedDot").size(), 4);
     EXPECT_TRUE(test::waitUntil([&] { return !room->topLeftBar()->redDot(); }))
         << "the dot goes out once the server confirms";

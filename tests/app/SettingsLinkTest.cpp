@@ -6,6 +6,7 @@
 #include "audio/volume/GlobalVolumeService.h"
 #include "core/config/UserConfig.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "proto/e_proxy.pb.h"
 #include "settings/sync/SettingsSyncService.h"
 
@@ -23,13 +24,13 @@ class SettingsLink : public WithServer {
 protected:
     void SetUp() override
     {
-        SettingsSyncService::instance().resetForTests();
         signIn();
-        lumiaro::linkSettings(app, keys);
+        lumiaro::linkSettings(app, lumiaro::MainWindowManager::instance(), keys, {.sync = &sync});
     }
 
     lumiaro::HotkeyManager keys;
     QObject app;
+    SettingsSyncService sync;
 };
 
 TEST_F(SettingsLink, TheVoiceVolumeGoesUpToTheServerAndADownloadedOneIsHeardAtOnce)
@@ -48,8 +49,8 @@ TEST_F(SettingsLink, TheVoiceVolumeGoesUpToTheServerAndADownloadedOneIsHeardAtOn
     reply.mutable_setting_info()->mutable_voice_setting()->set_bot_voice_vol(60);
     answerNext("GetUserSettingInfo", reply);
     std::optional<bool> fetched;
-    SettingsSyncService::instance().resetSession();
-    SettingsSyncService::instance().fetchFromServer([&](bool ok) { fetched = ok; });
+    sync.resetSession();
+    sync.fetchFromServer([&](bool ok) { fetched = ok; });
     ASSERT_TRUE(test::waitUntil([&] { return fetched.has_value(); }));
     ASSERT_EQ(fetched, true);
     ASSERT_EQ(heard.count(), 1);

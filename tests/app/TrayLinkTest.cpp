@@ -4,9 +4,11 @@
 #include "float/tray/TrayPreviewViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
+#include "settings/sync/SettingsSyncService.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +33,10 @@ TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPre
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
+    SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, redDots, commerce, play);
+    MainConnection* connection = startMainConnection(&owner, lumiaro::MainWindowManager::instance(),
+                                                     redDots, commerce, play, sync);
     common::InnerPushMsg inner;
     inner.set_msg_type(common::IPMT_COMMON_NOTIFY_MSG);
     common::CommonInnerPushNotifyMsg& notify = *inner.mutable_common_notify();

@@ -15,7 +15,7 @@ namespace {
 TEST(VoiceChangerLink, AChatPageThatGoesSwitchesTheVoiceChangerOffAndClearsItsVoice)
 {
     lumiaro::VoiceChanger changer;
-    lumiaro::endVoiceChangeWithChatPages(changer);
+    lumiaro::endVoiceChangeWithChatPages(changer, lumiaro::MainWindowManager::instance());
     changer.setAudioEffect(&lumiaro::kVoicePresets[1], 0.5f);
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};

@@ -4,7 +4,6 @@
 #include "audio/bridge/AudioBridgeManager.h"
 #include "audio/bridge/SampleRing.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -104,24 +103,19 @@ TEST(AudioBridgeManager, PlaysFortyEightKilohertzSamplesAtTheirOwnPitchOnTheCabl
     sound::Recorder recorder("cable.monitor", 16000);
     const std::vector<float> tone = sound::sine(1000, AudioBridge::kSampleRate, 1.0);
     // The tone goes out once the recording is under way, so that none of it plays unheard.
-    QElapsedTimer starting;
-    starting.start();
-    while (recorder.heard().size() < 1600 && starting.elapsed() < 10'000)
-        QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return recorder.heard().size() >= 1600; }, 10'000);
     bridge->WriteSamples(tone.data(), static_cast<std::uint32_t>(tone.size()));
     // The second of sound plays in real time, and on a busy machine it may start late: the
     // recording ends once a second of sound has been followed by a moment of quiet.
-    QElapsedTimer patience;
-    patience.start();
-    while (patience.elapsed() < 10'000) {
-        QTest::qWait(100);
-        const std::vector<std::int16_t> sofar = recorder.heard();
-        const auto sound = sound::audible(sofar);
-        const bool quietSince = !sound.empty() && sofar.size() >= 3200
-                                && sound::audible({sofar.end() - 3200, sofar.end()}).empty();
-        if (sound.size() >= 15'000 && quietSince)
-            break;
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            const std::vector<std::int16_t> sofar = recorder.heard();
+            const auto sound = sound::audible(sofar);
+            const bool quietSince = !sound.empty() && sofar.size() >= 3200
+                                    && sound::audible({sofar.end() - 3200, sofar.end()}).empty();
+            return sound.size() >= 15'000 && quietSince;
+        },
+        10'000);
     const auto heard = sound::audible(recorder.stop());
 
     EXPECT_NEAR(sound::dominantFrequency(heard, 16000), 1000, 3);

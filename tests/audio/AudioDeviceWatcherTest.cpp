@@ -85,7 +85,7 @@ TEST(AudioDeviceWatcher, AnOutputThatAppearsAsTheNewDefaultIsFoundByAProbe)
     sound::loadNullSink("usb", "USB Speakers");
     sound::setDefaultSink("usb");
     ASSERT_TRUE(QTest::qWaitFor([&] { return watcher->defaultOutputId() == "usb"; }, kPatienceMs));
-    QTest::qWait(kDebounceMs * 3);
+    QTest::qWait(kDebounceMs * 3); // Past the debounce, after which a second change must not come.
 
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(watcher->defaultOutputDescription(), "USB Speakers");

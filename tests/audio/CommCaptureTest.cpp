@@ -22,8 +22,10 @@ TEST(WasapiCommCapture, AConsumerThatFallsBehindGetsTheNewestFiveSecondsInWholeB
     EXPECT_EQ(status.referenceId, QStringLiteral("speakers"));
     EXPECT_FALSE(status.usable());
 
-    // The GUI thread does not look for seven seconds.
-    std::this_thread::sleep_for(std::chrono::seconds(7));
+    // The GUI thread does not look until more than five seconds have come and the oldest go.
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (log.count("开始丢弃最旧的数据") == 0 && std::chrono::steady_clock::now() < patience)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     capture.deliverPending();
     ASSERT_EQ(data.count(), 1);
     const QByteArray delivered = data.at(0).at(0).toByteArray();

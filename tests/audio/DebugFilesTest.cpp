@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kPatienceMs = 10000;
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -244,8 +246,8 @@ TEST(DebugWavUplink, CatchesUpAfterAStallTwoFramesATickAndResumesWhereItPaused)
     // what is tested.
     QThread::msleep(1000);
     sentAt.clear();
-    QTest::qWait(5 * DebugWavUplink::kIntervalMs + 50);
-    // Ten frames are due, and each tick sends two of them together.
+    // Ten frames are due, and each tick sends two of them together: four ticks' worth.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sentAt.size() >= 8; }, kPatienceMs));
     QList<int> perTick;
     for (int i = 0; i < sentAt.size(); ++i) {
         if (i == 0 || sentAt[i] - sentAt[i - 1] > 5)

@@ -126,7 +126,7 @@ TEST(PlatformAudioCapture, WakeEndsAWaitAndIsKeptUntilSeen)
     AudioCapture::Packet packet;
     while (stream->takePacket(packet)) {}
     std::thread waker([&] {
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(50ms); // The wake comes while the wait below is under way.
         stream->wake();
     });
     // Packets may come first; the wake is still seen by a later wait.

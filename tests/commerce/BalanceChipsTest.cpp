@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
 
@@ -36,7 +37,7 @@ constexpr int kChatPage = 7;
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 void enter(QWidget* widget)
@@ -65,7 +66,7 @@ protected:
         bool done = false;
         service()->fetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { done = true; },
                                        [&](int, const QString&) { done = true; });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs); }();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs)); }();
     }
 
     QWidget page;
@@ -82,8 +83,8 @@ TEST_F(BalanceChips, ShowDashesUntilTheBalancesAreKnownAndThenFollowThem)
 {
     signIn();
     service()->clearPrivilegeInfos();
-    MembershipTokenChip token(&page, kChatScene, kChatFrom, kChatPage, &page);
-    MembershipCoinChip coin(&page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipTokenChip token(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipCoinChip coin(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
     EXPECT_EQ(token.amountText(), "--");
     EXPECT_EQ(coin.amountText(), "--");
     EXPECT_EQ(token.badgeIconPath(), MembershipTokenChip::kBadgePath);
@@ -101,7 +102,7 @@ TEST_F(BalanceChips, ShowDashesUntilTheBalancesAreKnownAndThenFollowThem)
     EXPECT_EQ(coin.amountText(), "5000000000");
 
     // A chip made now starts from what is known.
-    MembershipCoinChip later(&page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipCoinChip later(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
     EXPECT_EQ(later.amountText(), "5000000000");
 }
 
@@ -109,7 +110,7 @@ TEST_F(BalanceChips, TheBubbleHangsUnderTheChipWhileThePointerIsOnEitherOfThem)
 {
     signIn();
     fetch();
-    MembershipTokenChip chip(&page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipTokenChip chip(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
     chip.setGeometry(600, 20, 173, 40);
     chip.updateScale();
     enter(&chip);
@@ -125,10 +126,10 @@ TEST_F(BalanceChips, TheBubbleHangsUnderTheChipWhileThePointerIsOnEitherOfThem)
     // Leaving for the bubble keeps it; leaving both hides it 80 ms later.
     leave(&chip);
     enter(bubble);
-    QTest::qWait(200);
+    QTest::qWait(200); // Past the hide, which must not come while the pointer is over the bubble.
     EXPECT_TRUE(bubble->isVisible());
     leave(bubble);
-    QTRY_VERIFY_WITH_TIMEOUT(!bubble->isVisible(), 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bubble->isVisible(); }, 1000));
 
     // A left press hides it before the click; the bubble is kept for the next hover.
     enter(&chip);
@@ -143,7 +144,7 @@ TEST_F(BalanceChips, TheCoinChipOnlySaysThatTopUpIsClosed)
 {
     signIn();
     fetch();
-    MembershipCoinChip chip(&page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipCoinChip chip(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
     chip.show();
     for (int i = 0; i < 2; ++i)
         QTest::mouseClick(&chip, Qt::LeftButton);
@@ -157,7 +158,7 @@ TEST_F(BalanceChips, TheEnergyChipOpensOneExchangeOverItsPageFromItsOwnScene)
     signIn();
     fetch();
     QWidget card(&page);
-    MembershipTokenChip chip(&page, kChatScene, kChatFrom, kChatPage, &card);
+    MembershipTokenChip chip(*service(), &page, kChatScene, kChatFrom, kChatPage, &card);
     card.show();
     for (int i = 0; i < 2; ++i)
         QTest::mouseClick(&chip, Qt::LeftButton);
@@ -278,7 +279,7 @@ TEST_F(BalanceChips, TheDetailsLinkOpensTheEnergyDetailOverThePageUntilAPressBes
 {
     signIn();
     fetch();
-    MembershipTokenChip chip(&page, kChatScene, kChatFrom, kChatPage, &page);
+    MembershipTokenChip chip(*service(), &page, kChatScene, kChatFrom, kChatPage, &page);
     chip.show();
     enter(&chip);
     auto* bubble = qobject_cast<TokenHoverBubbleWidget*>(chip.hoverBubble());

@@ -1,4 +1,6 @@
+#include "CaseCommerce.h"
 #include "support/BuildFolders.h"
+#include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
 
@@ -37,7 +39,7 @@ constexpr QSize kDesignWindow{1920, 1080};
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 QString toastText()
@@ -58,7 +60,7 @@ protected:
 
     CoinPurchaseDialog* openCoins()
     {
-        showCoinPurchaseDialog(&host, 0, 0, true);
+        showCoinPurchaseDialog(*service(), &host, 0, 0, true);
         const auto dialogs = host.findChildren<CoinPurchaseDialog*>();
         return dialogs.size() == 1 ? dialogs.first() : nullptr;
     }
@@ -76,7 +78,7 @@ TEST_F(CommerceDialogs, TheCoinPageShowsNinePacksTwoRowsAtATimeAndDrawsFromTheCa
     CoinPurchaseDialog* dialog = openCoins();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->loadState()->state(), LoadStateWidget::State::Loading);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->cards().size(), 9, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->cards().size() == 9; }, kPatienceMs));
     EXPECT_EQ(dialog->panel()->size(), QSize(1330, 830));
     EXPECT_TRUE(dialog->noticeBar()->isVisible());
     const MembershipCoinPurchaseCard* last = dialog->cards().last();
@@ -88,7 +90,8 @@ TEST_F(CommerceDialogs, TheCoinPageShowsNinePacksTwoRowsAtATimeAndDrawsFromTheCa
     // Another opening raises this one.
     EXPECT_EQ(openCoins(), dialog);
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(host.findChildren<CoinPurchaseDialog*>().isEmpty(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.findChildren<CoinPurchaseDialog*>().isEmpty(); },
+                                kPatienceMs));
 
     holdNext("GetGoods");
     CoinPurchaseDialog* again = openCoins();
@@ -97,7 +100,7 @@ TEST_F(CommerceDialogs, TheCoinPageShowsNinePacksTwoRowsAtATimeAndDrawsFromTheCa
     EXPECT_TRUE(again->busyOverlay()->isVisible());
     server.waitFor("GetGoods", 2);
     server.release();
-    QTRY_VERIFY_WITH_TIMEOUT(!again->busyOverlay()->isVisible(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again->busyOverlay()->isVisible(); }, kPatienceMs));
     EXPECT_EQ(again->cards().size(), 9);
 }
 
@@ -107,12 +110,13 @@ TEST_F(CommerceDialogs, AFailedFetchOffersARetryThatNeverUsesTheCacheAgain)
     answerNext("GetGoods", nexo::qz::e_commerce_proxy::GetGoodsRsp(), 5001);
     CoinPurchaseDialog* dialog = openCoins();
     ASSERT_TRUE(dialog);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->loadState()->state(), LoadStateWidget::State::Failed,
-                              kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->loadState()->state() == LoadStateWidget::State::Failed; },
+        kPatienceMs));
     EXPECT_TRUE(dialog->cards().isEmpty());
     emit dialog->loadState()->retryClicked();
     EXPECT_EQ(dialog->loadState()->state(), LoadStateWidget::State::Loading);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->cards().size(), 9, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->cards().size() == 9; }, kPatienceMs));
 }
 
 TEST_F(CommerceDialogs, ABuyPlacesOneOrderAtATimeAndAPaidOneRaisesTheBalance)
@@ -121,22 +125,22 @@ TEST_F(CommerceDialogs, ABuyPlacesOneOrderAtATimeAndAPaidOneRaisesTheBalance)
     server.control("cashier_mode", {{"mode", "close"}, {"delay_ms", 300}});
     CoinPurchaseDialog* dialog = openCoins();
     ASSERT_TRUE(dialog);
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->cards().size(), 9, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->cards().size() == 9; }, kPatienceMs));
     server.clearRecord();
     QTest::mouseClick(dialog->cards()[0]->buyButton(), Qt::LeftButton);
     QTest::mouseClick(dialog->cards()[1]->buyButton(), Qt::LeftButton);
     EXPECT_TRUE(dialog->orderPending());
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->orderPending(), kPaymentMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->orderPending(); }, kPaymentMs));
     EXPECT_EQ(server.record("CreateOrder").size(), 1);
     EXPECT_NE(toastText(), "购买失败，请稍后再试") << "a closed cashier is the user's choice";
 
     server.control("cashier_mode", {{"mode", "succeed"}, {"delay_ms", 300}});
     QSignalSpy updated(service(), &CommerceService::privilegeInfosUpdated);
     QTest::mouseClick(dialog->cards()[0]->buyButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->orderPending(), kPaymentMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->orderPending(); }, kPaymentMs));
     EXPECT_EQ(toastText(), "充值成功");
     EXPECT_EQ(coins(), 560);
-    QTRY_VERIFY_WITH_TIMEOUT(!updated.isEmpty(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !updated.isEmpty(); }, kPatienceMs));
     EXPECT_EQ(service()->privilegeInfos().coinBalance, 560);
     EXPECT_TRUE(dialog->isVisible()) << "it stays open";
 }
@@ -156,7 +160,7 @@ TEST_F(CommerceDialogs, APanelNeverOutgrowsItsWindow)
 TEST_F(CommerceDialogs, ClosedPurchasesOpenNothingAndMinorsAreRefused)
 {
     signIn();
-    showCoinPurchaseDialog(&host, 2, 7, false);
+    showCoinPurchaseDialog(*service(), &host, 2, 7, false);
     EXPECT_EQ(toastText(), "内部测试中，暂不开放充值功能");
     EXPECT_TRUE(host.findChildren<CoinPurchaseDialog*>().isEmpty());
 
@@ -164,8 +168,8 @@ TEST_F(CommerceDialogs, ClosedPurchasesOpenNothingAndMinorsAreRefused)
     info.set_is_teenager(true);
     bool saved = false;
     UserSession::instance().submitUserInfo(info, [&] { saved = true; }, [](int, const QString&) {});
-    QTRY_VERIFY_WITH_TIMEOUT(saved, kPatienceMs);
-    showCoinPurchaseDialog(&host, 0, 0, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, kPatienceMs));
+    showCoinPurchaseDialog(*service(), &host, 0, 0, true);
     EXPECT_EQ(toastText(), "未成年人模式下暂不支持充值付费");
     EXPECT_TRUE(host.findChildren<CoinPurchaseDialog*>().isEmpty());
 }
@@ -173,7 +177,7 @@ TEST_F(CommerceDialogs, ClosedPurchasesOpenNothingAndMinorsAreRefused)
 TEST_F(CommerceDialogs, TheEnergyPromptCoversThePageAndIsReusedForTheNextRequest)
 {
     signIn();
-    EnergyLimitPopupController controller(&host);
+    EnergyLimitPopupController controller(*service(), &host);
     controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), {}, {}, 1});
     EnergyLimitPopupWidget* popup = controller.popup();
     ASSERT_TRUE(popup);
@@ -203,7 +207,7 @@ TEST_F(CommerceDialogs, TheEnergyPromptCoversThePageAndIsReusedForTheNextRequest
 TEST_F(CommerceDialogs, TheRechargeButtonGoesWhereTheCachedMembershipSends)
 {
     signIn();
-    EnergyLimitPopupController controller(&host);
+    EnergyLimitPopupController controller(*service(), &host);
     const EnergyLimitPopupData data{QStringLiteral("能量不足"), {}, {}, 1};
 
     // Nothing cached: treated as a non-member, and the cache is filled for next time.
@@ -215,7 +219,7 @@ TEST_F(CommerceDialogs, TheRechargeButtonGoesWhereTheCachedMembershipSends)
     EXPECT_FALSE(controller.popup()->isVisible());
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(toastText(), "内部测试中，暂不开放充值功能");
-    QTRY_VERIFY_WITH_TIMEOUT(service()->hasPrivilegeInfos(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service()->hasPrivilegeInfos(); }, kPatienceMs));
 
     // A second click before the next showing does nothing.
     emit controller.popup()->rechargeClicked();
@@ -232,14 +236,14 @@ TEST_F(CommerceDialogs, AMemberWithCoinsIsSentToTheExchangeAndOneWithoutToTheClo
     QWidget page(&host);
     page.setGeometry(host.rect());
     page.show();
-    EnergyLimitPopupController controller(&page);
+    EnergyLimitPopupController controller(*service(), &page);
     const EnergyLimitPopupData data{QStringLiteral("能量不足"), {}, {}, 1};
     const auto recharge = [&](qint64 coins) {
         server.control("set_wallet", {{"user", userId()}, {"coins", coins}, {"vip_days", 30}});
         bool done = false;
         service()->fetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { done = true; },
                                        [&](int, const QString&) { done = true; });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs); }();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs)); }();
         controller.onEnergyLimitPopupRequested(data);
         QTest::mouseClick(controller.popup()->rechargeButton(), Qt::LeftButton);
     };
@@ -271,19 +275,21 @@ TEST_F(CommerceDialogs, ARemoteIconReplacesTheLocalOneOnlyWhenItIsSharpEnough)
     picture.fill(Qt::blue);
     picture.save(large);
 
-    EnergyLimitPopupController controller(&host);
+    EnergyLimitPopupController controller(*service(), &host);
     controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), {}, {}, 1});
     QLabel* icon = controller.popup()->iconLabel();
     const QImage local = icon->pixmap().toImage();
     ASSERT_FALSE(local.isNull());
 
+    testing_support::LogCapture log;
     controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), small, {}, 1});
-    QTest::qWait(500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.count("保留本地兜底图") == 1; }, kPatienceMs));
     EXPECT_EQ(icon->pixmap().toImage(), local) << "40 x 40 is smaller than the label";
 
     controller.onEnergyLimitPopupRequested({QStringLiteral("能量不足"), large, {}, 1});
-    QTRY_VERIFY_WITH_TIMEOUT(icon->pixmap().toImage().pixelColor(5, 5) == QColor(Qt::blue),
-                             kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return icon->pixmap().toImage().pixelColor(5, 5) == QColor(Qt::blue); },
+        kPatienceMs));
     EXPECT_EQ(icon->pixmap().size(), QSize(75, 75)) << "fitted into 80 x 75, square kept";
 }
 

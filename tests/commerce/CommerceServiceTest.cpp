@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/BetweenTests.h"
 #include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
@@ -30,7 +31,7 @@ constexpr int kPatienceMs = 10000;
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 // The service lives as long as the process: each case starts with no membership state known.
@@ -61,7 +62,7 @@ protected:
                 ADD_FAILURE() << code << " " << message.toStdString();
                 done = true;
             });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs); }();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs)); }();
         return infos;
     }
 
@@ -76,7 +77,7 @@ protected:
                 result = code;
                 done = true;
             });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs); }();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs)); }();
         return result;
     }
 };
@@ -145,7 +146,7 @@ TEST_F(Commerce, TheServerTakesTheSignedRequestAndRefusesAForgedOne)
             code = failure;
             done = true;
         });
-    QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs));
     EXPECT_NE(code, 0);
     EXPECT_TRUE(UserSession::instance().isLoggedIn());
 }
@@ -159,7 +160,7 @@ TEST_F(Commerce, TwentyEnsureCallsMakeOneRequestAndAllAreAnswered)
         service()->ensureFetchPrivilegeInfos(
             [&](const commerce::PrivilegeInfos& infos) { answered += infos.coinBalance == 500; },
             [](int, const QString&) { ADD_FAILURE(); });
-    QTRY_COMPARE_WITH_TIMEOUT(answered, 20, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 20; }, kPatienceMs));
     EXPECT_EQ(server.record("GetPrivilegeInfos").size(), 1);
 }
 
@@ -173,17 +174,17 @@ TEST_F(Commerce, ALaterFetchSupersedesAnEnsureAttemptWithoutStrandingIt)
     server.waitFor("GetPrivilegeInfos");
     bool fresh = false;
     service()->fetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { fresh = true; }, {});
-    QTRY_VERIFY_WITH_TIMEOUT(fresh, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fresh; }, kPatienceMs));
     EXPECT_TRUE(ensured);
     testing_support::LogCapture log;
     server.release();
-    QTRY_COMPARE_WITH_TIMEOUT(log.count("drop stale"), 1, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.count("drop stale") == 1; }, kPatienceMs));
 
     // A second loop starts afresh rather than waiting on the first.
     bool again = false;
     service()->ensureFetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { again = true; },
                                          {});
-    QTRY_VERIFY_WITH_TIMEOUT(again, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again; }, kPatienceMs));
 }
 
 TEST_F(Commerce, LogoutDropsTheStateAndWhatWasWaitingForIt)
@@ -202,7 +203,7 @@ TEST_F(Commerce, LogoutDropsTheStateAndWhatWasWaitingForIt)
 
     bool next = false;
     service()->ensureFetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { next = true; }, {});
-    QTRY_VERIFY_WITH_TIMEOUT(next, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next; }, kPatienceMs));
     EXPECT_EQ(calls, 0);
 }
 
@@ -259,7 +260,7 @@ TEST_F(Commerce, CataloguesAreBuiltAndCachedForTheUserWhoAsked)
             done = true;
         },
         {});
-    QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs));
     ASSERT_EQ(coins.goodsInfos.size(), 9);
     EXPECT_FALSE(coins.spuDesc.isEmpty());
     commerce::CoinGoodsItem cached;
@@ -274,7 +275,7 @@ TEST_F(Commerce, CataloguesAreBuiltAndCachedForTheUserWhoAsked)
             done = true;
         },
         {});
-    QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs));
     EXPECT_EQ(plans.freeCards.size(), 1);
     EXPECT_EQ(plans.paidCards.size(), 3);
 
@@ -286,7 +287,7 @@ TEST_F(Commerce, CataloguesAreBuiltAndCachedForTheUserWhoAsked)
     signOut();
     signIn(test::kOtherDemoUser);
     server.release();
-    QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs));
     commerce::TokenGoodsItem energy;
     EXPECT_FALSE(CommerceService::loadEnergyExchangeGoodsCache(energy));
     EXPECT_FALSE(CommerceService::loadCoinPurchaseCache(cached));
@@ -303,7 +304,7 @@ TEST_F(Commerce, AmountsKeepTheirSixtyFourBits)
     qint64 num = 0;
     service()->fetchCoinGoods(
         [&](const commerce::CoinGoodsItem& item) { num = item.goodsInfos[0].num; }, {});
-    QTRY_COMPARE_WITH_TIMEOUT(num, large, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return num == large; }, kPatienceMs));
 
     e_commerce_proxy::GetPrivilegeInfosRsp infos;
     auto* asset = infos.add_assets()->mutable_base();
@@ -332,7 +333,7 @@ TEST_F(Commerce, RefusalsAndEmptyAnswersFailWithTheirCodes)
             code = failure;
             message = text;
         });
-        QTRY_COMPARE_WITH_TIMEOUT(code, one.code, kPatienceMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return code == one.code; }, kPatienceMs));
         EXPECT_TRUE(message.startsWith(one.message)) << message.toStdString();
     }
 
@@ -344,7 +345,7 @@ TEST_F(Commerce, RefusalsAndEmptyAnswersFailWithTheirCodes)
             done = true;
         },
         {});
-    QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs));
     EXPECT_TRUE(qualified);
 }
 
@@ -371,7 +372,7 @@ TEST_F(Commerce, RecordsPageThroughWithoutRepeats)
                 done = true;
             },
             [&](int, const QString&) { done = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs));
         ++pages;
     }
     EXPECT_EQ(pages, 2);
@@ -391,7 +392,7 @@ TEST_F(Commerce, RecordsPageThroughWithoutRepeats)
                                           rsp.records_size() == 0 && rsp.page().is_last_page();
                                   },
                                   {});
-    QTRY_VERIFY_WITH_TIMEOUT(charges, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return charges; }, kPatienceMs));
 }
 
 TEST_F(Commerce, TheHeartBeatFollowsTheServersPeriodAndComesBackAfterADrop)
@@ -408,7 +409,8 @@ TEST_F(Commerce, TheHeartBeatFollowsTheServersPeriodAndComesBackAfterADrop)
     const auto beat = first[0].as<e_commerce_proxy::HeartBeatReq>();
     EXPECT_EQ(beat.heatbeat_info().heatbeat_type(), common::CHBT_HERAT_BEAT);
     EXPECT_EQ(beat.heatbeat_info().agent_id(), "a7");
-    QTRY_COMPARE_WITH_TIMEOUT(service()->heartBeatIntervalMs(), 30000, kPatienceMs);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return service()->heartBeatIntervalMs() == 30000; }, kPatienceMs));
     EXPECT_EQ(server.socketCount("commerce"), 1);
 
     // A refusal on the socket leaves the period alone.
@@ -416,7 +418,8 @@ TEST_F(Commerce, TheHeartBeatFollowsTheServersPeriodAndComesBackAfterADrop)
     refusal.set_fun_ret(-4100001);
     refusal.set_err_msg("x");
     server.sendFrame(QByteArray::fromStdString(refusal.SerializeAsString()), "commerce");
-    QTRY_COMPARE_WITH_TIMEOUT(log.count("HeartBeatRsp 业务错误"), 1, kPatienceMs);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return log.count("HeartBeatRsp 业务错误") == 1; }, kPatienceMs));
     EXPECT_EQ(service()->heartBeatIntervalMs(), 30000);
 
     // A call's session id rides along; a dropped socket comes back with a first beat.
@@ -431,7 +434,8 @@ TEST_F(Commerce, TheHeartBeatFollowsTheServersPeriodAndComesBackAfterADrop)
     service()->voiceSessionId.clear();
 
     server.waitForSocket("commerce");
-    QTRY_VERIFY_WITH_TIMEOUT(server.record("HeartBeat").size() >= 2, kPatienceMs);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return server.record("HeartBeat").size() >= 2; }, kPatienceMs));
     const int before = int(server.record("HeartBeat").size());
     service()->stopHeartBeat();
     const auto all = server.waitFor("HeartBeat", before + 1);
@@ -451,7 +455,7 @@ TEST_F(Commerce, TheServersWordOfAChangeFetchesTheWalletAgain)
     common::PushMsg push;
     push.set_msg_type(common::ETT_COMMERCE_INFO_UPDATE);
     router.route(push);
-    QTRY_COMPARE_WITH_TIMEOUT(updated.count(), 1, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return updated.count() == 1; }, kPatienceMs));
     EXPECT_EQ(updated[0][0].value<commerce::PrivilegeInfos>().coinBalance, 42);
     EXPECT_EQ(service()->privilegeInfos().coinBalance, 42);
 }
@@ -469,7 +473,7 @@ TEST_F(Commerce, BannersAndRulesComeFromTheServerAndAnEmptyBannerAnswerFails)
                                        done = true;
                                    },
                                    {});
-    QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs));
     ASSERT_EQ(banners[common::COMMERCE_POSID_VIP_CENTRER_TOP_BANNER].size(), 2u);
     const commerce::BannerDataItem first =
         banners[common::COMMERCE_POSID_VIP_CENTRER_TOP_BANNER][0];
@@ -490,7 +494,7 @@ TEST_F(Commerce, BannersAndRulesComeFromTheServerAndAnEmptyBannerAnswerFails)
         code = failure;
         message = text;
     });
-    QTRY_COMPARE_WITH_TIMEOUT(code, -1, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return code == -1; }, kPatienceMs));
     EXPECT_EQ(message, "无有效运营位数据");
     CommerceService::BannerMap cached;
     EXPECT_TRUE(CommerceService::loadMembershipBannerCache(positions, cached));
@@ -504,7 +508,7 @@ TEST_F(Commerce, BannersAndRulesComeFromTheServerAndAnEmptyBannerAnswerFails)
                                       done = true;
                                   },
                                   {});
-    QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs));
     EXPECT_EQ(rules.size(), 3u);
     std::vector<commerce::ConsumeRatiosInfos> cachedRules;
     EXPECT_TRUE(CommerceService::loadEnergyExchangeRatiosCache(cachedRules));
@@ -513,7 +517,7 @@ TEST_F(Commerce, BannersAndRulesComeFromTheServerAndAnEmptyBannerAnswerFails)
 TEST_F(Commerce, ReportParametersFollowTheMembershipState)
 {
     signIn();
-    const auto before = CommerceService::buildCommerceReportParams(5, 12, "");
+    const auto before = service()->buildCommerceReportParams(5, 12, "");
     EXPECT_EQ(before.at("user_status"), "0");
     EXPECT_EQ(before.at("scene_id"), "5");
     EXPECT_EQ(before.at("from_id"), "12");
@@ -535,15 +539,15 @@ TEST_F(Commerce, ReportParametersFollowTheMembershipState)
         card->set_end_time(1700000000);
         answerNext("GetPrivilegeInfos", infos);
         EXPECT_EQ(fetchInfos().isVip, one.status == common::OPEN_STATUS_OPEN);
-        const auto params = CommerceService::buildCommerceReportParams(2, 0, "t");
+        const auto params = service()->buildCommerceReportParams(2, 0, "t");
         EXPECT_EQ(params.at("user_status"), one.userStatus);
         EXPECT_EQ(params.contains("user_expire_date"), one.expiry);
         EXPECT_EQ(params.at("trace_id"), "t");
     }
     service()->setPageSessionSource(
         [](int pageId) { return pageId == 15 ? std::string("s15") : std::string(); });
-    EXPECT_EQ(CommerceService::buildCommerceReportParams(5, 0, "").at("page_session"), "s15");
-    EXPECT_FALSE(CommerceService::buildCommerceReportParams(2, 0, "").contains("page_session"));
+    EXPECT_EQ(service()->buildCommerceReportParams(5, 0, "").at("page_session"), "s15");
+    EXPECT_FALSE(service()->buildCommerceReportParams(2, 0, "").contains("page_session"));
     service()->setPageSessionSource({});
     const std::string attach = CommerceService::buildOrderAttach();
     EXPECT_EQ(attach.rfind("userid:" + userId().toStdString() + ";tts:", 0), 0u) << attach;
@@ -562,7 +566,7 @@ TEST_F(Commerce, TheEnsureLoopRetriesUntilAFetchSucceeds)
     bool failed = false;
     service()->ensureFetchPrivilegeInfos([&](const commerce::PrivilegeInfos&) { ensured = true; },
                                          [&](int, const QString&) { failed = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(ensured, 3 * kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ensured; }, 3 * kPatienceMs));
     EXPECT_FALSE(failed);
     EXPECT_EQ(server.record("GetPrivilegeInfos").size(), 4);
     EXPECT_EQ(log.count("ensureFetchPrivilegeInfos: attempt 3 failed, code=-4100009"), 1);
@@ -583,12 +587,15 @@ TEST_F(Commerce, TheHeartBeatPeriodFallsBackToTenSecondsAndStaysInRange)
     // The server's answer to the first beat comes first, so that it cannot undo a case.
     server.control("heartbeat_interval", {{"seconds", 20}});
     service()->startHeartBeat();
-    QTRY_COMPARE_WITH_TIMEOUT(service()->heartBeatIntervalMs(), 20000, kPatienceMs);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return service()->heartBeatIntervalMs() == 20000; }, kPatienceMs));
     for (const auto& one : cases) {
         e_commerce_proxy::HeartBeatRsp bare;
         bare.set_interval(one.seconds);
         server.sendFrame(QByteArray::fromStdString(bare.SerializeAsString()), "commerce");
-        QTRY_COMPARE_WITH_TIMEOUT(service()->heartBeatIntervalMs(), one.periodMs, kPatienceMs);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return service()->heartBeatIntervalMs() == one.periodMs; }, kPatienceMs))
+            << one.seconds << " s gave " << service()->heartBeatIntervalMs() << " ms";
     }
     service()->stopHeartBeat();
 }
@@ -604,8 +611,8 @@ TEST(CommerceReports, EachSceneNamesThePageWhoseSessionItCarries)
         {4, "session-21"}, {5, "session-15"}, {6, "session-14"},
     };
     for (const auto& [scene, session] : cases)
-        EXPECT_EQ(CommerceService::buildCommerceReportParams(scene, 0, {})["page_session"], session)
+        EXPECT_EQ(service()->buildCommerceReportParams(scene, 0, {})["page_session"], session)
             << scene;
-    EXPECT_FALSE(CommerceService::buildCommerceReportParams(7, 0, {}).contains("page_session"));
+    EXPECT_FALSE(service()->buildCommerceReportParams(7, 0, {}).contains("page_session"));
     service()->setPageSessionSource({});
 }

@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/desktop/DesktopShot.h"
 #include "support/server/LocalServer.h"
 #include "support/session/ServerFixture.h"
@@ -28,7 +29,7 @@ constexpr QSize kDesignWindow{1920, 1080};
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 /// The texts of a row's cells, left to right.
@@ -60,17 +61,20 @@ protected:
                 ADD_FAILURE() << code;
                 done = true;
             });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs); }();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kPatienceMs)); }();
     }
 
     /// Scrolls the tab to its end until it has `rows` rows.
     void scrollUntil(ConsumeRecordTabBase* tab, int rows)
     {
         for (int turn = 0; turn < 10 && tab->rowCount() < rows; ++turn) {
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(!tab->isLoading(), kPatienceMs); }();
+            [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isLoading(); }, kPatienceMs)); }();
             QScrollBar* bar = tab->scrollArea()->verticalScrollBar();
             bar->setValue(bar->maximum());
-            QTest::qWait(50);
+            // A scroll to the end asks for the next page at once; a list whose range is not laid
+            // out yet is scrolled again on the next turn.
+            (void)QTest::qWaitFor([&] { return tab->isLoading() || tab->rowCount() >= rows; },
+                                  1000);
         }
     }
 
@@ -83,17 +87,17 @@ TEST_F(ConsumeRecords, PagesThroughEveryRecordOnceEvenWhenOneIsAddedMeanwhile)
 {
     for (int coins = 1; coins <= 24; ++coins)
         exchange(coins);
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     dialog.switchTab(1);
     ConsumeRecordTabConsume* tab = dialog.consumeTab();
-    QTRY_COMPARE_WITH_TIMEOUT(tab->rowCount(), 10, kPatienceMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!tab->isLoading(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->rowCount() == 10; }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tab->isLoading(); }, kPatienceMs));
 
     // A record made while the user reads comes first next time; it pushes nothing twice here.
     exchange(25);
     scrollUntil(tab, 24);
-    QTRY_VERIFY_WITH_TIMEOUT(tab->isLastPage(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->isLastPage(); }, kPatienceMs));
     ASSERT_EQ(tab->rowCount(), 24);
     std::set<QString> seen;
     for (const QWidget* row : tab->rows())
@@ -109,7 +113,7 @@ TEST_F(ConsumeRecords, PagesThroughEveryRecordOnceEvenWhenOneIsAddedMeanwhile)
     // Back and forth reloads from the first page.
     dialog.switchTab(0);
     dialog.switchTab(1);
-    QTRY_COMPARE_WITH_TIMEOUT(tab->rowCount(), 10, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->rowCount() == 10; }, kPatienceMs));
     EXPECT_TRUE(rowText(tab->rows().first()).endsWith("-25"));
 }
 
@@ -125,13 +129,13 @@ TEST_F(ConsumeRecords, APageTooShortToScrollIsFollowedByTheNextAndAStuckCursorEn
     stuck.mutable_page()->set_next_cursor_id(77);
     answerNext("GetConsumeRecords", stuck);
 
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     dialog.switchTab(1);
     ConsumeRecordTabConsume* tab = dialog.consumeTab();
-    QTRY_COMPARE_WITH_TIMEOUT(tab->rowCount(), 4, kPatienceMs);
-    QTRY_VERIFY_WITH_TIMEOUT(tab->isLastPage(), kPatienceMs);
-    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->rowCount() == 4; }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->isLastPage(); }, kPatienceMs));
+    QTest::qWait(300); // Time for a third request, which must not go.
     const QList<test::Arrival> asked = server.record("GetConsumeRecords");
     ASSERT_EQ(asked.size(), 2) << "no third request for the same cursor";
     EXPECT_EQ(asked[1].as<nexo::qz::e_commerce_proxy::GetConsumeRecordsReq>().page().cursor_id(),
@@ -141,10 +145,10 @@ TEST_F(ConsumeRecords, APageTooShortToScrollIsFollowedByTheNextAndAStuckCursorEn
 
 TEST_F(ConsumeRecords, AnEmptyListSaysSoAndAFailedPageOffersItsCursorAgain)
 {
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     ConsumeRecordTabCharge* charges = dialog.chargeTab();
-    QTRY_VERIFY_WITH_TIMEOUT(charges->isLastPage(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return charges->isLastPage(); }, kPatienceMs));
     EXPECT_EQ(charges->rowCount(), 0);
     EXPECT_EQ(charges->loadState()->state(), LoadStateWidget::State::Loading);
     EXPECT_TRUE(charges->loadState()->isVisible());
@@ -152,11 +156,12 @@ TEST_F(ConsumeRecords, AnEmptyListSaysSoAndAFailedPageOffersItsCursorAgain)
     answerNext("GetConsumeRecords", nexo::qz::e_commerce_proxy::GetConsumeRecordsRsp(), 5001);
     dialog.switchTab(1);
     ConsumeRecordTabConsume* consumes = dialog.consumeTab();
-    QTRY_COMPARE_WITH_TIMEOUT(consumes->loadState()->state(), LoadStateWidget::State::Failed,
-                              kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return consumes->loadState()->state() == LoadStateWidget::State::Failed; },
+        kPatienceMs));
     exchange(3);
     emit consumes->loadState()->retryClicked();
-    QTRY_COMPARE_WITH_TIMEOUT(consumes->rowCount(), 1, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return consumes->rowCount() == 1; }, kPatienceMs));
 }
 
 TEST_F(ConsumeRecords, ThePanelKeepsFourToThreeWithinItsLeastSize)
@@ -172,7 +177,7 @@ TEST_F(ConsumeRecords, ThePanelKeepsFourToThreeWithinItsLeastSize)
     };
     for (const auto& [window, panel] : cases) {
         host.resize(window);
-        ConsumeRecordDialog dialog(&host);
+        ConsumeRecordDialog dialog(*service(), &host);
         EXPECT_EQ(dialog.panel()->size(), panel) << window.width() << "x" << window.height();
         EXPECT_DOUBLE_EQ(dialog.uiScale(), panel.width() / 1000.0);
     }
@@ -180,10 +185,10 @@ TEST_F(ConsumeRecords, ThePanelKeepsFourToThreeWithinItsLeastSize)
 
 TEST_F(ConsumeRecords, TheColumnHeaderIsALightOrangeBarWithRoundEndsUnderAGreyDivider)
 {
-    ConsumeRecordDialog dialog(&host);
+    ConsumeRecordDialog dialog(*service(), &host);
     dialog.show();
     ConsumeRecordTabCharge* tab = dialog.chargeTab();
-    QTRY_VERIFY_WITH_TIMEOUT(tab->isLastPage(), kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->isLastPage(); }, kPatienceMs));
     const QImage seen = host.grab().toImage();
     test::saveDesktopShot("consume_records.png");
     const auto at = [&](const QWidget* widget, QPoint point) {

@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 
@@ -41,12 +42,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     }
 
-    void TearDown() override { CommerceService::instance()->clearPrivilegeInfos(); }
+    void TearDown() override { test::caseCommerce().clearPrivilegeInfos(); }
 
     /// Opens the dialog over the host and waits until it shows the server's goods and balance.
     EnergyExchangeDialog* openReady()
     {
-        EnergyExchangeDialog* dialog = showEnergyExchangeDialog(&host, 2, 8);
+        EnergyExchangeDialog* dialog = showEnergyExchangeDialog(test::caseCommerce(), &host, 2, 8);
         EXPECT_TRUE(dialog);
         EXPECT_TRUE(test::waitUntil([&] { return ready(dialog); }));
         return dialog;
@@ -104,7 +105,7 @@ TEST_F(EnergyExchange, ExchangingTakesTheCoinsOnTheServerAndInTheDialogAlsoInANe
     ASSERT_TRUE(test::waitUntil([&] { return labelText(dialog, "balanceNumber") == u"380"; }));
     EXPECT_EQ(wallet()["coins"].toInt(), 380);
     EXPECT_EQ(wallet()["tokens"].toInt(), 320);
-    EXPECT_EQ(CommerceService::instance()->privilegeInfos().coinBalance, 380);
+    EXPECT_EQ(test::caseCommerce().privilegeInfos().coinBalance, 380);
     ASSERT_TRUE(ToastWidget::current());
     EXPECT_EQ(ToastWidget::current()->text(), "兑换成功");
     EXPECT_TRUE(edit(dialog)->toPlainText().isEmpty());
@@ -117,7 +118,7 @@ TEST_F(EnergyExchange, ExchangingTakesTheCoinsOnTheServerAndInTheDialogAlsoInANe
 
     delete dialog;
     signOut();
-    CommerceService::instance()->clearPrivilegeInfos();
+    test::caseCommerce().clearPrivilegeInfos();
     signIn();
     dialog = openReady();
     EXPECT_EQ(labelText(dialog, "balanceNumber"), "380");
@@ -210,7 +211,7 @@ TEST_F(EnergyExchange, ACachedPageRefreshesUnderACoverAndAFailedRefreshOffersARe
 {
     delete openReady();
 
-    EnergyExchangeDialog* dialog = showEnergyExchangeDialog(&host, 2, 8);
+    EnergyExchangeDialog* dialog = showEnergyExchangeDialog(test::caseCommerce(), &host, 2, 8);
     auto* cover = dialog->findChild<QWidget*>("busyOverlay");
     EXPECT_TRUE(dialog->findChild<QWidget*>("exchangeSection")->isVisible());
     EXPECT_TRUE(cover->isVisible());
@@ -222,7 +223,7 @@ TEST_F(EnergyExchange, ACachedPageRefreshesUnderACoverAndAFailedRefreshOffersARe
 
     // The cache is drawn, then the refused refresh takes its place.
     answerNext("GetGoods", e_commerce_proxy::GetGoodsRsp(), -4100003);
-    dialog = showEnergyExchangeDialog(&host, 2, 8);
+    dialog = showEnergyExchangeDialog(test::caseCommerce(), &host, 2, 8);
     EXPECT_TRUE(dialog->findChild<QWidget*>("exchangeSection")->isVisible());
     auto* state = dialog->findChild<LoadStateWidget*>();
     ASSERT_TRUE(test::waitUntil([&] { return state->state() == LoadStateWidget::State::Failed; }));
@@ -237,9 +238,9 @@ TEST_F(EnergyExchange, ACachedPageRefreshesUnderACoverAndAFailedRefreshOffersARe
 TEST_F(EnergyExchange, OneVisibleDialogAndAConfirmationOutlivingItOrdersNothing)
 {
     EnergyExchangeDialog* dialog = openReady();
-    EXPECT_EQ(showEnergyExchangeDialog(&host, 0, 0), dialog);
+    EXPECT_EQ(showEnergyExchangeDialog(test::caseCommerce(), &host, 0, 0), dialog);
     dialog->hide();
-    EnergyExchangeDialog* second = showEnergyExchangeDialog(&host, 0, 0);
+    EnergyExchangeDialog* second = showEnergyExchangeDialog(test::caseCommerce(), &host, 0, 0);
     EXPECT_NE(second, dialog);
     delete dialog;
     ASSERT_TRUE(test::waitUntil([&] { return ready(second); }));
@@ -260,7 +261,7 @@ TEST_F(EnergyExchange, OneVisibleDialogAndAConfirmationOutlivingItOrdersNothing)
 
 TEST_F(EnergyExchange, TheEnergyChipOpensTheExchangeOverItsPage)
 {
-    MembershipTokenChip chip(&host, 2, 0, int(PageId::BotChatPage), &host);
+    MembershipTokenChip chip(test::caseCommerce(), &host, 2, 0, int(PageId::BotChatPage), &host);
     chip.setGeometry(100, 100, 173, 40);
     chip.show();
     QTest::mouseClick(&chip, Qt::LeftButton);

@@ -1,7 +1,9 @@
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 
+#include "commerce/CommerceService.h"
 #include "commerce/views/EnergyExchangeOrder.h"
+#include "game/BuddyPlayStatus.h"
 #include "proto/commerce_proxy.pb.h"
 
 #include <QJsonObject>
@@ -24,7 +26,7 @@ protected:
     {
         std::optional<int> outcome;
         EnergyExchangeOrder::place(
-            "token_exchange", count, 8, {}, [&] { outcome = 0; },
+            commerce, "token_exchange", count, 8, {}, [&] { outcome = 0; },
             [&](int code, const QString&) { outcome = code; });
         if (!test::waitUntil([&] { return outcome.has_value(); }))
             return std::nullopt;
@@ -32,6 +34,9 @@ protected:
     }
 
     QJsonObject wallet() { return server.control("wallet", {{"user", userId()}}); }
+
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
 };
 
 }

@@ -2,8 +2,10 @@
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 
+#include "commerce/CommerceService.h"
 #include "commerce/views/EnergyExchangePage.h"
 #include "core/config/UserConfig.h"
+#include "game/BuddyPlayStatus.h"
 #include "proto/commerce_proxy.pb.h"
 
 #include <QSignalSpy>
@@ -32,6 +34,9 @@ protected:
         const qsizetype fromCache = ready.count();
         return test::waitUntil([&] { return ready.count() > fromCache; });
     }
+
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
 };
 
 }
@@ -39,7 +44,7 @@ protected:
 TEST_F(EnergyPage, TheFirstLoadDrawsTheCacheAtOnceAndEveryLoadEndsOnceAfterBothAnswers)
 {
     {
-        EnergyExchangePage fresh;
+        EnergyExchangePage fresh(commerce);
         QSignalSpy loading(&fresh, &EnergyExchangePage::loading);
         QSignalSpy ready(&fresh, &EnergyExchangePage::ready);
         fresh.load();
@@ -55,7 +60,7 @@ TEST_F(EnergyPage, TheFirstLoadDrawsTheCacheAtOnceAndEveryLoadEndsOnceAfterBothA
     }
 
     // The answers went to the caches: a new page draws them before it asks.
-    EnergyExchangePage cached;
+    EnergyExchangePage cached(commerce);
     QSignalSpy loading(&cached, &EnergyExchangePage::loading);
     QSignalSpy ready(&cached, &EnergyExchangePage::ready);
     cached.load();
@@ -77,7 +82,7 @@ TEST_F(EnergyPage, TheFirstLoadDrawsTheCacheAtOnceAndEveryLoadEndsOnceAfterBothA
 
 TEST_F(EnergyPage, ARefusedGoodsFetchFailsTheLoadAndEmptyRulesAreNone)
 {
-    EnergyExchangePage page;
+    EnergyExchangePage page(commerce);
     ASSERT_TRUE(loadAnswered(page));
     const QString goodsId = page.goods().first().goodsId;
 
@@ -104,7 +109,7 @@ TEST_F(EnergyPage, ARefusedGoodsFetchFailsTheLoadAndEmptyRulesAreNone)
 
 TEST_F(EnergyPage, TheAnswersOfAnEarlierLoadAreDropped)
 {
-    EnergyExchangePage page;
+    EnergyExchangePage page(commerce);
     QSignalSpy ready(&page, &EnergyExchangePage::ready);
     holdNext("GetGoods");
     page.load();

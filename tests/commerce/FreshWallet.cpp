@@ -1,17 +1,38 @@
+#include "CaseCommerce.h"
 #include "support/BetweenTests.h"
 
 #include "commerce/CommerceService.h"
 #include "commerce/views/pay/KassoPayBridge.h"
+#include "game/BuddyPlayStatus.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
-// Each case starts with no balances known, no web payment installed and the watchdog's own
-// patience, as a new process does.
+QPointer<CommerceService>& current()
+{
+    static QPointer<CommerceService> service;
+    return service;
+}
+
+// Each case starts with a service of its own and the watchdog's own patience, as a new process
+// does.
 const test::BetweenTests freshWallet{[] {
-    CommerceService* service = CommerceService::instance();
-    service->clearPrivilegeInfos();
-    service->setCashPayStarter({});
+    delete current().data();
     KassoPayBridge::instance()->setWatchdogIntervalForTests(KassoPayBridge::kWatchdogMs);
 }};
 
+}
+
+CommerceService& test::caseCommerce()
+{
+    QPointer<CommerceService>& service = current();
+    if (!service) {
+        // The record goes with its service, which goes with the application object.
+        auto* play = new lumiaro::buddy::BuddyPlayStatus;
+        service = new CommerceService(*play, QCoreApplication::instance());
+        play->setParent(service);
+    }
+    return *service;
 }

@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/BuildFolders.h"
 #include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
@@ -34,7 +35,7 @@ constexpr int kShortWatchdogMs = 3000;
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::caseCommerce();
 }
 
 struct Outcome {
@@ -82,7 +83,7 @@ protected:
 
     void waitFor(const Outcome& outcome, int ms = kPaymentMs)
     {
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome.done, ms); }();
+        [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.done; }, ms)); }();
     }
 };
 
@@ -96,7 +97,8 @@ TEST_F(KassoPay, APaidOrderIsCreditedOnceAndTheCashierIsGone)
     waitFor(outcome);
     EXPECT_TRUE(outcome.succeeded) << outcome.code << " " << outcome.message.toStdString();
     EXPECT_EQ(coins(), 560);
-    QTRY_VERIFY_WITH_TIMEOUT(!KassoPayBridge::instance()->payDialog(), kPatienceMs);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !KassoPayBridge::instance()->payDialog(); }, kPatienceMs));
 
     // The order's own parameters reached the page, with the cashier's secret, but no log line.
     const QJsonObject params = KassoPayBridge::instance()->paramsJson();
@@ -122,7 +124,7 @@ TEST_F(KassoPay, APaidOrderIsCreditedOnceAndTheCashierIsGone)
             fetched = true;
         },
         {});
-    QTRY_VERIFY_WITH_TIMEOUT(fetched, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetched; }, kPatienceMs));
     EXPECT_EQ(balance, 560);
     EXPECT_EQ(outcome.calls, 1);
 }
@@ -145,7 +147,7 @@ TEST_F(KassoPay, EachWayTheCashierEndsGivesItsOwnOutcomeAndChargesNothing)
         EXPECT_FALSE(outcome.succeeded) << one.mode;
         EXPECT_EQ(outcome.code, one.code) << one.mode;
         EXPECT_EQ(outcome.message, QString::fromUtf8(one.message)) << one.mode;
-        QTest::qWait(200);
+        QTest::qWait(200); // Time for a second outcome, which must not come.
         EXPECT_EQ(outcome.calls, 1) << one.mode;
     }
     EXPECT_EQ(coins(), 500);
@@ -286,7 +288,7 @@ TEST_F(KassoPay, OnlyTheBridgePagesOwnOriginSpeaksForThePayment)
         bridge->onWebMessageReceived(success, QUrl(origin));
     // Nor does a type in other letters.
     bridge->onWebMessageReceived(R"({"type":"PAYSUCCESS"})", QUrl("https://" + host));
-    QTest::qWait(200);
+    QTest::qWait(200); // Time for an outcome, which none of these may bring.
     EXPECT_FALSE(outcome.done);
     ASSERT_TRUE(bridge->payDialog());
 
@@ -301,7 +303,7 @@ TEST_F(KassoPay, AMinorIsRefusedBeforeAnyCashierOpens)
     info.set_is_teenager(true);
     bool saved = false;
     UserSession::instance().submitUserInfo(info, [&] { saved = true; }, [](int, const QString&) {});
-    QTRY_VERIFY_WITH_TIMEOUT(saved, kPatienceMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved; }, kPatienceMs));
     ASSERT_TRUE(UserSession::instance().userInfo().is_teenager());
 
     cashier("succeed");
@@ -329,7 +331,7 @@ TEST_F(KassoPay, ClosingTheShownCashierIsTheUsersCancelOnce)
     dialog->close();
     waitFor(outcome, kPatienceMs);
     EXPECT_EQ(outcome.code, -9001);
-    QTest::qWait(200);
+    QTest::qWait(200); // Time for a second outcome, which must not come.
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_EQ(coins(), 500);
 }

@@ -1,3 +1,4 @@
+#include "CaseCommerce.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
@@ -71,11 +72,11 @@ protected:
         UserConfig::setMembershipBannerCache({});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     }
-    void TearDown() override { CommerceService::instance()->clearPrivilegeInfos(); }
+    void TearDown() override { test::caseCommerce().clearPrivilegeInfos(); }
 
     MembershipWindow* openPage()
     {
-        auto* page = new MembershipWindow(0, &host);
+        auto* page = new MembershipWindow(test::caseCommerce(), 0, &host);
         page->setGeometry(host.rect());
         page->show();
         return page;
@@ -225,7 +226,7 @@ TEST_F(Membership, OneOrderAtATimeAndTheButtonWorksAgainAfterItFails)
     ASSERT_TRUE(test::waitUntil([&] { return settled(page) && page->vipCard(); }));
     testing_support::LogCapture log;
     // The cashier refuses every order here.
-    CommerceService::instance()->setCashPayStarter(
+    test::caseCommerce().setCashPayStarter(
         [](QObject*, const std::map<std::string, std::string>&, std::function<void()>,
            CommerceService::Failure onFailure) { onFailure(-2, "refused"); });
     holdNext("CreateOrder");
@@ -240,7 +241,7 @@ TEST_F(Membership, OneOrderAtATimeAndTheButtonWorksAgainAfterItFails)
     EXPECT_EQ(ToastWidget::current()->text(), "购买失败，请稍后再试");
     emit page->vipCard()->subscribeClicked(plan("vip_month"));
     EXPECT_EQ(server.waitFor("CreateOrder", 2).size(), 2);
-    CommerceService::instance()->setCashPayStarter({});
+    test::caseCommerce().setCashPayStarter({});
 }
 
 TEST_F(Membership, TheTitleRowCarriesTheRecordsEntryAndTheChipsOfThePage)
@@ -292,7 +293,7 @@ TEST(MembershipOpener, WithPurchasesOffOnlyTheNoticeShows)
 TEST(MembershipBanner, JumpKeysBecomeShopLinksAndOthersPassUnchanged)
 {
     DesignWindow window;
-    MembershipSubscriptionBanner banner(0, &window);
+    MembershipSubscriptionBanner banner(test::caseCommerce(), 0, &window);
     const struct {
         QString jump;
         QString link;
@@ -310,7 +311,7 @@ TEST(MembershipBanner, JumpKeysBecomeShopLinksAndOthersPassUnchanged)
 TEST(MembershipBanner, RotatesOnlyWhileShownAndOnlyWithSeveralSlides)
 {
     DesignWindow window;
-    MembershipSubscriptionBanner banner(0, &window);
+    MembershipSubscriptionBanner banner(test::caseCommerce(), 0, &window);
     banner.setBanners({{}});
     banner.show();
     EXPECT_FALSE(banner.isRotating());
@@ -331,7 +332,7 @@ TEST(MembershipBanner, RotatesOnlyWhileShownAndOnlyWithSeveralSlides)
 TEST(MembershipVipCard, TheAgreementIsTextAndOnlyAWebAddressBecomesItsLink)
 {
     DesignWindow window;
-    MembershipVipCard card(0, &window);
+    MembershipVipCard card(test::caseCommerce(), 0, &window);
     card.setFixedSize(1130, 590);
     const struct {
         QString name;
@@ -363,7 +364,7 @@ TEST(MembershipVipCard, TheAgreementIsTextAndOnlyAWebAddressBecomesItsLink)
 TEST(MembershipVipCard, AnAutoRenewingPlanWaitsForItsAgreementAndOthersTickIt)
 {
     DesignWindow window;
-    MembershipVipCard card(0, &window);
+    MembershipVipCard card(test::caseCommerce(), 0, &window);
     card.setFixedSize(1130, 590);
     card.show();
     commerce::MonthlyGoodsInfo renewing = plan("vip_month");
@@ -392,7 +393,7 @@ TEST(MembershipVipCard, AnAutoRenewingPlanWaitsForItsAgreementAndOthersTickIt)
 TEST(MembershipVipCard, PagesThroughPlansThreeAtATime)
 {
     DesignWindow window;
-    MembershipVipCard card(0, &window);
+    MembershipVipCard card(test::caseCommerce(), 0, &window);
     card.setFixedSize(1130, 590);
     card.show();
     QList<commerce::MonthlyGoodsInfo> plans;

@@ -38,7 +38,7 @@ TEST_F(StatPings, SendsOnlyHttpsAddressesInTurnWithTheUsersIdentity)
     plain.replace("https://", "http://");
     reporter.enqueue({url("a"), plain, "", url("b")});
     reporter.enqueue({url("c")});
-    QTRY_VERIFY_WITH_TIMEOUT(reporter.isIdle(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reporter.isIdle(); }, 10000));
 
     const QList<test::Arrival> arrivals = server.record();
     EXPECT_EQ(names(arrivals), (QStringList{"/stat/a", "/stat/b", "/stat/c"}));
@@ -65,7 +65,7 @@ TEST_F(StatPings, GoesOnAfterAnErrorOrASilentServer)
     commerce::StatUrlReporter reporter(300ms);
     testing_support::LogCapture log;
     reporter.enqueue({url("missing"), url("silent"), url("after")});
-    QTRY_VERIFY_WITH_TIMEOUT(reporter.isIdle(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reporter.isIdle(); }, 10000));
     server.release();
 
     EXPECT_EQ(

@@ -43,7 +43,7 @@ using tour::keep;
 
 CommerceService* service()
 {
-    return CommerceService::instance();
+    return &test::programCommerce();
 }
 
 /// Waits for a fresh copy of the privileges.
@@ -149,7 +149,7 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
 
     // The coin page, and a pack bought through the cashier.
     server.control("cashier_mode", {{"mode", "wait"}});
-    showCoinPurchaseDialog(page, 0, 0, true);
+    showCoinPurchaseDialog(*service(), page, 0, 0, true);
     CoinPurchaseDialog* coins = page->findChild<CoinPurchaseDialog*>();
     ASSERT_TRUE(coins);
     ASSERT_TRUE(test::waitUntil([&] { return coins->cards().size() == 9; }));
@@ -179,7 +179,7 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
         ASSERT_TRUE(test::waitUntil([&] { return done; }));
     }
     // The user reaches the records from the membership page, over which they open.
-    auto* membership = new MembershipWindow(0, &shown.window);
+    auto* membership = new MembershipWindow(*service(), 0, &shown.window);
     membership->setGeometry(page->geometry());
     membership->show();
     membership->raise();

@@ -105,8 +105,9 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     lumiaro::PlaySession session{play, games};
     lumiaro::HotkeyManager keys;
     QObject owner;
-    lumiaro::FloatWindowCoordinator* coordinator =
-        lumiaro::linkFloatWindow(&owner, session, keys, test::programAgents());
+    lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(
+        &owner, lumiaro::MainWindowManager::instance(), session, keys, test::programAgents(),
+        test::programSettingsSync(), test::programLogin());
     VyrPopupBall* ball = coordinator->ball();
     ASSERT_TRUE(ball);
     RealPointer pointer;

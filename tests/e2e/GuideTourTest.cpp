@@ -39,9 +39,8 @@ struct RoomPrerequisites {
         EXPECT_TRUE(UserConfig::setNoviceTutorialShown());
         agents.fetchAndUpdate(kLin);
         // The balances of the page's top bar, as the program fetches them at sign-in.
-        CommerceService::instance()->fetchPrivilegeInfos({}, {});
-        EXPECT_TRUE(
-            test::waitUntil([] { return CommerceService::instance()->hasPrivilegeInfos(); }));
+        test::programCommerce().fetchPrivilegeInfos({}, {});
+        EXPECT_TRUE(test::waitUntil([] { return test::programCommerce().hasPrivilegeInfos(); }));
         EXPECT_TRUE(test::waitUntil([this] { return agents.find(kLin).has_value(); }));
     }
 

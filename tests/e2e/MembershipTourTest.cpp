@@ -36,7 +36,7 @@ TEST(TourOfTheShop, TheEnergyExchangeAndTheMembershipCentre)
     window.setGeometry(0, 0, 1600, 900);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins({});
-    auto* page = new MembershipWindow(0, &window);
+    auto* page = new MembershipWindow(test::programCommerce(), 0, &window);
     layout->addWidget(page);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -47,7 +47,7 @@ TEST(TourOfTheShop, TheEnergyExchangeAndTheMembershipCentre)
     test::runEventsFor(std::chrono::milliseconds(900));
     keep("48-membership");
 
-    EnergyExchangeDialog* dialog = showEnergyExchangeDialog(page, 5, 8);
+    EnergyExchangeDialog* dialog = showEnergyExchangeDialog(test::programCommerce(), page, 5, 8);
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(test::waitUntil([&] {
         return dialog->findChild<QWidget*>(QStringLiteral("exchangeSection"))->isVisible()

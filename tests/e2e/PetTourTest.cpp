@@ -4,6 +4,7 @@
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "core/config/UserConfig.h"
+#include "float/ball/BotStateNotifier.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/UserSession.h"
@@ -64,7 +65,11 @@ TEST(TourOfThePet, ThePetOnTheDesktopAndItsPanelOnTheChatPage)
         Wallpaper wallpaper;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&wallpaper));
         lumiaro::buddy::BuddyPlayStatus play;
+        // As the float window does: the current character's materials reach the ball.
+        lumiaro::BotStateNotifier materials;
         VyrPopupBall ball{play};
+        QObject::connect(&materials, &lumiaro::BotStateNotifier::floatPageMaterialsChanged, &ball,
+                         &VyrPopupBall::onFloatPageMaterialsChanged);
         auto* pet = ball.findChild<lumiaro::VyrLive2DPet*>();
         ASSERT_TRUE(pet);
         ball.move(200, 160);

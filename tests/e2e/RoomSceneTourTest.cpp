@@ -8,6 +8,7 @@
 #include "chat/mainpage/ChatTopBar.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "mailbox/views/MailboxActionButtonWidget.h"
 #include "mailbox/views/MailboxDetailWidget.h"
@@ -90,7 +91,8 @@ TEST(TourOfTheRoom, TheRoomItsDesktopTheRightsCardAndTheMailboxThenTheSameChatAg
     server.control("seed_history", {{"user", QString::fromLatin1(test::kDemoUser)},
                                     {"agent_id", kLin},
                                     {"count", kEarlierMessages}});
-    lumiaro::linkRoomScene(test::programMailbox(), test::programRedDots(), test::programAgents());
+    lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), test::programMailbox(),
+                           test::programRedDots(), test::programAgents(), test::programCommerce());
 
     MainWindowManager& manager = MainWindowManager::instance();
     manager.setMainConnection(&test::programConnection());

@@ -139,6 +139,7 @@ ShownChatPage::ShownChatPage(const QString& agentId, QSize size,
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id(agentId.toStdString());
     viewModel.setRedDots(&test::programRedDots());
+    viewModel.setCommerce(test::programCommerce());
     viewModel.setGames(games);
     viewModel.setSkins(skins);
     viewModel.setAgents(agents);

@@ -23,6 +23,7 @@
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
+#include "vision/consent/ScreenRecordPermissionManager.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -66,9 +67,11 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     test::startProgramSession(QStringLiteral("d-settings"));
     ASSERT_TRUE(test::signIn(server).first);
     lumiaro::game::GameListManager games;
+    lumiaro::vision::ScreenRecordPermissionManager screenRecord;
     lumiaro::settings::SettingsHost::instance().setHooks(
         {.hotkeyBinding = [](lumiaro::HotkeyId id) { return UserConfig::getShortcut(id); },
-         .games = &games});
+         .games = &games,
+         .screenRecord = &screenRecord});
     QSignalSpy listed(&games, &lumiaro::game::GameListManager::gameListUpdated);
     games.fetchAndUpdate();
     ASSERT_TRUE(test::waitUntil([&] { return listed.count() > 0; }));
@@ -141,7 +144,7 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
 
     // The console's environment command, typed into the chat as a tester types it.
     QObject linked;
-    lumiaro::linkEnvironment(&linked, {});
+    lumiaro::linkEnvironment(&linked, test::programLogin(), {});
     lumiaro::console::installDebugConsole([] { return true; });
     pointer.click(page->chatInput()->frame()->textEdit());
     pointer.type(QStringLiteral("vyr://env"));

@@ -52,7 +52,6 @@ namespace {
 
 using lumiaro::ChatMainPage;
 using lumiaro::ChatMessageSender;
-using lumiaro::LoginCoordinator;
 using lumiaro::LoginWindow;
 using lumiaro::MainWindowManager;
 using lumiaro::login::Messenger;
@@ -114,7 +113,8 @@ protected:
         // As in the program: the skins follow the session, so that the room shows the skin a
         // newcomer really gets, not the character's materials alone.
         static auto* skins = new lumiaro::botskin::DailySkinManager;
-        static const bool skinsLinked = (lumiaro::linkSkins(*skins), true);
+        static const bool skinsLinked =
+            (lumiaro::linkSkins(*QCoreApplication::instance(), *skins, test::programLogin()), true);
         (void)skinsLinked;
         MainWindowManager::instance().setSkins(*skins);
     }
@@ -153,8 +153,8 @@ protected:
 TEST_F(Tour, EveryScreenFromSignInOnShowsAPicture)
 {
     ASSERT_TRUE(RealPointer::available());
-    LoginCoordinator::instance().triggerLogin();
-    LoginWindow* page = LoginCoordinator::instance().loginWindow();
+    test::programLogin().triggerLogin();
+    LoginWindow* page = test::programLogin().loginWindow();
     ASSERT_TRUE(page);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page->window()));
     keep(page->window(), "01-login");
@@ -183,8 +183,7 @@ TEST_F(Tour, EveryScreenFromSignInOnShowsAPicture)
     pointer.type(test::kInvitationCode);
     pointer.click(test::child<QPushButton>(page, "buttonInviteConfirm"));
     ASSERT_TRUE(test::waitUntil([&] { return !success.isEmpty(); }));
-    ASSERT_TRUE(
-        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([] { return test::programLogin().loginWindow() == nullptr; }));
     ASSERT_TRUE(test::waitUntil([] { return ToastWidget::current() == nullptr; }));
     walkThroughOnboarding();
     chatInTheRoom();

@@ -8,6 +8,7 @@
 #include "core/config/UserConfig.h"
 #include "download/remote/TidewireConfig.h"
 #include "game/BuddyPlayStatus.h"
+#include "mainwindow/MainWindowManager.h"
 #include "support/desktop/RealPointer.h"
 #include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"
@@ -135,8 +136,8 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     test::startProgramSession(QStringLiteral("d-vision"));
     ASSERT_TRUE(test::signIn(server).first);
     ASSERT_TRUE(UserConfig::setNoviceTutorialShown());
-    ScreenRecordPermissionManager::instance().setScreenRecordStatus(
-        PermissionStatus::NotDetermined);
+    ScreenRecordPermissionManager permission;
+    permission.setScreenRecordStatus(PermissionStatus::NotDetermined);
 
     tour::Wallpaper wallpaper;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wallpaper));
@@ -144,7 +145,8 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
     QObject visionOwner;
     const Restore restore{shown.play};
-    lumiaro::linkGameVision(&visionOwner, nullptr, shown.play);
+    lumiaro::linkGameVision(&visionOwner, lumiaro::MainWindowManager::instance(), nullptr,
+                            shown.play, permission);
     RealPointer pointer;
 
     // Play asks for the screen; the user refuses, and the next play leads to the settings.
@@ -161,8 +163,7 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     ASSERT_TRUE(test::waitUntil([&] { return play->answer.has_value(); }));
     EXPECT_FALSE(*play->answer);
     ASSERT_TRUE(test::waitUntil([] { return !shownCard(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(ScreenRecordPermissionManager::instance().screenRecordStatus(),
-              PermissionStatus::Denied);
+    EXPECT_EQ(permission.screenRecordStatus(), PermissionStatus::Denied);
 
     play.emplace(shown.play, shown.page);
     ASSERT_TRUE(test::waitUntil([&] { return (card = shownCard()); }, std::chrono::seconds(20)));

@@ -84,7 +84,7 @@ TEST_F(Coordinator, SwitchShowsTheBallAfterAPauseAndOffWithinItKeepsItHidden)
     QSignalSpy announced(&coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged);
     coordinator.applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
     coordinator.applyFloatWindowVisible(false, QStringLiteral("floatSwitch"));
-    QTest::qWait(kShowDelayMs * 2);
+    QTest::qWait(kShowDelayMs * 2); // Past the pause, after which a show must not come.
     EXPECT_FALSE(ball->isVisible());
     EXPECT_FALSE(UserConfig::isFloatWindowVisible());
     EXPECT_EQ(announced.count(), 2);

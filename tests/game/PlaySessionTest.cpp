@@ -1,3 +1,4 @@
+#include "commerce/CommerceService.h"
 #include "commerce/PlayEnergyQualify.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/GameListManager.h"
@@ -86,7 +87,7 @@ protected:
     PlaySession()
     {
         status.setVision(&vision);
-        status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
+        status.setEnergyCheck(&energy);
     }
     ~PlaySession() override
     {
@@ -106,6 +107,8 @@ protected:
 
     BuddyPlayStatus status;
     RecordingVision vision;
+    CommerceService service{status};
+    commerce::PlayEnergyQualify energy{service};
 };
 
 }

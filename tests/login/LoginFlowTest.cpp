@@ -12,6 +12,7 @@
 #include "chat/mainpage/PageGuides.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
+#include "commerce/CommerceService.h"
 #include "core/config/GlobalConfig.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
@@ -214,8 +215,8 @@ protected:
 
     LoginWindow* openLoginPage()
     {
-        LoginCoordinator::instance().triggerLogin();
-        LoginWindow* page = LoginCoordinator::instance().loginWindow();
+        test::programLogin().triggerLogin();
+        LoginWindow* page = test::programLogin().loginWindow();
         EXPECT_TRUE(page);
         if (page) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(page->window()));
@@ -278,7 +279,7 @@ TEST_F(LoginFlow, AFirstRunSignsInThroughEachMessengersPage)
         ASSERT_TRUE(page);
         EXPECT_EQ(page->window()->size(), QSize(1280, 720));
         QSignalSpy success(page, &LoginWindow::loginSuccess);
-        QSignalSpy cleared(&LoginCoordinator::instance(), &LoginCoordinator::sessionCleared);
+        QSignalSpy cleared(&test::programLogin(), &LoginCoordinator::sessionCleared);
 
         signInThroughPage(page, messenger, user);
         ASSERT_TRUE(emitted(success));
@@ -287,9 +288,8 @@ TEST_F(LoginFlow, AFirstRunSignsInThroughEachMessengersPage)
         const auto auth = server.record("Auth").last().as<nexo::qz::e_proxy::AuthReq>();
         EXPECT_EQ(auth.type(), authType);
         EXPECT_EQ(server.record("Login").last().user, user);
-        ASSERT_TRUE(test::waitUntil([&] {
-            return LoginCoordinator::instance().loginWindow() == nullptr;
-        })) << "the finished login page stays";
+        ASSERT_TRUE(test::waitUntil([&] { return test::programLogin().loginWindow() == nullptr; }))
+            << "the finished login page stays";
         MainWindowManager& windows = MainWindowManager::instance();
         ASSERT_TRUE(windows.hostWindow());
         EXPECT_TRUE(windows.hostWindow()->isVisible());
@@ -297,7 +297,7 @@ TEST_F(LoginFlow, AFirstRunSignsInThroughEachMessengersPage)
         EXPECT_TRUE(cleared.isEmpty());
 
         // Signed out for the next messenger.
-        LoginCoordinator::instance().triggerLogout(false);
+        test::programLogin().triggerLogout(false);
         ASSERT_TRUE(test::waitUntil([] { return !UserSession::instance().isLoggedIn(); }));
     }
 }
@@ -509,18 +509,16 @@ TEST_F(LoginFlow, AForcedLogoutShowsItsMessageOnceAndSigningInAgainWorks)
     QSignalSpy success(page, &LoginWindow::loginSuccess);
     signInThroughPage(page, Messenger::YQ, test::kDemoUser);
     ASSERT_TRUE(emitted(success));
-    ASSERT_TRUE(
-        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([] { return test::programLogin().loginWindow() == nullptr; }));
 
-    QSignalSpy cleared(&LoginCoordinator::instance(), &LoginCoordinator::sessionCleared);
+    QSignalSpy cleared(&test::programLogin(), &LoginCoordinator::sessionCleared);
     UserSession::instance().requestForcedLogout(QStringLiteral("您的账号已在其他设备登录"));
     UserSession::instance().requestForcedLogout(QStringLiteral("second"));
-    LoginCoordinator::instance().triggerLogoutAndToast({});
-    ASSERT_TRUE(
-        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
+    test::programLogin().triggerLogoutAndToast({});
+    ASSERT_TRUE(test::waitUntil([] { return test::programLogin().loginWindow() != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return cleared.size() >= 2; }));
     EXPECT_EQ(cleared.size(), 2) << "the logout, then the login page";
-    page = LoginCoordinator::instance().loginWindow();
+    page = test::programLogin().loginWindow();
     EXPECT_FALSE(UserSession::instance().isLoggedIn());
     EXPECT_TRUE(SessionStore::current().refreshToken().isEmpty());
     const QList<BaseDialog*> messages = page->findChildren<BaseDialog*>();
@@ -545,16 +543,14 @@ TEST_F(LoginFlow, ALogoutAskedForWithoutAMessageOpensTheLoginPageBare)
     QSignalSpy success(page, &LoginWindow::loginSuccess);
     signInThroughPage(page, Messenger::YQ, test::kDemoUser);
     ASSERT_TRUE(emitted(success));
-    ASSERT_TRUE(
-        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([] { return test::programLogin().loginWindow() == nullptr; }));
 
     UserSession::instance().requestLogout();
-    ASSERT_TRUE(
-        test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([] { return test::programLogin().loginWindow() != nullptr; }));
     // A message would come just after the page: the quiet time is what is tested.
     test::runEventsFor(std::chrono::milliseconds(200));
     EXPECT_FALSE(UserSession::instance().isLoggedIn());
-    EXPECT_TRUE(LoginCoordinator::instance().loginWindow()->findChildren<BaseDialog*>().isEmpty());
+    EXPECT_TRUE(test::programLogin().loginWindow()->findChildren<BaseDialog*>().isEmpty());
 }
 
 TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
@@ -574,9 +570,8 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
     // Another device takes the account; the user reads the message on the new login page.
     const auto forcedLogout = [&] {
         UserSession::instance().requestForcedLogout(QStringLiteral("您的账号已在其他设备登录"));
-        ASSERT_TRUE(
-            test::waitUntil([] { return LoginCoordinator::instance().loginWindow() != nullptr; }));
-        page = LoginCoordinator::instance().loginWindow();
+        ASSERT_TRUE(test::waitUntil([] { return test::programLogin().loginWindow() != nullptr; }));
+        page = test::programLogin().loginWindow();
         ASSERT_TRUE(test::waitUntil([&] { return page->findChild<BaseDialog*>() != nullptr; }));
         QPointer<BaseDialog> message = page->findChild<BaseDialog*>();
         click(message->findChild<QPushButton*>());
@@ -606,7 +601,7 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
 
     // With the room known, the settings are still on their way when the session ends.
     server.fault("GetUserSettingInfo", {.hold = true});
-    LoginCoordinator::instance().onLogin();
+    test::programLogin().onLogin();
     server.waitFor("GetUserSettingInfo", int(fetches) + 1);
     ASSERT_NO_FATAL_FAILURE(forcedLogout());
     testing_support::LogCapture log;
@@ -616,7 +611,7 @@ TEST_F(LoginFlow, WhatFinishesAfterAForcedLogoutOpensNoRoom)
     // Time for the ignored settings to open the room anyway, which they must not do.
     test::runEventsFor(std::chrono::milliseconds(300));
     EXPECT_EQ(currentPage<ChatMainPage>(), nullptr) << "the ended session's settings opened";
-    EXPECT_EQ(LoginCoordinator::instance().loginWindow(), page);
+    EXPECT_EQ(test::programLogin().loginWindow(), page);
 
     // Signed in again, the room opens as it should.
     ASSERT_NO_FATAL_FAILURE(signIn());
@@ -634,16 +629,15 @@ TEST_F(LoginFlow, TheServerEndingTheSessionOnTheMainSocketSignsOutWithItsReason)
     server.sendFrame(QByteArray::fromStdString(ended.SerializeAsString()));
     ASSERT_TRUE(test::waitUntil([] {
         return !UserSession::instance().isLoggedIn()
-               && LoginCoordinator::instance().loginWindow() != nullptr;
+               && test::programLogin().loginWindow() != nullptr;
     }));
     EXPECT_EQ(MainWindowManager::instance().chatPage(), nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return server.socketCount("main") == 0; }))
         << "the main socket closes with the session";
-    ASSERT_TRUE(test::waitUntil([] {
-        return !LoginCoordinator::instance().loginWindow()->findChildren<BaseDialog*>().isEmpty();
-    }));
+    ASSERT_TRUE(test::waitUntil(
+        [] { return !test::programLogin().loginWindow()->findChildren<BaseDialog*>().isEmpty(); }));
     const QList<BaseDialog*> messages =
-        LoginCoordinator::instance().loginWindow()->findChildren<BaseDialog*>();
+        test::programLogin().loginWindow()->findChildren<BaseDialog*>();
     ASSERT_EQ(messages.size(), 1);
     const QList<QLabel*> texts = messages.first()->findChildren<QLabel*>();
     EXPECT_TRUE(std::ranges::any_of(texts, [](QLabel* label) {
@@ -757,6 +751,7 @@ int restart(const char* expects)
 TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch)
 {
     PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
+    AppLaunchReporter::followLogin(test::programLogin());
     AppLaunchReporter& launches = AppLaunchReporter::instance();
     launches.setAnalyticsReady();
     LoginWindow* page = openLoginPage();
@@ -791,6 +786,7 @@ TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch
 TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
 {
     PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
+    AppLaunchReporter::followLogin(test::programLogin());
     AppLaunchReporter::instance().setAnalyticsReady();
     ASSERT_NO_FATAL_FAILURE(enterTheFirstRoom());
 
@@ -826,7 +822,8 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
     EXPECT_EQ(settings->currentTab(), lumiaro::SettingsDialog::BuddyPlay);
 
     // The lobby is a page of its own in the host window, with the room to go back to.
-    lumiaro::linkRoomScene(test::programMailbox(), test::programRedDots(), test::programAgents());
+    lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), test::programMailbox(),
+                           test::programRedDots(), test::programAgents(), test::programCommerce());
     EXPECT_EQ(lumiaro::openNavUrl("vyr://hall", 0), NavRouter::Ok);
     EXPECT_TRUE(currentPage<lumiaro::roomscene::RoomScenePage>());
 
@@ -891,10 +888,11 @@ TEST(LoginRestart, DISABLED_SecondStart)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     test::programConnection();
-    lumiaro::linkLoginFlow(test::programRedDots());
+    lumiaro::linkLoginFlow(test::programLogin(), lumiaro::MainWindowManager::instance(),
+                           test::programRedDots());
     UserSession::instance().init();
     UserAuth::instance().loadTokens();
-    LoginCoordinator::instance().triggerLogin();
+    test::programLogin().triggerLogin();
     if (qgetenv(kRestartExpects) == "room") {
         EXPECT_TRUE(UserSession::instance().isLoggedIn());
         EXPECT_TRUE(test::waitUntil([] {
@@ -908,16 +906,15 @@ TEST(LoginRestart, DISABLED_SecondStart)
     } else if (qgetenv(kRestartExpects) == "signed_in") {
         EXPECT_TRUE(UserSession::instance().isLoggedIn());
         EXPECT_FALSE(UserSession::instance().userId().isEmpty());
-        EXPECT_EQ(LoginCoordinator::instance().loginWindow(), nullptr);
+        EXPECT_EQ(test::programLogin().loginWindow(), nullptr);
         EXPECT_TRUE(test::waitUntil([] {
             const auto* host = MainWindowManager::instance().hostWindow();
             return host && host->isVisible();
         }));
     } else {
         EXPECT_FALSE(UserSession::instance().isLoggedIn());
-        ASSERT_TRUE(LoginCoordinator::instance().loginWindow());
-        EXPECT_TRUE(
-            QTest::qWaitForWindowExposed(LoginCoordinator::instance().loginWindow()->window()));
+        ASSERT_TRUE(test::programLogin().loginWindow());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(test::programLogin().loginWindow()->window()));
     }
     MainWindowManager::instance().shutdown();
 }

@@ -170,13 +170,13 @@ TEST_F(HostWindow, RemembersOnlyANormalSize)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->resize(1280, 720);
     QSignalSpy settled(window.get(), &lumiaro::WindowBase::geometrySettled);
-    QTRY_VERIFY_WITH_TIMEOUT(store.getInt("MainWindow/Width") == 1280, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.getInt("MainWindow/Width") == 1280; }, 5000));
     EXPECT_EQ(store.getInt("MainWindow/Height"), 720);
 
     window->showMaximized();
-    QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMaximized(); }, 5000));
     settled.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(!settled.isEmpty(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, 5000));
     EXPECT_EQ(store.getInt("MainWindow/Width"), 1280);
 
     window.reset();
@@ -196,9 +196,9 @@ TEST_F(HostWindow, ReportsARestoreButNotTheFirstShow)
     EXPECT_EQ(restored.count(), 1);
 
     window->showMinimized();
-    QTRY_VERIFY_WITH_TIMEOUT(window->isMinimized(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMinimized(); }, 5000));
     window->showNormal();
-    QTRY_COMPARE_WITH_TIMEOUT(restored.count(), 2, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored.count() == 2; }, 5000));
 }
 
 TEST_F(HostWindow, OnlyHidesWhenClosed)

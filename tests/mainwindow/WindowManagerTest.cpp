@@ -308,7 +308,7 @@ TEST(Navigator, TheLobbyButtonSaysTheLobbyIsComingInsteadOfDoingNothing)
     EXPECT_TRUE(ToastWidget::current()->isVisible());
     EXPECT_EQ(manager.hostWindow()->currentPage(), page) << "the room stays on show";
     if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        QTest::qWait(400);
+        QTest::qWait(400); // Pictures only: time for the compositor to draw the toast.
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
                                                              + "/lobby_coming.png");
     }

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -40,7 +39,7 @@ TEST_F(SelectionWindow, ShowsFourOfTheServersCharactersAndKeepsThemAll)
     auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
     ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
     EXPECT_EQ(AgentInfoManager::instance().getAllCachedAgents().size(), 6u);
-    QTest::qWait(400);
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isOpening(); }));
     window->grab().save(QString::fromStdString(
         (std::filesystem::path(QDir::tempPath().toStdString()) / "selection.png").string()));
 }
@@ -159,7 +158,8 @@ TEST_F(SelectionWindow, EachCardsButtonsAndNameLieOnItsPlateAndTheRowIsCentred)
     ASSERT_TRUE(test::waitUntil([&] {
         return std::ranges::all_of(window->cards(), [](auto* card) { return card->hasPictures(); });
     }));
-    QTest::qWait(600);
+    // The plates are measured where the page ends its slide.
+    ASSERT_TRUE(test::waitUntil([&] { return !window->isOpening(); }));
     for (BotSelectionCard* card : window->cards()) {
         const QImage plate = plateOf(card);
         ASSERT_FALSE(plate.isNull());

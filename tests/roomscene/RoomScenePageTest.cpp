@@ -3,7 +3,9 @@
 #include "support/server/Wait.h"
 
 #include "account/AgentInfoManager.h"
+#include "commerce/CommerceService.h"
 #include "core/config/QvstConfig.h"
+#include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
@@ -98,8 +100,9 @@ protected:
                                     return new ChatStandIn(room, host);
                                 },
                                 .clearVoiceWaves = [] {}});
-        manager.setRoomSceneFactory(
-            [this](QWidget* host) { return new RoomScenePage(redDots, agents, host); });
+        manager.setRoomSceneFactory([this](QWidget* host) {
+            return new RoomScenePage(manager, redDots, agents, commerce, host);
+        });
         nexo::qz::common::ChatRoomInfo room;
         room.set_agent_id("A1");
         manager.openChatRoomWindow(room);
@@ -136,6 +139,8 @@ protected:
     /// The case's own, outliving the pages built over it.
     RedDotService redDots;
     AgentInfoManager agents;
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     MainWindowManager& manager = MainWindowManager::instance();
     QPointer<QWidget> chat;
 };
@@ -477,7 +482,7 @@ TEST_F(RoomSceneInHost, TheNativeButtonsLeaveTheScenesOwnWithoutHover)
     QQuickItem* root = room->quickWidget()->rootObject();
     QPushButton* setting = room->topLeftBar()->settingButton();
     QTest::mouseMove(room->quickWidget(), setting->geometry().center());
-    QTest::qWait(50);
+    QTest::qWait(50); // Time for the scene's hover, which must not come.
     EXPECT_FALSE(root->property("settingHovered").toBool());
     QQuickItem* desktop = sceneItem(room, "computerDesktop");
     const QPointF onScreen =
@@ -501,7 +506,7 @@ TEST_F(RoomSceneInHost, TheButtonsBreatheOnlyWhileTheWindowIsActive)
     EXPECT_TRUE(test::waitUntil([&] { return button->scale() != start; }));
     room->viewModel()->setWindowActive(false);
     const double paused = button->scale();
-    QTest::qWait(200);
+    QTest::qWait(200); // Time for a further step of the ticker, which must not come.
     EXPECT_EQ(button->scale(), paused) << "it holds still where it is";
 }
 

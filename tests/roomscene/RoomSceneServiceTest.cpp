@@ -1,6 +1,8 @@
 #include "roomscene/RoomSceneService.h"
 
+#include "commerce/CommerceService.h"
 #include "core/config/QvstConfig.h"
+#include "game/BuddyPlayStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +124,10 @@ TEST(RoomSceneService, KeepsOnlyTheNewestPictureOfAButton)
 
 TEST(RoomSceneService, AnnouncesTheBackgroundAndTheRightsOnlyWhenTheyChange)
 {
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     RoomSceneService service;
+    service.setCommerce(&commerce);
     QSignalSpy background(&service, &RoomSceneService::backgroundResolved);
     service.refreshBackground("agent-1");
     service.refreshBackground("agent-1");

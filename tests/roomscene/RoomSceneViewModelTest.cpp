@@ -8,6 +8,12 @@
 using lumiaro::roomscene::RoomSceneService;
 using lumiaro::roomscene::RoomSceneViewModel;
 
+namespace {
+
+constexpr int kPatienceMs = 10000;
+
+}
+
 TEST(RoomSceneViewModel, LeavesOnceThreeHundredMillisecondsAfterTheFirstExit)
 {
     RoomSceneViewModel vm;
@@ -17,7 +23,7 @@ TEST(RoomSceneViewModel, LeavesOnceThreeHundredMillisecondsAfterTheFirstExit)
     vm.exitScene();
     EXPECT_EQ(vm.sceneState(), RoomSceneViewModel::Returning);
     EXPECT_EQ(state.size(), 1);
-    QTest::qWait(RoomSceneViewModel::kExitDelayMs / 2);
+    QTest::qWait(RoomSceneViewModel::kExitDelayMs / 2); // Within the delay: no exit yet.
     EXPECT_EQ(exit.size(), 0);
     EXPECT_TRUE(exit.wait(RoomSceneViewModel::kExitDelayMs * 3));
     EXPECT_EQ(exit.size(), 1);
@@ -28,10 +34,11 @@ TEST(RoomSceneViewModel, AResetDropsAPendingExit)
     RoomSceneViewModel vm;
     QSignalSpy exit(&vm, &RoomSceneViewModel::requestExit);
     vm.exitScene();
-    QTest::qWait(100);
+    QTest::qWait(100); // Part of the way into the delay: the reset finds the exit pending.
     vm.resetState();
     EXPECT_EQ(vm.sceneState(), RoomSceneViewModel::Room);
-    QTest::qWait(RoomSceneViewModel::kExitDelayMs * 2);
+    // Until no exit waits for its delay, after which it must not come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.exitPending(); }, kPatienceMs));
     EXPECT_EQ(exit.size(), 0);
 }
 

@@ -25,6 +25,9 @@ FakeSettingsHost::FakeSettingsHost()
         .autoGameModeChanged = [this](bool enabled) { autoGameModeCalls.append(enabled); },
         .pageSessionId = [](int) { return std::string("0123456789abcdef0123456789abcdef"); },
         .logout = {},
+        .games = nullptr,
+        .sync = &sync,
+        .screenRecord = &screenRecord,
     });
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "settings/host/SettingsHost.h"
+#include "settings/sync/SettingsSyncService.h"
+#include "vision/consent/ScreenRecordPermissionManager.h"
 
 #include <QMap>
 #include <QSet>
 
 /// The hubs above the settings, as a test stands them in: hotkeys that bind unless refused, and
-/// a count of every suspension. Installed for the life of the object.
+/// a count of every suspension, uploads of the pages' changes of its own and a consent of its own.
+/// Installed for the life of the object.
 class FakeSettingsHost {
 public:
     FakeSettingsHost();
@@ -21,4 +24,7 @@ public:
     QList<std::pair<QString, QList<lumiaro::GameMicKey>>> watchCalls;
     QList<bool> floatWindowCalls;
     QList<bool> autoGameModeCalls;
+    SettingsSyncService sync;
+    /// The screen recording consent that the play page shows.
+    lumiaro::vision::ScreenRecordPermissionManager screenRecord;
 };

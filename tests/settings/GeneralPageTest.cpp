@@ -12,7 +12,6 @@
 #include "settings/pages/AutoStartUtils.h"
 #include "settings/pages/SettingsBuddyPlayPage.h"
 #include "settings/pages/SettingsCommonPage.h"
-#include "settings/sync/SettingsSyncService.h"
 #include "settings/widgets/SettingsButtonItem.h"
 #include "settings/widgets/SettingsToggleItem.h"
 #include "ui/controls/ToggleSwitch.h"
@@ -72,11 +71,7 @@ struct Installation {
 
 class GeneralPage : public WithServer {
 protected:
-    void SetUp() override
-    {
-        SettingsSyncService::instance().resetForTests();
-        signIn();
-    }
+    void SetUp() override { signIn(); }
     /// The demo user's switches as every case finds them.
     void TearDown() override
     {
@@ -193,7 +188,7 @@ TEST_F(GeneralPage, TheVersionCarriesTheBuildNumberOnlyWhileTheDebugPageIsOn)
 
 TEST_F(GeneralPage, BuddyPlaySwitchesStoreTheirStateAndDenialIsTwo)
 {
-    auto& permission = lumiaro::vision::ScreenRecordPermissionManager::instance();
+    auto& permission = host.screenRecord;
     permission.setScreenRecordStatus(lumiaro::buddy::PermissionStatus::Granted);
     SettingsBuddyPlayPage page;
     EXPECT_TRUE(page.screenRow()->switchWidget()->isChecked());

@@ -10,7 +10,6 @@
 #include "proto/e_proxy.pb.h"
 #include "settings/pages/SettingsMicKeyContent.h"
 #include "settings/pages/SettingsMicKeyRow.h"
-#include "settings/sync/SettingsSyncService.h"
 #include "settings/sync/SyncedSettings.h"
 #include "settings/widgets/SettingsShortcutItem.h"
 
@@ -44,7 +43,6 @@ class MicKeyPage : public WithServer {
 protected:
     void SetUp() override
     {
-        SettingsSyncService::instance().resetForTests();
         signIn();
         games.updateCache({game(1, "一号", true), game(7, "七号", true), game(9, "九号", false)});
         SyncedSettings::setGameIdSource([] { return QStringList{"1", "7", "9"}; });
@@ -99,7 +97,7 @@ TEST_F(MicKeyPage, AKeyRoundTripsThroughThePageAndTheServer)
         uploaded.setting_info().active_companion();
     answerNext("GetUserSettingInfo", reply);
     std::optional<bool> fetched;
-    SettingsSyncService::instance().fetchFromServer([&](bool ok) { fetched = ok; });
+    host.sync.fetchFromServer([&](bool ok) { fetched = ok; });
     ASSERT_TRUE(test::waitUntil([&] { return fetched.has_value(); }));
     ASSERT_EQ(fetched, true);
     SettingsMicKeyContent content{&games};

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -34,7 +35,6 @@ class SettingsSync : public WithServer {
 protected:
     void SetUp() override
     {
-        service.resetForTests();
         signIn();
         // The changes that an earlier case left unconfirmed are not this one's.
         QvstStore& store = QvstConfig::instance().userStore();
@@ -50,11 +50,11 @@ protected:
     {
         UserConfig::setBotVoiceVolume(volume);
         if (!wait) {
-            service.pushBotVoiceVolume(volume);
+            service->pushBotVoiceVolume(volume);
             return std::nullopt;
         }
         std::optional<bool> outcome;
-        service.pushBotVoiceVolume(volume, [&outcome](bool ok) { outcome = ok; });
+        service->pushBotVoiceVolume(volume, [&outcome](bool ok) { outcome = ok; });
         test::waitUntil([&] { return outcome.has_value(); });
         return outcome;
     }
@@ -94,7 +94,7 @@ protected:
     std::optional<bool> fetch(std::chrono::milliseconds timeout = 10s)
     {
         std::optional<bool> outcome;
-        service.fetchFromServer([&](bool ok) { outcome = ok; }, timeout);
+        service->fetchFromServer([&](bool ok) { outcome = ok; }, timeout);
         test::waitUntil([&] { return outcome.has_value(); });
         return outcome;
     }
@@ -102,7 +102,7 @@ protected:
     std::optional<bool> download(const UserSettingInfo& info)
     {
         answerNext("GetUserSettingInfo", settingsReply(info));
-        service.resetSession();
+        service->resetSession();
         return fetch();
     }
 
@@ -116,7 +116,7 @@ protected:
         return server.record("SetUserSettingInfo").back().as<SetUserSettingInfoReq>();
     }
 
-    SettingsSyncService& service = SettingsSyncService::instance();
+    std::unique_ptr<SettingsSyncService> service = std::make_unique<SettingsSyncService>();
 };
 
 std::vector<int> ids(const google::protobuf::RepeatedField<int>& field)
@@ -132,7 +132,7 @@ TEST_F(SettingsSync, DownloadsOncePerSession)
     EXPECT_EQ(fetch(), true);
     EXPECT_EQ(server.record("GetUserSettingInfo").size(), 1);
 
-    service.resetSession();
+    service->resetSession();
     EXPECT_EQ(fetch(), true);
     EXPECT_EQ(server.record("GetUserSettingInfo").size(), 2);
 }
@@ -144,7 +144,7 @@ TEST_F(SettingsSync, GivesUpAtTheTimeoutAndDropsTheLateAnswer)
     holdNext("GetUserSettingInfo");
     answerNext("GetUserSettingInfo", settingsReply(info));
     int calls = 0;
-    service.fetchFromServer(
+    service->fetchFromServer(
         [&](bool ok) {
             ++calls;
             EXPECT_FALSE(ok);
@@ -167,9 +167,9 @@ TEST_F(SettingsSync, DropsTheDownloadOfAUserWhoHasLeft)
     holdNext("GetUserSettingInfo");
     answerNext("GetUserSettingInfo", settingsReply(info));
     bool called = false;
-    service.fetchFromServer([&](bool) { called = true; }, 10s);
+    service->fetchFromServer([&](bool) { called = true; }, 10s);
     server.waitFor("GetUserSettingInfo");
-    service.resetSession();
+    service->resetSession();
     signOut();
     signIn(test::kOtherDemoUser);
 
@@ -196,14 +196,14 @@ TEST_F(SettingsSync, CountsAFailedMethodOrGatewayAsAFailedDownload)
     };
     for (const auto& [funRet, ret, body] : cases) {
         answerNextWithBytes("GetUserSettingInfo", body, funRet, ret);
-        service.resetSession();
+        service->resetSession();
         EXPECT_EQ(fetch(), false) << funRet << " " << ret;
         EXPECT_FALSE(UserConfig::isAutoPlayTts());
     }
     holdNext("GetUserSettingInfo", true);
-    service.resetSession();
+    service->resetSession();
     std::optional<bool> outcome;
-    service.fetchFromServer([&](bool ok) { outcome = ok; }, 10s);
+    service->fetchFromServer([&](bool ok) { outcome = ok; }, 10s);
     server.waitFor("GetUserSettingInfo", 5);
     server.release();
     ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
@@ -223,7 +223,7 @@ TEST_F(SettingsSync, WritesEveryPresentGroupAsAWhole)
     info.mutable_hotkeys()->set_end_kelvo("Ctrl+F9");
     // voice_call is left unset: present group, empty text.
 
-    QSignalSpy volume(&service, &SettingsSyncService::botVoiceVolumeDownloaded);
+    QSignalSpy volume(service.get(), &SettingsSyncService::botVoiceVolumeDownloaded);
     testing_support::LogCapture log;
     EXPECT_EQ(download(info), true);
     EXPECT_TRUE(UserConfig::isAutoPlayTts());
@@ -269,19 +269,19 @@ TEST_F(SettingsSync, StoresTheServersOpenMicKeysByGame)
 TEST_F(SettingsSync, UploadsOneFieldWithBothLevelsOfFieldIds)
 {
     SetUserSettingInfoReq request = upload(
-        [&](auto done) { service.pushHotkey(int(HotkeyId::PressVoice), QKeySequence(), done); });
+        [&](auto done) { service->pushHotkey(int(HotkeyId::PressVoice), QKeySequence(), done); });
     EXPECT_EQ(request.setting_info().hotkeys().enable_mic_talk(), "<none>");
     EXPECT_EQ(ids(request.setting_info().hotkeys().field_ids()), std::vector<int>{2});
     EXPECT_EQ(ids(request.field_ids()), std::vector<int>{7});
 
-    request = upload([&](auto done) { service.pushBotVoiceVolume(35, done); });
+    request = upload([&](auto done) { service->pushBotVoiceVolume(35, done); });
     EXPECT_EQ(request.setting_info().voice_setting().bot_voice_vol(), 35);
     EXPECT_EQ(ids(request.field_ids()), std::vector<int>{4});
     EXPECT_FALSE(request.setting_info().has_hotkeys());
 
     // The server keeps what was uploaded, and the next session downloads it.
     UserConfig::setBotVoiceVolume(80);
-    service.resetSession();
+    service->resetSession();
     EXPECT_EQ(fetch(), true);
     EXPECT_EQ(UserConfig::getBotVoiceVolume(), 35);
     EXPECT_TRUE(UserConfig::getShortcut(HotkeyId::PressVoice).isEmpty());
@@ -291,10 +291,10 @@ TEST_F(SettingsSync, RefusesAnUnknownHotkeyWithoutARequestId)
 {
     std::optional<bool> outcome;
     testing_support::LogCapture log;
-    service.pushHotkey(int(HotkeyId::ToggleVoiceChange), QKeySequence("F1"),
-                       [&](bool ok) { outcome = ok; });
+    service->pushHotkey(int(HotkeyId::ToggleVoiceChange), QKeySequence("F1"),
+                        [&](bool ok) { outcome = ok; });
     EXPECT_EQ(outcome, false);
-    upload([&](auto done) { service.pushAutoPlayTts(true, done); });
+    upload([&](auto done) { service->pushAutoPlayTts(true, done); });
     EXPECT_EQ(log.count("push: request_id=1 top=1 sub=1 result=started"), 1);
     EXPECT_EQ(server.record("SetUserSettingInfo").size(), 1);
 }
@@ -314,7 +314,7 @@ TEST_F(SettingsSync, ReportsWhatTheServerSaidOfAnUpload)
         if (funRet || ret)
             answerNextWithBytes("SetUserSettingInfo", {}, funRet, ret);
         std::optional<bool> outcome;
-        service.pushFloatingMode(true, [&](bool done) { outcome = done; });
+        service->pushFloatingMode(true, [&](bool done) { outcome = done; });
         ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
         EXPECT_EQ(outcome, ok) << funRet << " " << ret;
     }
@@ -323,14 +323,14 @@ TEST_F(SettingsSync, ReportsWhatTheServerSaidOfAnUpload)
 TEST_F(SettingsSync, UploadsTheOpenMicKeysOfEveryKnownGame)
 {
     std::optional<bool> outcome;
-    service.pushGameMicKeys("12", {}, [&](bool ok) { outcome = ok; });
+    service->pushGameMicKeys("12", {}, [&](bool ok) { outcome = ok; });
     EXPECT_EQ(outcome, false);
 
     UserConfig::setMicKeys("12", {lumiaro::GameMicKey{QKeySequence("B"), {}}});
     UserConfig::setMicKeys("34", {lumiaro::GameMicKey{QKeySequence("N"), {}}});
     SyncedSettings::setGameIdSource([] { return QStringList{"12", "34", "56"}; });
     const SetUserSettingInfoReq request = upload(
-        [&](auto done) { service.pushGameMicKeys("12", UserConfig::getMicKeys("12"), done); });
+        [&](auto done) { service->pushGameMicKeys("12", UserConfig::getMicKeys("12"), done); });
     const auto& keys = request.setting_info().active_companion().game_mic_shortcut_key();
     EXPECT_EQ(keys.size(), 2);
     EXPECT_EQ(keys.at(12), "B");
@@ -361,7 +361,7 @@ TEST_F(SettingsSync, KeepsAChangeThatNeverGotThroughOverTheServersOlderValue)
             ASSERT_TRUE(test::waitUntil([&] { return log.count("reason=network_error") > 0; }));
         }
         // The program starts again, and the next sign-in downloads the server's 35.
-        service.resetForTests();
+        service = std::make_unique<SettingsSyncService>();
         EXPECT_EQ(fetch(), true);
         EXPECT_EQ(UserConfig::getBotVoiceVolume(), 60);
         const int arrivals = loss == Loss::ServerDown ? 1 : 2;
@@ -369,7 +369,7 @@ TEST_F(SettingsSync, KeepsAChangeThatNeverGotThroughOverTheServersOlderValue)
             [&] { return uploadedVolumes().count(60) == arrivals && !keepsUnconfirmed(); }));
 
         // The server has it now, and only once.
-        service.resetForTests();
+        service = std::make_unique<SettingsSyncService>();
         UserConfig::setBotVoiceVolume(80);
         EXPECT_EQ(fetch(), true);
         EXPECT_EQ(UserConfig::getBotVoiceVolume(), 60);
@@ -387,12 +387,12 @@ TEST_F(SettingsSync, GivesWayToAServerValueNewerThanTheChangeItKept)
     elsewhere.mutable_voice_setting()->add_field_ids(1);
     changeElsewhere(elsewhere, 4);
 
-    service.resetForTests();
+    service = std::make_unique<SettingsSyncService>();
     EXPECT_EQ(fetch(), true);
     EXPECT_EQ(UserConfig::getBotVoiceVolume(), 45);
     // The older change is forgotten: there is nothing left to send.
     testing_support::LogCapture log;
-    service.resendUnconfirmed();
+    service->resendUnconfirmed();
     EXPECT_EQ(log.count("result=weighing"), 0);
     EXPECT_FALSE(uploadedVolumes().contains(60));
 }
@@ -403,7 +403,7 @@ TEST_F(SettingsSync, SendsAKeptChangeWhenTheConnectionIsBack)
     EXPECT_EQ(changeVolume(60), false);
     std::optional<bool> tts;
     UserConfig::setAutoPlayTts(true);
-    service.pushAutoPlayTts(true, [&tts](bool ok) { tts = ok; });
+    service->pushAutoPlayTts(true, [&tts](bool ok) { tts = ok; });
     ASSERT_TRUE(test::waitUntil([&] { return tts.has_value(); }));
     server.start();
     // Meanwhile another device has switched automatic playback off.
@@ -413,14 +413,14 @@ TEST_F(SettingsSync, SendsAKeptChangeWhenTheConnectionIsBack)
     changeElsewhere(elsewhere, 1);
 
     testing_support::LogCapture log;
-    service.resendUnconfirmed();
+    service->resendUnconfirmed();
     ASSERT_TRUE(test::waitUntil([&] { return log.count("top=4 sub=1 result=success") == 1; }));
     EXPECT_EQ(uploadedVolumes(), QList<int>{60});
     EXPECT_FALSE(UserConfig::isAutoPlayTts());
 
     // Nothing is left to send.
     server.clearRecord();
-    service.resendUnconfirmed();
+    service->resendUnconfirmed();
     EXPECT_EQ(log.count("result=weighing"), 1);
     EXPECT_TRUE(server.record("SetUserSettingInfo").isEmpty());
 }

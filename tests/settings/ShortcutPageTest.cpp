@@ -6,7 +6,6 @@
 #include "core/config/UserConfig.h"
 #include "proto/e_proxy.pb.h"
 #include "settings/pages/SettingsShortcutPage.h"
-#include "settings/sync/SettingsSyncService.h"
 #include "settings/widgets/SettingsShortcutItem.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -31,7 +30,6 @@ class ShortcutPage : public WithServer {
 protected:
     void SetUp() override
     {
-        SettingsSyncService::instance().resetForTests();
         signIn();
         host.bindings = {{HotkeyId::EndPlay, keys("F9")},
                          {HotkeyId::PressVoice, keys("F8")},

@@ -3,6 +3,7 @@
 #include "TestFolders.h"
 #include "sdk/trovik/TrovikLogger.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,13 +25,14 @@ public:
             std::filesystem::create_directories(folder / "config");
             logger.setTrovikLogger({folder.string(), (folder / "config").string(), "test"});
         }
-        m_skip = text().size();
+        m_file = currentFile();
+        m_skip = read(m_file).size();
     }
 
     std::vector<std::string> lines() const
     {
         std::vector<std::string> found;
-        const std::string all = text().substr(m_skip);
+        const std::string all = text();
         std::size_t start = 0;
         for (std::size_t end; (end = all.find('\n', start)) != std::string::npos; start = end + 1) {
             if (end > start)
@@ -49,14 +51,30 @@ public:
     }
 
 private:
-    static std::string text()
+    static std::string currentFile()
     {
         auto& logger = Trovik::TrovikLoggerProxy::defaultProxy();
         logger.flushLog(true);
-        std::ifstream file(logger.currentFile(), std::ios::binary);
+        return logger.currentFile();
+    }
+
+    static std::string read(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(file), {}};
     }
 
+    /// What was logged since the capture began. The logger moves to a new file when one is full
+    /// or a day begins: the rest of the first file comes before the current one.
+    std::string text() const
+    {
+        const std::string now = currentFile();
+        std::string first = read(m_file);
+        first.erase(0, std::min(m_skip, first.size()));
+        return now == m_file ? first : first + read(now);
+    }
+
+    std::string m_file;
     std::size_t m_skip = 0;
 };
 

@@ -5,9 +5,31 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTest>
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+/// A check of Qt's test library (QVERIFY, QCOMPARE, QTRY_…) tells Google Test nothing: it ends
+/// the case early, as passed. The first case in which one failed is named, and the program fails.
+class QtChecks : public testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const testing::TestInfo& test) override
+    {
+        if (failedIn.empty() && QTest::currentTestFailed()) {
+            failedIn = std::string(test.test_suite_name()) + "." + test.name();
+            std::fprintf(stderr, "%s: a check of Qt's test library failed\n", failedIn.c_str());
+        }
+    }
+
+    std::string failedIn;
+};
+
+}
 
 int main(int argc, char** argv)
 {
@@ -23,7 +45,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The web view shares its contexts with the rest of the program, as in the program itself.
     platform::shareGraphicsContextsOnFirstUse();
-    const int result = RUN_ALL_TESTS();
+    // Google Test owns its listeners.
+    auto* qtChecks = new QtChecks;
+    testing::UnitTest::GetInstance()->listeners().Append(qtChecks);
+    int result = RUN_ALL_TESTS();
+    if (!qtChecks->failedIn.empty())
+        result = 1;
     // What a test left to delete later goes now, as the program's own event loop would have done,
     // before the application takes down the objects it owns (a browser's profile among them).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

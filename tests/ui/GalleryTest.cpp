@@ -158,7 +158,7 @@ TEST(Gallery, SharedWidgetsDrawTheirContent)
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(50);
+    QTest::qWait(50); // Pictures only: time for the posted layouts before the glass is placed.
     overlay->setGeometry(window.rect());
     glass->move(glassPlace->mapTo(&window, QPoint()));
     FrostedGlassAttacher::attach(overlay, glass);

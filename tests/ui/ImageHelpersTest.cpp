@@ -254,6 +254,6 @@ TEST(MovieFrameCache, RepaintsItsLiveViewsWhenAFrameChanges)
 
     ASSERT_TRUE(cache.ensure("blinking", animatedGif(4)));
     const int before = view.paints;
-    QTRY_VERIFY(view.paints > before + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.paints > before + 1; }));
     cache.remove("blinking");
 }

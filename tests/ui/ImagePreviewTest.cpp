@@ -71,11 +71,11 @@ TEST(ImagePreviewDialog, FitsThePictureAndClosesOnAClickOrEscape)
     EXPECT_EQ(dialog->imageRect().size(), QSize(850, 425));
     EXPECT_EQ(dialog->imageRect().center(), dialog->rect().center());
     QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->rect().center());
-    QTRY_VERIFY(dialog.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
 
     dialog = ImagePreviewDialog::showPreview(picture({400, 300}), &page.widget);
     QTest::keyClick(dialog, Qt::Key_Escape);
-    QTRY_VERIFY(dialog.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
 }
 
 TEST(ImagePreviewDialog, ZoomsAroundThePointerWithinItsLimitsAndPansOnlyWhatIsLarger)
@@ -88,7 +88,7 @@ TEST(ImagePreviewDialog, ZoomsAroundThePointerWithinItsLimitsAndPansOnlyWhatIsLa
     EXPECT_DOUBLE_EQ(dialog->zoom(), 1.15);
     // A press and a release without a drag still closes a zoomed picture.
     QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->rect().center());
-    QTRY_VERIFY(dialog.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
 
     dialog = ImagePreviewDialog::showPreview(picture({2000, 1000}), &page.widget);
     for (int step = 0; step < 40; ++step)
@@ -123,7 +123,7 @@ TEST(ImagePreviewDialog, ARightClickAsksForTheMenuOnThePictureAndClosesBesideIt)
     ASSERT_EQ(menu.count(), 1);
     EXPECT_FALSE(dialog.isNull());
     QTest::mouseClick(dialog, Qt::RightButton, {}, {5, 5});
-    QTRY_VERIFY(dialog.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }));
 }
 
 TEST(SavePixmapWithDialog, ProposesAFreeNameAndSavesWhereTheUserSays)

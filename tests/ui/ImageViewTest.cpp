@@ -162,7 +162,10 @@ TEST(ImageView, LoadsAtItsOwnSizeOnceAfterABurstOfResizes)
 {
     qRegisterMetaType<ImageError>();
     ScriptedLoader loader;
-    ImageView view;
+    // A hidden widget hears of a resize only once shown: the view lies in a shown window.
+    QWidget window;
+    ImageView view(&window);
+    window.show();
     QSignalSpy finished(&view, &ImageView::loadFinished);
     view.resize(0, 0);
     view.setRequest(requestFor("/pictures/card.png"));
@@ -171,9 +174,9 @@ TEST(ImageView, LoadsAtItsOwnSizeOnceAfterABurstOfResizes)
     for (int width = 100; width < 120; ++width)
         view.resize(width, 60);
     EXPECT_EQ(loader.pendingCount(), 0u);
-    QTRY_COMPARE(loader.pendingCount(), 1u);
-    // Past the reload delay, after which no further load may start.
-    QTest::qWait(2 * ImageView::kReloadDelayMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loader.pendingCount() == 1u; }));
+    // Until no reload waits, after which no further load may start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.reloadPending(); }));
     ASSERT_EQ(loader.pendingCount(), 1u) << "every resize loaded again";
     EXPECT_EQ(loader.request(0).targetSize, QSize(119, 60));
 
@@ -205,8 +208,8 @@ TEST(ImageView, ARequestOfItsOwnSizeKeepsItAndAClearDropsTheLateResult)
     EXPECT_FALSE(view.followsSize());
 
     view.resize(200, 200);
-    // Past the reload delay, after which no further load may start.
-    QTest::qWait(2 * ImageView::kReloadDelayMs);
+    // Until no reload waits, after which no further load may start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.reloadPending(); }));
     EXPECT_EQ(loader.pendingCount(), 1u) << "a view with a size of its own loaded on a resize";
 
     view.clear();

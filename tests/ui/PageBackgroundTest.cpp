@@ -160,6 +160,6 @@ TEST(PageBackground, FadesAnEffectAndForgetsANullOne)
     QPointer<QPropertyAnimation> animation =
         lumiaro::fadeOpacity(effect, 0.0, 1.0, 50, QEasingCurve::OutCubic);
     ASSERT_TRUE(animation);
-    QTRY_VERIFY_WITH_TIMEOUT(!animation, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !animation; }, 5000));
     EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
 }

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -215,4 +217,85 @@ TEST(StyleSheetColours, TheRgbaFormReadsBackExactlyAtEveryOpacity)
     }
     EXPECT_EQ(StyleSheet::rgba(Palette::withAlpha(Palette::kWhite, 153)).toStdString(),
               "rgba(255, 255, 255, 153)");
+}
+
+namespace {
+
+QColor pixelOf(QWidget& widget, QPoint at)
+{
+    return widget.grab().toImage().pixelColor(at);
+}
+
+}
+
+TEST(StyleSheetBuilders, AFillOrACardPaintsOnlyTheWidgetItNamesAndACardRoundsItsCorners)
+{
+    const QString named = StyleSheet::fill(Palette::kSky, "QWidget#named");
+    const struct {
+        const char* what;
+        QString sheet;
+        const char* objectName;
+        QColor centre;
+        bool filled;
+    } cases[] = {
+        {"a whole sheet", StyleSheet::fill(Palette::kMint), "any", Palette::kMint, true},
+        {"the widget it names", named, "named", Palette::kSky, true},
+        {"another widget", named, "other", Palette::kSky, false},
+        {"a card", StyleSheet::card(Palette::kOrange, 12, "QWidget#named"), "named",
+         Palette::kOrange, true},
+    };
+    for (const auto& [what, sheet, objectName, centre, filled] : cases) {
+        QWidget widget;
+        widget.setObjectName(QString::fromLatin1(objectName));
+        widget.setAttribute(Qt::WA_StyledBackground);
+        widget.setStyleSheet(sheet);
+        widget.resize(60, 40);
+        EXPECT_EQ(pixelOf(widget, {30, 20}) == centre, filled) << what;
+    }
+    // A window paints its whole ground in its sheet's colour, so the card lies inside one.
+    QWidget window;
+    window.resize(80, 60);
+    auto* card = new QWidget(&window);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(StyleSheet::card(Palette::kOrange, 12));
+    card->setGeometry(10, 10, 60, 40);
+    EXPECT_EQ(pixelOf(window, {40, 30}), Palette::kOrange);
+    EXPECT_NE(pixelOf(window, {10, 10}), Palette::kOrange);
+}
+
+TEST(StyleSheetBuilders, ALabelTakesItsColourAndItsSize)
+{
+    const struct {
+        const char* what;
+        QString sheet;
+        int pixelSize;
+    } cases[] = {
+        {"sized", StyleSheet::label(Palette::kInkMuted, 17), 17},
+        {"frameless", StyleSheet::framelessLabel(Palette::kInkMuted), -1},
+    };
+    for (const auto& [what, sheet, pixelSize] : cases) {
+        QLabel label;
+        label.setStyleSheet(sheet);
+        label.ensurePolished();
+        EXPECT_EQ(label.palette().color(QPalette::WindowText), Palette::kInkMuted) << what;
+        if (pixelSize > 0) {
+            EXPECT_EQ(label.font().pixelSize(), pixelSize) << what;
+        }
+    }
+}
+
+TEST(StyleSheetBuilders, AScrollAreasBarIsAsWideAsAskedAndPaintsItsHandle)
+{
+    QScrollArea area;
+    area.setStyleSheet(StyleSheet::scrollArea(
+        {.handle = Palette::kOrange, .width = 8, .handleRadius = 4, .handleMinHeight = 30}));
+    auto* content = new QWidget;
+    content->setFixedSize(100, 2000);
+    area.setWidget(content);
+    area.resize(120, 200);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QScrollBar* bar = area.verticalScrollBar();
+    EXPECT_EQ(bar->width(), 8);
+    EXPECT_EQ(pixelOf(*bar, {4, 15}), Palette::kOrange);
 }

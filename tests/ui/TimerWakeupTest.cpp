@@ -85,6 +85,6 @@ TEST(AnimatedWidgets, TickWhileShownAndNeverWhileHidden)
     host.hide();
     QTest::qWait(100); // a tick already queued may still arrive
     TimerCounter hidden(&host);
-    QTest::qWait(500);
+    QTest::qWait(500); // Time for a tick of a hidden animation, which must not come.
     EXPECT_EQ(hidden.count, 0);
 }

@@ -35,7 +35,7 @@ TEST(ToastWidget, APriorityToastKeepsItsPlaceAgainstANormalOne)
 
     const QPointer<ToastWidget> priority = ToastWidget::current();
     priority->close();
-    QTRY_VERIFY(priority.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return priority.isNull(); }));
     ToastWidget::show(&host, "普通提示", 3000, false);
     ASSERT_NE(ToastWidget::current(), nullptr);
     EXPECT_EQ(ToastWidget::current()->text(), "普通提示");
@@ -52,13 +52,16 @@ TEST(ToastWidget, AToastFromAWorkerThreadAppearsCentredOverItsWindow)
         QThread::create([&host] { ToastWidget::show(&host, "后台任务完成", 3000, false); }));
     worker->start();
     worker->wait();
-    QTRY_VERIFY(ToastWidget::current() && ToastWidget::current()->text() == "后台任务完成");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return ToastWidget::current() && ToastWidget::current()->text() == "后台任务完成";
+    }));
     ToastWidget* toast = ToastWidget::current();
-    QTRY_VERIFY(toast->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast->isVisible(); }));
     // The window manager's first report of a newly mapped window can still carry the position
     // it was created at; the toast's place is the one it settles on.
     const QPoint middle = host.mapToGlobal(host.rect().center());
-    QTRY_VERIFY((toast->geometry().center() - middle).manhattanLength() <= 4);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (toast->geometry().center() - middle).manhattanLength() <= 4; }));
     EXPECT_NEAR(toast->geometry().center().x(), middle.x(), 2);
     EXPECT_NEAR(toast->geometry().center().y(), middle.y(), 2);
 }
@@ -80,8 +83,9 @@ TEST(ToastWidget, AnAnchorInsideAWindowOnlyNamesTheWindowTheToastIsCentredOver)
         ToastWidget::show(anchor, "奖励领取成功", 3000, false);
         ToastWidget* toast = ToastWidget::current();
         ASSERT_NE(toast, nullptr);
-        QTRY_VERIFY(toast->isVisible());
-        QTRY_VERIFY((toast->geometry().center() - middle).manhattanLength() <= 4);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return toast->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (toast->geometry().center() - middle).manhattanLength() <= 4; }));
         EXPECT_LE(toast->width(), host.width());
     }
 }
@@ -95,7 +99,7 @@ TEST(ToastWidget, FadesAwayAfterItsTime)
     ToastWidget::show(&host, "很快消失", 100, false);
     const QPointer<ToastWidget> toast = ToastWidget::current();
     ASSERT_FALSE(toast.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(toast.isNull(), 3000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast.isNull(); }, 3000));
     EXPECT_EQ(ToastWidget::current(), nullptr);
 }
 

@@ -42,7 +42,7 @@ protected:
     {
         lumiaro::vision::GameVisionWorker::setFrameInterval(2);
         test::useGameRules({test::FakeGame::rule(kGame)});
-        ScreenRecordPermissionManager::instance().setScreenRecordStatus(PermissionStatus::Granted);
+        permission.setScreenRecordStatus(PermissionStatus::Granted);
         record.beginSession(QString::number(kGame));
         record.SetPlaying(true);
     }
@@ -56,7 +56,7 @@ protected:
     /// The vision, with its loop started on the game.
     void play(std::chrono::milliseconds uploadDeadline = std::chrono::seconds(30))
     {
-        vision = std::make_unique<GameVision>(record, nullptr, uploadDeadline);
+        vision = std::make_unique<GameVision>(record, permission, nullptr, uploadDeadline);
         vision->setRoomSource([] { return lumiaro::vision::UploadRoom{"room7", "agent7"}; });
         const platform::WindowHandle window = vision->findGameWindow(kGame);
         ASSERT_EQ(window, game.window());
@@ -72,6 +72,8 @@ protected:
         return found;
     }
 
+    /// The consent that the vision asks.
+    ScreenRecordPermissionManager permission;
     /// The play session's record that the vision uploads for.
     BuddyPlayStatus record;
     test::FakeGame game{"Fake Game", 1280, 720};
@@ -122,7 +124,7 @@ TEST_F(GameVisionUpload, CarriesTheRecognitionOfTheSyntheticFrame)
     QFile keyFile(models + "/key.txt");
     ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
     const QString key = QString::fromLatin1(keyFile.readAll().trimmed());
-    vision = std::make_unique<GameVision>(record);
+    vision = std::make_unique<GameVision>(record, permission);
     vision->setRoomSource([] { return lumiaro::vision::UploadRoom{"room7", "agent7"}; });
     ASSERT_EQ(vision->startCapture(synthetic.window()), 0);
     vision->startDetect(kGame, models + "/common.gcm", models + "/cs2.gcm", key, "2.0");
@@ -179,18 +181,18 @@ TEST_F(GameVisionUpload, AnAnswerThatComesAfterItsDeadlineDoesNotFreeTheUploadAf
 
 TEST_F(GameVisionUpload, UploadsNothingWithoutConsentAndStopsWhenItIsWithdrawn)
 {
-    ScreenRecordPermissionManager::instance().setScreenRecordStatus(PermissionStatus::Denied);
-    vision = std::make_unique<GameVision>(record);
+    permission.setScreenRecordStatus(PermissionStatus::Denied);
+    vision = std::make_unique<GameVision>(record, permission);
     EXPECT_NE(vision->startCapture(game.window()), 0);
     vision->startDetect(kGame, {}, {}, {}, {});
     EXPECT_FALSE(vision->upload().looping());
     EXPECT_FALSE(vision->captureRunning());
 
-    ScreenRecordPermissionManager::instance().setScreenRecordStatus(PermissionStatus::Granted);
+    permission.setScreenRecordStatus(PermissionStatus::Granted);
     vision.reset();
     play();
     waitForUploads(1);
-    ScreenRecordPermissionManager::instance().setScreenRecordStatus(PermissionStatus::Denied);
+    permission.setScreenRecordStatus(PermissionStatus::Denied);
     EXPECT_FALSE(vision->captureRunning());
     EXPECT_FALSE(vision->upload().looping());
     server.control("vision_uploads", {{"clear", true}});
@@ -200,7 +202,7 @@ TEST_F(GameVisionUpload, UploadsNothingWithoutConsentAndStopsWhenItIsWithdrawn)
 
 TEST_F(GameVisionUpload, SkipsUploadsWhileNoRoomIsOpen)
 {
-    vision = std::make_unique<GameVision>(record);
+    vision = std::make_unique<GameVision>(record, permission);
     vision->setRoomSource([] { return lumiaro::vision::UploadRoom{}; });
     ASSERT_EQ(vision->startCapture(game.window()), 0);
     testing_support::LogCapture log;

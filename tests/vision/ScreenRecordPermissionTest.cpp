@@ -51,10 +51,7 @@ protected:
         UserConfig::setUserId({});
     }
 
-    static ScreenRecordPermissionManager& manager()
-    {
-        return ScreenRecordPermissionManager::instance();
-    }
+    ScreenRecordPermissionManager& manager() { return permission; }
     static int stored()
     {
         return QvstConfig::instance().userStore().getInt(UserConfig::scopedKey(kKey), 0);
@@ -73,6 +70,8 @@ protected:
     std::vector<ConsentCardData> cards;
     std::vector<ConsentCardData> discarded;
     std::vector<PermissionStatus> answers;
+    /// Goes first, with the cards that it holds.
+    ScreenRecordPermissionManager permission;
 };
 
 }

@@ -329,7 +329,8 @@ void openCoins(ChatMainPage* page, const QUrlQuery&)
         writeLog(LogWarning, "DebugConsole", "vyr://coin: no page to show the dialog over");
         return;
     }
-    showCoinPurchaseDialog(page, kConsoleScene, kConsoleFrom, true);
+    showCoinPurchaseDialog(lumiaro::MainWindowManager::instance().commerce(), page, kConsoleScene,
+                           kConsoleFrom, true);
 }
 
 void showGuide(ChatMainPage* page, const QUrlQuery&)

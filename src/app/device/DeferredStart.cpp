@@ -10,6 +10,7 @@
 #include "core/log/LogSetup.h"
 #include "download/remote/StowbyResources.h"
 #include "download/remote/TidewireConfig.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/UserSession.h"
 #include "platform/Folders.h"
 #include "platform/ProcessId.h"
@@ -132,7 +133,7 @@ void onTamselIdArrived(const Tamsel::TamselIdRecord* record)
     AppLaunchReporter& reporter = AppLaunchReporter::instance();
     reporter.setAnalyticsReady();
     reporter.flushPending();
-    lumiaro::startAppUpdates(version);
+    lumiaro::startAppUpdates(lumiaro::MainWindowManager::instance(), version);
 }
 
 bool initTrovikCrashAgent(const std::string& deviceId)

@@ -45,10 +45,10 @@ void ProgramEnd::addCloseKeepsRunning(std::function<bool()> keepsRunning)
     m_otherWaysBack.push_back(std::move(keepsRunning));
 }
 
-void ProgramEnd::follow()
+void ProgramEnd::follow(MainWindowManager& windows)
 {
-    connect(&MainWindowManager::instance(), &MainWindowManager::hostWindowClosed, this,
-            &ProgramEnd::onHostWindowClosed, Qt::UniqueConnection);
+    connect(&windows, &MainWindowManager::hostWindowClosed, this, &ProgramEnd::onHostWindowClosed,
+            Qt::UniqueConnection);
     if (m_stops)
         return;
     m_stops = new platform::StopRequests(this);

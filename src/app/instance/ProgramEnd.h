@@ -12,6 +12,8 @@ class StopRequests;
 
 namespace lumiaro {
 
+class MainWindowManager;
+
 /// Ends the program through its normal shutdown: the host window and the room go and the main
 /// socket closes, then the event loop ends and the application object is destroyed in its order.
 /// Runs on the next turn of the event loop.
@@ -37,8 +39,9 @@ public:
     /// Another way back besides that one (the float ball, while it shows); any one suffices.
     void addCloseKeepsRunning(std::function<bool()> keepsRunning);
 
-    /// Follows the host window's close and the system's stop requests from now on.
-    void follow();
+    /// Follows the close of the host window of `windows`, which outlives this, and the system's
+    /// stop requests from now on.
+    void follow(MainWindowManager& windows);
 
 private:
     void onHostWindowClosed();

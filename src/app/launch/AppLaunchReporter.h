@@ -6,6 +6,10 @@
 #include <atomic>
 #include <functional>
 
+namespace lumiaro {
+class LoginCoordinator;
+}
+
 /// Sends "appin" once for each signed-in user after a cold start, and "appin_hot" whenever the
 /// user brings the running program back, holding both until the analytics kit has started. GUI
 /// thread, except `currentHotTriggerName`.
@@ -25,8 +29,10 @@ public:
         std::function<qint64()> nowMs;
     };
 
-    /// Made on first use and connected to the session's signals.
+    /// Made on first use and connected to the host window's signals.
     static AppLaunchReporter& instance();
+    /// The program's reporter hears the sessions of `login`, once however often it is asked.
+    static void followLogin(lumiaro::LoginCoordinator& login);
 
     explicit AppLaunchReporter(Sources sources, QObject* parent = nullptr);
     ~AppLaunchReporter() override;

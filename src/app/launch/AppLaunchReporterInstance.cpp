@@ -20,15 +20,19 @@ AppLaunchReporter& AppLaunchReporter::instance()
             .installedGames = [] { return QString(); },
             .nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); },
         });
-        lumiaro::LoginCoordinator& login = lumiaro::LoginCoordinator::instance();
-        QObject::connect(&login, &lumiaro::LoginCoordinator::sessionEstablished, made,
-                         &AppLaunchReporter::onSessionEstablished);
-        QObject::connect(&login, &lumiaro::LoginCoordinator::sessionCleared, made,
-                         &AppLaunchReporter::onSessionCleared);
         QObject::connect(&lumiaro::MainWindowManager::instance(),
                          &lumiaro::MainWindowManager::hostWindowRestored, made,
                          [made] { made->reportHotLaunch(int(HotLaunchTrigger::WindowRestore)); });
         return made;
     }();
     return *reporter;
+}
+
+void AppLaunchReporter::followLogin(lumiaro::LoginCoordinator& login)
+{
+    AppLaunchReporter& reporter = instance();
+    QObject::connect(&login, &lumiaro::LoginCoordinator::sessionEstablished, &reporter,
+                     &AppLaunchReporter::onSessionEstablished, Qt::UniqueConnection);
+    QObject::connect(&login, &lumiaro::LoginCoordinator::sessionCleared, &reporter,
+                     &AppLaunchReporter::onSessionCleared, Qt::UniqueConnection);
 }

@@ -18,9 +18,8 @@ namespace {
 
 /// The membership page in the host window: the one in its stack again, else a new one, with the
 /// page on show kept to go back to.
-QWidget* showMembershipPage(int fromId)
+QWidget* showMembershipPage(MainWindowManager& manager, CommerceService& commerce, int fromId)
 {
-    MainWindowManager& manager = MainWindowManager::instance();
     MainWindow* host = manager.ensureHostWindow();
     if (!host)
         return nullptr;
@@ -28,7 +27,7 @@ QWidget* showMembershipPage(int fromId)
     if (page)
         host->bringBack(page);
     else
-        page = host->mountPage<MembershipWindow>(MainWindow::Mount::WithBack, fromId);
+        page = host->mountPage<MembershipWindow>(MainWindow::Mount::WithBack, commerce, fromId);
     if (page)
         manager.raiseHostWindow();
     return page;
@@ -36,18 +35,19 @@ QWidget* showMembershipPage(int fromId)
 
 }
 
-void linkCommerce(CommerceService& service, botskin::DailySkinManager& skins)
+void linkCommerce(MainWindowManager& windows, CommerceService& service,
+                  botskin::DailySkinManager& skins, LoginCoordinator& login)
 {
-    auto& login = LoginCoordinator::instance();
     CommerceService* commerce = &service;
+    MainWindowManager::instance().setCommerce(service);
     commerce->setPageSessionSource(
-        [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); });
+        [&windows](int pageId) { return windows.pageSessionId(pageId); });
     commerce->setCashPayStarter(&startKassoPay);
     // What a payment killed half way left behind; off the GUI thread, as it walks the temp folder.
     QThreadPool::globalInstance()->start(
         [folder = QDir::tempPath()] { KassoPayBridge::removeStaleFolders(folder); });
     KassoPayBridge::instance()->setAnchorSource(
-        [] { return static_cast<QWidget*>(MainWindowManager::instance().hostWindow()); });
+        [&windows] { return static_cast<QWidget*>(windows.hostWindow()); });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {
         commerce->ensureFetchPrivilegeInfos({}, {});
         commerce->startHeartBeat();
@@ -58,7 +58,10 @@ void linkCommerce(CommerceService& service, botskin::DailySkinManager& skins)
     });
 
     MembershipPageHost host;
-    host.showPage = showMembershipPage;
+    host.showPage = [&windows,
+                     commerce = QPointer<CommerceService>(commerce)](int fromId) -> QWidget* {
+        return commerce ? showMembershipPage(windows, *commerce, fromId) : nullptr;
+    };
     host.openLink = [](const QString& link) { openNavUrl(link, 0); };
     MembershipPageHost::install(std::move(host));
 

@@ -4,14 +4,18 @@ class CommerceService;
 
 namespace lumiaro {
 
+class LoginCoordinator;
+class MainWindowManager;
 namespace botskin {
 class DailySkinManager;
 }
 
 /// Keeps the wallet and the commerce heartbeat of the signed-in user, and lets both go at logout;
-/// commerce events name the session of the host window's page. `commerce` outlives the login flow's
-/// signals it hears. The daily skin of `skins` follows the wallet's membership; `skins` outlives
-/// `service`'s signals.
-void linkCommerce(CommerceService& service, botskin::DailySkinManager& skins);
+/// commerce events name the session of the page of the navigator `windows`, which outlives the
+/// links, and its host window shows the membership page. `commerce` outlives the signals of the
+/// login flow `login` it hears. The daily skin of `skins` follows the wallet's membership; `skins`
+/// outlives `service`'s signals.
+void linkCommerce(MainWindowManager& windows, CommerceService& service,
+                  botskin::DailySkinManager& skins, LoginCoordinator& login);
 
 }

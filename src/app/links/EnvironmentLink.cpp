@@ -5,6 +5,7 @@
 #include "core/environment/EnvironmentManager.h"
 #include "login/LoginCoordinator.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace lumiaro {
@@ -21,12 +22,15 @@ void openSelection(QWidget* anchor)
 
 }
 
-void linkEnvironment(QObject* context, std::function<void()> restart)
+void linkEnvironment(QObject* context, LoginCoordinator& login, std::function<void()> restart)
 {
     EnvironmentManager& environment = EnvironmentManager::instance();
     QObject::connect(&environment, &EnvironmentManager::switchRequested, context, &openSelection);
     QObject::connect(&environment, &EnvironmentManager::logoutRequested, context,
-                     [] { LoginCoordinator::instance().triggerLogout(false); });
+                     [login = QPointer(&login)] {
+                         if (login)
+                             login->triggerLogout(false);
+                     });
     QObject::connect(&environment, &EnvironmentManager::userDataRemovalRequested, context,
                      [] { UserDatabaseManager::instance().removeAllUserDatabases(); });
     QObject::connect(&environment, &EnvironmentManager::restartRequested, context,

@@ -1,6 +1,5 @@
 #include "app/links/FloatLink.h"
 
-#include "app/VyrApp.h"
 #include "app/instance/ProgramEnd.h"
 #include "app/links/NotifyLink.h"
 #include "audio/capture/TalkAudioCapture.h"
@@ -23,6 +22,7 @@
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/views/MainPetPanel.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
 #include <QPointer>
@@ -76,44 +76,49 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
 
 }
 
-FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, HotkeyManager& keys,
-                                        AgentInfoManager& agents)
+FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
+                                        PlaySession& session, HotkeyManager& keys,
+                                        AgentInfoManager& agents, SettingsSyncService& sync,
+                                        LoginCoordinator& login, const FloatAppHooks& app)
 {
-    MainWindowManager& windows = MainWindowManager::instance();
     FloatWindowHostCallbacks callbacks;
-    callbacks.resumeSession = [] {
+    callbacks.resumeSession = [login = QPointer(&login)] {
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
-        LoginCoordinator::instance().triggerLogin();
+        if (login)
+            login->triggerLogin();
     };
     // A call waits for the room's own push-to-talk to end as well as for the hotkey's.
-    callbacks.roomCapturing = [] {
-        auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+    callbacks.roomCapturing = [&windows] {
+        auto* page = qobject_cast<ChatMainPage*>(windows.chatPage());
         ChatRoomViewModel* room = page ? page->viewModel() : nullptr;
         const TalkAudioCapture* capture =
             room && room->voice() ? room->voice()->voice().talkCapture() : nullptr;
         return capture && capture->isCapturing();
     };
-    callbacks.hideHostWindow = [] {
-        if (MainWindow* host = MainWindowManager::instance().hostWindow())
+    callbacks.hideHostWindow = [&windows] {
+        if (MainWindow* host = windows.hostWindow())
             host->hide();
     };
-    callbacks.hasHostWindow = [] {
-        return MainWindowManager::instance().hostWindow()
-               || MainWindowManager::instance().chatPage();
+    callbacks.hasHostWindow = [&windows] { return windows.hostWindow() || windows.chatPage(); };
+    callbacks.floatSwitchStored = [guarded = QPointer(&sync)](bool visible) {
+        if (guarded)
+            guarded->pushFloatingMode(visible);
     };
     auto* coordinator =
         new FloatWindowCoordinator(std::move(callbacks), session, keys, agents, owner);
-    linkDesktopNotifications();
+    linkDesktopNotifications(windows, app.activateMainWindow);
     // The play reports name the room on show.
-    coordinator->analytics()->setRoomSource([]() -> std::optional<FloatAnalyticsReporter::Room> {
-        auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
-        if (!page)
-            return std::nullopt;
-        const ChatRoomViewModel* room = page->viewModel();
-        return FloatAnalyticsReporter::Room{
-            page->agentId(),
-            room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString()};
-    });
+    coordinator->analytics()->setRoomSource(
+        [&windows]() -> std::optional<FloatAnalyticsReporter::Room> {
+            auto* page = qobject_cast<ChatMainPage*>(windows.chatPage());
+            if (!page)
+                return std::nullopt;
+            const ChatRoomViewModel* room = page->viewModel();
+            return FloatAnalyticsReporter::Room{
+                page->agentId(),
+                room ? QString::fromStdString(room->roomInfo().chat_room_id()) : QString(),
+                room ? &room->commerce() : nullptr};
+        });
     // The play session's game-in and game-out go out from the float window's reporter, which
     // names the character on show.
     session.status().setPlayReports({[guarded = QPointer(coordinator)](const QString& gameId) {
@@ -125,12 +130,11 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, Ho
                                              guarded->analytics()->reportGameOut(gameId);
                                      }});
     // A signed-in session loads the character's pet from the cache before the ball first shows.
-    QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionEstablished,
-                     coordinator, [coordinator] {
-                         const QString agent = UserConfig::getCurrentAgentId();
-                         if (!agent.isEmpty())
-                             coordinator->PrewarmFloatLive2D(agent);
-                     });
+    QObject::connect(&login, &LoginCoordinator::sessionEstablished, coordinator, [coordinator] {
+        const QString agent = UserConfig::getCurrentAgentId();
+        if (!agent.isEmpty())
+            coordinator->PrewarmFloatLive2D(agent);
+    });
     QObject::connect(&session, &PlaySession::processStarted, coordinator,
                      &FloatWindowCoordinator::OnGameProcessStarted);
     QObject::connect(&session, &PlaySession::processStopped, coordinator,
@@ -139,7 +143,8 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, Ho
     // one of its processes while another runs is no new start.
     auto running = std::make_shared<QSet<QString>>();
     QObject::connect(&session, &PlaySession::gameProcessStateChanged, coordinator,
-                     [coordinator, running](const QString& gameId, bool isRunning) {
+                     [coordinator, running, permission = QPointer(app.screenRecord)](
+                         const QString& gameId, bool isRunning) {
                          if (!isRunning) {
                              running->remove(gameId);
                              return;
@@ -147,9 +152,9 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, Ho
                          if (running->contains(gameId))
                              return;
                          running->insert(gameId);
-                         const bool authorized =
-                             vision::ScreenRecordPermissionManager::instance().screenRecordStatus()
-                             == buddy::PermissionStatus::Granted;
+                         const bool authorized = permission
+                                                 && permission->screenRecordStatus()
+                                                        == buddy::PermissionStatus::Granted;
                          coordinator->analytics()->reportGameStart(gameId, authorized);
                      });
 
@@ -160,10 +165,10 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, Ho
         [coordinator] { coordinator->applyPopupBallVisible(true, QStringLiteral("floatSwitch")); });
     auto speechClips = std::make_shared<QMetaObject::Connection>();
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, coordinator,
-                     [coordinator, &session, speechClips](QWidget* page) {
+                     [coordinator, &windows, &session, speechClips](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);
                          const bool anotherPage = chat != coordinator->chatPage();
-                         coordinator->bindRoom(MainWindowManager::instance().chatRoom());
+                         coordinator->bindRoom(windows.chatRoom());
                          coordinator->bindChatPage(chat);
                          bindChatPage(coordinator, chat);
                          coordinator->onMainWindowCreated(page);
@@ -180,9 +185,9 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, Ho
     QObject::connect(&windows, &MainWindowManager::hotkeysStopRequested, coordinator,
                      [&keys] { keys.Stop(); });
     QObject::connect(coordinator, &FloatWindowCoordinator::openMainWindowRequested, owner,
-                     [](int trigger) {
-                         if (VyrApp* app = VyrApp::instance())
-                             app->activateMainWindow(trigger);
+                     [activate = app.activateMainWindow](int trigger) {
+                         if (activate)
+                             activate(trigger);
                      });
     // The room's call button and the hotkeys share one rule: no call while press-to-talk is held.
     CurrentTypeButton::setCallBlocker([keys = QPointer(&keys)] {
@@ -196,9 +201,9 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, Ho
         if (guarded)
             guarded->applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
     };
-    if (VyrApp* app = VyrApp::instance(); app && app->programEnd()) {
+    if (app.programEnd) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);
-        app->programEnd()->addCloseKeepsRunning([guarded] {
+        app.programEnd->addCloseKeepsRunning([guarded] {
             return guarded && guarded->builtBall() && guarded->builtBall()->isVisible();
         });
     }

@@ -1,18 +1,42 @@
 #pragma once
 
+#include <functional>
+
 class AgentInfoManager;
 class QObject;
+class SettingsSyncService;
 
 namespace lumiaro {
 
 class FloatWindowCoordinator;
 class HotkeyManager;
+class LoginCoordinator;
+class MainWindowManager;
 class PlaySession;
+class ProgramEnd;
+namespace vision {
+class ScreenRecordPermissionManager;
+}
+
+/// What the float window asks of the application object; a part left empty is not asked.
+struct FloatAppHooks {
+    /// Brings the host window forward for one of the launch report's triggers.
+    std::function<void(int trigger)> activateMainWindow;
+    /// Closing the host window keeps the program running while the ball shows.
+    ProgramEnd* programEnd = nullptr;
+    /// A game's start is reported with whether it allows the screen to be recorded; without it,
+    /// as not allowed.
+    vision::ScreenRecordPermissionManager* screenRecord = nullptr;
+};
 
 /// Creates the float window's coordinator, owned by `owner`, and ties it to the host window's
-/// navigator, the room of the character on show, the play session `session`, the desktop-wide
-/// hotkeys `keys` and what is known of the characters `agents` (all outlive it). Once at start-up.
-FloatWindowCoordinator* linkFloatWindow(QObject* owner, PlaySession& session, HotkeyManager& keys,
-                                        AgentInfoManager& agents);
+/// navigator `windows`, the room of the character on show, the play session `session`, the
+/// desktop-wide hotkeys `keys`, what is known of the characters `agents`, the settings' uploads
+/// `sync` and the login flow `login`, which outlive it, and to what `app` gives of the
+/// application object. Once at start-up.
+FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
+                                        PlaySession& session, HotkeyManager& keys,
+                                        AgentInfoManager& agents, SettingsSyncService& sync,
+                                        LoginCoordinator& login, const FloatAppHooks& app = {});
 
 }

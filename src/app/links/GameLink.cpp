@@ -11,7 +11,7 @@
 
 namespace lumiaro {
 
-GameLinks linkGames(VyrApp& app, buddy::BuddyPlayStatus& play)
+GameLinks linkGames(VyrApp& app, MainWindowManager& windows, buddy::BuddyPlayStatus& play)
 {
     // The program's one list; it stays until the process ends, after every screen that reads it.
     static game::GameListManager games;
@@ -20,9 +20,9 @@ GameLinks linkGames(VyrApp& app, buddy::BuddyPlayStatus& play)
     play.setGameLookup({[] { return buddy::findRunningGameId(games); },
                         [] { return buddy::firstListedGameId(games); }});
     // The rooms and their pages read the session's record that the owner was made over.
-    MainWindowManager::instance().setPlayStatus(session->status());
-    MainWindowManager::instance().setGames(games);
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, watch,
+    windows.setPlayStatus(session->status());
+    windows.setGames(games);
+    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, watch,
                      [watch] { watch->start(); });
     QObject::connect(watch, &game::HostGameWatch::gameProcessStarted, session,
                      &PlaySession::onGameStarted);

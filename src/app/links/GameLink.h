@@ -4,6 +4,7 @@ class VyrApp;
 
 namespace lumiaro {
 
+class MainWindowManager;
 class PlaySession;
 
 namespace buddy {
@@ -23,7 +24,8 @@ struct GameLinks {
 };
 
 /// Watches the known games once a room is shown and tells the play session when one starts or
-/// stops. Both are owned by `app`; the session is made over `play`, which outlives it.
-GameLinks linkGames(VyrApp& app, buddy::BuddyPlayStatus& play);
+/// stops. Both are owned by `app`; the session is made over `play`, and the navigator `windows`
+/// gives its record and the games to its rooms; both outlive it.
+GameLinks linkGames(VyrApp& app, MainWindowManager& windows, buddy::BuddyPlayStatus& play);
 
 }

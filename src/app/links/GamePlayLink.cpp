@@ -8,7 +8,6 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "chat/mainpage/play/PlayFlow.h"
-#include "commerce/PlayEnergyQualify.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatMiniMenuCoordinator.h"
@@ -128,7 +127,7 @@ void hookGameEvents(ChatMainPage* chat, PlaySession* events)
 
 }
 
-QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
+QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent, MainWindowManager& windows,
                       const GamePlayScreens& screens, buddy::BuddyPlayStatus& status)
 {
     auto* session = new PbzGameDataSession(&receiver);
@@ -172,8 +171,7 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
         return PbzGameLocation{record->installDir, record->gameExePath};
     });
 
-    status.setEnergyCheck(&commerce::PlayEnergyQualify::instance());
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, session,
+    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, session,
                      [&screens](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);
                          if (!chat || !chat->playFlow())
@@ -194,13 +192,11 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
     return session;
 }
 
-void linkPlayFlow(PlaySession& session)
+void linkPlayFlow(PlaySession& session, MainWindowManager& windows)
 {
     PlayFlow::setEnvironment({
         .isCurrentPage =
-            [](const QWidget* page) {
-                return page && page == MainWindowManager::instance().chatPage();
-            },
+            [&windows](const QWidget* page) { return page && page == windows.chatPage(); },
         .isGameRunning = &PlaySession::isGameRunning,
         .session = &session,
     });

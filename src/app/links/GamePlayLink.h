@@ -6,6 +6,7 @@
 namespace lumiaro {
 
 class FloatWindowCoordinator;
+class MainWindowManager;
 class PbzGameDataReceiver;
 class PlaySession;
 
@@ -24,11 +25,13 @@ struct GamePlayScreens {
 /// with the shipped mod, and the installer finds that game. The returned object owns the
 /// session's serving and stops the receiver for good at quit or when it is deleted. Each page's
 /// play flow is tied to `screens`, which must outlive the pages. `status` is the session's
-/// record, which outlives the returned object.
-QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent,
+/// record, which outlives the returned object; the pages are those that the navigator `windows`
+/// mounts.
+QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent, MainWindowManager& windows,
                       const GamePlayScreens& screens, buddy::BuddyPlayStatus& status);
 
-/// Each page's play flow asks `session` to start play, and tells it of its waits.
-void linkPlayFlow(PlaySession& session);
+/// Each page's play flow asks `session` to start play, and tells it of its waits; a page is the
+/// current one while the navigator `windows`, which outlives the flows, shows it.
+void linkPlayFlow(PlaySession& session, MainWindowManager& windows);
 
 }

@@ -30,14 +30,14 @@ QList<vision::GameWindowRule> gameWindowRules()
 
 }
 
-void linkGameVision(QObject* owner, PbzGameDataReceiver* gameData, buddy::BuddyPlayStatus& play)
+void linkGameVision(QObject* owner, MainWindowManager& windows, PbzGameDataReceiver* gameData,
+                    buddy::BuddyPlayStatus& play, vision::ScreenRecordPermissionManager& permission)
 {
     vision::setGameRulesSource(gameWindowRules);
-    vision::ScreenRecordPermissionManager::instance().setCards(
-        std::make_unique<vision::ConsentCardsOnScreen>());
-    auto* vision = new vision::GameVision(play, owner);
-    vision->setRoomSource([] {
-        const ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
+    permission.setCards(std::make_unique<vision::ConsentCardsOnScreen>());
+    auto* vision = new vision::GameVision(play, permission, owner);
+    vision->setRoomSource([&windows] {
+        const ChatRoomViewModel* room = windows.chatRoom();
         if (!room)
             return vision::UploadRoom{};
         return vision::UploadRoom{QString::fromStdString(room->roomInfo().chat_room_id()),

@@ -4,14 +4,21 @@ class QObject;
 
 namespace lumiaro {
 
+class MainWindowManager;
 class PbzGameDataReceiver;
 
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace vision {
+class ScreenRecordPermissionManager;
+}
 
 /// Makes the game vision, hands it to the play session's record `play` (which outlives `owner`),
-/// and feeds it the room and the game data.
-void linkGameVision(QObject* owner, PbzGameDataReceiver* gameData, buddy::BuddyPlayStatus& play);
+/// and feeds it the game data and the room on show in the navigator `windows`, which outlives it.
+/// The vision asks `permission`, which outlives it, and its cards are the desktop's.
+void linkGameVision(QObject* owner, MainWindowManager& windows, PbzGameDataReceiver* gameData,
+                    buddy::BuddyPlayStatus& play,
+                    vision::ScreenRecordPermissionManager& permission);
 
 }

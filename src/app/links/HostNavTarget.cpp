@@ -18,14 +18,19 @@ constexpr char kTag[] = "NavRouter";
 const QString kPurchasesNotice = QStringLiteral("内部测试中，暂不开放充值功能");
 
 /// Where a toast or a page opened by a link attaches: the current page, else the content area.
-QWidget* anchorOfHost()
+QWidget* anchorOfHost(const MainWindowManager& windows)
 {
-    MainWindow* host = MainWindowManager::instance().hostWindow();
+    MainWindow* host = windows.hostWindow();
     if (!host)
         return nullptr;
     return host->currentPage() ? host->currentPage() : host->contentArea();
 }
 
+}
+
+HostNavTarget::HostNavTarget(MainWindowManager& windows)
+    : m_windows(windows)
+{
 }
 
 void HostNavTarget::activateMainWindow(int source)
@@ -36,17 +41,17 @@ void HostNavTarget::activateMainWindow(int source)
     }
     // Without the application object, as under a test's own, the same report and the window.
     AppLaunchReporter::instance().reportHotLaunch(source);
-    MainWindowManager::instance().raiseHostWindow();
+    m_windows.raiseHostWindow();
 }
 
 void HostNavTarget::showToast(const QString& text)
 {
-    MainWindowManager::instance().showToast(text);
+    m_windows.showToast(text);
 }
 
 bool HostNavTarget::hasChatPage() const
 {
-    return MainWindowManager::instance().chatPage() != nullptr;
+    return m_windows.chatPage() != nullptr;
 }
 
 QString HostNavTarget::currentAgentId() const
@@ -56,24 +61,23 @@ QString HostNavTarget::currentAgentId() const
 
 bool HostNavTarget::switchToAgent(const QString& agentId, QString* reason)
 {
-    return MainWindowManager::instance().SwitchToAgent(agentId, reason);
+    return m_windows.SwitchToAgent(agentId, reason);
 }
 
 bool HostNavTarget::activateChatPage()
 {
-    return MainWindowManager::instance().activateChatPage();
+    return m_windows.activateChatPage();
 }
 
 bool HostNavTarget::openRoomScene()
 {
-    MainWindowManager& navigator = MainWindowManager::instance();
-    navigator.openRoomScene();
-    return navigator.roomScene() != nullptr;
+    m_windows.openRoomScene();
+    return m_windows.roomScene() != nullptr;
 }
 
 bool HostNavTarget::openMailboxOfRoomScene()
 {
-    auto* page = qobject_cast<roomscene::RoomScenePage*>(MainWindowManager::instance().roomScene());
+    auto* page = qobject_cast<roomscene::RoomScenePage*>(m_windows.roomScene());
     if (!page)
         return false;
     QTimer::singleShot(0, page, [page] {
@@ -88,29 +92,30 @@ bool HostNavTarget::openMailboxOfRoomScene()
 
 void HostNavTarget::openBotSelection()
 {
-    MainWindowManager::instance().openBotSelection();
+    m_windows.openBotSelection();
 }
 
 void HostNavTarget::showPurchasesNotice()
 {
-    MainWindowManager::instance().showToast(kPurchasesNotice);
+    m_windows.showToast(kPurchasesNotice);
 }
 
 bool HostNavTarget::showEnergyExchange(int scene, int from)
 {
     writeLog(LogInfo, kTag, "energy exchange asked for: scene=%d from=%d", scene, from);
-    return showEnergyExchangeDialog(anchorOfHost(), scene, from) != nullptr;
+    return showEnergyExchangeDialog(m_windows.commerce(), anchorOfHost(m_windows), scene, from)
+           != nullptr;
 }
 
 bool HostNavTarget::openSettings(int tab)
 {
     writeLog(LogInfo, kTag, "settings asked for: tab=%d", tab);
-    return MainWindowManager::instance().openSettings(tab) != nullptr;
+    return m_windows.openSettings(tab) != nullptr;
 }
 
 void HostNavTarget::openFeedback()
 {
-    FeedbackUtils::openFeedbackPage(anchorOfHost());
+    FeedbackUtils::openFeedbackPage(anchorOfHost(m_windows));
 }
 
 }

@@ -4,11 +4,16 @@
 
 namespace lumiaro {
 
+class MainWindowManager;
+
 /// The link router's routes over the host window and its navigator. Screens that this program
 /// does not have yet answer false, and the router reports the link as not carried out. GUI
 /// thread.
 class HostNavTarget final : public NavTarget {
 public:
+    /// `windows` is the navigator the routes run over; it outlives the target.
+    explicit HostNavTarget(MainWindowManager& windows);
+
     void activateMainWindow(int source) override;
     void showToast(const QString& text) override;
     bool hasChatPage() const override;
@@ -22,6 +27,9 @@ public:
     bool showEnergyExchange(int scene, int from) override;
     bool openSettings(int tab) override;
     void openFeedback() override;
+
+private:
+    MainWindowManager& m_windows;
 };
 
 }

@@ -11,9 +11,9 @@
 
 namespace lumiaro {
 
-void linkMailbox(MailboxService& mailbox, RedDotService& redDots)
+void linkMailbox(MainWindowManager& windows, MailboxService& mailbox, RedDotService& redDots,
+                 LoginCoordinator& login)
 {
-    MainWindowManager& windows = MainWindowManager::instance();
     windows.setRedDots(redDots);
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &windows, [](QWidget* page) {
         auto* chat = qobject_cast<ChatMainPage*>(page);
@@ -28,7 +28,7 @@ void linkMailbox(MailboxService& mailbox, RedDotService& redDots)
                          });
     });
     // Marks of one user are never carried into the next one's cache.
-    QObject::connect(&LoginCoordinator::instance(), &LoginCoordinator::sessionCleared, &mailbox,
+    QObject::connect(&login, &LoginCoordinator::sessionCleared, &mailbox,
                      &MailboxService::dropPendingReads);
 }
 

@@ -1,6 +1,5 @@
 #include "app/links/NotifyLink.h"
 
-#include "app/VyrApp.h"
 #include "app/links/OpenNavUrl.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/InnerPushService.h"
@@ -55,10 +54,9 @@ void showRenewReminder(const QString& text)
 }
 
 /// The room of each character on show tells its renewal reminders once.
-void followRoom()
+void followRoom(ChatRoomViewModel* room)
 {
     static QPointer<ChatRoomViewModel> followed;
-    ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
     if (!room || room == followed)
         return;
     followed = room;
@@ -68,22 +66,22 @@ void followRoom()
 
 }
 
-void linkDesktopNotifications()
+void linkDesktopNotifications(MainWindowManager& windows,
+                              std::function<void(int trigger)> activateMainWindow)
 {
     DesktopNotifier& notifier = DesktopNotifier::instance();
     notifier.registerIdentity();
-    QObject::connect(&notifier, &DesktopNotifier::activated, &notifier, [] {
-        if (VyrApp* app = VyrApp::instance())
-            app->activateMainWindow(int(HotLaunchTrigger::PushCard));
-    });
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::hostWindowCreated,
-                     &notifier,
+    QObject::connect(&notifier, &DesktopNotifier::activated, &notifier,
+                     [activate = std::move(activateMainWindow)] {
+                         if (activate)
+                             activate(int(HotLaunchTrigger::PushCard));
+                     });
+    QObject::connect(&windows, &MainWindowManager::hostWindowCreated, &notifier,
                      [](QWidget* host) { DesktopNotifier::instance().setHostWindow(host); });
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
-                     &notifier, [](QWidget*) {
-                         DesktopNotifier::instance().setHostWindow(
-                             MainWindowManager::instance().hostWindow());
-                         followRoom();
+    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &notifier,
+                     [&windows](QWidget*) {
+                         DesktopNotifier::instance().setHostWindow(windows.hostWindow());
+                         followRoom(windows.chatRoom());
                      });
 }
 

@@ -1,15 +1,22 @@
 #pragma once
 
+#include <functional>
+
 namespace commerce {
 class InnerPushService;
 }
 
 namespace lumiaro {
 
+class MainWindowManager;
+
 /// The desktop notifications of the program: the identity of its bubbles, a click on one (or on
 /// a card's confirm button with nothing of its own to do) brings the host window forward, and the
-/// room's renewal reminders become a bubble, or the card where no bubble can be shown.
-void linkDesktopNotifications();
+/// renewal reminders of the room on show in `windows`, which outlives the notifier's links,
+/// become a bubble, or the card where no bubble can be shown. `activateMainWindow` brings the host
+/// window forward; left empty, a click does not.
+void linkDesktopNotifications(MainWindowManager& windows,
+                              std::function<void(int trigger)> activateMainWindow);
 
 /// The corner cards of `pushes` show on the desktop, with their click and exposure pings.
 void linkPopupPushes(commerce::InnerPushService& pushes);

@@ -11,13 +11,14 @@
 
 namespace lumiaro {
 
-void linkRoomScene(MailboxService& mailbox, RedDotService& redDots, AgentInfoManager& agents)
+void linkRoomScene(MainWindowManager& windows, MailboxService& mailbox, RedDotService& redDots,
+                   AgentInfoManager& agents, CommerceService& commerce)
 {
-    MainWindowManager::instance().setRoomSceneFactory(
-        [&mailbox, &redDots, &agents](QWidget* host) -> QWidget* {
-            auto* page = new roomscene::RoomScenePage(redDots, agents, host);
+    windows.setRoomSceneFactory(
+        [&windows, &mailbox, &redDots, &agents, &commerce](QWidget* host) -> QWidget* {
+            auto* page = new roomscene::RoomScenePage(windows, redDots, agents, commerce, host);
             QObject::connect(page, &roomscene::RoomScenePage::settingsRequested, page,
-                             [](int tab) { MainWindowManager::instance().openSettings(tab); });
+                             [&windows](int tab) { windows.openSettings(tab); });
             QObject::connect(
                 page, &roomscene::RoomScenePage::mailboxRequested, page,
                 [&mailbox, &redDots, page] { MailboxDialog::open(mailbox, redDots, page); });

@@ -26,15 +26,14 @@ namespace {
 
 /// The automatic play switch: a game that runs now starts play at once; switched off, a wait
 /// that the switch began ends.
-void followAutoGameMode(bool enabled)
+void followAutoGameMode(MainWindowManager& windows, bool enabled)
 {
-    auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+    auto* page = qobject_cast<ChatMainPage*>(windows.chatPage());
     PlayFlow* flow = page ? page->playFlow() : nullptr;
     if (!flow)
         return;
     if (enabled) {
-        if (PlaySession::isGameRunning({})
-            && !MainWindowManager::instance().playStatus().playing()) {
+        if (PlaySession::isGameRunning({}) && !windows.playStatus().playing()) {
             writeLog(LogInfo, "AutoGameMode",
                      "Auto game ON × game running × not playing → wait for audio before "
                      "StartPlaying");
@@ -52,21 +51,24 @@ public:
     bool isLoggedIn() const override { return UserSession::instance().isLoggedIn(); }
     void pushBotVoiceVolume(int volume) override
     {
-        SettingsSyncService::instance().pushBotVoiceVolume(volume);
+        if (service)
+            service->pushBotVoiceVolume(volume);
     }
+
+    QPointer<SettingsSyncService> service;
 };
 
-void linkVoiceVolume(QObject& app)
+void linkVoiceVolume(QObject& app, SettingsSyncService& service)
 {
     static SyncedVoiceVolume sync;
+    sync.service = &service;
     GlobalVolumeService& volume = GlobalVolumeService::instance();
     volume.setSync(&sync);
-    QObject::connect(&SettingsSyncService::instance(),
-                     &SettingsSyncService::botVoiceVolumeDownloaded, &app, [&volume] {
-                         // While a slider holds its own volume, that one stays the one heard.
-                         if (volume.volume() == UserConfig::getBotVoiceVolume())
-                             emit volume.volumeChanged(volume.volume());
-                     });
+    QObject::connect(&service, &SettingsSyncService::botVoiceVolumeDownloaded, &app, [&volume] {
+        // While a slider holds its own volume, that one stays the one heard.
+        if (volume.volume() == UserConfig::getBotVoiceVolume())
+            emit volume.volumeChanged(volume.volume());
+    });
 }
 
 QKeySequence hotkeyBinding(const HotkeyManager* hotkeys, HotkeyId id)
@@ -77,7 +79,8 @@ QKeySequence hotkeyBinding(const HotkeyManager* hotkeys, HotkeyId id)
 
 }
 
-void linkSettings(QObject& app, HotkeyManager& keys, const SettingsLinks& links)
+void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
+                  const SettingsLinks& links)
 {
     auto& host = settings::SettingsHost::instance();
     // The hooks outlive no hotkeys: each asks whether they are still there.
@@ -105,11 +108,12 @@ void linkSettings(QObject& app, HotkeyManager& keys, const SettingsLinks& links)
                     hotkeys->WatchGameMicKeys(gameId, micKeys);
             },
         .applyFloatWindowVisible = {},
-        .autoGameModeChanged = followAutoGameMode,
-        .pageSessionId =
-            [](int pageId) { return MainWindowManager::instance().pageSessionId(pageId); },
-        .logout = [] { LoginCoordinator::instance().triggerLogout(true); },
+        .autoGameModeChanged = [&windows](bool enabled) { followAutoGameMode(windows, enabled); },
+        .pageSessionId = [&windows](int pageId) { return windows.pageSessionId(pageId); },
+        .logout = {},
         .games = links.games,
+        .sync = links.sync,
+        .screenRecord = links.screenRecord,
     };
     if (FloatWindowCoordinator* coordinator = links.floatWindow) {
         const QPointer<FloatWindowCoordinator> guarded(coordinator);
@@ -120,9 +124,15 @@ void linkSettings(QObject& app, HotkeyManager& keys, const SettingsLinks& links)
         QObject::connect(coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged, &host,
                          &settings::SettingsHost::floatWindowVisibleChanged);
     }
+    if (LoginCoordinator* login = links.login)
+        hooks.logout = [guarded = QPointer(login)] {
+            if (guarded)
+                guarded->triggerLogout(true);
+        };
     host.setHooks(std::move(hooks));
 
-    linkVoiceVolume(app);
+    if (links.sync)
+        linkVoiceVolume(app, *links.sync);
     SyncedSettings::setGameIdSource([games = links.games] {
         QStringList ids;
         if (games) {
@@ -132,10 +142,9 @@ void linkSettings(QObject& app, HotkeyManager& keys, const SettingsLinks& links)
         return ids;
     });
 
-    MainWindowManager& windows = MainWindowManager::instance();
-    QObject::connect(&vision::ScreenRecordPermissionManager::instance(),
-                     &vision::ScreenRecordPermissionManager::openSettingsRequested, &windows,
-                     [&windows] { windows.openSettings(SettingsDialog::BuddyPlay); });
+    if (vision::ScreenRecordPermissionManager* permission = links.screenRecord)
+        QObject::connect(permission, &vision::ScreenRecordPermissionManager::openSettingsRequested,
+                         &windows, [&windows] { windows.openSettings(SettingsDialog::BuddyPlay); });
     if (PlaySession* session = links.session)
         QObject::connect(&windows, &MainWindowManager::screenPermissionChanged, session,
                          &PlaySession::onScreenPermissionChanged);

@@ -1,15 +1,21 @@
 #pragma once
 
 class QObject;
+class SettingsSyncService;
 
 namespace lumiaro {
 
 class FloatWindowCoordinator;
 class HotkeyManager;
+class LoginCoordinator;
+class MainWindowManager;
 class PlaySession;
 
 namespace game {
 class GameListManager;
+}
+namespace vision {
+class ScreenRecordPermissionManager;
 }
 
 /// What the settings reach of the rest of the program; each may be absent.
@@ -18,11 +24,19 @@ struct SettingsLinks {
     PlaySession* session = nullptr;
     /// The known games, whose open-mic keys are synced; it outlives the settings.
     game::GameListManager* games = nullptr;
+    /// The uploads of what the settings change; it outlives them.
+    SettingsSyncService* sync = nullptr;
+    /// The login flow that the settings' logout ends.
+    LoginCoordinator* login = nullptr;
+    /// The screen recording consent, which the settings show and change; it outlives them.
+    vision::ScreenRecordPermissionManager* screenRecord = nullptr;
 };
 
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the
-/// chat page's play flow, the logout; and opens them from the permission guide. `keys`, the
-/// desktop hotkeys the settings bind, outlive the settings.
-void linkSettings(QObject& app, HotkeyManager& keys, const SettingsLinks& links = {});
+/// chat page's play flow, the logout; and opens them from the permission guide.
+/// `windows` is the navigator whose chat page's play flow and page sessions the settings reach;
+/// it outlives them. `keys`, the desktop hotkeys the settings bind, outlive the settings.
+void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
+                  const SettingsLinks& links = {});
 
 }

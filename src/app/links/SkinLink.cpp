@@ -7,17 +7,19 @@
 #include "pet/wallpaper/DesktopWallpaperService.h"
 #include "pet/wallpaper/WallpaperSkin.h"
 
+#include <QPointer>
+
 namespace lumiaro {
 
-void linkSkins(botskin::DailySkinManager& skins)
+void linkSkins(QObject& owner, botskin::DailySkinManager& skins, LoginCoordinator& login)
 {
-    auto& login = LoginCoordinator::instance();
     MainWindowManager::instance().setSkins(skins);
     // The skin in effect becomes the desktop's wallpaper through the wallpaper service.
+    const QPointer wallpaper(new botskin::DesktopWallpaperService(&owner));
     skins.setWallpaperApplier(
-        [](const botskin::SkinItem& item, botskin::DailySkinManager::WallpaperDone done) {
-            botskin::DesktopWallpaperService::instance().applySkin(botskin::wallpaperSkinOf(item),
-                                                                   std::move(done));
+        [wallpaper](const botskin::SkinItem& item, botskin::DailySkinManager::WallpaperDone done) {
+            if (wallpaper)
+                wallpaper->applySkin(botskin::wallpaperSkinOf(item), std::move(done));
         });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, &skins, [&skins] {
         skins.setContext(UserConfig::userId(), UserConfig::getCurrentAgentId());

@@ -1,13 +1,17 @@
 #pragma once
 
+class QObject;
+
 namespace lumiaro {
 
+class LoginCoordinator;
 namespace botskin {
 class DailySkinManager;
 }
 
-/// Gives the daily skin the signed-in user and their character, and forgets them at logout; the
-/// navigator hands `skins` to its rooms. `skins` outlives the login flow's signals it hears.
-void linkSkins(botskin::DailySkinManager& skins);
+/// Gives the daily skin the signed-in user and their character, and forgets them at a logout of
+/// `login`; the navigator hands `skins` to its rooms. `skins` outlives the login flow's signals it
+/// hears. The skin in effect goes on the desktop through a wallpaper service that `owner` keeps.
+void linkSkins(QObject& owner, botskin::DailySkinManager& skins, LoginCoordinator& login);
 
 }

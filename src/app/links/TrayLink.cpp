@@ -31,11 +31,6 @@ using tray::TrayController;
 /// When the tray's icon comes if no window has been shown by then.
 constexpr std::chrono::milliseconds kTrayAtTheLatest{3000};
 
-QWidget* hostWindow()
-{
-    return MainWindowManager::instance().hostWindow();
-}
-
 /// Other programs' windows hide most of the host window.
 bool hostCovered(const QWidget* host)
 {
@@ -44,16 +39,14 @@ bool hostCovered(const QWidget* host)
 }
 
 /// The user has the host window in front of them.
-bool watchingChat()
+bool watchingChat(const QWidget* host)
 {
-    const QWidget* host = hostWindow();
     return QGuiApplication::applicationState() == Qt::ApplicationActive && host && host->isVisible()
            && !host->isMinimized() && !hostCovered(host);
 }
 
-QString describeWatchState()
+QString describeWatchState(const QWidget* host)
 {
-    const QWidget* host = hostWindow();
     return QStringLiteral("app_state=%1 host=%2 visible=%3 minimized=%4 active=%5 covered=%6")
         .arg(int(QGuiApplication::applicationState()))
         .arg(int(host != nullptr))
@@ -91,13 +84,13 @@ QList<QString> statUrls(const nexo::qz::common::CommonInnerPushNotifyMsg& notify
 
 }
 
-void linkTray(VyrApp& app, ProgramEnd& programEnd)
+void linkTray(VyrApp& app, MainWindowManager& windows, ProgramEnd& programEnd)
 {
     TrayController& tray = TrayController::instance();
-    tray.isWatchingChat = watchingChat;
-    tray.describeWatchState = describeWatchState;
-    tray.mainWindowId = [] {
-        QWidget* host = hostWindow();
+    tray.isWatchingChat = [&windows] { return watchingChat(windows.hostWindow()); };
+    tray.describeWatchState = [&windows] { return describeWatchState(windows.hostWindow()); };
+    tray.mainWindowId = [&windows] {
+        QWidget* host = windows.hostWindow();
         return host && host->windowHandle() ? quint64(host->windowHandle()->winId()) : 0;
     };
     tray.openApp = [&app] { app.activateMainWindow(TrayMenuSource); };
@@ -109,9 +102,9 @@ void linkTray(VyrApp& app, ProgramEnd& programEnd)
     tray.reportStatUrls = [](const QList<QString>& urls) {
         commerce::StatUrlReporter::reportUrls(urls);
     };
-    QObject::connect(
-        &MainWindowManager::instance(), &MainWindowManager::mainWindowCreated, &tray,
-        [&tray] { QTimer::singleShot(0, &tray, [&tray] { tray.EvaluateFlashStop(); }); });
+    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &tray, [&tray] {
+        QTimer::singleShot(0, &tray, [&tray] { tray.EvaluateFlashStop(); });
+    });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &tray, [&tray] {
         try {
             tray.EvaluateFlashStop();
@@ -119,18 +112,19 @@ void linkTray(VyrApp& app, ProgramEnd& programEnd)
             writeLog(LogWarning, "Main", "evaluate tray flash stop failed");
         }
     });
-    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &tray, [&tray](QWindow* window) {
-        const QWidget* host = hostWindow();
-        if (!window || !host || window != host->windowHandle())
-            return;
-        QTimer::singleShot(0, &tray, [&tray] {
-            try {
-                tray.StopFlash("enter_chat");
-            } catch (...) {
-                writeLog(LogWarning, "Main", "stop tray flash on activate failed");
-            }
-        });
-    });
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, &tray,
+                     [&tray, &windows](QWindow* window) {
+                         const QWidget* host = windows.hostWindow();
+                         if (!window || !host || window != host->windowHandle())
+                             return;
+                         QTimer::singleShot(0, &tray, [&tray] {
+                             try {
+                                 tray.StopFlash("enter_chat");
+                             } catch (...) {
+                                 writeLog(LogWarning, "Main", "stop tray flash on activate failed");
+                             }
+                         });
+                     });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &tray, [&tray] {
         tray.StopFlash("app_exit");
         if (tray.icon())

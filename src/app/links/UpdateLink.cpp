@@ -20,10 +20,10 @@ namespace {
 /// The updater's view of the program: the chat page of the host window and its tip bar.
 class ProgramUpdateHost : public UpdateHost {
 public:
-    explicit ProgramUpdateHost(QObject* parent)
+    ProgramUpdateHost(MainWindowManager& windows, QObject* parent)
         : UpdateHost(parent)
+        , m_windows(windows)
     {
-        MainWindowManager& windows = MainWindowManager::instance();
         connect(&windows, &MainWindowManager::mainWindowCreated, this,
                 [this](QWidget*) { emit chatPageCreated(); });
         // The play session's record that the navigator was handed.
@@ -31,10 +31,10 @@ public:
                 &UpdateHost::playingChanged);
     }
 
-    QWidget* chatPage() const override { return MainWindowManager::instance().chatPage(); }
+    QWidget* chatPage() const override { return m_windows.chatPage(); }
     QWidget* dialogHost() const override
     {
-        const MainWindow* window = MainWindowManager::instance().hostWindow();
+        const MainWindow* window = m_windows.hostWindow();
         return window ? window->contentArea() : nullptr;
     }
     void showUpdateTip(std::function<void()> later, std::function<void()> install) override
@@ -47,27 +47,29 @@ public:
         if (chatpage::BotPanels* panels = botPanels())
             panels->hideUpdateTip();
     }
-    bool isPlaying() const override { return MainWindowManager::instance().playStatus().playing(); }
+    bool isPlaying() const override { return m_windows.playStatus().playing(); }
     std::string updatePageSession() const override
     {
-        return MainWindowManager::instance().pageSessionId(static_cast<int>(PageId::AppUpdate));
+        return m_windows.pageSessionId(static_cast<int>(PageId::AppUpdate));
     }
     void releaseSingleInstance() override { releaseSingleInstanceMutex(); }
     void acquireSingleInstance() override { acquireSingleInstanceMutex(); }
 
 private:
-    static chatpage::BotPanels* botPanels()
+    chatpage::BotPanels* botPanels() const
     {
-        auto* page = qobject_cast<ChatMainPage*>(MainWindowManager::instance().chatPage());
+        auto* page = qobject_cast<ChatMainPage*>(m_windows.chatPage());
         return page ? page->botPanels() : nullptr;
     }
+
+    MainWindowManager& m_windows;
 };
 
 }
 
-void startAppUpdates(const std::string& version)
+void startAppUpdates(MainWindowManager& windows, const std::string& version)
 {
-    static ProgramUpdateHost* host = new ProgramUpdateHost(QCoreApplication::instance());
+    static ProgramUpdateHost* host = new ProgramUpdateHost(windows, QCoreApplication::instance());
     AppUpdateManager::instance().start(host, version,
                                        QString::fromStdString(platform::programFolder().string()));
 }

@@ -4,8 +4,10 @@
 
 namespace lumiaro {
 
-/// Starts the in-place updater over the host window, the chat page's tip bar and the play
-/// session. Once, after the resource hub has started.
-void startAppUpdates(const std::string& version);
+class MainWindowManager;
+
+/// Starts the in-place updater over the host window of `windows`, which outlives it, the chat
+/// page's tip bar and the play session. Once, after the resource hub has started.
+void startAppUpdates(MainWindowManager& windows, const std::string& version);
 
 }

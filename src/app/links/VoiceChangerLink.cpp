@@ -27,9 +27,8 @@ namespace lumiaro {
 namespace {
 
 /// Where a dialog of the voice changer goes: over the chat page, else over the host window.
-QWidget* dialogHost()
+QWidget* dialogHost(const MainWindowManager& windows)
 {
-    MainWindowManager& windows = MainWindowManager::instance();
     if (QWidget* page = windows.chatPage())
         return page;
     return windows.hostWindow();
@@ -45,7 +44,7 @@ void followGames(VoiceChanger& changer, PlaySession& session)
 }
 
 void linkFloat(VoiceChanger& changer, FloatWindowCoordinator* coordinator,
-               MouthSubstituteViewModel* mouth)
+               MouthSubstituteViewModel* mouth, MainWindowManager& windows)
 {
     QObject::connect(&changer, &VoiceChanger::enabledChanged, coordinator, [coordinator](bool on) {
         if (VyrPopupBall* ball = coordinator->builtBall()) {
@@ -56,16 +55,17 @@ void linkFloat(VoiceChanger& changer, FloatWindowCoordinator* coordinator,
     });
     // The ball, built after the first page, starts from the changer's state, not from its own
     // default.
-    coordinator->whenBallBuilt(mouth, [&changer, coordinator, mouth](VyrPopupBall* ball) {
+    coordinator->whenBallBuilt(mouth, [&changer, coordinator, mouth, &windows](VyrPopupBall* ball) {
         if (!ball)
             return;
         ball->model()->setVoiceChangerActive(changer.isEnabled());
         writeLog(LogInfo, "FloatVoice", "SyncVoiceChangerState: enabled=%s",
                  changer.isEnabled() ? "YES" : "NO");
         if (FloatMiniMenuCoordinator* menu = coordinator->miniMenu()) {
-            QObject::connect(
-                menu, &FloatMiniMenuCoordinator::startVoiceChangerRequested, &changer,
-                [&changer] { VoiceChangerPreview::startOrChoose(changer, dialogHost()); });
+            QObject::connect(menu, &FloatMiniMenuCoordinator::startVoiceChangerRequested, &changer,
+                             [&changer, &windows] {
+                                 VoiceChangerPreview::startOrChoose(changer, dialogHost(windows));
+                             });
             FloatMiniMenuViewModel* menuModel = menu->viewModel();
             QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, menuModel,
                              [menuModel](bool enabled) {
@@ -92,10 +92,10 @@ void linkFloat(VoiceChanger& changer, FloatWindowCoordinator* coordinator,
 
 }
 
-void endVoiceChangeWithChatPages(VoiceChanger& changer)
+void endVoiceChangeWithChatPages(VoiceChanger& changer, MainWindowManager& windows)
 {
-    QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
-                     &changer, [&changer](QWidget* page) {
+    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &changer,
+                     [&changer](QWidget* page) {
                          if (!page)
                              return;
                          QObject::connect(page, &QObject::destroyed, &changer, [&changer] {
@@ -105,12 +105,11 @@ void endVoiceChangeWithChatPages(VoiceChanger& changer)
                      });
 }
 
-void linkMouthToRooms(MouthSubstituteService* service)
+void linkMouthToRooms(MouthSubstituteService* service, MainWindowManager& windows)
 {
-    MainWindowManager& windows = MainWindowManager::instance();
     const QPointer<MouthSubstituteService> guarded(service);
-    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, service, [guarded] {
-        ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
+    QObject::connect(&windows, &MainWindowManager::mainWindowCreated, service, [guarded, &windows] {
+        ChatRoomViewModel* room = windows.chatRoom();
         if (!room || !guarded)
             return;
         if (room->voice())
@@ -127,27 +126,29 @@ void linkMouthToRooms(MouthSubstituteService* service)
     });
 }
 
-void linkVoiceChanger(VyrApp& app, VoiceChanger& changer, FloatWindowCoordinator& floatWindow,
-                      PlaySession& session, HotkeyManager& keys)
+void linkVoiceChanger(VyrApp& app, MainWindowManager& windows, VoiceChanger& changer,
+                      FloatWindowCoordinator& floatWindow, PlaySession& session,
+                      HotkeyManager& keys)
 {
     VoiceChangerPreview::setStopHotkeyText([keys = QPointer(&keys)] {
         return keys ? keys->binding(HotkeyId::ToggleVoiceChange).toString(QKeySequence::NativeText)
                     : QString();
     });
     followGames(changer, session);
-    endVoiceChangeWithChatPages(changer);
+    endVoiceChangeWithChatPages(changer, windows);
 
     // One mouth substitute for the program: every room the navigator opens feeds it.
     auto* service = new MouthSubstituteService(&changer, &app);
     auto* mouth = new MouthSubstituteViewModel(&app);
     mouth->setService(service);
-    QObject::connect(mouth, &MouthSubstituteViewModel::errorOccurred, &app,
-                     [](const QString& message) { ToastWidget::show(dialogHost(), message); });
-    linkMouthToRooms(service);
+    QObject::connect(
+        mouth, &MouthSubstituteViewModel::errorOccurred, &app,
+        [&windows](const QString& message) { ToastWidget::show(dialogHost(windows), message); });
+    linkMouthToRooms(service, windows);
     // The first switch-on of a run shows where the game must be told to listen to the cable.
-    QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, &app, [](bool on) {
+    QObject::connect(mouth, &MouthSubstituteViewModel::enabledChanged, &app, [&windows](bool on) {
         static bool guided = false;
-        QWidget* host = dialogHost();
+        QWidget* host = dialogHost(windows);
         if (!on || guided || !host)
             return;
         guided = true;
@@ -155,7 +156,7 @@ void linkVoiceChanger(VyrApp& app, VoiceChanger& changer, FloatWindowCoordinator
         guide->dialog()->show();
         guide->dialog()->raise();
     });
-    linkFloat(changer, &floatWindow, mouth);
+    linkFloat(changer, &floatWindow, mouth, windows);
 }
 
 }

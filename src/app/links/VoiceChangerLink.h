@@ -6,6 +6,7 @@ namespace lumiaro {
 
 class FloatWindowCoordinator;
 class HotkeyManager;
+class MainWindowManager;
 class MouthSubstituteService;
 class PlaySession;
 class VoiceChanger;
@@ -13,17 +14,20 @@ class VoiceChanger;
 /// The program's voice changer, made by the application, and the mouth substitute over it meet
 /// the rest of the program here: the running game switches the processing, the float ball and its
 /// menu switch both, the chat room feeds the mouth substitute, and "开始变声" without a voice opens
-/// the voice selection page. The preview names the voice changer's key of `keys`, which outlive
-/// the program's windows.
-void linkVoiceChanger(VyrApp& app, VoiceChanger& changer, FloatWindowCoordinator& floatWindow,
-                      PlaySession& session, HotkeyManager& keys);
+/// the voice selection page. Its dialogs go over the pages of the navigator `windows`, which
+/// outlives the links. The preview names the voice changer's key of `keys`, which outlive the
+/// program's windows.
+void linkVoiceChanger(VyrApp& app, MainWindowManager& windows, VoiceChanger& changer,
+                      FloatWindowCoordinator& floatWindow, PlaySession& session,
+                      HotkeyManager& keys);
 
-/// A chat page that goes switches `changer` off and clears its voice, as its room's voice goes
-/// with it. Part of `linkVoiceChanger`.
-void endVoiceChangeWithChatPages(VoiceChanger& changer);
+/// A chat page of `windows` that goes switches `changer` off and clears its voice, as its room's
+/// voice goes with it. Part of `linkVoiceChanger`.
+void endVoiceChangeWithChatPages(VoiceChanger& changer, MainWindowManager& windows);
 
-/// Every room the navigator opens feeds `service` the character's speech; a drop of the main
-/// connection, which carries that speech, switches its mouth off; the end of the room stops it.
-void linkMouthToRooms(MouthSubstituteService* service);
+/// Every room the navigator `windows` opens feeds `service` the character's speech; a drop of the
+/// main connection, which carries that speech, switches its mouth off; the end of the room stops
+/// it.
+void linkMouthToRooms(MouthSubstituteService* service, MainWindowManager& windows);
 
 }

@@ -5,10 +5,9 @@
 
 namespace lumiaro {
 
-void linkLoginFlow(RedDotService& redDots)
+void linkLoginFlow(LoginCoordinator& login, MainWindowManager& windows, RedDotService& redDots)
 {
-    LoginCoordinator& login = LoginCoordinator::instance();
-    login.setNavigator(&MainWindowManager::instance());
+    login.setNavigator(&windows);
     login.setRedDots(&redDots);
 }
 

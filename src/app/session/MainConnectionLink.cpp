@@ -15,34 +15,34 @@ namespace lumiaro {
 
 namespace {
 
-/// Whether a voice call runs in the room on show.
-bool roomInVoiceCall()
+/// Whether a voice call runs in `room`, the room on show.
+bool inVoiceCall(const ChatRoomViewModel* room)
 {
-    const ChatRoomViewModel* room = MainWindowManager::instance().chatRoom();
     return room && !room->voiceSessionId().isEmpty();
 }
 
 }
 
-MainConnection* startMainConnection(QObject* owner, RedDotService& redDots,
-                                    CommerceService& commerce, const buddy::BuddyPlayStatus& play)
+MainConnection* startMainConnection(QObject* owner, MainWindowManager& navigator,
+                                    RedDotService& redDots, CommerceService& commerce,
+                                    const buddy::BuddyPlayStatus& play, SettingsSyncService& sync)
 {
     auto* connection = new MainConnection(owner);
     QObject::connect(
         connection, &MainConnection::sessionEnded, connection,
         [](const QString& text) { UserSession::instance().requestForcedLogout(text); });
-    MainWindowManager& navigator = MainWindowManager::instance();
     navigator.setMainConnection(connection);
     QObject::connect(&navigator, &MainWindowManager::mainWsClosing, connection,
                      &MainConnection::close);
     // A setting change that could not reach the server goes again once the server is back.
-    QObject::connect(connection, &MainConnection::connected, &SettingsSyncService::instance(),
+    QObject::connect(connection, &MainConnection::connected, &sync,
                      &SettingsSyncService::resendUnconfirmed);
     PushRouter& pushes = connection->pushes();
     redDots.subscribeToPushes(pushes);
     commerce::subscribeCommercePushes(pushes, connection, commerce);
     buddy::subscribeVideoRecognitionPushes(pushes, connection);
-    linkTrayPushes(*new commerce::InnerPushService(pushes, play, roomInVoiceCall, connection));
+    linkTrayPushes(*new commerce::InnerPushService(
+        pushes, play, [&navigator] { return inVoiceCall(navigator.chatRoom()); }, connection));
     return connection;
 }
 

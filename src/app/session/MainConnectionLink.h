@@ -4,19 +4,25 @@ class CommerceService;
 class MainConnection;
 class QObject;
 class RedDotService;
+class SettingsSyncService;
 
 namespace lumiaro {
+
+class MainWindowManager;
 
 namespace buddy {
 class BuddyPlayStatus;
 }
 
 /// The program's main connection, a child of `owner`, wired to what it serves: the session that
-/// its server may end, the host window whose teardown closes its socket, and the features that
+/// its server may end, the host window of `navigator` (which outlives it) whose teardown closes
+/// its socket, and the features that
 /// hear their pushes on it (the red dots on `redDots` and the wallet of `commerce`, which outlive
-/// it; the pushes that read the play session's record `play`, which outlives `owner`). GUI
+/// it; the pushes that read the play session's record `play`, which outlives `owner`), and the
+/// settings' uploads `sync`, which outlive it and send again what the server missed. GUI
 /// thread, at start-up.
-MainConnection* startMainConnection(QObject* owner, RedDotService& redDots,
-                                    CommerceService& commerce, const buddy::BuddyPlayStatus& play);
+MainConnection* startMainConnection(QObject* owner, MainWindowManager& navigator,
+                                    RedDotService& redDots, CommerceService& commerce,
+                                    const buddy::BuddyPlayStatus& play, SettingsSyncService& sync);
 
 }

@@ -222,7 +222,7 @@ void BubbleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
         ImageBubbleRenderer::paint(painter, option.rect, *message, kLandscapeBox, kPortraitBox,
                                    kScale);
     else
-        paintTextBubble(painter, option.rect, *message, option, figmaWidth());
+        paintTextBubble(painter, option.rect, *message, option, figmaWidth(), m_waves.data());
     painter->restore();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/model/ChatMessage.h"
 
 #include <QHash>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QSize>
 #include <QStyledItemDelegate>
 
@@ -49,6 +51,9 @@ public:
 
     /// The wall clock, in ms since the epoch, by which a streaming reply's size is reused.
     void setClock(std::function<qint64()> nowMs);
+    /// What the voice tags show of the replies that play or are fetched. Without it, or once it is
+    /// gone, the tags stand still.
+    void setVoiceWaves(VoiceWaveAnimator* waves) { m_waves = waves; }
 
     /// Identifies what a row's height depends on.
     static quint64 bubbleContentKey(const ChatMessage& message);
@@ -114,6 +119,7 @@ private:
     mutable QHash<quint64, StampedSizes> m_stampedSizes;
     mutable Stats m_stats;
     std::function<qint64()> m_nowMs;
+    QPointer<VoiceWaveAnimator> m_waves;
 };
 
 } // namespace lumiaro

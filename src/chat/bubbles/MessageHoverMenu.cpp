@@ -41,9 +41,9 @@ constexpr int kIconSide = 20;
 constexpr int kLabelPixelSize = 18;
 constexpr int kPointerOffset = 12;
 
-constexpr const char* kItemStyle =
-    "QWidget#hoverMenuItem[hovered=\"true\"] {"
-    " border-image: url(:/Lumiaro/resources/chat_msg_item_hover.png) 0 0 0 0 stretch stretch; }";
+const QString kItemStyle =
+    StyleSheet::picture(QStringLiteral(":/Lumiaro/resources/chat_msg_item_hover.png"),
+                        QStringLiteral("QWidget#hoverMenuItem[hovered=\"true\"]"));
 const QString kIconStyle = StyleSheet::clear({}, "border: none; padding: 0px;");
 const QString kLabelStyle = StyleSheet::label(Palette::kInk) + " font-style: normal; border: none;";
 

@@ -196,7 +196,7 @@ QRect textBubbleRect(const QRect& rowRect, const ChatMessage& message, double s,
 }
 
 void paintTextBubble(QPainter* painter, const QRect& rowRect, const ChatMessage& message,
-                     const QStyleOptionViewItem& option, int figmaWidth)
+                     const QStyleOptionViewItem& option, int figmaWidth, VoiceWaveAnimator* waves)
 {
     if (!painter)
         return;
@@ -228,7 +228,8 @@ void paintTextBubble(QPainter* painter, const QRect& rowRect, const ChatMessage&
     drawBubbleShadow(painter, rowRect, bubbleArea, top, kTagWidth, tagHeight, withTag, user, 1.0);
     fillBubble(painter, path, bubbleArea, bubble::roleOf(message));
     if (withTag)
-        paintVoiceTag(painter, message, QRectF(bubbleArea.left(), top, kTagWidth, kTagHeight), 1.0);
+        paintVoiceTag(painter, message, QRectF(bubbleArea.left(), top, kTagWidth, kTagHeight), 1.0,
+                      waves);
     drawBubbleDecorations(painter, bubbleArea, bubble::roleOf(message), 1.0);
 
     painter->save();

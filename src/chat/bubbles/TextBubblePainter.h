@@ -18,6 +18,8 @@ class QTextDocument;
 /// 470 design pixels wide. A scale that is not positive counts as 0.6. GUI thread only.
 namespace lumiaro {
 
+class VoiceWaveAnimator;
+
 /// The row's size for a text bubble in a row `rowWidth` wide.
 QSize textBubbleSize(const ChatMessage& message, int rowWidth, double scale, int figmaWidth);
 
@@ -25,8 +27,9 @@ QSize textBubbleSize(const ChatMessage& message, int rowWidth, double scale, int
 QRect textBubbleRect(const QRect& rowRect, const ChatMessage& message, double scale,
                      int figmaWidth);
 
+/// A voice reply's tag shows its state in `waves`, or stands still without it.
 void paintTextBubble(QPainter* painter, const QRect& rowRect, const ChatMessage& message,
-                     const QStyleOptionViewItem& option, int figmaWidth);
+                     const QStyleOptionViewItem& option, int figmaWidth, VoiceWaveAnimator* waves);
 
 /// Centred white text on a blurred dark glow (the last 32 glows are kept).
 void drawShadowedText(QPainter* painter, const QRect& rect, const QString& text, const QFont& font,

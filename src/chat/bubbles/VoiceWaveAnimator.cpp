@@ -59,13 +59,8 @@ QPainterPath tagOutline(const QRectF& tag, double s)
 
 }
 
-VoiceWaveAnimator* VoiceWaveAnimator::instance()
-{
-    static VoiceWaveAnimator* animator = new VoiceWaveAnimator;
-    return animator;
-}
-
-VoiceWaveAnimator::VoiceWaveAnimator()
+VoiceWaveAnimator::VoiceWaveAnimator(QObject* parent)
+    : QObject(parent)
 {
     m_timer.setInterval(kTickMs);
     connect(&m_timer, &QTimer::timeout, this, &VoiceWaveAnimator::onTick);
@@ -124,18 +119,21 @@ int voiceTagSeconds(int durationMs)
 }
 
 void paintVoiceTag(QPainter* painter, const ChatMessage& message, const QRectF& tagRect,
-                   double scale)
+                   double scale, VoiceWaveAnimator* waves)
 {
     if (!painter)
         return;
-    VoiceWaveAnimator* animator = VoiceWaveAnimator::instance();
+    const int seconds = voiceTagSeconds(message.voice.duration());
+    if (!waves) {
+        drawVoiceTag(painter, tagRect, scale, kBarCount, seconds, false, 0);
+        return;
+    }
     if (painter->device() && painter->device()->devType() == QInternal::Widget)
-        animator->registerView(static_cast<QWidget*>(painter->device()));
+        waves->registerView(static_cast<QWidget*>(painter->device()));
     const qint64 id = message.elementMsgId;
-    const int bars = animator->isAnimating(id) ? animator->tick() % kBarCount + 1 : kBarCount;
-    const int angle = (animator->tick() * kDegreesPerTick) % 360;
-    drawVoiceTag(painter, tagRect, scale, bars, voiceTagSeconds(message.voice.duration()),
-                 animator->isDownloading(id), angle);
+    const int bars = waves->isAnimating(id) ? waves->tick() % kBarCount + 1 : kBarCount;
+    const int angle = (waves->tick() * kDegreesPerTick) % 360;
+    drawVoiceTag(painter, tagRect, scale, bars, seconds, waves->isDownloading(id), angle);
 }
 
 void drawVoiceTag(QPainter* painter, const QRectF& tagRect, double s, int bars, int seconds,

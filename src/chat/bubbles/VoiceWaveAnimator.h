@@ -15,12 +15,13 @@ namespace lumiaro {
 
 /// Which voice replies are playing or being fetched, and the widgets that show their tags. While
 /// any is, it repaints those widgets every 250 ms; otherwise its timer is stopped. The chat page
-/// changes the two sets directly, then calls `updateTimer` and `repaintViews`. GUI thread only.
+/// changes the two sets directly, then calls `updateTimer` and `repaintViews`. Each chat page owns
+/// one and hands it to its bubbles' delegate. GUI thread only.
 class VoiceWaveAnimator : public QObject {
 public:
     static constexpr int kTickMs = 250;
 
-    static VoiceWaveAnimator* instance();
+    explicit VoiceWaveAnimator(QObject* parent = nullptr);
 
     bool isAnimating(qint64 id) const { return animatingIds.contains(id); }
     bool isDownloading(qint64 id) const { return downloadingIds.contains(id); }
@@ -39,7 +40,6 @@ public:
     QSet<qint64> downloadingIds;
 
 private:
-    VoiceWaveAnimator();
     void onTick();
 
     QList<QPointer<QWidget>> m_views;
@@ -47,10 +47,10 @@ private:
     int m_tick = 0;
 };
 
-/// The voice tag of a message in its current state: bars that cycle while playing, a spinner
-/// while fetching, and the length in seconds.
+/// The voice tag of a message in its current state in `waves`: bars that cycle while playing, a
+/// spinner while fetching, and the length in seconds. Without `waves` the tag stands still.
 void paintVoiceTag(QPainter* painter, const ChatMessage& message, const QRectF& tagRect,
-                   double scale);
+                   double scale, VoiceWaveAnimator* waves);
 
 /// `seconds` below 0 draws no text.
 void drawVoiceTag(QPainter* painter, const QRectF& tagRect, double scale, int bars, int seconds,

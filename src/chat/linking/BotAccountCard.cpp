@@ -30,7 +30,7 @@ BotAccountCard::BotAccountCard(QWidget* parent)
     shadow->setOffset(0, 0);
     m_inner->setGraphicsEffect(shadow);
     m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_avatar->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_avatar->setStyleSheet(StyleSheet::clear());
     m_avatar->setScaledContents(false);
     m_name->setTextFormat(Qt::PlainText);
     initAvatar();
@@ -76,10 +76,8 @@ void BotAccountCard::resizeEvent(QResizeEvent* event)
 void BotAccountCard::relayout()
 {
     const double a = layoutScale();
-    m_inner->setStyleSheet(StyleSheet::withColours(
-                               "QWidget#yqAccountCard {  background: @back;  border-radius: %1px;}",
-                               {{"back", Palette::kWhite}})
-                               .arg(std::max(1, roundAway(7 * a))));
+    m_inner->setStyleSheet(
+        StyleSheet::card(Palette::kWhite, std::max(1, roundAway(7 * a)), "QWidget#yqAccountCard"));
     m_name->setStyleSheet(StyleSheet::label(Palette::kInk));
     QFont font = FontManager::font(FontManager::Medium, std::max(10, roundAway(15 * a)));
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.75 * a);

@@ -79,14 +79,13 @@ BotAddFriendDialog::BotAddFriendDialog(QWidget* parent, const QString& botName,
     m_panel->setGraphicsEffect(shadow);
     m_divider->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_divider->setStyleSheet("background-color: " + StyleSheet::colour(Palette::kLinkingDivider)
-                             + ";");
+    m_divider->setStyleSheet(StyleSheet::fill(Palette::kLinkingDivider));
     m_close->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close.png")));
     m_close->setCursor(Qt::PointingHandCursor);
     m_close->setStyleSheet(StyleSheet::closeButton(4));
     connect(m_close, &QPushButton::clicked, this, &BotAddFriendDialog::dismiss);
     for (QWidget* box : {m_content, m_column1, m_column2})
-        box->setStyleSheet(QStringLiteral("background: transparent;"));
+        box->setStyleSheet(StyleSheet::clear());
 
     const QString friendTitle = addFriendStepTitle(botName);
     if (m_identityLinking) {
@@ -171,10 +170,7 @@ void BotAddFriendDialog::relayoutPanel()
     centre(m_panel);
     m_panelRadius = px(20);
     m_panel->setStyleSheet(
-        StyleSheet::withColours("QWidget#botAddFriendDialogPanel {  background: @back;  "
-                                "border-radius: %1px;}",
-                                {{"back", Palette::kCream}})
-            .arg(m_panelRadius));
+        StyleSheet::card(Palette::kCream, m_panelRadius, "QWidget#botAddFriendDialogPanel"));
     if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(m_panel->graphicsEffect())) {
         shadow->setBlurRadius(std::max(8, m_panelRadius));
         shadow->setOffset(px(2), px(2));

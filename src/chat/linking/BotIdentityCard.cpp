@@ -68,7 +68,7 @@ BotIdentityCard::BotIdentityCard(AgentInfoManager& agents, QWidget* parent)
     m_code->setAlignment(Qt::AlignCenter);
     m_copy->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/identity_copy.png")));
     m_copy->setCursor(Qt::PointingHandCursor);
-    m_copy->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    m_copy->setStyleSheet(StyleSheet::clear("QPushButton", "border: none;"));
     connect(m_copy, &QPushButton::clicked, this, &BotIdentityCard::copyCode);
     m_verified->setAlignment(Qt::AlignCenter);
     m_verified->setScaledContents(false);

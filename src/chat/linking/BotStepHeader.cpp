@@ -16,14 +16,13 @@ BotStepHeader::BotStepHeader(const QString& step, const QString& title, QWidget*
     , m_step(new QLabel(step, this))
     , m_title(new QLabel(title, this))
 {
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    setStyleSheet(StyleSheet::clear());
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_icon->setStyleSheet(StyleSheet::clear());
     m_icon->setAlignment(Qt::AlignCenter);
     m_line->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_line->setAttribute(Qt::WA_StyledBackground);
-    m_line->setStyleSheet("background: " + StyleSheet::colour(Palette::kLinkingStepLine)
-                          + ";border: none;");
+    m_line->setStyleSheet(StyleSheet::fill(Palette::kLinkingStepLine, {}, "border: none;"));
     // The title carries the character's name.
     m_title->setTextFormat(Qt::PlainText);
     relayout();

@@ -121,6 +121,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     , m_logUpload(std::make_unique<chatpage::PageLogUpload>(this))
     , m_agents(room->agents())
 {
+    m_voiceWaves = new VoiceWaveAnimator(this);
     writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s", describeChatRoomInfo(roomInfo).c_str());
     setupViewModel(room);
     m_roomInfo.Clear();
@@ -135,7 +136,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
 
     m_agentId = QString::fromStdString(m_roomInfo.agent_id());
     m_skins = new chatpage::ChatSkinRoom(
-        this, m_viewModel->skins(), m_agents,
+        this, m_viewModel->skins(), m_agents, m_viewModel->commerce(),
         {.agentId = [this] { return m_agentId; },
          .background = [this] { return m_background; },
          .mainPanel =
@@ -286,8 +287,7 @@ void ChatMainPage::connectViewModel()
 {
     ChatRoomViewModel* vm = m_viewModel;
     connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
-    new chatpage::EnergyPrompts(this, vm,
-                                [] { CommerceService::instance()->fetchPrivilegeInfos({}, {}); });
+    new chatpage::EnergyPrompts(this, vm, [vm] { vm->commerce().fetchPrivilegeInfos({}, {}); });
     connect(vm, &ChatRoomViewModel::addFriendGuideShouldShow, this, [this](const QString& agentId) {
         if (m_guides)
             m_guides->onAddFriendGuideShouldShow(agentId);
@@ -334,7 +334,8 @@ void ChatMainPage::connectViewModel()
 
 void ChatMainPage::buildTopBar()
 {
-    m_topBar = new chatpage::ChatTopBar(this, m_viewModel->redDots(), m_agents);
+    m_topBar =
+        new chatpage::ChatTopBar(this, m_viewModel->redDots(), m_agents, m_viewModel->commerce());
     connect(m_topBar, &chatpage::ChatTopBar::minimizeRequested, this,
             [this] { handleMinimizeButton(); });
     connect(m_topBar, &chatpage::ChatTopBar::maximizeRequested, this,
@@ -403,10 +404,11 @@ void ChatMainPage::setupMessageList()
     m_list = new chatpage::MessageListPane(this, m_messageModel, this);
     ChatMessageListView* view = m_list->view();
     m_delegate = new BubbleDelegate(this);
+    m_delegate->setVoiceWaves(m_voiceWaves);
     view->setItemDelegate(m_delegate);
     m_list->anchor()->followRowHeights(m_delegate);
     connect(m_delegate, &BubbleDelegate::voiceTagClicked, this, &ChatMainPage::toggleVoicePlayback);
-    VoiceWaveAnimator::instance()->registerView(view->viewport());
+    m_voiceWaves->registerView(view->viewport());
     m_media =
         new chatpage::MessageMedia(this, view, m_delegate, m_messageModel,
                                    [this](const QModelIndex& index) { return toViewIndex(index); });
@@ -758,7 +760,7 @@ void ChatMainPage::updateVoiceAnimation(qlonglong elementMsgId, bool playing, bo
 {
     if (elementMsgId <= 0)
         return;
-    VoiceWaveAnimator* animator = VoiceWaveAnimator::instance();
+    VoiceWaveAnimator* animator = m_voiceWaves;
     QSet<qint64>& ids = playing ? animator->animatingIds : animator->downloadingIds;
     const bool wasPresent = ids.contains(elementMsgId);
     if (add)

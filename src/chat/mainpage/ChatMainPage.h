@@ -18,6 +18,7 @@ class QLabel;
 namespace lumiaro {
 
 class BubbleDelegate;
+class VoiceWaveAnimator;
 class ChatMessageListView;
 class ChatRoomViewModel;
 class GamePlayAreaView;
@@ -76,6 +77,8 @@ public:
 
     ChatRoomViewModel* viewModel() const;
     ChatMessageListView* messageList() const;
+    /// The page's voice replies that play or are fetched, which its voice tags show.
+    VoiceWaveAnimator& voiceWaves() const { return *m_voiceWaves; }
     ChatInputWidget* chatInput() const { return m_boundChatInput; }
     chatpage::ChatTopBar* topBar() const { return m_topBar; }
     chatpage::MessageMenuController* messageMenu() const { return m_menu; }
@@ -186,6 +189,7 @@ private:
     chatpage::ChatSkinRoom* m_skins = nullptr;
     RecentMessageProxyModel* m_listModel = nullptr;
     BubbleDelegate* m_delegate = nullptr;
+    VoiceWaveAnimator* m_voiceWaves = nullptr;
     chatpage::MessageListPane* m_list = nullptr;
     chatpage::ChatTopBar* m_topBar = nullptr;
     class PageGames* m_games = nullptr;

@@ -57,10 +57,9 @@ constexpr int kCardFadeHeight = 16;
 
 /// The common part of a purchase's report: the wardrobe's commerce parameters and the two
 /// switches of the page.
-ReportParams skinOrderReportParams()
+ReportParams skinOrderReportParams(const CommerceService& commerce)
 {
-    ReportParams params =
-        CommerceService::buildCommerceReportParams(kWardrobeScene, kWardrobeScene, {});
+    ReportParams params = commerce.buildCommerceReportParams(kWardrobeScene, kWardrobeScene, {});
     params["change_btn_staus"] = UserConfig::isRandomSkinEnabled() ? "1" : "2";
     params["wallpaper_status_btn"] = UserConfig::isSkinDesktopSyncEnabled() ? "on" : "off";
     return params;
@@ -87,11 +86,12 @@ QString placeholderGradientEnd()
 }
 
 ChatSkinRoom::ChatSkinRoom(QWidget* page, DailySkinManager& skins, AgentInfoManager& agents,
-                           SkinRoomHost host)
+                           CommerceService& commerce, SkinRoomHost host)
     : QObject(page)
     , page_(page)
     , skins_(&skins)
     , agents_(&agents)
+    , commerce_(commerce)
     , host_(std::move(host))
 {
     container_ = new QWidget(page_);
@@ -122,10 +122,10 @@ void ChatSkinRoom::ensureSkinPage()
 {
     if (skinPage_)
         return;
-    skinPage_ = new SkinPageWindow(*skins_, *agents_, container_);
+    skinPage_ = new SkinPageWindow(*skins_, *agents_, commerce_, container_);
     skinPage_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     skinPage_->setCoinBalanceSource(
-        [] { return double(CommerceService::instance()->privilegeInfos().coinBalance); });
+        [commerce = &commerce_] { return double(commerce->privilegeInfos().coinBalance); });
     if (!container_->layout()) {
         auto* layout = new QVBoxLayout(container_);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -377,7 +377,7 @@ void ChatSkinRoom::buySkin(const QString& agentId, const SkinItem& item)
     const QPointer<LoadingWidget> loading =
         LoadingWidget::showOn(page_->window(), QStringLiteral("购买中..."));
     const std::string attach = CommerceService::buildOrderAttach();
-    ReportParams params = skinOrderReportParams();
+    ReportParams params = skinOrderReportParams(commerce_);
     params["trace_id"] = attach;
     params["skin_id"] = item.material.id();
     params["starcoin_num"] = QString::asprintf("%f", double(item.material.price())).toStdString();
@@ -390,7 +390,7 @@ void ChatSkinRoom::buySkin(const QString& agentId, const SkinItem& item)
     };
     const QPointer<ChatSkinRoom> self(this);
     const QString skinId = item.id();
-    CommerceService::instance()->createOrder(
+    commerce_.createOrder(
         skinId, 1, nexo::qz::common::GOODS_TYPE_SKIN, nexo::qz::common::PAY_TYPE_COIN,
         kSkinOrderScene, attach,
         [self, skinId, closeLoading] {

@@ -11,6 +11,8 @@
 #include <functional>
 
 class AgentInfoManager;
+class CommerceService;
+
 class QPushButton;
 class QWidget;
 
@@ -48,9 +50,9 @@ public:
     static constexpr int kToastMs = 3000;
 
     /// `skins` outlives the page or says so by going first; so do `agents`, which name the
-    /// character on the wardrobe.
+    /// character on the wardrobe. Buys skins through `commerce`, which outlives the page.
     ChatSkinRoom(QWidget* page, botskin::DailySkinManager& skins, AgentInfoManager& agents,
-                 SkinRoomHost host);
+                 CommerceService& commerce, SkinRoomHost host);
     ~ChatSkinRoom() override;
 
     QObject* skinHostObject() override { return this; }
@@ -94,6 +96,7 @@ private:
     QWidget* page_;
     QPointer<botskin::DailySkinManager> skins_;
     QPointer<AgentInfoManager> agents_;
+    CommerceService& commerce_;
     SkinRoomHost host_;
     QWidget* container_ = nullptr;
     botskin::SkinPageWindow* skinPage_ = nullptr;

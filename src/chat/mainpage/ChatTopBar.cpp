@@ -42,7 +42,8 @@ constexpr int kWardrobeScene = 6;
 
 }
 
-ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots, AgentInfoManager& agents)
+ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots, AgentInfoManager& agents,
+                       CommerceService& commerce)
     : QObject(page)
     , m_page(page)
     , m_redDots(redDots)
@@ -51,10 +52,10 @@ ChatTopBar::ChatTopBar(QWidget* page, RedDotService* redDots, AgentInfoManager& 
     , m_backStrip(new WindowBackWidget(page))
     , m_homeButton(new QPushButton(page))
     , m_mailBadge(new QLabel(m_homeButton))
-    , m_coinChip(
-          new MembershipCoinChip(page, kChipScene, kChipFrom, int(PageId::BotChatPage), page))
-    , m_tokenChip(
-          new MembershipTokenChip(page, kChipScene, kChipFrom, int(PageId::BotChatPage), page))
+    , m_coinChip(new MembershipCoinChip(commerce, page, kChipScene, kChipFrom,
+                                        int(PageId::BotChatPage), page))
+    , m_tokenChip(new MembershipTokenChip(commerce, page, kChipScene, kChipFrom,
+                                          int(PageId::BotChatPage), page))
 {
     if (QWidget* window = page->window(); window && window != page)
         m_windowButtons->setMaximizedState(window->isMaximized());

@@ -11,6 +11,7 @@ class QLabel;
 class QRect;
 class QPushButton;
 class QWidget;
+class CommerceService;
 class RedDotService;
 class WindowBackWidget;
 class WindowControlWidget;
@@ -31,8 +32,10 @@ public:
 
     /// Builds the widgets on `page`; the window buttons ask the page, as caption buttons do. The
     /// badge follows `redDots`, which outlives the bar; without it there is none. `agents` name
-    /// the character in its events and outlive the bar.
-    ChatTopBar(QWidget* page, RedDotService* redDots, AgentInfoManager& agents);
+    /// the character in its events and outlive the bar. The balance chips show `commerce`, which
+    /// outlives the bar.
+    ChatTopBar(QWidget* page, RedDotService* redDots, AgentInfoManager& agents,
+               CommerceService& commerce);
 
     void layout();
     /// The icon at the button's present size and the badge as the home red dot says.

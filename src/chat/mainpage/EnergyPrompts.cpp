@@ -8,7 +8,7 @@ namespace lumiaro::chatpage {
 EnergyPrompts::EnergyPrompts(QWidget* page, ChatRoomViewModel* room,
                              std::function<void()> refreshBalance)
     : QObject(page)
-    , m_popup(new EnergyLimitPopupController(page))
+    , m_popup(new EnergyLimitPopupController(room->commerce(), page))
 {
     connect(room, &ChatRoomViewModel::energyLimitPopupRequested, m_popup,
             &EnergyLimitPopupController::onEnergyLimitPopupRequested);

@@ -10,6 +10,7 @@
 #include "chat/model/StreamElementConverter.h"
 #include "chat/model/voice/RoomVoice.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "game/detect/GameListManager.h"
@@ -165,6 +166,20 @@ AgentInfoManager& ChatRoomViewModel::agents() const
     if (!m_ownAgents)
         m_ownAgents = std::make_unique<AgentInfoManager>();
     return *m_ownAgents;
+}
+
+void ChatRoomViewModel::setCommerce(CommerceService& commerce)
+{
+    m_commerce = &commerce;
+}
+
+CommerceService& ChatRoomViewModel::commerce() const
+{
+    if (m_commerce)
+        return *m_commerce;
+    if (!m_ownCommerce)
+        m_ownCommerce = std::make_unique<CommerceService>(m_play);
+    return *m_ownCommerce;
 }
 
 NyoWebSocketClient* ChatRoomViewModel::mainWsClient() const

@@ -21,6 +21,7 @@
 #include <memory>
 
 class AgentInfoManager;
+class CommerceService;
 class MainConnection;
 class NyoPbRequest;
 class NyoWebSocketClient;
@@ -139,6 +140,11 @@ public:
     /// room keeps a cache of its own.
     void setAgents(AgentInfoManager* agents) { m_agents = agents; }
     AgentInfoManager& agents() const;
+    /// The commerce service that the room's pages and its calls use; set once by whoever opens the
+    /// room, before its pages are built. It outlives the room. Without one the room keeps an idle
+    /// service of its own over its play record.
+    void setCommerce(CommerceService& commerce);
+    CommerceService& commerce() const;
     /// The main connection's client; null without a connection.
     NyoWebSocketClient* mainWsClient() const;
     const QString& reqId() const;
@@ -220,6 +226,8 @@ private:
     mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
     AgentInfoManager* m_agents = nullptr;
     mutable std::unique_ptr<AgentInfoManager> m_ownAgents;
+    QPointer<CommerceService> m_commerce;
+    mutable std::unique_ptr<CommerceService> m_ownCommerce;
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;

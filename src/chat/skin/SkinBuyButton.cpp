@@ -12,12 +12,6 @@ namespace lumiaro::botskin {
 
 namespace {
 
-constexpr const char* kButtonStyle =
-    "QPushButton { border: none; background: transparent; border-image: "
-    "url(:/Lumiaro/resources/skin_buy.png) 0 0 0 0 stretch stretch; } QPushButton:hover { "
-    "border-image: url(:/Lumiaro/resources/skin_buy_hover.png) 0 0 0 0 stretch stretch; }";
-const QString kLabelStyle = StyleSheet::withColours(
-    "color: @text; font-size: %1px; background: transparent;", {{"text", Palette::kWhite}});
 constexpr int kFontPx = 20;
 constexpr int kCoin = 28;
 constexpr int kGap = 4;
@@ -33,7 +27,12 @@ SkinBuyButton::SkinBuyButton(QWidget* parent)
     button_ = new QPushButton(this);
     button_->setAccessibleName(QStringLiteral("皮肤购买"));
     button_->setCursor(Qt::PointingHandCursor);
-    button_->setStyleSheet(QString::fromLatin1(kButtonStyle));
+    button_->setStyleSheet(StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear,
+                    .picture = QStringLiteral(":/Lumiaro/resources/skin_buy.png")},
+         .hover = {.picture = QStringLiteral(":/Lumiaro/resources/skin_buy_hover.png")}},
+        "border: none;"));
     auto* layout = new QVBoxLayout(button_);
     layout->setSpacing(0);
     layout->setAlignment(Qt::AlignCenter);
@@ -79,7 +78,7 @@ void SkinBuyButton::applyScale(double scale)
     placing_ = true;
     setFixedSize(px(kSide), px(kSide));
     button_->setGeometry(0, 0, px(kSide), px(kSide));
-    const QString style = kLabelStyle.arg(px(kFontPx));
+    const QString style = StyleSheet::label(Palette::kWhite, px(kFontPx));
     title_->setStyleSheet(style);
     price_->setStyleSheet(style);
     coin_->setFixedSize(px(kCoin), px(kCoin));

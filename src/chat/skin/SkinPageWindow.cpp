@@ -110,8 +110,10 @@ std::string starcoins(float price)
 
 }
 
-SkinPageWindow::SkinPageWindow(DailySkinManager& skins, AgentInfoManager& agents, QWidget* parent)
+SkinPageWindow::SkinPageWindow(DailySkinManager& skins, AgentInfoManager& agents,
+                               const CommerceService& commerce, QWidget* parent)
     : QWidget(parent)
+    , m_commerce(commerce)
     , skins_(skins)
     , agents_(agents)
 {
@@ -152,7 +154,7 @@ SkinPageWindow::SkinPageWindow(DailySkinManager& skins, AgentInfoManager& agents
     previewButton_->setAttribute(Qt::WA_TranslucentBackground);
     previewButton_->setAutoFillBackground(false);
     previewButton_->setStyleSheet(
-        QStringLiteral("QPushButton#skinPreviewButton { background: transparent; border: none; }"));
+        StyleSheet::clear("QPushButton#skinPreviewButton", "border: none;"));
     previewButton_->setIcon(QIcon(QString::fromLatin1(kPreviewOn)));
     previewButton_->setIconSize({kPreviewSide, kPreviewSide});
     connect(previewButton_, &QPushButton::clicked, this, [this] {
@@ -188,8 +190,8 @@ SkinPageWindow::SkinPageWindow(DailySkinManager& skins, AgentInfoManager& agents
     randomToggle_->setFlat(true);
     randomToggle_->setAttribute(Qt::WA_TranslucentBackground);
     randomToggle_->setAutoFillBackground(false);
-    randomToggle_->setStyleSheet(QStringLiteral(
-        "QPushButton#randomSkinToggleButton { background: transparent; border: none; }"));
+    randomToggle_->setStyleSheet(
+        StyleSheet::clear("QPushButton#randomSkinToggleButton", "border: none;"));
     connect(randomToggle_, &QPushButton::clicked, this, &SkinPageWindow::onRandomToggleClicked);
     updateRandomToggleIcon();
 
@@ -289,10 +291,7 @@ void SkinPageWindow::relayout()
                                    px(kSummaryTop), px(kSummarySize.width()),
                                    px(kSummarySize.height()));
     summaryBackground_->setGeometry(0, 0, px(kSummarySize.width()), px(kSummarySize.height()));
-    summaryText_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; font-size: %2px;")
-            .arg(StyleSheet::colour(Palette::kCreamText))
-            .arg(px(kSummaryFontPx)));
+    summaryText_->setStyleSheet(StyleSheet::label(Palette::kCreamText, px(kSummaryFontPx)));
     place(summaryText_, kSummaryTextRect);
 }
 
@@ -736,8 +735,7 @@ std::string SkinPageWindow::pageSession() const
 
 ReportParams SkinPageWindow::analyticsParams() const
 {
-    ReportParams params =
-        CommerceService::buildCommerceReportParams(kReportSceneId, kReportSceneId, {});
+    ReportParams params = m_commerce.buildCommerceReportParams(kReportSceneId, kReportSceneId, {});
     if (const std::string session = pageSession(); !session.empty())
         params.try_emplace("page_session", session);
     const QString agent = UserConfig::getCurrentAgentId();

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+class CommerceService;
+
 class HoverHintBubble;
 class LoadStateWidget;
 class AgentInfoManager;
@@ -50,9 +52,10 @@ public:
     static constexpr double kPosterStartScale = 1.12;
     static constexpr int kToastMs = 3000;
 
-    /// Syncs the desktop wallpaper through `skins` and names the character from `agents`; both
-    /// outlive the page.
-    SkinPageWindow(DailySkinManager& skins, AgentInfoManager& agents, QWidget* parent = nullptr);
+    /// Syncs the desktop wallpaper through `skins` and names the character from `agents`; its
+    /// analytics carry the report parameters of `commerce`. All three outlive the page.
+    SkinPageWindow(DailySkinManager& skins, AgentInfoManager& agents,
+                   const CommerceService& commerce, QWidget* parent = nullptr);
     ~SkinPageWindow() override;
 
     PageId pageId() const override { return PageId::WardrobePage; }
@@ -116,6 +119,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    const CommerceService& m_commerce;
+
     void relayout();
     void onItemClicked();
     void updateBuyButton(const SkinItem& item, bool isPlaceholder, bool hasSkin, bool isLocked);

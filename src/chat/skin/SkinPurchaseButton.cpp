@@ -15,13 +15,13 @@ namespace lumiaro::botskin {
 
 namespace {
 
-constexpr const char* kOnStyle =
-    "QPushButton { border: none; background: transparent; border-image: "
-    "url(:/Lumiaro/resources/skin_use_bg.png) 0 0 0 0 stretch stretch; } QPushButton:hover { "
-    "border-image: url(:/Lumiaro/resources/skin_use_bg_hover.png) 0 0 0 0 stretch stretch; }";
-constexpr const char* kOffStyle =
-    "QPushButton { border: none; background: transparent; border-image: "
-    "url(:/Lumiaro/resources/skin_use_unenabled.png) 0 0 0 0 stretch stretch; }";
+const StyleSheet::ButtonStates kOnLook{
+    .normal = {.background = Palette::kClear,
+               .picture = QStringLiteral(":/Lumiaro/resources/skin_use_bg.png")},
+    .hover = {.picture = QStringLiteral(":/Lumiaro/resources/skin_use_bg_hover.png")}};
+const StyleSheet::ButtonStates kOffLook{
+    .normal = {.background = Palette::kClear,
+               .picture = QStringLiteral(":/Lumiaro/resources/skin_use_unenabled.png")}};
 constexpr const char* kLabelStyle = "color: %1; background: transparent;";
 constexpr int kFontPx = 20;
 constexpr double kLetterSpacing = 1.1;
@@ -79,7 +79,8 @@ void SkinPurchaseButton::restyle()
                               .arg(on() ? StyleSheet::colour(Palette::kWhite)
                                         : StyleSheet::rgba(Palette::kSkinButtonOffText)));
     button_->setCursor(on() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    button_->setStyleSheet(QString::fromLatin1(on() ? kOnStyle : kOffStyle));
+    button_->setStyleSheet(
+        StyleSheet::buttonSheet("QPushButton", on() ? kOnLook : kOffLook, "border: none;"));
 }
 
 void SkinPurchaseButton::applyScale(double scale)

@@ -25,11 +25,10 @@ SkinSyncCard::SkinSyncCard(QWidget* parent)
     background_->setScaledContents(true);
     background_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     row_ = new QWidget(this);
-    row_->setStyleSheet(QStringLiteral("QWidget { background: transparent; border: none; }"));
+    row_->setStyleSheet(StyleSheet::clear("QWidget", "border: none;"));
     text_ = new QLabel(QStringLiteral("当前时刻同步为电脑壁纸"), row_);
     text_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    text_->setStyleSheet("QLabel { background: transparent; border: none; color: "
-                         + StyleSheet::colour(Palette::kWhite) + "; }");
+    text_->setStyleSheet(StyleSheet::framelessLabel(Palette::kWhite));
     syncToggle = new FloatBallVisibilityToggle(row_);
     syncToggle->setColors(Palette::kChosenOrange, Palette::kWhite, Palette::kWhite);
     connect(syncToggle, &FloatBallVisibilityToggle::toggled, this, &SkinSyncCard::skinSyncToggled);

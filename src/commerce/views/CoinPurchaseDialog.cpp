@@ -48,8 +48,10 @@ int roundAway(double value)
 
 }
 
-CoinPurchaseDialog::CoinPurchaseDialog(QWidget* parent, int scene, int from)
+CoinPurchaseDialog::CoinPurchaseDialog(CommerceService& service, QWidget* parent, int scene,
+                                       int from)
     : OverlayDialog(parent)
+    , m_service(service)
     , m_scene(scene)
     , m_from(from)
 {
@@ -64,7 +66,7 @@ CoinPurchaseDialog::CoinPurchaseDialog(QWidget* parent, int scene, int from)
     m_divider->hide();
     loadPageData();
     reportExpose(ElementId::None, PageId::RechargeWindow,
-                 CommerceService::pageSession(int(PageId::RechargeWindow)), reportParams());
+                 m_service.pageSession(int(PageId::RechargeWindow)), reportParams());
     writeLog(LogInfo, kTag, "CoinPurchaseDialog 打开 (%dx%d)", width(), height());
 }
 
@@ -77,7 +79,7 @@ QWidget* CoinPurchaseDialog::panel() const
 
 std::map<std::string, std::string> CoinPurchaseDialog::reportParams() const
 {
-    return CommerceService::buildCommerceReportParams(m_scene, m_from, {});
+    return m_service.buildCommerceReportParams(m_scene, m_from, {});
 }
 
 void CoinPurchaseDialog::buildUi()
@@ -153,7 +155,7 @@ void CoinPurchaseDialog::loadPageData()
         clearCards();
     }
     const QPointer<CoinPurchaseDialog> self(this);
-    CommerceService::instance()->fetchCoinGoods(
+    m_service.fetchCoinGoods(
         [self](const commerce::CoinGoodsItem& item) {
             if (!self)
                 return;
@@ -270,7 +272,7 @@ void CoinPurchaseDialog::reportCardExposures()
             auto params = reportParams();
             params["sku_id"] = m_goodsInfos[i].goodsId.toStdString();
             reportExpose(ElementId::Sku, PageId::RechargeWindow,
-                         CommerceService::pageSession(int(PageId::RechargeWindow)), params);
+                         m_service.pageSession(int(PageId::RechargeWindow)), params);
         }
     }
 }
@@ -286,7 +288,7 @@ void CoinPurchaseDialog::onPurchaseClicked(const commerce::CoinGoodsInfos& info)
     auto params = reportParams();
     params["sku_id"] = info.goodsId.toStdString();
     reportClick(ElementId::Sku, PageId::RechargeWindow,
-                CommerceService::pageSession(int(PageId::RechargeWindow)), params);
+                m_service.pageSession(int(PageId::RechargeWindow)), params);
     const std::string traceId = CommerceService::buildOrderAttach();
     auto payment = params;
     payment["trace_id"] = traceId;
@@ -302,7 +304,7 @@ void CoinPurchaseDialog::onPurchaseClicked(const commerce::CoinGoodsInfos& info)
             loading->deleteLater();
         }
     };
-    CommerceService::instance()->createOrder(
+    m_service.createOrder(
         goodsId, 1, std::to_string(m_from), traceId,
         [self, endLoading, goodsId] {
             endLoading();
@@ -314,7 +316,7 @@ void CoinPurchaseDialog::onPurchaseClicked(const commerce::CoinGoodsInfos& info)
             writeLog(LogInfo, kTag, "下单成功 goodsId=%s", qUtf8Printable(goodsId));
             ToastWidget::show(self, QStringLiteral("充值成功"), ToastWidget::kDefaultDurationMs,
                               false);
-            CommerceService::instance()->fetchPrivilegeInfos({}, {});
+            self->m_service.fetchPrivilegeInfos({}, {});
             self->reloadPageDataSilently();
         },
         [self, endLoading, goodsId](int code, const QString& message) {
@@ -334,7 +336,7 @@ void CoinPurchaseDialog::reloadPageDataSilently()
 {
     writeLog(LogInfo, kTag, "CoinPurchaseDialog: 静默刷新星币商品");
     const QPointer<CoinPurchaseDialog> self(this);
-    CommerceService::instance()->fetchCoinGoods(
+    m_service.fetchCoinGoods(
         [self](const commerce::CoinGoodsItem& item) {
             if (!self)
                 return;

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class CommerceService;
+
 class LoadStateWidget;
 class MembershipCoinPurchaseCard;
 class QLabel;
@@ -34,7 +36,8 @@ public:
     static constexpr double kScrollTopWithoutNotice = 100.0;
     static constexpr int kExposureDelayMs = 100;
 
-    CoinPurchaseDialog(QWidget* parent, int scene, int from);
+    /// Fetches and orders through `service`, which outlives the dialog.
+    CoinPurchaseDialog(CommerceService& service, QWidget* parent, int scene, int from);
     ~CoinPurchaseDialog() override;
 
     void loadPageData();
@@ -56,6 +59,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    CommerceService& m_service;
     void buildUi();
     void relayout();
     bool renderFromCache();

@@ -6,7 +6,8 @@
 
 #include <QWidget>
 
-void showCoinPurchaseDialog(QObject* parent, int scene, int fromId, bool purchasesOpen)
+void showCoinPurchaseDialog(CommerceService& service, QObject* parent, int scene, int fromId,
+                            bool purchasesOpen)
 {
     auto* host = qobject_cast<QWidget*>(parent);
     if (!purchasesOpen) {
@@ -22,7 +23,7 @@ void showCoinPurchaseDialog(QObject* parent, int scene, int fromId, bool purchas
                 open->raise();
                 return;
             }
-    auto* dialog = new CoinPurchaseDialog(host, scene, fromId);
+    auto* dialog = new CoinPurchaseDialog(service, host, scene, fromId);
     dialog->show();
     dialog->raise();
 }

@@ -30,25 +30,27 @@ int roundAway(double value)
     return static_cast<int>(value >= 0 ? value + 0.5 : value - 0.5);
 }
 
-std::map<std::string, std::string> reportParams()
+std::map<std::string, std::string> reportParams(const CommerceService& service)
 {
-    return CommerceService::buildCommerceReportParams(kReportScene, kReportFrom, {});
+    return service.buildCommerceReportParams(kReportScene, kReportFrom, {});
 }
 
-std::string recordsSession()
+std::string recordsSession(const CommerceService& service)
 {
-    return CommerceService::pageSession(int(PageId::OrderDetailPanel));
+    return service.pageSession(int(PageId::OrderDetailPanel));
 }
 
 }
 
-ConsumeRecordDialog::ConsumeRecordDialog(QWidget* parent)
+ConsumeRecordDialog::ConsumeRecordDialog(CommerceService& service, QWidget* parent)
     : OverlayDialog(parent)
+    , m_service(service)
 {
     initUI();
     updateLayout();
     writeLog(LogInfo, kTag, "ConsumeRecordDialog 打开 (%dx%d)", width(), height());
-    reportExpose(ElementId::None, PageId::OrderDetailPanel, recordsSession(), reportParams());
+    reportExpose(ElementId::None, PageId::OrderDetailPanel, recordsSession(m_service),
+                 reportParams(m_service));
     switchTab(0);
 }
 
@@ -139,7 +141,7 @@ void ConsumeRecordDialog::switchTab(int index)
     m_currentTab = index;
     ++m_requestGeneration;
     reportExpose(index == 0 ? ElementId::BuyTab : ElementId::CostTab, PageId::OrderDetailPanel,
-                 recordsSession(), reportParams());
+                 recordsSession(m_service), reportParams(m_service));
     styleTabLabels();
     ConsumeRecordTabBase* selected = tab(index);
     tab(1 - index)->hide();
@@ -222,7 +224,7 @@ void ConsumeRecordDialog::fetchChargePage(qint64 cursor)
 {
     const QPointer<ConsumeRecordDialog> self(this);
     const int generation = m_requestGeneration;
-    CommerceService::instance()->fetchChargeRecords(
+    m_service.fetchChargeRecords(
         {}, cursor,
         [self, generation, cursor](const nexo::qz::e_commerce_proxy::GetChargeRecordsRsp& reply) {
             if (!self || self->m_requestGeneration != generation)
@@ -249,7 +251,7 @@ void ConsumeRecordDialog::fetchConsumePage(qint64 cursor)
 {
     const QPointer<ConsumeRecordDialog> self(this);
     const int generation = m_requestGeneration;
-    CommerceService::instance()->fetchConsumeRecords(
+    m_service.fetchConsumeRecords(
         cursor,
         [self, generation, cursor](const nexo::qz::e_commerce_proxy::GetConsumeRecordsRsp& reply) {
             if (!self || self->m_requestGeneration != generation)

@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+class CommerceService;
+
 class ConsumeRecordTabBase;
 class ConsumeRecordTabCharge;
 class ConsumeRecordTabConsume;
@@ -17,7 +19,8 @@ class ConsumeRecordDialog : public OverlayDialog {
     Q_OBJECT
 
 public:
-    explicit ConsumeRecordDialog(QWidget* parent);
+    /// Pages through the records of `service`, which outlives the dialog.
+    ConsumeRecordDialog(CommerceService& service, QWidget* parent);
 
     void fetchChargePage(qint64 cursor);
     void fetchConsumePage(qint64 cursor);
@@ -39,6 +42,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    CommerceService& m_service;
     void initUI();
     int r(double value) const;
     void styleTabLabels();

@@ -38,10 +38,13 @@ void toast(QWidget* over, const QString& text)
 
 }
 
-EnergyExchangeDialog::EnergyExchangeDialog(QWidget* parent, int scene, int from)
+EnergyExchangeDialog::EnergyExchangeDialog(CommerceService& service, QWidget* parent, int scene,
+                                           int from)
     : OverlayDialog(parent)
+    , m_service(service)
     , m_scene(scene)
     , m_from(from)
+    , m_page(service)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_StyledBackground, false);
@@ -54,12 +57,11 @@ EnergyExchangeDialog::EnergyExchangeDialog(QWidget* parent, int scene, int from)
     relayout();
     loadPageData();
 
-    CommerceService* service = CommerceService::instance();
-    connect(service, &CommerceService::privilegeInfosUpdated, this,
+    connect(&service, &CommerceService::privilegeInfosUpdated, this,
             [this](const commerce::PrivilegeInfos& infos) { setCoinBalance(infos.coinBalance); });
-    if (service->hasPrivilegeInfos())
-        setCoinBalance(service->privilegeInfos().coinBalance);
-    service->fetchPrivilegeInfos({}, {});
+    if (service.hasPrivilegeInfos())
+        setCoinBalance(service.privilegeInfos().coinBalance);
+    service.fetchPrivilegeInfos({}, {});
     report(false, int(ElementId::None), reportParams());
 }
 
@@ -67,7 +69,7 @@ EnergyExchangeDialog::~EnergyExchangeDialog() = default;
 
 std::map<std::string, std::string> EnergyExchangeDialog::reportParams() const
 {
-    return CommerceService::buildCommerceReportParams(m_scene, m_from, {});
+    return m_service.buildCommerceReportParams(m_scene, m_from, {});
 }
 
 void EnergyExchangeDialog::report(bool click, int element,
@@ -380,7 +382,7 @@ void EnergyExchangeDialog::placeOrder(const QString& goodsId, int count,
     }
     QPointer<EnergyExchangeDialog> self(this);
     EnergyExchangeOrder::place(
-        goodsId, count, m_from, params,
+        m_service, goodsId, count, m_from, params,
         [self, loading, goodsId, count, closeLoading] {
             closeLoading(loading);
             if (!self) {
@@ -392,7 +394,7 @@ void EnergyExchangeDialog::placeOrder(const QString& goodsId, int count,
                      count);
             toast(self, QStringLiteral("兑换成功"));
             self->resetAmount();
-            CommerceService::instance()->fetchPrivilegeInfos({}, {});
+            self->m_service.fetchPrivilegeInfos({}, {});
         },
         [self, loading, goodsId, count, closeLoading](int code, const QString& message) {
             closeLoading(loading);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class CommerceService;
+
 class LoadStateWidget;
 class MappedImageTextWidget;
 class QHBoxLayout;
@@ -38,7 +40,8 @@ public:
     static PanelGeometry panelGeometry(QSize size);
 
     /// `scene` and `from` only feed analytics and the order.
-    EnergyExchangeDialog(QWidget* parent, int scene, int from);
+    /// Loads and exchanges through `service`, which outlives the dialog.
+    EnergyExchangeDialog(CommerceService& service, QWidget* parent, int scene, int from);
     ~EnergyExchangeDialog() override;
 
     /// The signed-in user's coins; the selection never exceeds them.
@@ -103,6 +106,7 @@ private:
     bool stylePass() const { return m_stylePass; }
     int r(double value) const;
 
+    CommerceService& m_service;
     const int m_scene;
     const int m_from;
     EnergyExchangePage m_page;

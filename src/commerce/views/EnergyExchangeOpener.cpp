@@ -3,7 +3,8 @@
 #include "commerce/views/EnergyExchangeDialog.h"
 #include "core/log/Log.h"
 
-EnergyExchangeDialog* showEnergyExchangeDialog(QObject* parent, int scene, int fromId)
+EnergyExchangeDialog* showEnergyExchangeDialog(CommerceService& service, QObject* parent, int scene,
+                                               int fromId)
 {
     auto* host = qobject_cast<QWidget*>(parent);
     if (!host) {
@@ -16,7 +17,7 @@ EnergyExchangeDialog* showEnergyExchangeDialog(QObject* parent, int scene, int f
             return open;
         }
     }
-    auto* dialog = new EnergyExchangeDialog(host, scene, fromId);
+    auto* dialog = new EnergyExchangeDialog(service, host, scene, fromId);
     dialog->show();
     dialog->raise();
     return dialog;

@@ -11,6 +11,12 @@ constexpr char kTag[] = "Commerce";
 
 }
 
+EnergyExchangePage::EnergyExchangePage(CommerceService& service, QObject* parent)
+    : QObject(parent)
+    , m_service(service)
+{
+}
+
 void EnergyExchangePage::load()
 {
     writeLog(LogInfo, kTag, "EnergyExchangeDialog: 开始拉取兑换页数据");
@@ -29,9 +35,8 @@ void EnergyExchangePage::load()
     }
     emit loading(fromCache);
 
-    CommerceService* service = CommerceService::instance();
     QPointer<EnergyExchangePage> self(this);
-    service->fetchTokenGoods(
+    m_service.fetchTokenGoods(
         [self, epoch](const commerce::TokenGoodsItem& goods) {
             if (self)
                 self->goodsAnswered(epoch, &goods, 0, {});
@@ -40,7 +45,7 @@ void EnergyExchangePage::load()
             if (self)
                 self->goodsAnswered(epoch, nullptr, code, message);
         });
-    service->fetchConsumeRatios(
+    m_service.fetchConsumeRatios(
         {},
         [self, epoch](const std::vector<commerce::ConsumeRatiosInfos>& ratios) {
             if (self)

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+class CommerceService;
+
 /// What the energy exchange shows, fetched from the commerce service: the energy goods and the
 /// energy consumption rules. The first load draws from the caches at once and refreshes behind
 /// them; each load ends once both answers came, and answers of an older load are dropped. GUI
@@ -15,7 +17,8 @@
 class EnergyExchangePage : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    /// Fetches through `service`, which outlives the page.
+    explicit EnergyExchangePage(CommerceService& service, QObject* parent = nullptr);
 
     /// Starts a load: `ready` from the caches at once when this is the first load and they hold
     /// goods, then `loading`, then `ready` once the service answered both fetches.
@@ -47,6 +50,7 @@ private:
                        const QString& message);
     void countDown(int epoch);
 
+    CommerceService& m_service;
     QString m_spuDesc;
     QList<commerce::TokenGoodsInfo> m_goodsInfos;
     std::vector<commerce::ConsumeRatiosInfos> m_ratios;

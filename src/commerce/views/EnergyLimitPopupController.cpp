@@ -18,8 +18,9 @@ constexpr char kPurchasesClosed[] = "内部测试中，暂不开放充值功能"
 
 }
 
-EnergyLimitPopupController::EnergyLimitPopupController(QWidget* host)
+EnergyLimitPopupController::EnergyLimitPopupController(CommerceService& service, QWidget* host)
     : QObject(host)
+    , m_service(service)
     , m_host(host)
 {
     if (host)
@@ -53,7 +54,7 @@ void EnergyLimitPopupController::onEnergyLimitPopupRequested(const EnergyLimitPo
 void EnergyLimitPopupController::showEnergyLimitPopup(const EnergyLimitPopupData& data)
 {
     try {
-        m_popup = openEnergyLimitPopup(m_host, data);
+        m_popup = openEnergyLimitPopup(m_service, m_host, data);
         if (m_popup)
             connect(m_popup, &EnergyLimitPopupWidget::rechargeClicked, this,
                     &EnergyLimitPopupController::openEnergyExchangeFromEnergyPopup,
@@ -74,22 +75,21 @@ void EnergyLimitPopupController::openEnergyExchangeFromEnergyPopup()
             m_popup->rechargeButton()->setEnabled(false);
             m_popup->hide();
         }
-        CommerceService* service = CommerceService::instance();
         QWidget* window = m_host ? m_host->window() : nullptr;
-        if (!service->hasPrivilegeInfos()) {
+        if (!m_service.hasPrivilegeInfos()) {
             writeLog(LogInfo, kTag, "能量限制弹窗: 会员缓存缺失，按非会员打开会员中心");
             ToastWidget::show(window, QString::fromUtf8(kPurchasesClosed),
                               ToastWidget::kDefaultDurationMs, false);
-            service->fetchPrivilegeInfos({}, {});
+            m_service.fetchPrivilegeInfos({}, {});
             return;
         }
-        const commerce::PrivilegeInfos& infos = service->privilegeInfos();
+        const commerce::PrivilegeInfos& infos = m_service.privilegeInfos();
         if (infos.isVip && infos.coinBalance >= 1) {
             writeLog(LogInfo, kTag, "能量限制弹窗: 会员且有星币，打开能量兑换弹窗");
-            showEnergyExchangeDialog(window, kScene, kFromId);
+            showEnergyExchangeDialog(m_service, window, kScene, kFromId);
         } else if (infos.isVip) {
             writeLog(LogInfo, kTag, "能量限制弹窗: 会员但星币耗尽，打开星币购买弹窗");
-            showCoinPurchaseDialog(window, kScene, kFromId, false);
+            showCoinPurchaseDialog(m_service, window, kScene, kFromId, false);
         } else {
             writeLog(LogInfo, kTag, "能量限制弹窗: 非会员，打开会员中心");
             // The membership page's opener with purchases switched off shows only this toast.

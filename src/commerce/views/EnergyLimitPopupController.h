@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+class CommerceService;
 class QWidget;
 
 /// The chat page's way to the energy-limit prompt: it shows the prompt when the room asks, and
@@ -19,7 +20,8 @@ public:
 
     /// `host` is the page the prompt covers, also the controller's parent. The prompt follows
     /// the page's size and hides with it.
-    explicit EnergyLimitPopupController(QWidget* host);
+    /// `service`, which outlives the controller, answers what the user holds.
+    EnergyLimitPopupController(CommerceService& service, QWidget* host);
 
     EnergyLimitPopupWidget* popup() const { return m_popup; }
 
@@ -33,6 +35,7 @@ private:
     void showEnergyLimitPopup(const EnergyLimitPopupData& data);
     void openEnergyExchangeFromEnergyPopup();
 
+    CommerceService& m_service;
     QPointer<QWidget> m_host;
     QPointer<EnergyLimitPopupWidget> m_popup;
 };

@@ -40,15 +40,17 @@ constexpr double kScaleEpsilon = 0.001;
 
 }
 
-std::map<std::string, std::string> energyLimitReportParams(int consumeScene)
+std::map<std::string, std::string> energyLimitReportParams(const CommerceService& service,
+                                                           int consumeScene)
 {
-    auto params = CommerceService::buildCommerceReportParams(kReportScene, kReportFrom, {});
+    auto params = service.buildCommerceReportParams(kReportScene, kReportFrom, {});
     params["consume_scene"] = std::to_string(consumeScene);
     return params;
 }
 
-EnergyLimitPopupWidget::EnergyLimitPopupWidget(QWidget* host)
+EnergyLimitPopupWidget::EnergyLimitPopupWidget(const CommerceService& service, QWidget* host)
     : QWidget(host)
+    , m_service(service)
 {
     setupUi();
 }
@@ -211,12 +213,13 @@ void EnergyLimitPopupWidget::onRechargeClicked()
 {
     writeLog(LogInfo, kTag, "用户点击「去充能」按钮");
     reportClick(ElementId::EnergyLimitEntry, PageId::BotChatPage,
-                CommerceService::pageSession(int(PageId::BotChatPage)),
-                energyLimitReportParams(m_consumeScene));
+                m_service.pageSession(int(PageId::BotChatPage)),
+                energyLimitReportParams(m_service, m_consumeScene));
     emit rechargeClicked();
 }
 
-EnergyLimitPopupWidget* openEnergyLimitPopup(QWidget* host, const EnergyLimitPopupData& data)
+EnergyLimitPopupWidget* openEnergyLimitPopup(const CommerceService& service, QWidget* host,
+                                             const EnergyLimitPopupData& data)
 {
     try {
         if (!host) {
@@ -225,7 +228,7 @@ EnergyLimitPopupWidget* openEnergyLimitPopup(QWidget* host, const EnergyLimitPop
         }
         auto* popup = host->findChild<EnergyLimitPopupWidget*>();
         if (!popup) {
-            popup = new EnergyLimitPopupWidget(host);
+            popup = new EnergyLimitPopupWidget(service, host);
             QObject::connect(popup, &EnergyLimitPopupWidget::dismissRequested, popup,
                              &QWidget::hide, Qt::UniqueConnection);
         }
@@ -235,8 +238,8 @@ EnergyLimitPopupWidget* openEnergyLimitPopup(QWidget* host, const EnergyLimitPop
         popup->show();
         popup->raise();
         reportExpose(ElementId::EnergyLimitEntry, PageId::BotChatPage,
-                     CommerceService::pageSession(int(PageId::BotChatPage)),
-                     energyLimitReportParams(data.consumeScene));
+                     service.pageSession(int(PageId::BotChatPage)),
+                     energyLimitReportParams(service, data.consumeScene));
         writeLog(LogInfo, kTag, "能量限制弹窗: 已展示, 消费场景=%d", data.consumeScene);
         return popup;
     } catch (...) {

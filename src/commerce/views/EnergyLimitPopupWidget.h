@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+class CommerceService;
+
 class ClickableLabel;
 class QLabel;
 class QPushButton;
@@ -22,7 +24,8 @@ public:
     static constexpr const char* kButtonHoverImage = ":/Lumiaro/resources/btn_go_pay_hover.png";
     static constexpr const char* kIconImage = ":/Lumiaro/resources/icon_no_energy_dialog.png";
 
-    explicit EnergyLimitPopupWidget(QWidget* host);
+    /// Reports through `service`, which outlives the prompt.
+    EnergyLimitPopupWidget(const CommerceService& service, QWidget* host);
 
     void setData(const EnergyLimitPopupData& data);
     void applyIcon(const QString& url);
@@ -50,6 +53,7 @@ private:
     void showIcon(const QPixmap& picture);
     QSize iconTargetSize() const;
 
+    const CommerceService& m_service;
     QWidget* m_container = nullptr;
     QWidget* m_capsule = nullptr;
     QWidget* m_iconSpacer = nullptr;
@@ -62,7 +66,9 @@ private:
 };
 
 /// Shows the prompt over `host`, made once per host and reused; null without a host.
-EnergyLimitPopupWidget* openEnergyLimitPopup(QWidget* host, const EnergyLimitPopupData& data);
+EnergyLimitPopupWidget* openEnergyLimitPopup(const CommerceService& service, QWidget* host,
+                                             const EnergyLimitPopupData& data);
 
 /// The analytics parameters of the prompt, for its exposure and its click.
-std::map<std::string, std::string> energyLimitReportParams(int consumeScene);
+std::map<std::string, std::string> energyLimitReportParams(const CommerceService& service,
+                                                           int consumeScene);

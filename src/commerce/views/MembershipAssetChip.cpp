@@ -17,9 +17,10 @@
 
 #include <cmath>
 
-MembershipAssetChip::MembershipAssetChip(QWidget* popupHost, int scene, int fromId, int pageId,
-                                         QWidget* parent)
+MembershipAssetChip::MembershipAssetChip(CommerceService& service, QWidget* popupHost, int scene,
+                                         int fromId, int pageId, QWidget* parent)
     : QWidget(parent)
+    , m_service(service)
     , m_popupHost(popupHost)
     , m_scene(scene)
     , m_fromId(fromId)
@@ -96,7 +97,7 @@ void MembershipAssetChip::setBadge(const QPixmap& badge)
 
 std::string MembershipAssetChip::pageSession() const
 {
-    return CommerceService::pageSession(m_pageId);
+    return m_service.pageSession(m_pageId);
 }
 
 void MembershipAssetChip::loadImages()

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class CommerceService;
+
 class QLabel;
 class QTimer;
 
@@ -32,7 +34,9 @@ public:
     static constexpr const char* kBackground = ":/Lumiaro/resources/bg_membership_asset_chip.png";
     static constexpr const char* kAddIconPath = ":/Lumiaro/resources/icon_membership_asset_add.png";
 
-    MembershipAssetChip(QWidget* popupHost, int scene, int fromId, int pageId, QWidget* parent);
+    /// The balances come from `service`, which outlives the chip.
+    MembershipAssetChip(CommerceService& service, QWidget* popupHost, int scene, int fromId,
+                        int pageId, QWidget* parent);
 
     /// Lays the chip out again at its window's scale, and its bubble when one is open.
     void updateScale();
@@ -55,6 +59,7 @@ protected:
     virtual QWidget* popupHost() const;
     virtual void onChipClicked() = 0;
 
+    CommerceService& service() const { return m_service; }
     bool hasLivePopupHost() const { return !m_popupHost.isNull(); }
     void setAmount(const QString& text);
     void setBadge(const QPixmap& badge);
@@ -76,6 +81,7 @@ private:
     void updateLayout();
     void onHideTimeout();
 
+    CommerceService& m_service;
     QPointer<QWidget> m_hoverBubble;
     QPointer<QWidget> m_popupHost;
     int m_scene;

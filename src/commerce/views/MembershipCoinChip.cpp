@@ -6,15 +6,14 @@
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 
-MembershipCoinChip::MembershipCoinChip(QWidget* popupHost, int scene, int fromId, int pageId,
-                                       QWidget* parent)
-    : MembershipAssetChip(popupHost, scene, fromId, pageId, parent)
+MembershipCoinChip::MembershipCoinChip(CommerceService& service, QWidget* popupHost, int scene,
+                                       int fromId, int pageId, QWidget* parent)
+    : MembershipAssetChip(service, popupHost, scene, fromId, pageId, parent)
 {
-    CommerceService* service = CommerceService::instance();
-    connect(service, &CommerceService::privilegeInfosUpdated, this,
+    connect(&service, &CommerceService::privilegeInfosUpdated, this,
             &MembershipCoinChip::onPrivilegeInfosUpdated);
-    if (service->hasPrivilegeInfos()) {
-        m_privilege = service->privilegeInfos();
+    if (service.hasPrivilegeInfos()) {
+        m_privilege = service.privilegeInfos();
         m_hasPrivilege = true;
         setAmount(QString::number(m_privilege.coinBalance));
     } else {
@@ -70,7 +69,7 @@ void MembershipCoinChip::onPrivilegeInfosUpdated(const commerce::PrivilegeInfos&
 
 std::map<std::string, std::string> MembershipCoinChip::reportParams() const
 {
-    auto params = CommerceService::buildCommerceReportParams(scene(), fromId(), {});
+    auto params = service().buildCommerceReportParams(scene(), fromId(), {});
     params["starcoin_num"] = m_hasPrivilege ? std::to_string(m_privilege.coinBalance) : "0";
     return params;
 }
@@ -87,5 +86,5 @@ void MembershipCoinChip::onChipClicked()
         return;
     reportClick(ElementId::StarcoinNumBtn, static_cast<PageId>(pageId()), pageSession(),
                 reportParams());
-    showCoinPurchaseDialog(popupHost(), scene(), fromId(), false);
+    showCoinPurchaseDialog(service(), popupHost(), scene(), fromId(), false);
 }

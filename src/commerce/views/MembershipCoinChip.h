@@ -14,7 +14,8 @@ class MembershipCoinChip : public MembershipAssetChip {
 public:
     static constexpr const char* kBadgePath = ":/Lumiaro/resources/icon_membership_coin_badge.png";
 
-    MembershipCoinChip(QWidget* popupHost, int scene, int fromId, int pageId, QWidget* parent);
+    MembershipCoinChip(CommerceService& service, QWidget* popupHost, int scene, int fromId,
+                       int pageId, QWidget* parent);
 
     void setReportContext(int scene, int fromId, int pageId) override;
     void restoreReportContext() override;

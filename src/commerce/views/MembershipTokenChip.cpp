@@ -14,15 +14,14 @@
 
 #include <algorithm>
 
-MembershipTokenChip::MembershipTokenChip(QWidget* popupHost, int scene, int fromId, int pageId,
-                                         QWidget* parent)
-    : MembershipAssetChip(popupHost, scene, fromId, pageId, parent)
+MembershipTokenChip::MembershipTokenChip(CommerceService& service, QWidget* popupHost, int scene,
+                                         int fromId, int pageId, QWidget* parent)
+    : MembershipAssetChip(service, popupHost, scene, fromId, pageId, parent)
 {
-    CommerceService* service = CommerceService::instance();
-    connect(service, &CommerceService::privilegeInfosUpdated, this,
+    connect(&service, &CommerceService::privilegeInfosUpdated, this,
             &MembershipTokenChip::onPrivilegeInfosUpdated);
-    if (service->hasPrivilegeInfos()) {
-        m_privilege = service->privilegeInfos();
+    if (service.hasPrivilegeInfos()) {
+        m_privilege = service.privilegeInfos();
         m_hasPrivilege = true;
         setAmount(QString::number(m_privilege.tokenBalance));
     } else {
@@ -86,7 +85,7 @@ void MembershipTokenChip::onPrivilegeInfosUpdated(const commerce::PrivilegeInfos
 
 std::map<std::string, std::string> MembershipTokenChip::reportParams() const
 {
-    auto params = CommerceService::buildCommerceReportParams(scene(), fromId(), {});
+    auto params = service().buildCommerceReportParams(scene(), fromId(), {});
     params["energy_num"] = m_hasPrivilege ? std::to_string(m_privilege.tokenBalance) : "0";
     return params;
 }
@@ -103,7 +102,7 @@ void MembershipTokenChip::onChipClicked()
         return;
     reportClick(ElementId::EnergyNumBtn, static_cast<PageId>(pageId()), pageSession(),
                 reportParams());
-    showEnergyExchangeDialog(popupHost(), scene(), kClickFromId);
+    showEnergyExchangeDialog(service(), popupHost(), scene(), kClickFromId);
 }
 
 void MembershipTokenChip::showTokenDetailPopup()

@@ -18,7 +18,8 @@ public:
     static constexpr const char* kWarnBadgePath =
         ":/Lumiaro/resources/icon_membership_token_warn_badge.png";
 
-    MembershipTokenChip(QWidget* popupHost, int scene, int fromId, int pageId, QWidget* parent);
+    MembershipTokenChip(CommerceService& service, QWidget* popupHost, int scene, int fromId,
+                        int pageId, QWidget* parent);
 
     void setReportContext(int scene, int fromId, int pageId) override;
     void restoreReportContext() override;

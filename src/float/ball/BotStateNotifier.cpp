@@ -12,13 +12,8 @@ constexpr char kTag[] = "BotStateNotifier";
 
 }
 
-BotStateNotifier& BotStateNotifier::instance()
-{
-    static BotStateNotifier notifier;
-    return notifier;
-}
-
-BotStateNotifier::BotStateNotifier()
+BotStateNotifier::BotStateNotifier(QObject* parent)
+    : QObject(parent)
 {
     connect(&AgentInfoManager::instance(), &AgentInfoManager::agentInfoUpdated, this,
             &BotStateNotifier::onAgentInfoUpdated, Qt::UniqueConnection);

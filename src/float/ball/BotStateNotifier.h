@@ -6,12 +6,14 @@
 namespace lumiaro {
 
 /// Tells the float window which character is current and hands it that character's float-page
-/// materials, apart from where the setting and the agents' cache live. GUI thread.
+/// materials, apart from where the setting and the agents' cache live. The float window owns one
+/// and hands it to its ball. GUI thread.
 class BotStateNotifier : public QObject {
     Q_OBJECT
 
 public:
-    static BotStateNotifier& instance();
+    /// Follows the agents' cache from here on.
+    explicit BotStateNotifier(QObject* parent = nullptr);
 
     /// Announces `agentId`, then its materials (also when it has none).
     void notifyCurrentAgentIdChanged(const QString& agentId);
@@ -23,9 +25,6 @@ public slots:
 signals:
     void currentAgentIdChanged(const QString& agentId);
     void floatPageMaterialsChanged(const QString& materialsJson);
-
-private:
-    BotStateNotifier();
 };
 
 }

@@ -8,7 +8,6 @@
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
-#include "float/ball/BotStateNotifier.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/views/PetInputShape.h"
@@ -166,9 +165,6 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             &VyrPopupBall::voiceButtonClicked);
     connect(view_model_, &lumiaro::PopupBallViewModel::expandButtonClicked, this,
             &VyrPopupBall::expandButtonClicked);
-    connect(&lumiaro::BotStateNotifier::instance(),
-            &lumiaro::BotStateNotifier::floatPageMaterialsChanged, this,
-            &VyrPopupBall::onFloatPageMaterialsChanged, Qt::UniqueConnection);
 
     QPushButton* send = expanded_panel_->sendButton();
     chat_input_ = new lumiaro::BallChatInput(expanded_panel_->chatInput(), send, model(), this);

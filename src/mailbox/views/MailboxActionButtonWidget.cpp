@@ -1,5 +1,7 @@
 #include "mailbox/views/MailboxActionButtonWidget.h"
 
+#include "ui/style/StyleSheet.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -9,7 +11,7 @@ MailboxActionButtonWidget::MailboxActionButtonWidget(QWidget* parent)
     , m_image(new QLabel(this))
 {
     setAttribute(Qt::WA_StyledBackground, false);
-    m_image->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_image->setStyleSheet(StyleSheet::clear());
     m_image->setAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
 }

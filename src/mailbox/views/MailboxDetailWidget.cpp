@@ -43,10 +43,6 @@ constexpr double kButtonHeight = 78;
 constexpr double kRewardGap = 47;
 constexpr int kMetaSpacing = 36;
 
-constexpr const char* kScrollStyle =
-    "QScrollArea { background: transparent; }QScrollArea > QWidget > QWidget { background: "
-    "transparent; }";
-
 /// Only web links leave the program; a message cannot make the desktop run a file or a handler.
 bool isWebLink(const QUrl& url)
 {
@@ -83,15 +79,15 @@ MailboxDetailWidget::MailboxDetailWidget(MailboxService& mailbox,
     m_validPeriod = plainLabel(this, Qt::AlignRight | Qt::AlignVCenter, Palette::kInk);
     m_divider = new QWidget(this);
     m_divider->setAttribute(Qt::WA_StyledBackground, true);
-    m_divider->setStyleSheet("background:" + StyleSheet::colour(Palette::kMailboxDivider) + ";");
+    m_divider->setStyleSheet(StyleSheet::fill(Palette::kMailboxDivider));
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QString::fromLatin1(kScrollStyle));
+    m_scroll->setStyleSheet(StyleSheet::clearScrollArea());
     m_bodyContent = new QWidget;
-    m_bodyContent->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_bodyContent->setStyleSheet(StyleSheet::clear());
     m_bodyLayout = new QVBoxLayout(m_bodyContent);
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     m_bodyLayout->setSpacing(0);
@@ -119,7 +115,7 @@ void MailboxDetailWidget::addBodyWidget(QWidget* widget, int spacing)
 {
     if (m_bodyLayout->count() > 0) {
         auto* spacer = new QWidget(m_bodyContent);
-        spacer->setStyleSheet(QStringLiteral("background:transparent;"));
+        spacer->setStyleSheet(StyleSheet::clear());
         m_bodyLayout->addWidget(spacer);
         m_spacers.append({widget, spacer, spacing});
     }

@@ -57,10 +57,6 @@ QGraphicsDropShadowEffect* shadow(QObject* parent, double blur, const QColor& co
     return effect;
 }
 
-constexpr const char* kScrollStyle =
-    "QScrollArea { background: transparent; }QScrollArea > QWidget > QWidget { background: "
-    "transparent; }";
-
 }
 
 MailboxDialog* MailboxDialog::open(MailboxService& mailbox, RedDotService& dots, QWidget* parent)
@@ -139,15 +135,15 @@ MailboxDialog::MailboxDialog(MailboxService& mailbox, QWidget* parent)
     m_content->setGraphicsEffect(shadow(m_content, 8, Palette::kMailboxPaperShadow));
     for (QWidget* divider : {m_listDivider, m_topDivider}) {
         divider->setAttribute(Qt::WA_StyledBackground, true);
-        divider->setStyleSheet("background:" + StyleSheet::colour(Palette::kMailboxDivider) + ";");
+        divider->setStyleSheet(StyleSheet::fill(Palette::kMailboxDivider));
     }
 
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QString::fromLatin1(kScrollStyle));
-    m_listContent->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_scroll->setStyleSheet(StyleSheet::clearScrollArea());
+    m_listContent->setStyleSheet(StyleSheet::clear());
     m_scroll->setWidget(m_listContent);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &MailboxDialog::checkItemExposure);

@@ -157,7 +157,7 @@ MailboxRewardWidget::MailboxRewardWidget(QWidget* parent)
     m_title->setText(QStringLiteral("附件奖励"));
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_rule->setAttribute(Qt::WA_StyledBackground, true);
-    m_rule->setStyleSheet("background:" + StyleSheet::colour(Palette::kMailboxRewardRule) + ";");
+    m_rule->setStyleSheet(StyleSheet::fill(Palette::kMailboxRewardRule));
     hide();
 }
 

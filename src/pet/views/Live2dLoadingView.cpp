@@ -37,9 +37,8 @@ Live2dLoadingView::Live2dLoadingView(QWidget* pet)
     m_label->setFont(AlibabaPuHuiTi3Family(kTextPixels));
     m_label->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     m_label->setContentsMargins(kTextMargin, kTextMargin, kTextMargin, kTextMargin);
-    m_label->setStyleSheet("QLabel { background: transparent; border: none; color: "
-                           + StyleSheet::colour(Palette::withAlpha(Palette::kWhite, kTextAlpha))
-                           + "; }");
+    m_label->setStyleSheet(
+        StyleSheet::framelessLabel(Palette::withAlpha(Palette::kWhite, kTextAlpha)));
     auto* shadow = new QGraphicsDropShadowEffect(m_label);
     shadow->setOffset(kShadowOffset, kShadowOffset);
     shadow->setBlurRadius(kShadowBlur);

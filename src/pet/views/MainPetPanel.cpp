@@ -26,7 +26,6 @@ namespace {
 
 constexpr char kBackground[] = ":/Lumiaro/resources/main_pet_bg.png";
 constexpr char kTipIcon[] = ":/Lumiaro/resources/main_game_info_option.png";
-constexpr char kTransparentLabel[] = "QLabel { background: transparent; border: none; }";
 
 }
 
@@ -90,12 +89,11 @@ void MainPetPanel::createTip()
     m_tipIcon->setScaledContents(true);
     m_tipIcon->setPixmap(
         uiutils::LegacyImageLoader::loadLocalCached(QString::fromLatin1(kTipIcon)));
-    m_tipIcon->setStyleSheet(QString::fromLatin1(kTransparentLabel));
+    m_tipIcon->setStyleSheet(StyleSheet::clear("QLabel", "border: none;"));
     m_tipText = new QLabel(QStringLiteral("滚动鼠标滚轮，可以调节桌宠大小"), m_tipContainer);
     m_tipText->setObjectName(QStringLiteral("tipTextLabel"));
     m_tipText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_tipText->setStyleSheet("QLabel { background: transparent; border: none; color: "
-                             + StyleSheet::colour(Palette::kWhite) + "; }");
+    m_tipText->setStyleSheet(StyleSheet::framelessLabel(Palette::kWhite));
 }
 
 void MainPetPanel::placeTip()

@@ -42,14 +42,11 @@ PetSwitchCard::PetSwitchCard(QWidget* parent)
     m_switchContainer->setObjectName(QStringLiteral("petSwitchContainer"));
     m_switchContainer->setAttribute(Qt::WA_StyledBackground);
     m_switchContainer->setStyleSheet(
-        QStringLiteral("QWidget#petSwitchContainer { border-image: url(%1) 0 0 0 0 stretch "
-                       "stretch; }")
-            .arg(QString::fromLatin1(kStrip)));
+        StyleSheet::picture(QString::fromLatin1(kStrip), "QWidget#petSwitchContainer"));
     m_text = new QLabel(QStringLiteral("在桌面唤起角色桌宠形象"), m_switchContainer);
     m_text->setObjectName(QStringLiteral("petSwitchLabel"));
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_text->setStyleSheet("QLabel { background: transparent; border: none; color: "
-                          + StyleSheet::colour(Palette::kWhite) + "; }");
+    m_text->setStyleSheet(StyleSheet::framelessLabel(Palette::kWhite));
     m_toggle = new FloatBallVisibilityToggle(m_switchContainer);
     m_toggle->setColors(Palette::kMint, Palette::kWhite, Palette::kWhite);
     connect(m_toggle, &FloatBallVisibilityToggle::toggled, this, &PetSwitchCard::toggled);

@@ -4,7 +4,6 @@
 #include "pet/wallpaper/SkinWallpaperHelper.h"
 #include "ui/video/BackgroundVideoController.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMediaPlayer>
 #include <QScreen>
@@ -30,14 +29,6 @@ QByteArray utf8(const QString& text)
     return text.toUtf8();
 }
 
-}
-
-DesktopWallpaperService& DesktopWallpaperService::instance()
-{
-    static QPointer<DesktopWallpaperService> service;
-    if (!service)
-        service = new DesktopWallpaperService(QCoreApplication::instance());
-    return *service;
 }
 
 DesktopWallpaperService::DesktopWallpaperService(QObject* parent)

@@ -26,14 +26,13 @@ class SkinWallpaperHelper;
 /// desktop's icons, or its picture as the desktop's own wallpaper when there is no video or the
 /// video cannot be shown. The last request wins: each one starts a new generation, and the
 /// results of older ones are dropped. Keeps the video window in place across screen changes and
-/// a restart of the desktop. GUI thread.
+/// a restart of the desktop. The application makes one and hands it to the daily skin. GUI thread.
 class DesktopWallpaperService : public QObject {
     Q_OBJECT
 public:
     using Done = std::function<void(bool ok, const QString& message)>;
     enum VideoState : int { Idle = 0, Starting = 1, Playing = 2 };
 
-    static DesktopWallpaperService& instance();
     explicit DesktopWallpaperService(QObject* parent = nullptr);
     ~DesktopWallpaperService() override;
 

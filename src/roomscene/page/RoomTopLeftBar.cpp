@@ -1,15 +1,13 @@
 #include "roomscene/page/RoomTopLeftBar.h"
 
 #include "ui/style/DesignScale.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QEvent>
 #include <QPushButton>
 
 namespace lumiaro::roomscene {
 namespace {
-
-constexpr char kButtonStyle[] =
-    "QPushButton { background: transparent; border: none; padding: 0; margin: 0; }";
 
 QIcon resourceIcon(const char* name)
 {
@@ -44,7 +42,7 @@ QPushButton* RoomTopLeftBar::addButton(const QString& accessibleName)
     button->setAccessibleName(accessibleName);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QString::fromLatin1(kButtonStyle));
+    button->setStyleSheet(StyleSheet::clear("QPushButton", "border: none; padding: 0; margin: 0;"));
     button->setAttribute(Qt::WA_Hover);
     button->setAttribute(Qt::WA_MouseTracking);
     button->installEventFilter(this);

@@ -45,26 +45,27 @@ constexpr double kContentDesignWidth = 960.0;
 constexpr int kStartSpacing = 8;
 constexpr int kStartBodyMargin = 12;
 constexpr int kStartBodySpacing = 6;
-const QString kRowStyle =
-    StyleSheet::withColours("QWidget#settingsDebugRow {  background: @row;  border-radius: %1px;}",
-                            {{"row", Palette::kSettingsRowBg}});
-const QString kButtonStyle = StyleSheet::withColours(
-    "QPushButton {  background: @back;  border: none;  border-radius: %2px;  "
-    "font-size: %1px;  color: @text;}QPushButton:hover {  background: @hover;}"
-    "QPushButton:pressed {  background: @pressed;  color: @pressedText;}",
-    {{"back", Palette::kSettingsDebugActionBg},
-     {"text", Palette::kSettingsDebugActionText},
-     {"hover", Palette::kSettingsDebugActionHoverBg},
-     {"pressed", Palette::kSettingsDebugActionPressedBg},
-     {"pressedText", Palette::kSettingsDebugActionPressedText}});
 const QString kCloseStyle = StyleSheet::closeButton(4);
-const QString kScrollStyle = StyleSheet::withColours(
-    "QScrollArea { background: transparent; border: none; }QScrollBar:vertical { background: "
-    "transparent; width: 8px; margin: 0; }QScrollBar::handle:vertical { background: @handle;  "
-    "border-radius: 4px; min-height: 30px; }QScrollBar::add-line:vertical, "
-    "QScrollBar::sub-line:vertical { height: 0; }QScrollBar::add-page:vertical, "
-    "QScrollBar::sub-page:vertical { background: transparent; }",
-    {{"handle", Palette::kScrollHandleDeep}});
+const QString kScrollStyle = StyleSheet::scrollArea(
+    {.handle = Palette::kScrollHandleDeep, .width = 8, .handleRadius = 4, .handleMinHeight = 30});
+
+QString rowStyle(int radiusPixels)
+{
+    return StyleSheet::card(Palette::kSettingsRowBg, radiusPixels, "QWidget#settingsDebugRow");
+}
+
+QString actionButtonStyle(int fontPixels, int radiusPixels)
+{
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kSettingsDebugActionBg,
+                    .text = Palette::kSettingsDebugActionText},
+         .hover = {.background = Palette::kSettingsDebugActionHoverBg},
+         .pressed = {.background = Palette::kSettingsDebugActionPressedBg,
+                     .text = Palette::kSettingsDebugActionPressedText}},
+        "border: none; " + StyleSheet::radius(radiusPixels)
+            + QString(" font-size: %1px;").arg(fontPixels));
+}
 
 QString orMissing(const QString& value, const char* missing)
 {
@@ -127,15 +128,13 @@ void SettingsDebugDialog::DebugInfoRow::applyScale(double s)
 {
     if (s <= 0)
         return;
-    setStyleSheet(kRowStyle.arg(px(8, s, 2)));
+    setStyleSheet(rowStyle(px(8, s, 2)));
     layout()->setContentsMargins(px(16, s, 4), 0, px(16, s, 4), 0);
     layout()->setSpacing(px(12, s, 4));
-    m_label->setStyleSheet(QStringLiteral("font-size: %1px; ").arg(px(18, s, 10))
-                           + StyleSheet::label(Palette::kInk));
-    m_value->setStyleSheet(QStringLiteral("font-size: %1px; ").arg(px(16, s, 10))
-                           + StyleSheet::label(Palette::kInkMuted));
+    m_label->setStyleSheet(StyleSheet::label(Palette::kInk, px(18, s, 10)));
+    m_value->setStyleSheet(StyleSheet::label(Palette::kInkMuted, px(16, s, 10)));
     m_copy->setFixedSize(px(56, s, 36), px(28, s, 18));
-    m_copy->setStyleSheet(kButtonStyle.arg(px(13, s, 10)).arg(px(6, s, 2)));
+    m_copy->setStyleSheet(actionButtonStyle(px(13, s, 10), px(6, s, 2)));
 }
 
 SettingsDebugDialog::SettingsDebugDialog(const buddy::BuddyPlayStatus& play, QWidget* parent)
@@ -165,7 +164,7 @@ void SettingsDebugDialog::buildUi()
     connect(m_closeButton, &QPushButton::clicked, this, &SettingsDebugDialog::dismiss);
 
     m_contentArea = new QWidget(m_panel);
-    m_contentArea->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_contentArea->setStyleSheet(StyleSheet::clear());
     m_scrollArea = new QScrollArea(m_contentArea);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(false);
@@ -173,7 +172,7 @@ void SettingsDebugDialog::buildUi()
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setStyleSheet(kScrollStyle);
     m_scrollWidget = new QWidget;
-    m_scrollWidget->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_scrollWidget->setStyleSheet(StyleSheet::clear());
     m_scrollArea->setWidget(m_scrollWidget);
 
     m_toggleRow = new SettingsToggleItem(QStringLiteral("场景调试工具"),
@@ -338,11 +337,7 @@ void SettingsDebugDialog::updateLayout()
     m_panel->move((W - w) / 2, (H - h) / 2);
     const double p = w / 1000.0;
     const int radius = px(20, p, 2);
-    m_panel->setStyleSheet(
-        StyleSheet::withColours(
-            "QWidget#debugDialogPanel {  background: @back;  border-radius: %1px;}",
-            {{"back", Palette::kCream}})
-            .arg(radius));
+    m_panel->setStyleSheet(StyleSheet::card(Palette::kCream, radius, "QWidget#debugDialogPanel"));
     const int titleBar = px(60, p, 36);
     m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_title->setFont(FontManager::font(FontManager::Bold, px(18, p, 10)));
@@ -383,7 +378,7 @@ void SettingsDebugDialog::updateLayout()
 
 int SettingsDebugDialog::layoutDumpSection(int left, int top, int width, double q)
 {
-    m_dumpSection->setStyleSheet(kRowStyle.arg(px(8, q, 2)));
+    m_dumpSection->setStyleSheet(rowStyle(px(8, q, 2)));
     const int margin = px(16, q, 4);
     m_dumpLayout->setContentsMargins(margin, margin, margin, margin);
     QFont titleFont = m_dumpTitle->font();
@@ -398,12 +393,10 @@ int SettingsDebugDialog::layoutDumpSection(int left, int top, int width, double 
     m_refreshButton->setFixedSize(px(72, q, 48), buttonHeight);
     m_copyAllButton->setFixedSize(px(108, q, 48), buttonHeight);
     for (QPushButton* button : {m_refreshButton, m_copyAllButton})
-        button->setStyleSheet(kButtonStyle.arg(px(16, q, 10)).arg(px(6, q, 2)));
+        button->setStyleSheet(actionButtonStyle(px(16, q, 10), px(6, q, 2)));
 
     m_dumpBody->setStyleSheet(
-        StyleSheet::withColours("QWidget#qvstDumpBody {  background: @back;  border-radius: %1px;}",
-                                {{"back", Palette::kSettingsDebugDumpBg}})
-            .arg(px(6, q, 2)));
+        StyleSheet::card(Palette::kSettingsDebugDumpBg, px(6, q, 2), "QWidget#qvstDumpBody"));
     m_dumpBodyLayout->setContentsMargins(margin, margin, margin, margin);
     m_dumpBodyLayout->setSpacing(px(6, q));
     int sections = 0;

@@ -41,7 +41,7 @@ protected:
 SettingsBreadcrumbBar::SettingsBreadcrumbBar(QWidget* parent)
     : QWidget(parent)
 {
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    setStyleSheet(StyleSheet::clear());
 }
 
 void SettingsBreadcrumbBar::setPath(const QStringList& titles)
@@ -74,9 +74,9 @@ void SettingsBreadcrumbBar::rebuildLabels()
         } else {
             label->setCursor(Qt::PointingHandCursor);
             label->setAttribute(Qt::WA_Hover);
-            label->setStyleSheet("QLabel { " + StyleSheet::label(Palette::kInkMuted)
-                                 + " }QLabel:hover { color: " + StyleSheet::colour(Palette::kInk)
-                                 + "; }");
+            label->setStyleSheet(StyleSheet::buttonSheet(
+                "QLabel", {.normal = {.background = Palette::kClear, .text = Palette::kInkMuted},
+                           .hover = {.text = Palette::kInk}}));
             label->installEventFilter(this);
         }
         label->show();

@@ -76,7 +76,7 @@ void SettingsDialog::initUI()
     m_panel->setAttribute(Qt::WA_StyledBackground);
 
     m_leftHeader = new QWidget(m_panel);
-    m_leftHeader->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_leftHeader->setStyleSheet(StyleSheet::clear());
     m_backButton = new QPushButton(m_leftHeader);
     m_backButton->setCursor(Qt::PointingHandCursor);
     m_backButton->setEnabled(false);
@@ -84,7 +84,7 @@ void SettingsDialog::initUI()
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_tabColumn = new QWidget(m_panel);
-    m_tabColumn->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_tabColumn->setStyleSheet(StyleSheet::clear());
     auto* tabs = new QVBoxLayout(m_tabColumn);
     tabs->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < tabTitles().size(); ++i) {
@@ -104,13 +104,13 @@ void SettingsDialog::initUI()
     m_horizontalDivider->setStyleSheet(kDivider);
 
     m_rightHeader = new QWidget(m_panel);
-    m_rightHeader->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_rightHeader->setStyleSheet(StyleSheet::clear());
     m_breadcrumb = new SettingsBreadcrumbBar(m_rightHeader);
     m_closeButton = new QPushButton(m_rightHeader);
     m_closeButton->setCursor(Qt::PointingHandCursor);
 
     m_pageArea = new QStackedWidget(m_panel);
-    m_pageArea->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_pageArea->setStyleSheet(StyleSheet::clear());
 
     connect(m_backButton, &QPushButton::clicked, this, [this] {
         if (SettingsNavStack* stack = currentStack())
@@ -159,9 +159,7 @@ void SettingsDialog::updateLayout()
     m_panel->move((w - pw) / 2, (h - ph) / 2);
     m_panelRadius = px(20, g);
     m_panel->setStyleSheet(
-        QStringLiteral("QWidget#settingsDialogPanel {  background: %1;  border-radius: %2px;}")
-            .arg(StyleSheet::colour(Palette::kCream))
-            .arg(m_panelRadius));
+        StyleSheet::card(Palette::kCream, m_panelRadius, "QWidget#settingsDialogPanel"));
 
     const auto r = [g](double x) { return px(x, g); };
     const int side = std::max(20, r(30));
@@ -169,10 +167,8 @@ void SettingsDialog::updateLayout()
     const int headerHeight = r(kHeaderHeight);
 
     m_leftHeader->setGeometry(0, 0, sideWidth, headerHeight);
-    m_title->setStyleSheet(
-        QStringLiteral("color: %1; letter-spacing: %2px; background: transparent;")
-            .arg(StyleSheet::colour(Palette::kInk))
-            .arg(std::max(0, r(4.4))));
+    m_title->setStyleSheet(StyleSheet::label(Palette::kInk)
+                           + QString(" letter-spacing: %1px;").arg(std::max(0, r(4.4))));
     m_title->setFont(FontManager::font(FontManager::Medium, std::max(10, r(20))));
     m_title->adjustSize();
     const int titleHeight = m_title->height();
@@ -211,18 +207,15 @@ void SettingsDialog::updateTabButtonStyle(int index, double g)
     const bool current = index == m_currentTab;
     const int radius = px(10, g, 2);
     const int padding = px(16, g, 4);
-    const QString common =
-        QStringLiteral("border: none; border-radius: %1px; text-align: left; padding-left: %2px; "
-                       "color: %3;")
-            .arg(radius)
-            .arg(padding)
-            .arg(StyleSheet::colour(Palette::kInk));
+    const QString common = "border: none; " + StyleSheet::radius(radius)
+                           + QString(" text-align: left; padding-left: %1px;").arg(padding);
+    const StyleSheet::ButtonStates currentTab{
+        .normal = {.background = Palette::kSettingsTabCurrentBg, .text = Palette::kInk}};
+    const StyleSheet::ButtonStates otherTab{
+        .normal = {.background = Palette::kClear, .text = Palette::kInk},
+        .hover = {.background = Palette::kSettingsTabHoverBg}};
     button->setStyleSheet(
-        current ? QStringLiteral("QPushButton { background: %1; %2 }")
-                      .arg(StyleSheet::colour(Palette::kSettingsTabCurrentBg), common)
-                : QStringLiteral("QPushButton { background: transparent; %1 }QPushButton:hover { "
-                                 "background: %2; }")
-                      .arg(common, StyleSheet::colour(Palette::kSettingsTabHoverBg)));
+        StyleSheet::buttonSheet("QPushButton", current ? currentTab : otherTab, common));
     QFont font =
         FontManager::font(current ? FontManager::Medium : FontManager::Regular, px(20, g, 10));
     if (px(1, g) > 0)

@@ -2,6 +2,7 @@
 
 #include "settings/dialog/SnapshotLayer.h"
 #include "settings/widgets/DesignPx.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QPropertyAnimation>
 #include <QVariantAnimation>
@@ -34,7 +35,7 @@ QPropertyAnimation* slide(QObject* target, QPoint from, QPoint to, int ms, QEasi
 SettingsNavStack::SettingsNavStack(QWidget* parent)
     : QWidget(parent)
 {
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    setStyleSheet(StyleSheet::clear());
 }
 
 QRect SettingsNavStack::pageRect() const

@@ -11,8 +11,13 @@
 #include <functional>
 #include <string>
 
+class SettingsSyncService;
+
 namespace lumiaro::game {
 class GameListManager;
+}
+namespace lumiaro::vision {
+class ScreenRecordPermissionManager;
 }
 
 namespace lumiaro::settings {
@@ -48,6 +53,12 @@ public:
         /// The known games, whose open-mic keys the settings list; it outlives the settings.
         /// Unset, the open-mic keys page lists no game.
         game::GameListManager* games = nullptr;
+        /// Uploads what the pages change; it outlives the settings. Unset, a change stays on
+        /// this machine.
+        SettingsSyncService* sync = nullptr;
+        /// The screen recording consent that the play page shows and changes; it outlives the
+        /// settings. Unset, the page shows it refused and changes nothing.
+        vision::ScreenRecordPermissionManager* screenRecord = nullptr;
     };
 
     static SettingsHost& instance();
@@ -66,6 +77,8 @@ public:
     void autoGameModeChanged(bool enabled) const;
     std::string settingPageSession() const;
     void logout() const;
+    /// The uploads of the pages' changes; null when they stay on this machine.
+    SettingsSyncService* sync() const { return m_hooks.sync; }
 
 signals:
     /// The float window was shown or hidden, by whatever asked for it.

@@ -14,6 +14,7 @@
 #include "settings/widgets/SettingsTipsBubble.h"
 #include "settings/widgets/SettingsToggleItem.h"
 #include "ui/controls/ToggleSwitch.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
@@ -59,7 +60,7 @@ SettingsBuddyPlayPage::SettingsBuddyPlayPage()
                                          QStringLiteral("当前已安装影之刃零陪玩技能"),
                                          QStringLiteral("卸载"), this))
 {
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    setStyleSheet(StyleSheet::clear());
     connect(m_screenRow, &SettingsToggleItem::toggled, this,
             &SettingsBuddyPlayPage::onScreenPermissionToggled);
     m_autoModeRow->switchWidget()->setChecked(UserConfig::isAutoGameModeEnabled());
@@ -78,9 +79,10 @@ SettingsBuddyPlayPage::SettingsBuddyPlayPage()
     m_pluginRow->hide();
 
     m_updating = true;
+    const vision::ScreenRecordPermissionManager* permission =
+        settings::SettingsHost::instance().hooks().screenRecord;
     m_screenRow->switchWidget()->setChecked(
-        vision::ScreenRecordPermissionManager::instance().screenRecordStatus()
-        == PermissionStatus::Granted);
+        permission && permission->screenRecordStatus() == PermissionStatus::Granted);
     m_updating = false;
 }
 
@@ -100,8 +102,10 @@ void SettingsBuddyPlayPage::onScreenPermissionToggled(bool on)
     if (m_updating)
         return;
     m_updating = true;
-    vision::ScreenRecordPermissionManager::instance().setScreenRecordStatus(
-        on ? PermissionStatus::Granted : PermissionStatus::Denied);
+    if (vision::ScreenRecordPermissionManager* permission =
+            settings::SettingsHost::instance().hooks().screenRecord)
+        permission->setScreenRecordStatus(on ? PermissionStatus::Granted
+                                             : PermissionStatus::Denied);
     m_updating = false;
     reportSwitch(ElementId::ScreenPermissionBtn, on);
     emit screenPermissionChanged(on);
@@ -112,8 +116,10 @@ void SettingsBuddyPlayPage::onAutoGameModeToggled(bool on)
     writeLog(LogInfo, "AutoGameMode", "Auto game mode changed: %s", on ? "ON" : "OFF");
     UserConfig::setAutoGameModeEnabled(on);
     reportSwitch(ElementId::AutoGamewithBtn, on);
-    SettingsSyncService::instance().pushAutoActiveLaunchGame(on);
-    settings::SettingsHost::instance().autoGameModeChanged(on);
+    auto& host = settings::SettingsHost::instance();
+    if (SettingsSyncService* sync = host.sync())
+        sync->pushAutoActiveLaunchGame(on);
+    host.autoGameModeChanged(on);
 }
 
 void SettingsBuddyPlayPage::onUninstallSkillPluginClicked()

@@ -53,22 +53,7 @@ constexpr qint64 kLinkDebounceMs = 500;
 constexpr char kServiceAgreementPath[] = "/rule/202609260001";
 constexpr char kPrivacyAgreementPath[] = "/rule/202609220001";
 const QString kDefaultAvatar = QStringLiteral(":/Lumiaro/resources/bot_qr_yq_avatar.png");
-const QString kCardStyle =
-    "background: " + StyleSheet::colour(Palette::kSettingsCardBg) + "; border-radius: %1px;";
-const QString kLinkButtonStyle = StyleSheet::withColours(
-    "QPushButton { background: transparent; border: none;  border-radius: %1px; color: @link; "
-    "}QPushButton:hover { background: @hover; }QPushButton:pressed { "
-    "background: @pressed; }",
-    {{"link", Palette::kSettingsLink},
-     {"hover", Palette::kSettingsLinkHoverBg},
-     {"pressed", Palette::kSettingsLinkPressedBg}});
-const QString kScrollStyle = StyleSheet::withColours(
-    "QScrollArea { background: transparent; border: none; }QScrollBar:vertical { background: "
-    "transparent; width: %1px; margin: 0; }QScrollBar::handle:vertical { background: @handle;  "
-    "border-radius: %2px; min-height: %3px; }QScrollBar::add-line:vertical, "
-    "QScrollBar::sub-line:vertical { height: 0; }QScrollBar::add-page:vertical, "
-    "QScrollBar::sub-page:vertical { background: transparent; }",
-    {{"handle", Palette::kSettingsPageScrollHandle}});
+constexpr int kScrollHandleMinHeight = 30;
 
 /// Shared by every page: two link clicks in a row open the browser once.
 qint64 lastLinkClickMs = 0;
@@ -121,7 +106,7 @@ UserSession::UserInfo sessionUser()
 
 SettingsCommonPage::SettingsCommonPage()
 {
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    setStyleSheet(StyleSheet::clear());
     initUI();
 }
 
@@ -165,7 +150,7 @@ void SettingsCommonPage::initUI()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_content = new QWidget;
-    m_content->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_content->setStyleSheet(StyleSheet::clear());
     m_scroll->setWidget(m_content);
     m_scroll->viewport()->setAutoFillBackground(false);
 
@@ -189,8 +174,7 @@ void SettingsCommonPage::initUI()
     connect(m_editProfile, &QPushButton::clicked, this, &SettingsCommonPage::onEditProfileClicked);
     connect(m_logout, &QPushButton::clicked, this, &SettingsCommonPage::onLogoutClicked);
     m_accountDivider = new QWidget(m_accountCard);
-    m_accountDivider->setStyleSheet("background: " + StyleSheet::colour(Palette::kSettingsDivider)
-                                    + ";");
+    m_accountDivider->setStyleSheet(StyleSheet::fill(Palette::kSettingsDivider));
     connect(&UserSession::instance(), &UserSession::userInfoChanged, this,
             &SettingsCommonPage::onUserInfoChanged);
     const UserSession::UserInfo user = sessionUser();
@@ -249,8 +233,7 @@ void SettingsCommonPage::initUI()
     }
     for (int i = 0; i < 2; ++i) {
         auto* separator = new QWidget(m_systemCard);
-        separator->setStyleSheet("background: " + StyleSheet::colour(Palette::kSettingsSeparator)
-                                 + ";");
+        separator->setStyleSheet(StyleSheet::fill(Palette::kSettingsSeparator));
         m_separators.append(separator);
     }
     connect(&settings::SettingsHost::instance(), &settings::SettingsHost::floatWindowVisibleChanged,
@@ -317,13 +300,21 @@ void SettingsCommonPage::updateLayout()
     const double s = m_scale;
     m_scroll->setGeometry(0, 0, width() - px(5, s, 0), height());
     const int bar = px(8, s, 4);
-    m_scroll->setStyleSheet(kScrollStyle.arg(bar).arg(bar / 2).arg(30));
+    m_scroll->setStyleSheet(StyleSheet::scrollArea({.handle = Palette::kSettingsPageScrollHandle,
+                                                    .width = bar,
+                                                    .handleRadius = bar / 2,
+                                                    .handleMinHeight = kScrollHandleMinHeight}));
     for (QWidget* card :
          {m_accountCard, m_versionCard, m_systemCard, m_userIdCard, m_diagnosisCard})
-        card->setStyleSheet(kCardStyle.arg(px(8, s, 2)));
+        card->setStyleSheet(StyleSheet::card(Palette::kSettingsCardBg, px(8, s, 2)));
     for (QPushButton* button : {m_checkUpdate, m_logout, m_copyUserId, m_diagnosis})
         button->setStyleSheet(StyleSheet::greyButton(px(6, s, 2)));
-    m_editProfile->setStyleSheet(kLinkButtonStyle.arg(px(6, s, 2)));
+    m_editProfile->setStyleSheet(StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear, .text = Palette::kSettingsLink},
+         .hover = {.background = Palette::kSettingsLinkHoverBg},
+         .pressed = {.background = Palette::kSettingsLinkPressedBg}},
+        "border: none; " + StyleSheet::radius(px(6, s, 2))));
     layoutContent(m_scroll->viewport()->width());
 }
 
@@ -586,7 +577,8 @@ void SettingsCommonPage::onAutoPlayTtsToggled(bool on)
     writeLog(LogInfo, kTag, "Auto play tts changed: %s", onOff(on));
     reportSwitch(ElementId::AutoPlayTtsBtn, on);
     UserConfig::setAutoPlayTts(on);
-    SettingsSyncService::instance().pushAutoPlayTts(on);
+    if (SettingsSyncService* sync = settings::SettingsHost::instance().sync())
+        sync->pushAutoPlayTts(on);
 }
 
 void SettingsCommonPage::onCheckUpdateClicked()

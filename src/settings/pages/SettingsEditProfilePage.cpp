@@ -59,8 +59,7 @@ SettingsEditProfilePage::SettingsEditProfilePage()
 {
     setObjectName(QStringLiteral("editProfilePage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("QWidget#editProfilePage { background: " + StyleSheet::colour(Palette::kCream)
-                  + "; }");
+    setStyleSheet(StyleSheet::fill(Palette::kCream, "QWidget#editProfilePage"));
     initUI();
 }
 
@@ -104,7 +103,7 @@ void SettingsEditProfilePage::initUI()
          {"placeholder", Palette::kSettingsFieldPlaceholder}}));
 
     m_divider = new QWidget(m_card);
-    m_divider->setStyleSheet("background: " + StyleSheet::colour(Palette::kSettingsDivider) + ";");
+    m_divider->setStyleSheet(StyleSheet::fill(Palette::kSettingsDivider));
     m_divider->setFixedHeight(1);
     m_genderLabel = makeFieldLabel(m_card, QStringLiteral("性别"), 18, 0.36);
 
@@ -115,7 +114,7 @@ void SettingsEditProfilePage::initUI()
     m_genderText = new TightCenterLabel(Palette::kSettingsFieldText, m_genderButton);
     m_genderText->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_genderArrow = new QLabel(m_genderButton);
-    m_genderArrow->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_genderArrow->setStyleSheet(StyleSheet::clear());
     m_genderArrow->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_genderRow->addWidget(m_genderText);
     m_genderRow->addStretch();
@@ -161,24 +160,19 @@ void SettingsEditProfilePage::resizeEvent(QResizeEvent* event)
     const int cw = W - d(47) - d(33);
     if (cw <= 0)
         return;
-    m_card->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                              .arg(StyleSheet::colour(Palette::kSettingsCardBg))
-                              .arg(settings::px(8, k, 2)));
+    m_card->setStyleSheet(StyleSheet::card(Palette::kSettingsCardBg, settings::px(8, k, 2)));
     m_card->setGeometry(d(33), d(37), cw, d(144));
     const int radius = settings::px(6, k, 2);
     m_genderButton->setProperty("comboRadius", radius);
     m_genderButton->update();
     m_genderRow->setContentsMargins(d(13), 0, d(9), 0);
     m_genderRow->setSpacing(d(4));
-    m_saveButton->setStyleSheet(
-        StyleSheet::withColours(
-            "QPushButton { background: @back;  border: none; border-radius: %1px; "
-            "color: @text; }QPushButton:hover { background: @hover; "
-            "}QPushButton:pressed { background: @hover; }",
-            {{"back", Palette::kSettingsSaveBg},
-             {"text", Palette::kInk},
-             {"hover", Palette::kSettingsSaveHoverBg}})
-            .arg(radius));
+    m_saveButton->setStyleSheet(StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kSettingsSaveBg, .text = Palette::kInk},
+         .hover = {.background = Palette::kSettingsSaveHoverBg},
+         .pressed = {.background = Palette::kSettingsSaveHoverBg}},
+        "border: none; " + StyleSheet::radius(radius)));
 
     m_nameLabel->setGeometry(d(20), 1 + d(23), d(37), d(26));
     m_nameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -106,7 +106,8 @@ void SettingsMicKeyContent::onSlotChanged(const QString& gameId, int index, cons
     auto& host = settings::SettingsHost::instance();
     if (!gameId.isEmpty() && gameId == host.watchedMicKeyGame())
         host.watchMicKeys(gameId, UserConfig::getMicKeys(gameId));
-    SettingsSyncService::instance().pushGameMicKeys(gameId, keys);
+    if (SettingsSyncService* sync = host.sync())
+        sync->pushGameMicKeys(gameId, keys);
     const QJsonObject info{{"game_id", gameId}, {"key", key.toDisplayString()}};
     reportClick(ElementId::MicOnBtn, PageId::SettingPage, host.settingPageSession(),
                 {{"mic_on_key", QJsonDocument(info).toJson(QJsonDocument::Compact).toStdString()}});

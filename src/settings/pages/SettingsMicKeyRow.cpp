@@ -28,17 +28,17 @@ SettingsMicKeyRow::SettingsMicKeyRow(const game::GameCardData& card, const QStri
     setAttribute(Qt::WA_StyledBackground);
     m_layout->setSpacing(0);
     auto* left = new QWidget;
-    left->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    left->setStyleSheet(StyleSheet::clear({}, "border: none;"));
     m_leftLayout = new QHBoxLayout(left);
     m_leftLayout->setContentsMargins(0, 0, 0, 0);
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_icon->setStyleSheet(StyleSheet::clear());
     m_icon->hide();
     m_name->setStyleSheet(StyleSheet::label(Palette::kInk) + " border: none;");
     m_name->setWordWrap(true);
     m_leftLayout->addWidget(m_icon);
     m_leftLayout->addWidget(m_name, 1, Qt::AlignVCenter);
-    m_keyContainer->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_keyContainer->setStyleSheet(StyleSheet::clear());
     m_keyLayout->setContentsMargins(0, 0, 0, 0);
     m_keyLayout->addStretch();
     m_layout->addWidget(left, 1, Qt::AlignVCenter);
@@ -49,10 +49,7 @@ SettingsMicKeyRow::SettingsMicKeyRow(const game::GameCardData& card, const QStri
 void SettingsMicKeyRow::restyle()
 {
     const double s = m_scale;
-    setStyleSheet(StyleSheet::withColours("QWidget#micKeyRow { background: @row; "
-                                          "border-radius: %1px; }",
-                                          {{"row", Palette::kSettingsRowBg}})
-                      .arg(px(8, s, 2)));
+    setStyleSheet(StyleSheet::card(Palette::kSettingsRowBg, px(8, s, 2), "QWidget#micKeyRow"));
     m_layout->setContentsMargins(px(28, s, 4), px(10, s, 4), px(28, s, 4), px(10, s, 4));
     m_layout->setSpacing(px(12, s, 4));
     const int icon = px(40, s, 8);

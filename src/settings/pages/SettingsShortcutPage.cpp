@@ -7,6 +7,7 @@
 #include "settings/sync/SettingsSyncService.h"
 #include "settings/widgets/DesignPx.h"
 #include "settings/widgets/SettingsShortcutItem.h"
+#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QJsonDocument>
@@ -42,7 +43,7 @@ QByteArray portable(const QKeySequence& sequence)
 
 SettingsShortcutPage::SettingsShortcutPage()
 {
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    setStyleSheet(StyleSheet::clear());
     for (const auto& row : kRows) {
         const int id = int(row.id);
         auto* item = new SettingsShortcutItem(QString::fromUtf8(row.title),
@@ -78,7 +79,8 @@ void SettingsShortcutPage::onShortcutChanged(int id, const QKeySequence sequence
     if (sequence.isEmpty()) {
         host.setHotkeyBinding(HotkeyId(id), {});
         UserConfig::setShortcut(HotkeyId(id), {});
-        SettingsSyncService::instance().pushHotkey(id, {});
+        if (SettingsSyncService* sync = host.sync())
+            sync->pushHotkey(id, {});
         reportChange(id, old, {});
         return;
     }
@@ -103,7 +105,8 @@ void SettingsShortcutPage::onShortcutChanged(int id, const QKeySequence sequence
         return;
     }
     UserConfig::setShortcut(HotkeyId(id), sequence);
-    SettingsSyncService::instance().pushHotkey(id, sequence);
+    if (SettingsSyncService* sync = host.sync())
+        sync->pushHotkey(id, sequence);
     reportChange(id, old, sequence);
 }
 

@@ -86,15 +86,9 @@ struct SettingsSyncService::Fetch {
     }
 };
 
-SettingsSyncService& SettingsSyncService::instance()
-{
-    // Never destroyed: its requests must not outlive the application's network access.
-    static auto* service = new SettingsSyncService;
-    return *service;
-}
-
-SettingsSyncService::SettingsSyncService()
-    : m_request(new NyoPbRequest(this))
+SettingsSyncService::SettingsSyncService(QObject* parent)
+    : QObject(parent)
+    , m_request(new NyoPbRequest(this))
 {
 }
 
@@ -270,14 +264,6 @@ void SettingsSyncService::resetSession()
     if (m_fetch)
         std::exchange(m_fetch, nullptr)->drop();
     writeLog(LogInfo, kLogTag, "session: result=reset");
-}
-
-void SettingsSyncService::resetForTests()
-{
-    resetSession();
-    m_lastRequestId = 0;
-    m_sending.clear();
-    m_weighing = false;
 }
 
 void SettingsSyncService::pushSetting(int top, int sub, const Fill& fill, Done done)

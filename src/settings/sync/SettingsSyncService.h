@@ -28,7 +28,9 @@ public:
 
     static constexpr std::chrono::milliseconds kFetchTimeout{1000};
 
-    static SettingsSyncService& instance();
+    /// The application makes one and keeps it while its network access lives: its requests
+    /// must not outlive that.
+    explicit SettingsSyncService(QObject* parent = nullptr);
 
     /// Downloads and applies the settings, once in a session; later calls get true at once. An
     /// answer that comes after `timeout` is dropped; so is one that comes after a logout, and its
@@ -39,9 +41,6 @@ public:
     /// The connection is back: the changes that the server has not confirmed are weighed against
     /// its copy; a newer one is sent again, an older one gives way to the server's value.
     void resendUnconfirmed();
-    /// As in a new process: no session, and request ids count from one again. For tests that run
-    /// several cases in one process.
-    void resetForTests();
 
     void pushAutoPlayTts(bool enabled, Done done = {});
     void pushBotVoiceVolume(int volume, Done done = {});
@@ -61,8 +60,6 @@ private:
     struct Fetch;
     /// Writes one field; false when it cannot.
     using Fill = std::function<bool(nexo::qz::common::UserSettingInfo&)>;
-
-    SettingsSyncService();
 
     void onFetchReply(const std::shared_ptr<Fetch>& fetch,
                       const nexo::qz::e_connect_server::Reply& reply);

@@ -1,11 +1,13 @@
 #include "settings/widgets/SettingsGuideContent.h"
 
+#include "ui/style/StyleSheet.h"
+
 namespace lumiaro {
 
 SettingsGuideContent::SettingsGuideContent(QWidget* parent)
     : QWidget(parent)
 {
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    setStyleSheet(StyleSheet::clear());
 }
 
 }

@@ -14,11 +14,6 @@ using settings::px;
 namespace {
 
 constexpr double kDesignWidth = 720.0;
-const QString kScrollStyle = QStringLiteral(
-    "QScrollArea { background: transparent; border: none; }QScrollArea > QWidget > QWidget { "
-    "background: transparent; }QScrollBar:vertical { width: 6px; background: transparent; "
-    "}QScrollBar::handle:vertical { background: @handle; border-radius: 3px; "
-    "}QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
 
 }
 
@@ -27,13 +22,14 @@ SettingsGuidePage::SettingsGuidePage(SettingsGuideContent* content)
     , m_scrollArea(new QScrollArea(this))
 {
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet("background: " + StyleSheet::colour(Palette::kCream) + ";");
+    setStyleSheet(StyleSheet::fill(Palette::kCream));
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scrollArea->setStyleSheet(
-        StyleSheet::withColours(kScrollStyle, {{"handle", Palette::kScrollHandle}}));
+    m_scrollArea->setStyleSheet(StyleSheet::clear("QScrollArea", "border: none;")
+                                + StyleSheet::clear("QScrollArea > QWidget > QWidget")
+                                + StyleSheet::thinScrollBar(Palette::kScrollHandle, 6, 3));
     if (m_content) {
         m_content->setParent(m_scrollArea->viewport());
         m_scrollArea->setWidget(m_content);

@@ -1,6 +1,7 @@
 #include "settings/widgets/SettingsLinkItem.h"
 
 #include "settings/widgets/DesignPx.h"
+#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,7 +25,7 @@ SettingsLinkItem::SettingsLinkItem(const QString& title, const QString& descript
 {
     setCursor(Qt::PointingHandCursor);
     m_arrow->setAlignment(Qt::AlignCenter);
-    m_arrow->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_arrow->setStyleSheet(StyleSheet::clear());
 
     rowLayout()->addLayout(m_texts, 1);
     rowLayout()->addStretch();

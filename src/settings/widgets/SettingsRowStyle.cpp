@@ -12,10 +12,8 @@ namespace lumiaro::settings {
 
 QString rowStyleSheet(const char* objectName, double scale)
 {
-    return StyleSheet::withColours("QWidget#%1 {  background: @row;  border-radius: %2px;}",
-                                   {{"row", Palette::kSettingsRowBg}})
-        .arg(QLatin1String(objectName))
-        .arg(px(8, scale, 2));
+    return StyleSheet::card(Palette::kSettingsRowBg, px(8, scale, 2),
+                            "QWidget#" + QLatin1String(objectName));
 }
 
 void styleRowTitle(QLabel* title, double scale)

@@ -27,13 +27,23 @@ constexpr int kColumnSpacing = 4;
 const QString kPrompt = QStringLiteral("请键入...");
 const QString kCapturing = QStringLiteral("请按键...");
 const QString kBareKeyToast = QStringLiteral("不支持单独使用字母或数字作为快捷键，建议更换");
-const QString kClearStyle = StyleSheet::withColours(
-    "\n        QPushButton {\n            background: transparent;\n            border: none;\n"
-    "            color: @text;\n            font-size: %1px;\n            padding: 0px 4px;\n"
-    "        }\n        QPushButton:hover {\n            color: @hover;\n        }\n    ",
-    {{"text", Palette::kInkHint}, {"hover", Palette::kSettingsShortcutConflict}});
-const QString kTextStyle = QStringLiteral(
-    "font-size: %1px; color: %2; letter-spacing: %3px;background: transparent; border: none;");
+
+/// The clear button: hint-coloured text that takes the conflict's colour under the pointer.
+QString clearButtonStyle(int fontPixels)
+{
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear, .text = Palette::kInkHint},
+         .hover = {.text = Palette::kSettingsShortcutConflict}},
+        QString("border: none; font-size: %1px; padding: 0px 4px;").arg(fontPixels));
+}
+
+/// A frameless label's text, its letters `spacing` pixels apart.
+QString spacedTextStyle(const QColor& text, int fontPixels, const QString& spacing)
+{
+    return StyleSheet::label(text, fontPixels)
+           + QString(" letter-spacing: %1px; border: none;").arg(spacing);
+}
 
 /// The lengths that differ between a normal and a compact row.
 struct Measures {
@@ -77,7 +87,7 @@ SettingsShortcutItem::SettingsShortcutItem(const QString& title, const QString& 
     setFocusPolicy(Qt::ClickFocus);
 
     m_left->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_left->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_left->setStyleSheet(StyleSheet::clear());
     m_texts->setContentsMargins(0, 0, 0, 0);
     m_title->setWordWrap(true);
     m_title->setMinimumSize(1, 1);
@@ -98,7 +108,7 @@ SettingsShortcutItem::SettingsShortcutItem(const QString& title, const QString& 
     QSizePolicy keep = m_clearButton->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_clearButton->setSizePolicy(keep);
-    m_clearSpacer->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_clearSpacer->setStyleSheet(StyleSheet::clear());
     m_keyLayout->setSpacing(0);
     m_keyLayout->addWidget(m_clearSpacer);
     m_keyLayout->addWidget(m_keyText, 1);
@@ -200,17 +210,13 @@ void SettingsShortcutItem::restyleTexts()
     m_title->setFont(titleFont);
     const QString spacing = QString::number(0.8 * s, 'f', 2);
     if (m_description)
-        m_description->setStyleSheet(
-            kTextStyle.arg(px(16, s, 10)).arg(StyleSheet::colour(Palette::kInkHint)).arg(spacing));
-    m_conflictLabel->setStyleSheet(kTextStyle.arg(px(16, s, 10))
-                                       .arg(StyleSheet::colour(Palette::kSettingsShortcutConflict))
-                                       .arg(spacing));
+        m_description->setStyleSheet(spacedTextStyle(Palette::kInkHint, px(16, s, 10), spacing));
+    m_conflictLabel->setStyleSheet(
+        spacedTextStyle(Palette::kSettingsShortcutConflict, px(16, s, 10), spacing));
     m_keyText->setStyleSheet(
-        kTextStyle.arg(px(18, s, 10))
-            .arg(StyleSheet::colour(m_conflict ? Palette::kSettingsShortcutConflict
-                                               : Palette::kInkMuted))
-            .arg(QString::number(1.8 * s, 'f', 2)));
-    m_clearButton->setStyleSheet(kClearStyle.arg(px(14, s, 10)));
+        spacedTextStyle(m_conflict ? Palette::kSettingsShortcutConflict : Palette::kInkMuted,
+                        px(18, s, 10), QString::number(1.8 * s, 'f', 2)));
+    m_clearButton->setStyleSheet(clearButtonStyle(px(14, s, 10)));
 }
 
 void SettingsShortcutItem::applyScale(double scale)
@@ -219,12 +225,10 @@ void SettingsShortcutItem::applyScale(double scale)
         return;
     m_scale = scale;
     const double s = scale;
-    setStyleSheet(m_embedded ? QStringLiteral("QWidget#shortcutRow { background: transparent; "
-                                              "border: none; border-radius: 0px; }")
-                             : QStringLiteral("QWidget#shortcutRow {  background: %1;  "
-                                              "border-radius: %2px;}")
-                                   .arg(StyleSheet::colour(Palette::kSettingsRowBg))
-                                   .arg(px(8, s, 2)));
+    setStyleSheet(
+        m_embedded
+            ? StyleSheet::clear("QWidget#shortcutRow", "border: none; " + StyleSheet::radius(0))
+            : StyleSheet::card(Palette::kSettingsRowBg, px(8, s, 2), "QWidget#shortcutRow"));
     const Measures m = measures(m_compact, s);
     if (m_embedded) {
         m_row->setContentsMargins(0, 0, 0, 0);
@@ -256,11 +260,9 @@ void SettingsShortcutItem::refreshKeyAreaStyle()
         background = Palette::kSettingsShortcutConflictBg;
         border = Palette::kSettingsShortcutConflict;
     }
-    m_keyArea->setStyleSheet(
-        QStringLiteral("QWidget#keyArea { background: %1; border-radius: %3px; border: 1px solid "
-                       "%2; }")
-            .arg(StyleSheet::colour(background), StyleSheet::colour(border))
-            .arg(px(8, m_scale, 2)));
+    m_keyArea->setStyleSheet(StyleSheet::fill(background, "QWidget#keyArea",
+                                              StyleSheet::radius(px(8, m_scale, 2)) + " "
+                                                  + StyleSheet::border(1, border)));
 }
 
 void SettingsShortcutItem::updateKeyLabel()

@@ -48,7 +48,7 @@ SettingsTipsBubble::SettingsTipsBubble(QWidget* parent)
         QStringLiteral("在游戏设置页内开启「全屏窗口模式」，游戏中才能看到聊天消息和陪玩控制条"));
     for (QLabel* image : {m_firstImage, m_secondImage}) {
         image->setAlignment(Qt::AlignCenter);
-        image->setStyleSheet(QStringLiteral("background: transparent;"));
+        image->setStyleSheet(StyleSheet::clear());
     }
     applyScale(1.0);
 }
@@ -66,10 +66,7 @@ void SettingsTipsBubble::applyScale(double scale)
     const QSize bubble = contentSize(scale);
     m_bubble->setGeometry(0, 0, bubble.width(), bubble.height());
     m_bubble->setStyleSheet(
-        StyleSheet::withColours(
-            "QWidget#settingsTipsBubble {  background: @row;  border-radius: %1px;}",
-            {{"row", Palette::kSettingsRowBg}})
-            .arg(px(10, scale, 2)));
+        StyleSheet::card(Palette::kSettingsRowBg, px(10, scale, 2), "QWidget#settingsTipsBubble"));
     const int pad = px(48, scale, 0);
     const int top = px(16, scale, 0);
     const int gap = px(20, scale, 1);

@@ -25,6 +25,8 @@ public:
     void setCornerRadius(double radius);
 
     bool followsSize() const { return m_followSize; }
+    /// A load again after a resize is waiting for its delay.
+    bool reloadPending() const { return m_reloadTimer.isActive(); }
 
 public slots:
     void reload();

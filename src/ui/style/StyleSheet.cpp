@@ -46,11 +46,27 @@ QString rgba(const QColor& colour)
         .arg(colour.alpha());
 }
 
-QString clear(const QString& selector, const QString& declarations)
+QString fill(const QColor& background, const QString& selector, const QString& declarations)
 {
-    const QString rule = "background: " + colour(Palette::kClear) + ";"
+    const QString rule = "background: " + colour(background) + ";"
                          + (declarations.isEmpty() ? QString() : " " + declarations);
     return selector.isEmpty() ? rule : selector + " { " + rule + " }";
+}
+
+QString clear(const QString& selector, const QString& declarations)
+{
+    return fill(Palette::kClear, selector, declarations);
+}
+
+QString card(const QColor& background, int radiusPixels, const QString& selector)
+{
+    return fill(background, selector, radius(radiusPixels));
+}
+
+QString picture(const QString& resource, const QString& selector)
+{
+    const QString declaration = "border-image: url(" + resource + ") 0 0 0 0 stretch stretch;";
+    return selector.isEmpty() ? declaration : selector + " { " + declaration + " }";
 }
 
 QString pictureButton(const QString& selector, const QString& declarations)
@@ -100,6 +116,48 @@ QString label(const QColor& text)
     return "color: " + colour(text) + "; background: " + colour(Palette::kClear) + ";";
 }
 
+QString label(const QColor& text, int fontPixels)
+{
+    return QString("font-size: %1px; ").arg(fontPixels) + label(text);
+}
+
+QString framelessLabel(const QColor& text, const QString& selector)
+{
+    return clear(selector, "border: none; color: " + colour(text) + ";");
+}
+
+QString clearScrollArea()
+{
+    return clear("QScrollArea") + clear("QScrollArea > QWidget > QWidget");
+}
+
+QString thinScrollBar(const QColor& handle, int width, int handleRadius)
+{
+    return QString("QScrollBar:vertical { width: %1px; background: %2; }"
+                   "QScrollBar::handle:vertical { background: %3; border-radius: %4px; }")
+               .arg(width)
+               .arg(colour(Palette::kClear), colour(handle))
+               .arg(handleRadius)
+           + "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }";
+}
+
+QString scrollArea(const ScrollBarLook& bar)
+{
+    const QString track = colour(Palette::kClear);
+    return "QScrollArea { background: " + track + "; border: none; }"
+           + QString("QScrollBar:vertical { background: %1; width: %2px; margin: 0; }")
+                 .arg(track)
+                 .arg(bar.width)
+           + QString("QScrollBar::handle:vertical { background: %1; border-radius: %2px; "
+                     "min-height: %3px; }")
+                 .arg(colour(bar.handle))
+                 .arg(bar.handleRadius)
+                 .arg(bar.handleMinHeight)
+           + "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+           + "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: " + track
+           + "; }";
+}
+
 QString buttonSheet(const QString& selector, const ButtonStates& states,
                     const QString& declarations)
 {
@@ -123,6 +181,11 @@ QString withColours(QString sheet, std::initializer_list<std::pair<const char*, 
 QString radius(int pixels)
 {
     return QString("border-radius: %1px;").arg(pixels);
+}
+
+QString border(int pixels, const QColor& colour)
+{
+    return QString("border: %1px solid %2;").arg(pixels).arg(StyleSheet::colour(colour));
 }
 
 }

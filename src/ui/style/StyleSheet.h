@@ -17,9 +17,21 @@ QString colour(const QColor& colour);
 /// writes it.
 QString rgba(const QColor& colour);
 
+/// A background of the colour with `declarations`: the whole sheet, or the rule for `selector`
+/// when one is given.
+QString fill(const QColor& background, const QString& selector = {},
+             const QString& declarations = {});
+
 /// A clear background with `declarations`: the whole sheet, or the rule for `selector` when one
 /// is given.
 QString clear(const QString& selector = {}, const QString& declarations = {});
+
+/// A card: a background of the colour with rounded corners, as `fill` writes it.
+QString card(const QColor& background, int radiusPixels, const QString& selector = {});
+
+/// A picture stretched over the whole widget, by its resource name: the whole sheet, or the rule
+/// for `selector` when one is given.
+QString picture(const QString& resource, const QString& selector = {});
 
 /// A button that shows only its pictures: clear and frameless, and clear while pressed too.
 QString pictureButton(const QString& selector = QStringLiteral("QPushButton"),
@@ -42,6 +54,31 @@ QString ruledRow(const QColor& rule);
 
 /// Text in the colour over a clear background: a label's whole sheet.
 QString label(const QColor& text);
+
+/// Text of the size in the colour over a clear background: a label's whole sheet.
+QString label(const QColor& text, int fontPixels);
+
+/// Text in the colour over a clear background without a frame: the rule for `selector`.
+QString framelessLabel(const QColor& text, const QString& selector = QStringLiteral("QLabel"));
+
+/// A scroll area's vertical bar: a rounded handle over a clear track, without arrows.
+struct ScrollBarLook {
+    QColor handle;
+    int width = 0;
+    int handleRadius = 0;
+    int handleMinHeight = 0;
+};
+
+/// A clear scroll area over a clear content widget, its frame and bars as the style draws them:
+/// the area's whole sheet.
+QString clearScrollArea();
+
+/// Every vertical bar under the sheet: a rounded handle of the colour over a clear track of the
+/// width, without arrows.
+QString thinScrollBar(const QColor& handle, int width, int handleRadius);
+
+/// A frameless clear scroll area with the vertical bar `bar`: the area's whole sheet.
+QString scrollArea(const ScrollBarLook& bar);
 
 /// What a control shows in one state. An invalid colour or an empty picture leaves the property
 /// as the state below gives it.
@@ -71,5 +108,8 @@ QString withColours(QString sheet, std::initializer_list<std::pair<const char*, 
 
 /// A radius in pixels, for a sheet's `border-radius`.
 QString radius(int pixels);
+
+/// A solid border of the width in pixels and the colour, for a sheet's `border`.
+QString border(int pixels, const QColor& colour);
 
 }

@@ -27,12 +27,6 @@ void reportButton(ElementId element)
 
 }
 
-ScreenRecordPermissionManager& ScreenRecordPermissionManager::instance()
-{
-    static ScreenRecordPermissionManager* manager = new ScreenRecordPermissionManager;
-    return *manager;
-}
-
 ScreenRecordPermissionManager::ScreenRecordPermissionManager() = default;
 
 ScreenRecordPermissionManager::~ScreenRecordPermissionManager() = default;

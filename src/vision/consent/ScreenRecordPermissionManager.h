@@ -14,7 +14,8 @@ namespace lumiaro::vision {
 class ConsentCards;
 
 /// The user's decision whether the game's window may be recorded, kept for each user, and the
-/// cards that ask for it or lead to the settings. GUI thread.
+/// cards that ask for it or lead to the settings. The application makes one and hands it to the
+/// game vision, the float window's reports and the settings. GUI thread.
 class ScreenRecordPermissionManager : public QObject {
     Q_OBJECT
 
@@ -22,7 +23,8 @@ public:
     using PermissionStatus = buddy::PermissionStatus;
     using Callback = std::function<void(PermissionStatus)>;
 
-    static ScreenRecordPermissionManager& instance();
+    ScreenRecordPermissionManager();
+    ~ScreenRecordPermissionManager() override;
 
     /// The cards that ask and guide: the desktop's (`ConsentCardsOnScreen`, which `app/` gives),
     /// or a test's. Until some are given a request waits unseen.
@@ -40,9 +42,6 @@ signals:
     void statusChanged(lumiaro::buddy::PermissionStatus status);
 
 private:
-    ScreenRecordPermissionManager();
-    ~ScreenRecordPermissionManager() override;
-
     void showGrantRequestDialog(Callback callback);
     void showSettingsGuideDialog();
     void resolvePending(PermissionStatus status, bool store = true);

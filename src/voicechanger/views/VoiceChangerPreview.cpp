@@ -319,8 +319,7 @@ void VoiceChangerPreview::buildPanel()
     });
     m_separator = new QWidget(m_panel);
     m_separator->setAttribute(Qt::WA_StyledBackground);
-    m_separator->setStyleSheet("background: " + StyleSheet::colour(Palette::kVoicePreviewSeparator)
-                               + ";");
+    m_separator->setStyleSheet(StyleSheet::fill(Palette::kVoicePreviewSeparator));
     m_tab = new QLabel(QStringLiteral("全部"), m_panel);
     m_tab->setAlignment(Qt::AlignCenter);
     if (!m_previewing) {
@@ -360,12 +359,8 @@ void VoiceChangerPreview::buildVoices()
     m_grid = new QScrollArea(m_panel);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setStyleSheet(StyleSheet::withColours(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { width: 4px; background: transparent; }"
-        "QScrollBar::handle:vertical { background: @handle; border-radius: 2px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }",
-        {{"handle", Palette::kScrollHandle}}));
+    m_grid->setStyleSheet(StyleSheet::clear("QScrollArea")
+                          + StyleSheet::thinScrollBar(Palette::kScrollHandle, 4, 2));
     m_gridContent = new QWidget;
     m_gridContent->setAttribute(Qt::WA_TranslucentBackground);
     m_grid->setWidget(m_gridContent);
@@ -749,16 +744,11 @@ void VoiceChangerPreview::relayout()
     m_actionBar->setGeometry((w - bar.width()) / 2, micTop + micSide / 2 - bar.height() / 2,
                              bar.width(), bar.height());
     m_actionBar->setStyleSheet(
-        StyleSheet::withColours(
-            "QWidget#voiceChangerActionBar { background: @back; border-radius: %1px; }",
-            {{"back", Palette::kWhite}})
-            .arg(bar.height() / 2));
+        StyleSheet::card(Palette::kWhite, bar.height() / 2, "QWidget#voiceChangerActionBar"));
     m_volumeArea->setGeometry(rect(kVolumeArea));
-    m_volumeArea->setStyleSheet(
-        StyleSheet::withColours(
-            "QWidget#voiceChangerVolumeArea { background: @back; border-radius: %1px; }",
-            {{"back", Palette::kVoicePreviewVolumeBg}})
-            .arg(m_volumeArea->height() / 2));
+    m_volumeArea->setStyleSheet(StyleSheet::card(Palette::kVoicePreviewVolumeBg,
+                                                 m_volumeArea->height() / 2,
+                                                 "QWidget#voiceChangerVolumeArea"));
     const int iconSide = scaled(kVolumeIcon);
     m_volumeIcon->setGeometry(scaled(kVolumeIconX), (m_volumeArea->height() - iconSide) / 2,
                               iconSide, iconSide);

@@ -104,8 +104,8 @@ VoiceChangerSuccessDialog::VoiceChangerSuccessDialog(QWidget* parent)
     m_overlay = new QWidget(this);
     m_overlay->setObjectName(QStringLiteral("voiceChangerSuccessPreviewOverlay"));
     m_overlay->setAttribute(Qt::WA_StyledBackground);
-    m_overlay->setStyleSheet("QWidget#voiceChangerSuccessPreviewOverlay { background: "
-                             + StyleSheet::colour(Palette::kVoiceSuccessOverlay) + "; }");
+    m_overlay->setStyleSheet(StyleSheet::fill(Palette::kVoiceSuccessOverlay,
+                                              "QWidget#voiceChangerSuccessPreviewOverlay"));
     m_overlay->setCursor(Qt::PointingHandCursor);
     m_overlay->hide();
     m_overlay->installEventFilter(this);
@@ -215,10 +215,7 @@ void VoiceChangerSuccessDialog::relayout()
     const double b = w / kDesignWidth;
 
     m_panel->setStyleSheet(
-        StyleSheet::withColours("QWidget#voiceChangerSuccessPanel {  background: @back;  "
-                                "border-radius: %1px;}",
-                                {{"back", Palette::kWhite}})
-            .arg(px(16, b)));
+        StyleSheet::card(Palette::kWhite, px(16, b), "QWidget#voiceChangerSuccessPanel"));
     const int x0 = px(70, b);
     const int contentWidth = px(679.52, b);
 
@@ -264,7 +261,7 @@ void VoiceChangerSuccessDialog::relayout()
 
     const QFont pathFont = FontManager::font(FontManager::Medium, e);
     m_path->setFont(pathFont);
-    m_path->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_path->setStyleSheet(StyleSheet::clear());
     m_path->setText(StyleSheet::withColours(QString::fromUtf8(kPathTemplate),
                                             {{"path", Palette::kVoiceSuccessPath}})
                         .arg(e)
@@ -277,8 +274,7 @@ void VoiceChangerSuccessDialog::relayout()
     m_path->setGeometry((w - pathWidth) / 2, pathTop, pathWidth, pathHeight);
 
     const int f = std::max(10, px(22, b) - 2);
-    m_footnote->setStyleSheet(QStringLiteral("font-size: %1px; ").arg(f)
-                              + StyleSheet::label(Palette::kInkHint));
+    m_footnote->setStyleSheet(StyleSheet::label(Palette::kInkHint, f));
     const int footTop = pathTop + pathHeight + px(10, b);
     const int footHeight = std::max(f + 8, px(30, b));
     m_footnote->setGeometry(x0, footTop, contentWidth, footHeight);

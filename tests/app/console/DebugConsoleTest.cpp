@@ -19,6 +19,7 @@
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
+#include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/NyoWebSocketClient.h"
@@ -26,6 +27,7 @@
 #include "pet/skin/DailySkinManager.h"
 #include "settings/debug/SettingsDebugDialog.h"
 #include "settings/profile/ProfileSettingsDialog.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "settings/widgets/SettingsToggleItem.h"
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
@@ -186,6 +188,7 @@ protected:
     test::LocalServer server;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     std::unique_ptr<lumiaro::ChatRoomViewModel> viewModel;
     QWidget window;
     ChatMainPage* page = nullptr;
@@ -244,8 +247,10 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
     ASSERT_EQ(coins.size(), 1) << "an open coin dialog is raised, not doubled";
     EXPECT_TRUE(coins.front()->isVisible());
 
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(*CommerceService::instance(), skins);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
     type("vyr://membership");
     lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
     ASSERT_TRUE(host);
@@ -290,7 +295,9 @@ TEST_F(DebugConsoleInTheChat, EnvSwitchesToTestBySigningOutDeletingTheUsersDataA
     } production;
     QObject linked;
     int restarts = 0;
-    lumiaro::linkEnvironment(&linked, [&] { ++restarts; });
+    SettingsSyncService sync;
+    lumiaro::LoginCoordinator login{sync};
+    lumiaro::linkEnvironment(&linked, login, [&] { ++restarts; });
 
     ASSERT_TRUE(UserDatabaseManager::instance().chatRoomInfoDb());
     const QString dataFolder =

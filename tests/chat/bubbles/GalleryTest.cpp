@@ -112,17 +112,19 @@ TEST(Gallery, AChatListWithEveryKindOfRow)
         "一行很长很长的话，看看它会不会在气泡里好好地换行，而不是被截断或者跑到气泡外面去。"));
     model.append(voiceReply("正在为你念这段话", 1200, 1006));
 
-    VoiceWaveAnimator::instance()->downloadingIds.insert(1006);
-    VoiceWaveAnimator::instance()->updateTimer();
+    VoiceWaveAnimator waves;
+    waves.downloadingIds.insert(1006);
+    waves.updateTimer();
 
     Column column;
     auto* delegate = new BubbleDelegate(&column);
+    delegate->setVoiceWaves(&waves);
     column.list->setModel(&model);
     column.list->setItemDelegate(delegate);
     column.resize(470, 1800);
     column.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
-    QTest::qWait(100);
+    QTest::qWait(100); // Pictures only: time for the posted layouts and the first paint.
     const QImage shot = column.grab().toImage();
     ASSERT_TRUE(shot.save(galleryPath("chat_list")));
 
@@ -140,7 +142,7 @@ TEST(Gallery, AChatListWithEveryKindOfRow)
             EXPECT_GT(colourCount(shot, bubble), 8) << "row " << row << " looks blank";
         }
     }
-    VoiceWaveAnimator::instance()->clearAll();
+    waves.clearAll();
 
     // The menu as it opens over the chat page of a 1920 wide window.
     QWidget page;
@@ -151,6 +153,6 @@ TEST(Gallery, AChatListWithEveryKindOfRow)
     menu.setActiveActions({MenuAction::Like});
     menu.popupAt(model.index(2, 0), 1, QPoint(200, 200));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
-    QTest::qWait(50);
+    QTest::qWait(50); // Pictures only: time for the posted layouts and the first paint.
     ASSERT_TRUE(menu.grab().save(galleryPath("message_menu")));
 }

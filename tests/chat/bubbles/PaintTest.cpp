@@ -214,8 +214,8 @@ TEST(NoticeLine, DrawsCentredTextOnACachedGlow)
 
 TEST(VoiceTag, CyclesItsBarsOncePerSecondAndShowsSeconds)
 {
-    VoiceWaveAnimator* animator = VoiceWaveAnimator::instance();
-    animator->clearAll();
+    VoiceWaveAnimator waves;
+    VoiceWaveAnimator* animator = &waves;
     EXPECT_FALSE(animator->isTicking());
     animator->animatingIds.insert(11);
     animator->updateTimer();

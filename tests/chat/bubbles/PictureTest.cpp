@@ -9,6 +9,7 @@
 #include "support/server/LogCapture.h"
 #include "support/server/Wait.h"
 #include "ui/cache/BubblePixmapCache.h"
+#include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/paint/ImageDisplaySize.h"
 
 #include <QDateTime>
@@ -255,7 +256,7 @@ TEST(VideoBubble, LoadsItsCoverOnceAndShowsItCropped)
     const int asked = int(server.record("/files/gone.png").size());
     VideoBubbleRenderer::startCoverLoad(list.model.at(1), list.row(1), &list.view, &list.view,
                                         kLandscape, kPortrait, 1.0);
-    QTest::qWait(100);
+    QTest::qWait(100); // Time for a second request, which must not go.
     EXPECT_EQ(int(server.record("/files/gone.png").size()), asked);
 
     QPixmap target(400, 204);
@@ -334,7 +335,7 @@ TEST(EmoticonText, EveryRowWaitingForOnePictureIsLaidOutAgain)
     EmoticonTextUtil::ensureMessageEmoticonsLoaded(second.text, list.row(1), &list.view,
                                                    &list.view);
     ASSERT_TRUE(waitUntil([&] { return relaid.size() >= 2; }, 30s));
-    QTest::qWait(50);
+    QTest::qWait(50); // Time for a third refresh, which must not come.
     QSet<int> rows;
     for (const QList<QVariant>& signal : relaid)
         rows.insert(signal.at(0).value<QModelIndex>().row());
@@ -373,6 +374,7 @@ TEST(EmoticonText, APictureArrivingAfterItsViewIsGoneIsDropped)
     EmoticonTextUtil::ensureEmoticonLoaded(url, list->row(0), &list->view, &receiver);
     list.reset();
     ASSERT_TRUE(waitUntil([&] { return server.record("/files/late.png").size() == 1; }, 30s));
-    QTest::qWait(300);
+    // Until the answer has been handed out, which must not land in the cache.
+    ASSERT_TRUE(waitUntil([&] { return !uiutils::LegacyImageLoader::isPending(url); }, 30s));
     EXPECT_FALSE(EmoticonPixmapCache::instance().contains(url));
 }

@@ -73,7 +73,7 @@ protected:
     /// The panel's part of the window, saved under `name`.
     QImage shoot(const QString& name)
     {
-        QTest::qWait(80);
+        QTest::qWait(80); // Pictures only: time for the posted layouts and the first paint.
         const QImage picture = window->grab(panel->geometry()).toImage();
         EXPECT_TRUE(picture.save(galleryPath(name)));
         return picture;
@@ -141,7 +141,7 @@ TEST_F(Gallery, FeedbackDialog)
     dialog->show();
     dialog->tags()[1]->setChecked(true);
     dialog->textEdit()->setPlainText(QStringLiteral("回答和我问的不是一回事"));
-    QTest::qWait(100);
+    QTest::qWait(100); // Pictures only: time for the posted layouts and the first paint.
     const QImage picture = window->grab().toImage();
     ASSERT_TRUE(picture.save(galleryPath(QStringLiteral("feedback_dialog"))));
     EXPECT_GT(colourCount(picture, dialog->panel()->geometry()), 30);

@@ -55,7 +55,7 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] {
             return window.geometry().bottomRight() == area.bottomRight() - QPoint(16, 16);
         }));
-        QTest::qWait(kSettleMs);
+        QTest::qWait(kSettleMs); // The desktop may still move it back, and tells nobody.
     }
 
     lumiaro::buddy::BuddyPlayStatus play;

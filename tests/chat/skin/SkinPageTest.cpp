@@ -11,7 +11,9 @@
 #include "chat/skin/SkinPageWindow.h"
 #include "chat/skin/SkinPurchaseButton.h"
 #include "chat/skin/SkinSyncCard.h"
+#include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
+#include "game/BuddyPlayStatus.h"
 #include "pet/skin/DailySkinManager.h"
 #include "pet/views/RoundedCornerLabel.h"
 #include "ui/controls/FloatBallVisibilityToggle.h"
@@ -75,7 +77,7 @@ protected:
         signIn();
         test::forgetSkins(QStringLiteral("open"));
         window.resize(1920, 1080);
-        page = new SkinPageWindow(skins, agents, &window);
+        page = new SkinPageWindow(skins, agents, commerce, &window);
         page->setGeometry(0, 0, 1920, 1080);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -93,6 +95,8 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     }
 
+    lumiaro::buddy::BuddyPlayStatus play;
+    CommerceService commerce{play};
     lumiaro::botskin::DailySkinManager skins;
     AgentInfoManager agents;
     QWidget window;

@@ -71,6 +71,7 @@ protected:
         ball->move(100, 0);
         ball->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ball.get(), kShownMs));
+        // The desktop places and stacks a new window after it is exposed, and tells nobody.
         QTest::qWait(kSettleMs);
     }
     void TearDown() override

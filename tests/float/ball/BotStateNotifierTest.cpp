@@ -12,7 +12,7 @@ using lumiaro::BotStateNotifier;
 TEST(BotStateNotifier, AnnouncesTheCharacterThenItsMaterialsEvenWithoutAny)
 {
     UserConfig::setUserId(QStringLiteral("notifier-user"));
-    BotStateNotifier& notifier = BotStateNotifier::instance();
+    BotStateNotifier notifier;
     QStringList order;
     const auto first = QObject::connect(&notifier, &BotStateNotifier::currentAgentIdChanged,
                                         [&](const QString& id) { order << "agent:" + id; });
@@ -28,7 +28,7 @@ TEST(BotStateNotifier, AnnouncesTheCharacterThenItsMaterialsEvenWithoutAny)
 
 TEST(BotStateNotifier, PassesFreshMaterialsOnOnlyForTheCurrentCharacter)
 {
-    BotStateNotifier& notifier = BotStateNotifier::instance();
+    BotStateNotifier notifier;
     QSignalSpy materials(&notifier, &BotStateNotifier::floatPageMaterialsChanged);
     // Signed out, nobody's character is current.
     notifier.onAgentInfoUpdated(QStringLiteral("agent-7"));

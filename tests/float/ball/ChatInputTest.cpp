@@ -1,4 +1,5 @@
 #include "core/config/UserConfig.h"
+#include "float/ball/BallSpeaking.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
@@ -16,7 +17,6 @@ namespace {
 
 using lumiaro::SpeakingState;
 
-constexpr int kDebounceMs = 200;
 constexpr int kWaitMs = 2000;
 constexpr int kCardMargin = 10;
 
@@ -93,13 +93,20 @@ TEST_F(BallChat, ReplyDuringACallCannotBeEdited)
 
 TEST_F(BallChat, UserSpeakingAfterTheCharacterWaitsAndNeverOutlivesTheSpeech)
 {
+    const auto* speaking = ball.findChild<lumiaro::BallSpeaking*>();
+    ASSERT_TRUE(speaking);
+    // Until the change that waits has come or been called off.
+    const auto settled = [&] {
+        return QTest::qWaitFor([&] { return !speaking->waiting(); }, kWaitMs);
+    };
+
     // The character's playback restarts within the wait: it keeps speaking.
     ball.setBotSpeaking(true);
     ball.SetSpeakingState(int(SpeakingState::BotSpeaking));
     ball.setBotSpeaking(false);
     ball.SetSpeakingState(int(SpeakingState::UserSpeaking));
     ball.setBotSpeaking(true);
-    QTest::qWait(kDebounceMs * 2);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(ball.speakingState(), SpeakingState::BotSpeaking);
 
     // Without the restart the user's turn comes after the wait.
@@ -113,7 +120,7 @@ TEST_F(BallChat, UserSpeakingAfterTheCharacterWaitsAndNeverOutlivesTheSpeech)
     ball.SetSpeakingState(int(SpeakingState::BotSpeaking));
     ball.SetSpeakingState(int(SpeakingState::UserSpeaking));
     ball.SetSpeakingState(int(SpeakingState::Idle));
-    QTest::qWait(kDebounceMs * 2);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(ball.speakingState(), SpeakingState::Idle);
 }
 

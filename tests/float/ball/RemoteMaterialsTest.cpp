@@ -1,6 +1,7 @@
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
+#include "support/LogCapture.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Paths.h"
 #include "ui/imagekit/ImageManager.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr int kWaitMs = 20000;
-constexpr int kSettleMs = 500;
 
 /// A one-colour picture served by the local server; its https address.
 QString hostPicture(test::LocalServer& server, const QString& name, QColor colour, QSize size)
@@ -68,11 +68,14 @@ TEST_F(RemoteMaterials, LatestPictureWinsOverALateEarlierOne)
 {
     const QString red = hostPicture(server, "red.png", Qt::red, {270, 540});
     const QString blue = hostPicture(server, "blue.png", Qt::blue, {270, 540});
+    testing_support::LogCapture log;
     ball.onFloatPageMaterialsChanged(materials(red));
     ball.onFloatPageMaterialsChanged(materials(blue));
     ASSERT_TRUE(QTest::qWaitFor([&] { return centreOf(ball.desktopPicture()) == qRgb(0, 0, 255); },
                                 kWaitMs));
-    QTest::qWait(kSettleMs); // Time for the late red, which must not win.
+    // Until the late red has come, which must not win.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.count("loadRemoteMaxBg: stale callback") == 1; },
+                                kWaitMs));
     EXPECT_EQ(centreOf(ball.desktopPicture()), qRgb(0, 0, 255));
 }
 
@@ -95,9 +98,16 @@ TEST_F(RemoteMaterials, FramesOfACharacterThatIsNoLongerCurrentAreDropped)
     QStringList frames;
     for (int index = 0; index < 2; ++index)
         frames << hostPicture(server, QStringLiteral("late%1.png").arg(index), Qt::green, {64, 24});
+    testing_support::LogCapture log;
     ball.onFloatPageMaterialsChanged(materials({}, frames));
     UserConfig::setCurrentAgentId(QStringLiteral("agent-b"));
-    QTest::qWait(kSettleMs * 4); // Time for the old character's frames, which must be dropped.
+    // Until the old character's frames have come, each of which must be dropped.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return log.count("stale batch (agent_id='agent-a' != current='agent-b')")
+                   == int(frames.size());
+        },
+        kWaitMs));
     EXPECT_FALSE(ball.remoteFramesReady(false));
 }
 

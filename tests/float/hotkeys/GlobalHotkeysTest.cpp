@@ -67,7 +67,7 @@ TEST_F(GlobalHotkeys, HeldPushToTalkKeyIsOnePressAndOneReleaseWhileAnotherWindow
     QSignalSpy released(&keys, &HotkeyManager::pressVoiceHotkeyReleased);
     xdotool({"keydown", "F11"});
     ASSERT_TRUE(pressed.wait(kDeliveryMs));
-    QTest::qWait(kHoldMs);
+    QTest::qWait(kHoldMs); // Held past the desktop's key repeat: the time held is the input.
     EXPECT_TRUE(keys.isPressVoiceHeld());
     EXPECT_EQ(released.count(), 0);
     xdotool({"keyup", "F11"});
@@ -88,7 +88,7 @@ TEST_F(GlobalHotkeys, ReleaseCountsWhenTheModifierWentUpFirst)
     xdotool({"keydown", "alt+F9"});
     ASSERT_TRUE(pressed.wait(kDeliveryMs));
     xdotool({"keyup", "alt"});
-    QTest::qWait(kSettleMs);
+    QTest::qWait(kSettleMs); // The two releases come apart in time: this order is the input.
     xdotool({"keyup", "F9"});
     EXPECT_TRUE(released.wait(kDeliveryMs));
     EXPECT_EQ(released.count(), 1);
@@ -119,7 +119,7 @@ TEST_F(GlobalHotkeys, HeldToggleKeysActOnceNotOnEveryRepeat)
     QSignalSpy plays(&keys, &HotkeyManager::playToggleHotkeyTriggered);
     xdotool({"keydown", "F10"});
     ASSERT_TRUE(calls.wait(kDeliveryMs));
-    QTest::qWait(kHoldMs);
+    QTest::qWait(kHoldMs); // Held past the desktop's key repeat: the time held is the input.
     xdotool({"keyup", "F10"});
     xdotool({"key", "F12"});
     ASSERT_TRUE(plays.wait(kDeliveryMs));

@@ -138,7 +138,7 @@ TEST(TrayController, AClosedPreviewHoldsBackTheSameContent)
     host.tray.NotifyInnerPush(push(QStringLiteral("hello")));
     EXPECT_FALSE(host.tray.flasher()->IsFlashing());
     EXPECT_EQ(log.count("tray flash skipped: reason=preview_closed"), 1);
-    QTest::qWait(1010);
+    QTest::qWait(1010); // Past the second of the wall clock after which a push blinks again.
     host.tray.NotifyInnerPush(push(QStringLiteral("something new")));
     EXPECT_TRUE(host.tray.flasher()->IsFlashing());
 }
@@ -229,7 +229,7 @@ TEST(TrayController, HoveringTheBlinkingIconOpensThePreviewBesideItUntilThePoint
 
     // Across to the card and away: it stays while over it and closes once the pointer is gone.
     QCursor::setPos(popup.geometry().center());
-    QTest::qWait(400);
+    QTest::qWait(400); // Past the hide, which must not come while the pointer is over the card.
     EXPECT_TRUE(popup.isVisible());
     QCursor::setPos(QPoint(5, 5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, 3000));
@@ -242,7 +242,7 @@ TEST(TrayController, AnIconInTheOverflowAreaGivesNoRectangleForThePreview)
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.tray.icon()->geometry().isValid(); }, 5000));
     EXPECT_EQ(host.tray.TrayIconRect(), host.tray.icon()->geometry());
     host.tray.elementAt = [](QPoint) { return QStringLiteral("SystemTrayIcon"); };
-    QTest::qWait(1010);
+    QTest::qWait(1010); // Past the second of the wall clock after which the rectangle is checked.
     EXPECT_TRUE(host.tray.TrayIconRect().isNull());
 }
 

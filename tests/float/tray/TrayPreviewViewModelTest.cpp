@@ -169,7 +169,7 @@ TEST(TrayPreviewViewModel, AClosedPreviewResumesOnlyForDifferentContentASecondLa
 
     f.model.OnPushArrived(push(QStringLiteral("other, too soon")));
     EXPECT_TRUE(f.model.isClosedByUser());
-    QTest::qWait(1010);
+    QTest::qWait(1010); // Past the second of the wall clock after which a new push reopens.
     f.model.OnPushArrived(push(QStringLiteral("hello")));
     EXPECT_TRUE(f.model.isClosedByUser()) << "the same content as when closed";
     f.model.OnPushArrived(push(QStringLiteral("news")));

@@ -2,6 +2,7 @@
 #include "TestZip.h"
 #include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
+#include "float/ball/BotStateNotifier.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/bundle/Live2DEvent.h"
@@ -339,7 +340,11 @@ TEST_F(BallPetSignedIn, TheCurrentCharactersModelComesFromTheServerAndShowsInThe
     UserConfig::setPetStyle(UserConfig::PetStyle(0));
 
     lumiaro::buddy::BuddyPlayStatus play;
+    // As the float window does: the current character's materials reach the ball.
+    lumiaro::BotStateNotifier materials;
     VyrPopupBall ball{play};
+    QObject::connect(&materials, &lumiaro::BotStateNotifier::floatPageMaterialsChanged, &ball,
+                     &VyrPopupBall::onFloatPageMaterialsChanged);
     VyrLive2DPet* pet = petOf(ball);
     ASSERT_NE(pet, nullptr);
     ball.move(100, 0);

@@ -97,7 +97,7 @@ TEST(DesktopWallpaper, VideoWindowLiesBelowTheIconsAndLetsClicksThrough)
     EXPECT_TRUE(
         waitUntil([&] { return platform::isStackedBelow(videoWindow(service), icons.handle()); }));
     if (const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR"); !folder.isEmpty()) {
-        QTest::qWait(500);
+        QTest::qWait(500); // Pictures only: time for the video's frames to reach the desktop.
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder)
                                                              + "/desktop_video_wallpaper.png");
     }

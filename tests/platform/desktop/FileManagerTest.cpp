@@ -76,7 +76,7 @@ TEST(FileManager, SelectsTheFileWhereTheDesktopOffersItAndElseOpensItsFolder)
     ASSERT_TRUE(platform::filemanager::showInFolder(file));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.shown.isEmpty(); }, kAnswerMs));
     EXPECT_EQ(manager.shown, QStringList{QUrl::fromLocalFile(file).toString()});
-    QTest::qWait(100);
+    QTest::qWait(100); // Time for the folder to open as well, which it must not.
     EXPECT_EQ(opened.urls.size(), 1) << "the folder opens only when no file manager answers";
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }

@@ -36,7 +36,7 @@ TEST(GraphicsSharing, RasterWindowsLeaveItUnmadeAndTheFirstGlWidgetSharesWithIt)
     window.resize(320, 200);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(50);
+    QTest::qWait(50); // Time for the first paints, which must not make the shared context.
     EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
 
     // A GL widget joins the window that is already on the screen.

@@ -12,6 +12,7 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -21,6 +22,7 @@
 #include "platform/Folders.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
+#include "settings/sync/SettingsSyncService.h"
 #include "ui/style/FontManager.h"
 
 #include <QCoreApplication>
@@ -37,8 +39,9 @@ MainConnection& programConnection()
     static QPointer<MainConnection> connection;
     if (!connection)
         connection = lumiaro::startMainConnection(
-            QCoreApplication::instance(), programRedDots(), *CommerceService::instance(),
-            lumiaro::MainWindowManager::instance().playStatus());
+            QCoreApplication::instance(), lumiaro::MainWindowManager::instance(), programRedDots(),
+            programCommerce(), lumiaro::MainWindowManager::instance().playStatus(),
+            programSettingsSync());
     return *connection;
 }
 
@@ -64,6 +67,33 @@ MailboxService& programMailbox()
     return *mailbox;
 }
 
+CommerceService& programCommerce()
+{
+    // One for the test program, as the program's application object holds its own; its heartbeat
+    // names the play session of the navigator's rooms.
+    static QPointer<CommerceService> commerce;
+    if (!commerce)
+        commerce = new CommerceService(lumiaro::MainWindowManager::instance().playStatus(),
+                                       QCoreApplication::instance());
+    return *commerce;
+}
+
+SettingsSyncService& programSettingsSync()
+{
+    static QPointer<SettingsSyncService> sync;
+    if (!sync)
+        sync = new SettingsSyncService(QCoreApplication::instance());
+    return *sync;
+}
+
+lumiaro::LoginCoordinator& programLogin()
+{
+    static QPointer<lumiaro::LoginCoordinator> login;
+    if (!login)
+        login = new lumiaro::LoginCoordinator(programSettingsSync(), QCoreApplication::instance());
+    return *login;
+}
+
 void startProgramSession(const QString& deviceId)
 {
     QCoreApplication::addLibraryPath(
@@ -72,9 +102,11 @@ void startProgramSession(const QString& deviceId)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     programConnection();
-    lumiaro::linkLoginFlow(programRedDots());
+    lumiaro::linkLoginFlow(programLogin(), lumiaro::MainWindowManager::instance(),
+                           programRedDots());
     lumiaro::MainWindowManager::instance().setRedDots(programRedDots());
     lumiaro::MainWindowManager::instance().setAgents(programAgents());
+    lumiaro::MainWindowManager::instance().setCommerce(programCommerce());
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);
     UserAuth::instance().loadTokens();

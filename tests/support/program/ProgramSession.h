@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 
 class AgentInfoManager;
+class CommerceService;
 class MailboxService;
 class MainConnection;
 class RedDotService;
+class SettingsSyncService;
+
+namespace lumiaro {
+class LoginCoordinator;
+}
 
 namespace test {
 
@@ -21,6 +27,14 @@ RedDotService& programRedDots();
 MailboxService& programMailbox();
 /// What the test program knows of the characters: the one the program hands down.
 AgentInfoManager& programAgents();
+/// The test program's commerce service, which its pushes, its navigator and its pages share.
+CommerceService& programCommerce();
+/// The test program's uploads of the user's settings; made on first use, they go with the
+/// application object.
+SettingsSyncService& programSettingsSync();
+/// The test program's login flow over those settings; made on first use, it goes with the
+/// application object.
+lumiaro::LoginCoordinator& programLogin();
 
 /// Sets this process up as the program sets itself up before its first window: plug-ins from
 /// the build's program folder, services.json, fonts, the session kept where the program keeps it,

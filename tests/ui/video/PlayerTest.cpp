@@ -88,7 +88,7 @@ TEST(VideoPlayerWidget, ASecondRequestIgnoresTheFramesOfTheFirst)
     ASSERT_TRUE(shown.player.playUrl(clips::countdown()));
     ASSERT_TRUE(shown.player.playUrl(clips::countdown()));
     ASSERT_TRUE(waitUntil([&] { return firstFrames.count() == 1; }));
-    QTest::qWait(300);
+    QTest::qWait(300); // Time for the first request's frame, which must not be announced.
     EXPECT_EQ(firstFrames.count(), 1);
     EXPECT_TRUE(waitUntil([&] { return shown.player.findChildren<QVideoSink*>().size() == 1; }));
 }

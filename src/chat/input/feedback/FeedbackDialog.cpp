@@ -236,9 +236,7 @@ void FeedbackDialog::applyScale()
     const double s = m_scale;
     m_cornerRadius = qRound(kCornerRadius * s);
     m_panel->setStyleSheet(
-        QStringLiteral("QWidget#feedbackDialogPanel {  background: %1;  border-radius: %2px;}")
-            .arg(StyleSheet::colour(Palette::kCream))
-            .arg(m_cornerRadius));
+        StyleSheet::card(Palette::kCream, m_cornerRadius, "QWidget#feedbackDialogPanel"));
 
     m_titleLabel->setFont(
         FontManager::font(FontManager::Bold, std::max(12, qRound(kTitlePixels * s))));
@@ -250,8 +248,7 @@ void FeedbackDialog::applyScale()
     m_closeButton->setIconSize(QSize(closeSide, closeSide));
 
     const int t = std::max(11, qRound(kTextPixels * s));
-    const QString headingStyle =
-        QStringLiteral("font-size: %1px; ").arg(t) + StyleSheet::label(Palette::kInkMuted);
+    const QString headingStyle = StyleSheet::label(Palette::kInkMuted, t);
     for (QLabel* heading : {m_reasonsHeading, m_textHeading}) {
         heading->setFont(FontManager::font(FontManager::Regular, t));
         heading->setStyleSheet(headingStyle);
@@ -268,14 +265,12 @@ void FeedbackDialog::applyScale()
     layoutTags(t);
 
     m_editBox->setStyleSheet(
-        QStringLiteral("QWidget#feedbackEditBox {  background: %1;  border-radius: %2px;}")
-            .arg(StyleSheet::colour(Palette::kShadeFaint))
-            .arg(qRound(kEditRadius * s)));
+        StyleSheet::card(Palette::kShadeFaint, qRound(kEditRadius * s), "QWidget#feedbackEditBox"));
     m_textEdit->setFont(FontManager::font(FontManager::Regular, t));
     m_textEdit->setStyleSheet(
-        QStringLiteral("QTextEdit {  color: %1;  background: transparent;  border: "
-                       "none;}QTextEdit::placeholder {  color: %2;}")
-            .arg(StyleSheet::colour(Palette::kInk), StyleSheet::colour(Palette::kInkHint)));
+        StyleSheet::clear("QTextEdit",
+                          "border: none; color: " + StyleSheet::colour(Palette::kInk) + ";")
+        + "QTextEdit::placeholder { color: " + StyleSheet::colour(Palette::kInkHint) + "; }");
     m_counter->setFont(FontManager::font(FontManager::Regular, t));
     m_counter->setStyleSheet(StyleSheet::label(Palette::kInkHint));
 

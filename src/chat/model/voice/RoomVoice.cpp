@@ -141,6 +141,11 @@ QString RoomVoice::reqId() const
     return m_viewModel->reqId();
 }
 
+CommerceService& RoomVoice::commerce() const
+{
+    return m_viewModel->commerce();
+}
+
 void RoomVoice::fillSendContext(nexo::qz::e_chat_server::SendMessageReq& request) const
 {
     // The scene, the game and the play session are those of every chat send.

@@ -48,6 +48,7 @@ public:
     QString reqId() const override;
     void startNewRound() override { m_startNewRound(); }
     void fillSendContext(nexo::qz::e_chat_server::SendMessageReq& request) const override;
+    CommerceService& commerce() const override;
 
     std::optional<ChatMessage> message(qint64 elementMsgId) const override;
     bool edit(qint64 elementMsgId, const std::function<void(ChatMessage&)>& edit) override;

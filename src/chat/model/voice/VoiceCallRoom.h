@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class CommerceService;
+
 namespace nexo::qz::e_chat_server {
 class SendMessageReq;
 class SendMessageRsp;
@@ -23,6 +25,8 @@ public:
     virtual void startNewRound() = 0;
     /// Scene, game context and the play session's id, as for every chat send.
     virtual void fillSendContext(nexo::qz::e_chat_server::SendMessageReq& request) const = 0;
+    /// The commerce service that hears of the call's start and end; it outlives the room.
+    virtual CommerceService& commerce() const = 0;
 };
 
 }

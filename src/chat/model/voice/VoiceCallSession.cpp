@@ -97,9 +97,10 @@ void VoiceCallSession::beginVoiceCall()
     m_voiceSessionId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     writeLog(LogInfo, kCommerceTag, "voice_session_id 设置: %s",
              m_voiceSessionId.toUtf8().constData());
-    CommerceService::instance()->voiceSessionId = m_voiceSessionId;
-    CommerceService::instance()->reportAction(nexo::qz::common::CART_VOICE_CALL_START,
-                                              m_voiceSessionId, m_room->agentId(), {}, {});
+    CommerceService& commerce = m_room->commerce();
+    commerce.voiceSessionId = m_voiceSessionId;
+    commerce.reportAction(nexo::qz::common::CART_VOICE_CALL_START, m_voiceSessionId,
+                          m_room->agentId(), {}, {});
     m_room->startNewRound();
 
     if (m_audioWsCloseTimer->isActive())
@@ -147,10 +148,11 @@ void VoiceCallSession::onConnectTimeout()
 
 void VoiceCallSession::endVoiceCall()
 {
+    CommerceService& commerce = m_room->commerce();
     if (!m_voiceSessionId.isEmpty())
-        CommerceService::instance()->reportAction(nexo::qz::common::CART_VOICE_CALL_END,
-                                                  m_voiceSessionId, m_room->agentId(), {}, {});
-    CommerceService::instance()->voiceSessionId.clear();
+        commerce.reportAction(nexo::qz::common::CART_VOICE_CALL_END, m_voiceSessionId,
+                              m_room->agentId(), {}, {});
+    commerce.voiceSessionId.clear();
     m_voiceSessionId.clear();
     m_connectTimer->stop();
     m_devices->endCall();

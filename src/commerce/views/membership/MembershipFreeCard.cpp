@@ -17,7 +17,7 @@ constexpr int kMembershipScene = 5;
 
 }
 
-MembershipFreeCard::MembershipFreeCard(int fromId, QWidget* parent)
+MembershipFreeCard::MembershipFreeCard(const CommerceService& service, int fromId, QWidget* parent)
     : QWidget(parent)
     , m_placeholder(uiutils::LegacyImageLoader::loadLocalCached(kPlaceholder))
     , m_pixmap(m_placeholder)
@@ -25,7 +25,7 @@ MembershipFreeCard::MembershipFreeCard(int fromId, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     reportExpose(ElementId::BaseBenefitList, PageId::SubscriptionPage,
                  IHostWindow::pageSessionIn(parent, int(PageId::SubscriptionPage)),
-                 CommerceService::buildCommerceReportParams(kMembershipScene, fromId, {}));
+                 service.buildCommerceReportParams(kMembershipScene, fromId, {}));
 }
 
 void MembershipFreeCard::setGoodsInfo(const commerce::MonthlyGoodsInfo* info)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class CommerceService;
+
 namespace commerce {
 struct MonthlyGoodsInfo;
 }
@@ -12,7 +14,8 @@ struct MonthlyGoodsInfo;
 /// The free plan's card beside the paid ones: its picture, a placeholder until that has loaded.
 class MembershipFreeCard : public QWidget {
 public:
-    MembershipFreeCard(int fromId, QWidget* parent);
+    /// Reports through `service`, which outlives the card.
+    MembershipFreeCard(const CommerceService& service, int fromId, QWidget* parent);
 
     /// Shows the placeholder, then the plan's picture when it arrives; null for no plan.
     void setGoodsInfo(const commerce::MonthlyGoodsInfo* info);

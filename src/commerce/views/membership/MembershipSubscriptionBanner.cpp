@@ -34,8 +34,10 @@ const QColor kOtherDot = Palette::kMembershipOtherDot;
 
 }
 
-MembershipSubscriptionBanner::MembershipSubscriptionBanner(int fromId, QWidget* parent)
+MembershipSubscriptionBanner::MembershipSubscriptionBanner(const CommerceService& service,
+                                                           int fromId, QWidget* parent)
     : QWidget(parent)
+    , m_service(service)
     , m_fromId(fromId)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -132,7 +134,7 @@ void MembershipSubscriptionBanner::updateSize()
 
 std::map<std::string, std::string> MembershipSubscriptionBanner::buildReportParams() const
 {
-    auto params = CommerceService::buildCommerceReportParams(m_scene, m_fromId, {});
+    auto params = m_service.buildCommerceReportParams(m_scene, m_fromId, {});
     params[paramKeyName(ReportParamKey::Pos)] = std::to_string(m_currentIndex);
     if (m_currentIndex >= 0 && m_currentIndex < m_items.size()) {
         const BannerItem& item = m_items[m_currentIndex];

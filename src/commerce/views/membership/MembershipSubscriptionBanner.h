@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+class CommerceService;
+
 class QTimer;
 class QVariantAnimation;
 
@@ -34,7 +36,8 @@ public:
         QString ruleId;
     };
 
-    MembershipSubscriptionBanner(int fromId, QWidget* parent);
+    /// Reports through `service`, which outlives the card.
+    MembershipSubscriptionBanner(const CommerceService& service, int fromId, QWidget* parent);
     ~MembershipSubscriptionBanner() override;
 
     void setBanners(const QList<BannerItem>& items);
@@ -63,6 +66,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const CommerceService& m_service;
     double slideWidth() const;
     double slideHeight() const;
     double slideStep() const;

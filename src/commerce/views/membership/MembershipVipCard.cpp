@@ -106,8 +106,9 @@ private:
 
 }
 
-MembershipVipCard::MembershipVipCard(int fromId, QWidget* parent)
+MembershipVipCard::MembershipVipCard(const CommerceService& service, int fromId, QWidget* parent)
     : QWidget(parent)
+    , m_service(service)
     , m_background(resource("img_membership_vip_card_placeholder.png"))
     , m_giftTitle(resource("img_membership_vip_gift_title.png"))
     , m_benefitTitle(resource("img_membership_vip_benefit_title.png"))
@@ -152,7 +153,7 @@ MembershipVipCard::MembershipVipCard(int fromId, QWidget* parent)
 
     reportExpose(ElementId::VipBenefitList, PageId::SubscriptionPage,
                  IHostWindow::pageSessionIn(parent, int(PageId::SubscriptionPage)),
-                 CommerceService::buildCommerceReportParams(m_scene, m_fromId, {}));
+                 m_service.buildCommerceReportParams(m_scene, m_fromId, {}));
 }
 
 int MembershipVipCard::px(double value) const
@@ -167,7 +168,7 @@ bool MembershipVipCard::hasSelection() const
 
 std::map<std::string, std::string> MembershipVipCard::reportParams(const QString& goodsId) const
 {
-    auto params = CommerceService::buildCommerceReportParams(m_scene, m_fromId, {});
+    auto params = m_service.buildCommerceReportParams(m_scene, m_fromId, {});
     params[paramKeyName(ReportParamKey::SkuId)] = goodsId.toStdString();
     return params;
 }

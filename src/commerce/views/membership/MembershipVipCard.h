@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class CommerceService;
+
 class MembershipBenefitList;
 class QLabel;
 
@@ -21,7 +23,8 @@ class MembershipVipCard : public QWidget {
 public:
     static constexpr int kVisiblePlans = 3;
 
-    MembershipVipCard(int fromId, QWidget* parent);
+    /// Reports through `service`, which outlives the card.
+    MembershipVipCard(const CommerceService& service, int fromId, QWidget* parent);
 
     void setPlans(const QList<commerce::MonthlyGoodsInfo>& plans);
     void setBgImageUrl(const QString& url);
@@ -51,6 +54,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const CommerceService& m_service;
     bool hasSelection() const;
     void selectPlan(int index);
     void rebuildPlanCards();

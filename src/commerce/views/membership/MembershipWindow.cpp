@@ -72,8 +72,9 @@ constexpr int kVipCardLeft = 370;
 
 }
 
-MembershipWindow::MembershipWindow(int fromId, QWidget* parent)
+MembershipWindow::MembershipWindow(CommerceService& service, int fromId, QWidget* parent)
     : BaseWidget(parent)
+    , m_service(service)
     , m_fromId(fromId)
     , m_background(uiutils::LegacyImageLoader::loadLocalCached(kBackground))
 {
@@ -87,13 +88,12 @@ MembershipWindow::MembershipWindow(int fromId, QWidget* parent)
     m_refreshBlocker->hide();
     m_refreshBlocker->installEventFilter(this);
 
-    CommerceService* service = CommerceService::instance();
-    connect(service, &CommerceService::privilegeInfosUpdated, this,
+    connect(&service, &CommerceService::privilegeInfosUpdated, this,
             &MembershipWindow::applyPrivilegeInfos);
-    if (service->hasPrivilegeInfos())
-        applyPrivilegeInfos(service->privilegeInfos());
+    if (service.hasPrivilegeInfos())
+        applyPrivilegeInfos(service.privilegeInfos());
     writeLog(LogInfo, kTag, "MembershipWindow: 拉取权益信息");
-    service->fetchPrivilegeInfos({}, {});
+    service.fetchPrivilegeInfos({}, {});
 
     // The body starts on the next turn, before the page's first paint: the click that opens the
     // page then does not also wait for the cards being built.
@@ -105,7 +105,7 @@ MembershipWindow::~MembershipWindow() = default;
 
 ReportParams MembershipWindow::extraParams() const
 {
-    return CommerceService::buildCommerceReportParams(kMembershipScene, m_fromId, {});
+    return m_service.buildCommerceReportParams(kMembershipScene, m_fromId, {});
 }
 
 bool MembershipWindow::hostMaximized() const
@@ -134,8 +134,10 @@ void MembershipWindow::setupOwnTitleBar()
 
     m_consumeRecordButton = new MembershipConsumeRecordButton(contentArea());
     const int page = int(PageId::SubscriptionPage);
-    m_tokenChip = new MembershipTokenChip(this, kMembershipScene, kChipFromId, page, contentArea());
-    m_coinChip = new MembershipCoinChip(this, kMembershipScene, kChipFromId, page, contentArea());
+    m_tokenChip = new MembershipTokenChip(m_service, this, kMembershipScene, kChipFromId, page,
+                                          contentArea());
+    m_coinChip =
+        new MembershipCoinChip(m_service, this, kMembershipScene, kChipFromId, page, contentArea());
     connect(m_consumeRecordButton, &QPushButton::clicked, this,
             &MembershipWindow::openConsumeRecords);
     layoutTitleBar();
@@ -371,14 +373,14 @@ void MembershipWindow::openConsumeRecords()
 {
     reportClick(ElementId::OrderDetailBtn, PageId::SubscriptionPage,
                 IHostWindow::pageSessionIn(this, int(PageId::SubscriptionPage)),
-                CommerceService::buildCommerceReportParams(kMembershipScene, m_fromId, {}));
+                m_service.buildCommerceReportParams(kMembershipScene, m_fromId, {}));
     for (ConsumeRecordDialog* open : findChildren<ConsumeRecordDialog*>()) {
         if (open->isVisible()) {
             open->raise();
             return;
         }
     }
-    auto* dialog = new ConsumeRecordDialog(this);
+    auto* dialog = new ConsumeRecordDialog(m_service, this);
     dialog->show();
     dialog->raise();
 }
@@ -486,7 +488,7 @@ void MembershipWindow::loadOperatePosData()
     const auto current = [self, generation] {
         return self && self->m_requestGeneration == generation;
     };
-    CommerceService::instance()->fetchOperatePosData(
+    m_service.fetchOperatePosData(
         {kBannerPos},
         [self, current](const CommerceService::BannerMap& map) {
             if (!current())
@@ -521,7 +523,7 @@ void MembershipWindow::loadCardsData()
     const auto current = [self, generation] {
         return self && self->m_requestGeneration == generation;
     };
-    CommerceService::instance()->fetchMonthlyGoods(
+    m_service.fetchMonthlyGoods(
         [self, current](const commerce::MonthlyGoodsItem& item) {
             if (!current())
                 return;
@@ -618,8 +620,8 @@ void MembershipWindow::ensurePlanCards()
         return;
     m_cardsContainer = new QWidget(contentArea());
     m_cardsContainer->setObjectName(QStringLiteral("cardsContainer"));
-    m_freeCard = new MembershipFreeCard(m_fromId, m_cardsContainer);
-    m_vipCard = new MembershipVipCard(m_fromId, m_cardsContainer);
+    m_freeCard = new MembershipFreeCard(m_service, m_fromId, m_cardsContainer);
+    m_vipCard = new MembershipVipCard(m_service, m_fromId, m_cardsContainer);
     connect(m_vipCard, &MembershipVipCard::subscribeClicked, this,
             &MembershipWindow::onSubscribeClicked);
     m_cardsContainer->hide();
@@ -639,7 +641,7 @@ void MembershipWindow::applyBannerData(const std::vector<commerce::BannerDataIte
         slides.append(slide);
     }
     if (!m_banner) {
-        m_banner = new MembershipSubscriptionBanner(m_fromId, contentArea());
+        m_banner = new MembershipSubscriptionBanner(m_service, m_fromId, contentArea());
         m_banner->hide();
     }
     const std::uint64_t generation = ++m_bannerGeneration;
@@ -679,7 +681,7 @@ void MembershipWindow::onSubscribeClicked(const commerce::MonthlyGoodsInfo& plan
     m_orderInProgress = true;
     writeLog(LogInfo, kTag, "开始下单 goodsId=%s", qUtf8Printable(goodsId));
     const std::string attach = CommerceService::buildOrderAttach();
-    auto params = CommerceService::buildCommerceReportParams(kMembershipScene, m_fromId, attach);
+    auto params = m_service.buildCommerceReportParams(kMembershipScene, m_fromId, attach);
     params[paramKeyName(ReportParamKey::SkuId)] = goodsId.toStdString();
     reportLaunchPayment(PageId::SubscriptionPage, std::move(params));
     QPointer<LoadingWidget> loading = LoadingWidget::showOn(window(), QStringLiteral("购买中..."));
@@ -691,7 +693,7 @@ void MembershipWindow::onSubscribeClicked(const commerce::MonthlyGoodsInfo& plan
             loading->deleteLater();
         }
     };
-    CommerceService::instance()->createOrder(
+    m_service.createOrder(
         goodsId, 1, std::to_string(m_fromId), attach,
         [self, goodsId, closeLoading] {
             closeLoading();
@@ -702,7 +704,7 @@ void MembershipWindow::onSubscribeClicked(const commerce::MonthlyGoodsInfo& plan
             self->m_orderInProgress = false;
             writeLog(LogInfo, kTag, "下单成功 goodsId=%s", qUtf8Printable(goodsId));
             ToastWidget::show(self, QStringLiteral("购买成功"), kToastMs, false);
-            CommerceService::instance()->fetchPrivilegeInfos({}, {});
+            self->m_service.fetchPrivilegeInfos({}, {});
             self->loadCardsData();
         },
         [self, goodsId, closeLoading](int code, const QString& message) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+class CommerceService;
+
 class LoadStateWidget;
 class MembershipCoinChip;
 class MembershipConsumeRecordButton;
@@ -30,7 +32,8 @@ class MembershipWindow : public lumiaro::BaseWidget {
 public:
     enum PageState { Loading = 0, Content = 1, Failed = 2 };
 
-    MembershipWindow(int fromId, QWidget* parent);
+    /// Loads, orders and shows the balances through `service`, which outlives the page.
+    MembershipWindow(CommerceService& service, int fromId, QWidget* parent);
     ~MembershipWindow() override;
 
     PageId pageId() const override { return PageId::SubscriptionPage; }
@@ -86,6 +89,7 @@ private:
     void onSubscribeClicked(const commerce::MonthlyGoodsInfo& plan);
     bool hostMaximized() const;
 
+    CommerceService& m_service;
     const int m_fromId;
     bool m_orderInProgress = false;
     WindowBackWidget* m_backStrip = nullptr;

@@ -128,9 +128,9 @@ TEST_F(VoiceTest, TheCommerceServiceHearsOfEachCallsStartAndEndWithItsSession)
     voice.beginVoiceCall();
     const QString session = viewModel.voiceSessionId();
     ASSERT_FALSE(session.isEmpty());
-    EXPECT_EQ(CommerceService::instance()->voiceSessionId, session);
+    EXPECT_EQ(viewModel.commerce().voiceSessionId, session);
     voice.endVoiceCall();
-    EXPECT_TRUE(CommerceService::instance()->voiceSessionId.isEmpty());
+    EXPECT_TRUE(viewModel.commerce().voiceSessionId.isEmpty());
 
     server.waitFor("ActionReport", 2);
     const QList<test::Arrival> reports = server.record("ActionReport");

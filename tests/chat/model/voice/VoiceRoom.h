@@ -4,6 +4,7 @@
 #include "chat/model/voice/ChatVoice.h"
 #include "chat/model/voice/VoiceCallRoom.h"
 #include "chat/model/voice/VoiceMessageRows.h"
+#include "commerce/CommerceService.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/NyoPbRequest.h"
 #include "proto/e_chat.pb.h"
@@ -38,6 +39,7 @@ public:
     QString reqId() const override { return QString::number(rounds); }
     void startNewRound() override { ++rounds; }
     void fillSendContext(nexo::qz::e_chat_server::SendMessageReq&) const override {}
+    CommerceService& commerce() const override { return wallet; }
 
     std::optional<lumiaro::ChatMessage> message(qint64 id) const override;
     bool edit(qint64 id, const std::function<void(lumiaro::ChatMessage&)>& edit) override;
@@ -54,6 +56,8 @@ public:
     int finishedRounds = 0;
     int rounds = 0;
     int edits = 0;
+    lumiaro::buddy::BuddyPlayStatus record;
+    mutable CommerceService wallet{record};
 };
 
 /// The demo user signed in on a fresh local server, a room, and its voice.
