@@ -476,6 +476,9 @@ void WasapiCommCapture::logRunSummary(const CommCaptureSession& session, qint64 
 void WasapiCommCapture::reportFailure(const QString& text)
 {
     writeLog(LogWarning, kTag, "Communications 采集失败: %s", utf8(text).constData());
+    // A failed capture is over before anyone hears of it, so that a start that follows the news
+    // opens a new stream rather than answering that this one still runs.
+    m_running = false;
     {
         std::lock_guard guard(m_lock);
         if (!m_failurePending) {
