@@ -46,11 +46,6 @@ QMenu::item:selected {
     background-color: @selected;
 })";
 
-qint64 nowMs()
-{
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
 QPixmap trayPixmap(const char* state)
 {
     QPixmap pixmap = lumiaro::readPixmapFile(QString::fromLatin1(kIconResource));
@@ -242,6 +237,7 @@ void TrayController::SetupPreview()
     previewModel = new TrayPreviewViewModel;
     previewModel->setTrayRectProvider([this] { return TrayIconRect(); });
     previewModel->setCursorProvider([] { return QCursor::pos(); });
+    previewModel->setClock([this] { return now(); });
     preview = new TrayMessagePreview(previewModel);
     connect(previewModel, &TrayPreviewViewModel::GotoRequested, this,
             &TrayController::OnPreviewGoto, Qt::UniqueConnection);
@@ -269,7 +265,7 @@ void TrayController::NotifyInnerPush(const TrayPushContent& push)
         if (!watching()) {
             previewModel->OnPushArrived(push);
             if (flash && flash->IsFlashing() && !previewModel->wasClicked()
-                && nowMs() - lastCueAtMs >= kRenotifyAfterMs) {
+                && now() - lastCueAtMs >= kRenotifyAfterMs) {
                 PlayNotifyCue();
                 writeLog(LogInfo, kLogTag, "action=preview_renotify, reason=preview_renotify_push");
             }
@@ -344,7 +340,7 @@ void TrayController::PlayNotifyCue()
         cueService = new QtAudioCueService(this);
     const QString cue = QStringLiteral("message_notify");
     cueService->play(cue);
-    lastCueAtMs = nowMs();
+    lastCueAtMs = now();
     qint64 duration = 0;
     if (QtAudioCueService* service = cues())
         if (const QMediaPlayer* player = service->playerFor(cue))
@@ -356,6 +352,11 @@ void TrayController::PlayNotifyCue()
                 cueService->play(cue);
         });
     });
+}
+
+qint64 TrayController::now() const
+{
+    return clock ? clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
 bool TrayController::overflowed(const QRect& rect)
@@ -385,17 +386,17 @@ QRect TrayController::TrayIconRect()
     if (!isValidRect(geometry))
         return {};
     if (!QGuiApplication::screenAt(geometry.center())) {
-        if (nowMs() - rectDropLoggedAtMs > kRectDropLogEveryMs - 1) {
-            rectDropLoggedAtMs = nowMs();
+        if (now() - rectDropLoggedAtMs > kRectDropLogEveryMs - 1) {
+            rectDropLoggedAtMs = now();
             writeLog(LogDebug, kLogTag,
                      "action=preview_rect_drop, reason=screen_gone, rect=%d,%d %dx%d", geometry.x(),
                      geometry.y(), geometry.width(), geometry.height());
         }
         return {};
     }
-    if (geometry != iconRect || nowMs() - iconRectCheckedAtMs >= kRectRecheckMs) {
+    if (geometry != iconRect || now() - iconRectCheckedAtMs >= kRectRecheckMs) {
         iconRect = geometry;
-        iconRectCheckedAtMs = nowMs();
+        iconRectCheckedAtMs = now();
         iconCollapsed = overflowed(geometry);
     }
     return iconCollapsed ? QRect() : geometry;

@@ -76,6 +76,8 @@ public:
     /// The probe of the overflow test: what lies under a logical point of the desktop. Unset, the
     /// desktop's own probe answers.
     std::function<QString(QPoint)> elementAt;
+    /// The wall clock in milliseconds since the epoch. Unset, the system's.
+    std::function<qint64()> clock;
 
     void SetupTray();
     void SetupFlash();
@@ -105,6 +107,7 @@ public slots:
 private:
     TrayController();
     bool watching() const;
+    qint64 now() const;
     void reportUrls(const char* action, const QList<QString>& urls);
     bool overflowed(const QRect& rect);
 

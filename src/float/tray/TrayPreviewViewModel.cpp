@@ -87,6 +87,16 @@ void TrayPreviewViewModel::setCursorProvider(std::function<QPoint()> provider)
     hoverDetector->cursorProvider = std::move(provider);
 }
 
+void TrayPreviewViewModel::setClock(std::function<qint64()> clock)
+{
+    wallClock = std::move(clock);
+}
+
+qint64 TrayPreviewViewModel::now() const
+{
+    return wallClock ? wallClock() : QDateTime::currentMSecsSinceEpoch();
+}
+
 QRect TrayPreviewViewModel::trayRect() const
 {
     return trayRectProvider ? trayRectProvider() : QRect();
@@ -172,8 +182,7 @@ void TrayPreviewViewModel::OnPushArrived(const TrayPushContent& push)
         clickStatUrls = push.clickStatUrls;
         exposed = false;
         emit ContentChanged();
-        if (closedByUser && QDateTime::currentMSecsSinceEpoch() - closedAtMs >= kResumeAfterCloseMs
-            && content != closedContent) {
+        if (closedByUser && now() - closedAtMs >= kResumeAfterCloseMs && content != closedContent) {
             closedByUser = false;
             closedContent.clear();
             writeLog(LogDebug, kLogTag, "action=preview_resume, reason=new_push");
@@ -217,7 +226,7 @@ void TrayPreviewViewModel::OnCloseClicked()
         clicked = true;
         closedByUser = true;
         closedContent = content;
-        closedAtMs = QDateTime::currentMSecsSinceEpoch();
+        closedAtMs = now();
         hide();
         emit CloseRequested();
     });

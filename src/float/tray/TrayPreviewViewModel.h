@@ -51,6 +51,8 @@ public:
 
     void setTrayRectProvider(std::function<QRect()> provider);
     void setCursorProvider(std::function<QPoint()> provider);
+    /// The wall clock in milliseconds since the epoch; the system's until one is set.
+    void setClock(std::function<qint64()> clock);
 
     void BeginSession();
     void EndSession();
@@ -92,6 +94,7 @@ public slots:
 private:
     void hide();
     void fillCharacterDefaults();
+    qint64 now() const;
 
     QString agentId;
     QString name;
@@ -104,6 +107,7 @@ private:
     TrayHoverDetector* hoverDetector;
     std::function<QRect()> trayRectProvider;
     std::function<QPoint()> cursorProvider;
+    std::function<qint64()> wallClock;
     bool sessionActive = false;
     bool clicked = false;
     bool shown = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -38,6 +39,8 @@ struct Host {
     QList<std::pair<QString, int>> links;
     bool linkHandled = false;
     int activations = 0;
+    /// How far a case has moved the controller's wall clock ahead of the system's.
+    qint64 skippedMs = 0;
 
     Host()
     {
@@ -49,6 +52,7 @@ struct Host {
             return linkHandled;
         };
         tray.activateFromTray = [this] { ++activations; };
+        tray.clock = [this] { return QDateTime::currentMSecsSinceEpoch() + skippedMs; };
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             ADD_FAILURE() << "the private desktop has a tray";
         if (!tray.icon()) {
@@ -58,6 +62,7 @@ struct Host {
         }
         tray.icon()->show();
     }
+    ~Host() { tray.clock = {}; }
 };
 
 TEST(TrayController, OffersItsMenuWithTheProductNameAsTooltip)
@@ -138,7 +143,7 @@ TEST(TrayController, AClosedPreviewHoldsBackTheSameContent)
     host.tray.NotifyInnerPush(push(QStringLiteral("hello")));
     EXPECT_FALSE(host.tray.flasher()->IsFlashing());
     EXPECT_EQ(log.count("tray flash skipped: reason=preview_closed"), 1);
-    QTest::qWait(1010); // Past the second of the wall clock after which a push blinks again.
+    host.skippedMs += 1010; // Past the second of the wall clock after which a push blinks again.
     host.tray.NotifyInnerPush(push(QStringLiteral("something new")));
     EXPECT_TRUE(host.tray.flasher()->IsFlashing());
 }
@@ -242,7 +247,8 @@ TEST(TrayController, AnIconInTheOverflowAreaGivesNoRectangleForThePreview)
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.tray.icon()->geometry().isValid(); }, 5000));
     EXPECT_EQ(host.tray.TrayIconRect(), host.tray.icon()->geometry());
     host.tray.elementAt = [](QPoint) { return QStringLiteral("SystemTrayIcon"); };
-    QTest::qWait(1010); // Past the second of the wall clock after which the rectangle is checked.
+    // Past the second of the wall clock after which the rectangle is checked.
+    host.skippedMs += 1010;
     EXPECT_TRUE(host.tray.TrayIconRect().isNull());
 }
 

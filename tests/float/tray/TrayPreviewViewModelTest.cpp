@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -155,6 +156,8 @@ TEST(TrayPreviewViewModel, CountsMessagesOfASessionAndAnnouncesExposureOncePerCo
 TEST(TrayPreviewViewModel, AClosedPreviewResumesOnlyForDifferentContentASecondLater)
 {
     Fixture f;
+    qint64 skippedMs = 0;
+    f.model.setClock([&] { return QDateTime::currentMSecsSinceEpoch() + skippedMs; });
     f.model.BeginSession();
     f.model.OnPushArrived(push(QStringLiteral("hello")));
     QSignalSpy closes(&f.model, &TrayPreviewViewModel::CloseRequested);
@@ -169,7 +172,7 @@ TEST(TrayPreviewViewModel, AClosedPreviewResumesOnlyForDifferentContentASecondLa
 
     f.model.OnPushArrived(push(QStringLiteral("other, too soon")));
     EXPECT_TRUE(f.model.isClosedByUser());
-    QTest::qWait(1010); // Past the second of the wall clock after which a new push reopens.
+    skippedMs += 1010; // Past the second of the wall clock after which a new push reopens.
     f.model.OnPushArrived(push(QStringLiteral("hello")));
     EXPECT_TRUE(f.model.isClosedByUser()) << "the same content as when closed";
     f.model.OnPushArrived(push(QStringLiteral("news")));
