@@ -95,9 +95,10 @@ TEST(WindowBase, TheUserResizesByTheCornerKeepingTheRatioOnDesktop)
         GTEST_SKIP() << "needs the private desktop";
     WindowBase window;
     window.setFixedAspectRatio({16, 9}, {640, 360});
-    place(window, {200, 150, 960, 540});
     QSignalSpy settled(&window, &WindowBase::geometrySettled);
-    settled.wait(200);
+    place(window, {200, 150, 960, 540});
+    // The first size of the window comes to rest before the drag starts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, 5000));
     settled.clear();
     const QPoint topLeft = window.geometry().topLeft();
 
@@ -142,7 +143,7 @@ TEST(WindowBase, AnEdgeAloneDoesNotResizeUnderTheRatioLockOnDesktop)
     pointer.press();
     pointer.dragTo(edge + QPoint(200, 0));
     pointer.release();
-    // The window manager moves the window after the drag, in its own time.
+    // Time for the window manager's resize after the drag, which must not come.
     QTest::qWait(100);
     EXPECT_EQ(window.size(), QSize(960, 540));
 }
