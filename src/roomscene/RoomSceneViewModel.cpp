@@ -262,6 +262,11 @@ bool RoomSceneViewModel::exitPending() const
     return m_exitTimer->isActive();
 }
 
+void RoomSceneViewModel::setExitDelayMs(int delayMs)
+{
+    m_exitTimer->setInterval(delayMs);
+}
+
 void RoomSceneViewModel::resetState()
 {
     guarded(kTag, "resetState failed", [this] {

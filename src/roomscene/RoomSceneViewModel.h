@@ -52,6 +52,8 @@ public:
     SceneState sceneState() const { return m_sceneState; }
     /// An exit asked for is waiting for its delay.
     bool exitPending() const;
+    /// The delay between the first exit asked for and the exit; `kExitDelayMs` unless set.
+    void setExitDelayMs(int delayMs);
     bool debugToolsVisible() const;
     bool mailboxRedDot() const { return m_mailboxRedDot; }
     QString botBgImageUrl() const { return m_botBgImageUrl; }

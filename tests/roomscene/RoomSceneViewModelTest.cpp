@@ -32,6 +32,8 @@ TEST(RoomSceneViewModel, LeavesOnceThreeHundredMillisecondsAfterTheFirstExit)
 TEST(RoomSceneViewModel, AResetDropsAPendingExit)
 {
     RoomSceneViewModel vm;
+    // Longer than any wait below, so that the exit is still pending however slow the machine.
+    vm.setExitDelayMs(3 * kPatienceMs);
     QSignalSpy exit(&vm, &RoomSceneViewModel::requestExit);
     vm.exitScene();
     QTest::qWait(100); // Part of the way into the delay: the reset finds the exit pending.
