@@ -48,7 +48,7 @@ TEST(PlayTimer, TicksEachSecondAndKeepsTheFirstSessionOfTwoStarts)
     EXPECT_EQ(timer.totalSeconds(), 1);
     QCoreApplication::processEvents();
     const qsizetype afterStop = ticks.count();
-    QThread::msleep(1100);
+    QThread::msleep(1100); // Past the next tick, which must not come after the stop.
     QCoreApplication::processEvents();
     EXPECT_EQ(ticks.count(), afterStop);
     EXPECT_EQ(log.count("start game_sessionid=s-1 game_id=5 bot_id=bot-1"), 1);
@@ -63,7 +63,7 @@ TEST(PlayTimer, ReportsTheSecondsThatAStalledThreadSkipped)
     PlayTimer timer;
     QSignalSpy ticks(&timer, &PlayTimer::ticked);
     timer.start({"s-3", "1", "bot"});
-    QThread::msleep(3500);
+    QThread::msleep(3500); // The GUI thread stalls: the stall is the input.
     ASSERT_TRUE(ticks.wait(3000));
     const qlonglong jumped = ticks.last().at(0).toLongLong();
     EXPECT_GE(jumped, 3);

@@ -139,7 +139,7 @@ TEST(PbzGameDataReceiver, DeliversNothingThatWasReadBeforeItStopped)
     writer.closeWriteChannel();
     // Without running this thread's events the receiver's deliveries wait in the queue.
     ASSERT_TRUE(writer.waitForReadyRead(5000));
-    QThread::msleep(300);
+    QThread::msleep(300); // Time for the receiver's thread to read the lines: nothing shows it.
     running.receiver.stop();
     QCoreApplication::processEvents();
     EXPECT_EQ(running.spy.size(), 0);
