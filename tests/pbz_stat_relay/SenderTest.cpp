@@ -4,10 +4,10 @@
 #include "pbz_stat_relay/HostCheck.h"
 #include "pbz_stat_relay/PbzGameDataSender.h"
 #include "platform/LocalPipe.h"
+#include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QTemporaryFile>
 #include <QThread>
 
@@ -28,13 +28,8 @@ std::string line(std::size_t bytes)
 /// Polls the sender's status until it contains `part`; whether it did within `timeoutMs`.
 bool waitForStatus(const PbzGameDataSender& sender, const std::string& part, int timeoutMs)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (sender.statusText().find(part) == std::string::npos) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
+    return test::waitUntil([&] { return sender.statusText().find(part) != std::string::npos; },
+                           std::chrono::milliseconds(timeoutMs));
 }
 
 std::uint64_t sentCount(const PbzGameDataSender& sender)
@@ -52,9 +47,8 @@ struct StalledReceiver {
     }
     void acceptWithin(int timeoutMs)
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (pipe->accept() != platform::PipeError::None && !deadline.hasExpired())
-            QThread::msleep(5);
+        test::waitUntil([&] { return pipe->accept() == platform::PipeError::None; },
+                        std::chrono::milliseconds(timeoutMs));
     }
     std::optional<platform::PipeServer> pipe;
 };
@@ -102,7 +96,7 @@ TEST(PbzGameDataSender, NeverSendsALineOlderThanItsLimit)
     PbzGameDataSender sender(timing);
     ASSERT_TRUE(sender.start(name));
     ASSERT_TRUE(sender.publish(pbz_test::snapshotLine("stale", 1).toStdString()));
-    QThread::msleep(500);
+    QThread::msleep(500); // The line ages past its limit: its age is the input.
 
     pbz_test::ReceiverProcess receiver(QString::fromStdString(name));
     EXPECT_FALSE(receiver.nextLine(1500)) << "a stale line was sent";
@@ -144,7 +138,7 @@ TEST(PbzGameDataSender, AWriteThatFindsNoRoomGivesUpAndCloseCutsOneShort)
         const std::uint64_t before = sentCount(sender);
         ASSERT_TRUE(sender.publish(line(65536)));
         stalled.acceptWithin(100);
-        QThread::msleep(200);
+        QThread::msleep(200); // Time for a send, which a full pipe must not let through.
         pending = sentCount(sender) == before && waitForStatus(sender, "connected=1", 0);
     }
     ASSERT_TRUE(pending) << "the pipe never filled: " << sender.statusText();
