@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include "../support/TestFolders.h"
+#include "support/server/Wait.h"
 
 using namespace lumiaro::install;
 
@@ -65,8 +65,8 @@ public:
         Run run{
             launcher.exitCode(), QString::fromUtf8(launcher.readAllStandardError()).trimmed(), {}};
         QFile started(m_root.filePath("started"));
-        for (int i = 0; i < 200 && run.exitCode == 0 && !started.exists(); ++i)
-            QThread::msleep(25);
+        test::waitUntil([&] { return run.exitCode != 0 || started.exists(); },
+                        std::chrono::seconds(5));
         if (started.open(QIODevice::ReadOnly))
             run.started = QString::fromUtf8(started.readAll()).trimmed();
         QFile::remove(started.fileName());
