@@ -62,7 +62,17 @@ struct Host {
         }
         tray.icon()->show();
     }
-    ~Host() { tray.clock = {}; }
+    /// The controller outlives every case: leave none of this case's hooks on it.
+    ~Host()
+    {
+        tray.isWatchingChat = {};
+        tray.describeWatchState = {};
+        tray.reportStatUrls = {};
+        tray.openLink = {};
+        tray.activateFromTray = {};
+        tray.elementAt = {};
+        tray.clock = {};
+    }
 };
 
 TEST(TrayController, OffersItsMenuWithTheProductNameAsTooltip)
