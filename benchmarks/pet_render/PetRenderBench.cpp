@@ -82,12 +82,25 @@ void timeFrames(benchmark::State& state, FrameTimes& times, Draw draw)
     state.counters["cpu_ms"] = times.cpuMs;
 }
 
+double seconds(const rusage& usage)
+{
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return seconds(usage);
+}
+
+/// The CPU time of the calling thread alone: the GUI thread's, where the pet draws its models.
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return seconds(usage);
 }
 
 bool waitFor(const std::function<bool()>& condition, int patienceMs = 30000)
@@ -206,6 +219,8 @@ public:
 
 double g_idleFramesPerSecond = -1;
 double g_idleSharePct = -1;
+double g_idleGuiSharePct = -1;
+double g_idleDrawnPerSecond = -1;
 int g_idleIntervalMs = -1;
 int g_hiddenFrames = -1;
 
@@ -240,9 +255,14 @@ void BM_IdleAndHidden(benchmark::State& state)
         // The process's CPU while the pet stays shown and idle, against the time watched.
         QElapsedTimer watched;
         watched.start();
+        counter.paints = 0;
         const double before = cpuSeconds();
+        const double guiBefore = threadCpuSeconds();
         sleepInEventsFor(kIdleWatchMs);
-        g_idleSharePct = 100.0 * (cpuSeconds() - before) / (double(watched.nsecsElapsed()) / 1e9);
+        const double watchedSeconds = double(watched.nsecsElapsed()) / 1e9;
+        g_idleSharePct = 100.0 * (cpuSeconds() - before) / watchedSeconds;
+        g_idleGuiSharePct = 100.0 * (threadCpuSeconds() - guiBefore) / watchedSeconds;
+        g_idleDrawnPerSecond = double(counter.paints) / watchedSeconds;
         widget->hide();
         counter.paints = 0;
         runFor(1000);
@@ -250,6 +270,7 @@ void BM_IdleAndHidden(benchmark::State& state)
     }
     state.counters["idle_fps"] = g_idleFramesPerSecond;
     state.counters["idle_core_%"] = g_idleSharePct;
+    state.counters["idle_gui_%"] = g_idleGuiSharePct;
     state.counters["hidden_frames"] = g_hiddenFrames;
 }
 BENCHMARK(BM_IdleAndHidden)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -301,5 +322,12 @@ int main(int argc, char** argv)
         std::printf("shown and idle: %.2f %% of one core over %d s (under %.0f %%): %s\n",
                     g_idleSharePct, kIdleWatchMs / 1000, kIdleShareLimit,
                     g_idleSharePct < kIdleShareLimit ? "ok" : "TOO BUSY");
+    // Where the idle share goes: the GUI thread updates, draws and paints; the rest is the
+    // rasteriser's threads (and the display connection's). Each frame shown was drawn once.
+    if (g_idleSharePct >= 0 && g_idleDrawnPerSecond > 0)
+        std::printf("shown and idle, split: the GUI thread %.2f %%, the other threads %.2f %%; "
+                    "%.1f frames shown a second at %.2f ms of the process's CPU each\n",
+                    g_idleGuiSharePct, g_idleSharePct - g_idleGuiSharePct, g_idleDrawnPerSecond,
+                    10.0 * g_idleSharePct / g_idleDrawnPerSecond);
     return 0;
 }
