@@ -1,6 +1,8 @@
 #include "chat/mainpage/play/StrategyAutoClose.h"
 #include "chat/mainpage/play/StrategyGeometryLog.h"
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
+#include "chat/mainpage/play/StrategyPlacement.h"
+#include "chat/mainpage/play/StrategyRequest.h"
 #include "chat/mainpage/play/StrategySurfaceClick.h"
 
 #include "support/LogCapture.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace lumiaro;
@@ -159,4 +162,90 @@ TEST(StrategySurfaceClick, APressIsAClickOnlyWhenItNeverMovedTheDragDistanceAway
     // A new press starts afresh.
     press.press(at);
     EXPECT_TRUE(press.isClick(at, kDistance));
+}
+
+TEST(StrategyPlacement, OpensOnTheScreenOfTheStoredPositionElseAboveTheBall)
+{
+    const QRect ball(400, 900, 60, 60);
+    const QRect available(0, 0, 1920, 1040);
+    const QSize size(700, 400);
+    const QPoint current(5, 5);
+    const struct {
+        const char* name;
+        std::optional<QPoint> saved;
+        QRect anchor;
+        std::optional<QPoint> screenPoint;
+        QPoint first;
+    } cases[] = {
+        {"stored", QPoint(2100, 300), ball, QPoint(2100, 300), {2100, 300}},
+        {"ball", std::nullopt, ball, ball.center(), {400, 490}},
+        {"neither", std::nullopt, QRect(), std::nullopt, {1204, 624}},
+    };
+    for (const auto& [name, saved, anchor, screenPoint, first] : cases) {
+        StrategyPlacement placement;
+        if (saved)
+            placement.setSavedPosition(*saved);
+        placement.setAnchor(anchor, 10);
+        EXPECT_EQ(placement.screenPoint(), screenPoint) << name;
+        EXPECT_EQ(placement.firstPosition(available, size, current), first) << name;
+        EXPECT_FALSE(placement.placed()) << name;
+    }
+    StrategyPlacement nowhere;
+    EXPECT_EQ(nowhere.firstPosition(std::nullopt, size, current), current);
+}
+
+TEST(StrategyPlacement, TheFirstMoveOfTheShownWindowIsUndoneOnceUntilTheDesktopSettled)
+{
+    const QPoint placed(300, 200);
+    const QPoint elsewhere(0, 0);
+
+    StrategyPlacement unplaced;
+    EXPECT_EQ(unplaced.moveBack(elsewhere), std::nullopt);
+
+    StrategyPlacement movedAway;
+    movedAway.place(placed);
+    EXPECT_TRUE(movedAway.placed());
+    EXPECT_EQ(movedAway.moveBack(elsewhere), placed);
+    EXPECT_EQ(movedAway.moveBack(elsewhere), std::nullopt);
+
+    // A first move onto the placement itself uses up the undo as well.
+    StrategyPlacement movedThere;
+    movedThere.place(placed);
+    EXPECT_EQ(movedThere.moveBack(placed), std::nullopt);
+    EXPECT_EQ(movedThere.moveBack(elsewhere), std::nullopt);
+
+    StrategyPlacement settled;
+    settled.place(placed);
+    settled.settled();
+    EXPECT_EQ(settled.moveBack(elsewhere), std::nullopt);
+    EXPECT_TRUE(settled.placed());
+}
+
+TEST(StrategyRequest, OnlyTheLatestRequestIsCurrentAndARetryLoadsItsMediumUntilTheClose)
+{
+    StrategyRequest request;
+    const quint64 first = request.begin();
+    EXPECT_TRUE(request.current(first));
+    const quint64 second = request.begin();
+    EXPECT_FALSE(request.current(first));
+    EXPECT_TRUE(request.current(second));
+    EXPECT_EQ(request.id(), second);
+
+    EXPECT_EQ(request.retry(), std::nullopt);
+    const QUrl video(QStringLiteral("https://example.invalid/guide.mp4"));
+    const QUrl image(QStringLiteral("https://example.invalid/guide.png"));
+    request.load(video, StrategyRequest::Medium::Video);
+    request.load(image, StrategyRequest::Medium::Image);
+    ASSERT_TRUE(request.retry());
+    EXPECT_EQ(request.retry()->url, image);
+    EXPECT_EQ(request.retry()->medium, StrategyRequest::Medium::Image);
+    // Beginning a request keeps what a retry loads: the retry itself begins one.
+    request.begin();
+    EXPECT_TRUE(request.retry());
+
+    request.load(QUrl(), StrategyRequest::Medium::Video);
+    EXPECT_EQ(request.retry(), std::nullopt);
+    request.load(video, StrategyRequest::Medium::Video);
+    request.forget();
+    EXPECT_EQ(request.retry(), std::nullopt);
 }

@@ -32,6 +32,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <optional>
 
 namespace lumiaro {
 namespace {
@@ -107,7 +108,7 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
             &GameStrategyWidget::endLoading);
     connect(&m_autoClose, &StrategyAutoClose::due, this, [this](quint64 requestId) {
         const auto* controller = m_player->controller();
-        if (requestId != m_requestId || m_contentType != Video
+        if (!current(requestId) || m_contentType != Video
             || m_player->contentType() != media::VideoPlayerWidget::Video)
             return;
         if (controller->player()->source().isEmpty()
@@ -270,7 +271,7 @@ QCheckBox* GameStrategyWidget::autoWakeCheck() const
 
 quint64 GameStrategyWidget::beginRequest(ContentType type)
 {
-    const quint64 id = ++m_requestId;
+    const quint64 id = m_request.begin();
     m_autoClose.reset();
     for (const auto& connection : std::as_const(m_playerConnections))
         disconnect(connection);
@@ -317,8 +318,7 @@ void GameStrategyWidget::setContentType(ContentType type)
 
 bool GameStrategyWidget::playVideo(const QUrl& url)
 {
-    m_currentUrl = url;
-    m_currentKind = Video;
+    m_request.load(url, StrategyRequest::Medium::Video);
     const quint64 id = beginRequest(Video);
     if (!current(id))
         return false;
@@ -373,11 +373,10 @@ bool GameStrategyWidget::showImage(const QUrl& url)
     if (request.hasSource() && m_contentType == Image && m_loading.busy()
         && m_imageView->request().cacheKey() == request.cacheKey()) {
         writeLog(LogInfo, kLogTag, "Image request already loading, reuse request=%llu",
-                 static_cast<unsigned long long>(m_requestId));
+                 static_cast<unsigned long long>(m_request.id()));
         return true;
     }
-    m_currentUrl = url;
-    m_currentKind = Image;
+    m_request.load(url, StrategyRequest::Medium::Image);
     const quint64 id = beginRequest(Image);
     if (!current(id))
         return false;
@@ -405,7 +404,7 @@ bool GameStrategyWidget::showImage(const QUrl& url)
 
 void GameStrategyWidget::showError(const QString& message)
 {
-    const quint64 id = m_requestId;
+    const quint64 id = m_request.id();
     disconnect(m_imageConnection);
     m_imageView->clear();
     m_player->resetPlayback(media::VideoPlayerWidget::Empty);
@@ -575,24 +574,20 @@ void GameStrategyWidget::bindScreen(QScreen* screen)
 
 void GameStrategyWidget::placeInitially()
 {
-    if (m_hasSavedPosition)
-        bindScreen(QGuiApplication::screenAt(m_savedPosition));
-    else if (m_anchorRect.isValid())
-        bindScreen(QGuiApplication::screenAt(m_anchorRect.center()));
+    if (const std::optional<QPoint> point = m_placement.screenPoint())
+        bindScreen(QGuiApplication::screenAt(*point));
     relayout();
-    const QPoint wanted = strategyFirstPosition(
-        m_hasSavedPosition ? std::optional(m_savedPosition) : std::nullopt, m_anchorRect,
-        m_anchorGap,
+    const QPoint wanted = m_placement.firstPosition(
         m_boundScreen ? std::optional(m_boundScreen->availableGeometry()) : std::nullopt, size(),
         pos());
-    m_placedPosition = clampToScreen(wanted);
-    move(*m_placedPosition);
-    m_placed = true;
+    const QPoint placed = clampToScreen(wanted);
+    m_placement.place(placed);
+    move(placed);
 }
 
 void GameStrategyWidget::applyPreferredWidth(int widthDp)
 {
-    if (m_placed || widthDp <= 0)
+    if (m_placement.placed() || widthDp <= 0)
         return;
     m_preferredSizeDp = strategyDesignSize(widthDp);
     relayout();
@@ -600,14 +595,12 @@ void GameStrategyWidget::applyPreferredWidth(int widthDp)
 
 void GameStrategyWidget::setSavedPosition(const QPoint& position)
 {
-    m_savedPosition = position;
-    m_hasSavedPosition = true;
+    m_placement.setSavedPosition(position);
 }
 
 void GameStrategyWidget::setAnchor(const QRect& anchor, int gap)
 {
-    m_anchorRect = anchor;
-    m_anchorGap = gap;
+    m_placement.setAnchor(anchor, gap);
 }
 
 void GameStrategyWidget::setVisible(bool visible)
@@ -615,7 +608,7 @@ void GameStrategyWidget::setVisible(bool visible)
     if (visible && !isVisible()) {
         create();
         applyToolWindowStyle();
-        if (m_placed)
+        if (m_placement.placed())
             relayout();
         else
             placeInitially();
@@ -625,7 +618,7 @@ void GameStrategyWidget::setVisible(bool visible)
 
 void GameStrategyWidget::saveGeometry()
 {
-    if (!m_placed || isMinimized() || m_relayoutGuard || m_dragging || m_sizing)
+    if (!m_placement.placed() || isMinimized() || m_relayoutGuard || m_dragging || m_sizing)
         return;
     emit sizeSaved(strategyDesignSizeOf(width(), screenScale()));
     emit positionSaved(pos());
@@ -633,7 +626,8 @@ void GameStrategyWidget::saveGeometry()
 
 void GameStrategyWidget::settle()
 {
-    if (!m_placed || !isVisible() || isMinimized() || m_relayoutGuard || m_dragging || m_sizing)
+    if (!m_placement.placed() || !isVisible() || isMinimized() || m_relayoutGuard || m_dragging
+        || m_sizing)
         return;
     bindScreen(screen());
     relayout();
@@ -825,14 +819,14 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (watched == m_errorLabel && type == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && m_currentKind != 0 && !m_currentUrl.isEmpty()) {
-            writeLog(LogInfo, kLogTag, "重试加载内容: type=%d url=%s", m_currentKind,
-                     qUtf8Printable(m_currentUrl.toString()));
-            const QUrl url = m_currentUrl;
-            if (m_currentKind == Video)
-                playVideo(url);
+        const std::optional<StrategyRequest::Retry> retry = m_request.retry();
+        if (mouse->button() == Qt::LeftButton && retry) {
+            writeLog(LogInfo, kLogTag, "重试加载内容: type=%d url=%s", int(retry->medium),
+                     qUtf8Printable(retry->url.toString()));
+            if (retry->medium == StrategyRequest::Medium::Video)
+                playVideo(retry->url);
             else
-                showImage(url);
+                showImage(retry->url);
         }
         return true;
     }
@@ -1013,10 +1007,9 @@ void GameStrategyWidget::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     // Some window managers place a new window themselves when it maps; the first placement is
     // ours, so the first move away from it is undone.
-    if (m_placedPosition && isVisible() && !m_dragging) {
-        const QPoint placed = *std::exchange(m_placedPosition, std::nullopt);
-        if (pos() != placed)
-            move(placed);
+    if (isVisible() && !m_dragging) {
+        if (const std::optional<QPoint> placed = m_placement.moveBack(pos()))
+            move(*placed);
     }
     placeBars();
     m_hoverTimer.start();
@@ -1053,7 +1046,7 @@ void GameStrategyWidget::showEvent(QShowEvent* event)
     // The desktop maps, places and stacks the window a moment after the show; after that a move
     // is the user's.
     QTimer::singleShot(kSettleMs, this, [this] {
-        m_placedPosition.reset();
+        m_placement.settled();
         restack();
     });
 }
@@ -1088,8 +1081,7 @@ void GameStrategyWidget::changeEvent(QEvent* event)
 void GameStrategyWidget::closeEvent(QCloseEvent* event)
 {
     saveGeometry();
-    m_currentUrl.clear();
-    m_currentKind = 0;
+    m_request.forget();
     beginRequest(Empty);
     QWidget::closeEvent(event);
 }

@@ -3,6 +3,8 @@
 #include "chat/mainpage/play/StrategyAutoClose.h"
 #include "chat/mainpage/play/StrategyGeometry.h"
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
+#include "chat/mainpage/play/StrategyPlacement.h"
+#include "chat/mainpage/play/StrategyRequest.h"
 #include "chat/mainpage/play/StrategySurfaceClick.h"
 
 #include <QMetaObject>
@@ -11,8 +13,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
-
-#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -114,7 +114,7 @@ private:
     double screenScale() const;
     void saveGeometry();
     void settle();
-    bool current(quint64 id) const { return id == m_requestId; }
+    bool current(quint64 id) const { return m_request.current(id); }
     bool ownsObject(const QObject* object) const;
     void updateHover();
     void applyNativeFrame();
@@ -136,14 +136,12 @@ private:
     media::VideoPlayerWidget* m_player = nullptr;
     ImageView* m_imageView = nullptr;
     QLabel* m_errorLabel = nullptr;
-    QUrl m_currentUrl;
-    int m_currentKind = 0;
+    StrategyRequest m_request;
     QMetaObject::Connection m_imageConnection;
     QList<QMetaObject::Connection> m_playerConnections;
     StrategyLoadingIndicator m_loading{kLingerMs};
     StrategyAutoClose m_autoClose{kAutoCloseMs};
     QTimer m_settleTimer;
-    quint64 m_requestId = 0;
     ContentType m_contentType = Empty;
     VideoControlOverlay* m_bottomBar = nullptr;
     media::PlaybackControlWidget* m_controlBar = nullptr;
@@ -159,10 +157,7 @@ private:
     bool m_dragging = false;
     bool m_hovered = false;
     StrategySurfaceClick m_surfaceClick;
-    QRect m_anchorRect;
-    int m_anchorGap = 0;
-    bool m_hasSavedPosition = false;
-    QPoint m_savedPosition;
+    StrategyPlacement m_placement;
     QSize m_preferredSizeDp{-1, -1};
     QRect m_sizingStartRect;
     double m_sizingStartScale = 1.0;
@@ -173,9 +168,6 @@ private:
     double m_lastDevicePixelRatio = 0;
     QPointer<QScreen> m_boundScreen;
     QList<QMetaObject::Connection> m_screenConnections;
-    bool m_placed = false;
-    /// Where the first placement put the window, until it is shown there.
-    std::optional<QPoint> m_placedPosition;
     bool m_relayoutGuard = false;
     bool m_screenHookInstalled = false;
     bool m_restackQueued = false;
