@@ -1,9 +1,11 @@
 #include "chat/mainpage/play/StrategyAutoClose.h"
+#include "chat/mainpage/play/StrategyCornerSizing.h"
 #include "chat/mainpage/play/StrategyGeometryLog.h"
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
 #include "chat/mainpage/play/StrategyPlacement.h"
 #include "chat/mainpage/play/StrategyRequest.h"
 #include "chat/mainpage/play/StrategySurfaceClick.h"
+#include "chat/mainpage/play/StrategyWindowDrag.h"
 
 #include "support/LogCapture.h"
 
@@ -248,4 +250,61 @@ TEST(StrategyRequest, OnlyTheLatestRequestIsCurrentAndARetryLoadsItsMediumUntilT
     request.load(video, StrategyRequest::Medium::Video);
     request.forget();
     EXPECT_EQ(request.retry(), std::nullopt);
+}
+
+TEST(StrategyCornerSizing, TheOppositeCornerStaysAndTheDesignSizeIsThatOfTheScreenItBeganOn)
+{
+    const QRect window(300, 200, 700, 400);
+    const QSize minimum(490, 280);
+    const QSize maximum(1400, 800);
+    const QPoint pressed(1000, 600);
+
+    StrategyCornerSizing sizing;
+    EXPECT_FALSE(sizing.active());
+    sizing.begin(StrategyCorner::BottomRight, pressed, window, 2.0);
+    EXPECT_TRUE(sizing.active());
+    const QRect larger = sizing.rectAt(pressed + QPoint(70, 40), 1.0, minimum, maximum);
+    EXPECT_EQ(larger.topLeft(), window.topLeft());
+    EXPECT_GT(larger.width(), window.width());
+    // The pointer's way back to the press gives the window as it was.
+    EXPECT_EQ(sizing.rectAt(pressed, 1.0, minimum, maximum), window);
+    // On a screen of scale 2, 1400 pixels are 700 design pixels, even were the screen to change.
+    EXPECT_EQ(sizing.designSizeOf(1400), QSize(700, 400));
+    sizing.end();
+    EXPECT_FALSE(sizing.active());
+
+    sizing.begin(StrategyCorner::TopLeft, window.topLeft(), window, 1.0);
+    const QRect smaller = sizing.rectAt(window.topLeft() + QPoint(70, 40), 1.0, minimum, maximum);
+    EXPECT_EQ(smaller.bottomRight(), window.bottomRight());
+    EXPECT_LT(smaller.width(), window.width());
+    EXPECT_EQ(sizing.designSizeOf(1400), QSize(840, 480));
+
+    const struct {
+        StrategyCorner corner;
+        std::optional<Qt::CursorShape> shape;
+    } cursors[] = {
+        {StrategyCorner::TopLeft, Qt::SizeFDiagCursor},
+        {StrategyCorner::BottomRight, Qt::SizeFDiagCursor},
+        {StrategyCorner::TopRight, Qt::SizeBDiagCursor},
+        {StrategyCorner::BottomLeft, Qt::SizeBDiagCursor},
+        {StrategyCorner::None, std::nullopt},
+    };
+    for (const auto& [corner, shape] : cursors)
+        EXPECT_EQ(StrategyCornerSizing::cursorOver(corner), shape) << int(corner);
+}
+
+TEST(StrategyWindowDrag, TheWindowKeepsThePointerWhereItWasGrabbedOrAtItsTopCentreAfterFullScreen)
+{
+    StrategyWindowDrag drag;
+    EXPECT_FALSE(drag.active());
+    drag.begin({500, 300}, {450, 280});
+    EXPECT_TRUE(drag.active());
+    EXPECT_EQ(drag.target({600, 350}), QPoint(550, 330));
+    drag.restored(700);
+    EXPECT_EQ(drag.target({600, 350}), QPoint(250, 350 - StrategyWindowDrag::kRestoredGrabY));
+    drag.end();
+    EXPECT_FALSE(drag.active());
+    // A new grab forgets the restored one.
+    drag.begin({500, 300}, {490, 290});
+    EXPECT_EQ(drag.target({500, 300}), QPoint(490, 290));
 }

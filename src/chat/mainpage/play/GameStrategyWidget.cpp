@@ -42,8 +42,6 @@ constexpr int kSettleMs = 80;
 constexpr int kContentWidth = kStrategyContentWidth;
 constexpr int kImagePage = 0;
 constexpr int kVideoPage = 1;
-/// The dragged window keeps the cursor this far below its top edge after leaving full screen.
-constexpr int kRestoredGrabY = 36;
 
 int R(double value)
 {
@@ -444,7 +442,7 @@ void GameStrategyWidget::placeBars()
     m_controlBar->setVisible(m_contentType == Video);
     m_separator->setVisible(m_contentType == Video);
     const StrategyBarsShown bars = StrategyBarsShown::of({.shown = isVisible() && !isMinimized(),
-                                                          .sizing = m_sizing,
+                                                          .sizing = m_cornerSizing.active(),
                                                           .video = m_contentType == Video,
                                                           .image = m_contentType == Image,
                                                           .hovered = m_hovered,
@@ -472,7 +470,7 @@ void GameStrategyWidget::placeBars()
 
 void GameStrategyWidget::applyScale(double x)
 {
-    if (m_sizing || m_dragging)
+    if (m_cornerSizing.active() || m_drag.active())
         return;
     if (std::abs(x - m_lastContentScale) < 1e-9
         && qFuzzyCompare(devicePixelRatioF(), m_lastDevicePixelRatio))
@@ -529,7 +527,7 @@ double GameStrategyWidget::screenScale() const
 
 void GameStrategyWidget::relayout()
 {
-    if (m_relayoutGuard || isMinimized() || m_dragging || m_sizing)
+    if (m_relayoutGuard || isMinimized() || m_drag.active() || m_cornerSizing.active())
         return;
     m_relayoutGuard = true;
     const double s = screenScale();
@@ -618,7 +616,8 @@ void GameStrategyWidget::setVisible(bool visible)
 
 void GameStrategyWidget::saveGeometry()
 {
-    if (!m_placement.placed() || isMinimized() || m_relayoutGuard || m_dragging || m_sizing)
+    if (!m_placement.placed() || isMinimized() || m_relayoutGuard || m_drag.active()
+        || m_cornerSizing.active())
         return;
     emit sizeSaved(strategyDesignSizeOf(width(), screenScale()));
     emit positionSaved(pos());
@@ -626,8 +625,8 @@ void GameStrategyWidget::saveGeometry()
 
 void GameStrategyWidget::settle()
 {
-    if (!m_placement.placed() || !isVisible() || isMinimized() || m_relayoutGuard || m_dragging
-        || m_sizing)
+    if (!m_placement.placed() || !isVisible() || isMinimized() || m_relayoutGuard || m_drag.active()
+        || m_cornerSizing.active())
         return;
     bindScreen(screen());
     relayout();
@@ -670,11 +669,7 @@ bool GameStrategyWidget::resizable() const
 void GameStrategyWidget::beginSizing(StrategyCorner corner, QPoint globalPos)
 {
     endSurfacePress();
-    m_sizing = true;
-    m_sizingCorner = corner;
-    m_sizingStartCursor = globalPos;
-    m_sizingStartScale = screenScale();
-    m_sizingStartRect = geometry();
+    m_cornerSizing.begin(corner, globalPos, geometry(), screenScale());
     m_settleTimer.stop();
     m_bottomBar->hide();
     m_actionBar->hide();
@@ -683,11 +678,9 @@ void GameStrategyWidget::beginSizing(StrategyCorner corner, QPoint globalPos)
 
 void GameStrategyWidget::endSizing()
 {
-    if (!m_sizing)
+    if (!m_cornerSizing.active())
         return;
-    m_sizing = false;
-    m_sizingCorner = StrategyCorner::None;
-    m_sizingStartRect = QRect();
+    m_cornerSizing.end();
     releaseMouse();
     m_settleTimer.start();
     m_hoverTimer.start();
@@ -703,7 +696,7 @@ bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        if (m_sizing || mouse->button() != Qt::LeftButton || !resizable())
+        if (m_cornerSizing.active() || mouse->button() != Qt::LeftButton || !resizable())
             return false;
         const StrategyCorner corner = strategyCornerAt(local, size(), kResizeBorder);
         if (corner == StrategyCorner::None)
@@ -712,12 +705,11 @@ bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::MouseMove: {
-        if (m_sizing) {
+        if (m_cornerSizing.active()) {
             if (watched != this)
                 return true;
-            const QRect logical = strategyCornerDragRect(
-                m_sizingStartRect, m_sizingCorner, global - m_sizingStartCursor,
-                devicePixelRatioF(), minimumSize(), maximumSize());
+            const QRect logical =
+                m_cornerSizing.rectAt(global, devicePixelRatioF(), minimumSize(), maximumSize());
             if (logical != geometry())
                 setGeometry(logical);
             return true;
@@ -725,17 +717,16 @@ bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
         if (mouse->buttons() == Qt::NoButton) {
             const StrategyCorner corner =
                 resizable() ? strategyCornerAt(local, size(), kResizeBorder) : StrategyCorner::None;
-            if (corner == StrategyCorner::TopLeft || corner == StrategyCorner::BottomRight)
-                setCursor(Qt::SizeFDiagCursor);
-            else if (corner != StrategyCorner::None)
-                setCursor(Qt::SizeBDiagCursor);
+            if (const std::optional<Qt::CursorShape> shape =
+                    StrategyCornerSizing::cursorOver(corner))
+                setCursor(*shape);
             else
                 unsetCursor();
         }
         return false;
     }
     case QEvent::MouseButtonRelease:
-        if (!m_sizing || mouse->button() != Qt::LeftButton)
+        if (!m_cornerSizing.active() || mouse->button() != Qt::LeftButton)
             return false;
         endSizing();
         return true;
@@ -755,9 +746,9 @@ void GameStrategyWidget::endSurfacePress()
 
 void GameStrategyWidget::endDrag()
 {
-    if (!m_dragging)
+    if (!m_drag.active())
         return;
-    m_dragging = false;
+    m_drag.end();
     m_dragButton->setDown(false);
     if (QWidget::mouseGrabber() == m_dragButton)
         m_dragButton->releaseMouse();
@@ -860,14 +851,14 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
         endSurfacePress();
         endSizing();
     }
-    if (mouseEvent && watched != m_dragButton && !(m_dragging && watched == this)) {
-        if (!m_surfaceClick.pressed() && (widget->window() == this || m_sizing)
+    if (mouseEvent && watched != m_dragButton && !(m_drag.active() && watched == this)) {
+        if (!m_surfaceClick.pressed() && (widget->window() == this || m_cornerSizing.active())
             && sizingEvent(watched, event))
             return true;
         if (surfacePressEvent(watched, event))
             return true;
     }
-    if (watched == m_dragButton || (watched == this && m_dragging)) {
+    if (watched == m_dragButton || (watched == this && m_drag.active())) {
         // Only the mouse cases below read it: the button sees other events too.
         auto* mouse = mouseEvent ? static_cast<QMouseEvent*>(event) : nullptr;
         switch (type) {
@@ -876,24 +867,23 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
                 break;
             endSurfacePress();
             m_dragButton->setDown(true);
-            m_dragging = true;
-            m_dragOffset = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+            m_drag.begin(mouse->globalPosition().toPoint(), frameGeometry().topLeft());
             m_dragButton->grabMouse();
             return true;
         case QEvent::MouseMove:
-            if (!m_dragging)
+            if (!m_drag.active())
                 break;
             if (isMaximized() || isFullScreen()) {
                 showNormal();
-                m_dragOffset = {width() / 2, kRestoredGrabY};
+                m_drag.restored(width());
             }
             if (const QPoint target =
-                    clampToScreen(mouse->globalPosition().toPoint() - m_dragOffset);
+                    clampToScreen(m_drag.target(mouse->globalPosition().toPoint()));
                 target != pos())
                 move(target);
             return true;
         case QEvent::MouseButtonRelease:
-            if (!m_dragging || mouse->button() != Qt::LeftButton)
+            if (!m_drag.active() || mouse->button() != Qt::LeftButton)
                 break;
             endDrag();
             settle();
@@ -990,11 +980,11 @@ void GameStrategyWidget::paintEvent(QPaintEvent*)
 void GameStrategyWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_sizing)
+    if (!m_cornerSizing.active())
         m_settleTimer.start();
-    if (m_sizing)
-        m_preferredSizeDp = strategyDesignSizeOf(width(), m_sizingStartScale);
-    if (!m_relayoutGuard && !m_sizing)
+    if (m_cornerSizing.active())
+        m_preferredSizeDp = m_cornerSizing.designSizeOf(width());
+    if (!m_relayoutGuard && !m_cornerSizing.active())
         applyScale(width() / double(kContentWidth));
     applyNativeFrame();
     m_errorLabel->setGeometry(m_stack->geometry());
@@ -1007,7 +997,7 @@ void GameStrategyWidget::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     // Some window managers place a new window themselves when it maps; the first placement is
     // ours, so the first move away from it is undone.
-    if (isVisible() && !m_dragging) {
+    if (isVisible() && !m_drag.active()) {
         if (const std::optional<QPoint> placed = m_placement.moveBack(pos()))
             move(*placed);
     }

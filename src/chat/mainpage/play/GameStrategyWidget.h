@@ -1,11 +1,13 @@
 #pragma once
 
 #include "chat/mainpage/play/StrategyAutoClose.h"
+#include "chat/mainpage/play/StrategyCornerSizing.h"
 #include "chat/mainpage/play/StrategyGeometry.h"
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
 #include "chat/mainpage/play/StrategyPlacement.h"
 #include "chat/mainpage/play/StrategyRequest.h"
 #include "chat/mainpage/play/StrategySurfaceClick.h"
+#include "chat/mainpage/play/StrategyWindowDrag.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -70,7 +72,7 @@ public:
     media::VideoPlayerWidget* player() const { return m_player; }
     bool hasRoundedCorners() const { return m_roundedCorners; }
     bool isHovered() const { return m_hovered; }
-    bool isSizing() const { return m_sizing; }
+    bool isSizing() const { return m_cornerSizing.active(); }
     QSize preferredSizeDp() const { return m_preferredSizeDp; }
 
     /// Whether `widget` belongs to the float ball or one of its popups, which stay above the
@@ -153,17 +155,12 @@ private:
     QPushButton* m_closeButton = nullptr;
     QPointer<QWidget> m_videoSurface;
     QTimer m_hoverTimer;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
+    StrategyWindowDrag m_drag;
     bool m_hovered = false;
     StrategySurfaceClick m_surfaceClick;
     StrategyPlacement m_placement;
     QSize m_preferredSizeDp{-1, -1};
-    QRect m_sizingStartRect;
-    double m_sizingStartScale = 1.0;
-    StrategyCorner m_sizingCorner = StrategyCorner::None;
-    QPoint m_sizingStartCursor;
-    bool m_sizing = false;
+    StrategyCornerSizing m_cornerSizing;
     double m_lastContentScale = 0;
     double m_lastDevicePixelRatio = 0;
     QPointer<QScreen> m_boundScreen;
