@@ -1,10 +1,9 @@
 #include "commerce/views/EnergyExchangeDialog.h"
 
 #include "commerce/CommerceService.h"
-#include "commerce/views/EnergyExchangeOrder.h"
+#include "commerce/views/EnergyExchangeCheckout.h"
 #include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeTexts.h"
-#include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"
@@ -28,7 +27,6 @@
 
 namespace {
 
-constexpr char kTag[] = "Commerce";
 constexpr int kToastMs = 3000;
 
 void toast(QWidget* over, const QString& text)
@@ -347,43 +345,24 @@ void EnergyExchangeDialog::placeOrder(const QString& goodsId, int count,
 {
     m_reports.click(ElementId::ExchangeSubmitBtn, params);
     QPointer<LoadingWidget> loading = LoadingWidget::showOn(window(), QStringLiteral("兑换中..."));
-    const auto closeLoading = [](const QPointer<LoadingWidget>& widget) {
-        if (widget) {
-            widget->close();
-            widget->deleteLater();
+    // The loading cover lies over the window and goes whether or not the dialog is still there.
+    const auto settled = [loading] {
+        if (loading) {
+            loading->close();
+            loading->deleteLater();
         }
     };
-    if (goodsId.isEmpty()) {
-        closeLoading(loading);
-        writeLog(LogWarning, kTag, "兑换下单失败: goodsId 为空");
-        toast(this, QStringLiteral("兑换失败，请稍后再试"));
-        return;
-    }
-    QPointer<EnergyExchangeDialog> self(this);
-    EnergyExchangeOrder::place(
-        m_service, goodsId, count, m_from, params,
-        [self, loading, goodsId, count, closeLoading] {
-            closeLoading(loading);
-            if (!self) {
-                writeLog(LogInfo, kTag, "兑换下单成功但弹窗已销毁 goodsId=%s num=%d",
-                         qUtf8Printable(goodsId), count);
-                return;
-            }
-            writeLog(LogInfo, kTag, "兑换下单成功 goodsId=%s num=%d", qUtf8Printable(goodsId),
-                     count);
-            toast(self, QStringLiteral("兑换成功"));
-            self->resetAmount();
-            self->m_service.fetchPrivilegeInfos({}, {});
-        },
-        [self, loading, goodsId, count, closeLoading](int code, const QString& message) {
-            closeLoading(loading);
-            if (!self)
-                return;
-            writeLog(LogWarning, kTag, "兑换下单失败 goodsId=%s num=%d code=%d msg=%s",
-                     qUtf8Printable(goodsId), count, code, qUtf8Printable(message));
-            if (code != EnergyExchangeOrder::kPayClosedCode)
-                toast(self, QStringLiteral("兑换失败，请稍后再试"));
-        });
+    const auto succeeded = [this] {
+        toast(this, QStringLiteral("兑换成功"));
+        resetAmount();
+        m_service.fetchPrivilegeInfos({}, {});
+    };
+    const auto failed = [this](bool tell) {
+        if (tell)
+            toast(this, QStringLiteral("兑换失败，请稍后再试"));
+    };
+    EnergyExchangeCheckout::submit(m_service, this, goodsId, count, m_from, std::move(params),
+                                   {settled, succeeded, failed});
 }
 
 // Events
