@@ -1,14 +1,18 @@
 #include "chat/mainpage/play/StrategyAutoClose.h"
 #include "chat/mainpage/play/StrategyCornerSizing.h"
+#include "chat/mainpage/play/StrategyGeometry.h"
 #include "chat/mainpage/play/StrategyGeometryLog.h"
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
 #include "chat/mainpage/play/StrategyPlacement.h"
 #include "chat/mainpage/play/StrategyRequest.h"
+#include "chat/mainpage/play/StrategyScreen.h"
 #include "chat/mainpage/play/StrategySurfaceClick.h"
 #include "chat/mainpage/play/StrategyWindowDrag.h"
 
 #include "support/LogCapture.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -307,4 +311,29 @@ TEST(StrategyWindowDrag, TheWindowKeepsThePointerWhereItWasGrabbedOrAtItsTopCent
     // A new grab forgets the restored one.
     drag.begin({500, 300}, {490, 290});
     EXPECT_EQ(drag.target({500, 300}), QPoint(490, 290));
+}
+
+TEST(StrategyScreen, BindsThePrimaryScreenForNoneAndTellsOfTheBoundScreensChanges)
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(primary);
+    StrategyScreen screen;
+    EXPECT_EQ(screen.screen(), nullptr);
+    EXPECT_EQ(screen.available(), std::nullopt);
+    EXPECT_EQ(screen.scale(), 1.0);
+
+    screen.bind(nullptr);
+    EXPECT_EQ(screen.screen(), primary);
+    EXPECT_EQ(screen.available(), primary->availableGeometry());
+    EXPECT_DOUBLE_EQ(screen.scale(),
+                     strategyScreenScale(primary->geometry(), primary->availableGeometry()));
+
+    // The screen's own signals, as the system sends them; binding it again connects nothing twice.
+    QSignalSpy changed(&screen, &StrategyScreen::changed);
+    emit primary->availableGeometryChanged(primary->availableGeometry());
+    emit primary->logicalDotsPerInchChanged(primary->logicalDotsPerInch());
+    screen.bind(primary);
+    emit primary->geometryChanged(primary->geometry());
+    emit primary->physicalDotsPerInchChanged(primary->physicalDotsPerInch());
+    EXPECT_EQ(changed.count(), 4);
 }

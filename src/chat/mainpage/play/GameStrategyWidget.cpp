@@ -231,15 +231,8 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
             &GameStrategyWidget::scheduleGeometryLog);
     setMouseTracking(true);
     qApp->installEventFilter(this);
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen* removed) {
-        if (removed != m_boundScreen && m_boundScreen)
-            return;
-        QTimer::singleShot(0, this, [this] {
-            bindScreen(nullptr);
-            relayout();
-        });
-    });
-    bindScreen(nullptr);
+    connect(&m_screen, &StrategyScreen::changed, this, &GameStrategyWidget::relayout);
+    m_screen.bind(nullptr);
     relayout();
 }
 
@@ -520,9 +513,7 @@ void GameStrategyWidget::applyScale(double x)
 
 double GameStrategyWidget::screenScale() const
 {
-    if (!m_boundScreen)
-        return 1.0;
-    return strategyScreenScale(m_boundScreen->geometry(), m_boundScreen->availableGeometry());
+    return m_screen.scale();
 }
 
 void GameStrategyWidget::relayout()
@@ -546,38 +537,18 @@ void GameStrategyWidget::relayout()
 
 QPoint GameStrategyWidget::clampToScreen(const QPoint& wanted) const
 {
-    if (!m_boundScreen)
+    const std::optional<QRect> available = m_screen.available();
+    if (!available)
         return wanted;
-    return strategyKeptOnScreen(wanted, frameGeometry(), pos(), m_boundScreen->availableGeometry());
-}
-
-void GameStrategyWidget::bindScreen(QScreen* screen)
-{
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen == m_boundScreen)
-        return;
-    for (const auto& connection : std::as_const(m_screenConnections))
-        disconnect(connection);
-    m_screenConnections.clear();
-    m_boundScreen = screen;
-    if (!screen)
-        return;
-    m_screenConnections
-        << connect(screen, &QScreen::geometryChanged, this, [this] { relayout(); })
-        << connect(screen, &QScreen::availableGeometryChanged, this, [this] { relayout(); })
-        << connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { relayout(); })
-        << connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] { relayout(); });
+    return strategyKeptOnScreen(wanted, frameGeometry(), pos(), *available);
 }
 
 void GameStrategyWidget::placeInitially()
 {
     if (const std::optional<QPoint> point = m_placement.screenPoint())
-        bindScreen(QGuiApplication::screenAt(*point));
+        m_screen.bind(QGuiApplication::screenAt(*point));
     relayout();
-    const QPoint wanted = m_placement.firstPosition(
-        m_boundScreen ? std::optional(m_boundScreen->availableGeometry()) : std::nullopt, size(),
-        pos());
+    const QPoint wanted = m_placement.firstPosition(m_screen.available(), size(), pos());
     const QPoint placed = clampToScreen(wanted);
     m_placement.place(placed);
     move(placed);
@@ -628,7 +599,7 @@ void GameStrategyWidget::settle()
     if (!m_placement.placed() || !isVisible() || isMinimized() || m_relayoutGuard || m_drag.active()
         || m_cornerSizing.active())
         return;
-    bindScreen(screen());
+    m_screen.bind(screen());
     relayout();
     writeGeometryLog();
     saveGeometry();
@@ -1024,11 +995,11 @@ void GameStrategyWidget::showEvent(QShowEvent* event)
     if (!m_screenHookInstalled && windowHandle()) {
         m_screenHookInstalled = true;
         connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
-            bindScreen(screen);
+            m_screen.bind(screen);
             relayout();
         });
     }
-    bindScreen(screen());
+    m_screen.bind(screen());
     relayout();
     updateLoading();
     m_hoverTimer.start();

@@ -6,6 +6,7 @@
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
 #include "chat/mainpage/play/StrategyPlacement.h"
 #include "chat/mainpage/play/StrategyRequest.h"
+#include "chat/mainpage/play/StrategyScreen.h"
 #include "chat/mainpage/play/StrategySurfaceClick.h"
 #include "chat/mainpage/play/StrategyWindowDrag.h"
 
@@ -19,7 +20,6 @@
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QScreen;
 class QStackedWidget;
 class ImageView;
 
@@ -112,7 +112,6 @@ private:
     void relayout();
     void placeInitially();
     QPoint clampToScreen(const QPoint& wanted) const;
-    void bindScreen(QScreen* screen);
     double screenScale() const;
     void saveGeometry();
     void settle();
@@ -163,8 +162,7 @@ private:
     StrategyCornerSizing m_cornerSizing;
     double m_lastContentScale = 0;
     double m_lastDevicePixelRatio = 0;
-    QPointer<QScreen> m_boundScreen;
-    QList<QMetaObject::Connection> m_screenConnections;
+    StrategyScreen m_screen;
     bool m_relayoutGuard = false;
     bool m_screenHookInstalled = false;
     bool m_restackQueued = false;
