@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace lumiaro {
@@ -112,11 +113,11 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, this,
             [this](const QString& materials) {
                 if (ballPending())
-                    missed_materials_ = materials;
+                    backlog_.setMaterials(materials);
             });
     connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this, [this](bool launching) {
         if (ballPending())
-            missed_launching_ = launching;
+            backlog_.setLaunching(launching);
     });
     // Nothing of the ball is on the screen for the first page: it is built after that page.
     runAfterFirstWindowShown(this, [this] { ensureBall(); });
@@ -190,17 +191,16 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
     connect(mini_menu_coordinator_->viewModel(), &FloatMiniMenuViewModel::micMutedToggleRequested,
             this, &FloatWindowCoordinator::SetMicMuted);
     // What was set before the ball was there.
-    if (missed_materials_)
-        popup_ball_->onFloatPageMaterialsChanged(*std::exchange(missed_materials_, std::nullopt));
+    if (const std::optional<QString> materials = backlog_.takeMaterials())
+        popup_ball_->onFloatPageMaterialsChanged(*materials);
     if (mic_mute_->muted())
         mini_menu_coordinator_->viewModel()->onMicMutedChanged(true);
-    if (PopupMiniMenuBar* bar = popup_ball_->embeddedMiniMenu();
-        std::exchange(missed_launching_, false) && bar)
+    if (PopupMiniMenuBar* bar = popup_ball_->embeddedMiniMenu(); backlog_.takeLaunching() && bar)
         bar->setPlayButtonPending(true, "launch_signal");
     if (room_speech_->anyoneSpeaking())
         room_speech_->updateSpeakingState();
-    if (!prewarm_agent_.isEmpty())
-        PrewarmFloatLive2D(std::exchange(prewarm_agent_, {}));
+    if (const std::optional<QString> agent = backlog_.takePrewarmAgent())
+        PrewarmFloatLive2D(*agent);
     emit ballBuilt(popup_ball_);
     return popup_ball_;
 }
@@ -313,7 +313,7 @@ void FloatWindowCoordinator::PrewarmFloatLive2D(const QString& agentId)
     try {
         // A ball still to be built loads the pet as it is built.
         if (ballPending())
-            prewarm_agent_ = agentId;
+            backlog_.setPrewarmAgent(agentId);
         else if (popup_ball_)
             popup_ball_->prewarmLive2dFromCache(agentId);
     } catch (const std::exception& error) {

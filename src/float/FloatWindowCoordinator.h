@@ -1,5 +1,6 @@
 #pragma once
 
+#include "float/FloatBallBacklog.h"
 #include "game/PlayState.h"
 #include "proto/e_common.pb.h"
 
@@ -8,7 +9,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 class AgentInfoManager;
 class VyrPopupBall;
@@ -189,12 +189,9 @@ private:
     /// Announces the current character and its materials to this window and its ball.
     BotStateNotifier* bot_state_ = nullptr;
     bool ball_built_ = false;
-    /// The character whose pet is to be loaded from the cache as the ball is built.
-    QString prewarm_agent_;
-    /// The last float-page materials announced before the ball was built; it is handed them.
-    std::optional<QString> missed_materials_;
-    /// A play launch was under way as the mini menu was built: its play button starts pending.
-    bool missed_launching_ = false;
+    /// What the ball is handed as it is built: the materials, a launch under way (its menu's play
+    /// button starts pending), the character whose pet to load from the cache.
+    FloatBallBacklog backlog_;
     QPointer<ChatMainPage> chat_main_window_;
     QList<QMetaObject::Connection> page_connections_;
     /// The bound room's texts and voices on the ball.

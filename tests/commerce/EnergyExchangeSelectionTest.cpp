@@ -94,6 +94,26 @@ TEST(EnergyExchangeSelection, TheBalanceIsAnIntAndTheGoodsSetTheRateAndTheLeast)
     EXPECT_FALSE(selection.isSelected(100, true));
 }
 
+TEST(EnergyExchangeSelection, TheAmountRefusesEnterAndPrintableNonDigitsButLetsShortcutsThrough)
+{
+    const struct {
+        int key;
+        const char* text;
+        bool control;
+        bool refused;
+    } cases[] = {
+        {Qt::Key_5, "5", false, false},          {Qt::Key_A, "a", false, true},
+        {Qt::Key_Minus, "-", false, true},       {Qt::Key_Space, " ", false, true},
+        {Qt::Key_Return, "\r", false, true},     {Qt::Key_Enter, "\r", false, true},
+        {Qt::Key_Return, "\r", true, true},      {Qt::Key_V, "v", true, false},
+        {Qt::Key_Backspace, "\b", false, false}, {Qt::Key_Left, "", false, false},
+    };
+    for (const auto& [key, text, control, refused] : cases)
+        EXPECT_EQ(EnergyExchangeSelection::refusesKey(key, QString::fromLatin1(text), control),
+                  refused)
+            << key << " " << text;
+}
+
 TEST(EnergyExchangeTexts, TheNumbersAreWrittenWholeBesideTheirBadges)
 {
     EXPECT_EQ(EnergyExchangeTexts::confirmBar(120, 6442450941),

@@ -28,6 +28,7 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayFlow.h"
 #include "chat/mainpage/voice/VoiceCallController.h"
+#include "chat/model/ChatMessage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageDescriptions.h"
 #include "chat/model/MessageListModel.h"

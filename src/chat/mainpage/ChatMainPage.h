@@ -2,7 +2,6 @@
 
 #include "chat/bubbles/IBubbleHost.h"
 #include "chat/input/ChatInputWidget.h"
-#include "chat/model/ChatMessage.h"
 #include "proto/e_common.pb.h"
 #include "ui/page/BaseWidget.h"
 
@@ -169,7 +168,6 @@ private:
     void refreshMainBackground();
     void onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo);
     void onSpeakerSwitchChanged(bool enabled);
-    void onHomeButtonClicked();
     void relayoutMessageList();
     void relayoutInputBar();
     void reportPageExposures();

@@ -1,9 +1,9 @@
 #include "commerce/views/EnergyExchangeDialog.h"
 
 #include "commerce/CommerceService.h"
-#include "commerce/views/EnergyExchangeOrder.h"
+#include "commerce/views/EnergyExchangeCheckout.h"
+#include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeTexts.h"
-#include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"
@@ -14,7 +14,6 @@
 #include "ui/style/StyleSheet.h"
 #include "ui/text/MappedImageTextWidget.h"
 #include "ui/toast/ToastWidget.h"
-#include "ui/window/IHostWindow.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -28,7 +27,6 @@
 
 namespace {
 
-constexpr char kTag[] = "Commerce";
 constexpr int kToastMs = 3000;
 
 void toast(QWidget* over, const QString& text)
@@ -44,6 +42,7 @@ EnergyExchangeDialog::EnergyExchangeDialog(CommerceService& service, QWidget* pa
     , m_service(service)
     , m_scene(scene)
     , m_from(from)
+    , m_reports(service, *this, scene, from)
     , m_page(service)
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -62,25 +61,10 @@ EnergyExchangeDialog::EnergyExchangeDialog(CommerceService& service, QWidget* pa
     if (service.hasPrivilegeInfos())
         setCoinBalance(service.privilegeInfos().coinBalance);
     service.fetchPrivilegeInfos({}, {});
-    report(false, int(ElementId::None), reportParams());
+    m_reports.expose(ElementId::None, m_reports.params());
 }
 
 EnergyExchangeDialog::~EnergyExchangeDialog() = default;
-
-std::map<std::string, std::string> EnergyExchangeDialog::reportParams() const
-{
-    return m_service.buildCommerceReportParams(m_scene, m_from, {});
-}
-
-void EnergyExchangeDialog::report(bool click, int element,
-                                  std::map<std::string, std::string> params) const
-{
-    const std::string session = IHostWindow::pageSessionIn(this, int(PageId::ExchangePanel));
-    if (click)
-        reportClick(ElementId(element), PageId::ExchangePanel, session, std::move(params));
-    else
-        reportExpose(ElementId(element), PageId::ExchangePanel, session, std::move(params));
-}
 
 // Loading
 
@@ -127,7 +111,7 @@ void EnergyExchangeDialog::applyPageData()
 
     if (m_page.hasGoods()) {
         m_exchangeSection->show();
-        report(false, int(ElementId::ExchangePanel), reportParams());
+        m_reports.expose(ElementId::ExchangePanel, m_reports.params());
         const bool hasDesc = !m_page.description().isEmpty();
         if (hasDesc)
             m_descLabel->setText(m_page.description());
@@ -145,7 +129,7 @@ void EnergyExchangeDialog::applyPageData()
     rebuildRuleItems();
     if (m_page.hasRules()) {
         m_ruleFrame->show();
-        report(false, int(ElementId::ConsumeRulePanel), reportParams());
+        m_reports.expose(ElementId::ConsumeRulePanel, m_reports.params());
     } else {
         m_ruleFrame->hide();
     }
@@ -187,9 +171,7 @@ void EnergyExchangeDialog::rebuildQuickButtons()
         } else {
             button->setCursor(Qt::PointingHandCursor);
             connect(button, &QPushButton::clicked, this, [this, amount] {
-                auto params = reportParams();
-                params[paramKeyName(ReportParamKey::StarcoinNum)] = std::to_string(amount);
-                report(true, int(ElementId::QuickSelectBtn), std::move(params));
+                m_reports.click(ElementId::QuickSelectBtn, m_reports.quickAmount(amount));
                 selectAmount(m_selection.clamped(amount));
             });
         }
@@ -200,9 +182,7 @@ void EnergyExchangeDialog::rebuildQuickButtons()
     all->setProperty("_amt", m_selection.balance());
     all->show();
     connect(all, &QPushButton::clicked, this, [this] {
-        auto params = reportParams();
-        params[paramKeyName(ReportParamKey::StarcoinNum)] = "0";
-        report(true, int(ElementId::QuickSelectBtn), std::move(params));
+        m_reports.click(ElementId::QuickSelectBtn, m_reports.quickAmount(0));
         selectAmount(m_selection.balance());
     });
     m_quickButtons.append(all);
@@ -341,11 +321,8 @@ void EnergyExchangeDialog::onExchangeBtnClicked()
     const QString goodsId = m_page.goods().isEmpty() ? QString() : m_page.goods().first().goodsId;
     const int count = m_selection.count();
     const qint64 energy = m_selection.energy();
-    auto params = reportParams();
-    params[paramKeyName(ReportParamKey::SkuId)] = goodsId.toStdString();
-    params[paramKeyName(ReportParamKey::StarcoinNum)] = std::to_string(count);
-    params[paramKeyName(ReportParamKey::EnergyNum)] = std::to_string(energy);
-    report(true, int(ElementId::ExchangeBtn), params);
+    const ReportParams params = m_reports.exchange(goodsId, count, energy);
+    m_reports.click(ElementId::ExchangeBtn, params);
     m_amountEdit->clearFocus();
 
     auto* confirm = new ConfirmDialog(window());
@@ -360,51 +337,32 @@ void EnergyExchangeDialog::onExchangeBtnClicked()
     });
     confirm->show();
     confirm->raise();
-    report(false, int(ElementId::ExchangeWindow), params);
+    m_reports.expose(ElementId::ExchangeWindow, params);
 }
 
 void EnergyExchangeDialog::placeOrder(const QString& goodsId, int count,
                                       std::map<std::string, std::string> params)
 {
-    report(true, int(ElementId::ExchangeSubmitBtn), params);
+    m_reports.click(ElementId::ExchangeSubmitBtn, params);
     QPointer<LoadingWidget> loading = LoadingWidget::showOn(window(), QStringLiteral("兑换中..."));
-    const auto closeLoading = [](const QPointer<LoadingWidget>& widget) {
-        if (widget) {
-            widget->close();
-            widget->deleteLater();
+    // The loading cover lies over the window and goes whether or not the dialog is still there.
+    const auto settled = [loading] {
+        if (loading) {
+            loading->close();
+            loading->deleteLater();
         }
     };
-    if (goodsId.isEmpty()) {
-        closeLoading(loading);
-        writeLog(LogWarning, kTag, "兑换下单失败: goodsId 为空");
-        toast(this, QStringLiteral("兑换失败，请稍后再试"));
-        return;
-    }
-    QPointer<EnergyExchangeDialog> self(this);
-    EnergyExchangeOrder::place(
-        m_service, goodsId, count, m_from, params,
-        [self, loading, goodsId, count, closeLoading] {
-            closeLoading(loading);
-            if (!self) {
-                writeLog(LogInfo, kTag, "兑换下单成功但弹窗已销毁 goodsId=%s num=%d",
-                         qUtf8Printable(goodsId), count);
-                return;
-            }
-            writeLog(LogInfo, kTag, "兑换下单成功 goodsId=%s num=%d", qUtf8Printable(goodsId),
-                     count);
-            toast(self, QStringLiteral("兑换成功"));
-            self->resetAmount();
-            self->m_service.fetchPrivilegeInfos({}, {});
-        },
-        [self, loading, goodsId, count, closeLoading](int code, const QString& message) {
-            closeLoading(loading);
-            if (!self)
-                return;
-            writeLog(LogWarning, kTag, "兑换下单失败 goodsId=%s num=%d code=%d msg=%s",
-                     qUtf8Printable(goodsId), count, code, qUtf8Printable(message));
-            if (code != EnergyExchangeOrder::kPayClosedCode)
-                toast(self, QStringLiteral("兑换失败，请稍后再试"));
-        });
+    const auto succeeded = [this] {
+        toast(this, QStringLiteral("兑换成功"));
+        resetAmount();
+        m_service.fetchPrivilegeInfos({}, {});
+    };
+    const auto failed = [this](bool tell) {
+        if (tell)
+            toast(this, QStringLiteral("兑换失败，请稍后再试"));
+    };
+    EnergyExchangeCheckout::submit(m_service, this, goodsId, count, m_from, std::move(params),
+                                   {settled, succeeded, failed});
 }
 
 // Events
@@ -416,14 +374,9 @@ bool EnergyExchangeDialog::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == m_amountEdit && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            return true;
-        const QString text = key->text();
-        if (!(key->modifiers() & Qt::ControlModifier) && text.size() == 1 && text[0].isPrint()
-            && !text[0].isDigit())
-            return true;
-        return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return EnergyExchangeSelection::refusesKey(key->key(), key->text(),
+                                                   key->modifiers() & Qt::ControlModifier);
     }
     if (watched == m_exchangeButton) {
         const bool disabled = m_exchangeButton->property("_disabled").toBool();

@@ -2,6 +2,7 @@
 
 #include "commerce/CommerceTypes.h"
 #include "commerce/views/EnergyExchangePage.h"
+#include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeSelection.h"
 #include "ui/dialogs/OverlayDialog.h"
 
@@ -85,8 +86,6 @@ private:
     void onExchangeBtnClicked();
     void placeOrder(const QString& goodsId, int count, std::map<std::string, std::string> params);
     void showBusyOverlay();
-    std::map<std::string, std::string> reportParams() const;
-    void report(bool click, int element, std::map<std::string, std::string> params) const;
 
     // Geometry and looks.
     void buildUi();
@@ -109,6 +108,7 @@ private:
     CommerceService& m_service;
     const int m_scene;
     const int m_from;
+    EnergyExchangeReports m_reports;
     EnergyExchangePage m_page;
     EnergyExchangeSelection m_selection;
     QString m_placeholderText;

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+bool EnergyExchangeSelection::refusesKey(int key, const QString& text, bool control)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return true;
+    return !control && text.size() == 1 && text[0].isPrint() && !text[0].isDigit();
+}
+
 void EnergyExchangeSelection::setBalance(qint64 coins)
 {
     m_balance = int(std::clamp<qint64>(coins, 0, std::numeric_limits<int>::max()));

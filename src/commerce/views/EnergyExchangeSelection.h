@@ -34,6 +34,11 @@ public:
     };
     Typed read(const QString& typed) const;
 
+    /// Whether the amount refuses a key before it is typed: Return and Enter, and a printable
+    /// character that is no digit unless Control is held, so that shortcuts such as paste go
+    /// through.
+    static bool refusesKey(int key, const QString& text, bool control);
+
     /// Whether the exchange is off: nothing typed, nothing selected, or less than the goods' least.
     bool exchangeOff(bool textEmpty) const;
     /// Whether the quick amount `amount` is the selection shown in an edit with text or not.

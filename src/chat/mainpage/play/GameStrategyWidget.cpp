@@ -32,6 +32,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <optional>
 
 namespace lumiaro {
 namespace {
@@ -41,8 +42,6 @@ constexpr int kSettleMs = 80;
 constexpr int kContentWidth = kStrategyContentWidth;
 constexpr int kImagePage = 0;
 constexpr int kVideoPage = 1;
-/// The dragged window keeps the cursor this far below its top edge after leaving full screen.
-constexpr int kRestoredGrabY = 36;
 
 int R(double value)
 {
@@ -107,7 +106,7 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
             &GameStrategyWidget::endLoading);
     connect(&m_autoClose, &StrategyAutoClose::due, this, [this](quint64 requestId) {
         const auto* controller = m_player->controller();
-        if (requestId != m_requestId || m_contentType != Video
+        if (!current(requestId) || m_contentType != Video
             || m_player->contentType() != media::VideoPlayerWidget::Video)
             return;
         if (controller->player()->source().isEmpty()
@@ -232,15 +231,8 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
             &GameStrategyWidget::scheduleGeometryLog);
     setMouseTracking(true);
     qApp->installEventFilter(this);
-    connect(qApp, &QGuiApplication::screenRemoved, this, [this](QScreen* removed) {
-        if (removed != m_boundScreen && m_boundScreen)
-            return;
-        QTimer::singleShot(0, this, [this] {
-            bindScreen(nullptr);
-            relayout();
-        });
-    });
-    bindScreen(nullptr);
+    connect(&m_screen, &StrategyScreen::changed, this, &GameStrategyWidget::relayout);
+    m_screen.bind(nullptr);
     relayout();
 }
 
@@ -270,7 +262,7 @@ QCheckBox* GameStrategyWidget::autoWakeCheck() const
 
 quint64 GameStrategyWidget::beginRequest(ContentType type)
 {
-    const quint64 id = ++m_requestId;
+    const quint64 id = m_request.begin();
     m_autoClose.reset();
     for (const auto& connection : std::as_const(m_playerConnections))
         disconnect(connection);
@@ -317,8 +309,7 @@ void GameStrategyWidget::setContentType(ContentType type)
 
 bool GameStrategyWidget::playVideo(const QUrl& url)
 {
-    m_currentUrl = url;
-    m_currentKind = Video;
+    m_request.load(url, StrategyRequest::Medium::Video);
     const quint64 id = beginRequest(Video);
     if (!current(id))
         return false;
@@ -373,11 +364,10 @@ bool GameStrategyWidget::showImage(const QUrl& url)
     if (request.hasSource() && m_contentType == Image && m_loading.busy()
         && m_imageView->request().cacheKey() == request.cacheKey()) {
         writeLog(LogInfo, kLogTag, "Image request already loading, reuse request=%llu",
-                 static_cast<unsigned long long>(m_requestId));
+                 static_cast<unsigned long long>(m_request.id()));
         return true;
     }
-    m_currentUrl = url;
-    m_currentKind = Image;
+    m_request.load(url, StrategyRequest::Medium::Image);
     const quint64 id = beginRequest(Image);
     if (!current(id))
         return false;
@@ -405,7 +395,7 @@ bool GameStrategyWidget::showImage(const QUrl& url)
 
 void GameStrategyWidget::showError(const QString& message)
 {
-    const quint64 id = m_requestId;
+    const quint64 id = m_request.id();
     disconnect(m_imageConnection);
     m_imageView->clear();
     m_player->resetPlayback(media::VideoPlayerWidget::Empty);
@@ -445,7 +435,7 @@ void GameStrategyWidget::placeBars()
     m_controlBar->setVisible(m_contentType == Video);
     m_separator->setVisible(m_contentType == Video);
     const StrategyBarsShown bars = StrategyBarsShown::of({.shown = isVisible() && !isMinimized(),
-                                                          .sizing = m_sizing,
+                                                          .sizing = m_cornerSizing.active(),
                                                           .video = m_contentType == Video,
                                                           .image = m_contentType == Image,
                                                           .hovered = m_hovered,
@@ -473,7 +463,7 @@ void GameStrategyWidget::placeBars()
 
 void GameStrategyWidget::applyScale(double x)
 {
-    if (m_sizing || m_dragging)
+    if (m_cornerSizing.active() || m_drag.active())
         return;
     if (std::abs(x - m_lastContentScale) < 1e-9
         && qFuzzyCompare(devicePixelRatioF(), m_lastDevicePixelRatio))
@@ -523,14 +513,12 @@ void GameStrategyWidget::applyScale(double x)
 
 double GameStrategyWidget::screenScale() const
 {
-    if (!m_boundScreen)
-        return 1.0;
-    return strategyScreenScale(m_boundScreen->geometry(), m_boundScreen->availableGeometry());
+    return m_screen.scale();
 }
 
 void GameStrategyWidget::relayout()
 {
-    if (m_relayoutGuard || isMinimized() || m_dragging || m_sizing)
+    if (m_relayoutGuard || isMinimized() || m_drag.active() || m_cornerSizing.active())
         return;
     m_relayoutGuard = true;
     const double s = screenScale();
@@ -549,50 +537,26 @@ void GameStrategyWidget::relayout()
 
 QPoint GameStrategyWidget::clampToScreen(const QPoint& wanted) const
 {
-    if (!m_boundScreen)
+    const std::optional<QRect> available = m_screen.available();
+    if (!available)
         return wanted;
-    return strategyKeptOnScreen(wanted, frameGeometry(), pos(), m_boundScreen->availableGeometry());
-}
-
-void GameStrategyWidget::bindScreen(QScreen* screen)
-{
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen == m_boundScreen)
-        return;
-    for (const auto& connection : std::as_const(m_screenConnections))
-        disconnect(connection);
-    m_screenConnections.clear();
-    m_boundScreen = screen;
-    if (!screen)
-        return;
-    m_screenConnections
-        << connect(screen, &QScreen::geometryChanged, this, [this] { relayout(); })
-        << connect(screen, &QScreen::availableGeometryChanged, this, [this] { relayout(); })
-        << connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] { relayout(); })
-        << connect(screen, &QScreen::physicalDotsPerInchChanged, this, [this] { relayout(); });
+    return strategyKeptOnScreen(wanted, frameGeometry(), pos(), *available);
 }
 
 void GameStrategyWidget::placeInitially()
 {
-    if (m_hasSavedPosition)
-        bindScreen(QGuiApplication::screenAt(m_savedPosition));
-    else if (m_anchorRect.isValid())
-        bindScreen(QGuiApplication::screenAt(m_anchorRect.center()));
+    if (const std::optional<QPoint> point = m_placement.screenPoint())
+        m_screen.bind(QGuiApplication::screenAt(*point));
     relayout();
-    const QPoint wanted = strategyFirstPosition(
-        m_hasSavedPosition ? std::optional(m_savedPosition) : std::nullopt, m_anchorRect,
-        m_anchorGap,
-        m_boundScreen ? std::optional(m_boundScreen->availableGeometry()) : std::nullopt, size(),
-        pos());
-    m_placedPosition = clampToScreen(wanted);
-    move(*m_placedPosition);
-    m_placed = true;
+    const QPoint wanted = m_placement.firstPosition(m_screen.available(), size(), pos());
+    const QPoint placed = clampToScreen(wanted);
+    m_placement.place(placed);
+    move(placed);
 }
 
 void GameStrategyWidget::applyPreferredWidth(int widthDp)
 {
-    if (m_placed || widthDp <= 0)
+    if (m_placement.placed() || widthDp <= 0)
         return;
     m_preferredSizeDp = strategyDesignSize(widthDp);
     relayout();
@@ -600,14 +564,12 @@ void GameStrategyWidget::applyPreferredWidth(int widthDp)
 
 void GameStrategyWidget::setSavedPosition(const QPoint& position)
 {
-    m_savedPosition = position;
-    m_hasSavedPosition = true;
+    m_placement.setSavedPosition(position);
 }
 
 void GameStrategyWidget::setAnchor(const QRect& anchor, int gap)
 {
-    m_anchorRect = anchor;
-    m_anchorGap = gap;
+    m_placement.setAnchor(anchor, gap);
 }
 
 void GameStrategyWidget::setVisible(bool visible)
@@ -615,7 +577,7 @@ void GameStrategyWidget::setVisible(bool visible)
     if (visible && !isVisible()) {
         create();
         applyToolWindowStyle();
-        if (m_placed)
+        if (m_placement.placed())
             relayout();
         else
             placeInitially();
@@ -625,7 +587,8 @@ void GameStrategyWidget::setVisible(bool visible)
 
 void GameStrategyWidget::saveGeometry()
 {
-    if (!m_placed || isMinimized() || m_relayoutGuard || m_dragging || m_sizing)
+    if (!m_placement.placed() || isMinimized() || m_relayoutGuard || m_drag.active()
+        || m_cornerSizing.active())
         return;
     emit sizeSaved(strategyDesignSizeOf(width(), screenScale()));
     emit positionSaved(pos());
@@ -633,9 +596,10 @@ void GameStrategyWidget::saveGeometry()
 
 void GameStrategyWidget::settle()
 {
-    if (!m_placed || !isVisible() || isMinimized() || m_relayoutGuard || m_dragging || m_sizing)
+    if (!m_placement.placed() || !isVisible() || isMinimized() || m_relayoutGuard || m_drag.active()
+        || m_cornerSizing.active())
         return;
-    bindScreen(screen());
+    m_screen.bind(screen());
     relayout();
     writeGeometryLog();
     saveGeometry();
@@ -676,11 +640,7 @@ bool GameStrategyWidget::resizable() const
 void GameStrategyWidget::beginSizing(StrategyCorner corner, QPoint globalPos)
 {
     endSurfacePress();
-    m_sizing = true;
-    m_sizingCorner = corner;
-    m_sizingStartCursor = globalPos;
-    m_sizingStartScale = screenScale();
-    m_sizingStartRect = geometry();
+    m_cornerSizing.begin(corner, globalPos, geometry(), screenScale());
     m_settleTimer.stop();
     m_bottomBar->hide();
     m_actionBar->hide();
@@ -689,11 +649,9 @@ void GameStrategyWidget::beginSizing(StrategyCorner corner, QPoint globalPos)
 
 void GameStrategyWidget::endSizing()
 {
-    if (!m_sizing)
+    if (!m_cornerSizing.active())
         return;
-    m_sizing = false;
-    m_sizingCorner = StrategyCorner::None;
-    m_sizingStartRect = QRect();
+    m_cornerSizing.end();
     releaseMouse();
     m_settleTimer.start();
     m_hoverTimer.start();
@@ -709,7 +667,7 @@ bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        if (m_sizing || mouse->button() != Qt::LeftButton || !resizable())
+        if (m_cornerSizing.active() || mouse->button() != Qt::LeftButton || !resizable())
             return false;
         const StrategyCorner corner = strategyCornerAt(local, size(), kResizeBorder);
         if (corner == StrategyCorner::None)
@@ -718,12 +676,11 @@ bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::MouseMove: {
-        if (m_sizing) {
+        if (m_cornerSizing.active()) {
             if (watched != this)
                 return true;
-            const QRect logical = strategyCornerDragRect(
-                m_sizingStartRect, m_sizingCorner, global - m_sizingStartCursor,
-                devicePixelRatioF(), minimumSize(), maximumSize());
+            const QRect logical =
+                m_cornerSizing.rectAt(global, devicePixelRatioF(), minimumSize(), maximumSize());
             if (logical != geometry())
                 setGeometry(logical);
             return true;
@@ -731,17 +688,16 @@ bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
         if (mouse->buttons() == Qt::NoButton) {
             const StrategyCorner corner =
                 resizable() ? strategyCornerAt(local, size(), kResizeBorder) : StrategyCorner::None;
-            if (corner == StrategyCorner::TopLeft || corner == StrategyCorner::BottomRight)
-                setCursor(Qt::SizeFDiagCursor);
-            else if (corner != StrategyCorner::None)
-                setCursor(Qt::SizeBDiagCursor);
+            if (const std::optional<Qt::CursorShape> shape =
+                    StrategyCornerSizing::cursorOver(corner))
+                setCursor(*shape);
             else
                 unsetCursor();
         }
         return false;
     }
     case QEvent::MouseButtonRelease:
-        if (!m_sizing || mouse->button() != Qt::LeftButton)
+        if (!m_cornerSizing.active() || mouse->button() != Qt::LeftButton)
             return false;
         endSizing();
         return true;
@@ -761,9 +717,9 @@ void GameStrategyWidget::endSurfacePress()
 
 void GameStrategyWidget::endDrag()
 {
-    if (!m_dragging)
+    if (!m_drag.active())
         return;
-    m_dragging = false;
+    m_drag.end();
     m_dragButton->setDown(false);
     if (QWidget::mouseGrabber() == m_dragButton)
         m_dragButton->releaseMouse();
@@ -825,14 +781,14 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (watched == m_errorLabel && type == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && m_currentKind != 0 && !m_currentUrl.isEmpty()) {
-            writeLog(LogInfo, kLogTag, "重试加载内容: type=%d url=%s", m_currentKind,
-                     qUtf8Printable(m_currentUrl.toString()));
-            const QUrl url = m_currentUrl;
-            if (m_currentKind == Video)
-                playVideo(url);
+        const std::optional<StrategyRequest::Retry> retry = m_request.retry();
+        if (mouse->button() == Qt::LeftButton && retry) {
+            writeLog(LogInfo, kLogTag, "重试加载内容: type=%d url=%s", int(retry->medium),
+                     qUtf8Printable(retry->url.toString()));
+            if (retry->medium == StrategyRequest::Medium::Video)
+                playVideo(retry->url);
             else
-                showImage(url);
+                showImage(retry->url);
         }
         return true;
     }
@@ -866,14 +822,14 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
         endSurfacePress();
         endSizing();
     }
-    if (mouseEvent && watched != m_dragButton && !(m_dragging && watched == this)) {
-        if (!m_surfaceClick.pressed() && (widget->window() == this || m_sizing)
+    if (mouseEvent && watched != m_dragButton && !(m_drag.active() && watched == this)) {
+        if (!m_surfaceClick.pressed() && (widget->window() == this || m_cornerSizing.active())
             && sizingEvent(watched, event))
             return true;
         if (surfacePressEvent(watched, event))
             return true;
     }
-    if (watched == m_dragButton || (watched == this && m_dragging)) {
+    if (watched == m_dragButton || (watched == this && m_drag.active())) {
         // Only the mouse cases below read it: the button sees other events too.
         auto* mouse = mouseEvent ? static_cast<QMouseEvent*>(event) : nullptr;
         switch (type) {
@@ -882,24 +838,23 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
                 break;
             endSurfacePress();
             m_dragButton->setDown(true);
-            m_dragging = true;
-            m_dragOffset = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
+            m_drag.begin(mouse->globalPosition().toPoint(), frameGeometry().topLeft());
             m_dragButton->grabMouse();
             return true;
         case QEvent::MouseMove:
-            if (!m_dragging)
+            if (!m_drag.active())
                 break;
             if (isMaximized() || isFullScreen()) {
                 showNormal();
-                m_dragOffset = {width() / 2, kRestoredGrabY};
+                m_drag.restored(width());
             }
             if (const QPoint target =
-                    clampToScreen(mouse->globalPosition().toPoint() - m_dragOffset);
+                    clampToScreen(m_drag.target(mouse->globalPosition().toPoint()));
                 target != pos())
                 move(target);
             return true;
         case QEvent::MouseButtonRelease:
-            if (!m_dragging || mouse->button() != Qt::LeftButton)
+            if (!m_drag.active() || mouse->button() != Qt::LeftButton)
                 break;
             endDrag();
             settle();
@@ -996,11 +951,11 @@ void GameStrategyWidget::paintEvent(QPaintEvent*)
 void GameStrategyWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_sizing)
+    if (!m_cornerSizing.active())
         m_settleTimer.start();
-    if (m_sizing)
-        m_preferredSizeDp = strategyDesignSizeOf(width(), m_sizingStartScale);
-    if (!m_relayoutGuard && !m_sizing)
+    if (m_cornerSizing.active())
+        m_preferredSizeDp = m_cornerSizing.designSizeOf(width());
+    if (!m_relayoutGuard && !m_cornerSizing.active())
         applyScale(width() / double(kContentWidth));
     applyNativeFrame();
     m_errorLabel->setGeometry(m_stack->geometry());
@@ -1013,10 +968,9 @@ void GameStrategyWidget::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     // Some window managers place a new window themselves when it maps; the first placement is
     // ours, so the first move away from it is undone.
-    if (m_placedPosition && isVisible() && !m_dragging) {
-        const QPoint placed = *std::exchange(m_placedPosition, std::nullopt);
-        if (pos() != placed)
-            move(placed);
+    if (isVisible() && !m_drag.active()) {
+        if (const std::optional<QPoint> placed = m_placement.moveBack(pos()))
+            move(*placed);
     }
     placeBars();
     m_hoverTimer.start();
@@ -1041,11 +995,11 @@ void GameStrategyWidget::showEvent(QShowEvent* event)
     if (!m_screenHookInstalled && windowHandle()) {
         m_screenHookInstalled = true;
         connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
-            bindScreen(screen);
+            m_screen.bind(screen);
             relayout();
         });
     }
-    bindScreen(screen());
+    m_screen.bind(screen());
     relayout();
     updateLoading();
     m_hoverTimer.start();
@@ -1053,7 +1007,7 @@ void GameStrategyWidget::showEvent(QShowEvent* event)
     // The desktop maps, places and stacks the window a moment after the show; after that a move
     // is the user's.
     QTimer::singleShot(kSettleMs, this, [this] {
-        m_placedPosition.reset();
+        m_placement.settled();
         restack();
     });
 }
@@ -1088,8 +1042,7 @@ void GameStrategyWidget::changeEvent(QEvent* event)
 void GameStrategyWidget::closeEvent(QCloseEvent* event)
 {
     saveGeometry();
-    m_currentUrl.clear();
-    m_currentKind = 0;
+    m_request.forget();
     beginRequest(Empty);
     QWidget::closeEvent(event);
 }

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "chat/mainpage/play/StrategyAutoClose.h"
+#include "chat/mainpage/play/StrategyCornerSizing.h"
 #include "chat/mainpage/play/StrategyGeometry.h"
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
+#include "chat/mainpage/play/StrategyPlacement.h"
+#include "chat/mainpage/play/StrategyRequest.h"
+#include "chat/mainpage/play/StrategyScreen.h"
 #include "chat/mainpage/play/StrategySurfaceClick.h"
+#include "chat/mainpage/play/StrategyWindowDrag.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -12,12 +17,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <optional>
-
 class QCheckBox;
 class QLabel;
 class QPushButton;
-class QScreen;
 class QStackedWidget;
 class ImageView;
 
@@ -70,7 +72,7 @@ public:
     media::VideoPlayerWidget* player() const { return m_player; }
     bool hasRoundedCorners() const { return m_roundedCorners; }
     bool isHovered() const { return m_hovered; }
-    bool isSizing() const { return m_sizing; }
+    bool isSizing() const { return m_cornerSizing.active(); }
     QSize preferredSizeDp() const { return m_preferredSizeDp; }
 
     /// Whether `widget` belongs to the float ball or one of its popups, which stay above the
@@ -110,11 +112,10 @@ private:
     void relayout();
     void placeInitially();
     QPoint clampToScreen(const QPoint& wanted) const;
-    void bindScreen(QScreen* screen);
     double screenScale() const;
     void saveGeometry();
     void settle();
-    bool current(quint64 id) const { return id == m_requestId; }
+    bool current(quint64 id) const { return m_request.current(id); }
     bool ownsObject(const QObject* object) const;
     void updateHover();
     void applyNativeFrame();
@@ -136,14 +137,12 @@ private:
     media::VideoPlayerWidget* m_player = nullptr;
     ImageView* m_imageView = nullptr;
     QLabel* m_errorLabel = nullptr;
-    QUrl m_currentUrl;
-    int m_currentKind = 0;
+    StrategyRequest m_request;
     QMetaObject::Connection m_imageConnection;
     QList<QMetaObject::Connection> m_playerConnections;
     StrategyLoadingIndicator m_loading{kLingerMs};
     StrategyAutoClose m_autoClose{kAutoCloseMs};
     QTimer m_settleTimer;
-    quint64 m_requestId = 0;
     ContentType m_contentType = Empty;
     VideoControlOverlay* m_bottomBar = nullptr;
     media::PlaybackControlWidget* m_controlBar = nullptr;
@@ -155,27 +154,15 @@ private:
     QPushButton* m_closeButton = nullptr;
     QPointer<QWidget> m_videoSurface;
     QTimer m_hoverTimer;
-    QPoint m_dragOffset;
-    bool m_dragging = false;
+    StrategyWindowDrag m_drag;
     bool m_hovered = false;
     StrategySurfaceClick m_surfaceClick;
-    QRect m_anchorRect;
-    int m_anchorGap = 0;
-    bool m_hasSavedPosition = false;
-    QPoint m_savedPosition;
+    StrategyPlacement m_placement;
     QSize m_preferredSizeDp{-1, -1};
-    QRect m_sizingStartRect;
-    double m_sizingStartScale = 1.0;
-    StrategyCorner m_sizingCorner = StrategyCorner::None;
-    QPoint m_sizingStartCursor;
-    bool m_sizing = false;
+    StrategyCornerSizing m_cornerSizing;
     double m_lastContentScale = 0;
     double m_lastDevicePixelRatio = 0;
-    QPointer<QScreen> m_boundScreen;
-    QList<QMetaObject::Connection> m_screenConnections;
-    bool m_placed = false;
-    /// Where the first placement put the window, until it is shown there.
-    std::optional<QPoint> m_placedPosition;
+    StrategyScreen m_screen;
     bool m_relayoutGuard = false;
     bool m_screenHookInstalled = false;
     bool m_restackQueued = false;
