@@ -118,6 +118,9 @@ bool VyrApp::startup()
 {
     writeLog(LogInfo, "Main", "Qt Version: %s (runtime), %s (compiled)", qVersion(),
              kCompiledQtVersion);
+    // The first page's style sheets read pictures of no named format, and the first such read
+    // loads every image plug-in; a worker loads them while the start waits on the sign-in.
+    lumiaro::preloadImagePlugins();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The navigator, taken once here and handed down to what opens, reads or follows its pages.
     lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();

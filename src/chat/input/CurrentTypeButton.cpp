@@ -3,6 +3,7 @@
 #include "audio/capture/TalkAudioCapture.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "ui/icons/HiDpiIcon.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -24,8 +25,8 @@ std::function<QString()>& callBlocker()
 
 CurrentTypeButton::CurrentTypeButton(QWidget* parent)
     : QWidget(parent)
-    , m_call(QStringLiteral(":/Lumiaro/resources/current_type_call.png"))
-    , m_close(QStringLiteral(":/Lumiaro/resources/current_type_call_close.png"))
+    , m_call(readPixmapFile(QStringLiteral(":/Lumiaro/resources/current_type_call.png")))
+    , m_close(readPixmapFile(QStringLiteral(":/Lumiaro/resources/current_type_call_close.png")))
 {
     const DesignScale::Scaler px(this);
     setFixedSize(px(kDesignWidth), px(kDesignHeight));

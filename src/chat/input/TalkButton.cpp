@@ -4,6 +4,7 @@
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "chat/input/ChatInputPanelScale.h"
 #include "ui/icons/HiDpiIcon.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -21,9 +22,10 @@ constexpr int kToastMs = 3000;
 TalkButton::TalkButton(QWidget* parent)
     : QWidget(parent)
     , m_longPressTimer(new QTimer(this))
-    , m_normal(QStringLiteral(":/Lumiaro/resources/input_call_btn.png"))
-    , m_hover(QStringLiteral(":/Lumiaro/resources/input_call_btn_hover.png"))
-    , m_longPress(QStringLiteral(":/Lumiaro/resources/input_call_btn_long_press.png"))
+    , m_normal(readPixmapFile(QStringLiteral(":/Lumiaro/resources/input_call_btn.png")))
+    , m_hover(readPixmapFile(QStringLiteral(":/Lumiaro/resources/input_call_btn_hover.png")))
+    , m_longPress(
+          readPixmapFile(QStringLiteral(":/Lumiaro/resources/input_call_btn_long_press.png")))
 {
     const int side = DesignScale::roundAway(kDesignSide * chatInputPanelScale(parent));
     setFixedSize(side, side);

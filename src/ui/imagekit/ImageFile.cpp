@@ -1,5 +1,6 @@
 #include "ui/imagekit/ImageFile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -8,7 +9,9 @@
 #include <QImageReader>
 #include <QPixmapCache>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
+#include <QtConcurrentRun>
 
 namespace lumiaro {
 
@@ -125,6 +128,18 @@ QPixmap readPixmapFile(const QString& path)
     if (cached && !pixmap.isNull())
         QPixmapCache::insert(key, pixmap);
     return pixmap;
+}
+
+QFuture<void> preloadImagePlugins()
+{
+    static const QFuture<void> loading = QtConcurrent::run(QThreadPool::globalInstance(), [] {
+        // Bytes that no format claims: the reader asks every plug-in whether they are its own.
+        QByteArray unknown(16, '\0');
+        QBuffer device(&unknown);
+        device.open(QIODevice::ReadOnly);
+        QImageReader(&device).canRead();
+    });
+    return loading;
 }
 
 QIcon readIconFile(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -24,6 +25,13 @@ QImage readImageFile(const QString& path);
 /// What `QPixmap(path)` reads, read the same way; on the GUI thread the picture is kept in the
 /// pixmap cache, as `QPixmap` keeps it, for the next read of the unchanged file. GUI thread.
 QPixmap readPixmapFile(const QString& path);
+
+/// Loads every image plug-in of the system on a worker of the global pool. A read that does not
+/// name its format (a style sheet's picture, a picture from the network) asks each plug-in, and
+/// the first such read loads them all: begun while the start waits on the network, that time is
+/// not spent on the GUI thread while the first page is built. Once per process; later calls give
+/// the same future. GUI thread.
+QFuture<void> preloadImagePlugins();
 
 /// What `QIcon(path)` holds, read the same way: every picture of the file, and that of its "@2x"
 /// or "@3x" file where the screens ask for one. GUI thread.

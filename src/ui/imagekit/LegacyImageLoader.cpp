@@ -4,6 +4,7 @@
 #include "net/NetworkAccess.h"
 #include "ui/cache/BubblePixmapCache.h"
 #include "ui/imagekit/ImageBytes.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/imagekit/ImageManager.h"
 #include "ui/imagekit/LegacyImageDiskCache.h"
 
@@ -62,7 +63,7 @@ QString pixmapPath(const QString& source)
 
 QPixmap loadLocal(const QString& source)
 {
-    return QPixmap(pixmapPath(source));
+    return lumiaro::readPixmapFile(pixmapPath(source));
 }
 
 QSize physicalOf(const QSize& logical, double dpr)

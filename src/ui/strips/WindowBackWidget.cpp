@@ -1,6 +1,7 @@
 #include "ui/strips/WindowBackWidget.h"
 
 #include "ui/controls/BotHoverButton.h"
+#include "ui/imagekit/ImageFile.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/strips/StripStyle.h"
 #include "ui/style/DesignScale.h"
@@ -36,13 +37,13 @@ WindowBackWidget::WindowBackWidget(QWidget* parent)
 void WindowBackWidget::setTitleImage(const QString& path)
 {
     m_titleImagePath = path;
-    m_titleImage = path.isEmpty() ? QPixmap() : QPixmap(path);
+    m_titleImage = path.isEmpty() ? QPixmap() : lumiaro::readPixmapFile(path);
     updateLayout();
 }
 
 void WindowBackWidget::setBackIcon(const QString& path)
 {
-    m_button->setIcon(QIcon(path.isEmpty() ? kArrowIcon : path));
+    m_button->setIcon(lumiaro::readIconFile(path.isEmpty() ? kArrowIcon : path));
     const int side = DesignScale::Scaler(m_scale)(m_iconSize);
     m_button->setIconSize({side, side});
 }

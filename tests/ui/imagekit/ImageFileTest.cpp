@@ -133,3 +133,20 @@ TEST(ImageFile, ReadsAPngWithoutLoadingAnImagePlugin)
     // The ordinary read loads the others: the memory map does show plug-ins.
     EXPECT_THAT(lines[3].toStdString(), MatchesRegex("ordinary read \\[.*,.*\\]"));
 }
+
+TEST(ImageFile, PreloadLoadsEveryPluginThatAReadOfNoNamedFormatWouldLoad)
+{
+    QProcess program;
+    program.start((test::buildFolder() / "tests/ui/imagekit/image_plugins").c_str(),
+                  {"--preload", kPng});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    ASSERT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n');
+    ASSERT_GE(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0].toStdString(), "start read []");
+    EXPECT_THAT(lines[1].toStdString(), MatchesRegex("preload read \\[.*,.*\\]"))
+        << "the preload ended without loading the plug-ins";
+    const QString loaded = lines[1].mid(lines[1].indexOf('['));
+    EXPECT_EQ(lines[2].toStdString(), ("ordinary read " + loaded).toStdString())
+        << "the ordinary read still loaded a plug-in of its own";
+}

@@ -1,6 +1,8 @@
 // image_plugins PNG JPEG: reads the PNG as a pixmap and an icon and then the JPEG through the
 // picture files' reader, then the PNG as a plain QImage, in a fresh process that has read no
 // picture before, and prints after each read the image-format plug-ins that the process has loaded.
+// image_plugins --preload PNG: loads the plug-ins ahead of any read, then reads the PNG as a plain
+// QImage, and prints the same after each.
 
 #include "ui/imagekit/ImageFile.h"
 
@@ -41,6 +43,13 @@ int main(int argc, char** argv)
     QGuiApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     report("start", true);
+    if (arguments.value(1) == "--preload") {
+        QFuture<void> loading = lumiaro::preloadImagePlugins();
+        loading.waitForFinished();
+        report("preload", loading.isFinished());
+        report("ordinary", !QImage(arguments.value(2)).isNull());
+        return 0;
+    }
     report("png", !lumiaro::readPixmapFile(arguments.value(1)).isNull()
                       && !lumiaro::readIconFile(arguments.value(1)).isNull());
     report("jpeg", !lumiaro::readImageFile(arguments.value(2)).isNull());
