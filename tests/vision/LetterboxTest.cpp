@@ -76,6 +76,33 @@ TEST(Letterbox, FillsTheCanvasWithTheSourceInsideBlackBorders)
     }
 }
 
+TEST(Letterbox, LeavesNothingOfAnEarlierFrameAroundTheSource)
+{
+    // Bands above and below, pillars at the sides, and a small source with both.
+    for (const auto& [width, height] : {std::pair{2560, 1080}, {1080, 1920}, {1280, 720}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        const std::vector<std::uint8_t> source = plain(width, height, 200);
+        CapturedFrame frame;
+        frame.bgra.assign(kCanvasBytes, 0x55);
+        ASSERT_TRUE(letterboxInto(frame, source.data(), width, height, width * 4));
+        const LetterboxPlacement place = letterboxPlacement(width, height);
+        int strayBorder = 0, strayInside = 0;
+        for (int y = 0; y < kCanvasHeight; ++y)
+            for (int x = 0; x < kCanvasWidth; ++x) {
+                const bool inside = x >= place.x && x < place.x + place.width && y >= place.y
+                                    && y < place.y + place.height;
+                const std::uint8_t* pixel =
+                    frame.bgra.data() + (std::size_t(y) * kCanvasWidth + std::size_t(x)) * 4;
+                if (inside)
+                    strayInside += pixel[0] != 200 || pixel[3] != 255;
+                else
+                    strayBorder += pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0 || pixel[3] != 0;
+            }
+        EXPECT_EQ(strayBorder, 0);
+        EXPECT_EQ(strayInside, 0);
+    }
+}
+
 TEST(Letterbox, ReadsRowsByTheirStrideAndCopiesAnUnscaledSourceExactly)
 {
     const int width = 640, height = 360, stride = width * 4 + 64;

@@ -14,6 +14,22 @@ constexpr std::int64_t kThrottleUs = 1'000'000;
 constexpr std::size_t kErrorBuffer = 256;
 constexpr std::size_t kPixelBytes = 4;
 
+/// Zeroes the canvas around `place` alone: what lies inside is written over by the source.
+void clearBorders(std::uint8_t* canvas, const LetterboxPlacement& place, std::size_t canvasStride)
+{
+    const std::size_t left = std::size_t(place.x) * kPixelBytes;
+    const std::size_t right = canvasStride - left - std::size_t(place.width) * kPixelBytes;
+    std::memset(canvas, 0, std::size_t(place.y) * canvasStride);
+    for (int row = place.y; row < place.y + place.height; ++row) {
+        std::uint8_t* line = canvas + std::size_t(row) * canvasStride;
+        std::memset(line, 0, left);
+        std::memset(line + canvasStride - right, 0, right);
+    }
+    const int below = place.y + place.height;
+    std::memset(canvas + std::size_t(below) * canvasStride, 0,
+                std::size_t(kCanvasHeight - below) * canvasStride);
+}
+
 }
 
 LetterboxPlacement letterboxPlacement(int width, int height)
@@ -33,9 +49,8 @@ bool letterboxInto(CapturedFrame& frame, const std::uint8_t* pixels, int width, 
     frame.height = kCanvasHeight;
     frame.bgra.resize(kCanvasBytes);
     const LetterboxPlacement place = letterboxPlacement(width, height);
-    if (place.width != kCanvasWidth || place.height != kCanvasHeight)
-        std::memset(frame.bgra.data(), 0, frame.bgra.size());
     constexpr std::size_t canvasStride = std::size_t(kCanvasWidth) * kPixelBytes;
+    clearBorders(frame.bgra.data(), place, canvasStride);
     std::uint8_t* target = frame.bgra.data() + std::size_t(place.y) * canvasStride
                            + std::size_t(place.x) * kPixelBytes;
     if (place.width == width && place.height == height) {

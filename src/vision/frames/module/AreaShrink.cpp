@@ -1,15 +1,17 @@
 #include "AreaShrink.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <vector>
 
 // The sums below must round exactly as OpenCV's do: a multiply and an add each, never fused, and
 // never reordered. The module is built with contraction off, and nothing here is vectorised
-// across the terms of one sum, only across channels and pixels.
+// across the terms of one sum, only across channels and pixels. The wide path asks for AVX2 alone,
+// not FMA, so that its multiplies and adds stay apart as well.
 
 namespace vision_frames {
 
@@ -181,6 +183,156 @@ void store(const float* sums, int count, std::uint8_t* target)
         target[i] = std::uint8_t(std::clamp(_mm_cvtss_si32(_mm_set_ss(sums[i])), 0, 255));
 }
 
+/// What the wide path keeps of one size from frame to frame: the tables, and the rows summed
+/// across that the target rows share.
+struct Plan {
+    int width = 0, height = 0, targetWidth = 0, targetHeight = 0, channels = 0;
+    Across x;
+    Side y;
+    /// Four channels, two neighbouring samples a pixel, all inside the row: each pixel's two
+    /// weights spread over its eight lanes, for the bytes read straight from the row.
+    bool pairsInRow = false;
+    std::vector<float> pairWeights;
+    int slots = 0;
+    std::vector<float> rows; // `slots` rows summed across, source row `sy` in slot `sy % slots`
+    std::vector<int> rowOf;
+    std::vector<float> converted;
+};
+
+bool samePlan(const Plan& plan, int width, int height, int targetWidth, int targetHeight,
+              int channels)
+{
+    return plan.width == width && plan.height == height && plan.targetWidth == targetWidth
+           && plan.targetHeight == targetHeight && plan.channels == channels;
+}
+
+void makePlan(Plan& plan, int width, int height, int targetWidth, int targetHeight, int channels,
+              double scaleX, double scaleY)
+{
+    plan = Plan{width, height, targetWidth, targetHeight, channels};
+    plan.x = padded(side(width, targetWidth, channels, scaleX), channels);
+    plan.y = side(height, targetHeight, 1, scaleY);
+    const int elements = width * channels;
+    plan.pairsInRow = channels == 4 && plan.x.taps == 2 && plan.x.neighbours
+                      && std::all_of(plan.x.source.begin(), plan.x.source.end(),
+                                     [&](int at) { return at + channels <= elements; });
+    if (plan.pairsInRow)
+        for (std::size_t i = 0; i < plan.x.alpha.size(); ++i)
+            plan.pairWeights.insert(plan.pairWeights.end(), 4, plan.x.alpha[i]);
+    for (std::size_t dy = 0; dy + 1 < plan.y.first.size(); ++dy)
+        plan.slots = std::max(plan.slots, plan.y.first[dy + 1] - plan.y.first[dy]);
+    plan.rows.resize(std::size_t(plan.slots) * std::size_t(targetWidth) * std::size_t(channels));
+    plan.rowOf.assign(std::size_t(plan.slots), -1);
+    plan.converted.assign(std::size_t(width + plan.x.taps) * std::size_t(channels), 0.f);
+}
+
+/// A pixel's two neighbouring samples of four channels, widened from their eight bytes at once,
+/// each lane multiplied by its weight.
+__attribute__((target("avx2"))) inline __m256 pairProducts(const std::uint8_t* row, int source,
+                                                           const float* weights)
+{
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + source));
+    return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), _mm256_loadu_ps(weights));
+}
+
+/// Four channels, two neighbouring samples a pixel, read straight from the row: the two halves
+/// of each pixel's products added, which is the sum above, 0 + a product being the product
+/// itself as the products are never negative.
+__attribute__((target("avx2"))) void pairsAcrossWide(const std::uint8_t* row, int targets,
+                                                     const Plan& plan, float* out)
+{
+    const int* source = plan.x.source.data();
+    const float* weights = plan.pairWeights.data();
+    int dx = 0;
+    for (; dx + 2 <= targets; dx += 2) {
+        const __m256 a = pairProducts(row, source[2 * dx], weights + std::size_t(dx) * 8);
+        const __m256 b = pairProducts(row, source[2 * dx + 2], weights + std::size_t(dx) * 8 + 8);
+        _mm256_storeu_ps(
+            out + std::size_t(dx) * 4,
+            _mm256_add_ps(_mm256_permute2f128_ps(a, b, 0x20), _mm256_permute2f128_ps(a, b, 0x31)));
+    }
+    for (; dx < targets; ++dx) {
+        const __m256 a = pairProducts(row, source[2 * dx], weights + std::size_t(dx) * 8);
+        _mm_storeu_ps(out + std::size_t(dx) * 4,
+                      _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1)));
+    }
+}
+
+/// Eight elements of a target row: its source rows' sums weighted and added in order.
+__attribute__((target("avx2"))) inline __m256i downEight(const float* const* rows,
+                                                         const float* betas, int count, int i)
+{
+    __m256 sum = _mm256_mul_ps(_mm256_set1_ps(betas[0]), _mm256_loadu_ps(rows[0] + i));
+    for (int k = 1; k < count; ++k)
+        sum = _mm256_add_ps(sum,
+                            _mm256_mul_ps(_mm256_set1_ps(betas[k]), _mm256_loadu_ps(rows[k] + i)));
+    return _mm256_cvtps_epi32(sum);
+}
+
+/// One target row summed, rounded and stored, without the sum passing through memory.
+__attribute__((target("avx2"))) void downWide(const float* const* rows, const float* betas,
+                                              int count, int elements, std::uint8_t* target)
+{
+    // The packs work within each half; the permute puts the 32 bytes back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 32 <= elements; i += 32) {
+        const __m256i ab = _mm256_packs_epi32(downEight(rows, betas, count, i),
+                                              downEight(rows, betas, count, i + 8));
+        const __m256i cd = _mm256_packs_epi32(downEight(rows, betas, count, i + 16),
+                                              downEight(rows, betas, count, i + 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + i),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), order));
+    }
+    for (; i < elements; ++i) {
+        float sum = betas[0] * rows[0][i];
+        for (int k = 1; k < count; ++k)
+            sum += betas[k] * rows[k][i];
+        target[i] = std::uint8_t(std::clamp(_mm_cvtss_si32(_mm_set_ss(sum)), 0, 255));
+    }
+}
+
+/// The same sums as `shrinkByArea`'s own loop, with AVX2 where it pays and the rows that
+/// neighbouring target rows share summed across once.
+__attribute__((target("avx2"))) void shrinkWide(Plan& plan, const std::uint8_t* source,
+                                                std::size_t stride, std::uint8_t* target,
+                                                std::size_t targetStride)
+{
+    const int elements = plan.targetWidth * plan.channels;
+    // The rows held are the last frame's.
+    std::fill(plan.rowOf.begin(), plan.rowOf.end(), -1);
+    std::vector<const float*> rows(std::size_t(plan.slots));
+    for (int dy = 0; dy < plan.targetHeight; ++dy) {
+        const int first = plan.y.first[std::size_t(dy)];
+        const int count = plan.y.first[std::size_t(dy) + 1] - first;
+        for (int k = 0; k < count; ++k) {
+            const int sy = plan.y.source[std::size_t(first + k)];
+            const std::size_t slot = std::size_t(sy % plan.slots);
+            float* row = plan.rows.data() + slot * std::size_t(elements);
+            if (plan.rowOf[slot] != sy) {
+                const std::uint8_t* bytes = source + std::size_t(sy) * stride;
+                if (plan.pairsInRow)
+                    pairsAcrossWide(bytes, plan.targetWidth, plan, row);
+                else
+                    across(bytes, plan.width, plan.targetWidth, plan.channels, plan.x,
+                           plan.converted.data(), row);
+                plan.rowOf[slot] = sy;
+            }
+            rows[std::size_t(k)] = row;
+        }
+        downWide(rows.data(), plan.y.alpha.data() + first, count, elements,
+                 target + std::size_t(dy) * targetStride);
+    }
+}
+
+std::atomic<bool> wideAllowed{true};
+
+bool wideAvailable()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
 }
 
 bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t stride,
@@ -200,6 +352,15 @@ bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t
                        && std::abs(scaleY - std::lround(scaleY)) < DBL_EPSILON;
     if (whole)
         return false;
+
+    if (wideAllowed.load(std::memory_order_relaxed) && wideAvailable()) {
+        // Each thread that scales frames keeps the plan of the last size it scaled.
+        thread_local Plan plan;
+        if (!samePlan(plan, width, height, targetWidth, targetHeight, channels))
+            makePlan(plan, width, height, targetWidth, targetHeight, channels, scaleX, scaleY);
+        shrinkWide(plan, source, stride, target, targetStride);
+        return true;
+    }
 
     const Across x = padded(side(width, targetWidth, channels, scaleX), channels);
     const Side y = side(height, targetHeight, 1, scaleY);
@@ -227,6 +388,12 @@ bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t
         store(sum.data(), elements, target + std::size_t(dy) * targetStride);
     }
     return true;
+}
+
+bool useWideVectors(bool allowed)
+{
+    wideAllowed.store(allowed, std::memory_order_relaxed);
+    return allowed && wideAvailable();
 }
 
 }

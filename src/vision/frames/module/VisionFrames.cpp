@@ -73,6 +73,11 @@ extern "C" int vision_frames_resize(const uint8_t* source, int width, int height
         error, error_size);
 }
 
+extern "C" int vision_frames_use_wide_vectors(int allowed)
+{
+    return vision_frames::useWideVectors(allowed != 0) ? 1 : 0;
+}
+
 extern "C" int vision_frames_bgra_to_i420(const uint8_t* source, int width, int height,
                                           size_t stride, uint8_t* target, char* error,
                                           size_t error_size)
