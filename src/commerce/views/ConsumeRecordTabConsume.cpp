@@ -1,4 +1,5 @@
 #include "commerce/views/ConsumeRecordTabConsume.h"
+#include "commerce/views/ShopStyle.h"
 
 #include "proto/commerce_common.pb.h"
 #include "proto/privilege_common.pb.h"
@@ -54,7 +55,7 @@ QWidget* ConsumeRecordTabConsume::createRow(const nexo::qz::common::ConsumeRecor
     }
 
     auto* box = new QWidget(row);
-    box->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
+    box->setStyleSheet(ShopStyle::recordAmountBox());
     auto* amount = new QLabel(QString::fromStdString(record.amount_display()), box);
     amount->setFont(font);
     amount->setStyleSheet(StyleSheet::label(Palette::kInk) + " border:none;");

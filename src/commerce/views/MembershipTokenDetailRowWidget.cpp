@@ -1,4 +1,5 @@
 #include "commerce/views/MembershipTokenDetailRowWidget.h"
+#include "commerce/views/ShopStyle.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
 
@@ -16,7 +17,7 @@ MembershipTokenDetailRowWidget::MembershipTokenDetailRowWidget(const QString& am
     , m_expiry(new QLabel(expiry, this))
     , m_divider(new QWidget(this))
 {
-    setStyleSheet(QStringLiteral("background:transparent;"));
+    setStyleSheet(ShopStyle::tokenDetailRow());
     const QString text = StyleSheet::label(Palette::kInk);
     m_amount->setStyleSheet(text);
     m_amount->setAlignment(Qt::AlignCenter);
@@ -24,8 +25,7 @@ MembershipTokenDetailRowWidget::MembershipTokenDetailRowWidget(const QString& am
     m_expiry->setStyleSheet(text);
     m_expiry->setAlignment(Qt::AlignCenter);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_divider->setStyleSheet("background:" + StyleSheet::colour(Palette::kShopTokenRowDivider)
-                             + ";");
+    m_divider->setStyleSheet(ShopStyle::tokenDetailRowDivider());
 }
 
 void MembershipTokenDetailRowWidget::applyLayout(int rowHeight, int iconSize, int columnWidth,
