@@ -1,6 +1,6 @@
 #include "commerce/views/CoinHoverBubbleWidget.h"
-#include "commerce/views/ShopStyle.h"
 
+#include "commerce/views/ShopStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"

@@ -1,8 +1,8 @@
 #include "commerce/views/CoinPurchaseDialog.h"
-#include "commerce/views/ShopStyle.h"
 
 #include "commerce/CommerceService.h"
 #include "commerce/views/MembershipCoinPurchaseCard.h"
+#include "commerce/views/ShopStyle.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/controls/LoadStateWidget.h"

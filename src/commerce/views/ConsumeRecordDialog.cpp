@@ -1,9 +1,9 @@
 #include "commerce/views/ConsumeRecordDialog.h"
-#include "commerce/views/ShopStyle.h"
 
 #include "commerce/CommerceService.h"
 #include "commerce/views/ConsumeRecordTabCharge.h"
 #include "commerce/views/ConsumeRecordTabConsume.h"
+#include "commerce/views/ShopStyle.h"
 #include "core/log/Log.h"
 #include "proto/commerce_proxy.pb.h"
 #include "sdk/pharox/Events.h"

@@ -1,6 +1,6 @@
 #include "commerce/views/ConsumeRecordTabBase.h"
-#include "commerce/views/ShopStyle.h"
 
+#include "commerce/views/ShopStyle.h"
 #include "core/log/Log.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/style/DesignScale.h"

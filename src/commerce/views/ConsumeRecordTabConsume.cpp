@@ -1,6 +1,6 @@
 #include "commerce/views/ConsumeRecordTabConsume.h"
-#include "commerce/views/ShopStyle.h"
 
+#include "commerce/views/ShopStyle.h"
 #include "proto/commerce_common.pb.h"
 #include "proto/privilege_common.pb.h"
 #include "ui/style/Palette.h"

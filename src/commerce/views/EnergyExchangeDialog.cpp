@@ -1,9 +1,9 @@
 #include "commerce/views/EnergyExchangeDialog.h"
-#include "commerce/views/ShopStyle.h"
 
 #include "commerce/CommerceService.h"
 #include "commerce/views/EnergyExchangeOrder.h"
 #include "commerce/views/EnergyExchangeTexts.h"
+#include "commerce/views/ShopStyle.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/controls/LoadStateWidget.h"

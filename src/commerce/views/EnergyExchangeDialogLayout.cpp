@@ -3,9 +3,9 @@
 // only when that scale moves or a pass is forced.
 
 #include "commerce/views/EnergyExchangeDialog.h"
-#include "commerce/views/ShopStyle.h"
 
 #include "commerce/views/EnergyExchangeTexts.h"
+#include "commerce/views/ShopStyle.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/icons/MembershipBadges.h"
 #include "ui/imagekit/LegacyImageLoader.h"

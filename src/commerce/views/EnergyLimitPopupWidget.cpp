@@ -1,7 +1,7 @@
 #include "commerce/views/EnergyLimitPopupWidget.h"
-#include "commerce/views/ShopStyle.h"
 
 #include "commerce/CommerceService.h"
+#include "commerce/views/ShopStyle.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/icons/ImagePixmapCache.h"
@@ -9,7 +9,6 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 #include "ui/text/ClickableLabel.h"
 
 #include <QHBoxLayout>

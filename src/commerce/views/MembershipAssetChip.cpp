@@ -1,7 +1,7 @@
 #include "commerce/views/MembershipAssetChip.h"
-#include "commerce/views/ShopStyle.h"
 
 #include "commerce/CommerceService.h"
+#include "commerce/views/ShopStyle.h"
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"

@@ -1,7 +1,7 @@
 #include "commerce/views/MembershipTokenDetailPopupWidget.h"
-#include "commerce/views/ShopStyle.h"
 
 #include "commerce/views/MembershipTokenDetailRowWidget.h"
+#include "commerce/views/ShopStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"

@@ -1,7 +1,8 @@
 #include "commerce/views/MembershipTokenDetailRowWidget.h"
-#include "commerce/views/ShopStyle.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
+
+#include "commerce/views/ShopStyle.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -1,11 +1,10 @@
 #include "commerce/views/membership/MembershipUserInfoBar.h"
-#include "commerce/views/membership/MembershipStyle.h"
 
+#include "commerce/views/membership/MembershipStyle.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QLinearGradient>

@@ -1,15 +1,14 @@
 #include "commerce/views/membership/MembershipVipCard.h"
-#include "commerce/views/membership/MembershipStyle.h"
 
 #include "commerce/CommerceService.h"
 #include "commerce/views/membership/MembershipBenefitList.h"
+#include "commerce/views/membership/MembershipStyle.h"
 #include "sdk/pharox/Events.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
 
