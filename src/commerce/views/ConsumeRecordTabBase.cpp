@@ -78,7 +78,7 @@ void ConsumeRecordTabBase::setHeaders(const QStringList& titles)
     m_headers.clear();
     for (const QString& title : titles) {
         auto* label = new QLabel(title, m_headerBar);
-        label->setStyleSheet(StyleSheet::label(Palette::kShopRecordHeading) + " font-weight:500;");
+        label->setStyleSheet(ShopStyle::recordColumnHeading());
         m_headers.append(label);
     }
     m_columnCount = int(titles.size());

@@ -49,7 +49,7 @@ QWidget* ConsumeRecordTabConsume::createRow(const nexo::qz::common::ConsumeRecor
     for (int column = 0; column < 3; ++column) {
         auto* label = new QLabel(QString::fromStdString(*texts[column]), row);
         label->setFont(font);
-        label->setStyleSheet(StyleSheet::label(Palette::kInkMuted) + " border:none;");
+        label->setStyleSheet(ShopStyle::recordConsumeCell());
         label->adjustSize();
         label->move(columnX(column), (rowHeight - label->height()) / 2);
     }
@@ -58,7 +58,7 @@ QWidget* ConsumeRecordTabConsume::createRow(const nexo::qz::common::ConsumeRecor
     box->setStyleSheet(ShopStyle::recordAmountBox());
     auto* amount = new QLabel(QString::fromStdString(record.amount_display()), box);
     amount->setFont(font);
-    amount->setStyleSheet(StyleSheet::label(Palette::kInk) + " border:none;");
+    amount->setStyleSheet(ShopStyle::recordConsumeAmount());
     amount->adjustSize();
     const char* badgePath = nullptr;
     if (record.goods_type() == nexo::qz::common::GOODS_TYPE_ASSET_TOKEN)

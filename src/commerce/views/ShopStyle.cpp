@@ -132,6 +132,21 @@ QString recordScrollArea(int barWidth, int handleRadius, int handleMinHeight)
         .arg(handleMinHeight);
 }
 
+QString recordColumnHeading()
+{
+    return StyleSheet::label(Palette::kShopRecordHeading) + " font-weight:500;";
+}
+
+QString recordConsumeCell()
+{
+    return StyleSheet::label(Palette::kInkMuted) + " border:none;";
+}
+
+QString recordConsumeAmount()
+{
+    return StyleSheet::label(Palette::kInk) + " border:none;";
+}
+
 QString recordAmountBox()
 {
     return QStringLiteral("background:transparent;border:none;");
@@ -251,6 +266,22 @@ QString energyLimitRechargeButton(const QString& picture, const QString& hoverPi
                           "url(%1) 0 0 0 0 stretch stretch; }QPushButton:hover { border-image: "
                           "url(%2) 0 0 0 0 stretch stretch; }")
         .arg(picture, hoverPicture);
+}
+
+QString coinCardBuy()
+{
+    return QStringLiteral("QPushButton { border: none; background: transparent; }");
+}
+
+QString coinCardBuyPrice(const QColor& text)
+{
+    return QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
+        .arg(text.name());
+}
+
+QString consumeRecordButton()
+{
+    return QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; }");
 }
 
 QString assetChipAmount()

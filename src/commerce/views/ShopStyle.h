@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 /// Style sheets of the shop's dialogs and widgets, one builder for each control's sheet.
@@ -30,6 +31,11 @@ QString recordNotice(int fontPixels);
 QString recordHeaderBar();
 QString recordList();
 QString recordScrollArea(int barWidth, int handleRadius, int handleMinHeight);
+/// A records tab's column heading.
+QString recordColumnHeading();
+/// A consumption's muted cells and its amount, frameless.
+QString recordConsumeCell();
+QString recordConsumeAmount();
 /// The frameless clear box around a consumption's amount.
 QString recordAmountBox();
 
@@ -64,6 +70,12 @@ QString energyLimitCapsule(const QString& picture);
 QString energyLimitBareLabel();
 QString energyLimitText();
 QString energyLimitRechargeButton(const QString& picture, const QString& hoverPicture);
+
+/// A coin card's buy button, bare until its price is laid out, then in the price's `text`.
+QString coinCardBuy();
+QString coinCardBuyPrice(const QColor& text);
+/// The records entry of the balance row, a bare picture button.
+QString consumeRecordButton();
 
 /// The balance chip's amount and its plus icon.
 QString assetChipAmount();

@@ -573,10 +573,7 @@ void VoiceChangerPreview::applySelectionStyle()
         const bool selected = i - 1 == m_selection;
         const QString border = selected ? res("icon_voice_changer_preview_select_bg.png")
                                         : res("icon_voice_changer_preview_unselect_bg.png");
-        item.card->setStyleSheet(
-            QStringLiteral("QPushButton { border-image: url(%1); border-radius: %2px; }")
-                .arg(border)
-                .arg(scaled(45)));
+        item.card->setStyleSheet(VoiceChangerStyle::voiceCard(border, scaled(45)));
         const int nameSize = std::max(10, scaled(16));
         if (selected) {
             item.name->setFont(FontManager::font(FontManager::Medium, nameSize));

@@ -27,6 +27,13 @@ QString actionButton(int radiusPixels, const ActionGradients& gradients)
              gradient(gradients.pressedFrom, gradients.pressedTo));
 }
 
+QString voiceCard(const QString& picture, int radiusPixels)
+{
+    return QStringLiteral("QPushButton { border-image: url(%1); border-radius: %2px; }")
+        .arg(picture)
+        .arg(radiusPixels);
+}
+
 QString tab()
 {
     return StyleSheet::withColours(

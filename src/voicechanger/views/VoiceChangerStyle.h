@@ -14,6 +14,8 @@ struct ActionGradients {
 
 /// The preview's action button: white text over its gradients, rounded by `radiusPixels`.
 QString actionButton(int radiusPixels, const ActionGradients& gradients);
+/// A voice's card: its picture and its radius.
+QString voiceCard(const QString& picture, int radiusPixels);
 /// The preview's tab of the voices.
 QString tab();
 /// The preview's volume slider: the groove's height, the handle's side.
