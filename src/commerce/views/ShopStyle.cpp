@@ -147,6 +147,17 @@ QString recordConsumeAmount()
     return StyleSheet::label(Palette::kInk) + " border:none;";
 }
 
+QString recordChargeRow()
+{
+    return StyleSheet::ruledRow(Palette::kShopRecordRowRule);
+}
+
+QString recordChargeCell(const QColor& text)
+{
+    return QStringLiteral("background:transparent;color:%1;border:none;")
+        .arg(StyleSheet::colour(text));
+}
+
 QString recordAmountBox()
 {
     return QStringLiteral("background:transparent;border:none;");
@@ -292,6 +303,16 @@ QString assetChipAmount()
 QString assetChipAddIcon()
 {
     return QStringLiteral("background: transparent; border: none;");
+}
+
+QString tokenBubbleHeader()
+{
+    return QStringLiteral("background: transparent; color: %1;").arg(Palette::kCreamText.name());
+}
+
+QString tokenBubbleCell()
+{
+    return StyleSheet::label(Palette::kCreamText);
 }
 
 QString tokenDetailContent()

@@ -36,6 +36,9 @@ QString recordColumnHeading();
 /// A consumption's muted cells and its amount, frameless.
 QString recordConsumeCell();
 QString recordConsumeAmount();
+/// A charge's row with its rule, and its frameless cells in `text`.
+QString recordChargeRow();
+QString recordChargeCell(const QColor& text);
 /// The frameless clear box around a consumption's amount.
 QString recordAmountBox();
 
@@ -80,6 +83,10 @@ QString consumeRecordButton();
 /// The balance chip's amount and its plus icon.
 QString assetChipAmount();
 QString assetChipAddIcon();
+
+/// The token bubble's column headers and its cells.
+QString tokenBubbleHeader();
+QString tokenBubbleCell();
 
 /// The token detail's content, its scroll area, its column headers, its panel and its bar.
 QString tokenDetailContent();
