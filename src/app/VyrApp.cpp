@@ -1,6 +1,7 @@
 #include "app/VyrApp.h"
 
 #include "account/AgentInfoManager.h"
+#include "app/AppStyle.h"
 #include "app/console/DebugConsole.h"
 #include "app/display/MonitorPowerEventFilter.h"
 #include "app/display/ResolutionChangeDialog.h"
@@ -131,7 +132,7 @@ bool VyrApp::startup()
     DpiUtils::initScale();
     logStartupScreen();
     applyDefaultFont();
-    setStyleSheet(QStringLiteral("QPushButton { outline: none; }"));
+    setStyleSheet(AppStyle::application());
     startDisplayWatchers();
     lumiaro::startSession();
     WebView2Widget::prewarmEnvironment();

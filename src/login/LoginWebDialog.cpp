@@ -1,8 +1,7 @@
 #include "login/LoginWebDialog.h"
 
+#include "login/LoginStyle.h"
 #include "ui/style/FontManager.h"
-#include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 #include "ui/web/WebView2Widget.h"
 
 #include <QGuiApplication>
@@ -51,9 +50,7 @@ LoginWebDialog::LoginWebDialog(const QString& title, QWidget* anchor)
     m_loading->setAttribute(Qt::WA_NativeWindow);
     m_loading->setAlignment(Qt::AlignCenter);
     m_loading->setAutoFillBackground(true);
-    m_loading->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; }")
-            .arg(StyleSheet::colour(Palette::kWhite), StyleSheet::colour(Palette::kInkSoft)));
+    m_loading->setStyleSheet(LoginStyle::webLoading());
     m_loading->setFont(FontManager::font(FontManager::Regular, kLoadingTextPixels));
     m_loading->setGeometry(rect());
     m_loading->raise();

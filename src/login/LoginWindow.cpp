@@ -4,6 +4,7 @@
 #include "core/log/Log.h"
 #include "login/HiDpiCheckBox.h"
 #include "login/InvitationPageBackground.h"
+#include "login/LoginStyle.h"
 #include "login/LoginWebDialog.h"
 #include "net/ResultCodes.h"
 #include "net/UserSession.h"
@@ -329,9 +330,7 @@ void LoginWindow::applyFormPictures()
         m_titleLabel->setPixmap(slogan);
     }
 
-    m_labelSupportGames->setStyleSheet(
-        "color: " + StyleSheet::colour(Palette::withAlpha(Palette::kWhite, kSupportGamesAlpha))
-        + ";");
+    m_labelSupportGames->setStyleSheet(LoginStyle::supportGames(kSupportGamesAlpha));
     for (std::size_t i = 0; i < m_gameIcons.size(); ++i) {
         m_gameIcons[i]->setFixedSize(R(kGameLogoSide), R(kGameLogoSide));
         m_gameIcons[i]->setPixmap(squarePicture(kGameLogos[i], R(kGameLogoSide), ratio));

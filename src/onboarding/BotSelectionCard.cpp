@@ -1,6 +1,7 @@
 #include "onboarding/BotSelectionCard.h"
 
 #include "core/log/Log.h"
+#include "onboarding/OnboardingStyle.h"
 #include "ui/controls/BotHoverButton.h"
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/imagekit/ImageRequest.h"
@@ -258,11 +259,7 @@ void BotSelectionCard::relayout()
     m_hoverRim->setGeometry(px(kPlateLeft * w), px(kPlateTop * pictureHeight), px(kPlateWidth * w),
                             px(kPlateHeight * pictureHeight));
     m_hoverRim->setStyleSheet(
-        QStringLiteral("background: %1; border: %2px solid %3; border-radius: %4px;")
-            .arg(StyleSheet::colour(Palette::withAlpha(Palette::kWhite, kRimFillAlpha)))
-            .arg(kRimWidth)
-            .arg(StyleSheet::colour(Palette::withAlpha(Palette::kGold, kRimAlpha)))
-            .arg(px(kPlateRadius * w)));
+        OnboardingStyle::cardHoverRim(kRimFillAlpha, kRimWidth, kRimAlpha, px(kPlateRadius * w)));
     m_hoverRim->stackUnder(m_avatar);
 
     const int previewSide = px(kPreviewWidth * w);

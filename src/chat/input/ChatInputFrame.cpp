@@ -3,6 +3,7 @@
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/input/ChatInputPanelScale.h"
+#include "chat/input/ChatInputStyle.h"
 #include "chat/input/DraftTextEdit.h"
 #include "chat/input/ImageThumbnailWidget.h"
 #include "chat/input/SpeakerAttachGroup.h"
@@ -137,13 +138,7 @@ void ChatInputFrame::buildTextEdit()
     m_textEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textEdit->viewport()->setAutoFillBackground(false);
     m_textEdit->viewport()->setStyleSheet(StyleSheet::clear());
-    m_textEdit->setStyleSheet(
-        QString("QTextEdit { background-color: transparent; border: none; %1 color: "
-                "%2; padding: 6px 16px 6px 0px; selection-background-color: %3; "
-                "selection-color: %2; } QTextEdit:focus { border: none; background-color: "
-                "transparent; } ")
-            .arg(StyleSheet::radius(Radius::kField), StyleSheet::colour(Palette::kInk),
-                 StyleSheet::colour(Palette::kSelection)));
+    m_textEdit->setStyleSheet(ChatInputStyle::textEdit());
     QPalette palette = m_textEdit->palette();
     palette.setColor(QPalette::Highlight, Palette::kSelection);
     palette.setColor(QPalette::HighlightedText, Palette::kInk);

@@ -5,6 +5,7 @@
 #include "chat/linking/BotIdentityCard.h"
 #include "chat/linking/BotQrCodeCard.h"
 #include "chat/linking/BotStepHeader.h"
+#include "chat/linking/LinkingStyle.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "net/UserSession.h"
@@ -212,9 +213,6 @@ void BotAddFriendDialog::relayoutPanel()
         card->setGeometry(0, px(110), cw, px(430));
         card->setScale(f);
     }
-    m_hint->setStyleSheet(
-        StyleSheet::withColours("color: @text;font-size: %1px;background: transparent;",
-                                {{"text", Palette::kInkHint}})
-            .arg(std::max(10, px(16))));
+    m_hint->setStyleSheet(LinkingStyle::dialogHint(std::max(10, px(16))));
     m_hint->setGeometry(0, px(564), px(850), px(28));
 }

@@ -1,6 +1,7 @@
 #include "chat/linking/BotIdentityCard.h"
 
 #include "account/AgentInfoManager.h"
+#include "chat/linking/LinkingStyle.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "net/NyoPbRequest.h"
@@ -29,10 +30,6 @@ constexpr const char* kNoCode = "------";
 constexpr const char* kSendHint = "请在YQ对话框中发送连接口令";
 constexpr const char* kLoadingText = "正在获取连接状态...";
 constexpr const char* kFailedText = "获取连接状态失败，点击重试";
-constexpr const char* kLineStyle =
-    "background: qlineargradient(x1:0, y1:0, x2:1, y2:0,  stop:0 @edge, "
-    "stop:0.5529 @middle, stop:1 @edge);";
-
 using DesignScale::roundAway;
 using Reply = nexo::qz::e_connect_server::Reply;
 
@@ -59,9 +56,7 @@ BotIdentityCard::BotIdentityCard(AgentInfoManager& agents, QWidget* parent)
     m_strip->setAttribute(Qt::WA_StyledBackground);
     for (QWidget* line : {m_topLine, m_bottomLine}) {
         line->setAttribute(Qt::WA_StyledBackground);
-        line->setStyleSheet(StyleSheet::withColours(
-            QString::fromLatin1(kLineStyle),
-            {{"edge", Palette::kLinkingLineEdge}, {"middle", Palette::kLinkingLineMiddle}}));
+        line->setStyleSheet(LinkingStyle::identityLine());
     }
     // The code comes from the server: plain text only.
     m_code->setTextFormat(Qt::PlainText);
@@ -214,21 +209,9 @@ void BotIdentityCard::applyStyles()
 {
     const double a = layoutScale();
     m_getCode->setFont(FontManager::font(FontManager::Medium, std::max(1, roundAway(19 * a))));
-    m_getCode->setStyleSheet(
-        StyleSheet::withColours(
-            "QPushButton {  background: @back;  color: @text;  "
-            "border: %1px solid @rim;  border-radius: %2px;}QPushButton:hover { "
-            "background: @hover; }",
-            {{"back", Palette::kLinkingCodeButtonBg},
-             {"text", Palette::kLinkingCodeButtonText},
-             {"rim", Palette::kChosenOrange},
-             {"hover", Palette::kLinkingCodeButtonHoverBg}})
-            .arg(std::max(1, roundAway(2 * a)))
-            .arg(std::max(2, roundAway(5.2 * a))));
-    m_strip->setStyleSheet(StyleSheet::withColours(
-        "QWidget#identityCodeStrip {  background: qlineargradient(x1:0, y1:0, x2:1, y2:0,    "
-        "stop:0 @edge, stop:0.52 @middle, stop:1 @edge);}",
-        {{"edge", Palette::kLinkingCodeStripEdge}, {"middle", Palette::kLinkingCodeStripMiddle}}));
+    m_getCode->setStyleSheet(LinkingStyle::identityCodeButton(std::max(1, roundAway(2 * a)),
+                                                              std::max(2, roundAway(5.2 * a))));
+    m_strip->setStyleSheet(LinkingStyle::identityCodeStrip());
     QFont codeFont = FontManager::font(FontManager::Medium, std::max(1, roundAway(21 * a)));
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.42 * a);
     m_code->setFont(codeFont);
@@ -242,10 +225,7 @@ void BotIdentityCard::relayout()
 {
     const double a = layoutScale();
     const int w = width();
-    const QString style =
-        StyleSheet::withColours("color: @text;font-size: %1px;background: transparent;",
-                                {{"text", Palette::kInkMuted}})
-            .arg(std::max(10, roundAway(18 * a)));
+    const QString style = LinkingStyle::statusText(std::max(10, roundAway(18 * a)));
     m_status->setStyleSheet(style);
     m_overlay->setStyleSheet(style);
     m_overlay->setText(QString::fromUtf8(m_loading ? kLoadingText : kFailedText));

@@ -1,8 +1,7 @@
 #include "chat/linking/BotQrCodeCard.h"
 
+#include "chat/linking/LinkingStyle.h"
 #include "ui/style/DesignScale.h"
-#include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 
@@ -16,9 +15,7 @@ BotQrCodeCard::BotQrCodeCard(QWidget* parent)
 {
     m_image->setObjectName(QStringLiteral("qrCodeImage"));
     m_image->setAttribute(Qt::WA_StyledBackground);
-    m_image->setStyleSheet(StyleSheet::withColours(
-        "QLabel#qrCodeImage {  background: @back;  border: 1px solid @rim;}",
-        {{"back", Palette::kWhite}, {"rim", Palette::kLinkingQrRim}}));
+    m_image->setStyleSheet(LinkingStyle::qrImage());
     for (QLabel* label : {m_image, m_hint, m_failure})
         label->setAlignment(Qt::AlignCenter);
     updateState();
@@ -48,10 +45,7 @@ void BotQrCodeCard::resizeEvent(QResizeEvent* event)
 void BotQrCodeCard::relayout()
 {
     const double a = layoutScale();
-    const QString style =
-        StyleSheet::withColours("color: @text;font-size: %1px;background: transparent;",
-                                {{"text", Palette::kInkMuted}})
-            .arg(std::max(10, roundAway(18 * a)));
+    const QString style = LinkingStyle::statusText(std::max(10, roundAway(18 * a)));
     m_hint->setStyleSheet(style);
     m_failure->setStyleSheet(style);
     m_failure->setGeometry(rect());

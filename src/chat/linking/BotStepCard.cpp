@@ -1,8 +1,7 @@
 #include "chat/linking/BotStepCard.h"
 
+#include "chat/linking/LinkingStyle.h"
 #include "ui/style/DesignScale.h"
-#include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 BotStepCard::BotStepCard(QWidget* parent)
     : QWidget(parent)
@@ -24,11 +23,7 @@ void BotStepCard::setScale(double scale)
 void BotStepCard::applyCardStyle()
 {
     const int radius = std::max(1, DesignScale::roundAway(10 * layoutScale()));
-    setStyleSheet(StyleSheet::withColours("QWidget#botStepCard {  background: @back;  "
-                                          "border-radius: %1px;  border: 1px solid @rim;}",
-                                          {{"back", Palette::kLinkingStepCardBg},
-                                           {"rim", Palette::kLinkingStepCardRim}})
-                      .arg(radius));
+    setStyleSheet(LinkingStyle::stepCard(radius));
 }
 
 int linkStatusTextTop(int width, int height)

@@ -4,6 +4,7 @@
 #include "account/AgentMaterialKeys.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatSkinRoom.h"
+#include "chat/mainpage/MainPageStyle.h"
 #include "chat/mainpage/MainSkillCard.h"
 #include "chat/mainpage/PageSession.h"
 #include "core/log/Log.h"
@@ -18,7 +19,6 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 #include "ui/text/DuotoneTextLabel.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
@@ -194,8 +194,7 @@ void BotPanels::buildNamePanel()
     const DesignScale::Scaler px(m_page);
     m_nameContainer = new QWidget(m_page);
     m_nameContainer->setObjectName(QStringLiteral("botNameContainer"));
-    m_nameContainer->setStyleSheet(
-        QStringLiteral("QWidget#botNameContainer { border: none; background: transparent; }"));
+    m_nameContainer->setStyleSheet(MainPageStyle::nameContainer());
     m_nameContainer->setFixedSize(px(design::kNameWidth), px(design::kNameHeight));
     m_nameContainer->move(px(design::kNameLeft), px(design::kNameTop));
 
@@ -326,8 +325,7 @@ void BotPanels::buildAbilityColumn()
                  m_page->extraParams());
     m_abilityColumn = new QWidget(m_page);
     m_abilityColumn->setObjectName(QStringLiteral("botAbilityContainer"));
-    m_abilityColumn->setStyleSheet(
-        QStringLiteral("QWidget#botAbilityContainer { border: none; background: transparent; }"));
+    m_abilityColumn->setStyleSheet(MainPageStyle::abilityColumn());
     m_abilityColumn->setFixedSize(px(design::kColumnWidth), px(design::kColumnHeight));
     m_abilityColumn->move(px(design::kColumnLeft), px(design::kColumnTop));
     for (int i = 0; i < int(std::size(kEntries)); ++i) {
@@ -337,22 +335,18 @@ void BotPanels::buildAbilityColumn()
         button->setObjectName(name);
         button->setCursor(Qt::PointingHandCursor);
         button->setProperty("abilityId", entry.id);
-        button->setStyleSheet(
-            QStringLiteral(
-                "QPushButton#%1 { border: none; background: transparent; padding: 0; margin: 0; }")
-                .arg(name));
+        button->setStyleSheet(MainPageStyle::entryButton(name));
         auto* icon = new QLabel(button);
         icon->setObjectName(name + QStringLiteral("Icon"));
         icon->setProperty("normalRes", res(entry.normal));
         icon->setProperty("hoverRes", res(entry.hover));
         icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("QLabel { border: none; background: transparent; }"));
+        icon->setStyleSheet(MainPageStyle::entryIcon());
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* text = new QLabel(name, button);
         text->setObjectName(name + QStringLiteral("Text"));
         text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet("QLabel { border: none; background: transparent; color: "
-                            + StyleSheet::colour(Palette::kWhite) + "; }");
+        text->setStyleSheet(MainPageStyle::entryCaption());
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* shadow = new QGraphicsDropShadowEffect(text);
         shadow->setColor(Palette::withAlpha(Palette::kBlack, kEntryShadowAlpha));
@@ -550,9 +544,7 @@ void BotPanels::setupPetContainer()
     m_petClose->setCursor(Qt::PointingHandCursor);
     if (BotHoverButton* button = m_petClose->backButton()) {
         button->setScaleOnHover(false);
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { background: transparent; border: none; border-radius: 4px; padding: "
-            "0; }"));
+        button->setStyleSheet(MainPageStyle::petCloseButton());
     }
     m_petClose->setHoverBackground(false);
     m_petClose->setBackHoverIcon(QStringLiteral(":/Lumiaro/resources/main_back_icon_hover.png"));
@@ -690,9 +682,7 @@ void BotPanels::showUpdateTip(std::function<void()> onLater, std::function<void(
         iconPicture.setDevicePixelRatio(ratio);
         icon->setPixmap(iconPicture);
         auto* text = new QLabel(QStringLiteral("有新的更新可用"), left);
-        text->setStyleSheet(QStringLiteral("font-size: %1px; color: %2;")
-                                .arg(px(design::kTipFontPixels))
-                                .arg(StyleSheet::colour(Palette::kBlack)));
+        text->setStyleSheet(MainPageStyle::updateTipText(px(design::kTipFontPixels)));
         leftLayout->addWidget(icon);
         leftLayout->addWidget(text);
         leftLayout->addStretch();
@@ -707,25 +697,12 @@ void BotPanels::showUpdateTip(std::function<void()> onLater, std::function<void(
         auto* later = new QPushButton(QStringLiteral("稍后"), buttons);
         later->setObjectName(QStringLiteral("updateTipLaterBtn"));
         later->setFixedSize(px(design::kTipLaterWidth), px(design::kTipButtonsHeight));
-        later->setStyleSheet(
-            StyleSheet::withColours("QPushButton {  font-size: %1px;  color: @text;  "
-                                    "background-color: transparent;  border: "
-                                    "none;}QPushButton:hover {  color: @hover;}",
-                                    {{"text", Palette::kInkMuted}, {"hover", Palette::kInk}})
-                .arg(px(design::kTipFontPixels)));
+        later->setStyleSheet(MainPageStyle::updateTipLater(px(design::kTipFontPixels)));
         auto* install = new QPushButton(QStringLiteral("立即安装"), buttons);
         install->setObjectName(QStringLiteral("updateTipInstallBtn"));
         install->setFixedSize(px(design::kTipInstallWidth), px(design::kTipButtonsHeight));
-        install->setStyleSheet(
-            StyleSheet::withColours(
-                "QPushButton {  font-size: %1px;  color: @text;  background-image: "
-                "url(:/Lumiaro/resources/update_install_btn.png);  background-repeat: no-repeat;  "
-                "background-position: center;  border: none;  border-radius: "
-                "%2px;}QPushButton:hover {  background-image: "
-                "url(:/Lumiaro/resources/update_install_btn.png);  opacity: 0.9;}",
-                {{"text", Palette::kBlack}})
-                .arg(px(design::kTipFontPixels))
-                .arg(px(design::kTipInstallRadius)));
+        install->setStyleSheet(MainPageStyle::updateTipInstall(px(design::kTipFontPixels),
+                                                               px(design::kTipInstallRadius)));
         buttonLayout->addWidget(later);
         buttonLayout->addWidget(install);
         outer->addWidget(buttons);

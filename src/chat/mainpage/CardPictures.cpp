@@ -1,5 +1,6 @@
 #include "chat/mainpage/CardPictures.h"
 
+#include "chat/mainpage/MainPageStyle.h"
 #include "core/log/Log.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/LegacyImageLoader.h"
@@ -43,7 +44,7 @@ QLabel* addIcon(QPushButton* button, int side)
     icon->setFixedSize(side, side);
     icon->setAlignment(Qt::AlignCenter);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    icon->setStyleSheet(MainPageStyle::cardIcon());
     return icon;
 }
 

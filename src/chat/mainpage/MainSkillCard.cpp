@@ -2,13 +2,12 @@
 
 #include "account/AgentInfoManager.h"
 #include "chat/mainpage/CardPictures.h"
+#include "chat/mainpage/MainPageStyle.h"
 #include "chat/mainpage/PageSession.h"
 #include "core/config/UserConfig.h"
 #include "sdk/pharox/Events.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
-#include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -84,8 +83,7 @@ void MainSkillCard::buildButtons()
         auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("skillBtn_%1").arg(i));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton {  background: transparent;  border: none;  padding: 0px;}"));
+        button->setStyleSheet(MainPageStyle::skillButton());
         button->setProperty("skillId", int(entry.id));
         placeButton(button, i);
 
@@ -102,8 +100,7 @@ void MainSkillCard::buildButtons()
         text->setAlignment(Qt::AlignCenter);
         text->setMinimumHeight(px(kFontPixels) + px(kSpacing));
         text->setFont(FontManager::font(1, px(kFontPixels)));
-        text->setStyleSheet(QStringLiteral("QLabel { background: transparent; color: %1; }")
-                                .arg(StyleSheet::colour(Palette::kChatCardCaption)));
+        text->setStyleSheet(MainPageStyle::skillCaption());
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         layout->addWidget(text, 0, Qt::AlignHCenter);
 

@@ -1,5 +1,6 @@
 #include "commerce/views/CoinHoverBubbleWidget.h"
 
+#include "commerce/views/ShopStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -64,7 +65,7 @@ void CoinHoverBubbleWidget::setContent(const std::vector<commerce::CoinBubbleIte
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setTextFormat(Qt::RichText);
-        label->setStyleSheet(QStringLiteral("background: transparent;"));
+        label->setStyleSheet(ShopStyle::coinBubbleItem());
         label->setText(itemText(item, family));
         m_itemLabels.append(label);
         label->show();

@@ -2,6 +2,7 @@
 
 #include "commerce/CommerceService.h"
 #include "commerce/views/MembershipCoinPurchaseCard.h"
+#include "commerce/views/ShopStyle.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/controls/LoadStateWidget.h"
@@ -32,14 +33,6 @@ constexpr double kDesignHeight = 1080.0;
 constexpr char kPanelImage[] = ":/Lumiaro/resources/commerce_panel_bg.png";
 constexpr char kTitleImage[] = ":/Lumiaro/resources/title_coin_purchase.png";
 constexpr char kCloseIcon[] = ":/Lumiaro/resources/titlebar_close_white.png";
-
-constexpr char kScrollStyle[] =
-    "\n        QScrollArea{background:transparent;border:none;}\n        "
-    "QScrollBar:vertical{background:transparent;width:%1px;margin:0;}\n        "
-    "QScrollBar::handle:vertical{background:@handle;border-radius:%2px;min-height:"
-    "%3px;}\n        QScrollBar::handle:vertical:hover{background:@hover;}\n     "
-    "   QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}\n        "
-    "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}\n    ";
 
 int roundAway(double value)
 {
@@ -88,7 +81,7 @@ void CoinPurchaseDialog::buildUi()
     m_panel->setPixmap(QPixmap(QString::fromLatin1(kPanelImage)));
     m_panel->setScaledContents(true);
     m_content = new QWidget(m_panel);
-    m_content->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_content->setStyleSheet(ShopStyle::coinPurchaseContent());
     m_content->show();
     m_loadState = new LoadStateWidget(m_content);
     connect(m_loadState, &LoadStateWidget::retryClicked, this, &CoinPurchaseDialog::loadPageData);
@@ -103,7 +96,7 @@ void CoinPurchaseDialog::buildUi()
     connect(m_closeButton, &QPushButton::clicked, this, &CoinPurchaseDialog::closeAndDelete);
     m_title = new QLabel(m_content);
     m_title->setAttribute(Qt::WA_TranslucentBackground);
-    m_title->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_title->setStyleSheet(ShopStyle::coinPurchaseTitle());
     if (const QPixmap title = ImagePixmapCache::loadLocal(QString::fromLatin1(kTitleImage));
         !title.isNull())
         m_titlePixmap = title;
@@ -123,7 +116,7 @@ void CoinPurchaseDialog::buildUi()
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_cardContainer = new QWidget;
-    m_cardContainer->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_cardContainer->setStyleSheet(ShopStyle::coinPurchaseCards());
     m_scrollArea->setWidget(m_cardContainer);
     connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, &m_exposureTimer,
             qOverload<>(&QTimer::start));
@@ -455,13 +448,8 @@ void CoinPurchaseDialog::relayout()
 
     m_noticeBar->setFixedSize(s(1194), s(59));
     m_noticeBar->move(s(53), s(75));
-    m_noticeBar->setStyleSheet(
-        "QWidget#coinNotifyBar{background:" + StyleSheet::colour(Palette::kShopNoticeBarBg) + "}");
-    m_noticeLabel->setStyleSheet(
-        StyleSheet::withColours("QLabel{font-size:%1px;color:@text;font-weight:"
-                                "400;background:transparent;padding-left:4px}",
-                                {{"text", Palette::kCreamText}})
-            .arg(std::max(10, s(16))));
+    m_noticeBar->setStyleSheet(ShopStyle::coinNoticeBar());
+    m_noticeLabel->setStyleSheet(ShopStyle::coinNoticeLabel(std::max(10, s(16))));
     m_noticeBar->raise();
 
     m_divider->setGeometry(s(53), s(134), s(1194), std::max(1, roundAway(l)));
@@ -472,13 +460,8 @@ void CoinPurchaseDialog::relayout()
     const int rows = (int(m_cards.size()) + kColumns - 1) / kColumns;
     m_scrollArea->setGeometry(s(40), roundAway(m_scrollTop * l), s(1200), 2 * cardHeight);
     m_cardContainer->setFixedSize(s(1200), cardHeight * rows);
-    m_scrollArea->setStyleSheet(
-        StyleSheet::withColours(QString::fromLatin1(kScrollStyle),
-                                {{"handle", Palette::kShopDarkScrollHandle},
-                                 {"hover", Palette::kShopDarkScrollHandleHover}})
-            .arg(std::max(3, s(6)))
-            .arg(std::max(1, s(3)))
-            .arg(std::max(16, s(30))));
+    m_scrollArea->setStyleSheet(ShopStyle::coinPurchaseScrollArea(
+        std::max(3, s(6)), std::max(1, s(3)), std::max(16, s(30))));
     for (int j = 0; j < m_cards.size(); ++j) {
         MembershipCoinPurchaseCard* card = m_cards[j];
         card->setFixedSize(cardWidth, cardHeight);

@@ -3,6 +3,7 @@
 #include "commerce/CommerceService.h"
 #include "commerce/views/ConsumeRecordTabCharge.h"
 #include "commerce/views/ConsumeRecordTabConsume.h"
+#include "commerce/views/ShopStyle.h"
 #include "core/log/Log.h"
 #include "proto/commerce_proxy.pb.h"
 #include "sdk/pharox/Events.h"
@@ -71,7 +72,7 @@ void ConsumeRecordDialog::initUI()
     m_closeButton->setStyleSheet(StyleSheet::closeButton(4));
     connect(m_closeButton, &QPushButton::clicked, this, &ConsumeRecordDialog::dismiss);
     m_tabBar = new QWidget(m_panel);
-    m_tabBar->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_tabBar->setStyleSheet(ShopStyle::recordTabBar());
     m_chargeLabel = new QLabel(QStringLiteral("消费记录"), m_tabBar);
     m_consumeLabel = new QLabel(QStringLiteral("货币消耗记录"), m_tabBar);
     for (QLabel* label : {m_chargeLabel, m_consumeLabel}) {
@@ -82,11 +83,10 @@ void ConsumeRecordDialog::initUI()
     }
     m_indicator = new QWidget(m_tabBar);
     m_indicator->setAttribute(Qt::WA_StyledBackground);
-    m_indicator->setStyleSheet("background:" + StyleSheet::colour(Palette::kShopRecordHeading)
-                               + ";");
+    m_indicator->setStyleSheet(ShopStyle::recordTabIndicator());
     m_divider = new QWidget(m_panel);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_divider->setStyleSheet("background:" + StyleSheet::colour(Palette::kShopRecordDivider) + ";");
+    m_divider->setStyleSheet(ShopStyle::recordDivider());
     m_noticeLabel = new QLabel(m_panel);
     m_noticeLabel->setStyleSheet(StyleSheet::label(Palette::kInkMuted));
     m_noticeLabel->setWordWrap(true);
@@ -173,10 +173,7 @@ void ConsumeRecordDialog::updateLayout()
     m_uiScale = panelWidth / 1000.0;
     m_panel->setFixedSize(panelWidth, panelHeight);
     m_panel->move((W - panelWidth) / 2, (H - panelHeight) / 2);
-    m_panel->setStyleSheet(
-        StyleSheet::withColours("QWidget#consumeRecordPanel{background:@back;border-radius:%1px;}",
-                                {{"back", Palette::kShopRecordPanelBg}})
-            .arg(std::max(r(20), 8)));
+    m_panel->setStyleSheet(ShopStyle::recordPanel(std::max(r(20), 8)));
     m_closeButton->setFixedSize(r(30), r(30));
     m_closeButton->setIconSize({r(30), r(30)});
     m_closeButton->move(r(939), r(35));
@@ -191,11 +188,7 @@ void ConsumeRecordDialog::updateLayout()
     placeIndicator();
     m_divider->setGeometry(left, r(90), contentWidth, std::max(r(1), 1));
     m_noticeLabel->setFixedWidth(contentWidth);
-    m_noticeLabel->setStyleSheet(
-        StyleSheet::withColours("background:transparent;color:@text;font-size:"
-                                "%1px;font-weight:400;",
-                                {{"text", Palette::kInkMuted}})
-            .arg(std::max(r(18), 10)));
+    m_noticeLabel->setStyleSheet(ShopStyle::recordNotice(std::max(r(18), 10)));
     m_noticeLabel->adjustSize();
     m_noticeLabel->move(left, r(110));
     const int top = m_isNoticeVisible ? m_noticeLabel->geometry().bottom() + 1 + r(30) : r(110);

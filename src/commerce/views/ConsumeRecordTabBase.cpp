@@ -1,5 +1,6 @@
 #include "commerce/views/ConsumeRecordTabBase.h"
 
+#include "commerce/views/ShopStyle.h"
 #include "core/log/Log.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/style/DesignScale.h"
@@ -21,14 +22,6 @@ namespace {
 constexpr char kTag[] = "Commerce";
 constexpr char kLoadingText[] = "加载中...";
 
-constexpr char kScrollStyle[] =
-    "\n    QScrollArea{background:transparent;border:none;}\n    "
-    "QScrollBar:vertical{background:transparent;width:%1px;margin:0;}\n    "
-    "QScrollBar::handle:vertical{background:@handle;border-radius:%2px;min-height:%3px;}"
-    "\n    QScrollBar::handle:vertical:hover{background:@hover;}\n    "
-    "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}\n    "
-    "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}\n";
-
 }
 
 ConsumeRecordTabBase::ConsumeRecordTabBase(double sideMargin, std::vector<int> columnPositions,
@@ -46,9 +39,8 @@ ConsumeRecordTabBase::ConsumeRecordTabBase(double sideMargin, std::vector<int> c
 {
     // The radius stays 15 px at every scale.
     m_headerBar->setAttribute(Qt::WA_StyledBackground);
-    m_headerBar->setStyleSheet("background:" + StyleSheet::colour(Palette::kShopRecordHeaderBg)
-                               + ";border-radius:15px;");
-    m_list->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_headerBar->setStyleSheet(ShopStyle::recordHeaderBar());
+    m_list->setStyleSheet(ShopStyle::recordList());
     m_listLayout->setContentsMargins({});
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
@@ -86,7 +78,7 @@ void ConsumeRecordTabBase::setHeaders(const QStringList& titles)
     m_headers.clear();
     for (const QString& title : titles) {
         auto* label = new QLabel(title, m_headerBar);
-        label->setStyleSheet(StyleSheet::label(Palette::kShopRecordHeading) + " font-weight:500;");
+        label->setStyleSheet(ShopStyle::recordColumnHeading());
         m_headers.append(label);
     }
     m_columnCount = int(titles.size());
@@ -111,12 +103,8 @@ void ConsumeRecordTabBase::applyScale(double scale)
     m_scrollArea->setGeometry(0, px(kHeaderHeight), w,
                               std::min(h - px(kHeaderHeight), kVisibleRows * px(kRowHeight)));
     m_scrollArea->raise();
-    m_scrollArea->setStyleSheet(StyleSheet::withColours(QString::fromLatin1(kScrollStyle),
-                                                        {{"handle", Palette::kScrollHandle},
-                                                         {"hover", Palette::kScrollHandleHover}})
-                                    .arg(std::max(px(6), 2))
-                                    .arg(std::max(px(3), 1))
-                                    .arg(std::max(px(30), 14)));
+    m_scrollArea->setStyleSheet(
+        ShopStyle::recordScrollArea(std::max(px(6), 2), std::max(px(3), 1), std::max(px(30), 14)));
     const QSize hint = m_loadState->sizeHint();
     const QRect area = m_scrollArea->geometry();
     m_loadState->setGeometry(area.x() + (area.width() - hint.width()) / 2,

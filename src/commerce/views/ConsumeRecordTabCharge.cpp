@@ -1,8 +1,8 @@
 #include "commerce/views/ConsumeRecordTabCharge.h"
 
+#include "commerce/views/ShopStyle.h"
 #include "proto/commerce_common.pb.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 
@@ -11,17 +11,6 @@
 namespace {
 
 constexpr double kSideMargin = 28.0;
-
-QString cellStyle(const QColor& colour)
-{
-    return QStringLiteral("background:transparent;color:%1;border:none;")
-        .arg(StyleSheet::colour(colour));
-}
-
-QString rowStyle()
-{
-    return StyleSheet::ruledRow(Palette::kShopRecordRowRule);
-}
 
 }
 
@@ -43,7 +32,7 @@ QWidget* ConsumeRecordTabCharge::createRow(const nexo::qz::common::ChargeRecordD
     auto* row = new QWidget(listContainer());
     row->setFixedHeight(px(kRowHeight));
     row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(rowStyle());
+    row->setStyleSheet(ShopStyle::recordChargeRow());
     QFont font;
     font.setPixelSize(std::max(px(20), 10));
     const struct {
@@ -56,7 +45,7 @@ QWidget* ConsumeRecordTabCharge::createRow(const nexo::qz::common::ChargeRecordD
     for (const auto& cell : cells) {
         auto* label = new QLabel(QString::fromStdString(cell.text), row);
         label->setFont(font);
-        label->setStyleSheet(cellStyle(cell.colour));
+        label->setStyleSheet(ShopStyle::recordChargeCell(cell.colour));
         label->adjustSize();
         label->move(columnX(column++), (px(kRowHeight) - label->height()) / 2);
     }

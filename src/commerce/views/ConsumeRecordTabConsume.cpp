@@ -1,5 +1,6 @@
 #include "commerce/views/ConsumeRecordTabConsume.h"
 
+#include "commerce/views/ShopStyle.h"
 #include "proto/commerce_common.pb.h"
 #include "proto/privilege_common.pb.h"
 #include "ui/style/Palette.h"
@@ -48,16 +49,16 @@ QWidget* ConsumeRecordTabConsume::createRow(const nexo::qz::common::ConsumeRecor
     for (int column = 0; column < 3; ++column) {
         auto* label = new QLabel(QString::fromStdString(*texts[column]), row);
         label->setFont(font);
-        label->setStyleSheet(StyleSheet::label(Palette::kInkMuted) + " border:none;");
+        label->setStyleSheet(ShopStyle::recordConsumeCell());
         label->adjustSize();
         label->move(columnX(column), (rowHeight - label->height()) / 2);
     }
 
     auto* box = new QWidget(row);
-    box->setStyleSheet(QStringLiteral("background:transparent;border:none;"));
+    box->setStyleSheet(ShopStyle::recordAmountBox());
     auto* amount = new QLabel(QString::fromStdString(record.amount_display()), box);
     amount->setFont(font);
-    amount->setStyleSheet(StyleSheet::label(Palette::kInk) + " border:none;");
+    amount->setStyleSheet(ShopStyle::recordConsumeAmount());
     amount->adjustSize();
     const char* badgePath = nullptr;
     if (record.goods_type() == nexo::qz::common::GOODS_TYPE_ASSET_TOKEN)

@@ -4,6 +4,7 @@
 #include "commerce/views/EnergyExchangeCheckout.h"
 #include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeTexts.h"
+#include "commerce/views/ShopStyle.h"
 #include "sdk/pharox/Events.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"
@@ -164,7 +165,7 @@ void EnergyExchangeDialog::rebuildQuickButtons()
         button->show();
         if (!m_selection.affords(amount)) {
             button->setEnabled(false);
-            button->setStyleSheet(QStringLiteral("opacity: 0.5;"));
+            button->setStyleSheet(ShopStyle::energyQuickUnaffordable());
             auto* effect = new QGraphicsOpacityEffect(button);
             effect->setOpacity(0.5);
             button->setGraphicsEffect(effect);
@@ -295,15 +296,14 @@ void EnergyExchangeDialog::rebuildRuleItems()
         if (i + 1 < ratios.size()) {
             item.separator = new QWidget(m_ruleFrame);
             item.separator->setAttribute(Qt::WA_StyledBackground);
-            item.separator->setStyleSheet(
-                "background: " + StyleSheet::colour(Palette::kShopEnergySeparator) + ";");
+            item.separator->setStyleSheet(ShopStyle::energyRuleSeparator());
         }
         for (QWidget* part : {static_cast<QWidget*>(item.icon), static_cast<QWidget*>(item.name),
                               static_cast<QWidget*>(item.value), item.separator}) {
             if (!part)
                 continue;
             if (part != item.separator)
-                part->setStyleSheet(QStringLiteral("background: transparent;"));
+                part->setStyleSheet(ShopStyle::energyRulePart());
             part->show();
         }
         m_ruleItems.append(item);

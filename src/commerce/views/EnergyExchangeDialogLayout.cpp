@@ -5,6 +5,7 @@
 #include "commerce/views/EnergyExchangeDialog.h"
 
 #include "commerce/views/EnergyExchangeTexts.h"
+#include "commerce/views/ShopStyle.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/icons/MembershipBadges.h"
 #include "ui/imagekit/LegacyImageLoader.h"
@@ -53,15 +54,6 @@ const QString kExchangeHover =
 const QString kExchangeDisabled =
     QStringLiteral(":/Lumiaro/resources/commerce_energy_exchange_btn_disabled.png");
 
-const QString kTransparent = QStringLiteral("background: transparent;");
-const QString kCreamText = StyleSheet::withColours(
-    "color:@text;font-size:%1px;background:transparent;", {{"text", Palette::kCreamText}});
-const QString kGoldText = StyleSheet::withColours(
-    "color:@text;font-size:%1px;background:transparent;", {{"text", Palette::kShopGoldText}});
-const QString kQuickStyle = QStringLiteral("\n    QPushButton {\n        border-image: url(%1);\n"
-                                           "        border: none;\n        border-radius: %2px;\n"
-                                           "        color: %3;\n        font-size: %4px;\n    }\n");
-
 int roundAway(double value)
 {
     return DesignScale::roundAway(value);
@@ -70,7 +62,7 @@ int roundAway(double value)
 QLabel* transparentLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(kTransparent);
+    label->setStyleSheet(ShopStyle::energyClearLabel());
     return label;
 }
 
@@ -308,13 +300,8 @@ void EnergyExchangeDialog::layoutDescBar()
     m_descBar->setFixedSize(r(1194), r(59));
     m_descBar->move(r(53), r(75));
     if (stylePass()) {
-        m_descBar->setStyleSheet("QWidget#coinDescBar{background:"
-                                 + StyleSheet::colour(Palette::kShopNoticeBarBg) + "}");
-        m_descLabel->setStyleSheet(
-            StyleSheet::withColours("QLabel{font-size:%1px;color:@text;font-weight:400;"
-                                    "background:transparent;padding-left:4px}",
-                                    {{"text", Palette::kCreamText}})
-                .arg(std::max(r(16), 10)));
+        m_descBar->setStyleSheet(ShopStyle::energyDescriptionBar());
+        m_descLabel->setStyleSheet(ShopStyle::energyDescriptionLabel(std::max(r(16), 10)));
     }
     m_gradientLine->setGeometry(r(53), r(134), r(1194), std::max(r(1), 1));
 }
@@ -339,15 +326,12 @@ void EnergyExchangeDialog::layoutRuleItems(int top)
     if (stylePass()) {
         setScaledPixmap(m_ruleTitleIcon, m_ruleTitleImage, titleIcon);
         m_ruleTitle->setFont(FontManager::font(FontManager::Medium, font));
-        m_ruleTitle->setStyleSheet(kCreamText.arg(font));
+        m_ruleTitle->setStyleSheet(ShopStyle::energyCreamText(font));
     }
     m_ruleTitle->adjustSize();
     m_ruleTitle->move(r(40) + titleIcon + gap, r(34) + (titleIcon - m_ruleTitle->height()) / 2);
 
-    const QString itemStyle =
-        StyleSheet::withColours("color:@text;font-size:%1px;background:transparent;",
-                                {{"text", Palette::kWhite}})
-            .arg(font);
+    const QString itemStyle = ShopStyle::energyRuleItem(font);
     int x = r(50);
     for (const RuleItem& item : std::as_const(m_ruleItems)) {
         if (item.name->text().isEmpty() && item.value->text().isEmpty()) {
@@ -420,10 +404,10 @@ void EnergyExchangeDialog::layoutPayColumn(int x0, int y0, int arrowX, int arrow
         const int px = std::max(r(19), 10);
         for (QLabel* label : {m_payTitle, m_balanceTitle}) {
             label->setFont(FontManager::font(FontManager::Medium, px));
-            label->setStyleSheet(kCreamText.arg(px));
+            label->setStyleSheet(ShopStyle::energyCreamText(px));
         }
         m_balanceNumber->setFont(FontManager::font(FontManager::Bold, px));
-        m_balanceNumber->setStyleSheet(kGoldText.arg(px));
+        m_balanceNumber->setStyleSheet(ShopStyle::energyGoldText(px));
     }
 
     const int boxWidth = r(511);
@@ -444,10 +428,7 @@ void EnergyExchangeDialog::layoutPayColumn(int x0, int y0, int arrowX, int arrow
     if (stylePass()) {
         restyleAmountEdit();
         m_placeholder->setFont(FontManager::font(FontManager::Medium, m_placeholderFontPx));
-        m_placeholder->setStyleSheet(
-            StyleSheet::withColours("color:@text;font-size:%1px;background:transparent;",
-                                    {{"text", Palette::kShopAmountPlaceholder}})
-                .arg(m_placeholderFontPx));
+        m_placeholder->setStyleSheet(ShopStyle::energyAmountPlaceholder(m_placeholderFontPx));
     }
     m_payBoxBadge->setFixedSize(badge, badge);
     m_payBoxBadge->move(badgeX, editTop + (m_amountEditHeight - badge) / 2);
@@ -467,7 +448,7 @@ void EnergyExchangeDialog::layoutEnergyColumn(int y0, int arrowX, int arrowY, in
         const int px = std::max(r(19), 10);
         for (QLabel* label : {m_energyTitle, m_validity}) {
             label->setFont(FontManager::font(FontManager::Medium, px));
-            label->setStyleSheet(kCreamText.arg(px));
+            label->setStyleSheet(ShopStyle::energyCreamText(px));
         }
     }
 
@@ -480,7 +461,7 @@ void EnergyExchangeDialog::layoutEnergyColumn(int y0, int arrowX, int arrowY, in
     if (stylePass()) {
         const int px = std::max(r(37), 14);
         m_energyAmount->setFont(FontManager::font(FontManager::Bold, px));
-        m_energyAmount->setStyleSheet(kGoldText.arg(px));
+        m_energyAmount->setStyleSheet(ShopStyle::energyGoldText(px));
     }
     m_energyBoxBadge->setFixedSize(badge, badge);
     m_energyBoxBadge->move(badgeX, top + (r(80) - badge) / 2);
@@ -497,10 +478,7 @@ void EnergyExchangeDialog::layoutQuickBar(int x0, int y0, int barWidth)
     const int px = std::max(r(19), 10);
     if (stylePass()) {
         m_quickTitle->setFont(FontManager::font(FontManager::Medium, px));
-        m_quickTitle->setStyleSheet(
-            StyleSheet::withColours("color:@text;font-size:%1px;background:transparent;",
-                                    {{"text", Palette::kShopQuickText}})
-                .arg(px));
+        m_quickTitle->setStyleSheet(ShopStyle::energyQuickTitle(px));
     }
     m_quickTitle->adjustSize();
     m_quickTitle->move(r(33), (r(80) - m_quickTitle->height()) / 2);
@@ -522,12 +500,8 @@ void EnergyExchangeDialog::restyleQuickButtons()
     const int px = std::max(r(19), 10);
     for (QPushButton* button : std::as_const(m_quickButtons)) {
         const bool selected = m_selection.isSelected(button->property("_amt").toInt(), hasText);
-        button->setStyleSheet(kQuickStyle
-                                  .arg(selected ? kQuickSelected : kQuickNormal,
-                                       QString::number(radius),
-                                       StyleSheet::colour(selected ? Palette::kShopRecordHeading
-                                                                   : Palette::kShopQuickText))
-                                  .arg(px));
+        button->setStyleSheet(ShopStyle::energyQuickButton(selected ? kQuickSelected : kQuickNormal,
+                                                           radius, selected, px));
     }
 }
 
@@ -535,10 +509,7 @@ void EnergyExchangeDialog::layoutConfirmBar(int x0, int y0, int barWidth)
 {
     m_confirmBar->setGeometry(x0, y0 + r(m_quickButtons.isEmpty() ? 150 : 250), barWidth, r(80));
     if (stylePass())
-        m_confirmBar->setStyleSheet(StyleSheet::withColours("QWidget#confirmBar{background:@back;"
-                                                            "border-radius:%1px;}",
-                                                            {{"back", Palette::kShopConfirmBarBg}})
-                                        .arg(r(8)));
+        m_confirmBar->setStyleSheet(ShopStyle::energyConfirmBar(r(8)));
     updateConfirmText();
     positionConfirmText();
     m_exchangeButton->setGeometry(barWidth - r(7) - r(175), (r(80) - r(60)) / 2, r(175), r(60));
@@ -558,15 +529,8 @@ void EnergyExchangeDialog::restyleAmountEdit()
     const QFont font = FontManager::font(FontManager::Bold, m_amountFontPx);
     m_amountEdit->setFont(font);
     const int textHeight = QFontMetrics(font).height();
-    m_amountEdit->setStyleSheet(
-        StyleSheet::withColours(
-            "QTextEdit#payAmountEdit{border:none;background:transparent;color:%1;"
-            "font-size:%2px;padding:%3px 0px 0px 0px;selection-color:%1;"
-            "selection-background-color:@selection;}",
-            {{"selection", Palette::kDarkFieldSelection}})
-            .arg(StyleSheet::colour(Palette::kShopAmountText))
-            .arg(m_amountFontPx)
-            .arg(std::max((m_amountEditHeight - textHeight) / 2, 0)));
+    m_amountEdit->setStyleSheet(ShopStyle::energyAmountEdit(
+        m_amountFontPx, std::max((m_amountEditHeight - textHeight) / 2, 0)));
     m_placeholder->setVisible(m_amountEdit->toPlainText().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "commerce/views/EnergyLimitPopupWidget.h"
 
 #include "commerce/CommerceService.h"
+#include "commerce/views/ShopStyle.h"
 #include "core/log/Log.h"
 #include "sdk/pharox/Events.h"
 #include "ui/icons/ImagePixmapCache.h"
@@ -8,7 +9,6 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 #include "ui/text/ClickableLabel.h"
 
 #include <QHBoxLayout>
@@ -63,7 +63,7 @@ QLabel* EnergyLimitPopupWidget::iconLabel() const
 void EnergyLimitPopupWidget::setupUi()
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QWidget { background: transparent; }"));
+    setStyleSheet(ShopStyle::energyLimitPopup());
     m_container = new QWidget(this);
     auto* column = new QVBoxLayout(m_container);
     column->setContentsMargins({});
@@ -71,9 +71,7 @@ void EnergyLimitPopupWidget::setupUi()
     m_capsule = new QWidget(m_container);
     m_capsule->setObjectName(QStringLiteral("energyLimitCapsule"));
     m_capsule->setAttribute(Qt::WA_StyledBackground);
-    m_capsule->setStyleSheet(QStringLiteral("QWidget#energyLimitCapsule { border-image: url(%1) 0 "
-                                            "0 0 0 stretch stretch; }")
-                                 .arg(QString::fromLatin1(kCapsuleImage)));
+    m_capsule->setStyleSheet(ShopStyle::energyLimitCapsule(QString::fromLatin1(kCapsuleImage)));
     column->addStretch(1);
     column->addWidget(m_capsule, 0, Qt::AlignHCenter);
     column->addStretch(0);
@@ -81,26 +79,22 @@ void EnergyLimitPopupWidget::setupUi()
     auto* row = new QHBoxLayout(m_capsule);
     m_iconSpacer = new QWidget(m_capsule);
     m_textLabel = new QLabel(m_capsule);
-    m_textLabel->setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; }"));
+    m_textLabel->setStyleSheet(ShopStyle::energyLimitBareLabel());
     QPalette palette = m_textLabel->palette();
     palette.setColor(QPalette::WindowText, Palette::kWhite);
     m_textLabel->setPalette(palette);
-    m_textLabel->setStyleSheet("QLabel { background: transparent; border: none; color: "
-                               + StyleSheet::colour(Palette::kWhite) + "; }");
+    m_textLabel->setStyleSheet(ShopStyle::energyLimitText());
     m_rechargeButton = new QPushButton(m_capsule);
     m_rechargeButton->setFlat(true);
     m_rechargeButton->setCursor(Qt::PointingHandCursor);
-    m_rechargeButton->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; border-image: url(%1) "
-                       "0 0 0 0 stretch stretch; }QPushButton:hover { border-image: url(%2) 0 0 0 "
-                       "0 stretch stretch; }")
-            .arg(QString::fromLatin1(kButtonImage), QString::fromLatin1(kButtonHoverImage)));
+    m_rechargeButton->setStyleSheet(ShopStyle::energyLimitRechargeButton(
+        QString::fromLatin1(kButtonImage), QString::fromLatin1(kButtonHoverImage)));
     row->addWidget(m_iconSpacer, 0, Qt::AlignVCenter);
     row->addWidget(m_textLabel, 1, Qt::AlignVCenter);
     row->addWidget(m_rechargeButton, 0, Qt::AlignVCenter);
 
     m_iconLabel = new ClickableLabel(m_container, ClickableLabel::Mode::Exclusive);
-    m_iconLabel->setStyleSheet(QStringLiteral("QLabel { background: transparent; border: none; }"));
+    m_iconLabel->setStyleSheet(ShopStyle::energyLimitBareLabel());
     m_iconLabel->setScaledContents(false);
     m_iconLabel->setClickHandler([this] { emit iconClicked(); });
     m_iconLabel->raise();

@@ -1,6 +1,7 @@
 #include "commerce/views/MembershipAssetChip.h"
 
 #include "commerce/CommerceService.h"
+#include "commerce/views/ShopStyle.h"
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
@@ -34,9 +35,9 @@ MembershipAssetChip::MembershipAssetChip(CommerceService& service, QWidget* popu
 {
     setCursor(Qt::PointingHandCursor);
     m_amountLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    m_amountLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_amountLabel->setStyleSheet(ShopStyle::assetChipAmount());
     m_amountLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_addIconLabel->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    m_addIconLabel->setStyleSheet(ShopStyle::assetChipAddIcon());
     m_addIconLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     // After the subclass is built, so that its badge is the one asked for.
     QTimer::singleShot(0, this, &MembershipAssetChip::loadImages);

@@ -1,5 +1,6 @@
 #include "commerce/views/MembershipCoinPurchaseCard.h"
 
+#include "commerce/views/ShopStyle.h"
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/icons/MembershipBadges.h"
 #include "ui/imagekit/ImageManager.h"
@@ -59,8 +60,7 @@ MembershipCoinPurchaseCard::MembershipCoinPurchaseCard(QWidget* parent)
     setMouseTracking(true);
     m_buyButton->setFlat(true);
     m_buyButton->setCursor(Qt::PointingHandCursor);
-    m_buyButton->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    m_buyButton->setStyleSheet(ShopStyle::coinCardBuy());
     m_buyButton->hide();
     m_buyButton->installEventFilter(this);
     connect(m_buyButton, &QPushButton::clicked, this, [this] { emit purchaseClicked(m_info); });
@@ -127,9 +127,7 @@ void MembershipCoinPurchaseCard::layoutBuyButton()
     m_buyButton->setGeometry((width() - px(kBuySize.width())) / 2, px(kBuyTop),
                              px(kBuySize.width()), px(kBuySize.height()));
     m_buyButton->setFont(FontManager::font(1, std::max(kSmallestFont, px(kBuyFont))));
-    m_buyButton->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }")
-            .arg(kPriceColour.name()));
+    m_buyButton->setStyleSheet(ShopStyle::coinCardBuyPrice(kPriceColour));
 }
 
 void MembershipCoinPurchaseCard::layoutDescText()

@@ -1,5 +1,6 @@
 #include "commerce/views/MembershipConsumeRecordButton.h"
 
+#include "commerce/views/ShopStyle.h"
 #include "ui/icons/ImagePixmapCache.h"
 #include "ui/style/DesignScale.h"
 
@@ -12,8 +13,7 @@ MembershipConsumeRecordButton::MembershipConsumeRecordButton(QWidget* parent)
 {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; padding: 0; }"));
+    setStyleSheet(ShopStyle::consumeRecordButton());
     applyScale();
 }
 

@@ -1,6 +1,7 @@
 #include "commerce/views/MembershipTokenDetailPopupWidget.h"
 
 #include "commerce/views/MembershipTokenDetailRowWidget.h"
+#include "commerce/views/ShopStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -51,18 +52,16 @@ MembershipTokenDetailPopupWidget::MembershipTokenDetailPopupWidget(QWidget* pare
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_contentLayout->setContentsMargins({});
     m_contentLayout->setSpacing(0);
-    m_content->setStyleSheet(QStringLiteral("background:transparent;"));
+    m_content->setStyleSheet(ShopStyle::tokenDetailContent());
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setWidgetResizable(false);
-    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}QScrollArea > "
-                                               "QWidget > QWidget{background:transparent;}"));
+    m_scrollArea->setStyleSheet(ShopStyle::tokenDetailScrollArea());
     m_scrollArea->setWidget(m_content);
     m_title->setStyleSheet(StyleSheet::label(Palette::kInk));
     m_title->setAlignment(Qt::AlignCenter);
     for (QLabel* header : {m_amountHeader, m_expiryHeader}) {
-        header->setStyleSheet("background: transparent; color: "
-                              + StyleSheet::rgba(Palette::kShopTokenHeaderText) + ";");
+        header->setStyleSheet(ShopStyle::tokenDetailHeader());
         header->setAlignment(Qt::AlignCenter);
     }
     m_closeButton->setFlat(true);
@@ -105,10 +104,7 @@ void MembershipTokenDetailPopupWidget::updateScale(const QWidget* scaleSource)
     setFixedSize(px(kWidth), px(kHeight));
     const int w = width();
     m_panel->setGeometry(rect());
-    m_panel->setStyleSheet(
-        StyleSheet::withColours("QWidget#tokenDetailPanel{background:@back;border-radius:%1px;}",
-                                {{"back", Palette::kShopTokenPanelBg}})
-            .arg(px(kRadius)));
+    m_panel->setStyleSheet(ShopStyle::tokenDetailPanel(px(kRadius)));
     const QFont font = FontManager::font(1, px(kFont));
     QFont rowFont = font;
     rowFont.setLetterSpacing(QFont::AbsoluteSpacing, kLetterSpacing * m_scale);
@@ -136,14 +132,5 @@ void MembershipTokenDetailPopupWidget::updateScale(const QWidget* scaleSource)
     m_content->setFixedWidth(contentWidth);
     m_content->adjustSize();
     m_scrollArea->verticalScrollBar()->setStyleSheet(
-        StyleSheet::withColours(
-            "QScrollBar:vertical{background:transparent;width:%1px;margin:0;}"
-            "QScrollBar::handle:vertical{background:@handle;border-radius:%2px;"
-            "min-height:20px;}QScrollBar::handle:vertical:hover{background:@hover;}"
-            "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{"
-            "background:transparent;}QScrollBar::add-line:vertical,QScrollBar::sub-"
-            "line:vertical{height:0;}",
-            {{"handle", Palette::kScrollHandle}, {"hover", Palette::kScrollHandleHover}})
-            .arg(px(kScrollBarWidth))
-            .arg(px(kScrollBarRadius)));
+        ShopStyle::tokenDetailScrollBar(px(kScrollBarWidth), px(kScrollBarRadius)));
 }

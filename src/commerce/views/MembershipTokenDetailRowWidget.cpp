@@ -2,6 +2,8 @@
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
 
+#include "commerce/views/ShopStyle.h"
+
 #include <QLabel>
 #include <QPixmap>
 
@@ -16,7 +18,7 @@ MembershipTokenDetailRowWidget::MembershipTokenDetailRowWidget(const QString& am
     , m_expiry(new QLabel(expiry, this))
     , m_divider(new QWidget(this))
 {
-    setStyleSheet(QStringLiteral("background:transparent;"));
+    setStyleSheet(ShopStyle::tokenDetailRow());
     const QString text = StyleSheet::label(Palette::kInk);
     m_amount->setStyleSheet(text);
     m_amount->setAlignment(Qt::AlignCenter);
@@ -24,8 +26,7 @@ MembershipTokenDetailRowWidget::MembershipTokenDetailRowWidget(const QString& am
     m_expiry->setStyleSheet(text);
     m_expiry->setAlignment(Qt::AlignCenter);
     m_divider->setAttribute(Qt::WA_StyledBackground);
-    m_divider->setStyleSheet("background:" + StyleSheet::colour(Palette::kShopTokenRowDivider)
-                             + ";");
+    m_divider->setStyleSheet(ShopStyle::tokenDetailRowDivider());
 }
 
 void MembershipTokenDetailRowWidget::applyLayout(int rowHeight, int iconSize, int columnWidth,

@@ -1,5 +1,6 @@
 #include "commerce/views/TokenHoverBubbleWidget.h"
 
+#include "commerce/views/ShopStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -35,11 +36,6 @@ constexpr int kSeparatorBelow = 8;
 constexpr int kLinkGap = 15;
 constexpr int kWrapFlags = Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextWordWrap;
 
-QString cellStyle()
-{
-    return StyleSheet::label(Palette::kCreamText);
-}
-
 }
 
 TokenHoverBubbleWidget::TokenHoverBubbleWidget(QWidget* parent)
@@ -50,8 +46,7 @@ TokenHoverBubbleWidget::TokenHoverBubbleWidget(QWidget* parent)
     , m_detailLink(new ClickableLabel(this, ClickableLabel::Mode::LeftReleaseInside))
     , m_detailArrow(new ClickableLabel(this, ClickableLabel::Mode::LeftReleaseInside))
 {
-    const QString header =
-        QStringLiteral("background: transparent; color: %1;").arg(Palette::kCreamText.name());
+    const QString header = ShopStyle::tokenBubbleHeader();
     for (QLabel* label : {m_energyHeader, m_expiryHeader}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setStyleSheet(header);
@@ -87,7 +82,7 @@ void TokenHoverBubbleWidget::setContent(const std::vector<commerce::TokenBatch>&
         const commerce::TokenBatch& batch = batches[static_cast<std::size_t>(i)];
         auto* amount = new QLabel(QString::number(batch.balance), this);
         amount->setAttribute(Qt::WA_TransparentForMouseEvents);
-        amount->setStyleSheet(cellStyle());
+        amount->setStyleSheet(ShopStyle::tokenBubbleCell());
         amount->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         m_amountLabels.append(amount);
         amount->show();
@@ -96,7 +91,7 @@ void TokenHoverBubbleWidget::setContent(const std::vector<commerce::TokenBatch>&
                                                   : QString();
         auto* expiry = new QLabel(date, this);
         expiry->setAttribute(Qt::WA_TransparentForMouseEvents);
-        expiry->setStyleSheet(cellStyle());
+        expiry->setStyleSheet(ShopStyle::tokenBubbleCell());
         expiry->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_expiryLabels.append(expiry);
         expiry->show();

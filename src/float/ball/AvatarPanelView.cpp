@@ -1,5 +1,6 @@
 #include "float/ball/AvatarPanelView.h"
 
+#include "float/ball/BallStyle.h"
 #include "ui/style/DpiUtils.h"
 
 #include <QBitmap>
@@ -16,7 +17,7 @@ AvatarPanelView::AvatarPanelView(QWidget* parent)
     label_->setScaledContents(false);
     label_->setAttribute(Qt::WA_TranslucentBackground);
     label_->setAutoFillBackground(false);
-    label_->setStyleSheet(QStringLiteral("background: transparent;"));
+    label_->setStyleSheet(BallStyle::avatarLabel());
 }
 
 void AvatarPanelView::setSource(const QPixmap& source)

@@ -8,6 +8,7 @@
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallStyle.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/views/PetInputShape.h"
@@ -34,7 +35,6 @@ constexpr int kTopMostMs = 2000;
 constexpr int kHoverMs = 100;
 constexpr int kHoverMargin = 25;
 constexpr int kWindowAnimationMs = 180;
-const char* const kTransparentSheet = "QWidget { background: transparent; border: none; }";
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
 
 }
@@ -50,8 +50,8 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
 
     expanded_panel_ = new lumiaro::ExpandedControlPanelView(this);
     avatar_panel_ = new lumiaro::AvatarPanelView(this);
-    expanded_panel_->setStyleSheet(QString::fromLatin1(kTransparentSheet));
-    avatar_panel_->setStyleSheet(QString::fromLatin1(kTransparentSheet));
+    expanded_panel_->setStyleSheet(BallStyle::expandedPanel());
+    avatar_panel_->setStyleSheet(BallStyle::avatarPanel());
     avatar_label_ = avatar_panel_->label();
     speak_effect_label_ = new QLabel(expanded_panel_);
     speak_effect_label_->setFixedSize(lumiaro::BallLayout::kEffectWidth,
@@ -59,7 +59,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     speak_effect_label_->setAlignment(Qt::AlignCenter);
     speak_effect_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
     speak_effect_label_->setAttribute(Qt::WA_TranslucentBackground);
-    speak_effect_label_->setStyleSheet(QStringLiteral("background: transparent;"));
+    speak_effect_label_->setStyleSheet(BallStyle::speakEffect());
     speak_effect_label_->setAutoFillBackground(false);
     speak_effect_label_->hide();
     mini_avatar_label_ = new QLabel(this);
@@ -232,7 +232,7 @@ void VyrPopupBall::setupWindowAttributes()
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_MouseTracking);
-    setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    setStyleSheet(BallStyle::window());
 }
 
 void VyrPopupBall::setTimersRunning(bool running)

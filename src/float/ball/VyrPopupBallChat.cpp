@@ -2,6 +2,7 @@
 #include "float/ball/BallChatInput.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallStyle.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
@@ -24,14 +25,6 @@ constexpr char kTag[] = "VyrPopupBall";
 constexpr int kLineHeight = 18;
 constexpr int kFontSize = 14;
 constexpr int kInputMaxBase = 32;
-const char* const kInputSheet =
-    "QTextEdit#chatInputEdit {    background: @back;    border-radius: %1px;    "
-    "border: none;    color: @text;    font-size: %2px;    padding: %3px %3px %4px "
-    "%3px;    selection-background-color: @selection;}QTextEdit#chatInputEdit:focus "
-    "{    border: 1px solid @focus;}";
-const char* const kSendSheet = "QPushButton { background: transparent; border: none; }"
-                               "QPushButton:hover { background: @hover; "
-                               "border-radius: %1px; }";
 
 void setFixedLineHeight(QTextEdit* input, int height)
 {
@@ -62,23 +55,13 @@ void VyrPopupBall::layoutChatInput(int panelHeight)
     input->setMaximumHeight(
         std::min(S(kInputMaxBase) + 3 * QFontMetrics(font).lineSpacing(), parts.input.height()));
     input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    input->setStyleSheet(StyleSheet::withColours(QString::fromLatin1(kInputSheet),
-                                                 {{"back", Palette::kBallInputBg},
-                                                  {"text", Palette::kBallInputText},
-                                                  {"selection", Palette::kDarkFieldSelection},
-                                                  {"focus", Palette::kBallInputFocusRim}})
-                             .arg(S(4))
-                             .arg(S(kFontSize))
-                             .arg(S(4))
-                             .arg(S(24)));
+    input->setStyleSheet(BallStyle::chatInput(S(4), S(kFontSize), S(4), S(24)));
     setFixedLineHeight(input, S(kLineHeight));
     updateInputPlaceholder();
     QPushButton* send = expanded_panel_->sendButton();
     send->setGeometry(parts.send);
     send->setIconSize(parts.send.size());
-    send->setStyleSheet(StyleSheet::withColours(QString::fromLatin1(kSendSheet),
-                                                {{"hover", Palette::kBallSendHoverBg}})
-                            .arg(12));
+    send->setStyleSheet(BallStyle::sendButton(12));
     send->raise();
 }
 

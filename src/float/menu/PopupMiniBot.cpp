@@ -1,11 +1,10 @@
 #include "float/menu/PopupMiniBot.h"
 
 #include "core/log/Log.h"
+#include "float/menu/MenuStyle.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/style/FontManager.h"
-#include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -135,7 +134,7 @@ void PopupMiniBotView::buildSpeechLabel()
     speech_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     speech_label_->setTextFormat(Qt::PlainText);
     speech_label_->setFont(::AlibabaPuHuiTi3Family(12));
-    speech_label_->setStyleSheet("QLabel { " + StyleSheet::label(Palette::kWhite) + " }");
+    speech_label_->setStyleSheet(MenuStyle::speech());
     speech_label_->hide();
     hide_timer_ = new QTimer(host_);
     hide_timer_->setSingleShot(true);
@@ -187,7 +186,7 @@ void PopupMiniBotView::setScale(double scale)
     if (!speech_label_)
         return;
     speech_label_->setFont(::AlibabaPuHuiTi3Family(int(std::lround(scale_ * 12))));
-    speech_label_->setStyleSheet("QLabel { " + StyleSheet::label(Palette::kWhite) + " }");
+    speech_label_->setStyleSheet(MenuStyle::speech());
     if (speech_label_->isVisible())
         layoutSpeech(speech_text_);
 }

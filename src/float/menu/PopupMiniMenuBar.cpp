@@ -6,6 +6,7 @@
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
+#include "float/menu/MenuStyle.h"
 #include "float/menu/MiniMenuMicSource.h"
 #include "float/menu/MiniMenuPopups.h"
 #include "game/BuddyPlayStatus.h"
@@ -15,7 +16,6 @@
 #include "ui/imagekit/ImageFile.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QCursor>
 #include <QFontMetrics>
@@ -147,16 +147,7 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
 
     play_button_ = new QPushButton(QStringLiteral("开启陪玩"), this);
     play_button_->setCursor(Qt::PointingHandCursor);
-    play_button_->setStyleSheet(StyleSheet::withColours(
-        "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @top, "
-        "stop:1 @bottom); border: none; border-radius: 4px; color: @text; padding: 0px; "
-        "}QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 "
-        "@hoverTop, stop:1 @hoverBottom); }",
-        {{"top", Palette::kPlayButtonTop},
-         {"bottom", Palette::kPlayButtonBottom},
-         {"hoverTop", Palette::kPlayButtonHoverTop},
-         {"hoverBottom", Palette::kPlayButtonHoverBottom},
-         {"text", Palette::kWhite}}));
+    play_button_->setStyleSheet(MenuStyle::playButton());
     play_button_->hide();
     connect(play_button_, &QPushButton::clicked, this, [this] {
         try {
@@ -193,10 +184,7 @@ PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
     call_icon_ = makeLabel();
     setCallIcon(kCallOff);
     hotkey_badge_ = makeLabel();
-    hotkey_badge_->setStyleSheet(StyleSheet::withColours(
-        "QLabel { color: @text; border: 1px solid @text; border-radius: 3px; background: "
-        "transparent; }",
-        {{"text", Palette::kWhite}}));
+    hotkey_badge_->setStyleSheet(MenuStyle::hotkeyBadge());
     QFont badge_font = hotkey_badge_->font();
     badge_font.setPixelSize(10);
     badge_font.setWeight(QFont::Weight(500));

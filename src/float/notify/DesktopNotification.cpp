@@ -1,13 +1,12 @@
 #include "float/notify/DesktopNotification.h"
 
+#include "float/notify/NotifyStyle.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "sdk/pharox/EventIds.h"
 #include "sdk/pharox/Events.h"
 #include "ui/imagekit/ImageRequest.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DpiUtils.h"
-#include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -56,18 +55,6 @@ constexpr char kBackground[] = ":/Lumiaro/resources/notification_card_bg.png";
 constexpr char kBrandPicture[] = ":/Lumiaro/resources/notification_brand.png";
 constexpr char kCloseIconPicture[] = ":/Lumiaro/resources/notification_close_btn.png";
 constexpr char kPlaceholder[] = ":/Lumiaro/resources/notification_image_placeholder.png";
-
-constexpr char kCloseStyle[] = "QPushButton { border: none; background: transparent; }"
-                               "QPushButton:hover { background: @hover; border-radius: 4px; }"
-                               "QPushButton:pressed { background: @pressed; border-radius: 4px; }";
-constexpr char kTextStyle[] = "QLabel { color: @text; font-size: %1px; background: transparent; }";
-constexpr char kButtonStyle[] = "QPushButton {    border: none;    border-radius: %1px;    color: "
-                                "@text;    font-size: %2px;    font-weight: 500;    background: "
-                                "%3;}QPushButton:pressed { padding-top: 1px; }";
-constexpr char kCancelBackground[] =
-    "qlineargradient(x1:1, y1:0, x2:0, y2:0, stop:0 @start, stop:1 @end)";
-constexpr char kConfirmBackground[] =
-    "qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @start, stop:1 @end)";
 
 int roundAway(double value)
 {
@@ -148,9 +135,7 @@ DesktopNotification::DesktopNotification(double scale)
                                s(kCloseSide), s(kCloseSide));
     close_button_->setIcon(QIcon(QString::fromLatin1(kCloseIconPicture)));
     close_button_->setIconSize(QSize(s(kCloseIcon), s(kCloseIcon)));
-    close_button_->setStyleSheet(StyleSheet::withColours(
-        QString::fromLatin1(kCloseStyle),
-        {{"hover", Palette::kNoticeCloseHoverBg}, {"pressed", Palette::kNoticeClosePressedBg}}));
+    close_button_->setStyleSheet(NotifyStyle::closeButton());
     connect(close_button_, &QPushButton::clicked, this, &DesktopNotification::dismiss);
 
     image_label_ = new QLabel(this);
@@ -166,24 +151,12 @@ DesktopNotification::DesktopNotification(double scale)
     text_label_->setWordWrap(true);
     text_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     text_label_->setContentsMargins(s(kTextMarginLeft), 0, 0, 0);
-    text_label_->setStyleSheet(
-        StyleSheet::withColours(QString::fromLatin1(kTextStyle), {{"text", Palette::kWhite}})
-            .arg(s(kFontPx)));
+    text_label_->setStyleSheet(NotifyStyle::text(s(kFontPx)));
 
-    const auto buttonStyle = [this](const char* background, const QColor& start,
-                                    const QColor& end) {
-        return StyleSheet::withColours(QString::fromLatin1(kButtonStyle), {{"text", Palette::kInk}})
-            .arg(s(kButtonRadius))
-            .arg(s(kButtonFontPx))
-            .arg(StyleSheet::withColours(QString::fromLatin1(background),
-                                         {{"start", start}, {"end", end}}));
-    };
     cancel_button_ = makeButton(this, "desktopNotificationCancel");
-    cancel_button_->setStyleSheet(
-        buttonStyle(kCancelBackground, Palette::kNoticeCancelStart, Palette::kNoticeCancelEnd));
+    cancel_button_->setStyleSheet(NotifyStyle::cancelButton(s(kButtonRadius), s(kButtonFontPx)));
     confirm_button_ = makeButton(this, "desktopNotificationConfirm");
-    confirm_button_->setStyleSheet(
-        buttonStyle(kConfirmBackground, Palette::kNoticeConfirmStart, Palette::kNoticeConfirmEnd));
+    confirm_button_->setStyleSheet(NotifyStyle::confirmButton(s(kButtonRadius), s(kButtonFontPx)));
     for (QPushButton* button : {cancel_button_, confirm_button_}) {
         button->setGeometry(s(kLeftButtonX), s(kButtonTop), s(kButtonWidth), s(kButtonHeight));
         button->hide();

@@ -4,10 +4,9 @@
 #include "float/tray/TrayGuard.h"
 #include "float/tray/TrayMessagePreview.h"
 #include "float/tray/TrayPreviewViewModel.h"
+#include "float/tray/TrayStyle.h"
 #include "platform/desktop/WindowAttention.h"
 #include "ui/imagekit/ImageFile.h"
-#include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 #include "vision/tray/TrayProbes.h"
 
 #include <QCursor>
@@ -26,25 +25,6 @@ constexpr const char* kIconResource = ":/Lumiaro/resources/app_icon.png";
 const QString kTooltip = QStringLiteral("澜屿境");
 constexpr qint64 kRectRecheckMs = 1000;
 constexpr qint64 kRectDropLogEveryMs = 5000;
-const char* const kMenuStyle = R"(QMenu {
-    background-color: @back;
-    border: none;
-    border-radius: 6px;
-    padding: 5px 0px;
-    color: @text;
-    font-family: "PingFang SC";
-    font-size: 13px;
-    font-weight: 500;
-}
-QMenu::item {
-    background: transparent;
-    padding: 5px 24px 5px 13px;
-    border-radius: 4px;
-    margin: 0px 5px;
-}
-QMenu::item:selected {
-    background-color: @selected;
-})";
 
 QPixmap trayPixmap(const char* state)
 {
@@ -174,10 +154,7 @@ void TrayController::SetupTray()
     auto* quit = new QAction(QStringLiteral("退出应用"), trayIcon);
     menu = new QMenu;
     menu->setAttribute(Qt::WA_TranslucentBackground);
-    menu->setStyleSheet(StyleSheet::withColours(QString::fromUtf8(kMenuStyle),
-                                                {{"back", Palette::kTrayMenuBg},
-                                                 {"text", Palette::kWhite},
-                                                 {"selected", Palette::kTrayMenuSelectedBg}}));
+    menu->setStyleSheet(TrayStyle::menu());
     menu->addAction(pet);
     menu->addAction(app);
     menu->addAction(quit);

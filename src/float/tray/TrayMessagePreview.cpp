@@ -2,6 +2,7 @@
 
 #include "float/tray/TrayGuard.h"
 #include "float/tray/TrayPreviewViewModel.h"
+#include "float/tray/TrayStyle.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/imagekit/ImageFile.h"
 #include "ui/imagekit/ImageRequest.h"
@@ -70,9 +71,6 @@ namespace {
 constexpr const char* kLogoResource = ":/Lumiaro/resources/icon_push_dialog.png";
 constexpr const char* kNameResource = ":/Lumiaro/resources/icon_push_dialog_name.png";
 constexpr const char* kCloseResource = ":/Lumiaro/resources/icon_push_close.png";
-const QString kCardStyle = QStringLiteral("background-color: transparent;");
-const QString kCardHoverStyle =
-    "background-color: " + StyleSheet::colour(Palette::kTrayPreviewCardHoverBg) + ";";
 const QColor kBackground = Palette::kTrayPreviewBg;
 const QColor kPlaceholder = Palette::kTrayPreviewAvatarPlaceholder;
 
@@ -140,8 +138,7 @@ TrayMessagePreview::TrayMessagePreview(TrayPreviewViewModel* model)
     closeButton->setFlat(true);
     closeButton->setCursor(Qt::PointingHandCursor);
     closeButton->setFocusPolicy(Qt::NoFocus);
-    closeButton->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    closeButton->setStyleSheet(TrayStyle::previewClose());
 
     const auto gotoClicked = [this] {
         if (viewModel)
@@ -204,7 +201,7 @@ void TrayMessagePreview::layoutParts()
     const auto sc = [this](double n) { return s(n); };
     setFixedSize(s(240), s(110));
     cardArea->setGeometry(roundedRect(sc, 0, 28, 240, 52));
-    cardArea->setStyleSheet(kCardStyle);
+    cardArea->setStyleSheet(TrayStyle::previewCard(false));
     avatarLabel->setGeometry(roundedRect(sc, 11.5, 6, 36, 36));
     nameLabel->setGeometry(roundedRect(sc, 55.5, 7, 150, 16));
     nameLabel->setStyleSheet(StyleSheet::label(Palette::kBlack));
@@ -221,10 +218,7 @@ void TrayMessagePreview::layoutParts()
     int radius = s(15) / 2;
     if (radius < 2)
         radius = 1;
-    badgeLabel->setStyleSheet(
-        StyleSheet::withColours("color: @text; background-color: @back; border-radius: %1px;",
-                                {{"text", Palette::kWhite}, {"back", Palette::kUnreadMark}})
-            .arg(radius));
+    badgeLabel->setStyleSheet(TrayStyle::previewBadge(radius));
     QFont badgeFont = badgeLabel->font();
     badgeFont.setPixelSize(s(10));
     badgeLabel->setFont(badgeFont);
@@ -463,7 +457,7 @@ void TrayMessagePreview::hidePreview()
 void TrayMessagePreview::setHoverHighlight(bool hovered)
 {
     guarded("tray preview hover highlight failed",
-            [&] { cardArea->setStyleSheet(hovered ? kCardHoverStyle : kCardStyle); });
+            [&] { cardArea->setStyleSheet(TrayStyle::previewCard(hovered)); });
 }
 
 bool TrayMessagePreview::event(QEvent* event)

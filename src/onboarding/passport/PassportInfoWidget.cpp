@@ -4,6 +4,7 @@
 #include "core/log/Log.h"
 #include "net/UserSession.h"
 #include "onboarding/passport/NicknamePattern.h"
+#include "onboarding/passport/PassportStyle.h"
 #include "proto/e_common.pb.h"
 #include "sdk/pharox/Events.h"
 #include "ui/dialogs/ConfirmDialog.h"
@@ -244,13 +245,7 @@ void PassportInfoWidget::buildNicknameField()
     m_nameInput = new QLineEdit(this);
     m_nameInput->setObjectName("passportNameInput");
     m_nameInput->setPlaceholderText(QStringLiteral("想让TA怎么称呼你"));
-    m_nameInput->setStyleSheet(
-        QString("QLineEdit#passportNameInput {  border: 1px solid %1;  background-color: %2;  "
-                "color: %3;  padding-left: 8px;  %4}"
-                "QLineEdit#passportNameInput::placeholder { color: %5; }")
-            .arg(StyleSheet::colour(Palette::kFieldRim), StyleSheet::colour(Palette::kWhite),
-                 StyleSheet::colour(Palette::kInk), StyleSheet::radius(Radius::kTiny),
-                 StyleSheet::colour(Palette::kFieldPlaceholder)));
+    m_nameInput->setStyleSheet(PassportStyle::nameInput());
     m_nameInput->setMaxLength(kNicknameMaxLength);
     connect(m_nameInput, &QLineEdit::textChanged, this, [this] { refreshConfirmButton(); });
     // The field takes no more than its limit; what it leaves out is said, not dropped silently.

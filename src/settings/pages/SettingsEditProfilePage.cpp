@@ -4,6 +4,7 @@
 #include "net/UserSession.h"
 #include "onboarding/passport/NicknamePattern.h"
 #include "proto/e_common.pb.h"
+#include "settings/pages/EditProfileStyle.h"
 #include "settings/pages/GenderComboButton.h"
 #include "settings/pages/GenderMenuPopup.h"
 #include "settings/pages/TightCenterLabel.h"
@@ -95,12 +96,7 @@ void SettingsEditProfilePage::initUI()
     m_nameField->setFrame(false);
     m_nameField->setCursor(Qt::IBeamCursor);
     m_nameField->setFocusPolicy(Qt::ClickFocus);
-    m_nameField->setStyleSheet(StyleSheet::withColours(
-        "QLineEdit { background: transparent; border: none;  color: @text; "
-        "selection-background-color: @selection; }QLineEdit::placeholder { color: @placeholder; }",
-        {{"text", Palette::kSettingsFieldText},
-         {"selection", Palette::kSettingsFieldSelection},
-         {"placeholder", Palette::kSettingsFieldPlaceholder}}));
+    m_nameField->setStyleSheet(EditProfileStyle::nameField());
 
     m_divider = new QWidget(m_card);
     m_divider->setStyleSheet(StyleSheet::fill(Palette::kSettingsDivider));

@@ -1,6 +1,7 @@
 #include "settings/profile/ProfileSettingsDialog.h"
 
 #include "core/log/Log.h"
+#include "settings/profile/ProfileStyle.h"
 #include "ui/glass/FrostedGlassAttacher.h"
 #include "ui/glass/GlassPanel.h"
 #include "ui/style/FontManager.h"
@@ -50,19 +51,6 @@ constexpr int kRadioSpacing = 8;
 constexpr int kCustomRow = 28;
 }
 
-const QString kPageTextStyle = StyleSheet::label(Palette::kInkHint);
-const QString kRadioStyle = StyleSheet::withColours(
-    "QRadioButton { background: transparent; color: @text; spacing: 6px; }"
-    "QRadioButton::indicator { width: 12px; height: 12px; border-radius: 6px;"
-    " border: 1px solid @rim; background: @fill; }"
-    "QRadioButton::indicator:checked { border: 1px solid @checked; background: @checked; }"
-    "QRadioButton:disabled { color: @disabled; }",
-    {{"text", Palette::kBlack},
-     {"rim", Palette::kSettingsProfileRadioRim},
-     {"fill", Palette::kWhite},
-     {"checked", Palette::kOrange},
-     {"disabled", Palette::kInkHint}});
-
 /// Runs `body`, logging `failure` when it throws: no exception reaches the event loop.
 void guarded(const char* failure, const std::function<void()>& body)
 {
@@ -77,7 +65,7 @@ QLabel* pageText(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setFont(FontManager::font(FontManager::Regular, 14));
-    label->setStyleSheet(kPageTextStyle);
+    label->setStyleSheet(ProfileStyle::pageText());
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -96,24 +84,13 @@ QWidget* centredPage(QList<QWidget*> children, int spacing = 0)
     return page;
 }
 
-QString lineEditStyle(const char* padding, const QColor& colour)
-{
-    return StyleSheet::withColours("QLineEdit { background: @back; border: 1px solid @rim; "
-                                   "border-radius: 6px; padding: %1; color: %2; }"
-                                   "QLineEdit:focus { border: 1px solid @focus; }",
-                                   {{"back", Palette::kWhite},
-                                    {"rim", Palette::kQuietRim},
-                                    {"focus", Palette::kOrange}})
-        .arg(QString::fromUtf8(padding), StyleSheet::colour(colour));
-}
-
 QRadioButton* makeRadio(const QString& text, QWidget* parent)
 {
     auto* radio = new QRadioButton(text, parent);
     radio->setFont(FontManager::font(FontManager::Regular, 14));
     radio->setCursor(Qt::PointingHandCursor);
     radio->setFixedHeight(22);
-    radio->setStyleSheet(kRadioStyle);
+    radio->setStyleSheet(ProfileStyle::radio());
     return radio;
 }
 
@@ -165,37 +142,12 @@ ProfileSettingsDialog::ProfileSettingsDialog(QWidget* parent, int mode)
         b->setFont(FontManager::font(FontManager::Medium, 14));
         b->setCursor(Qt::PointingHandCursor);
         b->setFixedHeight(geometry::kButtonHeight);
-        b->setStyleSheet(look.arg(geometry::kButtonWidth));
+        b->setStyleSheet(look);
         return b;
     };
-    m_cancelButton = button(
-        QStringLiteral("取消"),
-        StyleSheet::withColours("QPushButton { min-width: %1px; max-width: %1px; background: @back;"
-                                " border: 1px solid @rim; color: @text; border-radius: 8px;"
-                                " padding: 10px 0; }"
-                                "QPushButton:hover { background: @hover; }"
-                                "QPushButton:pressed { background: @pressed; }"
-                                "QPushButton:disabled { color: @disabled; }",
-                                {{"back", Palette::kWhite},
-                                 {"rim", Palette::kQuietRim},
-                                 {"text", Palette::kInkMuted},
-                                 {"hover", Palette::kQuietHover},
-                                 {"pressed", Palette::kQuietPressed},
-                                 {"disabled", Palette::kButtonDisabledText}}));
-    m_saveButton =
-        button(QStringLiteral("保存"),
-               StyleSheet::withColours(
-                   "QPushButton { min-width: %1px; max-width: %1px; background: @back;"
-                   " border: none; color: @text; border-radius: 8px; padding: 10px 0; }"
-                   "QPushButton:hover { background: @hover; }"
-                   "QPushButton:pressed { background: @pressed; }"
-                   "QPushButton:disabled { background: @disabledBack; color: @disabledText; }",
-                   {{"back", Palette::kOrange},
-                    {"text", Palette::kWhite},
-                    {"hover", Palette::kOrangeHover},
-                    {"pressed", Palette::kOrangePressed},
-                    {"disabledBack", Palette::kSettingsProfileSaveDisabledBg},
-                    {"disabledText", Palette::kSettingsProfileSaveDisabledText}}));
+    m_cancelButton =
+        button(QStringLiteral("取消"), ProfileStyle::cancelButton(geometry::kButtonWidth));
+    m_saveButton = button(QStringLiteral("保存"), ProfileStyle::saveButton(geometry::kButtonWidth));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(16);
     buttons->addStretch();
@@ -473,7 +425,7 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createEditor(QWidget* parent,
     edit->setObjectName(QStringLiteral("profileItemValueEdit"));
     edit->setFont(FontManager::font(FontManager::Regular, 14));
     edit->setFixedHeight(geometry::kValueHeight);
-    edit->setStyleSheet(lineEditStyle("4px 8px", Palette::kInk));
+    edit->setStyleSheet(ProfileStyle::lineEdit("4px 8px", Palette::kInk));
     const QString rowKey = index.data(KeyRole).toString();
     connect(edit, &QLineEdit::textEdited, dialog,
             [this, rowKey](const QString& text) { emit dialog->lineEditChanged(rowKey, text); });
@@ -491,7 +443,7 @@ QWidget* ProfileSettingsDialog::EditorDelegate::createModelEditor(QWidget* conta
         auto* fallback = new QLabel(QStringLiteral("候选加载失败"), container);
         fallback->setObjectName(QStringLiteral("profileItemValueFallback"));
         fallback->setFont(FontManager::font(FontManager::Regular, 14));
-        fallback->setStyleSheet(kPageTextStyle);
+        fallback->setStyleSheet(ProfileStyle::pageText());
         fallback->setFixedHeight(geometry::kValueHeight);
         fallback->setToolTip(
             QStringLiteral("后台未下发可选模型，可改用 vyr://profile_edit 手输模型 ID"));
@@ -591,7 +543,7 @@ void ProfileSettingsDialog::EditorDelegate::createCustomOption(QWidget* radioBox
     edit->setObjectName(QStringLiteral("profileItemCustomEdit"));
     edit->setFont(FontManager::font(FontManager::Regular, 14));
     edit->setFixedSize(120, geometry::kCustomRow);
-    edit->setStyleSheet(lineEditStyle("2px 8px", Palette::kBlack));
+    edit->setStyleSheet(ProfileStyle::lineEdit("2px 8px", Palette::kBlack));
     edit->setPlaceholderText(hasCandidates ? QStringLiteral("输入模型 ID")
                                            : QStringLiteral("候选加载失败，请输入模型 ID"));
     edit->installEventFilter(dialog);

@@ -1,6 +1,7 @@
 #include "ui/guide/NoviceTutorialMask.h"
 
 #include "core/log/Log.h"
+#include "ui/guide/GuideStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
 #include "ui/window/WindowBase.h"
@@ -51,11 +52,7 @@ NoviceTutorialMask::NoviceTutorialMask(QWidget* parent)
     m_close->setObjectName(QStringLiteral("noviceTutorialClose"));
     m_close->setFlat(true);
     m_close->setCursor(Qt::PointingHandCursor);
-    m_close->setStyleSheet(QStringLiteral(
-        "QPushButton#noviceTutorialClose {  background: transparent;  border: none;  padding: 0;  "
-        "margin: 0;}QPushButton#noviceTutorialClose:hover,QPushButton#noviceTutorialClose:pressed,"
-        "QPushButton#noviceTutorialClose:checked,QPushButton#noviceTutorialClose:focus { "
-        "background: transparent; }"));
+    m_close->setStyleSheet(GuideStyle::tutorialClose());
     m_close->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/novice_tutorial_close.png")));
     m_close->hide();
     connect(m_close, &QPushButton::clicked, this, &NoviceTutorialMask::closeMask);

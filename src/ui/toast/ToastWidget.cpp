@@ -4,7 +4,7 @@
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
+#include "ui/toast/ToastStyle.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -126,10 +126,7 @@ void ToastWidget::relayout()
     m_iconLabel->setPixmap(fittedToLogical(QPixmap(kIconPath), iconSize, devicePixelRatioF()));
 
     const int fontSize = std::max(1, px(kFontSize));
-    m_textLabel->setStyleSheet(
-        QString("QLabel {  background: transparent;  color: %1;  font-size: %2px;}")
-            .arg(StyleSheet::colour(Palette::kWhite))
-            .arg(fontSize));
+    m_textLabel->setStyleSheet(ToastStyle::text(fontSize));
     QFont font = m_textLabel->font();
     font.setPixelSize(fontSize);
     m_textLabel->setFont(font);

@@ -6,10 +6,10 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 #include "ui/video/MediaPlaybackController.h"
 #include "ui/video/PlaybackControlWidget.h"
 #include "ui/video/VideoPlayerWidget.h"
+#include "ui/video/VideoStyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -206,9 +206,7 @@ VideoPreviewDialog::VideoPreviewDialog(QWidget* host)
 
     m_bottomBar->setObjectName("videoPreviewBottomBar");
     m_bottomBar->setAttribute(Qt::WA_StyledBackground);
-    m_bottomBar->setStyleSheet(
-        QString("QWidget#videoPreviewBottomBar { background: %1; }")
-            .arg(StyleSheet::colour(Palette::withAlpha(Palette::kBlack, kBottomBarAlpha))));
+    m_bottomBar->setStyleSheet(VideoStyle::previewBottomBar(kBottomBarAlpha));
     m_bottomBar->hide();
     auto* barLayout = new QHBoxLayout(m_bottomBar);
     barLayout->setContentsMargins(kBarMargin, 0, kBarMargin, 0);

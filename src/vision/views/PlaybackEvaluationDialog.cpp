@@ -17,6 +17,7 @@
 #include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/WindowBase.h"
+#include "vision/views/PlaybackStyle.h"
 
 #include <QAudioOutput>
 #include <QCloseEvent>
@@ -83,49 +84,6 @@ constexpr int kCornerRadius = 8;
 
 constexpr char kServant[] = "nexo.qz.e_proxy.EProxy";
 constexpr char kFunction[] = "/nexo.qz.e_proxy.EProxy/UploadData";
-
-const char kPanelSheet[] = R"(
-#playbackEvaluationPanel { background: @panel; border-radius: %1px; }
-#playbackSectionContent, #playbackSectionViewport { background: transparent; }
-QScrollArea#playbackSectionScroll { background: transparent; border: none; }
-QWidget[replayCard="true"] { background: @card; border: 1px solid @rim; border-radius: %2px; }
-QLabel { color: @text; background: transparent; border: none; }
-QLabel[pathEmpty="true"] { color: @hint; }
-QPushButton[replayButton="true"] { background: @button; color: @text; border: none;
-    border-radius: %3px; }
-QPushButton[replayButton="true"]:hover, QPushButton[replayButton="true"]:pressed {
-    background: @buttonHover; }
-QPushButton[replayButton="true"]:disabled { background: @buttonDisabled; color: @textDisabled; }
-QPushButton#playbackClose { background: transparent; border: none; border-radius: 4px; }
-QPushButton#playbackClose:hover { background: @closeHover; }
-QPushButton#playbackClose:pressed { background: @closePressed; }
-QLineEdit { background: @card; border: 1px solid @rim; border-radius: %3px; color: @text;
-    padding-left: 12px; padding-right: 12px; }
-QLineEdit:focus { border-color: @focus; }
-QScrollBar:vertical { width: %4px; background: transparent; margin: 0; }
-QScrollBar::handle:vertical { background: @handle; border-radius: %5px;
-    min-height: 30px; }
-QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }
-QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
-)";
-
-QString panelSheet()
-{
-    return StyleSheet::withColours(QString::fromLatin1(kPanelSheet),
-                                   {{"panel", Palette::kReplayPanelBg},
-                                    {"card", Palette::kWhite},
-                                    {"rim", Palette::kQuietRim},
-                                    {"text", Palette::kInk},
-                                    {"hint", Palette::kInkHint},
-                                    {"button", Palette::kReplayButtonBg},
-                                    {"buttonHover", Palette::kReplayButtonHoverBg},
-                                    {"buttonDisabled", Palette::kReplayButtonDisabledBg},
-                                    {"textDisabled", Palette::kButtonDisabledText},
-                                    {"closeHover", Palette::kShadeFaint},
-                                    {"closePressed", Palette::kReplayClosePressedBg},
-                                    {"focus", Palette::kOrange},
-                                    {"handle", Palette::kReplayScrollHandle}});
-}
 
 qint64 nowMs()
 {
@@ -352,12 +310,8 @@ void PlaybackEvaluationDialog::relayout()
     const int panelHeight = std::min(px(kPanelHeight), inner(height()));
     m_panel->setFixedSize(panelWidth, panelHeight);
     m_panel->move((width() - panelWidth) / 2, (height() - panelHeight) / 2);
-    m_panel->setStyleSheet(panelSheet()
-                               .arg(px(16))
-                               .arg(px(12))
-                               .arg(px(6))
-                               .arg(px(kScrollBarWidth))
-                               .arg(std::max(1, px(kScrollBarWidth) / 2)));
+    m_panel->setStyleSheet(PlaybackStyle::panel(px(16), px(12), px(6), px(kScrollBarWidth),
+                                                std::max(1, px(kScrollBarWidth) / 2)));
 
     const int side = px(kSide);
     const int contentWidth = panelWidth - 2 * side;

@@ -11,6 +11,7 @@
 #include "ui/toast/ToastWidget.h"
 #include "voicechanger/VoiceChanger.h"
 #include "voicechanger/VoiceChangerEngine.h"
+#include "voicechanger/views/VoiceChangerStyle.h"
 #include "voicechanger/views/VoiceChangerSuccessDialog.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -572,10 +573,7 @@ void VoiceChangerPreview::applySelectionStyle()
         const bool selected = i - 1 == m_selection;
         const QString border = selected ? res("icon_voice_changer_preview_select_bg.png")
                                         : res("icon_voice_changer_preview_unselect_bg.png");
-        item.card->setStyleSheet(
-            QStringLiteral("QPushButton { border-image: url(%1); border-radius: %2px; }")
-                .arg(border)
-                .arg(scaled(45)));
+        item.card->setStyleSheet(VoiceChangerStyle::voiceCard(border, scaled(45)));
         const int nameSize = std::max(10, scaled(16));
         if (selected) {
             item.name->setFont(FontManager::font(FontManager::Medium, nameSize));
@@ -622,19 +620,9 @@ void VoiceChangerPreview::applyActionButton()
                                 "icon_voice_changer_preview_off.png",
                                 "结束变声"};
     const Look& look = m_applyMode ? kApply : kStop;
-    const auto gradient = [](const QColor& from, const QColor& to) {
-        return QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2)")
-            .arg(StyleSheet::colour(from), StyleSheet::colour(to));
-    };
-    m_actionButton->setStyleSheet(
-        StyleSheet::withColours("QPushButton { color: @text; border: none; border-radius: %1px;"
-                                " background: %2; }"
-                                "QPushButton:hover { background: %3; }"
-                                "QPushButton:pressed { background: %4; }",
-                                {{"text", Palette::kWhite}})
-            .arg(m_actionButton->height() / 2)
-            .arg(gradient(look.from, look.to), gradient(look.hoverFrom, look.hoverTo),
-                 gradient(look.pressedFrom, look.pressedTo)));
+    m_actionButton->setStyleSheet(VoiceChangerStyle::actionButton(
+        m_actionButton->height() / 2,
+        {look.from, look.to, look.hoverFrom, look.hoverTo, look.pressedFrom, look.pressedTo}));
     m_actionButton->setFont(FontManager::font(FontManager::Medium, std::max(10, scaled(20))));
     m_actionButton->setIcon(QIcon(res(look.icon)));
     const int icon = std::max(12, scaled(20));
@@ -695,9 +683,7 @@ void VoiceChangerPreview::relayout()
     m_separator->setGeometry(0, scaled(kSeparatorY), w, 1);
     m_tab->setGeometry(rect(kTab));
     m_tab->setFont(FontManager::font(FontManager::Medium, std::max(10, scaled(16))));
-    m_tab->setStyleSheet(
-        StyleSheet::withColours("background: @back; border-radius: 4px; color: @text;",
-                                {{"back", Palette::kVoicePreviewTabBg}, {"text", Palette::kInk}}));
+    m_tab->setStyleSheet(VoiceChangerStyle::tab());
     const QFont small = FontManager::font(FontManager::Regular, std::max(10, scaled(14)));
     if (m_unavailable) {
         m_unavailable->setFont(small);
@@ -761,19 +747,7 @@ void VoiceChangerPreview::relayout()
     const double s = w / kSliderScaleWidth;
     const int groove = std::max(2, int(std::lround(3 * s)));
     const int handle = std::max(8, slider.height());
-    m_slider->setStyleSheet(
-        StyleSheet::withColours(
-            "QSlider::groove:horizontal { height: %1px; background: @groove;"
-            " border-radius: %2px; }"
-            "QSlider::sub-page:horizontal { background: @slider; border-radius: %2px; }"
-            "QSlider::handle:horizontal { background: @slider; width: %3px;"
-            " height: %3px; margin: -%4px 0; border-radius: %5px; }",
-            {{"groove", Palette::kWhite}, {"slider", Palette::kVoicePreviewSlider}})
-            .arg(groove)
-            .arg(groove / 2)
-            .arg(handle)
-            .arg((handle - groove) / 2)
-            .arg(handle / 2));
+    m_slider->setStyleSheet(VoiceChangerStyle::volumeSlider(groove, handle));
     const QSize button(scaled(kButton.width()), scaled(kButton.height()));
     m_actionButton->setGeometry(bar.width() - scaled(kButtonRight) - button.width(),
                                 (bar.height() - button.height()) / 2, button.width(),

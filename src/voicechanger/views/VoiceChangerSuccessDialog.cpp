@@ -3,6 +3,7 @@
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
+#include "voicechanger/views/VoiceChangerStyle.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -285,24 +286,7 @@ void VoiceChangerSuccessDialog::relayout()
     const int spacing = std::max(1, px(2.6, b));
     buttonFont.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     m_confirm->setFont(buttonFont);
-    m_confirm->setStyleSheet(
-        StyleSheet::withColours(
-            "QPushButton { color: @text; border: none; border-radius: %1px; padding-left: %2px;"
-            " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 @top, stop:1 @bottom); "
-            "}"
-            "QPushButton:hover { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-            " stop:0 @hoverTop, stop:1 @hoverBottom); }"
-            "QPushButton:pressed { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-            " stop:0 @pressedTop, stop:1 @pressedBottom); }",
-            {{"text", Palette::kInkMuted},
-             {"top", Palette::kVoiceSuccessConfirmTop},
-             {"bottom", Palette::kVoiceSuccessConfirmBottom},
-             {"hoverTop", Palette::kVoiceSuccessConfirmHoverTop},
-             {"hoverBottom", Palette::kVoiceSuccessConfirmHoverBottom},
-             {"pressedTop", Palette::kVoiceSuccessConfirmPressedTop},
-             {"pressedBottom", Palette::kVoiceSuccessConfirmPressedBottom}})
-            .arg(std::max(4, px(10.13, b)))
-            .arg(spacing));
+    m_confirm->setStyleSheet(VoiceChangerStyle::successConfirm(std::max(4, px(10.13, b)), spacing));
     m_confirm->setGeometry((w - buttonSize.width()) / 2, buttonTop, buttonSize.width(),
                            buttonSize.height());
 

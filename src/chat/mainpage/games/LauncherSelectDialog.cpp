@@ -1,5 +1,6 @@
 #include "chat/mainpage/games/LauncherSelectDialog.h"
 
+#include "chat/mainpage/games/GamesStyle.h"
 #include "core/log/Log.h"
 #include "ui/glass/FrostedGlassAttacher.h"
 #include "ui/glass/GlassPanel.h"
@@ -50,16 +51,6 @@ const QColor kPlaceholderFill = Palette::kLauncherIconPlaceholder;
 
 const QString kCloseIcon = QStringLiteral(":/Lumiaro/resources/icon_launcher_close.png");
 const QString kDividerImage = QStringLiteral(":/Lumiaro/resources/icon_launcher_diver.png");
-const QString kPlainButton =
-    QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; }");
-
-QString pictureButtonStyle(const QString& colour, const char* normal, const char* hover,
-                           const QString& disabled = {})
-{
-    return QStringLiteral("QPushButton {  border: none;  padding: 0;  border-image: url(%1);  "
-                          "color: %2;}QPushButton:hover { border-image: url(%3); }%4")
-        .arg(QString::fromLatin1(normal), colour, QString::fromLatin1(hover), disabled);
-}
 
 }
 
@@ -103,7 +94,7 @@ void LauncherSelectDialog::buildUi()
     close->setFixedSize(px(kCloseSize), px(kCloseSize));
     close->move(px(kCloseRight) - close->width(), px(kCloseTop));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(kPlainButton);
+    close->setStyleSheet(GamesStyle::launcherPlainButton());
     const QPixmap closeImage = uiutils::LegacyImageLoader::loadLocalCached(kCloseIcon);
     if (closeImage.isNull()) {
         writeLog(LogWarning, kLogTag, "关闭按钮切图加载失败: %s", qUtf8Printable(kCloseIcon));
@@ -121,7 +112,7 @@ void LauncherSelectDialog::buildUi()
     });
 
     m_slotRow = new QWidget(m_card);
-    m_slotRow->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_slotRow->setStyleSheet(GamesStyle::launcherSlotRow());
     m_slotRow->setGeometry(px(kSlotRow.x()), px(kSlotRow.y()), px(kSlotRow.width()),
                            px(kSlotRow.height()));
     m_slotLayout = new QHBoxLayout(m_slotRow);
@@ -156,10 +147,7 @@ void LauncherSelectDialog::buildUi()
                           px(kButtonSize.height()));
     m_cancel->setCursor(Qt::PointingHandCursor);
     m_cancel->setFont(buttonFont);
-    m_cancel->setStyleSheet(
-        pictureButtonStyle(StyleSheet::colour(Palette::kLauncherCancelText),
-                           ":/Lumiaro/resources/icon_launcher_cancel_normal.png",
-                           ":/Lumiaro/resources/icon_launcher_cancel_hover.png"));
+    m_cancel->setStyleSheet(GamesStyle::launcherCancel());
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         emit cancelled();
         dismiss();
@@ -172,11 +160,7 @@ void LauncherSelectDialog::buildUi()
     QFont confirmFont = buttonFont;
     confirmFont.setLetterSpacing(QFont::AbsoluteSpacing, kConfirmLetterSpacing * px.factor());
     m_confirm->setFont(confirmFont);
-    m_confirm->setStyleSheet(pictureButtonStyle(
-        StyleSheet::colour(Palette::kWhite), ":/Lumiaro/resources/icon_launcher_confirm_normal.png",
-        ":/Lumiaro/resources/icon_launcher_confirm_hover.png",
-        "QPushButton:disabled { color: " + StyleSheet::colour(Palette::kLauncherConfirmDisabledText)
-            + "; }"));
+    m_confirm->setStyleSheet(GamesStyle::launcherConfirm());
     m_confirm->setEnabled(false);
     connect(m_confirm, &QPushButton::clicked, this, &LauncherSelectDialog::confirm);
     centre(m_card);
@@ -246,7 +230,7 @@ void LauncherSelectDialog::rebuildSlotButtons()
         button->setFixedSize(px(kSlotSize), px(kSlotSize));
         button->setIconSize(button->size());
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(kPlainButton);
+        button->setStyleSheet(GamesStyle::launcherPlainButton());
         button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this, [this, index] { setSelectedIndex(index); });
         m_slotLayout->addWidget(button);
@@ -341,8 +325,7 @@ void LauncherSelectDialog::showTextFallback(int index)
     slot.button->setText(text);
     slot.button->setFont(
         FontManager::font(FontManager::Regular, DesignScale::scaled(kHintFontSize, this)));
-    slot.button->setStyleSheet("QPushButton {  border: none;  background: transparent;  color: "
-                               + StyleSheet::colour(Palette::kInk) + ";}");
+    slot.button->setStyleSheet(GamesStyle::launcherSlotName());
     updateSlotIcon(index);
     writeLog(LogWarning, kLogTag, "启动器图标加载失败，回退文字展示: %s", qUtf8Printable(text));
 }

@@ -3,6 +3,7 @@
 #include "account/AgentInfoManager.h"
 #include "chat/mainpage/CardPictures.h"
 #include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/games/GamesStyle.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
@@ -14,7 +15,6 @@
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -61,8 +61,6 @@ const QString kMoreIcon = QStringLiteral(":/Lumiaro/resources/main_game_more_ico
 const QString kMoreBackground = QStringLiteral(":/Lumiaro/resources/main_game_more_bg.png");
 const QString kMoreBackgroundHover =
     QStringLiteral(":/Lumiaro/resources/main_game_more_bg_hover.png");
-const QString kPlainButton = QStringLiteral("QPushButton {  background: transparent;  border: "
-                                            "none;  padding: 0px;}");
 
 int centredX(int outer, int inner)
 {
@@ -152,14 +150,11 @@ void MainGamesCard::buildUi()
     const DesignScale::Scaler px(this);
     m_gameBtnContainer = new QWidget(this);
     m_gameBtnContainer->setObjectName(QStringLiteral("gameBtnContainer"));
-    m_gameBtnContainer->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_gameBtnContainer->setStyleSheet(GamesStyle::cardButtons());
 
     m_retryBtn = new QPushButton(this);
     m_retryBtn->setObjectName(QStringLiteral("retryBtn"));
-    m_retryBtn->setStyleSheet(
-        QStringLiteral("QPushButton {  background: transparent;  border: none;  padding: 0px;}"
-                       "QPushButton:hover {  background: transparent;}"
-                       "QPushButton:pressed {  background: transparent;}"));
+    m_retryBtn->setStyleSheet(GamesStyle::cardRetry());
     m_retryBtn->setIcon(QIcon(kRetryIcon));
     m_retryBtn->setCursor(Qt::PointingHandCursor);
     m_retryBtn->hide();
@@ -172,16 +167,16 @@ void MainGamesCard::buildUi()
     m_moreGamesContent = new QWidget(m_moreGamesBtn);
     m_moreGamesContent->setObjectName(QStringLiteral("moreGamesContent"));
     m_moreGamesContent->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_moreGamesContent->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_moreGamesContent->setStyleSheet(GamesStyle::cardMoreContent());
     m_moreGamesLabel = new MoreGamesText(QStringLiteral("更多游戏"), m_moreGamesContent,
                                          Palette::kChatMoreGamesTop, Palette::kChatMoreGamesBottom);
     m_moreGamesLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_moreGamesLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_moreGamesLabel->setStyleSheet(GamesStyle::cardMoreCaption());
     m_moreGamesIcon = new QLabel(m_moreGamesContent);
     m_moreGamesIcon->setObjectName(QStringLiteral("moreGamesIcon"));
     m_moreGamesIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_moreGamesIcon->setAlignment(Qt::AlignCenter);
-    m_moreGamesIcon->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_moreGamesIcon->setStyleSheet(GamesStyle::cardMoreIcon());
     const QPixmap icon = uiutils::LegacyImageLoader::loadLocalCached(kMoreIcon);
     if (icon.isNull())
         writeLog(LogWarning, kLogTag, "更多游戏装饰图标加载失败: %s", qUtf8Printable(kMoreIcon));
@@ -356,7 +351,7 @@ void MainGamesCard::buildGameButtons()
         button->setObjectName(QStringLiteral("gameBtn_%1").arg(index));
         button->setFixedSize(px(kButtonSize));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(kPlainButton);
+        button->setStyleSheet(GamesStyle::cardGameButton());
         auto* column = new QVBoxLayout(button);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(px(kNameSpacing));
@@ -371,8 +366,7 @@ void MainGamesCard::buildGameButtons()
         nameLabel->setFixedHeight(px(kNameFontSize) + px(kNameSpacing));
         nameLabel->setAlignment(Qt::AlignCenter);
         nameLabel->setFont(FontManager::font(FontManager::Bold, px(kNameFontSize)));
-        nameLabel->setStyleSheet("QLabel { background: transparent; color: "
-                                 + StyleSheet::colour(Palette::kChatCardCaption) + "; }");
+        nameLabel->setStyleSheet(GamesStyle::cardGameName());
         addShadow(nameLabel, {0, 2}, 8, Palette::kChatCardCaptionShadow);
         column->addWidget(nameLabel, 0, Qt::AlignHCenter);
         nameLabel->raise();

@@ -1,5 +1,6 @@
 #include "chat/mainpage/games/MoreGamesDialog.h"
 
+#include "chat/mainpage/games/GamesStyle.h"
 #include "chat/mainpage/games/GradientTextLabel.h"
 #include "core/log/Log.h"
 #include "game/detect/GameListManager.h"
@@ -46,15 +47,6 @@ constexpr int kColumnSpan = 450;
 const QString kBackground = QStringLiteral(":/Lumiaro/resources/more_games_dialog_bg.png");
 const QString kClose = QStringLiteral(":/Lumiaro/resources/more_games_dialog_close.png");
 const QString kCloseHover = QStringLiteral(":/Lumiaro/resources/more_games_dialog_close_hover.png");
-const QString kScrollStyle = QStringLiteral(
-    "\n    QScrollArea { background: transparent; border: none; }\n"
-    "    QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }\n"
-    "    QScrollBar::handle:vertical { background: @handle; border-radius: 3px; "
-    "min-height: 30px; }\n"
-    "    QScrollBar::handle:vertical:hover { background: @hover; }\n"
-    "    QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }\n"
-    "    QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
-    "transparent; }\n");
 
 }
 
@@ -78,9 +70,7 @@ void MoreGamesDialog::buildUi()
     if (m_panelPixmap.isNull()) {
         writeLog(LogWarning, kLogTag, "更多游戏弹窗背景图加载失败，退化为纯色面板: %s",
                  qUtf8Printable(kBackground));
-        m_panel->setStyleSheet("QLabel { background: "
-                               + StyleSheet::colour(Palette::kMoreGamesPanelFallback)
-                               + "; border-radius: 20px; }");
+        m_panel->setStyleSheet(GamesStyle::morePanelFallback());
     }
     m_closeBtn = new QPushButton(m_panel);
     m_closeBtn->setObjectName(QStringLiteral("moreGamesCloseBtn"));
@@ -93,12 +83,10 @@ void MoreGamesDialog::buildUi()
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scrollArea->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_scrollArea->setStyleSheet(
-        StyleSheet::withColours(kScrollStyle, {{"handle", Palette::kScrollHandleDeep},
-                                               {"hover", Palette::kMoreGamesScrollHandleHover}}));
+    m_scrollArea->viewport()->setStyleSheet(GamesStyle::moreViewport());
+    m_scrollArea->setStyleSheet(GamesStyle::moreScrollArea());
     m_gridContainer = new QWidget;
-    m_gridContainer->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_gridContainer->setStyleSheet(GamesStyle::moreGrid());
     m_scrollArea->setWidget(m_gridContainer);
 
     m_emptyLabel = new QLabel(QStringLiteral("暂无游戏"), m_panel);
@@ -112,14 +100,13 @@ void MoreGamesDialog::buildUi()
         new GradientTextLabel(QStringLiteral("陪玩清单"), m_panel, Palette::kMoreGamesTitleTop,
                               Palette::kMoreGamesTitleBottom);
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_titleLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_titleLabel->setStyleSheet(GamesStyle::moreTitle());
     m_titleLabel->setAlignment(Qt::AlignCenter);
 
     m_footerLabel = new QLabel(QStringLiteral("更多游戏正在努力支持中..."), m_panel);
     m_footerLabel->setAlignment(Qt::AlignCenter);
     m_footerLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_footerLabel->setStyleSheet(QStringLiteral("background: transparent; color: %1;")
-                                     .arg(StyleSheet::colour(Palette::kInk)));
+    m_footerLabel->setStyleSheet(GamesStyle::moreFooter());
 }
 
 void MoreGamesDialog::relayout()
@@ -200,13 +187,11 @@ QPushButton* MoreGamesDialog::createItem(const QString& gameId, const QString& n
     auto* item = new QPushButton(m_gridContainer);
     item->setObjectName(QStringLiteral("moreGameItem_%1").arg(m_items.size()));
     item->setCursor(Qt::PointingHandCursor);
-    item->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; "
-                       "padding: 0; }QPushButton:hover { background: transparent; }"));
+    item->setStyleSheet(GamesStyle::moreItem());
     auto* icon = new QLabel(item);
     icon->setObjectName(QStringLiteral("itemIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    icon->setStyleSheet(GamesStyle::moreItemIcon());
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* label = new QLabel(name, item);
     label->setObjectName(QStringLiteral("itemName"));

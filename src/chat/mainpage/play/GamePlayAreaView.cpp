@@ -1,6 +1,7 @@
 #include "chat/mainpage/play/GamePlayAreaView.h"
 
 #include "chat/mainpage/play/PlayAreaMicSource.h"
+#include "chat/mainpage/play/PlayStyle.h"
 #include "ui/hint/HoverHintBubble.h"
 
 #include "audio/volume/CallModeVolumeService.h"
@@ -44,10 +45,6 @@ void ignoringFailure(const char* failure, Body&& body)
         writeLog(LogWarning, kLogTag, "%s", failure);
     }
 }
-constexpr char kButtonStyle[] =
-    "QPushButton { background: transparent; border: none; padding: 0px; }QPushButton:hover { "
-    "background: transparent; }QPushButton:pressed { background: transparent; }";
-constexpr char kTransparent[] = "background: transparent;";
 
 /// Design pixels of the strip.
 namespace px {
@@ -122,7 +119,7 @@ void GamePlayAreaView::buildUi()
     auto label = [this](const char* name) {
         auto* made = new QLabel(this);
         made->setObjectName(QLatin1String(name));
-        made->setStyleSheet(QLatin1String(kTransparent));
+        made->setStyleSheet(PlayStyle::areaLabel());
         made->setAttribute(Qt::WA_TransparentForMouseEvents);
         return made;
     };
@@ -138,7 +135,7 @@ void GamePlayAreaView::buildUi()
 
     m_infoOptionContainer = new QWidget(this);
     m_infoOptionContainer->setObjectName(QStringLiteral("playAreaInfoOptionContainer"));
-    m_infoOptionContainer->setStyleSheet(QLatin1String(kTransparent));
+    m_infoOptionContainer->setStyleSheet(PlayStyle::areaOption());
     m_infoOptionContainer->setGeometry(dp(m_alignLeft + 6), dp(px::kInfoTop), dp(px::kOptionWidth),
                                        dp(px::kInfoHeight));
     auto* row = new QHBoxLayout(m_infoOptionContainer);
@@ -148,7 +145,7 @@ void GamePlayAreaView::buildUi()
     m_infoOptionContainer->installEventFilter(this);
     m_infoOptionIcon = new QLabel(m_infoOptionContainer);
     m_infoOptionIcon->setObjectName(QStringLiteral("playAreaInfoOptionIcon"));
-    m_infoOptionIcon->setStyleSheet(QLatin1String(kTransparent));
+    m_infoOptionIcon->setStyleSheet(PlayStyle::areaOptionIcon());
     m_infoOptionIcon->setFixedSize(dp(px::kOptionIcon), dp(px::kOptionIcon));
     row->addWidget(m_infoOptionIcon, 0, Qt::AlignRight | Qt::AlignVCenter);
     m_hintBubble = new HoverHintBubble(this);
@@ -174,7 +171,7 @@ void GamePlayAreaView::buildUi()
     auto button = [this](const char* name) {
         auto* made = new QPushButton(this);
         made->setObjectName(QLatin1String(name));
-        made->setStyleSheet(QLatin1String(kButtonStyle));
+        made->setStyleSheet(PlayStyle::areaButton());
         made->setCursor(Qt::PointingHandCursor);
         made->setFocusPolicy(Qt::NoFocus);
         return made;

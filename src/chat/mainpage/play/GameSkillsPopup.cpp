@@ -1,5 +1,6 @@
 #include "chat/mainpage/play/GameSkillsPopup.h"
 
+#include "chat/mainpage/play/PlayStyle.h"
 #include "core/log/Log.h"
 #include "game/pbz/PbzModInstaller.h"
 #include "ui/icons/ImagePixmapCache.h"
@@ -174,7 +175,7 @@ bool GameSkillsPopup::isOpenIn(QWidget* host)
 void GameSkillsPopup::initUI()
 {
     m_background = new QLabel(this);
-    m_background->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_background->setStyleSheet(PlayStyle::skillsBackground());
     m_background->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_card = new QWidget(this);
@@ -190,16 +191,13 @@ void GameSkillsPopup::initUI()
                       StyleSheet::label(Palette::kInk), Qt::AlignCenter);
     m_warningIcon = new QLabel(m_card);
     m_warningIcon->setObjectName(QStringLiteral("gameSkillsWarningIcon"));
-    m_warningIcon->setStyleSheet(
-        QStringLiteral(
-            "QLabel#gameSkillsWarningIcon {  border-image: url(%1);  background: transparent;}")
-            .arg(QStringLiteral(":/Lumiaro/resources/game_skills_warning.png")));
+    m_warningIcon->setStyleSheet(PlayStyle::skillsWarningIcon());
     m_warningIcon->hide();
     m_hintLine = text("请先退出游戏、安装技能插件，再启动游戏、进入陪玩",
                       StyleSheet::label(Palette::kPlaySkillsNote), Qt::AlignLeft | Qt::AlignTop);
     m_hintLine->hide();
     m_screenshot = new QLabel(m_card);
-    m_screenshot->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_screenshot->setStyleSheet(PlayStyle::skillsScreenshot());
     m_path = text(kPathPrefix, StyleSheet::label(Palette::kInk), Qt::AlignCenter);
     m_path->setWordWrap(true);
 
@@ -207,23 +205,12 @@ void GameSkillsPopup::initUI()
     m_installButton->setObjectName(QStringLiteral("gameSkillsInstallBtn"));
     m_installButton->setText(QString::fromUtf8(kInstallText));
     m_installButton->setAlignment(Qt::AlignCenter);
-    m_installButton->setStyleSheet(
-        StyleSheet::withColours(
-            "QLabel#gameSkillsInstallBtn {  border-image: url(%1);  background: "
-            "transparent;  color: @text;}QLabel#gameSkillsInstallBtn:hover {  "
-            "border-image: url(%2);  color: @text;}",
-            {{"text", Palette::kWhite}})
-            .arg(QStringLiteral(":/Lumiaro/resources/game_skills_install.png"),
-                 QStringLiteral(":/Lumiaro/resources/game_skills_install_hover.png")));
+    m_installButton->setStyleSheet(PlayStyle::skillsInstall());
     m_installButton->setOnClick([this] { onInstallClicked(); });
 
     m_closeButton = new ClickableLabel(m_card);
     m_closeButton->setObjectName(QStringLiteral("gameSkillsCloseBtn"));
-    m_closeButton->setStyleSheet(
-        QStringLiteral("QLabel#gameSkillsCloseBtn {  border-image: url(%1);  background: "
-                       "transparent;}QLabel#gameSkillsCloseBtn:hover {  border-image: url(%2);}")
-            .arg(QStringLiteral(":/Lumiaro/resources/game_skills_close.png"),
-                 QStringLiteral(":/Lumiaro/resources/game_skills_close_hover.png")));
+    m_closeButton->setStyleSheet(PlayStyle::skillsClose());
     m_closeButton->setOnClick([this] {
         writeLog(LogInfo, kLogTag, "「关闭」按钮点击");
         dismiss();

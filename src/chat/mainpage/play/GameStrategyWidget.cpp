@@ -1,5 +1,6 @@
 #include "chat/mainpage/play/GameStrategyWidget.h"
 
+#include "chat/mainpage/play/PlayStyle.h"
 #include "chat/mainpage/play/StrategyBarLayout.h"
 #include "chat/mainpage/play/StrategyGeometryLog.h"
 #include "chat/mainpage/play/StrategyStacking.h"
@@ -122,7 +123,7 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     m_imageView->setObjectName(QStringLiteral("videoPlayerImageLayer"));
     m_imageView->setTextFormat(Qt::PlainText);
     m_imageView->setAlignment(Qt::AlignCenter);
-    m_imageView->setStyleSheet("color: " + StyleSheet::colour(Palette::kWhite) + ";");
+    m_imageView->setStyleSheet(PlayStyle::strategyImage());
     m_imageView->setMinimumSize(1, 1);
     m_imageView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_imageView->setFocusPolicy(Qt::NoFocus);
@@ -143,7 +144,7 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     m_errorLabel->setTextFormat(Qt::PlainText);
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet("color: " + StyleSheet::colour(Palette::kWhite) + ";");
+    m_errorLabel->setStyleSheet(PlayStyle::strategyError());
     m_errorLabel->setCursor(Qt::PointingHandCursor);
     m_errorLabel->installEventFilter(this);
     m_errorLabel->hide();
@@ -157,8 +158,7 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     m_controlBar->resetProgress();
     m_separator = new QWidget(m_bottomBar);
     m_separator->setObjectName(QStringLiteral("videoPlayerBottomSeparator"));
-    m_separator->setStyleSheet("background: " + StyleSheet::colour(Palette::kPlayStrategySeparator)
-                               + ";");
+    m_separator->setStyleSheet(PlayStyle::strategySeparator());
     for (QWidget* kept : {static_cast<QWidget*>(m_controlBar), m_separator}) {
         QSizePolicy policy = kept->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
@@ -502,9 +502,7 @@ void GameStrategyWidget::applyScale(double x)
     m_autoWakeCheck->parentWidget()->setMinimumHeight(bars.switchMinHeight);
     m_autoWakeCheck->setFixedSize(bars.check, bars.check);
     m_autoWakeLabel->setFont(FontManager::font(FontManager::Regular, bars.labelFont));
-    m_autoWakeLabel->setStyleSheet(QStringLiteral("color: %1; padding-bottom: %2px;")
-                                       .arg(StyleSheet::colour(Palette::kWhite))
-                                       .arg(bars.labelPadding));
+    m_autoWakeLabel->setStyleSheet(PlayStyle::strategyAutoWake(bars.labelPadding));
     const QFont text = FontManager::font(FontManager::Regular, bars.textFont);
     m_errorLabel->setFont(text);
     m_imageView->setFont(text);

@@ -1,10 +1,10 @@
 #include "commerce/views/membership/MembershipBenefitList.h"
 
+#include "commerce/views/membership/MembershipStyle.h"
 #include "ui/icons/MembershipBadges.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 #include "ui/text/MappedImageTextWidget.h"
 
 #include <QGridLayout>
@@ -63,7 +63,7 @@ void MembershipBenefitList::configure(int maxRows, const QPixmap& title, const Q
     const DesignScale::Scaler px(this);
     if (!m_title) {
         m_title = new QLabel(this);
-        m_title->setStyleSheet(QStringLiteral("background: transparent;"));
+        m_title->setStyleSheet(MembershipStyle::benefitTitle());
     }
     m_title->setFixedSize(px(kTitleWidth), px(kTitleHeight));
     if (title.isNull())
@@ -75,20 +75,9 @@ void MembershipBenefitList::configure(int maxRows, const QPixmap& title, const Q
         m_scrollArea = new QScrollArea(this);
         m_scrollArea->setWidgetResizable(false);
         m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scrollArea->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+        m_scrollArea->viewport()->setStyleSheet(MembershipStyle::benefitViewport());
     }
-    m_scrollArea->setStyleSheet(
-        StyleSheet::withColours(
-            "QScrollArea { background: transparent; border: none; }QScrollBar:vertical { "
-            "background: transparent; width: %1px; margin: 0; }QScrollBar::handle:vertical { "
-            "background: @handle; border-radius: %2px; min-height: %3px; "
-            "}QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; "
-            "}QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
-            "transparent; }",
-            {{"handle", Palette::kMembershipBenefitScrollHandle}})
-            .arg(px(2))
-            .arg(px(1))
-            .arg(px(20)));
+    m_scrollArea->setStyleSheet(MembershipStyle::benefitScrollArea(px(2), px(1), px(20)));
     if (!m_content) {
         m_content = new QWidget;
         m_content->setAttribute(Qt::WA_TranslucentBackground);
@@ -208,7 +197,7 @@ void MembershipBenefitList::rebuild()
     const int listHeight = rows * itemHeight + std::max(0, rows - 1) * rowSpacing;
     auto* line = new QLabel;
     line->setAttribute(Qt::WA_TranslucentBackground);
-    line->setStyleSheet(QStringLiteral("background: transparent;"));
+    line->setStyleSheet(MembershipStyle::benefitDivider());
     line->setFixedSize(divider, listHeight);
     if (!m_divider.isNull())
         line->setPixmap(stretched(m_divider, line->size(), devicePixelRatioF()));
@@ -248,9 +237,7 @@ QWidget* MembershipBenefitList::createItem(const QString& text, int columnWidth,
     auto* bullet = new QWidget(item);
     bullet->setAttribute(Qt::WA_StyledBackground);
     bullet->setFixedSize(dot, dot);
-    bullet->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                              .arg(StyleSheet::colour(Palette::kCreamText))
-                              .arg(dot / 2));
+    bullet->setStyleSheet(MembershipStyle::benefitBullet(dot));
     row->addWidget(bullet, 0, Qt::AlignVCenter);
 
     MappedImageTextWidget::Style style;

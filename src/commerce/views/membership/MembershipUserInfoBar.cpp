@@ -1,10 +1,10 @@
 #include "commerce/views/membership/MembershipUserInfoBar.h"
 
+#include "commerce/views/membership/MembershipStyle.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -30,11 +30,10 @@ MembershipUserInfoBar::MembershipUserInfoBar(QWidget* parent)
     , m_inactiveBadge(uiutils::LegacyImageLoader::loadLocalCached(kInactiveBadge))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_nicknameLabel->setStyleSheet("QLabel { " + StyleSheet::label(Palette::kWhite) + " }");
+    m_nicknameLabel->setStyleSheet(MembershipStyle::userNickname());
     m_badgeLabel->setAlignment(Qt::AlignCenter);
-    m_badgeLabel->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
-    m_expiryLabel->setStyleSheet("QLabel { " + StyleSheet::label(Palette::kMembershipLevelText)
-                                 + " }");
+    m_badgeLabel->setStyleSheet(MembershipStyle::userBadge());
+    m_expiryLabel->setStyleSheet(MembershipStyle::userExpiry());
     updateLayout();
 }
 

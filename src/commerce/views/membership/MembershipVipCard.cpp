@@ -2,13 +2,13 @@
 
 #include "commerce/CommerceService.h"
 #include "commerce/views/membership/MembershipBenefitList.h"
+#include "commerce/views/membership/MembershipStyle.h"
 #include "sdk/pharox/Events.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/paint/Pixmaps.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/window/IHostWindow.h"
 
@@ -145,8 +145,7 @@ MembershipVipCard::MembershipVipCard(const CommerceService& service, int fromId,
     m_agreementLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     m_agreementLabel->setOpenExternalLinks(true);
     m_agreementLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_agreementLabel->setStyleSheet(
-        QStringLiteral("QLabel { background: transparent; color: %1; }").arg(kLinkColour.name()));
+    m_agreementLabel->setStyleSheet(MembershipStyle::vipAgreement(kLinkColour));
     m_agreementLabel->setIndent(0);
     m_agreementLabel->setMargin(0);
     m_agreementLabel->hide();
@@ -222,11 +221,7 @@ void MembershipVipCard::updateLayout()
     m_strip->setGeometry(px(606), px(71), px(452), px(325));
     m_subscribeRect = QRect(px(606), px(432), px(452), px(64));
 
-    m_noteLabel->setStyleSheet(
-        StyleSheet::withColours(
-            "QLabel { color: @text; font-size: %1px; background: transparent; }",
-            {{"text", Palette::kCreamText}})
-            .arg(px(16)));
+    m_noteLabel->setStyleSheet(MembershipStyle::vipNote(px(16)));
     m_noteLabel->setGeometry(px(606), px(402), px(452), m_noteLabel->sizeHint().height());
 
     const commerce::MonthlyGoodsInfo* plan = hasSelection() ? &m_plans[m_selectedIndex] : nullptr;

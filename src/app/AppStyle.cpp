@@ -1,0 +1,10 @@
+#include "app/AppStyle.h"
+
+namespace AppStyle {
+
+QString application()
+{
+    return QStringLiteral("QPushButton { outline: none; }");
+}
+
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+/// Style sheets of the chat input, one builder for each control's sheet.
+namespace ChatInputStyle {
+
+/// The text editor: frameless and clear, in ink with the selection's tint.
+QString textEdit();
+
+}

@@ -1,0 +1,88 @@
+#include "chat/mainpage/MainPageStyle.h"
+
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
+
+namespace MainPageStyle {
+
+QString nameContainer()
+{
+    return QStringLiteral("QWidget#botNameContainer { border: none; background: transparent; }");
+}
+
+QString abilityColumn()
+{
+    return QStringLiteral("QWidget#botAbilityContainer { border: none; background: transparent; }");
+}
+
+QString entryButton(const QString& objectName)
+{
+    return QStringLiteral(
+               "QPushButton#%1 { border: none; background: transparent; padding: 0; margin: 0; }")
+        .arg(objectName);
+}
+
+QString entryIcon()
+{
+    return QStringLiteral("QLabel { border: none; background: transparent; }");
+}
+
+QString entryCaption()
+{
+    return "QLabel { border: none; background: transparent; color: "
+           + StyleSheet::colour(Palette::kWhite) + "; }";
+}
+
+QString updateTipText(int fontPixels)
+{
+    return QStringLiteral("font-size: %1px; color: %2;")
+        .arg(fontPixels)
+        .arg(StyleSheet::colour(Palette::kBlack));
+}
+
+QString updateTipLater(int fontPixels)
+{
+    return StyleSheet::withColours("QPushButton {  font-size: %1px;  color: @text;  "
+                                   "background-color: transparent;  border: "
+                                   "none;}QPushButton:hover {  color: @hover;}",
+                                   {{"text", Palette::kInkMuted}, {"hover", Palette::kInk}})
+        .arg(fontPixels);
+}
+
+QString updateTipInstall(int fontPixels, int radiusPixels)
+{
+    return StyleSheet::withColours(
+               "QPushButton {  font-size: %1px;  color: @text;  background-image: "
+               "url(:/Lumiaro/resources/update_install_btn.png);  background-repeat: no-repeat;  "
+               "background-position: center;  border: none;  border-radius: "
+               "%2px;}QPushButton:hover {  background-image: "
+               "url(:/Lumiaro/resources/update_install_btn.png);  opacity: 0.9;}",
+               {{"text", Palette::kBlack}})
+        .arg(fontPixels)
+        .arg(radiusPixels);
+}
+
+QString cardIcon()
+{
+    return QStringLiteral("background: transparent;");
+}
+
+QString petCloseButton()
+{
+    return QStringLiteral(
+        "QPushButton { background: transparent; border: none; border-radius: 4px; padding: "
+        "0; }");
+}
+
+QString skillButton()
+{
+    return QStringLiteral("QPushButton {  background: transparent;  border: none;  padding: 0px;}");
+}
+
+QString skillCaption()
+{
+    return QStringLiteral("QLabel { background: transparent; color: %1; }")
+        .arg(StyleSheet::colour(Palette::kChatCardCaption));
+}
+
+}

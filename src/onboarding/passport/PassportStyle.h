@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+/// Style sheets of the passport, one builder for each control's sheet.
+namespace PassportStyle {
+
+/// The nickname field, rimmed, with its placeholder's tint.
+QString nameInput();
+
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+/// Style sheets of the preferences dialog, one builder for each control's sheet.
+namespace ProfileStyle {
+
+/// A page's hint text.
+QString pageText();
+/// A choice among the radio buttons of a page.
+QString radio();
+/// A line edit with its padding and its text's colour, rimmed in orange while focused.
+QString lineEdit(const char* padding, const QColor& text);
+/// The quiet cancel button and the orange save button, both `widthPixels` wide.
+QString cancelButton(int widthPixels);
+QString saveButton(int widthPixels);
+
+}
