@@ -67,6 +67,16 @@ constexpr char kDisplayName[] = "澜屿境";
 constexpr char kCompiledQtVersion[] = QT_VERSION_STR;
 constexpr int kDefaultFontPixelSize = 12;
 
+/// Makes `record`, when there is one, the application's last child, so that it goes after every
+/// other one, whichever of them reads it as it goes.
+void goesAfterTheOtherChildren(QObject& application, QObject* record)
+{
+    if (!record)
+        return;
+    record->setParent(nullptr);
+    record->setParent(&application);
+}
+
 const char* triggerName(int trigger)
 {
     return hotLaunchTriggerName(static_cast<HotLaunchTrigger>(trigger));
@@ -112,6 +122,7 @@ VyrApp::~VyrApp()
     delete std::exchange(m_powerFilter, nullptr);
     delete std::exchange(m_screenChangeDetector, nullptr);
     lumiaro::endApplicationThreads(m_gameWatch.data());
+    goesAfterTheOtherChildren(*this, m_agents);
 }
 
 bool VyrApp::startup()
@@ -139,7 +150,10 @@ bool VyrApp::startup()
     // Made where the launch reports first heard the sign-ins, and before the links that hear
     // them after those reports.
     m_settingsSync = std::make_unique<SettingsSyncService>();
-    m_login = std::make_unique<lumiaro::LoginCoordinator>(*m_settingsSync);
+    // Made silently, before the login flow that forgets it at a logout and opens the character
+    // selection over it.
+    m_agents = new AgentInfoManager(this);
+    m_login = std::make_unique<lumiaro::LoginCoordinator>(*m_settingsSync, *m_agents);
     AppLaunchReporter::followLogin(*m_login);
     m_redDots = std::make_unique<RedDotService>();
     // The play session's record, taken once here and handed down to whoever reads it.
@@ -159,9 +173,9 @@ bool VyrApp::startup()
     m_screenRecord = std::make_unique<lumiaro::vision::ScreenRecordPermissionManager>();
     lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play, *m_screenRecord);
     lumiaro::linkPetEngine(*this);
-    // What the server has said of the characters, taken once here and handed down to the
-    // navigator's rooms, the room scene and the float window.
-    AgentInfoManager& agents = AgentInfoManager::instance();
+    // What the server has said of the characters, handed down to the navigator's rooms, the
+    // room scene and the float window.
+    AgentInfoManager& agents = *m_agents;
     windows.setAgents(agents);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
     lumiaro::linkSkins(*this, *m_skins, *m_login);

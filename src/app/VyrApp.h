@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AgentInfoManager;
 class CommerceService;
 namespace commerce {
 class PlayEnergyQualify;
@@ -103,4 +104,7 @@ private:
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;
     std::unique_ptr<lumiaro::botskin::DailySkinManager> m_skins;
     std::unique_ptr<lumiaro::vision::ScreenRecordPermissionManager> m_screenRecord;
+    // What the application's children read as they go: children of the application object that
+    // its destructor makes the last, so that they go after every other child.
+    AgentInfoManager* m_agents = nullptr;
 };

@@ -106,7 +106,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
             [this](quint64 window) { play().ensureCapturer(platform::WindowHandle(window)); });
     writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");
-    bot_state_ = new BotStateNotifier(this);
+    bot_state_ = new BotStateNotifier(agents_, this);
     connect(bot_state_, &BotStateNotifier::currentAgentIdChanged, this,
             &FloatWindowCoordinator::onCurrentAgentIdChanged);
     connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, this,
@@ -315,7 +315,7 @@ void FloatWindowCoordinator::PrewarmFloatLive2D(const QString& agentId)
         if (ballPending())
             prewarm_agent_ = agentId;
         else if (popup_ball_)
-            popup_ball_->prewarmLive2dFromCache(agentId);
+            popup_ball_->prewarmLive2dFromCache(agentId, agents_);
     } catch (const std::exception& error) {
         writeLog(LogError, kTag, "PrewarmFloatLive2D exception: %s", error.what());
     } catch (...) {

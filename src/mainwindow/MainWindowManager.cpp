@@ -1,5 +1,6 @@
 #include "mainwindow/MainWindowManager.h"
 
+#include "account/AgentInfoManager.h"
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
@@ -121,6 +122,15 @@ buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
     if (!m_ownPlay)
         m_ownPlay = std::make_unique<buddy::BuddyPlayStatus>();
     return *m_ownPlay;
+}
+
+AgentInfoManager& MainWindowManager::agents() const
+{
+    if (m_agents)
+        return *m_agents;
+    if (!m_ownAgents)
+        m_ownAgents = std::make_unique<AgentInfoManager>();
+    return *m_ownAgents;
 }
 
 botskin::DailySkinManager& MainWindowManager::skins() const
@@ -454,7 +464,8 @@ void MainWindowManager::ApplyAgentSwitch(const QString& agentId, const ChatRoomI
         skin.video = botskin::skinVideoOf(skin);
         skin.image = botskin::skinImageOf(skin);
         if (skin.video.isEmpty() && skin.image.isEmpty())
-            std::tie(skin.video, skin.image) = botskin::resolveAgentBackgroundMedia(roomAgent);
+            std::tie(skin.video, skin.image) =
+                botskin::resolveAgentBackgroundMedia(roomAgent, agents());
         skins().applyDesktopWallpaper(skin, [](bool, const QString&) {
             writeLog(LogInfo, kTag, "换角色同步更新桌面壁纸完成");
         });
@@ -479,7 +490,7 @@ void MainWindowManager::openBotSelection()
     if (existing)
         host->bringBack(existing);
     else
-        page = showPageWithBack<BotSelectionWindow>(BotSelectionWindow::Mount::OverPage);
+        page = showPageWithBack<BotSelectionWindow>(agents(), BotSelectionWindow::Mount::OverPage);
     raiseHostWindow();
     if (!page) {
         writeLog(LogWarning, kTag, "openBotSelection: mount BotSelectionWindow failed");

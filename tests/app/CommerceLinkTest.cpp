@@ -1,4 +1,5 @@
 #include "app/links/CommerceLink.h"
+#include "account/AgentInfoManager.h"
 #include "app/links/HostNavTarget.h"
 #include "commerce/CommerceService.h"
 #include "commerce/views/EnergyExchangeDialog.h"
@@ -34,7 +35,8 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
     signIn();
@@ -60,7 +62,8 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
     signIn();
@@ -104,7 +107,8 @@ protected:
     }
 
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce{play};

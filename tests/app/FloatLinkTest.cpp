@@ -151,9 +151,9 @@ protected:
     lumiaro::PlaySession session{play, games};
     RedDotService redDots;
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
-    lumiaro::HotkeyManager keys;
     AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
+    lumiaro::HotkeyManager keys;
     CommerceService commerce{play};
     QObject owner;
     MainConnection* connection = nullptr;

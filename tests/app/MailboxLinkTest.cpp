@@ -1,4 +1,5 @@
 #include "app/links/MailboxLink.h"
+#include "account/AgentInfoManager.h"
 #include "chat/linking/BotAddFriendDialog.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -26,7 +27,8 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
     MailboxService mailbox;
     RedDotService redDots;
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
     lumiaro::linkMailbox(lumiaro::MainWindowManager::instance(), mailbox, redDots, login);
     signIn();
     lumiaro::buddy::BuddyPlayStatus play;

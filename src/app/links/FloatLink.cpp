@@ -196,6 +196,8 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
     });
     // Closing the host window only hides it while the ball shows: a double click on the ball
     // brings it back.
+    // The tray's preview names the character as the float window does.
+    tray::TrayController::instance().setAgents(&agents);
     // The tray menu's pet entry turns the float switch on.
     tray::TrayController::instance().openPet = [guarded = QPointer(coordinator)] {
         if (guarded)

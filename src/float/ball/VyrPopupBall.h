@@ -24,6 +24,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+class AgentInfoManager;
 class QLabel;
 class QTextDocument;
 
@@ -98,7 +99,8 @@ public:
     void setGameRunning(bool running);
     void resetState();
     void onPetStyleSelected(int style);
-    void prewarmLive2dFromCache(const QString& agent_id);
+    /// Loads the pet of `agent_id` from the materials that `agents` holds for it.
+    void prewarmLive2dFromCache(const QString& agent_id, AgentInfoManager& agents);
 
     void showChatText(const QString& text, int role);
     void showChatDocument(QTextDocument* document, int role);

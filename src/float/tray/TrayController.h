@@ -4,12 +4,14 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <functional>
 
+class AgentInfoManager;
 class QMenu;
 
 namespace lumiaro {
@@ -77,6 +79,10 @@ public:
     /// desktop's own probe answers.
     std::function<QString(QPoint)> elementAt;
 
+    /// Who names the current character in the preview, held weakly; see
+    /// `TrayPreviewViewModel::setAgents`.
+    void setAgents(AgentInfoManager* agents);
+
     void SetupTray();
     void SetupFlash();
     void SetupPreview();
@@ -112,6 +118,7 @@ private:
     QMenu* menu = nullptr;
     TrayFlashController* flash = nullptr;
     TrayPreviewViewModel* previewModel = nullptr;
+    QPointer<AgentInfoManager> agents;
     TrayMessagePreview* preview = nullptr;
     IAudioCueService* cueService = nullptr;
     qint64 lastCueAtMs = 0;

@@ -1,4 +1,5 @@
 #include "app/console/DebugConsole.h"
+#include "account/AgentInfoManager.h"
 #include "account/UserDatabaseManager.h"
 #include "account/UserFolders.h"
 #include "app/console/EnvironmentSelectDialog.h"
@@ -248,7 +249,8 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
     EXPECT_TRUE(coins.front()->isVisible());
 
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
     type("vyr://membership");
@@ -296,7 +298,8 @@ TEST_F(DebugConsoleInTheChat, EnvSwitchesToTestBySigningOutDeletingTheUsersDataA
     QObject linked;
     int restarts = 0;
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
     lumiaro::linkEnvironment(&linked, login, [&] { ++restarts; });
 
     ASSERT_TRUE(UserDatabaseManager::instance().chatRoomInfoDb());
