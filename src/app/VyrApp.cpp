@@ -26,6 +26,7 @@
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
 #include "audio/devices/AudioDeviceWatcher.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "commerce/CommerceService.h"
 #include "commerce/PlayEnergyQualify.h"
 #include "core/log/Log.h"
@@ -122,6 +123,7 @@ VyrApp::~VyrApp()
     delete std::exchange(m_powerFilter, nullptr);
     delete std::exchange(m_screenChangeDetector, nullptr);
     lumiaro::endApplicationThreads(m_gameWatch.data());
+    goesAfterTheOtherChildren(*this, m_callVolume);
     goesAfterTheOtherChildren(*this, m_agents);
 }
 
@@ -177,6 +179,10 @@ bool VyrApp::startup()
     // room scene and the float window.
     AgentInfoManager& agents = *m_agents;
     windows.setAgents(agents);
+    // The call's voice switch and volume, which each room's call and the float window's mini
+    // menus share.
+    m_callVolume = new lumiaro::CallModeVolumeService(this);
+    windows.setCallVolume(*m_callVolume);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
     lumiaro::linkSkins(*this, *m_skins, *m_login);
     lumiaro::linkCommerce(windows, *m_commerce, *m_skins, *m_login);
@@ -192,8 +198,9 @@ bool VyrApp::startup()
         .programEnd = m_programEnd,
         .screenRecord = m_screenRecord.get(),
     };
-    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(
-        this, windows, *games.session, m_hotkeys, agents, *m_settingsSync, *m_login, floatApp);
+    lumiaro::FloatWindowCoordinator* floatWindow =
+        lumiaro::linkFloatWindow(this, windows, *games.session, m_hotkeys, agents, *m_callVolume,
+                                 *m_settingsSync, *m_login, floatApp);
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(*this, windows, m_hotkeys,
                           {.floatWindow = floatWindow,

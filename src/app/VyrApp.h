@@ -16,6 +16,7 @@ class RedDotService;
 class SettingsSyncService;
 
 namespace lumiaro {
+class CallModeVolumeService;
 struct GamePlayScreens;
 class HotkeyManager;
 class LoginCoordinator;
@@ -106,5 +107,6 @@ private:
     std::unique_ptr<lumiaro::vision::ScreenRecordPermissionManager> m_screenRecord;
     // What the application's children read as they go: children of the application object that
     // its destructor makes the last, so that they go after every other child.
+    lumiaro::CallModeVolumeService* m_callVolume = nullptr;
     AgentInfoManager* m_agents = nullptr;
 };

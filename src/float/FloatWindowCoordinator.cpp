@@ -55,12 +55,14 @@ const char* form(bool minimized)
 
 FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callbacks,
                                                PlaySession& session, HotkeyManager& keys,
-                                               AgentInfoManager& agents, QObject* parent)
+                                               AgentInfoManager& agents,
+                                               CallModeVolumeService& callVolume, QObject* parent)
     : QObject(parent)
     , host_callbacks_(std::move(callbacks))
     , session_(session)
     , keys_(keys)
     , agents_(agents)
+    , call_volume_(callVolume)
 {
     analytics_reporter_ = new FloatAnalyticsReporter(session_.status(), agents_, this);
     room_speech_ = new FloatRoomSpeech(
@@ -176,8 +178,8 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
     };
     connectBall();
     hotkey_coordinator_->attachBall(popup_ball_);
-    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, session_.status(),
-                                                            session_.games(), keys_, this);
+    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(
+        popup_ball_, session_.status(), session_.games(), keys_, call_volume_, this);
     mini_menu_coordinator_->setAnalytics(analytics_reporter_);
     mini_menu_coordinator_->setPageCall({[this]() -> std::optional<bool> {
                                              if (!chat_main_window_)

@@ -3,6 +3,7 @@
 #include "account/AgentInfoManager.h"
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -122,6 +123,15 @@ buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
     if (!m_ownPlay)
         m_ownPlay = std::make_unique<buddy::BuddyPlayStatus>();
     return *m_ownPlay;
+}
+
+CallModeVolumeService& MainWindowManager::callVolume() const
+{
+    if (m_callVolume)
+        return *m_callVolume;
+    if (!m_ownCallVolume)
+        m_ownCallVolume = std::make_unique<CallModeVolumeService>();
+    return *m_ownCallVolume;
 }
 
 AgentInfoManager& MainWindowManager::agents() const
@@ -299,6 +309,7 @@ void MainWindowManager::resetForTests()
     m_games = nullptr;
     m_skins = nullptr;
     m_agents = nullptr;
+    m_callVolume = nullptr;
 }
 
 void MainWindowManager::showToast(const QString& text)
@@ -392,7 +403,7 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         if (!m_roomKit.create)
             return static_cast<QWidget*>(nullptr);
         // The pages before were let go just now: the room they borrowed goes after them.
-        ChatRoomViewModel* opened = m_rooms->open(m_connection, playStatus());
+        ChatRoomViewModel* opened = m_rooms->open(m_connection, playStatus(), callVolume());
         opened->setRedDots(m_redDots);
         opened->setGames(m_games);
         opened->setSkins(&skins());

@@ -3,6 +3,7 @@
 #include "app/links/CommerceLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "audio/capture/TalkAudioCapture.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -121,7 +122,7 @@ protected:
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
         coordinator = lumiaro::linkFloatWindow(&owner, lumiaro::MainWindowManager::instance(),
-                                               session, keys, agents, sync, login);
+                                               session, keys, agents, callVolume, sync, login);
     }
     ~FloatLink() override
     {
@@ -152,6 +153,7 @@ protected:
     RedDotService redDots;
     SettingsSyncService sync;
     AgentInfoManager agents;
+    lumiaro::CallModeVolumeService callVolume;
     lumiaro::LoginCoordinator login{sync, agents};
     lumiaro::HotkeyManager keys;
     CommerceService commerce{play};

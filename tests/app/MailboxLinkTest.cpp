@@ -1,5 +1,6 @@
 #include "app/links/MailboxLink.h"
 #include "account/AgentInfoManager.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/linking/BotAddFriendDialog.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -32,7 +33,8 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
     lumiaro::linkMailbox(lumiaro::MainWindowManager::instance(), mailbox, redDots, login);
     signIn();
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, nullptr};
     QWidget window;
     window.resize(1920, 1080);
     auto* layout = new QVBoxLayout(&window);

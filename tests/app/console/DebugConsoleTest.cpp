@@ -5,6 +5,7 @@
 #include "app/console/EnvironmentSelectDialog.h"
 #include "app/links/CommerceLink.h"
 #include "app/links/EnvironmentLink.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
@@ -152,7 +153,8 @@ protected:
         test::startSession();
         ASSERT_TRUE(test::signIn(server).first);
         lumiaro::console::installDebugConsole([] { return true; });
-        viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(&connection, play, nullptr);
+        viewModel =
+            std::make_unique<lumiaro::ChatRoomViewModel>(&connection, play, callVolume, nullptr);
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins({});
@@ -189,6 +191,7 @@ protected:
     test::LocalServer server;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
     CommerceService commerce{play};
     std::unique_ptr<lumiaro::ChatRoomViewModel> viewModel;
     QWidget window;
