@@ -124,6 +124,7 @@ VyrApp::~VyrApp()
     delete std::exchange(m_screenChangeDetector, nullptr);
     lumiaro::endApplicationThreads(m_gameWatch.data());
     goesAfterTheOtherChildren(*this, m_callVolume);
+    goesAfterTheOtherChildren(*this, m_play);
     goesAfterTheOtherChildren(*this, m_agents);
 }
 
@@ -158,8 +159,9 @@ bool VyrApp::startup()
     m_login = std::make_unique<lumiaro::LoginCoordinator>(*m_settingsSync, *m_agents);
     AppLaunchReporter::followLogin(*m_login);
     m_redDots = std::make_unique<RedDotService>();
-    // The play session's record, taken once here and handed down to whoever reads it.
-    lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    // The play session's record, made here and handed down to whoever reads it.
+    m_play = new lumiaro::buddy::BuddyPlayStatus(this);
+    lumiaro::buddy::BuddyPlayStatus& play = *m_play;
     m_commerce = std::make_unique<CommerceService>(play);
     m_energyCheck = std::make_unique<commerce::PlayEnergyQualify>(*m_commerce);
     play.setEnergyCheck(m_energyCheck.get());

@@ -29,6 +29,9 @@ class VoiceChanger;
 namespace botskin {
 class DailySkinManager;
 }
+namespace buddy {
+class BuddyPlayStatus;
+}
 namespace game {
 class HostGameWatch;
 }
@@ -108,5 +111,6 @@ private:
     // What the application's children read as they go: children of the application object that
     // its destructor makes the last, so that they go after every other child.
     lumiaro::CallModeVolumeService* m_callVolume = nullptr;
+    lumiaro::buddy::BuddyPlayStatus* m_play = nullptr;
     AgentInfoManager* m_agents = nullptr;
 };
