@@ -29,6 +29,7 @@
 #include "audio/volume/CallModeVolumeService.h"
 #include "commerce/CommerceService.h"
 #include "commerce/PlayEnergyQualify.h"
+#include "commerce/views/pay/KassoPayBridge.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
 #include "game/BuddyPlayStatus.h"
@@ -187,7 +188,10 @@ bool VyrApp::startup()
     windows.setCallVolume(*m_callVolume);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
     lumiaro::linkSkins(*this, *m_skins, *m_login);
-    lumiaro::linkCommerce(windows, *m_commerce, *m_skins, *m_login);
+    // The cashier's web page, which goes as the application is about to quit.
+    auto* pay = new KassoPayBridge(this);
+    pay->goWithTheApplicationQuit();
+    lumiaro::linkCommerce(windows, *m_commerce, *pay, *m_skins, *m_login);
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(windows, *m_mailbox, *m_redDots, agents, *m_commerce);
     lumiaro::linkMailbox(windows, *m_mailbox, *m_redDots, *m_login);

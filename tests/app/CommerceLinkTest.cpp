@@ -5,6 +5,7 @@
 #include "commerce/views/EnergyExchangeDialog.h"
 #include "commerce/views/membership/MembershipOpener.h"
 #include "commerce/views/membership/MembershipWindow.h"
+#include "commerce/views/pay/KassoPayBridge.h"
 #include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
@@ -37,8 +38,9 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
     SettingsSyncService sync;
     AgentInfoManager agents;
     lumiaro::LoginCoordinator login{sync, agents};
+    KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, pay, skins, login);
     signIn();
     CommerceService* commerce = &service;
     emit login.sessionEstablished();
@@ -64,8 +66,9 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
     SettingsSyncService sync;
     AgentInfoManager agents;
     lumiaro::LoginCoordinator login{sync, agents};
+    KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, pay, skins, login);
     signIn();
     auto fetchesForAgent = [&] {
         int count = 0;
@@ -92,7 +95,7 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
+        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, pay, skins, login);
         signIn();
         host = lumiaro::MainWindowManager::instance().ensureHostWindow();
         ASSERT_TRUE(host);
@@ -109,6 +112,7 @@ protected:
     SettingsSyncService sync;
     AgentInfoManager agents;
     lumiaro::LoginCoordinator login{sync, agents};
+    KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce{play};

@@ -10,6 +10,7 @@
 #include "chat/model/voice/ChatVoice.h"
 #include "chat/model/voice/RoomVoice.h"
 #include "commerce/CommerceService.h"
+#include "commerce/views/pay/KassoPayBridge.h"
 #include "core/config/UserConfig.h"
 #include "float/AnalyticsJournal.h"
 #include "float/FloatHotkeyCoordinator.h"
@@ -111,7 +112,7 @@ class FloatLink : public WithServer {
 protected:
     FloatLink()
     {
-        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
+        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, pay, skins, login);
         signIn();
         emit login.sessionEstablished();
         server.waitForSocket("commerce");
@@ -155,6 +156,7 @@ protected:
     AgentInfoManager agents;
     lumiaro::CallModeVolumeService callVolume;
     lumiaro::LoginCoordinator login{sync, agents};
+    KassoPayBridge pay;
     lumiaro::HotkeyManager keys;
     CommerceService commerce{play};
     QObject owner;

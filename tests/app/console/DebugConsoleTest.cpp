@@ -14,6 +14,7 @@
 #include "commerce/CommerceService.h"
 #include "commerce/views/CoinPurchaseDialog.h"
 #include "commerce/views/membership/MembershipWindow.h"
+#include "commerce/views/pay/KassoPayBridge.h"
 #include "core/config/ConfigKeys.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/UserConfig.h"
@@ -254,8 +255,9 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
     SettingsSyncService sync;
     AgentInfoManager agents;
     lumiaro::LoginCoordinator login{sync, agents};
+    KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, pay, skins, login);
     type("vyr://membership");
     lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
     ASSERT_TRUE(host);
