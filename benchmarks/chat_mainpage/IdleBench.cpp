@@ -3,6 +3,7 @@
 // still wakes it up.
 
 #include "PageBench.h"
+#include "audio/volume/CallModeVolumeService.h"
 
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -99,8 +100,9 @@ void idlePage(benchmark::State& state)
     }();
     (void)seeded;
     lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
     for (auto _ : state) {
-        ChatRoomViewModel chatRoom(&pagebench::mainConnection(), play, nullptr);
+        ChatRoomViewModel chatRoom(&pagebench::mainConnection(), play, callVolume, nullptr);
         QWidget window;
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);

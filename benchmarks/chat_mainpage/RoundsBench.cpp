@@ -3,6 +3,7 @@
 // than the messages that the rounds add.
 
 #include "PageBench.h"
+#include "audio/volume/CallModeVolumeService.h"
 
 #include "BenchSupport.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -115,8 +116,9 @@ void conversationMemory(benchmark::State& state)
     server.control("chat_reply_pace",
                    {{"chars_per_step", 1000}, {"step_ms", 0}, {"first_delay_ms", 0}});
     lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
     for (auto _ : state) {
-        ChatRoomViewModel room(&pagebench::mainConnection(), play, nullptr);
+        ChatRoomViewModel room(&pagebench::mainConnection(), play, callVolume, nullptr);
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id(pagebench::kAgentId);
         room.startChat(info);

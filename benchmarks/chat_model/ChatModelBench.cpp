@@ -12,6 +12,7 @@
 // or a number each.
 
 #include "BenchSupport.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageBuilders.h"
 #include "chat/model/MessageListModel.h"
@@ -87,7 +88,9 @@ struct Room {
     }
 
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
+
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, nullptr};
     lumiaro::RecentMessageProxyModel proxy;
 };
 

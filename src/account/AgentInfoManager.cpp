@@ -48,15 +48,9 @@ std::optional<QJsonObject> materialJson(const AgentMaterialInfo& material)
 
 }
 
-AgentInfoManager& AgentInfoManager::instance()
-{
-    // Never destroyed: its requests must not outlive the application's network access.
-    static auto* manager = new AgentInfoManager;
-    return *manager;
-}
-
-AgentInfoManager::AgentInfoManager()
-    : m_fetches(std::make_unique<QObject>())
+AgentInfoManager::AgentInfoManager(QObject* parent)
+    : QObject(parent)
+    , m_fetches(std::make_unique<QObject>())
 {
 }
 

@@ -22,11 +22,9 @@ public:
     using AgentInfo = nexo::qz::common::AgentInfo;
     using AgentMaterialInfo = nexo::qz::common::AgentMaterialInfo;
 
-    static AgentInfoManager& instance();
-
-    /// Reads the signed-in user's file on first use. Its fetches in flight go with it, so it
-    /// must go before the application's network access.
-    AgentInfoManager();
+    /// Reads the signed-in user's file on first use. Its fetches in flight go with it. The
+    /// application makes one and hands it down; a test builds its own.
+    explicit AgentInfoManager(QObject* parent = nullptr);
     ~AgentInfoManager() override;
 
     std::optional<AgentInfo> find(const QString& agentId);

@@ -27,8 +27,10 @@
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
 #include "audio/devices/AudioDeviceWatcher.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "commerce/CommerceService.h"
 #include "commerce/PlayEnergyQualify.h"
+#include "commerce/views/pay/KassoPayBridge.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
 #include "game/BuddyPlayStatus.h"
@@ -67,6 +69,16 @@ namespace {
 constexpr char kDisplayName[] = "澜屿境";
 constexpr char kCompiledQtVersion[] = QT_VERSION_STR;
 constexpr int kDefaultFontPixelSize = 12;
+
+/// Makes `record`, when there is one, the application's last child, so that it goes after every
+/// other one, whichever of them reads it as it goes.
+void goesAfterTheOtherChildren(QObject& application, QObject* record)
+{
+    if (!record)
+        return;
+    record->setParent(nullptr);
+    record->setParent(&application);
+}
 
 const char* triggerName(int trigger)
 {
@@ -113,6 +125,9 @@ VyrApp::~VyrApp()
     delete std::exchange(m_powerFilter, nullptr);
     delete std::exchange(m_screenChangeDetector, nullptr);
     lumiaro::endApplicationThreads(m_gameWatch.data());
+    goesAfterTheOtherChildren(*this, m_callVolume);
+    goesAfterTheOtherChildren(*this, m_play);
+    goesAfterTheOtherChildren(*this, m_agents);
 }
 
 bool VyrApp::startup()
@@ -143,11 +158,15 @@ bool VyrApp::startup()
     // Made where the launch reports first heard the sign-ins, and before the links that hear
     // them after those reports.
     m_settingsSync = std::make_unique<SettingsSyncService>();
-    m_login = std::make_unique<lumiaro::LoginCoordinator>(*m_settingsSync);
+    // Made silently, before the login flow that forgets it at a logout and opens the character
+    // selection over it.
+    m_agents = new AgentInfoManager(this);
+    m_login = std::make_unique<lumiaro::LoginCoordinator>(*m_settingsSync, *m_agents);
     AppLaunchReporter::followLogin(*m_login);
     m_redDots = std::make_unique<RedDotService>();
-    // The play session's record, taken once here and handed down to whoever reads it.
-    lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
+    // The play session's record, made here and handed down to whoever reads it.
+    m_play = new lumiaro::buddy::BuddyPlayStatus(this);
+    lumiaro::buddy::BuddyPlayStatus& play = *m_play;
     m_commerce = std::make_unique<CommerceService>(play);
     m_energyCheck = std::make_unique<commerce::PlayEnergyQualify>(*m_commerce);
     play.setEnergyCheck(m_energyCheck.get());
@@ -163,13 +182,20 @@ bool VyrApp::startup()
     m_screenRecord = std::make_unique<lumiaro::vision::ScreenRecordPermissionManager>();
     lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play, *m_screenRecord);
     lumiaro::linkPetEngine(*this);
-    // What the server has said of the characters, taken once here and handed down to the
-    // navigator's rooms, the room scene and the float window.
-    AgentInfoManager& agents = AgentInfoManager::instance();
+    // What the server has said of the characters, handed down to the navigator's rooms, the
+    // room scene and the float window.
+    AgentInfoManager& agents = *m_agents;
     windows.setAgents(agents);
+    // The call's voice switch and volume, which each room's call and the float window's mini
+    // menus share.
+    m_callVolume = new lumiaro::CallModeVolumeService(this);
+    windows.setCallVolume(*m_callVolume);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
     lumiaro::linkSkins(*this, *m_skins, *m_login);
-    lumiaro::linkCommerce(windows, *m_commerce, *m_skins, *m_login);
+    // The cashier's web page, which goes as the application is about to quit.
+    auto* pay = new KassoPayBridge(this);
+    pay->goWithTheApplicationQuit();
+    lumiaro::linkCommerce(windows, *m_commerce, *pay, *m_skins, *m_login);
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(windows, *m_mailbox, *m_redDots, agents, *m_commerce);
     lumiaro::linkMailbox(windows, *m_mailbox, *m_redDots, *m_login);
@@ -182,8 +208,9 @@ bool VyrApp::startup()
         .programEnd = m_programEnd,
         .screenRecord = m_screenRecord.get(),
     };
-    lumiaro::FloatWindowCoordinator* floatWindow = lumiaro::linkFloatWindow(
-        this, windows, *games.session, m_hotkeys, agents, *m_settingsSync, *m_login, floatApp);
+    lumiaro::FloatWindowCoordinator* floatWindow =
+        lumiaro::linkFloatWindow(this, windows, *games.session, m_hotkeys, agents, *m_callVolume,
+                                 *m_settingsSync, *m_login, floatApp);
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(*this, windows, m_hotkeys,
                           {.floatWindow = floatWindow,

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AgentInfoManager;
 class CommerceService;
 namespace commerce {
 class PlayEnergyQualify;
@@ -15,6 +16,7 @@ class RedDotService;
 class SettingsSyncService;
 
 namespace lumiaro {
+class CallModeVolumeService;
 struct GamePlayScreens;
 class HotkeyManager;
 class LoginCoordinator;
@@ -26,6 +28,9 @@ class ScreenChangeDetector;
 class VoiceChanger;
 namespace botskin {
 class DailySkinManager;
+}
+namespace buddy {
+class BuddyPlayStatus;
 }
 namespace game {
 class HostGameWatch;
@@ -103,4 +108,9 @@ private:
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;
     std::unique_ptr<lumiaro::botskin::DailySkinManager> m_skins;
     std::unique_ptr<lumiaro::vision::ScreenRecordPermissionManager> m_screenRecord;
+    // What the application's children read as they go: children of the application object that
+    // its destructor makes the last, so that they go after every other child.
+    lumiaro::CallModeVolumeService* m_callVolume = nullptr;
+    lumiaro::buddy::BuddyPlayStatus* m_play = nullptr;
+    AgentInfoManager* m_agents = nullptr;
 };

@@ -39,12 +39,15 @@ void guarded(const char* failure, F&& body)
 FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball,
                                                    const lumiaro::buddy::BuddyPlayStatus& play,
                                                    lumiaro::game::GameListManager& games,
-                                                   lumiaro::HotkeyManager& keys, QObject* parent)
+                                                   lumiaro::HotkeyManager& keys,
+                                                   lumiaro::CallModeVolumeService& callVolume,
+                                                   QObject* parent)
     : QObject(parent)
     , ball_(ball)
     , play_(play)
     , games_(games)
     , keys_(keys)
+    , call_volume_(callVolume)
 {
     if (ball) {
         connect(ball, &VyrPopupBall::minimizedChanged, this,
@@ -57,7 +60,7 @@ FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball,
     refreshKeyTexts();
     connect(&keys_, &lumiaro::HotkeyManager::bindingChanged, this, [this] { refreshKeyTexts(); });
     if (ball && view_model_)
-        ball->setFloatMiniMenuViewModel(view_model_, games_);
+        ball->setFloatMiniMenuViewModel(view_model_, games_, call_volume_);
     auto* strategy = new StrategyMediaEntry(this, play_);
     if (PopupMiniMenuBar* embedded = ball ? ball->embeddedMiniMenu() : nullptr)
         connect(embedded, &PopupMiniMenuBar::strategyIconClicked, strategy,
@@ -138,7 +141,7 @@ void FloatMiniMenuCoordinator::ensureMiniMenu()
         return;
     if (!view_model_)
         view_model_ = new FloatMiniMenuViewModel(this);
-    auto* bar = new PopupMiniMenuBar(view_model_, play_, games_, nullptr);
+    auto* bar = new PopupMiniMenuBar(view_model_, play_, games_, call_volume_, nullptr);
     mini_menu_ = bar;
     bar->setFloatScale(DpiUtils::scale());
     view_model_->onMicMutedChanged(false);

@@ -15,6 +15,7 @@ class FloatMiniMenuViewModel;
 /// its embedded bar), shows a standalone bar at its stored place while the ball is minimized, and
 /// turns the menu's requests into ball actions. GUI thread.
 namespace lumiaro {
+class CallModeVolumeService;
 class FloatAnalyticsReporter;
 class HotkeyManager;
 namespace buddy {
@@ -29,11 +30,12 @@ class FloatMiniMenuCoordinator : public QObject {
     Q_OBJECT
 
 public:
-    /// `play` is the play session's record, `games` the known games its play areas show and
-    /// `keys` the desktop's hotkeys, whose keys the menu names; all outlive the menu.
+    /// `play` is the play session's record, `games` the known games its play areas show,
+    /// `keys` the desktop's hotkeys, whose keys the menu names, and `callVolume` the call's voice
+    /// switch and volume that its bars set; all outlive the menu.
     FloatMiniMenuCoordinator(VyrPopupBall* ball, const lumiaro::buddy::BuddyPlayStatus& play,
                              lumiaro::game::GameListManager& games, lumiaro::HotkeyManager& keys,
-                             QObject* parent);
+                             lumiaro::CallModeVolumeService& callVolume, QObject* parent);
     ~FloatMiniMenuCoordinator() override;
 
     FloatMiniMenuViewModel* viewModel() const { return view_model_; }
@@ -76,6 +78,7 @@ private:
     const lumiaro::buddy::BuddyPlayStatus& play_;
     lumiaro::game::GameListManager& games_;
     lumiaro::HotkeyManager& keys_;
+    lumiaro::CallModeVolumeService& call_volume_;
     QPointer<lumiaro::FloatAnalyticsReporter> analytics_;
     QPointer<PopupMiniMenuBar> mini_menu_;
     FloatMiniMenuViewModel* view_model_ = nullptr;

@@ -56,12 +56,14 @@ const char* form(bool minimized)
 
 FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callbacks,
                                                PlaySession& session, HotkeyManager& keys,
-                                               AgentInfoManager& agents, QObject* parent)
+                                               AgentInfoManager& agents,
+                                               CallModeVolumeService& callVolume, QObject* parent)
     : QObject(parent)
     , host_callbacks_(std::move(callbacks))
     , session_(session)
     , keys_(keys)
     , agents_(agents)
+    , call_volume_(callVolume)
 {
     analytics_reporter_ = new FloatAnalyticsReporter(session_.status(), agents_, this);
     room_speech_ = new FloatRoomSpeech(
@@ -107,7 +109,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
             [this](quint64 window) { play().ensureCapturer(platform::WindowHandle(window)); });
     writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");
-    bot_state_ = new BotStateNotifier(this);
+    bot_state_ = new BotStateNotifier(agents_, this);
     connect(bot_state_, &BotStateNotifier::currentAgentIdChanged, this,
             &FloatWindowCoordinator::onCurrentAgentIdChanged);
     connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, this,
@@ -177,8 +179,8 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
     };
     connectBall();
     hotkey_coordinator_->attachBall(popup_ball_);
-    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(popup_ball_, session_.status(),
-                                                            session_.games(), keys_, this);
+    mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(
+        popup_ball_, session_.status(), session_.games(), keys_, call_volume_, this);
     mini_menu_coordinator_->setAnalytics(analytics_reporter_);
     mini_menu_coordinator_->setPageCall({[this]() -> std::optional<bool> {
                                              if (!chat_main_window_)
@@ -315,7 +317,7 @@ void FloatWindowCoordinator::PrewarmFloatLive2D(const QString& agentId)
         if (ballPending())
             backlog_.setPrewarmAgent(agentId);
         else if (popup_ball_)
-            popup_ball_->prewarmLive2dFromCache(agentId);
+            popup_ball_->prewarmLive2dFromCache(agentId, agents_);
     } catch (const std::exception& error) {
         writeLog(LogError, kTag, "PrewarmFloatLive2D exception: %s", error.what());
     } catch (...) {

@@ -18,6 +18,7 @@ class QTimer;
 namespace lumiaro {
 
 class BotStateNotifier;
+class CallModeVolumeService;
 class ChatMainPage;
 class ChatRoomViewModel;
 class PlaySession;
@@ -70,9 +71,11 @@ class FloatWindowCoordinator : public QObject {
 
 public:
     /// `session` is the play session the ball shows and starts, `keys` the desktop's hotkeys,
-    /// `agents` what names the character in its speech and reports; all outlive the coordinator.
+    /// `agents` what names the character in its speech and reports, `callVolume` the call's voice
+    /// switch and volume that its mini menus set; all outlive the coordinator.
     FloatWindowCoordinator(FloatWindowHostCallbacks callbacks, PlaySession& session,
-                           HotkeyManager& keys, AgentInfoManager& agents, QObject* parent);
+                           HotkeyManager& keys, AgentInfoManager& agents,
+                           CallModeVolumeService& callVolume, QObject* parent);
     ~FloatWindowCoordinator() override;
 
     /// The ball is built once the user's first window has been shown, or earlier at the first
@@ -200,6 +203,7 @@ private:
     PlaySession& session_;
     HotkeyManager& keys_;
     AgentInfoManager& agents_;
+    CallModeVolumeService& call_volume_;
     /// Who asked for the ball's last start or end of play.
     PlayOrigin play_origin_ = PlayOrigin::Ball;
     bool ending_play_ = false;

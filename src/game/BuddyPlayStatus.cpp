@@ -42,12 +42,6 @@ QByteArray text(const QString& value)
 
 }
 
-BuddyPlayStatus& BuddyPlayStatus::instance()
-{
-    static BuddyPlayStatus* status = new BuddyPlayStatus;
-    return *status;
-}
-
 BuddyPlayStatus::BuddyPlayStatus(QObject* parent)
     : QObject(parent)
     , m_request(new NyoPbRequest(this))

@@ -62,10 +62,8 @@ public:
         std::function<void(const QString& gameId)> gameOut;
     };
 
-    /// The program's record, which app/ takes once at start-up and hands down to whoever shows
-    /// or reads the session.
-    static BuddyPlayStatus& instance();
-    /// A record of its own, for a test that builds the session's readers with it.
+    /// The application makes the program's one and hands it down to whoever shows or reads the
+    /// session; a test builds its own.
     explicit BuddyPlayStatus(QObject* parent = nullptr);
     ~BuddyPlayStatus() override;
 

@@ -34,9 +34,11 @@ void onNextTick(QObject* context, Work work)
 
 }
 
-LoginCoordinator::LoginCoordinator(SettingsSyncService& sync, QObject* parent)
+LoginCoordinator::LoginCoordinator(SettingsSyncService& sync, AgentInfoManager& agents,
+                                   QObject* parent)
     : QObject(parent)
     , m_sync(sync)
+    , m_agents(agents)
 {
     UserSession& session = UserSession::instance();
     // The server or an expired token ends the session from inside a reply handler, on any
@@ -47,10 +49,10 @@ LoginCoordinator::LoginCoordinator(SettingsSyncService& sync, QObject* parent)
     connect(
         &session, &UserSession::logoutRequested, this, [this] { triggerLogout(true); },
         Qt::DirectConnection);
-    connect(&session, &UserSession::aboutToLogout, this, [] {
+    connect(&session, &UserSession::aboutToLogout, this, [this] {
         UserDatabaseManager::instance().close();
-        AgentInfoManager::instance().clearCache();
-        AgentInfoManager::instance().close();
+        m_agents.clearCache();
+        m_agents.close();
     });
 }
 
@@ -238,7 +240,7 @@ void LoginCoordinator::openBotSelectionWindow()
 {
     writeLog(LogInfo, kTag, "openBotSelectionWindow (S8: host page stack)");
     LoginNavigator* windows = navigator("openBotSelectionWindow");
-    BotSelectionWindow* page = windows ? windows->showPage<BotSelectionWindow>() : nullptr;
+    BotSelectionWindow* page = windows ? windows->showPage<BotSelectionWindow>(m_agents) : nullptr;
     if (page)
         windows->raiseHostWindow();
     m_botSelectionWindow = page;

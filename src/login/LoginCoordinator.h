@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class AgentInfoManager;
 class BotSelectionWindow;
 
 namespace nexo::qz::common {
@@ -30,8 +31,10 @@ class LoginCoordinator : public QObject {
     Q_OBJECT
 public:
     /// `sync` holds the user's settings that a sign-in downloads before the room opens and a
-    /// logout forgets; it outlives the flow.
-    explicit LoginCoordinator(SettingsSyncService& sync, QObject* parent = nullptr);
+    /// logout forgets; `agents`, what is known of the characters, is what the character selection
+    /// shows and a logout forgets. Both outlive the flow.
+    LoginCoordinator(SettingsSyncService& sync, AgentInfoManager& agents,
+                     QObject* parent = nullptr);
     ~LoginCoordinator() override;
 
     /// Where the flow opens its pages; set once at start-up, before the first `triggerLogin`.
@@ -78,6 +81,7 @@ private:
     LoginNavigator* m_navigator = nullptr;
     QPointer<RedDotService> m_redDots;
     SettingsSyncService& m_sync;
+    AgentInfoManager& m_agents;
     QPointer<BotSelectionWindow> m_botSelectionWindow;
     QPointer<LoginWindow> m_loginWindow;
     QPointer<OnboardingWindow> m_onboardingWindow;

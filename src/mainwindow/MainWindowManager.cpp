@@ -1,7 +1,9 @@
 #include "mainwindow/MainWindowManager.h"
 
+#include "account/AgentInfoManager.h"
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -121,6 +123,24 @@ buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
     if (!m_ownPlay)
         m_ownPlay = std::make_unique<buddy::BuddyPlayStatus>();
     return *m_ownPlay;
+}
+
+CallModeVolumeService& MainWindowManager::callVolume() const
+{
+    if (m_callVolume)
+        return *m_callVolume;
+    if (!m_ownCallVolume)
+        m_ownCallVolume = std::make_unique<CallModeVolumeService>();
+    return *m_ownCallVolume;
+}
+
+AgentInfoManager& MainWindowManager::agents() const
+{
+    if (m_agents)
+        return *m_agents;
+    if (!m_ownAgents)
+        m_ownAgents = std::make_unique<AgentInfoManager>();
+    return *m_ownAgents;
 }
 
 botskin::DailySkinManager& MainWindowManager::skins() const
@@ -289,6 +309,7 @@ void MainWindowManager::resetForTests()
     m_games = nullptr;
     m_skins = nullptr;
     m_agents = nullptr;
+    m_callVolume = nullptr;
 }
 
 void MainWindowManager::showToast(const QString& text)
@@ -382,7 +403,7 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         if (!m_roomKit.create)
             return static_cast<QWidget*>(nullptr);
         // The pages before were let go just now: the room they borrowed goes after them.
-        ChatRoomViewModel* opened = m_rooms->open(m_connection, playStatus());
+        ChatRoomViewModel* opened = m_rooms->open(m_connection, playStatus(), callVolume());
         opened->setRedDots(m_redDots);
         opened->setGames(m_games);
         opened->setSkins(&skins());
@@ -454,7 +475,8 @@ void MainWindowManager::ApplyAgentSwitch(const QString& agentId, const ChatRoomI
         skin.video = botskin::skinVideoOf(skin);
         skin.image = botskin::skinImageOf(skin);
         if (skin.video.isEmpty() && skin.image.isEmpty())
-            std::tie(skin.video, skin.image) = botskin::resolveAgentBackgroundMedia(roomAgent);
+            std::tie(skin.video, skin.image) =
+                botskin::resolveAgentBackgroundMedia(roomAgent, agents());
         skins().applyDesktopWallpaper(skin, [](bool, const QString&) {
             writeLog(LogInfo, kTag, "换角色同步更新桌面壁纸完成");
         });
@@ -479,7 +501,7 @@ void MainWindowManager::openBotSelection()
     if (existing)
         host->bringBack(existing);
     else
-        page = showPageWithBack<BotSelectionWindow>(BotSelectionWindow::Mount::OverPage);
+        page = showPageWithBack<BotSelectionWindow>(agents(), BotSelectionWindow::Mount::OverPage);
     raiseHostWindow();
     if (!page) {
         writeLog(LogWarning, kTag, "openBotSelection: mount BotSelectionWindow failed");

@@ -31,6 +31,7 @@ namespace game {
 class GameListManager;
 }
 
+class CallModeVolumeService;
 class ChatRoomViewModel;
 class CurrentChatRoom;
 class SettingsDialog;
@@ -71,6 +72,13 @@ public:
     /// What the server has said of each character, which each room gives its pages; app/ hands
     /// it down at start-up, before the first room opens. It outlives the navigator's rooms.
     void setAgents(AgentInfoManager& agents) { m_agents = &agents; }
+    /// What was handed down, or what the navigator knows on its own until then.
+    AgentInfoManager& agents() const;
+    /// The call's voice switch and volume that each room and its call read; app/ hands it down at
+    /// start-up, before the first room opens. It outlives the navigator's rooms.
+    void setCallVolume(CallModeVolumeService& volume) { m_callVolume = &volume; }
+    /// What was handed down, or the navigator's own until then.
+    CallModeVolumeService& callVolume() const;
     /// The unread markers that each room and its page show; app/ hands them down at start-up,
     /// before the first room opens. They outlive the navigator's rooms.
     void setRedDots(RedDotService& dots);
@@ -197,6 +205,9 @@ private:
     botskin::DailySkinManager* m_skins = nullptr;
     mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
     AgentInfoManager* m_agents = nullptr;
+    mutable std::unique_ptr<AgentInfoManager> m_ownAgents;
+    CallModeVolumeService* m_callVolume = nullptr;
+    mutable std::unique_ptr<CallModeVolumeService> m_ownCallVolume;
     QPointer<RedDotService> m_redDots;
     QPointer<CommerceService> m_commerce;
     mutable std::unique_ptr<CommerceService> m_ownCommerce;

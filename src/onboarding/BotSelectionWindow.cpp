@@ -94,8 +94,9 @@ ReportParams botParams(const BotCardInfo& info)
 
 }
 
-BotSelectionWindow::BotSelectionWindow(QWidget* parent, Mount mount)
+BotSelectionWindow::BotSelectionWindow(AgentInfoManager& agents, QWidget* parent, Mount mount)
     : BaseWidget(parent)
+    , m_agentInfo(agents)
     , m_mount(mount)
     , m_content(new QWidget(contentArea()))
     , m_request(new NyoPbRequest(this))
@@ -168,7 +169,7 @@ void BotSelectionWindow::setupOwnTitleBar()
 void BotSelectionWindow::fetchAgentList()
 {
     writeLog(LogInfo, kTag, "Fetching agent list...");
-    auto cached = AgentInfoManager::instance().getAllCachedAgents();
+    auto cached = m_agentInfo.getAllCachedAgents();
     if (cached.empty()) {
         writeLog(LogInfo, kTag, "无缓存数据，等待网络请求后展示");
         m_loadState->setState(LoadStateWidget::State::Loading);
@@ -225,7 +226,7 @@ void BotSelectionWindow::handleAgentListReply(const nexo::qz::e_connect_server::
     writeLog(LogInfo, kTag, "Got %d agents from server", static_cast<int>(agents.size()));
     if (agents.empty()) {
         const QString current = UserConfig::getCurrentAgentId();
-        if (auto agent = AgentInfoManager::instance().find(current)) {
+        if (auto agent = m_agentInfo.find(current)) {
             writeLog(LogInfo, kTag, "使用当前选择的Bot用于兜底展示, agentId = %s",
                      qUtf8Printable(current));
             agents.push_back(*agent);
@@ -237,7 +238,7 @@ void BotSelectionWindow::handleAgentListReply(const nexo::qz::e_connect_server::
     }
     const bool same = sameDisplayedAgents(agents, m_agents);
     m_agents = std::move(agents);
-    AgentInfoManager::instance().updateCacheWithOrder(m_agents);
+    m_agentInfo.updateCacheWithOrder(m_agents);
     if (same)
         return;
     if (m_animating) {
@@ -259,7 +260,7 @@ void BotSelectionWindow::onRetryClicked()
 BotCardInfo BotSelectionWindow::cardInfoOf(const AgentInfo& agent) const
 {
     using namespace AgentMaterialKeys;
-    auto& agents = AgentInfoManager::instance();
+    AgentInfoManager& agents = m_agentInfo;
     BotCardInfo info;
     info.agentId = QString::fromStdString(agent.agent_id());
     info.displayName = agents.getDisplayName(info.agentId);

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class AgentInfoManager;
 class BotFiltrateWidget;
 class BotSelectionCard;
 class LoadStateWidget;
@@ -47,10 +48,13 @@ class BotSelectionWindow : public lumiaro::BaseWidget {
 public:
     enum class Mount { OnlyPage, OverPage };
 
-    explicit BotSelectionWindow(QWidget* parent = nullptr, Mount mount = Mount::OnlyPage);
+    /// Shows the characters of `agents`, which outlives the page, and keeps the server's list in
+    /// it.
+    explicit BotSelectionWindow(AgentInfoManager& agents, QWidget* parent = nullptr,
+                                Mount mount = Mount::OnlyPage);
     /// The order in which the host window makes its pages.
-    BotSelectionWindow(Mount mount, QWidget* parent)
-        : BotSelectionWindow(parent, mount)
+    BotSelectionWindow(AgentInfoManager& agents, Mount mount, QWidget* parent)
+        : BotSelectionWindow(agents, parent, mount)
     {
     }
     ~BotSelectionWindow() override;
@@ -105,6 +109,7 @@ private:
     void onOpenAnimationFinished();
     QWidget* hostWindow() const;
 
+    AgentInfoManager& m_agentInfo;
     Mount m_mount;
     QWidget* m_content;
     QList<BotSelectionCard*> m_cards;

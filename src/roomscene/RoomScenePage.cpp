@@ -76,6 +76,7 @@ RoomScenePage::RoomScenePage(MainWindowManager& windows, RedDotService& redDots,
     : BaseWidget(parent)
     , m_windows(windows)
     , m_redDots(redDots)
+    , m_agents(agents)
     , m_commerce(commerce)
     , m_reporter(new RoomSceneAnalyticsReporter(windows, agents, this))
 {
@@ -178,7 +179,8 @@ void RoomScenePage::enter(const QString& agentId)
         m_viewModel->resetState();
         updateAnimations(window()->isActiveWindow());
         loadScene();
-        guarded(kTag, "refreshBackground failed", [&] { m_viewModel->refreshBackground(agentId); });
+        guarded(kTag, "refreshBackground failed",
+                [&] { m_viewModel->refreshBackground(agentId, m_agents); });
         m_viewModel->refreshIconPaths();
         guarded(kTag, "refreshUserRights failed", [this] { m_viewModel->refreshUserRights(); });
 

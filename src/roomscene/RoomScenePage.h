@@ -112,6 +112,7 @@ private:
 
     MainWindowManager& m_windows;
     RedDotService& m_redDots;
+    AgentInfoManager& m_agents;
     CommerceService& m_commerce;
     RoomSceneViewModel* m_viewModel = nullptr;
     QQuickWidget* m_quickWidget = nullptr;

@@ -97,11 +97,11 @@ QString RoomSceneService::filePrefix(ButtonType type)
                                                   : QString();
 }
 
-void RoomSceneService::refreshBackground(const QString& agentId)
+void RoomSceneService::refreshBackground(const QString& agentId, AgentInfoManager& agents)
 {
     const QByteArray what = "refreshBackground failed, agentId=" + agentId.toUtf8();
     guarded(kTag, what.constData(), [&] {
-        const QString picture = botskin::resolveAgentBackgroundMedia(agentId).second;
+        const QString picture = botskin::resolveAgentBackgroundMedia(agentId, agents).second;
         const QString url = toQmlImageUrl(picture);
         if (url == m_lastBackgroundUrl)
             return;

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 
+class AgentInfoManager;
 class CommerceService;
 
 namespace lumiaro::roomscene {
@@ -35,7 +36,8 @@ public:
 
     explicit RoomSceneService(QObject* parent = nullptr);
 
-    void refreshBackground(const QString& agentId);
+    /// Announces the character's background, from what `agents` knows of it, when it changed.
+    void refreshBackground(const QString& agentId, AgentInfoManager& agents);
     /// Announces the rights known now; without cached privileges it asks the commerce service
     /// for them, and their arrival announces them again.
     void refreshUserRights();

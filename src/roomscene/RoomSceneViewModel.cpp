@@ -217,14 +217,14 @@ void RoomSceneViewModel::setDebugParam(const QString& key, double value)
     });
 }
 
-void RoomSceneViewModel::refreshBackground(const QString& agentId)
+void RoomSceneViewModel::refreshBackground(const QString& agentId, AgentInfoManager& agents)
 {
     guarded(kTag, "refreshBackground failed", [&] {
         if (!m_service) {
             writeLog(LogWarning, kTag, "refreshBackground: service 未就绪");
             return;
         }
-        m_service->refreshBackground(agentId);
+        m_service->refreshBackground(agentId, agents);
     });
 }
 

@@ -100,7 +100,8 @@ public:
     Q_INVOKABLE double debugParam(const QString& key, double defaultValue);
     Q_INVOKABLE void setDebugParam(const QString& key, double value);
 
-    void refreshBackground(const QString& agentId);
+    /// The character's background, from what `agents` knows of it.
+    void refreshBackground(const QString& agentId, AgentInfoManager& agents);
     void refreshUserRights();
     /// Every icon back to its default: an uploaded picture lasts for one visit.
     void refreshIconPaths();

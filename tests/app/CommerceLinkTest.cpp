@@ -1,9 +1,11 @@
 #include "app/links/CommerceLink.h"
+#include "account/AgentInfoManager.h"
 #include "app/links/HostNavTarget.h"
 #include "commerce/CommerceService.h"
 #include "commerce/views/EnergyExchangeDialog.h"
 #include "commerce/views/membership/MembershipOpener.h"
 #include "commerce/views/membership/MembershipWindow.h"
+#include "commerce/views/pay/KassoPayBridge.h"
 #include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
@@ -34,9 +36,11 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
+    KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, pay, skins, login);
     signIn();
     CommerceService* commerce = &service;
     emit login.sessionEstablished();
@@ -60,9 +64,11 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
+    KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, pay, skins, login);
     signIn();
     auto fetchesForAgent = [&] {
         int count = 0;
@@ -89,7 +95,7 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
+        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, pay, skins, login);
         signIn();
         host = lumiaro::MainWindowManager::instance().ensureHostWindow();
         ASSERT_TRUE(host);
@@ -104,7 +110,9 @@ protected:
     }
 
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
+    KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce{play};

@@ -3,12 +3,14 @@
 #include "app/links/CommerceLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "audio/capture/TalkAudioCapture.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/voice/ChatVoice.h"
 #include "chat/model/voice/RoomVoice.h"
 #include "commerce/CommerceService.h"
+#include "commerce/views/pay/KassoPayBridge.h"
 #include "core/config/UserConfig.h"
 #include "float/AnalyticsJournal.h"
 #include "float/FloatHotkeyCoordinator.h"
@@ -110,7 +112,7 @@ class FloatLink : public WithServer {
 protected:
     FloatLink()
     {
-        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
+        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, pay, skins, login);
         signIn();
         emit login.sessionEstablished();
         server.waitForSocket("commerce");
@@ -121,7 +123,7 @@ protected:
         QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
                          &owner, [this] { atMount.push_back(sightNow(coordinator)); });
         coordinator = lumiaro::linkFloatWindow(&owner, lumiaro::MainWindowManager::instance(),
-                                               session, keys, agents, sync, login);
+                                               session, keys, agents, callVolume, sync, login);
     }
     ~FloatLink() override
     {
@@ -151,9 +153,11 @@ protected:
     lumiaro::PlaySession session{play, games};
     RedDotService redDots;
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
-    lumiaro::HotkeyManager keys;
     AgentInfoManager agents;
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::LoginCoordinator login{sync, agents};
+    KassoPayBridge pay;
+    lumiaro::HotkeyManager keys;
     CommerceService commerce{play};
     QObject owner;
     MainConnection* connection = nullptr;

@@ -1,4 +1,6 @@
 #include "app/links/MailboxLink.h"
+#include "account/AgentInfoManager.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/linking/BotAddFriendDialog.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -26,11 +28,13 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
     MailboxService mailbox;
     RedDotService redDots;
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
     lumiaro::linkMailbox(lumiaro::MainWindowManager::instance(), mailbox, redDots, login);
     signIn();
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, nullptr};
     QWidget window;
     window.resize(1920, 1080);
     auto* layout = new QVBoxLayout(&window);

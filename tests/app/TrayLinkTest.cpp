@@ -1,3 +1,4 @@
+#include "account/AgentInfoManager.h"
 #include "app/session/MainConnectionLink.h"
 #include "commerce/CommerceService.h"
 #include "float/tray/TrayController.h"
@@ -25,6 +26,8 @@ TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPre
     tray::TrayController& tray = tray::TrayController::instance();
     QList<QString> reported;
     tray.reportStatUrls = [&](const QList<QString>& urls) { reported += urls; };
+    AgentInfoManager agents;
+    tray.setAgents(&agents);
     tray.SetupTray();
     tray.SetupFlash();
     tray.SetupPreview();

@@ -1,4 +1,5 @@
 #include "app/links/VoiceChangerLink.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
@@ -18,7 +19,8 @@ TEST(VoiceChangerLink, AChatPageThatGoesSwitchesTheVoiceChangerOffAndClearsItsVo
     lumiaro::endVoiceChangeWithChatPages(changer, lumiaro::MainWindowManager::instance());
     changer.setAudioEffect(&lumiaro::kVoicePresets[1], 0.5f);
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, nullptr};
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("agent-voice");
     auto* page = new lumiaro::ChatMainPage(room, &viewModel, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 class CommerceService;
+class KassoPayBridge;
 
 namespace test {
 
@@ -8,5 +9,8 @@ namespace test {
 /// application object holds its own. Each case gets a new one on first use: no balances known, no
 /// web payment installed.
 CommerceService& caseCommerce();
+/// The cashier's bridge of the case that runs, as the program's application object holds its own;
+/// each case gets a new one on first use, with the watchdog's own patience.
+KassoPayBridge& caseKassoPay();
 
 }

@@ -53,7 +53,7 @@ protected:
     {
         QCoreApplication::addLibraryPath(
             QString::fromStdString((test::buildFolder() / "bin").string()));
-        service()->setCashPayStarter(&startKassoPay);
+        service()->setCashPayStarter(kassoPayStarter(test::caseKassoPay()));
         host.resize(kDesignWindow);
         host.show();
     }

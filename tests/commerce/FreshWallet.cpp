@@ -16,11 +16,16 @@ QPointer<CommerceService>& current()
     return service;
 }
 
-// Each case starts with a service of its own and the watchdog's own patience, as a new process
-// does.
+QPointer<KassoPayBridge>& currentBridge()
+{
+    static QPointer<KassoPayBridge> bridge;
+    return bridge;
+}
+
+// Each case starts with a service and a cashier's bridge of its own, as a new process does.
 const test::BetweenTests freshWallet{[] {
     delete current().data();
-    KassoPayBridge::instance()->setWatchdogIntervalForTests(KassoPayBridge::kWatchdogMs);
+    delete currentBridge().data();
 }};
 
 }
@@ -35,4 +40,12 @@ CommerceService& test::caseCommerce()
         play->setParent(service);
     }
     return *service;
+}
+
+KassoPayBridge& test::caseKassoPay()
+{
+    QPointer<KassoPayBridge>& bridge = currentBridge();
+    if (!bridge)
+        bridge = new KassoPayBridge(QCoreApplication::instance());
+    return *bridge;
 }

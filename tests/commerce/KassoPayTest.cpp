@@ -52,8 +52,8 @@ protected:
     {
         QCoreApplication::addLibraryPath(
             QString::fromStdString((test::buildFolder() / "bin").string()));
-        service()->setCashPayStarter(&startKassoPay);
-        KassoPayBridge::instance()->setWatchdogIntervalForTests(KassoPayBridge::kWatchdogMs);
+        service()->setCashPayStarter(kassoPayStarter(test::caseKassoPay()));
+        test::caseKassoPay().setWatchdogIntervalForTests(KassoPayBridge::kWatchdogMs);
         signIn();
     }
 
@@ -97,16 +97,15 @@ TEST_F(KassoPay, APaidOrderIsCreditedOnceAndTheCashierIsGone)
     waitFor(outcome);
     EXPECT_TRUE(outcome.succeeded) << outcome.code << " " << outcome.message.toStdString();
     EXPECT_EQ(coins(), 560);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !KassoPayBridge::instance()->payDialog(); }, kPatienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test::caseKassoPay().payDialog(); }, kPatienceMs));
 
     // The order's own parameters reached the page, with the cashier's secret, but no log line.
-    const QJsonObject params = KassoPayBridge::instance()->paramsJson();
+    const QJsonObject params = test::caseKassoPay().paramsJson();
     EXPECT_EQ(params["goods_id"].toString(), "coin_60");
     const QString orderId = params["order_id"].toString();
     ASSERT_FALSE(orderId.isEmpty());
     EXPECT_FALSE(params.contains("sandbox")) << "not the test environment";
-    EXPECT_EQ(QJsonDocument(KassoPayBridge::instance()->optJson()).toJson(QJsonDocument::Compact),
+    EXPECT_EQ(QJsonDocument(test::caseKassoPay().optJson()).toJson(QJsonDocument::Compact),
               R"({"hideHeader":true})");
 
     // Paying the same order again credits nothing.
@@ -224,29 +223,28 @@ TEST(KassoPayBridgeFolders, WhatAKilledPaymentLeftIsRemovedAndWhatIsInUseStays)
 
 TEST_F(KassoPay, AMuteCashierTimesOutAndTheDialogGoes)
 {
-    KassoPayBridge::instance()->setWatchdogIntervalForTests(kShortWatchdogMs);
+    test::caseKassoPay().setWatchdogIntervalForTests(kShortWatchdogMs);
     cashier("mute");
     testing_support::LogCapture log;
     Outcome outcome;
     order("coin_300", outcome);
     // A size of nothing shows nothing, so it does not count as the cashier having come.
-    QSignalSpy ready(KassoPayBridge::instance(), &KassoPayBridge::bridgeReady);
+    QSignalSpy ready(&test::caseKassoPay(), &KassoPayBridge::bridgeReady);
     ASSERT_TRUE(ready.wait(kPaymentMs));
     // The page's folder is marked as in use, so that no start of the program removes it.
     EXPECT_EQ(foldersLockedHere(QDir::tempPath()).size(), 1);
-    QSignalSpy resized(KassoPayBridge::instance(), &KassoPayBridge::payResized);
-    KassoPayBridge::instance()->onWebMessageReceived(
-        R"({"type":"payResize","width":480,"height":0})",
-        QUrl("https://" + KassoPayBridge::virtualHostName()));
+    QSignalSpy resized(&test::caseKassoPay(), &KassoPayBridge::payResized);
+    test::caseKassoPay().onWebMessageReceived(R"({"type":"payResize","width":480,"height":0})",
+                                              QUrl("https://" + KassoPayBridge::virtualHostName()));
     EXPECT_EQ(resized.size(), 1);
-    EXPECT_FALSE(KassoPayBridge::instance()->isUiShown());
+    EXPECT_FALSE(test::caseKassoPay().isUiShown());
     waitFor(outcome);
     EXPECT_FALSE(outcome.succeeded);
     // The cashier's code "timeout" is no number.
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.message, "Payment UI failed to load within 15 seconds");
     EXPECT_EQ(log.count("Timeout: 15s elapsed without payResize"), 1);
-    EXPECT_FALSE(KassoPayBridge::instance()->payDialog());
+    EXPECT_FALSE(test::caseKassoPay().payDialog());
     EXPECT_EQ(coins(), 500);
 }
 
@@ -255,9 +253,9 @@ TEST_F(KassoPay, ASecondOrderReplacesTheFirstWhichIsToldItWasClosed)
     cashier("wait");
     Outcome first;
     order("coin_60", first);
-    QSignalSpy resized(KassoPayBridge::instance(), &KassoPayBridge::payResized);
+    QSignalSpy resized(&test::caseKassoPay(), &KassoPayBridge::payResized);
     ASSERT_TRUE(resized.wait(kPaymentMs));
-    EXPECT_TRUE(KassoPayBridge::instance()->isUiShown());
+    EXPECT_TRUE(test::caseKassoPay().isUiShown());
     EXPECT_FALSE(first.done);
 
     cashier("succeed");
@@ -276,10 +274,10 @@ TEST_F(KassoPay, OnlyTheBridgePagesOwnOriginSpeaksForThePayment)
     cashier("wait");
     Outcome outcome;
     order("coin_60", outcome);
-    QSignalSpy resized(KassoPayBridge::instance(), &KassoPayBridge::payResized);
+    QSignalSpy resized(&test::caseKassoPay(), &KassoPayBridge::payResized);
     ASSERT_TRUE(resized.wait(kPaymentMs));
 
-    KassoPayBridge* bridge = KassoPayBridge::instance();
+    KassoPayBridge* bridge = &test::caseKassoPay();
     const QString host = KassoPayBridge::virtualHostName();
     const QString success = R"({"type":"paySuccess"})";
     for (const QString& origin :
@@ -312,7 +310,7 @@ TEST_F(KassoPay, AMinorIsRefusedBeforeAnyCashierOpens)
     waitFor(outcome, kPatienceMs);
     EXPECT_FALSE(outcome.succeeded);
     EXPECT_EQ(outcome.message, "未成年人模式下暂不支持充值付费");
-    EXPECT_FALSE(KassoPayBridge::instance()->payDialog());
+    EXPECT_FALSE(test::caseKassoPay().payDialog());
     EXPECT_EQ(coins(), 500);
 }
 
@@ -321,9 +319,9 @@ TEST_F(KassoPay, ClosingTheShownCashierIsTheUsersCancelOnce)
     cashier("wait");
     Outcome outcome;
     order("coin_60", outcome);
-    QSignalSpy resized(KassoPayBridge::instance(), &KassoPayBridge::payResized);
+    QSignalSpy resized(&test::caseKassoPay(), &KassoPayBridge::payResized);
     ASSERT_TRUE(resized.wait(kPaymentMs));
-    QDialog* dialog = KassoPayBridge::instance()->payDialog();
+    QDialog* dialog = test::caseKassoPay().payDialog();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_DOUBLE_EQ(dialog->windowOpacity(), 1.0);

@@ -108,7 +108,9 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
     test::LocalServer server;
     test::startProgramSession(QStringLiteral("d-commerce"));
     ASSERT_TRUE(test::signIn(server).first);
-    service()->setCashPayStarter(&startKassoPay);
+    // The cashier's bridge of this run, as the program's application object holds its own.
+    KassoPayBridge payBridge;
+    service()->setCashPayStarter(kassoPayStarter(payBridge));
     refreshPrivileges();
 
     tour::ShownChatPage shown(kLin, QSize(1600, 900));
@@ -155,12 +157,12 @@ TEST(TourOfCommerce, TheChipsThePromptTheCoinPageThePayDialogAndTheRecords)
     ASSERT_TRUE(test::waitUntil([&] { return coins->cards().size() == 9; }));
     keep("43-coin-purchase");
 
-    QSignalSpy payShown(KassoPayBridge::instance(), &KassoPayBridge::payResized);
+    QSignalSpy payShown(&payBridge, &KassoPayBridge::payResized);
     QTest::mouseClick(coins->cards()[3]->buyButton(), Qt::LeftButton);
     ASSERT_TRUE(payShown.wait(kPaymentMs));
-    ASSERT_TRUE(KassoPayBridge::instance()->payDialog());
+    ASSERT_TRUE(payBridge.payDialog());
     keep("44-pay-dialog");
-    const QPoint pay = test::webElementCentre(KassoPayBridge::instance()->webView(), "kasso-pay");
+    const QPoint pay = test::webElementCentre(payBridge.webView(), "kasso-pay");
     ASSERT_FALSE(pay.isNull());
     pointer.clickAt(pay);
     ASSERT_TRUE(test::waitUntil([&] { return !coins->orderPending(); },

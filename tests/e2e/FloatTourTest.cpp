@@ -107,7 +107,8 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     QObject owner;
     lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(
         &owner, lumiaro::MainWindowManager::instance(), session, keys, test::programAgents(),
-        test::programSettingsSync(), test::programLogin());
+        lumiaro::MainWindowManager::instance().callVolume(), test::programSettingsSync(),
+        test::programLogin());
     VyrPopupBall* ball = coordinator->ball();
     ASSERT_TRUE(ball);
     RealPointer pointer;

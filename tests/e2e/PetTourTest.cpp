@@ -66,7 +66,7 @@ TEST(TourOfThePet, ThePetOnTheDesktopAndItsPanelOnTheChatPage)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&wallpaper));
         lumiaro::buddy::BuddyPlayStatus play;
         // As the float window does: the current character's materials reach the ball.
-        lumiaro::BotStateNotifier materials;
+        lumiaro::BotStateNotifier materials{test::programAgents()};
         VyrPopupBall ball{play};
         QObject::connect(&materials, &lumiaro::BotStateNotifier::floatPageMaterialsChanged, &ball,
                          &VyrPopupBall::onFloatPageMaterialsChanged);
@@ -75,7 +75,7 @@ TEST(TourOfThePet, ThePetOnTheDesktopAndItsPanelOnTheChatPage)
         ball.move(200, 160);
         ball.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
-        AgentInfoManager::instance().fetchAndUpdate(kLin);
+        test::programAgents().fetchAndUpdate(kLin);
         ASSERT_TRUE(test::waitUntil([&] {
             return pet->renderer()->isVisible()
                    && !lumiaro::opaqueTiles(pet->renderer()->frame(), 8, 24).isEmpty();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
@@ -69,7 +70,8 @@ struct ShownChatPage {
     MainConnection connection;
     /// The play session's record that the room and its page read.
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel viewModel{&connection, play, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel viewModel{&connection, play, callVolume, nullptr};
     QWidget window;
     lumiaro::ChatMainPage* page = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "float/FloatWindowCoordinator.h"
 #include "account/AgentInfoManager.h"
 #include "audio/devices/AudioDeviceWatcher.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/play/PlayFlow.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -58,6 +59,7 @@ struct OwnPlay {
     lumiaro::PlaySession session{play, games};
     lumiaro::HotkeyManager keys;
     AgentInfoManager agents;
+    lumiaro::CallModeVolumeService callVolume;
 };
 using lumiaro::HotkeyManager;
 
@@ -74,7 +76,8 @@ protected:
     lumiaro::PlaySession session{play, games};
     HotkeyManager keys;
     AgentInfoManager agents;
-    FloatWindowCoordinator coordinator{{}, session, keys, agents, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    FloatWindowCoordinator coordinator{{}, session, keys, agents, callVolume, nullptr};
     VyrPopupBall* ball = coordinator.ball();
 };
 
@@ -128,7 +131,7 @@ TEST(CoordinatorHost, OpeningTheHostSaysWhetherAHostWindowExistsOrTheSessionResu
         callbacks.hasHostWindow = [host] { return host; };
         OwnPlay own;
         FloatWindowCoordinator coordinator(std::move(callbacks), own.session, own.keys, own.agents,
-                                           nullptr);
+                                           own.callVolume, nullptr);
         QSignalSpy requests(&coordinator, &FloatWindowCoordinator::openMainWindowRequested);
         testing_support::LogCapture log;
         ASSERT_TRUE(coordinator.ball());
@@ -162,7 +165,7 @@ TEST_F(Coordinator, RoomPageShowsTheBallInTheFormTheUserLeftIt)
 
 TEST_F(Coordinator, WhatIsTypedIntoTheBallGoesToTheRoomAndItsRepliesShowThere)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
     coordinator.bindRoom(&room);
     const int rows = room.messageModel()->rowCount();
     auto* input = static_cast<QTextEdit*>(ball->chatInput());
@@ -219,7 +222,7 @@ TEST_F(Coordinator, PushToTalksSilenceAndTheEndOfSpeechAreTimedPrecisely)
 {
     constexpr int kSilenceMs = 3000;
     constexpr int kSpeechEndMs = 300;
-    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id("agent-float");
     auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
@@ -316,7 +319,8 @@ TEST(CoordinatorPlacement, CharacterStarts120FromTheLeftAnd121AboveTheBottomInEa
         UserConfig::setUserId(QStringLiteral("placement-user"));
         UserConfig::setPetStyle(style);
         OwnPlay own;
-        FloatWindowCoordinator coordinator({}, own.session, own.keys, own.agents, nullptr);
+        FloatWindowCoordinator coordinator({}, own.session, own.keys, own.agents, own.callVolume,
+                                           nullptr);
         VyrPopupBall* ball = coordinator.ball();
         const QWidget* content = ball->expandedAvatarContentWidget();
         const QRect shown(content->mapTo(ball, QPoint()) + ball->pos(), content->size());
@@ -417,7 +421,7 @@ namespace {
 TEST_F(Coordinator, TheUsersVoiceDrivesTheBallsSpeakingStateAndOnlyTheBallsRoundsItsSpeech)
 {
     using lumiaro::SpeakingState;
-    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
     coordinator.bindRoom(&room);
     coordinator.onUserVoiceAmplitude(0.005);
     EXPECT_EQ(ball->speakingState(), SpeakingState::Idle);
@@ -452,7 +456,7 @@ TEST_F(Coordinator, AStartOfTheGameBeingPlayedIsSkippedAndStartsNoSecondSession)
 
 TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id("agent-float");
     auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
@@ -511,7 +515,7 @@ TEST_F(Coordinator, TheDockedBallNamesWhoSpeaksAndTheOpenOneShowsTheTextInItsInp
     agent.set_name("澜屿");
     agents.updateCache(agent);
     UserConfig::setCurrentAgentId(QStringLiteral("agent-names"));
-    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
     coordinator.bindRoom(&room);
     coordinator.applyPopupBallVisible(true, QStringLiteral("test"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ball));
@@ -587,8 +591,8 @@ protected:
         UserConfig::setFloatWindowVisible(false);
         for (QWidget* window : QApplication::topLevelWidgets())
             window->hide();
-        coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                               session, keys, agents, nullptr);
+        coordinator = std::make_unique<FloatWindowCoordinator>(
+            lumiaro::FloatWindowHostCallbacks{}, session, keys, agents, callVolume, nullptr);
         coordinator->whenBallBuilt(coordinator.get(), [this](VyrPopupBall* ball) {
             ++early_waiters;
             early_ball = ball;
@@ -616,6 +620,7 @@ protected:
     lumiaro::PlaySession session{play, games};
     HotkeyManager keys;
     AgentInfoManager agents;
+    lumiaro::CallModeVolumeService callVolume;
     QWidget page;
     std::unique_ptr<FloatWindowCoordinator> coordinator;
     std::unique_ptr<QSignalSpy> builds;
@@ -673,8 +678,8 @@ TEST_F(BuiltLater, APlayLaunchUnderWayBeforeTheBuildLeavesTheMenusPlayButtonPend
     EXPECT_FALSE(bar->playButtonPending());
 
     // A launch that was over before the build leaves nothing behind.
-    coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                           session, keys, agents, nullptr);
+    coordinator = std::make_unique<FloatWindowCoordinator>(
+        lumiaro::FloatWindowHostCallbacks{}, session, keys, agents, callVolume, nullptr);
     emit play.playLaunchStateChanged(true);
     emit play.playLaunchStateChanged(false);
     ASSERT_TRUE(coordinator->ball());
@@ -685,8 +690,8 @@ TEST_F(BuiltLater, TheStartsNotSignedInLineIsWrittenAsTheCoordinatorStartsNotAsT
 {
     const std::string line = "— 未登录, 暂不展示悬浮窗";
     testing_support::LogCapture log;
-    coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                           session, keys, agents, nullptr);
+    coordinator = std::make_unique<FloatWindowCoordinator>(
+        lumiaro::FloatWindowHostCallbacks{}, session, keys, agents, callVolume, nullptr);
     EXPECT_EQ(log.count(line), 1);
     coordinator->ShowFloatWindowAfterLogin();
     ASSERT_TRUE(coordinator->ball());
@@ -718,8 +723,8 @@ TEST_F(BuiltLater, WhatNeedsTheBallEarlierBuildsItThenAndOnlyOnce)
     for (const Case& wanted : cases) {
         SCOPED_TRACE(wanted.name);
         UserConfig::setFloatWindowVisible(false);
-        coordinator = std::make_unique<FloatWindowCoordinator>(lumiaro::FloatWindowHostCallbacks{},
-                                                               session, keys, agents, nullptr);
+        coordinator = std::make_unique<FloatWindowCoordinator>(
+            lumiaro::FloatWindowHostCallbacks{}, session, keys, agents, callVolume, nullptr);
         int waiters = 0;
         coordinator->whenBallBuilt(coordinator.get(), [&](VyrPopupBall*) { ++waiters; });
         QSignalSpy built(coordinator.get(), &FloatWindowCoordinator::ballBuilt);

@@ -1,4 +1,5 @@
 #include "account/AgentInfoManager.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
@@ -62,6 +63,7 @@ protected:
     }
 
     lumiaro::HotkeyManager keys;
+    lumiaro::CallModeVolumeService callVolume;
 };
 
 TEST_F(MiniMenuCoordinator, PlacesTheStandaloneBarAtItsStoredSpotOrTheDefault)
@@ -70,7 +72,7 @@ TEST_F(MiniMenuCoordinator, PlacesTheStandaloneBarAtItsStoredSpotOrTheDefault)
     FloatMiniMenuViewModel vm;
     const lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    PopupMiniMenuBar bar(&vm, play, games, nullptr);
+    PopupMiniMenuBar bar(&vm, play, games, callVolume, nullptr);
     struct Case {
         const char* stored;
         QPoint expected;
@@ -97,7 +99,7 @@ TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
     VyrPopupBall ball{play};
     ball.show();
     ball.setMinimizedTransient(true);
-    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, callVolume, nullptr);
     ASSERT_TRUE(ball.embeddedMiniMenu());
     EXPECT_TRUE(ball.embeddedMiniMenu()->embedded());
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
@@ -119,7 +121,7 @@ TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
-    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, callVolume, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     EXPECT_FALSE(coordinator.miniMenu()->isVisible());
     QSignalSpy hangup(&ball, &VyrPopupBall::hangupButtonClicked);
@@ -145,7 +147,7 @@ TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
-    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, callVolume, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
     // The page's call, whose state reaches the ball as the float window passes it on.
@@ -187,7 +189,7 @@ TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
-    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, callVolume, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
     ball.model()->setVoiceChangerActive(true);
@@ -214,7 +216,7 @@ TEST_F(MiniMenuCoordinator, TheDialogModesNameTheKeysBoundNowOrTheDefaultOnes)
     lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
     keys.SetBinding(lumiaro::HotkeyId::VoiceCall, QKeySequence(Qt::Key_F7));
-    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, nullptr);
+    FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, callVolume, nullptr);
     DialogModePopup modes(coordinator.viewModel());
     EXPECT_EQ(modes.voiceCallText(), QStringLiteral("F7"));
     EXPECT_EQ(modes.pressTalkText(), QStringLiteral("F11"));
@@ -232,7 +234,7 @@ TEST_F(MiniMenuCoordinator, TheFloatWindowBuildsTheMenuOverOneStateForBothBars)
     lumiaro::game::GameListManager games;
     lumiaro::PlaySession session{play, games};
     AgentInfoManager agents;
-    lumiaro::FloatWindowCoordinator floating({}, session, keys, agents, nullptr);
+    lumiaro::FloatWindowCoordinator floating({}, session, keys, agents, callVolume, nullptr);
     FloatMiniMenuCoordinator* menu = floating.miniMenu();
     ASSERT_TRUE(menu);
     VyrPopupBall* ball = floating.ball();

@@ -1,3 +1,4 @@
+#include "audio/volume/CallModeVolumeService.h"
 #include "float/FloatRoomSpeech.h"
 
 #include "account/AgentInfoManager.h"
@@ -21,6 +22,8 @@ protected:
     void TearDown() override { UserConfig::setUserId({}); }
 
     lumiaro::buddy::BuddyPlayStatus play;
+
+    lumiaro::CallModeVolumeService callVolume;
     VyrPopupBall ball{play};
     AgentInfoManager agents;
     lumiaro::FloatRoomSpeech speech{
@@ -32,7 +35,7 @@ protected:
 // The bound room's lines show in the ball's input; once the room is let go they no longer do.
 TEST_F(RoomSpeech, TheBoundRoomsLinesShowOnTheBall)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
     speech.bindRoom(&room);
     EXPECT_EQ(speech.room(), &room);
     const auto* input = static_cast<QTextEdit*>(ball.chatInput());
@@ -56,7 +59,7 @@ TEST_F(RoomSpeech, TheBoundRoomsLinesShowOnTheBall)
 // nothing, and the end of play quiets both sides at once.
 TEST_F(RoomSpeech, TheUserSpeaksFromTheFirstLoudSampleUntilAPauseOf300ms)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, play, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
     speech.bindRoom(&room);
     emit room.userVoiceAmplitudeChanged(0.005);
     EXPECT_FALSE(speech.anyoneSpeaking());

@@ -1,3 +1,4 @@
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
 #include "core/config/UserConfig.h"
 #include "float/FloatMiniMenuCoordinator.h"
@@ -90,7 +91,8 @@ protected:
     lumiaro::game::GameListManager& games = menuGames();
     VyrPopupBall ball{play};
     lumiaro::HotkeyManager keys;
-    FloatMiniMenuCoordinator coordinator{&ball, play, games, keys, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    FloatMiniMenuCoordinator coordinator{&ball, play, games, keys, callVolume, nullptr};
     StrategyMediaEntry* entry = nullptr;
 };
 

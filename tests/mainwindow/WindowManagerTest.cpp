@@ -534,9 +534,12 @@ TEST_F(WindowManager, SwitchingCharacterTakesTheDesktopWallpaperAlongWhenItIsSyn
         EXPECT_EQ(UserConfig::getCurrentAgentId(), "A1");
         EXPECT_EQ(manager.roomPage()->roomAgentId(), "A1");
         // Nothing stored for the character: its own background is the wallpaper.
-        EXPECT_EQ(applied,
-                  synced ? QStringList(lumiaro::botskin::resolveAgentBackgroundMedia("A1").second)
-                         : QStringList())
+        EXPECT_EQ(
+            applied,
+            synced
+                ? QStringList(
+                      lumiaro::botskin::resolveAgentBackgroundMedia("A1", manager.agents()).second)
+                : QStringList())
             << "synced " << synced;
         EXPECT_EQ(linesFrom(test::logText(), from, "换角色同步更新桌面壁纸完成").size(),
                   synced ? 1 : 0);

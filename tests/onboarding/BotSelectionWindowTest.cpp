@@ -22,9 +22,10 @@ namespace {
 
 constexpr const char* kLin = "Af1d04e04a3c44a1c390424542794072c";
 
-std::unique_ptr<BotSelectionWindow> openWindow(BotSelectionWindow::Mount mount)
+std::unique_ptr<BotSelectionWindow> openWindow(AgentInfoManager& agents,
+                                               BotSelectionWindow::Mount mount)
 {
-    auto window = std::make_unique<BotSelectionWindow>(nullptr, mount);
+    auto window = std::make_unique<BotSelectionWindow>(agents, nullptr, mount);
     window->resize(1280, 720);
     window->show();
     return window;
@@ -36,9 +37,9 @@ class SelectionWindow : public SignedIn {};
 
 TEST_F(SelectionWindow, ShowsFourOfTheServersCharactersAndKeepsThemAll)
 {
-    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
     ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
-    EXPECT_EQ(AgentInfoManager::instance().getAllCachedAgents().size(), 6u);
+    EXPECT_EQ(agents.getAllCachedAgents().size(), 6u);
     ASSERT_TRUE(test::waitUntil([&] { return !window->isOpening(); }));
     window->grab().save(QString::fromStdString(
         (std::filesystem::path(QDir::tempPath().toStdString()) / "selection.png").string()));
@@ -46,7 +47,7 @@ TEST_F(SelectionWindow, ShowsFourOfTheServersCharactersAndKeepsThemAll)
 
 TEST_F(SelectionWindow, EveryCardShowsItsCharactersPictures)
 {
-    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
     ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
     const bool arrived = test::waitUntil([&] {
         return std::ranges::all_of(window->cards(), [](auto* card) { return card->hasPictures(); });
@@ -58,7 +59,7 @@ TEST_F(SelectionWindow, EveryCardShowsItsCharactersPictures)
 
 TEST_F(SelectionWindow, TheProductsOwnCharactersWearThePicturesOfTheirBuiltInIndex)
 {
-    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
     ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
     QStringList sources;
     for (BotSelectionCard* card : window->cards())
@@ -82,7 +83,7 @@ TEST_F(SelectionWindow, PickingTheCurrentCharacterOpensItAfterSignInAndGoesBackO
         {BotSelectionWindow::Mount::OverPage, 0, 1},
     };
     for (const auto& each : cases) {
-        auto window = openWindow(each.mount);
+        auto window = openWindow(agents, each.mount);
         ASSERT_TRUE(test::waitUntil([&] { return !window->cards().empty(); }));
         QSignalSpy selected(window.get(), &BotSelectionWindow::botSelected);
         QSignalSpy back(window.get(), &BotSelectionWindow::goBackRequested);
@@ -95,7 +96,7 @@ TEST_F(SelectionWindow, PickingTheCurrentCharacterOpensItAfterSignInAndGoesBackO
 
 TEST_F(SelectionWindow, TheFirstChoiceIsSelectedWithoutAsking)
 {
-    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
     ASSERT_TRUE(test::waitUntil([&] { return !window->cards().empty(); }));
     QSignalSpy selected(window.get(), &BotSelectionWindow::botSelected);
     window->onCardUseBotClicked(0);
@@ -106,7 +107,7 @@ TEST_F(SelectionWindow, TheFirstChoiceIsSelectedWithoutAsking)
 
 TEST_F(SelectionWindow, OnlyTheFemaleCharactersCanBeFilteredForNow)
 {
-    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
     BotFiltrateWidget* filter = window->filter();
     ASSERT_TRUE(filter && filter->isVisible());
     QSignalSpy changed(filter, &BotFiltrateWidget::genderChanged);
@@ -153,7 +154,7 @@ QList<QPoint> outlineOf(const QRect& box)
 
 TEST_F(SelectionWindow, EachCardsButtonsAndNameLieOnItsPlateAndTheRowIsCentred)
 {
-    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
     ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
     ASSERT_TRUE(test::waitUntil([&] {
         return std::ranges::all_of(window->cards(), [](auto* card) { return card->hasPictures(); });
@@ -194,7 +195,7 @@ TEST_F(SelectionWindow, EachCardsButtonsAndNameLieOnItsPlateAndTheRowIsCentred)
 
 TEST_F(SelectionWindow, EachFigureStandsClearOfItsPlatesEdgeAndTheCardLightsUnderThePointer)
 {
-    auto window = openWindow(BotSelectionWindow::Mount::OnlyPage);
+    auto window = openWindow(agents, BotSelectionWindow::Mount::OnlyPage);
     ASSERT_TRUE(test::waitUntil([&] { return window->cards().size() == 4; }));
     ASSERT_TRUE(test::waitUntil([&] {
         return std::ranges::all_of(window->cards(), [](auto* card) { return card->hasPictures(); });

@@ -11,10 +11,8 @@
 
 SignedIn::SignedIn()
 {
-    // Nothing of an earlier case's user: no databases, no agent list, no current character,
-    // no passport shown.
-    AgentInfoManager::instance().clearCache();
-    AgentInfoManager::instance().close();
+    // Nothing of an earlier case's user: no databases, no agent list (each case knows the
+    // characters on its own), no current character, no passport shown.
     UserDatabaseManager::instance().close();
     QDir(userDbRoot()).removeRecursively();
     signIn();
@@ -29,8 +27,8 @@ SignedIn::~SignedIn()
 
 void SignedIn::signOut()
 {
-    AgentInfoManager::instance().clearCache();
-    AgentInfoManager::instance().close();
+    agents.clearCache();
+    agents.close();
     UserDatabaseManager::instance().close();
     test::WithSession::signOut();
 }

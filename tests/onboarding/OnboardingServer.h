@@ -3,6 +3,8 @@
 #include "support/server/LocalServer.h"
 #include "support/session/SignedIn.h"
 
+#include "account/AgentInfoManager.h"
+
 #include <QString>
 
 #include <string>
@@ -20,4 +22,7 @@ protected:
     void answerNext(const QString& function, const std::string& buffer, int funRet = 0);
     /// The next call of `function` waits for `server.release`.
     void holdNext(const QString& function);
+
+    /// What this case knows of the characters.
+    AgentInfoManager agents;
 };

@@ -1,5 +1,6 @@
 #include "roomscene/RoomSceneService.h"
 
+#include "account/AgentInfoManager.h"
 #include "commerce/CommerceService.h"
 #include "core/config/QvstConfig.h"
 #include "game/BuddyPlayStatus.h"
@@ -126,11 +127,12 @@ TEST(RoomSceneService, AnnouncesTheBackgroundAndTheRightsOnlyWhenTheyChange)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce{play};
+    AgentInfoManager agents;
     RoomSceneService service;
     service.setCommerce(&commerce);
     QSignalSpy background(&service, &RoomSceneService::backgroundResolved);
-    service.refreshBackground("agent-1");
-    service.refreshBackground("agent-1");
+    service.refreshBackground("agent-1", agents);
+    service.refreshBackground("agent-1", agents);
     ASSERT_EQ(background.size(), 1);
     EXPECT_TRUE(background.first().first().toString().startsWith("qrc:/Lumiaro/resources/"));
 

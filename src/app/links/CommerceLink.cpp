@@ -35,19 +35,18 @@ QWidget* showMembershipPage(MainWindowManager& manager, CommerceService& commerc
 
 }
 
-void linkCommerce(MainWindowManager& windows, CommerceService& service,
+void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPayBridge& pay,
                   botskin::DailySkinManager& skins, LoginCoordinator& login)
 {
     CommerceService* commerce = &service;
     MainWindowManager::instance().setCommerce(service);
     commerce->setPageSessionSource(
         [&windows](int pageId) { return windows.pageSessionId(pageId); });
-    commerce->setCashPayStarter(&startKassoPay);
+    commerce->setCashPayStarter(kassoPayStarter(pay));
     // What a payment killed half way left behind; off the GUI thread, as it walks the temp folder.
     QThreadPool::globalInstance()->start(
         [folder = QDir::tempPath()] { KassoPayBridge::removeStaleFolders(folder); });
-    KassoPayBridge::instance()->setAnchorSource(
-        [&windows] { return static_cast<QWidget*>(windows.hostWindow()); });
+    pay.setAnchorSource([&windows] { return static_cast<QWidget*>(windows.hostWindow()); });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {
         commerce->ensureFetchPrivilegeInfos({}, {});
         commerce->startHeartBeat();

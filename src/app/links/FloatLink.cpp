@@ -78,8 +78,9 @@ void linkSpeechClips(buddy::BuddyPlayStatus& status, ChatMainPage* page,
 
 FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
                                         PlaySession& session, HotkeyManager& keys,
-                                        AgentInfoManager& agents, SettingsSyncService& sync,
-                                        LoginCoordinator& login, const FloatAppHooks& app)
+                                        AgentInfoManager& agents, CallModeVolumeService& callVolume,
+                                        SettingsSyncService& sync, LoginCoordinator& login,
+                                        const FloatAppHooks& app)
 {
     FloatWindowHostCallbacks callbacks;
     callbacks.resumeSession = [login = QPointer(&login)] {
@@ -105,7 +106,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
             guarded->pushFloatingMode(visible);
     };
     auto* coordinator =
-        new FloatWindowCoordinator(std::move(callbacks), session, keys, agents, owner);
+        new FloatWindowCoordinator(std::move(callbacks), session, keys, agents, callVolume, owner);
     linkDesktopNotifications(windows, app.activateMainWindow);
     // The play reports name the room on show.
     coordinator->analytics()->setRoomSource(
@@ -196,6 +197,8 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
     });
     // Closing the host window only hides it while the ball shows: a double click on the ball
     // brings it back.
+    // The tray's preview names the character as the float window does.
+    tray::TrayController::instance().setAgents(&agents);
     // The tray menu's pet entry turns the float switch on.
     tray::TrayController::instance().openPet = [guarded = QPointer(coordinator)] {
         if (guarded)

@@ -8,6 +8,7 @@ class SettingsSyncService;
 
 namespace lumiaro {
 
+class CallModeVolumeService;
 class FloatWindowCoordinator;
 class HotkeyManager;
 class LoginCoordinator;
@@ -31,12 +32,13 @@ struct FloatAppHooks {
 
 /// Creates the float window's coordinator, owned by `owner`, and ties it to the host window's
 /// navigator `windows`, the room of the character on show, the play session `session`, the
-/// desktop-wide hotkeys `keys`, what is known of the characters `agents`, the settings' uploads
-/// `sync` and the login flow `login`, which outlive it, and to what `app` gives of the
-/// application object. Once at start-up.
+/// desktop-wide hotkeys `keys`, what is known of the characters `agents`, the call's voice switch
+/// and volume `callVolume`, the settings' uploads `sync` and the login flow `login`, which outlive
+/// it, and to what `app` gives of the application object. Once at start-up.
 FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
                                         PlaySession& session, HotkeyManager& keys,
-                                        AgentInfoManager& agents, SettingsSyncService& sync,
-                                        LoginCoordinator& login, const FloatAppHooks& app = {});
+                                        AgentInfoManager& agents, CallModeVolumeService& callVolume,
+                                        SettingsSyncService& sync, LoginCoordinator& login,
+                                        const FloatAppHooks& app = {});
 
 }

@@ -6,12 +6,6 @@
 
 namespace lumiaro {
 
-CallModeVolumeService& CallModeVolumeService::instance()
-{
-    static CallModeVolumeService* service = new CallModeVolumeService;
-    return *service;
-}
-
 void CallModeVolumeService::setEnabled(bool enabled)
 {
     if (enabled == m_enabled)

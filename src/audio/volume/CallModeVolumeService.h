@@ -12,10 +12,11 @@ class CallModeVolumeService : public QObject {
 public:
     static constexpr int kCallVolume = 80;
 
-    /// The program's one, until its owner hands it down to every user.
-    static CallModeVolumeService& instance();
-
-    CallModeVolumeService() = default;
+    /// The application makes the program's one and hands it down; a test builds its own.
+    explicit CallModeVolumeService(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     bool isEnabled() const { return m_enabled; }
     int volume() const { return m_volume; }

@@ -521,7 +521,7 @@ void ChatSkinRoom::refreshMainBackground()
                         && expireMs > QDateTime::currentMSecsSinceEpoch();
     const auto [video, image] = stored
                                     ? botskin::skinBackgroundMedia(botskin::loadCurrentSkin(agent))
-                                    : botskin::resolveAgentBackgroundMedia(agent);
+                                    : botskin::resolveAgentBackgroundMedia(agent, *agents_);
     setMainBackgroundMedia(video, image);
 }
 
@@ -562,7 +562,7 @@ void ChatSkinRoom::syncDesktopWallpaperOnLaunch()
         if (!agent.isEmpty() && botskin::hasCurrentSkinMedia(agent)) {
             item = botskin::loadCurrentSkin(agent);
         } else {
-            const auto [video, image] = botskin::resolveAgentBackgroundMedia(agent);
+            const auto [video, image] = botskin::resolveAgentBackgroundMedia(agent, *self->agents_);
             item.video = video;
             item.image = image;
             item.gradientStart = placeholderGradientStart();

@@ -42,12 +42,12 @@ QByteArray local(const std::string& text)
 } // namespace
 
 ChatRoomViewModel::ChatRoomViewModel(MainConnection* connection, buddy::BuddyPlayStatus& play,
-                                     QObject* parent)
+                                     CallModeVolumeService& callVolume, QObject* parent)
     : QObject(parent)
     , m_mainWsClient(connection ? connection->client() : nullptr)
     , m_router(connection ? &connection->pushes() : new PushRouter(this))
     , m_play(play)
-    , m_callVolume(CallModeVolumeService::instance())
+    , m_callVolume(callVolume)
 {
     qRegisterMetaType<SendMessageRsp>("nexo::qz::e_chat_server::SendMessageRsp");
     qRegisterMetaType<EnergyLimitPopupData>("EnergyLimitPopupData");

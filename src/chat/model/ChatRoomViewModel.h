@@ -67,8 +67,10 @@ public:
     using SendMessageRsp = nexo::qz::e_chat_server::SendMessageRsp;
 
     /// Listens to `connection`, which outlives the room; null works without a connection.
-    /// `play` is the play session's record, which outlives the room.
-    ChatRoomViewModel(MainConnection* connection, buddy::BuddyPlayStatus& play, QObject* parent);
+    /// `play` is the play session's record and `callVolume` the call's voice switch and volume;
+    /// both outlive the room.
+    ChatRoomViewModel(MainConnection* connection, buddy::BuddyPlayStatus& play,
+                      CallModeVolumeService& callVolume, QObject* parent);
     ~ChatRoomViewModel() override;
 
     /// Opens the room: creates it on the server first when it has no id yet.

@@ -16,7 +16,8 @@ CurrentChatRoom::~CurrentChatRoom()
     close();
 }
 
-ChatRoomViewModel* CurrentChatRoom::open(MainConnection* connection, buddy::BuddyPlayStatus& play)
+ChatRoomViewModel* CurrentChatRoom::open(MainConnection* connection, buddy::BuddyPlayStatus& play,
+                                         CallModeVolumeService& callVolume)
 {
     m_leaving.removeIf([](const QPointer<ChatRoomViewModel>& room) { return room.isNull(); });
     if (ChatRoomViewModel* before = m_room.data()) {
@@ -25,7 +26,7 @@ ChatRoomViewModel* CurrentChatRoom::open(MainConnection* connection, buddy::Budd
         m_leaving.append(before);
         before->deleteLater();
     }
-    m_room = new ChatRoomViewModel(connection, play, this);
+    m_room = new ChatRoomViewModel(connection, play, callVolume, this);
     return m_room;
 }
 

@@ -12,6 +12,7 @@ namespace buddy {
 class BuddyPlayStatus;
 }
 
+class CallModeVolumeService;
 class ChatRoomViewModel;
 
 /// The chat room of the character on show, kept apart from the pages that show it: the chat page
@@ -24,10 +25,12 @@ public:
     explicit CurrentChatRoom(QObject* parent = nullptr);
     ~CurrentChatRoom() override;
 
-    /// A new room listening to `connection` (null works without one) and reading the play
-    /// session of `play`, which outlives it. The room before it goes on a later turn of the event
-    /// loop, after the pages that borrowed it and were let go before this call.
-    ChatRoomViewModel* open(MainConnection* connection, buddy::BuddyPlayStatus& play);
+    /// A new room listening to `connection` (null works without one), reading the play session
+    /// of `play` and the call's volume of `callVolume`, which outlive it. The room before it goes
+    /// on a later turn of the event loop, after the pages that borrowed it and were let go before
+    /// this call.
+    ChatRoomViewModel* open(MainConnection* connection, buddy::BuddyPlayStatus& play,
+                            CallModeVolumeService& callVolume);
     /// The room open now; null before the first and after `close`.
     ChatRoomViewModel* room() const;
     /// Ends the room now, with any room still on its way out; nothing may borrow them any more.

@@ -13,15 +13,14 @@ BallEmbeddedMenu::BallEmbeddedMenu(QObject* parent)
 {
 }
 
-PopupMiniMenuBar* BallEmbeddedMenu::build(FloatMiniMenuViewModel* state,
-                                          const buddy::BuddyPlayStatus& play,
-                                          game::GameListManager& games,
-                                          ExpandedControlPanelView& panel, double scale,
-                                          bool minimized)
+PopupMiniMenuBar*
+BallEmbeddedMenu::build(FloatMiniMenuViewModel* state, const buddy::BuddyPlayStatus& play,
+                        game::GameListManager& games, CallModeVolumeService& callVolume,
+                        ExpandedControlPanelView& panel, double scale, bool minimized)
 {
     if (bar_)
         return nullptr;
-    auto* bar = new PopupMiniMenuBar(state, play, games, &panel);
+    auto* bar = new PopupMiniMenuBar(state, play, games, callVolume, &panel);
     bar_ = bar;
     panel.setMenuWidget(bar);
     bar->setFloatScale(scale > 0 ? scale : 1.0);

@@ -9,6 +9,7 @@ class PopupMiniMenuBar;
 
 namespace lumiaro {
 
+class CallModeVolumeService;
 class ExpandedControlPanelView;
 namespace buddy {
 class BuddyPlayStatus;
@@ -29,11 +30,11 @@ public:
     /// Null before `build`.
     PopupMiniMenuBar* bar() const { return bar_; }
     /// Builds the bar over `state` into `panel` at `scale` (1 without one), for the ball's form
-    /// `minimized`; its play area shows its game out of `games`, which outlives it, as `play`
-    /// does. Null once built.
+    /// `minimized`; its play area shows its game out of `games` and its volume is the call's of
+    /// `callVolume`, which outlive it, as `play` does. Null once built.
     PopupMiniMenuBar* build(FloatMiniMenuViewModel* state, const buddy::BuddyPlayStatus& play,
-                            game::GameListManager& games, ExpandedControlPanelView& panel,
-                            double scale, bool minimized);
+                            game::GameListManager& games, CallModeVolumeService& callVolume,
+                            ExpandedControlPanelView& panel, double scale, bool minimized);
     /// The bar follows a change of the ball's form that did not come through its own button.
     void followMinimized(bool minimized);
     /// Whether `cursor` lies within `margin` of one of the bar's open popups.

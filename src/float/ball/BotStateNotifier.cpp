@@ -12,17 +12,18 @@ constexpr char kTag[] = "BotStateNotifier";
 
 }
 
-BotStateNotifier::BotStateNotifier(QObject* parent)
+BotStateNotifier::BotStateNotifier(AgentInfoManager& agents, QObject* parent)
     : QObject(parent)
+    , agents_(agents)
 {
-    connect(&AgentInfoManager::instance(), &AgentInfoManager::agentInfoUpdated, this,
+    connect(&agents_, &AgentInfoManager::agentInfoUpdated, this,
             &BotStateNotifier::onAgentInfoUpdated, Qt::UniqueConnection);
 }
 
 void BotStateNotifier::notifyCurrentAgentIdChanged(const QString& agentId)
 {
     emit currentAgentIdChanged(agentId);
-    const QString materials = AgentInfoManager::instance().getCurrentAgentModuleMaterials(agentId);
+    const QString materials = agents_.getCurrentAgentModuleMaterials(agentId);
     // The addresses may carry signed queries: the log shows them without.
     writeLog(LogInfo, kTag, "notifyCurrentAgentIdChanged:  agent_id='%s', materialsJson='%s'",
              qUtf8Printable(agentId), qUtf8Printable(addressesForLog(materials)));
@@ -38,8 +39,7 @@ void BotStateNotifier::onAgentInfoUpdated(const QString& agentId)
                      qUtf8Printable(agentId), qUtf8Printable(current));
             return;
         }
-        const QString materials =
-            AgentInfoManager::instance().getCurrentAgentModuleMaterials(agentId);
+        const QString materials = agents_.getCurrentAgentModuleMaterials(agentId);
         writeLog(LogInfo, kTag,
                  "onAgentInfoUpdated: forwarding floatPageMaterialsChanged, agentId='%s', "
                  "json_empty=%s",

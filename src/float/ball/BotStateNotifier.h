@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+class AgentInfoManager;
+
 namespace lumiaro {
 
 /// Tells the float window which character is current and hands it that character's float-page
@@ -12,8 +14,8 @@ class BotStateNotifier : public QObject {
     Q_OBJECT
 
 public:
-    /// Follows the agents' cache from here on.
-    explicit BotStateNotifier(QObject* parent = nullptr);
+    /// Follows `agents`, which outlives it, from here on.
+    explicit BotStateNotifier(AgentInfoManager& agents, QObject* parent = nullptr);
 
     /// Announces `agentId`, then its materials (also when it has none).
     void notifyCurrentAgentIdChanged(const QString& agentId);
@@ -25,6 +27,9 @@ public slots:
 signals:
     void currentAgentIdChanged(const QString& agentId);
     void floatPageMaterialsChanged(const QString& materialsJson);
+
+private:
+    AgentInfoManager& agents_;
 };
 
 }

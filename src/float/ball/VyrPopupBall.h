@@ -24,11 +24,13 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+class AgentInfoManager;
 class QLabel;
 class QTextDocument;
 
 namespace lumiaro {
 class AgentLayoutDeferral;
+class CallModeVolumeService;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
 class BallChatInput;
@@ -82,9 +84,11 @@ public:
     QRegion inputRegion() const { return input_region_; }
 
     /// Builds the mini menu bar inside the panel over the shared mini menu state; its play area
-    /// shows its game out of `games`, which outlives the ball.
+    /// shows its game out of `games` and its volume is the call's of `call_volume`, which outlive
+    /// the ball.
     void setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
-                                   lumiaro::game::GameListManager& games);
+                                   lumiaro::game::GameListManager& games,
+                                   lumiaro::CallModeVolumeService& call_volume);
     PopupMiniMenuBar* embeddedMiniMenu() const;
 
     /// The speech bubbles beside the minimized ball: `text` of `role` (a `SpeakingState`) shows
@@ -98,7 +102,8 @@ public:
     void setGameRunning(bool running);
     void resetState();
     void onPetStyleSelected(int style);
-    void prewarmLive2dFromCache(const QString& agent_id);
+    /// Loads the pet of `agent_id` from the materials that `agents` holds for it.
+    void prewarmLive2dFromCache(const QString& agent_id, AgentInfoManager& agents);
 
     void showChatText(const QString& text, int role);
     void showChatDocument(QTextDocument* document, int role);
@@ -220,7 +225,8 @@ private:
     void takeRemoteMaxBg(const QPixmap& picture);
     void presentWindow();
     void setTimersRunning(bool running);
-    void createEmbeddedMiniMenu(lumiaro::game::GameListManager& games);
+    void createEmbeddedMiniMenu(lumiaro::game::GameListManager& games,
+                                lumiaro::CallModeVolumeService& call_volume);
     void ensureMiniBot();
     /// Puts the speaker of `slot` beside the docked avatar.
     void placeMiniSpeaker(lumiaro::SpeechSlot slot);

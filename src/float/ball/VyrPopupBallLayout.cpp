@@ -356,13 +356,12 @@ void VyrPopupBall::applyPetStyleVisibility()
     updateInputRegion();
 }
 
-void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id)
+void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id, AgentInfoManager& agents)
 {
     if (!live2d_pet_ || live2d_render_unavailable_ || agent_id.isEmpty() || comicStyle())
         return;
     try {
-        const QString cached =
-            AgentInfoManager::instance().getCurrentAgentModuleMaterials(agent_id);
+        const QString cached = agents.getCurrentAgentModuleMaterials(agent_id);
         if (cached.isEmpty()) {
             writeLog(LogInfo, kTag,
                      "prewarmLive2dFromCache: no cached float_page materials, agent='%s'",

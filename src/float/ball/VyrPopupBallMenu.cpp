@@ -27,7 +27,8 @@ PopupMiniMenuBar* VyrPopupBall::embeddedMiniMenu() const
 }
 
 void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
-                                             lumiaro::game::GameListManager& games)
+                                             lumiaro::game::GameListManager& games,
+                                             lumiaro::CallModeVolumeService& call_volume)
 {
     if (!view_model) {
         writeLog(LogWarning, kTag, "setFloatMiniMenuViewModel: skip view_model=%p embedded=%p",
@@ -47,7 +48,7 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
     updateInputPlaceholder();
     if (embeddedMiniMenu())
         return;
-    createEmbeddedMiniMenu(games);
+    createEmbeddedMiniMenu(games, call_volume);
     PopupMiniMenuBar* bar = embeddedMiniMenu();
     writeLog(LogInfo, kTag,
              "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
@@ -67,9 +68,10 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
     }
 }
 
-void VyrPopupBall::createEmbeddedMiniMenu(lumiaro::game::GameListManager& games)
+void VyrPopupBall::createEmbeddedMiniMenu(lumiaro::game::GameListManager& games,
+                                          lumiaro::CallModeVolumeService& call_volume)
 {
-    PopupMiniMenuBar* bar = embedded_menu_->build(mini_menu_view_model_, play_, games,
+    PopupMiniMenuBar* bar = embedded_menu_->build(mini_menu_view_model_, play_, games, call_volume,
                                                   *expanded_panel_, scale_, model()->minimized());
     if (!bar)
         return;

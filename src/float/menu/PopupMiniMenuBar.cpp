@@ -92,10 +92,11 @@ void paintBand(QPainter& painter, const QRect& band, double radius)
 
 PopupMiniMenuBar::PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
                                    const lumiaro::buddy::BuddyPlayStatus& play,
-                                   lumiaro::game::GameListManager& games, QWidget* parent)
+                                   lumiaro::game::GameListManager& games,
+                                   lumiaro::CallModeVolumeService& call_volume, QWidget* parent)
     : QWidget(parent)
     , view_model_(view_model)
-    , call_volume_(lumiaro::CallModeVolumeService::instance())
+    , call_volume_(call_volume)
     , embedded_(parent != nullptr)
 {
     if (!embedded_) {

@@ -45,7 +45,8 @@ public:
     /// the bar.
     PopupMiniMenuBar(FloatMiniMenuViewModel* view_model,
                      const lumiaro::buddy::BuddyPlayStatus& play,
-                     lumiaro::game::GameListManager& games, QWidget* parent);
+                     lumiaro::game::GameListManager& games,
+                     lumiaro::CallModeVolumeService& call_volume, QWidget* parent);
     ~PopupMiniMenuBar() override;
 
     void setFloatScale(double scale);

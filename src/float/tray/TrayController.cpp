@@ -1,5 +1,6 @@
 #include "float/tray/TrayController.h"
 
+#include "account/AgentInfoManager.h"
 #include "float/tray/AudioCueService.h"
 #include "float/tray/TrayGuard.h"
 #include "float/tray/TrayMessagePreview.h"
@@ -134,6 +135,13 @@ TrayController::~TrayController()
     delete menu;
 }
 
+void TrayController::setAgents(AgentInfoManager* known)
+{
+    agents = known;
+    if (previewModel)
+        previewModel->setAgents(known);
+}
+
 QtAudioCueService* TrayController::cues() const
 {
     return dynamic_cast<QtAudioCueService*>(cueService);
@@ -212,6 +220,7 @@ void TrayController::SetupPreview()
     if (previewModel || !trayIcon)
         return;
     previewModel = new TrayPreviewViewModel;
+    previewModel->setAgents(agents);
     previewModel->setTrayRectProvider([this] { return TrayIconRect(); });
     previewModel->setCursorProvider([] { return QCursor::pos(); });
     previewModel->setClock([this] { return now(); });

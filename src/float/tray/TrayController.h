@@ -4,12 +4,14 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <functional>
 
+class AgentInfoManager;
 class QMenu;
 
 namespace lumiaro {
@@ -79,6 +81,10 @@ public:
     /// The wall clock in milliseconds since the epoch. Unset, the system's.
     std::function<qint64()> clock;
 
+    /// Who names the current character in the preview, held weakly; see
+    /// `TrayPreviewViewModel::setAgents`.
+    void setAgents(AgentInfoManager* agents);
+
     void SetupTray();
     void SetupFlash();
     void SetupPreview();
@@ -115,6 +121,7 @@ private:
     QMenu* menu = nullptr;
     TrayFlashController* flash = nullptr;
     TrayPreviewViewModel* previewModel = nullptr;
+    QPointer<AgentInfoManager> agents;
     TrayMessagePreview* preview = nullptr;
     IAudioCueService* cueService = nullptr;
     qint64 lastCueAtMs = 0;

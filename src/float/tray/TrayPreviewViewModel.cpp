@@ -159,10 +159,15 @@ void TrayPreviewViewModel::fillCharacterDefaults()
     if (id == agentId && !name.isEmpty())
         return;
     agentId = id;
-    AgentInfoManager& agents = AgentInfoManager::instance();
-    name = agents.getDisplayName(id);
-    avatarUrl = agents.getAgentMaterialUrl(id, QStringLiteral("bot_select_page"),
-                                           QStringLiteral("bot_select_page_card_avatar"));
+    name = agents ? agents->getDisplayName(id) : QString();
+    avatarUrl = agents ? agents->getAgentMaterialUrl(id, QStringLiteral("bot_select_page"),
+                                                     QStringLiteral("bot_select_page_card_avatar"))
+                       : QString();
+}
+
+void TrayPreviewViewModel::setAgents(AgentInfoManager* known)
+{
+    agents = known;
 }
 
 void TrayPreviewViewModel::OnPushArrived(const TrayPushContent& push)

@@ -4,10 +4,13 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QTimer>
 
 #include <functional>
+
+class AgentInfoManager;
 
 namespace lumiaro {
 
@@ -48,6 +51,10 @@ public:
     static constexpr qint64 kResumeAfterCloseMs = 1000;
 
     TrayPreviewViewModel();
+
+    /// Who names the current character and its avatar when a push names neither; held weakly,
+    /// since the tray outlives the application's services. Without it they stay empty.
+    void setAgents(AgentInfoManager* agents);
 
     void setTrayRectProvider(std::function<QRect()> provider);
     void setCursorProvider(std::function<QPoint()> provider);
@@ -96,6 +103,7 @@ private:
     void fillCharacterDefaults();
     qint64 now() const;
 
+    QPointer<AgentInfoManager> agents;
     QString agentId;
     QString name;
     QString avatarUrl;

@@ -124,7 +124,7 @@ BackgroundMedia skinBackgroundMedia(const SkinItem& item)
     return media;
 }
 
-BackgroundMedia resolveAgentBackgroundMedia(const QString& agentId)
+BackgroundMedia resolveAgentBackgroundMedia(const QString& agentId, AgentInfoManager& agents)
 {
     BackgroundMedia media;
     const qint64 expireMs = UserConfig::getSkinExpireMs(agentId);
@@ -132,7 +132,6 @@ BackgroundMedia resolveAgentBackgroundMedia(const QString& agentId)
         && expireMs > QDateTime::currentMSecsSinceEpoch()) {
         media = skinBackgroundMedia(loadCurrentSkin(agentId));
     } else {
-        AgentInfoManager& agents = AgentInfoManager::instance();
         const QString page = QString::fromLatin1(AgentMaterialKeys::HomePage);
         media.second = agents.getAgentMaterialUrl(
             agentId, page, QString::fromLatin1(AgentMaterialKeys::HomePagePic));

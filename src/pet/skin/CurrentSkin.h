@@ -6,6 +6,8 @@
 
 #include <utility>
 
+class AgentInfoManager;
+
 namespace lumiaro::botskin {
 
 /// Where the stored expiry of an agent's skin comes from.
@@ -37,9 +39,9 @@ QString defaultAgentBackground(const QString& agentId);
 
 /// What a skin shows; an address in the video slot that is no video is shown as the picture.
 BackgroundMedia skinBackgroundMedia(const SkinItem& item);
-/// The agent's stored skin while it has not expired, else its own materials; the picture always
-/// ends with a built-in background.
-BackgroundMedia resolveAgentBackgroundMedia(const QString& agentId);
+/// The agent's stored skin while it has not expired, else its own materials as `agents` knows
+/// them; the picture always ends with a built-in background.
+BackgroundMedia resolveAgentBackgroundMedia(const QString& agentId, AgentInfoManager& agents);
 
 /// Stores only `material` of the item, for the signed-in user.
 void saveCurrentSkinMaterial(const QString& agentId, const SkinItem& item);

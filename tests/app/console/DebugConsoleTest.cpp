@@ -1,9 +1,11 @@
 #include "app/console/DebugConsole.h"
+#include "account/AgentInfoManager.h"
 #include "account/UserDatabaseManager.h"
 #include "account/UserFolders.h"
 #include "app/console/EnvironmentSelectDialog.h"
 #include "app/links/CommerceLink.h"
 #include "app/links/EnvironmentLink.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
@@ -12,6 +14,7 @@
 #include "commerce/CommerceService.h"
 #include "commerce/views/CoinPurchaseDialog.h"
 #include "commerce/views/membership/MembershipWindow.h"
+#include "commerce/views/pay/KassoPayBridge.h"
 #include "core/config/ConfigKeys.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/UserConfig.h"
@@ -151,7 +154,8 @@ protected:
         test::startSession();
         ASSERT_TRUE(test::signIn(server).first);
         lumiaro::console::installDebugConsole([] { return true; });
-        viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(&connection, play, nullptr);
+        viewModel =
+            std::make_unique<lumiaro::ChatRoomViewModel>(&connection, play, callVolume, nullptr);
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins({});
@@ -188,6 +192,7 @@ protected:
     test::LocalServer server;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
     CommerceService commerce{play};
     std::unique_ptr<lumiaro::ChatRoomViewModel> viewModel;
     QWidget window;
@@ -248,9 +253,11 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
     EXPECT_TRUE(coins.front()->isVisible());
 
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
+    KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
+    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, pay, skins, login);
     type("vyr://membership");
     lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
     ASSERT_TRUE(host);
@@ -296,7 +303,8 @@ TEST_F(DebugConsoleInTheChat, EnvSwitchesToTestBySigningOutDeletingTheUsersDataA
     QObject linked;
     int restarts = 0;
     SettingsSyncService sync;
-    lumiaro::LoginCoordinator login{sync};
+    AgentInfoManager agents;
+    lumiaro::LoginCoordinator login{sync, agents};
     lumiaro::linkEnvironment(&linked, login, [&] { ++restarts; });
 
     ASSERT_TRUE(UserDatabaseManager::instance().chatRoomInfoDb());

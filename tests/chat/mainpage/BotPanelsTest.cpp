@@ -1,5 +1,6 @@
 #include "chat/mainpage/BotPanels.h"
 #include "account/AgentInfoManager.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/MainSkillCard.h"
 #include "chat/mainpage/games/MainGamesCard.h"
@@ -51,7 +52,8 @@ struct PanelsFixture {
 
     AgentInfoManager agents;
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, nullptr};
     QWidget window;
     ChatMainPage* page = nullptr;
     BotPanels* panels = nullptr;

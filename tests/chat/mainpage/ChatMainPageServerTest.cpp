@@ -1,3 +1,4 @@
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
@@ -30,7 +31,8 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
 
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel viewModel(&connection, play, nullptr);
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel viewModel(&connection, play, callVolume, nullptr);
     QWidget window;
     window.resize(1920, 1080);
     auto* layout = new QVBoxLayout(&window);

@@ -72,7 +72,8 @@ struct PageFixture {
 
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, nullptr};
     QWidget window;
     ChatMainPage* page;
 };

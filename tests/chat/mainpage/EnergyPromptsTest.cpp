@@ -1,4 +1,5 @@
 #include "chat/mainpage/EnergyPrompts.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/views/EnergyLimitPopupController.h"
 #include "game/BuddyPlayStatus.h"
@@ -22,7 +23,9 @@ struct Prompts {
     }
 
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel room{nullptr, play, nullptr};
+
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, nullptr};
     QWidget page;
     int refreshes = 0;
     EnergyPrompts* prompts = new EnergyPrompts(&page, &room, [this] { ++refreshes; });
@@ -55,7 +58,8 @@ TEST(ChatPageEnergy, EachBalanceChangeAsksForTheBalanceOnceAndStopsWithThePage)
 
     // The room outlives a page; a page that is gone hears nothing.
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel room{nullptr, play, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, nullptr};
     int refreshes = 0;
     {
         QWidget page;

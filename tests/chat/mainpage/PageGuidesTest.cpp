@@ -1,5 +1,6 @@
 #include "chat/mainpage/PageGuides.h"
 #include "account/AgentInfoManager.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -59,7 +60,8 @@ protected:
 
     AgentInfoManager agents;
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, nullptr};
     QWidget window;
     ChatMainPage* page = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "chat/mainpage/RoomSendTarget.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
@@ -40,7 +41,8 @@ TEST(ChatPageSendTarget, FollowsTheChatConnectionAndHandsOverTheRoomsPicture)
     ASSERT_TRUE(test::signIn(server).first);
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel room(&connection, play, nullptr);
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel room(&connection, play, callVolume, nullptr);
     RoomSendTarget target(&room);
     QObject context;
     // Whether the connection was up each time it was said to change.
@@ -72,7 +74,8 @@ TEST(ChatPageSendTarget, FollowsTheChatConnectionAndHandsOverTheRoomsPicture)
 TEST(ChatPageSendTarget, WithoutAConnectionOrARoomNothingGoes)
 {
     lumiaro::buddy::BuddyPlayStatus play;
-    auto room = std::make_unique<lumiaro::ChatRoomViewModel>(nullptr, play, nullptr);
+    lumiaro::CallModeVolumeService callVolume;
+    auto room = std::make_unique<lumiaro::ChatRoomViewModel>(nullptr, play, callVolume, nullptr);
     RoomSendTarget target(room.get());
     QObject context;
     int changes = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "game/BuddyPlayStatus.h"
@@ -40,6 +41,7 @@ protected:
     NyoWebSocketClient* mainWs = nullptr;
     /// The play session's record that the room reads.
     lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
     std::unique_ptr<lumiaro::ChatRoomViewModel> room;
     int finishedRounds = 0;
 };

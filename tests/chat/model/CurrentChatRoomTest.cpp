@@ -1,4 +1,5 @@
 #include "chat/model/CurrentChatRoom.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 
@@ -40,16 +41,17 @@ void runDeferredDeletions()
 TEST(CurrentChatRoom, TheNextRoomReplacesItAndThePageLetGoBeforeGoesFirst)
 {
     lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
     CurrentChatRoom rooms;
     EXPECT_EQ(rooms.room(), nullptr);
-    QPointer<ChatRoomViewModel> first = rooms.open(nullptr, play);
+    QPointer<ChatRoomViewModel> first = rooms.open(nullptr, play, callVolume);
     ASSERT_TRUE(first);
     EXPECT_EQ(rooms.room(), first);
 
     auto* page = new Borrower(first);
     const std::shared_ptr<bool> firstAliveAtPageEnd = page->roomAliveAtEnd;
     page->deleteLater();
-    QPointer<ChatRoomViewModel> second = rooms.open(nullptr, play);
+    QPointer<ChatRoomViewModel> second = rooms.open(nullptr, play, callVolume);
     EXPECT_NE(second, first);
     EXPECT_EQ(rooms.room(), second);
     EXPECT_TRUE(first) << "the page that shows it is still there";
@@ -63,13 +65,14 @@ TEST(CurrentChatRoom, TheNextRoomReplacesItAndThePageLetGoBeforeGoesFirst)
 TEST(CurrentChatRoom, ClosingEndsTheRoomAndOneOnItsWayOutAtOnce)
 {
     lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
     CurrentChatRoom rooms;
-    QPointer<ChatRoomViewModel> first = rooms.open(nullptr, play);
-    QPointer<ChatRoomViewModel> second = rooms.open(nullptr, play);
+    QPointer<ChatRoomViewModel> first = rooms.open(nullptr, play, callVolume);
+    QPointer<ChatRoomViewModel> second = rooms.open(nullptr, play, callVolume);
     rooms.close();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(rooms.room(), nullptr);
     runDeferredDeletions();
-    EXPECT_NE(rooms.open(nullptr, play), nullptr) << "a room opens again after a close";
+    EXPECT_NE(rooms.open(nullptr, play, callVolume), nullptr) << "a room opens again after a close";
 }

@@ -1,3 +1,4 @@
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 
@@ -68,7 +69,8 @@ protected:
 
     testing_support::LogCapture log;
     lumiaro::buddy::BuddyPlayStatus play;
-    ChatRoomViewModel room{nullptr, play, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    ChatRoomViewModel room{nullptr, play, callVolume, nullptr};
     QList<ChatRoomViewModel::AuditState> audits;
 };
 

@@ -1,3 +1,4 @@
+#include "audio/volume/CallModeVolumeService.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/skin/ForgetSkins.h"
 #include "support/session/ServerFixture.h"
@@ -101,7 +102,8 @@ protected:
     AgentInfoManager agents;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::ChatRoomViewModel viewModel{&connection, play, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel viewModel{&connection, play, callVolume, nullptr};
     QWidget window;
     lumiaro::ChatMainPage* page = nullptr;
 };

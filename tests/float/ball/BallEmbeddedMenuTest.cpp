@@ -1,4 +1,5 @@
 #include "float/ball/BallEmbeddedMenu.h"
+#include "audio/volume/CallModeVolumeService.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/MiniMenuPopups.h"
@@ -22,6 +23,7 @@ protected:
     FloatMiniMenuViewModel state;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
+    lumiaro::CallModeVolumeService callVolume;
     lumiaro::ExpandedControlPanelView panel;
     BallEmbeddedMenu menu;
 };
@@ -43,7 +45,8 @@ TEST_F(EmbeddedMenu, BuiltOnceIntoThePanelAtItsScaledCornerInTheBallsForm)
         lumiaro::ExpandedControlPanelView host;
         BallEmbeddedMenu built;
         EXPECT_EQ(built.bar(), nullptr);
-        PopupMiniMenuBar* bar = built.build(&state, play, games, host, scale, minimized);
+        PopupMiniMenuBar* bar =
+            built.build(&state, play, games, callVolume, host, scale, minimized);
         ASSERT_TRUE(bar);
         EXPECT_EQ(built.bar(), bar);
         EXPECT_EQ(host.menuWidget(), bar);
@@ -51,7 +54,7 @@ TEST_F(EmbeddedMenu, BuiltOnceIntoThePanelAtItsScaledCornerInTheBallsForm)
         EXPECT_EQ(bar->pos(), corner);
         EXPECT_DOUBLE_EQ(bar->floatScale(), barScale);
         EXPECT_EQ(bar->floatMinimized(), minimized);
-        EXPECT_EQ(built.build(&state, play, games, host, scale, minimized), nullptr);
+        EXPECT_EQ(built.build(&state, play, games, callVolume, host, scale, minimized), nullptr);
         EXPECT_EQ(host.menuWidget(), bar);
     }
 }
@@ -61,7 +64,7 @@ TEST_F(EmbeddedMenu, FollowsTheBallsFormAndWithoutABarAnswersNothing)
     menu.followMinimized(true);
     menu.hidePopups();
     EXPECT_FALSE(menu.popupHovered(QCursor::pos(), 25));
-    PopupMiniMenuBar* bar = menu.build(&state, play, games, panel, 1.0, false);
+    PopupMiniMenuBar* bar = menu.build(&state, play, games, callVolume, panel, 1.0, false);
     ASSERT_TRUE(bar);
     menu.followMinimized(true);
     EXPECT_TRUE(bar->floatMinimized());
@@ -71,7 +74,7 @@ TEST_F(EmbeddedMenu, FollowsTheBallsFormAndWithoutABarAnswersNothing)
 
 TEST_F(EmbeddedMenu, AnOpenPopupAndItsMarginCountAsTheBallUntilThePopupsGo)
 {
-    PopupMiniMenuBar* bar = menu.build(&state, play, games, panel, 1.0, false);
+    PopupMiniMenuBar* bar = menu.build(&state, play, games, callVolume, panel, 1.0, false);
     ASSERT_TRUE(bar);
     panel.resize(340, 168);
     panel.show();

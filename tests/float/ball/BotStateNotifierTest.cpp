@@ -1,4 +1,5 @@
 #include "float/ball/BotStateNotifier.h"
+#include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@ using lumiaro::BotStateNotifier;
 TEST(BotStateNotifier, AnnouncesTheCharacterThenItsMaterialsEvenWithoutAny)
 {
     UserConfig::setUserId(QStringLiteral("notifier-user"));
-    BotStateNotifier notifier;
+    AgentInfoManager agents;
+    BotStateNotifier notifier{agents};
     QStringList order;
     const auto first = QObject::connect(&notifier, &BotStateNotifier::currentAgentIdChanged,
                                         [&](const QString& id) { order << "agent:" + id; });
@@ -28,7 +30,8 @@ TEST(BotStateNotifier, AnnouncesTheCharacterThenItsMaterialsEvenWithoutAny)
 
 TEST(BotStateNotifier, PassesFreshMaterialsOnOnlyForTheCurrentCharacter)
 {
-    BotStateNotifier notifier;
+    AgentInfoManager agents;
+    BotStateNotifier notifier{agents};
     QSignalSpy materials(&notifier, &BotStateNotifier::floatPageMaterialsChanged);
     // Signed out, nobody's character is current.
     notifier.onAgentInfoUpdated(QStringLiteral("agent-7"));

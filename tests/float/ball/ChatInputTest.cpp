@@ -1,3 +1,4 @@
+#include "audio/volume/CallModeVolumeService.h"
 #include "core/config/UserConfig.h"
 #include "float/ball/BallSpeaking.h"
 #include "float/ball/VyrPopupBall.h"
@@ -33,6 +34,8 @@ protected:
     QPushButton* send() const { return static_cast<QPushButton*>(ball.sendButton()); }
 
     lumiaro::buddy::BuddyPlayStatus play;
+
+    lumiaro::CallModeVolumeService callVolume;
     lumiaro::game::GameListManager games;
     VyrPopupBall ball{play};
 };
@@ -135,7 +138,7 @@ TEST_F(BallChat, PlaceholderNamesThePushToTalkKey)
 TEST_F(BallChat, PlaceholderInCallModeNamesTheKeyThatEndsTheCall)
 {
     FloatMiniMenuViewModel menu;
-    ball.setFloatMiniMenuViewModel(&menu, games);
+    ball.setFloatMiniMenuViewModel(&menu, games, callVolume);
     const QKeySequence bound = UserConfig::getShortcut(lumiaro::HotkeyId::VoiceCall);
     menu.onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
     EXPECT_EQ(input()->placeholderText(), QString::fromUtf8("点击话筒/快捷键F10结束通话"));
@@ -152,7 +155,7 @@ TEST_F(BallChat, PlaceholderInCallModeNamesTheKeyThatEndsTheCall)
 TEST_F(BallChat, TheMiniMenuAndItsPlayStripStayAboveTheInputWithTheSendButtonInside)
 {
     FloatMiniMenuViewModel menu;
-    ball.setFloatMiniMenuViewModel(&menu, games);
+    ball.setFloatMiniMenuViewModel(&menu, games, callVolume);
     PopupMiniMenuBar* bar = ball.embeddedMiniMenu();
     ASSERT_TRUE(bar);
     const auto checkLayout = [&](const char* when) {

@@ -1,3 +1,4 @@
+#include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
@@ -77,7 +78,8 @@ protected:
     FloatMiniMenuViewModel view_model;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    PopupMiniMenuBar bar{&view_model, play, games, nullptr};
+    lumiaro::CallModeVolumeService callVolume;
+    PopupMiniMenuBar bar{&view_model, play, games, callVolume, nullptr};
 };
 
 TEST(MiniMenuViewModel, NotifiesOnlyOnChangeAndKeepsTheEverFlags)
@@ -203,7 +205,8 @@ TEST(MenuBarEmbedded, DoesNotMoveButStillClicks)
     host.resize(300, 100);
     FloatMiniMenuViewModel vm;
     const lumiaro::buddy::BuddyPlayStatus play;
-    auto* bar = new PopupMiniMenuBar(&vm, play, games, &host);
+    lumiaro::CallModeVolumeService callVolume;
+    auto* bar = new PopupMiniMenuBar(&vm, play, games, callVolume, &host);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QSignalSpy toggled(&vm, &FloatMiniMenuViewModel::toggleVoiceCall);
@@ -366,7 +369,8 @@ TEST(MiniMenuBarPlayArea, ItsMicButtonFollowsTheMenusMicrophoneAndAsksTheMenuFor
     FloatMiniMenuViewModel vm;
     const lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
-    PopupMiniMenuBar bar(&vm, play, games, nullptr);
+    lumiaro::CallModeVolumeService callVolume;
+    PopupMiniMenuBar bar(&vm, play, games, callVolume, nullptr);
     QPushButton* mic = bar.playArea()->micMuteButton();
     QSignalSpy asked(&vm, &FloatMiniMenuViewModel::micMutedToggleRequested);
     const auto icon = [mic] {

@@ -1,4 +1,5 @@
 #include "float/tray/TrayController.h"
+#include "account/AgentInfoManager.h"
 #include "float/tray/AudioCueService.h"
 #include "float/tray/TrayMessagePreview.h"
 #include "float/tray/TrayPreviewViewModel.h"
@@ -34,6 +35,7 @@ TrayPushContent push(const QString& content)
 /// The one controller, set up on the private desktop's tray with a host that is not watching.
 struct Host {
     TrayController& tray = TrayController::instance();
+    AgentInfoManager agents;
     bool watching = false;
     QList<QString> reported;
     QList<std::pair<QString, int>> links;
@@ -53,6 +55,7 @@ struct Host {
         };
         tray.activateFromTray = [this] { ++activations; };
         tray.clock = [this] { return QDateTime::currentMSecsSinceEpoch() + skippedMs; };
+        tray.setAgents(&agents);
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             ADD_FAILURE() << "the private desktop has a tray";
         if (!tray.icon()) {

@@ -1,4 +1,5 @@
 #include "float/tray/TrayMessagePreview.h"
+#include "account/AgentInfoManager.h"
 #include "float/tray/TrayPreviewViewModel.h"
 
 #include <gtest/gtest.h>
@@ -74,12 +75,14 @@ QLabel* labelWithText(QWidget& widget, const QString& text)
 }
 
 struct Shown {
+    AgentInfoManager agents;
     TrayPreviewViewModel model;
     TrayMessagePreview preview{&model};
     QRect icon;
 
     Shown()
     {
+        model.setAgents(&agents);
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         icon = QRect(available.right() - 60, available.bottom() - 30, 24, 24);
         model.setTrayRectProvider([this] { return icon; });

@@ -1,4 +1,5 @@
 #include "float/tray/TrayPreviewViewModel.h"
+#include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
 #include "support/LogCapture.h"
 
@@ -28,12 +29,14 @@ TrayPushContent push(const QString& content, const QString& title = QStringLiter
 }
 
 struct Fixture {
+    AgentInfoManager agents;
     TrayPreviewViewModel model;
     QRect tray = kIcon;
     QPoint cursor{0, 0};
 
     Fixture()
     {
+        model.setAgents(&agents);
         model.setTrayRectProvider([this] { return tray; });
         model.setCursorProvider([this] { return cursor; });
     }

@@ -1,6 +1,7 @@
 #include "ForgetSkins.h"
 #include "support/session/ServerFixture.h"
 
+#include "account/AgentInfoManager.h"
 #include "core/config/ConfigKeys.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/UserConfig.h"
@@ -92,10 +93,11 @@ TEST(SkinMedia, PicturesInTheVideoSlotAndDefaultsOfBuiltinCharacters)
 TEST(SkinMedia, TheTestEnvironmentKnowsNoBuiltinCharacter)
 {
     useEnvironment(1);
+    AgentInfoManager agents;
     EXPECT_EQ(builtinAgentBackgroundIndex(kSecondBuiltin), 0);
     EXPECT_EQ(skinBackgroundMedia(skin("c", kSecondBuiltin, "", "https://c/own.jpg", true)).second,
               QStringLiteral("https://c/own.jpg"));
-    EXPECT_EQ(resolveAgentBackgroundMedia(kOtherAgent).second,
+    EXPECT_EQ(resolveAgentBackgroundMedia(kOtherAgent, agents).second,
               QStringLiteral(":/Lumiaro/resources/chat_bg.jpg"));
     useEnvironment(0);
     EXPECT_EQ(builtinAgentBackgroundIndex(kSecondBuiltin), 2);
@@ -130,12 +132,13 @@ TEST_F(StoredSkin, NoExpiryKeepsTheStoredOne)
 TEST_F(StoredSkin, AnExpiredSkinGivesWayToTheCharactersOwnMaterials)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    AgentInfoManager agents;
     saveCurrentSkin(kOtherAgent, skin("s1", kOtherAgent, "", "https://c/skin.jpg"), now + 60'000,
                     1);
-    EXPECT_EQ(resolveAgentBackgroundMedia(kOtherAgent).second,
+    EXPECT_EQ(resolveAgentBackgroundMedia(kOtherAgent, agents).second,
               QStringLiteral("https://c/skin.jpg"));
     UserConfig::setSkinExpireMs(kOtherAgent, now - 1);
-    EXPECT_NE(resolveAgentBackgroundMedia(kOtherAgent).second,
+    EXPECT_NE(resolveAgentBackgroundMedia(kOtherAgent, agents).second,
               QStringLiteral("https://c/skin.jpg"));
 }
 

@@ -341,7 +341,8 @@ TEST_F(BallPetSignedIn, TheCurrentCharactersModelComesFromTheServerAndShowsInThe
 
     lumiaro::buddy::BuddyPlayStatus play;
     // As the float window does: the current character's materials reach the ball.
-    lumiaro::BotStateNotifier materials;
+    AgentInfoManager agents;
+    lumiaro::BotStateNotifier materials{agents};
     VyrPopupBall ball{play};
     QObject::connect(&materials, &lumiaro::BotStateNotifier::floatPageMaterialsChanged, &ball,
                      &VyrPopupBall::onFloatPageMaterialsChanged);
@@ -351,7 +352,7 @@ TEST_F(BallPetSignedIn, TheCurrentCharactersModelComesFromTheServerAndShowsInThe
     ball.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
     QSignalSpy settled(pet, &VyrLive2DPet::modelSettled);
-    AgentInfoManager::instance().fetchAndUpdate(lin);
+    agents.fetchAndUpdate(lin);
     ASSERT_TRUE(waitUntil([&] { return settled.count() > 0; }));
     EXPECT_TRUE(settled.last()[0].toString().endsWith(QStringLiteral("/files/pet/lin/pet_a.zip")))
         << settled.last()[0].toString().toStdString();

@@ -55,8 +55,10 @@ RedDotService& programRedDots()
 
 AgentInfoManager& programAgents()
 {
-    // The program hands down the one that its sign-in, character selection and ball still reach.
-    return AgentInfoManager::instance();
+    static QPointer<AgentInfoManager> agents;
+    if (!agents)
+        agents = new AgentInfoManager(QCoreApplication::instance());
+    return *agents;
 }
 
 MailboxService& programMailbox()
@@ -90,7 +92,8 @@ lumiaro::LoginCoordinator& programLogin()
 {
     static QPointer<lumiaro::LoginCoordinator> login;
     if (!login)
-        login = new lumiaro::LoginCoordinator(programSettingsSync(), QCoreApplication::instance());
+        login = new lumiaro::LoginCoordinator(programSettingsSync(), programAgents(),
+                                              QCoreApplication::instance());
     return *login;
 }
 
@@ -116,8 +119,8 @@ void forgetTheLastRun()
 {
     using namespace lumiaro;
     MainWindowManager::instance().resetForTests();
-    AgentInfoManager::instance().clearCache();
-    AgentInfoManager::instance().close();
+    programAgents().clearCache();
+    programAgents().close();
     UserDatabaseManager::instance().close();
     std::filesystem::remove_all(userDbRoot().toStdString());
     ChatMainPage::resetStartTimingForTests();

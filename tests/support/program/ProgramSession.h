@@ -25,7 +25,9 @@ MainConnection& programConnection();
 /// made on first use, they go with the application object.
 RedDotService& programRedDots();
 MailboxService& programMailbox();
-/// What the test program knows of the characters: the one the program hands down.
+/// What the test program knows of the characters, which its login flow and navigator share, as
+/// the program's application object holds its own; made on first use, it goes with the
+/// application object.
 AgentInfoManager& programAgents();
 /// The test program's commerce service, which its pushes, its navigator and its pages share.
 CommerceService& programCommerce();

@@ -1,6 +1,5 @@
 #include "support/session/ServerFixture.h"
 
-#include "account/AgentInfoManager.h"
 #include "account/UserDatabaseManager.h"
 #include "account/UserFolders.h"
 #include "net/UserSession.h"
@@ -13,8 +12,6 @@ namespace {
 
 void closeUserData()
 {
-    AgentInfoManager::instance().clearCache();
-    AgentInfoManager::instance().close();
     UserDatabaseManager::instance().close();
 }
 

@@ -83,20 +83,18 @@ QJsonArray cashierHosts()
 
 }
 
-KassoPayBridge* KassoPayBridge::instance()
+KassoPayBridge::KassoPayBridge(QObject* parent)
+    : QObject(parent)
 {
-    static KassoPayBridge* bridge = [] {
-        auto* made = new KassoPayBridge;
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, made, [made] {
-            made->teardown();
-            made->deleteLater();
-        });
-        return made;
-    }();
-    return bridge;
 }
 
-KassoPayBridge::KassoPayBridge() = default;
+void KassoPayBridge::goWithTheApplicationQuit()
+{
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        teardown();
+        deleteLater();
+    });
+}
 
 KassoPayBridge::~KassoPayBridge()
 {
@@ -473,7 +471,8 @@ std::weak_ptr<Payment>& currentPayment()
 
 }
 
-void startKassoPay(QObject* context, const std::map<std::string, std::string>& params,
+void startKassoPay(KassoPayBridge& payBridge, QObject* context,
+                   const std::map<std::string, std::string>& params,
                    std::function<void()> onSuccess,
                    std::function<void(int code, const QString& message)> onFailure)
 {
@@ -483,7 +482,7 @@ void startKassoPay(QObject* context, const std::map<std::string, std::string>& p
             onFailure(-1, QStringLiteral("未成年人模式下暂不支持充值付费"));
         return;
     }
-    KassoPayBridge* bridge = KassoPayBridge::instance();
+    KassoPayBridge* bridge = &payBridge;
     // The payment on screen is replaced by this one: its caller hears that it was closed, and
     // none of this payment's outcome reaches it.
     if (const std::shared_ptr<Payment> earlier = currentPayment().lock()) {
@@ -524,4 +523,18 @@ void startKassoPay(QObject* context, const std::map<std::string, std::string>& p
     options.sandbox =
         lumiaro::EnvironmentManager::current() == lumiaro::EnvironmentManager::Environment::Test;
     bridge->buyGoods(params, options);
+}
+
+std::function<void(QObject* context, const std::map<std::string, std::string>& params,
+                   std::function<void()> onSuccess,
+                   std::function<void(int code, const QString& message)> onFailure)>
+kassoPayStarter(KassoPayBridge& bridge)
+{
+    return [bridge = QPointer(&bridge)](
+               QObject* context, const std::map<std::string, std::string>& params,
+               std::function<void()> onSuccess,
+               std::function<void(int code, const QString& message)> onFailure) {
+        if (bridge)
+            startKassoPay(*bridge, context, params, std::move(onSuccess), std::move(onFailure));
+    };
 }

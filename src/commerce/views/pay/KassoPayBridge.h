@@ -48,8 +48,13 @@ public:
         "content=\"IE=Edge,chrome=1\"><title>Kasso WebPay "
         "Bridge</title></head><body></body></html>";
 
-    /// Made on first use; lives until the process ends.
-    static KassoPayBridge* instance();
+    /// The application makes the program's one and hands it down; a test builds its own.
+    explicit KassoPayBridge(QObject* parent = nullptr);
+    ~KassoPayBridge() override;
+
+    /// For the program's one: as the application is about to quit, the dialog of the payment
+    /// under way goes, and then the bridge itself.
+    void goWithTheApplicationQuit();
 
     /// The window the shown dialog centres on; the primary screen when it gives none or a hidden
     /// one.
@@ -89,9 +94,6 @@ public slots:
     void onNavigationCompleted(bool success);
 
 private:
-    KassoPayBridge();
-    ~KassoPayBridge() override;
-
     void createPayDialog();
     void onUserClosed();
     void onPayResize(int width, int height);
@@ -123,9 +125,16 @@ private:
     std::function<QWidget*()> m_anchorSource;
 };
 
-/// The web payment of a cash order: refuses minors, then opens the cashier with the order's
-/// parameters. Exactly one of the callbacks runs, on `context`'s thread, unless `context` goes
-/// first; a payment that a later one replaces fails with -9001.
-void startKassoPay(QObject* context, const std::map<std::string, std::string>& params,
+/// The web payment of a cash order: refuses minors, then opens the cashier of `bridge` with the
+/// order's parameters. Exactly one of the callbacks runs, on `context`'s thread, unless `context`
+/// goes first; a payment that a later one replaces fails with -9001.
+void startKassoPay(KassoPayBridge& bridge, QObject* context,
+                   const std::map<std::string, std::string>& params,
                    std::function<void()> onSuccess,
                    std::function<void(int code, const QString& message)> onFailure);
+/// `startKassoPay` over `bridge`, as a commerce service starts a cash payment; nothing starts once
+/// the bridge is gone.
+std::function<void(QObject* context, const std::map<std::string, std::string>& params,
+                   std::function<void()> onSuccess,
+                   std::function<void(int code, const QString& message)> onFailure)>
+kassoPayStarter(KassoPayBridge& bridge);

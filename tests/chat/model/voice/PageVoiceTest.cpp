@@ -28,7 +28,7 @@ protected:
     PageVoice()
     {
         page.resize(1280, 720);
-        viewModel = new lumiaro::ChatRoomViewModel(nullptr, play, &page);
+        viewModel = new lumiaro::ChatRoomViewModel(nullptr, play, callVolume, &page);
         input = new lumiaro::ChatInputWidget(play, viewModel->callVolume(), &page);
         input->setGeometry(0, 520, 1280, 200);
         openRoom(*viewModel);
