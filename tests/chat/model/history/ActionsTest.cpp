@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,10 +122,17 @@ TEST_F(Actions, ReasonsOfADislikeGoToTheMessageTheyWereChosenFor)
     actions.submitFeedbackDetail(ids[3], {"太短", "跑题"}, "");
     actions.submitFeedbackDetail(ids[2], {"太短"}, ""); // the user's
     const auto sent = server.waitFor("MessageFeedBack", 3);
-    // Calls in flight together may arrive in either order.
+    // Calls in flight together may arrive in any order, the rating among them: the details are
+    // the two that carry a text.
+    std::vector<common::MsgElementFeedback> details;
+    for (const auto& call : sent) {
+        const auto feedback = call.as<proxy::MessageFeedBackReq>().msg_element_feed_back(0);
+        if (!feedback.feedback().feedback_content().empty())
+            details.push_back(feedback);
+    }
+    ASSERT_EQ(details.size(), 2u);
     std::set<std::string> contents;
-    for (int i = 1; i < 3; ++i) {
-        const auto feedback = sent[i].as<proxy::MessageFeedBackReq>().msg_element_feed_back(0);
+    for (const auto& feedback : details) {
         EXPECT_EQ(feedback.msg_element_id(), ids[3]);
         EXPECT_EQ(feedback.type(), common::FT_CONTENT);
         EXPECT_EQ(feedback.feedback().rating(), 1);
