@@ -2,6 +2,7 @@
 #include "PlaybackSound.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 
+#include <QAudioSink>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -11,6 +12,15 @@ namespace {
 
 constexpr int kRate = 16000;
 constexpr int kPatienceMs = 10000;
+
+/// Element 4 begins 0.8 s into the audio.
+constexpr qint64 kMarkStillHoldsMs = 400;
+
+/// A player that tells how far its output has played.
+class PositionedPlayer : public TtsMarkedAudioPlayer {
+public:
+    qint64 playedMs() const { return sink() ? sink()->processedUSecs() / 1000 : -1; }
+};
 
 QByteArray silence(double seconds)
 {
@@ -80,20 +90,26 @@ TEST(TtsMarkedAudioPlayer, ARefusedChunkNeitherMarksNorMovesLaterOffsets)
 
 TEST(TtsMarkedAudioPlayer, ChunksWithoutAnElementCountTowardTheOffsets)
 {
-    TtsMarkedAudioPlayer player;
+    PositionedPlayer player;
     openPlayer(player);
     QSignalSpy changed(&player, &TtsMarkedAudioPlayer::playingElementChanged);
     QSignalSpy finished(&player, &RawAudioPlayer::playbackFinished);
+    // The time into the playing audio is what is tested: the output's own position when element
+    // 4 is announced, which no delay of this thread can move.
+    qint64 fourAtMs = -1;
+    QObject::connect(&player, &TtsMarkedAudioPlayer::playingElementChanged, &player,
+                     [&](qlonglong elementId) {
+                         if (elementId == 4 && fourAtMs < 0)
+                             fourAtMs = player.playedMs();
+                     });
 
     ASSERT_GE(player.playPcmForElement(silence(0.2), 3), 0);
     ASSERT_GE(player.playPcmForElement(silence(0.6), 0), 0);
     ASSERT_GE(player.playPcmForElement(silence(0.2), 4), 0);
-    // The time into the playing audio is what is tested.
-    QTest::qWait(400);
-    // 0.4 s in, element 3's mark still holds: the unmarked bytes lie before element 4.
-    EXPECT_EQ(announced(changed), QList<qlonglong>{3});
     ASSERT_TRUE(finished.wait(kPatienceMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() >= 2; }, kPatienceMs));
+    // 0.4 s in, element 3's mark still holds: the unmarked bytes lie before element 4.
+    EXPECT_GE(fourAtMs, kMarkStillHoldsMs);
     EXPECT_EQ(announced(changed), (QList<qlonglong>{3, 4}));
 }
 

@@ -1,5 +1,6 @@
 #include "roomscene/RoomSceneViewModel.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -11,6 +12,8 @@ using lumiaro::roomscene::RoomSceneViewModel;
 namespace {
 
 constexpr int kPatienceMs = 10000;
+/// The exit timer is a coarse one, which Qt lets fire up to 5 % of its interval early.
+constexpr qint64 kEarliestExitMs = RoomSceneViewModel::kExitDelayMs * 95 / 100;
 
 }
 
@@ -19,13 +22,21 @@ TEST(RoomSceneViewModel, LeavesOnceThreeHundredMillisecondsAfterTheFirstExit)
     RoomSceneViewModel vm;
     QSignalSpy state(&vm, &RoomSceneViewModel::sceneStateChanged);
     QSignalSpy exit(&vm, &RoomSceneViewModel::requestExit);
+    // When the exit came, on a clock started before it was asked for, so that a slow machine can
+    // only make it later, never early.
+    QElapsedTimer sinceFirstExit;
+    qint64 exitAfterMs = -1;
+    QObject::connect(&vm, &RoomSceneViewModel::requestExit, &vm, [&] {
+        if (exitAfterMs < 0)
+            exitAfterMs = sinceFirstExit.elapsed();
+    });
+    sinceFirstExit.start();
     vm.exitScene();
     vm.exitScene();
     EXPECT_EQ(vm.sceneState(), RoomSceneViewModel::Returning);
     EXPECT_EQ(state.size(), 1);
-    QTest::qWait(RoomSceneViewModel::kExitDelayMs / 2); // Within the delay: no exit yet.
-    EXPECT_EQ(exit.size(), 0);
-    EXPECT_TRUE(exit.wait(RoomSceneViewModel::kExitDelayMs * 3));
+    EXPECT_TRUE(exit.wait(kPatienceMs));
+    EXPECT_GE(exitAfterMs, kEarliestExitMs); // Within the delay: no exit yet.
     EXPECT_EQ(exit.size(), 1);
 }
 
