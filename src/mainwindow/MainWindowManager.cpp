@@ -63,6 +63,7 @@ MainWindowManager& MainWindowManager::instance()
 
 MainWindowManager::MainWindowManager()
     : m_rooms(new CurrentChatRoom(this))
+    , m_commerce([this] { return std::make_unique<CommerceService>(playStatus()); })
 {
     m_roomKit = ownRoomPageKit();
 }
@@ -101,35 +102,22 @@ NyoWebSocketClient* MainWindowManager::mainWs()
 
 void MainWindowManager::setCommerce(CommerceService& commerce)
 {
-    m_commerce = &commerce;
+    m_commerce.hand(&commerce);
 }
 
 CommerceService& MainWindowManager::commerce() const
 {
-    if (m_commerce)
-        return *m_commerce;
-    if (!m_ownCommerce)
-        m_ownCommerce = std::make_unique<CommerceService>(playStatus());
-    return *m_ownCommerce;
+    return m_commerce.get();
 }
 
 buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
 {
-    // An idle record of its own until app/ hands one down, as for a navigator driven alone.
-    if (m_play)
-        return *m_play;
-    if (!m_ownPlay)
-        m_ownPlay = std::make_unique<buddy::BuddyPlayStatus>();
-    return *m_ownPlay;
+    return m_play.get();
 }
 
 botskin::DailySkinManager& MainWindowManager::skins() const
 {
-    if (m_skins)
-        return *m_skins;
-    if (!m_ownSkins)
-        m_ownSkins = std::make_unique<botskin::DailySkinManager>();
-    return *m_ownSkins;
+    return m_skins.get();
 }
 
 void MainWindowManager::setRedDots(RedDotService& dots)
@@ -285,9 +273,9 @@ void MainWindowManager::resetForTests()
     shutdown();
     m_shutDown = false;
     m_roomKit = ownRoomPageKit();
-    m_play = nullptr;
+    m_play.hand(nullptr);
     m_games = nullptr;
-    m_skins = nullptr;
+    m_skins.hand(nullptr);
     m_agents = nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HandedOrOwn.h"
 #include "login/LoginNavigator.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/RoomPage.h"
@@ -58,7 +59,7 @@ public:
     void setMainConnection(MainConnection* connection);
     /// The play session's record that the rooms and their pages read; app/ hands it down at
     /// start-up, before the first room opens. It outlives the navigator's rooms.
-    void setPlayStatus(buddy::BuddyPlayStatus& play) { m_play = &play; }
+    void setPlayStatus(buddy::BuddyPlayStatus& play) { m_play.hand(&play); }
     /// The known games that each room gives its pages; app/ hands them down at start-up, before
     /// the first room opens. They outlive the navigator's rooms. Without them a room reads a list
     /// of its own.
@@ -66,7 +67,7 @@ public:
     /// The skins of the user's characters that each room gives its pages and a switch of
     /// character sets to; app/ hands them down at start-up, before the first room opens. They
     /// outlive the navigator's rooms. Without them the navigator keeps skins of its own.
-    void setSkins(botskin::DailySkinManager& skins) { m_skins = &skins; }
+    void setSkins(botskin::DailySkinManager& skins) { m_skins.hand(&skins); }
     botskin::DailySkinManager& skins() const;
     /// What the server has said of each character, which each room gives its pages; app/ hands
     /// it down at start-up, before the first room opens. It outlives the navigator's rooms.
@@ -192,15 +193,14 @@ private:
     RoomPageKit m_roomKit;
     CurrentChatRoom* m_rooms = nullptr;
     QPointer<MainConnection> m_connection;
-    buddy::BuddyPlayStatus* m_play = nullptr;
+    /// An idle record of the navigator's own until app/ hands one down, as for a navigator driven
+    /// alone.
+    HandedOrOwn<buddy::BuddyPlayStatus> m_play;
     game::GameListManager* m_games = nullptr;
-    botskin::DailySkinManager* m_skins = nullptr;
-    mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
+    HandedOrOwn<botskin::DailySkinManager> m_skins;
     AgentInfoManager* m_agents = nullptr;
     QPointer<RedDotService> m_redDots;
-    QPointer<CommerceService> m_commerce;
-    mutable std::unique_ptr<CommerceService> m_ownCommerce;
-    mutable std::unique_ptr<buddy::BuddyPlayStatus> m_ownPlay;
+    HandedOrOwn<CommerceService, Handed::MayGoFirst> m_commerce;
     QPointer<QWidget> m_chatPage;
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;
