@@ -16,6 +16,7 @@
 #include "app/links/GamePlayLink.h"
 #include "app/links/GameVisionLink.h"
 #include "app/links/MailboxLink.h"
+#include "app/links/OpenNavUrl.h"
 #include "app/links/PetEngineLink.h"
 #include "app/links/RoomSceneLink.h"
 #include "app/links/SettingsLink.h"
@@ -106,7 +107,8 @@ VyrApp::~VyrApp()
     }
     reportAppExit(QStringLiteral("normal"));
     PharoxClient::UninitSDK();
-    lumiaro::MainWindowManager::instance().shutdown();
+    if (m_windows)
+        m_windows->shutdown();
     if (m_mainConnection)
         m_mainConnection->shutdown();
     delete std::exchange(m_powerFilter, nullptr);
@@ -114,13 +116,14 @@ VyrApp::~VyrApp()
     lumiaro::endApplicationThreads(m_gameWatch.data());
 }
 
-bool VyrApp::startup()
+bool VyrApp::startup(lumiaro::MainWindowManager& windows)
 {
     writeLog(LogInfo, "Main", "Qt Version: %s (runtime), %s (compiled)", qVersion(),
              kCompiledQtVersion);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // The navigator, taken once here and handed down to what opens, reads or follows its pages.
-    lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
+    // The navigator, handed down from here to what opens, reads or follows its pages.
+    m_windows = &windows;
+    lumiaro::setUpNavLinks(windows);
     m_programEnd = new lumiaro::ProgramEnd(this);
     m_programEnd->follow(windows);
     connect(this, &QGuiApplication::applicationStateChanged, this,
@@ -141,6 +144,7 @@ bool VyrApp::startup()
     m_settingsSync = std::make_unique<SettingsSyncService>();
     m_login = std::make_unique<lumiaro::LoginCoordinator>(*m_settingsSync);
     AppLaunchReporter::followLogin(*m_login);
+    AppLaunchReporter::followWindows(windows);
     m_redDots = std::make_unique<RedDotService>();
     // The play session's record, taken once here and handed down to whoever reads it.
     lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
@@ -164,7 +168,7 @@ bool VyrApp::startup()
     AgentInfoManager& agents = AgentInfoManager::instance();
     windows.setAgents(agents);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
-    lumiaro::linkSkins(*this, *m_skins, *m_login);
+    lumiaro::linkSkins(*this, windows, *m_skins, *m_login);
     lumiaro::linkCommerce(windows, *m_commerce, *m_skins, *m_login);
     m_mailbox = std::make_unique<MailboxService>();
     lumiaro::linkRoomScene(windows, *m_mailbox, *m_redDots, agents, *m_commerce);
@@ -193,7 +197,7 @@ bool VyrApp::startup()
     lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,
                               m_hotkeys);
     lumiaro::linkEnvironment(this, *m_login, &VyrApp::restartApp);
-    lumiaro::console::installDebugConsole();
+    lumiaro::console::installDebugConsole(windows);
     m_login->triggerLogin();
     showServiceProblem();
     return true;
@@ -268,9 +272,8 @@ void VyrApp::activateMainWindow(int trigger)
 {
     writeLog(LogInfo, "ExitTrace", "activateMainWindow: source=%s", triggerName(trigger));
     AppLaunchReporter::instance().reportHotLaunch(trigger);
-    lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
-    if (windows.hostWindow()) {
-        windows.raiseHostWindow();
+    if (m_windows && m_windows->hostWindow()) {
+        m_windows->raiseHostWindow();
     } else {
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
         m_login->triggerLogin();
@@ -313,7 +316,7 @@ void VyrApp::forwardSystemResume()
     if (m_mainConnection)
         m_mainConnection->onSystemResume();
     // The room of the chat page listens to that same connection: the one resume serves both.
-    if (!lumiaro::MainWindowManager::instance().chatPage())
+    if (!m_windows || !m_windows->chatPage())
         writeLog(LogWarning, "MonitorPower", "[唤醒重连] ChatMainPage 尚未就绪");
 }
 

@@ -18,6 +18,7 @@ namespace lumiaro {
 struct GamePlayScreens;
 class HotkeyManager;
 class LoginCoordinator;
+class MainWindowManager;
 class MonitorPowerEventFilter;
 class PbzGameDataReceiver;
 class ProgramEnd;
@@ -49,8 +50,9 @@ public:
 
     static VyrApp* instance() { return qobject_cast<VyrApp*>(QCoreApplication::instance()); }
 
-    /// The start-up body; true when it ran (always).
-    bool startup();
+    /// The start-up body over the navigator `windows`, which outlives the application object and
+    /// is shut down with it; true when it ran (always).
+    bool startup(lumiaro::MainWindowManager& windows);
 
     void reportAppExit(const QString& exitType);
 
@@ -82,6 +84,7 @@ private:
     void forwardSystemResume();
 
     lumiaro::HotkeyManager& m_hotkeys;
+    QPointer<lumiaro::MainWindowManager> m_windows;
     std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;
     QObject* m_pbzSession = nullptr;
     std::unique_ptr<lumiaro::GamePlayScreens> m_playScreens;

@@ -9,6 +9,7 @@
 #include "core/log/LogSetup.h"
 #include "download/InstallInfo.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/Gateway.h"
 #include "platform/desktop/GraphicsSharing.h"
 #include "sdk/pharox/EventIds.h"
@@ -73,8 +74,11 @@ int appMain(int argc, char** argv)
         QvstConfig::instance();
         configureGateway();
         InstallInfo::instance();
-        tamselInit();
-        if (!app->startup()) {
+        // The navigator, which the deferred start may already need, outlives the application
+        // object.
+        lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
+        tamselInit(windows);
+        if (!app->startup(windows)) {
             app.reset();
             return 0;
         }

@@ -45,6 +45,9 @@ public:
 
     static MainWindowManager& instance();
 
+    MainWindowManager();
+    ~MainWindowManager() override;
+
     /// How rooms are built, in place of the chat page; before the first room opens.
     void setRoomPageKit(RoomPageKit kit);
 
@@ -179,9 +182,6 @@ signals:
     void screenPermissionChanged(bool granted);
 
 private:
-    MainWindowManager();
-    ~MainWindowManager() override;
-
     /// The program's own room pages: the chat page over the current room.
     RoomPageKit ownRoomPageKit();
     void mountChatPage(const ChatRoomInfo& room);

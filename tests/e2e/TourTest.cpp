@@ -114,7 +114,9 @@ protected:
         // newcomer really gets, not the character's materials alone.
         static auto* skins = new lumiaro::botskin::DailySkinManager;
         static const bool skinsLinked =
-            (lumiaro::linkSkins(*QCoreApplication::instance(), *skins, test::programLogin()), true);
+            (lumiaro::linkSkins(*QCoreApplication::instance(), MainWindowManager::instance(),
+                                *skins, test::programLogin()),
+             true);
         (void)skinsLinked;
         MainWindowManager::instance().setSkins(*skins);
     }

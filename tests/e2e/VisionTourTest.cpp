@@ -112,7 +112,8 @@ struct Restore {
     ~Restore()
     {
         play.setVision(nullptr);
-        lumiaro::console::installDebugConsole([] { return false; });
+        lumiaro::console::installDebugConsole(lumiaro::MainWindowManager::instance(),
+                                              [] { return false; });
         TidewireConfig::instance().resetForTests();
     }
 };
@@ -180,7 +181,7 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
                    {{"key", "show-settings-debug-page"}, {"value", QJsonObject{}}, {"switch", 1}});
     TidewireConfig::instance().initialize("d-vision", "0.1.8.513");
     ASSERT_TRUE(test::waitUntil([] { return isSettingsDebugPageEnabled(); }));
-    lumiaro::console::installDebugConsole();
+    lumiaro::console::installDebugConsole(lumiaro::MainWindowManager::instance());
     QTextEdit* input = shown.page->chatInput()->frame()->textEdit();
     ASSERT_TRUE(pointer.click(input));
     ASSERT_TRUE(test::waitUntil([&] { return input->hasFocus(); }));

@@ -752,6 +752,7 @@ TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch
 {
     PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
     AppLaunchReporter::followLogin(test::programLogin());
+    AppLaunchReporter::followWindows(MainWindowManager::instance());
     AppLaunchReporter& launches = AppLaunchReporter::instance();
     launches.setAnalyticsReady();
     LoginWindow* page = openLoginPage();
@@ -788,6 +789,7 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
     PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
     AppLaunchReporter::followLogin(test::programLogin());
     AppLaunchReporter::instance().setAnalyticsReady();
+    lumiaro::setUpNavLinks(MainWindowManager::instance());
     ASSERT_NO_FATAL_FAILURE(enterTheFirstRoom());
 
     const int pushCard = int(HotLaunchTrigger::PushCard);

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QUuid>
@@ -46,6 +47,9 @@ using IdHandler = void (*)(const Tamsel::TamselIdRecord*);
 IdHandler g_idHandler = nullptr;
 
 Trovik::TrovikAgent* g_trovikAgent = nullptr;
+
+/// The navigator that the updater started by the deferred start shows its dialogs over.
+QPointer<lumiaro::MainWindowManager> g_windows;
 
 std::wstring wide(const std::string& utf8)
 {
@@ -79,8 +83,9 @@ void showTamselError(const char* text)
     box.exec();
 }
 
-void tamselInit()
+void tamselInit(lumiaro::MainWindowManager& windows)
 {
+    g_windows = &windows;
     TamselSdk* const sdk = TamselSdk::global();
     if (!sdk) {
         showTamselError("TamselSdk global instance is null");
@@ -133,7 +138,8 @@ void onTamselIdArrived(const Tamsel::TamselIdRecord* record)
     AppLaunchReporter& reporter = AppLaunchReporter::instance();
     reporter.setAnalyticsReady();
     reporter.flushPending();
-    lumiaro::startAppUpdates(lumiaro::MainWindowManager::instance(), version);
+    if (g_windows)
+        lumiaro::startAppUpdates(*g_windows, version);
 }
 
 bool initTrovikCrashAgent(const std::string& deviceId)

@@ -20,12 +20,21 @@ AppLaunchReporter& AppLaunchReporter::instance()
             .installedGames = [] { return QString(); },
             .nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); },
         });
-        QObject::connect(&lumiaro::MainWindowManager::instance(),
-                         &lumiaro::MainWindowManager::hostWindowRestored, made,
-                         [made] { made->reportHotLaunch(int(HotLaunchTrigger::WindowRestore)); });
         return made;
     }();
     return *reporter;
+}
+
+void AppLaunchReporter::reportWindowRestore()
+{
+    reportHotLaunch(int(HotLaunchTrigger::WindowRestore));
+}
+
+void AppLaunchReporter::followWindows(lumiaro::MainWindowManager& windows)
+{
+    AppLaunchReporter& reporter = instance();
+    QObject::connect(&windows, &lumiaro::MainWindowManager::hostWindowRestored, &reporter,
+                     &AppLaunchReporter::reportWindowRestore, Qt::UniqueConnection);
 }
 
 void AppLaunchReporter::followLogin(lumiaro::LoginCoordinator& login)

@@ -39,7 +39,7 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service,
                   botskin::DailySkinManager& skins, LoginCoordinator& login)
 {
     CommerceService* commerce = &service;
-    MainWindowManager::instance().setCommerce(service);
+    windows.setCommerce(service);
     commerce->setPageSessionSource(
         [&windows](int pageId) { return windows.pageSessionId(pageId); });
     commerce->setCashPayStarter(&startKassoPay);

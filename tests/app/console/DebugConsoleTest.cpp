@@ -68,9 +68,11 @@ QString toastOf(const QString& text)
 
 class DebugConsole : public testing::Test {
 protected:
+    lumiaro::MainWindowManager windows;
     QWidget window;
     void SetUp() override
     {
+        lumiaro::console::installDebugConsole(windows, [] { return true; });
         window.resize(800, 600);
         window.show();
         window.activateWindow();
@@ -150,7 +152,8 @@ protected:
     {
         test::startSession();
         ASSERT_TRUE(test::signIn(server).first);
-        lumiaro::console::installDebugConsole([] { return true; });
+        lumiaro::console::installDebugConsole(lumiaro::MainWindowManager::instance(),
+                                              [] { return true; });
         viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(&connection, play, nullptr);
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);
