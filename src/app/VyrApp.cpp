@@ -123,7 +123,12 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The navigator, handed down from here to what opens, reads or follows its pages.
     m_windows = &windows;
-    lumiaro::setUpNavLinks(windows);
+    lumiaro::setUpNavLinks(windows, [app = QPointer(this)](int source) {
+        if (!app)
+            return false;
+        app->activateMainWindow(source);
+        return true;
+    });
     m_programEnd = new lumiaro::ProgramEnd(this);
     m_programEnd->follow(windows);
     connect(this, &QGuiApplication::applicationStateChanged, this,

@@ -48,8 +48,6 @@ public:
     VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys);
     ~VyrApp() override;
 
-    static VyrApp* instance() { return qobject_cast<VyrApp*>(QCoreApplication::instance()); }
-
     /// The start-up body over the navigator `windows`, which outlives the application object and
     /// is shut down with it; true when it ran (always).
     bool startup(lumiaro::MainWindowManager& windows);

@@ -42,3 +42,26 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
     manager.setRoomSceneFactory({});
     manager.resetForTests();
 }
+
+TEST(HostNavTarget, TheApplicationBringsTheProgramForwardAndWithoutItTheTargetRaisesTheHost)
+{
+    MainWindowManager windows;
+    QList<int> asked;
+    bool taken = true;
+    lumiaro::HostNavTarget target{windows, [&](int source) {
+                                      asked.append(source);
+                                      return taken;
+                                  }};
+    lumiaro::MainWindow* host = windows.ensureHostWindow();
+    ASSERT_TRUE(host);
+
+    target.activateMainWindow(7);
+    EXPECT_EQ(asked, QList<int>{7});
+    EXPECT_FALSE(host->isVisible()) << "the application's own way was taken";
+
+    taken = false;
+    target.activateMainWindow(8);
+    EXPECT_EQ(asked, (QList<int>{7, 8}));
+    EXPECT_TRUE(host->isVisible()) << "without the application the target raises the host";
+    windows.shutdown();
+}

@@ -2,6 +2,8 @@
 
 #include "app/links/NavTarget.h"
 
+#include <functional>
+
 namespace lumiaro {
 
 class MainWindowManager;
@@ -11,8 +13,13 @@ class MainWindowManager;
 /// thread.
 class HostNavTarget final : public NavTarget {
 public:
-    /// `windows` is the navigator the routes run over; it outlives the target.
-    explicit HostNavTarget(MainWindowManager& windows);
+    /// Brings the program to the front for a link from `source`; false when it could not.
+    using Activate = std::function<bool(int source)>;
+
+    /// `windows` is the navigator the routes run over; it outlives the target. `activate` is the
+    /// application's own way to the front; without it, or when it fails, the target reports the
+    /// hot launch and raises the host window itself.
+    explicit HostNavTarget(MainWindowManager& windows, Activate activate = {});
 
     void activateMainWindow(int source) override;
     void showToast(const QString& text) override;
@@ -30,6 +37,7 @@ public:
 
 private:
     MainWindowManager& m_windows;
+    Activate m_activate;
 };
 
 }

@@ -27,11 +27,11 @@ NavLinks& navLinks()
 
 }
 
-void setUpNavLinks(MainWindowManager& windows)
+void setUpNavLinks(MainWindowManager& windows, std::function<bool(int source)> activate)
 {
     NavLinks& links = navLinks();
     links.router.reset();
-    links.target = std::make_unique<HostNavTarget>(windows);
+    links.target = std::make_unique<HostNavTarget>(windows, std::move(activate));
     links.router = std::make_unique<NavRouter>(*links.target);
     links.windows = &windows;
 }

@@ -2,13 +2,16 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace lumiaro {
 
 class MainWindowManager;
 
-/// Sets the link router up over the navigator `windows`, before the first link; a new set-up
+/// Sets the link router up over the navigator `windows`, before the first link, with
+/// `activate`, the application's way to the front (`HostNavTarget::Activate`); a new set-up
 /// starts a router afresh. GUI thread.
-void setUpNavLinks(MainWindowManager& windows);
+void setUpNavLinks(MainWindowManager& windows, std::function<bool(int source)> activate = {});
 
 /// The program's one way into its link router: web links open in the browser, in-program links
 /// run their route over the host window. `source` is the hot-launch trigger that brought the
