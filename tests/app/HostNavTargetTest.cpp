@@ -22,12 +22,11 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
     AgentInfoManager agents;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce{play};
-    MainWindowManager& manager = MainWindowManager::instance();
-    lumiaro::HostNavTarget target{lumiaro::MainWindowManager::instance()};
+    MainWindowManager manager;
+    lumiaro::HostNavTarget target{manager};
     EXPECT_FALSE(target.openMailboxOfRoomScene()) << "no room retained yet";
 
-    lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), mailboxes, redDots, agents,
-                           commerce);
+    lumiaro::linkRoomScene(manager, mailboxes, redDots, agents, commerce);
     ASSERT_TRUE(target.openRoomScene());
     auto* room = qobject_cast<lumiaro::roomscene::RoomScenePage*>(manager.roomScene());
     ASSERT_TRUE(room);
@@ -38,9 +37,7 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
     EXPECT_TRUE(target.openRoomScene());
     EXPECT_EQ(manager.roomScene(), room) << "the same room again";
 
-    manager.closeMainWs();
-    manager.setRoomSceneFactory({});
-    manager.resetForTests();
+    manager.shutdown();
 }
 
 TEST(HostNavTarget, TheApplicationBringsTheProgramForwardAndWithoutItTheTargetRaisesTheHost)

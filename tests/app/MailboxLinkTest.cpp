@@ -23,11 +23,12 @@ using MailboxLink = WithServer;
 
 TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMarks)
 {
+    lumiaro::MainWindowManager windows;
     MailboxService mailbox;
     RedDotService redDots;
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
-    lumiaro::linkMailbox(lumiaro::MainWindowManager::instance(), mailbox, redDots, login);
+    lumiaro::linkMailbox(windows, mailbox, redDots, login);
     signIn();
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::ChatRoomViewModel viewModel{nullptr, play, nullptr};
@@ -41,7 +42,7 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
     layout->addWidget(page);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    emit lumiaro::MainWindowManager::instance().mainWindowCreated(page);
+    emit windows.mainWindowCreated(page);
 
     QPushButton* friendButton = page->botPanels()->friendButton();
     QTest::mouseClick(friendButton, Qt::LeftButton);
