@@ -31,12 +31,13 @@ constexpr char kSkinAgent[] = "Af1d04e04a3c44a1c390424542794072c";
 
 TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
 {
+    lumiaro::MainWindowManager windows;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
+    lumiaro::linkCommerce(windows, service, skins, login);
     signIn();
     CommerceService* commerce = &service;
     emit login.sessionEstablished();
@@ -57,12 +58,13 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
 
 TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
 {
+    lumiaro::MainWindowManager windows;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, skins, login);
+    lumiaro::linkCommerce(windows, service, skins, login);
     signIn();
     auto fetchesForAgent = [&] {
         int count = 0;
@@ -89,9 +91,9 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
+        lumiaro::linkCommerce(windows, commerce, skins, login);
         signIn();
-        host = lumiaro::MainWindowManager::instance().ensureHostWindow();
+        host = windows.ensureHostWindow();
         ASSERT_TRUE(host);
         host->resize(1600, 900);
         host->show();
@@ -99,10 +101,11 @@ protected:
     }
     void TearDown() override
     {
-        lumiaro::MainWindowManager::instance().resetForTests();
+        windows.shutdown();
         commerce.clearPrivilegeInfos();
     }
 
+    lumiaro::MainWindowManager windows;
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
     lumiaro::botskin::DailySkinManager skins;
@@ -113,7 +116,7 @@ protected:
 
 TEST_F(CommerceInTheHost, TheEnergyLinkOpensTheExchangeThatMovesTheWallet)
 {
-    lumiaro::HostNavTarget target{lumiaro::MainWindowManager::instance()};
+    lumiaro::HostNavTarget target{windows};
     ASSERT_TRUE(target.showEnergyExchange(2, 8));
     auto* dialog = host->findChild<EnergyExchangeDialog*>();
     ASSERT_TRUE(dialog && dialog->isVisible());

@@ -40,14 +40,18 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service,
 {
     CommerceService* commerce = &service;
     windows.setCommerce(service);
-    commerce->setPageSessionSource(
-        [&windows](int pageId) { return windows.pageSessionId(pageId); });
+    // The hooks below outlive no navigator: each asks whether it is still there.
+    const QPointer<MainWindowManager> navigator(&windows);
+    commerce->setPageSessionSource([navigator](int pageId) {
+        return navigator ? navigator->pageSessionId(pageId) : std::string();
+    });
     commerce->setCashPayStarter(&startKassoPay);
     // What a payment killed half way left behind; off the GUI thread, as it walks the temp folder.
     QThreadPool::globalInstance()->start(
         [folder = QDir::tempPath()] { KassoPayBridge::removeStaleFolders(folder); });
-    KassoPayBridge::instance()->setAnchorSource(
-        [&windows] { return static_cast<QWidget*>(windows.hostWindow()); });
+    KassoPayBridge::instance()->setAnchorSource([navigator] {
+        return navigator ? static_cast<QWidget*>(navigator->hostWindow()) : nullptr;
+    });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {
         commerce->ensureFetchPrivilegeInfos({}, {});
         commerce->startHeartBeat();
@@ -58,9 +62,9 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service,
     });
 
     MembershipPageHost host;
-    host.showPage = [&windows,
+    host.showPage = [navigator,
                      commerce = QPointer<CommerceService>(commerce)](int fromId) -> QWidget* {
-        return commerce ? showMembershipPage(windows, *commerce, fromId) : nullptr;
+        return navigator && commerce ? showMembershipPage(*navigator, *commerce, fromId) : nullptr;
     };
     host.openLink = [](const QString& link) { openNavUrl(link, 0); };
     MembershipPageHost::install(std::move(host));

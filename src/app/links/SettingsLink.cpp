@@ -83,8 +83,9 @@ void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
                   const SettingsLinks& links)
 {
     auto& host = settings::SettingsHost::instance();
-    // The hooks outlive no hotkeys: each asks whether they are still there.
+    // The hooks outlive no hotkeys and no navigator: each asks whether they are still there.
     const QPointer<HotkeyManager> hotkeys(&keys);
+    const QPointer<MainWindowManager> navigator(&windows);
     settings::SettingsHost::Hooks hooks{
         .hotkeyBinding = [hotkeys](HotkeyId id) { return hotkeyBinding(hotkeys, id); },
         .setHotkeyBinding =
@@ -108,8 +109,15 @@ void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
                     hotkeys->WatchGameMicKeys(gameId, micKeys);
             },
         .applyFloatWindowVisible = {},
-        .autoGameModeChanged = [&windows](bool enabled) { followAutoGameMode(windows, enabled); },
-        .pageSessionId = [&windows](int pageId) { return windows.pageSessionId(pageId); },
+        .autoGameModeChanged =
+            [navigator](bool enabled) {
+                if (navigator)
+                    followAutoGameMode(*navigator, enabled);
+            },
+        .pageSessionId =
+            [navigator](int pageId) {
+                return navigator ? navigator->pageSessionId(pageId) : std::string();
+            },
         .logout = {},
         .games = links.games,
         .sync = links.sync,

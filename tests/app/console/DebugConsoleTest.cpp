@@ -152,8 +152,7 @@ protected:
     {
         test::startSession();
         ASSERT_TRUE(test::signIn(server).first);
-        lumiaro::console::installDebugConsole(lumiaro::MainWindowManager::instance(),
-                                              [] { return true; });
+        lumiaro::console::installDebugConsole(windows, [] { return true; });
         viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(&connection, play, nullptr);
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);
@@ -173,7 +172,7 @@ protected:
     {
         delete page;
         ChatMainPage::setDebugCommandHandler({});
-        lumiaro::MainWindowManager::instance().resetForTests();
+        windows.shutdown();
         UserSession::instance().logout();
     }
 
@@ -188,6 +187,8 @@ protected:
         QTest::mouseClick(send, Qt::LeftButton);
     }
 
+    /// The case's own, which the console opens its windows through.
+    lumiaro::MainWindowManager windows;
     test::LocalServer server;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
@@ -233,8 +234,7 @@ TEST_F(DebugConsoleInTheChat, TheDebugDialogsSwitchReachesTheRoomSceneThroughThe
     auto* dialog = page->findChild<lumiaro::SettingsDebugDialog*>();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
-    QSignalSpy toggled(&lumiaro::MainWindowManager::instance(),
-                       &lumiaro::MainWindowManager::debugToolsToggleChanged);
+    QSignalSpy toggled(&windows, &lumiaro::MainWindowManager::debugToolsToggleChanged);
     ToggleSwitch* toggle = dialog->debugToolsRow()->switchWidget();
     const bool was = toggle->isChecked();
     QTest::mouseClick(toggle, Qt::LeftButton);
@@ -253,9 +253,9 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
     SettingsSyncService sync;
     lumiaro::LoginCoordinator login{sync};
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, skins, login);
+    lumiaro::linkCommerce(windows, commerce, skins, login);
     type("vyr://membership");
-    lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
+    lumiaro::MainWindow* host = windows.hostWindow();
     ASSERT_TRUE(host);
     auto* membership = host->findPage<MembershipWindow>();
     ASSERT_TRUE(membership);
