@@ -19,6 +19,7 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -59,6 +60,10 @@ int appMain(int argc, char** argv)
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     // Plug-ins come from Qt's own folders and the program's, never from the working directory.
     qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
+    // The host window's navigator outlives the application object, whose members and children
+    // still reach it as they go, and the desktop's keys; it is made once the application object
+    // exists.
+    std::optional<lumiaro::MainWindowManager> windows;
     // The desktop's keys outlive the application object and every window that follows them.
     lumiaro::HotkeyManager hotkeys;
     auto app = std::make_unique<VyrApp>(argc, argv, hotkeys);
@@ -74,11 +79,10 @@ int appMain(int argc, char** argv)
         QvstConfig::instance();
         configureGateway();
         InstallInfo::instance();
-        // The navigator, which the deferred start may already need, outlives the application
-        // object.
-        lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
-        tamselInit(windows);
-        if (!app->startup(windows)) {
+        // Before the deferred start, which may run inside `tamselInit` and already needs it.
+        windows.emplace();
+        tamselInit(*windows);
+        if (!app->startup(*windows)) {
             app.reset();
             return 0;
         }

@@ -43,8 +43,11 @@ class MainWindowManager : public QObject, public LoginNavigator {
 public:
     using ChatRoomInfo = nexo::qz::common::ChatRoomInfo;
 
+    /// One for the tests that run the program's session in one process; the program makes its own.
     static MainWindowManager& instance();
 
+    /// A navigator with no host window yet and the program's own room pages. It must outlive the
+    /// windows it opens: `shutdown` before it goes.
     MainWindowManager();
     ~MainWindowManager() override;
 
