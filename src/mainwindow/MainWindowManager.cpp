@@ -55,12 +55,6 @@ private:
 
 }
 
-MainWindowManager& MainWindowManager::instance()
-{
-    static MainWindowManager manager;
-    return manager;
-}
-
 MainWindowManager::MainWindowManager()
     : m_rooms(new CurrentChatRoom(this))
     , m_commerce([this] { return std::make_unique<CommerceService>(playStatus()); })
@@ -266,17 +260,6 @@ void MainWindowManager::showOverlay(QWidget* overlay)
         host->trackOverlay(overlay);
     overlay->show();
     overlay->raise();
-}
-
-void MainWindowManager::resetForTests()
-{
-    shutdown();
-    m_shutDown = false;
-    m_roomKit = ownRoomPageKit();
-    m_play.hand(nullptr);
-    m_games = nullptr;
-    m_skins.hand(nullptr);
-    m_agents = nullptr;
 }
 
 void MainWindowManager::showToast(const QString& text)

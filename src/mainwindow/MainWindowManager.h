@@ -43,9 +43,6 @@ class MainWindowManager : public QObject, public LoginNavigator {
 public:
     using ChatRoomInfo = nexo::qz::common::ChatRoomInfo;
 
-    /// One for the tests that run the program's session in one process; the program makes its own.
-    static MainWindowManager& instance();
-
     /// A navigator with no host window yet and the program's own room pages. It must outlive the
     /// windows it opens: `shutdown` before it goes.
     MainWindowManager();
@@ -95,10 +92,6 @@ public:
     void closeMainWs() override;
     /// Before the application object goes: nothing of the window may outlive it.
     void shutdown();
-    /// As in a new process: the window torn down, the program's own room pages back in place of
-    /// any that `setRoomPageKit` gave, no play record, games or skins handed, and a host window may
-    /// be made again after `shutdown`. For tests that run several cases in one process.
-    void resetForTests();
 
     /// The analytics session of a page; empty without a host window.
     std::string pageSessionId(int pageId) const;

@@ -146,8 +146,7 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     // The console's environment command, typed into the chat as a tester types it.
     QObject linked;
     lumiaro::linkEnvironment(&linked, test::programLogin(), {});
-    lumiaro::console::installDebugConsole(lumiaro::MainWindowManager::instance(),
-                                          [] { return true; });
+    lumiaro::console::installDebugConsole(test::programWindows(), [] { return true; });
     pointer.click(page->chatInput()->frame()->textEdit());
     pointer.type(QStringLiteral("vyr://env"));
     pointer.click(page->chatInput()->frame()->sendButton());
