@@ -116,7 +116,7 @@ VyrApp::~VyrApp()
     lumiaro::endApplicationThreads(m_gameWatch.data());
 }
 
-bool VyrApp::startup(lumiaro::MainWindowManager& windows)
+bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates)
 {
     writeLog(LogInfo, "Main", "Qt Version: %s (runtime), %s (compiled)", qVersion(),
              kCompiledQtVersion);
@@ -196,7 +196,8 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows)
                            .games = games.list,
                            .sync = m_settingsSync.get(),
                            .login = m_login.get(),
-                           .screenRecord = m_screenRecord.get()});
+                           .screenRecord = m_screenRecord.get(),
+                           .updates = &updates});
     lumiaro::linkTray(*this, windows, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
     lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,

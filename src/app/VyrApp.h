@@ -19,6 +19,7 @@ struct GamePlayScreens;
 class HotkeyManager;
 class LoginCoordinator;
 class MainWindowManager;
+class ProgramUpdates;
 class MonitorPowerEventFilter;
 class PbzGameDataReceiver;
 class ProgramEnd;
@@ -49,8 +50,9 @@ public:
     ~VyrApp() override;
 
     /// The start-up body over the navigator `windows`, which outlives the application object and
-    /// is shut down with it; true when it ran (always).
-    bool startup(lumiaro::MainWindowManager& windows);
+    /// is shut down with it, and the updater of `updates`, which outlives it too; true when it ran
+    /// (always).
+    bool startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates);
 
     void reportAppExit(const QString& exitType);
 

@@ -1,6 +1,7 @@
 #include "app/VyrApp.h"
 #include "app/device/DeferredStart.h"
 #include "app/instance/SingleInstance.h"
+#include "app/links/ProgramUpdates.h"
 #include "core/ChannelId.h"
 #include "core/Version.h"
 #include "core/config/QvstConfig.h"
@@ -64,6 +65,8 @@ int appMain(int argc, char** argv)
     // still reach it as they go, and the desktop's keys; it is made once the application object
     // exists.
     std::optional<lumiaro::MainWindowManager> windows;
+    // The updater, made on first use, outlives them too.
+    lumiaro::ProgramUpdates updates;
     // The desktop's keys outlive the application object and every window that follows them.
     lumiaro::HotkeyManager hotkeys;
     auto app = std::make_unique<VyrApp>(argc, argv, hotkeys);
@@ -81,8 +84,8 @@ int appMain(int argc, char** argv)
         InstallInfo::instance();
         // Before the deferred start, which may run inside `tamselInit` and already needs it.
         windows.emplace();
-        tamselInit(*windows);
-        if (!app->startup(*windows)) {
+        tamselInit(*windows, updates);
+        if (!app->startup(*windows, updates)) {
             app.reset();
             return 0;
         }

@@ -50,6 +50,9 @@ Trovik::TrovikAgent* g_trovikAgent = nullptr;
 
 /// The navigator that the updater started by the deferred start shows its dialogs over.
 QPointer<lumiaro::MainWindowManager> g_windows;
+/// The program's updater, which the deferred start makes when nothing did before; it outlives
+/// the deferred start.
+lumiaro::ProgramUpdates* g_updates = nullptr;
 
 std::wstring wide(const std::string& utf8)
 {
@@ -83,9 +86,10 @@ void showTamselError(const char* text)
     box.exec();
 }
 
-void tamselInit(lumiaro::MainWindowManager& windows)
+void tamselInit(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates)
 {
     g_windows = &windows;
+    g_updates = &updates;
     TamselSdk* const sdk = TamselSdk::global();
     if (!sdk) {
         showTamselError("TamselSdk global instance is null");
@@ -138,8 +142,8 @@ void onTamselIdArrived(const Tamsel::TamselIdRecord* record)
     AppLaunchReporter& reporter = AppLaunchReporter::instance();
     reporter.setAnalyticsReady();
     reporter.flushPending();
-    if (g_windows)
-        lumiaro::startAppUpdates(*g_windows, version);
+    if (g_windows && g_updates)
+        lumiaro::startAppUpdates(*g_updates, *g_windows, version);
 }
 
 bool initTrovikCrashAgent(const std::string& deviceId)

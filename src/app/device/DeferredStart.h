@@ -6,15 +6,16 @@
 
 namespace lumiaro {
 class MainWindowManager;
+class ProgramUpdates;
 }
 
 /// Starts the device-id kit during start-up and, once the id has arrived, the kits that need it.
 /// GUI thread unless a line says otherwise.
 
 /// Initialises the device-id kit and asks it for the id. When it answers at once the deferred
-/// start runs inside this call; `windows` is the navigator that the updater it starts shows
-/// over.
-void tamselInit(lumiaro::MainWindowManager& windows);
+/// start runs inside this call; it starts the updater of `updates` over the navigator `windows`.
+/// Both outlive the deferred start.
+void tamselInit(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates);
 
 /// Any thread: moves the id to the GUI thread and runs the deferred start there.
 void marshalTamselId(const Tamsel::TamselIdRecord* record);

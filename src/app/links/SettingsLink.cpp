@@ -1,4 +1,5 @@
 #include "app/links/SettingsLink.h"
+#include "app/links/ProgramUpdates.h"
 
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -137,6 +138,8 @@ void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
             if (guarded)
                 guarded->triggerLogout(true);
         };
+    if (ProgramUpdates* updates = links.updates)
+        hooks.checkForUpdates = [updates] { updates->checkNow(); };
     host.setHooks(std::move(hooks));
 
     if (links.sync)
