@@ -116,19 +116,24 @@ VyrApp::~VyrApp()
     lumiaro::endApplicationThreads(m_gameWatch.data());
 }
 
-bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates)
+bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
+                     AppLaunchReporter& launches)
 {
     writeLog(LogInfo, "Main", "Qt Version: %s (runtime), %s (compiled)", qVersion(),
              kCompiledQtVersion);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The navigator, handed down from here to what opens, reads or follows its pages.
     m_windows = &windows;
-    lumiaro::setUpNavLinks(windows, [app = QPointer(this)](int source) {
-        if (!app)
-            return false;
-        app->activateMainWindow(source);
-        return true;
-    });
+    m_launches = &launches;
+    lumiaro::setUpNavLinks(
+        windows,
+        [app = QPointer(this)](int source) {
+            if (!app)
+                return false;
+            app->activateMainWindow(source);
+            return true;
+        },
+        &launches);
     m_programEnd = new lumiaro::ProgramEnd(this);
     m_programEnd->follow(windows);
     connect(this, &QGuiApplication::applicationStateChanged, this,
@@ -148,8 +153,8 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     // them after those reports.
     m_settingsSync = std::make_unique<SettingsSyncService>();
     m_login = std::make_unique<lumiaro::LoginCoordinator>(*m_settingsSync);
-    AppLaunchReporter::followLogin(*m_login);
-    AppLaunchReporter::followWindows(windows);
+    launches.followLogin(*m_login);
+    launches.followWindows(windows);
     m_redDots = std::make_unique<RedDotService>();
     // The play session's record, taken once here and handed down to whoever reads it.
     lumiaro::buddy::BuddyPlayStatus& play = lumiaro::buddy::BuddyPlayStatus::instance();
@@ -277,7 +282,8 @@ void VyrApp::onApplicationStateChanged(Qt::ApplicationState state)
 void VyrApp::activateMainWindow(int trigger)
 {
     writeLog(LogInfo, "ExitTrace", "activateMainWindow: source=%s", triggerName(trigger));
-    AppLaunchReporter::instance().reportHotLaunch(trigger);
+    if (m_launches)
+        m_launches->reportHotLaunch(trigger);
     if (m_windows && m_windows->hostWindow()) {
         m_windows->raiseHostWindow();
     } else {

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class AppLaunchReporter;
 class CommerceService;
 namespace commerce {
 class PlayEnergyQualify;
@@ -50,9 +51,10 @@ public:
     ~VyrApp() override;
 
     /// The start-up body over the navigator `windows`, which outlives the application object and
-    /// is shut down with it, and the updater of `updates`, which outlives it too; true when it ran
-    /// (always).
-    bool startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates);
+    /// is shut down with it, the updater of `updates` and the launch reports `launches`, which
+    /// outlive it too; true when it ran (always).
+    bool startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
+                 AppLaunchReporter& launches);
 
     void reportAppExit(const QString& exitType);
 
@@ -85,6 +87,7 @@ private:
 
     lumiaro::HotkeyManager& m_hotkeys;
     QPointer<lumiaro::MainWindowManager> m_windows;
+    QPointer<AppLaunchReporter> m_launches;
     std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;
     QObject* m_pbzSession = nullptr;
     std::unique_ptr<lumiaro::GamePlayScreens> m_playScreens;

@@ -1,6 +1,7 @@
 #include "app/VyrApp.h"
 #include "app/device/DeferredStart.h"
 #include "app/instance/SingleInstance.h"
+#include "app/launch/AppLaunchReporter.h"
 #include "app/links/ProgramUpdates.h"
 #include "core/ChannelId.h"
 #include "core/Version.h"
@@ -65,8 +66,9 @@ int appMain(int argc, char** argv)
     // still reach it as they go, and the desktop's keys; it is made once the application object
     // exists.
     std::optional<lumiaro::MainWindowManager> windows;
-    // The updater, made on first use, outlives them too.
+    // The updater, made on first use, and the launch reports outlive them too.
     lumiaro::ProgramUpdates updates;
+    std::optional<AppLaunchReporter> launches;
     // The desktop's keys outlive the application object and every window that follows them.
     lumiaro::HotkeyManager hotkeys;
     auto app = std::make_unique<VyrApp>(argc, argv, hotkeys);
@@ -84,8 +86,9 @@ int appMain(int argc, char** argv)
         InstallInfo::instance();
         // Before the deferred start, which may run inside `tamselInit` and already needs it.
         windows.emplace();
-        tamselInit(*windows, updates);
-        if (!app->startup(*windows, updates)) {
+        launches.emplace(AppLaunchReporter::programSources());
+        tamselInit(*windows, updates, *launches);
+        if (!app->startup(*windows, updates, *launches)) {
             app.reset();
             return 0;
         }

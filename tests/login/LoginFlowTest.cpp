@@ -750,9 +750,9 @@ int restart(const char* expects)
 TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch)
 {
     PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
-    AppLaunchReporter::followLogin(test::programLogin());
-    AppLaunchReporter::followWindows(test::programWindows());
-    AppLaunchReporter& launches = AppLaunchReporter::instance();
+    AppLaunchReporter launches{AppLaunchReporter::programSources()};
+    launches.followLogin(test::programLogin());
+    launches.followWindows(test::programWindows());
     launches.setAnalyticsReady();
     LoginWindow* page = openLoginPage();
     ASSERT_TRUE(page);
@@ -786,9 +786,10 @@ TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch
 TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
 {
     PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
-    AppLaunchReporter::followLogin(test::programLogin());
-    AppLaunchReporter::instance().setAnalyticsReady();
-    lumiaro::setUpNavLinks(test::programWindows());
+    AppLaunchReporter launches{AppLaunchReporter::programSources()};
+    launches.followLogin(test::programLogin());
+    launches.setAnalyticsReady();
+    lumiaro::setUpNavLinks(test::programWindows(), {}, &launches);
     ASSERT_NO_FATAL_FAILURE(enterTheFirstRoom());
 
     const int pushCard = int(HotLaunchTrigger::PushCard);

@@ -53,6 +53,8 @@ QPointer<lumiaro::MainWindowManager> g_windows;
 /// The program's updater, which the deferred start makes when nothing did before; it outlives
 /// the deferred start.
 lumiaro::ProgramUpdates* g_updates = nullptr;
+/// The launch reports, which hold back until the analytics kit has started.
+QPointer<AppLaunchReporter> g_launches;
 
 std::wstring wide(const std::string& utf8)
 {
@@ -86,10 +88,12 @@ void showTamselError(const char* text)
     box.exec();
 }
 
-void tamselInit(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates)
+void tamselInit(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
+                AppLaunchReporter& launches)
 {
     g_windows = &windows;
     g_updates = &updates;
+    g_launches = &launches;
     TamselSdk* const sdk = TamselSdk::global();
     if (!sdk) {
         showTamselError("TamselSdk global instance is null");
@@ -139,9 +143,10 @@ void onTamselIdArrived(const Tamsel::TamselIdRecord* record)
         initTrovikCrashAgent(deviceId);
     initTrovikDiagnose(deviceId);
     initPharox();
-    AppLaunchReporter& reporter = AppLaunchReporter::instance();
-    reporter.setAnalyticsReady();
-    reporter.flushPending();
+    if (AppLaunchReporter* reporter = g_launches) {
+        reporter->setAnalyticsReady();
+        reporter->flushPending();
+    }
     if (g_windows && g_updates)
         lumiaro::startAppUpdates(*g_updates, *g_windows, version);
 }

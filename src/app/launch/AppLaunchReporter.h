@@ -30,13 +30,12 @@ public:
         std::function<qint64()> nowMs;
     };
 
-    /// Made on first use.
-    static AppLaunchReporter& instance();
-    /// The program's reporter hears the sessions of `login`, once however often it is asked.
-    static void followLogin(lumiaro::LoginCoordinator& login);
-    /// The program's reporter hears the host window of `windows` come back, once however often it
-    /// is asked.
-    static void followWindows(lumiaro::MainWindowManager& windows);
+    /// What the program's reporter reads: the user of the session, the wall clock.
+    static Sources programSources();
+    /// Hears the sessions of `login`, once however often it is asked.
+    void followLogin(lumiaro::LoginCoordinator& login);
+    /// Hears the host window of `windows` come back, once however often it is asked.
+    void followWindows(lumiaro::MainWindowManager& windows);
 
     explicit AppLaunchReporter(Sources sources, QObject* parent = nullptr);
     ~AppLaunchReporter() override;

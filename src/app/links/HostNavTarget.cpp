@@ -27,9 +27,11 @@ QWidget* anchorOfHost(const MainWindowManager& windows)
 
 }
 
-HostNavTarget::HostNavTarget(MainWindowManager& windows, Activate activate)
+HostNavTarget::HostNavTarget(MainWindowManager& windows, Activate activate,
+                             AppLaunchReporter* launches)
     : m_windows(windows)
     , m_activate(std::move(activate))
+    , m_launches(launches)
 {
 }
 
@@ -38,7 +40,8 @@ void HostNavTarget::activateMainWindow(int source)
     if (m_activate && m_activate(source))
         return;
     // Without the application object, as under a test's own, the same report and the window.
-    AppLaunchReporter::instance().reportHotLaunch(source);
+    if (m_launches)
+        m_launches->reportHotLaunch(source);
     m_windows.raiseHostWindow();
 }
 

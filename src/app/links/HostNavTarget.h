@@ -2,7 +2,11 @@
 
 #include "app/links/NavTarget.h"
 
+#include <QPointer>
+
 #include <functional>
+
+class AppLaunchReporter;
 
 namespace lumiaro {
 
@@ -18,8 +22,9 @@ public:
 
     /// `windows` is the navigator the routes run over; it outlives the target. `activate` is the
     /// application's own way to the front; without it, or when it fails, the target reports the
-    /// hot launch and raises the host window itself.
-    explicit HostNavTarget(MainWindowManager& windows, Activate activate = {});
+    /// hot launch to `launches`, when given, and raises the host window itself.
+    explicit HostNavTarget(MainWindowManager& windows, Activate activate = {},
+                           AppLaunchReporter* launches = nullptr);
 
     void activateMainWindow(int source) override;
     void showToast(const QString& text) override;
@@ -38,6 +43,7 @@ public:
 private:
     MainWindowManager& m_windows;
     Activate m_activate;
+    QPointer<AppLaunchReporter> m_launches;
 };
 
 }

@@ -27,11 +27,12 @@ NavLinks& navLinks()
 
 }
 
-void setUpNavLinks(MainWindowManager& windows, std::function<bool(int source)> activate)
+void setUpNavLinks(MainWindowManager& windows, std::function<bool(int source)> activate,
+                   AppLaunchReporter* launches)
 {
     NavLinks& links = navLinks();
     links.router.reset();
-    links.target = std::make_unique<HostNavTarget>(windows, std::move(activate));
+    links.target = std::make_unique<HostNavTarget>(windows, std::move(activate), launches);
     links.router = std::make_unique<NavRouter>(*links.target);
     links.windows = &windows;
 }

@@ -4,14 +4,18 @@
 
 #include <functional>
 
+class AppLaunchReporter;
+
 namespace lumiaro {
 
 class MainWindowManager;
 
 /// Sets the link router up over the navigator `windows`, before the first link, with
-/// `activate`, the application's way to the front (`HostNavTarget::Activate`); a new set-up
-/// starts a router afresh. GUI thread.
-void setUpNavLinks(MainWindowManager& windows, std::function<bool(int source)> activate = {});
+/// `activate`, the application's way to the front, and `launches`, which hears the hot launch
+/// when there is no application (`HostNavTarget`); a new set-up starts a router afresh. GUI
+/// thread.
+void setUpNavLinks(MainWindowManager& windows, std::function<bool(int source)> activate = {},
+                   AppLaunchReporter* launches = nullptr);
 
 /// The program's one way into its link router: web links open in the browser, in-program links
 /// run their route over the host window. `source` is the hot-launch trigger that brought the
