@@ -121,9 +121,9 @@ private:
     QElapsedTimer m_frame;
 };
 
-RoomScenePage* currentRoom()
+RoomScenePage* currentRoom(const MainWindowManager& manager)
 {
-    lumiaro::MainWindow* host = MainWindowManager::instance().hostWindow();
+    lumiaro::MainWindow* host = manager.hostWindow();
     return host ? qobject_cast<RoomScenePage*>(host->currentPage()) : nullptr;
 }
 
@@ -147,21 +147,21 @@ public:
 };
 
 /// From the 大厅 click to the first paint of the room on screen, in milliseconds.
-double openRoomMs()
+double openRoomMs(MainWindowManager& manager)
 {
     FirstRoomPaint watcher;
     QElapsedTimer clock;
     clock.start();
-    MainWindowManager::instance().openRoomScene();
-    if (!currentRoom() || !runUntil([&] { return watcher.painted; }))
+    manager.openRoomScene();
+    if (!currentRoom(manager) || !runUntil([&] { return watcher.painted; }))
         return -1;
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-void goBackToChat(RoomScenePage* room)
+void goBackToChat(const MainWindowManager& manager, RoomScenePage* room)
 {
     emit room->goBackRequested();
-    runUntil([] { return !currentRoom(); });
+    runUntil([&] { return !currentRoom(manager); });
 }
 
 void sendMouse(QWidget* window, QEvent::Type type, QPoint local, Qt::MouseButtons buttons)
@@ -179,7 +179,7 @@ void roomScene(benchmark::State& state)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce{play};
     for (auto _ : state) {
-        MainWindowManager& manager = MainWindowManager::instance();
+        MainWindowManager manager;
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
                                              QWidget* host) -> lumiaro::RoomPage* {
                                     return new test::ChatPageStandIn(host);
@@ -202,15 +202,16 @@ void roomScene(benchmark::State& state)
             runUntil([] { return !lumiaro::roomscene::RoomSceneWarmUp::running(); });
         }
 
-        const double first = openRoomMs();
-        RoomScenePage* room = currentRoom();
+        const double first = openRoomMs(manager);
+        RoomScenePage* room = currentRoom(manager);
         if (!room) {
             state.SkipWithError("the room did not open");
+            manager.shutdown();
             return;
         }
         runFor(500);
-        goBackToChat(room);
-        const double again = openRoomMs();
+        goBackToChat(manager, room);
+        const double again = openRoomMs(manager);
         state.SetIterationTime(first / 1000.0);
         state.counters["first_ms"] = first;
         state.counters["again_ms"] = again;
@@ -282,7 +283,7 @@ void roomScene(benchmark::State& state)
                                                                               : "RENDERS PER STEP");
         verdicts.emplace_back(line);
 
-        goBackToChat(room);
+        goBackToChat(manager, room);
         FrameCounter hidden(room->quickWidget());
         runFor(kIdleMs);
         std::snprintf(line, sizeof line, "room hidden behind the chat: %d frames in %d s: %s",

@@ -17,6 +17,7 @@
 #include "app/links/GamePlayLink.h"
 #include "app/links/GameVisionLink.h"
 #include "app/links/MailboxLink.h"
+#include "app/links/OpenNavUrl.h"
 #include "app/links/PetEngineLink.h"
 #include "app/links/RoomSceneLink.h"
 #include "app/links/SettingsLink.h"
@@ -119,7 +120,8 @@ VyrApp::~VyrApp()
     }
     reportAppExit(QStringLiteral("normal"));
     PharoxClient::UninitSDK();
-    lumiaro::MainWindowManager::instance().shutdown();
+    if (m_windows)
+        m_windows->shutdown();
     if (m_mainConnection)
         m_mainConnection->shutdown();
     delete std::exchange(m_powerFilter, nullptr);
@@ -130,7 +132,8 @@ VyrApp::~VyrApp()
     goesAfterTheOtherChildren(*this, m_agents);
 }
 
-bool VyrApp::startup()
+bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
+                     AppLaunchReporter& launches)
 {
     writeLog(LogInfo, "Main", "Qt Version: %s (runtime), %s (compiled)", qVersion(),
              kCompiledQtVersion);
@@ -138,8 +141,18 @@ bool VyrApp::startup()
     // loads every image plug-in; a worker loads them while the start waits on the sign-in.
     lumiaro::preloadImagePlugins();
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // The navigator, taken once here and handed down to what opens, reads or follows its pages.
-    lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
+    // The navigator, handed down from here to what opens, reads or follows its pages.
+    m_windows = &windows;
+    m_launches = &launches;
+    lumiaro::setUpNavLinks(
+        windows,
+        [app = QPointer(this)](int source) {
+            if (!app)
+                return false;
+            app->activateMainWindow(source);
+            return true;
+        },
+        &launches);
     m_programEnd = new lumiaro::ProgramEnd(this);
     m_programEnd->follow(windows);
     connect(this, &QGuiApplication::applicationStateChanged, this,
@@ -162,7 +175,8 @@ bool VyrApp::startup()
     // selection over it.
     m_agents = new AgentInfoManager(this);
     m_login = std::make_unique<lumiaro::LoginCoordinator>(*m_settingsSync, *m_agents);
-    AppLaunchReporter::followLogin(*m_login);
+    launches.followLogin(*m_login);
+    launches.followWindows(windows);
     m_redDots = std::make_unique<RedDotService>();
     // The play session's record, made here and handed down to whoever reads it.
     m_play = new lumiaro::buddy::BuddyPlayStatus(this);
@@ -191,7 +205,7 @@ bool VyrApp::startup()
     m_callVolume = new lumiaro::CallModeVolumeService(this);
     windows.setCallVolume(*m_callVolume);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
-    lumiaro::linkSkins(*this, *m_skins, *m_login);
+    lumiaro::linkSkins(*this, windows, *m_skins, *m_login);
     // The cashier's web page, which goes as the application is about to quit.
     auto* pay = new KassoPayBridge(this);
     pay->goWithTheApplicationQuit();
@@ -218,13 +232,14 @@ bool VyrApp::startup()
                            .games = games.list,
                            .sync = m_settingsSync.get(),
                            .login = m_login.get(),
-                           .screenRecord = m_screenRecord.get()});
+                           .screenRecord = m_screenRecord.get(),
+                           .updates = &updates});
     lumiaro::linkTray(*this, windows, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
     lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,
                               m_hotkeys);
     lumiaro::linkEnvironment(this, *m_login, &VyrApp::restartApp);
-    lumiaro::console::installDebugConsole();
+    lumiaro::console::installDebugConsole(windows);
     m_login->triggerLogin();
     showServiceProblem();
     return true;
@@ -298,10 +313,10 @@ void VyrApp::onApplicationStateChanged(Qt::ApplicationState state)
 void VyrApp::activateMainWindow(int trigger)
 {
     writeLog(LogInfo, "ExitTrace", "activateMainWindow: source=%s", triggerName(trigger));
-    AppLaunchReporter::instance().reportHotLaunch(trigger);
-    lumiaro::MainWindowManager& windows = lumiaro::MainWindowManager::instance();
-    if (windows.hostWindow()) {
-        windows.raiseHostWindow();
+    if (m_launches)
+        m_launches->reportHotLaunch(trigger);
+    if (m_windows && m_windows->hostWindow()) {
+        m_windows->raiseHostWindow();
     } else {
         writeLog(LogInfo, "LoginCoordinator", "resumeSession");
         m_login->triggerLogin();
@@ -344,7 +359,7 @@ void VyrApp::forwardSystemResume()
     if (m_mainConnection)
         m_mainConnection->onSystemResume();
     // The room of the chat page listens to that same connection: the one resume serves both.
-    if (!lumiaro::MainWindowManager::instance().chatPage())
+    if (!m_windows || !m_windows->chatPage())
         writeLog(LogWarning, "MonitorPower", "[唤醒重连] ChatMainPage 尚未就绪");
 }
 

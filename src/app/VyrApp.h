@@ -6,6 +6,7 @@
 #include <memory>
 
 class AgentInfoManager;
+class AppLaunchReporter;
 class CommerceService;
 namespace commerce {
 class PlayEnergyQualify;
@@ -20,6 +21,8 @@ class CallModeVolumeService;
 struct GamePlayScreens;
 class HotkeyManager;
 class LoginCoordinator;
+class MainWindowManager;
+class ProgramUpdates;
 class MonitorPowerEventFilter;
 class PbzGameDataReceiver;
 class ProgramEnd;
@@ -52,10 +55,11 @@ public:
     VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys);
     ~VyrApp() override;
 
-    static VyrApp* instance() { return qobject_cast<VyrApp*>(QCoreApplication::instance()); }
-
-    /// The start-up body; true when it ran (always).
-    bool startup();
+    /// The start-up body over the navigator `windows`, which outlives the application object and
+    /// is shut down with it, the updater of `updates` and the launch reports `launches`, which
+    /// outlive it too; true when it ran (always).
+    bool startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
+                 AppLaunchReporter& launches);
 
     void reportAppExit(const QString& exitType);
 
@@ -87,6 +91,8 @@ private:
     void forwardSystemResume();
 
     lumiaro::HotkeyManager& m_hotkeys;
+    QPointer<lumiaro::MainWindowManager> m_windows;
+    QPointer<AppLaunchReporter> m_launches;
     std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;
     QObject* m_pbzSession = nullptr;
     std::unique_ptr<lumiaro::GamePlayScreens> m_playScreens;

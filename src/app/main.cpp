@@ -1,6 +1,8 @@
 #include "app/VyrApp.h"
 #include "app/device/DeferredStart.h"
 #include "app/instance/SingleInstance.h"
+#include "app/launch/AppLaunchReporter.h"
+#include "app/links/ProgramUpdates.h"
 #include "core/ChannelId.h"
 #include "core/Version.h"
 #include "core/config/QvstConfig.h"
@@ -9,6 +11,7 @@
 #include "core/log/LogSetup.h"
 #include "download/InstallInfo.h"
 #include "float/hotkeys/HotkeyManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/Gateway.h"
 #include "platform/desktop/GraphicsSharing.h"
 #include "sdk/pharox/EventIds.h"
@@ -18,6 +21,7 @@
 #include <QMessageBox>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -58,6 +62,13 @@ int appMain(int argc, char** argv)
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     // Plug-ins come from Qt's own folders and the program's, never from the working directory.
     qputenv("QT_NO_SUBTRACTOPAQUESIBLINGS", "1");
+    // The host window's navigator outlives the application object, whose members and children
+    // still reach it as they go, and the desktop's keys; it is made once the application object
+    // exists.
+    std::optional<lumiaro::MainWindowManager> windows;
+    // The updater, made on first use, and the launch reports outlive them too.
+    lumiaro::ProgramUpdates updates;
+    std::optional<AppLaunchReporter> launches;
     // The desktop's keys outlive the application object and every window that follows them.
     lumiaro::HotkeyManager hotkeys;
     auto app = std::make_unique<VyrApp>(argc, argv, hotkeys);
@@ -73,8 +84,11 @@ int appMain(int argc, char** argv)
         QvstConfig::instance();
         configureGateway();
         InstallInfo::instance();
-        tamselInit();
-        if (!app->startup()) {
+        // Before the deferred start, which may run inside `tamselInit` and already needs it.
+        windows.emplace();
+        launches.emplace(AppLaunchReporter::programSources());
+        tamselInit(*windows, updates, *launches);
+        if (!app->startup(*windows, updates, *launches)) {
             app.reset();
             return 0;
         }

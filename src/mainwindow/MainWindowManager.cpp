@@ -57,14 +57,9 @@ private:
 
 }
 
-MainWindowManager& MainWindowManager::instance()
-{
-    static MainWindowManager manager;
-    return manager;
-}
-
 MainWindowManager::MainWindowManager()
     : m_rooms(new CurrentChatRoom(this))
+    , m_commerce([this] { return std::make_unique<CommerceService>(playStatus()); })
 {
     m_roomKit = ownRoomPageKit();
 }
@@ -103,53 +98,32 @@ NyoWebSocketClient* MainWindowManager::mainWs()
 
 void MainWindowManager::setCommerce(CommerceService& commerce)
 {
-    m_commerce = &commerce;
+    m_commerce.hand(&commerce);
 }
 
 CommerceService& MainWindowManager::commerce() const
 {
-    if (m_commerce)
-        return *m_commerce;
-    if (!m_ownCommerce)
-        m_ownCommerce = std::make_unique<CommerceService>(playStatus());
-    return *m_ownCommerce;
+    return m_commerce.get();
 }
 
 buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
 {
-    // An idle record of its own until app/ hands one down, as for a navigator driven alone.
-    if (m_play)
-        return *m_play;
-    if (!m_ownPlay)
-        m_ownPlay = std::make_unique<buddy::BuddyPlayStatus>();
-    return *m_ownPlay;
+    return m_play.get();
 }
 
 CallModeVolumeService& MainWindowManager::callVolume() const
 {
-    if (m_callVolume)
-        return *m_callVolume;
-    if (!m_ownCallVolume)
-        m_ownCallVolume = std::make_unique<CallModeVolumeService>();
-    return *m_ownCallVolume;
+    return m_callVolume.get();
 }
 
 AgentInfoManager& MainWindowManager::agents() const
 {
-    if (m_agents)
-        return *m_agents;
-    if (!m_ownAgents)
-        m_ownAgents = std::make_unique<AgentInfoManager>();
-    return *m_ownAgents;
+    return m_agents.get();
 }
 
 botskin::DailySkinManager& MainWindowManager::skins() const
 {
-    if (m_skins)
-        return *m_skins;
-    if (!m_ownSkins)
-        m_ownSkins = std::make_unique<botskin::DailySkinManager>();
-    return *m_ownSkins;
+    return m_skins.get();
 }
 
 void MainWindowManager::setRedDots(RedDotService& dots)
@@ -300,18 +274,6 @@ void MainWindowManager::showOverlay(QWidget* overlay)
     overlay->raise();
 }
 
-void MainWindowManager::resetForTests()
-{
-    shutdown();
-    m_shutDown = false;
-    m_roomKit = ownRoomPageKit();
-    m_play = nullptr;
-    m_games = nullptr;
-    m_skins = nullptr;
-    m_agents = nullptr;
-    m_callVolume = nullptr;
-}
-
 void MainWindowManager::showToast(const QString& text)
 {
     QWidget* anchor = nullptr;
@@ -407,7 +369,7 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         opened->setRedDots(m_redDots);
         opened->setGames(m_games);
         opened->setSkins(&skins());
-        opened->setAgents(m_agents);
+        opened->setAgents(m_agents.handed());
         opened->setCommerce(commerce());
         m_room = m_roomKit.create(room, parent);
         return m_room ? m_room->pageWidget() : nullptr;

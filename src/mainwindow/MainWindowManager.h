@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/HandedOrOwn.h"
 #include "login/LoginNavigator.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/RoomPage.h"
@@ -43,7 +44,10 @@ class MainWindowManager : public QObject, public LoginNavigator {
 public:
     using ChatRoomInfo = nexo::qz::common::ChatRoomInfo;
 
-    static MainWindowManager& instance();
+    /// A navigator with no host window yet and the program's own room pages. It must outlive the
+    /// windows it opens: `shutdown` before it goes.
+    MainWindowManager();
+    ~MainWindowManager() override;
 
     /// How rooms are built, in place of the chat page; before the first room opens.
     void setRoomPageKit(RoomPageKit kit);
@@ -59,7 +63,7 @@ public:
     void setMainConnection(MainConnection* connection);
     /// The play session's record that the rooms and their pages read; app/ hands it down at
     /// start-up, before the first room opens. It outlives the navigator's rooms.
-    void setPlayStatus(buddy::BuddyPlayStatus& play) { m_play = &play; }
+    void setPlayStatus(buddy::BuddyPlayStatus& play) { m_play.hand(&play); }
     /// The known games that each room gives its pages; app/ hands them down at start-up, before
     /// the first room opens. They outlive the navigator's rooms. Without them a room reads a list
     /// of its own.
@@ -67,16 +71,16 @@ public:
     /// The skins of the user's characters that each room gives its pages and a switch of
     /// character sets to; app/ hands them down at start-up, before the first room opens. They
     /// outlive the navigator's rooms. Without them the navigator keeps skins of its own.
-    void setSkins(botskin::DailySkinManager& skins) { m_skins = &skins; }
+    void setSkins(botskin::DailySkinManager& skins) { m_skins.hand(&skins); }
     botskin::DailySkinManager& skins() const;
     /// What the server has said of each character, which each room gives its pages; app/ hands
     /// it down at start-up, before the first room opens. It outlives the navigator's rooms.
-    void setAgents(AgentInfoManager& agents) { m_agents = &agents; }
+    void setAgents(AgentInfoManager& agents) { m_agents.hand(&agents); }
     /// What was handed down, or what the navigator knows on its own until then.
     AgentInfoManager& agents() const;
     /// The call's voice switch and volume that each room and its call read; app/ hands it down at
     /// start-up, before the first room opens. It outlives the navigator's rooms.
-    void setCallVolume(CallModeVolumeService& volume) { m_callVolume = &volume; }
+    void setCallVolume(CallModeVolumeService& volume) { m_callVolume.hand(&volume); }
     /// What was handed down, or the navigator's own until then.
     CallModeVolumeService& callVolume() const;
     /// The unread markers that each room and its page show; app/ hands them down at start-up,
@@ -96,10 +100,6 @@ public:
     void closeMainWs() override;
     /// Before the application object goes: nothing of the window may outlive it.
     void shutdown();
-    /// As in a new process: the window torn down, the program's own room pages back in place of
-    /// any that `setRoomPageKit` gave, no play record, games or skins handed, and a host window may
-    /// be made again after `shutdown`. For tests that run several cases in one process.
-    void resetForTests();
 
     /// The analytics session of a page; empty without a host window.
     std::string pageSessionId(int pageId) const;
@@ -186,9 +186,6 @@ signals:
     void screenPermissionChanged(bool granted);
 
 private:
-    MainWindowManager();
-    ~MainWindowManager() override;
-
     /// The program's own room pages: the chat page over the current room.
     RoomPageKit ownRoomPageKit();
     void mountChatPage(const ChatRoomInfo& room);
@@ -200,18 +197,16 @@ private:
     RoomPageKit m_roomKit;
     CurrentChatRoom* m_rooms = nullptr;
     QPointer<MainConnection> m_connection;
-    buddy::BuddyPlayStatus* m_play = nullptr;
+    /// An idle record of the navigator's own until app/ hands one down, as for a navigator driven
+    /// alone. The handed one is the application's child, which goes before the navigator does.
+    HandedOrOwn<buddy::BuddyPlayStatus, Handed::MayGoFirst> m_play;
     game::GameListManager* m_games = nullptr;
-    botskin::DailySkinManager* m_skins = nullptr;
-    mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
-    AgentInfoManager* m_agents = nullptr;
-    mutable std::unique_ptr<AgentInfoManager> m_ownAgents;
-    CallModeVolumeService* m_callVolume = nullptr;
-    mutable std::unique_ptr<CallModeVolumeService> m_ownCallVolume;
+    HandedOrOwn<botskin::DailySkinManager> m_skins;
+    // The application's children too.
+    HandedOrOwn<AgentInfoManager, Handed::MayGoFirst> m_agents;
+    HandedOrOwn<CallModeVolumeService, Handed::MayGoFirst> m_callVolume;
     QPointer<RedDotService> m_redDots;
-    QPointer<CommerceService> m_commerce;
-    mutable std::unique_ptr<CommerceService> m_ownCommerce;
-    mutable std::unique_ptr<buddy::BuddyPlayStatus> m_ownPlay;
+    HandedOrOwn<CommerceService, Handed::MayGoFirst> m_commerce;
     QPointer<QWidget> m_chatPage;
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;

@@ -58,12 +58,6 @@ int channelOf(bool manual)
 
 }
 
-AppUpdateManager& AppUpdateManager::instance()
-{
-    static AppUpdateManager manager;
-    return manager;
-}
-
 AppUpdateManager::AppUpdateManager()
 {
     const bool mainThread = qApp && QThread::currentThread() == qApp->thread();
@@ -135,22 +129,6 @@ void AppUpdateManager::stopTriggers()
         m_periodicTimer->stop();
     if (m_host)
         disconnect(m_host, nullptr, this, nullptr);
-}
-
-void AppUpdateManager::resetForTests()
-{
-    stopTriggers();
-    delete std::exchange(m_startupTimer, nullptr);
-    delete std::exchange(m_periodicTimer, nullptr);
-    closeDownloadingDialog();
-    m_host.clear();
-    m_started = false;
-    m_fetchInFlight = false;
-    m_copyInFlight = false;
-    m_version.clear();
-    m_programFolder.clear();
-    m_landedVersion.clear();
-    m_dialog.clear();
 }
 
 void AppUpdateManager::maybeCheck(const QString& trigger)

@@ -18,7 +18,7 @@ class AppUpdateManager : public QObject {
 public:
     static constexpr char kResourceId[] = "kelvo-install-payload";
 
-    static AppUpdateManager& instance();
+    AppUpdateManager();
 
     /// Once, after the resource hub has started; later calls do nothing. `version` runs from
     /// `programFolder`, a folder of the install root.
@@ -29,13 +29,8 @@ public:
     void stopTriggers();
     /// Relaunches into a landed version through the launcher.
     void install(const QString& version);
-    /// Back to before `start`: no triggers, host, version or landed update. For tests that run
-    /// many cases in one process.
-    void resetForTests();
 
 private:
-    AppUpdateManager();
-
     QString installRoot() const;
     QString versionFolder(const QString& version) const;
     QString launcherPath() const;

@@ -33,6 +33,7 @@ constexpr char kSkinAgent[] = "Af1d04e04a3c44a1c390424542794072c";
 
 TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
 {
+    lumiaro::MainWindowManager windows;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
     SettingsSyncService sync;
@@ -40,7 +41,7 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
     lumiaro::LoginCoordinator login{sync, agents};
     KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, pay, skins, login);
+    lumiaro::linkCommerce(windows, service, pay, skins, login);
     signIn();
     CommerceService* commerce = &service;
     emit login.sessionEstablished();
@@ -61,6 +62,7 @@ TEST_F(CommerceLink, SignInFetchesTheWalletAndBeatsUntilLogout)
 
 TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
 {
+    lumiaro::MainWindowManager windows;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService service(play);
     SettingsSyncService sync;
@@ -68,7 +70,7 @@ TEST_F(CommerceLink, AMembershipThatStartsOrEndsFetchesTheCharactersSkinsAgain)
     lumiaro::LoginCoordinator login{sync, agents};
     KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), service, pay, skins, login);
+    lumiaro::linkCommerce(windows, service, pay, skins, login);
     signIn();
     auto fetchesForAgent = [&] {
         int count = 0;
@@ -95,9 +97,9 @@ class CommerceInTheHost : public WithServer {
 protected:
     void SetUp() override
     {
-        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, pay, skins, login);
+        lumiaro::linkCommerce(windows, commerce, pay, skins, login);
         signIn();
-        host = lumiaro::MainWindowManager::instance().ensureHostWindow();
+        host = windows.ensureHostWindow();
         ASSERT_TRUE(host);
         host->resize(1600, 900);
         host->show();
@@ -105,10 +107,11 @@ protected:
     }
     void TearDown() override
     {
-        lumiaro::MainWindowManager::instance().resetForTests();
+        windows.shutdown();
         commerce.clearPrivilegeInfos();
     }
 
+    lumiaro::MainWindowManager windows;
     SettingsSyncService sync;
     AgentInfoManager agents;
     lumiaro::LoginCoordinator login{sync, agents};
@@ -121,7 +124,7 @@ protected:
 
 TEST_F(CommerceInTheHost, TheEnergyLinkOpensTheExchangeThatMovesTheWallet)
 {
-    lumiaro::HostNavTarget target{lumiaro::MainWindowManager::instance()};
+    lumiaro::HostNavTarget target{windows};
     ASSERT_TRUE(target.showEnergyExchange(2, 8));
     auto* dialog = host->findChild<EnergyExchangeDialog*>();
     ASSERT_TRUE(dialog && dialog->isVisible());

@@ -75,22 +75,29 @@ struct Sight {
     QWidget* page = nullptr;
 };
 
-/// Notes what is on the screen each time the ball comes to show.
+/// Notes what is on the screen each time the ball comes to show, with the host window of
+/// `windows`.
 class BallShows : public QObject {
 public:
-    BallShows() { qApp->installEventFilter(this); }
+    explicit BallShows(const MainWindowManager& windows)
+        : m_windows(windows)
+    {
+        qApp->installEventFilter(this);
+    }
     ~BallShows() override { qApp->removeEventFilter(this); }
 
     std::vector<Sight> seen;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    const MainWindowManager& m_windows;
 };
 
-/// The ball's part is read from `coordinator`, when given.
-Sight sightNow(lumiaro::FloatWindowCoordinator* coordinator)
+/// The ball's part is read from `coordinator`, when given; the host's from `windows`.
+Sight sightNow(const MainWindowManager& windows, lumiaro::FloatWindowCoordinator* coordinator)
 {
-    MainWindowManager& windows = MainWindowManager::instance();
     const VyrPopupBall* ball = coordinator ? coordinator->builtBall() : nullptr;
     const lumiaro::MainWindow* host = windows.hostWindow();
     return {ball && ball->isVisible(), host && host->isVisible(),
@@ -100,7 +107,7 @@ Sight sightNow(lumiaro::FloatWindowCoordinator* coordinator)
 bool BallShows::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Show && qobject_cast<VyrPopupBall*>(watched)) {
-        Sight sight = sightNow(nullptr);
+        Sight sight = sightNow(m_windows, nullptr);
         sight.ball = true;
         seen.push_back(sight);
     }
@@ -112,23 +119,21 @@ class FloatLink : public WithServer {
 protected:
     FloatLink()
     {
-        lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, pay, skins, login);
+        lumiaro::linkCommerce(windows, commerce, pay, skins, login);
         signIn();
         emit login.sessionEstablished();
         server.waitForSocket("commerce");
-        MainWindowManager::instance().setPlayStatus(play);
-        connection = lumiaro::startMainConnection(&owner, lumiaro::MainWindowManager::instance(),
-                                                  redDots, commerce, play, sync);
+        windows.setPlayStatus(play);
+        connection = lumiaro::startMainConnection(&owner, windows, redDots, commerce, play, sync);
         // Connected before the float window's own links: what the navigator did before it told.
-        QObject::connect(&MainWindowManager::instance(), &MainWindowManager::mainWindowCreated,
-                         &owner, [this] { atMount.push_back(sightNow(coordinator)); });
-        coordinator = lumiaro::linkFloatWindow(&owner, lumiaro::MainWindowManager::instance(),
-                                               session, keys, agents, callVolume, sync, login);
+        QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &owner,
+                         [this] { atMount.push_back(sightNow(windows, coordinator)); });
+        coordinator = lumiaro::linkFloatWindow(&owner, windows, session, keys, agents, callVolume,
+                                               sync, login);
     }
     ~FloatLink() override
     {
-        MainWindowManager::instance().closeMainWs();
-        MainWindowManager::instance().resetForTests();
+        windows.shutdown();
         emit login.sessionCleared();
     }
 
@@ -137,7 +142,7 @@ protected:
         common::ChatRoomInfo room;
         room.set_agent_id(agent);
         room.set_chat_room_id(std::string("room-") + agent);
-        MainWindowManager::instance().openChatRoomWindow(room);
+        windows.openChatRoomWindow(room);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return coordinator->chatPage()
@@ -146,6 +151,8 @@ protected:
             kWaitMs));
     }
 
+    /// The case's own, outliving what is linked to it.
+    MainWindowManager windows;
     /// The play session's record, which the navigator's rooms read too.
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;
@@ -341,8 +348,7 @@ TEST_F(FloatLink, WithTheSwitchOnTheBallComesWithTheRoomsPage)
 TEST_F(FloatLink, WithTheSwitchOnTheBallShowsAfterTheHostAndAfterAnotherRoomIsMountedInAHostOnShow)
 {
     UserConfig::setFloatWindowVisible(true);
-    MainWindowManager& windows = MainWindowManager::instance();
-    BallShows shows;
+    BallShows shows{windows};
 
     // No host window yet: it is raised, then the ball shows, then the room is announced.
     openRoom();

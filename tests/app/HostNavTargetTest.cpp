@@ -22,12 +22,11 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
     AgentInfoManager agents;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce{play};
-    MainWindowManager& manager = MainWindowManager::instance();
-    lumiaro::HostNavTarget target{lumiaro::MainWindowManager::instance()};
+    MainWindowManager manager;
+    lumiaro::HostNavTarget target{manager};
     EXPECT_FALSE(target.openMailboxOfRoomScene()) << "no room retained yet";
 
-    lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), mailboxes, redDots, agents,
-                           commerce);
+    lumiaro::linkRoomScene(manager, mailboxes, redDots, agents, commerce);
     ASSERT_TRUE(target.openRoomScene());
     auto* room = qobject_cast<lumiaro::roomscene::RoomScenePage*>(manager.roomScene());
     ASSERT_TRUE(room);
@@ -38,7 +37,28 @@ TEST(HostNavTarget, TheHallRouteOpensTheRoomAndItsMailboxOnTheNextTurn)
     EXPECT_TRUE(target.openRoomScene());
     EXPECT_EQ(manager.roomScene(), room) << "the same room again";
 
-    manager.closeMainWs();
-    manager.setRoomSceneFactory({});
-    manager.resetForTests();
+    manager.shutdown();
+}
+
+TEST(HostNavTarget, TheApplicationBringsTheProgramForwardAndWithoutItTheTargetRaisesTheHost)
+{
+    MainWindowManager windows;
+    QList<int> asked;
+    bool taken = true;
+    lumiaro::HostNavTarget target{windows, [&](int source) {
+                                      asked.append(source);
+                                      return taken;
+                                  }};
+    lumiaro::MainWindow* host = windows.ensureHostWindow();
+    ASSERT_TRUE(host);
+
+    target.activateMainWindow(7);
+    EXPECT_EQ(asked, QList<int>{7});
+    EXPECT_FALSE(host->isVisible()) << "the application's own way was taken";
+
+    taken = false;
+    target.activateMainWindow(8);
+    EXPECT_EQ(asked, (QList<int>{7, 8}));
+    EXPECT_TRUE(host->isVisible()) << "without the application the target raises the host";
+    windows.shutdown();
 }

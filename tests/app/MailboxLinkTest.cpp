@@ -25,12 +25,13 @@ using MailboxLink = WithServer;
 
 TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMarks)
 {
+    lumiaro::MainWindowManager windows;
     MailboxService mailbox;
     RedDotService redDots;
     SettingsSyncService sync;
     AgentInfoManager agents;
     lumiaro::LoginCoordinator login{sync, agents};
-    lumiaro::linkMailbox(lumiaro::MainWindowManager::instance(), mailbox, redDots, login);
+    lumiaro::linkMailbox(windows, mailbox, redDots, login);
     signIn();
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
@@ -45,7 +46,7 @@ TEST_F(MailboxLink, TheFriendButtonOpensOneLinkingDialogAndALogoutDropsTheReadMa
     layout->addWidget(page);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    emit lumiaro::MainWindowManager::instance().mainWindowCreated(page);
+    emit windows.mainWindowCreated(page);
 
     QPushButton* friendButton = page->botPanels()->friendButton();
     QTest::mouseClick(friendButton, Qt::LeftButton);

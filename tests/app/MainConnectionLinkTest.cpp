@@ -33,13 +33,14 @@ common::PushMsg pushOf(int type, const google::protobuf::MessageLite& body)
 TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnection)
 {
     testing_support::LogCapture log;
+    MainWindowManager navigator;
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, lumiaro::MainWindowManager::instance(),
-                                                     redDots, commerce, play, sync);
+    MainConnection* connection =
+        startMainConnection(&owner, navigator, redDots, commerce, play, sync);
 
     common::RedDotInfo dot;
     dot.set_pos(common::RED_POS_SITE_MSG);
@@ -69,14 +70,14 @@ TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnectio
 TEST(MainConnectionLink, TheNavigatorLendsTheConnectionAndItsTeardownClosesIt)
 {
     testing_support::LogCapture log;
+    MainWindowManager navigator;
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, lumiaro::MainWindowManager::instance(),
-                                                     redDots, commerce, play, sync);
-    MainWindowManager& navigator = MainWindowManager::instance();
+    MainConnection* connection =
+        startMainConnection(&owner, navigator, redDots, commerce, play, sync);
     EXPECT_EQ(navigator.mainWs(), connection->client());
 
     navigator.closeMainWs();

@@ -26,19 +26,19 @@ using MouthLink = WithServer;
 TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
 {
     signIn();
+    MainWindowManager windows;
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection = lumiaro::startMainConnection(
-        &owner, lumiaro::MainWindowManager::instance(), redDots, commerce, play, sync);
+    MainConnection* connection =
+        lumiaro::startMainConnection(&owner, windows, redDots, commerce, play, sync);
     auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
-    lumiaro::linkMouthToRooms(service, lumiaro::MainWindowManager::instance());
+    lumiaro::linkMouthToRooms(service, windows);
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
     room.set_chat_room_id("room-mouth");
-    MainWindowManager& windows = MainWindowManager::instance();
     windows.openChatRoomWindow(room);
     ASSERT_TRUE(windows.chatRoom());
     ASSERT_TRUE(test::waitUntil([&] { return connection->client()->isConnected(); }));
@@ -56,8 +56,7 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     QTest::qWait(200); // Time for a third report of the drop, which must not come.
     EXPECT_EQ(log.count("onBotDisconnected() called"), 2);
 
-    windows.closeMainWs();
-    windows.resetForTests();
+    windows.shutdown();
 }
 
 }

@@ -16,22 +16,23 @@ using lumiaro::PlaySession;
 
 TEST(PlayPermissionLink, AScreenPermissionRevokedInTheSettingsEndsThePlayOfARunningGame)
 {
+    MainWindowManager windows;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::game::GameListManager games;
     lumiaro::HotkeyManager keys;
     QObject app;
     auto* events = new PlaySession(play, games, &app);
-    lumiaro::linkSettings(app, lumiaro::MainWindowManager::instance(), keys, {.session = events});
+    lumiaro::linkSettings(app, windows, keys, {.session = events});
     play.beginSession(QStringLiteral("12"));
     play.SetPlaying(true);
     QSignalSpy stopped(events, &PlaySession::processStopped);
 
-    emit MainWindowManager::instance().screenPermissionChanged(false);
+    emit windows.screenPermissionChanged(false);
     ASSERT_EQ(stopped.size(), 1);
     EXPECT_EQ(stopped.front().front().toString(), "12");
     EXPECT_TRUE(play.currentGameId().isEmpty()) << "nothing more is captured or uploaded";
 
-    emit MainWindowManager::instance().screenPermissionChanged(false);
+    emit windows.screenPermissionChanged(false);
     EXPECT_EQ(stopped.size(), 1) << "without play a revoke has nothing to end";
     play.SetPlaying(false);
 }

@@ -8,10 +8,10 @@
 namespace lumiaro {
 namespace {
 
-/// The host window, shown as the user sees it.
-MainWindow* shownHost()
+/// The host window of `windows`, shown as the user sees it.
+MainWindow* shownHost(MainWindowManager& windows)
 {
-    MainWindow* host = MainWindowManager::instance().ensureHostWindow();
+    MainWindow* host = windows.ensureHostWindow();
     host->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(host));
     return host;
@@ -19,51 +19,56 @@ MainWindow* shownHost()
 
 TEST(ProgramEnd, ClosingTheHostWindowEndsTheProgramUntilSomethingCanBringItBack)
 {
+    MainWindowManager windows;
     int quits = 0;
     ProgramEnd end(nullptr, [&] { ++quits; });
-    end.follow(MainWindowManager::instance());
+    end.follow(windows);
 
-    shownHost()->close();
+    shownHost(windows)->close();
     EXPECT_EQ(quits, 1) << "a closed window with no way back strands the user";
 
     bool trayShown = true;
     end.setCloseKeepsRunning([&] { return trayShown; });
-    shownHost()->close();
+    shownHost(windows)->close();
     EXPECT_EQ(quits, 1) << "with a tray icon closing only hides the window";
-    ASSERT_TRUE(MainWindowManager::instance().hostWindow());
-    EXPECT_FALSE(MainWindowManager::instance().hostWindow()->isVisible());
+    ASSERT_TRUE(windows.hostWindow());
+    EXPECT_FALSE(windows.hostWindow()->isVisible());
 
     trayShown = false;
-    shownHost()->close();
+    shownHost(windows)->close();
     EXPECT_EQ(quits, 2);
+    windows.shutdown();
 }
 
 TEST(ProgramEnd, AnyOneWayBackKeepsTheProgramRunning)
 {
+    MainWindowManager windows;
     int quits = 0;
     ProgramEnd end(nullptr, [&] { ++quits; });
-    end.follow(MainWindowManager::instance());
+    end.follow(windows);
     bool trayShown = false;
     bool ballShown = true;
     end.setCloseKeepsRunning([&] { return trayShown; });
     end.addCloseKeepsRunning([&] { return ballShown; });
-    shownHost()->close();
+    shownHost(windows)->close();
     EXPECT_EQ(quits, 0) << "the float ball can bring the window back";
 
     ballShown = false;
-    shownHost()->close();
+    shownHost(windows)->close();
     EXPECT_EQ(quits, 1);
+    windows.shutdown();
 }
 
 TEST(ProgramEnd, ALogoutTearingTheWindowDownIsNoClose)
 {
+    MainWindowManager windows;
     int quits = 0;
     ProgramEnd end(nullptr, [&] { ++quits; });
-    end.follow(MainWindowManager::instance());
-    shownHost();
+    end.follow(windows);
+    shownHost(windows);
 
-    MainWindowManager::instance().closeMainWs();
-    EXPECT_EQ(MainWindowManager::instance().hostWindow(), nullptr);
+    windows.closeMainWs();
+    EXPECT_EQ(windows.hostWindow(), nullptr);
     EXPECT_EQ(quits, 0);
 }
 

@@ -36,8 +36,7 @@ protected:
     RoomSceneLink()
     {
         signIn();
-        lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), mailbox, redDots, agents,
-                               commerce);
+        lumiaro::linkRoomScene(manager, mailbox, redDots, agents, commerce);
         manager.setRoomPageKit({.create = [](const nexo::qz::common::ChatRoomInfo&,
                                              QWidget* host) -> lumiaro::RoomPage* {
                                     return new test::ChatPageStandIn(host);
@@ -48,12 +47,7 @@ protected:
         manager.openChatRoomWindow(room);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(manager.hostWindow()));
     }
-    ~RoomSceneLink() override
-    {
-        manager.closeMainWs();
-        manager.setRoomSceneFactory({});
-        manager.resetForTests();
-    }
+    ~RoomSceneLink() override { manager.shutdown(); }
 
     RoomScenePage* openRoom()
     {
@@ -70,7 +64,7 @@ protected:
     AgentInfoManager agents;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce{play};
-    MainWindowManager& manager = MainWindowManager::instance();
+    MainWindowManager manager;
 };
 
 TEST_F(RoomSceneLink, TheSettingButtonOpensTheSettingsOnTheGeneralTab)

@@ -25,9 +25,10 @@ protected:
     void SetUp() override
     {
         signIn();
-        lumiaro::linkSettings(app, lumiaro::MainWindowManager::instance(), keys, {.sync = &sync});
+        lumiaro::linkSettings(app, windows, keys, {.sync = &sync});
     }
 
+    lumiaro::MainWindowManager windows;
     lumiaro::HotkeyManager keys;
     QObject app;
     SettingsSyncService sync;

@@ -33,13 +33,14 @@ TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPre
     tray.SetupPreview();
     tray.icon()->show();
 
+    lumiaro::MainWindowManager windows;
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
     QObject owner;
-    MainConnection* connection = startMainConnection(&owner, lumiaro::MainWindowManager::instance(),
-                                                     redDots, commerce, play, sync);
+    MainConnection* connection =
+        startMainConnection(&owner, windows, redDots, commerce, play, sync);
     common::InnerPushMsg inner;
     inner.set_msg_type(common::IPMT_COMMON_NOTIFY_MSG);
     common::CommonInnerPushNotifyMsg& notify = *inner.mutable_common_notify();

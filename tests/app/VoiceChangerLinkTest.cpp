@@ -15,8 +15,9 @@ namespace {
 
 TEST(VoiceChangerLink, AChatPageThatGoesSwitchesTheVoiceChangerOffAndClearsItsVoice)
 {
+    lumiaro::MainWindowManager windows;
     lumiaro::VoiceChanger changer;
-    lumiaro::endVoiceChangeWithChatPages(changer, lumiaro::MainWindowManager::instance());
+    lumiaro::endVoiceChangeWithChatPages(changer, windows);
     changer.setAudioEffect(&lumiaro::kVoicePresets[1], 0.5f);
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
@@ -24,7 +25,7 @@ TEST(VoiceChangerLink, AChatPageThatGoesSwitchesTheVoiceChangerOffAndClearsItsVo
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("agent-voice");
     auto* page = new lumiaro::ChatMainPage(room, &viewModel, nullptr);
-    emit lumiaro::MainWindowManager::instance().mainWindowCreated(page);
+    emit windows.mainWindowCreated(page);
     ASSERT_EQ(changer.currentPreset(), &lumiaro::kVoicePresets[1]);
 
     delete page;

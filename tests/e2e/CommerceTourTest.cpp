@@ -223,7 +223,7 @@ TEST(TourOfCommerce, TheServersReminderAndUpdateReachTheRoomOfTheProgram)
 
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id(kLin.toStdString());
-    lumiaro::MainWindowManager& navigator = lumiaro::MainWindowManager::instance();
+    lumiaro::MainWindowManager& navigator = test::programWindows();
     navigator.openChatRoomWindow(room);
     ASSERT_TRUE(test::waitUntil([&] { return navigator.chatPage() != nullptr; }));
     auto* page = qobject_cast<lumiaro::ChatMainPage*>(navigator.chatPage());

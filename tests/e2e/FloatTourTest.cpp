@@ -106,9 +106,8 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     lumiaro::HotkeyManager keys;
     QObject owner;
     lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(
-        &owner, lumiaro::MainWindowManager::instance(), session, keys, test::programAgents(),
-        lumiaro::MainWindowManager::instance().callVolume(), test::programSettingsSync(),
-        test::programLogin());
+        &owner, test::programWindows(), session, keys, test::programAgents(),
+        test::programWindows().callVolume(), test::programSettingsSync(), test::programLogin());
     VyrPopupBall* ball = coordinator->ball();
     ASSERT_TRUE(ball);
     RealPointer pointer;
@@ -117,7 +116,7 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
 
     // The character's room opens as the program opens it; the float switch is on, so the ball
     // comes with it and the room's character moves in as its pet. The host window steps aside.
-    lumiaro::MainWindowManager& navigator = lumiaro::MainWindowManager::instance();
+    lumiaro::MainWindowManager& navigator = test::programWindows();
     navigator.setMainConnection(&test::programConnection());
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id(kLin.toStdString());
@@ -224,6 +223,6 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     keep("83-desktop-bubble");
 
     delete coordinator;
-    lumiaro::MainWindowManager::instance().shutdown();
+    test::programWindows().shutdown();
     UserSession::instance().logout();
 }

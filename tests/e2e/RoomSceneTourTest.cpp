@@ -91,10 +91,10 @@ TEST(TourOfTheRoom, TheRoomItsDesktopTheRightsCardAndTheMailboxThenTheSameChatAg
     server.control("seed_history", {{"user", QString::fromLatin1(test::kDemoUser)},
                                     {"agent_id", kLin},
                                     {"count", kEarlierMessages}});
-    lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), test::programMailbox(),
-                           test::programRedDots(), test::programAgents(), test::programCommerce());
+    lumiaro::linkRoomScene(test::programWindows(), test::programMailbox(), test::programRedDots(),
+                           test::programAgents(), test::programCommerce());
 
-    MainWindowManager& manager = MainWindowManager::instance();
+    MainWindowManager& manager = test::programWindows();
     manager.setMainConnection(&test::programConnection());
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id(kLin.toStdString());

@@ -9,6 +9,7 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "core/config/UserConfig.h"
 #include "game/detect/GameListManager.h"
+#include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/UserSession.h"
 #include "settings/debug/SettingsDebugDialog.h"
@@ -145,7 +146,7 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     // The console's environment command, typed into the chat as a tester types it.
     QObject linked;
     lumiaro::linkEnvironment(&linked, test::programLogin(), {});
-    lumiaro::console::installDebugConsole([] { return true; });
+    lumiaro::console::installDebugConsole(test::programWindows(), [] { return true; });
     pointer.click(page->chatInput()->frame()->textEdit());
     pointer.type(QStringLiteral("vyr://env"));
     pointer.click(page->chatInput()->frame()->sendButton());

@@ -89,7 +89,7 @@ QWidget* shownWindow(const char* className)
 template <typename Page>
 Page* currentPage()
 {
-    const lumiaro::MainWindow* host = MainWindowManager::instance().hostWindow();
+    const lumiaro::MainWindow* host = test::programWindows().hostWindow();
     return host ? qobject_cast<Page*>(host->currentPage()) : nullptr;
 }
 
@@ -114,12 +114,14 @@ protected:
         // newcomer really gets, not the character's materials alone.
         static auto* skins = new lumiaro::botskin::DailySkinManager;
         static const bool skinsLinked =
-            (lumiaro::linkSkins(*QCoreApplication::instance(), *skins, test::programLogin()), true);
+            (lumiaro::linkSkins(*QCoreApplication::instance(), test::programWindows(), *skins,
+                                test::programLogin()),
+             true);
         (void)skinsLinked;
-        MainWindowManager::instance().setSkins(*skins);
+        test::programWindows().setSkins(*skins);
     }
 
-    ~Tour() override { MainWindowManager::instance().shutdown(); }
+    ~Tour() override { test::programWindows().shutdown(); }
 
     /// Saves the screen while `window` shows as `name`, checks that it is a real picture and
     /// returns it.
@@ -259,7 +261,7 @@ void Tour::chatInTheRoom()
         test::waitUntil([&] { return finishedReply(room).has_value(); }, std::chrono::seconds(30)));
     // The newcomer's first skin is the character's default one, applied once its list came.
     ASSERT_TRUE(test::waitUntil(
-        [] { return !MainWindowManager::instance().skins().currentSkin().id().isEmpty(); }));
+        [] { return !test::programWindows().skins().currentSkin().id().isEmpty(); }));
     keep(frontWindow(), "08-room-reply");
 
     // The message menu opens with a right click over the character's bubble.

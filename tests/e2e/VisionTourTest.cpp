@@ -112,7 +112,7 @@ struct Restore {
     ~Restore()
     {
         play.setVision(nullptr);
-        lumiaro::console::installDebugConsole([] { return false; });
+        lumiaro::console::installDebugConsole(test::programWindows(), [] { return false; });
         TidewireConfig::instance().resetForTests();
     }
 };
@@ -145,8 +145,7 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
     QObject visionOwner;
     const Restore restore{shown.play};
-    lumiaro::linkGameVision(&visionOwner, lumiaro::MainWindowManager::instance(), nullptr,
-                            shown.play, permission);
+    lumiaro::linkGameVision(&visionOwner, test::programWindows(), nullptr, shown.play, permission);
     RealPointer pointer;
 
     // Play asks for the screen; the user refuses, and the next play leads to the settings.
@@ -180,7 +179,7 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
                    {{"key", "show-settings-debug-page"}, {"value", QJsonObject{}}, {"switch", 1}});
     TidewireConfig::instance().initialize("d-vision", "0.1.8.513");
     ASSERT_TRUE(test::waitUntil([] { return isSettingsDebugPageEnabled(); }));
-    lumiaro::console::installDebugConsole();
+    lumiaro::console::installDebugConsole(test::programWindows());
     QTextEdit* input = shown.page->chatInput()->frame()->textEdit();
     ASSERT_TRUE(pointer.click(input));
     ASSERT_TRUE(test::waitUntil([&] { return input->hasFocus(); }));

@@ -144,7 +144,7 @@ void press(const QString& keys)
 void screenshot(const char* name)
 {
     const QByteArray folder = qgetenv("LUMIARO_SCREENSHOT_DIR");
-    QWidget* host = MainWindowManager::instance().hostWindow();
+    QWidget* host = test::programWindows().hostWindow();
     if (folder.isEmpty() || !host)
         return;
     // Pictures only: the page's fades end before it is taken.
@@ -156,7 +156,7 @@ void screenshot(const char* name)
 template <typename Page>
 Page* currentPage()
 {
-    MainWindow* host = MainWindowManager::instance().hostWindow();
+    MainWindow* host = test::programWindows().hostWindow();
     return host ? qobject_cast<Page*>(host->currentPage()) : nullptr;
 }
 
@@ -211,7 +211,7 @@ protected:
             QStringLiteral("d-login-%1").arg(QCoreApplication::applicationPid()));
     }
 
-    ~LoginFlow() override { MainWindowManager::instance().shutdown(); }
+    ~LoginFlow() override { test::programWindows().shutdown(); }
 
     LoginWindow* openLoginPage()
     {
@@ -290,7 +290,7 @@ TEST_F(LoginFlow, AFirstRunSignsInThroughEachMessengersPage)
         EXPECT_EQ(server.record("Login").last().user, user);
         ASSERT_TRUE(test::waitUntil([&] { return test::programLogin().loginWindow() == nullptr; }))
             << "the finished login page stays";
-        MainWindowManager& windows = MainWindowManager::instance();
+        MainWindowManager& windows = test::programWindows();
         ASSERT_TRUE(windows.hostWindow());
         EXPECT_TRUE(windows.hostWindow()->isVisible());
         EXPECT_TRUE(windows.hostWindow()->isResizable()) << "the host is let go";
@@ -484,8 +484,7 @@ TEST_F(LoginFlow, TheCloseButtonCancelsOncePerClickAndTearsTheWindowDown)
     QSignalSpy cancel(page, &LoginWindow::loginCancel);
     click(test::child<QPushButton>(page, "btnClose"));
     EXPECT_EQ(cancel.size(), 1);
-    ASSERT_TRUE(
-        test::waitUntil([] { return MainWindowManager::instance().hostWindow() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([] { return test::programWindows().hostWindow() == nullptr; }));
 }
 
 TEST_F(LoginFlow, AnAnswerAfterItsPageIsGoneHasNobodyToTell)
@@ -495,7 +494,7 @@ TEST_F(LoginFlow, AnAnswerAfterItsPageIsGoneHasNobodyToTell)
     server.fault("Auth", {.hold = true});
     page->doAuth(LoginWindow::kAuthTypeYQ, server.signInCode());
     server.waitFor("Auth");
-    MainWindowManager::instance().closeMainWs();
+    test::programWindows().closeMainWs();
     server.release("Auth");
     ASSERT_TRUE(test::waitUntil([] { return UserSession::instance().isLoggedIn(); }));
     // What follows the sign-in runs with the page gone; a fault there ends the program here.
@@ -631,7 +630,7 @@ TEST_F(LoginFlow, TheServerEndingTheSessionOnTheMainSocketSignsOutWithItsReason)
         return !UserSession::instance().isLoggedIn()
                && test::programLogin().loginWindow() != nullptr;
     }));
-    EXPECT_EQ(MainWindowManager::instance().chatPage(), nullptr);
+    EXPECT_EQ(test::programWindows().chatPage(), nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return server.socketCount("main") == 0; }))
         << "the main socket closes with the session";
     ASSERT_TRUE(test::waitUntil(
@@ -700,7 +699,7 @@ TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
     ChatMainPage* room = currentPage<ChatMainPage>();
     EXPECT_EQ(room->agentId(), UserConfig::getCurrentAgentId());
     EXPECT_FALSE(room->agentId().isEmpty());
-    EXPECT_EQ(MainWindowManager::instance().chatPage(), room);
+    EXPECT_EQ(test::programWindows().chatPage(), room);
     EXPECT_EQ(server.record("CreateChat").size(), 1);
     const auto timing =
         server.waitFor("TimingReport").last().as<nexo::qz::e_proxy::TimingReportReq>();
@@ -721,7 +720,7 @@ TEST_F(LoginFlow, ANewcomerGoesThroughTheFirstRunPagesAndLandsInTheRoom)
     click(send);
     ASSERT_TRUE(test::waitUntil([&] { return roomHasTalk(room); }, kPatience));
 
-    MainWindowManager::instance().shutdown();
+    test::programWindows().shutdown();
     EXPECT_EQ(restart("room"), 0);
     EXPECT_EQ(server.record("Auth").size(), 1) << "the restart signed in again";
     EXPECT_EQ(server.record("CreateChat").size(), 1) << "the restart made a new room";
@@ -751,21 +750,22 @@ int restart(const char* expects)
 TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch)
 {
     PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
-    AppLaunchReporter::followLogin(test::programLogin());
-    AppLaunchReporter& launches = AppLaunchReporter::instance();
+    AppLaunchReporter launches{AppLaunchReporter::programSources()};
+    launches.followLogin(test::programLogin());
+    launches.followWindows(test::programWindows());
     launches.setAnalyticsReady();
     LoginWindow* page = openLoginPage();
     ASSERT_TRUE(page);
     QSignalSpy success(page, &LoginWindow::loginSuccess);
     signInThroughPage(page, Messenger::YQ, test::kDemoUser);
     ASSERT_TRUE(emitted(success));
-    ASSERT_TRUE(test::waitUntil([] { return MainWindowManager::instance().hostWindow(); }));
-    MainWindow* host = MainWindowManager::instance().hostWindow();
+    ASSERT_TRUE(test::waitUntil([] { return test::programWindows().hostWindow(); }));
+    MainWindow* host = test::programWindows().hostWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
 
     host->showMinimized();
     ASSERT_TRUE(test::waitUntil([&] { return host->isMinimized(); }));
-    MainWindowManager::instance().raiseHostWindow();
+    test::programWindows().raiseHostWindow();
     ASSERT_TRUE(test::waitUntil([&] { return !host->isMinimized() && host->isVisible(); }));
 
     const std::string journalPath = PharoxClient::JournalPath();
@@ -786,8 +786,10 @@ TEST_F(LoginFlow, ASignInReportsTheColdStartAndARestoreFromMinimisedTheHotLaunch
 TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
 {
     PharoxClient::InitSDK({"LOCAL", 1, "", true, 10000, 1000, "", false});
-    AppLaunchReporter::followLogin(test::programLogin());
-    AppLaunchReporter::instance().setAnalyticsReady();
+    AppLaunchReporter launches{AppLaunchReporter::programSources()};
+    launches.followLogin(test::programLogin());
+    launches.setAnalyticsReady();
+    lumiaro::setUpNavLinks(test::programWindows(), {}, &launches);
     ASSERT_NO_FATAL_FAILURE(enterTheFirstRoom());
 
     const int pushCard = int(HotLaunchTrigger::PushCard);
@@ -817,13 +819,13 @@ TEST_F(LoginFlow, InProgramLinksRunTheirRoutesOverTheHostWindow)
         }
         EXPECT_TRUE(currentPage<ChatMainPage>()) << "the room stays";
     }
-    const lumiaro::SettingsDialog* settings = MainWindowManager::instance().settingsDialog();
+    const lumiaro::SettingsDialog* settings = test::programWindows().settingsDialog();
     ASSERT_TRUE(settings) << "the settings link opens the settings over the room";
     EXPECT_EQ(settings->currentTab(), lumiaro::SettingsDialog::BuddyPlay);
 
     // The lobby is a page of its own in the host window, with the room to go back to.
-    lumiaro::linkRoomScene(lumiaro::MainWindowManager::instance(), test::programMailbox(),
-                           test::programRedDots(), test::programAgents(), test::programCommerce());
+    lumiaro::linkRoomScene(test::programWindows(), test::programMailbox(), test::programRedDots(),
+                           test::programAgents(), test::programCommerce());
     EXPECT_EQ(lumiaro::openNavUrl("vyr://hall", 0), NavRouter::Ok);
     EXPECT_TRUE(currentPage<lumiaro::roomscene::RoomScenePage>());
 
@@ -848,7 +850,7 @@ TEST_F(LoginFlow, ARestartSkipsSignInForARememberedUserOnly)
     QSignalSpy success(page, &LoginWindow::loginSuccess);
     signInThroughPage(page, Messenger::Parlex, test::kDemoUser);
     ASSERT_TRUE(emitted(success));
-    MainWindowManager::instance().shutdown();
+    test::programWindows().shutdown();
     EXPECT_EQ(restart("signed_in"), 0);
     EXPECT_EQ(server.record("Auth").size(), 1) << "the restart signed in again";
 }
@@ -869,7 +871,7 @@ TEST_F(LoginFlow, WithoutRememberMeARestartAsksAgain)
     EXPECT_TRUE(GlobalConfig::refreshToken().isEmpty());
     const QJsonObject stored = QJsonDocument::fromJson(GlobalConfig::userInfo().toUtf8()).object();
     EXPECT_TRUE(stored.value("userId").toString().isEmpty()) << "the user is not remembered";
-    MainWindowManager::instance().shutdown();
+    test::programWindows().shutdown();
     EXPECT_EQ(restart("login"), 0);
 }
 
@@ -888,15 +890,14 @@ TEST(LoginRestart, DISABLED_SecondStart)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     test::programConnection();
-    lumiaro::linkLoginFlow(test::programLogin(), lumiaro::MainWindowManager::instance(),
-                           test::programRedDots());
+    lumiaro::linkLoginFlow(test::programLogin(), test::programWindows(), test::programRedDots());
     UserSession::instance().init();
     UserAuth::instance().loadTokens();
     test::programLogin().triggerLogin();
     if (qgetenv(kRestartExpects) == "room") {
         EXPECT_TRUE(UserSession::instance().isLoggedIn());
         EXPECT_TRUE(test::waitUntil([] {
-            const auto* host = MainWindowManager::instance().hostWindow();
+            const auto* host = test::programWindows().hostWindow();
             return host && host->isVisible() && currentPage<ChatMainPage>() != nullptr;
         })) << "a restart goes straight to the room";
         EXPECT_TRUE(
@@ -908,7 +909,7 @@ TEST(LoginRestart, DISABLED_SecondStart)
         EXPECT_FALSE(UserSession::instance().userId().isEmpty());
         EXPECT_EQ(test::programLogin().loginWindow(), nullptr);
         EXPECT_TRUE(test::waitUntil([] {
-            const auto* host = MainWindowManager::instance().hostWindow();
+            const auto* host = test::programWindows().hostWindow();
             return host && host->isVisible();
         }));
     } else {
@@ -916,7 +917,7 @@ TEST(LoginRestart, DISABLED_SecondStart)
         ASSERT_TRUE(test::programLogin().loginWindow());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(test::programLogin().loginWindow()->window()));
     }
-    MainWindowManager::instance().shutdown();
+    test::programWindows().shutdown();
 }
 
 }

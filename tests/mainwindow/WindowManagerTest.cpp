@@ -80,20 +80,16 @@ protected:
         QObject::connect(&manager, &MainWindowManager::hotkeysStopRequested, &context,
                          [] { roomEvents.append("hotkeys stop"); });
     }
-    // The stand-in room pages go with the case: a later one sees the program's own.
-    ~WindowManager() override
-    {
-        manager.closeMainWs();
-        manager.resetForTests();
-    }
+    ~WindowManager() override { manager.shutdown(); }
 
     TestRoom* room() const { return dynamic_cast<TestRoom*>(manager.roomPage()); }
 
     /// Outlives the pages that the navigator opens in a case.
     lumiaro::botskin::DailySkinManager skins;
-    MainWindowManager& manager = MainWindowManager::instance();
     /// The play session's record that the navigator's rooms read in this case.
     lumiaro::buddy::BuddyPlayStatus play;
+    /// The case's own, with stand-in room pages.
+    MainWindowManager manager;
     QObject context;
 };
 
@@ -284,7 +280,7 @@ TEST_F(WindowManager, EachCharacterOnShowHasARoomOfItsOwnUntilTheSessionEnds)
 
 TEST(Navigator, TheChatPageShowsTheRoomOfTheCharacterOnShow)
 {
-    MainWindowManager& manager = MainWindowManager::instance();
+    MainWindowManager manager;
     manager.openChatRoomWindow(roomOf("A1"));
     auto* page = qobject_cast<lumiaro::ChatMainPage*>(manager.chatPage());
     ASSERT_TRUE(page);
@@ -296,7 +292,7 @@ TEST(Navigator, TheChatPageShowsTheRoomOfTheCharacterOnShow)
 
 TEST(Navigator, TheLobbyButtonSaysTheLobbyIsComingInsteadOfDoingNothing)
 {
-    MainWindowManager& manager = MainWindowManager::instance();
+    MainWindowManager manager;
     manager.openChatRoomWindow(roomOf("A1"));
     auto* page = qobject_cast<lumiaro::ChatMainPage*>(manager.chatPage());
     ASSERT_TRUE(page);

@@ -111,9 +111,7 @@ protected:
     }
     ~RoomSceneInHost() override
     {
-        manager.closeMainWs();
-        manager.setRoomSceneFactory({});
-        manager.resetForTests();
+        manager.shutdown();
         qInstallMessageHandler(previousHandler);
     }
 
@@ -141,7 +139,7 @@ protected:
     AgentInfoManager agents;
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce{play};
-    MainWindowManager& manager = MainWindowManager::instance();
+    MainWindowManager manager;
     QPointer<QWidget> chat;
 };
 

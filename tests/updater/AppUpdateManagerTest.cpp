@@ -22,10 +22,9 @@ using Mode = AppUpdateDialog::Mode;
 
 namespace {
 
-// Each case starts as the program does: the updater not started and the resource hub not yet
-// pointed at this case's server, with nothing delivered from an earlier one.
+// Each case starts as the program does: an updater of its own, not started, and the resource hub
+// not yet pointed at this case's server, with nothing delivered from an earlier one.
 const test::BetweenTests freshUpdater{[] {
-    AppUpdateManager::instance().resetForTests();
     StowbyResources::instance().resetForTests();
     QDir(deliveryFolder({})).removeRecursively();
 }};
@@ -84,7 +83,7 @@ protected:
     LocalServer server;
     QDir root = scratchDir();
     FakeHost host;
-    AppUpdateManager& updater = AppUpdateManager::instance();
+    AppUpdateManager updater;
     const testing_support::LogCapture log;
 };
 

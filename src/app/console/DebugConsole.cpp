@@ -53,6 +53,13 @@ void toast(ChatMainPage* page, const QString& text)
     ToastWidget::show(page, text, kToastMs, false);
 }
 
+/// The navigator that the installed console's commands open their windows through.
+QPointer<MainWindowManager>& consoleWindows()
+{
+    static QPointer<MainWindowManager> windows;
+    return windows;
+}
+
 std::function<void(ChatMainPage*)>& debugDialogOpener()
 {
     static std::function<void(ChatMainPage*)> opener;
@@ -69,9 +76,8 @@ void openDebug(ChatMainPage* page, const QUrlQuery&)
 
 /// The testers' dialog over the room on show, else over the page the command came from; its
 /// switch of the room scene's debug tools reaches the room scene through the navigator.
-void openSettingsDebugDialog(ChatMainPage* page)
+void openSettingsDebugDialog(MainWindowManager& windows, ChatMainPage* page)
 {
-    MainWindowManager& windows = MainWindowManager::instance();
     QWidget* parent = windows.chatPage() ? windows.chatPage() : page;
     if (!parent) {
         writeLog(LogWarning, "DebugConsole", "vyr://debug: no page to show the dialog over");
@@ -174,7 +180,11 @@ void showMedia(ChatMainPage*, const QUrlQuery& query)
     const QString kind = parameter(query, QStringLiteral("type")).trimmed().toLower();
     const QUrl url =
         QUrl::fromUserInput(parameter(query, QStringLiteral("url")).trimmed(), QString());
-    auto* widget = new GameStrategyWidget(MainWindowManager::instance().playStatus().media());
+    // Only an installed console has a navigator, and so a play record to show the medium of.
+    MainWindowManager* windows = consoleWindows();
+    if (!windows)
+        return;
+    auto* widget = new GameStrategyWidget(windows->playStatus().media());
     widget->setAttribute(Qt::WA_DeleteOnClose);
     bool sized = false;
     const QSize size = UserConfig::getGameStrategyWidgetSize(&sized);
@@ -329,8 +339,11 @@ void openCoins(ChatMainPage* page, const QUrlQuery&)
         writeLog(LogWarning, "DebugConsole", "vyr://coin: no page to show the dialog over");
         return;
     }
-    showCoinPurchaseDialog(lumiaro::MainWindowManager::instance().commerce(), page, kConsoleScene,
-                           kConsoleFrom, true);
+    // Only an installed console has a navigator, and so the shop's service.
+    MainWindowManager* windows = consoleWindows();
+    if (!windows)
+        return;
+    showCoinPurchaseDialog(windows->commerce(), page, kConsoleScene, kConsoleFrom, true);
 }
 
 void showGuide(ChatMainPage* page, const QUrlQuery&)
@@ -413,11 +426,15 @@ bool tryHandleDebugCommand(ChatMainPage* page, const QString& text, bool console
     return false;
 }
 
-void installDebugConsole(std::function<bool()> consoleOn)
+void installDebugConsole(MainWindowManager& windows, std::function<bool()> consoleOn)
 {
+    consoleWindows() = &windows;
     consoleSwitch() =
         consoleOn ? std::move(consoleOn) : std::function<bool()>(isSettingsDebugPageEnabled);
-    setDebugDialogOpener(openSettingsDebugDialog);
+    setDebugDialogOpener([windows = QPointer(&windows)](ChatMainPage* page) {
+        if (windows)
+            openSettingsDebugDialog(*windows, page);
+    });
     ChatMainPage::setDebugCommandHandler([](ChatMainPage* page, const QString& text) {
         return tryHandleDebugCommand(page, text, consoleSwitch()());
     });

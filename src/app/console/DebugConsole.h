@@ -9,6 +9,7 @@
 namespace lumiaro {
 
 class ChatMainPage;
+class MainWindowManager;
 
 namespace console {
 
@@ -39,8 +40,9 @@ bool tryHandleDebugCommand(ChatMainPage* page, const QString& text, bool console
 
 /// Lets every chat page run typed commands while `consoleOn` answers true; by default while the
 /// remote switch "show-settings-debug-page" is on. "vyr://debug" then opens the settings' debug
-/// dialog; "vyr://env" asks for the environment selection, which `linkEnvironment` shows.
-void installDebugConsole(std::function<bool()> consoleOn = {});
+/// dialog; "vyr://env" asks for the environment selection, which `linkEnvironment` shows. The
+/// commands open their windows through the navigator `windows`.
+void installDebugConsole(MainWindowManager& windows, std::function<bool()> consoleOn = {});
 
 /// What "vyr://debug" opens; nothing until set.
 void setDebugDialogOpener(std::function<void(ChatMainPage* page)> opener);

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QUuid>
@@ -46,6 +47,14 @@ using IdHandler = void (*)(const Tamsel::TamselIdRecord*);
 IdHandler g_idHandler = nullptr;
 
 Trovik::TrovikAgent* g_trovikAgent = nullptr;
+
+/// The navigator that the updater started by the deferred start shows its dialogs over.
+QPointer<lumiaro::MainWindowManager> g_windows;
+/// The program's updater, which the deferred start makes when nothing did before; it outlives
+/// the deferred start.
+lumiaro::ProgramUpdates* g_updates = nullptr;
+/// The launch reports, which hold back until the analytics kit has started.
+QPointer<AppLaunchReporter> g_launches;
 
 std::wstring wide(const std::string& utf8)
 {
@@ -79,8 +88,12 @@ void showTamselError(const char* text)
     box.exec();
 }
 
-void tamselInit()
+void tamselInit(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
+                AppLaunchReporter& launches)
 {
+    g_windows = &windows;
+    g_updates = &updates;
+    g_launches = &launches;
     TamselSdk* const sdk = TamselSdk::global();
     if (!sdk) {
         showTamselError("TamselSdk global instance is null");
@@ -130,10 +143,12 @@ void onTamselIdArrived(const Tamsel::TamselIdRecord* record)
         initTrovikCrashAgent(deviceId);
     initTrovikDiagnose(deviceId);
     initPharox();
-    AppLaunchReporter& reporter = AppLaunchReporter::instance();
-    reporter.setAnalyticsReady();
-    reporter.flushPending();
-    lumiaro::startAppUpdates(lumiaro::MainWindowManager::instance(), version);
+    if (AppLaunchReporter* reporter = g_launches) {
+        reporter->setAnalyticsReady();
+        reporter->flushPending();
+    }
+    if (g_windows && g_updates)
+        lumiaro::startAppUpdates(*g_updates, *g_windows, version);
 }
 
 bool initTrovikCrashAgent(const std::string& deviceId)

@@ -4,12 +4,21 @@
 
 #include <string>
 
+class AppLaunchReporter;
+
+namespace lumiaro {
+class MainWindowManager;
+class ProgramUpdates;
+}
+
 /// Starts the device-id kit during start-up and, once the id has arrived, the kits that need it.
 /// GUI thread unless a line says otherwise.
 
 /// Initialises the device-id kit and asks it for the id. When it answers at once the deferred
-/// start runs inside this call.
-void tamselInit();
+/// start runs inside this call; it starts the updater of `updates` over the navigator `windows`
+/// and lets `launches` report. All three outlive the deferred start.
+void tamselInit(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
+                AppLaunchReporter& launches);
 
 /// Any thread: moves the id to the GUI thread and runs the deferred start there.
 void marshalTamselId(const Tamsel::TamselIdRecord* record);

@@ -16,13 +16,14 @@ constexpr char kTag[] = "ExitTrace";
 
 }
 
-void quitProgram()
+void quitProgram(MainWindowManager& windows)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    QTimer::singleShot(0, app, [] {
-        MainWindowManager::instance().closeMainWs();
+    QTimer::singleShot(0, app, [windows = QPointer(&windows)] {
+        if (windows)
+            windows->closeMainWs();
         QCoreApplication::quit();
     });
 }
@@ -47,6 +48,7 @@ void ProgramEnd::addCloseKeepsRunning(std::function<bool()> keepsRunning)
 
 void ProgramEnd::follow(MainWindowManager& windows)
 {
+    m_windows = &windows;
     connect(&windows, &MainWindowManager::hostWindowClosed, this, &ProgramEnd::onHostWindowClosed,
             Qt::UniqueConnection);
     if (m_stops)
@@ -55,6 +57,14 @@ void ProgramEnd::follow(MainWindowManager& windows)
     connect(m_stops, &platform::StopRequests::stopRequested, this, &ProgramEnd::onStopRequested);
     if (!m_stops->isWatching())
         writeLog(LogWarning, kTag, "stop requests cannot be followed; a signal ends the process");
+}
+
+void ProgramEnd::quit()
+{
+    if (m_quit)
+        m_quit();
+    else if (m_windows)
+        quitProgram(*m_windows);
 }
 
 void ProgramEnd::onHostWindowClosed()
@@ -66,13 +76,13 @@ void ProgramEnd::onHostWindowClosed()
         return;
     }
     writeLog(LogInfo, kTag, "host window closed with nothing to bring it back: quitting");
-    m_quit();
+    quit();
 }
 
 void ProgramEnd::onStopRequested(const QString& name)
 {
     writeLog(LogInfo, kTag, "%s received: quitting", qUtf8Printable(name));
-    m_quit();
+    quit();
 }
 
 }

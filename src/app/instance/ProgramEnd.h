@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -16,8 +17,8 @@ class MainWindowManager;
 
 /// Ends the program through its normal shutdown: the host window and the room go and the main
 /// socket closes, then the event loop ends and the application object is destroyed in its order.
-/// Runs on the next turn of the event loop.
-void quitProgram();
+/// Runs on the next turn of the event loop; `windows` is the navigator whose host window goes.
+void quitProgram(MainWindowManager& windows);
 
 /// The ways a user or the system ends the program from outside it: closing the host window, and
 /// the system's requests to stop. Closing the window ends the program unless something can bring
@@ -29,8 +30,8 @@ class ProgramEnd : public QObject {
 public:
     using Quit = std::function<void()>;
 
-    /// `quit` ends the program; `quitProgram` unless a test has its own.
-    explicit ProgramEnd(QObject* parent, Quit quit = quitProgram);
+    /// `quit` ends the program; without one, `quitProgram` over the navigator followed.
+    explicit ProgramEnd(QObject* parent, Quit quit = {});
     ~ProgramEnd() override;
 
     /// Asked at every close of the host window: true when the window can be brought back (by the
@@ -44,10 +45,12 @@ public:
     void follow(MainWindowManager& windows);
 
 private:
+    void quit();
     void onHostWindowClosed();
     void onStopRequested(const QString& name);
 
     Quit m_quit;
+    QPointer<MainWindowManager> m_windows;
     std::function<bool()> m_closeKeepsRunning;
     std::vector<std::function<bool()>> m_otherWaysBack;
     platform::StopRequests* m_stops = nullptr;

@@ -8,6 +8,7 @@
 
 namespace lumiaro {
 class LoginCoordinator;
+class MainWindowManager;
 }
 
 /// Sends "appin" once for each signed-in user after a cold start, and "appin_hot" whenever the
@@ -29,16 +30,20 @@ public:
         std::function<qint64()> nowMs;
     };
 
-    /// Made on first use and connected to the host window's signals.
-    static AppLaunchReporter& instance();
-    /// The program's reporter hears the sessions of `login`, once however often it is asked.
-    static void followLogin(lumiaro::LoginCoordinator& login);
+    /// What the program's reporter reads: the user of the session, the wall clock.
+    static Sources programSources();
+    /// Hears the sessions of `login`, once however often it is asked.
+    void followLogin(lumiaro::LoginCoordinator& login);
+    /// Hears the host window of `windows` come back, once however often it is asked.
+    void followWindows(lumiaro::MainWindowManager& windows);
 
     explicit AppLaunchReporter(Sources sources, QObject* parent = nullptr);
     ~AppLaunchReporter() override;
 
     bool canReport() const;
     void reportHotLaunch(int trigger);
+    /// The host window came back after being hidden or minimised.
+    void reportWindowRestore();
     /// The analytics kit is ready; set once, never cleared.
     void setAnalyticsReady() { m_analyticsReady = true; }
     void flushPending();

@@ -7,32 +7,35 @@
 
 #include <QDateTime>
 
-AppLaunchReporter& AppLaunchReporter::instance()
+AppLaunchReporter::Sources AppLaunchReporter::programSources()
 {
-    static AppLaunchReporter* const reporter = [] {
-        auto* made = new AppLaunchReporter({
-            .reportableUserId =
-                [] {
-                    UserSession& session = UserSession::instance();
-                    return session.isLoggedIn() ? session.userId() : QString();
-                },
-            // The known games are not scanned by this program yet: none counts as installed.
-            .installedGames = [] { return QString(); },
-            .nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); },
-        });
-        QObject::connect(&lumiaro::MainWindowManager::instance(),
-                         &lumiaro::MainWindowManager::hostWindowRestored, made,
-                         [made] { made->reportHotLaunch(int(HotLaunchTrigger::WindowRestore)); });
-        return made;
-    }();
-    return *reporter;
+    return {
+        .reportableUserId =
+            [] {
+                UserSession& session = UserSession::instance();
+                return session.isLoggedIn() ? session.userId() : QString();
+            },
+        // The known games are not scanned by this program yet: none counts as installed.
+        .installedGames = [] { return QString(); },
+        .nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); },
+    };
+}
+
+void AppLaunchReporter::reportWindowRestore()
+{
+    reportHotLaunch(int(HotLaunchTrigger::WindowRestore));
+}
+
+void AppLaunchReporter::followWindows(lumiaro::MainWindowManager& windows)
+{
+    connect(&windows, &lumiaro::MainWindowManager::hostWindowRestored, this,
+            &AppLaunchReporter::reportWindowRestore, Qt::UniqueConnection);
 }
 
 void AppLaunchReporter::followLogin(lumiaro::LoginCoordinator& login)
 {
-    AppLaunchReporter& reporter = instance();
-    QObject::connect(&login, &lumiaro::LoginCoordinator::sessionEstablished, &reporter,
-                     &AppLaunchReporter::onSessionEstablished, Qt::UniqueConnection);
-    QObject::connect(&login, &lumiaro::LoginCoordinator::sessionCleared, &reporter,
-                     &AppLaunchReporter::onSessionCleared, Qt::UniqueConnection);
+    connect(&login, &lumiaro::LoginCoordinator::sessionEstablished, this,
+            &AppLaunchReporter::onSessionEstablished, Qt::UniqueConnection);
+    connect(&login, &lumiaro::LoginCoordinator::sessionCleared, this,
+            &AppLaunchReporter::onSessionCleared, Qt::UniqueConnection);
 }

@@ -39,14 +39,19 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPay
                   botskin::DailySkinManager& skins, LoginCoordinator& login)
 {
     CommerceService* commerce = &service;
-    MainWindowManager::instance().setCommerce(service);
-    commerce->setPageSessionSource(
-        [&windows](int pageId) { return windows.pageSessionId(pageId); });
+    windows.setCommerce(service);
+    // The hooks below outlive no navigator: each asks whether it is still there.
+    const QPointer<MainWindowManager> navigator(&windows);
+    commerce->setPageSessionSource([navigator](int pageId) {
+        return navigator ? navigator->pageSessionId(pageId) : std::string();
+    });
     commerce->setCashPayStarter(kassoPayStarter(pay));
     // What a payment killed half way left behind; off the GUI thread, as it walks the temp folder.
     QThreadPool::globalInstance()->start(
         [folder = QDir::tempPath()] { KassoPayBridge::removeStaleFolders(folder); });
-    pay.setAnchorSource([&windows] { return static_cast<QWidget*>(windows.hostWindow()); });
+    pay.setAnchorSource([navigator] {
+        return navigator ? static_cast<QWidget*>(navigator->hostWindow()) : nullptr;
+    });
     QObject::connect(&login, &LoginCoordinator::sessionEstablished, commerce, [commerce] {
         commerce->ensureFetchPrivilegeInfos({}, {});
         commerce->startHeartBeat();
@@ -57,9 +62,9 @@ void linkCommerce(MainWindowManager& windows, CommerceService& service, KassoPay
     });
 
     MembershipPageHost host;
-    host.showPage = [&windows,
+    host.showPage = [navigator,
                      commerce = QPointer<CommerceService>(commerce)](int fromId) -> QWidget* {
-        return commerce ? showMembershipPage(windows, *commerce, fromId) : nullptr;
+        return navigator && commerce ? showMembershipPage(*navigator, *commerce, fromId) : nullptr;
     };
     host.openLink = [](const QString& link) { openNavUrl(link, 0); };
     MembershipPageHost::install(std::move(host));

@@ -1,6 +1,5 @@
 #include "app/links/HostNavTarget.h"
 
-#include "app/VyrApp.h"
 #include "app/launch/AppLaunchReporter.h"
 #include "chat/input/feedback/FeedbackUtils.h"
 #include "commerce/views/EnergyExchangeOpener.h"
@@ -28,19 +27,21 @@ QWidget* anchorOfHost(const MainWindowManager& windows)
 
 }
 
-HostNavTarget::HostNavTarget(MainWindowManager& windows)
+HostNavTarget::HostNavTarget(MainWindowManager& windows, Activate activate,
+                             AppLaunchReporter* launches)
     : m_windows(windows)
+    , m_activate(std::move(activate))
+    , m_launches(launches)
 {
 }
 
 void HostNavTarget::activateMainWindow(int source)
 {
-    if (VyrApp* app = VyrApp::instance()) {
-        app->activateMainWindow(source);
+    if (m_activate && m_activate(source))
         return;
-    }
     // Without the application object, as under a test's own, the same report and the window.
-    AppLaunchReporter::instance().reportHotLaunch(source);
+    if (m_launches)
+        m_launches->reportHotLaunch(source);
     m_windows.raiseHostWindow();
 }
 

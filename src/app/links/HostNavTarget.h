@@ -2,6 +2,12 @@
 
 #include "app/links/NavTarget.h"
 
+#include <QPointer>
+
+#include <functional>
+
+class AppLaunchReporter;
+
 namespace lumiaro {
 
 class MainWindowManager;
@@ -11,8 +17,14 @@ class MainWindowManager;
 /// thread.
 class HostNavTarget final : public NavTarget {
 public:
-    /// `windows` is the navigator the routes run over; it outlives the target.
-    explicit HostNavTarget(MainWindowManager& windows);
+    /// Brings the program to the front for a link from `source`; false when it could not.
+    using Activate = std::function<bool(int source)>;
+
+    /// `windows` is the navigator the routes run over; it outlives the target. `activate` is the
+    /// application's own way to the front; without it, or when it fails, the target reports the
+    /// hot launch to `launches`, when given, and raises the host window itself.
+    explicit HostNavTarget(MainWindowManager& windows, Activate activate = {},
+                           AppLaunchReporter* launches = nullptr);
 
     void activateMainWindow(int source) override;
     void showToast(const QString& text) override;
@@ -30,6 +42,8 @@ public:
 
 private:
     MainWindowManager& m_windows;
+    Activate m_activate;
+    QPointer<AppLaunchReporter> m_launches;
 };
 
 }

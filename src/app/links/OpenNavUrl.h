@@ -2,11 +2,25 @@
 
 #include <QString>
 
+#include <functional>
+
+class AppLaunchReporter;
+
 namespace lumiaro {
+
+class MainWindowManager;
+
+/// Sets the link router up over the navigator `windows`, before the first link, with
+/// `activate`, the application's way to the front, and `launches`, which hears the hot launch
+/// when there is no application (`HostNavTarget`); a new set-up starts a router afresh. GUI
+/// thread.
+void setUpNavLinks(MainWindowManager& windows, std::function<bool(int source)> activate = {},
+                   AppLaunchReporter* launches = nullptr);
 
 /// The program's one way into its link router: web links open in the browser, in-program links
 /// run their route over the host window. `source` is the hot-launch trigger that brought the
-/// link. The router's result code (`NavRouter::Result`). GUI thread.
+/// link. The router's result code (`NavRouter::Result`); `Rejected` while no navigator is set up.
+/// GUI thread.
 int openNavUrl(const QString& url, int source);
 
 }

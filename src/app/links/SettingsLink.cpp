@@ -1,4 +1,5 @@
 #include "app/links/SettingsLink.h"
+#include "app/links/ProgramUpdates.h"
 
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -83,8 +84,9 @@ void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
                   const SettingsLinks& links)
 {
     auto& host = settings::SettingsHost::instance();
-    // The hooks outlive no hotkeys: each asks whether they are still there.
+    // The hooks outlive no hotkeys and no navigator: each asks whether they are still there.
     const QPointer<HotkeyManager> hotkeys(&keys);
+    const QPointer<MainWindowManager> navigator(&windows);
     settings::SettingsHost::Hooks hooks{
         .hotkeyBinding = [hotkeys](HotkeyId id) { return hotkeyBinding(hotkeys, id); },
         .setHotkeyBinding =
@@ -108,8 +110,15 @@ void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
                     hotkeys->WatchGameMicKeys(gameId, micKeys);
             },
         .applyFloatWindowVisible = {},
-        .autoGameModeChanged = [&windows](bool enabled) { followAutoGameMode(windows, enabled); },
-        .pageSessionId = [&windows](int pageId) { return windows.pageSessionId(pageId); },
+        .autoGameModeChanged =
+            [navigator](bool enabled) {
+                if (navigator)
+                    followAutoGameMode(*navigator, enabled);
+            },
+        .pageSessionId =
+            [navigator](int pageId) {
+                return navigator ? navigator->pageSessionId(pageId) : std::string();
+            },
         .logout = {},
         .games = links.games,
         .sync = links.sync,
@@ -129,6 +138,8 @@ void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
             if (guarded)
                 guarded->triggerLogout(true);
         };
+    if (ProgramUpdates* updates = links.updates)
+        hooks.checkForUpdates = [updates] { updates->checkNow(); };
     host.setHooks(std::move(hooks));
 
     if (links.sync)

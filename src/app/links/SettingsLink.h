@@ -10,6 +10,7 @@ class HotkeyManager;
 class LoginCoordinator;
 class MainWindowManager;
 class PlaySession;
+class ProgramUpdates;
 
 namespace game {
 class GameListManager;
@@ -30,6 +31,8 @@ struct SettingsLinks {
     LoginCoordinator* login = nullptr;
     /// The screen recording consent, which the settings show and change; it outlives them.
     vision::ScreenRecordPermissionManager* screenRecord = nullptr;
+    /// The program's updater, which the settings' manual check asks; it outlives them.
+    ProgramUpdates* updates = nullptr;
 };
 
 /// Gives the settings what they change above them: the desktop hotkeys, the float window, the

@@ -11,9 +11,10 @@
 
 namespace lumiaro {
 
-void linkSkins(QObject& owner, botskin::DailySkinManager& skins, LoginCoordinator& login)
+void linkSkins(QObject& owner, MainWindowManager& windows, botskin::DailySkinManager& skins,
+               LoginCoordinator& login)
 {
-    MainWindowManager::instance().setSkins(skins);
+    windows.setSkins(skins);
     // The skin in effect becomes the desktop's wallpaper through the wallpaper service.
     const QPointer wallpaper(new botskin::DesktopWallpaperService(&owner));
     skins.setWallpaperApplier(

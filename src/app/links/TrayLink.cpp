@@ -95,7 +95,7 @@ void linkTray(VyrApp& app, MainWindowManager& windows, ProgramEnd& programEnd)
     };
     tray.openApp = [&app] { app.activateMainWindow(TrayMenuSource); };
     tray.activateFromTray = [&app] { app.activateMainWindow(TrayDoubleClickSource); };
-    tray.quitApp = [] { quitProgram(); };
+    tray.quitApp = [&windows] { quitProgram(windows); };
     tray.openLink = [](const QString& url, AppinHotSource source) {
         return openNavUrl(url, source) == NavRouter::Ok;
     };

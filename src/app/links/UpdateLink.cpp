@@ -1,6 +1,7 @@
 #include "app/links/UpdateLink.h"
 
 #include "app/instance/SingleInstance.h"
+#include "app/links/ProgramUpdates.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "game/BuddyPlayStatus.h"
@@ -67,11 +68,12 @@ private:
 
 }
 
-void startAppUpdates(MainWindowManager& windows, const std::string& version)
+void startAppUpdates(ProgramUpdates& updates, MainWindowManager& windows,
+                     const std::string& version)
 {
     static ProgramUpdateHost* host = new ProgramUpdateHost(windows, QCoreApplication::instance());
-    AppUpdateManager::instance().start(host, version,
-                                       QString::fromStdString(platform::programFolder().string()));
+    updates.updater().start(host, version,
+                            QString::fromStdString(platform::programFolder().string()));
 }
 
 }

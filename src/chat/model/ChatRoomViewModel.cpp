@@ -48,6 +48,7 @@ ChatRoomViewModel::ChatRoomViewModel(MainConnection* connection, buddy::BuddyPla
     , m_router(connection ? &connection->pushes() : new PushRouter(this))
     , m_play(play)
     , m_callVolume(callVolume)
+    , m_commerce([this] { return std::make_unique<CommerceService>(m_play); })
 {
     qRegisterMetaType<SendMessageRsp>("nexo::qz::e_chat_server::SendMessageRsp");
     qRegisterMetaType<EnergyLimitPopupData>("EnergyLimitPopupData");
@@ -143,43 +144,27 @@ RedDotService* ChatRoomViewModel::redDots() const
 
 game::GameListManager& ChatRoomViewModel::games() const
 {
-    if (m_games)
-        return *m_games;
-    if (!m_ownGames)
-        m_ownGames = std::make_unique<game::GameListManager>();
-    return *m_ownGames;
+    return m_games.get();
 }
 
 botskin::DailySkinManager& ChatRoomViewModel::skins() const
 {
-    if (m_skins)
-        return *m_skins;
-    if (!m_ownSkins)
-        m_ownSkins = std::make_unique<botskin::DailySkinManager>();
-    return *m_ownSkins;
+    return m_skins.get();
 }
 
 AgentInfoManager& ChatRoomViewModel::agents() const
 {
-    if (m_agents)
-        return *m_agents;
-    if (!m_ownAgents)
-        m_ownAgents = std::make_unique<AgentInfoManager>();
-    return *m_ownAgents;
+    return m_agents.get();
 }
 
 void ChatRoomViewModel::setCommerce(CommerceService& commerce)
 {
-    m_commerce = &commerce;
+    m_commerce.hand(&commerce);
 }
 
 CommerceService& ChatRoomViewModel::commerce() const
 {
-    if (m_commerce)
-        return *m_commerce;
-    if (!m_ownCommerce)
-        m_ownCommerce = std::make_unique<CommerceService>(m_play);
-    return *m_ownCommerce;
+    return m_commerce.get();
 }
 
 NyoWebSocketClient* ChatRoomViewModel::mainWsClient() const

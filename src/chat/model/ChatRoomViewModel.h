@@ -6,6 +6,7 @@
 #include "chat/model/history/ChatHistoryPager.h"
 #include "chat/model/push/PushDispatcher.h"
 #include "commerce/EnergyLimitPopupData.h"
+#include "core/HandedOrOwn.h"
 #include "net/WireFwd.h"
 #include "proto/e_chat.pb.h"
 #include "proto/e_common.pb.h"
@@ -130,17 +131,17 @@ public:
     RedDotService* redDots() const;
     /// The known games that its pages list and start; set once by whoever opens the room, before
     /// its pages are built. It outlives the room. Without one the room reads a list of its own.
-    void setGames(game::GameListManager* games) { m_games = games; }
+    void setGames(game::GameListManager* games) { m_games.hand(games); }
     game::GameListManager& games() const;
     /// The skins of the user's characters that its pages show and apply; set once by whoever
     /// opens the room, before its pages are built. It outlives the room. Without one the room
     /// keeps skins of its own.
-    void setSkins(botskin::DailySkinManager* skins) { m_skins = skins; }
+    void setSkins(botskin::DailySkinManager* skins) { m_skins.hand(skins); }
     botskin::DailySkinManager& skins() const;
     /// What the server has said of each character, which its pages name and show; set once by
     /// whoever opens the room, before its pages are built. It outlives the room. Without one the
     /// room keeps a cache of its own.
-    void setAgents(AgentInfoManager* agents) { m_agents = agents; }
+    void setAgents(AgentInfoManager* agents) { m_agents.hand(agents); }
     AgentInfoManager& agents() const;
     /// The commerce service that the room's pages and its calls use; set once by whoever opens the
     /// room, before its pages are built. It outlives the room. Without one the room keeps an idle
@@ -222,14 +223,11 @@ private:
     buddy::BuddyPlayStatus& m_play;
     CallModeVolumeService& m_callVolume;
     QPointer<RedDotService> m_redDots;
-    game::GameListManager* m_games = nullptr;
-    mutable std::unique_ptr<game::GameListManager> m_ownGames;
-    botskin::DailySkinManager* m_skins = nullptr;
-    mutable std::unique_ptr<botskin::DailySkinManager> m_ownSkins;
-    AgentInfoManager* m_agents = nullptr;
-    mutable std::unique_ptr<AgentInfoManager> m_ownAgents;
-    QPointer<CommerceService> m_commerce;
-    mutable std::unique_ptr<CommerceService> m_ownCommerce;
+    HandedOrOwn<game::GameListManager> m_games;
+    HandedOrOwn<botskin::DailySkinManager> m_skins;
+    HandedOrOwn<AgentInfoManager> m_agents;
+    /// An idle service of the room's own over its play record until one is handed down.
+    HandedOrOwn<CommerceService, Handed::MayGoFirst> m_commerce;
     std::unique_ptr<ChatStreamSender> m_sender;
     StreamElementConverter* m_converter = nullptr;
     ReplyRound* m_round = nullptr;

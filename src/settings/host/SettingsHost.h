@@ -50,6 +50,8 @@ public:
         std::function<std::string(int pageId)> pageSessionId;
         /// Signs the user out and shows the login again.
         std::function<void()> logout;
+        /// The user asked for an update check now; unset, the button checks nothing.
+        std::function<void()> checkForUpdates;
         /// The known games, whose open-mic keys the settings list; it outlives the settings.
         /// Unset, the open-mic keys page lists no game.
         game::GameListManager* games = nullptr;

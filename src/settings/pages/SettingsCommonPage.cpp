@@ -23,7 +23,6 @@
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
 #include "ui/toast/ToastWidget.h"
-#include "updater/AppUpdateManager.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -587,7 +586,8 @@ void SettingsCommonPage::onCheckUpdateClicked()
     reportClick(ElementId::SettingPageCheckUpdateBtn, PageId::AppUpdate,
                 hooks.pageSessionId ? hooks.pageSessionId(int(PageId::AppUpdate)) : std::string());
     writeLog(LogInfo, kTag, "check update clicked");
-    AppUpdateManager::instance().maybeCheck(QStringLiteral("manual"));
+    if (hooks.checkForUpdates)
+        hooks.checkForUpdates();
 }
 
 void SettingsCommonPage::onCopyUserIdClicked()

@@ -71,9 +71,11 @@ QString toastOf(const QString& text)
 
 class DebugConsole : public testing::Test {
 protected:
+    lumiaro::MainWindowManager windows;
     QWidget window;
     void SetUp() override
     {
+        lumiaro::console::installDebugConsole(windows, [] { return true; });
         window.resize(800, 600);
         window.show();
         window.activateWindow();
@@ -174,7 +176,7 @@ protected:
     {
         delete page;
         ChatMainPage::setDebugCommandHandler({});
-        lumiaro::MainWindowManager::instance().resetForTests();
+        windows.shutdown();
         UserSession::instance().logout();
     }
 
@@ -189,6 +191,8 @@ protected:
         QTest::mouseClick(send, Qt::LeftButton);
     }
 
+    /// The case's own, which the console opens its windows through.
+    lumiaro::MainWindowManager windows;
     test::LocalServer server;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
@@ -235,8 +239,7 @@ TEST_F(DebugConsoleInTheChat, TheDebugDialogsSwitchReachesTheRoomSceneThroughThe
     auto* dialog = page->findChild<lumiaro::SettingsDebugDialog*>();
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->isVisible());
-    QSignalSpy toggled(&lumiaro::MainWindowManager::instance(),
-                       &lumiaro::MainWindowManager::debugToolsToggleChanged);
+    QSignalSpy toggled(&windows, &lumiaro::MainWindowManager::debugToolsToggleChanged);
     ToggleSwitch* toggle = dialog->debugToolsRow()->switchWidget();
     const bool was = toggle->isChecked();
     QTest::mouseClick(toggle, Qt::LeftButton);
@@ -257,9 +260,9 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
     lumiaro::LoginCoordinator login{sync, agents};
     KassoPayBridge pay;
     lumiaro::botskin::DailySkinManager skins;
-    lumiaro::linkCommerce(lumiaro::MainWindowManager::instance(), commerce, pay, skins, login);
+    lumiaro::linkCommerce(windows, commerce, pay, skins, login);
     type("vyr://membership");
-    lumiaro::MainWindow* host = lumiaro::MainWindowManager::instance().hostWindow();
+    lumiaro::MainWindow* host = windows.hostWindow();
     ASSERT_TRUE(host);
     auto* membership = host->findPage<MembershipWindow>();
     ASSERT_TRUE(membership);

@@ -12,6 +12,7 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"
 #include "mailbox/RedDotService.h"
@@ -29,19 +30,60 @@
 #include <QPointer>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace test {
+namespace {
+
+/// The navigator of the current run; none between runs.
+std::unique_ptr<lumiaro::MainWindowManager>& currentWindows()
+{
+    static std::unique_ptr<lumiaro::MainWindowManager> windows;
+    return windows;
+}
+
+/// The navigators of the runs before, shut down; kept until the process ends, for what of the
+/// program's session may still point at one until the next run hands it the new one.
+std::vector<std::unique_ptr<lumiaro::MainWindowManager>>& earlierWindows()
+{
+    static std::vector<std::unique_ptr<lumiaro::MainWindowManager>> windows;
+    return windows;
+}
+
+QPointer<MainConnection>& currentConnection()
+{
+    static QPointer<MainConnection> connection;
+    return connection;
+}
+
+}
+
+lumiaro::MainWindowManager& programWindows()
+{
+    std::unique_ptr<lumiaro::MainWindowManager>& windows = currentWindows();
+    if (!windows) {
+        windows = std::make_unique<lumiaro::MainWindowManager>();
+        windows->setPlayStatus(programPlay());
+    }
+    return *windows;
+}
+
+lumiaro::buddy::BuddyPlayStatus& programPlay()
+{
+    static auto* play = new lumiaro::buddy::BuddyPlayStatus;
+    return *play;
+}
 
 MainConnection& programConnection()
 {
-    // One for the test program, as for the program: it goes with the application object. Its
-    // pushes read the play session's record of the navigator's rooms.
-    static QPointer<MainConnection> connection;
+    // One for each run, as for the program: it goes with the application object. Its pushes read
+    // the play session's record of the navigator's rooms.
+    QPointer<MainConnection>& connection = currentConnection();
     if (!connection)
-        connection = lumiaro::startMainConnection(
-            QCoreApplication::instance(), lumiaro::MainWindowManager::instance(), programRedDots(),
-            programCommerce(), lumiaro::MainWindowManager::instance().playStatus(),
-            programSettingsSync());
+        connection = lumiaro::startMainConnection(QCoreApplication::instance(), programWindows(),
+                                                  programRedDots(), programCommerce(),
+                                                  programPlay(), programSettingsSync());
     return *connection;
 }
 
@@ -75,8 +117,7 @@ CommerceService& programCommerce()
     // names the play session of the navigator's rooms.
     static QPointer<CommerceService> commerce;
     if (!commerce)
-        commerce = new CommerceService(lumiaro::MainWindowManager::instance().playStatus(),
-                                       QCoreApplication::instance());
+        commerce = new CommerceService(programPlay(), QCoreApplication::instance());
     return *commerce;
 }
 
@@ -105,11 +146,11 @@ void startProgramSession(const QString& deviceId)
     FontManager::loadFonts();
     lumiaro::installConfigSessionStore();
     programConnection();
-    lumiaro::linkLoginFlow(programLogin(), lumiaro::MainWindowManager::instance(),
-                           programRedDots());
-    lumiaro::MainWindowManager::instance().setRedDots(programRedDots());
-    lumiaro::MainWindowManager::instance().setAgents(programAgents());
-    lumiaro::MainWindowManager::instance().setCommerce(programCommerce());
+    lumiaro::MainWindowManager& windows = programWindows();
+    lumiaro::linkLoginFlow(programLogin(), windows, programRedDots());
+    windows.setRedDots(programRedDots());
+    windows.setAgents(programAgents());
+    windows.setCommerce(programCommerce());
     UserSession::instance().init();
     UserSession::instance().onDeviceId(deviceId);
     UserAuth::instance().loadTokens();
@@ -118,7 +159,11 @@ void startProgramSession(const QString& deviceId)
 void forgetTheLastRun()
 {
     using namespace lumiaro;
-    MainWindowManager::instance().resetForTests();
+    if (std::unique_ptr<MainWindowManager>& windows = currentWindows()) {
+        windows->shutdown();
+        delete currentConnection().data();
+        earlierWindows().push_back(std::move(windows));
+    }
     programAgents().clearCache();
     programAgents().close();
     UserDatabaseManager::instance().close();

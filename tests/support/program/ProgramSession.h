@@ -14,12 +14,23 @@ class SettingsSyncService;
 
 namespace lumiaro {
 class LoginCoordinator;
+class MainWindowManager;
+namespace buddy {
+class BuddyPlayStatus;
+}
 }
 
 namespace test {
 
-/// The test program's main connection, wired as the program wires its own; made on first use, it
-/// goes with the application object.
+/// The test program's navigator for the current run of the program, as the program makes its
+/// own: made on first use, handed the play record, and replaced by a new one at
+/// `forgetTheLastRun`.
+lumiaro::MainWindowManager& programWindows();
+/// The test program's play session's record, which each run's navigator, the pushes and the
+/// commerce service share; it lives as long as the process.
+lumiaro::buddy::BuddyPlayStatus& programPlay();
+/// The test program's main connection over the current run's navigator, wired as the program
+/// wires its own; made on first use, it goes with the application object or with its run.
 MainConnection& programConnection();
 /// The test program's red dots and mailbox, as the program's application object holds its own;
 /// made on first use, they go with the application object.
@@ -44,11 +55,11 @@ lumiaro::LoginCoordinator& programLogin();
 /// after the local server wrote services.json.
 void startProgramSession(const QString& deviceId);
 
-/// Forgets what an earlier run of the program in this process left: the host window opened again
-/// after the last run shut it, no earlier user, tokens or settings (the first-run pages seen, the
-/// character chosen, the host window's size), no list of characters cached for a user, no
-/// analytics journal, and the first room of the next run times the start again. For programs
-/// whose cases each run the program from its start.
+/// Forgets what an earlier run of the program in this process left: its navigator shut down and
+/// its main connection closed (the next run makes new ones), no earlier user, tokens or settings
+/// (the first-run pages seen, the character chosen, the host window's size), no list of characters
+/// cached for a user, no analytics journal, and the first room of the next run times the start
+/// again. For programs whose cases each run the program from its start.
 void forgetTheLastRun();
 
 /// The named child of `parent`; a test failure when there is none.

@@ -117,10 +117,10 @@ int main(int argc, char** argv)
 
     trustServices();
     StowbyResources::instance().initialize("update-test-device", version.toStdString());
-    AppUpdateManager::instance().start(&host, version.toStdString(),
-                                       QCoreApplication::applicationDirPath());
+    AppUpdateManager updater;
+    updater.start(&host, version.toStdString(), QCoreApplication::applicationDirPath());
     const int code = app.exec();
-    AppUpdateManager::instance().stopTriggers();
+    updater.stopTriggers();
     Trovik::TrovikLoggerProxy::defaultProxy().flushLog(true);
     return code;
 }

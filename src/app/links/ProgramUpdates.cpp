@@ -1,0 +1,23 @@
+#include "app/links/ProgramUpdates.h"
+
+#include "updater/AppUpdateManager.h"
+
+namespace lumiaro {
+
+ProgramUpdates::ProgramUpdates() = default;
+
+ProgramUpdates::~ProgramUpdates() = default;
+
+AppUpdateManager& ProgramUpdates::updater()
+{
+    if (!m_updater)
+        m_updater = std::make_unique<AppUpdateManager>();
+    return *m_updater;
+}
+
+void ProgramUpdates::checkNow()
+{
+    updater().maybeCheck(QStringLiteral("manual"));
+}
+
+}

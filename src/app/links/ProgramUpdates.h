@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+class AppUpdateManager;
+
+namespace lumiaro {
+
+/// The program's in-place updater, made on first use: by the deferred start, or by a manual check
+/// that comes before it. The program keeps it past the application object, as the updater's
+/// dialogs and timers may outlive the windows it shows over. GUI thread.
+class ProgramUpdates {
+public:
+    ProgramUpdates();
+    ~ProgramUpdates();
+    ProgramUpdates(const ProgramUpdates&) = delete;
+    ProgramUpdates& operator=(const ProgramUpdates&) = delete;
+
+    AppUpdateManager& updater();
+    /// The check the user asks for in the settings.
+    void checkNow();
+
+private:
+    std::unique_ptr<AppUpdateManager> m_updater;
+};
+
+}
