@@ -106,6 +106,21 @@ CommerceService& MainWindowManager::commerce() const
     return m_commerce.get();
 }
 
+void MainWindowManager::setPlayStatus(buddy::BuddyPlayStatus& play)
+{
+    m_play.hand(&play);
+}
+
+void MainWindowManager::setAgents(AgentInfoManager& agents)
+{
+    m_agents.hand(&agents);
+}
+
+void MainWindowManager::setCallVolume(CallModeVolumeService& volume)
+{
+    m_callVolume.hand(&volume);
+}
+
 buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
 {
     return m_play.get();

@@ -63,7 +63,7 @@ public:
     void setMainConnection(MainConnection* connection);
     /// The play session's record that the rooms and their pages read; app/ hands it down at
     /// start-up, before the first room opens. It outlives the navigator's rooms.
-    void setPlayStatus(buddy::BuddyPlayStatus& play) { m_play.hand(&play); }
+    void setPlayStatus(buddy::BuddyPlayStatus& play);
     /// The known games that each room gives its pages; app/ hands them down at start-up, before
     /// the first room opens. They outlive the navigator's rooms. Without them a room reads a list
     /// of its own.
@@ -75,12 +75,12 @@ public:
     botskin::DailySkinManager& skins() const;
     /// What the server has said of each character, which each room gives its pages; app/ hands
     /// it down at start-up, before the first room opens. It outlives the navigator's rooms.
-    void setAgents(AgentInfoManager& agents) { m_agents.hand(&agents); }
+    void setAgents(AgentInfoManager& agents);
     /// What was handed down, or what the navigator knows on its own until then.
     AgentInfoManager& agents() const;
     /// The call's voice switch and volume that each room and its call read; app/ hands it down at
     /// start-up, before the first room opens. It outlives the navigator's rooms.
-    void setCallVolume(CallModeVolumeService& volume) { m_callVolume.hand(&volume); }
+    void setCallVolume(CallModeVolumeService& volume);
     /// What was handed down, or the navigator's own until then.
     CallModeVolumeService& callVolume() const;
     /// The unread markers that each room and its page show; app/ hands them down at start-up,

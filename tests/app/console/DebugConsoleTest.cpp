@@ -155,7 +155,7 @@ protected:
     {
         test::startSession();
         ASSERT_TRUE(test::signIn(server).first);
-        lumiaro::console::installDebugConsole([] { return true; });
+        lumiaro::console::installDebugConsole(windows, [] { return true; });
         viewModel =
             std::make_unique<lumiaro::ChatRoomViewModel>(&connection, play, callVolume, nullptr);
         window.resize(1920, 1080);
