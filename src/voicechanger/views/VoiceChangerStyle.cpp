@@ -78,4 +78,10 @@ QString successConfirm(int radiusPixels, int paddingLeft)
         .arg(paddingLeft);
 }
 
+QString successBody(int fontPixels)
+{
+    return QStringLiteral("font-size: %1px; ").arg(fontPixels)
+           + StyleSheet::label(Palette::kInkMuted);
+}
+
 }
