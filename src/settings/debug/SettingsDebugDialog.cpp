@@ -282,8 +282,7 @@ void SettingsDebugDialog::rebuildDumpBody()
         if (!section.note.isEmpty()) {
             auto* note = new QLabel(section.note, m_dumpBody);
             note->setProperty("dumpRole", "note");
-            note->setStyleSheet(StyleSheet::label(Palette::kSettingsDebugQuietText)
-                                + " font-style: italic;");
+            note->setStyleSheet(SettingsDebugStyle::dumpNote());
             m_dumpBodyLayout->addWidget(note);
             continue;
         }

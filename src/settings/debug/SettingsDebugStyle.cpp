@@ -36,4 +36,9 @@ QString actionButton(int fontPixels, int radiusPixels)
             + QString(" font-size: %1px;").arg(fontPixels));
 }
 
+QString dumpNote()
+{
+    return StyleSheet::label(Palette::kSettingsDebugQuietText) + " font-style: italic;";
+}
+
 }

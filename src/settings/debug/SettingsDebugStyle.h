@@ -12,5 +12,7 @@ QString scrollArea();
 QString row(int radiusPixels);
 /// An action button with text of `fontPixels` and corners of `radiusPixels`.
 QString actionButton(int fontPixels, int radiusPixels);
+/// A note of the configuration dump in quiet italic text.
+QString dumpNote();
 
 }
