@@ -62,6 +62,12 @@ QString shortcutClearStyleSheet(int fontPixels)
         QString("border: none; font-size: %1px; padding: 0px 4px;").arg(fontPixels));
 }
 
+QString shortcutKeyAreaStyleSheet(const QColor& background, const QColor& border, int radiusPixels)
+{
+    return StyleSheet::fill(background, "QWidget#keyArea",
+                            StyleSheet::radius(radiusPixels) + " " + StyleSheet::border(1, border));
+}
+
 int wrappedHeight(const QLabel* description, int width)
 {
     if (description->text().isEmpty())

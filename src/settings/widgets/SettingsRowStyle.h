@@ -20,6 +20,8 @@ QString shortcutTextStyleSheet(const QColor& text, int fontPixels, const QString
 /// A shortcut row's clear button: hint-coloured text that takes the conflict's colour under the
 /// pointer.
 QString shortcutClearStyleSheet(int fontPixels);
+/// A shortcut row's key box in `background`, rimmed in `border`, with corners of `radiusPixels`.
+QString shortcutKeyAreaStyleSheet(const QColor& background, const QColor& border, int radiusPixels);
 /// The height of `description`'s text wrapped at `width`, at least 1 wide.
 int wrappedHeight(const QLabel* description, int width);
 

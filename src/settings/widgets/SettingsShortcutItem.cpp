@@ -242,9 +242,8 @@ void SettingsShortcutItem::refreshKeyAreaStyle()
         background = Palette::kSettingsShortcutConflictBg;
         border = Palette::kSettingsShortcutConflict;
     }
-    m_keyArea->setStyleSheet(StyleSheet::fill(background, "QWidget#keyArea",
-                                              StyleSheet::radius(px(8, m_scale, 2)) + " "
-                                                  + StyleSheet::border(1, border)));
+    m_keyArea->setStyleSheet(
+        settings::shortcutKeyAreaStyleSheet(background, border, px(8, m_scale, 2)));
 }
 
 void SettingsShortcutItem::updateKeyLabel()
