@@ -84,4 +84,10 @@ QString successBody(int fontPixels)
            + StyleSheet::label(Palette::kInkMuted);
 }
 
+QString previewGrid()
+{
+    return StyleSheet::clear("QScrollArea")
+           + StyleSheet::thinScrollBar(Palette::kScrollHandle, 4, 2);
+}
+
 }

@@ -25,5 +25,7 @@ QString volumeSlider(int groovePixels, int handlePixels);
 QString successConfirm(int radiusPixels, int paddingLeft);
 /// The success dialog's muted body text of `fontPixels`.
 QString successBody(int fontPixels);
+/// The preview's voice grid: a clear scroll area with a thin handle.
+QString previewGrid();
 
 }
