@@ -68,6 +68,13 @@ QString shortcutKeyAreaStyleSheet(const QColor& background, const QColor& border
                             StyleSheet::radius(radiusPixels) + " " + StyleSheet::border(1, border));
 }
 
+QString guideScrollStyleSheet()
+{
+    return StyleSheet::clear("QScrollArea", "border: none;")
+           + StyleSheet::clear("QScrollArea > QWidget > QWidget")
+           + StyleSheet::thinScrollBar(Palette::kScrollHandle, 6, 3);
+}
+
 int wrappedHeight(const QLabel* description, int width)
 {
     if (description->text().isEmpty())

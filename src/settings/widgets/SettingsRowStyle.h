@@ -22,6 +22,8 @@ QString shortcutTextStyleSheet(const QColor& text, int fontPixels, const QString
 QString shortcutClearStyleSheet(int fontPixels);
 /// A shortcut row's key box in `background`, rimmed in `border`, with corners of `radiusPixels`.
 QString shortcutKeyAreaStyleSheet(const QColor& background, const QColor& border, int radiusPixels);
+/// A guide page's frameless clear scroll area, its content clear too, with a thin handle.
+QString guideScrollStyleSheet();
 /// The height of `description`'s text wrapped at `width`, at least 1 wide.
 int wrappedHeight(const QLabel* description, int width);
 
