@@ -13,7 +13,6 @@
 #include "ui/dialogs/BaseDialog.h"
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/icons/HiDpiIcon.h"
-#include "ui/strips/StripStyle.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
@@ -82,45 +81,7 @@ constexpr const char* kGameLogoNames[] = {"labelGameIcon1", "labelGameIcon2", "l
 constexpr char kServiceAgreementPath[] = "/rule/202609260001";
 constexpr char kPrivacyPolicyPath[] = "/rule/202609220001";
 
-// The caption buttons' red, softened to these opacities under the pointer and while pressed.
-constexpr int kCloseHoverAlpha = 178;
-constexpr int kClosePressedAlpha = 229;
 constexpr int kSupportGamesAlpha = 178;
-
-QString captionFrame(int radius)
-{
-    return "border: none; " + StyleSheet::radius(radius) + " padding: 0px;";
-}
-
-QString pageStyle()
-{
-    using StripStyle::Tint;
-    return QString("#LoginWindow { background-color: %1; }"
-                   "#loginWidget { background-color: transparent; }"
-                   "#labelAgreement { color: %2; letter-spacing: 1.2px; }"
-                   "#labelRemember { color: %2; letter-spacing: 0.8px; }")
-               .arg(StyleSheet::colour(Palette::kBlack), StyleSheet::colour(Palette::kWhite))
-           + StyleSheet::buttonSheet("#btnMinimize", StripStyle::captionStates(Tint::Grey),
-                                     captionFrame(Radius::kTiny))
-           + StyleSheet::buttonSheet("#btnClose", StripStyle::captionStates(Tint::Red),
-                                     captionFrame(Radius::kTiny));
-}
-
-QString minimizeStyle()
-{
-    return StyleSheet::buttonSheet("QPushButton", StripStyle::captionStates(StripStyle::Tint::Grey),
-                                   captionFrame(Radius::kSmall));
-}
-
-QString closeStyle()
-{
-    StyleSheet::ButtonStates states = StripStyle::captionStates(StripStyle::Tint::None);
-    states.hover = {.background = Palette::withAlpha(Palette::kCaptionClose, kCloseHoverAlpha),
-                    .text = Palette::kWhite};
-    states.pressed = {.background = Palette::withAlpha(Palette::kCaptionClose, kClosePressedAlpha),
-                      .text = Palette::kWhite};
-    return StyleSheet::buttonSheet("QPushButton", states, captionFrame(Radius::kSmall));
-}
 
 QString resource(const char* name)
 {
@@ -194,7 +155,7 @@ LoginWindow::~LoginWindow()
 void LoginWindow::buildUi()
 {
     setObjectName("LoginWindow");
-    setStyleSheet(pageStyle());
+    setStyleSheet(LoginStyle::page());
     auto* row = new QHBoxLayout(this);
     row->setSpacing(0);
     row->setContentsMargins({});
@@ -275,12 +236,12 @@ void LoginWindow::setupCaptionButtons()
     m_btnMinimize = new QPushButton(this);
     m_btnMinimize->setObjectName("btnMinimize");
     m_btnMinimize->setAccessibleName(QStringLiteral("最小化"));
-    m_btnMinimize->setStyleSheet(minimizeStyle());
+    m_btnMinimize->setStyleSheet(LoginStyle::minimizeButton());
     m_btnMinimize->setIcon(QIcon(resource("titlebar_minimize_dark.png")));
     m_btnClose = new QPushButton(this);
     m_btnClose->setObjectName("btnClose");
     m_btnClose->setAccessibleName(QStringLiteral("关闭"));
-    m_btnClose->setStyleSheet(closeStyle());
+    m_btnClose->setStyleSheet(LoginStyle::closeButton());
     m_btnClose->setIcon(QIcon(resource("titlebar_close_dark.png")));
     for (QPushButton* button : {m_btnMinimize, m_btnClose}) {
         button->setFixedSize(R(kCaptionButtonSide), R(kCaptionButtonSide));

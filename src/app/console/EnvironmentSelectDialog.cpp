@@ -1,5 +1,6 @@
 #include "app/console/EnvironmentSelectDialog.h"
 
+#include "app/console/ConsoleStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -28,7 +29,6 @@ constexpr int kEnvironmentCount = int(std::size(kEnvironments));
 constexpr int kPanelWidth = 600;
 constexpr int kPanelRadius = 20;
 constexpr QMargins kPanelMargins{40, 34, 40, 33};
-constexpr int kPanelAlpha = 204;
 constexpr int kPanelShadowBlur = 20;
 constexpr int kPanelShadowDrop = 4;
 constexpr int kPanelShadowAlpha = 40;
@@ -62,85 +62,6 @@ constexpr int kItemPadding = 10;
 constexpr int kMenuShadowBlur = 16;
 constexpr int kMenuShadowDrop = 2;
 constexpr int kMenuShadowAlpha = 24;
-
-// A border as faint as a tenth of black, and the captions' dimmer states.
-constexpr int kRimAlpha = 26;
-constexpr int kDimCaptionAlpha = 204;
-constexpr int kDisabledCaptionAlpha = 140;
-
-// A hovered or focused item is as grey as a failed bubble.
-constexpr QColor kItemHover = Palette::kFailureGrey;
-
-const QString kArrowPicture = QStringLiteral(":/Lumiaro/resources/settings_dropdown_arrow.png");
-const QString kCancelPicture = QStringLiteral(":/Lumiaro/resources/confirm_dialog_cancel_btn.png");
-const QString kConfirmPicture =
-    QStringLiteral(":/Lumiaro/resources/confirm_dialog_confirm_btn.png");
-
-QString colour(const QColor& value)
-{
-    return StyleSheet::colour(value);
-}
-
-QString panelStyle(int radius)
-{
-    return QStringLiteral("QWidget#environmentSelectPanel { background: %1; border-radius: %2px; }")
-        .arg(colour(Palette::withAlpha(Palette::kCream, kPanelAlpha)))
-        .arg(radius);
-}
-
-QString targetStyle(int radius, int padding)
-{
-    return QStringLiteral(
-               "QPushButton { background: %1; border: 1px solid %2; border-radius: %3px; "
-               "padding-left: %4px; text-align: left; color: %5; }"
-               "QPushButton:focus { border-color: %6; }")
-        .arg(colour(Palette::kWhite), colour(Palette::withAlpha(Palette::kBlack, kRimAlpha)))
-        .arg(radius)
-        .arg(padding)
-        .arg(colour(Palette::kInk), colour(Palette::kFocusRim));
-}
-
-QString arrowStyle()
-{
-    return QStringLiteral("background: %1; image: url(%2);")
-        .arg(colour(Palette::kClear), kArrowPicture);
-}
-
-QString cancelStyle()
-{
-    return QStringLiteral("QPushButton { border: 0; border-image: url(%1); color: %2; }"
-                          "QPushButton:hover { color: %3; }")
-        .arg(kCancelPicture, colour(Palette::withAlpha(Palette::kInk, kDimCaptionAlpha)),
-             colour(Palette::kInk));
-}
-
-QString confirmStyle()
-{
-    return QStringLiteral("QPushButton { border: 0; border-image: url(%1); color: %2; }"
-                          "QPushButton:hover { color: %3; }QPushButton:disabled { color: %4; }")
-        .arg(kConfirmPicture, colour(Palette::kWhite),
-             colour(Palette::withAlpha(Palette::kWhite, kDimCaptionAlpha)),
-             colour(Palette::withAlpha(Palette::kWhite, kDisabledCaptionAlpha)));
-}
-
-QString surfaceStyle(int radius)
-{
-    return QStringLiteral("QWidget#environmentMenuSurface { background: %1; border-radius: %2px; }")
-        .arg(colour(Palette::kWhite))
-        .arg(radius);
-}
-
-QString itemStyle(int radius, int padding)
-{
-    return QStringLiteral("QPushButton { background: %1; border: 0; border-radius: %2px; "
-                          "padding-left: %3px; text-align: left; color: %4; }"
-                          "QPushButton:hover, QPushButton:focus { background: %5; }"
-                          "QPushButton:checked { background: %6; }")
-        .arg(colour(Palette::kClear))
-        .arg(radius)
-        .arg(padding)
-        .arg(colour(Palette::kInk), colour(kItemHover), colour(Palette::kChosenCream));
-}
 
 QLabel* textLabel(const QString& text, int style, int pixelSize, const QColor& ink, QWidget* parent)
 {
@@ -191,7 +112,7 @@ void EnvironmentSelectDialog::buildPanel()
     m_panel->setObjectName(QStringLiteral("environmentSelectPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->setFixedWidth(px(kPanelWidth));
-    m_panel->setStyleSheet(panelStyle(px(kPanelRadius)));
+    m_panel->setStyleSheet(ConsoleStyle::environmentPanel(px(kPanelRadius)));
     dropShadow(m_panel, kPanelShadowBlur * px.factor(),
                Palette::withAlpha(Palette::kBlack, kPanelShadowAlpha),
                kPanelShadowDrop * px.factor());
@@ -231,7 +152,8 @@ QPushButton* EnvironmentSelectDialog::buildTargetButton()
     m_targetButton->setFont(FontManager::font(FontManager::Regular, px(kTargetFontSize)));
     m_targetButton->setFixedHeight(px(kTargetHeight));
     m_targetButton->setCursor(Qt::PointingHandCursor);
-    m_targetButton->setStyleSheet(targetStyle(px(kTargetRadius), px(kTargetPadding)));
+    m_targetButton->setStyleSheet(
+        ConsoleStyle::environmentTarget(px(kTargetRadius), px(kTargetPadding)));
 
     auto* row = new QHBoxLayout(m_targetButton);
     row->setContentsMargins(0, 0, px(kArrowGap), 0);
@@ -239,7 +161,7 @@ QPushButton* EnvironmentSelectDialog::buildTargetButton()
     auto* arrow = new QLabel(m_targetButton);
     arrow->setFixedSize(px(kArrowSize));
     arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrow->setStyleSheet(arrowStyle());
+    arrow->setStyleSheet(ConsoleStyle::environmentArrow());
     row->addWidget(arrow);
 
     connect(m_targetButton, &QPushButton::clicked, this, &EnvironmentSelectDialog::toggleMenu);
@@ -257,8 +179,8 @@ QLayout* EnvironmentSelectDialog::buildButtonRow()
         made->setStyleSheet(style);
         return made;
     };
-    m_cancelButton = button(QStringLiteral("取消"), cancelStyle());
-    m_confirmButton = button(QStringLiteral("确认"), confirmStyle());
+    m_cancelButton = button(QStringLiteral("取消"), ConsoleStyle::environmentCancel());
+    m_confirmButton = button(QStringLiteral("确认"), ConsoleStyle::environmentConfirm());
     connect(m_cancelButton, &QPushButton::clicked, this, &EnvironmentSelectDialog::dismiss);
     connect(m_confirmButton, &QPushButton::clicked, this, &EnvironmentSelectDialog::confirm);
 
@@ -286,7 +208,7 @@ void EnvironmentSelectDialog::buildMenu()
     m_menuSurface->setAttribute(Qt::WA_StyledBackground);
     m_menuSurface->move(px(kMenuShadowRoom), px(kMenuShadowRoom));
     m_menuSurface->setFixedHeight(surfaceHeight);
-    m_menuSurface->setStyleSheet(surfaceStyle(px(kMenuRadius)));
+    m_menuSurface->setStyleSheet(ConsoleStyle::environmentMenuSurface(px(kMenuRadius)));
     dropShadow(m_menuSurface, kMenuShadowBlur * px.factor(),
                Palette::withAlpha(Palette::kBlack, kMenuShadowAlpha),
                kMenuShadowDrop * px.factor());
@@ -303,7 +225,7 @@ void EnvironmentSelectDialog::buildMenu()
         item->setFont(FontManager::font(FontManager::Regular, px(kItemFontSize)));
         item->setFixedHeight(px(kItemHeight));
         item->setCursor(Qt::PointingHandCursor);
-        item->setStyleSheet(itemStyle(px(kItemRadius), px(kItemPadding)));
+        item->setStyleSheet(ConsoleStyle::environmentMenuItem(px(kItemRadius), px(kItemPadding)));
         connect(item, &QPushButton::clicked, this, [this, index] {
             select(index);
             hideMenu();

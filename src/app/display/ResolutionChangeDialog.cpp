@@ -1,8 +1,8 @@
 #include "app/display/ResolutionChangeDialog.h"
 
+#include "app/display/DisplayStyle.h"
 #include "core/log/Log.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -28,42 +28,6 @@ constexpr int kButtonHeight = 40;
 const QColor kDimColour = Palette::withAlpha(Palette::kBlack, 153);
 const QColor kShadowColour = Palette::withAlpha(Palette::kBlack, 40);
 
-QString panelStyle()
-{
-    return QString("QWidget#resolutionChangePanel { background: %1; %2 }")
-        .arg(StyleSheet::colour(Palette::kCream), StyleSheet::radius(Radius::kCard));
-}
-
-QString messageStyle()
-{
-    return StyleSheet::label(Palette::kInk) + " font-size: 14px;";
-}
-
-QString buttonFrame(const QString& border)
-{
-    return "border: " + border + "; " + StyleSheet::radius(Radius::kMedium) + " padding: 10px 0px;";
-}
-
-QString cancelStyle()
-{
-    return StyleSheet::buttonSheet(
-        "QPushButton",
-        {.normal = {.background = Palette::kWhite, .text = Palette::kInkMuted},
-         .hover = {.background = Palette::kQuietHover},
-         .pressed = {.background = Palette::kQuietPressed}},
-        buttonFrame("1px solid " + StyleSheet::colour(Palette::kQuietRim)));
-}
-
-QString restartStyle()
-{
-    return StyleSheet::buttonSheet(
-        "QPushButton",
-        {.normal = {.background = Palette::kOrange, .text = Palette::kWhite},
-         .hover = {.background = Palette::kOrangeHover},
-         .pressed = {.background = Palette::kOrangePressed}},
-        buttonFrame("none"));
-}
-
 QPushButton* makeButton(const QString& text, const QString& style, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
@@ -80,8 +44,9 @@ ResolutionChangeDialog::ResolutionChangeDialog()
     , m_panel(new QWidget(this))
     , m_message(
           new QLabel(QStringLiteral("检测到屏幕发生变化，可重启应用获得更好的界面展示"), m_panel))
-    , m_restartButton(makeButton(QStringLiteral("立即重启"), restartStyle(), m_panel))
-    , m_cancelButton(makeButton(QStringLiteral("取消"), cancelStyle(), m_panel))
+    , m_restartButton(
+          makeButton(QStringLiteral("立即重启"), DisplayStyle::resolutionRestart(), m_panel))
+    , m_cancelButton(makeButton(QStringLiteral("取消"), DisplayStyle::resolutionCancel(), m_panel))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_StyledBackground, false);
@@ -90,7 +55,7 @@ ResolutionChangeDialog::ResolutionChangeDialog()
     m_panel->setFixedWidth(kPanelWidth);
     m_panel->setMinimumHeight(kPanelMinimumHeight);
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(panelStyle());
+    m_panel->setStyleSheet(DisplayStyle::resolutionPanel());
     auto* shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(kShadowBlur);
     shadow->setColor(kShadowColour);
@@ -100,7 +65,7 @@ ResolutionChangeDialog::ResolutionChangeDialog()
     auto* layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(kPanelMargins);
     layout->setSpacing(0);
-    m_message->setStyleSheet(messageStyle());
+    m_message->setStyleSheet(DisplayStyle::resolutionMessage());
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     layout->addWidget(m_message);

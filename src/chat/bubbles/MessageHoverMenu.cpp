@@ -1,11 +1,11 @@
 #include "chat/bubbles/MessageHoverMenu.h"
 
+#include "chat/bubbles/BubbleStyle.h"
 #include "chat/bubbles/MenuContentWidget.h"
 #include "chat/model/ChatMessage.h"
 #include "core/log/Log.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QBoxLayout>
 #include <QCursor>
@@ -40,12 +40,6 @@ constexpr int kItemPadding = 8;
 constexpr int kIconSide = 20;
 constexpr int kLabelPixelSize = 18;
 constexpr int kPointerOffset = 12;
-
-const QString kItemStyle =
-    StyleSheet::picture(QStringLiteral(":/Lumiaro/resources/chat_msg_item_hover.png"),
-                        QStringLiteral("QWidget#hoverMenuItem[hovered=\"true\"]"));
-const QString kIconStyle = StyleSheet::clear({}, "border: none; padding: 0px;");
-const QString kLabelStyle = StyleSheet::label(Palette::kInk) + " font-style: normal; border: none;";
 
 qint64 elementIdOf(const QModelIndex& index)
 {
@@ -165,7 +159,7 @@ QWidget* MessageHoverMenu::createItem(MenuAction action, const MenuActionSpec& s
     item->setCursor(Qt::PointingHandCursor);
     item->setMouseTracking(true);
     item->setAttribute(Qt::WA_StyledBackground);
-    item->setStyleSheet(kItemStyle);
+    item->setStyleSheet(BubbleStyle::hoverMenuItem());
 
     auto* row = new QHBoxLayout(item);
     row->setContentsMargins(px(kItemPadding), 0, px(kItemPadding), 0);
@@ -176,12 +170,12 @@ QWidget* MessageHoverMenu::createItem(MenuAction action, const MenuActionSpec& s
     icon->setIcon(spec.normal);
     icon->setIconSize(QSize(side, side));
     icon->setFixedSize(side, side);
-    icon->setStyleSheet(kIconStyle);
+    icon->setStyleSheet(BubbleStyle::hoverMenuIcon());
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
     auto* label = new QLabel(spec.label, item);
-    label->setStyleSheet(kLabelStyle);
+    label->setStyleSheet(BubbleStyle::hoverMenuLabel());
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setWordWrap(false);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -4,6 +4,19 @@
 #include "ui/style/StyleSheet.h"
 
 namespace ChatInputStyle {
+namespace {
+
+QString iconButton(const QString& normal, const QString& hover)
+{
+    const QString folder = QStringLiteral(":/Lumiaro/resources/");
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear, .picture = folder + normal},
+         .hover = {.picture = folder + hover}},
+        "border: none;");
+}
+
+}
 
 QString textEdit()
 {
@@ -13,6 +26,24 @@ QString textEdit()
                    "transparent; } ")
         .arg(StyleSheet::radius(Radius::kField), StyleSheet::colour(Palette::kInk),
              StyleSheet::colour(Palette::kSelection));
+}
+
+QString speakerOnButton()
+{
+    return iconButton(QStringLiteral("input_speaker_on.png"),
+                      QStringLiteral("input_speaker_on_hover.png"));
+}
+
+QString speakerOffButton()
+{
+    return iconButton(QStringLiteral("input_speaker_off.png"),
+                      QStringLiteral("input_speaker_off_hover.png"));
+}
+
+QString attachButton()
+{
+    return iconButton(QStringLiteral("input_attachment.png"),
+                      QStringLiteral("input_attachment_hover.png"));
 }
 
 }

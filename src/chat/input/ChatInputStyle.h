@@ -8,4 +8,9 @@ namespace ChatInputStyle {
 /// The text editor: frameless and clear, in ink with the selection's tint.
 QString textEdit();
 
+/// The speaker button, sounding or muted, and the attachment button: pictures that change on hover.
+QString speakerOnButton();
+QString speakerOffButton();
+QString attachButton();
+
 }

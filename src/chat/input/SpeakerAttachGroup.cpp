@@ -2,11 +2,11 @@
 
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
+#include "chat/input/ChatInputStyle.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -29,37 +29,6 @@ constexpr int kDividerX = 52;
 constexpr int kDividerY = 10;
 constexpr int kDividerHeight = 20;
 const QColor kDividerColour = Palette::withAlpha(Palette::kBlack, 51);
-
-QString iconStyle(const QString& normal, const QString& hover)
-{
-    const QString folder = QStringLiteral(":/Lumiaro/resources/");
-    return StyleSheet::buttonSheet(
-        "QPushButton",
-        {.normal = {.background = Palette::kClear, .picture = folder + normal},
-         .hover = {.picture = folder + hover}},
-        "border: none;");
-}
-
-const QString& speakerOnStyle()
-{
-    static const QString style = iconStyle(QStringLiteral("input_speaker_on.png"),
-                                           QStringLiteral("input_speaker_on_hover.png"));
-    return style;
-}
-
-const QString& speakerOffStyle()
-{
-    static const QString style = iconStyle(QStringLiteral("input_speaker_off.png"),
-                                           QStringLiteral("input_speaker_off_hover.png"));
-    return style;
-}
-
-const QString& attachStyle()
-{
-    static const QString style = iconStyle(QStringLiteral("input_attachment.png"),
-                                           QStringLiteral("input_attachment_hover.png"));
-    return style;
-}
 
 int r(double value)
 {
@@ -85,12 +54,12 @@ SpeakerAttachGroup::SpeakerAttachGroup(CallModeVolumeService& callVolume, QWidge
 
     m_speakerButton->setObjectName(QStringLiteral("speakerButton"));
     m_speakerButton->setCursor(Qt::PointingHandCursor);
-    m_speakerButton->setStyleSheet(speakerOnStyle());
+    m_speakerButton->setStyleSheet(ChatInputStyle::speakerOnButton());
     connect(m_speakerButton, &QPushButton::clicked, this, &SpeakerAttachGroup::toggleSpeaker);
 
     m_attachButton->setObjectName(QStringLiteral("attachButton"));
     m_attachButton->setCursor(Qt::PointingHandCursor);
-    m_attachButton->setStyleSheet(attachStyle());
+    m_attachButton->setStyleSheet(ChatInputStyle::attachButton());
 
     connect(&GlobalVolumeService::instance(), &GlobalVolumeService::enabledChanged, this,
             &SpeakerAttachGroup::onSpeakerEnabledChanged);
@@ -137,7 +106,8 @@ bool SpeakerAttachGroup::syncSpeakerIconFromEffective()
 
 void SpeakerAttachGroup::showState(bool enabled)
 {
-    m_speakerButton->setStyleSheet(enabled ? speakerOnStyle() : speakerOffStyle());
+    m_speakerButton->setStyleSheet(enabled ? ChatInputStyle::speakerOnButton()
+                                           : ChatInputStyle::speakerOffButton());
     m_shownState = enabled ? 1 : 0;
 }
 

@@ -4,6 +4,25 @@
 #include "ui/style/StyleSheet.h"
 
 namespace MainPageStyle {
+namespace {
+
+constexpr int kBarHandleAlpha = 76;
+constexpr int kBarHoveredHandleAlpha = 127;
+constexpr int kBarShownHandleHeight = 50;
+constexpr int kBarHiddenHandleHeight = 30;
+
+QString messageBar(const StyleSheet::ButtonStates& handle, int handleHeight)
+{
+    return "QScrollBar:vertical { background: transparent; width: 6px; margin: 0px; }"
+           + StyleSheet::buttonSheet("QScrollBar::handle:vertical", handle,
+                                     StyleSheet::radius(Radius::kHandle)
+                                         + QString(" min-height: %1px;").arg(handleHeight))
+           + "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical,"
+             " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
+             " { height: 0px; background: transparent; }";
+}
+
+}
 
 QString nameContainer()
 {
@@ -83,6 +102,28 @@ QString skillCaption()
 {
     return QStringLiteral("QLabel { background: transparent; color: %1; }")
         .arg(StyleSheet::colour(Palette::kChatCardCaption));
+}
+
+QString messageList()
+{
+    return StyleSheet::clear("QListView", "border: none; padding: 4px 0px; outline: none;")
+           + StyleSheet::clear("QListView::item", "border: none; padding: 0px;")
+           + StyleSheet::clear(
+               "QListView::item:selected, QListView::item:hover, QListView::item:focus",
+               "border: none; outline: none;");
+}
+
+QString messageBarShown()
+{
+    return messageBar(
+        {.normal = {.background = Palette::withAlpha(Palette::kWhite, kBarHandleAlpha)},
+         .hover = {.background = Palette::withAlpha(Palette::kWhite, kBarHoveredHandleAlpha)}},
+        kBarShownHandleHeight);
+}
+
+QString messageBarHidden()
+{
+    return messageBar({.normal = {.background = Palette::kClear}}, kBarHiddenHandleHeight);
 }
 
 }

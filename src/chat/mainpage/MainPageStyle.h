@@ -28,4 +28,10 @@ QString petCloseButton();
 QString skillButton();
 QString skillCaption();
 
+/// The message list: clear and frameless, its items unmarked when chosen, hovered or focused.
+QString messageList();
+/// The message list's scroll bar: a faint white handle while shown, a clear one while hidden.
+QString messageBarShown();
+QString messageBarHidden();
+
 }

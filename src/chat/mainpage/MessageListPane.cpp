@@ -2,11 +2,11 @@
 
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/FadeEffect.h"
+#include "chat/mainpage/MainPageStyle.h"
 #include "chat/mainpage/MessageListScrolling.h"
 #include "chat/mainpage/MessageRows.h"
 #include "chat/mainpage/MessageScrollAnchor.h"
 #include "ui/style/DesignScale.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QPersistentModelIndex>
 #include <QScrollBar>
@@ -20,12 +20,6 @@ namespace lumiaro::chatpage {
 namespace {
 
 /// The scroll bar's look is the scrolling helper's; this is the rest of the list.
-const QString kListStyle =
-    StyleSheet::clear("QListView", "border: none; padding: 4px 0px; outline: none;")
-    + StyleSheet::clear("QListView::item", "border: none; padding: 0px;")
-    + StyleSheet::clear("QListView::item:selected, QListView::item:hover, QListView::item:focus",
-                        "border: none; outline: none;");
-
 constexpr double kScaleTolerance = 0.0005;
 
 }
@@ -42,7 +36,7 @@ MessageListPane::MessageListPane(QWidget* parent, QAbstractItemModel* messages, 
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->setAttribute(Qt::WA_MouseTracking);
-    m_view->setStyleSheet(kListStyle);
+    m_view->setStyleSheet(MainPageStyle::messageList());
     m_view->setModel(messages);
 
     m_scrolling = new MessageListScrolling(m_view, this);

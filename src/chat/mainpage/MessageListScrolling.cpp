@@ -1,9 +1,8 @@
 #include "chat/mainpage/MessageListScrolling.h"
 
+#include "chat/mainpage/MainPageStyle.h"
 #include "ui/scroll/WheelSmoothScroller.h"
 #include "ui/style/DesignScale.h"
-#include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -13,33 +12,8 @@
 
 namespace lumiaro::chatpage {
 
-namespace {
-
-constexpr int kHandleAlpha = 76;
-constexpr int kHoveredHandleAlpha = 127;
-constexpr int kShownHandleHeight = 50;
-constexpr int kHiddenHandleHeight = 30;
-
-QString barStyle(const StyleSheet::ButtonStates& handle, int handleHeight)
-{
-    return "QScrollBar:vertical { background: transparent; width: 6px; margin: 0px; }"
-           + StyleSheet::buttonSheet("QScrollBar::handle:vertical", handle,
-                                     StyleSheet::radius(Radius::kHandle)
-                                         + QString(" min-height: %1px;").arg(handleHeight))
-           + "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical,"
-             " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical"
-             " { height: 0px; background: transparent; }";
-}
-
-}
-
-const QString MessageListScrolling::kVisibleStyle =
-    barStyle({.normal = {.background = Palette::withAlpha(Palette::kWhite, kHandleAlpha)},
-              .hover = {.background = Palette::withAlpha(Palette::kWhite, kHoveredHandleAlpha)}},
-             kShownHandleHeight);
-
-const QString MessageListScrolling::kHiddenStyle =
-    barStyle({.normal = {.background = Palette::kClear}}, kHiddenHandleHeight);
+const QString MessageListScrolling::kVisibleStyle = MainPageStyle::messageBarShown();
+const QString MessageListScrolling::kHiddenStyle = MainPageStyle::messageBarHidden();
 
 MessageListScrolling::MessageListScrolling(QAbstractScrollArea* list, QObject* parent)
     : QObject(parent)

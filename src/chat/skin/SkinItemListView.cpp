@@ -3,6 +3,7 @@
 #include "chat/skin/SkinCardListView.h"
 #include "chat/skin/SkinItemDelegate.h"
 #include "chat/skin/SkinItemModel.h"
+#include "chat/skin/SkinStyle.h"
 #include "core/log/Log.h"
 #include "pet/skin/CurrentSkin.h"
 #include "ui/imagekit/ImageRequest.h"
@@ -19,15 +20,6 @@ namespace lumiaro::botskin {
 namespace {
 
 constexpr const char* kTag = "SkinItemListView";
-constexpr const char* kCardViewStyle =
-    "QListView { background: transparent; border: none; padding: 0; }"
-    "QScrollBar:vertical, QScrollBar:horizontal { width: 0; height: 0; background: transparent; "
-    "border: none; }"
-    "QScrollBar::handle:vertical, QScrollBar::handle:horizontal { width: 0; height: 0; "
-    "background: transparent; }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical, "
-    "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }";
 constexpr int kSpacing = 20;
 constexpr int kGridWidth = 260;
 constexpr int kGridHeight = 180;
@@ -70,7 +62,7 @@ SkinItemListView::SkinItemListView(QWidget* parent)
     view_->setSelectionBehavior(QAbstractItemView::SelectItems);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view_->setStyleSheet(QString::fromLatin1(kCardViewStyle));
+    view_->setStyleSheet(SkinStyle::cardView());
     view_->pressFilter = [this](const QModelIndex& index) {
         return isInspirationPlaceholder(model_->itemAt(index.row()));
     };

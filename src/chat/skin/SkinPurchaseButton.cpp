@@ -1,5 +1,6 @@
 #include "chat/skin/SkinPurchaseButton.h"
 
+#include "chat/skin/SkinStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -15,14 +16,6 @@ namespace lumiaro::botskin {
 
 namespace {
 
-const StyleSheet::ButtonStates kOnLook{
-    .normal = {.background = Palette::kClear,
-               .picture = QStringLiteral(":/Lumiaro/resources/skin_use_bg.png")},
-    .hover = {.picture = QStringLiteral(":/Lumiaro/resources/skin_use_bg_hover.png")}};
-const StyleSheet::ButtonStates kOffLook{
-    .normal = {.background = Palette::kClear,
-               .picture = QStringLiteral(":/Lumiaro/resources/skin_use_unenabled.png")}};
-constexpr const char* kLabelStyle = "color: %1; background: transparent;";
 constexpr int kFontPx = 20;
 constexpr double kLetterSpacing = 1.1;
 
@@ -75,12 +68,9 @@ void SkinPurchaseButton::setActive(bool active)
 void SkinPurchaseButton::restyle()
 {
     button_->setEnabled(on());
-    label_->setStyleSheet(QString::fromLatin1(kLabelStyle)
-                              .arg(on() ? StyleSheet::colour(Palette::kWhite)
-                                        : StyleSheet::rgba(Palette::kSkinButtonOffText)));
+    label_->setStyleSheet(SkinStyle::purchaseLabel(on()));
     button_->setCursor(on() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    button_->setStyleSheet(
-        StyleSheet::buttonSheet("QPushButton", on() ? kOnLook : kOffLook, "border: none;"));
+    button_->setStyleSheet(SkinStyle::purchaseButton(on()));
 }
 
 void SkinPurchaseButton::applyScale(double scale)
@@ -89,9 +79,7 @@ void SkinPurchaseButton::applyScale(double scale)
     if (scale <= 0)
         scale = DesignScale::scale(this);
     button_->setGeometry(0, 0, width(), height());
-    label_->setStyleSheet(QString::fromLatin1(kLabelStyle)
-                              .arg(on() ? StyleSheet::colour(Palette::kWhite)
-                                        : StyleSheet::rgba(Palette::kSkinButtonOffText)));
+    label_->setStyleSheet(SkinStyle::purchaseLabel(on()));
     QFont font = FontManager::font(FontManager::Medium,
                                    std::max(1, static_cast<int>(std::lround(kFontPx * scale))));
     font.setLetterSpacing(QFont::AbsoluteSpacing, kLetterSpacing);

@@ -1,5 +1,6 @@
 #include "mailbox/views/MailboxRewardWidget.h"
 
+#include "mailbox/views/MailboxStyle.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -46,8 +47,7 @@ QPixmap scaledTo(const QPixmap& source, QSize size, double ratio, Qt::AspectRati
     return scaled;
 }
 
-QLabel* transparentLabel(QWidget* parent,
-                         const QString& style = QStringLiteral("background:transparent;"))
+QLabel* transparentLabel(QWidget* parent, const QString& style = MailboxStyle::rewardPicture())
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);

@@ -9,6 +9,7 @@
 #include "sdk/pharox/PharoxClient.h"
 #include "settings/BuildInfo.h"
 #include "settings/debug/DumpEntryRow.h"
+#include "settings/debug/SettingsDebugStyle.h"
 #include "settings/widgets/DesignPx.h"
 #include "settings/widgets/SettingsToggleItem.h"
 #include "ui/controls/ToggleSwitch.h"
@@ -45,28 +46,6 @@ constexpr double kContentDesignWidth = 960.0;
 constexpr int kStartSpacing = 8;
 constexpr int kStartBodyMargin = 12;
 constexpr int kStartBodySpacing = 6;
-const QString kCloseStyle = StyleSheet::closeButton(4);
-const QString kScrollStyle = StyleSheet::scrollArea(
-    {.handle = Palette::kScrollHandleDeep, .width = 8, .handleRadius = 4, .handleMinHeight = 30});
-
-QString rowStyle(int radiusPixels)
-{
-    return StyleSheet::card(Palette::kSettingsRowBg, radiusPixels, "QWidget#settingsDebugRow");
-}
-
-QString actionButtonStyle(int fontPixels, int radiusPixels)
-{
-    return StyleSheet::buttonSheet(
-        "QPushButton",
-        {.normal = {.background = Palette::kSettingsDebugActionBg,
-                    .text = Palette::kSettingsDebugActionText},
-         .hover = {.background = Palette::kSettingsDebugActionHoverBg},
-         .pressed = {.background = Palette::kSettingsDebugActionPressedBg,
-                     .text = Palette::kSettingsDebugActionPressedText}},
-        "border: none; " + StyleSheet::radius(radiusPixels)
-            + QString(" font-size: %1px;").arg(fontPixels));
-}
-
 QString orMissing(const QString& value, const char* missing)
 {
     return value.isEmpty() ? QString::fromUtf8(missing) : value;
@@ -128,13 +107,13 @@ void SettingsDebugDialog::DebugInfoRow::applyScale(double s)
 {
     if (s <= 0)
         return;
-    setStyleSheet(rowStyle(px(8, s, 2)));
+    setStyleSheet(SettingsDebugStyle::row(px(8, s, 2)));
     layout()->setContentsMargins(px(16, s, 4), 0, px(16, s, 4), 0);
     layout()->setSpacing(px(12, s, 4));
     m_label->setStyleSheet(StyleSheet::label(Palette::kInk, px(18, s, 10)));
     m_value->setStyleSheet(StyleSheet::label(Palette::kInkMuted, px(16, s, 10)));
     m_copy->setFixedSize(px(56, s, 36), px(28, s, 18));
-    m_copy->setStyleSheet(actionButtonStyle(px(13, s, 10), px(6, s, 2)));
+    m_copy->setStyleSheet(SettingsDebugStyle::actionButton(px(13, s, 10), px(6, s, 2)));
 }
 
 SettingsDebugDialog::SettingsDebugDialog(const buddy::BuddyPlayStatus& play, QWidget* parent)
@@ -160,7 +139,7 @@ void SettingsDebugDialog::buildUi()
     m_closeButton = new QPushButton(m_panel);
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/titlebar_close.png")));
-    m_closeButton->setStyleSheet(kCloseStyle);
+    m_closeButton->setStyleSheet(SettingsDebugStyle::closeButton());
     connect(m_closeButton, &QPushButton::clicked, this, &SettingsDebugDialog::dismiss);
 
     m_contentArea = new QWidget(m_panel);
@@ -170,7 +149,7 @@ void SettingsDebugDialog::buildUi()
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollArea->setStyleSheet(kScrollStyle);
+    m_scrollArea->setStyleSheet(SettingsDebugStyle::scrollArea());
     m_scrollWidget = new QWidget;
     m_scrollWidget->setStyleSheet(StyleSheet::clear());
     m_scrollArea->setWidget(m_scrollWidget);
@@ -303,8 +282,7 @@ void SettingsDebugDialog::rebuildDumpBody()
         if (!section.note.isEmpty()) {
             auto* note = new QLabel(section.note, m_dumpBody);
             note->setProperty("dumpRole", "note");
-            note->setStyleSheet(StyleSheet::label(Palette::kSettingsDebugQuietText)
-                                + " font-style: italic;");
+            note->setStyleSheet(SettingsDebugStyle::dumpNote());
             m_dumpBodyLayout->addWidget(note);
             continue;
         }
@@ -378,7 +356,7 @@ void SettingsDebugDialog::updateLayout()
 
 int SettingsDebugDialog::layoutDumpSection(int left, int top, int width, double q)
 {
-    m_dumpSection->setStyleSheet(rowStyle(px(8, q, 2)));
+    m_dumpSection->setStyleSheet(SettingsDebugStyle::row(px(8, q, 2)));
     const int margin = px(16, q, 4);
     m_dumpLayout->setContentsMargins(margin, margin, margin, margin);
     QFont titleFont = m_dumpTitle->font();
@@ -393,7 +371,7 @@ int SettingsDebugDialog::layoutDumpSection(int left, int top, int width, double 
     m_refreshButton->setFixedSize(px(72, q, 48), buttonHeight);
     m_copyAllButton->setFixedSize(px(108, q, 48), buttonHeight);
     for (QPushButton* button : {m_refreshButton, m_copyAllButton})
-        button->setStyleSheet(actionButtonStyle(px(16, q, 10), px(6, q, 2)));
+        button->setStyleSheet(SettingsDebugStyle::actionButton(px(16, q, 10), px(6, q, 2)));
 
     m_dumpBody->setStyleSheet(
         StyleSheet::card(Palette::kSettingsDebugDumpBg, px(6, q, 2), "QWidget#qvstDumpBody"));

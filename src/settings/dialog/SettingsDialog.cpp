@@ -2,6 +2,7 @@
 
 #include "core/log/Log.h"
 #include "settings/dialog/SettingsBreadcrumbBar.h"
+#include "settings/dialog/SettingsDialogStyle.h"
 #include "settings/dialog/SettingsNavStack.h"
 #include "settings/host/SettingsHost.h"
 #include "settings/pages/SettingsBuddyPlayPage.h"
@@ -44,7 +45,6 @@ constexpr double kTabColumnY = 83.6;
 constexpr double kTabWidth = 236.89;
 constexpr double kTabHeight = 45.85;
 constexpr double kBottomBand = 26;
-const QString kDivider = "background: " + StyleSheet::colour(Palette::kSettingsDialogDivider) + ";";
 const QString kCloseNormal = QStringLiteral(":/Lumiaro/resources/settings_close_normal.png");
 const QString kCloseHover = QStringLiteral(":/Lumiaro/resources/settings_close_hover.png");
 const QString kBackNormal = QStringLiteral(":/Lumiaro/resources/settings_back_normal.png");
@@ -99,9 +99,9 @@ void SettingsDialog::initUI()
     tabs->addStretch();
 
     m_verticalDivider = new QWidget(m_panel);
-    m_verticalDivider->setStyleSheet(kDivider);
+    m_verticalDivider->setStyleSheet(SettingsDialogStyle::divider());
     m_horizontalDivider = new QWidget(m_panel);
-    m_horizontalDivider->setStyleSheet(kDivider);
+    m_horizontalDivider->setStyleSheet(SettingsDialogStyle::divider());
 
     m_rightHeader = new QWidget(m_panel);
     m_rightHeader->setStyleSheet(StyleSheet::clear());
@@ -167,8 +167,7 @@ void SettingsDialog::updateLayout()
     const int headerHeight = r(kHeaderHeight);
 
     m_leftHeader->setGeometry(0, 0, sideWidth, headerHeight);
-    m_title->setStyleSheet(StyleSheet::label(Palette::kInk)
-                           + QString(" letter-spacing: %1px;").arg(std::max(0, r(4.4))));
+    m_title->setStyleSheet(SettingsDialogStyle::title(std::max(0, r(4.4))));
     m_title->setFont(FontManager::font(FontManager::Medium, std::max(10, r(20))));
     m_title->adjustSize();
     const int titleHeight = m_title->height();
@@ -205,17 +204,7 @@ void SettingsDialog::updateTabButtonStyle(int index, double g)
     if (!button)
         return;
     const bool current = index == m_currentTab;
-    const int radius = px(10, g, 2);
-    const int padding = px(16, g, 4);
-    const QString common = "border: none; " + StyleSheet::radius(radius)
-                           + QString(" text-align: left; padding-left: %1px;").arg(padding);
-    const StyleSheet::ButtonStates currentTab{
-        .normal = {.background = Palette::kSettingsTabCurrentBg, .text = Palette::kInk}};
-    const StyleSheet::ButtonStates otherTab{
-        .normal = {.background = Palette::kClear, .text = Palette::kInk},
-        .hover = {.background = Palette::kSettingsTabHoverBg}};
-    button->setStyleSheet(
-        StyleSheet::buttonSheet("QPushButton", current ? currentTab : otherTab, common));
+    button->setStyleSheet(SettingsDialogStyle::tabButton(current, px(10, g, 2), px(16, g, 4)));
     QFont font =
         FontManager::font(current ? FontManager::Medium : FontManager::Regular, px(20, g, 10));
     if (px(1, g) > 0)

@@ -1,6 +1,7 @@
 #include "settings/pages/SettingsMicKeyRow.h"
 
 #include "settings/widgets/DesignPx.h"
+#include "settings/widgets/SettingsRowStyle.h"
 #include "settings/widgets/SettingsShortcutItem.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -34,7 +35,7 @@ SettingsMicKeyRow::SettingsMicKeyRow(const game::GameCardData& card, const QStri
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setStyleSheet(StyleSheet::clear());
     m_icon->hide();
-    m_name->setStyleSheet(StyleSheet::label(Palette::kInk) + " border: none;");
+    m_name->setStyleSheet(settings::rowNameStyleSheet());
     m_name->setWordWrap(true);
     m_leftLayout->addWidget(m_icon);
     m_leftLayout->addWidget(m_name, 1, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "settings/widgets/DesignPx.h"
 #include "settings/widgets/SettingsGuideContent.h"
+#include "settings/widgets/SettingsRowStyle.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
 
@@ -27,9 +28,7 @@ SettingsGuidePage::SettingsGuidePage(SettingsGuideContent* content)
     m_scrollArea->setWidgetResizable(false);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scrollArea->setStyleSheet(StyleSheet::clear("QScrollArea", "border: none;")
-                                + StyleSheet::clear("QScrollArea > QWidget > QWidget")
-                                + StyleSheet::thinScrollBar(Palette::kScrollHandle, 6, 3));
+    m_scrollArea->setStyleSheet(settings::guideScrollStyleSheet());
     if (m_content) {
         m_content->setParent(m_scrollArea->viewport());
         m_scrollArea->setWidget(m_content);

@@ -35,6 +35,46 @@ void styleRowDescription(QLabel* description, double scale)
             .arg(px(0.8, scale, 0)));
 }
 
+QString rowNameStyleSheet()
+{
+    return StyleSheet::label(Palette::kInk) + " border: none;";
+}
+
+QString shortcutRowStyleSheet(bool embedded, double scale)
+{
+    return embedded
+               ? StyleSheet::clear("QWidget#shortcutRow", "border: none; " + StyleSheet::radius(0))
+               : StyleSheet::card(Palette::kSettingsRowBg, px(8, scale, 2), "QWidget#shortcutRow");
+}
+
+QString shortcutTextStyleSheet(const QColor& text, int fontPixels, const QString& spacing)
+{
+    return StyleSheet::label(text, fontPixels)
+           + QString(" letter-spacing: %1px; border: none;").arg(spacing);
+}
+
+QString shortcutClearStyleSheet(int fontPixels)
+{
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kClear, .text = Palette::kInkHint},
+         .hover = {.text = Palette::kSettingsShortcutConflict}},
+        QString("border: none; font-size: %1px; padding: 0px 4px;").arg(fontPixels));
+}
+
+QString shortcutKeyAreaStyleSheet(const QColor& background, const QColor& border, int radiusPixels)
+{
+    return StyleSheet::fill(background, "QWidget#keyArea",
+                            StyleSheet::radius(radiusPixels) + " " + StyleSheet::border(1, border));
+}
+
+QString guideScrollStyleSheet()
+{
+    return StyleSheet::clear("QScrollArea", "border: none;")
+           + StyleSheet::clear("QScrollArea > QWidget > QWidget")
+           + StyleSheet::thinScrollBar(Palette::kScrollHandle, 6, 3);
+}
+
 int wrappedHeight(const QLabel* description, int width)
 {
     if (description->text().isEmpty())

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "settings/host/SettingsHost.h"
 #include "settings/widgets/DesignPx.h"
+#include "settings/widgets/SettingsRowStyle.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
@@ -27,23 +28,6 @@ constexpr int kColumnSpacing = 4;
 const QString kPrompt = QStringLiteral("请键入...");
 const QString kCapturing = QStringLiteral("请按键...");
 const QString kBareKeyToast = QStringLiteral("不支持单独使用字母或数字作为快捷键，建议更换");
-
-/// The clear button: hint-coloured text that takes the conflict's colour under the pointer.
-QString clearButtonStyle(int fontPixels)
-{
-    return StyleSheet::buttonSheet(
-        "QPushButton",
-        {.normal = {.background = Palette::kClear, .text = Palette::kInkHint},
-         .hover = {.text = Palette::kSettingsShortcutConflict}},
-        QString("border: none; font-size: %1px; padding: 0px 4px;").arg(fontPixels));
-}
-
-/// A frameless label's text, its letters `spacing` pixels apart.
-QString spacedTextStyle(const QColor& text, int fontPixels, const QString& spacing)
-{
-    return StyleSheet::label(text, fontPixels)
-           + QString(" letter-spacing: %1px; border: none;").arg(spacing);
-}
 
 /// The lengths that differ between a normal and a compact row.
 struct Measures {
@@ -203,20 +187,21 @@ bool SettingsShortcutItem::acceptsKey(int key, Qt::KeyboardModifiers modifiers, 
 void SettingsShortcutItem::restyleTexts()
 {
     const double s = m_scale;
-    m_title->setStyleSheet(StyleSheet::label(Palette::kInk) + " border: none;");
+    m_title->setStyleSheet(settings::rowNameStyleSheet());
     QFont titleFont = FontManager::font(FontManager::Medium, px(18, s, 10));
     if (px(0.9, s) > 0)
         titleFont.setLetterSpacing(QFont::AbsoluteSpacing, px(0.9, s));
     m_title->setFont(titleFont);
     const QString spacing = QString::number(0.8 * s, 'f', 2);
     if (m_description)
-        m_description->setStyleSheet(spacedTextStyle(Palette::kInkHint, px(16, s, 10), spacing));
-    m_conflictLabel->setStyleSheet(
-        spacedTextStyle(Palette::kSettingsShortcutConflict, px(16, s, 10), spacing));
-    m_keyText->setStyleSheet(
-        spacedTextStyle(m_conflict ? Palette::kSettingsShortcutConflict : Palette::kInkMuted,
-                        px(18, s, 10), QString::number(1.8 * s, 'f', 2)));
-    m_clearButton->setStyleSheet(clearButtonStyle(px(14, s, 10)));
+        m_description->setStyleSheet(
+            settings::shortcutTextStyleSheet(Palette::kInkHint, px(16, s, 10), spacing));
+    m_conflictLabel->setStyleSheet(settings::shortcutTextStyleSheet(
+        Palette::kSettingsShortcutConflict, px(16, s, 10), spacing));
+    m_keyText->setStyleSheet(settings::shortcutTextStyleSheet(
+        m_conflict ? Palette::kSettingsShortcutConflict : Palette::kInkMuted, px(18, s, 10),
+        QString::number(1.8 * s, 'f', 2)));
+    m_clearButton->setStyleSheet(settings::shortcutClearStyleSheet(px(14, s, 10)));
 }
 
 void SettingsShortcutItem::applyScale(double scale)
@@ -225,10 +210,7 @@ void SettingsShortcutItem::applyScale(double scale)
         return;
     m_scale = scale;
     const double s = scale;
-    setStyleSheet(
-        m_embedded
-            ? StyleSheet::clear("QWidget#shortcutRow", "border: none; " + StyleSheet::radius(0))
-            : StyleSheet::card(Palette::kSettingsRowBg, px(8, s, 2), "QWidget#shortcutRow"));
+    setStyleSheet(settings::shortcutRowStyleSheet(m_embedded, s));
     const Measures m = measures(m_compact, s);
     if (m_embedded) {
         m_row->setContentsMargins(0, 0, 0, 0);
@@ -260,9 +242,8 @@ void SettingsShortcutItem::refreshKeyAreaStyle()
         background = Palette::kSettingsShortcutConflictBg;
         border = Palette::kSettingsShortcutConflict;
     }
-    m_keyArea->setStyleSheet(StyleSheet::fill(background, "QWidget#keyArea",
-                                              StyleSheet::radius(px(8, m_scale, 2)) + " "
-                                                  + StyleSheet::border(1, border)));
+    m_keyArea->setStyleSheet(
+        settings::shortcutKeyAreaStyleSheet(background, border, px(8, m_scale, 2)));
 }
 
 void SettingsShortcutItem::updateKeyLabel()

@@ -1,5 +1,6 @@
 #include "ui/dialogs/BaseDialog.h"
 
+#include "ui/dialogs/DialogStyle.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
@@ -19,21 +20,6 @@ constexpr QSize kButtonSize{189, 45};
 constexpr int kButtonBottomMargin = 48;
 constexpr int kFontSize = 20;
 
-constexpr const char* kPanelStyle =
-    "QWidget#background {  border-image: url(:/Lumiaro/resources/base_dialog_bg.png);}";
-constexpr const char* kPictureStyle =
-    "QLabel {  border-image: url(:/Lumiaro/resources/base_dialog_bot.png);}";
-QString buttonStyle()
-{
-    return StyleSheet::buttonSheet(
-        "QPushButton",
-        {.normal = {.background = Palette::kClear,
-                    .text = Palette::kAmberInk,
-                    .picture = ":/Lumiaro/resources/base_dialog_confim.png"},
-         .hover = {.picture = ":/Lumiaro/resources/base_dialog_confim_hover.png"}},
-        "border: 0; padding: 0;");
-}
-
 void placeCentredAt(QWidget& child, QSize size, int top)
 {
     child.setFixedSize(size);
@@ -50,11 +36,11 @@ BaseDialog::BaseDialog(const QString& message, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     m_panel->setObjectName("background");
     m_panel->setFixedSize(px(kPanelSize));
-    m_panel->setStyleSheet(kPanelStyle);
+    m_panel->setStyleSheet(DialogStyle::basePanel());
     centre(m_panel);
 
     auto* picture = new QLabel(m_panel);
-    picture->setStyleSheet(kPictureStyle);
+    picture->setStyleSheet(DialogStyle::basePicture());
     placeCentredAt(*picture, px(kPictureSize), px(kPictureTop));
 
     auto* text = new QLabel(message, m_panel);
@@ -69,7 +55,7 @@ BaseDialog::BaseDialog(const QString& message, QWidget* parent)
     button->setFont(FontManager::font(FontManager::Medium, px(kFontSize)));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(buttonStyle());
+    button->setStyleSheet(DialogStyle::baseButton());
     placeCentredAt(*button, px(kButtonSize),
                    m_panel->height() - px(kButtonSize.height()) - px(kButtonBottomMargin));
     connect(button, &QPushButton::clicked, this, [this] {

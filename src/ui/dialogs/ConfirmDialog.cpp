@@ -1,5 +1,6 @@
 #include "ui/dialogs/ConfirmDialog.h"
 
+#include "ui/dialogs/DialogStyle.h"
 #include "ui/icons/MembershipBadges.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
@@ -36,37 +37,6 @@ constexpr MappedImageTextWidget::Style kContentStyle{.width = 520,
                                                      .imageSize = 36,
                                                      .centred = true};
 
-constexpr int kPanelAlpha = 204;
-/// The buttons' captions dim to this opacity where they are not the brighter state.
-constexpr int kDimCaptionAlpha = 204;
-
-QString panelStyle(int radius)
-{
-    return QString("QWidget#confirmDialogPanel {  background: %1;  border-radius: %2px;}")
-        .arg(StyleSheet::colour(Palette::withAlpha(Palette::kCream, kPanelAlpha)))
-        .arg(radius);
-}
-
-QString cancelStyle()
-{
-    return StyleSheet::buttonSheet(
-        "QLabel#cancelBtn",
-        {.normal = {.background = Palette::kClear,
-                    .text = Palette::withAlpha(Palette::kInk, kDimCaptionAlpha),
-                    .picture = ":/Lumiaro/resources/confirm_dialog_cancel_btn.png"},
-         .hover = {.text = Palette::kInk}});
-}
-
-QString confirmStyle()
-{
-    return StyleSheet::buttonSheet(
-        "QLabel#confirmBtn",
-        {.normal = {.background = Palette::kClear,
-                    .text = Palette::kWhite,
-                    .picture = ":/Lumiaro/resources/confirm_dialog_confirm_btn.png"},
-         .hover = {.text = Palette::withAlpha(Palette::kWhite, kDimCaptionAlpha)}});
-}
-
 }
 
 ConfirmDialog::ConfirmDialog(QWidget* parent)
@@ -88,12 +58,12 @@ void ConfirmDialog::initUI()
     m_title->setAlignment(Qt::AlignCenter);
     m_content = new MappedImageTextWidget(m_panel, {}, membershipBadgeIcons(), kContentStyle);
 
-    m_cancelButton = createButton("cancelBtn", "取消", cancelStyle());
+    m_cancelButton = createButton("cancelBtn", "取消", DialogStyle::confirmCancel());
     m_cancelButton->setClickHandler([this] {
         emit cancelled();
         dismiss();
     });
-    m_confirmButton = createButton("confirmBtn", "确认", confirmStyle());
+    m_confirmButton = createButton("confirmBtn", "确认", DialogStyle::confirmAccept());
     m_confirmButton->setClickHandler([this] { confirm(); });
 
     auto* buttons = new QHBoxLayout;
@@ -122,7 +92,7 @@ void ConfirmDialog::createPanel()
     m_panel->setFixedWidth(px(kPanelSize.width()));
     m_panel->setMinimumHeight(px(kPanelSize.height()));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(panelStyle(px(kPanelRadius)));
+    m_panel->setStyleSheet(DialogStyle::confirmPanel(px(kPanelRadius)));
 
     auto* shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setBlurRadius(kShadowBlur * px.factor());

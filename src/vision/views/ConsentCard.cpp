@@ -1,7 +1,7 @@
 #include "vision/views/ConsentCard.h"
 
 #include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
+#include "vision/views/PlaybackStyle.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -34,19 +34,7 @@ QPushButton* button(const QString& text, bool primary, QWidget* parent)
     widget->setCursor(Qt::PointingHandCursor);
     widget->setFocusPolicy(Qt::NoFocus);
     widget->setFixedHeight(kButtonHeight);
-    const StyleSheet::ButtonStates states =
-        primary ? StyleSheet::ButtonStates{{Palette::kBrand, Palette::kWhite},
-                                           {Palette::kBrandLight, Palette::kWhite},
-                                           {Palette::kBrandDeep, Palette::kWhite},
-                                           {}}
-                : StyleSheet::ButtonStates{{Palette::kLine, Palette::kInk},
-                                           {Palette::kCream, Palette::kInk},
-                                           {Palette::kLine, Palette::kInkSoft},
-                                           {}};
-    widget->setStyleSheet(
-        StyleSheet::buttonSheet(QStringLiteral("QPushButton"), states,
-                                QStringLiteral("border: none; font-size: %1px; ").arg(kTextPixels)
-                                    + StyleSheet::radius(kButtonRadius)));
+    widget->setStyleSheet(PlaybackStyle::consentButton(primary, kTextPixels, kButtonRadius));
     return widget;
 }
 
@@ -62,22 +50,18 @@ ConsentCard::ConsentCard(ConsentCardData data)
     setFixedWidth(kWidth);
 
     auto* title = new QLabel(m_data.title, this);
-    title->setStyleSheet(StyleSheet::label(Palette::kInk)
-                         + QStringLiteral("font-size: %1px; font-weight: bold;").arg(kTitlePixels));
+    title->setStyleSheet(PlaybackStyle::consentTitle(kTitlePixels));
     auto* close = new QPushButton(QStringLiteral("×"), this);
     close->setObjectName(QStringLiteral("consentClose"));
     close->setFixedSize(kCloseSize, kCloseSize);
     close->setCursor(Qt::PointingHandCursor);
     close->setFocusPolicy(Qt::NoFocus);
-    close->setStyleSheet(StyleSheet::pictureButton(
-        QStringLiteral("QPushButton"),
-        QStringLiteral("color: %1; font-size: 18px;").arg(StyleSheet::colour(Palette::kInkFaint))));
+    close->setStyleSheet(PlaybackStyle::consentClose());
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     auto* text = new QLabel(m_data.text, this);
     text->setWordWrap(true);
-    text->setStyleSheet(StyleSheet::label(Palette::kInkSoft)
-                        + QStringLiteral("font-size: %1px;").arg(kTextPixels));
+    text->setStyleSheet(PlaybackStyle::consentText(kTextPixels));
 
     auto* first = button(m_data.firstButton, false, this);
     auto* second = button(m_data.secondButton, true, this);

@@ -360,8 +360,7 @@ void VoiceChangerPreview::buildVoices()
     m_grid = new QScrollArea(m_panel);
     m_grid->setFrameShape(QFrame::NoFrame);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setStyleSheet(StyleSheet::clear("QScrollArea")
-                          + StyleSheet::thinScrollBar(Palette::kScrollHandle, 4, 2));
+    m_grid->setStyleSheet(VoiceChangerStyle::previewGrid());
     m_gridContent = new QWidget;
     m_gridContent->setAttribute(Qt::WA_TranslucentBackground);
     m_grid->setWidget(m_gridContent);

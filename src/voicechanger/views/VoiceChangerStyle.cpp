@@ -78,4 +78,16 @@ QString successConfirm(int radiusPixels, int paddingLeft)
         .arg(paddingLeft);
 }
 
+QString successBody(int fontPixels)
+{
+    return QStringLiteral("font-size: %1px; ").arg(fontPixels)
+           + StyleSheet::label(Palette::kInkMuted);
+}
+
+QString previewGrid()
+{
+    return StyleSheet::clear("QScrollArea")
+           + StyleSheet::thinScrollBar(Palette::kScrollHandle, 4, 2);
+}
+
 }

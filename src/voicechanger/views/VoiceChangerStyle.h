@@ -23,5 +23,9 @@ QString volumeSlider(int groovePixels, int handlePixels);
 /// The success dialog's confirm button: its radius and the padding that balances its letter
 /// spacing.
 QString successConfirm(int radiusPixels, int paddingLeft);
+/// The success dialog's muted body text of `fontPixels`.
+QString successBody(int fontPixels);
+/// The preview's voice grid: a clear scroll area with a thin handle.
+QString previewGrid();
 
 }

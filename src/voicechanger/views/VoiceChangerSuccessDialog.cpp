@@ -229,8 +229,7 @@ void VoiceChangerSuccessDialog::relayout()
     m_title->setGeometry(x0, titleTop, contentWidth, std::max(t + 8, px(35.47, b)));
 
     const int e = std::max(10, px(24, b) - 2);
-    const QString bodyStyle =
-        QStringLiteral("font-size: %1px; ").arg(e) + StyleSheet::label(Palette::kInkMuted);
+    const QString bodyStyle = VoiceChangerStyle::successBody(e);
     const int s = std::max(e + 8, px(32, b));
     m_subtitle->setStyleSheet(bodyStyle);
     m_subtitle->setGeometry(x0, titleTop + px(43.47, b), contentWidth, s);

@@ -1,0 +1,40 @@
+#include "chat/skin/SkinStyle.h"
+
+#include "ui/style/Palette.h"
+#include "ui/style/StyleSheet.h"
+
+namespace SkinStyle {
+
+QString cardView()
+{
+    return "QListView { background: transparent; border: none; padding: 0; }"
+           "QScrollBar:vertical, QScrollBar:horizontal { width: 0; height: 0; background: "
+           "transparent; border: none; }"
+           "QScrollBar::handle:vertical, QScrollBar::handle:horizontal { width: 0; height: 0; "
+           "background: transparent; }"
+           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical, "
+           "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: "
+           "transparent; }";
+}
+
+QString purchaseLabel(bool on)
+{
+    return QString("color: %1; background: transparent;")
+        .arg(on ? StyleSheet::colour(Palette::kWhite)
+                : StyleSheet::rgba(Palette::kSkinButtonOffText));
+}
+
+QString purchaseButton(bool on)
+{
+    static const StyleSheet::ButtonStates onLook{
+        .normal = {.background = Palette::kClear,
+                   .picture = QStringLiteral(":/Lumiaro/resources/skin_use_bg.png")},
+        .hover = {.picture = QStringLiteral(":/Lumiaro/resources/skin_use_bg_hover.png")}};
+    static const StyleSheet::ButtonStates offLook{
+        .normal = {.background = Palette::kClear,
+                   .picture = QStringLiteral(":/Lumiaro/resources/skin_use_unenabled.png")}};
+    return StyleSheet::buttonSheet("QPushButton", on ? onLook : offLook, "border: none;");
+}
+
+}

@@ -1,0 +1,10 @@
+#include "mailbox/views/MailboxStyle.h"
+
+namespace MailboxStyle {
+
+QString rewardPicture()
+{
+    return QStringLiteral("background:transparent;");
+}
+
+}
