@@ -102,6 +102,7 @@ int appMain(int argc, char** argv)
                              });
         }
         result = QApplication::exec();
+        updates.stopTriggers();
     } catch (const char* text) {
         writeLog(LogError, kTag, "%s", text);
         QMessageBox::critical(nullptr, QStringLiteral("Error"), QString::fromUtf8(text),

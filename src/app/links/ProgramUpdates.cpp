@@ -20,4 +20,10 @@ void ProgramUpdates::checkNow()
     updater().maybeCheck(QStringLiteral("manual"));
 }
 
+void ProgramUpdates::stopTriggers()
+{
+    if (m_updater)
+        m_updater->stopTriggers();
+}
+
 }

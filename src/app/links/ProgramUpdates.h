@@ -19,6 +19,8 @@ public:
     AppUpdateManager& updater();
     /// The check the user asks for in the settings.
     void checkNow();
+    /// Once the event loop has returned: the updater, if one was made, arms nothing more.
+    void stopTriggers();
 
 private:
     std::unique_ptr<AppUpdateManager> m_updater;
