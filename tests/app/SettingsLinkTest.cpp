@@ -10,6 +10,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "mainwindow/MainWindowManager.h"
 #include "proto/e_proxy.pb.h"
+#include "settings/host/SettingsHost.h"
 #include "settings/pages/SettingsCommonPage.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/toast/ToastWidget.h"
@@ -74,7 +75,12 @@ protected:
         StowbyResources::instance().initialize("device", "0.1.8.513");
         lumiaro::linkSettings(app, windows, keys, {.updates = &updates});
     }
-    ~SettingsUpdateCheck() override { StowbyResources::instance().resetForTests(); }
+    ~SettingsUpdateCheck() override
+    {
+        // No hook may reach this case's updater once it is gone.
+        lumiaro::settings::SettingsHost::instance().setHooks({});
+        StowbyResources::instance().resetForTests();
+    }
 
     lumiaro::MainWindowManager windows;
     lumiaro::HotkeyManager keys;
