@@ -2,15 +2,21 @@
 #include "support/server/Wait.h"
 #include "support/session/ServerFixture.h"
 
+#include "app/links/ProgramUpdates.h"
 #include "app/links/SettingsLink.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "core/config/UserConfig.h"
+#include "download/remote/StowbyResources.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "mainwindow/MainWindowManager.h"
 #include "proto/e_proxy.pb.h"
+#include "settings/host/SettingsHost.h"
+#include "settings/pages/SettingsCommonPage.h"
 #include "settings/sync/SettingsSyncService.h"
+#include "ui/toast/ToastWidget.h"
 
 #include <QObject>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -57,6 +63,48 @@ TEST_F(SettingsLink, TheVoiceVolumeGoesUpToTheServerAndADownloadedOneIsHeardAtOn
     ASSERT_EQ(heard.count(), 1);
     EXPECT_EQ(heard.at(0).at(0).toInt(), 60);
     EXPECT_EQ(volume.volume(), 60);
+}
+
+// The program's own updater behind the settings, its resource hub pointed at this case's server,
+// which has no package to offer.
+class SettingsUpdateCheck : public WithServer {
+protected:
+    SettingsUpdateCheck()
+    {
+        StowbyResources::instance().resetForTests();
+        StowbyResources::instance().initialize("device", "0.1.8.513");
+        lumiaro::linkSettings(app, windows, keys, {.updates = &updates});
+    }
+    ~SettingsUpdateCheck() override
+    {
+        // No hook may reach this case's updater once it is gone.
+        lumiaro::settings::SettingsHost::instance().setHooks({});
+        StowbyResources::instance().resetForTests();
+    }
+
+    lumiaro::MainWindowManager windows;
+    lumiaro::HotkeyManager keys;
+    QObject app;
+    lumiaro::ProgramUpdates updates;
+};
+
+TEST_F(SettingsUpdateCheck, TheUpdateButtonAsksTheProgramsUpdaterForAManualCheck)
+{
+    testing_support::LogCapture log;
+    lumiaro::SettingsCommonPage page;
+    QPushButton* button = nullptr;
+    for (QPushButton* candidate : page.findChildren<QPushButton*>()) {
+        if (candidate->text() == QStringLiteral("检查更新"))
+            button = candidate;
+    }
+    ASSERT_NE(button, nullptr);
+
+    button->click();
+    EXPECT_EQ(log.count("check[manual]: fetching realtime config for 'kelvo-install-payload'"), 1);
+    // Only a manual check says that it failed.
+    ASSERT_TRUE(test::waitUntil([&] { return log.count("fetch failed or empty path") == 1; }));
+    ASSERT_NE(ToastWidget::current(), nullptr);
+    EXPECT_EQ(ToastWidget::current()->text(), QStringLiteral("检查更新失败，请稍后再试"));
 }
 
 }
