@@ -33,6 +33,8 @@ protected:
         signIn();
         lumiaro::linkSettings(app, windows, keys, {.sync = &sync});
     }
+    // No hook may reach this case's members once they are gone.
+    void TearDown() override { lumiaro::settings::SettingsHost::instance().setHooks({}); }
 
     lumiaro::MainWindowManager windows;
     lumiaro::HotkeyManager keys;
