@@ -343,7 +343,9 @@ void FloatWindowCoordinator::applyFloatWindowVisible(bool visible, const QString
         ensureBall();
     if (popup_ball_ || ballPending()) {
         if (visible) {
+            ++ball_shows_pending_;
             QTimer::singleShot(kShowDelayMs, this, [this, reason] {
+                --ball_shows_pending_;
                 // The switch may have gone off again in the meantime.
                 if (popup_ball_ && UserConfig::isFloatWindowVisible())
                     applyPopupBallVisible(true, reason);

@@ -99,6 +99,8 @@ public:
     /// The float switch: stored for the user, sent to the server, and the ball shown 300 ms
     /// later while the switch is still on, or hidden at once.
     void applyFloatWindowVisible(bool visible, const QString& reason);
+    /// A show of the ball the switch asked for is still waiting for its pause.
+    bool ballShowPending() const { return ball_shows_pending_ > 0; }
     /// Shows and raises, or hides, the ball without touching the switch.
     void applyPopupBallVisible(bool visible, const QString& reason);
     /// After the chat room came up for the signed-in user.
@@ -207,6 +209,7 @@ private:
     /// Who asked for the ball's last start or end of play.
     PlayOrigin play_origin_ = PlayOrigin::Ball;
     bool ending_play_ = false;
+    int ball_shows_pending_ = 0;
     QTimer* press_talk_silence_timer_ = nullptr;
     QMetaObject::Connection press_talk_amplitude_conn_;
     FloatAnalyticsReporter* analytics_reporter_ = nullptr;

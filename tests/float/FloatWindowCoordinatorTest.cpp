@@ -63,7 +63,6 @@ struct OwnPlay {
 };
 using lumiaro::HotkeyManager;
 
-constexpr int kShowDelayMs = 300;
 constexpr int kWaitMs = 3000;
 
 class Coordinator : public testing::Test {
@@ -87,7 +86,8 @@ TEST_F(Coordinator, SwitchShowsTheBallAfterAPauseAndOffWithinItKeepsItHidden)
     QSignalSpy announced(&coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged);
     coordinator.applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
     coordinator.applyFloatWindowVisible(false, QStringLiteral("floatSwitch"));
-    QTest::qWait(kShowDelayMs * 2); // Past the pause, after which a show must not come.
+    // Until no show waits for its pause, after which it must not come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !coordinator.ballShowPending(); }, kWaitMs));
     EXPECT_FALSE(ball->isVisible());
     EXPECT_FALSE(UserConfig::isFloatWindowVisible());
     EXPECT_EQ(announced.count(), 2);

@@ -443,6 +443,11 @@ void BotPanels::onSkillClicked(int skill)
     ToastWidget::show(m_page, QStringLiteral("功能准备中，敬请期待"), 3000);
 }
 
+bool BotPanels::skillCardHidePending() const
+{
+    return m_skillCardHideTimer && m_skillCardHideTimer->isActive();
+}
+
 void BotPanels::filterSkillCardHover(QObject* watched, QEvent::Type type)
 {
     const bool enter = type == QEvent::HoverEnter || type == QEvent::Enter;

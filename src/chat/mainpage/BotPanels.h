@@ -53,6 +53,8 @@ public:
     /// Drops out of the skills entry while the pointer is on the entry or on the card.
     MainSkillCard* skillCard() const { return m_skillCard; }
     static constexpr int kSkillCardHideMs = 180;
+    /// The pointer left the entry and the card, and the card waits for its hide.
+    bool skillCardHidePending() const;
     QPushButton* friendButton() const { return m_friendButton; }
     HoverHintBubble* friendHint() const { return m_friendHint; }
     /// The games card, when the games feature has given the page one; hidden with the name plate.

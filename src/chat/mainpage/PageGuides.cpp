@@ -59,7 +59,11 @@ void PageGuides::onPageShown()
         top->installEventFilter(this);
         m_watchedWindow = top;
     }
-    QTimer::singleShot(kTutorialDelayMs, this, &PageGuides::showNoviceTutorialIfNeeded);
+    ++m_tutorialChecksPending;
+    QTimer::singleShot(kTutorialDelayMs, this, [this] {
+        --m_tutorialChecksPending;
+        showNoviceTutorialIfNeeded();
+    });
     QTimer::singleShot(0, this, &PageGuides::maybeShowVersionFeatureGuide);
 }
 

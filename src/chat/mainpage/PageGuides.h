@@ -31,6 +31,8 @@ public:
     bool showFriendFeatureGuide();
 
     NoviceTutorialMask* noviceMask() const { return m_noviceMask; }
+    /// A show's look for the newcomer's tutorial is still waiting for its delay.
+    bool tutorialCheckPending() const { return m_tutorialChecksPending > 0; }
 
     /// -1, 0 or 1 as `version` is below, at or above `floor`, part by part as numbers.
     static int compareVersions(const QString& version, const QString& floor);
@@ -43,6 +45,7 @@ private:
     QPointer<NoviceTutorialMask> m_noviceMask;
     QPointer<QObject> m_watchedWindow;
     bool m_featureGuideStarted = false;
+    int m_tutorialChecksPending = 0;
 };
 
 }

@@ -200,7 +200,8 @@ TEST(BotPanels, TheSkillCardStaysWhileThePointerCrossesFromTheEntryToTheCard)
     // From the entry onto the card: the pending hide is called off.
     sendHover(entry, QEvent::Leave);
     sendHover(card, QEvent::Enter);
-    QTest::qWait(BotPanels::kSkillCardHideMs * 2); // Past the hide, which must not come.
+    // Until no hide waits for its delay, after which it must not come.
+    ASSERT_TRUE(test::waitUntil([&] { return !fixture.panels->skillCardHidePending(); }));
     EXPECT_TRUE(card->isVisible());
 
     sendHover(card, QEvent::Leave);

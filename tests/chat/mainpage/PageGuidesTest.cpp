@@ -96,7 +96,7 @@ TEST_F(Guides, ANewcomerIsWalkedThroughTheGamesAndAbilitiesOnceAndNeverAgain)
     page->hide();
     page->show();
     // The tutorial's delay passes, and it does not come back.
-    QTest::qWait(PageGuides::kTutorialDelayMs + 300);
+    ASSERT_TRUE(test::waitUntil([&] { return !page->guides()->tutorialCheckPending(); }));
     EXPECT_EQ(page->guides()->noviceMask(), nullptr);
 }
 
