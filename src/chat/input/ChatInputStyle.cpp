@@ -28,6 +28,13 @@ QString textEdit()
              StyleSheet::colour(Palette::kSelection));
 }
 
+QString feedbackTextEdit()
+{
+    return StyleSheet::clear("QTextEdit",
+                             "border: none; color: " + StyleSheet::colour(Palette::kInk) + ";")
+           + "QTextEdit::placeholder { color: " + StyleSheet::colour(Palette::kInkHint) + "; }";
+}
+
 QString speakerOnButton()
 {
     return iconButton(QStringLiteral("input_speaker_on.png"),

@@ -232,8 +232,7 @@ void PassportInfoWidget::buildConfirmButton()
     m_confirm->setCursor(Qt::PointingHandCursor);
     m_confirm->setFocusPolicy(Qt::NoFocus);
     m_confirm->setEnabled(false);
-    m_confirm->setStyleSheet(StyleSheet::pictureButton("QPushButton#passportConfirm")
-                             + "QPushButton#passportConfirm:disabled { opacity: 0.2; }");
+    m_confirm->setStyleSheet(PassportStyle::confirmButton());
     m_confirm->setProperty("baseIconPath", resource(kConfirmPicture));
     m_confirm->setProperty("hoverIconPath", resource("tutorial_confirm_hover.png"));
     connect(m_confirm, &QPushButton::clicked, this, &PassportInfoWidget::onConfirmClicked);

@@ -15,4 +15,10 @@ QString nameInput()
              StyleSheet::colour(Palette::kFieldPlaceholder));
 }
 
+QString confirmButton()
+{
+    return StyleSheet::pictureButton("QPushButton#passportConfirm")
+           + "QPushButton#passportConfirm:disabled { opacity: 0.2; }";
+}
+
 }

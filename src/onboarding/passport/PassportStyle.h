@@ -7,5 +7,7 @@ namespace PassportStyle {
 
 /// The nickname field, rimmed, with its placeholder's tint.
 QString nameInput();
+/// The confirm button: a picture only, faded while disabled.
+QString confirmButton();
 
 }

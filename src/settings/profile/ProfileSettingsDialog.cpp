@@ -189,8 +189,7 @@ void ProfileSettingsDialog::buildPages()
     m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_listView->setStyleSheet(StyleSheet::clear("QListView", "border: none;")
-                              + StyleSheet::clear("QListView::item", "border: none;"));
+    m_listView->setStyleSheet(ProfileStyle::list());
     listLayout->addWidget(m_listView);
     m_stack->addWidget(list);
 
@@ -202,12 +201,7 @@ void ProfileSettingsDialog::buildPages()
     m_retryButton->setFont(FontManager::font(FontManager::Medium, 14));
     m_retryButton->setCursor(Qt::PointingHandCursor);
     m_retryButton->setFixedHeight(geometry::kButtonHeight);
-    m_retryButton->setStyleSheet(StyleSheet::buttonSheet(
-        "QPushButton",
-        {.normal = {.background = Palette::kOrange, .text = Palette::kWhite},
-         .hover = {.background = Palette::kOrangeHover},
-         .pressed = {.background = Palette::kOrangePressed}},
-        "border: none; " + StyleSheet::radius(8) + " padding: 10px 24px;"));
+    m_retryButton->setStyleSheet(ProfileStyle::retryButton());
     connect(m_retryButton, &QPushButton::clicked, this, &ProfileSettingsDialog::retryClicked);
     m_stack->addWidget(centredPage({m_failureLabel, m_retryButton}, 16));
 }

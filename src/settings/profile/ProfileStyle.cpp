@@ -71,4 +71,20 @@ QString saveButton(int widthPixels)
         .arg(widthPixels);
 }
 
+QString retryButton()
+{
+    return StyleSheet::buttonSheet(
+        "QPushButton",
+        {.normal = {.background = Palette::kOrange, .text = Palette::kWhite},
+         .hover = {.background = Palette::kOrangeHover},
+         .pressed = {.background = Palette::kOrangePressed}},
+        "border: none; " + StyleSheet::radius(8) + " padding: 10px 24px;");
+}
+
+QString list()
+{
+    return StyleSheet::clear("QListView", "border: none;")
+           + StyleSheet::clear("QListView::item", "border: none;");
+}
+
 }

@@ -15,5 +15,9 @@ QString lineEdit(const char* padding, const QColor& text);
 /// The quiet cancel button and the orange save button, both `widthPixels` wide.
 QString cancelButton(int widthPixels);
 QString saveButton(int widthPixels);
+/// The orange retry button under the failure's text, as wide as its caption.
+QString retryButton();
+/// The parameters' list and its rows: clear and frameless.
+QString list();
 
 }

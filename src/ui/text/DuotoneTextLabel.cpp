@@ -2,6 +2,7 @@
 
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
+#include "ui/text/TextStyle.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -18,8 +19,7 @@ const QColor kBackColor = Palette::withAlpha(Palette::kWhite, 51);
 
 void colorLayer(QLabel& layer, const QColor& color)
 {
-    layer.setStyleSheet(
-        StyleSheet::clear("QLabel", "border: none; color: " + StyleSheet::colour(color) + ";"));
+    layer.setStyleSheet(TextStyle::clearLabel(color));
 }
 
 }

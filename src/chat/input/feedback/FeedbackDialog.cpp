@@ -1,5 +1,6 @@
 #include "chat/input/feedback/FeedbackDialog.h"
 
+#include "chat/input/ChatInputStyle.h"
 #include "chat/input/feedback/TagButton.h"
 #include "core/log/Log.h"
 #include "ui/style/FontManager.h"
@@ -267,10 +268,7 @@ void FeedbackDialog::applyScale()
     m_editBox->setStyleSheet(
         StyleSheet::card(Palette::kShadeFaint, qRound(kEditRadius * s), "QWidget#feedbackEditBox"));
     m_textEdit->setFont(FontManager::font(FontManager::Regular, t));
-    m_textEdit->setStyleSheet(
-        StyleSheet::clear("QTextEdit",
-                          "border: none; color: " + StyleSheet::colour(Palette::kInk) + ";")
-        + "QTextEdit::placeholder { color: " + StyleSheet::colour(Palette::kInkHint) + "; }");
+    m_textEdit->setStyleSheet(ChatInputStyle::feedbackTextEdit());
     m_counter->setFont(FontManager::font(FontManager::Regular, t));
     m_counter->setStyleSheet(StyleSheet::label(Palette::kInkHint));
 
