@@ -12,8 +12,9 @@ using lumiaro::roomscene::RoomSceneViewModel;
 namespace {
 
 constexpr int kPatienceMs = 10000;
-/// The exit timer is a coarse one, which Qt lets fire up to 5 % of its interval early.
-constexpr qint64 kEarliestExitMs = RoomSceneViewModel::kExitDelayMs * 95 / 100;
+/// The exit timer is a coarse one, which Qt lets fire up to 5 % of its interval early; less the
+/// millisecond that each of the event loop's wait and this test's whole-millisecond clock may drop.
+constexpr qint64 kEarliestExitMs = RoomSceneViewModel::kExitDelayMs * 95 / 100 - 2;
 
 }
 
