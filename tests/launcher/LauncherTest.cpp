@@ -38,7 +38,10 @@ public:
             m_root.filePath(folder + "/" + QString::fromStdString(programFileName().string()));
         QFile file(program);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho \"$(basename \"$PWD\") $#\" > ../started\n");
+        // Written aside and renamed, so the record appears whole: the shell makes the file
+        // before it writes the line, and a reader may come in between.
+        file.write("#!/bin/sh\necho \"$(basename \"$PWD\") $#\" > ../started.part\n"
+                   "mv ../started.part ../started\n");
         file.close();
         if (executable)
             file.setPermissions(file.permissions() | QFile::ExeOwner);
