@@ -192,7 +192,6 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     const lumiaro::GameLinks games = lumiaro::linkGames(*this, windows, play);
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
-    lumiaro::linkPlayFlow(*games.session, windows);
     m_screenRecord = std::make_unique<lumiaro::vision::ScreenRecordPermissionManager>();
     lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play, *m_screenRecord);
     lumiaro::linkPetEngine(*this);

@@ -1,5 +1,6 @@
 #include "float/FloatMiniMenuCoordinator.h"
 
+#include "chat/mainpage/play/GamePlayAreaView.h"
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
@@ -11,6 +12,7 @@
 #include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlaySession.h"
 #include "ui/style/DpiUtils.h"
 
 #include <QGuiApplication>
@@ -135,6 +137,14 @@ void FloatMiniMenuCoordinator::setAnalytics(lumiaro::FloatAnalyticsReporter* rep
     analytics_ = reporter;
 }
 
+void FloatMiniMenuCoordinator::setProcessStateSource(lumiaro::PlaySession* session)
+{
+    process_state_source_ = session;
+    for (PopupMiniMenuBar* bar : {ball_ ? ball_->embeddedMiniMenu() : nullptr, mini_menu_.data()})
+        if (bar && bar->playArea())
+            bar->playArea()->setProcessStateSource(session);
+}
+
 void FloatMiniMenuCoordinator::ensureMiniMenu()
 {
     if (mini_menu_)
@@ -143,6 +153,8 @@ void FloatMiniMenuCoordinator::ensureMiniMenu()
         view_model_ = new FloatMiniMenuViewModel(this);
     auto* bar = new PopupMiniMenuBar(view_model_, play_, games_, call_volume_, nullptr);
     mini_menu_ = bar;
+    if (process_state_source_ && bar->playArea())
+        bar->playArea()->setProcessStateSource(process_state_source_);
     bar->setFloatScale(DpiUtils::scale());
     view_model_->onMicMutedChanged(false);
     view_model_->onInPlayModeChanged(play_.playing());

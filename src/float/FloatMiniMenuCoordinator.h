@@ -18,6 +18,7 @@ namespace lumiaro {
 class CallModeVolumeService;
 class FloatAnalyticsReporter;
 class HotkeyManager;
+class PlaySession;
 namespace buddy {
 class BuddyPlayStatus;
 }
@@ -51,6 +52,9 @@ public:
         std::function<void(bool active)> request;
     };
     void setPageCall(PageCall call) { page_call_ = std::move(call); }
+    /// The play areas of the ball's menu and of the standalone bar, now and when it is made, hear
+    /// from `session` that a known game started or ended.
+    void setProcessStateSource(lumiaro::PlaySession* session);
 
     void onMinimizedChanged(bool minimized);
     void onVisibleChanged(bool visible);
@@ -83,4 +87,5 @@ private:
     QPointer<PopupMiniMenuBar> mini_menu_;
     FloatMiniMenuViewModel* view_model_ = nullptr;
     PageCall page_call_;
+    QPointer<lumiaro::PlaySession> process_state_source_;
 };

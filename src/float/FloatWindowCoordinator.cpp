@@ -182,6 +182,7 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
     mini_menu_coordinator_ = new ::FloatMiniMenuCoordinator(
         popup_ball_, session_.status(), session_.games(), keys_, call_volume_, this);
     mini_menu_coordinator_->setAnalytics(analytics_reporter_);
+    mini_menu_coordinator_->setProcessStateSource(&session_);
     mini_menu_coordinator_->setPageCall({[this]() -> std::optional<bool> {
                                              if (!chat_main_window_)
                                                  return std::nullopt;

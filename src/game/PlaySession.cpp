@@ -154,9 +154,19 @@ void PlaySession::noteAudioWait(const QString& gameId, bool waiting)
           PlayOrigin::DetectedByPage);
 }
 
-void PlaySession::notePlayStarted(const QString& gameId, int method)
+void PlaySession::onAutoPlaySwitched(bool enabled)
 {
-    emit processStarted(gameId, method);
+    if (!enabled) {
+        if (m_hooks.dropAutoPlayWait)
+            m_hooks.dropAutoPlayWait();
+        return;
+    }
+    if (!isGameRunning({}) || m_status.playing())
+        return;
+    writeLog(LogInfo, "AutoGameMode",
+             "Auto game ON × game running × not playing → wait for audio before StartPlaying");
+    if (m_hooks.requestAutoPlay)
+        m_hooks.requestAutoPlay({}, false);
 }
 
 bool PlaySession::skipsRepeatedStart(const QString& gameId, int method) const

@@ -36,6 +36,9 @@ public:
         /// True when the skills guide was shown for the game instead of starting play.
         std::function<bool(const QString& gameId)> maybeShowSkillsGuideOnGameStart;
         std::function<void(const QString& gameId, bool fromPage)> requestAutoPlay;
+        /// Ends, with the reason "auto_disabled", a wait for audio that holds no start of the
+        /// ball's and no start under way.
+        std::function<void()> dropAutoPlayWait;
         /// Lets the skills popup be offered again at the next start.
         std::function<void()> clearSkillsGuideDone;
         /// Ends a wait for audio or a loading phase that belongs to `gameId`, or to no game when
@@ -88,10 +91,13 @@ public:
     void onGameStopped(const QString& gameId);
     void onScreenPermissionChanged(bool granted);
 
+    /// The automatic play switch was turned on or off in the settings: on, a known game that
+    /// runs while nothing plays starts play with the origin `PlayOrigin::Settings`; off, a wait
+    /// for audio that the switch began ends.
+    void onAutoPlaySwitched(bool enabled);
+
     /// The page's play flow began or ended its wait for the first audio output probe.
     void noteAudioWait(const QString& gameId, bool waiting);
-    /// The page started play for a game it saw start; the ball and the reports hear it once.
-    void notePlayStarted(const QString& gameId, int method);
 
     /// True, with its log line, when `gameId` is the game being played already.
     bool skipsRepeatedStart(const QString& gameId, int method) const;
@@ -107,7 +113,9 @@ signals:
     /// A screen shows `notice`, for 3000 ms.
     void noticeRequested(const lumiaro::PlayNotice& notice);
     void gameProcessStateChanged(const QString& gameId, bool running);
-    /// Carries a game id; `method` 3 is a start seen by the page.
+    /// A known game runs and play must start for it (the screen permission was just granted);
+    /// `method` 3 is a start seen by the page. A start the page made itself is told only by
+    /// `stateChanged`.
     void processStarted(const QString& gameId, int method);
     void processStopped(const QString& gameId);
 

@@ -24,6 +24,8 @@ enum class PlayOrigin {
     Ball,
     /// The play hotkey.
     Hotkey,
+    /// The automatic play switch of the settings was turned on while a known game ran.
+    Settings,
     /// The screen permission was granted or revoked.
     Permission,
     /// The game's last process ended.

@@ -461,10 +461,10 @@ TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
     info.set_agent_id("agent-float");
     auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
     coordinator.bindChatPage(page.get());
-    lumiaro::PlayFlow::setEnvironment({.session = &session});
+    lumiaro::PlayFlow* flow = page->playFlow();
+    flow->setEnvironment({.session = &session});
     // A fresh watcher has not probed the output yet, so the page waits for game 40.
     AudioDeviceWatcher::resetForTests();
-    lumiaro::PlayFlow* flow = page->playFlow();
     flow->requestAutoPlay(QStringLiteral("40"), true);
     ASSERT_TRUE(flow->loadingActive());
     play.beginSession(QStringLiteral("40"));
@@ -482,7 +482,6 @@ TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
     play.SetPlaying(false);
     coordinator.bindChatPage(nullptr);
     page.reset();
-    lumiaro::PlayFlow::setEnvironment({});
     session.setAudioOutput(
         {[] { return AudioDeviceWatcher::instance()->isInitialOutputPending(); },
          [] { return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull(); }});

@@ -1,7 +1,5 @@
 #include "app/links/GameLink.h"
 
-#include "app/VyrApp.h"
-#include "chat/mainpage/play/GamePlayAreaView.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
@@ -11,7 +9,7 @@
 
 namespace lumiaro {
 
-GameLinks linkGames(VyrApp& app, MainWindowManager& windows, buddy::BuddyPlayStatus& play)
+GameLinks linkGames(QObject& app, MainWindowManager& windows, buddy::BuddyPlayStatus& play)
 {
     // The program's one list; it stays until the process ends, after every screen that reads it.
     static game::GameListManager games;
@@ -28,8 +26,6 @@ GameLinks linkGames(VyrApp& app, MainWindowManager& windows, buddy::BuddyPlaySta
                      &PlaySession::onGameStarted);
     QObject::connect(watch, &game::HostGameWatch::gameProcessStopped, session,
                      &PlaySession::onGameStopped);
-    // Both play areas, the games card's and the mini menu's, follow the known games' processes.
-    GamePlayAreaView::setProcessStateSource(session);
     return {session, watch, &games};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-class VyrApp;
+class QObject;
 
 namespace lumiaro {
 
@@ -26,6 +26,6 @@ struct GameLinks {
 /// Watches the known games once a room is shown and tells the play session when one starts or
 /// stops. Both are owned by `app`; the session is made over `play`, and the navigator `windows`
 /// gives its record and the games to its rooms; both outlive it.
-GameLinks linkGames(VyrApp& app, MainWindowManager& windows, buddy::BuddyPlayStatus& play);
+GameLinks linkGames(QObject& app, MainWindowManager& windows, buddy::BuddyPlayStatus& play);
 
 }

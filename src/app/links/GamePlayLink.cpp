@@ -106,6 +106,12 @@ void hookGameEvents(ChatMainPage* chat, PlaySession* events)
                 if (page)
                     page->requestAutoPlay(id, fromPage);
             },
+        .dropAutoPlayWait =
+            [page] {
+                if (page && page->waitingForAudio() && !page->holdsContinuation()
+                    && !page->launchRequested())
+                    page->endAudioWait(true, QStringLiteral("auto_disabled"), false);
+            },
         .clearSkillsGuideDone =
             [page] {
                 if (page)
@@ -123,6 +129,20 @@ void hookGameEvents(ChatMainPage* chat, PlaySession* events)
                     room->stopVoiceCall();
             },
     });
+}
+
+/// The page's play flow and play area work over the application's play session; a page is the
+/// current one while the navigator `windows` shows it.
+void givePageTheSession(ChatMainPage* chat, PlaySession* session, MainWindowManager& windows)
+{
+    chat->playFlow()->setEnvironment({
+        .isCurrentPage =
+            [&windows](const QWidget* page) { return page && page == windows.chatPage(); },
+        .isGameRunning = &PlaySession::isGameRunning,
+        .session = session,
+    });
+    if (GamePlayAreaView* area = chat->playArea())
+        area->setProcessStateSource(session);
 }
 
 }
@@ -172,16 +192,16 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent, MainWindow
     });
 
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, session,
-                     [&screens](QWidget* page) {
+                     [&screens, &windows](QWidget* page) {
                          auto* chat = qobject_cast<ChatMainPage*>(page);
                          if (!chat || !chat->playFlow())
                              return;
-                         if (PlaySession* owner = screens.session) {
-                             QObject::connect(chat->playFlow(), &PlayFlow::processStarted, owner,
-                                              &PlaySession::notePlayStarted);
+                         givePageTheSession(chat, screens.session, windows);
+                         // A start the page makes reaches the ball through the session's
+                         // state alone; only its waits are told here.
+                         if (PlaySession* owner = screens.session)
                              QObject::connect(chat->playFlow(), &PlayFlow::audioWaitChanged, owner,
                                               &PlaySession::noteAudioWait);
-                         }
                          hookGameEvents(chat, screens.session);
                          hookLaunchFlow(chat, screens.session);
                          if (chat->games())
@@ -190,16 +210,6 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent, MainWindow
                              bindMicState(area, screens);
                      });
     return session;
-}
-
-void linkPlayFlow(PlaySession& session, MainWindowManager& windows)
-{
-    PlayFlow::setEnvironment({
-        .isCurrentPage =
-            [&windows](const QWidget* page) { return page && page == windows.chatPage(); },
-        .isGameRunning = &PlaySession::isGameRunning,
-        .session = &session,
-    });
 }
 
 }

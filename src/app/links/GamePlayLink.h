@@ -30,8 +30,4 @@ struct GamePlayScreens {
 QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent, MainWindowManager& windows,
                       const GamePlayScreens& screens, buddy::BuddyPlayStatus& status);
 
-/// Each page's play flow asks `session` to start play, and tells it of its waits; a page is the
-/// current one while the navigator `windows`, which outlives the flows, shows it.
-void linkPlayFlow(PlaySession& session, MainWindowManager& windows);
-
 }

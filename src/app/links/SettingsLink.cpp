@@ -3,12 +3,10 @@
 
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/mainpage/play/PlayFlow.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/hotkeys/HotkeyManager.h"
-#include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "login/LoginCoordinator.h"
@@ -25,25 +23,13 @@
 namespace lumiaro {
 namespace {
 
-/// The automatic play switch: a game that runs now starts play at once; switched off, a wait
-/// that the switch began ends.
-void followAutoGameMode(MainWindowManager& windows, bool enabled)
+/// The automatic play switch asks the play session, while a chat page can hold its start.
+void followAutoGameMode(MainWindowManager& windows, PlaySession* session, bool enabled)
 {
     auto* page = qobject_cast<ChatMainPage*>(windows.chatPage());
-    PlayFlow* flow = page ? page->playFlow() : nullptr;
-    if (!flow)
+    if (!session || !page || !page->playFlow())
         return;
-    if (enabled) {
-        if (PlaySession::isGameRunning({}) && !windows.playStatus().playing()) {
-            writeLog(LogInfo, "AutoGameMode",
-                     "Auto game ON × game running × not playing → wait for audio before "
-                     "StartPlaying");
-            flow->requestAutoPlay({}, false);
-        }
-        return;
-    }
-    if (flow->waitingForAudio() && !flow->holdsContinuation() && !flow->launchRequested())
-        flow->endAudioWait(true, QStringLiteral("auto_disabled"), false);
+    session->onAutoPlaySwitched(enabled);
 }
 
 /// The volume of the character's voice reaches the server through the settings sync.
@@ -111,9 +97,9 @@ void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
             },
         .applyFloatWindowVisible = {},
         .autoGameModeChanged =
-            [navigator](bool enabled) {
+            [navigator, session = QPointer(links.session)](bool enabled) {
                 if (navigator)
-                    followAutoGameMode(*navigator, enabled);
+                    followAutoGameMode(*navigator, session, enabled);
             },
         .pageSessionId =
             [navigator](int pageId) {

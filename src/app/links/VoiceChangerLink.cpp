@@ -1,6 +1,5 @@
 #include "app/links/VoiceChangerLink.h"
 
-#include "app/VyrApp.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/voice/RoomVoice.h"
 #include "core/log/Log.h"
@@ -126,7 +125,7 @@ void linkMouthToRooms(MouthSubstituteService* service, MainWindowManager& window
     });
 }
 
-void linkVoiceChanger(VyrApp& app, MainWindowManager& windows, VoiceChanger& changer,
+void linkVoiceChanger(QObject& app, MainWindowManager& windows, VoiceChanger& changer,
                       FloatWindowCoordinator& floatWindow, PlaySession& session,
                       HotkeyManager& keys)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-class VyrApp;
+class QObject;
 
 namespace lumiaro {
 
@@ -17,7 +17,7 @@ class VoiceChanger;
 /// the voice selection page. Its dialogs go over the pages of the navigator `windows`, which
 /// outlives the links. The preview names the voice changer's key of `keys`, which outlive the
 /// program's windows.
-void linkVoiceChanger(VyrApp& app, MainWindowManager& windows, VoiceChanger& changer,
+void linkVoiceChanger(QObject& app, MainWindowManager& windows, VoiceChanger& changer,
                       FloatWindowCoordinator& floatWindow, PlaySession& session,
                       HotkeyManager& keys);
 

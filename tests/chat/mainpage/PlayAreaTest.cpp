@@ -134,11 +134,11 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     games.updateCache({info});
     BuddyPlayStatus play;
     PlaySession events{play, games};
-    GamePlayAreaView::setProcessStateSource(&events);
     QWidget host;
     lumiaro::CallModeVolumeService callVolume;
     // As the mini menu holds it, made before the game starts and told by nothing else.
     GamePlayAreaView view(play, games, callVolume, &host);
+    view.setProcessStateSource(&events);
     view.setScaleOverride(1.0);
     view.setCompactMode(true);
     view.setGeometry(0, 0, 360, 42);
@@ -151,7 +151,6 @@ TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsTh
     }
     events.onGameStopped("4");
     EXPECT_EQ(view.state(), PlayAreaState::Idle);
-    GamePlayAreaView::setProcessStateSource(nullptr);
     game::SetGameList({});
 }
 

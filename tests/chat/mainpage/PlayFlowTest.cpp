@@ -3,6 +3,7 @@
 #include "chat/mainpage/play/GameSkillsPopup.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/PlayState.h"
 #include "game/detect/GameListManager.h"
 #include "game/pbz/PbzModInstaller.h"
 
@@ -25,7 +26,7 @@ class PagePlay : public test::SignedIn {
 protected:
     PagePlay()
     {
-        PlayFlow::setEnvironment({
+        flow->setEnvironment({
             .isCurrentPage = [this](const QWidget* shown) { return shown == &page; },
             .isGameRunning = [this](const QString& id) { return running.contains(id); },
             .session = &session,
@@ -40,7 +41,7 @@ protected:
     {
         play.StopPlaying();
         setPbzGameLocator({});
-        PlayFlow::setEnvironment({});
+        flow->setEnvironment({});
     }
 
     BuddyPlayStatus play;
@@ -70,6 +71,33 @@ TEST_F(PagePlay, StartsAtOnceAndReportsWhoStartedTheGame)
     flow->requestAutoPlay("1", true);
     ASSERT_TRUE(test::waitUntil([&] { return started.count() == 2; }));
     EXPECT_EQ(started.at(1).at(1).toInt(), int(GameInMethod::DetectedByPage));
+}
+
+TEST_F(PagePlay, ItsStartReachesTheOthersOnlyAsTheSessionsStateWithWhoAskedForIt)
+{
+    testing_support::LogCapture log;
+    QSignalSpy echoed(&session, &PlaySession::processStarted);
+    QSignalSpy started(flow, &PlayFlow::processStarted);
+    const struct {
+        bool fromPage;
+        PlayOrigin origin;
+    } cases[] = {
+        {true, PlayOrigin::DetectedByPage},
+        // The automatic switch turned on in the settings while the game ran.
+        {false, PlayOrigin::Settings},
+    };
+    for (const auto& [fromPage, origin] : cases) {
+        SCOPED_TRACE(fromPage);
+        flow->requestAutoPlay("1", fromPage);
+        ASSERT_TRUE(test::waitUntil([&] { return play.playing() && !flow->launchRequested(); }));
+        EXPECT_EQ(session.state(), PlayState::Playing);
+        EXPECT_EQ(session.origin(), origin);
+        play.StopPlaying();
+        ASSERT_TRUE(test::waitUntil([&] { return session.state() == PlayState::Idle; }));
+    }
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(echoed.count(), 0);
+    EXPECT_EQ(log.count("重复调用被跳过"), 0);
 }
 
 TEST_F(PagePlay, AGameThatIsNotRunningStartsNothing)

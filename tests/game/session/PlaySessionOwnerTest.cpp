@@ -137,6 +137,22 @@ TEST_F(PlaySessionOwner, AStartOfTheGameBeingPlayedIsSkippedWithItsLineAndAnothe
     EXPECT_FALSE(session.skipsRepeatedStart("40", 3));
 }
 
+TEST_F(PlaySessionOwner, TheAutomaticSwitchEndsTheWaitItBeganAndStartsNothingWithoutAGame)
+{
+    int dropped = 0;
+    int asked = 0;
+    session.setHooks({.requestAutoPlay = [&](const QString&, bool) { ++asked; },
+                      .dropAutoPlayWait = [&] { ++dropped; }});
+    testing_support::LogCapture log;
+    session.onAutoPlaySwitched(false);
+    EXPECT_EQ(dropped, 1);
+    // No known game runs: turning the switch on asks the page for nothing.
+    session.onAutoPlaySwitched(true);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(log.count("Auto game ON"), 0);
+}
+
 TEST_F(PlaySessionOwner, TheBallsStartWaitsGoesOrIsRefusedWithTheNoticeForWhatIsMissing)
 {
     using Route = PlaySession::StartRoute;

@@ -234,15 +234,14 @@ void GamePlayAreaView::buildUi()
     relayout();
 }
 
-static QPointer<PlaySession>& processStateSource()
-{
-    static QPointer<PlaySession> source;
-    return source;
-}
-
 void GamePlayAreaView::setProcessStateSource(PlaySession* source)
 {
-    processStateSource() = source;
+    disconnect(m_processStateConnection);
+    if (source)
+        m_processStateConnection = connect(source, &PlaySession::gameProcessStateChanged, this,
+                                           &GamePlayAreaView::onGameProcessStateChanged);
+    else
+        writeLog(LogWarning, kLogTag, "VyrApp 不可用，游戏进程启停将无法感知");
 }
 
 void GamePlayAreaView::connectSources()
@@ -251,11 +250,6 @@ void GamePlayAreaView::connectSources()
             &GamePlayAreaView::onPlayingChanged);
     connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this,
             &GamePlayAreaView::onPlayLaunchStateChanged);
-    if (PlaySession* source = processStateSource().data())
-        connect(source, &PlaySession::gameProcessStateChanged, this,
-                &GamePlayAreaView::onGameProcessStateChanged);
-    else
-        writeLog(LogWarning, kLogTag, "VyrApp 不可用，游戏进程启停将无法感知");
     connect(&m_games, &game::GameListManager::gameListUpdated, this,
             &GamePlayAreaView::onGameListUpdated);
     connect(&m_play.clock(), &PlayTimer::ticked, this, &GamePlayAreaView::onTimerTicked,

@@ -43,9 +43,9 @@ public:
     GamePlayAreaView(const buddy::BuddyPlayStatus& play, game::GameListManager& games,
                      CallModeVolumeService& callVolume, QWidget* parent);
 
-    /// The page's answers to the game processes; they tell every play area made afterwards that
-    /// a known game started or ended. The application sets them once.
-    static void setProcessStateSource(PlaySession* source);
+    /// The play session that tells this area that a known game started or ended; the link that
+    /// builds the area's screen sets it, and it replaces the one before.
+    void setProcessStateSource(PlaySession* source);
 
     void setAlignBand(int left, int right);
     void setScaleOverride(double scale) { m_scaleOverride = scale; }
@@ -155,6 +155,7 @@ private:
     int m_lastDesiredWidth = 0;
     QPointer<PlayAreaMicSource> m_menuViewModel;
     QList<QMetaObject::Connection> m_menuConnections;
+    QMetaObject::Connection m_processStateConnection;
     bool m_micButtonEnabled = false;
     QGraphicsDropShadowEffect* m_countdownShadow = nullptr;
     int m_alignLeft = 40;

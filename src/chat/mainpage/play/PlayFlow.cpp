@@ -39,31 +39,6 @@ bool probing()
 
 }
 
-static PlayFlow::Environment& environment()
-{
-    static PlayFlow::Environment made;
-    return made;
-}
-
-void PlayFlow::setEnvironment(Environment given)
-{
-    environment() = std::move(given);
-}
-
-namespace {
-
-PlaySession* session()
-{
-    return environment().session;
-}
-
-bool sessionPlaying()
-{
-    return session() && session()->status().playing();
-}
-
-}
-
 PlayFlow::PlayFlow(QWidget* page)
     : QObject(page)
     , m_page(page)
@@ -75,14 +50,25 @@ QWidget* PlayFlow::window() const
     return m_page->window();
 }
 
-bool PlayFlow::pageIsCurrent() const
+void PlayFlow::setEnvironment(Environment given)
 {
-    return environment().isCurrentPage && environment().isCurrentPage(m_page);
+    m_environment = std::move(given);
+    connectEnergyPrompts(m_energyRoom);
 }
 
-bool PlayFlow::isGameRunning(const QString& gameId)
+bool PlayFlow::pageIsCurrent() const
 {
-    return environment().isGameRunning && environment().isGameRunning(gameId);
+    return m_environment.isCurrentPage && m_environment.isCurrentPage(m_page);
+}
+
+bool PlayFlow::isGameRunning(const QString& gameId) const
+{
+    return m_environment.isGameRunning && m_environment.isGameRunning(gameId);
+}
+
+bool PlayFlow::sessionPlaying() const
+{
+    return session() && session()->status().playing();
 }
 
 PlayFlow::~PlayFlow()
@@ -334,6 +320,7 @@ void PlayFlow::startAutoPlay(const QString& gameId, bool fromPage)
     const GameInMethod how = gameInMethod(gameId, fromPage);
     const int method = int(how);
     const PlayOrigin origin = how == GameInMethod::LaunchedByPage ? PlayOrigin::LaunchedByPage
+                              : how == GameInMethod::NotFromPage  ? PlayOrigin::Settings
                                                                   : PlayOrigin::DetectedByPage;
     QPointer<PlayFlow> self = this;
     session()->start(gameId, origin, [self, gameId, method, fromPage](bool started) {
@@ -413,6 +400,7 @@ bool PlayFlow::maybeShowSkillsGuideOnGameStart(const QString& gameId)
 void PlayFlow::connectEnergyPrompts(ChatRoomViewModel* room)
 {
     disconnect(m_energyConnection);
+    m_energyRoom = room;
     if (!room || !session())
         return;
     QPointer<ChatRoomViewModel> target = room;

@@ -34,7 +34,7 @@ public:
     static constexpr qint64 kLaunchIntentMs = 600000;
     static constexpr int kToastMs = 3000;
 
-    /// What the flow asks of the rest of the program; the application sets it once.
+    /// What the flow asks of the rest of the program; the link that builds the page sets it.
     struct Environment {
         /// `page` is the chat page that the host window shows.
         std::function<bool(const QWidget* page)> isCurrentPage;
@@ -43,7 +43,8 @@ public:
         /// The play session the flow starts; without one the flow starts nothing.
         PlaySession* session = nullptr;
     };
-    static void setEnvironment(Environment environment);
+    /// The energy prompts asked for before follow the new session.
+    void setEnvironment(Environment environment);
 
     /// The flow of `page`, whose window shows the overlay and the skills popup.
     explicit PlayFlow(QWidget* page);
@@ -67,7 +68,8 @@ public:
     /// The page's own launch showed (or withdrew) the skills popup for this start.
     void setSkillsGuideDone(bool done) { m_skillsGuideDone = done; }
     bool skillsGuideDone() const { return m_skillsGuideDone; }
-    /// The energy prompts of the play session go to `room` from now on.
+    /// The energy prompts of the play session go to `room` from now on, also those of a session
+    /// given later.
     void connectEnergyPrompts(ChatRoomViewModel* room);
 
     bool waitingForAudio() const { return m_waitingForAudio; }
@@ -94,9 +96,12 @@ private:
 
     QWidget* window() const;
     bool pageIsCurrent() const;
-    static bool isGameRunning(const QString& gameId);
+    bool isGameRunning(const QString& gameId) const;
+    PlaySession* session() const { return m_environment.session; }
+    bool sessionPlaying() const;
 
     QWidget* m_page;
+    Environment m_environment;
     bool m_waitingForAudio = false;
     /// The end of the wait is told once the probe's answer has been acted on.
     bool m_holdWaitEnd = false;
@@ -117,6 +122,7 @@ private:
     qint64 m_launchIntentMs = 0;
     bool m_skillsGuideDone = false;
     QMetaObject::Connection m_energyConnection;
+    QPointer<ChatRoomViewModel> m_energyRoom;
 };
 
 }
