@@ -98,8 +98,16 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             &FloatWindowCoordinator::onGameMicKeyPressed);
     connect(&keys_, &HotkeyManager::gameMicKeyReleased, this,
             &FloatWindowCoordinator::onGameMicKeyReleased);
-    connect(&play(), &buddy::BuddyPlayStatus::playingChanged, this,
-            &FloatWindowCoordinator::onPlayingChanged);
+    // The ball shows the session's state: it enters play when the session plays and leaves it
+    // when the session is idle again, whoever started or ended it.
+    followed_playing_ = session_.state() == PlayState::Playing;
+    connect(&session_, &PlaySession::stateChanged, this, [this](PlayState state) {
+        if (state != PlayState::Playing && state != PlayState::Idle)
+            return;
+        const bool playing = state == PlayState::Playing;
+        if (std::exchange(followed_playing_, playing) != playing)
+            onPlayingChanged(playing);
+    });
     connect(&session_, &PlaySession::noticeRequested, this,
             &FloatWindowCoordinator::showPlayNotice);
     fullscreen_detector_ = new FullscreenWindowDetector(play(), this);

@@ -209,6 +209,9 @@ private:
     /// Who asked for the ball's last start or end of play.
     PlayOrigin play_origin_ = PlayOrigin::Ball;
     bool ending_play_ = false;
+    /// Whether the ball last followed the session into play; the session's other states (a
+    /// wait, a start, an end under way) leave the ball as it is.
+    bool followed_playing_ = false;
     int ball_shows_pending_ = 0;
     QTimer* press_talk_silence_timer_ = nullptr;
     QMetaObject::Connection press_talk_amplitude_conn_;
