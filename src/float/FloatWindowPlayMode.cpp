@@ -5,7 +5,6 @@
 #include "account/AgentInfoManager.h"
 #include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/mainpage/play/PlayFlow.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
 #include "core/config/UserConfig.h"
@@ -157,34 +156,21 @@ void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int met
         return;
     last_running_game_id_ = gameId;
 
-    PlayFlow* flow = chat_main_window_ ? chat_main_window_->playFlow() : nullptr;
-    switch (session_.routeStart(gameId, method, flow != nullptr)) {
-    case PlaySession::StartRoute::HandToPage: {
-        const QPointer<FloatWindowCoordinator> self(this);
-        flow->beginBuddyPlay(
-            gameId,
-            [self, gameId, method] {
-                if (self)
-                    self->OnGameProcessStarted(gameId, method);
-            },
-            [self] {
-                if (self)
-                    self->play().emitPlayLaunchFinished();
-            });
+    // While the audio output is probed the page holds the start and resumes it here.
+    const QPointer<FloatWindowCoordinator> self(this);
+    const PlaySession::StartRoute route =
+        session_.requestStart(gameId, method, [self, gameId, method] {
+            if (self)
+                self->OnGameProcessStarted(gameId, method);
+        });
+    if (route != PlaySession::StartRoute::Go)
         return;
-    }
-    case PlaySession::StartRoute::Refused:
-        return;
-    case PlaySession::StartRoute::Go:
-        break;
-    }
     if (method == kGameInFromFloat)
         playCue("game_begin");
     const QString methodText = QString::number(method);
     writeLog(LogInfo, kPlayTag, "game=%s phase=detected method=%s", qUtf8Printable(gameId),
              qUtf8Printable(methodText));
     // The answer may come after the coordinator is gone.
-    const QPointer<FloatWindowCoordinator> self(this);
     const PlayOrigin origin =
         method == kGameInFromFloat ? play_origin_ : PlayOrigin::DetectedByPage;
     session_.start(gameId, origin, [self, gameId, methodText](bool granted) {
@@ -196,20 +182,17 @@ void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int met
 void FloatWindowCoordinator::confirmGameStart(bool granted, const QString& gameId,
                                               const QString& method)
 {
-    PlayFlow* flow = chat_main_window_ ? chat_main_window_->playFlow() : nullptr;
     if (!granted || !ensureBall()) {
         writeLog(LogWarning, kReportTag, "gameIn 未上报: granted=%d, game_id=%s, method=%s",
                  int(granted), qUtf8Printable(gameId), qUtf8Printable(method));
         current_game_id_.clear();
-        if (flow)
-            flow->endPlayLoading(gameId, false);
+        session_.endStartLoading(gameId, false);
         return;
     }
     if (play().currentGameId() != gameId) {
         writeLog(LogWarning, kReportTag, "gameIn 跳过: 真实陪玩游戏已变更 (当前陪玩=%s, 请求=%s)",
                  qUtf8Printable(play().currentGameId()), qUtf8Printable(gameId));
-        if (flow)
-            flow->endPlayLoading(gameId, false);
+        session_.endStartLoading(gameId, false);
         return;
     }
     current_game_id_ = gameId;
@@ -219,8 +202,7 @@ void FloatWindowCoordinator::confirmGameStart(bool granted, const QString& gameI
     emit floatWindowVisibleChanged(true);
     writeLog(LogInfo, kTag, "游戏进程启动(%s) → 进入陪玩模式, 展示悬浮窗, 保持主窗口可见",
              qUtf8Printable(gameId));
-    if (flow)
-        flow->endPlayLoading(gameId, true);
+    session_.endStartLoading(gameId, true);
 }
 
 void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)

@@ -202,6 +202,28 @@ PlaySession::StartRoute PlaySession::routeStart(const QString& gameId, int metho
     return StartRoute::Go;
 }
 
+PlaySession::StartRoute PlaySession::requestStart(const QString& gameId, int method,
+                                                  std::function<void()> resume)
+{
+    const bool pageCanWait =
+        m_hooks.canHoldStart && m_hooks.holdStartForAudio && m_hooks.canHoldStart();
+    const StartRoute route = routeStart(gameId, method, pageCanWait);
+    if (route != StartRoute::HandToPage)
+        return route;
+    const QPointer<PlaySession> self(this);
+    m_hooks.holdStartForAudio(gameId, std::move(resume), [self] {
+        if (self)
+            self->m_status.emitPlayLaunchFinished();
+    });
+    return route;
+}
+
+void PlaySession::endStartLoading(const QString& gameId, bool started) const
+{
+    if (m_hooks.endStartLoading)
+        m_hooks.endStartLoading(gameId, started);
+}
+
 void PlaySession::start(const QString& gameId, PlayOrigin origin, std::function<void(bool)> done)
 {
     m_origin = origin;

@@ -44,6 +44,16 @@ public:
         /// Ends a wait for audio or a loading phase that belongs to `gameId`, or to no game when
         /// `anyKnownGameRunning` is false, with the reason "game_stopped".
         std::function<void(const QString& gameId, bool anyKnownGameRunning)> endWaitForGame;
+        /// A chat page is there to hold a start of the ball's while the audio output is probed.
+        std::function<bool()> canHoldStart;
+        /// The page holds the ball's start of `gameId` until the probe answers; `resume` runs when
+        /// the start may go on, `rejected` when it may not.
+        std::function<void(const QString& gameId, std::function<void()> resume,
+                           std::function<void()> rejected)>
+            holdStartForAudio;
+        /// The start of `gameId` was answered; the page's loading for it ends (see
+        /// `PlayFlow::endPlayLoading`).
+        std::function<void(const QString& gameId, bool started)> endStartLoading;
         std::function<bool()> isCallActive;
         std::function<void()> stopVoiceCall;
     };
@@ -103,6 +113,11 @@ public:
     bool skipsRepeatedStart(const QString& gameId, int method) const;
     /// Decides a start of the ball's; `pageCanWait` tells whether a chat page can hold it.
     StartRoute routeStart(const QString& gameId, int method, bool pageCanWait);
+    /// Decides a start of the ball's and, while the audio output is probed, hands it to the
+    /// page that holds it: `resume` runs once the start may go on.
+    StartRoute requestStart(const QString& gameId, int method, std::function<void()> resume);
+    /// The ball's start of `gameId` was answered: the page's loading for it ends.
+    void endStartLoading(const QString& gameId, bool started) const;
     /// Starts the session for `gameId`; `done` runs once with whether it plays.
     void start(const QString& gameId, PlayOrigin origin, std::function<void(bool)> done);
     /// Ends the session; safe when none runs.

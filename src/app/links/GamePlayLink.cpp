@@ -122,6 +122,18 @@ void hookGameEvents(ChatMainPage* chat, PlaySession* events)
                 if (page)
                     page->endWaitForGame(id, anyRunning);
             },
+        .canHoldStart = [page] { return bool(page); },
+        .holdStartForAudio =
+            [page](const QString& id, std::function<void()> resume,
+                   std::function<void()> rejected) {
+                if (page)
+                    page->beginBuddyPlay(id, std::move(resume), std::move(rejected));
+            },
+        .endStartLoading =
+            [page](const QString& id, bool started) {
+                if (page)
+                    page->endPlayLoading(id, started);
+            },
         .isCallActive = [room] { return room && room->isCallActive(); },
         .stopVoiceCall =
             [room] {
