@@ -3,6 +3,7 @@
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
+#include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayFlow.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
@@ -18,6 +19,7 @@
 #include "game/FullscreenWindowDetector.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
+#include "game/detect/ProcessConfig.h"
 #include "platform/desktop/DesktopWindows.h"
 #include "support/LogCapture.h"
 #include "support/game/FakeGame.h"
@@ -750,6 +752,41 @@ TEST_F(BuiltLater, WhatNeedsTheBallEarlierBuildsItThenAndOnlyOnce)
         EXPECT_EQ(late, ball);
         ball->setCallActive(false);
     }
+}
+
+}
+
+namespace {
+
+TEST_F(Coordinator, BothMenusPlayAreasFollowTheKnownGamesThePlaySessionTellsOf)
+{
+    using lumiaro::PlayAreaState;
+    const QString image = QStringLiteral("aster-%1.exe").arg(::getpid());
+    nexo::qz::common::GameInfo info;
+    info.set_game_id(nexo::qz::common::GameID(4));
+    info.set_game_name("星弧战域");
+    info.set_operate_data(R"({"process_names": [")" + image.toStdString() + R"("]})");
+    games.updateCache({info});
+    // Minimized, the ball's menu gets its standalone bar beside the embedded one.
+    coordinator.setMinimized();
+    ASSERT_TRUE(coordinator.miniMenu()->miniMenu());
+    const lumiaro::GamePlayAreaView* const areas[] = {
+        ball->embeddedMiniMenu()->playArea(), coordinator.miniMenu()->miniMenu()->playArea()};
+    const auto statesAre = [&](PlayAreaState state) {
+        for (const lumiaro::GamePlayAreaView* area : areas)
+            if (!area || area->state() != state)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(statesAre(PlayAreaState::Idle));
+    {
+        test::FakeGame game({.windowsPath = "C:\\Games\\" + image.toStdString(), .window = false});
+        emit session.gameProcessStateChanged(QStringLiteral("4"), true);
+        EXPECT_TRUE(statesAre(PlayAreaState::GameRunning));
+    }
+    emit session.gameProcessStateChanged(QStringLiteral("4"), false);
+    EXPECT_TRUE(statesAre(PlayAreaState::Idle));
+    lumiaro::game::SetGameList({});
 }
 
 }
