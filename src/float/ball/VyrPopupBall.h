@@ -33,6 +33,7 @@ class AgentLayoutDeferral;
 class CallModeVolumeService;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
+class BallSpeakEffectView;
 class BallChatInput;
 class AvatarPanelView;
 namespace buddy {
@@ -193,7 +194,6 @@ public slots:
     bool handleChatInputEvent(QEvent* event);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -210,6 +210,8 @@ private:
     void setupWindowFlags();
     void setupWindowAttributes();
     void layoutChatInput(int panelHeight);
+    /// Whether the mini menu's dialog mode is the voice call.
+    bool callDialogMode() const;
     void sendFromInput();
     void showSpeakFrame();
     void deferAgentLayout(const QString& agent_id);
@@ -228,11 +230,11 @@ private:
     void createEmbeddedMiniMenu(lumiaro::game::GameListManager& games,
                                 lumiaro::CallModeVolumeService& call_volume);
     void ensureMiniBot();
-    /// Puts the speaker of `slot` beside the docked avatar.
-    void placeMiniSpeaker(lumiaro::SpeechSlot slot);
     /// The docked avatar, in the window's coordinates.
     QRect dockedAvatarRect() const;
-    void animateMiniBot();
+    /// The docked side of `speaker` speaks, with the character's downloaded frames where there
+    /// are some.
+    void speakDocked(lumiaro::SpeakingState speaker);
     /// The docked avatar's speaking frames follow who speaks.
     void updateMiniSpeakers();
     /// The speaking state that the words of `role` being shown imply.
@@ -250,7 +252,7 @@ private:
     lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;
     lumiaro::AvatarPanelView* avatar_panel_ = nullptr;
     QLabel* avatar_label_ = nullptr;
-    QLabel* speak_effect_label_ = nullptr;
+    lumiaro::BallSpeakEffectView* effect_view_ = nullptr;
     QLabel* mini_avatar_label_ = nullptr;
     QTimer top_most_timer_;
     QTimer hover_timer_;

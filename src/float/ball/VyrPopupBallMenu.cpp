@@ -120,13 +120,7 @@ void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int 
         }
         takeMiniSpeaker(role);
         docked_speech_->viewModel()->showSlotSpeech(slot, name, text, role);
-        if (role == int(SpeakingState::BotSpeaking)) {
-            placeMiniSpeaker(lumiaro::SpeechSlot::Lower);
-            animateMiniBot();
-        } else if (role == int(SpeakingState::UserSpeaking)) {
-            placeMiniSpeaker(lumiaro::SpeechSlot::Upper);
-            miniBotView(lumiaro::SpeechSlot::Upper)->showAvatarSpeaking();
-        }
+        speakDocked(SpeakingState(role));
         miniBotView(lumiaro::SpeechSlot::Lower)->repositionSpeech(scale_);
         applySpeakingMiniSize();
     } catch (...) {
@@ -179,20 +173,8 @@ void VyrPopupBall::applySpeakingMiniSize()
 {
     if (!model()->minimized() || !docked_speech_->built())
         return;
-    using lumiaro::SpeechSlot;
-    lumiaro::PopupMiniBotView* bot = miniBotView(SpeechSlot::Lower);
-    lumiaro::PopupMiniBotView* user = miniBotView(SpeechSlot::Upper);
-    placeMiniSpeaker(SpeechSlot::Lower);
-    const bool user_speaks = speaking_->state() == SpeakingState::UserSpeaking;
-    if (user_speaks || user->speechLabel()->isVisible())
-        placeMiniSpeaker(SpeechSlot::Upper);
-    // A side that neither speaks nor has its words up shows no speaking frame.
-    if (speaking_->state() == SpeakingState::Idle && !speak_effect_.dockedWordsUp())
-        bot->clearAvatar();
-    if (!user_speaks && !user->speechLabel()->isVisible()) {
-        user->clearAvatar();
-        user->avatarRow()->hide();
-    }
+    docked_speech_->fit(speaking_->state(), speak_effect_.dockedWordsUp(), dockedAvatarRect(),
+                        scale_);
     pinMiniAvatarToTarget();
 }
 
@@ -216,47 +198,24 @@ void VyrPopupBall::reshowMiniSpeech()
         applySpeakingMiniSize();
 }
 
-void VyrPopupBall::placeMiniSpeaker(lumiaro::SpeechSlot slot)
+void VyrPopupBall::speakDocked(SpeakingState speaker)
 {
-    docked_speech_->place(slot, dockedAvatarRect(), scale_);
-}
-
-void VyrPopupBall::animateMiniBot()
-{
-    // The character's downloaded frames for the docked avatar win over the built-in ones.
-    lumiaro::PopupMiniBotView* bot = miniBotView(lumiaro::SpeechSlot::Lower);
-    if (remote_pictures_->framesReady(true) && !remote_pictures_->frames(true).isEmpty())
-        bot->setAvatarAnimationFrames(remote_pictures_->frames(true));
-    else
-        bot->setAvatarAnimationFrames(buildFramePathsForRole(SpeakingState::BotSpeaking));
-    bot->showAvatarSpeaking();
+    const bool downloaded = remote_pictures_->framesReady(true);
+    docked_speech_->speak(speaker, dockedAvatarRect(), scale_,
+                          downloaded ? remote_pictures_->frames(true) : QList<QPixmap>(),
+                          buildFramePathsForRole(SpeakingState::BotSpeaking));
 }
 
 void VyrPopupBall::updateMiniSpeakers()
 {
-    using lumiaro::SpeechSlot;
     ensureMiniBot();
-    if (speaking_->state() == SpeakingState::BotSpeaking) {
-        placeMiniSpeaker(SpeechSlot::Lower);
-        animateMiniBot();
-    } else if (speaking_->state() == SpeakingState::UserSpeaking) {
-        placeMiniSpeaker(SpeechSlot::Upper);
-        miniBotView(SpeechSlot::Upper)->showAvatarSpeaking();
-    } else {
-        miniBotView(SpeechSlot::Lower)->freezeAvatarAnimation();
-        miniBotView(SpeechSlot::Upper)->freezeAvatarAnimation();
-    }
+    if (speaking_->state() == SpeakingState::Idle)
+        docked_speech_->freeze();
+    else
+        speakDocked(speaking_->state());
 }
 
 void VyrPopupBall::finishMiniSpeakers(SpeakingState state)
 {
-    // Each side whose words are up gets its last 3 s once nobody speaks.
-    if (state != SpeakingState::Idle || !docked_speech_->built())
-        return;
-    const lumiaro::MiniSpeechItem upper = docked_speech_->model()->upperItem();
-    if (upper.valid && upper.role == int(SpeakingState::UserSpeaking))
-        miniBotView(lumiaro::SpeechSlot::Upper)->onSpeakerFinished(upper.role);
-    const lumiaro::MiniSpeechItem lower = docked_speech_->model()->lowerItem();
-    if (lower.valid && lower.role == int(SpeakingState::BotSpeaking))
-        miniBotView(lumiaro::SpeechSlot::Lower)->onSpeakerFinished(lower.role);
+    docked_speech_->finish(state);
 }
