@@ -13,6 +13,11 @@ BallEmbeddedMenu::BallEmbeddedMenu(QObject* parent)
 {
 }
 
+PopupMiniMenuBar* BallEmbeddedMenu::bar() const
+{
+    return bar_;
+}
+
 PopupMiniMenuBar*
 BallEmbeddedMenu::build(FloatMiniMenuViewModel* state, const buddy::BuddyPlayStatus& play,
                         game::GameListManager& games, CallModeVolumeService& callVolume,

@@ -28,7 +28,7 @@ public:
     explicit BallEmbeddedMenu(QObject* parent = nullptr);
 
     /// Null before `build`.
-    PopupMiniMenuBar* bar() const { return bar_; }
+    PopupMiniMenuBar* bar() const;
     /// Builds the bar over `state` into `panel` at `scale` (1 without one), for the ball's form
     /// `minimized`; its play area shows its game out of `games` and its volume is the call's of
     /// `callVolume`, which outlive it, as `play` does. Null once built.

@@ -10,8 +10,6 @@
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/PanelSide.h"
 #include "float/ball/PopupBallViewModel.h"
-#include "float/menu/PopupMiniBot.h"
-#include "float/menu/PopupMiniMenuBar.h"
 #include "float/menu/SpeakingState.h"
 
 #include <QKeySequence>
@@ -25,6 +23,8 @@
 #include <QWidget>
 
 class AgentInfoManager;
+class FloatMiniMenuViewModel;
+class PopupMiniMenuBar;
 class QLabel;
 class QTextDocument;
 
@@ -44,6 +44,8 @@ class GameListManager;
 }
 class ExpandedControlPanelView;
 class FrameAnimationController;
+class PopupMiniBotView;
+enum class SpeechSlot;
 class VyrLive2DPet;
 }
 

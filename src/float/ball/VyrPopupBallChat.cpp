@@ -1,5 +1,6 @@
 #include "core/log/Log.h"
 #include "float/ball/BallChatInput.h"
+#include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/ExpandedControlPanelView.h"
