@@ -93,6 +93,23 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     connect(speaking_, &lumiaro::BallSpeaking::settled, this, &VyrPopupBall::applySpeakingState);
     docked_speech_ = new lumiaro::BallDockedSpeech(*this);
     embedded_menu_ = new lumiaro::BallEmbeddedMenu(this);
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::dialogModeChanged, this, [this] {
+        try {
+            updateInputPlaceholder();
+        } catch (...) {
+            writeLog(LogWarning, kTag, "dialogModeChanged -> updateInputPlaceholder threw");
+        }
+    });
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::toolCardExposed, this,
+            &VyrPopupBall::toolCardExposed);
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::sizeChanged, this,
+            &VyrPopupBall::applyScaleToLayout);
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::minimizeRequested, this,
+            &VyrPopupBall::minimizeBtnClicked);
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::hideFloatWindowRequested, this,
+            &VyrPopupBall::hideFloatWindowBtnClicked);
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::openMainWindowRequested, this,
+            &VyrPopupBall::openMainWindowBtnClicked);
     connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
             &VyrPopupBall::onMiniSpeechHidden);
     window_animation_.setDuration(kWindowAnimationMs);

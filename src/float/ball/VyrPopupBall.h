@@ -229,7 +229,8 @@ private:
     void takeRemoteMaxBg(const QPixmap& picture);
     void presentWindow();
     void setTimersRunning(bool running);
-    void createEmbeddedMiniMenu(lumiaro::game::GameListManager& games,
+    void createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
+                                lumiaro::game::GameListManager& games,
                                 lumiaro::CallModeVolumeService& call_volume);
     void ensureMiniBot();
     /// The docked avatar, in the window's coordinates.
@@ -281,6 +282,5 @@ private:
     QPoint normal_top_left_;
     QRegion input_region_;
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
-    QPointer<FloatMiniMenuViewModel> mini_menu_view_model_;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
 };

@@ -1,11 +1,11 @@
 #include "core/log/Log.h"
 #include "float/ball/BallChatInput.h"
 #include "float/ball/BallDockedSpeech.h"
+#include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
-#include "float/menu/FloatMiniMenuViewModel.h"
 #include "ui/animation/FrameAnimationController.h"
 
 #include <QTextDocument>
@@ -31,8 +31,7 @@ void VyrPopupBall::layoutChatInput(int panelHeight)
 bool VyrPopupBall::callDialogMode() const
 {
     // Without the mini menu's dialog mode the input is in press-to-talk mode.
-    return mini_menu_view_model_
-           && mini_menu_view_model_->dialogMode() == lumiaro::DialogMode::kVoiceCall;
+    return embedded_menu_->callMode();
 }
 
 void VyrPopupBall::updateInputPlaceholder()

@@ -4,8 +4,6 @@
 #include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
-#include "float/menu/FloatMiniMenuViewModel.h"
-#include "float/menu/PopupMiniMenuBar.h"
 
 #include "core/log/Log.h"
 #include "ui/animation/FrameAnimationController.h"
@@ -32,24 +30,15 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
 {
     if (!view_model) {
         writeLog(LogWarning, kTag, "setFloatMiniMenuViewModel: skip view_model=%p embedded=%p",
-                 static_cast<void*>(view_model), static_cast<void*>(embeddedMiniMenu()));
+                 static_cast<void*>(view_model), static_cast<void*>(embedded_menu_->barWidget()));
         return;
     }
-    if (mini_menu_view_model_)
-        disconnect(mini_menu_view_model_, nullptr, this, nullptr);
-    mini_menu_view_model_ = view_model;
-    connect(view_model, &FloatMiniMenuViewModel::dialogModeChanged, this, [this] {
-        try {
-            updateInputPlaceholder();
-        } catch (...) {
-            writeLog(LogWarning, kTag, "dialogModeChanged -> updateInputPlaceholder threw");
-        }
-    });
+    embedded_menu_->setState(view_model);
     updateInputPlaceholder();
-    if (embeddedMiniMenu())
+    if (embedded_menu_->barWidget())
         return;
-    createEmbeddedMiniMenu(games, call_volume);
-    PopupMiniMenuBar* bar = embeddedMiniMenu();
+    createEmbeddedMiniMenu(view_model, games, call_volume);
+    QWidget* bar = embedded_menu_->barWidget();
     writeLog(LogInfo, kTag,
              "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
              "cp_visible=%d",
@@ -68,25 +57,17 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
     }
 }
 
-void VyrPopupBall::createEmbeddedMiniMenu(lumiaro::game::GameListManager& games,
+void VyrPopupBall::createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
+                                          lumiaro::game::GameListManager& games,
                                           lumiaro::CallModeVolumeService& call_volume)
 {
-    PopupMiniMenuBar* bar = embedded_menu_->build(mini_menu_view_model_, play_, games, call_volume,
-                                                  *expanded_panel_, scale_, model()->minimized());
-    if (!bar)
+    if (!embedded_menu_->build(view_model, play_, games, call_volume, *expanded_panel_, scale_,
+                               model()->minimized()))
         return;
-    connect(bar, &PopupMiniMenuBar::toolCardExposed, this, &VyrPopupBall::toolCardExposed);
-    connect(bar, &PopupMiniMenuBar::combinedSizeChanged, this, &VyrPopupBall::applyScaleToLayout,
-            Qt::UniqueConnection);
-    connect(bar, &PopupMiniMenuBar::minimizeBtnClicked, this, &VyrPopupBall::minimizeBtnClicked);
-    connect(bar, &PopupMiniMenuBar::hideFloatWindowBtnClicked, this,
-            &VyrPopupBall::hideFloatWindowBtnClicked);
-    connect(bar, &PopupMiniMenuBar::openMainWindowBtnClicked, this,
-            &VyrPopupBall::openMainWindowBtnClicked);
     // The minimize button's path syncs the bar itself and says so; this keeps the bar in step
     // when the form changes without the button (play mode).
-    connect(this, &VyrPopupBall::minimizedChanged, bar,
-            [this](bool minimized) { embedded_menu_->followMinimized(minimized); });
+    connect(this, &VyrPopupBall::minimizedChanged, embedded_menu_,
+            &lumiaro::BallEmbeddedMenu::followMinimized);
 }
 
 void VyrPopupBall::ensureMiniBot()
