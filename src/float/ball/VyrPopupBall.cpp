@@ -5,6 +5,7 @@
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallChatInput.h"
+#include "float/ball/BallDockedAvatar.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
@@ -67,11 +68,8 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
         input_focus_requested_ = false;
         setWindowActivateable(false);
     });
-    mini_avatar_label_ = new QLabel(this);
-    mini_avatar_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    mini_avatar_label_->setAttribute(Qt::WA_TranslucentBackground);
-    mini_avatar_label_->setScaledContents(false);
-    mini_avatar_label_->hide();
+    docked_avatar_ = new lumiaro::BallDockedAvatar(*this);
+    mini_avatar_label_ = docked_avatar_->label();
 
     frame_controller_ = effect_view_->frames();
     connect(frame_controller_, &lumiaro::FrameAnimationController::frameChanged, this, [this] {

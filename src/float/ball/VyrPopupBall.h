@@ -31,6 +31,7 @@ class QTextDocument;
 namespace lumiaro {
 class AgentLayoutDeferral;
 class CallModeVolumeService;
+class BallDockedAvatar;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
 class BallSpeakEffectView;
@@ -283,4 +284,5 @@ private:
     QRegion input_region_;
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
+    lumiaro::BallDockedAvatar* docked_avatar_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "core/log/Log.h"
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
+#include "float/ball/BallDockedAvatar.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallGeometry.h"
@@ -285,23 +286,11 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
 void VyrPopupBall::updateMiniAvatar()
 {
     const bool minimized = model()->minimized();
-    const int side = S(BallLayout::kMiniAvatar);
-    mini_avatar_label_->setGeometry(
-        BallLayout(scale_).miniAvatar(avatar_panel_->geometry(), view_model_->panelSide()));
+    docked_avatar_->place(avatar_panel_->geometry(), view_model_->panelSide(), scale_);
     if (minimized && !desktopPictureWanted())
         desktop_bg_stale_ = true;
-    else if (minimized && !desktopPicture().isNull()) {
-        // The docked avatar shows the middle of the picture, squared, where the character is.
-        const QPixmap& picture = desktopPicture();
-        const int crop = std::min(picture.width(), picture.height());
-        const QPixmap head =
-            picture.copy((picture.width() - crop) / 2, (picture.height() - crop) / 2, crop, crop);
-        const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-        QPixmap scaled =
-            head.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
-        mini_avatar_label_->setPixmap(scaled);
-    }
+    else if (minimized && !desktopPicture().isNull())
+        docked_avatar_->showPicture(desktopPicture(), scale_);
     mini_avatar_label_->setVisible(minimized);
 }
 
@@ -312,12 +301,9 @@ void VyrPopupBall::pinMiniAvatarToTarget()
     pin_in_progress_ = true;
     const QScreen* screen = screenAt(frameGeometry().center());
     if (screen) {
-        const QRect available = screen->availableGeometry();
-        const QPoint target = lumiaro::ballgeometry::miniAvatarTarget(
-            available, S(BallLayout::kMiniLeft), S(BallLayout::kMiniRaise));
-        const QPoint current = mapToGlobal(mini_avatar_label_->pos());
-        if (current != target) {
-            move(pos() + (target - current));
+        const QPoint offset = docked_avatar_->offsetToPlace(screen->availableGeometry(), scale_);
+        if (!offset.isNull()) {
+            move(pos() + offset);
             followMiniAvatar();
         }
     }
