@@ -11,6 +11,7 @@
 #include "float/ball/BallLayout.h"
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/BallStyle.h"
+#include "float/ball/BallWindowGlide.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/views/PetInputShape.h"
@@ -35,7 +36,6 @@ constexpr char kTag[] = "VyrPopupBall";
 constexpr int kTopMostMs = 2000;
 constexpr int kHoverMs = 100;
 constexpr int kHoverMargin = 25;
-constexpr int kWindowAnimationMs = 180;
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
 
 }
@@ -110,10 +110,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             &VyrPopupBall::openMainWindowBtnClicked);
     connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
             &VyrPopupBall::onMiniSpeechHidden);
-    window_animation_.setDuration(kWindowAnimationMs);
-    window_animation_.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&window_animation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { move(value.toPoint()); });
+    glide_ = new lumiaro::BallWindowGlide(*this);
 
     // A press on the model goes to the model first, which leans into the drag, and then, passed
     // on, to the ball, which drags the window: both follow the same press, moves and release.
@@ -369,7 +366,7 @@ bool VyrPopupBall::handleChatInputEvent(QEvent* event)
 
 void VyrPopupBall::mousePressEvent(QMouseEvent* event)
 {
-    window_animation_.stop();
+    glide_->stop();
     if (event->button() == Qt::LeftButton && avatar_panel_->isVisible()
         && avatar_panel_->geometry().contains(event->position().toPoint())) {
         drag_.press(event->globalPosition().toPoint(), frameGeometry().topLeft());

@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 class AgentInfoManager;
@@ -35,6 +34,7 @@ class BallDockedAvatar;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
 class BallSpeakEffectView;
+class BallWindowGlide;
 class BallChatInput;
 class AvatarPanelView;
 namespace buddy {
@@ -278,7 +278,7 @@ private:
     bool live2d_render_unavailable_ = false;
     bool render_live2d_ = false;
     lumiaro::AgentLayoutDeferral* layout_deferral_ = nullptr;
-    QVariantAnimation window_animation_;
+    lumiaro::BallWindowGlide* glide_ = nullptr;
     lumiaro::BallChatInput* chat_input_ = nullptr;
     QPoint normal_top_left_;
     QRegion input_region_;

@@ -8,6 +8,7 @@
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallGeometry.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallWindowGlide.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/VyrPopupBall.h"
@@ -25,7 +26,6 @@
 namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
-constexpr int kAnimateBeyond = 8;
 
 bool comicStyle()
 {
@@ -176,15 +176,7 @@ QPoint VyrPopupBall::clampWindowToKeepImageVisible(QPoint proposed) const
 
 void VyrPopupBall::animateWindowTo(QPoint target)
 {
-    window_animation_.stop();
-    const QPoint current = pos();
-    if ((current - target).manhattanLength() > kAnimateBeyond) {
-        window_animation_.setStartValue(current);
-        window_animation_.setEndValue(target);
-        window_animation_.start();
-        return;
-    }
-    move(target);
+    glide_->to(target);
 }
 
 void VyrPopupBall::restoreAvatarZoomForAgent(const QString& agent_id)
