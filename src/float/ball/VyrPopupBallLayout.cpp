@@ -8,6 +8,7 @@
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallGeometry.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallPetShown.h"
 #include "float/ball/BallWindowGlide.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/FloatPageMaterials.h"
@@ -201,7 +202,8 @@ void VyrPopupBall::applyAgentLayoutForAgent(const QString& agent_id)
 
 bool VyrPopupBall::showsLive2DForCurrentBot() const
 {
-    return !comicStyle() && !live2d_render_unavailable_ && !materials_.float_live2d_url.isEmpty();
+    return lumiaro::ballPetShown(comicStyle(), live2d_render_unavailable_, materials_)
+           == lumiaro::BallPetShown::Model;
 }
 
 bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString& live2d_url) const
@@ -304,8 +306,10 @@ void VyrPopupBall::pinMiniAvatarToTarget()
 
 void VyrPopupBall::applyPetStyleVisibility()
 {
-    const bool live2d = showsLive2DForCurrentBot();
-    const bool loading = !comicStyle() && !live2d_render_unavailable_ && materials_.isEmpty();
+    const lumiaro::BallPetShown shown =
+        lumiaro::ballPetShown(comicStyle(), live2d_render_unavailable_, materials_);
+    const bool live2d = shown == lumiaro::BallPetShown::Model;
+    const bool loading = shown == lumiaro::BallPetShown::Loading;
     bool still = !live2d && !loading;
     if (live2d_pet_) {
         live2d_pet_->setVisible(live2d || loading);
