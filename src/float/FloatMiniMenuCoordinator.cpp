@@ -76,6 +76,11 @@ FloatMiniMenuCoordinator::~FloatMiniMenuCoordinator()
         mini_menu_->deleteLater();
 }
 
+PopupMiniMenuBar* FloatMiniMenuCoordinator::miniMenu() const
+{
+    return mini_menu_;
+}
+
 void FloatMiniMenuCoordinator::forceCheck()
 {
     if (!ball_)

@@ -42,7 +42,7 @@ public:
     FloatMiniMenuViewModel* viewModel() const { return view_model_; }
     /// The standalone bar's volume, microphone and tool card reports go there; may be null.
     void setAnalytics(lumiaro::FloatAnalyticsReporter* reporter);
-    PopupMiniMenuBar* miniMenu() const { return mini_menu_; }
+    PopupMiniMenuBar* miniMenu() const;
 
     /// The chat page's call, which the dialog mode starts and ends.
     struct PageCall {

@@ -4,11 +4,11 @@
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"
+#include "float/FloatBallPlacement.h"
 #include "float/FloatHotkeyCoordinator.h"
 #include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
 #include "float/FloatRoomSpeech.h"
-#include "float/ball/BallGeometry.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
@@ -21,16 +21,12 @@
 #include "game/PlayTimer.h"
 #include "pet/model/ModelWarmUp.h"
 #include "pet/render/LAppDelegate.h"
-#include "ui/style/DpiUtils.h"
 #include "ui/window/FirstShownWindow.h"
 #include "vision/capture/FindGameWindow.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -40,7 +36,6 @@ namespace {
 
 constexpr char kTag[] = "FloatWindowCoordinator";
 constexpr int kShowDelayMs = 300;
-constexpr int kPlacementMargin = 120;
 
 const char* onOff(bool value)
 {
@@ -223,21 +218,7 @@ void FloatWindowCoordinator::initializeFloatWindow()
     connect(&keys_, &HotkeyManager::bindingChanged, ball, &VyrPopupBall::onBindingChanged);
     connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, ball,
             &VyrPopupBall::onFloatPageMaterialsChanged, Qt::UniqueConnection);
-    const double scale = DpiUtils::scale();
-    if (scale > 0 && scale != ball->scale()) {
-        ball->setScale(scale);
-        ball->applyScaleToLayout();
-    }
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const int margin = int(std::lround(kPlacementMargin * ball->scale()));
-    QRect content = ball->expandedPanel() ? ball->expandedPanel()->geometry() : QRect();
-    if (QWidget* shown = ball->expandedAvatarContentWidget()) {
-        const QRect rect(shown->mapTo(ball, QPoint()), shown->size());
-        content = content.isNull() ? rect : content.united(rect);
-    }
-    ball->move(ballgeometry::initialPosition(screen->availableGeometry(), content, margin));
+    FloatBallPlacement::placeNew(*ball);
 }
 
 void FloatWindowCoordinator::connectBall()

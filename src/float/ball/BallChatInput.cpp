@@ -1,14 +1,20 @@
 #include "float/ball/BallChatInput.h"
 
+#include "float/ball/BallStyle.h"
 #include "float/ball/PopupBallModel.h"
+#include "float/hotkeys/HotkeyManager.h"
 #include "ui/imagekit/ImageFile.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <cmath>
 #include <utility>
 
 namespace lumiaro {
@@ -17,6 +23,27 @@ namespace {
 constexpr int kDisplayMs = 3000;
 const QString kSendEnabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_enable.png");
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
+constexpr int kLineHeight = 18;
+constexpr int kFontSize = 14;
+constexpr int kInputMaxBase = 32;
+constexpr int kInputRadius = 4;
+constexpr int kInputPadding = 4;
+constexpr int kInputBottomPadding = 24;
+constexpr int kSendHoverRadius = 12;
+
+int scaled(double design, double scale)
+{
+    return int(std::lround(design * scale));
+}
+
+void setFixedLineHeight(QTextEdit* input, int height)
+{
+    QTextCursor cursor(input->document());
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(height, QTextBlockFormat::FixedHeight);
+    cursor.mergeBlockFormat(format);
+}
 
 }
 
@@ -29,6 +56,9 @@ BallChatInput::BallChatInput(QTextEdit* input, QPushButton* send, PopupBallModel
 {
     display_.setSingleShot(true);
     connect(&display_, &QTimer::timeout, this, &BallChatInput::endShownLine);
+    input_->installEventFilter(this);
+    // A click into the input arrives at its viewport.
+    input_->viewport()->installEventFilter(this);
 }
 
 QString BallChatInput::sendable() const
@@ -130,6 +160,95 @@ void BallChatInput::reset()
     input_->setEnabled(true);
     draft_.clear();
     disableSend();
+}
+
+void BallChatInput::layOut(const QRect& input, const QRect& send, double scale, bool callMode)
+{
+    const auto S = [scale](double design) { return scaled(design, scale); };
+    input_->setGeometry(input);
+    QFont font = input_->font();
+    font.setPixelSize(std::max(1, S(kFontSize)));
+    input_->setFont(font);
+    setFixedLineHeight(input_, S(kLineHeight));
+    input_->setMaximumHeight(
+        std::min(S(kInputMaxBase) + 3 * QFontMetrics(font).lineSpacing(), input.height()));
+    input_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    input_->setStyleSheet(BallStyle::chatInput(S(kInputRadius), S(kFontSize), S(kInputPadding),
+                                               S(kInputBottomPadding)));
+    setFixedLineHeight(input_, S(kLineHeight));
+    updatePlaceholder(callMode);
+    send_->setGeometry(send);
+    send_->setIconSize(send.size());
+    send_->setStyleSheet(BallStyle::sendButton(kSendHoverRadius));
+    send_->raise();
+}
+
+void BallChatInput::updatePlaceholder(bool callMode)
+{
+    // Outside call mode the input is in press-to-talk mode; in call mode it names the key that
+    // ends the call.
+    const QString text =
+        callMode
+            ? formatHotkeyText(HotkeyId::VoiceCall, QString::fromUtf8("点击话筒/快捷键%1结束通话"),
+                               QString::fromUtf8("点击话筒结束通话"))
+            : formatHotkeyText(HotkeyId::PressVoice,
+                               QString::fromUtf8("鼠标长按麦克风/快捷键%1开始对话"),
+                               QString::fromUtf8("鼠标长按麦克风开始对话"));
+    input_->setPlaceholderText(text);
+}
+
+void BallChatInput::followCall(bool active, double scale)
+{
+    input_->setEnabled(!active);
+    if (!active) {
+        input_->clear();
+        setFixedLineHeight(input_, scaled(kLineHeight, scale));
+    }
+    send_->setVisible(!active);
+    if (!active)
+        updateSendButton();
+}
+
+bool BallChatInput::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == input_ || watched == input_->viewport())
+        return handleEvent(event);
+    return QObject::eventFilter(watched, event);
+}
+
+bool BallChatInput::handleEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
+            if (send_->isEnabled())
+                send_->click();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::FocusIn:
+        if (model_->botInitiatedDisplay())
+            backToEditing();
+        return false;
+    case QEvent::MouseButtonPress:
+        if (model_->botInitiatedDisplay())
+            backToEditing();
+        emit focusWanted();
+        input_->setFocus(Qt::MouseFocusReason);
+        return false;
+    case QEvent::FocusOut: {
+        const QWidget* focus = QApplication::focusWidget();
+        QWidget* window = input_->window();
+        if (focus && !window->isAncestorOf(focus) && focus != window)
+            emit focusLeftWindow();
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 
+class QEvent;
 class QPushButton;
 class QTextDocument;
 class QTextEdit;
@@ -15,7 +17,9 @@ class PopupBallModel;
 /// What the ball's chat input holds: the user's words until they are sent, or a line of the
 /// room's shown in it for 3 s, with the user's words kept aside until the line goes. The send
 /// button is on while there is something to send, and the input is read-only for a line shown
-/// during a call. GUI thread.
+/// during a call. It also keeps the input's look at the ball's scale and its hint, sends on
+/// Return, and tells when a click into it wants the keyboard and when the focus left the ball's
+/// window. GUI thread.
 class BallChatInput : public QObject {
     Q_OBJECT
 
@@ -41,9 +45,28 @@ public:
     /// Empty and editable, as in a ball never used.
     void reset();
 
+    /// The input takes `input` and its font, line height and style at `scale`; the send button
+    /// takes `send`. The hint follows `callMode`.
+    void layOut(const QRect& input, const QRect& send, double scale, bool callMode);
+    /// The hint names the key that ends the call in `callMode`, else the press-to-talk key.
+    void updatePlaceholder(bool callMode);
+    /// During a call the input and the send button are off; after it the input is empty again,
+    /// at its line height for `scale`.
+    void followCall(bool active, double scale);
+    /// The input's and its viewport's events: Return without Shift sends, a click or the focus
+    /// ends a shown line, a click wants the keyboard. True where the event is used up.
+    bool handleEvent(QEvent* event);
+
 signals:
     /// A shown line went and the user's words are back.
     void shownLineGone();
+    /// A click into the input: the window is to take the keyboard, which then goes to the input.
+    void focusWanted();
+    /// The focus went to a widget outside the input's window.
+    void focusLeftWindow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     /// The input shows a line of the room's from now on; what the user typed is kept aside.

@@ -132,4 +132,61 @@ void BallDockedSpeech::hideAll()
     user_->avatarRow()->hide();
 }
 
+void BallDockedSpeech::speak(SpeakingState speaker, const QRect& avatar, double scale,
+                             const QList<QPixmap>& downloaded, const QStringList& files)
+{
+    if (!view_model_)
+        return;
+    if (speaker == SpeakingState::BotSpeaking) {
+        place(SpeechSlot::Lower, avatar, scale);
+        // The character's downloaded frames for the docked avatar win over the built-in ones.
+        if (!downloaded.isEmpty())
+            bot_->setAvatarAnimationFrames(downloaded);
+        else
+            bot_->setAvatarAnimationFrames(files);
+        bot_->showAvatarSpeaking();
+    } else if (speaker == SpeakingState::UserSpeaking) {
+        place(SpeechSlot::Upper, avatar, scale);
+        user_->showAvatarSpeaking();
+    }
+}
+
+void BallDockedSpeech::freeze()
+{
+    if (!view_model_)
+        return;
+    bot_->freezeAvatarAnimation();
+    user_->freezeAvatarAnimation();
+}
+
+void BallDockedSpeech::finish(SpeakingState speaker)
+{
+    if (speaker != SpeakingState::Idle || !view_model_)
+        return;
+    const MiniSpeechItem upper = model_->upperItem();
+    if (upper.valid && upper.role == int(SpeakingState::UserSpeaking))
+        user_->onSpeakerFinished(upper.role);
+    const MiniSpeechItem lower = model_->lowerItem();
+    if (lower.valid && lower.role == int(SpeakingState::BotSpeaking))
+        bot_->onSpeakerFinished(lower.role);
+}
+
+void BallDockedSpeech::fit(SpeakingState speaker, bool wordsUp, const QRect& avatar, double scale)
+{
+    if (!view_model_)
+        return;
+    place(SpeechSlot::Lower, avatar, scale);
+    const bool userSpeaks = speaker == SpeakingState::UserSpeaking;
+    const bool userWordsUp = user_->speechLabel()->isVisible();
+    if (userSpeaks || userWordsUp)
+        place(SpeechSlot::Upper, avatar, scale);
+    // A side that neither speaks nor has its words up shows no speaking frame.
+    if (speaker == SpeakingState::Idle && !wordsUp)
+        bot_->clearAvatar();
+    if (!userSpeaks && !userWordsUp) {
+        user_->clearAvatar();
+        user_->avatarRow()->hide();
+    }
+}
+
 }

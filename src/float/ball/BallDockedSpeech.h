@@ -1,10 +1,14 @@
 #pragma once
 
 #include "float/menu/PopupMiniBot.h"
+#include "float/menu/SpeakingState.h"
 
+#include <QList>
 #include <QObject>
+#include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 
 class QLabel;
 class QWidget;
@@ -52,6 +56,20 @@ public:
     bool wordsUp() const;
     /// Takes both sides' words down, and the user's row with them.
     void hideAll();
+
+    /// The side of `speaker` speaks beside the docked avatar at `avatar`, at `scale`: the
+    /// character runs its `downloaded` frames where there are some, else the `files`; the user's
+    /// row shows its speaking avatar. Nothing for anyone else, nor before `build`.
+    void speak(SpeakingState speaker, const QRect& avatar, double scale,
+               const QList<QPixmap>& downloaded, const QStringList& files);
+    /// Both sides' speaking frames stand still.
+    void freeze();
+    /// Once nobody speaks (`speaker` is `Idle`), each side whose words are up gets its last 3 s.
+    void finish(SpeakingState speaker);
+    /// The speakers fit who speaks now beside the docked avatar at `avatar`, at `scale`: the
+    /// character's frames stay only while someone speaks or `wordsUp`, the user's row only while
+    /// the user speaks or the user's words are up.
+    void fit(SpeakingState speaker, bool wordsUp, const QRect& avatar, double scale);
 
 signals:
     /// A side's words went.

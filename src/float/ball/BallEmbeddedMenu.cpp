@@ -2,6 +2,7 @@
 
 #include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
+#include "float/menu/FloatMiniMenuViewModel.h"
 #include "float/menu/PopupMiniMenuBar.h"
 
 #include <QRect>
@@ -11,6 +12,31 @@ namespace lumiaro {
 BallEmbeddedMenu::BallEmbeddedMenu(QObject* parent)
     : QObject(parent)
 {
+}
+
+PopupMiniMenuBar* BallEmbeddedMenu::bar() const
+{
+    return bar_;
+}
+
+QWidget* BallEmbeddedMenu::barWidget() const
+{
+    return bar_;
+}
+
+void BallEmbeddedMenu::setState(FloatMiniMenuViewModel* state)
+{
+    if (state_)
+        disconnect(state_, nullptr, this, nullptr);
+    state_ = state;
+    if (state)
+        connect(state, &FloatMiniMenuViewModel::dialogModeChanged, this,
+                &BallEmbeddedMenu::dialogModeChanged);
+}
+
+bool BallEmbeddedMenu::callMode() const
+{
+    return state_ && state_->dialogMode() == DialogMode::kVoiceCall;
 }
 
 PopupMiniMenuBar*
@@ -27,6 +53,13 @@ BallEmbeddedMenu::build(FloatMiniMenuViewModel* state, const buddy::BuddyPlaySta
     const BallLayout layout(scale);
     bar->move(layout.scaled(BallLayout::kMenuLeft), layout.scaled(BallLayout::kMenuTop));
     bar->setFloatMinimized(minimized);
+    connect(bar, &PopupMiniMenuBar::toolCardExposed, this, &BallEmbeddedMenu::toolCardExposed);
+    connect(bar, &PopupMiniMenuBar::combinedSizeChanged, this, &BallEmbeddedMenu::sizeChanged);
+    connect(bar, &PopupMiniMenuBar::minimizeBtnClicked, this, &BallEmbeddedMenu::minimizeRequested);
+    connect(bar, &PopupMiniMenuBar::hideFloatWindowBtnClicked, this,
+            &BallEmbeddedMenu::hideFloatWindowRequested);
+    connect(bar, &PopupMiniMenuBar::openMainWindowBtnClicked, this,
+            &BallEmbeddedMenu::openMainWindowRequested);
     return bar;
 }
 

@@ -6,6 +6,7 @@
 
 class FloatMiniMenuViewModel;
 class PopupMiniMenuBar;
+class QWidget;
 
 namespace lumiaro {
 
@@ -20,7 +21,8 @@ class GameListManager;
 
 /// The mini menu bar inside the ball's panel: built once over the menu state the bars share, put
 /// at the top of the panel and kept in step with the ball's form; its open popups count as part
-/// of the ball under the pointer. The ball relays the bar's requests. GUI thread.
+/// of the ball under the pointer. The ball hears the bar's requests and the state's dialog mode
+/// through this, and relays them. GUI thread.
 class BallEmbeddedMenu : public QObject {
     Q_OBJECT
 
@@ -28,10 +30,17 @@ public:
     explicit BallEmbeddedMenu(QObject* parent = nullptr);
 
     /// Null before `build`.
-    PopupMiniMenuBar* bar() const { return bar_; }
+    PopupMiniMenuBar* bar() const;
+    QWidget* barWidget() const;
+
+    /// The menu state whose dialog mode is told from now on; the one before is no longer heard.
+    void setState(FloatMiniMenuViewModel* state);
+    /// Whether the state's dialog mode is the voice call; false without a state.
+    bool callMode() const;
     /// Builds the bar over `state` into `panel` at `scale` (1 without one), for the ball's form
     /// `minimized`; its play area shows its game out of `games` and its volume is the call's of
     /// `callVolume`, which outlive it, as `play` does. Null once built.
+    /// The bar's requests are told from then on.
     PopupMiniMenuBar* build(FloatMiniMenuViewModel* state, const buddy::BuddyPlayStatus& play,
                             game::GameListManager& games, CallModeVolumeService& callVolume,
                             ExpandedControlPanelView& panel, double scale, bool minimized);
@@ -42,8 +51,18 @@ public:
     /// The docked form's popups do not outlive it.
     void hidePopups();
 
+signals:
+    void dialogModeChanged();
+    /// The bar's requests and its size.
+    void toolCardExposed();
+    void sizeChanged();
+    void minimizeRequested();
+    void hideFloatWindowRequested();
+    void openMainWindowRequested();
+
 private:
     QPointer<PopupMiniMenuBar> bar_;
+    QPointer<FloatMiniMenuViewModel> state_;
 };
 
 }

@@ -5,10 +5,13 @@
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallChatInput.h"
+#include "float/ball/BallDockedAvatar.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/BallStyle.h"
+#include "float/ball/BallWindowGlide.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/views/PetInputShape.h"
@@ -18,7 +21,6 @@
 #include "ui/imagekit/ImageFile.h"
 #include "ui/window/FirstShownWindow.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -34,7 +36,6 @@ constexpr char kTag[] = "VyrPopupBall";
 constexpr int kTopMostMs = 2000;
 constexpr int kHoverMs = 100;
 constexpr int kHoverMargin = 25;
-constexpr int kWindowAnimationMs = 180;
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
 
 }
@@ -53,24 +54,26 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     expanded_panel_->setStyleSheet(BallStyle::expandedPanel());
     avatar_panel_->setStyleSheet(BallStyle::avatarPanel());
     avatar_label_ = avatar_panel_->label();
-    speak_effect_label_ = new QLabel(expanded_panel_);
-    speak_effect_label_->setFixedSize(lumiaro::BallLayout::kEffectWidth,
-                                      lumiaro::BallLayout::kEffectHeight);
-    speak_effect_label_->setAlignment(Qt::AlignCenter);
-    speak_effect_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    speak_effect_label_->setAttribute(Qt::WA_TranslucentBackground);
-    speak_effect_label_->setStyleSheet(BallStyle::speakEffect());
-    speak_effect_label_->setAutoFillBackground(false);
-    speak_effect_label_->hide();
-    mini_avatar_label_ = new QLabel(this);
-    mini_avatar_label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    mini_avatar_label_->setAttribute(Qt::WA_TranslucentBackground);
-    mini_avatar_label_->setScaledContents(false);
-    mini_avatar_label_->hide();
+    effect_view_ = new lumiaro::BallSpeakEffectView(*expanded_panel_);
+    chat_input_ = new lumiaro::BallChatInput(expanded_panel_->chatInput(),
+                                             expanded_panel_->sendButton(), model(), this);
+    connect(chat_input_, &lumiaro::BallChatInput::shownLineGone, this,
+            &VyrPopupBall::clearChatTextDisplay);
+    connect(chat_input_, &lumiaro::BallChatInput::focusWanted, this, [this] {
+        input_focus_requested_ = true;
+        setWindowActivateable(true);
+        activateWindow();
+    });
+    connect(chat_input_, &lumiaro::BallChatInput::focusLeftWindow, this, [this] {
+        input_focus_requested_ = false;
+        setWindowActivateable(false);
+    });
+    docked_avatar_ = new lumiaro::BallDockedAvatar(*this);
+    mini_avatar_label_ = docked_avatar_->label();
 
-    frame_controller_ = new lumiaro::FrameAnimationController(this);
+    frame_controller_ = effect_view_->frames();
     connect(frame_controller_, &lumiaro::FrameAnimationController::frameChanged, this, [this] {
-        if (!model()->minimized() && speak_effect_label_->isVisible())
+        if (!model()->minimized() && effect_view_->label()->isVisible())
             showSpeakFrame();
     });
 
@@ -88,12 +91,26 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     connect(speaking_, &lumiaro::BallSpeaking::settled, this, &VyrPopupBall::applySpeakingState);
     docked_speech_ = new lumiaro::BallDockedSpeech(*this);
     embedded_menu_ = new lumiaro::BallEmbeddedMenu(this);
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::dialogModeChanged, this, [this] {
+        try {
+            updateInputPlaceholder();
+        } catch (...) {
+            writeLog(LogWarning, kTag, "dialogModeChanged -> updateInputPlaceholder threw");
+        }
+    });
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::toolCardExposed, this,
+            &VyrPopupBall::toolCardExposed);
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::sizeChanged, this,
+            &VyrPopupBall::applyScaleToLayout);
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::minimizeRequested, this,
+            &VyrPopupBall::minimizeBtnClicked);
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::hideFloatWindowRequested, this,
+            &VyrPopupBall::hideFloatWindowBtnClicked);
+    connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::openMainWindowRequested, this,
+            &VyrPopupBall::openMainWindowBtnClicked);
     connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
             &VyrPopupBall::onMiniSpeechHidden);
-    window_animation_.setDuration(kWindowAnimationMs);
-    window_animation_.setEasingCurve(QEasingCurve::OutCubic);
-    connect(&window_animation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { move(value.toPoint()); });
+    glide_ = new lumiaro::BallWindowGlide(*this);
 
     // A press on the model goes to the model first, which leans into the drag, and then, passed
     // on, to the ball, which drags the window: both follow the same press, moves and release.
@@ -167,18 +184,12 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             &VyrPopupBall::expandButtonClicked);
 
     QPushButton* send = expanded_panel_->sendButton();
-    chat_input_ = new lumiaro::BallChatInput(expanded_panel_->chatInput(), send, model(), this);
-    connect(chat_input_, &lumiaro::BallChatInput::shownLineGone, this,
-            &VyrPopupBall::clearChatTextDisplay);
     send->setIcon(lumiaro::readIconFile(kSendDisabledIcon));
     send->setIconSize(QSize(24, 24));
     send->setEnabled(false);
     connect(send, &QPushButton::clicked, this, &VyrPopupBall::sendFromInput);
-    QTextEdit* input = expanded_panel_->chatInput();
-    input->installEventFilter(this);
-    // A click into the input arrives at its viewport.
-    input->viewport()->installEventFilter(this);
-    connect(input, &QTextEdit::textChanged, this, &VyrPopupBall::onChatInputTextChanged);
+    connect(expanded_panel_->chatInput(), &QTextEdit::textChanged, this,
+            &VyrPopupBall::onChatInputTextChanged);
     updateInputPlaceholder();
 }
 
@@ -348,56 +359,14 @@ void VyrPopupBall::onRequestUpdateVideoPanel(bool visible)
     updateInputRegion();
 }
 
-bool VyrPopupBall::eventFilter(QObject* watched, QEvent* event)
-{
-    QTextEdit* input = expanded_panel_->chatInput();
-    if (watched == input || watched == input->viewport())
-        return handleChatInputEvent(event);
-    return QWidget::eventFilter(watched, event);
-}
-
 bool VyrPopupBall::handleChatInputEvent(QEvent* event)
 {
-    QTextEdit* input = expanded_panel_->chatInput();
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
-            if (expanded_panel_->sendButton()->isEnabled())
-                expanded_panel_->sendButton()->click();
-            return true;
-        }
-        return false;
-    }
-    case QEvent::FocusIn:
-        if (model()->botInitiatedDisplay())
-            resetInputToEditMode();
-        return false;
-    case QEvent::MouseButtonPress:
-        if (model()->botInitiatedDisplay())
-            resetInputToEditMode();
-        input_focus_requested_ = true;
-        setWindowActivateable(true);
-        activateWindow();
-        input->setFocus(Qt::MouseFocusReason);
-        return false;
-    case QEvent::FocusOut: {
-        const QWidget* focus = QApplication::focusWidget();
-        if (focus && !isAncestorOf(focus) && focus != this) {
-            input_focus_requested_ = false;
-            setWindowActivateable(false);
-        }
-        return false;
-    }
-    default:
-        return false;
-    }
+    return chat_input_->handleEvent(event);
 }
 
 void VyrPopupBall::mousePressEvent(QMouseEvent* event)
 {
-    window_animation_.stop();
+    glide_->stop();
     if (event->button() == Qt::LeftButton && avatar_panel_->isVisible()
         && avatar_panel_->geometry().contains(event->position().toPoint())) {
         drag_.press(event->globalPosition().toPoint(), frameGeometry().topLeft());

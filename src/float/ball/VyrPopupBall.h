@@ -10,8 +10,6 @@
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/PanelSide.h"
 #include "float/ball/PopupBallViewModel.h"
-#include "float/menu/PopupMiniBot.h"
-#include "float/menu/PopupMiniMenuBar.h"
 #include "float/menu/SpeakingState.h"
 
 #include <QKeySequence>
@@ -21,18 +19,22 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QVariantAnimation>
 #include <QWidget>
 
 class AgentInfoManager;
+class FloatMiniMenuViewModel;
+class PopupMiniMenuBar;
 class QLabel;
 class QTextDocument;
 
 namespace lumiaro {
 class AgentLayoutDeferral;
 class CallModeVolumeService;
+class BallDockedAvatar;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
+class BallSpeakEffectView;
+class BallWindowGlide;
 class BallChatInput;
 class AvatarPanelView;
 namespace buddy {
@@ -43,6 +45,8 @@ class GameListManager;
 }
 class ExpandedControlPanelView;
 class FrameAnimationController;
+class PopupMiniBotView;
+enum class SpeechSlot;
 class VyrLive2DPet;
 }
 
@@ -193,7 +197,6 @@ public slots:
     bool handleChatInputEvent(QEvent* event);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -210,6 +213,8 @@ private:
     void setupWindowFlags();
     void setupWindowAttributes();
     void layoutChatInput(int panelHeight);
+    /// Whether the mini menu's dialog mode is the voice call.
+    bool callDialogMode() const;
     void sendFromInput();
     void showSpeakFrame();
     void deferAgentLayout(const QString& agent_id);
@@ -225,14 +230,15 @@ private:
     void takeRemoteMaxBg(const QPixmap& picture);
     void presentWindow();
     void setTimersRunning(bool running);
-    void createEmbeddedMiniMenu(lumiaro::game::GameListManager& games,
+    void createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
+                                lumiaro::game::GameListManager& games,
                                 lumiaro::CallModeVolumeService& call_volume);
     void ensureMiniBot();
-    /// Puts the speaker of `slot` beside the docked avatar.
-    void placeMiniSpeaker(lumiaro::SpeechSlot slot);
     /// The docked avatar, in the window's coordinates.
     QRect dockedAvatarRect() const;
-    void animateMiniBot();
+    /// The docked side of `speaker` speaks, with the character's downloaded frames where there
+    /// are some.
+    void speakDocked(lumiaro::SpeakingState speaker);
     /// The docked avatar's speaking frames follow who speaks.
     void updateMiniSpeakers();
     /// The speaking state that the words of `role` being shown imply.
@@ -250,7 +256,7 @@ private:
     lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;
     lumiaro::AvatarPanelView* avatar_panel_ = nullptr;
     QLabel* avatar_label_ = nullptr;
-    QLabel* speak_effect_label_ = nullptr;
+    lumiaro::BallSpeakEffectView* effect_view_ = nullptr;
     QLabel* mini_avatar_label_ = nullptr;
     QTimer top_most_timer_;
     QTimer hover_timer_;
@@ -272,11 +278,11 @@ private:
     bool live2d_render_unavailable_ = false;
     bool render_live2d_ = false;
     lumiaro::AgentLayoutDeferral* layout_deferral_ = nullptr;
-    QVariantAnimation window_animation_;
+    lumiaro::BallWindowGlide* glide_ = nullptr;
     lumiaro::BallChatInput* chat_input_ = nullptr;
     QPoint normal_top_left_;
     QRegion input_region_;
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
-    QPointer<FloatMiniMenuViewModel> mini_menu_view_model_;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
+    lumiaro::BallDockedAvatar* docked_avatar_ = nullptr;
 };

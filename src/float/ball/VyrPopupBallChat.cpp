@@ -1,39 +1,18 @@
 #include "core/log/Log.h"
 #include "float/ball/BallChatInput.h"
 #include "float/ball/BallDockedSpeech.h"
+#include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
-#include "float/ball/BallStyle.h"
+#include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
-#include "float/hotkeys/HotkeyManager.h"
-#include "float/menu/FloatMiniMenuViewModel.h"
 #include "ui/animation/FrameAnimationController.h"
-#include "ui/style/DpiUtils.h"
-#include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
 
-#include <QLabel>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-
-#include <cmath>
 
 namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
-constexpr int kLineHeight = 18;
-constexpr int kFontSize = 14;
-constexpr int kInputMaxBase = 32;
-
-void setFixedLineHeight(QTextEdit* input, int height)
-{
-    QTextCursor cursor(input->document());
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat format;
-    format.setLineHeight(height, QTextBlockFormat::FixedHeight);
-    cursor.mergeBlockFormat(format);
-}
 
 }
 
@@ -42,43 +21,22 @@ using lumiaro::SpeakingState;
 
 void VyrPopupBall::layoutChatInput(int panelHeight)
 {
-    QTextEdit* input = expanded_panel_->chatInput();
     QWidget* menu = expanded_panel_->menuWidget();
     const BallLayout::Chat parts = BallLayout(scale_).chat(panelHeight, menu ? menu->height() : 0);
-    input->setGeometry(parts.input);
     if (menu)
         menu->move(parts.menu);
-    QFont font = input->font();
-    font.setPixelSize(std::max(1, S(kFontSize)));
-    input->setFont(font);
-    setFixedLineHeight(input, S(kLineHeight));
-    input->setMaximumHeight(
-        std::min(S(kInputMaxBase) + 3 * QFontMetrics(font).lineSpacing(), parts.input.height()));
-    input->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    input->setStyleSheet(BallStyle::chatInput(S(4), S(kFontSize), S(4), S(24)));
-    setFixedLineHeight(input, S(kLineHeight));
-    updateInputPlaceholder();
-    QPushButton* send = expanded_panel_->sendButton();
-    send->setGeometry(parts.send);
-    send->setIconSize(parts.send.size());
-    send->setStyleSheet(BallStyle::sendButton(12));
-    send->raise();
+    chat_input_->layOut(parts.input, parts.send, scale_, callDialogMode());
+}
+
+bool VyrPopupBall::callDialogMode() const
+{
+    // Without the mini menu's dialog mode the input is in press-to-talk mode.
+    return embedded_menu_->callMode();
 }
 
 void VyrPopupBall::updateInputPlaceholder()
 {
-    // Without the mini menu's dialog mode the input is in press-to-talk mode; in call mode it
-    // names the key that ends the call.
-    const bool callMode = mini_menu_view_model_
-                          && mini_menu_view_model_->dialogMode() == lumiaro::DialogMode::kVoiceCall;
-    const QString text =
-        callMode ? lumiaro::formatHotkeyText(lumiaro::HotkeyId::VoiceCall,
-                                             QString::fromUtf8("点击话筒/快捷键%1结束通话"),
-                                             QString::fromUtf8("点击话筒结束通话"))
-                 : lumiaro::formatHotkeyText(lumiaro::HotkeyId::PressVoice,
-                                             QString::fromUtf8("鼠标长按麦克风/快捷键%1开始对话"),
-                                             QString::fromUtf8("鼠标长按麦克风开始对话"));
-    expanded_panel_->chatInput()->setPlaceholderText(text);
+    chat_input_->updatePlaceholder(callDialogMode());
 }
 
 void VyrPopupBall::onBindingChanged(lumiaro::HotkeyId id, const QKeySequence&)
@@ -158,16 +116,9 @@ void VyrPopupBall::clearChatTextDisplay()
 
 void VyrPopupBall::onRequestUpdateCallActive(bool active)
 {
-    QTextEdit* input = expanded_panel_->chatInput();
-    input->setEnabled(!active);
-    if (!active) {
-        input->clear();
-        clearChatTextDisplay();
-        setFixedLineHeight(input, S(kLineHeight));
-    }
-    expanded_panel_->sendButton()->setVisible(!active);
+    chat_input_->followCall(active, scale_);
     if (!active)
-        updateSendButtonState();
+        clearChatTextDisplay();
     update();
 }
 
@@ -222,8 +173,7 @@ void VyrPopupBall::updateSpeakingAnimation()
         updateSpeakEffectVisibility();
         return;
     }
-    speak_effect_label_->clear();
-    speak_effect_label_->hide();
+    effect_view_->hide();
     updateMiniSpeakers();
     update();
 }
@@ -231,8 +181,7 @@ void VyrPopupBall::updateSpeakingAnimation()
 void VyrPopupBall::updateSpeakEffectVisibility()
 {
     if (model()->minimized()) {
-        speak_effect_label_->clear();
-        speak_effect_label_->hide();
+        effect_view_->hide();
         return;
     }
     const std::optional<SpeakingState> shown = speak_effect_.shown(speaking_->state());
@@ -243,47 +192,26 @@ void VyrPopupBall::updateSpeakEffectVisibility()
         else
             view_model_->hideButtonPanel();
         frame_controller_->stop();
-        speak_effect_label_->clear();
-        speak_effect_label_->hide();
+        effect_view_->hide();
         update();
         return;
     }
     view_model_->showMiniChatPanel();
-    const SpeakingState speaker = *shown;
-    frame_controller_->setSpeaking(speaker != SpeakingState::Idle);
-    if (speaker != SpeakingState::UserSpeaking && remote_pictures_->framesReady(false)
-        && !remote_pictures_->frames(false).isEmpty())
-        frame_controller_->setFrames(remote_pictures_->frames(false));
-    else
-        frame_controller_->setFrameFiles(buildFramePathsForRole(speaker));
-    frame_controller_->start();
-    updateSpeakEffectPosition();
-    showSpeakFrame();
-    speak_effect_label_->raise();
-    speak_effect_label_->show();
+    const bool downloaded = remote_pictures_->framesReady(false);
+    effect_view_->show(*shown, downloaded ? remote_pictures_->frames(false) : QList<QPixmap>(),
+                       buildFramePathsForRole(*shown), expanded_panel_->chatInput()->geometry(),
+                       scale_);
     update();
 }
 
 void VyrPopupBall::showSpeakFrame()
 {
-    const QPixmap frame = frame_controller_->currentFrame();
-    if (frame.isNull()) {
-        speak_effect_label_->clear();
-        return;
-    }
-    const double ratio = DpiUtils::usableRatio(speak_effect_label_->devicePixelRatioF());
-    const QSize effect(BallLayout::kEffectWidth, BallLayout::kEffectHeight);
-    QPixmap fitted = frame.scaled(DpiUtils::physicalSize(effect, ratio), Qt::KeepAspectRatio,
-                                  Qt::SmoothTransformation);
-    fitted.setDevicePixelRatio(ratio);
-    speak_effect_label_->setPixmap(fitted);
+    effect_view_->showFrame();
 }
 
 void VyrPopupBall::updateSpeakEffectPosition()
 {
     if (model()->minimized())
         return;
-    speak_effect_label_->setGeometry(
-        BallLayout(scale_).speakEffect(expanded_panel_->chatInput()->geometry()));
-    speak_effect_label_->raise();
+    effect_view_->place(expanded_panel_->chatInput()->geometry(), scale_);
 }

@@ -3,10 +3,13 @@
 #include "core/log/Log.h"
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
+#include "float/ball/BallDockedAvatar.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallGeometry.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallPetShown.h"
+#include "float/ball/BallWindowGlide.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/VyrPopupBall.h"
@@ -24,7 +27,6 @@
 namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
-constexpr int kAnimateBeyond = 8;
 
 bool comicStyle()
 {
@@ -175,15 +177,7 @@ QPoint VyrPopupBall::clampWindowToKeepImageVisible(QPoint proposed) const
 
 void VyrPopupBall::animateWindowTo(QPoint target)
 {
-    window_animation_.stop();
-    const QPoint current = pos();
-    if ((current - target).manhattanLength() > kAnimateBeyond) {
-        window_animation_.setStartValue(current);
-        window_animation_.setEndValue(target);
-        window_animation_.start();
-        return;
-    }
-    move(target);
+    glide_->to(target);
 }
 
 void VyrPopupBall::restoreAvatarZoomForAgent(const QString& agent_id)
@@ -208,7 +202,8 @@ void VyrPopupBall::applyAgentLayoutForAgent(const QString& agent_id)
 
 bool VyrPopupBall::showsLive2DForCurrentBot() const
 {
-    return !comicStyle() && !live2d_render_unavailable_ && !materials_.float_live2d_url.isEmpty();
+    return lumiaro::ballPetShown(comicStyle(), live2d_render_unavailable_, materials_)
+           == lumiaro::BallPetShown::Model;
 }
 
 bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString& live2d_url) const
@@ -285,23 +280,11 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
 void VyrPopupBall::updateMiniAvatar()
 {
     const bool minimized = model()->minimized();
-    const int side = S(BallLayout::kMiniAvatar);
-    mini_avatar_label_->setGeometry(
-        BallLayout(scale_).miniAvatar(avatar_panel_->geometry(), view_model_->panelSide()));
+    docked_avatar_->place(avatar_panel_->geometry(), view_model_->panelSide(), scale_);
     if (minimized && !desktopPictureWanted())
         desktop_bg_stale_ = true;
-    else if (minimized && !desktopPicture().isNull()) {
-        // The docked avatar shows the middle of the picture, squared, where the character is.
-        const QPixmap& picture = desktopPicture();
-        const int crop = std::min(picture.width(), picture.height());
-        const QPixmap head =
-            picture.copy((picture.width() - crop) / 2, (picture.height() - crop) / 2, crop, crop);
-        const double ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-        QPixmap scaled =
-            head.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
-        mini_avatar_label_->setPixmap(scaled);
-    }
+    else if (minimized && !desktopPicture().isNull())
+        docked_avatar_->showPicture(desktopPicture(), scale_);
     mini_avatar_label_->setVisible(minimized);
 }
 
@@ -312,12 +295,9 @@ void VyrPopupBall::pinMiniAvatarToTarget()
     pin_in_progress_ = true;
     const QScreen* screen = screenAt(frameGeometry().center());
     if (screen) {
-        const QRect available = screen->availableGeometry();
-        const QPoint target = lumiaro::ballgeometry::miniAvatarTarget(
-            available, S(BallLayout::kMiniLeft), S(BallLayout::kMiniRaise));
-        const QPoint current = mapToGlobal(mini_avatar_label_->pos());
-        if (current != target) {
-            move(pos() + (target - current));
+        const QPoint offset = docked_avatar_->offsetToPlace(screen->availableGeometry(), scale_);
+        if (!offset.isNull()) {
+            move(pos() + offset);
             followMiniAvatar();
         }
     }
@@ -326,8 +306,10 @@ void VyrPopupBall::pinMiniAvatarToTarget()
 
 void VyrPopupBall::applyPetStyleVisibility()
 {
-    const bool live2d = showsLive2DForCurrentBot();
-    const bool loading = !comicStyle() && !live2d_render_unavailable_ && materials_.isEmpty();
+    const lumiaro::BallPetShown shown =
+        lumiaro::ballPetShown(comicStyle(), live2d_render_unavailable_, materials_);
+    const bool live2d = shown == lumiaro::BallPetShown::Model;
+    const bool loading = shown == lumiaro::BallPetShown::Loading;
     bool still = !live2d && !loading;
     if (live2d_pet_) {
         live2d_pet_->setVisible(live2d || loading);

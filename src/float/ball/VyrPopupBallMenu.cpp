@@ -4,8 +4,6 @@
 #include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/VyrPopupBall.h"
-#include "float/menu/FloatMiniMenuViewModel.h"
-#include "float/menu/PopupMiniMenuBar.h"
 
 #include "core/log/Log.h"
 #include "ui/animation/FrameAnimationController.h"
@@ -32,24 +30,15 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
 {
     if (!view_model) {
         writeLog(LogWarning, kTag, "setFloatMiniMenuViewModel: skip view_model=%p embedded=%p",
-                 static_cast<void*>(view_model), static_cast<void*>(embeddedMiniMenu()));
+                 static_cast<void*>(view_model), static_cast<void*>(embedded_menu_->barWidget()));
         return;
     }
-    if (mini_menu_view_model_)
-        disconnect(mini_menu_view_model_, nullptr, this, nullptr);
-    mini_menu_view_model_ = view_model;
-    connect(view_model, &FloatMiniMenuViewModel::dialogModeChanged, this, [this] {
-        try {
-            updateInputPlaceholder();
-        } catch (...) {
-            writeLog(LogWarning, kTag, "dialogModeChanged -> updateInputPlaceholder threw");
-        }
-    });
+    embedded_menu_->setState(view_model);
     updateInputPlaceholder();
-    if (embeddedMiniMenu())
+    if (embedded_menu_->barWidget())
         return;
-    createEmbeddedMiniMenu(games, call_volume);
-    PopupMiniMenuBar* bar = embeddedMiniMenu();
+    createEmbeddedMiniMenu(view_model, games, call_volume);
+    QWidget* bar = embedded_menu_->barWidget();
     writeLog(LogInfo, kTag,
              "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
              "cp_visible=%d",
@@ -68,25 +57,17 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
     }
 }
 
-void VyrPopupBall::createEmbeddedMiniMenu(lumiaro::game::GameListManager& games,
+void VyrPopupBall::createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
+                                          lumiaro::game::GameListManager& games,
                                           lumiaro::CallModeVolumeService& call_volume)
 {
-    PopupMiniMenuBar* bar = embedded_menu_->build(mini_menu_view_model_, play_, games, call_volume,
-                                                  *expanded_panel_, scale_, model()->minimized());
-    if (!bar)
+    if (!embedded_menu_->build(view_model, play_, games, call_volume, *expanded_panel_, scale_,
+                               model()->minimized()))
         return;
-    connect(bar, &PopupMiniMenuBar::toolCardExposed, this, &VyrPopupBall::toolCardExposed);
-    connect(bar, &PopupMiniMenuBar::combinedSizeChanged, this, &VyrPopupBall::applyScaleToLayout,
-            Qt::UniqueConnection);
-    connect(bar, &PopupMiniMenuBar::minimizeBtnClicked, this, &VyrPopupBall::minimizeBtnClicked);
-    connect(bar, &PopupMiniMenuBar::hideFloatWindowBtnClicked, this,
-            &VyrPopupBall::hideFloatWindowBtnClicked);
-    connect(bar, &PopupMiniMenuBar::openMainWindowBtnClicked, this,
-            &VyrPopupBall::openMainWindowBtnClicked);
     // The minimize button's path syncs the bar itself and says so; this keeps the bar in step
     // when the form changes without the button (play mode).
-    connect(this, &VyrPopupBall::minimizedChanged, bar,
-            [this](bool minimized) { embedded_menu_->followMinimized(minimized); });
+    connect(this, &VyrPopupBall::minimizedChanged, embedded_menu_,
+            &lumiaro::BallEmbeddedMenu::followMinimized);
 }
 
 void VyrPopupBall::ensureMiniBot()
@@ -120,13 +101,7 @@ void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int 
         }
         takeMiniSpeaker(role);
         docked_speech_->viewModel()->showSlotSpeech(slot, name, text, role);
-        if (role == int(SpeakingState::BotSpeaking)) {
-            placeMiniSpeaker(lumiaro::SpeechSlot::Lower);
-            animateMiniBot();
-        } else if (role == int(SpeakingState::UserSpeaking)) {
-            placeMiniSpeaker(lumiaro::SpeechSlot::Upper);
-            miniBotView(lumiaro::SpeechSlot::Upper)->showAvatarSpeaking();
-        }
+        speakDocked(SpeakingState(role));
         miniBotView(lumiaro::SpeechSlot::Lower)->repositionSpeech(scale_);
         applySpeakingMiniSize();
     } catch (...) {
@@ -179,20 +154,8 @@ void VyrPopupBall::applySpeakingMiniSize()
 {
     if (!model()->minimized() || !docked_speech_->built())
         return;
-    using lumiaro::SpeechSlot;
-    lumiaro::PopupMiniBotView* bot = miniBotView(SpeechSlot::Lower);
-    lumiaro::PopupMiniBotView* user = miniBotView(SpeechSlot::Upper);
-    placeMiniSpeaker(SpeechSlot::Lower);
-    const bool user_speaks = speaking_->state() == SpeakingState::UserSpeaking;
-    if (user_speaks || user->speechLabel()->isVisible())
-        placeMiniSpeaker(SpeechSlot::Upper);
-    // A side that neither speaks nor has its words up shows no speaking frame.
-    if (speaking_->state() == SpeakingState::Idle && !speak_effect_.dockedWordsUp())
-        bot->clearAvatar();
-    if (!user_speaks && !user->speechLabel()->isVisible()) {
-        user->clearAvatar();
-        user->avatarRow()->hide();
-    }
+    docked_speech_->fit(speaking_->state(), speak_effect_.dockedWordsUp(), dockedAvatarRect(),
+                        scale_);
     pinMiniAvatarToTarget();
 }
 
@@ -216,47 +179,24 @@ void VyrPopupBall::reshowMiniSpeech()
         applySpeakingMiniSize();
 }
 
-void VyrPopupBall::placeMiniSpeaker(lumiaro::SpeechSlot slot)
+void VyrPopupBall::speakDocked(SpeakingState speaker)
 {
-    docked_speech_->place(slot, dockedAvatarRect(), scale_);
-}
-
-void VyrPopupBall::animateMiniBot()
-{
-    // The character's downloaded frames for the docked avatar win over the built-in ones.
-    lumiaro::PopupMiniBotView* bot = miniBotView(lumiaro::SpeechSlot::Lower);
-    if (remote_pictures_->framesReady(true) && !remote_pictures_->frames(true).isEmpty())
-        bot->setAvatarAnimationFrames(remote_pictures_->frames(true));
-    else
-        bot->setAvatarAnimationFrames(buildFramePathsForRole(SpeakingState::BotSpeaking));
-    bot->showAvatarSpeaking();
+    const bool downloaded = remote_pictures_->framesReady(true);
+    docked_speech_->speak(speaker, dockedAvatarRect(), scale_,
+                          downloaded ? remote_pictures_->frames(true) : QList<QPixmap>(),
+                          buildFramePathsForRole(SpeakingState::BotSpeaking));
 }
 
 void VyrPopupBall::updateMiniSpeakers()
 {
-    using lumiaro::SpeechSlot;
     ensureMiniBot();
-    if (speaking_->state() == SpeakingState::BotSpeaking) {
-        placeMiniSpeaker(SpeechSlot::Lower);
-        animateMiniBot();
-    } else if (speaking_->state() == SpeakingState::UserSpeaking) {
-        placeMiniSpeaker(SpeechSlot::Upper);
-        miniBotView(SpeechSlot::Upper)->showAvatarSpeaking();
-    } else {
-        miniBotView(SpeechSlot::Lower)->freezeAvatarAnimation();
-        miniBotView(SpeechSlot::Upper)->freezeAvatarAnimation();
-    }
+    if (speaking_->state() == SpeakingState::Idle)
+        docked_speech_->freeze();
+    else
+        speakDocked(speaking_->state());
 }
 
 void VyrPopupBall::finishMiniSpeakers(SpeakingState state)
 {
-    // Each side whose words are up gets its last 3 s once nobody speaks.
-    if (state != SpeakingState::Idle || !docked_speech_->built())
-        return;
-    const lumiaro::MiniSpeechItem upper = docked_speech_->model()->upperItem();
-    if (upper.valid && upper.role == int(SpeakingState::UserSpeaking))
-        miniBotView(lumiaro::SpeechSlot::Upper)->onSpeakerFinished(upper.role);
-    const lumiaro::MiniSpeechItem lower = docked_speech_->model()->lowerItem();
-    if (lower.valid && lower.role == int(SpeakingState::BotSpeaking))
-        miniBotView(lumiaro::SpeechSlot::Lower)->onSpeakerFinished(lower.role);
+    docked_speech_->finish(state);
 }

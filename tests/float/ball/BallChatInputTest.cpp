@@ -1,5 +1,6 @@
 #include "float/ball/BallChatInput.h"
 
+#include "float/ball/BallLayout.h"
 #include "float/ball/PopupBallModel.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <cmath>
 
 namespace {
 
@@ -90,6 +93,99 @@ TEST_F(BallChatInputTest, DuringACallTheLineIsReadOnlyUntilTheUserWantsToType)
     EXPECT_FALSE(input.isReadOnly());
     EXPECT_EQ(input.toPlainText(), QStringLiteral("draft"));
     EXPECT_FALSE(model.botInitiatedDisplay());
+}
+
+// Return without Shift sends what there is and never reaches the input; Shift+Return is a new
+// line.
+TEST_F(BallChatInputTest, ReturnPressesTheSendButtonOnlyWhenThereIsSomethingToSend)
+{
+    QSignalSpy pressed(&send, &QPushButton::clicked);
+    const struct {
+        QString typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int presses;
+        QString left;
+    } cases[] = {
+        {QStringLiteral("hi"), Qt::Key_Return, Qt::NoModifier, 1, QStringLiteral("hi")},
+        {QStringLiteral("hi"), Qt::Key_Enter, Qt::KeypadModifier, 1, QStringLiteral("hi")},
+        {QStringLiteral("  "), Qt::Key_Return, Qt::NoModifier, 0, QStringLiteral("  ")},
+        {QStringLiteral("hi"), Qt::Key_Return, Qt::ShiftModifier, 0, QStringLiteral("hi\n")},
+    };
+    for (const auto& [typed, key, modifiers, presses, left] : cases) {
+        SCOPED_TRACE(typed.toStdString() + " " + std::to_string(int(modifiers)));
+        pressed.clear();
+        chat.reset();
+        input.setPlainText(typed);
+        input.moveCursor(QTextCursor::End);
+        chat.onTextChanged();
+        QTest::keyClick(&input, key, modifiers);
+        EXPECT_EQ(pressed.count(), presses);
+        EXPECT_EQ(input.toPlainText(), left);
+    }
+}
+
+// A click into the input asks for the keyboard and takes a shown line away for the user's words.
+TEST_F(BallChatInputTest, AClickIntoTheInputWantsTheKeyboardAndEndsAShownLine)
+{
+    input.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&input));
+    QSignalSpy wanted(&chat, &lumiaro::BallChatInput::focusWanted);
+    QSignalSpy gone(&chat, &lumiaro::BallChatInput::shownLineGone);
+    input.setPlainText(QStringLiteral("draft"));
+    chat.showText(QStringLiteral("a line"));
+
+    QTest::mouseClick(input.viewport(), Qt::LeftButton);
+    EXPECT_EQ(wanted.count(), 1);
+    EXPECT_EQ(gone.count(), 1);
+    EXPECT_FALSE(model.botInitiatedDisplay());
+    EXPECT_EQ(input.toPlainText(), QStringLiteral("draft"));
+
+    QTest::mouseClick(input.viewport(), Qt::LeftButton);
+    EXPECT_EQ(wanted.count(), 2);
+    EXPECT_EQ(gone.count(), 1) << "no line was shown";
+}
+
+// During a call the input and the send button are off; after it the input is empty and ready.
+TEST_F(BallChatInputTest, ACallTurnsTheInputOffAndItsEndLeavesItEmpty)
+{
+    input.setPlainText(QStringLiteral("typed"));
+    chat.onTextChanged();
+    model.setCallActive(true);
+    chat.followCall(true, 1.0);
+    EXPECT_FALSE(input.isEnabled());
+    EXPECT_TRUE(send.isHidden());
+    EXPECT_EQ(input.toPlainText(), QStringLiteral("typed"));
+
+    model.setCallActive(false);
+    chat.followCall(false, 1.0);
+    EXPECT_TRUE(input.isEnabled());
+    EXPECT_FALSE(send.isHidden());
+    EXPECT_TRUE(input.toPlainText().isEmpty());
+    EXPECT_FALSE(send.isEnabled());
+}
+
+// The input and the send button take their places, and the input's text grows with the scale.
+TEST(BallChatInputLook, TheInputAndTheSendButtonTakeTheirPlacesAtEachScale)
+{
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        QTextEdit input;
+        QPushButton send;
+        lumiaro::PopupBallModel model;
+        lumiaro::BallChatInput chat{&input, &send, &model, nullptr};
+        const lumiaro::BallLayout layout(scale);
+        const lumiaro::BallLayout::Chat parts =
+            layout.chat(layout.scaled(lumiaro::BallLayout::kPanelHeight), 0);
+        chat.layOut(parts.input, parts.send, scale, false);
+        // The input grows to three lines at most within its place.
+        EXPECT_EQ(input.pos(), parts.input.topLeft()) << scale;
+        EXPECT_EQ(input.width(), parts.input.width()) << scale;
+        EXPECT_EQ(input.height(), std::min(input.maximumHeight(), parts.input.height())) << scale;
+        EXPECT_EQ(send.geometry(), parts.send) << scale;
+        EXPECT_EQ(send.iconSize(), parts.send.size()) << scale;
+        EXPECT_EQ(input.font().pixelSize(), int(std::lround(14 * scale))) << scale;
+        EXPECT_FALSE(input.placeholderText().isEmpty());
+    }
 }
 
 }

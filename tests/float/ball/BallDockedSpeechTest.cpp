@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -11,10 +13,24 @@
 namespace {
 
 using lumiaro::BallDockedSpeech;
+using lumiaro::SpeakingState;
 using lumiaro::SpeechSlot;
 
 constexpr int kUserRole = 1;
 constexpr int kBotRole = 2;
+
+QPixmap filled(QColor colour)
+{
+    QPixmap picture(60, 60);
+    picture.fill(colour);
+    return picture;
+}
+
+QColor middleOf(const QLabel& label)
+{
+    const QImage image = label.pixmap().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
 
 TEST(BallDockedSpeech, TheUsersRowSitsItsScaledLiftAboveTheDockedAvatar)
 {
@@ -95,6 +111,98 @@ TEST_F(DockedSpeech, LayingTheWordsOutAgainKeepsTheirHoldAndTheEndOfASideIsTold)
     speech.hideAll();
     EXPECT_FALSE(speech.wordsUp());
     EXPECT_FALSE(speech.view(SpeechSlot::Upper)->avatarRow()->isVisible());
+}
+
+TEST_F(DockedSpeech, EachSideSpeaksWithItsOwnFramesAndTheCharactersDownloadedOnesWin)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("frame.png"));
+    ASSERT_TRUE(filled(Qt::blue).save(file));
+    speech.speak(SpeakingState::BotSpeaking, avatar, 1.0, {filled(Qt::red)}, {file});
+    EXPECT_EQ(speech.view(SpeechSlot::Lower), nullptr) << "nothing speaks before it is built";
+
+    speech.build(1.0);
+    QLabel* bot = speech.view(SpeechSlot::Lower)->avatarLabel();
+    QWidget* row = speech.view(SpeechSlot::Upper)->avatarRow();
+    const struct {
+        SpeakingState speaker;
+        QList<QPixmap> downloaded;
+        QColor bot;
+        bool row;
+    } cases[] = {
+        {SpeakingState::BotSpeaking, {filled(Qt::red)}, Qt::red, false},
+        {SpeakingState::BotSpeaking, {}, Qt::blue, false},
+        {SpeakingState::UserSpeaking, {filled(Qt::red)}, QColor(), true},
+        {SpeakingState::Idle, {filled(Qt::red)}, QColor(), false},
+    };
+    for (const auto& [speaker, downloaded, botColour, rowShown] : cases) {
+        SCOPED_TRACE(int(speaker));
+        speech.hideAll();
+        bot->setPixmap(QPixmap());
+        speech.speak(speaker, avatar, 1.0, downloaded, {file});
+        EXPECT_EQ(middleOf(*bot), botColour);
+        EXPECT_EQ(row->isVisible(), rowShown);
+        if (botColour.isValid()) {
+            EXPECT_EQ(bot->geometry(), avatar);
+        }
+    }
+}
+
+TEST_F(DockedSpeech, ASideKeepsItsFrameOnlyWhileItSpeaksOrItsWordsAreUp)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("frame.png"));
+    ASSERT_TRUE(filled(Qt::blue).save(file));
+    speech.build(1.0);
+    QLabel* bot = speech.view(SpeechSlot::Lower)->avatarLabel();
+    QWidget* row = speech.view(SpeechSlot::Upper)->avatarRow();
+    const struct {
+        SpeakingState speaker;
+        bool wordsUp;
+        bool userWordsUp;
+        bool botFrame;
+        bool row;
+    } cases[] = {
+        {SpeakingState::Idle, false, false, false, false},
+        {SpeakingState::Idle, true, false, true, false},
+        {SpeakingState::BotSpeaking, false, false, true, false},
+        {SpeakingState::UserSpeaking, false, false, true, true},
+        {SpeakingState::Idle, true, true, true, true},
+    };
+    for (const auto& [speaker, wordsUp, userWordsUp, botFrame, rowShown] : cases) {
+        SCOPED_TRACE(testing::Message() << int(speaker) << wordsUp << userWordsUp);
+        speech.hideAll();
+        speech.speak(SpeakingState::BotSpeaking, avatar, 1.0, {}, {file});
+        // The user's words sit in the row above the avatar, which shows with them.
+        speech.speak(SpeakingState::UserSpeaking, avatar, 1.0, {}, {});
+        if (userWordsUp)
+            speech.viewModel()->showSlotSpeech(SpeechSlot::Upper, {}, QStringLiteral("question"),
+                                               kUserRole);
+        speech.fit(speaker, wordsUp, avatar, 1.0);
+        EXPECT_EQ(!bot->pixmap().isNull(), botFrame);
+        EXPECT_EQ(row->isVisible(), rowShown);
+    }
+}
+
+TEST_F(DockedSpeech, OnceNobodySpeaksEachSideWithItsWordsUpGetsItsHold)
+{
+    speech.finish(SpeakingState::Idle);
+    speech.build(1.0);
+    speech.viewModel()->showSlotSpeech(SpeechSlot::Lower, {}, QStringLiteral("reply"), kBotRole);
+    speech.viewModel()->showSlotSpeech(SpeechSlot::Upper, {}, QStringLiteral("question"),
+                                       kUserRole);
+    QTimer* botHold = speech.view(SpeechSlot::Lower)->hideTimer();
+    QTimer* userHold = speech.view(SpeechSlot::Upper)->hideTimer();
+    botHold->stop();
+    userHold->stop();
+
+    speech.finish(SpeakingState::BotSpeaking);
+    EXPECT_FALSE(botHold->isActive()) << "someone still speaks";
+    EXPECT_FALSE(userHold->isActive());
+
+    speech.finish(SpeakingState::Idle);
+    EXPECT_TRUE(botHold->isActive());
+    EXPECT_TRUE(userHold->isActive());
 }
 
 }

@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -88,6 +92,52 @@ TEST_F(EmbeddedMenu, AnOpenPopupAndItsMarginCountAsTheBallUntilThePopupsGo)
     EXPECT_FALSE(menu.popupHovered(popup.topRight() + QPoint(26, 0), 25));
     menu.hidePopups();
     EXPECT_FALSE(menu.popupHovered(popup.center(), 25));
+}
+
+TEST_F(EmbeddedMenu, TellsTheDialogModeOfTheStateItHearsAndOnlyOfThatOne)
+{
+    EXPECT_FALSE(menu.callMode()) << "without a state the input talks by key";
+    QSignalSpy changed(&menu, &BallEmbeddedMenu::dialogModeChanged);
+    menu.setState(&state);
+    EXPECT_TRUE(menu.callMode());
+    state.onDialogModeSelected(lumiaro::DialogMode::kKeypressTalk);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(menu.callMode());
+
+    FloatMiniMenuViewModel other;
+    menu.setState(&other);
+    state.onDialogModeSelected(lumiaro::DialogMode::kVoiceCall);
+    EXPECT_EQ(changed.count(), 1) << "the state before is no longer heard";
+    EXPECT_TRUE(menu.callMode());
+    other.onDialogModeSelected(lumiaro::DialogMode::kKeypressTalk);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_FALSE(menu.callMode());
+}
+
+TEST_F(EmbeddedMenu, EachOfTheBarsRequestsIsToldAsItsOwn)
+{
+    using BarSignal = void (PopupMiniMenuBar::*)();
+    using MenuSignal = void (BallEmbeddedMenu::*)();
+    const struct {
+        BarSignal bar;
+        MenuSignal told;
+    } cases[] = {
+        {&PopupMiniMenuBar::toolCardExposed, &BallEmbeddedMenu::toolCardExposed},
+        {&PopupMiniMenuBar::combinedSizeChanged, &BallEmbeddedMenu::sizeChanged},
+        {&PopupMiniMenuBar::minimizeBtnClicked, &BallEmbeddedMenu::minimizeRequested},
+        {&PopupMiniMenuBar::hideFloatWindowBtnClicked, &BallEmbeddedMenu::hideFloatWindowRequested},
+        {&PopupMiniMenuBar::openMainWindowBtnClicked, &BallEmbeddedMenu::openMainWindowRequested},
+    };
+    PopupMiniMenuBar* bar = menu.build(&state, play, games, callVolume, panel, 1.0, false);
+    ASSERT_TRUE(bar);
+    for (const auto& [barSignal, told] : cases) {
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (const auto& each : cases)
+            spies.push_back(std::make_unique<QSignalSpy>(&menu, each.told));
+        (bar->*barSignal)();
+        for (std::size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(spies[i]->count(), cases[i].told == told ? 1 : 0) << i;
+    }
 }
 
 }
