@@ -1,12 +1,12 @@
 #pragma once
 
 #include "commerce/CommerceTypes.h"
+#include "commerce/views/EnergyExchangeLook.h"
 #include "commerce/views/EnergyExchangePage.h"
 #include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeSelection.h"
 #include "ui/dialogs/OverlayDialog.h"
 
-#include <QList>
 #include <QPixmap>
 #include <QString>
 
@@ -16,8 +16,10 @@
 
 class CommerceService;
 
+class EnergyConfirmBar;
+class EnergyQuickBar;
+class EnergyRuleFrame;
 class LoadStateWidget;
-class MappedImageTextWidget;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -62,19 +64,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct RuleItem {
-        QLabel* icon = nullptr;
-        QLabel* name = nullptr;
-        QLabel* value = nullptr;
-        QWidget* separator = nullptr;
-    };
-
     // Content and flow.
     void showLoading(bool fromCache);
     void applyPageData();
     void showSections(bool shown);
     void rebuildQuickButtons();
-    void rebuildRuleItems();
     void selectAmount(int amount);
     void onAmountTextChanged();
     void setEditText(const QString& text);
@@ -92,7 +86,6 @@ private:
     void relayout();
     void layoutHeader(int contentWidth);
     void layoutDescBar();
-    void layoutRuleItems(int top);
     void layoutExchangeSection();
     void layoutPayColumn(int x0, int y0, int arrowX, int arrowY, int arrowSide);
     void layoutEnergyColumn(int y0, int arrowX, int arrowY, int arrowSide);
@@ -100,10 +93,8 @@ private:
     void layoutConfirmBar(int x0, int y0, int barWidth);
     void positionConfirmText();
     void restyleAmountEdit();
-    void showExchangeButtonImage(bool hovered);
-    void setScaledPixmap(QLabel* label, const QPixmap& pixmap, int side) const;
-    bool stylePass() const { return m_stylePass; }
-    int r(double value) const;
+    bool stylePass() const { return m_look.stylePass; }
+    int r(double value) const { return m_look.r(value); }
 
     CommerceService& m_service;
     const int m_scene;
@@ -114,9 +105,8 @@ private:
     QString m_placeholderText;
     bool m_inTextChange = false;
 
-    double m_uiScale = 1.0;
+    EnergyExchangeLook m_look;
     double m_appliedScale = -1.0;
-    bool m_stylePass = false;
     int m_amountFontPx = 37;
     int m_placeholderFontPx = 20;
     int m_amountEditHeight = 80;
@@ -129,9 +119,7 @@ private:
     QWidget* m_descBar = nullptr;
     QLabel* m_descLabel = nullptr;
     QWidget* m_gradientLine = nullptr;
-    QLabel* m_ruleFrame = nullptr;
-    QLabel* m_ruleTitleIcon = nullptr;
-    QLabel* m_ruleTitle = nullptr;
+    EnergyRuleFrame* m_ruleFrame = nullptr;
     QWidget* m_exchangeSection = nullptr;
     QLabel* m_sectionBackground = nullptr;
     QWidget* m_payHeader = nullptr;
@@ -153,19 +141,10 @@ private:
     QLabel* m_energyBox = nullptr;
     QLabel* m_energyAmount = nullptr;
     QLabel* m_energyBoxBadge = nullptr;
-    QWidget* m_quickBar = nullptr;
-    QLabel* m_quickTitle = nullptr;
-    QWidget* m_confirmBar = nullptr;
-    MappedImageTextWidget* m_confirmText = nullptr;
-    QLabel* m_exchangeButton = nullptr;
+    EnergyQuickBar* m_quickBar = nullptr;
+    EnergyConfirmBar* m_confirmBar = nullptr;
     QWidget* m_busyOverlay = nullptr;
-    QList<QPushButton*> m_quickButtons;
-    QList<RuleItem> m_ruleItems;
 
     QPixmap m_coinBadge;
     QPixmap m_energyBadge;
-    QPixmap m_ruleTitleImage;
-    QPixmap m_exchangeNormal;
-    QPixmap m_exchangeHover;
-    QPixmap m_exchangeDisabled;
 };
