@@ -1,6 +1,7 @@
 #include "chat/mainpage/play/GameStrategyWidget.h"
 
 #include "chat/mainpage/play/PlayStyle.h"
+#include "chat/mainpage/play/StrategyAutoWakeSwitch.h"
 #include "chat/mainpage/play/StrategyBarLayout.h"
 #include "chat/mainpage/play/StrategyGeometryLog.h"
 #include "chat/mainpage/play/StrategyStacking.h"
@@ -20,7 +21,6 @@
 #include "ui/video/VideoPlayerWidget.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -48,23 +48,6 @@ int R(double value)
 {
     return DesignScale::roundAway(value);
 }
-
-/// The automatic-opening switch, drawn as a picture.
-class AutoWakeCheckBox : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QString path =
-            isChecked() ? QStringLiteral(":/Lumiaro/resources/video_auto_wake_checked.png")
-                        : QStringLiteral(":/Lumiaro/resources/video_auto_wake_unchecked.png");
-        HiDpiIcon::PaintOver(this,
-                             HiDpiIcon::LoadPixmap(path, width(), height(), devicePixelRatioF()));
-    }
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
 
 void applyButtonIcon(QPushButton* button, const char* name)
 {
@@ -106,14 +89,39 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     connect(&m_loading, &StrategyLoadingIndicator::lingerEnded, this,
             &GameStrategyWidget::endLoading);
     connect(&m_autoClose, &StrategyAutoClose::due, this, [this](quint64 requestId) {
-        const auto* controller = m_player->controller();
         if (!current(requestId) || m_contentType != Video
             || m_player->contentType() != media::VideoPlayerWidget::Video)
             return;
-        if (controller->player()->source().isEmpty()
-            || controller->player()->playbackState() == QMediaPlayer::PlayingState)
+        if (StrategyVideoWatch::restsAfterEnd(*m_player->controller()->player()))
+            close();
+    });
+    const auto watched = [this](quint64 requestId) {
+        return current(requestId) && m_contentType == Video;
+    };
+    connect(&m_videoWatch, &StrategyVideoWatch::loadingChanged, this,
+            [this, watched](quint64 requestId, bool loading) {
+                if (!watched(requestId))
+                    return;
+                m_loading.setBusy(loading);
+                updateLoading();
+            });
+    connect(&m_videoWatch, &StrategyVideoWatch::ended, this, [this, watched](quint64 requestId) {
+        if (watched(requestId))
+            m_autoClose.ended(requestId);
+    });
+    connect(&m_videoWatch, &StrategyVideoWatch::invalid, this, [this, watched](quint64 requestId) {
+        if (!watched(requestId))
             return;
-        close();
+        m_loading.setBusy(false);
+        endLoading();
+    });
+    connect(&m_videoWatch, &StrategyVideoWatch::playing, this, [this, watched](quint64 requestId) {
+        if (watched(requestId))
+            m_autoClose.playing();
+    });
+    connect(&m_videoWatch, &StrategyVideoWatch::seeked, this, [this, watched](quint64 requestId) {
+        if (watched(requestId))
+            m_autoClose.cancel();
     });
 
     m_stack = new QStackedWidget(this);
@@ -139,15 +147,8 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     layout->setSpacing(0);
     layout->addWidget(m_stack);
 
-    m_errorLabel = new QLabel(this);
-    m_errorLabel->setObjectName(QStringLiteral("videoPlayerErrorLabel"));
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(PlayStyle::strategyError());
-    m_errorLabel->setCursor(Qt::PointingHandCursor);
-    m_errorLabel->installEventFilter(this);
-    m_errorLabel->hide();
+    m_errorLabel = new StrategyErrorCover(this);
+    connect(m_errorLabel, &StrategyErrorCover::retryRequested, this, &GameStrategyWidget::retry);
 
     m_bottomBar = new VideoControlOverlay(this);
     m_bottomBar->setObjectName(QStringLiteral("videoPlayerBottomBar"));
@@ -164,30 +165,12 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
         policy.setRetainSizeWhenHidden(true);
         kept->setSizePolicy(policy);
     }
-    auto* autoWakeBox = new QWidget(m_bottomBar);
-    autoWakeBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    auto* wake = new QHBoxLayout(autoWakeBox);
-    m_autoWakeCheck = new AutoWakeCheckBox(autoWakeBox);
-    m_autoWakeCheck->setAccessibleName(QStringLiteral("自动唤起（暂未接入）"));
-    m_autoWakeCheck->setFocusPolicy(Qt::NoFocus);
-    m_autoWakeCheck->setChecked(m_media.autoInvoke());
-    connect(m_autoWakeCheck, &QCheckBox::clicked, this, [this] {
-        const bool value = !m_media.autoInvoke();
-        m_media.setAutoInvoke(value);
-        writeLog(LogInfo, kLogTag, "自动唤起开关（播放窗勾选框）: %d", value ? 1 : 0);
-        m_autoWakeCheck->setChecked(value);
-    });
-    m_autoWakeLabel = new QLabel(QStringLiteral("自动唤起"), autoWakeBox);
-    m_autoWakeLabel->setTextFormat(Qt::PlainText);
-    m_autoWakeLabel->setWordWrap(false);
-    m_autoWakeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    wake->addWidget(m_autoWakeCheck);
-    wake->addWidget(m_autoWakeLabel);
+    m_autoWake = new StrategyAutoWakeSwitch(m_media, m_bottomBar);
     bottom->addWidget(m_controlBar, 1);
     bottom->addSpacing(12);
     bottom->addWidget(m_separator, 0, Qt::AlignVCenter);
     bottom->addSpacing(11);
-    bottom->addWidget(autoWakeBox, 0, Qt::AlignRight | Qt::AlignVCenter);
+    bottom->addWidget(m_autoWake, 0, Qt::AlignRight | Qt::AlignVCenter);
 
     m_actionBar = new VideoControlOverlay(this);
     m_actionBar->setObjectName(QStringLiteral("videoWindowActionBar"));
@@ -241,8 +224,7 @@ GameStrategyWidget::~GameStrategyWidget()
     m_autoClose.cancel();
     qApp->removeEventFilter(this);
     m_hoverTimer.stop();
-    for (const auto& connection : std::as_const(m_playerConnections))
-        disconnect(connection);
+    m_videoWatch.stop();
     disconnect(m_imageConnection);
     m_imageView->clear();
     m_loading.setBusy(false);
@@ -257,16 +239,14 @@ GameStrategyWidget::~GameStrategyWidget()
 
 QCheckBox* GameStrategyWidget::autoWakeCheck() const
 {
-    return m_autoWakeCheck;
+    return m_autoWake->check();
 }
 
 quint64 GameStrategyWidget::beginRequest(ContentType type)
 {
     const quint64 id = m_request.begin();
     m_autoClose.reset();
-    for (const auto& connection : std::as_const(m_playerConnections))
-        disconnect(connection);
-    m_playerConnections.clear();
+    m_videoWatch.stop();
     m_loading.setBusy(false);
     endLoading();
     endSurfacePress();
@@ -313,37 +293,7 @@ bool GameStrategyWidget::playVideo(const QUrl& url)
     const quint64 id = beginRequest(Video);
     if (!current(id))
         return false;
-    auto* controller = m_player->controller();
-    auto guarded = [this, id](auto handler) {
-        return [this, id, handler](auto... arguments) {
-            if (current(id) && m_contentType == Video)
-                handler(arguments...);
-        };
-    };
-    m_playerConnections
-        << connect(m_player, &media::VideoPlayerWidget::loadingChanged, this,
-                   guarded([this](bool loading) {
-                       m_loading.setBusy(loading);
-                       updateLoading();
-                   }))
-        << connect(controller, &media::MediaPlaybackController::mediaStatusChanged, this,
-                   guarded([this, id, controller](QMediaPlayer::MediaStatus status) {
-                       if (status != controller->player()->mediaStatus())
-                           return;
-                       if (status == QMediaPlayer::EndOfMedia) {
-                           m_autoClose.ended(id);
-                       } else if (status == QMediaPlayer::InvalidMedia) {
-                           m_loading.setBusy(false);
-                           endLoading();
-                       }
-                   }))
-        << connect(controller, &media::MediaPlaybackController::playbackStateChanged, this,
-                   guarded([this](QMediaPlayer::PlaybackState state) {
-                       if (state == QMediaPlayer::PlayingState)
-                           m_autoClose.playing();
-                   }))
-        << connect(controller, &media::MediaPlaybackController::seekRequested, this,
-                   guarded([this](qint64) { m_autoClose.cancel(); }));
+    m_videoWatch.watch(*m_player, id);
     QPointer<GameStrategyWidget> self = this;
     const bool accepted = m_player->playUrl(url);
     if (!self || !current(id))
@@ -401,13 +351,23 @@ void GameStrategyWidget::showError(const QString& message)
     m_player->resetPlayback(media::VideoPlayerWidget::Empty);
     if (current(id)) {
         m_stack->setCurrentIndex(kImagePage);
-        m_errorLabel->setGeometry(m_stack->geometry());
-        m_errorLabel->setText(QStringLiteral("视频/图片加载失败，点击重试"));
-        m_errorLabel->raise();
-        m_errorLabel->show();
+        m_errorLabel->showOver(m_stack->geometry());
     }
     setContentType(Empty);
     emit errorOccurred(message);
+}
+
+void GameStrategyWidget::retry()
+{
+    const std::optional<StrategyRequest::Retry> retry = m_request.retry();
+    if (!retry)
+        return;
+    writeLog(LogInfo, kLogTag, "重试加载内容: type=%d url=%s", int(retry->medium),
+             qUtf8Printable(retry->url.toString()));
+    if (retry->medium == StrategyRequest::Medium::Video)
+        playVideo(retry->url);
+    else
+        showImage(retry->url);
 }
 
 void GameStrategyWidget::updateLoading()
@@ -496,13 +456,7 @@ void GameStrategyWidget::applyScale(double x)
         after->changeSize(bars.spacerAfter, 0);
     m_controlBar->setScale(x);
     m_separator->setFixedSize(bars.separator);
-    auto* wake = static_cast<QHBoxLayout*>(m_autoWakeCheck->parentWidget()->layout());
-    wake->setContentsMargins(bars.switchMargin, 0, 0, 0);
-    wake->setSpacing(bars.switchSpacing);
-    m_autoWakeCheck->parentWidget()->setMinimumHeight(bars.switchMinHeight);
-    m_autoWakeCheck->setFixedSize(bars.check, bars.check);
-    m_autoWakeLabel->setFont(FontManager::font(FontManager::Regular, bars.labelFont));
-    m_autoWakeLabel->setStyleSheet(PlayStyle::strategyAutoWake(bars.labelPadding));
+    m_autoWake->applyLayout(bars);
     const QFont text = FontManager::font(FontManager::Regular, bars.textFont);
     m_errorLabel->setFont(text);
     m_imageView->setFont(text);
@@ -739,12 +693,9 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
         m_videoSurface && (watched == m_videoSurface || (watched == this && overSurface(global)));
     if (!onSurface && !(watched == this && m_surfaceClick.pressed()))
         return false;
-    const auto* controller = m_player->controller();
-    const auto ready = [&] {
-        const QMediaPlayer::MediaStatus status = controller->player()->mediaStatus();
-        return m_contentType == Video && !controller->player()->source().isEmpty()
-               && status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia
-               && status != QMediaPlayer::InvalidMedia;
+    const auto ready = [this] {
+        return m_contentType == Video
+               && StrategyVideoWatch::acceptsClicks(*m_player->controller()->player());
     };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -777,19 +728,6 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
 bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_errorLabel && type == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const std::optional<StrategyRequest::Retry> retry = m_request.retry();
-        if (mouse->button() == Qt::LeftButton && retry) {
-            writeLog(LogInfo, kLogTag, "重试加载内容: type=%d url=%s", int(retry->medium),
-                     qUtf8Printable(retry->url.toString()));
-            if (retry->medium == StrategyRequest::Medium::Video)
-                playVideo(retry->url);
-            else
-                showImage(retry->url);
-        }
-        return true;
-    }
     const auto* widget = qobject_cast<const QWidget*>(watched);
     const bool ours = widget && ownsObject(widget);
     // What changes the stacking of this window, its bars or a float popup.

@@ -2,12 +2,14 @@
 
 #include "chat/mainpage/play/StrategyAutoClose.h"
 #include "chat/mainpage/play/StrategyCornerSizing.h"
+#include "chat/mainpage/play/StrategyErrorCover.h"
 #include "chat/mainpage/play/StrategyGeometry.h"
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
 #include "chat/mainpage/play/StrategyPlacement.h"
 #include "chat/mainpage/play/StrategyRequest.h"
 #include "chat/mainpage/play/StrategyScreen.h"
 #include "chat/mainpage/play/StrategySurfaceClick.h"
+#include "chat/mainpage/play/StrategyVideoWatch.h"
 #include "chat/mainpage/play/StrategyWindowDrag.h"
 
 #include <QMetaObject>
@@ -30,6 +32,7 @@ class VideoPlayerWidget;
 class PlaybackControlWidget;
 }
 class PlayMediaUrlService;
+class StrategyAutoWakeSwitch;
 class VideoControlOverlay;
 
 /// The small always-on-top window that shows the running game's strategy video or image over the
@@ -105,6 +108,7 @@ private:
     quint64 beginRequest(ContentType type);
     void setContentType(ContentType type);
     void showError(const QString& message);
+    void retry();
     void updateLoading();
     void endLoading();
     void placeBars();
@@ -136,10 +140,10 @@ private:
     QStackedWidget* m_stack = nullptr;
     media::VideoPlayerWidget* m_player = nullptr;
     ImageView* m_imageView = nullptr;
-    QLabel* m_errorLabel = nullptr;
+    StrategyErrorCover* m_errorLabel = nullptr;
     StrategyRequest m_request;
     QMetaObject::Connection m_imageConnection;
-    QList<QMetaObject::Connection> m_playerConnections;
+    StrategyVideoWatch m_videoWatch;
     StrategyLoadingIndicator m_loading{kLingerMs};
     StrategyAutoClose m_autoClose{kAutoCloseMs};
     QTimer m_settleTimer;
@@ -147,8 +151,7 @@ private:
     VideoControlOverlay* m_bottomBar = nullptr;
     media::PlaybackControlWidget* m_controlBar = nullptr;
     QWidget* m_separator = nullptr;
-    QCheckBox* m_autoWakeCheck = nullptr;
-    QLabel* m_autoWakeLabel = nullptr;
+    StrategyAutoWakeSwitch* m_autoWake = nullptr;
     VideoControlOverlay* m_actionBar = nullptr;
     QPushButton* m_dragButton = nullptr;
     QPushButton* m_closeButton = nullptr;
