@@ -38,9 +38,11 @@ class MessageMedia;
 class MessageMenuController;
 class PageGuides;
 class PageLogUpload;
+class PageReports;
 class PicturePicker;
 class RoomSendTarget;
 class SendController;
+class VoiceBubbles;
 }
 
 /// The page of the host window on which the user chats with the current character: the
@@ -77,7 +79,7 @@ public:
     ChatRoomViewModel* viewModel() const;
     ChatMessageListView* messageList() const;
     /// The page's voice replies that play or are fetched, which its voice tags show.
-    VoiceWaveAnimator& voiceWaves() const { return *m_voiceWaves; }
+    VoiceWaveAnimator& voiceWaves() const;
     ChatInputWidget* chatInput() const { return m_boundChatInput; }
     chatpage::ChatTopBar* topBar() const { return m_topBar; }
     chatpage::MessageMenuController* messageMenu() const { return m_menu; }
@@ -167,12 +169,8 @@ private:
     void connectVoice();
     void refreshMainBackground();
     void onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo);
-    void onSpeakerSwitchChanged(bool enabled);
     void relayoutMessageList();
     void relayoutInputBar();
-    void reportPageExposures();
-    void updateVoiceAnimation(qlonglong elementMsgId, bool playing, bool add);
-    void toggleVoicePlayback(qint64 elementMsgId);
     bool isHostSettling() const;
     void logResize(QSize oldSize, QSize newSize) const;
 
@@ -187,7 +185,8 @@ private:
     chatpage::ChatSkinRoom* m_skins = nullptr;
     RecentMessageProxyModel* m_listModel = nullptr;
     BubbleDelegate* m_delegate = nullptr;
-    VoiceWaveAnimator* m_voiceWaves = nullptr;
+    chatpage::VoiceBubbles* m_voiceBubbles = nullptr;
+    chatpage::PageReports* m_reports = nullptr;
     chatpage::MessageListPane* m_list = nullptr;
     chatpage::ChatTopBar* m_topBar = nullptr;
     class PageGames* m_games = nullptr;
