@@ -5,6 +5,7 @@
 #include "chat/mainpage/play/StrategyBarLayout.h"
 #include "chat/mainpage/play/StrategyGeometryLog.h"
 #include "chat/mainpage/play/StrategyStacking.h"
+#include "chat/mainpage/play/StrategyTexts.h"
 #include "chat/mainpage/play/VideoControlOverlay.h"
 #include "core/log/Log.h"
 #include "game/PlayMediaUrlService.h"
@@ -135,7 +136,7 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     m_imageView->setMinimumSize(1, 1);
     m_imageView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_imageView->setFocusPolicy(Qt::NoFocus);
-    m_imageView->setText(QStringLiteral("请选择视频或图片"));
+    m_imageView->setText(StrategyTexts::choose());
     m_player = new media::VideoPlayerWidget(m_stack);
     m_player->statusLabel()->hide();
     m_player->controlBar()->hide();
@@ -260,8 +261,7 @@ quint64 GameStrategyWidget::beginRequest(ContentType type)
     if (!self || !current(id))
         return id;
     m_errorLabel->hide();
-    m_imageView->setText(type == Empty ? QStringLiteral("请选择视频或图片")
-                                       : QStringLiteral("正在加载…"));
+    m_imageView->setText(type == Empty ? StrategyTexts::choose() : StrategyTexts::loading());
     m_stack->setCurrentIndex(type == Video ? kVideoPage : kImagePage);
     m_loading.setBusy(type != Empty);
     updateLoading();
@@ -300,7 +300,7 @@ bool GameStrategyWidget::playVideo(const QUrl& url)
         return false;
     if (!accepted) {
         if (m_contentType != Empty)
-            showError(QStringLiteral("无法播放视频"));
+            showError(StrategyTexts::videoRefused());
         return false;
     }
     return true;
@@ -322,23 +322,22 @@ bool GameStrategyWidget::showImage(const QUrl& url)
     if (!current(id))
         return false;
     if (!url.isValid() || url.isEmpty() || !request.hasSource()) {
-        showError(QStringLiteral("图片地址无效。"));
+        showError(StrategyTexts::imageAddressInvalid());
         return false;
     }
-    m_imageConnection = connect(
-        m_imageView, &ImageView::loadFinished, this,
-        [this, id](const QUrl& source, ImageError error) {
-            if (!current(id) || m_contentType != Image)
-                return;
-            disconnect(m_imageConnection);
-            if (error != ImageError::None) {
-                showError(QStringLiteral("图片加载失败（ImageKit 错误码：%1）。").arg(int(error)));
-                return;
-            }
-            m_loading.setBusy(false);
-            updateLoading();
-            emit imageLoaded(source);
-        });
+    m_imageConnection = connect(m_imageView, &ImageView::loadFinished, this,
+                                [this, id](const QUrl& source, ImageError error) {
+                                    if (!current(id) || m_contentType != Image)
+                                        return;
+                                    disconnect(m_imageConnection);
+                                    if (error != ImageError::None) {
+                                        showError(StrategyTexts::imageFailed(int(error)));
+                                        return;
+                                    }
+                                    m_loading.setBusy(false);
+                                    updateLoading();
+                                    emit imageLoaded(source);
+                                });
     m_imageView->setRequest(request);
     return current(id);
 }
@@ -853,11 +852,9 @@ void GameStrategyWidget::applyToolWindowStyle()
         return;
     const platform::TaskbarHiding result = platform::hideFromTaskbar(*windowHandle());
     if (result.styleError != 0)
-        emit errorOccurred(
-            QStringLiteral("无法隐藏播放器任务栏入口（错误码：%1）。").arg(result.styleError));
+        emit errorOccurred(StrategyTexts::taskbarHidingFailed(result.styleError));
     else if (result.refreshError != 0)
-        emit errorOccurred(
-            QStringLiteral("无法刷新播放器工具窗口样式（错误码：%1）。").arg(result.refreshError));
+        emit errorOccurred(StrategyTexts::toolStyleRefreshFailed(result.refreshError));
 }
 
 void GameStrategyWidget::scheduleGeometryLog()

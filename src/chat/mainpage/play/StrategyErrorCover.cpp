@@ -1,6 +1,7 @@
 #include "chat/mainpage/play/StrategyErrorCover.h"
 
 #include "chat/mainpage/play/PlayStyle.h"
+#include "chat/mainpage/play/StrategyTexts.h"
 
 #include <QMouseEvent>
 
@@ -21,7 +22,7 @@ StrategyErrorCover::StrategyErrorCover(QWidget* parent)
 void StrategyErrorCover::showOver(const QRect& area)
 {
     setGeometry(area);
-    setText(QStringLiteral("视频/图片加载失败，点击重试"));
+    setText(StrategyTexts::retry());
     raise();
     show();
 }
