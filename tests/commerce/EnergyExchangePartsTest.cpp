@@ -1,5 +1,6 @@
 #include "commerce/views/EnergyConfirmBar.h"
 #include "commerce/views/EnergyExchangeLook.h"
+#include "commerce/views/EnergyExchangeSections.h"
 #include "commerce/views/EnergyExchangeSelection.h"
 #include "commerce/views/EnergyQuickBar.h"
 #include "commerce/views/EnergyRuleFrame.h"
@@ -166,4 +167,31 @@ TEST(EnergyRuleFrame, ShowsEachRuleInARowApartByLinesAndGivesAnEmptyRuleNoRoom)
     frame.setRules({rule("语音通话", 5, "分钟")});
     frame.relayout({});
     EXPECT_EQ(shownTexts().size(), 3);
+}
+
+TEST(EnergyExchangeSections, EachSectionLiesBelowTheOneBeforeOnlyWhenThatOneShows)
+{
+    using Sections = EnergyExchangeSections;
+    for (const bool description : {false, true}) {
+        for (const bool quick : {false, true}) {
+            const Sections withRules = Sections::of(description, true, quick);
+            const Sections without = Sections::of(description, false, quick);
+            EXPECT_EQ(withRules.rulesTop, without.rulesTop);
+            EXPECT_GT(withRules.exchangeTop, withRules.rulesTop + Sections::kRulesHeight);
+            EXPECT_EQ(without.exchangeTop, without.rulesTop);
+            EXPECT_EQ(withRules.exchangeHeight, without.exchangeHeight);
+            // The footer lies inside the exchange, below the quick amounts where they show.
+            const int footer = Sections::footerTop(quick);
+            EXPECT_EQ(footer >= Sections::kQuickTop + Sections::kBarHeight, quick);
+            EXPECT_LE(Sections::kAmountsTop + footer + Sections::kBarHeight,
+                      withRules.exchangeHeight);
+        }
+        // A description pushes the rules and everything under them down alike.
+        const Sections shown = Sections::of(true, true, true);
+        const Sections none = Sections::of(false, true, true);
+        EXPECT_GT(shown.rulesTop, none.rulesTop);
+        EXPECT_EQ(shown.exchangeTop - shown.rulesTop, none.exchangeTop - none.rulesTop);
+    }
+    EXPECT_GT(EnergyExchangeSections::of(false, false, true).exchangeHeight,
+              EnergyExchangeSections::of(false, false, false).exchangeHeight);
 }

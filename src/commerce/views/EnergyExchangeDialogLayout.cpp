@@ -6,6 +6,7 @@
 #include "commerce/views/EnergyExchangeDialog.h"
 
 #include "commerce/views/EnergyConfirmBar.h"
+#include "commerce/views/EnergyExchangeSections.h"
 #include "commerce/views/EnergyQuickBar.h"
 #include "commerce/views/EnergyRuleFrame.h"
 #include "commerce/views/ShopStyle.h"
@@ -217,14 +218,14 @@ void EnergyExchangeDialog::relayout()
     layoutHeader(contentWidth);
     layoutDescBar();
 
-    const bool hasDesc = m_page.hasGoods() && !m_page.description().isEmpty();
-    const bool hasRules = m_page.hasRules();
-    const int v = hasDesc ? 169 : 116;
-    const int ruleTop = r(v);
-    m_exchangeSection->setGeometry(r(53), r(hasRules ? v + 185 : v), r(1196),
-                                   r(m_quickBar->isEmpty() ? 295 : 395));
+    const EnergyExchangeSections sections =
+        EnergyExchangeSections::of(m_page.hasGoods() && !m_page.description().isEmpty(),
+                                   m_page.hasRules(), !m_quickBar->isEmpty());
+    const int ruleTop = r(sections.rulesTop);
+    m_exchangeSection->setGeometry(r(53), r(sections.exchangeTop), r(1196),
+                                   r(sections.exchangeHeight));
     m_sectionBackground->setGeometry(m_exchangeSection->rect());
-    m_ruleFrame->setGeometry(r(53), ruleTop, r(1196), r(155));
+    m_ruleFrame->setGeometry(r(53), ruleTop, r(1196), r(EnergyExchangeSections::kRulesHeight));
     m_ruleFrame->raise();
     m_ruleFrame->relayout(m_look);
     layoutExchangeSection();
@@ -263,7 +264,7 @@ void EnergyExchangeDialog::layoutDescBar()
 void EnergyExchangeDialog::layoutExchangeSection()
 {
     const int x0 = r(40);
-    const int y0 = r(29);
+    const int y0 = r(EnergyExchangeSections::kAmountsTop);
     const int barWidth = r(1120);
     const int arrowSide = std::max(r(40), 12);
     const int arrowX = (r(1196) - arrowSide) / 2;
@@ -358,7 +359,8 @@ void EnergyExchangeDialog::layoutQuickBar(int x0, int y0, int barWidth)
     m_quickBar->setVisible(!m_quickBar->isEmpty());
     if (m_quickBar->isEmpty())
         return;
-    m_quickBar->setGeometry(x0, y0 + r(150), barWidth, r(80));
+    m_quickBar->setGeometry(x0, y0 + r(EnergyExchangeSections::kQuickTop), barWidth,
+                            r(EnergyExchangeSections::kBarHeight));
     m_quickBar->relayout(m_look);
     if (stylePass())
         restyleQuickButtons();
@@ -371,7 +373,8 @@ void EnergyExchangeDialog::restyleQuickButtons()
 
 void EnergyExchangeDialog::layoutConfirmBar(int x0, int y0, int barWidth)
 {
-    m_confirmBar->setGeometry(x0, y0 + r(m_quickBar->isEmpty() ? 150 : 250), barWidth, r(80));
+    m_confirmBar->setGeometry(x0, y0 + r(EnergyExchangeSections::footerTop(!m_quickBar->isEmpty())),
+                              barWidth, r(EnergyExchangeSections::kBarHeight));
     m_confirmBar->relayout(m_look, exchangeDisabled());
 }
 
