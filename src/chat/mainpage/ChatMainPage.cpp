@@ -123,8 +123,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     m_voiceBubbles = new chatpage::VoiceBubbles(this, room, [this] { return isCallActive(); });
     writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s", describeChatRoomInfo(roomInfo).c_str());
     setupViewModel(room);
-    m_roomInfo.Clear();
-    m_roomInfo.MergeFrom(roomInfo);
+    m_roomInfo.assign(roomInfo);
     if (QWidget* top = window(); top && top != this)
         top->installEventFilter(this);
 
@@ -133,7 +132,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     m_background->lower();
     m_background->setRoundedCorners(true, kBackgroundRadius);
 
-    m_agentId = QString::fromStdString(m_roomInfo.agent_id());
+    m_agentId = QString::fromStdString(m_roomInfo.info().agent_id());
     m_reports = new chatpage::PageReports(this, m_agents, m_agentId);
     m_skins = new chatpage::ChatSkinRoom(
         this, m_viewModel->skins(), m_agents, m_viewModel->commerce(),
@@ -170,7 +169,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
 
     // The start of the first room of a run is timed once, whatever rooms follow.
     if (!std::exchange(startTimingReported(), true)) {
-        TimingReport::report(m_agentId, QString::fromStdString(m_roomInfo.chat_room_id()),
+        TimingReport::report(m_agentId, QString::fromStdString(m_roomInfo.info().chat_room_id()),
                              nexo::qz::common::REPORT_SCENE_APP_START, {});
     }
 }
@@ -562,28 +561,12 @@ void ChatMainPage::connectHomeRedDot()
 
 void ChatMainPage::adoptRoomBackground(const QString& picture)
 {
-    if (!picture.isEmpty() && m_roomInfo.bg_img().empty())
-        m_roomInfo.set_bg_img(picture.toStdString());
+    m_roomInfo.adoptBackground(picture);
 }
 
 void ChatMainPage::onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo)
 {
-    const std::string keptBackground = m_roomInfo.bg_img();
-    const auto keptImages = m_roomInfo.images();
-    m_roomInfo.Clear();
-    m_roomInfo.MergeFrom(roomInfo);
-    if (m_roomInfo.bg_img().empty() && !keptBackground.empty()) {
-        m_roomInfo.set_bg_img(keptBackground);
-        writeLog(LogInfo, "BgTrace",
-                 "ChatMainPage onChatRoomReady preserve bgImg: agentId=%s, preserved='%s'",
-                 qUtf8Printable(m_agentId), keptBackground.c_str());
-    }
-    if (m_roomInfo.images().empty() && !keptImages.empty()) {
-        *m_roomInfo.mutable_images() = keptImages;
-        writeLog(LogInfo, "BgTrace",
-                 "ChatMainPage onChatRoomReady preserve images: agentId=%s, count=%d",
-                 qUtf8Printable(m_agentId), static_cast<int>(keptImages.size()));
-    }
+    m_roomInfo.ready(roomInfo, m_agentId);
     refreshMainBackground();
     if (!qobject_cast<IHostWindow*>(window())) {
         writeLog(LogWarning, kTag,
@@ -628,13 +611,13 @@ void ChatMainPage::showEvent(QShowEvent* event)
     BaseWidget::showEvent(event);
     const QString current = QString::fromStdString(m_viewModel->roomInfo().chat_room_id());
     writeLog(LogInfo, kTag, "startChatSession: agentId=%s, chatRoomId=%s, currentChatRoomId=%s",
-             m_roomInfo.agent_id().c_str(), m_roomInfo.chat_room_id().c_str(),
+             m_roomInfo.info().agent_id().c_str(), m_roomInfo.info().chat_room_id().c_str(),
              qUtf8Printable(current));
     updateSendButtonState();
     if (!current.isEmpty())
         writeLog(LogInfo, kTag, "startChatSession: 会话已启动，跳过重复启动");
     else
-        m_viewModel->startChat(m_roomInfo);
+        m_viewModel->startChat(m_roomInfo.info());
     m_reports->exposePage();
     if (m_media)
         m_media->refreshInlineEmoticons();

@@ -2,6 +2,7 @@
 
 #include "chat/bubbles/IBubbleHost.h"
 #include "chat/input/ChatInputWidget.h"
+#include "chat/mainpage/PageRoomInfo.h"
 #include "proto/e_common.pb.h"
 #include "ui/page/BaseWidget.h"
 
@@ -94,7 +95,7 @@ public:
     const QString& agentId() const { return m_agentId; }
     /// What the server has said of the characters, the room's; it outlives the page.
     AgentInfoManager& agents() const { return m_agents; }
-    const nexo::qz::common::ChatRoomInfo& roomInfo() const { return m_roomInfo; }
+    const nexo::qz::common::ChatRoomInfo& roomInfo() const { return m_roomInfo.info(); }
     /// Gives the room the agent's home picture as its background when the room names none, so that
     /// a later room without one keeps it.
     void adoptRoomBackground(const QString& picture);
@@ -177,7 +178,7 @@ private:
     // First, so that it is the last to go: the page's events reach it until the end.
     std::unique_ptr<chatpage::PageLogUpload> m_logUpload;
     AgentInfoManager& m_agents;
-    nexo::qz::common::ChatRoomInfo m_roomInfo;
+    chatpage::PageRoomInfo m_roomInfo;
     QString m_agentId;
     QPointer<ChatRoomViewModel> m_viewModel;
     MessageListModel* m_messageModel = nullptr;
