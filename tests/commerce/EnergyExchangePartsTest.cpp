@@ -2,6 +2,7 @@
 #include "commerce/views/EnergyExchangeLook.h"
 #include "commerce/views/EnergyExchangeSections.h"
 #include "commerce/views/EnergyExchangeSelection.h"
+#include "commerce/views/EnergyGainColumn.h"
 #include "commerce/views/EnergyQuickBar.h"
 #include "commerce/views/EnergyRuleFrame.h"
 #include "ui/text/MappedImageTextWidget.h"
@@ -194,4 +195,33 @@ TEST(EnergyExchangeSections, EachSectionLiesBelowTheOneBeforeOnlyWhenThatOneShow
     }
     EXPECT_GT(EnergyExchangeSections::of(false, false, true).exchangeHeight,
               EnergyExchangeSections::of(false, false, false).exchangeHeight);
+}
+
+TEST(EnergyGainColumn, ShowsTheEnergyWholeAndTheValidityOnlyWhenTheGoodsHaveOne)
+{
+    QWidget section;
+    EnergyGainColumn column(&section);
+    section.resize(1196, 395);
+    section.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    column.relayout({.scale = 1.0, .stylePass = true}, 29, 578, 96, 40);
+    const auto* amount = section.findChild<QLabel*>("energyAmount");
+    ASSERT_TRUE(amount);
+    EXPECT_EQ(amount->text(), "0");
+    column.setEnergy(6442450941);
+    EXPECT_EQ(amount->text(), "6442450941");
+
+    const auto validity = [&] {
+        QStringList shown;
+        for (const QLabel* label : section.findChildren<QLabel*>()) {
+            if (label->isVisible() && label != amount && !label->text().isEmpty())
+                shown << label->text();
+        }
+        return shown;
+    };
+    EXPECT_EQ(validity(), QStringList({"兑换能量"}));
+    column.setValidity(QStringLiteral("30天有效"));
+    EXPECT_EQ(validity(), QStringList({"兑换能量", "30天有效"}));
+    column.setValidity({});
+    EXPECT_EQ(validity(), QStringList({"兑换能量"}));
 }

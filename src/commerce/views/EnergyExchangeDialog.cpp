@@ -5,6 +5,7 @@
 #include "commerce/views/EnergyExchangeCheckout.h"
 #include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeTexts.h"
+#include "commerce/views/EnergyGainColumn.h"
 #include "commerce/views/EnergyQuickBar.h"
 #include "commerce/views/EnergyRuleFrame.h"
 #include "sdk/pharox/Events.h"
@@ -115,8 +116,7 @@ void EnergyExchangeDialog::applyPageData()
         m_descBar->setVisible(hasDesc);
         m_gradientLine->setVisible(hasDesc);
         const commerce::TokenGoodsInfo& first = m_page.goods().first();
-        m_validity->setText(first.validity);
-        m_validity->setVisible(!first.validity.isEmpty());
+        m_gain->setValidity(first.validity);
         m_selection.setGoods(first);
         m_placeholderText = first.minExchangePlacehold;
         m_placeholder->setText(m_placeholderText);
@@ -172,7 +172,7 @@ void EnergyExchangeDialog::selectAmount(int amount)
     if (m_amountEdit->toPlainText() != text)
         setEditText(text);
     restyleAmountEdit();
-    m_energyAmount->setText(QString::number(energyAmount()));
+    m_gain->setEnergy(energyAmount());
     updateConfirmText();
     positionConfirmText();
     restyleQuickButtons();
@@ -190,7 +190,7 @@ void EnergyExchangeDialog::onAmountTextChanged()
         setEditText(typed.text);
 
     m_selection.setCount(typed.value);
-    m_energyAmount->setText(QString::number(energyAmount()));
+    m_gain->setEnergy(energyAmount());
     updateConfirmText();
     restyleQuickButtons();
     restyleAmountEdit();
@@ -215,7 +215,7 @@ void EnergyExchangeDialog::resetAmount()
     if (!m_amountEdit->toPlainText().isEmpty())
         setEditText({});
     restyleAmountEdit();
-    m_energyAmount->setText(QStringLiteral("0"));
+    m_gain->setEnergy(0);
     updateConfirmText();
     positionConfirmText();
     restyleQuickButtons();

@@ -11,12 +11,14 @@
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CommerceService;
 
 class EnergyConfirmBar;
+class EnergyGainColumn;
 class EnergyQuickBar;
 class EnergyRuleFrame;
 class LoadStateWidget;
@@ -88,7 +90,6 @@ private:
     void layoutDescBar();
     void layoutExchangeSection();
     void layoutPayColumn(int x0, int y0, int arrowX, int arrowY, int arrowSide);
-    void layoutEnergyColumn(int y0, int arrowX, int arrowY, int arrowSide);
     void layoutQuickBar(int x0, int y0, int barWidth);
     void layoutConfirmBar(int x0, int y0, int barWidth);
     void positionConfirmText();
@@ -133,18 +134,10 @@ private:
     QLabel* m_placeholder = nullptr;
     QLabel* m_payBoxBadge = nullptr;
     QLabel* m_arrow = nullptr;
-    QWidget* m_energyHeader = nullptr;
-    QHBoxLayout* m_energyHeaderLayout = nullptr;
-    QLabel* m_energyTitle = nullptr;
-    QLabel* m_validity = nullptr;
-    QLabel* m_energyHeaderBadge = nullptr;
-    QLabel* m_energyBox = nullptr;
-    QLabel* m_energyAmount = nullptr;
-    QLabel* m_energyBoxBadge = nullptr;
+    std::unique_ptr<EnergyGainColumn> m_gain;
     EnergyQuickBar* m_quickBar = nullptr;
     EnergyConfirmBar* m_confirmBar = nullptr;
     QWidget* m_busyOverlay = nullptr;
 
     QPixmap m_coinBadge;
-    QPixmap m_energyBadge;
 };

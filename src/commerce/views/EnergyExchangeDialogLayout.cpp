@@ -7,6 +7,7 @@
 
 #include "commerce/views/EnergyConfirmBar.h"
 #include "commerce/views/EnergyExchangeSections.h"
+#include "commerce/views/EnergyGainColumn.h"
 #include "commerce/views/EnergyQuickBar.h"
 #include "commerce/views/EnergyRuleFrame.h"
 #include "commerce/views/ShopStyle.h"
@@ -41,7 +42,6 @@ const QString kCloseIcon = QStringLiteral(":/Lumiaro/resources/titlebar_close_wh
 const QString kSectionBg = QStringLiteral(":/Lumiaro/resources/commerce_energy_ex_frame_bg.png");
 const QString kPayBoxBg = QStringLiteral(":/Lumiaro/resources/commerce_energy_pay_input_bg.png");
 const QString kArrow = QStringLiteral(":/Lumiaro/resources/commerce_energy_arrow.png");
-const QString kEnergyBoxBg = QStringLiteral(":/Lumiaro/resources/commerce_energy_ex_input_bg.png");
 
 int roundAway(double value)
 {
@@ -52,13 +52,6 @@ QWidget* translucent(QWidget* widget)
 {
     widget->setAttribute(Qt::WA_TranslucentBackground);
     return widget;
-}
-
-QPixmap badgePixmap(const QString& token)
-{
-    const QMap<QString, QString> icons = membershipBadgeIcons();
-    return icons.contains(token) ? uiutils::LegacyImageLoader::loadLocalCached(icons.value(token))
-                                 : QPixmap();
 }
 
 }
@@ -81,8 +74,7 @@ EnergyExchangeDialog::PanelGeometry EnergyExchangeDialog::panelGeometry(QSize si
 
 void EnergyExchangeDialog::buildUi()
 {
-    m_coinBadge = badgePixmap(coinBadgeToken());
-    m_energyBadge = badgePixmap(tokenBadgeToken());
+    m_coinBadge = EnergyExchangeLook::badge(coinBadgeToken());
 
     m_panel = EnergyExchangeLook::pictureLabel(kPanelBg, this);
     m_content = translucent(new QWidget(m_panel));
@@ -154,24 +146,7 @@ void EnergyExchangeDialog::buildUi()
 
     m_arrow = EnergyExchangeLook::pictureLabel(kArrow, m_exchangeSection);
 
-    m_energyHeader = translucent(new QWidget(m_exchangeSection));
-    m_energyHeaderLayout = new QHBoxLayout(m_energyHeader);
-    m_energyHeaderLayout->setContentsMargins(0, 0, 0, 0);
-    m_energyHeaderLayout->setSpacing(0);
-    m_energyTitle = EnergyExchangeLook::clearLabel(QStringLiteral("兑换能量"), m_energyHeader);
-    m_energyTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_validity = EnergyExchangeLook::clearLabel({}, m_energyHeader);
-    m_validity->hide();
-    m_energyHeaderLayout->addWidget(m_energyTitle);
-    m_energyHeaderLayout->addStretch();
-    m_energyHeaderLayout->addWidget(m_validity);
-    m_energyHeaderBadge = EnergyExchangeLook::clearLabel({}, m_energyHeader);
-
-    m_energyBox = EnergyExchangeLook::pictureLabel(kEnergyBoxBg, m_exchangeSection);
-    m_energyAmount = EnergyExchangeLook::clearLabel(QStringLiteral("0"), m_energyBox);
-    m_energyAmount->setObjectName(QStringLiteral("energyAmount"));
-    m_energyAmount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_energyBoxBadge = EnergyExchangeLook::clearLabel({}, m_energyBox);
+    m_gain = std::make_unique<EnergyGainColumn>(m_exchangeSection);
 
     m_quickBar = new EnergyQuickBar(m_exchangeSection);
     connect(m_quickBar, &EnergyQuickBar::picked, this, [this](int amount) {
@@ -270,7 +245,7 @@ void EnergyExchangeDialog::layoutExchangeSection()
     const int arrowX = (r(1196) - arrowSide) / 2;
     const int arrowY = r(96);
     layoutPayColumn(x0, y0, arrowX, arrowY, arrowSide);
-    layoutEnergyColumn(y0, arrowX, arrowY, arrowSide);
+    m_gain->relayout(m_look, y0, arrowX, arrowY, arrowSide);
     m_arrow->setFixedSize(arrowSide, arrowSide);
     m_arrow->move(arrowX, arrowY);
     layoutQuickBar(x0, y0, barWidth);
@@ -319,39 +294,6 @@ void EnergyExchangeDialog::layoutPayColumn(int x0, int y0, int arrowX, int arrow
     m_payBoxBadge->move(badgeX, editTop + (m_amountEditHeight - badge) / 2);
     if (stylePass())
         EnergyExchangeLook::setScaledPixmap(m_payBoxBadge, m_coinBadge, badge);
-}
-
-void EnergyExchangeDialog::layoutEnergyColumn(int y0, int arrowX, int arrowY, int arrowSide)
-{
-    m_energyHeader->setGeometry(r(658), y0, r(498), r(36));
-    m_energyHeaderLayout->setContentsMargins(r(42), 0, 0, 0);
-    m_energyHeaderLayout->setSpacing(r(8));
-    const int headerBadge = r(32);
-    m_energyHeaderBadge->setGeometry(r(2), (r(36) - headerBadge) / 2, headerBadge, headerBadge);
-    if (stylePass()) {
-        EnergyExchangeLook::setScaledPixmap(m_energyHeaderBadge, m_energyBadge, headerBadge);
-        const int px = std::max(r(19), 10);
-        for (QLabel* label : {m_energyTitle, m_validity}) {
-            label->setFont(FontManager::font(FontManager::Medium, px));
-            label->setStyleSheet(ShopStyle::energyCreamText(px));
-        }
-    }
-
-    m_energyBox->setGeometry(arrowX + arrowSide + r(35), arrowY + (arrowSide - r(93)) / 2, r(511),
-                             r(93));
-    const int badge = r(32);
-    const int badgeX = r(511) - r(24) - badge;
-    const int top = (r(93) - r(80)) / 2;
-    m_energyAmount->setGeometry(r(25), top, badgeX - r(4) - r(25), r(80));
-    if (stylePass()) {
-        const int px = std::max(r(37), 14);
-        m_energyAmount->setFont(FontManager::font(FontManager::Bold, px));
-        m_energyAmount->setStyleSheet(ShopStyle::energyGoldText(px));
-    }
-    m_energyBoxBadge->setFixedSize(badge, badge);
-    m_energyBoxBadge->move(badgeX, top + (r(80) - badge) / 2);
-    if (stylePass())
-        EnergyExchangeLook::setScaledPixmap(m_energyBoxBadge, m_energyBadge, badge);
 }
 
 void EnergyExchangeDialog::layoutQuickBar(int x0, int y0, int barWidth)

@@ -1,6 +1,7 @@
 #include "commerce/views/EnergyExchangeLook.h"
 
 #include "commerce/views/ShopStyle.h"
+#include "ui/icons/MembershipBadges.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 
@@ -26,6 +27,13 @@ QLabel* EnergyExchangeLook::pictureLabel(const QString& path, QWidget* parent)
     label->setPixmap(uiutils::LegacyImageLoader::loadLocalCached(path));
     label->setScaledContents(true);
     return label;
+}
+
+QPixmap EnergyExchangeLook::badge(const QString& token)
+{
+    const QMap<QString, QString> icons = membershipBadgeIcons();
+    return icons.contains(token) ? uiutils::LegacyImageLoader::loadLocalCached(icons.value(token))
+                                 : QPixmap();
 }
 
 void EnergyExchangeLook::setScaledPixmap(QLabel* label, const QPixmap& pixmap, int side)

@@ -20,6 +20,8 @@ struct EnergyExchangeLook {
     static QLabel* clearLabel(const QString& text, QWidget* parent);
     /// A clear label that stretches the picture at `path` over itself.
     static QLabel* pictureLabel(const QString& path, QWidget* parent);
+    /// The membership badge picture of `token`; none for an unknown token.
+    static QPixmap badge(const QString& token);
     /// Shows `pixmap` in `label` fitted into a square of `side`, sharp at the label's pixel ratio;
     /// nothing for an empty picture or side.
     static void setScaledPixmap(QLabel* label, const QPixmap& pixmap, int side);
