@@ -3,6 +3,7 @@
 #include "commerce/views/EnergyExchangeSections.h"
 #include "commerce/views/EnergyExchangeSelection.h"
 #include "commerce/views/EnergyGainColumn.h"
+#include "commerce/views/EnergyPayColumn.h"
 #include "commerce/views/EnergyQuickBar.h"
 #include "commerce/views/EnergyRuleFrame.h"
 #include "ui/text/MappedImageTextWidget.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -224,4 +226,28 @@ TEST(EnergyGainColumn, ShowsTheEnergyWholeAndTheValidityOnlyWhenTheGoodsHaveOne)
     EXPECT_EQ(validity(), QStringList({"兑换能量", "30天有效"}));
     column.setValidity({});
     EXPECT_EQ(validity(), QStringList({"兑换能量"}));
+}
+
+TEST(EnergyPayColumn, ThePlaceholderShowsOnlyWhileTheAmountIsEmpty)
+{
+    QWidget section;
+    EnergyPayColumn column(&section);
+    section.resize(1196, 395);
+    section.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&section));
+    column.relayout({.scale = 1.0, .stylePass = true}, 40, 29, 578, 96, 40);
+    column.setBalance(500);
+    EXPECT_EQ(section.findChild<QLabel*>("balanceNumber")->text(), "500");
+    column.setPlaceholder(QStringLiteral("最少兑换 10"));
+    const auto* placeholder = section.findChild<QLabel*>("amountPlaceholder");
+    ASSERT_TRUE(placeholder);
+    EXPECT_EQ(placeholder->text(), "最少兑换 10");
+    EXPECT_TRUE(placeholder->isVisible());
+
+    column.edit()->setPlainText(QStringLiteral("12"));
+    column.restyleEdit();
+    EXPECT_FALSE(placeholder->isVisible());
+    column.edit()->clear();
+    column.restyleEdit();
+    EXPECT_TRUE(placeholder->isVisible());
 }

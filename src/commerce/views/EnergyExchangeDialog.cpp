@@ -6,6 +6,7 @@
 #include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeTexts.h"
 #include "commerce/views/EnergyGainColumn.h"
+#include "commerce/views/EnergyPayColumn.h"
 #include "commerce/views/EnergyQuickBar.h"
 #include "commerce/views/EnergyRuleFrame.h"
 #include "sdk/pharox/Events.h"
@@ -118,8 +119,7 @@ void EnergyExchangeDialog::applyPageData()
         const commerce::TokenGoodsInfo& first = m_page.goods().first();
         m_gain->setValidity(first.validity);
         m_selection.setGoods(first);
-        m_placeholderText = first.minExchangePlacehold;
-        m_placeholder->setText(m_placeholderText);
+        m_pay->setPlaceholder(first.minExchangePlacehold);
         rebuildQuickButtons();
     }
 
@@ -139,7 +139,7 @@ void EnergyExchangeDialog::applyPageData()
 void EnergyExchangeDialog::setCoinBalance(qint64 coins)
 {
     m_selection.setBalance(coins);
-    m_balanceNumber->setText(QString::number(m_selection.balance()));
+    m_pay->setBalance(m_selection.balance());
     if (m_selection.balance() < m_selection.count())
         selectAmount(m_selection.balance());
     if (m_page.hasGoods()) {

@@ -7,7 +7,6 @@
 #include "commerce/views/EnergyExchangeSelection.h"
 #include "ui/dialogs/OverlayDialog.h"
 
-#include <QPixmap>
 #include <QString>
 
 #include <map>
@@ -19,10 +18,10 @@ class CommerceService;
 
 class EnergyConfirmBar;
 class EnergyGainColumn;
+class EnergyPayColumn;
 class EnergyQuickBar;
 class EnergyRuleFrame;
 class LoadStateWidget;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTextEdit;
@@ -89,7 +88,6 @@ private:
     void layoutHeader(int contentWidth);
     void layoutDescBar();
     void layoutExchangeSection();
-    void layoutPayColumn(int x0, int y0, int arrowX, int arrowY, int arrowSide);
     void layoutQuickBar(int x0, int y0, int barWidth);
     void layoutConfirmBar(int x0, int y0, int barWidth);
     void positionConfirmText();
@@ -103,14 +101,10 @@ private:
     EnergyExchangeReports m_reports;
     EnergyExchangePage m_page;
     EnergyExchangeSelection m_selection;
-    QString m_placeholderText;
     bool m_inTextChange = false;
 
     EnergyExchangeLook m_look;
     double m_appliedScale = -1.0;
-    int m_amountFontPx = 37;
-    int m_placeholderFontPx = 20;
-    int m_amountEditHeight = 80;
 
     QLabel* m_panel = nullptr;
     QWidget* m_content = nullptr;
@@ -123,21 +117,12 @@ private:
     EnergyRuleFrame* m_ruleFrame = nullptr;
     QWidget* m_exchangeSection = nullptr;
     QLabel* m_sectionBackground = nullptr;
-    QWidget* m_payHeader = nullptr;
-    QHBoxLayout* m_payHeaderLayout = nullptr;
-    QLabel* m_payTitle = nullptr;
-    QLabel* m_balanceTitle = nullptr;
-    QLabel* m_balanceNumber = nullptr;
-    QLabel* m_payHeaderBadge = nullptr;
-    QLabel* m_payBox = nullptr;
+    std::unique_ptr<EnergyPayColumn> m_pay;
+    /// The pay column's amount.
     QTextEdit* m_amountEdit = nullptr;
-    QLabel* m_placeholder = nullptr;
-    QLabel* m_payBoxBadge = nullptr;
     QLabel* m_arrow = nullptr;
     std::unique_ptr<EnergyGainColumn> m_gain;
     EnergyQuickBar* m_quickBar = nullptr;
     EnergyConfirmBar* m_confirmBar = nullptr;
     QWidget* m_busyOverlay = nullptr;
-
-    QPixmap m_coinBadge;
 };

@@ -8,18 +8,17 @@
 #include "commerce/views/EnergyConfirmBar.h"
 #include "commerce/views/EnergyExchangeSections.h"
 #include "commerce/views/EnergyGainColumn.h"
+#include "commerce/views/EnergyPayColumn.h"
 #include "commerce/views/EnergyQuickBar.h"
 #include "commerce/views/EnergyRuleFrame.h"
 #include "commerce/views/ShopStyle.h"
 #include "ui/controls/LoadStateWidget.h"
-#include "ui/icons/MembershipBadges.h"
 #include "ui/imagekit/LegacyImageLoader.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/FontManager.h"
 #include "ui/style/Palette.h"
 #include "ui/style/StyleSheet.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -40,7 +39,6 @@ const QString kPanelBg = QStringLiteral(":/Lumiaro/resources/commerce_panel_bg.p
 const QString kTitle = QStringLiteral(":/Lumiaro/resources/commerce_energy_title.png");
 const QString kCloseIcon = QStringLiteral(":/Lumiaro/resources/titlebar_close_white.png");
 const QString kSectionBg = QStringLiteral(":/Lumiaro/resources/commerce_energy_ex_frame_bg.png");
-const QString kPayBoxBg = QStringLiteral(":/Lumiaro/resources/commerce_energy_pay_input_bg.png");
 const QString kArrow = QStringLiteral(":/Lumiaro/resources/commerce_energy_arrow.png");
 
 int roundAway(double value)
@@ -74,7 +72,6 @@ EnergyExchangeDialog::PanelGeometry EnergyExchangeDialog::panelGeometry(QSize si
 
 void EnergyExchangeDialog::buildUi()
 {
-    m_coinBadge = EnergyExchangeLook::badge(coinBadgeToken());
 
     m_panel = EnergyExchangeLook::pictureLabel(kPanelBg, this);
     m_content = translucent(new QWidget(m_panel));
@@ -110,39 +107,11 @@ void EnergyExchangeDialog::buildUi()
     m_exchangeSection->setObjectName(QStringLiteral("exchangeSection"));
     m_sectionBackground = EnergyExchangeLook::pictureLabel(kSectionBg, m_exchangeSection);
 
-    m_payHeader = translucent(new QWidget(m_exchangeSection));
-    m_payHeaderLayout = new QHBoxLayout(m_payHeader);
-    m_payHeaderLayout->setContentsMargins(0, 0, 0, 0);
-    m_payHeaderLayout->setSpacing(0);
-    m_payTitle = EnergyExchangeLook::clearLabel(QStringLiteral("支付星币"), m_payHeader);
-    m_payTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_balanceTitle = EnergyExchangeLook::clearLabel(QStringLiteral("余额"), m_payHeader);
-    m_balanceNumber = EnergyExchangeLook::clearLabel(QStringLiteral("0"), m_payHeader);
-    m_balanceNumber->setObjectName(QStringLiteral("balanceNumber"));
-    m_payHeaderLayout->addWidget(m_payTitle);
-    m_payHeaderLayout->addStretch();
-    m_payHeaderLayout->addWidget(m_balanceTitle);
-    m_payHeaderLayout->addWidget(m_balanceNumber);
-    m_payHeaderBadge = EnergyExchangeLook::clearLabel({}, m_payHeader);
-
-    m_payBox = EnergyExchangeLook::pictureLabel(kPayBoxBg, m_exchangeSection);
-    m_amountEdit = new QTextEdit(m_payBox);
-    m_amountEdit->setObjectName(QStringLiteral("payAmountEdit"));
-    m_amountEdit->setAcceptRichText(false);
-    m_amountEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_amountEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_amountEdit->setLineWrapMode(QTextEdit::NoWrap);
-    m_amountEdit->setTabChangesFocus(true);
-    m_amountEdit->setFrameShape(QFrame::NoFrame);
-    m_amountEdit->document()->setDocumentMargin(0);
+    m_pay = std::make_unique<EnergyPayColumn>(m_exchangeSection);
+    m_amountEdit = m_pay->edit();
     m_amountEdit->installEventFilter(this);
     connect(m_amountEdit, &QTextEdit::textChanged, this,
             &EnergyExchangeDialog::onAmountTextChanged);
-    m_placeholder = EnergyExchangeLook::clearLabel({}, m_payBox);
-    m_placeholder->setObjectName(QStringLiteral("amountPlaceholder"));
-    m_placeholder->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_payBoxBadge = EnergyExchangeLook::clearLabel({}, m_payBox);
 
     m_arrow = EnergyExchangeLook::pictureLabel(kArrow, m_exchangeSection);
 
@@ -244,56 +213,12 @@ void EnergyExchangeDialog::layoutExchangeSection()
     const int arrowSide = std::max(r(40), 12);
     const int arrowX = (r(1196) - arrowSide) / 2;
     const int arrowY = r(96);
-    layoutPayColumn(x0, y0, arrowX, arrowY, arrowSide);
+    m_pay->relayout(m_look, x0, y0, arrowX, arrowY, arrowSide);
     m_gain->relayout(m_look, y0, arrowX, arrowY, arrowSide);
     m_arrow->setFixedSize(arrowSide, arrowSide);
     m_arrow->move(arrowX, arrowY);
     layoutQuickBar(x0, y0, barWidth);
     layoutConfirmBar(x0, y0, barWidth);
-}
-
-void EnergyExchangeDialog::layoutPayColumn(int x0, int y0, int arrowX, int arrowY, int arrowSide)
-{
-    m_payHeader->setGeometry(x0, y0, r(498), r(36));
-    m_payHeaderLayout->setContentsMargins(r(42), 0, 0, 0);
-    m_payHeaderLayout->setSpacing(r(8));
-    const int headerBadge = r(32);
-    m_payHeaderBadge->setGeometry(r(2), (r(36) - headerBadge) / 2, headerBadge, headerBadge);
-    if (stylePass()) {
-        EnergyExchangeLook::setScaledPixmap(m_payHeaderBadge, m_coinBadge, headerBadge);
-        const int px = std::max(r(19), 10);
-        for (QLabel* label : {m_payTitle, m_balanceTitle}) {
-            label->setFont(FontManager::font(FontManager::Medium, px));
-            label->setStyleSheet(ShopStyle::energyCreamText(px));
-        }
-        m_balanceNumber->setFont(FontManager::font(FontManager::Bold, px));
-        m_balanceNumber->setStyleSheet(ShopStyle::energyGoldText(px));
-    }
-
-    const int boxWidth = r(511);
-    const int boxHeight = r(93);
-    m_payBox->setGeometry(arrowX - r(35) - boxWidth, arrowY + (arrowSide - boxHeight) / 2, boxWidth,
-                          boxHeight);
-    m_amountEditHeight = r(80);
-    m_amountFontPx = std::max(r(37), 14);
-    m_placeholderFontPx = std::max(r(20), 10);
-    const int editTop = (boxHeight - m_amountEditHeight) / 2;
-    const int badge = r(32);
-    const int badgeX = boxWidth - r(24) - badge;
-
-    m_amountEdit->document()->setDocumentMargin(0);
-    const QRect editRect(r(25), editTop, badgeX - r(4) - r(25), m_amountEditHeight);
-    m_amountEdit->setGeometry(editRect);
-    m_placeholder->setGeometry(editRect);
-    if (stylePass()) {
-        restyleAmountEdit();
-        m_placeholder->setFont(FontManager::font(FontManager::Medium, m_placeholderFontPx));
-        m_placeholder->setStyleSheet(ShopStyle::energyAmountPlaceholder(m_placeholderFontPx));
-    }
-    m_payBoxBadge->setFixedSize(badge, badge);
-    m_payBoxBadge->move(badgeX, editTop + (m_amountEditHeight - badge) / 2);
-    if (stylePass())
-        EnergyExchangeLook::setScaledPixmap(m_payBoxBadge, m_coinBadge, badge);
 }
 
 void EnergyExchangeDialog::layoutQuickBar(int x0, int y0, int barWidth)
@@ -327,10 +252,5 @@ void EnergyExchangeDialog::positionConfirmText()
 
 void EnergyExchangeDialog::restyleAmountEdit()
 {
-    const QFont font = FontManager::font(FontManager::Bold, m_amountFontPx);
-    m_amountEdit->setFont(font);
-    const int textHeight = QFontMetrics(font).height();
-    m_amountEdit->setStyleSheet(ShopStyle::energyAmountEdit(
-        m_amountFontPx, std::max((m_amountEditHeight - textHeight) / 2, 0)));
-    m_placeholder->setVisible(m_amountEdit->toPlainText().isEmpty());
+    m_pay->restyleEdit();
 }
