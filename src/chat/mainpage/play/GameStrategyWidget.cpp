@@ -67,6 +67,7 @@ void applyButtonIcon(QPushButton* button, const char* name)
 
 GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     : m_media(pending)
+    , m_restack(*this, &StrategyStacking::raiseFloatPopupsAbove)
 {
     // Outside the desktop's window management, as every window that floats over a game here: the
     // window alone decides where it goes, how large it is and what lies above it, and nothing
@@ -815,22 +816,12 @@ bool GameStrategyWidget::isFloatPopupWindow(const QWidget* widget)
 
 void GameStrategyWidget::scheduleRestack()
 {
-    if (m_restackQueued || m_restacking || !isVisible() || isMinimized())
-        return;
-    m_restackQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_restackQueued = false;
-        restack();
-    });
+    m_restack.schedule();
 }
 
 void GameStrategyWidget::restack()
 {
-    if (m_restacking || !isVisible() || isMinimized())
-        return;
-    m_restacking = true;
-    StrategyStacking::raiseFloatPopupsAbove();
-    m_restacking = false;
+    m_restack.now();
 }
 
 void GameStrategyWidget::applyNativeFrame()

@@ -7,6 +7,7 @@
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
 #include "chat/mainpage/play/StrategyPlacement.h"
 #include "chat/mainpage/play/StrategyRequest.h"
+#include "chat/mainpage/play/StrategyRestack.h"
 #include "chat/mainpage/play/StrategyScreen.h"
 #include "chat/mainpage/play/StrategySurfaceClick.h"
 #include "chat/mainpage/play/StrategyVideoWatch.h"
@@ -166,10 +167,9 @@ private:
     double m_lastContentScale = 0;
     double m_lastDevicePixelRatio = 0;
     StrategyScreen m_screen;
+    StrategyRestack m_restack;
     bool m_relayoutGuard = false;
     bool m_screenHookInstalled = false;
-    bool m_restackQueued = false;
-    bool m_restacking = false;
     bool m_geometryLogQueued = false;
     bool m_roundedCorners = false;
     bool m_nativeFrameGuard = false;
