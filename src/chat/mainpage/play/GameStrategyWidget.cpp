@@ -85,6 +85,36 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     setWindowTitle(tr("游戏攻略"));
     setAccessibleName(tr("游戏攻略窗口"));
 
+    followMedium();
+    buildPages();
+    m_errorLabel = new StrategyErrorCover(this);
+    connect(m_errorLabel, &StrategyErrorCover::retryRequested, this, &GameStrategyWidget::retry);
+
+    buildBottomBar();
+    buildActionBar();
+
+    connect(m_player, &media::VideoPlayerWidget::errorOccurred, this,
+            [this](const QString& message) {
+                if (m_contentType != Video)
+                    return;
+                if (m_player->contentType() == media::VideoPlayerWidget::Video)
+                    emit errorOccurred(message);
+                else
+                    showError(message);
+            });
+    m_basePixelSize = std::max(1, QFontInfo(font()).pixelSize());
+    m_baseSpacing = std::max(0, m_player->layout() ? m_player->layout()->spacing() : 0);
+
+    followPointer();
+    connect(&m_screen, &StrategyScreen::changed, this, &GameStrategyWidget::relayout);
+    m_screen.bind(nullptr);
+    relayout();
+}
+
+/// The settling after a change of geometry, the loading indicator, the close after a video
+/// ended, and what the player tells of the current video.
+void GameStrategyWidget::followMedium()
+{
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(kSettleMs);
     connect(&m_settleTimer, &QTimer::timeout, this, &GameStrategyWidget::settle);
@@ -125,7 +155,11 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
         if (watched(requestId))
             m_autoClose.cancel();
     });
+}
 
+/// The image page and the video page, stacked over the whole window.
+void GameStrategyWidget::buildPages()
+{
     m_stack = new QStackedWidget(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -148,10 +182,12 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_stack);
+}
 
-    m_errorLabel = new StrategyErrorCover(this);
-    connect(m_errorLabel, &StrategyErrorCover::retryRequested, this, &GameStrategyWidget::retry);
-
+/// The bottom bar, a window of its own over the bottom edge: the playback controls, a
+/// separator and the automatic-opening switch.
+void GameStrategyWidget::buildBottomBar()
+{
     m_bottomBar = new VideoControlOverlay(this);
     m_bottomBar->setObjectName(QStringLiteral("videoPlayerBottomBar"));
     m_bottomBar->hide();
@@ -173,7 +209,12 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     bottom->addWidget(m_separator, 0, Qt::AlignVCenter);
     bottom->addSpacing(11);
     bottom->addWidget(m_autoWake, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
 
+/// The action bar, a window of its own at the top-right corner: the drag handle and the close
+/// button.
+void GameStrategyWidget::buildActionBar()
+{
     m_actionBar = new VideoControlOverlay(this);
     m_actionBar->setObjectName(QStringLiteral("videoWindowActionBar"));
     m_actionBar->hide();
@@ -189,19 +230,13 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     }
     m_dragButton->installEventFilter(this);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+}
 
-    connect(m_player, &media::VideoPlayerWidget::errorOccurred, this,
-            [this](const QString& message) {
-                if (m_contentType != Video)
-                    return;
-                if (m_player->contentType() == media::VideoPlayerWidget::Video)
-                    emit errorOccurred(message);
-                else
-                    showError(message);
-            });
-    m_basePixelSize = std::max(1, QFontInfo(font()).pixelSize());
-    m_baseSpacing = std::max(0, m_player->layout() ? m_player->layout()->spacing() : 0);
-
+/// The hover of the window and its bars, the pointer over the whole program, which the window
+/// filters for its drag, its corners and the clicks on its video, and the geometry log as the
+/// video's frames arrive.
+void GameStrategyWidget::followPointer()
+{
     m_hoverTimer.setSingleShot(true);
     m_hoverTimer.setInterval(0);
     connect(&m_hoverTimer, &QTimer::timeout, this, &GameStrategyWidget::updateHover);
@@ -216,9 +251,6 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
             &GameStrategyWidget::scheduleGeometryLog);
     setMouseTracking(true);
     qApp->installEventFilter(this);
-    connect(&m_screen, &StrategyScreen::changed, this, &GameStrategyWidget::relayout);
-    m_screen.bind(nullptr);
-    relayout();
 }
 
 GameStrategyWidget::~GameStrategyWidget()

@@ -106,6 +106,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void followMedium();
+    void buildPages();
+    void buildBottomBar();
+    void buildActionBar();
+    void followPointer();
     quint64 beginRequest(ContentType type);
     void setContentType(ContentType type);
     void showError(const QString& message);
