@@ -233,6 +233,7 @@ ChatMainPage::~ChatMainPage()
     m_logUpload->onPageDestroyed();
     if (m_viewModel) {
         disconnect(m_viewModel, nullptr, this, nullptr);
+        disconnect(m_viewModel, nullptr, m_voiceBubbles, nullptr);
         if (m_voice)
             disconnect(m_viewModel, nullptr, m_voice, nullptr);
         m_viewModel->voice()->endVoiceCall();
