@@ -6,7 +6,7 @@
 class QLabel;
 class QWidget;
 
-/// The scale of the energy exchange panel and the pieces its parts are drawn with. Lengths are
+/// The scale of the energy exchange panel and the labels its parts are drawn with. Lengths are
 /// design pixels of the 1330 × 830 panel times `scale`; styles, fonts and pictures are applied
 /// again only on a style pass, when that scale moved.
 struct EnergyExchangeLook {
