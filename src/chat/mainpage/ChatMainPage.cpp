@@ -3,9 +3,7 @@
 #include "chat/mainpage/games/PageGames.h"
 
 #include "account/AgentInfoManager.h"
-#include "audio/volume/GlobalVolumeService.h"
 #include "chat/bubbles/BubbleDelegate.h"
-#include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/input/feedback/FeedbackDialog.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMessageListView.h"
@@ -21,10 +19,12 @@
 #include "chat/mainpage/MessageScrollAnchor.h"
 #include "chat/mainpage/PageGuides.h"
 #include "chat/mainpage/PageLogUpload.h"
+#include "chat/mainpage/PageReports.h"
 #include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/PicturePicker.h"
 #include "chat/mainpage/RoomSendTarget.h"
 #include "chat/mainpage/SendController.h"
+#include "chat/mainpage/VoiceBubbles.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayFlow.h"
 #include "chat/mainpage/voice/VoiceCallController.h"
@@ -37,7 +37,6 @@
 #include "commerce/CommerceService.h"
 #include "core/log/Log.h"
 #include "net/TimingReport.h"
-#include "sdk/pharox/Events.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
 #include "ui/video/VideoPageBackground.h"
@@ -62,7 +61,6 @@ bool& startTimingReported()
     static bool reported = false;
     return reported;
 }
-constexpr int kFunctionButtons = 3;
 
 void toast(QWidget* page, const QString& text)
 {
@@ -122,11 +120,10 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     , m_logUpload(std::make_unique<chatpage::PageLogUpload>(this))
     , m_agents(room->agents())
 {
-    m_voiceWaves = new VoiceWaveAnimator(this);
+    m_voiceBubbles = new chatpage::VoiceBubbles(this, room, [this] { return isCallActive(); });
     writeLog(LogInfo, kTag, "Receive ChatRoomInfo: %s", describeChatRoomInfo(roomInfo).c_str());
     setupViewModel(room);
-    m_roomInfo.Clear();
-    m_roomInfo.MergeFrom(roomInfo);
+    m_roomInfo.assign(roomInfo);
     if (QWidget* top = window(); top && top != this)
         top->installEventFilter(this);
 
@@ -135,7 +132,8 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     m_background->lower();
     m_background->setRoundedCorners(true, kBackgroundRadius);
 
-    m_agentId = QString::fromStdString(m_roomInfo.agent_id());
+    m_agentId = QString::fromStdString(m_roomInfo.info().agent_id());
+    m_reports = new chatpage::PageReports(this, m_agents, m_agentId);
     m_skins = new chatpage::ChatSkinRoom(
         this, m_viewModel->skins(), m_agents, m_viewModel->commerce(),
         {.agentId = [this] { return m_agentId; },
@@ -154,8 +152,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     refreshMainBackground();
     buildMainArea();
     m_skins->syncDesktopWallpaperOnLaunch();
-    connect(&GlobalVolumeService::instance(), &GlobalVolumeService::enabledChanged, this,
-            &ChatMainPage::onSpeakerSwitchChanged);
+    m_reports->followSpeakerSwitch();
     connectHomeRedDot();
     connect(m_listModel, &RecentMessageProxyModel::visibleMessagesChanged, this, [this] {
         if (isAtBottom())
@@ -172,7 +169,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
 
     // The start of the first room of a run is timed once, whatever rooms follow.
     if (!std::exchange(startTimingReported(), true)) {
-        TimingReport::report(m_agentId, QString::fromStdString(m_roomInfo.chat_room_id()),
+        TimingReport::report(m_agentId, QString::fromStdString(m_roomInfo.info().chat_room_id()),
                              nexo::qz::common::REPORT_SCENE_APP_START, {});
     }
 }
@@ -236,6 +233,7 @@ ChatMainPage::~ChatMainPage()
     m_logUpload->onPageDestroyed();
     if (m_viewModel) {
         disconnect(m_viewModel, nullptr, this, nullptr);
+        disconnect(m_viewModel, nullptr, m_voiceBubbles, nullptr);
         if (m_voice)
             disconnect(m_viewModel, nullptr, m_voice, nullptr);
         m_viewModel->voice()->endVoiceCall();
@@ -247,8 +245,7 @@ ChatMainPage::~ChatMainPage()
 
 ReportParams ChatMainPage::extraParams() const
 {
-    return {{"bot_id", m_agentId.toStdString()},
-            {"bot_name", m_agents.getDisplayName(m_agentId).toStdString()}};
+    return m_reports->params();
 }
 
 QModelIndex ChatMainPage::toViewIndex(const QModelIndex& index) const
@@ -268,6 +265,11 @@ QModelIndex ChatMainPage::toViewIndex(const QModelIndex& index) const
 ChatRoomViewModel* ChatMainPage::viewModel() const
 {
     return m_viewModel.data();
+}
+
+VoiceWaveAnimator& ChatMainPage::voiceWaves() const
+{
+    return m_voiceBubbles->waves();
 }
 
 ChatMessageListView* ChatMainPage::messageList() const
@@ -300,16 +302,6 @@ void ChatMainPage::connectViewModel()
     for (auto signal : {&ChatRoomViewModel::sendFailed, &ChatRoomViewModel::lowVolumeHintRequested,
                         &ChatRoomViewModel::voicePlaybackFailed})
         connect(vm, signal, this, [this](const QString& text) { toast(this, text); });
-    connect(vm, &ChatRoomViewModel::voiceBubbleAnimationStarted, this,
-            [this](qlonglong id) { updateVoiceAnimation(id, true, true); });
-    connect(vm, &ChatRoomViewModel::voiceBubbleAnimationStopped, this,
-            [this](qlonglong id) { updateVoiceAnimation(id, true, false); });
-    connect(vm, &ChatRoomViewModel::voiceDownloadStarted, this,
-            [this](qlonglong id) { updateVoiceAnimation(id, false, true); });
-    connect(vm, &ChatRoomViewModel::voiceDownloadFinished, this,
-            [this](qlonglong id) { updateVoiceAnimation(id, false, false); });
-    connect(vm, &ChatRoomViewModel::voiceDownloadFailed, this,
-            [this] { toast(this, QStringLiteral("下载语音失败，请稍后再试")); });
     connect(vm, &ChatRoomViewModel::voiceCallInterruptRequested, this, [this] {
         writeLog(LogInfo, kTag,
                  "voiceCallInterruptRequested 收到: requestCallActive(false), has_chatInput=%d "
@@ -405,11 +397,12 @@ void ChatMainPage::setupMessageList()
     m_list = new chatpage::MessageListPane(this, m_messageModel, this);
     ChatMessageListView* view = m_list->view();
     m_delegate = new BubbleDelegate(this);
-    m_delegate->setVoiceWaves(m_voiceWaves);
+    m_delegate->setVoiceWaves(&m_voiceBubbles->waves());
     view->setItemDelegate(m_delegate);
     m_list->anchor()->followRowHeights(m_delegate);
-    connect(m_delegate, &BubbleDelegate::voiceTagClicked, this, &ChatMainPage::toggleVoicePlayback);
-    m_voiceWaves->registerView(view->viewport());
+    connect(m_delegate, &BubbleDelegate::voiceTagClicked, m_voiceBubbles,
+            &chatpage::VoiceBubbles::toggle);
+    m_voiceBubbles->showIn(view->viewport());
     m_media =
         new chatpage::MessageMedia(this, view, m_delegate, m_messageModel,
                                    [this](const QModelIndex& index) { return toViewIndex(index); });
@@ -567,38 +560,14 @@ void ChatMainPage::connectHomeRedDot()
     });
 }
 
-void ChatMainPage::onSpeakerSwitchChanged(bool enabled)
-{
-    reportClick(ElementId::VoiceBtn, PageId::BotChatPage, chatpage::chatPageSession(this),
-                {{"bot_id", m_agentId.toStdString()},
-                 {"bot_name", m_agents.getDisplayName(m_agentId).toStdString()},
-                 {"btn_status", enabled ? "on" : "off"}});
-}
-
 void ChatMainPage::adoptRoomBackground(const QString& picture)
 {
-    if (!picture.isEmpty() && m_roomInfo.bg_img().empty())
-        m_roomInfo.set_bg_img(picture.toStdString());
+    m_roomInfo.adoptBackground(picture);
 }
 
 void ChatMainPage::onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo)
 {
-    const std::string keptBackground = m_roomInfo.bg_img();
-    const auto keptImages = m_roomInfo.images();
-    m_roomInfo.Clear();
-    m_roomInfo.MergeFrom(roomInfo);
-    if (m_roomInfo.bg_img().empty() && !keptBackground.empty()) {
-        m_roomInfo.set_bg_img(keptBackground);
-        writeLog(LogInfo, "BgTrace",
-                 "ChatMainPage onChatRoomReady preserve bgImg: agentId=%s, preserved='%s'",
-                 qUtf8Printable(m_agentId), keptBackground.c_str());
-    }
-    if (m_roomInfo.images().empty() && !keptImages.empty()) {
-        *m_roomInfo.mutable_images() = keptImages;
-        writeLog(LogInfo, "BgTrace",
-                 "ChatMainPage onChatRoomReady preserve images: agentId=%s, count=%d",
-                 qUtf8Printable(m_agentId), static_cast<int>(keptImages.size()));
-    }
+    m_roomInfo.ready(roomInfo, m_agentId);
     refreshMainBackground();
     if (!qobject_cast<IHostWindow*>(window())) {
         writeLog(LogWarning, kTag,
@@ -643,14 +612,14 @@ void ChatMainPage::showEvent(QShowEvent* event)
     BaseWidget::showEvent(event);
     const QString current = QString::fromStdString(m_viewModel->roomInfo().chat_room_id());
     writeLog(LogInfo, kTag, "startChatSession: agentId=%s, chatRoomId=%s, currentChatRoomId=%s",
-             m_roomInfo.agent_id().c_str(), m_roomInfo.chat_room_id().c_str(),
+             m_roomInfo.info().agent_id().c_str(), m_roomInfo.info().chat_room_id().c_str(),
              qUtf8Printable(current));
     updateSendButtonState();
     if (!current.isEmpty())
         writeLog(LogInfo, kTag, "startChatSession: 会话已启动，跳过重复启动");
     else
-        m_viewModel->startChat(m_roomInfo);
-    reportPageExposures();
+        m_viewModel->startChat(m_roomInfo.info());
+    m_reports->exposePage();
     if (m_media)
         m_media->refreshInlineEmoticons();
     relayout();
@@ -743,47 +712,6 @@ void ChatMainPage::relayoutInputBar()
              "ChatMainPage inputBar relayout: win=%dx%d scale=%.3f input=%dx%d+%d+%d", width(),
              height(), scale, geometry.input.width(), geometry.input.height(), geometry.input.x(),
              geometry.input.y());
-}
-
-void ChatMainPage::reportPageExposures()
-{
-    const ReportParams params = extraParams();
-    reportExpose(ElementId{}, PageId::BotChatPage, chatpage::chatPageSession(this), params);
-    for (int item = 1; item <= kFunctionButtons; ++item) {
-        ReportParams withItem = params;
-        withItem["item_id"] = std::to_string(item);
-        reportExpose(ElementId::FunctionBtn, PageId::BotChatPage, chatpage::chatPageSession(this),
-                     withItem);
-    }
-}
-
-void ChatMainPage::updateVoiceAnimation(qlonglong elementMsgId, bool playing, bool add)
-{
-    if (elementMsgId <= 0)
-        return;
-    VoiceWaveAnimator* animator = m_voiceWaves;
-    QSet<qint64>& ids = playing ? animator->animatingIds : animator->downloadingIds;
-    const bool wasPresent = ids.contains(elementMsgId);
-    if (add)
-        ids.insert(elementMsgId);
-    else
-        ids.remove(elementMsgId);
-    animator->updateTimer();
-    if (add || wasPresent)
-        animator->repaintViews();
-    if (ChatMessageListView* view = messageList())
-        view->viewport()->update();
-}
-
-void ChatMainPage::toggleVoicePlayback(qint64 elementMsgId)
-{
-    if (isCallActive()) {
-        toast(this, QStringLiteral("无法播放/暂停音频，请先结束语音通话"));
-        return;
-    }
-    if (elementMsgId <= 0 || !m_viewModel || !m_viewModel->voice())
-        return;
-    m_viewModel->voice()->voice().replay().toggleVoicePlayback(elementMsgId, false);
 }
 
 void ChatMainPage::logResize(QSize oldSize, QSize newSize) const

@@ -2,6 +2,7 @@
 
 #include "chat/bubbles/IBubbleHost.h"
 #include "chat/input/ChatInputWidget.h"
+#include "chat/mainpage/PageRoomInfo.h"
 #include "proto/e_common.pb.h"
 #include "ui/page/BaseWidget.h"
 
@@ -38,9 +39,11 @@ class MessageMedia;
 class MessageMenuController;
 class PageGuides;
 class PageLogUpload;
+class PageReports;
 class PicturePicker;
 class RoomSendTarget;
 class SendController;
+class VoiceBubbles;
 }
 
 /// The page of the host window on which the user chats with the current character: the
@@ -77,7 +80,7 @@ public:
     ChatRoomViewModel* viewModel() const;
     ChatMessageListView* messageList() const;
     /// The page's voice replies that play or are fetched, which its voice tags show.
-    VoiceWaveAnimator& voiceWaves() const { return *m_voiceWaves; }
+    VoiceWaveAnimator& voiceWaves() const;
     ChatInputWidget* chatInput() const { return m_boundChatInput; }
     chatpage::ChatTopBar* topBar() const { return m_topBar; }
     chatpage::MessageMenuController* messageMenu() const { return m_menu; }
@@ -92,7 +95,7 @@ public:
     const QString& agentId() const { return m_agentId; }
     /// What the server has said of the characters, the room's; it outlives the page.
     AgentInfoManager& agents() const { return m_agents; }
-    const nexo::qz::common::ChatRoomInfo& roomInfo() const { return m_roomInfo; }
+    const nexo::qz::common::ChatRoomInfo& roomInfo() const { return m_roomInfo.info(); }
     /// Gives the room the agent's home picture as its background when the room names none, so that
     /// a later room without one keeps it.
     void adoptRoomBackground(const QString& picture);
@@ -167,19 +170,15 @@ private:
     void connectVoice();
     void refreshMainBackground();
     void onChatRoomReady(const nexo::qz::common::ChatRoomInfo& roomInfo);
-    void onSpeakerSwitchChanged(bool enabled);
     void relayoutMessageList();
     void relayoutInputBar();
-    void reportPageExposures();
-    void updateVoiceAnimation(qlonglong elementMsgId, bool playing, bool add);
-    void toggleVoicePlayback(qint64 elementMsgId);
     bool isHostSettling() const;
     void logResize(QSize oldSize, QSize newSize) const;
 
     // First, so that it is the last to go: the page's events reach it until the end.
     std::unique_ptr<chatpage::PageLogUpload> m_logUpload;
     AgentInfoManager& m_agents;
-    nexo::qz::common::ChatRoomInfo m_roomInfo;
+    chatpage::PageRoomInfo m_roomInfo;
     QString m_agentId;
     QPointer<ChatRoomViewModel> m_viewModel;
     MessageListModel* m_messageModel = nullptr;
@@ -187,7 +186,8 @@ private:
     chatpage::ChatSkinRoom* m_skins = nullptr;
     RecentMessageProxyModel* m_listModel = nullptr;
     BubbleDelegate* m_delegate = nullptr;
-    VoiceWaveAnimator* m_voiceWaves = nullptr;
+    chatpage::VoiceBubbles* m_voiceBubbles = nullptr;
+    chatpage::PageReports* m_reports = nullptr;
     chatpage::MessageListPane* m_list = nullptr;
     chatpage::ChatTopBar* m_topBar = nullptr;
     class PageGames* m_games = nullptr;

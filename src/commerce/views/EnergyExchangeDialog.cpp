@@ -1,22 +1,20 @@
 #include "commerce/views/EnergyExchangeDialog.h"
 
 #include "commerce/CommerceService.h"
+#include "commerce/views/EnergyConfirmBar.h"
 #include "commerce/views/EnergyExchangeCheckout.h"
 #include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeTexts.h"
-#include "commerce/views/ShopStyle.h"
+#include "commerce/views/EnergyGainColumn.h"
+#include "commerce/views/EnergyPayColumn.h"
+#include "commerce/views/EnergyQuickBar.h"
+#include "commerce/views/EnergyRuleFrame.h"
 #include "sdk/pharox/Events.h"
 #include "ui/controls/LoadStateWidget.h"
 #include "ui/dialogs/ConfirmDialog.h"
 #include "ui/dialogs/LoadingWidget.h"
-#include "ui/imagekit/LegacyImageLoader.h"
-#include "ui/style/DesignScale.h"
-#include "ui/style/Palette.h"
-#include "ui/style/StyleSheet.h"
-#include "ui/text/MappedImageTextWidget.h"
 #include "ui/toast/ToastWidget.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -119,15 +117,13 @@ void EnergyExchangeDialog::applyPageData()
         m_descBar->setVisible(hasDesc);
         m_gradientLine->setVisible(hasDesc);
         const commerce::TokenGoodsInfo& first = m_page.goods().first();
-        m_validity->setText(first.validity);
-        m_validity->setVisible(!first.validity.isEmpty());
+        m_gain->setValidity(first.validity);
         m_selection.setGoods(first);
-        m_placeholderText = first.minExchangePlacehold;
-        m_placeholder->setText(m_placeholderText);
+        m_pay->setPlaceholder(first.minExchangePlacehold);
         rebuildQuickButtons();
     }
 
-    rebuildRuleItems();
+    m_ruleFrame->setRules(m_page.rules());
     if (m_page.hasRules()) {
         m_ruleFrame->show();
         m_reports.expose(ElementId::ConsumeRulePanel, m_reports.params());
@@ -143,7 +139,7 @@ void EnergyExchangeDialog::applyPageData()
 void EnergyExchangeDialog::setCoinBalance(qint64 coins)
 {
     m_selection.setBalance(coins);
-    m_balanceNumber->setText(QString::number(m_selection.balance()));
+    m_pay->setBalance(m_selection.balance());
     if (m_selection.balance() < m_selection.count())
         selectAmount(m_selection.balance());
     if (m_page.hasGoods()) {
@@ -155,38 +151,8 @@ void EnergyExchangeDialog::setCoinBalance(qint64 coins)
 
 void EnergyExchangeDialog::rebuildQuickButtons()
 {
-    qDeleteAll(m_quickButtons);
-    m_quickButtons.clear();
-    const QList<int> amounts =
-        m_page.goods().isEmpty() ? QList<int>{} : m_page.goods().first().recommend;
-    for (int amount : amounts) {
-        auto* button = new QPushButton(QString::number(amount), m_quickBar);
-        button->setProperty("_amt", amount);
-        button->show();
-        if (!m_selection.affords(amount)) {
-            button->setEnabled(false);
-            button->setStyleSheet(ShopStyle::energyQuickUnaffordable());
-            auto* effect = new QGraphicsOpacityEffect(button);
-            effect->setOpacity(0.5);
-            button->setGraphicsEffect(effect);
-        } else {
-            button->setCursor(Qt::PointingHandCursor);
-            connect(button, &QPushButton::clicked, this, [this, amount] {
-                m_reports.click(ElementId::QuickSelectBtn, m_reports.quickAmount(amount));
-                selectAmount(m_selection.clamped(amount));
-            });
-        }
-        m_quickButtons.append(button);
-    }
-    auto* all = new QPushButton(QStringLiteral("全部"), m_quickBar);
-    all->setCursor(Qt::PointingHandCursor);
-    all->setProperty("_amt", m_selection.balance());
-    all->show();
-    connect(all, &QPushButton::clicked, this, [this] {
-        m_reports.click(ElementId::QuickSelectBtn, m_reports.quickAmount(0));
-        selectAmount(m_selection.balance());
-    });
-    m_quickButtons.append(all);
+    m_quickBar->setAmounts(
+        m_page.goods().isEmpty() ? QList<int>{} : m_page.goods().first().recommend, m_selection);
 }
 
 void EnergyExchangeDialog::setEditText(const QString& text)
@@ -206,7 +172,7 @@ void EnergyExchangeDialog::selectAmount(int amount)
     if (m_amountEdit->toPlainText() != text)
         setEditText(text);
     restyleAmountEdit();
-    m_energyAmount->setText(QString::number(energyAmount()));
+    m_gain->setEnergy(energyAmount());
     updateConfirmText();
     positionConfirmText();
     restyleQuickButtons();
@@ -224,7 +190,7 @@ void EnergyExchangeDialog::onAmountTextChanged()
         setEditText(typed.text);
 
     m_selection.setCount(typed.value);
-    m_energyAmount->setText(QString::number(energyAmount()));
+    m_gain->setEnergy(energyAmount());
     updateConfirmText();
     restyleQuickButtons();
     restyleAmountEdit();
@@ -239,11 +205,7 @@ bool EnergyExchangeDialog::exchangeDisabled() const
 
 void EnergyExchangeDialog::updateExchangeButtonState()
 {
-    const bool disabled = exchangeDisabled();
-    if (disabled != m_exchangeButton->property("_disabled").toBool()) {
-        m_exchangeButton->setProperty("_disabled", disabled);
-        showExchangeButtonImage(false);
-    }
+    m_confirmBar->setExchangeOff(exchangeDisabled());
     positionConfirmText();
 }
 
@@ -253,7 +215,7 @@ void EnergyExchangeDialog::resetAmount()
     if (!m_amountEdit->toPlainText().isEmpty())
         setEditText({});
     restyleAmountEdit();
-    m_energyAmount->setText(QStringLiteral("0"));
+    m_gain->setEnergy(0);
     updateConfirmText();
     positionConfirmText();
     restyleQuickButtons();
@@ -262,52 +224,7 @@ void EnergyExchangeDialog::resetAmount()
 
 void EnergyExchangeDialog::updateConfirmText()
 {
-    const QString text = EnergyExchangeTexts::confirmBar(m_selection.count(), m_selection.energy());
-    if (text != m_confirmText->text())
-        m_confirmText->setText(text);
-}
-
-void EnergyExchangeDialog::rebuildRuleItems()
-{
-    for (const RuleItem& item : std::as_const(m_ruleItems)) {
-        delete item.icon;
-        delete item.name;
-        delete item.value;
-        delete item.separator;
-    }
-    m_ruleItems.clear();
-
-    const std::vector<commerce::ConsumeRatiosInfos>& ratios = m_page.rules();
-    for (std::size_t i = 0; i < ratios.size(); ++i) {
-        const commerce::ConsumeRatiosInfos& ratio = ratios[i];
-        RuleItem item;
-        item.icon = new QLabel(m_ruleFrame);
-        if (!ratio.sceneIcon.isEmpty()) {
-            item.icon->setProperty("_hasIcon", true);
-            QPointer<QLabel> icon(item.icon);
-            loadPixmap(ImageRequest::fromSource(ratio.sceneIcon), item.icon,
-                       [icon](const QPixmap& pixmap, const ImageResult&) {
-                           if (icon && !pixmap.isNull())
-                               icon->setPixmap(pixmap);
-                       });
-        }
-        item.name = new QLabel(ratio.sceneName, m_ruleFrame);
-        item.value = new QLabel(EnergyExchangeTexts::ruleValue(ratio), m_ruleFrame);
-        if (i + 1 < ratios.size()) {
-            item.separator = new QWidget(m_ruleFrame);
-            item.separator->setAttribute(Qt::WA_StyledBackground);
-            item.separator->setStyleSheet(ShopStyle::energyRuleSeparator());
-        }
-        for (QWidget* part : {static_cast<QWidget*>(item.icon), static_cast<QWidget*>(item.name),
-                              static_cast<QWidget*>(item.value), item.separator}) {
-            if (!part)
-                continue;
-            if (part != item.separator)
-                part->setStyleSheet(ShopStyle::energyRulePart());
-            part->show();
-        }
-        m_ruleItems.append(item);
-    }
+    m_confirmBar->setSelection(m_selection.count(), m_selection.energy());
 }
 
 // The order
@@ -377,24 +294,6 @@ bool EnergyExchangeDialog::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         return EnergyExchangeSelection::refusesKey(key->key(), key->text(),
                                                    key->modifiers() & Qt::ControlModifier);
-    }
-    if (watched == m_exchangeButton) {
-        const bool disabled = m_exchangeButton->property("_disabled").toBool();
-        switch (event->type()) {
-        case QEvent::Enter:
-            if (!disabled)
-                showExchangeButtonImage(true);
-            return true;
-        case QEvent::Leave:
-            showExchangeButtonImage(false);
-            return true;
-        case QEvent::MouseButtonPress:
-            if (!disabled)
-                onExchangeBtnClicked();
-            return true;
-        default:
-            break;
-        }
     }
     return OverlayDialog::eventFilter(watched, event);
 }

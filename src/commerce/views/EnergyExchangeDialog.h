@@ -1,24 +1,27 @@
 #pragma once
 
 #include "commerce/CommerceTypes.h"
+#include "commerce/views/EnergyExchangeLook.h"
 #include "commerce/views/EnergyExchangePage.h"
 #include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeSelection.h"
 #include "ui/dialogs/OverlayDialog.h"
 
-#include <QList>
-#include <QPixmap>
 #include <QString>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CommerceService;
 
+class EnergyConfirmBar;
+class EnergyGainColumn;
+class EnergyPayColumn;
+class EnergyQuickBar;
+class EnergyRuleFrame;
 class LoadStateWidget;
-class MappedImageTextWidget;
-class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTextEdit;
@@ -62,19 +65,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct RuleItem {
-        QLabel* icon = nullptr;
-        QLabel* name = nullptr;
-        QLabel* value = nullptr;
-        QWidget* separator = nullptr;
-    };
-
     // Content and flow.
     void showLoading(bool fromCache);
     void applyPageData();
     void showSections(bool shown);
     void rebuildQuickButtons();
-    void rebuildRuleItems();
     void selectAmount(int amount);
     void onAmountTextChanged();
     void setEditText(const QString& text);
@@ -92,18 +87,13 @@ private:
     void relayout();
     void layoutHeader(int contentWidth);
     void layoutDescBar();
-    void layoutRuleItems(int top);
     void layoutExchangeSection();
-    void layoutPayColumn(int x0, int y0, int arrowX, int arrowY, int arrowSide);
-    void layoutEnergyColumn(int y0, int arrowX, int arrowY, int arrowSide);
     void layoutQuickBar(int x0, int y0, int barWidth);
     void layoutConfirmBar(int x0, int y0, int barWidth);
     void positionConfirmText();
     void restyleAmountEdit();
-    void showExchangeButtonImage(bool hovered);
-    void setScaledPixmap(QLabel* label, const QPixmap& pixmap, int side) const;
-    bool stylePass() const { return m_stylePass; }
-    int r(double value) const;
+    bool stylePass() const { return m_look.stylePass; }
+    int r(double value) const { return m_look.r(value); }
 
     CommerceService& m_service;
     const int m_scene;
@@ -111,15 +101,10 @@ private:
     EnergyExchangeReports m_reports;
     EnergyExchangePage m_page;
     EnergyExchangeSelection m_selection;
-    QString m_placeholderText;
     bool m_inTextChange = false;
 
-    double m_uiScale = 1.0;
+    EnergyExchangeLook m_look;
     double m_appliedScale = -1.0;
-    bool m_stylePass = false;
-    int m_amountFontPx = 37;
-    int m_placeholderFontPx = 20;
-    int m_amountEditHeight = 80;
 
     QLabel* m_panel = nullptr;
     QWidget* m_content = nullptr;
@@ -129,43 +114,15 @@ private:
     QWidget* m_descBar = nullptr;
     QLabel* m_descLabel = nullptr;
     QWidget* m_gradientLine = nullptr;
-    QLabel* m_ruleFrame = nullptr;
-    QLabel* m_ruleTitleIcon = nullptr;
-    QLabel* m_ruleTitle = nullptr;
+    EnergyRuleFrame* m_ruleFrame = nullptr;
     QWidget* m_exchangeSection = nullptr;
     QLabel* m_sectionBackground = nullptr;
-    QWidget* m_payHeader = nullptr;
-    QHBoxLayout* m_payHeaderLayout = nullptr;
-    QLabel* m_payTitle = nullptr;
-    QLabel* m_balanceTitle = nullptr;
-    QLabel* m_balanceNumber = nullptr;
-    QLabel* m_payHeaderBadge = nullptr;
-    QLabel* m_payBox = nullptr;
+    std::unique_ptr<EnergyPayColumn> m_pay;
+    /// The pay column's amount.
     QTextEdit* m_amountEdit = nullptr;
-    QLabel* m_placeholder = nullptr;
-    QLabel* m_payBoxBadge = nullptr;
     QLabel* m_arrow = nullptr;
-    QWidget* m_energyHeader = nullptr;
-    QHBoxLayout* m_energyHeaderLayout = nullptr;
-    QLabel* m_energyTitle = nullptr;
-    QLabel* m_validity = nullptr;
-    QLabel* m_energyHeaderBadge = nullptr;
-    QLabel* m_energyBox = nullptr;
-    QLabel* m_energyAmount = nullptr;
-    QLabel* m_energyBoxBadge = nullptr;
-    QWidget* m_quickBar = nullptr;
-    QLabel* m_quickTitle = nullptr;
-    QWidget* m_confirmBar = nullptr;
-    MappedImageTextWidget* m_confirmText = nullptr;
-    QLabel* m_exchangeButton = nullptr;
+    std::unique_ptr<EnergyGainColumn> m_gain;
+    EnergyQuickBar* m_quickBar = nullptr;
+    EnergyConfirmBar* m_confirmBar = nullptr;
     QWidget* m_busyOverlay = nullptr;
-    QList<QPushButton*> m_quickButtons;
-    QList<RuleItem> m_ruleItems;
-
-    QPixmap m_coinBadge;
-    QPixmap m_energyBadge;
-    QPixmap m_ruleTitleImage;
-    QPixmap m_exchangeNormal;
-    QPixmap m_exchangeHover;
-    QPixmap m_exchangeDisabled;
 };

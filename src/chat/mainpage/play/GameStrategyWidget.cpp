@@ -1,9 +1,11 @@
 #include "chat/mainpage/play/GameStrategyWidget.h"
 
 #include "chat/mainpage/play/PlayStyle.h"
+#include "chat/mainpage/play/StrategyAutoWakeSwitch.h"
 #include "chat/mainpage/play/StrategyBarLayout.h"
 #include "chat/mainpage/play/StrategyGeometryLog.h"
 #include "chat/mainpage/play/StrategyStacking.h"
+#include "chat/mainpage/play/StrategyTexts.h"
 #include "chat/mainpage/play/VideoControlOverlay.h"
 #include "core/log/Log.h"
 #include "game/PlayMediaUrlService.h"
@@ -20,7 +22,6 @@
 #include "ui/video/VideoPlayerWidget.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -49,23 +50,6 @@ int R(double value)
     return DesignScale::roundAway(value);
 }
 
-/// The automatic-opening switch, drawn as a picture.
-class AutoWakeCheckBox : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QString path =
-            isChecked() ? QStringLiteral(":/Lumiaro/resources/video_auto_wake_checked.png")
-                        : QStringLiteral(":/Lumiaro/resources/video_auto_wake_unchecked.png");
-        HiDpiIcon::PaintOver(this,
-                             HiDpiIcon::LoadPixmap(path, width(), height(), devicePixelRatioF()));
-    }
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
 void applyButtonIcon(QPushButton* button, const char* name)
 {
     const QString normal =
@@ -83,6 +67,7 @@ void applyButtonIcon(QPushButton* button, const char* name)
 
 GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     : m_media(pending)
+    , m_restack(*this, &StrategyStacking::raiseFloatPopupsAbove)
 {
     // Outside the desktop's window management, as every window that floats over a game here: the
     // window alone decides where it goes, how large it is and what lies above it, and nothing
@@ -100,22 +85,81 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     setWindowTitle(tr("游戏攻略"));
     setAccessibleName(tr("游戏攻略窗口"));
 
+    followMedium();
+    buildPages();
+    m_errorLabel = new StrategyErrorCover(this);
+    connect(m_errorLabel, &StrategyErrorCover::retryRequested, this, &GameStrategyWidget::retry);
+
+    buildBottomBar();
+    buildActionBar();
+
+    connect(m_player, &media::VideoPlayerWidget::errorOccurred, this,
+            [this](const QString& message) {
+                if (m_contentType != Video)
+                    return;
+                if (m_player->contentType() == media::VideoPlayerWidget::Video)
+                    emit errorOccurred(message);
+                else
+                    showError(message);
+            });
+    m_basePixelSize = std::max(1, QFontInfo(font()).pixelSize());
+    m_baseSpacing = std::max(0, m_player->layout() ? m_player->layout()->spacing() : 0);
+
+    followPointer();
+    connect(&m_screen, &StrategyScreen::changed, this, &GameStrategyWidget::relayout);
+    m_screen.bind(nullptr);
+    relayout();
+}
+
+/// The settling after a change of geometry, the loading indicator, the close after a video
+/// ended, and what the player tells of the current video.
+void GameStrategyWidget::followMedium()
+{
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(kSettleMs);
     connect(&m_settleTimer, &QTimer::timeout, this, &GameStrategyWidget::settle);
     connect(&m_loading, &StrategyLoadingIndicator::lingerEnded, this,
             &GameStrategyWidget::endLoading);
     connect(&m_autoClose, &StrategyAutoClose::due, this, [this](quint64 requestId) {
-        const auto* controller = m_player->controller();
         if (!current(requestId) || m_contentType != Video
             || m_player->contentType() != media::VideoPlayerWidget::Video)
             return;
-        if (controller->player()->source().isEmpty()
-            || controller->player()->playbackState() == QMediaPlayer::PlayingState)
-            return;
-        close();
+        if (StrategyVideoWatch::restsAfterEnd(*m_player->controller()->player()))
+            close();
     });
+    const auto watched = [this](quint64 requestId) {
+        return current(requestId) && m_contentType == Video;
+    };
+    connect(&m_videoWatch, &StrategyVideoWatch::loadingChanged, this,
+            [this, watched](quint64 requestId, bool loading) {
+                if (!watched(requestId))
+                    return;
+                m_loading.setBusy(loading);
+                updateLoading();
+            });
+    connect(&m_videoWatch, &StrategyVideoWatch::ended, this, [this, watched](quint64 requestId) {
+        if (watched(requestId))
+            m_autoClose.ended(requestId);
+    });
+    connect(&m_videoWatch, &StrategyVideoWatch::invalid, this, [this, watched](quint64 requestId) {
+        if (!watched(requestId))
+            return;
+        m_loading.setBusy(false);
+        endLoading();
+    });
+    connect(&m_videoWatch, &StrategyVideoWatch::playing, this, [this, watched](quint64 requestId) {
+        if (watched(requestId))
+            m_autoClose.playing();
+    });
+    connect(&m_videoWatch, &StrategyVideoWatch::seeked, this, [this, watched](quint64 requestId) {
+        if (watched(requestId))
+            m_autoClose.cancel();
+    });
+}
 
+/// The image page and the video page, stacked over the whole window.
+void GameStrategyWidget::buildPages()
+{
     m_stack = new QStackedWidget(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -127,7 +171,7 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     m_imageView->setMinimumSize(1, 1);
     m_imageView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_imageView->setFocusPolicy(Qt::NoFocus);
-    m_imageView->setText(QStringLiteral("请选择视频或图片"));
+    m_imageView->setText(StrategyTexts::choose());
     m_player = new media::VideoPlayerWidget(m_stack);
     m_player->statusLabel()->hide();
     m_player->controlBar()->hide();
@@ -138,17 +182,12 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_stack);
+}
 
-    m_errorLabel = new QLabel(this);
-    m_errorLabel->setObjectName(QStringLiteral("videoPlayerErrorLabel"));
-    m_errorLabel->setTextFormat(Qt::PlainText);
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(PlayStyle::strategyError());
-    m_errorLabel->setCursor(Qt::PointingHandCursor);
-    m_errorLabel->installEventFilter(this);
-    m_errorLabel->hide();
-
+/// The bottom bar, a window of its own over the bottom edge: the playback controls, a
+/// separator and the automatic-opening switch.
+void GameStrategyWidget::buildBottomBar()
+{
     m_bottomBar = new VideoControlOverlay(this);
     m_bottomBar->setObjectName(QStringLiteral("videoPlayerBottomBar"));
     m_bottomBar->hide();
@@ -164,31 +203,18 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
         policy.setRetainSizeWhenHidden(true);
         kept->setSizePolicy(policy);
     }
-    auto* autoWakeBox = new QWidget(m_bottomBar);
-    autoWakeBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    auto* wake = new QHBoxLayout(autoWakeBox);
-    m_autoWakeCheck = new AutoWakeCheckBox(autoWakeBox);
-    m_autoWakeCheck->setAccessibleName(QStringLiteral("自动唤起（暂未接入）"));
-    m_autoWakeCheck->setFocusPolicy(Qt::NoFocus);
-    m_autoWakeCheck->setChecked(m_media.autoInvoke());
-    connect(m_autoWakeCheck, &QCheckBox::clicked, this, [this] {
-        const bool value = !m_media.autoInvoke();
-        m_media.setAutoInvoke(value);
-        writeLog(LogInfo, kLogTag, "自动唤起开关（播放窗勾选框）: %d", value ? 1 : 0);
-        m_autoWakeCheck->setChecked(value);
-    });
-    m_autoWakeLabel = new QLabel(QStringLiteral("自动唤起"), autoWakeBox);
-    m_autoWakeLabel->setTextFormat(Qt::PlainText);
-    m_autoWakeLabel->setWordWrap(false);
-    m_autoWakeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    wake->addWidget(m_autoWakeCheck);
-    wake->addWidget(m_autoWakeLabel);
+    m_autoWake = new StrategyAutoWakeSwitch(m_media, m_bottomBar);
     bottom->addWidget(m_controlBar, 1);
     bottom->addSpacing(12);
     bottom->addWidget(m_separator, 0, Qt::AlignVCenter);
     bottom->addSpacing(11);
-    bottom->addWidget(autoWakeBox, 0, Qt::AlignRight | Qt::AlignVCenter);
+    bottom->addWidget(m_autoWake, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
 
+/// The action bar, a window of its own at the top-right corner: the drag handle and the close
+/// button.
+void GameStrategyWidget::buildActionBar()
+{
     m_actionBar = new VideoControlOverlay(this);
     m_actionBar->setObjectName(QStringLiteral("videoWindowActionBar"));
     m_actionBar->hide();
@@ -204,19 +230,13 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     }
     m_dragButton->installEventFilter(this);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+}
 
-    connect(m_player, &media::VideoPlayerWidget::errorOccurred, this,
-            [this](const QString& message) {
-                if (m_contentType != Video)
-                    return;
-                if (m_player->contentType() == media::VideoPlayerWidget::Video)
-                    emit errorOccurred(message);
-                else
-                    showError(message);
-            });
-    m_basePixelSize = std::max(1, QFontInfo(font()).pixelSize());
-    m_baseSpacing = std::max(0, m_player->layout() ? m_player->layout()->spacing() : 0);
-
+/// The hover of the window and its bars, the pointer over the whole program, which the window
+/// filters for its drag, its corners and the clicks on its video, and the geometry log as the
+/// video's frames arrive.
+void GameStrategyWidget::followPointer()
+{
     m_hoverTimer.setSingleShot(true);
     m_hoverTimer.setInterval(0);
     connect(&m_hoverTimer, &QTimer::timeout, this, &GameStrategyWidget::updateHover);
@@ -231,9 +251,6 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
             &GameStrategyWidget::scheduleGeometryLog);
     setMouseTracking(true);
     qApp->installEventFilter(this);
-    connect(&m_screen, &StrategyScreen::changed, this, &GameStrategyWidget::relayout);
-    m_screen.bind(nullptr);
-    relayout();
 }
 
 GameStrategyWidget::~GameStrategyWidget()
@@ -241,8 +258,7 @@ GameStrategyWidget::~GameStrategyWidget()
     m_autoClose.cancel();
     qApp->removeEventFilter(this);
     m_hoverTimer.stop();
-    for (const auto& connection : std::as_const(m_playerConnections))
-        disconnect(connection);
+    m_videoWatch.stop();
     disconnect(m_imageConnection);
     m_imageView->clear();
     m_loading.setBusy(false);
@@ -257,16 +273,14 @@ GameStrategyWidget::~GameStrategyWidget()
 
 QCheckBox* GameStrategyWidget::autoWakeCheck() const
 {
-    return m_autoWakeCheck;
+    return m_autoWake->check();
 }
 
 quint64 GameStrategyWidget::beginRequest(ContentType type)
 {
     const quint64 id = m_request.begin();
     m_autoClose.reset();
-    for (const auto& connection : std::as_const(m_playerConnections))
-        disconnect(connection);
-    m_playerConnections.clear();
+    m_videoWatch.stop();
     m_loading.setBusy(false);
     endLoading();
     endSurfacePress();
@@ -280,8 +294,7 @@ quint64 GameStrategyWidget::beginRequest(ContentType type)
     if (!self || !current(id))
         return id;
     m_errorLabel->hide();
-    m_imageView->setText(type == Empty ? QStringLiteral("请选择视频或图片")
-                                       : QStringLiteral("正在加载…"));
+    m_imageView->setText(type == Empty ? StrategyTexts::choose() : StrategyTexts::loading());
     m_stack->setCurrentIndex(type == Video ? kVideoPage : kImagePage);
     m_loading.setBusy(type != Empty);
     updateLoading();
@@ -313,44 +326,14 @@ bool GameStrategyWidget::playVideo(const QUrl& url)
     const quint64 id = beginRequest(Video);
     if (!current(id))
         return false;
-    auto* controller = m_player->controller();
-    auto guarded = [this, id](auto handler) {
-        return [this, id, handler](auto... arguments) {
-            if (current(id) && m_contentType == Video)
-                handler(arguments...);
-        };
-    };
-    m_playerConnections
-        << connect(m_player, &media::VideoPlayerWidget::loadingChanged, this,
-                   guarded([this](bool loading) {
-                       m_loading.setBusy(loading);
-                       updateLoading();
-                   }))
-        << connect(controller, &media::MediaPlaybackController::mediaStatusChanged, this,
-                   guarded([this, id, controller](QMediaPlayer::MediaStatus status) {
-                       if (status != controller->player()->mediaStatus())
-                           return;
-                       if (status == QMediaPlayer::EndOfMedia) {
-                           m_autoClose.ended(id);
-                       } else if (status == QMediaPlayer::InvalidMedia) {
-                           m_loading.setBusy(false);
-                           endLoading();
-                       }
-                   }))
-        << connect(controller, &media::MediaPlaybackController::playbackStateChanged, this,
-                   guarded([this](QMediaPlayer::PlaybackState state) {
-                       if (state == QMediaPlayer::PlayingState)
-                           m_autoClose.playing();
-                   }))
-        << connect(controller, &media::MediaPlaybackController::seekRequested, this,
-                   guarded([this](qint64) { m_autoClose.cancel(); }));
+    m_videoWatch.watch(*m_player, id);
     QPointer<GameStrategyWidget> self = this;
     const bool accepted = m_player->playUrl(url);
     if (!self || !current(id))
         return false;
     if (!accepted) {
         if (m_contentType != Empty)
-            showError(QStringLiteral("无法播放视频"));
+            showError(StrategyTexts::videoRefused());
         return false;
     }
     return true;
@@ -372,23 +355,22 @@ bool GameStrategyWidget::showImage(const QUrl& url)
     if (!current(id))
         return false;
     if (!url.isValid() || url.isEmpty() || !request.hasSource()) {
-        showError(QStringLiteral("图片地址无效。"));
+        showError(StrategyTexts::imageAddressInvalid());
         return false;
     }
-    m_imageConnection = connect(
-        m_imageView, &ImageView::loadFinished, this,
-        [this, id](const QUrl& source, ImageError error) {
-            if (!current(id) || m_contentType != Image)
-                return;
-            disconnect(m_imageConnection);
-            if (error != ImageError::None) {
-                showError(QStringLiteral("图片加载失败（ImageKit 错误码：%1）。").arg(int(error)));
-                return;
-            }
-            m_loading.setBusy(false);
-            updateLoading();
-            emit imageLoaded(source);
-        });
+    m_imageConnection = connect(m_imageView, &ImageView::loadFinished, this,
+                                [this, id](const QUrl& source, ImageError error) {
+                                    if (!current(id) || m_contentType != Image)
+                                        return;
+                                    disconnect(m_imageConnection);
+                                    if (error != ImageError::None) {
+                                        showError(StrategyTexts::imageFailed(int(error)));
+                                        return;
+                                    }
+                                    m_loading.setBusy(false);
+                                    updateLoading();
+                                    emit imageLoaded(source);
+                                });
     m_imageView->setRequest(request);
     return current(id);
 }
@@ -401,13 +383,23 @@ void GameStrategyWidget::showError(const QString& message)
     m_player->resetPlayback(media::VideoPlayerWidget::Empty);
     if (current(id)) {
         m_stack->setCurrentIndex(kImagePage);
-        m_errorLabel->setGeometry(m_stack->geometry());
-        m_errorLabel->setText(QStringLiteral("视频/图片加载失败，点击重试"));
-        m_errorLabel->raise();
-        m_errorLabel->show();
+        m_errorLabel->showOver(m_stack->geometry());
     }
     setContentType(Empty);
     emit errorOccurred(message);
+}
+
+void GameStrategyWidget::retry()
+{
+    const std::optional<StrategyRequest::Retry> retry = m_request.retry();
+    if (!retry)
+        return;
+    writeLog(LogInfo, kLogTag, "重试加载内容: type=%d url=%s", int(retry->medium),
+             qUtf8Printable(retry->url.toString()));
+    if (retry->medium == StrategyRequest::Medium::Video)
+        playVideo(retry->url);
+    else
+        showImage(retry->url);
 }
 
 void GameStrategyWidget::updateLoading()
@@ -496,13 +488,7 @@ void GameStrategyWidget::applyScale(double x)
         after->changeSize(bars.spacerAfter, 0);
     m_controlBar->setScale(x);
     m_separator->setFixedSize(bars.separator);
-    auto* wake = static_cast<QHBoxLayout*>(m_autoWakeCheck->parentWidget()->layout());
-    wake->setContentsMargins(bars.switchMargin, 0, 0, 0);
-    wake->setSpacing(bars.switchSpacing);
-    m_autoWakeCheck->parentWidget()->setMinimumHeight(bars.switchMinHeight);
-    m_autoWakeCheck->setFixedSize(bars.check, bars.check);
-    m_autoWakeLabel->setFont(FontManager::font(FontManager::Regular, bars.labelFont));
-    m_autoWakeLabel->setStyleSheet(PlayStyle::strategyAutoWake(bars.labelPadding));
+    m_autoWake->applyLayout(bars);
     const QFont text = FontManager::font(FontManager::Regular, bars.textFont);
     m_errorLabel->setFont(text);
     m_imageView->setFont(text);
@@ -739,12 +725,9 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
         m_videoSurface && (watched == m_videoSurface || (watched == this && overSurface(global)));
     if (!onSurface && !(watched == this && m_surfaceClick.pressed()))
         return false;
-    const auto* controller = m_player->controller();
-    const auto ready = [&] {
-        const QMediaPlayer::MediaStatus status = controller->player()->mediaStatus();
-        return m_contentType == Video && !controller->player()->source().isEmpty()
-               && status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia
-               && status != QMediaPlayer::InvalidMedia;
+    const auto ready = [this] {
+        return m_contentType == Video
+               && StrategyVideoWatch::acceptsClicks(*m_player->controller()->player());
     };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -777,19 +760,6 @@ bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
 bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_errorLabel && type == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const std::optional<StrategyRequest::Retry> retry = m_request.retry();
-        if (mouse->button() == Qt::LeftButton && retry) {
-            writeLog(LogInfo, kLogTag, "重试加载内容: type=%d url=%s", int(retry->medium),
-                     qUtf8Printable(retry->url.toString()));
-            if (retry->medium == StrategyRequest::Medium::Video)
-                playVideo(retry->url);
-            else
-                showImage(retry->url);
-        }
-        return true;
-    }
     const auto* widget = qobject_cast<const QWidget*>(watched);
     const bool ours = widget && ownsObject(widget);
     // What changes the stacking of this window, its bars or a float popup.
@@ -878,22 +848,12 @@ bool GameStrategyWidget::isFloatPopupWindow(const QWidget* widget)
 
 void GameStrategyWidget::scheduleRestack()
 {
-    if (m_restackQueued || m_restacking || !isVisible() || isMinimized())
-        return;
-    m_restackQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_restackQueued = false;
-        restack();
-    });
+    m_restack.schedule();
 }
 
 void GameStrategyWidget::restack()
 {
-    if (m_restacking || !isVisible() || isMinimized())
-        return;
-    m_restacking = true;
-    StrategyStacking::raiseFloatPopupsAbove();
-    m_restacking = false;
+    m_restack.now();
 }
 
 void GameStrategyWidget::applyNativeFrame()
@@ -915,11 +875,9 @@ void GameStrategyWidget::applyToolWindowStyle()
         return;
     const platform::TaskbarHiding result = platform::hideFromTaskbar(*windowHandle());
     if (result.styleError != 0)
-        emit errorOccurred(
-            QStringLiteral("无法隐藏播放器任务栏入口（错误码：%1）。").arg(result.styleError));
+        emit errorOccurred(StrategyTexts::taskbarHidingFailed(result.styleError));
     else if (result.refreshError != 0)
-        emit errorOccurred(
-            QStringLiteral("无法刷新播放器工具窗口样式（错误码：%1）。").arg(result.refreshError));
+        emit errorOccurred(StrategyTexts::toolStyleRefreshFailed(result.refreshError));
 }
 
 void GameStrategyWidget::scheduleGeometryLog()

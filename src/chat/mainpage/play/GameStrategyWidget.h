@@ -2,12 +2,15 @@
 
 #include "chat/mainpage/play/StrategyAutoClose.h"
 #include "chat/mainpage/play/StrategyCornerSizing.h"
+#include "chat/mainpage/play/StrategyErrorCover.h"
 #include "chat/mainpage/play/StrategyGeometry.h"
 #include "chat/mainpage/play/StrategyLoadingIndicator.h"
 #include "chat/mainpage/play/StrategyPlacement.h"
 #include "chat/mainpage/play/StrategyRequest.h"
+#include "chat/mainpage/play/StrategyRestack.h"
 #include "chat/mainpage/play/StrategyScreen.h"
 #include "chat/mainpage/play/StrategySurfaceClick.h"
+#include "chat/mainpage/play/StrategyVideoWatch.h"
 #include "chat/mainpage/play/StrategyWindowDrag.h"
 
 #include <QMetaObject>
@@ -30,6 +33,7 @@ class VideoPlayerWidget;
 class PlaybackControlWidget;
 }
 class PlayMediaUrlService;
+class StrategyAutoWakeSwitch;
 class VideoControlOverlay;
 
 /// The small always-on-top window that shows the running game's strategy video or image over the
@@ -102,9 +106,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void followMedium();
+    void buildPages();
+    void buildBottomBar();
+    void buildActionBar();
+    void followPointer();
     quint64 beginRequest(ContentType type);
     void setContentType(ContentType type);
     void showError(const QString& message);
+    void retry();
     void updateLoading();
     void endLoading();
     void placeBars();
@@ -136,10 +146,10 @@ private:
     QStackedWidget* m_stack = nullptr;
     media::VideoPlayerWidget* m_player = nullptr;
     ImageView* m_imageView = nullptr;
-    QLabel* m_errorLabel = nullptr;
+    StrategyErrorCover* m_errorLabel = nullptr;
     StrategyRequest m_request;
     QMetaObject::Connection m_imageConnection;
-    QList<QMetaObject::Connection> m_playerConnections;
+    StrategyVideoWatch m_videoWatch;
     StrategyLoadingIndicator m_loading{kLingerMs};
     StrategyAutoClose m_autoClose{kAutoCloseMs};
     QTimer m_settleTimer;
@@ -147,8 +157,7 @@ private:
     VideoControlOverlay* m_bottomBar = nullptr;
     media::PlaybackControlWidget* m_controlBar = nullptr;
     QWidget* m_separator = nullptr;
-    QCheckBox* m_autoWakeCheck = nullptr;
-    QLabel* m_autoWakeLabel = nullptr;
+    StrategyAutoWakeSwitch* m_autoWake = nullptr;
     VideoControlOverlay* m_actionBar = nullptr;
     QPushButton* m_dragButton = nullptr;
     QPushButton* m_closeButton = nullptr;
@@ -163,10 +172,9 @@ private:
     double m_lastContentScale = 0;
     double m_lastDevicePixelRatio = 0;
     StrategyScreen m_screen;
+    StrategyRestack m_restack;
     bool m_relayoutGuard = false;
     bool m_screenHookInstalled = false;
-    bool m_restackQueued = false;
-    bool m_restacking = false;
     bool m_geometryLogQueued = false;
     bool m_roundedCorners = false;
     bool m_nativeFrameGuard = false;

@@ -1,0 +1,56 @@
+#include "chat/mainpage/PageReports.h"
+
+#include "account/AgentInfoManager.h"
+#include "audio/volume/GlobalVolumeService.h"
+#include "chat/mainpage/PageSession.h"
+
+#include <QWidget>
+
+namespace lumiaro::chatpage {
+namespace {
+
+constexpr int kFunctionButtons = 3;
+
+}
+
+PageReports::PageReports(QWidget* page, AgentInfoManager& agents, const QString& agentId)
+    : QObject(page)
+    , m_page(page)
+    , m_agents(agents)
+    , m_agentId(agentId)
+{
+}
+
+void PageReports::followSpeakerSwitch()
+{
+    connect(&GlobalVolumeService::instance(), &GlobalVolumeService::enabledChanged, this,
+            &PageReports::speakerSwitched);
+}
+
+ReportParams PageReports::params() const
+{
+    return {{"bot_id", m_agentId.toStdString()},
+            {"bot_name", m_agents.getDisplayName(m_agentId).toStdString()}};
+}
+
+void PageReports::exposePage() const
+{
+    const ReportParams shown = params();
+    reportExpose(ElementId{}, PageId::BotChatPage, chatPageSession(m_page), shown);
+    for (int item = 1; item <= kFunctionButtons; ++item) {
+        ReportParams withItem = shown;
+        withItem["item_id"] = std::to_string(item);
+        reportExpose(ElementId::FunctionBtn, PageId::BotChatPage, chatPageSession(m_page),
+                     withItem);
+    }
+}
+
+void PageReports::speakerSwitched(bool enabled) const
+{
+    reportClick(ElementId::VoiceBtn, PageId::BotChatPage, chatPageSession(m_page),
+                {{"bot_id", m_agentId.toStdString()},
+                 {"bot_name", m_agents.getDisplayName(m_agentId).toStdString()},
+                 {"btn_status", enabled ? "on" : "off"}});
+}
+
+}

@@ -1,0 +1,79 @@
+#include "float/AnalyticsJournal.h"
+
+#include "account/AgentInfoManager.h"
+#include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
+#include "chat/mainpage/PageReports.h"
+#include "chat/model/ChatRoomViewModel.h"
+#include "game/BuddyPlayStatus.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using lumiaro::chatpage::PageReports;
+
+namespace {
+
+struct Room {
+    Room()
+    {
+        nexo::qz::common::AgentInfo agent;
+        agent.set_agent_id("agent-reports");
+        agent.set_name("澜屿");
+        room.agents().updateCache(agent);
+    }
+
+    lumiaro::buddy::BuddyPlayStatus play;
+    lumiaro::CallModeVolumeService callVolume;
+    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, nullptr};
+    QWidget page;
+};
+
+}
+
+TEST(ChatPageReports, ThePageShowsWithItsThreeFunctionButtonsAndEachCarriesTheCharacter)
+{
+    float_tests::AnalyticsJournal journal;
+    Room r;
+    PageReports reports(&r.page, r.room.agents(), QStringLiteral("agent-reports"));
+    EXPECT_EQ(reports.params(), (ReportParams{{"bot_id", "agent-reports"}, {"bot_name", "澜屿"}}));
+    reports.exposePage();
+
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const auto& event : journal.events()) {
+        shown.emplace_back(event.code, event.param("item_id"));
+        EXPECT_EQ(event.param("bot_id"), "agent-reports");
+        EXPECT_EQ(event.param("bot_name"), "澜屿");
+    }
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"expose#bot_chat_page", ""},
+        {"expose#bot_chat_page#function_btn", "1"},
+        {"expose#bot_chat_page#function_btn", "2"},
+        {"expose#bot_chat_page#function_btn", "3"},
+    };
+    EXPECT_EQ(shown, expected);
+}
+
+TEST(ChatPageReports, EachTurnOfTheSpeakerSwitchIsReportedOnceFollowedWithTheCharacter)
+{
+    float_tests::AnalyticsJournal journal;
+    Room r;
+    PageReports reports(&r.page, r.room.agents(), QStringLiteral("agent-reports"));
+    emit lumiaro::GlobalVolumeService::instance().enabledChanged(false);
+    reports.followSpeakerSwitch();
+    emit lumiaro::GlobalVolumeService::instance().enabledChanged(false);
+    emit lumiaro::GlobalVolumeService::instance().enabledChanged(true);
+
+    std::vector<std::string> statuses;
+    for (const auto& event : journal.events()) {
+        EXPECT_EQ(event.code, "click#bot_chat_page#voice_btn");
+        EXPECT_EQ(event.param("bot_name"), "澜屿");
+        statuses.push_back(event.param("btn_status"));
+    }
+    EXPECT_EQ(statuses, (std::vector<std::string>{"off", "on"}));
+}
