@@ -6,7 +6,7 @@
 #include "BenchSupport.h"
 
 #include "pet/render/GlCalls.h"
-#include "pet/render/Live2DWidget.h"
+#include "pet/views/Live2DWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

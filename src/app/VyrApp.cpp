@@ -233,7 +233,13 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
                            .login = m_login.get(),
                            .screenRecord = m_screenRecord.get(),
                            .updates = &updates});
-    lumiaro::linkTray(*this, windows, *m_programEnd);
+    lumiaro::linkTray(
+        *this,
+        [app = QPointer(this)](int trigger) {
+            if (app)
+                app->activateMainWindow(trigger);
+        },
+        windows, *m_programEnd);
     m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
     lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,
                               m_hotkeys);

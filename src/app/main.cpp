@@ -10,6 +10,7 @@
 #include "core/log/Log.h"
 #include "core/log/LogSetup.h"
 #include "download/InstallInfo.h"
+#include "download/remote/StowbyResources.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/Gateway.h"
@@ -66,8 +67,10 @@ int appMain(int argc, char** argv)
     // still reach it as they go, and the desktop's keys; it is made once the application object
     // exists.
     std::optional<lumiaro::MainWindowManager> windows;
-    // The updater, made on first use, and the launch reports outlive them too.
-    lumiaro::ProgramUpdates updates;
+    // The resource hub, the updater over it, made on first use, and the launch reports outlive
+    // them too.
+    StowbyResources resources;
+    lumiaro::ProgramUpdates updates(resources);
     std::optional<AppLaunchReporter> launches;
     // The desktop's keys outlive the application object and every window that follows them.
     lumiaro::HotkeyManager hotkeys;
@@ -87,7 +90,7 @@ int appMain(int argc, char** argv)
         // Before the deferred start, which may run inside `tamselInit` and already needs it.
         windows.emplace();
         launches.emplace(AppLaunchReporter::programSources());
-        tamselInit(*windows, updates, *launches);
+        tamselInit(*windows, updates, *launches, resources);
         if (!app->startup(*windows, updates, *launches)) {
             app.reset();
             return 0;

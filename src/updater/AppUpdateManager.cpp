@@ -58,7 +58,8 @@ int channelOf(bool manual)
 
 }
 
-AppUpdateManager::AppUpdateManager()
+AppUpdateManager::AppUpdateManager(StowbyResources& resources)
+    : m_resources(resources)
 {
     const bool mainThread = qApp && QThread::currentThread() == qApp->thread();
     writeLog(LogInfo, kTag, "AppUpdateManager constructed is main thread: %s", truth(mainThread));
@@ -151,7 +152,7 @@ void AppUpdateManager::maybeCheck(const QString& trigger)
     m_fetchInFlight = true;
     writeLog(LogInfo, kTag, "check[%s]: fetching realtime config for '%s'", name.data(),
              kResourceId);
-    StowbyResources::instance().fetchResConfigWithId(
+    m_resources.fetchResConfigWithId(
         kResourceId, [this, trigger, manual](bool ok, int version, const QJsonObject& extra) {
             onConfigReply(trigger, manual, ok, version, extra);
         });
@@ -184,7 +185,7 @@ void AppUpdateManager::onConfigReply(const QString& trigger, bool manual, bool o
         }
         progress = [this](float fraction) { progressPercent(fraction); };
     }
-    StowbyResources::instance().loadLatestWithId(
+    m_resources.loadLatestWithId(
         kResourceId, progress,
         [this, manual](bool loaded, const QString& path, const QJsonObject& extra) {
             onFetchComplete(manual, loaded, path, extra);

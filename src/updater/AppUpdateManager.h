@@ -8,6 +8,7 @@
 #include <string>
 
 class AppUpdateDialog;
+class StowbyResources;
 class UpdateHost;
 
 /// Updates the program in place, one folder per version: looks for a newer package of the
@@ -18,7 +19,8 @@ class AppUpdateManager : public QObject {
 public:
     static constexpr char kResourceId[] = "kelvo-install-payload";
 
-    AppUpdateManager();
+    /// Its packages come from `resources`, which outlives it.
+    explicit AppUpdateManager(StowbyResources& resources);
 
     /// Once, after the resource hub has started; later calls do nothing. `version` runs from
     /// `programFolder`, a folder of the install root.
@@ -49,6 +51,7 @@ private:
     void showUpdateToast(const QString& text);
     QWidget* updateDialogHost() const;
 
+    StowbyResources& m_resources;
     QPointer<UpdateHost> m_host;
     QTimer* m_startupTimer = nullptr;
     QTimer* m_periodicTimer = nullptr;

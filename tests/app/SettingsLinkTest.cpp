@@ -73,21 +73,20 @@ class SettingsUpdateCheck : public WithServer {
 protected:
     SettingsUpdateCheck()
     {
-        StowbyResources::instance().resetForTests();
-        StowbyResources::instance().initialize("device", "0.1.8.513");
+        resources.initialize("device", "0.1.8.513");
         lumiaro::linkSettings(app, windows, keys, {.updates = &updates});
     }
     ~SettingsUpdateCheck() override
     {
         // No hook may reach this case's updater once it is gone.
         lumiaro::settings::SettingsHost::instance().setHooks({});
-        StowbyResources::instance().resetForTests();
     }
 
     lumiaro::MainWindowManager windows;
     lumiaro::HotkeyManager keys;
     QObject app;
-    lumiaro::ProgramUpdates updates;
+    StowbyResources resources;
+    lumiaro::ProgramUpdates updates{resources};
 };
 
 TEST_F(SettingsUpdateCheck, TheUpdateButtonAsksTheProgramsUpdaterForAManualCheck)

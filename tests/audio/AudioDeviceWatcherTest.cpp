@@ -104,7 +104,8 @@ TEST(AudioDeviceWatcher, NativeReportsOfTheSameOrAnUnknownOutputAnnounceNothingA
     EXPECT_EQ(log.count("native callback: cache miss (id=nowhere), fallback to probe"), 1);
 
     // The probe that follows finds the real default unchanged.
-    QTest::qWait(kDebounceMs * 3);
+    ASSERT_TRUE(watcher->isOutputProbePending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher->isOutputProbePending(); }, kPatienceMs));
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(watcher->defaultOutputId(), "speakers");
 }

@@ -16,7 +16,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/UserSession.h"
-#include "pet/render/Live2DWidget.h"
+#include "pet/views/Live2DWidget.h"
 #include "pet/views/Live2dLoadingView.h"
 #include "pet/views/VyrLive2DPet.h"
 #include "proto/e_common.pb.h"

@@ -8,7 +8,7 @@
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/UserSession.h"
-#include "pet/render/Live2DWidget.h"
+#include "pet/views/Live2DWidget.h"
 #include "pet/views/MainPetPanel.h"
 #include "pet/views/PetInputShape.h"
 #include "pet/views/VyrLive2DPet.h"

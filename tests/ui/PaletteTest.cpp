@@ -299,3 +299,27 @@ TEST(StyleSheetBuilders, AScrollAreasBarIsAsWideAsAskedAndPaintsItsHandle)
     EXPECT_EQ(bar->width(), 8);
     EXPECT_EQ(pixelOf(*bar, {4, 15}), Palette::kOrange);
 }
+
+TEST(StyleSheetBuilders, AScrollAreasHandleTakesItsHoverColourOnlyUnderThePointer)
+{
+    QScrollArea area;
+    area.setStyleSheet(StyleSheet::scrollArea({.handle = Palette::kOrange,
+                                               .width = 8,
+                                               .handleRadius = 4,
+                                               .handleMinHeight = 30,
+                                               .handleHover = Palette::kInk}));
+    auto* content = new QWidget;
+    content->setFixedSize(100, 2000);
+    area.setWidget(content);
+    area.resize(120, 200);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    QScrollBar* bar = area.verticalScrollBar();
+    EXPECT_EQ(pixelOf(*bar, {4, 15}), Palette::kOrange);
+    // The pointer may rest on this very spot from an earlier case, so it comes in with a move.
+    const QPoint onHandle = bar->mapToGlobal(QPoint(4, 15));
+    RealPointer pointer;
+    pointer.moveTo(onHandle - QPoint(0, 3));
+    pointer.moveTo(onHandle);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pixelOf(*bar, {4, 15}) == Palette::kInk; }));
+}

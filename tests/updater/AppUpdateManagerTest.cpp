@@ -22,12 +22,9 @@ using Mode = AppUpdateDialog::Mode;
 
 namespace {
 
-// Each case starts as the program does: an updater of its own, not started, and the resource hub
-// not yet pointed at this case's server, with nothing delivered from an earlier one.
-const test::BetweenTests freshUpdater{[] {
-    StowbyResources::instance().resetForTests();
-    QDir(deliveryFolder({})).removeRecursively();
-}};
+// Each case starts as the program does: an updater and a resource hub of its own, the updater not
+// started, with nothing delivered from an earlier one.
+const test::BetweenTests freshUpdater{[] { QDir(deliveryFolder({})).removeRecursively(); }};
 
 const QString kRunning = "0.1.8.513";
 
@@ -55,7 +52,7 @@ class Updater : public Test {
 protected:
     Updater()
     {
-        StowbyResources::instance().initialize("device", kRunning.toStdString());
+        resources.initialize("device", kRunning.toStdString());
         putFile(root.filePath(kRunning + "/" + appupdate::programFileName()), "running");
         host.window.show();
     }
@@ -83,7 +80,8 @@ protected:
     LocalServer server;
     QDir root = scratchDir();
     FakeHost host;
-    AppUpdateManager updater;
+    StowbyResources resources;
+    AppUpdateManager updater{resources};
     const testing_support::LogCapture log;
 };
 

@@ -53,6 +53,8 @@ QPointer<lumiaro::MainWindowManager> g_windows;
 /// The program's updater, which the deferred start makes when nothing did before; it outlives
 /// the deferred start.
 lumiaro::ProgramUpdates* g_updates = nullptr;
+/// The program's resource hub, which the deferred start points at the device.
+StowbyResources* g_resources = nullptr;
 /// The launch reports, which hold back until the analytics kit has started.
 QPointer<AppLaunchReporter> g_launches;
 
@@ -89,10 +91,11 @@ void showTamselError(const char* text)
 }
 
 void tamselInit(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
-                AppLaunchReporter& launches)
+                AppLaunchReporter& launches, StowbyResources& resources)
 {
     g_windows = &windows;
     g_updates = &updates;
+    g_resources = &resources;
     g_launches = &launches;
     TamselSdk* const sdk = TamselSdk::global();
     if (!sdk) {
@@ -136,7 +139,8 @@ void onTamselIdArrived(const Tamsel::TamselIdRecord* record)
     writeLog(LogInfo, kTag, "q36=%.36s q32=%.32s", record->q36, record->q32);
     const std::string deviceId(record->q36, strnlen(record->q36, Tamsel::kQ36Size - 1));
     const std::string version = appVersionString();
-    StowbyResources::instance().initialize(deviceId, version);
+    if (g_resources)
+        g_resources->initialize(deviceId, version);
     TidewireConfig::instance().initialize(deviceId, version);
     lumiaro::startResourcePrefetch();
     if (!initTrovikCrashAgent(deviceId))

@@ -5,6 +5,7 @@
 #include <string>
 
 class AppLaunchReporter;
+class StowbyResources;
 
 namespace lumiaro {
 class MainWindowManager;
@@ -15,10 +16,11 @@ class ProgramUpdates;
 /// GUI thread unless a line says otherwise.
 
 /// Initialises the device-id kit and asks it for the id. When it answers at once the deferred
-/// start runs inside this call; it starts the updater of `updates` over the navigator `windows`
-/// and lets `launches` report. All three outlive the deferred start.
+/// start runs inside this call; it points the resource hub `resources` at the device, starts the
+/// updater of `updates` over the navigator `windows` and lets `launches` report. All four outlive
+/// the deferred start.
 void tamselInit(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
-                AppLaunchReporter& launches);
+                AppLaunchReporter& launches, StowbyResources& resources);
 
 /// Any thread: moves the id to the GUI thread and runs the deferred start there.
 void marshalTamselId(const Tamsel::TamselIdRecord* record);

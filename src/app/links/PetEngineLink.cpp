@@ -1,13 +1,12 @@
 #include "app/links/PetEngineLink.h"
 
-#include "app/VyrApp.h"
 #include "pet/model/ModelWarmUp.h"
 
 #include <QCoreApplication>
 
 namespace lumiaro {
 
-void linkPetEngine(VyrApp& app)
+void linkPetEngine(QCoreApplication& app)
 {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [] { live2d::shutdownWarmUp(); });
 }

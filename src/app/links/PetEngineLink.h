@@ -1,10 +1,10 @@
 #pragma once
 
-class VyrApp;
+class QCoreApplication;
 
 namespace lumiaro {
 
 /// Ends the pet's model warm-up when the application quits, so that no round outlives it.
-void linkPetEngine(VyrApp& app);
+void linkPetEngine(QCoreApplication& app);
 
 }

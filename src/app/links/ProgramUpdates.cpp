@@ -4,14 +4,17 @@
 
 namespace lumiaro {
 
-ProgramUpdates::ProgramUpdates() = default;
+ProgramUpdates::ProgramUpdates(StowbyResources& resources)
+    : m_resources(resources)
+{
+}
 
 ProgramUpdates::~ProgramUpdates() = default;
 
 AppUpdateManager& ProgramUpdates::updater()
 {
     if (!m_updater)
-        m_updater = std::make_unique<AppUpdateManager>();
+        m_updater = std::make_unique<AppUpdateManager>(m_resources);
     return *m_updater;
 }
 

@@ -3,15 +3,17 @@
 #include <memory>
 
 class AppUpdateManager;
+class StowbyResources;
 
 namespace lumiaro {
 
 /// The program's in-place updater, made on first use: by the deferred start, or by a manual check
-/// that comes before it. The program keeps it past the application object, as the updater's
-/// dialogs and timers may outlive the windows it shows over. GUI thread.
+/// that comes before it, over the resource hub `resources`, which outlives it. The program keeps
+/// it past the application object, as the updater's dialogs and timers may outlive the windows it
+/// shows over. GUI thread.
 class ProgramUpdates {
 public:
-    ProgramUpdates();
+    explicit ProgramUpdates(StowbyResources& resources);
     ~ProgramUpdates();
     ProgramUpdates(const ProgramUpdates&) = delete;
     ProgramUpdates& operator=(const ProgramUpdates&) = delete;
@@ -23,6 +25,7 @@ public:
     void stopTriggers();
 
 private:
+    StowbyResources& m_resources;
     std::unique_ptr<AppUpdateManager> m_updater;
 };
 

@@ -4,6 +4,7 @@
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
 #include "pet/skin/DailySkinManager.h"
+#include "pet/views/DesktopWallpaperWindow.h"
 #include "pet/wallpaper/DesktopWallpaperService.h"
 #include "pet/wallpaper/WallpaperSkin.h"
 
@@ -16,7 +17,12 @@ void linkSkins(QObject& owner, MainWindowManager& windows, botskin::DailySkinMan
 {
     windows.setSkins(skins);
     // The skin in effect becomes the desktop's wallpaper through the wallpaper service.
-    const QPointer wallpaper(new botskin::DesktopWallpaperService(&owner));
+    const QPointer wallpaper(new botskin::DesktopWallpaperService(
+        [] {
+            auto* window = new botskin::DesktopWallpaperWindow;
+            return botskin::DesktopWallpaperService::VideoWindow{window, window->videoOutput()};
+        },
+        &owner));
     skins.setWallpaperApplier(
         [wallpaper](const botskin::SkinItem& item, botskin::DailySkinManager::WallpaperDone done) {
             if (wallpaper)

@@ -1,6 +1,5 @@
 #include "app/links/TrayLink.h"
 
-#include "app/VyrApp.h"
 #include "app/instance/ProgramEnd.h"
 #include "app/links/NavRouter.h"
 #include "app/links/NotifyLink.h"
@@ -84,7 +83,8 @@ QList<QString> statUrls(const nexo::qz::common::CommonInnerPushNotifyMsg& notify
 
 }
 
-void linkTray(VyrApp& app, MainWindowManager& windows, ProgramEnd& programEnd)
+void linkTray(QGuiApplication& app, std::function<void(int trigger)> activateMainWindow,
+              MainWindowManager& windows, ProgramEnd& programEnd)
 {
     TrayController& tray = TrayController::instance();
     tray.isWatchingChat = [&windows] { return watchingChat(windows.hostWindow()); };
@@ -93,8 +93,10 @@ void linkTray(VyrApp& app, MainWindowManager& windows, ProgramEnd& programEnd)
         QWidget* host = windows.hostWindow();
         return host && host->windowHandle() ? quint64(host->windowHandle()->winId()) : 0;
     };
-    tray.openApp = [&app] { app.activateMainWindow(TrayMenuSource); };
-    tray.activateFromTray = [&app] { app.activateMainWindow(TrayDoubleClickSource); };
+    tray.openApp = [activateMainWindow] { activateMainWindow(TrayMenuSource); };
+    tray.activateFromTray = [activateMainWindow = std::move(activateMainWindow)] {
+        activateMainWindow(TrayDoubleClickSource);
+    };
     tray.quitApp = [&windows] { quitProgram(windows); };
     tray.openLink = [](const QString& url, AppinHotSource source) {
         return openNavUrl(url, source) == NavRouter::Ok;

@@ -1,6 +1,8 @@
 #pragma once
 
-class VyrApp;
+#include <functional>
+
+class QGuiApplication;
 
 namespace commerce {
 class InnerPushService;
@@ -12,10 +14,12 @@ class MainWindowManager;
 class ProgramEnd;
 
 /// Sets up the tray for the program: its menu and double click bring back the host window of
-/// `windows`, which outlives the tray's links, its blink stops when the user comes back to the
-/// chat, and closing the host window keeps the program running there. Once at start-up; without
-/// a system tray nothing is created.
-void linkTray(VyrApp& app, MainWindowManager& windows, ProgramEnd& programEnd);
+/// `windows`, which outlives the tray's links, through `activateMainWindow` with the tray's
+/// trigger, its blink stops when the user comes back to the chat of `app`, and closing the host
+/// window keeps the program running there. Once at start-up; without a system tray nothing is
+/// created.
+void linkTray(QGuiApplication& app, std::function<void(int trigger)> activateMainWindow,
+              MainWindowManager& windows, ProgramEnd& programEnd);
 
 /// The common notifications of `pushes` become the tray's preview of a new message, and its
 /// corner cards the desktop's notification cards.

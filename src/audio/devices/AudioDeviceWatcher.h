@@ -49,6 +49,11 @@ public:
     QByteArray defaultInputId() const { return m_defaultInputId; }
     QString defaultInputDescription() const { return m_defaultInputDescription; }
     bool isInitialOutputPending() const { return m_initialOutputPending; }
+    /// A probe of the default output is due or running: its answer is still to come.
+    bool isOutputProbePending() const
+    {
+        return m_outputDebounce.isActive() || m_outputProbeInFlight;
+    }
     /// The outputs of the last probe or cache refresh, in the system's order.
     QList<QAudioDevice> outputs() const { return m_outputs; }
 

@@ -48,8 +48,7 @@ QString entryIcon()
 
 QString entryCaption()
 {
-    return "QLabel { border: none; background: transparent; color: "
-           + StyleSheet::colour(Palette::kWhite) + "; }";
+    return StyleSheet::framelessLabel(Palette::kWhite);
 }
 
 QString updateTipText(int fontPixels)

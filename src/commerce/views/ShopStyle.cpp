@@ -118,18 +118,11 @@ QString recordList()
 
 QString recordScrollArea(int barWidth, int handleRadius, int handleMinHeight)
 {
-    return StyleSheet::withColours(
-               "\n    QScrollArea{background:transparent;border:none;}\n    "
-               "QScrollBar:vertical{background:transparent;width:%1px;margin:0;}\n    "
-               "QScrollBar::handle:vertical{background:@handle;border-radius:%2px;min-height:%3px;}"
-               "\n    QScrollBar::handle:vertical:hover{background:@hover;}\n    "
-               "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}\n    "
-               "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:"
-               "transparent;}\n",
-               {{"handle", Palette::kScrollHandle}, {"hover", Palette::kScrollHandleHover}})
-        .arg(barWidth)
-        .arg(handleRadius)
-        .arg(handleMinHeight);
+    return StyleSheet::scrollArea({.handle = Palette::kScrollHandle,
+                                   .width = barWidth,
+                                   .handleRadius = handleRadius,
+                                   .handleMinHeight = handleMinHeight,
+                                   .handleHover = Palette::kScrollHandleHover});
 }
 
 QString recordColumnHeading()
@@ -267,8 +260,7 @@ QString energyLimitBareLabel()
 
 QString energyLimitText()
 {
-    return "QLabel { background: transparent; border: none; color: "
-           + StyleSheet::colour(Palette::kWhite) + "; }";
+    return StyleSheet::framelessLabel(Palette::kWhite);
 }
 
 QString energyLimitRechargeButton(const QString& picture, const QString& hoverPicture)

@@ -22,10 +22,19 @@ void downloadPackage(const QUrl& url, const QString& folder, dispra::StowbyHub::
 
 }
 
-StowbyResources& StowbyResources::instance()
+StowbyResources::~StowbyResources()
 {
-    static StowbyResources resources;
-    return resources;
+    delete m_hub.data();
+}
+
+StowbyResources& StowbyResources::operator=(StowbyResources&& other) noexcept
+{
+    if (this != &other) {
+        delete m_hub.data();
+        m_hub = std::exchange(other.m_hub, nullptr);
+        m_initialized = std::exchange(other.m_initialized, false);
+    }
+    return *this;
 }
 
 void StowbyResources::initialize(const std::string& deviceId, const std::string& appVersion)
@@ -51,12 +60,6 @@ void StowbyResources::initialize(const std::string& deviceId, const std::string&
              static_cast<void*>(m_hub.data()), qUtf8Printable(params.resourceFolder),
              qUtf8Printable(params.configFolder),
              qUtf8Printable(QCoreApplication::applicationDirPath()));
-}
-
-void StowbyResources::resetForTests()
-{
-    delete m_hub.data();
-    m_initialized = false;
 }
 
 void StowbyResources::fetchResConfigWithId(const QString& resourceId, ConfigResult onResult)

@@ -15,7 +15,8 @@ class StowbyHub;
 /// out carries the publisher's signature. Use it on the application thread.
 ///
 /// Each result function runs exactly once: inside the call when there is no hub or the resource is
-/// already local, otherwise later. Any function may be empty.
+/// already local, otherwise later. Any function may be empty. The program makes one and hands it
+/// down; a test makes its own.
 class StowbyResources {
 public:
     using ConfigResult = std::function<void(bool ok, int version, const QJsonObject& fileExtra)>;
@@ -23,13 +24,15 @@ public:
     using LoadResult =
         std::function<void(bool ok, const QString& path, const QJsonObject& fileExtra)>;
 
-    static StowbyResources& instance();
+    StowbyResources() = default;
+    /// Ends the hub with it.
+    ~StowbyResources();
+    StowbyResources(const StowbyResources&) = delete;
+    /// Ends this one's hub and takes over the other's.
+    StowbyResources& operator=(StowbyResources&& other) noexcept;
 
     /// Only the first call has an effect.
     void initialize(const std::string& deviceId, const std::string& appVersion);
-    /// Forgets the hub, so that the next `initialize` takes effect again. For tests that run many
-    /// cases in one process.
-    void resetForTests();
 
     /// Asks the server which version of the resource is the newest.
     void fetchResConfigWithId(const QString& resourceId, ConfigResult onResult);

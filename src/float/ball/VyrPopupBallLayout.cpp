@@ -13,7 +13,7 @@
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/VyrPopupBall.h"
-#include "pet/render/Live2DWidget.h"
+#include "pet/views/Live2DWidget.h"
 #include "pet/views/Live2dLoadingView.h"
 #include "pet/views/VyrLive2DPet.h"
 

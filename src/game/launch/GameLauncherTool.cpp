@@ -6,7 +6,6 @@
 #include "platform/Processes.h"
 #include "platform/Shortcuts.h"
 #include "platform/WindowsPaths.h"
-#include "ui/toast/ToastWidget.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,7 +18,6 @@ namespace lumiaro::game {
 namespace {
 
 constexpr const char* kLogTag = "GameLauncher";
-constexpr int kRunningToastMs = 3000;
 const QStringList kLoginLauncherNames = {
     QStringLiteral("VantelGameProxy.exe"),
     QStringLiteral("LoginLauncher.exe"),
@@ -107,9 +105,8 @@ GameLauncherTool::LaunchResult GameLauncherTool::launch()
         writeLog(LogInfo, kLogTag, "检测到游戏进程正在运行: %s",
                  qUtf8Printable(m_config.processName));
         writeLog(LogInfo, kLogTag, "检测到游戏已在运行");
-        ToastWidget::show(nullptr,
-                          messageWith("%1 正在运行，请在系统托盘或任务栏查找", m_config.gameName),
-                          kRunningToastMs);
+        emit gameAlreadyRunning(
+            messageWith("%1 正在运行，请在系统托盘或任务栏查找", m_config.gameName));
         return {true, messageWith("%1 正在运行", m_config.gameName), {}, {}};
     }
     LaunchResult result = startGame();

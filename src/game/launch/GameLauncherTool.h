@@ -81,6 +81,9 @@ public:
 
 signals:
     void gameLaunchStarted(const QString& gameName);
+    /// The game already runs, so nothing is started; `notice` tells the user where to find it.
+    /// Comes during launch(), which then finishes without gameLaunchFinished.
+    void gameAlreadyRunning(const QString& notice);
     void gameLaunchFinished(const lumiaro::game::GameLauncherTool::LaunchResult& result);
 
 private:

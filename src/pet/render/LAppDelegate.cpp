@@ -6,7 +6,6 @@
 #include "pet/render/LAppLive2DManager.h"
 #include "pet/render/LAppTextureManager.h"
 #include "pet/render/LAppTouchView.h"
-#include "pet/render/Live2DWidget.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -85,14 +84,13 @@ void LAppDelegate::ReleaseInstance()
     g_instance = nullptr;
 }
 
-bool LAppDelegate::Initialize(Live2DWidget* widget)
+bool LAppDelegate::Initialize(QOpenGLContext* context, QOffscreenSurface* surface, QSize size)
 {
     LAppPlatform::PrintLog("START");
-    m_window = widget;
     QElapsedTimer step;
     step.start();
-    if (widget && widget->GetContext() && widget->GetSurface())
-        widget->GetContext()->makeCurrent(widget->GetSurface());
+    if (context && surface)
+        context->makeCurrent(surface);
     const qint64 makeCurrentMs = step.restart();
 
     const bool prewarmed = m_prewarmed;
@@ -108,8 +106,8 @@ bool LAppDelegate::Initialize(Live2DWidget* widget)
     gl::finish();
     const qint64 firstCallsMs = step.restart();
 
-    m_windowWidth = widget ? widget->width() : 0;
-    m_windowHeight = widget ? widget->height() : 0;
+    m_windowWidth = size.width();
+    m_windowHeight = size.height();
     if (!m_view)
         m_view = new LAppTouchView;
     if (!m_textureManager)

@@ -3,9 +3,13 @@
 #include "pet/model/Framework.h"
 #include "pet/model/LAppAllocator.h"
 
+#include <QSize>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+
 namespace lumiaro {
 
-class Live2DWidget;
 class LAppTouchView;
 class LAppTextureManager;
 
@@ -18,8 +22,9 @@ public:
     /// the widget).
     static void ReleaseInstance();
 
-    /// GL and engine start-up for the widget's current context; false when GLEW fails.
-    bool Initialize(Live2DWidget* widget);
+    /// GL and engine start-up on the renderer widget's `context`, made current on its `surface`,
+    /// for a widget of `size`; false when GLEW fails.
+    bool Initialize(QOpenGLContext* context, QOffscreenSurface* surface, QSize size);
     void InitializeCubism(bool createManager);
     /// Deletes the texture manager, the view and the scene manager; the engine stays started.
     void ReleaseGlResources();
@@ -29,7 +34,6 @@ public:
     void EnsureTextureManager();
     LAppTouchView* GetView() const { return m_view; }
     LAppTextureManager* GetTextureManager() const { return m_textureManager; }
-    Live2DWidget* GetWindow() const { return m_window; }
     int GetWindowWidth() const { return m_windowWidth; }
     int GetWindowHeight() const { return m_windowHeight; }
     void SetWindowSize(int width, int height)
@@ -46,7 +50,6 @@ private:
 
     LAppAllocator m_allocator;
     puppet::FrameworkOption m_option;
-    Live2DWidget* m_window = nullptr;
     LAppTouchView* m_view = nullptr;
     LAppTextureManager* m_textureManager = nullptr;
     int m_windowWidth = 0;

@@ -1,6 +1,6 @@
 #include "pet/views/PetInputShape.h"
 
-#include "pet/render/Live2DWidget.h"
+#include "pet/views/Live2DWidget.h"
 #include "pet/views/Live2dLoadingView.h"
 #include "pet/views/VyrLive2DPet.h"
 

@@ -7,7 +7,7 @@
 #include "pet/bundle/ZipExtractor.h"
 #include "pet/model/LatestTaskWorker.h"
 #include "pet/model/ModelWarmUp.h"
-#include "pet/render/Live2DWidget.h"
+#include "pet/views/Live2DWidget.h"
 #include "pet/views/Live2dLoadingView.h"
 
 #include <QDir>

@@ -8,8 +8,6 @@
 #include <QMediaPlayer>
 #include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QVideoWidget>
 #include <QWidget>
 #include <QWindow>
 
@@ -31,8 +29,9 @@ QByteArray utf8(const QString& text)
 
 }
 
-DesktopWallpaperService::DesktopWallpaperService(QObject* parent)
+DesktopWallpaperService::DesktopWallpaperService(MakeVideoWindow makeVideoWindow, QObject* parent)
     : QObject(parent)
+    , makeVideoWindow_(std::move(makeVideoWindow))
 {
     if (qGuiApp) {
         connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this](QScreen* screen) {
@@ -187,23 +186,11 @@ bool DesktopWallpaperService::ensureVideoHost(QString& error)
 
 void DesktopWallpaperService::createVideoHost()
 {
-    auto* host =
-        new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
-                                 | Qt::WindowTransparentForInput);
-    host->setAttribute(Qt::WA_NativeWindow);
-    host->setAttribute(Qt::WA_TransparentForMouseEvents);
-    host->setAttribute(Qt::WA_ShowWithoutActivating);
-    host->setWindowTitle(QString());
-    host->setObjectName(QStringLiteral("desktopWallpaperHost"));
-    auto* video = new QVideoWidget(host);
-    video->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(video);
-    host->winId();
-    videoHost_ = host;
-    videoWidget_ = video;
+    if (!makeVideoWindow_)
+        return;
+    const VideoWindow made = makeVideoWindow_();
+    videoHost_ = made.window;
+    videoWidget_ = made.output;
 }
 
 bool DesktopWallpaperService::embedIntoDesktop(QString& error)

@@ -11,7 +11,6 @@
 
 class QScreen;
 class QTimer;
-class QVideoWidget;
 class QWidget;
 
 namespace lumiaro {
@@ -33,7 +32,16 @@ public:
     using Done = std::function<void(bool ok, const QString& message)>;
     enum VideoState : int { Idle = 0, Starting = 1, Playing = 2 };
 
-    explicit DesktopWallpaperService(QObject* parent = nullptr);
+    /// A top-level window, native already, and the output inside it that the video plays into.
+    struct VideoWindow {
+        QWidget* window = nullptr;
+        QObject* output = nullptr;
+    };
+    /// Makes a new video window each time the video needs one; the service owns what it makes.
+    /// Without one the video cannot be shown and the picture stands in.
+    using MakeVideoWindow = std::function<VideoWindow()>;
+
+    explicit DesktopWallpaperService(MakeVideoWindow makeVideoWindow, QObject* parent = nullptr);
     ~DesktopWallpaperService() override;
 
     /// `done` runs once with the outcome unless a later request superseded this one; may be empty.
@@ -63,8 +71,9 @@ private:
     void degradeToStaticWallpaper(quint64 generation);
     void applyImageWallpaper(const WallpaperSkin& skin, quint64 generation, Done done);
 
+    MakeVideoWindow makeVideoWindow_;
     QWidget* videoHost_ = nullptr;
-    QVideoWidget* videoWidget_ = nullptr;
+    QObject* videoWidget_ = nullptr;
     BackgroundVideoController* videoController_ = nullptr;
     DesktopHostInfo hostInfo_;
     Done pendingCallback_;

@@ -153,6 +153,9 @@ QString scrollArea(const ScrollBarLook& bar)
                  .arg(colour(bar.handle))
                  .arg(bar.handleRadius)
                  .arg(bar.handleMinHeight)
+           + (bar.handleHover.isValid() ? "QScrollBar::handle:vertical:hover { background: "
+                                              + colour(bar.handleHover) + "; }"
+                                        : QString())
            + "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
            + "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: " + track
            + "; }";

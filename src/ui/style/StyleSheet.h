@@ -67,6 +67,8 @@ struct ScrollBarLook {
     int width = 0;
     int handleRadius = 0;
     int handleMinHeight = 0;
+    /// The handle under the pointer; an invalid colour keeps it as it is.
+    QColor handleHover = {};
 };
 
 /// A clear scroll area over a clear content widget, its frame and bars as the style draws them:

@@ -189,10 +189,13 @@ TEST_F(Drives, ARunningGameIsNotStartedAgain)
     GameLauncherTool tool;
     tool.setGameConfig(config);
     QSignalSpy finished(&tool, &GameLauncherTool::gameLaunchFinished);
+    QSignalSpy running(&tool, &GameLauncherTool::gameAlreadyRunning);
     const auto result = tool.launch();
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.message, "永劫无间 正在运行");
     EXPECT_EQ(finished.count(), 0);
+    ASSERT_EQ(running.count(), 1);
+    EXPECT_EQ(running.at(0).at(0).toString(), "永劫无间 正在运行，请在系统托盘或任务栏查找");
 }
 
 TEST_F(Drives, WithoutALauncherTheUsersPickDecides)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pet/render/Live2DWidget.h"
+#include "pet/views/Live2DWidget.h"
 #include "support/server/Wait.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "pet/render/LAppLive2DManager.h"
 #include "pet/render/LAppModel.h"
 #include "pet/render/LAppTouchView.h"
-#include "pet/render/Live2DWidget.h"
+#include "pet/views/Live2DWidget.h"
 #include "pet/views/Live2dLoadingView.h"
 #include "pet/views/PetInputShape.h"
 #include "pet/views/VyrLive2DPet.h"

@@ -1,6 +1,6 @@
 #include "TestZip.h"
 #include "pet/bundle/Live2DCache.h"
-#include "pet/render/Live2DWidget.h"
+#include "pet/views/Live2DWidget.h"
 #include "pet/views/Live2dLoadingView.h"
 #include "pet/views/PetInputShape.h"
 #include "pet/views/VyrLive2DPet.h"

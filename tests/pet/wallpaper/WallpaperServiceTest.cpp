@@ -1,4 +1,5 @@
 #include "pet/skin/SkinItem.h"
+#include "pet/views/DesktopWallpaperWindow.h"
 #include "pet/wallpaper/DesktopWallpaperService.h"
 #include "pet/wallpaper/SkinWallpaperHelper.h"
 #include "pet/wallpaper/WallpaperSkin.h"
@@ -26,6 +27,7 @@
 namespace {
 
 using lumiaro::botskin::DesktopWallpaperService;
+using lumiaro::botskin::DesktopWallpaperWindow;
 using lumiaro::botskin::SkinItem;
 using lumiaro::botskin::SkinWallpaperHelper;
 using lumiaro::botskin::WallpaperSkin;
@@ -69,6 +71,13 @@ struct Outcome {
     }
 };
 
+/// The program's own video window, as the application hands it to the service.
+DesktopWallpaperService::VideoWindow madeVideoWindow()
+{
+    auto* window = new DesktopWallpaperWindow;
+    return {window, window->videoOutput()};
+}
+
 WindowHandle videoWindow(const DesktopWallpaperService& service)
 {
     return service.videoHost() ? platform::windowHandle(*service.videoHost()->windowHandle())
@@ -79,7 +88,7 @@ TEST(DesktopWallpaper, VideoWindowLiesBelowTheIconsAndLetsClicksThrough)
 {
     IconView icons;
     ASSERT_NE(icons.handle(), WindowHandle::none);
-    DesktopWallpaperService service;
+    DesktopWallpaperService service(madeVideoWindow);
     Outcome outcome;
     service.applySkin({QStringLiteral("skin-1"), kClip, {}}, outcome.callback());
 
@@ -112,7 +121,7 @@ TEST(DesktopWallpaper, VideoWindowLiesBelowTheIconsAndLetsClicksThrough)
 
 TEST(DesktopWallpaper, ANewIconViewAfterADesktopRestartStaysAboveTheVideo)
 {
-    DesktopWallpaperService service;
+    DesktopWallpaperService service(madeVideoWindow);
     Outcome outcome;
     std::optional<IconView> icons(std::in_place);
     service.applySkin({QStringLiteral("skin-1"), kClip, {}}, outcome.callback());
@@ -133,7 +142,7 @@ TEST(DesktopWallpaper, TheVideoWindowIsEmbeddedBeforeTheWindowManagerGetsToShowI
     // window when the service checks it.
     const pid_t windowManager = qEnvironmentVariableIntValue("LUMIARO_WINDOW_MANAGER_PID");
     ASSERT_GT(windowManager, 0) << "the private desktop names its window manager";
-    DesktopWallpaperService service;
+    DesktopWallpaperService service(madeVideoWindow);
     Outcome outcome;
     ASSERT_EQ(::kill(windowManager, SIGSTOP), 0);
     service.applySkin({QStringLiteral("skin-1"), kClip, {}}, outcome.callback());
@@ -145,7 +154,7 @@ TEST(DesktopWallpaper, TheVideoWindowIsEmbeddedBeforeTheWindowManagerGetsToShowI
 
 TEST(DesktopWallpaper, OnlyTheLastOfTwoRequestsIsAnswered)
 {
-    DesktopWallpaperService service;
+    DesktopWallpaperService service(madeVideoWindow);
     Outcome first;
     Outcome second;
     service.applySkin({QStringLiteral("a"), kClip, {}}, first.callback());
@@ -175,7 +184,7 @@ TEST(DesktopWallpaper, AVideoThatCannotPlayFallsBackToThePictureOrFails)
         {QStringLiteral(":/Lumiaro/resources/none.png"), {false, QStringLiteral("背景图加载失败")}},
     };
     for (const auto& [image, expected] : cases) {
-        DesktopWallpaperService service;
+        DesktopWallpaperService service(madeVideoWindow);
         Outcome outcome;
         service.applySkin({QStringLiteral("s"), broken, image}, outcome.callback());
         ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));
@@ -187,7 +196,7 @@ TEST(DesktopWallpaper, AVideoThatCannotPlayFallsBackToThePictureOrFails)
 
 TEST(DesktopWallpaper, PictureSkinsStopTheVideoAndReportWhatIsMissing)
 {
-    DesktopWallpaperService service;
+    DesktopWallpaperService service(madeVideoWindow);
     Outcome video;
     service.applySkin({QStringLiteral("v"), kClip, {}}, video.callback());
     ASSERT_TRUE(waitUntil([&] { return video.result.has_value(); }));
@@ -236,7 +245,7 @@ TEST(DesktopWallpaper, ASkinAsTheServerListsItShowsTheMediaOfItsHomePage)
          false},
     };
     for (const auto& [item, expected, video] : cases) {
-        DesktopWallpaperService service;
+        DesktopWallpaperService service(madeVideoWindow);
         Outcome outcome;
         service.applySkin(lumiaro::botskin::wallpaperSkinOf(item), outcome.callback());
         ASSERT_TRUE(waitUntil([&] { return outcome.result.has_value(); }));

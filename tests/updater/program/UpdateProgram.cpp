@@ -116,8 +116,9 @@ int main(int argc, char** argv)
     flush.start(kLogFlushMs);
 
     trustServices();
-    StowbyResources::instance().initialize("update-test-device", version.toStdString());
-    AppUpdateManager updater;
+    StowbyResources resources;
+    resources.initialize("update-test-device", version.toStdString());
+    AppUpdateManager updater(resources);
     updater.start(&host, version.toStdString(), QCoreApplication::applicationDirPath());
     const int code = app.exec();
     updater.stopTriggers();

@@ -24,6 +24,7 @@ constexpr const char* kLogTag = "ChatMainPage";
 constexpr int kShortToastMs = 2000;
 constexpr int kToastMs = 3000;
 constexpr int kFailureToastMs = 2500;
+constexpr int kRunningToastMs = 3000;
 /// The game whose start may come with the skills popup.
 constexpr int kSkillsGameId = 5;
 
@@ -238,6 +239,9 @@ void GameLaunchFlow::launchWithConfig(const QString& gameId, const game::GameCar
     tool->setGameConfig(config);
     if (m_pickers.file || m_pickers.folder)
         tool->setPickers(m_pickers);
+    // The notice of a game that already runs stands on its own, not over the page.
+    connect(tool, &game::GameLauncherTool::gameAlreadyRunning, this,
+            [](const QString& notice) { ToastWidget::show(nullptr, notice, kRunningToastMs); });
     const auto finished = std::make_shared<bool>(false);
     connect(tool, &game::GameLauncherTool::gameLaunchFinished, this,
             [this, gameId, finished](const game::GameLauncherTool::LaunchResult& result) {

@@ -27,17 +27,10 @@ QString benefitDivider()
 
 QString benefitScrollArea(int barWidth, int handleRadius, int handleMinHeight)
 {
-    return StyleSheet::withColours(
-               "QScrollArea { background: transparent; border: none; }QScrollBar:vertical { "
-               "background: transparent; width: %1px; margin: 0; }QScrollBar::handle:vertical { "
-               "background: @handle; border-radius: %2px; min-height: %3px; "
-               "}QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; "
-               "}QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: "
-               "transparent; }",
-               {{"handle", Palette::kMembershipBenefitScrollHandle}})
-        .arg(barWidth)
-        .arg(handleRadius)
-        .arg(handleMinHeight);
+    return StyleSheet::scrollArea({.handle = Palette::kMembershipBenefitScrollHandle,
+                                   .width = barWidth,
+                                   .handleRadius = handleRadius,
+                                   .handleMinHeight = handleMinHeight});
 }
 
 QString benefitBullet(int diameter)

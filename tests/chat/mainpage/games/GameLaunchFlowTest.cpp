@@ -2,6 +2,7 @@
 #include "support/LogCapture.h"
 #include "support/TestFolders.h"
 #include "support/desktop/DesktopShot.h"
+#include "support/game/FakeGame.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
@@ -17,6 +18,7 @@
 #include "platform/Registry.h"
 #include "proto/e_common.pb.h"
 #include "ui/style/DesignScale.h"
+#include "ui/toast/ToastWidget.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,6 +220,26 @@ TEST_F(Launching, WithNoLauncherFoundTheUserPicksOne)
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.message, "正在启动 CS2...");
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(record); }));
+}
+
+TEST_F(Launching, AGameThatAlreadyRunsIsNotStartedAgainAndTheToastSaysWhereToFindIt)
+{
+    // Without process names of its own the game is known by its name's image, which only the
+    // launch itself looks for; a name of this test's own, so that no game beside it matches.
+    const std::string name = "running-" + std::to_string(::getpid());
+    const test::FakeGame game({.windowsPath = "C:\\Games\\" + name + ".exe", .window = false});
+    gameList.updateCache({gameInfo(3, name, R"({"launchers": [{"id": "absent"}]})")});
+
+    GameLaunchFlow flow(gameList, agents, &page);
+    QSignalSpy finished(&flow, &GameLaunchFlow::launchFinished);
+    flow.handleGameLaunch("3", QString::fromStdString(name));
+    ASSERT_EQ(finished.count(), 1);
+    const auto result = finished.at(0).at(0).value<game::GameLauncherTool::LaunchResult>();
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(result.message, QString::fromStdString(name + " 正在运行"));
+    ASSERT_NE(ToastWidget::current(), nullptr);
+    EXPECT_EQ(ToastWidget::current()->text(),
+              QString::fromStdString(name + " 正在运行，请在系统托盘或任务栏查找"));
 }
 
 TEST_F(Launching, RefusesAnIncompleteOrUnknownGame)

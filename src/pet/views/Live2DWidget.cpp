@@ -1,4 +1,4 @@
-#include "pet/render/Live2DWidget.h"
+#include "pet/views/Live2DWidget.h"
 
 #include "pet/bundle/Live2DEvent.h"
 #include "pet/model/LAppPlatform.h"
@@ -309,7 +309,7 @@ bool Live2DWidget::EnsureGlInitialized()
     const qint64 makeCurrentMs = step.restart();
     m_delegate = LAppDelegate::GetInstance();
     m_delegate->SetPrewarmed(prewarmed);
-    m_initialized = m_delegate->Initialize(this);
+    m_initialized = m_delegate->Initialize(m_context, m_surface, size());
     // A renderer without its shaders would draw nothing while the model counts as shown; the host
     // shows its still picture instead.
     if (m_initialized && !GlPuppetRenderer::PrepareShaders()) {
