@@ -31,13 +31,9 @@ TIERS = [
 # sdk/ and what they hold themselves. Any folder may include their public headers.
 STANDALONE = {"capture_dsp", "sightkit", "pbz_stat_relay", "launcher", "pharox_ffi"}
 SYSTEM_FOLDER = "platform"
-# Includes between two parts of one folder that the cycle check passes over, each with its reason.
-ALLOWED_PART_INCLUDES = {
-    # The links still reach the application object for its game relays, its program end and the
-    # main window's activation; the application object builds the links. The relays leave with
-    # the play session's owner, and this entry with them.
-    ("app/links", "app"),
-}
+# Includes between two parts of one folder that the cycle check passes over, each with its reason;
+# none is needed today.
+ALLOWED_PART_INCLUDES: set[tuple[str, str]] = set()
 # A feature folder may keep its windows in a sub-folder of this name, which uses the service; the
 # rest of the folder includes nothing of it, so that a service only emits and its views show.
 VIEWS = "views"
