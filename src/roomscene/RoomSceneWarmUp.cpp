@@ -3,9 +3,13 @@
 #include "core/log/Log.h"
 #include "platform/desktop/GraphicsSharing.h"
 #include "roomscene/RoomScenePage.h"
+#include "ui/style/FontManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTimer>
@@ -20,6 +24,13 @@ constexpr char kTag[] = "RoomSceneWarmUp";
 /// The modules that the room imports, each loaded in a step of its own.
 constexpr const char* kModules[] = {"QtQuick", "QtQuick.Controls.Basic", "QtQuick.Dialogs",
                                     "QtQuick.Effects"};
+
+/// The faces that the first room's text needs besides the application's own: its card's.
+constexpr int kRoomFaces[] = {FontManager::SerifHeavy, FontManager::Medium};
+
+/// Text in both of the scripts that the room's faces draw.
+constexpr char kFontProbeText[] = "大厅 Aa";
+constexpr QSize kFontProbeSize{64, 32};
 
 /// Between two steps the GUI thread goes back to its events for a while.
 constexpr int kStepGapMs = 10;
@@ -44,6 +55,13 @@ RoomSceneWarmUp::RoomSceneWarmUp()
     : QObject(QCoreApplication::instance())
 {
     m_steps.emplace_back([this] { loadGraphicsDriver(); });
+    m_steps.emplace_back([] { drawTextOffScreen(QGuiApplication::font()); });
+    for (const int face : kRoomFaces) {
+        m_steps.emplace_back([face] {
+            if (const QString family = FontManager::family(face); !family.isEmpty())
+                drawTextOffScreen(QFont(family));
+        });
+    }
     m_steps.emplace_back([this] { m_engine = new QQmlEngine(this); });
     for (const char* module : kModules)
         m_steps.emplace_back([this, module] { compileModule(module); });
@@ -86,6 +104,18 @@ void RoomSceneWarmUp::loadGraphicsDriver()
     // have made it already.
     if (!platform::shareGraphicsContextNow())
         writeLog(LogWarning, kTag, "no OpenGL context to load the driver with");
+}
+
+void RoomSceneWarmUp::drawTextOffScreen(const QFont& font)
+{
+    // The first text drawn into a picture rather than onto the screen loads its fonts anew, the
+    // CJK faces slowest of all: at the click the host takes a picture of itself to hold over
+    // the window while it renews its surface, and the room draws its card's text.
+    QPixmap picture(kFontProbeSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter, QString::fromUtf8(kFontProbeText));
 }
 
 void RoomSceneWarmUp::compileModule(const char* module)
