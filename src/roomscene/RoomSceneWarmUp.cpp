@@ -3,7 +3,6 @@
 #include "core/log/Log.h"
 #include "platform/desktop/GraphicsSharing.h"
 #include "roomscene/RoomScenePage.h"
-#include "ui/style/FontManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,10 +24,7 @@ constexpr char kTag[] = "RoomSceneWarmUp";
 constexpr const char* kModules[] = {"QtQuick", "QtQuick.Controls.Basic", "QtQuick.Dialogs",
                                     "QtQuick.Effects"};
 
-/// The faces that the first room's text needs besides the application's own: its card's.
-constexpr int kRoomFaces[] = {FontManager::SerifHeavy, FontManager::Medium};
-
-/// Text in both of the scripts that the room's faces draw.
+/// Text in both of the scripts that the host's pages draw.
 constexpr char kFontProbeText[] = "大厅 Aa";
 constexpr QSize kFontProbeSize{64, 32};
 
@@ -56,12 +52,6 @@ RoomSceneWarmUp::RoomSceneWarmUp()
 {
     m_steps.emplace_back([this] { loadGraphicsDriver(); });
     m_steps.emplace_back([] { drawTextOffScreen(QGuiApplication::font()); });
-    for (const int face : kRoomFaces) {
-        m_steps.emplace_back([face] {
-            if (const QString family = FontManager::family(face); !family.isEmpty())
-                drawTextOffScreen(QFont(family));
-        });
-    }
     m_steps.emplace_back([this] { m_engine = new QQmlEngine(this); });
     for (const char* module : kModules)
         m_steps.emplace_back([this, module] { compileModule(module); });
@@ -109,8 +99,8 @@ void RoomSceneWarmUp::loadGraphicsDriver()
 void RoomSceneWarmUp::drawTextOffScreen(const QFont& font)
 {
     // The first text drawn into a picture rather than onto the screen loads its fonts anew, the
-    // CJK faces slowest of all: at the click the host takes a picture of itself to hold over
-    // the window while it renews its surface, and the room draws its card's text.
+    // CJK faces slowest of all; at the first click the host takes such a picture of itself, to
+    // hold over the window while it renews its surface for the room.
     QPixmap picture(kFontProbeSize);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
