@@ -52,6 +52,10 @@ constexpr int kStepPx = 8;
 constexpr int kTimeoutMs = 20'000;
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 constexpr double kAllowedFirstRatio = 3.0;
+/// The floor is the median of this many re-openings: one of them alone may meet a busy moment of
+/// the machine and pass a slow first opening.
+constexpr int kAgainRuns = 5;
+constexpr int kSettleMs = 500;
 
 std::vector<std::string> verdicts;
 double firstPaintMs = -1;
@@ -209,16 +213,25 @@ void roomScene(benchmark::State& state)
             manager.shutdown();
             return;
         }
-        runFor(500);
-        goBackToChat(manager, room);
-        const double again = openRoomMs(manager);
+        std::vector<double> agains;
+        for (int run = 0; run < kAgainRuns; ++run) {
+            runFor(kSettleMs);
+            goBackToChat(manager, room);
+            agains.push_back(openRoomMs(manager));
+        }
+        std::ranges::sort(agains);
+        // A re-opening that never painted leaves the floor unknown, as a single one did.
+        const double again = agains.front() < 0 ? -1 : agains[agains.size() / 2];
         state.SetIterationTime(first / 1000.0);
         state.counters["first_ms"] = first;
         state.counters["again_ms"] = again;
         char line[200];
-        std::snprintf(line, sizeof line,
-                      "大厅 click to first painted room: first %.0f ms, again %.0f ms (%.2fx)",
-                      first, again, again > 0 ? first / again : 0.0);
+        std::snprintf(
+            line, sizeof line,
+            "大厅 click to first painted room: first %.0f ms, again %.0f ms (median of %d, "
+            "%.0f–%.0f ms) (%.2fx)",
+            first, again, kAgainRuns, agains.front(), agains.back(),
+            again > 0 ? first / again : 0.0);
         verdicts.emplace_back(line);
         std::snprintf(line, sizeof line,
                       "warm-up after the first page: longest step on the GUI thread %.1f ms "

@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QTimer>
@@ -20,6 +23,10 @@ constexpr char kTag[] = "RoomSceneWarmUp";
 /// The modules that the room imports, each loaded in a step of its own.
 constexpr const char* kModules[] = {"QtQuick", "QtQuick.Controls.Basic", "QtQuick.Dialogs",
                                     "QtQuick.Effects"};
+
+/// Text in both of the scripts that the host's pages draw.
+constexpr char kFontProbeText[] = "大厅 Aa";
+constexpr QSize kFontProbeSize{64, 32};
 
 /// Between two steps the GUI thread goes back to its events for a while.
 constexpr int kStepGapMs = 10;
@@ -44,6 +51,7 @@ RoomSceneWarmUp::RoomSceneWarmUp()
     : QObject(QCoreApplication::instance())
 {
     m_steps.emplace_back([this] { loadGraphicsDriver(); });
+    m_steps.emplace_back([] { drawTextOffScreen(QGuiApplication::font()); });
     m_steps.emplace_back([this] { m_engine = new QQmlEngine(this); });
     for (const char* module : kModules)
         m_steps.emplace_back([this, module] { compileModule(module); });
@@ -86,6 +94,18 @@ void RoomSceneWarmUp::loadGraphicsDriver()
     // have made it already.
     if (!platform::shareGraphicsContextNow())
         writeLog(LogWarning, kTag, "no OpenGL context to load the driver with");
+}
+
+void RoomSceneWarmUp::drawTextOffScreen(const QFont& font)
+{
+    // The first text drawn into a picture rather than onto the screen loads its fonts anew, the
+    // CJK faces slowest of all; at the first click the host takes such a picture of itself, to
+    // hold over the window while it renews its surface for the room.
+    QPixmap picture(kFontProbeSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter, QString::fromUtf8(kFontProbeText));
 }
 
 void RoomSceneWarmUp::compileModule(const char* module)

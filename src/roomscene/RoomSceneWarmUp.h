@@ -6,15 +6,17 @@
 #include <functional>
 #include <vector>
 
+class QFont;
 class QQmlComponent;
 class QQmlEngine;
 
 namespace lumiaro::roomscene {
 
 /// Readies, in small steps on the GUI thread's idle time, what the first room needs once per
-/// process but no room owns: the OpenGL driver, Qt Quick's modules and their types, and the
-/// room's components compiled into the QML disk cache. It builds no room, no view model and no
-/// page, logs nothing of the room's and asks nothing of a server. GUI thread.
+/// process but no room owns: the OpenGL driver, the fonts of pictures drawn off the screen, Qt
+/// Quick's modules and their types, and the room's components compiled into the QML disk cache. It
+/// builds no room, no view model and no page, logs nothing of the room's and asks nothing of a
+/// server. GUI thread.
 class RoomSceneWarmUp : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +35,7 @@ private:
     void runNextStep();
     void scheduleNextStep();
     void loadGraphicsDriver();
+    static void drawTextOffScreen(const QFont& font);
     void compileModule(const char* module);
     void compileScene();
     void releaseEngine();
