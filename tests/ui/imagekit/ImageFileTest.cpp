@@ -242,6 +242,25 @@ TEST(ImageFile, AWarmedPictureIsTakenOnceWithoutReadingTheFileAgain)
         << "a picture let go of was still taken";
 }
 
+TEST(ImageFile, AReadWhileThePicturesAreWarmingGetsEachPictureOnce)
+{
+    const QDir folder(test::scratchFolder());
+    QStringList paths;
+    QList<QImage> expected;
+    for (int i = 1; i <= 24; ++i) {
+        const QImage picture = twoTone({64, 32 + i}, i / 25.0);
+        paths.append(
+            writeFile(folder.filePath(QString("busy%1.png").arg(i)), encoded(picture, "png")));
+        expected.append(QPixmap::fromImage(picture).toImage());
+    }
+    QPixmapCache::clear();
+    // Reads that come before, during and after the decoding of their pictures.
+    QFuture<void> warming = warmPixmapFiles(paths);
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(readPixmapFile(paths[i]).toImage(), expected[i]) << i;
+    warming.waitForFinished();
+}
+
 TEST(ImageFile, AFileChangedSinceItsWarmingIsReadAgain)
 {
     const QDir folder(test::scratchFolder());
