@@ -49,6 +49,7 @@
 #include "sdk/services/ServiceSettings.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/imagekit/ImageFile.h"
+#include "ui/imagekit/StartPictures.h"
 #include "ui/style/DpiUtils.h"
 #include "ui/style/FontManager.h"
 #include "ui/web/WebView2Widget.h"
@@ -56,12 +57,14 @@
 #include "vision/consent/ScreenRecordPermissionManager.h"
 #include "voicechanger/VoiceChanger.h"
 
+#include <QDir>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
@@ -140,6 +143,9 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     // The first page's style sheets read pictures of no named format, and the first such read
     // loads every image plug-in; a worker loads them while the start waits on the sign-in.
     lumiaro::preloadImagePlugins();
+    // The first page's own pictures are decoded on workers in the same wait, from the list that
+    // the last start left of what it read before its first window showed.
+    warmStartPictures();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // The navigator, handed down from here to what opens, reads or follows its pages.
     m_windows = &windows;
@@ -248,6 +254,14 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     m_login->triggerLogin();
     showServiceProblem();
     return true;
+}
+
+void VyrApp::warmStartPictures()
+{
+    const QString list = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                             .filePath(QStringLiteral("start-pictures.txt"));
+    lumiaro::startpictures::warm(list);
+    runAfterFirstWindowShown(this, [list] { lumiaro::startpictures::keep(list); });
 }
 
 void VyrApp::logStartupScreen() const

@@ -83,6 +83,7 @@ signals:
 
 private:
     void logStartupScreen() const;
+    void warmStartPictures();
     void applyDefaultFont();
     void startDisplayWatchers();
     void onApplicationStateChanged(Qt::ApplicationState state);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 class QImageReader;
 
@@ -25,6 +26,23 @@ QImage readImageFile(const QString& path);
 /// What `QPixmap(path)` reads, read the same way; on the GUI thread the picture is kept in the
 /// pixmap cache, as `QPixmap` keeps it, for the next read of the unchanged file. GUI thread.
 QPixmap readPixmapFile(const QString& path);
+
+/// Decodes the picture files at `paths`, in order, on a worker of the global pool, for the
+/// `readPixmapFile` of each that is to come on the GUI thread: that read takes the decoded picture
+/// instead of decoding the file again, and waits for one being decoded rather than decode it twice.
+/// A file changed since its decoding is read anew. The future ends when every file is decoded or
+/// taken. GUI thread.
+QFuture<void> warmPixmapFiles(const QStringList& paths);
+
+/// Lets go of the pictures warmed and not yet read; a read of one decodes its file. GUI thread.
+void releaseWarmPixmapFiles();
+
+/// From now on notes each file that `readPixmapFile` reads on the GUI thread, once, in the order of
+/// their first reads. GUI thread.
+void beginNotingPixmapReads();
+
+/// The files noted since `beginNotingPixmapReads`; noting stops. GUI thread.
+QStringList endNotingPixmapReads();
 
 /// Loads every image plug-in of the system on a worker of the global pool. A read that does not
 /// name its format (a style sheet's picture, a picture from the network) asks each plug-in, and

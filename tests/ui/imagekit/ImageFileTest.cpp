@@ -2,21 +2,29 @@
 #include "Pictures.h"
 #include "support/BuildFolders.h"
 #include "support/server/Paths.h"
+#include "ui/imagekit/StartPictures.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QProcess>
+#include <QTimeZone>
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 using lumiaro::openImageFile;
 using lumiaro::readIconFile;
 using lumiaro::readImageFile;
 using lumiaro::readPixmapFile;
+using lumiaro::warmPixmapFiles;
 using test::encoded;
 using test::twoTone;
 using test::writeFile;
@@ -52,6 +60,27 @@ Read quickRead(const QString& path, bool autoTransform)
     Read read{.image = reader.read(), .error = {}};
     read.error = reader.errorString();
     return read;
+}
+
+/// A picture of each kind that a read turns into another kind of pixmap.
+QImage pictureOf(QImage::Format format)
+{
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(QColor(20, 200, 90, 255));
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(0, 0, 3, 2, QColor(240, 40, 10, 96));
+    painter.fillRect(3, 2, 3, 2, Qt::transparent);
+    painter.end();
+    return image.convertToFormat(format);
+}
+
+/// Sets the file's modification time, as the pixmap cache's key sees it.
+void setModified(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
 }
@@ -149,4 +178,118 @@ TEST(ImageFile, PreloadLoadsEveryPluginThatAReadOfNoNamedFormatWouldLoad)
     const QString loaded = lines[1].mid(lines[1].indexOf('['));
     EXPECT_EQ(lines[2].toStdString(), ("ordinary read " + loaded).toStdString())
         << "the ordinary read still loaded a plug-in of its own";
+}
+
+TEST(ImageFile, AWarmedPictureIsThePixmapThatTheGuiThreadReads)
+{
+    const QDir folder(test::scratchFolder());
+    const struct {
+        const char* name;
+        QImage::Format format;
+        const char* encoding;
+    } cases[] = {
+        {"alpha.png", QImage::Format_ARGB32, "png"},
+        {"opaque.png", QImage::Format_RGB32, "png"},
+        {"indexed.png", QImage::Format_Indexed8, "png"},
+        {"grey.png", QImage::Format_Grayscale8, "png"},
+        {"photo.jpg", QImage::Format_RGB32, "jpeg"},
+    };
+    for (const auto& [name, format, encoding] : cases) {
+        const QString path = writeFile(folder.filePath(name), encoded(pictureOf(format), encoding));
+        QPixmapCache::clear();
+        const QImage onTheGuiThread = readPixmapFile(path).toImage();
+        ASSERT_FALSE(onTheGuiThread.isNull()) << name;
+        QPixmapCache::clear();
+        warmPixmapFiles({path}).waitForFinished();
+        const QImage warmed = readPixmapFile(path).toImage();
+        EXPECT_EQ(warmed, onTheGuiThread) << name;
+        EXPECT_EQ(warmed.format(), onTheGuiThread.format()) << name;
+    }
+    const QImage resource = QPixmap::fromImage(QImage(kPng)).toImage();
+    QPixmapCache::clear();
+    warmPixmapFiles({kPng}).waitForFinished();
+    EXPECT_EQ(readPixmapFile(kPng).toImage(), resource);
+}
+
+TEST(ImageFile, AWarmedPictureIsTakenOnceWithoutReadingTheFileAgain)
+{
+    const QDir folder(test::scratchFolder());
+    QByteArray before = encoded(twoTone({8, 8}, 0.25), "png");
+    QByteArray after = encoded(twoTone({8, 8}, 0.75), "png");
+    // Bytes after a picture's end are not read: both files have one size, and so one key.
+    const qsizetype length = std::max(before.size(), after.size());
+    before.resize(length, '\0');
+    after.resize(length, '\0');
+    const QString path = writeFile(folder.filePath("warm.png"), before);
+    const QDateTime modified = QFileInfo(path).lastModified(QTimeZone::UTC);
+    QPixmapCache::clear();
+    warmPixmapFiles({path}).waitForFinished();
+
+    writeFile(path, after);
+    setModified(path, modified);
+    EXPECT_EQ(readPixmapFile(path).toImage(), QPixmap::fromImage(twoTone({8, 8}, 0.25)).toImage())
+        << "the read decoded the file instead of taking the warmed picture";
+    QPixmapCache::clear();
+    EXPECT_EQ(readPixmapFile(path).toImage(), QPixmap::fromImage(twoTone({8, 8}, 0.75)).toImage())
+        << "a warmed picture was taken twice";
+
+    warmPixmapFiles({path}).waitForFinished();
+    writeFile(path, before);
+    setModified(path, modified);
+    lumiaro::releaseWarmPixmapFiles();
+    QPixmapCache::clear();
+    EXPECT_EQ(readPixmapFile(path).toImage(), QPixmap::fromImage(twoTone({8, 8}, 0.25)).toImage())
+        << "a picture let go of was still taken";
+}
+
+TEST(ImageFile, AReadWhileThePicturesAreWarmingGetsEachPictureOnce)
+{
+    const QDir folder(test::scratchFolder());
+    QStringList paths;
+    QList<QImage> expected;
+    for (int i = 1; i <= 24; ++i) {
+        const QImage picture = twoTone({64, 32 + i}, i / 25.0);
+        paths.append(
+            writeFile(folder.filePath(QString("busy%1.png").arg(i)), encoded(picture, "png")));
+        expected.append(QPixmap::fromImage(picture).toImage());
+    }
+    QPixmapCache::clear();
+    // Reads that come before, during and after the decoding of their pictures.
+    QFuture<void> warming = warmPixmapFiles(paths);
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(readPixmapFile(paths[i]).toImage(), expected[i]) << i;
+    warming.waitForFinished();
+}
+
+TEST(ImageFile, AFileChangedSinceItsWarmingIsReadAgain)
+{
+    const QDir folder(test::scratchFolder());
+    const QString path = writeFile(folder.filePath("changed.png"), encoded(twoTone({8, 8}), "png"));
+    QPixmapCache::clear();
+    warmPixmapFiles({path}).waitForFinished();
+    writeFile(path, encoded(twoTone({8, 4}), "png"));
+    setModified(path, QDateTime::currentDateTimeUtc().addSecs(10));
+    EXPECT_EQ(readPixmapFile(path).size(), QSize(8, 4));
+}
+
+TEST(StartPictures, ListsTheProgramsOwnPicturesThatTheStartRead)
+{
+    const QDir folder(test::scratchFolder());
+    const QString onDisk = writeFile(folder.filePath("disk.png"), encoded(twoTone({4, 4}), "png"));
+    const QString list = folder.filePath("start/pictures.txt");
+    const QStringList cases[] = {
+        {kPng, kJpeg},
+        {kJpeg},
+    };
+    for (const QStringList& read : cases) {
+        lumiaro::startpictures::warm(list);
+        readPixmapFile(onDisk);
+        for (const QString& path : read)
+            readPixmapFile(path);
+        readPixmapFile(read.front());
+        lumiaro::startpictures::keep(list);
+        QFile kept(list);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(kept.readAll()), read.join('\n') + '\n');
+    }
 }
