@@ -15,8 +15,8 @@ class WindowGlide : public testing::Test {
 protected:
     WindowGlide()
     {
+        // Never shown: the window manager would place a shown window again while it glides.
         window.setGeometry(100, 100, 200, 200);
-        window.show();
     }
 
     QWidget window;
