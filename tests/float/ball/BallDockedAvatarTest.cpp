@@ -61,6 +61,8 @@ class DockedAvatar : public testing::Test {
 protected:
     DockedAvatar()
     {
+        // Frameless, as the ball is: a frame the window manager adds later would move it.
+        window.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
         window.setGeometry(400, 300, 600, 600);
         window.show();
     }
