@@ -149,6 +149,17 @@ void PlaySession::onScreenPermissionChanged(bool granted)
     emit processStopped(current);
 }
 
+PlaySession::AutoPlayRoute PlaySession::routeAutoPlay(const QString& gameId) const
+{
+    if (audioProbing())
+        return AutoPlayRoute::Wait;
+    if (!audioOutputMissing())
+        return AutoPlayRoute::Go;
+    writeLog(LogWarning, kPlayTag, "auto_rejected game=%s reason=no_output",
+             qUtf8Printable(gameId));
+    return AutoPlayRoute::Refused;
+}
+
 bool PlaySession::autoPlayWanted(bool launchRequested) const
 {
     return UserConfig::isAutoGameModeEnabled() && !launchRequested && !m_status.playing();

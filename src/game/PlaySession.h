@@ -93,6 +93,18 @@ public:
         /// A start the page asked for is under way.
         bool launchRequested = false;
     };
+    /// How a start by the automatic rule goes on, by what is known of the audio output.
+    enum class AutoPlayRoute {
+        /// The first probe of the output has not answered: the start waits for it.
+        Wait,
+        /// The system has no output; the line is written and the page shows its toast.
+        Refused,
+        Go,
+    };
+    AutoPlayRoute routeAutoPlay(const QString& gameId) const;
+    bool audioProbing() const { return m_audio.probing && m_audio.probing(); }
+    bool audioOutputMissing() const { return m_audio.missing && m_audio.missing(); }
+
     /// The automatic play rule: a known game that starts is played while the switch is on and
     /// no start or play is under way.
     bool autoPlayWanted(bool launchRequested) const;

@@ -191,6 +191,30 @@ TEST_F(PlaySessionOwner, ItsWaitForTheAudioOutputIsEachOwnersAndEndsWithItsAnswe
     session.endAudioOutputWait(&second);
 }
 
+TEST_F(PlaySessionOwner, AnAutomaticStartWaitsForTheFirstProbeAndIsRefusedWithoutAnOutput)
+{
+    using Route = PlaySession::AutoPlayRoute;
+    const struct {
+        bool probing;
+        bool missing;
+        Route route;
+    } cases[] = {
+        {true, false, Route::Wait},
+        {true, true, Route::Wait},
+        {false, true, Route::Refused},
+        {false, false, Route::Go},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "probing=" << each.probing << " missing=" << each.missing);
+        session.setAudioOutput({[&] { return each.probing; }, [&] { return each.missing; }});
+        testing_support::LogCapture log;
+        EXPECT_EQ(session.routeAutoPlay("7"), each.route);
+        EXPECT_EQ(log.count("auto_rejected game=7 reason=no_output"),
+                  each.route == Route::Refused ? 1 : 0);
+    }
+}
+
 TEST_F(PlaySessionOwner, NobodySignedInIsOfferedNoSkillsPopup)
 {
     testing_support::LogCapture log;

@@ -26,16 +26,6 @@ QByteArray text(const QString& value)
     return value.toUtf8();
 }
 
-bool noOutput()
-{
-    return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull();
-}
-
-bool probing()
-{
-    return AudioDeviceWatcher::instance()->isInitialOutputPending();
-}
-
 }
 
 PlayFlow::PlayFlow(QWidget* page)
@@ -70,6 +60,18 @@ bool PlayFlow::isGameRunning(const QString& gameId) const
 bool PlayFlow::sessionPlaying() const
 {
     return session() && session()->status().playing();
+}
+
+bool PlayFlow::noOutput() const
+{
+    return session() ? session()->audioOutputMissing()
+                     : AudioDeviceWatcher::instance()->defaultOutputDevice().isNull();
+}
+
+bool PlayFlow::probing() const
+{
+    return session() ? session()->audioProbing()
+                     : AudioDeviceWatcher::instance()->isInitialOutputPending();
 }
 
 PlayFlow::~PlayFlow()
@@ -108,18 +110,20 @@ void PlayFlow::requestAutoPlay(const QString& gameId, bool fromPage)
     if (!session() || !session()->autoPlayWanted(m_launchRequested))
         return;
     if (!m_waitingForAudio) {
-        if (probing()) {
+        switch (session()->routeAutoPlay(gameId)) {
+        case PlaySession::AutoPlayRoute::Wait:
             m_waitingForAudio = true;
             m_pendingGameId = gameId;
             m_fromPage = fromPage;
             emit audioWaitChanged(gameId, true);
             beginAudioWait();
-        } else if (noOutput()) {
-            writeLog(LogWarning, kLogTag, "auto_rejected game=%s reason=no_output",
-                     text(gameId).constData());
+            return;
+        case PlaySession::AutoPlayRoute::Refused:
             showToast(QString::fromUtf8(kNoOutput));
-        } else {
+            return;
+        case PlaySession::AutoPlayRoute::Go:
             startAutoPlay(gameId, fromPage);
+            return;
         }
         return;
     }

@@ -100,6 +100,9 @@ private:
     bool isGameRunning(const QString& gameId) const;
     PlaySession* session() const { return m_environment.session; }
     bool sessionPlaying() const;
+    /// What the play session knows of the audio output.
+    bool probing() const;
+    bool noOutput() const;
 
     QWidget* m_page;
     Environment m_environment;
