@@ -7,8 +7,11 @@
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
+#include "game/pbz/PbzModInstaller.h"
+#include "net/UserSession.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace lumiaro {
 namespace {
@@ -17,8 +20,6 @@ constexpr const char* kLogTag = "ChatMainPage";
 constexpr const char* kReportTag = "FloatReport";
 constexpr const char* kPlayTag = "PlayFlow";
 constexpr int kMethodSeenByPage = 3;
-/// The game whose start may offer the skills popup.
-constexpr int kSkillsGuideGameId = 5;
 
 QStringList namesOf(const game::ProcessGameInfo& game)
 {
@@ -102,7 +103,7 @@ void PlaySession::onGameStopped(const QString& gameId)
                  qUtf8Printable(gameId));
         return;
     }
-    if (gameId.trimmed().toInt() == kSkillsGuideGameId && m_hooks.clearSkillsGuideDone)
+    if (gameId.trimmed().toInt() == kPbzGameId && m_hooks.clearSkillsGuideDone)
         m_hooks.clearSkillsGuideDone();
     if (m_hooks.endWaitForGame)
         m_hooks.endWaitForGame(gameId, isGameRunning({}));
@@ -146,6 +147,107 @@ void PlaySession::onScreenPermissionChanged(bool granted)
     // may be captured or uploaded any more.
     stop(PlayOrigin::Permission);
     emit processStopped(current);
+}
+
+PlaySession::AutoPlayRoute PlaySession::routeAutoPlay(const QString& gameId) const
+{
+    if (audioProbing())
+        return AutoPlayRoute::Wait;
+    if (!audioOutputMissing())
+        return AutoPlayRoute::Go;
+    writeLog(LogWarning, kPlayTag, "auto_rejected game=%s reason=no_output",
+             qUtf8Printable(gameId));
+    return AutoPlayRoute::Refused;
+}
+
+bool PlaySession::autoPlayWanted(bool launchRequested) const
+{
+    return UserConfig::isAutoGameModeEnabled() && !launchRequested && !m_status.playing();
+}
+
+bool PlaySession::mayAutoStart(const PageState& page, bool running) const
+{
+    return page.current && UserConfig::isAutoGameModeEnabled()
+           && UserSession::instance().isLoggedIn() && running && !page.launchRequested
+           && !m_status.playing();
+}
+
+bool PlaySession::mayResumeHeldStart(const QString& gameId, const PageState& page, bool running,
+                                     bool ballStart) const
+{
+    const bool login = UserSession::instance().isLoggedIn();
+    const bool idle = !m_status.playing();
+    const bool allowed = ballStart ? !page.launchRequested : UserConfig::isAutoGameModeEnabled();
+    if (page.current && login && running && idle && allowed)
+        return true;
+    writeLog(LogWarning, kPlayTag,
+             "resume_rejected game=%s page=%d login=%d running=%d playing=%d allowed=%d",
+             qUtf8Printable(gameId), page.current, login, running, !idle, allowed);
+    return false;
+}
+
+PlaySession::SkillsGuide PlaySession::skillsGuideOnGameStart(const QString& gameId,
+                                                             const SkillsGuidePage& page) const
+{
+    bool isNumber = false;
+    if (gameId.trimmed().toInt(&isNumber) != kPbzGameId || !isNumber)
+        return SkillsGuide::Skip;
+    if (page.popupOpen)
+        return SkillsGuide::Hold;
+    if (page.shownThisLaunch) {
+        writeLog(LogInfo, kPlayTag, "本次启动已完成技能引导，跳过重复弹窗: gameId=%s",
+                 qUtf8Printable(gameId));
+        return SkillsGuide::Skip;
+    }
+    if (page.startUnderWay || m_status.playing())
+        return SkillsGuide::Skip;
+    if (!UserSession::instance().isLoggedIn()) {
+        writeLog(LogInfo, kPlayTag, "未登录，跳过技能引导弹窗: gameId=%s", qUtf8Printable(gameId));
+        return SkillsGuide::Skip;
+    }
+    return SkillsGuide::Offer;
+}
+
+void PlaySession::waitForAudioOutput(const QObject* owner, std::function<void()> answered,
+                                     std::function<void()> timedOut)
+{
+    AudioWait& wait = m_audioWaits[owner];
+    disconnect(wait.probe);
+    wait.answered = std::move(answered);
+    wait.timedOut = std::move(timedOut);
+    // Copies run: what they call may end the wait and drop it.
+    wait.probe = connect(AudioDeviceWatcher::instance(), &AudioDeviceWatcher::initialOutputReady,
+                         this, [this, owner] {
+                             const auto found = m_audioWaits.find(owner);
+                             if (found == m_audioWaits.end())
+                                 return;
+                             if (const std::function<void()> answered = found->second.answered)
+                                 answered();
+                         });
+    if (!wait.timer) {
+        wait.timer = new QTimer(this);
+        wait.timer->setSingleShot(true);
+        connect(wait.timer, &QTimer::timeout, this, [this, owner] {
+            const auto found = m_audioWaits.find(owner);
+            if (found == m_audioWaits.end())
+                return;
+            if (const std::function<void()> timedOut = std::exchange(found->second.timedOut, {}))
+                timedOut();
+        });
+    }
+    wait.timer->start(kAudioWaitMs);
+}
+
+void PlaySession::endAudioOutputWait(const QObject* owner)
+{
+    const auto found = m_audioWaits.find(owner);
+    if (found == m_audioWaits.end())
+        return;
+    disconnect(found->second.probe);
+    // The wait may end from its own timer's signal.
+    found->second.timer->stop();
+    found->second.timer->deleteLater();
+    m_audioWaits.erase(found);
 }
 
 void PlaySession::noteAudioWait(const QString& gameId, bool waiting)
@@ -228,7 +330,7 @@ void PlaySession::start(const QString& gameId, PlayOrigin origin, std::function<
 {
     m_origin = origin;
     m_startingGameId = gameId;
-    apply(PlayInput::StartAsked, gameId, origin);
+    apply(PlayInput::StartRequested, gameId, origin);
     const QPointer<PlaySession> self(this);
     m_status.StartPlaying(nullptr, gameId, [self, done = std::move(done)](bool started) {
         // A refusal that came before the launch was announced still ends the start.
@@ -242,9 +344,12 @@ void PlaySession::start(const QString& gameId, PlayOrigin origin, std::function<
 void PlaySession::stop(PlayOrigin origin)
 {
     m_origin = origin;
-    apply(PlayInput::StopAsked, m_status.currentGameId(), origin);
+    // A launch under way is ended by the record's own word, once the question it asked answers.
+    const bool launching = m_state == PlayState::Preparing || m_state == PlayState::Starting;
+    if (!launching)
+        apply(PlayInput::StopAsked, m_status.currentGameId(), origin);
     m_status.StopPlaying();
-    if (!m_status.playing())
+    if (!launching && !m_status.playing())
         apply(PlayInput::PlayingEnded, {}, origin);
 }
 
@@ -256,10 +361,18 @@ void PlaySession::onPlayingChanged(bool playing)
 
 void PlaySession::onLaunchStateChanged(bool launching)
 {
-    if (launching)
+    if (launching) {
         apply(PlayInput::StartAsked, m_startingGameId, m_origin);
-    else if (!m_status.playing())
-        apply(PlayInput::StartRefused, m_gameId, m_origin);
+        return;
+    }
+    if (m_status.playing())
+        return;
+    if (m_state == PlayState::Idle) {
+        // A start refused before the session heard of it: what waits for a start stops waiting.
+        emit stateChanged(m_state, m_gameId);
+        return;
+    }
+    apply(PlayInput::StartRefused, m_gameId, m_origin);
 }
 
 void PlaySession::apply(PlayInput input, const QString& gameId, PlayOrigin origin)

@@ -2,10 +2,14 @@
 
 #include "game/PlayState.h"
 
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <map>
+
+class QTimer;
 
 namespace lumiaro {
 
@@ -82,6 +86,67 @@ public:
 
     void setAudioOutput(AudioOutput output) { m_audio = std::move(output); }
 
+    /// What the page that would start play knows of itself.
+    struct PageState {
+        /// The page is the one the host window shows.
+        bool current = false;
+        /// A start the page asked for is under way.
+        bool launchRequested = false;
+    };
+    /// How a start by the automatic rule goes on, by what is known of the audio output.
+    enum class AutoPlayRoute {
+        /// The first probe of the output has not answered: the start waits for it.
+        Wait,
+        /// The system has no output; the line is written and the page shows its toast.
+        Refused,
+        Go,
+    };
+    AutoPlayRoute routeAutoPlay(const QString& gameId) const;
+    bool audioProbing() const { return m_audio.probing && m_audio.probing(); }
+    bool audioOutputMissing() const { return m_audio.missing && m_audio.missing(); }
+
+    /// The automatic play rule: a known game that starts is played while the switch is on and
+    /// no start or play is under way.
+    bool autoPlayWanted(bool launchRequested) const;
+    /// Whether the page may start a game now by the automatic rule; `running` tells whether the
+    /// game's process runs.
+    bool mayAutoStart(const PageState& page, bool running) const;
+    /// Whether a start held for the first audio probe may go on for `gameId` once the probe has
+    /// answered; `ballStart` when the start is the ball's. A refusal writes the line that says
+    /// why.
+    bool mayResumeHeldStart(const QString& gameId, const PageState& page, bool running,
+                            bool ballStart) const;
+
+    /// What a game's start does with the skills popup that the game-data game offers.
+    enum class SkillsGuide {
+        /// Not offered: play may start as the rule says.
+        Skip,
+        /// The popup is open already; play waits until it closes.
+        Hold,
+        /// The page shows the popup now; play waits until it closes.
+        Offer,
+    };
+    /// What the page knows of the skills popup when a game starts.
+    struct SkillsGuidePage {
+        bool popupOpen = false;
+        /// The popup was shown for this launch of the game already.
+        bool shownThisLaunch = false;
+        /// The page waits for the audio output or has a start under way.
+        bool startUnderWay = false;
+    };
+    /// Decides the skills popup for a start of `gameId`, writing the line of a skip that has one.
+    SkillsGuide skillsGuideOnGameStart(const QString& gameId, const SkillsGuidePage& page) const;
+
+    /// How long a start waits for the first probe of the audio output.
+    static constexpr int kAudioWaitMs = 30000;
+    /// Waits up to `kAudioWaitMs` for the first probe of the audio output on behalf of `owner`
+    /// (a page's play flow): `answered` runs each time the probe answers, `timedOut` once when
+    /// the time is up; neither runs after `endAudioOutputWait(owner)`. A wait replaces the one
+    /// before of the same owner. The owner ends its wait before it goes.
+    void waitForAudioOutput(const QObject* owner, std::function<void()> answered,
+                            std::function<void()> timedOut);
+    void endAudioOutputWait(const QObject* owner);
+
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     buddy::BuddyPlayStatus& status() const { return m_status; }
     game::GameListManager& games() const { return m_games; }
@@ -124,6 +189,8 @@ public:
     void stop(PlayOrigin origin);
 
 signals:
+    /// The state or its game changed; told once more with `PlayState::Idle` when a launch ends
+    /// that was refused while the session was idle, so that what waits for a start stops waiting.
     void stateChanged(lumiaro::PlayState state, const QString& gameId);
     /// A screen shows `notice`, for 3000 ms.
     void noticeRequested(const lumiaro::PlayNotice& notice);
@@ -143,6 +210,13 @@ private:
     game::GameListManager& m_games;
     Hooks m_hooks;
     AudioOutput m_audio;
+    struct AudioWait {
+        QTimer* timer = nullptr;
+        QMetaObject::Connection probe;
+        std::function<void()> answered;
+        std::function<void()> timedOut;
+    };
+    std::map<const QObject*, AudioWait> m_audioWaits;
     PlayState m_state = PlayState::Idle;
     QString m_gameId;
     QString m_startingGameId;

@@ -13,13 +13,23 @@ PlayState nextPlayState(PlayState state, PlayInput input)
     case PlayState::Idle:
         if (input == PlayInput::AudioWaitBegan)
             return PlayState::WaitingForAudio;
+        if (input == PlayInput::StartRequested)
+            return PlayState::Preparing;
         if (input == PlayInput::StartAsked)
             return PlayState::Starting;
         return state;
     case PlayState::WaitingForAudio:
+        if (input == PlayInput::StartRequested)
+            return PlayState::Preparing;
         if (input == PlayInput::StartAsked)
             return PlayState::Starting;
         if (input == PlayInput::AudioWaitEnded || input == PlayInput::StartRefused)
+            return PlayState::Idle;
+        return state;
+    case PlayState::Preparing:
+        if (input == PlayInput::StartAsked)
+            return PlayState::Starting;
+        if (input == PlayInput::StartRefused || input == PlayInput::StopAsked)
             return PlayState::Idle;
         return state;
     case PlayState::Starting:

@@ -7,7 +7,11 @@ enum class PlayState {
     Idle,
     /// The page holds a start until the first audio output probe answers.
     WaitingForAudio,
-    /// Resources, sign-in and the screen permission are being settled.
+    /// A start was asked for: the character's model is fetched and the sign-in checked before
+    /// the launch is announced.
+    Preparing,
+    /// The launch was announced: the user's consent to share the screen is asked and the capture
+    /// set up.
     Starting,
     Playing,
     /// An end was asked for and the session has not yet said it ended.
@@ -36,6 +40,9 @@ enum class PlayOrigin {
 enum class PlayInput {
     AudioWaitBegan,
     AudioWaitEnded,
+    /// The session was asked to start.
+    StartRequested,
+    /// The launch was announced.
     StartAsked,
     StartRefused,
     PlayingBegan,

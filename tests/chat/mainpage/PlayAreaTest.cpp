@@ -4,6 +4,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
 #include "game/PlaySession.h"
+#include "game/PlayState.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
 #include "proto/e_common.pb.h"
@@ -37,6 +38,7 @@ class PlayArea : public testing::Test {
 protected:
     PlayArea()
     {
+        view.setProcessStateSource(&session);
         view.setScaleOverride(1.0);
         view.setAlignBand(40, 40);
         view.setGeometry(0, 0, 400, 76);
@@ -51,6 +53,7 @@ protected:
     BuddyPlayStatus play;
     QWidget host;
     game::GameListManager games;
+    PlaySession session{play, games};
     lumiaro::CallModeVolumeService callVolume;
     GamePlayAreaView view{play, games, callVolume, &host};
 };
@@ -121,6 +124,26 @@ TEST_F(PlayArea, AStartClickWaitsDisabledUntilPlayAnswersOrTimeOut)
     QTest::mouseClick(view.stateButton(), Qt::LeftButton);
     EXPECT_EQ(toggles.count(), 2);
     EXPECT_FALSE(view.pending());
+}
+
+TEST_F(PlayArea, WaitsFromTheAnnouncedLaunchToItsEndAsThePlaySessionTellsThem)
+{
+    testing_support::LogCapture log;
+    emit play.playLaunchStateChanged(true);
+    EXPECT_TRUE(view.pending());
+    // The record ends the launch only once the permission it asked for answers.
+    session.stop(PlayOrigin::Hotkey);
+    EXPECT_TRUE(view.pending());
+    emit play.playLaunchStateChanged(false);
+    EXPECT_FALSE(view.pending());
+
+    // A start refused before the session heard of it frees the clicked button at once.
+    QTest::mouseClick(view.stateButton(), Qt::LeftButton);
+    EXPECT_TRUE(view.pending());
+    play.emitPlayLaunchFinished();
+    EXPECT_FALSE(view.pending());
+    EXPECT_EQ(log.count("退出陪玩中间态（reason=launch_aborted）"), 2);
+    EXPECT_EQ(log.count("进入陪玩中间态"), 2);
 }
 
 TEST(PlayAreaCompact, FollowsTheKnownGamesThatStartAndEndAsTheApplicationTellsThem)

@@ -173,3 +173,77 @@ TEST_F(GameEvents, ASeenGameStartsPlayAndWithItTheCallOnlyWhileAutoGameModeIsOn)
     events.onGameStarted(QStringLiteral("4"));
     EXPECT_EQ(asked, QStringList{QStringLiteral("4")});
 }
+
+TEST_F(GameEvents, AHeldStartGoesOnOnlyForTheShownPageARunningGameAndNoPlayWithItsRule)
+{
+    const struct {
+        bool current;
+        bool launchRequested;
+        bool running;
+        bool ballStart;
+        bool autoMode;
+        bool resumes;
+        bool autoStarts;
+    } cases[] = {
+        {true, false, true, false, true, true, true},
+        {true, false, true, true, false, true, false},
+        {false, false, true, true, true, false, false},
+        {true, false, false, false, true, false, false},
+        {true, true, true, true, true, false, false},
+        // An automatic start does not care for a launch the page asked for, the switch does.
+        {true, true, true, false, true, true, false},
+        {true, false, true, false, false, false, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "page=" << each.current << " launch=" << each.launchRequested << " running="
+                     << each.running << " ball=" << each.ballStart << " auto=" << each.autoMode);
+        UserConfig::setAutoGameModeEnabled(each.autoMode);
+        testing_support::LogCapture log;
+        const PlaySession::PageState page{each.current, each.launchRequested};
+        EXPECT_EQ(events.mayResumeHeldStart("4", page, each.running, each.ballStart), each.resumes);
+        EXPECT_EQ(log.count("resume_rejected game=4"), each.resumes ? 0 : 1);
+        EXPECT_EQ(events.mayAutoStart(page, each.running), each.autoStarts);
+        EXPECT_EQ(events.autoPlayWanted(each.launchRequested),
+                  each.autoMode && !each.launchRequested);
+    }
+    UserConfig::setAutoGameModeEnabled(true);
+    // Play under way wants no other start.
+    play.beginSession("5");
+    play.SetPlaying(true);
+    testing_support::LogCapture log;
+    EXPECT_FALSE(events.autoPlayWanted(false));
+    EXPECT_FALSE(events.mayAutoStart({true, false}, true));
+    EXPECT_FALSE(events.mayResumeHeldStart("4", {true, false}, true, true));
+    EXPECT_EQ(log.count("resume_rejected game=4 page=1 login=1 running=1 playing=1 allowed=1"), 1);
+    play.StopPlaying();
+}
+
+TEST_F(GameEvents, TheGameDataGameOffersItsSkillsPopupOncePerLaunchAndNotDuringAStart)
+{
+    using Guide = PlaySession::SkillsGuide;
+    const struct {
+        const char* gameId;
+        PlaySession::SkillsGuidePage page;
+        Guide guide;
+        int skipLines;
+    } cases[] = {
+        {"5", {}, Guide::Offer, 0},
+        {" 5 ", {}, Guide::Offer, 0},
+        {"4", {}, Guide::Skip, 0},
+        {"5x", {}, Guide::Skip, 0},
+        {"5", {.popupOpen = true, .shownThisLaunch = true}, Guide::Hold, 0},
+        {"5", {.shownThisLaunch = true}, Guide::Skip, 1},
+        {"5", {.startUnderWay = true}, Guide::Skip, 0},
+    };
+    for (const auto& [gameId, page, guide, skipLines] : cases) {
+        SCOPED_TRACE(gameId);
+        testing_support::LogCapture log;
+        EXPECT_EQ(events.skillsGuideOnGameStart(gameId, page), guide);
+        EXPECT_EQ(log.count("本次启动已完成技能引导，跳过重复弹窗"), skipLines);
+    }
+    play.beginSession("4");
+    play.SetPlaying(true);
+    EXPECT_EQ(events.skillsGuideOnGameStart("5", {}), Guide::Skip);
+    play.StopPlaying();
+}

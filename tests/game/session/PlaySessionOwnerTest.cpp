@@ -1,3 +1,4 @@
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/PlayState.h"
@@ -6,6 +7,8 @@
 #include "support/LogCapture.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,15 @@ TEST(PlayStates, EachInputMovesTheSessionOnlyWhereItMeansSomething)
         {S::Stopping, I::StartRefused, S::Stopping},
         {S::Stopping, I::PlayingEnded, S::Idle},
         {S::Stopping, I::PlayingBegan, S::Playing},
+        // The session's own start prepares until the launch is announced.
+        {S::Idle, I::StartRequested, S::Preparing},
+        {S::WaitingForAudio, I::StartRequested, S::Preparing},
+        {S::Preparing, I::AudioWaitEnded, S::Preparing},
+        {S::Preparing, I::StartAsked, S::Starting},
+        {S::Preparing, I::StartRefused, S::Idle},
+        {S::Preparing, I::PlayingBegan, S::Playing},
+        {S::Starting, I::StartRequested, S::Starting},
+        {S::Playing, I::StartRequested, S::Playing},
     };
     for (const auto& [from, input, to] : cases)
         EXPECT_EQ(nextPlayState(from, input), to)
@@ -114,6 +126,100 @@ TEST_F(PlaySessionOwner, ARefusedStartOrAWaitThatEndsAloneLeavesItIdle)
     EXPECT_EQ(session.state(), PlayState::Idle);
     EXPECT_TRUE(session.gameId().isEmpty());
     EXPECT_EQ(changes.size(), 4);
+}
+
+TEST_F(PlaySessionOwner, ItsStartPreparesAndIsRefusedBeforeAnyLaunchIsAnnounced)
+{
+    // Nobody is signed in: the record refuses the start before it announces a launch.
+    bool answered = false;
+    bool played = true;
+    session.start("5", PlayOrigin::Ball, [&](bool started) {
+        answered = true;
+        played = started;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
+    EXPECT_FALSE(played);
+    const std::vector<std::pair<PlayState, QString>> expected = {{PlayState::Preparing, "5"},
+                                                                 {PlayState::Idle, ""}};
+    EXPECT_EQ(told(), expected);
+}
+
+TEST_F(PlaySessionOwner, AnEndAskedForDuringALaunchWaitsForTheRecordToEndIt)
+{
+    emit status.playLaunchStateChanged(true);
+    session.stop(PlayOrigin::GameStopped);
+    EXPECT_EQ(session.state(), PlayState::Starting);
+    emit status.playLaunchStateChanged(false);
+    EXPECT_EQ(session.state(), PlayState::Idle);
+    // A launch that ends while idle is told as idle once more, for what waits on a start.
+    emit status.playLaunchStateChanged(false);
+    const std::vector<std::pair<PlayState, QString>> expected = {
+        {PlayState::Starting, ""}, {PlayState::Idle, ""}, {PlayState::Idle, ""}};
+    EXPECT_EQ(told(), expected);
+}
+
+TEST_F(PlaySessionOwner, ItsWaitForTheAudioOutputIsEachOwnersAndEndsWithItsAnswerTimeOrEnd)
+{
+    QObject first;
+    QObject second;
+    int firstAnswers = 0;
+    int firstTimeouts = 0;
+    int secondAnswers = 0;
+    int secondTimeouts = 0;
+    session.waitForAudioOutput(&first, [&] { ++firstAnswers; }, [&] { ++firstTimeouts; });
+    session.waitForAudioOutput(&second, [&] { ++secondAnswers; }, [&] { ++secondTimeouts; });
+    const QList<QTimer*> timers = session.findChildren<QTimer*>();
+    ASSERT_EQ(timers.size(), 2) << "each wait runs on a timer of the session's";
+    for (const QTimer* timer : timers) {
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_EQ(timer->interval(), PlaySession::kAudioWaitMs);
+    }
+    emit AudioDeviceWatcher::instance() -> initialOutputReady();
+    EXPECT_EQ(firstAnswers, 1);
+    EXPECT_EQ(secondAnswers, 1);
+
+    session.endAudioOutputWait(&first);
+    emit AudioDeviceWatcher::instance() -> initialOutputReady();
+    EXPECT_EQ(firstAnswers, 1);
+    EXPECT_EQ(secondAnswers, 2);
+    // The second owner's time runs out: it hears that once, and the first nothing.
+    for (QTimer* timer : session.findChildren<QTimer*>())
+        if (timer->isActive())
+            timer->start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondTimeouts == 1; }));
+    EXPECT_EQ(firstTimeouts, 0);
+    session.endAudioOutputWait(&second);
+}
+
+TEST_F(PlaySessionOwner, AnAutomaticStartWaitsForTheFirstProbeAndIsRefusedWithoutAnOutput)
+{
+    using Route = PlaySession::AutoPlayRoute;
+    const struct {
+        bool probing;
+        bool missing;
+        Route route;
+    } cases[] = {
+        {true, false, Route::Wait},
+        {true, true, Route::Wait},
+        {false, true, Route::Refused},
+        {false, false, Route::Go},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "probing=" << each.probing << " missing=" << each.missing);
+        session.setAudioOutput({[&] { return each.probing; }, [&] { return each.missing; }});
+        testing_support::LogCapture log;
+        EXPECT_EQ(session.routeAutoPlay("7"), each.route);
+        EXPECT_EQ(log.count("auto_rejected game=7 reason=no_output"),
+                  each.route == Route::Refused ? 1 : 0);
+    }
+}
+
+TEST_F(PlaySessionOwner, NobodySignedInIsOfferedNoSkillsPopup)
+{
+    testing_support::LogCapture log;
+    EXPECT_EQ(session.skillsGuideOnGameStart("5", {}), PlaySession::SkillsGuide::Skip);
+    EXPECT_EQ(log.count("未登录，跳过技能引导弹窗: gameId=5"), 1);
 }
 
 TEST_F(PlaySessionOwner, AnEndAskedForWithNothingPlayingTellsNoObserver)

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace lumiaro {
 namespace {
 
@@ -237,19 +239,52 @@ void GamePlayAreaView::buildUi()
 void GamePlayAreaView::setProcessStateSource(PlaySession* source)
 {
     disconnect(m_processStateConnection);
-    if (source)
-        m_processStateConnection = connect(source, &PlaySession::gameProcessStateChanged, this,
-                                           &GamePlayAreaView::onGameProcessStateChanged);
-    else
+    disconnect(m_sessionStateConnection);
+    if (!source) {
         writeLog(LogWarning, kLogTag, "VyrApp 不可用，游戏进程启停将无法感知");
+        return;
+    }
+    m_processStateConnection = connect(source, &PlaySession::gameProcessStateChanged, this,
+                                       &GamePlayAreaView::onGameProcessStateChanged);
+    // The session hears the record first and says what the area needs when the record said it.
+    disconnect(m_playingConnection);
+    disconnect(m_launchConnection);
+    m_sessionState = source->state();
+    m_sessionStateConnection =
+        connect(source, &PlaySession::stateChanged, this, &GamePlayAreaView::onSessionStateChanged);
+}
+
+void GamePlayAreaView::onSessionStateChanged(PlayState state)
+{
+    const PlayState was = std::exchange(m_sessionState, state);
+    switch (state) {
+    case PlayState::Playing:
+        if (was != PlayState::Playing)
+            onPlayingChanged(true);
+        return;
+    case PlayState::Starting:
+        if (was != PlayState::Starting)
+            onPlayLaunchStateChanged(true);
+        return;
+    case PlayState::Idle:
+        if (was == PlayState::Playing || was == PlayState::Stopping)
+            onPlayingChanged(false);
+        else
+            onPlayLaunchStateChanged(false);
+        return;
+    case PlayState::WaitingForAudio:
+    case PlayState::Preparing:
+    case PlayState::Stopping:
+        return;
+    }
 }
 
 void GamePlayAreaView::connectSources()
 {
-    connect(&play(), &buddy::BuddyPlayStatus::playingChanged, this,
-            &GamePlayAreaView::onPlayingChanged);
-    connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this,
-            &GamePlayAreaView::onPlayLaunchStateChanged);
+    m_playingConnection = connect(&play(), &buddy::BuddyPlayStatus::playingChanged, this,
+                                  &GamePlayAreaView::onPlayingChanged);
+    m_launchConnection = connect(&play(), &buddy::BuddyPlayStatus::playLaunchStateChanged, this,
+                                 &GamePlayAreaView::onPlayLaunchStateChanged);
     connect(&m_games, &game::GameListManager::gameListUpdated, this,
             &GamePlayAreaView::onGameListUpdated);
     connect(&m_play.clock(), &PlayTimer::ticked, this, &GamePlayAreaView::onTimerTicked,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/PlayState.h"
+
 #include <QMetaType>
 #include <QPixmap>
 #include <QPointer>
@@ -43,7 +45,8 @@ public:
     GamePlayAreaView(const buddy::BuddyPlayStatus& play, game::GameListManager& games,
                      CallModeVolumeService& callVolume, QWidget* parent);
 
-    /// The play session that tells this area that a known game started or ended; the link that
+    /// The play session that tells this area that a known game started or ended, and whose
+    /// state the area shows from then on in place of the record's own signals; the link that
     /// builds the area's screen sets it, and it replaces the one before.
     void setProcessStateSource(PlaySession* source);
 
@@ -101,6 +104,8 @@ private:
     int dp(double value) const;
     void buildUi();
     void connectSources();
+    /// The session went to `state`: play began or ended, or its launch was announced or ended.
+    void onSessionStateChanged(PlayState state);
     void rescanRunningGames();
     void refreshState(const char* reason);
     void applyState();
@@ -156,6 +161,10 @@ private:
     QPointer<PlayAreaMicSource> m_menuViewModel;
     QList<QMetaObject::Connection> m_menuConnections;
     QMetaObject::Connection m_processStateConnection;
+    QMetaObject::Connection m_sessionStateConnection;
+    QMetaObject::Connection m_playingConnection;
+    QMetaObject::Connection m_launchConnection;
+    PlayState m_sessionState = PlayState::Idle;
     bool m_micButtonEnabled = false;
     QGraphicsDropShadowEffect* m_countdownShadow = nullptr;
     int m_alignLeft = 40;

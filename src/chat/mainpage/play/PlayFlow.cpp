@@ -7,7 +7,6 @@
 #include "core/log/Log.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
-#include "game/pbz/PbzModInstaller.h"
 #include "net/UserSession.h"
 #include "ui/dialogs/LoadingWidget.h"
 #include "ui/toast/ToastWidget.h"
@@ -27,16 +26,6 @@ QByteArray text(const QString& value)
     return value.toUtf8();
 }
 
-bool noOutput()
-{
-    return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull();
-}
-
-bool probing()
-{
-    return AudioDeviceWatcher::instance()->isInitialOutputPending();
-}
-
 }
 
 PlayFlow::PlayFlow(QWidget* page)
@@ -52,6 +41,8 @@ QWidget* PlayFlow::window() const
 
 void PlayFlow::setEnvironment(Environment given)
 {
+    if (session() && session() != given.session)
+        session()->endAudioOutputWait(this);
     m_environment = std::move(given);
     connectEnergyPrompts(m_energyRoom);
 }
@@ -69,6 +60,18 @@ bool PlayFlow::isGameRunning(const QString& gameId) const
 bool PlayFlow::sessionPlaying() const
 {
     return session() && session()->status().playing();
+}
+
+bool PlayFlow::noOutput() const
+{
+    return session() ? session()->audioOutputMissing()
+                     : AudioDeviceWatcher::instance()->defaultOutputDevice().isNull();
+}
+
+bool PlayFlow::probing() const
+{
+    return session() ? session()->audioProbing()
+                     : AudioDeviceWatcher::instance()->isInitialOutputPending();
 }
 
 PlayFlow::~PlayFlow()
@@ -104,21 +107,23 @@ void PlayFlow::endWaitForGame(const QString& gameId, bool anyKnownGameRunning)
 
 void PlayFlow::requestAutoPlay(const QString& gameId, bool fromPage)
 {
-    if (!UserConfig::isAutoGameModeEnabled() || m_launchRequested || sessionPlaying())
+    if (!session() || !session()->autoPlayWanted(m_launchRequested))
         return;
     if (!m_waitingForAudio) {
-        if (probing()) {
+        switch (session()->routeAutoPlay(gameId)) {
+        case PlaySession::AutoPlayRoute::Wait:
             m_waitingForAudio = true;
             m_pendingGameId = gameId;
             m_fromPage = fromPage;
             emit audioWaitChanged(gameId, true);
             beginAudioWait();
-        } else if (noOutput()) {
-            writeLog(LogWarning, kLogTag, "auto_rejected game=%s reason=no_output",
-                     text(gameId).constData());
+            return;
+        case PlaySession::AutoPlayRoute::Refused:
             showToast(QString::fromUtf8(kNoOutput));
-        } else {
+            return;
+        case PlaySession::AutoPlayRoute::Go:
             startAutoPlay(gameId, fromPage);
+            return;
         }
         return;
     }
@@ -164,24 +169,27 @@ void PlayFlow::beginAudioWait()
 {
     m_waitClock.start();
     QWidget* window = this->window();
-    static_assert(kAudioWaitMs == 30000, "the wait's log line names its length");
+    static_assert(PlaySession::kAudioWaitMs == 30000, "the wait's log line names its length");
     writeLog(LogInfo, kLogTag, "wait_begin game=%s mode=%s timeoutMs=30000 windowVisible=%d",
              text(m_pendingGameId).constData(), mode(), window && window->isVisible() ? 1 : 0);
     m_loadingOverlay = LoadingWidget::showOn(window, QStringLiteral("开启陪玩中..."));
     m_loadingGameId = m_pendingGameId;
     m_loadingActive = true;
-    m_probeConnection =
-        connect(AudioDeviceWatcher::instance(), &AudioDeviceWatcher::initialOutputReady, this,
-                &PlayFlow::onAudioProbeReady);
-    if (!m_waitTimer) {
-        m_waitTimer = new QTimer(this);
-        m_waitTimer->setSingleShot(true);
-        connect(m_waitTimer, &QTimer::timeout, this, [this] {
-            endAudioWait(true, QStringLiteral("timeout"), false);
-            showToast(QStringLiteral("开启陪玩失败，请稍后再试"));
-        });
+    if (session()) {
+        const QPointer<PlayFlow> self(this);
+        session()->waitForAudioOutput(
+            this,
+            [self] {
+                if (self)
+                    self->onAudioProbeReady();
+            },
+            [self] {
+                if (!self)
+                    return;
+                self->endAudioWait(true, QStringLiteral("timeout"), false);
+                self->showToast(QStringLiteral("开启陪玩失败，请稍后再试"));
+            });
     }
-    m_waitTimer->start(kAudioWaitMs);
     if (!probing())
         onAudioProbeReady();
 }
@@ -207,11 +215,6 @@ void PlayFlow::onAudioProbeReady()
             emit self->audioWaitChanged(gameId, false);
     });
 
-    const bool page = pageIsCurrent();
-    const bool login = UserSession::instance().isLoggedIn();
-    const bool running = isGameRunning(gameId);
-    const bool idle = !sessionPlaying();
-    const bool allowed = onReady ? !m_launchRequested : UserConfig::isAutoGameModeEnabled();
     auto closeLoading = [this, &gameId] {
         if (m_loadingActive && (m_loadingGameId.isEmpty() || m_loadingGameId == gameId)) {
             writeLog(LogInfo, kLogTag, "loading_end game=%s started=%d", text(gameId).constData(),
@@ -219,7 +222,9 @@ void PlayFlow::onAudioProbeReady()
             endAudioWait(false, QStringLiteral("start_failed"), false);
         }
     };
-    if (page && login && running && idle && allowed) {
+    if (session()
+        && session()->mayResumeHeldStart(gameId, {pageIsCurrent(), m_launchRequested},
+                                         isGameRunning(gameId), bool(onReady))) {
         if (!missingOutput) {
             if (m_loadingActive) {
                 if (!m_loadingTimer) {
@@ -244,9 +249,6 @@ void PlayFlow::onAudioProbeReady()
         closeLoading();
         showToast(QString::fromUtf8(kNoOutput));
     } else {
-        writeLog(LogWarning, kLogTag,
-                 "resume_rejected game=%s page=%d login=%d running=%d playing=%d allowed=%d",
-                 text(gameId).constData(), page, login, running, !idle, allowed);
         closeLoading();
     }
     if (onRejected)
@@ -267,9 +269,8 @@ void PlayFlow::endAudioWait(bool notifyRejected, const QString& reason, bool kee
     const QString waitedFor = std::exchange(m_pendingGameId, {});
     m_fromPage = false;
     m_waitClock.invalidate();
-    disconnect(m_probeConnection);
-    if (m_waitTimer)
-        m_waitTimer->stop();
+    if (session())
+        session()->endAudioOutputWait(this);
     if (!keepLoading) {
         if (m_loadingTimer)
             m_loadingTimer->stop();
@@ -305,14 +306,8 @@ GameInMethod PlayFlow::gameInMethod(const QString& gameId, bool fromPage)
 
 void PlayFlow::startAutoPlay(const QString& gameId, bool fromPage)
 {
-    const bool allowed = pageIsCurrent() && UserConfig::isAutoGameModeEnabled()
-                         && UserSession::instance().isLoggedIn() && isGameRunning(gameId)
-                         && !m_launchRequested && !sessionPlaying();
-    if (!allowed) {
-        endPlayLoading(gameId, false);
-        return;
-    }
-    if (!session()) {
+    if (!session()
+        || !session()->mayAutoStart({pageIsCurrent(), m_launchRequested}, isGameRunning(gameId))) {
         endPlayLoading(gameId, false);
         return;
     }
@@ -357,23 +352,16 @@ void PlayFlow::endPlayLoading(const QString& gameId, bool started)
 
 bool PlayFlow::maybeShowSkillsGuideOnGameStart(const QString& gameId)
 {
-    bool isNumber = false;
-    if (gameId.trimmed().toInt(&isNumber) != kPbzGameId || !isNumber)
+    if (!session())
         return false;
     QWidget* window = this->window();
-    if (GameSkillsPopup::isOpenIn(window))
-        return true;
-    if (m_skillsGuideDone) {
-        writeLog(LogInfo, kLogTag, "本次启动已完成技能引导，跳过重复弹窗: gameId=%s",
-                 text(gameId).constData());
-        return false;
-    }
-    if (m_waitingForAudio || m_launchRequested || sessionPlaying())
-        return false;
-    if (!UserSession::instance().isLoggedIn()) {
-        writeLog(LogInfo, kLogTag, "未登录，跳过技能引导弹窗: gameId=%s", text(gameId).constData());
-        return false;
-    }
+    using Guide = PlaySession::SkillsGuide;
+    const Guide guide = session()->skillsGuideOnGameStart(
+        gameId, {.popupOpen = GameSkillsPopup::isOpenIn(window),
+                 .shownThisLaunch = m_skillsGuideDone,
+                 .startUnderWay = m_waitingForAudio || m_launchRequested});
+    if (guide != Guide::Offer)
+        return guide == Guide::Hold;
     GameSkillsPopup* popup = GameSkillsLauncher::Show(window, gameId, false);
     if (!popup)
         return false;

@@ -20,16 +20,17 @@ class PlaySession;
 /// How a game start reached the play session, as reported with it.
 enum class GameInMethod { NotFromPage = 0, LaunchedByPage = 1, DetectedByPage = 3 };
 
-/// The chat page's way into buddy play when a known game starts: it waits for the first audio
-/// probe behind a loading overlay, checks again that the page, the user, the game and the auto
-/// mode still allow it, and then starts the play session or hands over to the float window's
-/// continuation. It also offers the skills plug-in when the game-data game starts, and hands the
-/// play session's energy prompts to the room. GUI thread.
+/// The chat page's way into buddy play when a known game starts: while the play session waits
+/// for the first audio probe it shows a loading overlay, asks the session again whether the page,
+/// the user, the game and the auto mode still allow the start, and then starts the play session
+/// or hands over to the float window's continuation. It also shows the skills plug-in when the
+/// session says the game-data game's start offers it, and hands the play session's energy prompts
+/// to the room. The rules and the wait are the session's; the page gives what it knows of itself
+/// and shows the overlay, the popup and the toasts in its own window. GUI thread.
 class PlayFlow : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int kAudioWaitMs = 30000;
     static constexpr int kLoadingMs = 60000;
     static constexpr qint64 kLaunchIntentMs = 600000;
     static constexpr int kToastMs = 3000;
@@ -99,6 +100,9 @@ private:
     bool isGameRunning(const QString& gameId) const;
     PlaySession* session() const { return m_environment.session; }
     bool sessionPlaying() const;
+    /// What the play session knows of the audio output.
+    bool probing() const;
+    bool noOutput() const;
 
     QWidget* m_page;
     Environment m_environment;
@@ -114,10 +118,8 @@ private:
     std::function<void()> m_onReady;
     std::function<void()> m_onRejected;
     QElapsedTimer m_waitClock;
-    QTimer* m_waitTimer = nullptr;
     QTimer* m_loadingTimer = nullptr;
     QPointer<LoadingWidget> m_loadingOverlay;
-    QMetaObject::Connection m_probeConnection;
     QString m_launchIntentGameId;
     qint64 m_launchIntentMs = 0;
     bool m_skillsGuideDone = false;
