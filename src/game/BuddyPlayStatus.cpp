@@ -108,10 +108,19 @@ void BuddyPlayStatus::StartPlaying(QWidget*, const QString& requested, Done done
     }
     bool isNumber = false;
     const int numericId = gameId.toInt(&isNumber);
-    fetchModel(isNumber ? numericId : 0, [this, gameId, done](bool ok) {
+    // The play may end while the model is fetched (its game stopped): the start then goes no
+    // further, as one whose game ended while the user was asked.
+    const quint64 generation = m_startGeneration;
+    fetchModel(isNumber ? numericId : 0, [this, gameId, generation, done](bool ok) {
         if (!ok)
             writeLog(LogWarning, kLogTag, "game=%s phase=model_fetch_failed continue_playing",
                      text(gameId).constData());
+        if (generation != m_startGeneration) {
+            writeLog(LogInfo, kLogTag, "game=%s phase=skipped reason=stopped_while_fetching",
+                     text(gameId).constData());
+            done(false);
+            return;
+        }
         DoStartPlaying(nullptr, gameId, done);
     });
 }

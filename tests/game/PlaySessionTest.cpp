@@ -212,6 +212,22 @@ TEST_F(PlaySession, AGrantAfterTheGameEndedStartsNothing)
     EXPECT_EQ(status.gameSessionId(), "");
 }
 
+TEST_F(PlaySession, AnEndWhileTheModelIsFetchedStartsNothing)
+{
+    QSignalSpy launching(&status, &BuddyPlayStatus::playLaunchStateChanged);
+    std::optional<bool> outcome;
+    status.StartPlaying(nullptr, "5", [&](bool ok) { outcome = ok; });
+    ASSERT_FALSE(outcome.has_value()) << "the model's version is asked of the server first";
+    status.StopPlaying();
+    ASSERT_TRUE(test::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome, false);
+    EXPECT_FALSE(status.playing());
+    EXPECT_EQ(status.gameSessionId(), "");
+    EXPECT_EQ(launching.count(), 0);
+    EXPECT_FALSE(bool(vision.pending));
+    EXPECT_THAT(vision.calls, Not(Contains(StartsWith("detect"))));
+}
+
 TEST_F(PlaySession, ARefusedPermissionLeavesThePlayIdle)
 {
     vision.answer = PermissionStatus::Denied;
