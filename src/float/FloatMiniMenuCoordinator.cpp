@@ -63,9 +63,9 @@ FloatMiniMenuCoordinator::FloatMiniMenuCoordinator(VyrPopupBall* ball,
     connect(&keys_, &lumiaro::HotkeyManager::bindingChanged, this, [this] { refreshKeyTexts(); });
     if (ball && view_model_)
         ball->setFloatMiniMenuViewModel(view_model_, games_, call_volume_);
-    auto* strategy = new StrategyMediaEntry(this, play_);
+    strategy_ = new StrategyMediaEntry(this, play_);
     if (PopupMiniMenuBar* embedded = ball ? ball->embeddedMiniMenu() : nullptr)
-        connect(embedded, &PopupMiniMenuBar::strategyIconClicked, strategy,
+        connect(embedded, &PopupMiniMenuBar::strategyIconClicked, strategy_,
                 &StrategyMediaEntry::onStrategyIconClicked);
     QTimer::singleShot(0, this, [this] { forceCheck(); });
 }
@@ -145,6 +145,7 @@ void FloatMiniMenuCoordinator::setAnalytics(lumiaro::FloatAnalyticsReporter* rep
 void FloatMiniMenuCoordinator::setProcessStateSource(lumiaro::PlaySession* session)
 {
     process_state_source_ = session;
+    strategy_->setPlaySession(session);
     for (PopupMiniMenuBar* bar : {ball_ ? ball_->embeddedMiniMenu() : nullptr, mini_menu_.data()})
         if (bar && bar->playArea())
             bar->playArea()->setProcessStateSource(session);

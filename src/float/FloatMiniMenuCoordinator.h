@@ -10,6 +10,7 @@
 class VyrPopupBall;
 class PopupMiniMenuBar;
 class FloatMiniMenuViewModel;
+class StrategyMediaEntry;
 
 /// Ties the mini menu to the floating ball: hands the shared view model to the ball (which builds
 /// its embedded bar), shows a standalone bar at its stored place while the ball is minimized, and
@@ -88,4 +89,5 @@ private:
     FloatMiniMenuViewModel* view_model_ = nullptr;
     PageCall page_call_;
     QPointer<lumiaro::PlaySession> process_state_source_;
+    StrategyMediaEntry* strategy_ = nullptr;
 };

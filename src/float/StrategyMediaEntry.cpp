@@ -8,6 +8,7 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
+#include "game/PlaySession.h"
 #include "ui/style/DpiUtils.h"
 
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -45,12 +47,38 @@ StrategyMediaEntry::StrategyMediaEntry(FloatMiniMenuCoordinator* menu,
     connect(menu, &FloatMiniMenuCoordinator::strategyIconClicked, this,
             &StrategyMediaEntry::onStrategyIconClicked);
     // The window belongs to one play session.
-    connect(&play, &lumiaro::buddy::BuddyPlayStatus::playingChanged, this, [this](bool playing) {
-        if (!playing && strategy_widget_) {
-            writeLog(LogInfo, kTag, "onPlayingChanged(false): 关闭攻略媒体播放窗");
-            strategy_widget_->close();
-        }
-    });
+    play_connection_ = connect(&play, &lumiaro::buddy::BuddyPlayStatus::playingChanged, this,
+                               [this](bool playing) {
+                                   if (!playing)
+                                       closeForEndOfPlay();
+                               });
+}
+
+void StrategyMediaEntry::setPlaySession(lumiaro::PlaySession* session)
+{
+    if (!session)
+        return;
+    disconnect(play_connection_);
+    disconnect(session_connection_);
+    // The record plays exactly while the session plays or is stopping.
+    const auto playing = [](lumiaro::PlayState state) {
+        return state == lumiaro::PlayState::Playing || state == lumiaro::PlayState::Stopping;
+    };
+    session_playing_ = playing(session->state());
+    session_connection_ =
+        connect(session, &lumiaro::PlaySession::stateChanged, this,
+                [this, playing](lumiaro::PlayState state) {
+                    if (std::exchange(session_playing_, playing(state)) && !session_playing_)
+                        closeForEndOfPlay();
+                });
+}
+
+void StrategyMediaEntry::closeForEndOfPlay()
+{
+    if (!strategy_widget_)
+        return;
+    writeLog(LogInfo, kTag, "onPlayingChanged(false): 关闭攻略媒体播放窗");
+    strategy_widget_->close();
 }
 
 void StrategyMediaEntry::onStrategyIconClicked()

@@ -7,8 +7,11 @@
 
 class FloatMiniMenuCoordinator;
 
-namespace lumiaro::buddy {
+namespace lumiaro {
+class PlaySession;
+namespace buddy {
 class BuddyPlayStatus;
+}
 }
 
 /// The mini menu's strategy entry: opens the play's pending strategy video or image in the
@@ -20,6 +23,10 @@ class StrategyMediaEntry : public QObject {
 public:
     /// The window closes when the play session of `play` ends; `play` outlives the entry.
     StrategyMediaEntry(FloatMiniMenuCoordinator* menu, const lumiaro::buddy::BuddyPlayStatus& play);
+
+    /// From now on the window closes when `session` leaves play, which it says from inside its
+    /// handler of the record's word, so at the same moment as before.
+    void setPlaySession(lumiaro::PlaySession* session);
 
     lumiaro::GameStrategyWidget* window() const { return strategy_widget_; }
 
@@ -33,10 +40,14 @@ public slots:
 
 private:
     void openFromIcon();
+    void closeForEndOfPlay();
 
     QPointer<lumiaro::GameStrategyWidget> strategy_widget_;
     FloatMiniMenuCoordinator* mini_menu_coordinator_;
     lumiaro::PlayMediaUrlService& media_;
     bool syncing_strategy_media_ = false;
     bool click_queued_ = false;
+    QMetaObject::Connection play_connection_;
+    QMetaObject::Connection session_connection_;
+    bool session_playing_ = false;
 };

@@ -8,6 +8,7 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
+#include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "platform/desktop/WindowStacking.h"
 
@@ -15,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,8 +29,8 @@ using lumiaro::PlayMediaUrlService;
 namespace {
 
 /// The play record of the menus built here. A coordinator's stand-alone bar goes on a later turn
-/// of the event loop than the case that made it, so the record lives as long as the program; no
-/// case changes it.
+/// of the event loop than the case that made it, so the record lives as long as the program; a
+/// case that plays ends play before it ends.
 lumiaro::buddy::BuddyPlayStatus& menuPlay()
 {
     static auto* play = new lumiaro::buddy::BuddyPlayStatus;
@@ -174,4 +176,22 @@ TEST_F(StrategyEntry, TheMenuThatTheWindowCoversEndsAboveItAgain)
             return order.size() == 2 && order.back() == bar->windowHandle();
         },
         kWaitMs));
+}
+
+TEST_F(StrategyEntry, FollowingTheSessionTheWindowClosesWhenPlayEndsNotWhenAWaitEnds)
+{
+    lumiaro::PlaySession session{play, games};
+    coordinator.setProcessStateSource(&session);
+    menuPlay().media().setMediaUrl(false, picture("first"));
+    const QPointer<GameStrategyWidget> window = openByClick();
+    ASSERT_TRUE(window);
+
+    // The session is idle again without having played: the record never said play ended.
+    session.noteAudioWait(QStringLiteral("7"), true);
+    session.noteAudioWait(QStringLiteral("7"), false);
+    EXPECT_TRUE(window && window->isVisible());
+
+    play.SetPlaying(true);
+    play.SetPlaying(false);
+    EXPECT_TRUE(!window || !window->isVisible());
 }

@@ -1,6 +1,8 @@
 #include "app/links/GamePlayLink.h"
 
 #include "audio/capture/MicrophoneDump.h"
+#include "chat/input/ChatInputFloatingLayer.h"
+#include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/games/GameLaunchFlow.h"
 #include "chat/mainpage/games/MainGamesCard.h"
@@ -155,6 +157,8 @@ void givePageTheSession(ChatMainPage* chat, PlaySession* session, MainWindowMana
     });
     if (GamePlayAreaView* area = chat->playArea())
         area->setProcessStateSource(session);
+    if (ChatInputWidget* input = chat->chatInput())
+        input->floatingLayer()->setPlaySession(session);
 }
 
 }

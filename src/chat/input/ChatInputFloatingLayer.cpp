@@ -3,6 +3,7 @@
 #include "chat/input/ChatInputPanelScale.h"
 #include "chat/input/CurrentTypeButton.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlaySession.h"
 #include "ui/animation/WaveformWidget.h"
 #include "ui/style/DesignScale.h"
 #include "ui/style/Palette.h"
@@ -11,6 +12,8 @@
 #include <QPointer>
 #include <QRegion>
 #include <QTimer>
+
+#include <utility>
 
 namespace lumiaro::chatinput {
 
@@ -44,8 +47,27 @@ ChatInputFloatingLayer::ChatInputFloatingLayer(const buddy::BuddyPlayStatus& pla
     m_callButton = new CurrentTypeButton(this);
     connect(m_callButton, &CurrentTypeButton::callToggled, this,
             &ChatInputFloatingLayer::onCallToggled);
-    connect(&play, &buddy::BuddyPlayStatus::playingChanged, this,
-            &ChatInputFloatingLayer::onPlayingChanged);
+    m_playConnection = connect(&play, &buddy::BuddyPlayStatus::playingChanged, this,
+                               &ChatInputFloatingLayer::onPlayingChanged);
+}
+
+void ChatInputFloatingLayer::setPlaySession(PlaySession* session)
+{
+    if (!session)
+        return;
+    disconnect(m_playConnection);
+    disconnect(m_sessionConnection);
+    // The record plays exactly while the session plays or is stopping.
+    const auto playing = [](PlayState state) {
+        return state == PlayState::Playing || state == PlayState::Stopping;
+    };
+    m_sessionPlaying = playing(session->state());
+    m_sessionConnection =
+        connect(session, &PlaySession::stateChanged, this, [this, playing](PlayState state) {
+            const bool now = playing(state);
+            if (std::exchange(m_sessionPlaying, now) != now)
+                onPlayingChanged(now);
+        });
 }
 
 double ChatInputFloatingLayer::effectiveScale() const

@@ -6,6 +6,7 @@ class WaveformWidget;
 
 namespace lumiaro {
 class CurrentTypeButton;
+class PlaySession;
 namespace buddy {
 class BuddyPlayStatus;
 }
@@ -21,6 +22,9 @@ class ChatInputFloatingLayer : public QWidget {
 public:
     /// A play session of `play` that ends takes the call down with it.
     explicit ChatInputFloatingLayer(const buddy::BuddyPlayStatus& play, QWidget* parent = nullptr);
+    /// From now on the call ends when `session` leaves play, which it says from inside its
+    /// handler of the record's word, so at the same moment as before.
+    void setPlaySession(PlaySession* session);
 
     void setScale(double scale);
     double scale() const { return m_scale; }
@@ -46,6 +50,9 @@ private:
     void onPlayingChanged(bool playing);
     double effectiveScale() const;
 
+    QMetaObject::Connection m_playConnection;
+    QMetaObject::Connection m_sessionConnection;
+    bool m_sessionPlaying = false;
     CurrentTypeButton* m_callButton;
     WaveformWidget* m_waveform;
     double m_scale = 0.0;

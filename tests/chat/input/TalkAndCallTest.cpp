@@ -7,6 +7,8 @@
 #include "chat/input/CurrentTypeButton.h"
 #include "chat/input/TalkButton.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlaySession.h"
+#include "game/detect/GameListManager.h"
 #include "support/desktop/InputArrival.h"
 #include "support/desktop/RealPointer.h"
 #include "ui/animation/WaveformWidget.h"
@@ -282,6 +284,28 @@ TEST_F(Panel, TheEndOfAPlaySessionEndsTheCall)
     ASSERT_EQ(layerToggled.size(), 1);
     EXPECT_FALSE(layerToggled.first().at(0).toBool());
     EXPECT_EQ(panel->inputType(), ChatInputWidget::InputType::Text);
+}
+
+TEST_F(Panel, FollowingTheSessionTheCallEndsWithPlayNotWithAWaitThatEnds)
+{
+    ASSERT_TRUE(chat_input_test::microphoneReady());
+    lumiaro::game::GameListManager games;
+    lumiaro::PlaySession session{play, games};
+    layer->setPlaySession(&session);
+    panel->setCallActive(true);
+    QSignalSpy layerToggled(layer, &ChatInputFloatingLayer::callToggled);
+
+    // The session is idle again without having played: the record never said play ended.
+    session.noteAudioWait(QStringLiteral("7"), true);
+    session.noteAudioWait(QStringLiteral("7"), false);
+    EXPECT_TRUE(panel->isCallActive());
+
+    play.SetPlaying(true);
+    play.SetPlaying(false);
+
+    EXPECT_FALSE(panel->isCallActive());
+    ASSERT_EQ(layerToggled.size(), 1);
+    EXPECT_FALSE(layerToggled.first().at(0).toBool());
 }
 
 TEST_F(Panel, ALongPressShowsTheHintAndTheReleaseBringsTheTextBack)
