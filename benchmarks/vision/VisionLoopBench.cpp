@@ -14,6 +14,7 @@
 #include "support/server/Wait.h"
 #include "vision/GameVision.h"
 #include "vision/capture/GameWindowRules.h"
+#include "vision/capture/WindowCapturer.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 #include "vision/upload/GameVisionWorker.h"
 
@@ -161,8 +162,9 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
     Play play;
     GameWindow window;
     lumiaro::vision::GameVisionWorker::setFrameInterval(2);
+    wgc::WindowCapturer capturer;
     for (auto _ : state) {
-        lumiaro::vision::GameVision vision{play.record, play.permission};
+        lumiaro::vision::GameVision vision{play.record, play.permission, capturer};
         if (!startCapture(state, play, window, vision))
             return;
         // The GUI thread's longest gap between two ticks of a 1 ms timer while the loop runs.
@@ -254,8 +256,9 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
     rule.processNames = {QCoreApplication::applicationName().toUtf8()};
     lumiaro::vision::setGameRulesSource([rule] { return QList{rule}; });
     lumiaro::vision::GameVisionWorker::setFrameInterval(2);
+    wgc::WindowCapturer capturer;
     for (auto _ : state) {
-        lumiaro::vision::GameVision vision{play.record, play.permission};
+        lumiaro::vision::GameVision vision{play.record, play.permission, capturer};
         if (!startCapture(state, play, window, vision))
             return;
         vision.startDetect(kGame, {}, {}, {}, {});

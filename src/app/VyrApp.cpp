@@ -91,9 +91,11 @@ const char* triggerName(int trigger)
 
 }
 
-VyrApp::VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys)
+VyrApp::VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys,
+               wgc::WindowCapturer& capturer)
     : QApplication(argc, argv)
     , m_hotkeys(hotkeys)
+    , m_capturer(capturer)
     , m_pbzReceiver(std::make_unique<lumiaro::PbzGameDataReceiver>(lumiaro::pbzPipeNameForUser()))
 {
     FontManager::readInstalledFontsAhead();
@@ -199,7 +201,7 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     m_gameWatch = games.watch;
     m_playScreens->session = games.session;
     m_screenRecord = std::make_unique<lumiaro::vision::ScreenRecordPermissionManager>();
-    lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play, *m_screenRecord);
+    lumiaro::linkGameVision(this, windows, m_pbzReceiver.get(), play, *m_screenRecord, m_capturer);
     lumiaro::linkPetEngine(*this);
     // What the server has said of the characters, handed down to the navigator's rooms, the
     // room scene and the float window.

@@ -5,6 +5,10 @@
 
 #include <memory>
 
+namespace wgc {
+class WindowCapturer;
+}
+
 class AgentInfoManager;
 class AppLaunchReporter;
 class CommerceService;
@@ -50,9 +54,9 @@ class VyrApp : public QApplication {
     Q_OBJECT
 
 public:
-    /// `hotkeys`, the desktop's keys, outlive the application object: whatever follows them goes
-    /// with it first.
-    VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys);
+    /// `hotkeys`, the desktop's keys, and `capturer`, the game window's capture, outlive the
+    /// application object: whatever follows or reads them goes with it first.
+    VyrApp(int& argc, char** argv, lumiaro::HotkeyManager& hotkeys, wgc::WindowCapturer& capturer);
     ~VyrApp() override;
 
     /// The start-up body over the navigator `windows`, which outlives the application object and
@@ -92,6 +96,7 @@ private:
     void forwardSystemResume();
 
     lumiaro::HotkeyManager& m_hotkeys;
+    wgc::WindowCapturer& m_capturer;
     QPointer<lumiaro::MainWindowManager> m_windows;
     QPointer<AppLaunchReporter> m_launches;
     std::unique_ptr<lumiaro::PbzGameDataReceiver> m_pbzReceiver;

@@ -16,6 +16,7 @@
 #include "net/Gateway.h"
 #include "platform/desktop/GraphicsSharing.h"
 #include "sdk/pharox/EventIds.h"
+#include "vision/capture/WindowCapturer.h"
 
 #include <QCoreApplication>
 #include <QLocalServer>
@@ -74,7 +75,10 @@ int appMain(int argc, char** argv)
     std::optional<AppLaunchReporter> launches;
     // The desktop's keys outlive the application object and every window that follows them.
     lumiaro::HotkeyManager hotkeys;
-    auto app = std::make_unique<VyrApp>(argc, argv, hotkeys);
+    // The game window's capture outlives the application object, whose game vision and play
+    // record read it until they go; its own end stops the capture and waits for its thread.
+    wgc::WindowCapturer capturer;
+    auto app = std::make_unique<VyrApp>(argc, argv, hotkeys, capturer);
     // The sign-in pages' web view shares its contexts with the windows; the GL driver that makes
     // them loads when something first draws with GL, not before the first window.
     platform::shareGraphicsContextsOnFirstUse();

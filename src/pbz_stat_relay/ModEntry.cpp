@@ -17,6 +17,14 @@ namespace {
 /// One line of debug output; the output adds the line feed.
 constexpr std::string_view kRejectedHostLine = "PBZStatRelay: rejected incompatible UE4SS binary";
 
+/// The sender that the script functions share, made on first use. It and its thread live until
+/// the process ends: the thread may still run while the process winds down.
+PbzGameDataSender& moduleSender()
+{
+    static PbzGameDataSender* const sender = new PbzGameDataSender;
+    return *sender;
+}
+
 int startSender(const Lua& lua)
 {
     bool started = false;
@@ -26,7 +34,7 @@ int startSender(const Lua& lua)
             if (name.empty())
                 name = lumiaro::pbz::defaultPipeName();
             // A name that is not valid UTF-8 is refused by `start`.
-            started = PbzGameDataSender::instance().start(name);
+            started = moduleSender().start(name);
         }
     } catch (...) {
         started = false;
@@ -39,7 +47,7 @@ int publishLine(const Lua& lua)
 {
     bool taken = false;
     try {
-        taken = lua.is_string(1) && PbzGameDataSender::instance().publish(lua.get_string(1));
+        taken = lua.is_string(1) && moduleSender().publish(lua.get_string(1));
     } catch (...) {
         taken = false;
     }
@@ -49,14 +57,14 @@ int publishLine(const Lua& lua)
 
 int senderStatus(const Lua& lua)
 {
-    const std::string text = PbzGameDataSender::instance().statusText();
+    const std::string text = moduleSender().statusText();
     lua.set_string(text.data(), text.size());
     return 1;
 }
 
 int closeSender(const Lua& lua)
 {
-    PbzGameDataSender::instance().close();
+    moduleSender().close();
     lua.set_bool(true);
     return 1;
 }

@@ -28,13 +28,6 @@ struct PbzGameDataSender::Connection {
     Clock::time_point nextSendAt;
 };
 
-PbzGameDataSender& PbzGameDataSender::instance()
-{
-    // Never destroyed: the thread may still run while the process winds down.
-    static PbzGameDataSender* const sender = new PbzGameDataSender;
-    return *sender;
-}
-
 PbzGameDataSender::PbzGameDataSender(SenderTiming timing)
     : m_timing(timing)
 {

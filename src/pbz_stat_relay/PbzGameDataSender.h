@@ -31,12 +31,10 @@ struct SenderTiming {
 /// Delivers the game's newest data line to the companion's pipe from a thread of its own. The
 /// script thread only drops the line into a single slot and never waits on the pipe: the latest
 /// line wins, and one that cannot be delivered soon after its publication is not sent at all.
+/// The module's entry makes the one that its script functions share.
 class PbzGameDataSender {
 public:
     static constexpr std::size_t kMaxLineBytes = 65536;
-
-    /// The process's one sender. It and its thread live until the process ends.
-    static PbzGameDataSender& instance();
 
     explicit PbzGameDataSender(SenderTiming timing = {});
     PbzGameDataSender(const PbzGameDataSender&) = delete;

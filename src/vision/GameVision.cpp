@@ -31,11 +31,12 @@ void installCaptureLogSink()
 }
 
 GameVision::GameVision(const buddy::BuddyPlayStatus& play,
-                       ScreenRecordPermissionManager& permission, QObject* parent,
-                       std::chrono::milliseconds uploadDeadline)
+                       ScreenRecordPermissionManager& permission, wgc::WindowCapturer& capturer,
+                       QObject* parent, std::chrono::milliseconds uploadDeadline)
     : QObject(parent)
     , m_permission(permission)
-    , m_upload(std::make_unique<ScreenCaptureUpload>(play, nullptr, uploadDeadline))
+    , m_capturer(capturer)
+    , m_upload(std::make_unique<ScreenCaptureUpload>(play, capturer, nullptr, uploadDeadline))
     , m_clips(new video::SpeechVideoWindowController(this))
 {
     installCaptureLogSink();
@@ -46,7 +47,7 @@ GameVision::GameVision(const buddy::BuddyPlayStatus& play,
 GameVision::~GameVision()
 {
     m_upload->stopDetect();
-    wgc::WindowCapturer::instance().stop();
+    m_capturer.stop();
 }
 
 void GameVision::setRoomSource(UploadRoomSource source)
@@ -81,7 +82,7 @@ int GameVision::startCapture(platform::WindowHandle window)
         writeLog(LogWarning, kTag, "录屏权限未授权，不启动采集");
         return int(wgc::CaptureError::SessionFailed);
     }
-    const wgc::CaptureError result = wgc::WindowCapturer::instance().start(window);
+    const wgc::CaptureError result = m_capturer.start(window);
     if (result != wgc::CaptureError::Ok)
         writeLog(LogWarning, kTag, "ensureCapturer: start failed: %s",
                  wgc::captureErrorName(int(result)));
@@ -90,12 +91,12 @@ int GameVision::startCapture(platform::WindowHandle window)
 
 void GameVision::stopCapture()
 {
-    wgc::WindowCapturer::instance().stop();
+    m_capturer.stop();
 }
 
 bool GameVision::captureRunning() const
 {
-    return wgc::WindowCapturer::instance().isActive();
+    return m_capturer.isActive();
 }
 
 void GameVision::startDetect(int gameId, const QString& commonBundlePath,
@@ -134,8 +135,8 @@ void GameVision::resetSpeechVideo()
 void GameVision::onSpeechStart(const QString& gameId)
 {
     // The clip's frames travel with the notice, shared with the capture's ring.
-    m_clips->onSpeechStart(gameId, wgc::WindowCapturer::instance().newestFrames(
-                                       video::SpeechVideoWindowController::kFramesPerClip));
+    m_clips->onSpeechStart(
+        gameId, m_capturer.newestFrames(video::SpeechVideoWindowController::kFramesPerClip));
 }
 
 void GameVision::onStatusChanged(buddy::PermissionStatus status)
@@ -144,7 +145,7 @@ void GameVision::onStatusChanged(buddy::PermissionStatus status)
         return;
     writeLog(LogInfo, kTag, "录屏权限已撤销，停止采集与上传");
     m_upload->stopDetect();
-    wgc::WindowCapturer::instance().stop();
+    m_capturer.stop();
     m_clips->resetSession();
 }
 

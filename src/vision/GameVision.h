@@ -13,6 +13,10 @@ namespace lumiaro::buddy {
 class BuddyPlayStatus;
 }
 
+namespace wgc {
+class WindowCapturer;
+}
+
 namespace lumiaro::video {
 class SpeechVideoWindowController;
 }
@@ -33,9 +37,10 @@ class GameVision : public QObject, public buddy::PlayVision {
     Q_OBJECT
 
 public:
-    /// Uploads for the session of `play`, as far as `permission` allows; both must outlive it.
+    /// Uploads for the session of `play`, as far as `permission` allows, from the frames of
+    /// `capturer`; all three must outlive it.
     GameVision(const buddy::BuddyPlayStatus& play, ScreenRecordPermissionManager& permission,
-               QObject* parent = nullptr,
+               wgc::WindowCapturer& capturer, QObject* parent = nullptr,
                std::chrono::milliseconds uploadDeadline = std::chrono::seconds(30));
     ~GameVision() override;
 
@@ -62,6 +67,7 @@ private:
     void onStatusChanged(buddy::PermissionStatus status);
 
     ScreenRecordPermissionManager& m_permission;
+    wgc::WindowCapturer& m_capturer;
     std::unique_ptr<ScreenCaptureUpload> m_upload;
     video::SpeechVideoWindowController* m_clips = nullptr;
 };

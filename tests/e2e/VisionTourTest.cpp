@@ -14,6 +14,7 @@
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
+#include "vision/capture/WindowCapturer.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 #include "vision/views/ConsentCard.h"
 #include "vision/views/PlaybackEvaluationDialog.h"
@@ -143,9 +144,11 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wallpaper));
     tour::ShownChatPage shown(kLin, QSize(1600, 900));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    wgc::WindowCapturer capturer;
     QObject visionOwner;
     const Restore restore{shown.play};
-    lumiaro::linkGameVision(&visionOwner, test::programWindows(), nullptr, shown.play, permission);
+    lumiaro::linkGameVision(&visionOwner, test::programWindows(), nullptr, shown.play, permission,
+                            capturer);
     RealPointer pointer;
 
     // Play asks for the screen; the user refuses, and the next play leads to the settings.

@@ -56,7 +56,8 @@ protected:
     /// The vision, with its loop started on the game.
     void play(std::chrono::milliseconds uploadDeadline = std::chrono::seconds(30))
     {
-        vision = std::make_unique<GameVision>(record, permission, nullptr, uploadDeadline);
+        vision =
+            std::make_unique<GameVision>(record, permission, capturer, nullptr, uploadDeadline);
         vision->setRoomSource([] { return lumiaro::vision::UploadRoom{"room7", "agent7"}; });
         const platform::WindowHandle window = vision->findGameWindow(kGame);
         ASSERT_EQ(window, game.window());
@@ -77,6 +78,8 @@ protected:
     /// The play session's record that the vision uploads for.
     BuddyPlayStatus record;
     test::FakeGame game{"Fake Game", 1280, 720};
+    /// The game window's capture that the vision reads.
+    wgc::WindowCapturer capturer;
     std::unique_ptr<GameVision> vision;
 };
 
@@ -124,7 +127,7 @@ TEST_F(GameVisionUpload, CarriesTheRecognitionOfTheSyntheticFrame)
     QFile keyFile(models + "/key.txt");
     ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
     const QString key = QString::fromLatin1(keyFile.readAll().trimmed());
-    vision = std::make_unique<GameVision>(record, permission);
+    vision = std::make_unique<GameVision>(record, permission, capturer);
     vision->setRoomSource([] { return lumiaro::vision::UploadRoom{"room7", "agent7"}; });
     ASSERT_EQ(vision->startCapture(synthetic.window()), 0);
     vision->startDetect(kGame, models + "/common.gcm", models + "/cs2.gcm", key, "2.0");
@@ -182,7 +185,7 @@ TEST_F(GameVisionUpload, AnAnswerThatComesAfterItsDeadlineDoesNotFreeTheUploadAf
 TEST_F(GameVisionUpload, UploadsNothingWithoutConsentAndStopsWhenItIsWithdrawn)
 {
     permission.setScreenRecordStatus(PermissionStatus::Denied);
-    vision = std::make_unique<GameVision>(record, permission);
+    vision = std::make_unique<GameVision>(record, permission, capturer);
     EXPECT_NE(vision->startCapture(game.window()), 0);
     vision->startDetect(kGame, {}, {}, {}, {});
     EXPECT_FALSE(vision->upload().looping());
@@ -202,7 +205,7 @@ TEST_F(GameVisionUpload, UploadsNothingWithoutConsentAndStopsWhenItIsWithdrawn)
 
 TEST_F(GameVisionUpload, SkipsUploadsWhileNoRoomIsOpen)
 {
-    vision = std::make_unique<GameVision>(record, permission);
+    vision = std::make_unique<GameVision>(record, permission, capturer);
     vision->setRoomSource([] { return lumiaro::vision::UploadRoom{}; });
     ASSERT_EQ(vision->startCapture(game.window()), 0);
     testing_support::LogCapture log;

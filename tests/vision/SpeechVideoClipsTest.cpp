@@ -25,10 +25,7 @@ namespace {
 constexpr int kGame = 3;
 constexpr auto kPatience = std::chrono::seconds(30);
 
-const test::BetweenTests idleCapturer{[] {
-    lumiaro::vision::installCaptureLogSink();
-    WindowCapturer::instance().stop();
-}};
+const test::BetweenTests captureLog{[] { lumiaro::vision::installCaptureLogSink(); }};
 
 /// "codec,profile,width,height" of a raw H.264 stream, as the video tool reads it.
 QString probe(const QByteArray& stream)
@@ -53,22 +50,23 @@ protected:
     void capture(std::size_t frames)
     {
         test::useGameRules({rule});
-        ASSERT_EQ(WindowCapturer::instance().start(game.window()), wgc::CaptureError::Ok);
-        ASSERT_TRUE(test::waitUntil(
-            [&] { return WindowCapturer::instance().recentFrames(frames).size() == frames; },
-            kPatience));
+        ASSERT_EQ(capturer.start(game.window()), wgc::CaptureError::Ok);
+        ASSERT_TRUE(test::waitUntil([&] { return capturer.recentFrames(frames).size() == frames; },
+                                    kPatience));
     }
     ~SpeechVideoClips() override { test::useGameRules({}); }
 
     /// What the speech notice carries: the ring's newest frames, shared.
-    static SpeechVideoWindowController::Frames newest()
+    SpeechVideoWindowController::Frames newest() const
     {
-        return WindowCapturer::instance().newestFrames(SpeechVideoWindowController::kFramesPerClip);
+        return capturer.newestFrames(SpeechVideoWindowController::kFramesPerClip);
     }
 
     lumiaro::vision::GameWindowRule rule = test::FakeGame::rule(kGame);
     test::FakeGame game{"Fake Game", 1280, 720};
     SpeechVideoWindowController clips;
+    // Goes first, so that the capture ends while the game's window still lives.
+    WindowCapturer capturer;
 };
 
 }

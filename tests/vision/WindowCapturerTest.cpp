@@ -18,11 +18,7 @@ using wgc::WindowCapturer;
 
 namespace {
 
-const test::BetweenTests idleCapturer{[] {
-    lumiaro::vision::installCaptureLogSink();
-    WindowCapturer::instance().setFrameCallback({});
-    WindowCapturer::instance().stop();
-}};
+const test::BetweenTests captureLog{[] { lumiaro::vision::installCaptureLogSink(); }};
 
 struct Bgr {
     int blue, green, red;
@@ -42,28 +38,27 @@ void expectColour(const CapturedFrame& frame, int x, int y, Bgr wanted)
     EXPECT_NEAR(got.red, wanted.red, 8) << x << "," << y;
 }
 
-std::size_t ringSize()
+std::size_t ringSize(const WindowCapturer& capturer)
 {
-    return WindowCapturer::instance().recentFrames(100).size();
+    return capturer.recentFrames(100).size();
 }
 
 }
 
 TEST(WindowCapturer, RefusesAHandleThatIsNoWindow)
 {
+    WindowCapturer capturer;
     testing_support::LogCapture log;
-    EXPECT_EQ(WindowCapturer::instance().start(platform::WindowHandle(0x7ffffff0)),
-              CaptureError::InvalidWindow);
-    EXPECT_EQ(WindowCapturer::instance().start(platform::WindowHandle::none),
-              CaptureError::InvalidWindow);
-    EXPECT_FALSE(WindowCapturer::instance().isActive());
+    EXPECT_EQ(capturer.start(platform::WindowHandle(0x7ffffff0)), CaptureError::InvalidWindow);
+    EXPECT_EQ(capturer.start(platform::WindowHandle::none), CaptureError::InvalidWindow);
+    EXPECT_FALSE(capturer.isActive());
     EXPECT_EQ(log.count("start: invalid HWND"), 2);
 }
 
 TEST(WindowCapturer, SamplesTheGameOnceASecondLetterboxedIntoTheCanvas)
 {
     test::FakeGame game("Quadrants", 1280, 720);
-    WindowCapturer& capturer = WindowCapturer::instance();
+    WindowCapturer capturer;
     std::atomic<int> stored = 0;
     capturer.setFrameCallback([&](const std::shared_ptr<const CapturedFrame>& frame) {
         if (frame && frame->bgra.size() == size_t(wgc::kCanvasBytes))
@@ -74,7 +69,7 @@ TEST(WindowCapturer, SamplesTheGameOnceASecondLetterboxedIntoTheCanvas)
     EXPECT_EQ(capturer.start(game.window()), CaptureError::Ok);
     EXPECT_EQ(log.count("started hwnd="), 1);
     EXPECT_EQ(log.count("size=1280x720 fps=1 buffer=5s capacity=6 canvas=1920x1080"), 1);
-    ASSERT_TRUE(test::waitUntil([&] { return ringSize() >= 3; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return ringSize(capturer) >= 3; }, std::chrono::seconds(20)));
 
     CapturedFrame newest;
     ASSERT_TRUE(capturer.latestFrame(newest));
@@ -104,15 +99,15 @@ TEST(WindowCapturer, SamplesTheGameOnceASecondLetterboxedIntoTheCanvas)
 
     capturer.stop();
     EXPECT_FALSE(capturer.isActive());
-    EXPECT_EQ(ringSize(), 0u);
+    EXPECT_EQ(ringSize(capturer), 0u);
 }
 
 TEST(WindowCapturer, GivesUpRestartingWhenTheGameWindowIsGone)
 {
     auto game = std::make_unique<test::FakeGame>("Closing", 1280, 720);
-    WindowCapturer& capturer = WindowCapturer::instance();
+    WindowCapturer capturer;
     ASSERT_EQ(capturer.start(game->window()), CaptureError::Ok);
-    ASSERT_TRUE(test::waitUntil([&] { return ringSize() >= 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(test::waitUntil([&] { return ringSize(capturer) >= 1; }, std::chrono::seconds(20)));
     testing_support::LogCapture log;
     game.reset();
     EXPECT_TRUE(test::waitUntil(
@@ -121,7 +116,7 @@ TEST(WindowCapturer, GivesUpRestartingWhenTheGameWindowIsGone)
     EXPECT_EQ(log.count("capture item closed, scheduling restart"), 1);
     EXPECT_FALSE(capturer.isActive());
     // The frames taken before the window closed stay for the clips until capture stops.
-    EXPECT_GE(ringSize(), 1u);
+    EXPECT_GE(ringSize(capturer), 1u);
 }
 
 TEST(WindowCapturer, FindsTheGameWindowByItsProcessAndTitle)

@@ -31,11 +31,12 @@ QList<vision::GameWindowRule> gameWindowRules()
 }
 
 void linkGameVision(QObject* owner, MainWindowManager& windows, PbzGameDataReceiver* gameData,
-                    buddy::BuddyPlayStatus& play, vision::ScreenRecordPermissionManager& permission)
+                    buddy::BuddyPlayStatus& play, vision::ScreenRecordPermissionManager& permission,
+                    wgc::WindowCapturer& capturer)
 {
     vision::setGameRulesSource(gameWindowRules);
     permission.setCards(std::make_unique<vision::ConsentCardsOnScreen>());
-    auto* vision = new vision::GameVision(play, permission, owner);
+    auto* vision = new vision::GameVision(play, permission, capturer, owner);
     vision->setRoomSource([&windows] {
         const ChatRoomViewModel* room = windows.chatRoom();
         if (!room)

@@ -2,6 +2,10 @@
 
 class QObject;
 
+namespace wgc {
+class WindowCapturer;
+}
+
 namespace lumiaro {
 
 class MainWindowManager;
@@ -16,9 +20,10 @@ class ScreenRecordPermissionManager;
 
 /// Makes the game vision, hands it to the play session's record `play` (which outlives `owner`),
 /// and feeds it the game data and the room on show in the navigator `windows`, which outlives it.
-/// The vision asks `permission`, which outlives it, and its cards are the desktop's.
+/// The vision asks `permission` and captures with `capturer`, which both outlive it, and its
+/// cards are the desktop's.
 void linkGameVision(QObject* owner, MainWindowManager& windows, PbzGameDataReceiver* gameData,
-                    buddy::BuddyPlayStatus& play,
-                    vision::ScreenRecordPermissionManager& permission);
+                    buddy::BuddyPlayStatus& play, vision::ScreenRecordPermissionManager& permission,
+                    wgc::WindowCapturer& capturer);
 
 }

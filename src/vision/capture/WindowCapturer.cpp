@@ -91,7 +91,7 @@ void log(int level, const char* tag, const char* format, ...)
     sink(level, tag, text);
 }
 
-struct WindowCapturer::Impl {
+struct WindowCapturer::Impl : std::enable_shared_from_this<WindowCapturer::Impl> {
     std::mutex stateMutex;
     std::mutex sessionMutex;
     mutable std::mutex ringMutex;
@@ -238,8 +238,10 @@ void WindowCapturer::Impl::scheduleRestart()
     bool expected = false;
     if (!restartPending.compare_exchange_strong(expected, true))
         return;
-    std::thread([this, window = targetWindow.load(), startedAt = generation.load()] {
-        restart(window, startedAt);
+    // The thread holds the state, so a capturer that goes while it waits leaves it sound.
+    std::thread([self = shared_from_this(), window = targetWindow.load(),
+                 startedAt = generation.load()] {
+        self->restart(window, startedAt);
     }).detach();
 }
 
@@ -273,15 +275,15 @@ void WindowCapturer::Impl::restart(platform::WindowHandle window, std::uint64_t 
     restartPending = false;
 }
 
-WindowCapturer& WindowCapturer::instance()
+WindowCapturer::WindowCapturer()
+    : m_impl(std::make_shared<Impl>())
 {
-    static WindowCapturer* capturer = new WindowCapturer;
-    return *capturer;
 }
 
-WindowCapturer::WindowCapturer()
-    : m_impl(std::make_unique<Impl>())
+WindowCapturer::~WindowCapturer()
 {
+    setFrameCallback({});
+    stop();
 }
 
 CaptureError WindowCapturer::start(platform::WindowHandle window)

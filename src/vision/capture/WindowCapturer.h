@@ -29,10 +29,14 @@ void log(int level, const char* tag, const char* format, ...) __attribute__((for
 
 /// Captures the game's window, one sample a second letterboxed into the canvas, and keeps the
 /// newest samples in a ring. A lost session is restarted in the background while the window
-/// lives. One for the process; any thread.
+/// lives. The application makes one and hands it to the game vision; any thread.
 class WindowCapturer {
 public:
-    static WindowCapturer& instance();
+    WindowCapturer();
+    /// Ends the capture and waits for its thread; a restart still waiting lets go on its own.
+    ~WindowCapturer();
+    WindowCapturer(const WindowCapturer&) = delete;
+    WindowCapturer& operator=(const WindowCapturer&) = delete;
 
     /// `Ok` at once when this window is captured already.
     CaptureError start(platform::WindowHandle window);
@@ -56,8 +60,7 @@ public:
     struct Impl;
 
 private:
-    WindowCapturer();
-    std::unique_ptr<Impl> m_impl;
+    std::shared_ptr<Impl> m_impl;
 };
 
 }

@@ -45,8 +45,10 @@ int GameVisionWorker::frameInterval()
 }
 
 GameVisionWorker::GameVisionWorker(const buddy::BuddyPlayStatus& play,
+                                   wgc::WindowCapturer& capturer,
                                    std::chrono::milliseconds uploadDeadline)
     : m_play(play)
+    , m_capturer(capturer)
     , m_uploadDeadline(uploadDeadline)
 {
 }
@@ -54,7 +56,7 @@ GameVisionWorker::GameVisionWorker(const buddy::BuddyPlayStatus& play,
 GameVisionWorker::~GameVisionWorker()
 {
     if (m_detecting)
-        wgc::WindowCapturer::instance().setFrameCallback({});
+        m_capturer.setFrameCallback({});
     if (m_request)
         m_request->deleteLater();
 }
@@ -70,20 +72,19 @@ void GameVisionWorker::startLoop(int gameId, const QString& commonGcm, const QSt
         writeLog(LogInfo, kTag, "加密包参数为空，跳过本地识别 gameId=%d", gameId);
     m_detecting = true;
     QPointer<GameVisionWorker> self(this);
-    wgc::WindowCapturer::instance().setFrameCallback(
-        [self](const std::shared_ptr<const wgc::CapturedFrame>& frame) {
-            // The frame is shared, not copied; the worker's thread reads it when the tick arrives.
-            if (GameVisionWorker* worker = self.data())
-                QMetaObject::invokeMethod(
-                    worker, [worker, frame] { worker->onFrameTick(frame); }, Qt::QueuedConnection);
-        });
+    m_capturer.setFrameCallback([self](const std::shared_ptr<const wgc::CapturedFrame>& frame) {
+        // The frame is shared, not copied; the worker's thread reads it when the tick arrives.
+        if (GameVisionWorker* worker = self.data())
+            QMetaObject::invokeMethod(
+                worker, [worker, frame] { worker->onFrameTick(frame); }, Qt::QueuedConnection);
+    });
     writeLog(LogInfo, kTag, "启动截图上传循环 gameId=%d local_recog=%d", gameId,
              m_recognizer.ready() ? 1 : 0);
 }
 
 void GameVisionWorker::stopLoop()
 {
-    wgc::WindowCapturer::instance().setFrameCallback({});
+    m_capturer.setFrameCallback({});
     m_detecting = false;
     m_pbzSnapshot = QJsonObject();
     writeLog(LogInfo, kTag, "停止检测");
@@ -140,7 +141,7 @@ void GameVisionWorker::detectAndUpload(const wgc::CapturedFrame* frame)
         writeLog(LogInfo, kTag, "当前没有陪玩游戏，跳过检测");
         return;
     }
-    wgc::WindowCapturer& capturer = wgc::WindowCapturer::instance();
+    wgc::WindowCapturer& capturer = m_capturer;
     if (!capturer.isActive()) {
         writeLog(LogWarning, kTag, "WGC 采集器未运行，跳过检测");
         return;

@@ -17,6 +17,7 @@ class NyoPbRequest;
 
 namespace wgc {
 struct CapturedFrame;
+class WindowCapturer;
 }
 
 namespace lumiaro::vision {
@@ -29,8 +30,10 @@ class GameVisionWorker : public QObject {
 
 public:
     /// An upload whose answer has not come within `uploadDeadline` no longer holds the next back.
-    /// Uploads for the session of `play`, which must outlive it; read from the worker's thread.
-    GameVisionWorker(const buddy::BuddyPlayStatus& play, std::chrono::milliseconds uploadDeadline);
+    /// Uploads for the session of `play` from the frames of `capturer`, which must both outlive
+    /// it; read from the worker's thread.
+    GameVisionWorker(const buddy::BuddyPlayStatus& play, wgc::WindowCapturer& capturer,
+                     std::chrono::milliseconds uploadDeadline);
     ~GameVisionWorker() override;
 
     /// Ticks counted for each detection; 2 unless the debug console changed it.
@@ -56,6 +59,7 @@ private:
     void uploadAnswered(quint64 upload);
 
     const buddy::BuddyPlayStatus& m_play;
+    wgc::WindowCapturer& m_capturer;
     const std::chrono::milliseconds m_uploadDeadline;
     bool m_detecting = false;
     int m_frameCounter = 0;

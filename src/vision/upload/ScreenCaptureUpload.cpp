@@ -15,10 +15,11 @@ constexpr std::chrono::milliseconds kRoomRefresh{1000};
 
 }
 
-ScreenCaptureUpload::ScreenCaptureUpload(const buddy::BuddyPlayStatus& play, QObject* parent,
+ScreenCaptureUpload::ScreenCaptureUpload(const buddy::BuddyPlayStatus& play,
+                                         wgc::WindowCapturer& capturer, QObject* parent,
                                          std::chrono::milliseconds uploadDeadline)
     : QObject(parent)
-    , m_worker(new GameVisionWorker(play, uploadDeadline))
+    , m_worker(new GameVisionWorker(play, capturer, uploadDeadline))
 {
     m_thread.setObjectName(QStringLiteral("GameVisionWorker"));
     m_worker->moveToThread(&m_thread);

@@ -13,6 +13,10 @@ namespace lumiaro::buddy {
 class BuddyPlayStatus;
 }
 
+namespace wgc {
+class WindowCapturer;
+}
+
 namespace lumiaro::vision {
 
 class GameVisionWorker;
@@ -24,9 +28,11 @@ class ScreenCaptureUpload : public QObject {
 public:
     static constexpr std::chrono::milliseconds kUploadDeadline{30'000};
 
-    /// Uploads for the session of `play`, which must outlive it; its worker reads it.
-    explicit ScreenCaptureUpload(const buddy::BuddyPlayStatus& play, QObject* parent = nullptr,
-                                 std::chrono::milliseconds uploadDeadline = kUploadDeadline);
+    /// Uploads for the session of `play` from the frames of `capturer`, which must both outlive
+    /// it; its worker reads them.
+    ScreenCaptureUpload(const buddy::BuddyPlayStatus& play, wgc::WindowCapturer& capturer,
+                        QObject* parent = nullptr,
+                        std::chrono::milliseconds uploadDeadline = kUploadDeadline);
     ~ScreenCaptureUpload() override;
 
     /// Where the uploads go; read while a loop runs, and handed to the worker when it changes.
