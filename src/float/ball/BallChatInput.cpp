@@ -51,6 +51,7 @@ BallChatInput::BallChatInput(QTextEdit* input, QPushButton* send, PopupBallModel
                              QObject* parent)
     : QObject(parent)
     , input_(input)
+    , viewport_(input->viewport())
     , send_(send)
     , model_(model)
 {
@@ -58,7 +59,16 @@ BallChatInput::BallChatInput(QTextEdit* input, QPushButton* send, PopupBallModel
     connect(&display_, &QTimer::timeout, this, &BallChatInput::endShownLine);
     input_->installEventFilter(this);
     // A click into the input arrives at its viewport.
-    input_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
+}
+
+void BallChatInput::stopWatching()
+{
+    if (!watching_)
+        return;
+    watching_ = false;
+    input_->removeEventFilter(this);
+    viewport_->removeEventFilter(this);
 }
 
 QString BallChatInput::sendable() const
@@ -211,7 +221,7 @@ void BallChatInput::followCall(bool active, double scale)
 
 bool BallChatInput::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == input_ || watched == input_->viewport())
+    if (watching_ && (watched == input_ || watched == viewport_))
         return handleEvent(event);
     return QObject::eventFilter(watched, event);
 }

@@ -56,6 +56,9 @@ public:
     /// The input's and its viewport's events: Return without Shift sends, a click or the focus
     /// ends a shown line, a click wants the keyboard. True where the event is used up.
     bool handleEvent(QEvent* event);
+    /// Stops watching the input's events; its owner calls it as it goes, before the input does,
+    /// since a filter that outlives the start of the input's end would be asked about it.
+    void stopWatching();
 
 signals:
     /// A shown line went and the user's words are back.
@@ -75,6 +78,9 @@ private:
     void giveBack();
 
     QTextEdit* input_;
+    /// The input's viewport, kept to be compared with: it is not asked of the input as it goes.
+    QWidget* viewport_;
+    bool watching_ = true;
     QPushButton* send_;
     PopupBallModel* model_;
     /// What the user had typed when a shown line took the input; it comes back afterwards.

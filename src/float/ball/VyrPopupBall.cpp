@@ -193,7 +193,12 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     updateInputPlaceholder();
 }
 
-VyrPopupBall::~VyrPopupBall() = default;
+VyrPopupBall::~VyrPopupBall()
+{
+    // The input goes with the panel, before its collaborator: nothing of it is watched by then.
+    if (chat_input_)
+        chat_input_->stopWatching();
+}
 
 int VyrPopupBall::S(double design) const
 {
