@@ -223,7 +223,11 @@ TEST(KassoPayBridgeFolders, WhatAKilledPaymentLeftIsRemovedAndWhatIsInUseStays)
 
 TEST_F(KassoPay, AMuteCashierTimesOutAndTheDialogGoes)
 {
-    test::caseKassoPay().setWatchdogIntervalForTests(kShortWatchdogMs);
+    // The watchdog is cut short only for the wait on the cashier itself, which starts once the
+    // bridge is ready: the page may take longer than that to load on a slow machine.
+    QObject scope;
+    QObject::connect(&test::caseKassoPay(), &KassoPayBridge::bridgeReady, &scope,
+                     [] { test::caseKassoPay().setWatchdogIntervalForTests(kShortWatchdogMs); });
     cashier("mute");
     testing_support::LogCapture log;
     Outcome outcome;
