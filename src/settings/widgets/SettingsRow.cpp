@@ -27,14 +27,21 @@ SettingsRow::SettingsRow(const char* objectName, QBoxLayout::Direction direction
 
 bool SettingsRow::setRowScale(double scale)
 {
-    if (scale <= 0)
+    if (!takeScale(scale))
         return false;
-    m_scale = scale;
     setStyleSheet(settings::rowStyleSheet(m_objectName, scale));
     settings::styleRowTitle(m_title, scale);
     settings::styleRowDescription(m_description, scale);
     const int edge = margin();
     m_layout->setContentsMargins(edge, edge, edge, edge);
+    return true;
+}
+
+bool SettingsRow::takeScale(double scale)
+{
+    if (scale <= 0)
+        return false;
+    m_scale = scale;
     return true;
 }
 

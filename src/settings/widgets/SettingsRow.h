@@ -21,6 +21,9 @@ protected:
     /// Takes `scale`, restyles the tint, the title and the description, and sets the layout's
     /// margin; false, and nothing changes, for a scale that is not positive.
     bool setRowScale(double scale);
+    /// Takes `scale` alone, for a row that styles itself; false, and nothing changes, for a scale
+    /// that is not positive.
+    bool takeScale(double scale);
     QBoxLayout* rowLayout() const { return m_layout; }
     double scale() const { return m_scale; }
     /// The space between the row's edge and what it holds.

@@ -53,35 +53,31 @@ bool isModifierKey(int key)
 
 SettingsShortcutItem::SettingsShortcutItem(const QString& title, const QString& description,
                                            QWidget* parent)
-    : QWidget(parent)
-    , m_title(new QLabel(title))
+    : SettingsRow("shortcutRow", QBoxLayout::LeftToRight, title, description, parent)
     , m_conflictLabel(new QLabel(QStringLiteral("快捷键冲突")))
     , m_left(new QWidget(this))
     , m_keyArea(new QWidget)
     , m_keyText(new QLabel(m_keyArea))
     , m_clearButton(new QPushButton(QStringLiteral("✕"), m_keyArea))
     , m_clearSpacer(new QWidget(m_keyArea))
-    , m_row(new QHBoxLayout(this))
     , m_texts(new QVBoxLayout(m_left))
     , m_column(new QVBoxLayout)
     , m_keyLayout(new QHBoxLayout(m_keyArea))
 {
-    setObjectName(QStringLiteral("shortcutRow"));
-    setAttribute(Qt::WA_StyledBackground);
     setFocusPolicy(Qt::ClickFocus);
 
     m_left->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_left->setStyleSheet(StyleSheet::clear());
     m_texts->setContentsMargins(0, 0, 0, 0);
-    m_title->setWordWrap(true);
-    m_title->setMinimumSize(1, 1);
-    m_texts->addWidget(m_title);
-    if (!description.isEmpty()) {
-        m_description = new QLabel(description);
-        m_description->setWordWrap(true);
-        m_description->setMinimumSize(1, 1);
-        m_texts->addWidget(m_description);
-    }
+    titleLabel()->setWordWrap(true);
+    titleLabel()->setMinimumSize(1, 1);
+    m_texts->addWidget(titleLabel());
+    descriptionLabel()->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    descriptionLabel()->setMinimumSize(1, 1);
+    m_texts->addWidget(descriptionLabel());
+    // A row without a description is its title alone.
+    if (description.isEmpty())
+        descriptionLabel()->hide();
 
     m_keyArea->setObjectName(QStringLiteral("keyArea"));
     m_keyArea->setAttribute(Qt::WA_StyledBackground);
@@ -103,9 +99,9 @@ SettingsShortcutItem::SettingsShortcutItem(const QString& title, const QString& 
     m_column->setSpacing(kColumnSpacing);
     m_column->addWidget(m_conflictLabel, 0, Qt::AlignHCenter);
     m_column->addWidget(m_keyArea, 0, Qt::AlignHCenter);
-    m_row->addWidget(m_left, 1, Qt::AlignVCenter);
-    m_row->addLayout(m_column, 0);
-    m_row->setAlignment(m_column, Qt::AlignVCenter);
+    rowLayout()->addWidget(m_left, 1, Qt::AlignVCenter);
+    rowLayout()->addLayout(m_column, 0);
+    rowLayout()->setAlignment(m_column, Qt::AlignVCenter);
 
     connect(m_clearButton, &QPushButton::clicked, this, &SettingsShortcutItem::onClearClicked);
     applyScale(1.0);
@@ -156,7 +152,7 @@ void SettingsShortcutItem::setCompact(bool compact)
     if (compact == m_compact)
         return;
     m_compact = compact;
-    applyScale(m_scale);
+    applyScale(scale());
 }
 
 void SettingsShortcutItem::setEmbedded(bool embedded)
@@ -168,7 +164,7 @@ void SettingsShortcutItem::setEmbedded(bool embedded)
         m_left->hide();
         m_conflictLabel->hide();
     }
-    applyScale(m_scale);
+    applyScale(scale());
 }
 
 bool SettingsShortcutItem::acceptsKey(int key, Qt::KeyboardModifiers modifiers, bool allowBareKeys)
@@ -186,16 +182,15 @@ bool SettingsShortcutItem::acceptsKey(int key, Qt::KeyboardModifiers modifiers, 
 
 void SettingsShortcutItem::restyleTexts()
 {
-    const double s = m_scale;
-    m_title->setStyleSheet(settings::rowNameStyleSheet());
+    const double s = scale();
+    titleLabel()->setStyleSheet(settings::rowNameStyleSheet());
     QFont titleFont = FontManager::font(FontManager::Medium, px(18, s, 10));
     if (px(0.9, s) > 0)
         titleFont.setLetterSpacing(QFont::AbsoluteSpacing, px(0.9, s));
-    m_title->setFont(titleFont);
+    titleLabel()->setFont(titleFont);
     const QString spacing = QString::number(0.8 * s, 'f', 2);
-    if (m_description)
-        m_description->setStyleSheet(
-            settings::shortcutTextStyleSheet(Palette::kInkHint, px(16, s, 10), spacing));
+    descriptionLabel()->setStyleSheet(
+        settings::shortcutTextStyleSheet(Palette::kInkHint, px(16, s, 10), spacing));
     m_conflictLabel->setStyleSheet(settings::shortcutTextStyleSheet(
         Palette::kSettingsShortcutConflict, px(16, s, 10), spacing));
     m_keyText->setStyleSheet(settings::shortcutTextStyleSheet(
@@ -206,18 +201,18 @@ void SettingsShortcutItem::restyleTexts()
 
 void SettingsShortcutItem::applyScale(double scale)
 {
-    if (scale <= 0)
+    if (!takeScale(scale))
         return;
-    m_scale = scale;
     const double s = scale;
     setStyleSheet(settings::shortcutRowStyleSheet(m_embedded, s));
     const Measures m = measures(m_compact, s);
     if (m_embedded) {
-        m_row->setContentsMargins(0, 0, 0, 0);
-        m_row->setSpacing(0);
+        rowLayout()->setContentsMargins(0, 0, 0, 0);
+        rowLayout()->setSpacing(0);
     } else {
-        m_row->setContentsMargins(m.sideMargin, m.verticalMargin, m.sideMargin, m.verticalMargin);
-        m_row->setSpacing(px(12, s, 4));
+        rowLayout()->setContentsMargins(m.sideMargin, m.verticalMargin, m.sideMargin,
+                                        m.verticalMargin);
+        rowLayout()->setSpacing(px(12, s, 4));
     }
     restyleTexts();
     m_texts->setSpacing(px(4, s, 1));
@@ -243,7 +238,7 @@ void SettingsShortcutItem::refreshKeyAreaStyle()
         border = Palette::kSettingsShortcutConflict;
     }
     m_keyArea->setStyleSheet(
-        settings::shortcutKeyAreaStyleSheet(background, border, px(8, m_scale, 2)));
+        settings::shortcutKeyAreaStyleSheet(background, border, px(8, scale(), 2)));
 }
 
 void SettingsShortcutItem::updateKeyLabel()
@@ -252,16 +247,16 @@ void SettingsShortcutItem::updateKeyLabel()
     m_keyText->ensurePolished();
     int minimum = QFontMetrics(m_keyText->font()).horizontalAdvance(m_displayText);
     if (m_displayText.size() >= 2)
-        minimum += int(std::lround((m_displayText.size() - 1) * 1.8 * m_scale));
+        minimum += int(std::lround((m_displayText.size() - 1) * 1.8 * scale()));
     m_keyText->setMinimumWidth(minimum);
     m_keyText->setToolTip({});
 }
 
 void SettingsShortcutItem::capLeftContainer()
 {
-    const QMargins margins = m_row->contentsMargins();
+    const QMargins margins = rowLayout()->contentsMargins();
     m_left->setMaximumWidth(std::max(1, width() - m_keyArea->sizeHint().width() - margins.left()
-                                            - margins.right() - m_row->spacing()));
+                                            - margins.right() - rowLayout()->spacing()));
 }
 
 void SettingsShortcutItem::refreshDisplay()
@@ -280,7 +275,7 @@ void SettingsShortcutItem::refreshDisplay()
     refreshKeyAreaStyle();
     updateKeyLabel();
     capLeftContainer();
-    m_row->activate();
+    rowLayout()->activate();
     m_keyLayout->activate();
     updateGeometry();
     setUpdatesEnabled(true);
@@ -309,7 +304,7 @@ void SettingsShortcutItem::startCapture()
     refreshKeyAreaStyle();
     updateKeyLabel();
     capLeftContainer();
-    m_row->activate();
+    rowLayout()->activate();
     m_keyLayout->activate();
     setFocus(Qt::MouseFocusReason);
     if (m_allowMouseSideButtons) {
@@ -410,7 +405,7 @@ void SettingsShortcutItem::onClearClicked()
 
 int SettingsShortcutItem::preferredHeight(int width) const
 {
-    const double s = m_scale;
+    const double s = scale();
     const Measures m = measures(m_compact, s);
     const int keyWidth = std::max(px(142, s, 60), m_keyArea->sizeHint().width());
     const int textWidth = std::max(1, width - 2 * m.sideMargin - px(12, s, 4) - keyWidth);
@@ -422,8 +417,8 @@ int SettingsShortcutItem::preferredHeight(int width) const
             .boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, label->text())
             .height();
     };
-    int textHeight = wrapped(m_title);
-    if (const int description = wrapped(m_description); description > 0)
+    int textHeight = wrapped(titleLabel());
+    if (const int description = wrapped(descriptionLabel()); description > 0)
         textHeight += px(4, s, 1) + description;
     int keyColumn = m.keyHeight;
     if (m_conflictLabel->isVisibleTo(this))

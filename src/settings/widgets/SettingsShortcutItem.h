@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/config/GameMicKey.h"
+#include "settings/widgets/SettingsRow.h"
 
 #include <QKeySequence>
-#include <QWidget>
 
 class QBoxLayout;
 class QLabel;
@@ -14,7 +14,7 @@ namespace lumiaro {
 /// A field in which the user presses a key combination or, where allowed, a pointer's side
 /// button. A bare letter or digit is refused unless allowed. While it captures, the desktop
 /// hotkeys are suspended, and every way out of the capture resumes them once.
-class SettingsShortcutItem : public QWidget {
+class SettingsShortcutItem : public SettingsRow {
     Q_OBJECT
 public:
     SettingsShortcutItem(const QString& title, const QString& description,
@@ -71,15 +71,12 @@ private:
     void capLeftContainer();
     void restyleTexts();
 
-    QLabel* m_title;
-    QLabel* m_description = nullptr;
     QLabel* m_conflictLabel;
     QWidget* m_left;
     QWidget* m_keyArea;
     QLabel* m_keyText;
     QPushButton* m_clearButton;
     QWidget* m_clearSpacer;
-    QBoxLayout* m_row;
     QBoxLayout* m_texts;
     QBoxLayout* m_column;
     QBoxLayout* m_keyLayout;
@@ -96,7 +93,6 @@ private:
     bool m_compact = false;
     bool m_embedded = false;
     bool m_grabbedMouse = false;
-    double m_scale = 1.0;
 };
 
 }
