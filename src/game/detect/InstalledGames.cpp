@@ -157,13 +157,6 @@ QStringList collectValuesByDisplayName(const QStringList& names)
     return values;
 }
 
-QString expandEnvironment(const QString& text)
-{
-    const QString expanded =
-        QString::fromStdString(platform::expandEnvironmentVariables(text.toStdString()));
-    return expanded.size() < kMostExpandedLength ? expanded : text;
-}
-
 QString folderOf(const QString& path)
 {
     const QFileInfo info(path);
@@ -484,8 +477,13 @@ QString normalizeInstallPath(const QString& input)
     } else if (const qsizetype comma = text.lastIndexOf(','); comma >= 3) {
         text = text.left(comma).trimmed();
     }
-    if (text.contains('%'))
-        text = expandEnvironment(text);
+    if (text.contains('%')) {
+        const QString expanded =
+            QString::fromStdString(platform::expandEnvironmentVariables(text.toStdString()));
+        // An expansion too long for a path keeps the text as written.
+        if (expanded.size() < kMostExpandedLength)
+            text = expanded;
+    }
     text = QString::fromStdString(platform::windows_paths::toLocal(text.toStdString()).string());
     while (text.endsWith('/') && text.size() > 1)
         text.chop(1);

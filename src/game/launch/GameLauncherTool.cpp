@@ -56,14 +56,6 @@ bool isRegularFile(const QString& windowsPath)
     return info.exists() && info.isFile();
 }
 
-/// "%NAME%" replaced by the environment's value, as an expandable registry text is.
-QString expandEnvironment(const QString& text)
-{
-    if (!text.contains(QLatin1Char('%')))
-        return text;
-    return QString::fromStdString(platform::expandEnvironmentVariables(text.toStdString()));
-}
-
 QString messageWith(const char* pattern, const QString& gameName)
 {
     return QString::fromUtf8(pattern).arg(gameName);
@@ -344,7 +336,10 @@ QString GameLauncherTool::readRegistryString(const QString& keyPath, const QStri
                  qUtf8Printable(keyPath), 2L);
         return {};
     }
-    return expandEnvironment(value);
+    // An expandable registry text names variables as "%NAME%".
+    if (value.contains(QLatin1Char('%')))
+        value = QString::fromStdString(platform::expandEnvironmentVariables(value.toStdString()));
+    return value;
 }
 
 bool GameLauncherTool::isProcessRunning(const QString& executableName)
