@@ -1,10 +1,10 @@
 #pragma once
 
+#include "commerce/views/EnergyExchangeLook.h"
+
 #include <QPixmap>
 #include <QString>
 
-struct EnergyExchangeLook;
-class QHBoxLayout;
 class QLabel;
 class QWidget;
 
@@ -24,12 +24,8 @@ public:
     void relayout(const EnergyExchangeLook& look, int top, int arrowX, int arrowY, int arrowSide);
 
 private:
-    QWidget* m_header = nullptr;
-    QHBoxLayout* m_headerLayout = nullptr;
-    QLabel* m_title = nullptr;
+    EnergyExchangeLook::ColumnOutline m_outline;
     QLabel* m_validity = nullptr;
-    QLabel* m_headerBadge = nullptr;
-    QLabel* m_box = nullptr;
     QLabel* m_amount = nullptr;
     QLabel* m_boxBadge = nullptr;
     QPixmap m_badge;

@@ -1,11 +1,9 @@
 #include "commerce/views/EnergyPayColumn.h"
 
-#include "commerce/views/EnergyExchangeLook.h"
 #include "commerce/views/ShopStyle.h"
 #include "ui/icons/MembershipBadges.h"
 #include "ui/style/FontManager.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QTextEdit>
 
@@ -16,26 +14,15 @@ const QString kBoxBg = QStringLiteral(":/Lumiaro/resources/commerce_energy_pay_i
 }
 
 EnergyPayColumn::EnergyPayColumn(QWidget* section)
-    : m_badge(EnergyExchangeLook::badge(coinBadgeToken()))
+    : m_outline(EnergyExchangeLook::columnOutline(section, QStringLiteral("支付星币"),
+                                                  {QStringLiteral("余额"), QStringLiteral("0")},
+                                                  kBoxBg))
+    , m_balanceTitle(m_outline.trailing.at(0))
+    , m_balance(m_outline.trailing.at(1))
+    , m_badge(EnergyExchangeLook::badge(coinBadgeToken()))
 {
-    m_header = new QWidget(section);
-    m_header->setAttribute(Qt::WA_TranslucentBackground);
-    m_headerLayout = new QHBoxLayout(m_header);
-    m_headerLayout->setContentsMargins(0, 0, 0, 0);
-    m_headerLayout->setSpacing(0);
-    m_title = EnergyExchangeLook::clearLabel(QStringLiteral("支付星币"), m_header);
-    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_balanceTitle = EnergyExchangeLook::clearLabel(QStringLiteral("余额"), m_header);
-    m_balance = EnergyExchangeLook::clearLabel(QStringLiteral("0"), m_header);
     m_balance->setObjectName(QStringLiteral("balanceNumber"));
-    m_headerLayout->addWidget(m_title);
-    m_headerLayout->addStretch();
-    m_headerLayout->addWidget(m_balanceTitle);
-    m_headerLayout->addWidget(m_balance);
-    m_headerBadge = EnergyExchangeLook::clearLabel({}, m_header);
-
-    m_box = EnergyExchangeLook::pictureLabel(kBoxBg, section);
-    m_edit = new QTextEdit(m_box);
+    m_edit = new QTextEdit(m_outline.box);
     m_edit->setObjectName(QStringLiteral("payAmountEdit"));
     m_edit->setAcceptRichText(false);
     m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -44,11 +31,11 @@ EnergyPayColumn::EnergyPayColumn(QWidget* section)
     m_edit->setTabChangesFocus(true);
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->document()->setDocumentMargin(0);
-    m_placeholder = EnergyExchangeLook::clearLabel({}, m_box);
+    m_placeholder = EnergyExchangeLook::clearLabel({}, m_outline.box);
     m_placeholder->setObjectName(QStringLiteral("amountPlaceholder"));
     m_placeholder->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_boxBadge = EnergyExchangeLook::clearLabel({}, m_box);
+    m_boxBadge = EnergyExchangeLook::clearLabel({}, m_outline.box);
 }
 
 void EnergyPayColumn::setBalance(int coins)
@@ -75,26 +62,17 @@ void EnergyPayColumn::relayout(const EnergyExchangeLook& look, int left, int top
                                int arrowY, int arrowSide)
 {
     const auto r = [&look](double value) { return look.r(value); };
-    m_header->setGeometry(left, top, r(498), r(36));
-    m_headerLayout->setContentsMargins(r(42), 0, 0, 0);
-    m_headerLayout->setSpacing(r(8));
-    const int headerBadge = r(32);
-    m_headerBadge->setGeometry(r(2), (r(36) - headerBadge) / 2, headerBadge, headerBadge);
+    const int headerPx =
+        m_outline.placeHeader(look, left, top, m_badge, {m_outline.title, m_balanceTitle});
     if (look.stylePass) {
-        EnergyExchangeLook::setScaledPixmap(m_headerBadge, m_badge, headerBadge);
-        const int px = std::max(r(19), 10);
-        for (QLabel* label : {m_title, m_balanceTitle}) {
-            label->setFont(FontManager::font(FontManager::Medium, px));
-            label->setStyleSheet(ShopStyle::energyCreamText(px));
-        }
-        m_balance->setFont(FontManager::font(FontManager::Bold, px));
-        m_balance->setStyleSheet(ShopStyle::energyGoldText(px));
+        m_balance->setFont(FontManager::font(FontManager::Bold, headerPx));
+        m_balance->setStyleSheet(ShopStyle::energyGoldText(headerPx));
     }
 
     const int boxWidth = r(511);
     const int boxHeight = r(93);
-    m_box->setGeometry(arrowX - r(35) - boxWidth, arrowY + (arrowSide - boxHeight) / 2, boxWidth,
-                       boxHeight);
+    m_outline.box->setGeometry(arrowX - r(35) - boxWidth, arrowY + (arrowSide - boxHeight) / 2,
+                               boxWidth, boxHeight);
     m_editHeight = r(80);
     m_amountFontPx = std::max(r(37), 14);
     m_placeholderFontPx = std::max(r(20), 10);

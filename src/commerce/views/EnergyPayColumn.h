@@ -1,10 +1,10 @@
 #pragma once
 
+#include "commerce/views/EnergyExchangeLook.h"
+
 #include <QPixmap>
 #include <QString>
 
-struct EnergyExchangeLook;
-class QHBoxLayout;
 class QLabel;
 class QTextEdit;
 class QWidget;
@@ -29,13 +29,9 @@ public:
                   int arrowSide);
 
 private:
-    QWidget* m_header = nullptr;
-    QHBoxLayout* m_headerLayout = nullptr;
-    QLabel* m_title = nullptr;
+    EnergyExchangeLook::ColumnOutline m_outline;
     QLabel* m_balanceTitle = nullptr;
     QLabel* m_balance = nullptr;
-    QLabel* m_headerBadge = nullptr;
-    QLabel* m_box = nullptr;
     QTextEdit* m_edit = nullptr;
     QLabel* m_placeholder = nullptr;
     QLabel* m_boxBadge = nullptr;
