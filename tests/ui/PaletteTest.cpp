@@ -77,6 +77,19 @@ QColor centreOf(QPushButton& button)
     return picture.pixelColor(picture.width() / 2, picture.height() / 2);
 }
 
+/// Shows `area` styled with `bar`, over content ten times its height so that its vertical bar
+/// shows; false when it is not exposed.
+bool showTallScrollArea(QScrollArea& area, const StyleSheet::ScrollBarLook& bar)
+{
+    area.setStyleSheet(StyleSheet::scrollArea(bar));
+    auto* content = new QWidget;
+    content->setFixedSize(100, 2000);
+    area.setWidget(content);
+    area.resize(120, 200);
+    area.show();
+    return QTest::qWaitForWindowExposed(&area);
+}
+
 }
 
 TEST(Palette, TheWidgetsPaintWithTheArtsOwnValues)
@@ -287,14 +300,8 @@ TEST(StyleSheetBuilders, ALabelTakesItsColourAndItsSize)
 TEST(StyleSheetBuilders, AScrollAreasBarIsAsWideAsAskedAndPaintsItsHandle)
 {
     QScrollArea area;
-    area.setStyleSheet(StyleSheet::scrollArea(
-        {.handle = Palette::kOrange, .width = 8, .handleRadius = 4, .handleMinHeight = 30}));
-    auto* content = new QWidget;
-    content->setFixedSize(100, 2000);
-    area.setWidget(content);
-    area.resize(120, 200);
-    area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(showTallScrollArea(
+        area, {.handle = Palette::kOrange, .width = 8, .handleRadius = 4, .handleMinHeight = 30}));
     QScrollBar* bar = area.verticalScrollBar();
     EXPECT_EQ(bar->width(), 8);
     EXPECT_EQ(pixelOf(*bar, {4, 15}), Palette::kOrange);
@@ -303,17 +310,11 @@ TEST(StyleSheetBuilders, AScrollAreasBarIsAsWideAsAskedAndPaintsItsHandle)
 TEST(StyleSheetBuilders, AScrollAreasHandleTakesItsHoverColourOnlyUnderThePointer)
 {
     QScrollArea area;
-    area.setStyleSheet(StyleSheet::scrollArea({.handle = Palette::kOrange,
-                                               .width = 8,
-                                               .handleRadius = 4,
-                                               .handleMinHeight = 30,
-                                               .handleHover = Palette::kInk}));
-    auto* content = new QWidget;
-    content->setFixedSize(100, 2000);
-    area.setWidget(content);
-    area.resize(120, 200);
-    area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(showTallScrollArea(area, {.handle = Palette::kOrange,
+                                          .width = 8,
+                                          .handleRadius = 4,
+                                          .handleMinHeight = 30,
+                                          .handleHover = Palette::kInk}));
     QScrollBar* bar = area.verticalScrollBar();
     EXPECT_EQ(pixelOf(*bar, {4, 15}), Palette::kOrange);
     // The pointer may rest on this very spot from an earlier case, so it comes in with a move.
