@@ -40,7 +40,7 @@ void waitForQuiet(const QString& monitor)
 {
     for (int tries = 0; tries < 25; ++tries) {
         sound::Recorder recorder(monitor, kRate);
-        QTest::qWait(200);
+        QTest::qWait(200); // A moment of recording: its length is what is judged quiet.
         if (sound::audible(recorder.stop()).empty())
             return;
     }

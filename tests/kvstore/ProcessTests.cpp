@@ -109,6 +109,7 @@ KillOutcome killWriterRepeatedly(const std::string& mode, int rounds)
         const fs::path root = freshRoot("killed");
         {
             Peer writer(root, "killed", mode, "writer");
+            // The writer dies at a moment of its writing: the moment is the input.
             std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 15000));
             writer.kill();
             const auto finished = acknowledged(writer.readAll());

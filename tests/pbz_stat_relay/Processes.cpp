@@ -68,7 +68,7 @@ QString GameProcess::waitForStatus(const QString& expected, int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     QString last = status();
     while (!last.startsWith(expected) && !deadline.hasExpired()) {
-        QThread::msleep(20);
+        QThread::msleep(20); // The process answers in its own time: asked again until it says so.
         last = status();
     }
     return last;

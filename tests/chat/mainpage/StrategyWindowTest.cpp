@@ -325,7 +325,7 @@ TEST_F(ShownStrategy, AClickOnTheVideoPausesItAndAPressThatMovesDoesNot)
     ASSERT_TRUE(test::waitUntil([&] { return !controller->playRequested(); }));
     EXPECT_TRUE(
         test::waitUntil([&] { return player->playbackState() != QMediaPlayer::PlayingState; }));
-    QTest::qWait(apart);
+    QTest::qWait(apart); // Apart from the click before: a single click again.
     pointer.clickAt(middle);
     EXPECT_TRUE(test::waitUntil([&] { return controller->playRequested(); }));
 }

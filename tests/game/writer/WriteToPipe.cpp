@@ -27,7 +27,7 @@ std::optional<platform::PipeClient> connect(const std::string& name)
             std::printf("failed %u\n", static_cast<unsigned>(error));
             return std::nullopt;
         }
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(20ms); // The receiver listens in its own time: tried again.
     }
 }
 
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
             say("closed", error);
             return 0;
         }
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(20ms); // Looks again whether the receiver let the pipe go.
     }
     std::printf("open\n");
     return 0;

@@ -28,15 +28,29 @@ protected:
     }
 };
 
+/// A raster window that notes its first paint.
+class PaintedWindow : public QWidget {
+public:
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted = true;
+        QWidget::paintEvent(event);
+    }
+};
+
 }
 
 TEST(GraphicsSharing, RasterWindowsLeaveItUnmadeAndTheFirstGlWidgetSharesWithIt)
 {
-    QWidget window;
+    PaintedWindow window;
     window.resize(320, 200);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(50); // Time for the first paints, which must not make the shared context.
+    // The first paint, which must not make the shared context.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.painted; }));
     EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
 
     // A GL widget joins the window that is already on the screen.
