@@ -65,6 +65,9 @@ buddy::BuddyPlayStatus& FloatWindowCoordinator::play() const
 
 void FloatWindowCoordinator::showPlayNotice(const PlayNotice& notice)
 {
+    // The page shows those of its own window.
+    if (notice.place == PlayNotice::Place::PageWindow)
+        return;
     QWidget* parent = notice.place == PlayNotice::Place::Ball ? static_cast<QWidget*>(popup_ball_)
                                                               : chat_main_window_;
     ToastWidget::show(parent, notice.text, kToastMs);
@@ -156,7 +159,7 @@ void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int met
         return;
     last_running_game_id_ = gameId;
 
-    // While the audio output is probed the page holds the start and resumes it here.
+    // While the audio output is probed the play session holds the start and resumes it here.
     const QPointer<FloatWindowCoordinator> self(this);
     const PlaySession::StartRoute route =
         session_.requestStart(gameId, method, [self, gameId, method] {
