@@ -7,6 +7,7 @@
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
+#include "game/launch/GameLauncherTool.h"
 #include "game/pbz/PbzModInstaller.h"
 #include "net/UserSession.h"
 
@@ -21,6 +22,8 @@ namespace {
 constexpr const char* kLogTag = "ChatMainPage";
 constexpr const char* kReportTag = "FloatReport";
 constexpr const char* kPlayTag = "PlayFlow";
+/// The ball's scan for a game to start is written under the float window's tag.
+constexpr const char* kFloatTag = "FloatWindowCoordinator";
 constexpr int kMethodSeenByPage = 3;
 constexpr char kNoOutput[] = "开启陪玩失败：未发现可用音频输出设备，请稍后再试";
 
@@ -156,6 +159,30 @@ void PlaySession::onScreenPermissionChanged(bool granted)
     // may be captured or uploaded any more.
     stop(PlayOrigin::Permission);
     emit processStopped(current);
+}
+
+QString PlaySession::detectRunningGameId() const
+{
+    const QList<game::GameCardData> cards = m_games.getAllCardData();
+    writeLog(LogInfo, kFloatTag, "DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=%d",
+             int(cards.size()));
+    for (const game::GameCardData& card : cards) {
+        QString hit;
+        for (const QString& name : card.processNames)
+            if (game::GameLauncherTool::isProcessRunning(name)) {
+                hit = name;
+                break;
+            }
+        writeLog(LogInfo, kFloatTag,
+                 "  -> game_id=%s, processNames=[%s], loginLauncher=[%s], running=%d, hit=%s",
+                 qUtf8Printable(card.gameId), qUtf8Printable(card.processNames.join(u", ")),
+                 qUtf8Printable(card.loginLauncherProcessName), int(!hit.isEmpty()),
+                 qUtf8Printable(hit));
+        if (!hit.isEmpty())
+            return card.gameId;
+    }
+    writeLog(LogInfo, kFloatTag, "DetectRunningGameIdRealtime: 全表实时扫描无命中");
+    return {};
 }
 
 PlaySession::AutoPlayRoute PlaySession::routeAutoPlay(const QString& gameId) const

@@ -185,6 +185,9 @@ public:
     static bool isGameRunning(const QString& gameId);
     /// False only while the first process of the game runs.
     static bool canLaunchGame(const QString& gameId);
+    /// The game of the first known card whose process runs now, for a start of the ball's;
+    /// empty when none. Writes what the scan saw.
+    QString detectRunningGameId() const;
 
     void onGameStarted(const QString& gameId);
     void onGameStopped(const QString& gameId);
