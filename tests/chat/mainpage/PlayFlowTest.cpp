@@ -58,7 +58,7 @@ protected:
 
 TEST_F(PagePlay, StartsAtOnceAndReportsWhoStartedTheGame)
 {
-    QSignalSpy started(flow, &PlayFlow::processStarted);
+    QSignalSpy started(&session, &PlaySession::autoPlayStarted);
     flow->noteLaunchIntent("1");
     flow->requestAutoPlay("1", true);
     EXPECT_TRUE(flow->launchRequested());
@@ -79,7 +79,7 @@ TEST_F(PagePlay, ItsStartReachesTheOthersOnlyAsTheSessionsStateWithWhoAskedForIt
 {
     testing_support::LogCapture log;
     QSignalSpy echoed(&session, &PlaySession::processStarted);
-    QSignalSpy started(flow, &PlayFlow::processStarted);
+    QSignalSpy started(&session, &PlaySession::autoPlayStarted);
     const struct {
         bool fromPage;
         PlayOrigin origin;

@@ -67,8 +67,6 @@ void PlayFlow::setEnvironment(Environment given)
         connect(now, &PlaySession::loadingChanged, this, &PlayFlow::followLoading));
     m_sessionConnections.append(
         connect(now, &PlaySession::noticeRequested, this, &PlayFlow::showNotice));
-    m_sessionConnections.append(
-        connect(now, &PlaySession::autoPlayStarted, this, &PlayFlow::processStarted));
     followLoading(now->loadingActive());
 }
 

@@ -73,10 +73,6 @@ public:
     bool launchRequested() const { return session() && session()->launchRequested(); }
     bool loadingActive() const { return session() && session()->loadingActive(); }
 
-signals:
-    /// Play began for a game that the page saw start.
-    void processStarted(const QString& gameId, int method);
-
 private:
     void followLoading(bool active);
     void showNotice(const PlayNotice& notice) const;
