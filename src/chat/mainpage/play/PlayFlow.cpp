@@ -29,9 +29,12 @@ PlayFlow::PlayFlow(QWidget* page)
 
 PlayFlow::~PlayFlow()
 {
+    for (const QMetaObject::Connection& connection : std::as_const(m_sessionConnections))
+        disconnect(connection);
     // The wait the page follows goes with it.
     if (session() && session()->dropStartPage(this))
         endAudioWait(true, QStringLiteral("page_destroyed"), false);
+    followLoading(false);
 }
 
 QWidget* PlayFlow::window() const
@@ -47,6 +50,7 @@ void PlayFlow::setEnvironment(Environment given)
     if (session())
         session()->dropStartPage(this);
     m_environment = std::move(given);
+    m_session = m_environment.session;
     connectEnergyPrompts(m_energyRoom);
     PlaySession* now = session();
     if (!now) {

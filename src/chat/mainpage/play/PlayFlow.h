@@ -80,10 +80,12 @@ private:
     QWidget* window() const;
     bool pageIsCurrent() const;
     bool isGameRunning(const QString& gameId) const;
-    PlaySession* session() const { return m_environment.session; }
+    PlaySession* session() const { return m_session.data(); }
 
     QWidget* m_page;
     Environment m_environment;
+    /// The environment's session, while it lives.
+    QPointer<PlaySession> m_session;
     QList<QMetaObject::Connection> m_sessionConnections;
     QPointer<LoadingWidget> m_loadingOverlay;
     bool m_skillsGuideDone = false;
