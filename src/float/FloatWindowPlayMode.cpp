@@ -25,7 +25,6 @@
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
-#include "game/launch/GameLauncherTool.h"
 #include "proto/commerce_common.pb.h"
 #include "ui/toast/ToastWidget.h"
 
@@ -65,6 +64,9 @@ buddy::BuddyPlayStatus& FloatWindowCoordinator::play() const
 
 void FloatWindowCoordinator::showPlayNotice(const PlayNotice& notice)
 {
+    // The page shows those of its own window.
+    if (notice.place == PlayNotice::Place::PageWindow)
+        return;
     QWidget* parent = notice.place == PlayNotice::Place::Ball ? static_cast<QWidget*>(popup_ball_)
                                                               : chat_main_window_;
     ToastWidget::show(parent, notice.text, kToastMs);
@@ -156,7 +158,7 @@ void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int met
         return;
     last_running_game_id_ = gameId;
 
-    // While the audio output is probed the page holds the start and resumes it here.
+    // While the audio output is probed the play session holds the start and resumes it here.
     const QPointer<FloatWindowCoordinator> self(this);
     const PlaySession::StartRoute route =
         session_.requestStart(gameId, method, [self, gameId, method] {
@@ -262,26 +264,7 @@ bool FloatWindowCoordinator::isGameStillRunning(const QString& gameId)
 
 QString FloatWindowCoordinator::DetectRunningGameIdRealtime()
 {
-    const QList<game::GameCardData> cards = session_.games().getAllCardData();
-    writeLog(LogInfo, kTag, "DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=%d",
-             int(cards.size()));
-    for (const game::GameCardData& card : cards) {
-        QString hit;
-        for (const QString& name : card.processNames)
-            if (game::GameLauncherTool::isProcessRunning(name)) {
-                hit = name;
-                break;
-            }
-        writeLog(LogInfo, kTag,
-                 "  -> game_id=%s, processNames=[%s], loginLauncher=[%s], running=%d, hit=%s",
-                 qUtf8Printable(card.gameId), qUtf8Printable(card.processNames.join(u", ")),
-                 qUtf8Printable(card.loginLauncherProcessName), int(!hit.isEmpty()),
-                 qUtf8Printable(hit));
-        if (!hit.isEmpty())
-            return card.gameId;
-    }
-    writeLog(LogInfo, kTag, "DetectRunningGameIdRealtime: 全表实时扫描无命中");
-    return {};
+    return session_.detectRunningGameId();
 }
 
 void FloatWindowCoordinator::onPlayToggleBtnClicked()

@@ -7,10 +7,13 @@
 #include "game/detect/GameListManager.h"
 #include "game/detect/ProcessConfig.h"
 #include "game/detect/ProcessMonitor.h"
+#include "game/launch/GameLauncherTool.h"
 #include "game/pbz/PbzModInstaller.h"
 #include "net/UserSession.h"
 
+#include <QDateTime>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace lumiaro {
@@ -19,7 +22,15 @@ namespace {
 constexpr const char* kLogTag = "ChatMainPage";
 constexpr const char* kReportTag = "FloatReport";
 constexpr const char* kPlayTag = "PlayFlow";
+/// The ball's scan for a game to start is written under the float window's tag.
+constexpr const char* kFloatTag = "FloatWindowCoordinator";
 constexpr int kMethodSeenByPage = 3;
+constexpr char kNoOutput[] = "开启陪玩失败：未发现可用音频输出设备，请稍后再试";
+
+QByteArray text(const QString& value)
+{
+    return value.toUtf8();
+}
 
 QStringList namesOf(const game::ProcessGameInfo& game)
 {
@@ -87,6 +98,8 @@ void PlaySession::onGameStarted(const QString& gameId)
     if (UserConfig::isAutoGameModeEnabled()) {
         if (m_hooks.requestAutoPlay)
             m_hooks.requestAutoPlay(gameId, true);
+        else
+            requestAutoPlay(gameId, true);
         return;
     }
     writeLog(LogInfo, kLogTag, "Auto game mode disabled, skip auto-start buddy for game %s",
@@ -105,8 +118,7 @@ void PlaySession::onGameStopped(const QString& gameId)
     }
     if (gameId.trimmed().toInt() == kPbzGameId && m_hooks.clearSkillsGuideDone)
         m_hooks.clearSkillsGuideDone();
-    if (m_hooks.endWaitForGame)
-        m_hooks.endWaitForGame(gameId, isGameRunning({}));
+    endWaitForGame(gameId, isGameRunning({}));
 
     const QString current = m_status.currentGameId();
     if (!current.isEmpty() && current != gameId) {
@@ -147,6 +159,30 @@ void PlaySession::onScreenPermissionChanged(bool granted)
     // may be captured or uploaded any more.
     stop(PlayOrigin::Permission);
     emit processStopped(current);
+}
+
+QString PlaySession::detectRunningGameId() const
+{
+    const QList<game::GameCardData> cards = m_games.getAllCardData();
+    writeLog(LogInfo, kFloatTag, "DetectRunningGameIdRealtime: 开始实时扫描, 网络配置游戏数=%d",
+             int(cards.size()));
+    for (const game::GameCardData& card : cards) {
+        QString hit;
+        for (const QString& name : card.processNames)
+            if (game::GameLauncherTool::isProcessRunning(name)) {
+                hit = name;
+                break;
+            }
+        writeLog(LogInfo, kFloatTag,
+                 "  -> game_id=%s, processNames=[%s], loginLauncher=[%s], running=%d, hit=%s",
+                 qUtf8Printable(card.gameId), qUtf8Printable(card.processNames.join(u", ")),
+                 qUtf8Printable(card.loginLauncherProcessName), int(!hit.isEmpty()),
+                 qUtf8Printable(hit));
+        if (!hit.isEmpty())
+            return card.gameId;
+    }
+    writeLog(LogInfo, kFloatTag, "DetectRunningGameIdRealtime: 全表实时扫描无命中");
+    return {};
 }
 
 PlaySession::AutoPlayRoute PlaySession::routeAutoPlay(const QString& gameId) const
@@ -261,6 +297,8 @@ void PlaySession::onAutoPlaySwitched(bool enabled)
     if (!enabled) {
         if (m_hooks.dropAutoPlayWait)
             m_hooks.dropAutoPlayWait();
+        else
+            dropAutoPlayWait();
         return;
     }
     if (!isGameRunning({}) || m_status.playing())
@@ -269,6 +307,8 @@ void PlaySession::onAutoPlaySwitched(bool enabled)
              "Auto game ON × game running × not playing → wait for audio before StartPlaying");
     if (m_hooks.requestAutoPlay)
         m_hooks.requestAutoPlay({}, false);
+    else
+        requestAutoPlay({}, false);
 }
 
 bool PlaySession::skipsRepeatedStart(const QString& gameId, int method) const
@@ -307,23 +347,311 @@ PlaySession::StartRoute PlaySession::routeStart(const QString& gameId, int metho
 PlaySession::StartRoute PlaySession::requestStart(const QString& gameId, int method,
                                                   std::function<void()> resume)
 {
-    const bool pageCanWait =
-        m_hooks.canHoldStart && m_hooks.holdStartForAudio && m_hooks.canHoldStart();
+    const bool pageCanWait = m_hooks.canHoldStart && m_hooks.canHoldStart();
     const StartRoute route = routeStart(gameId, method, pageCanWait);
     if (route != StartRoute::HandToPage)
         return route;
     const QPointer<PlaySession> self(this);
-    m_hooks.holdStartForAudio(gameId, std::move(resume), [self] {
+    auto rejected = [self] {
         if (self)
             self->m_status.emitPlayLaunchFinished();
-    });
+    };
+    if (m_hooks.holdStartForAudio)
+        m_hooks.holdStartForAudio(gameId, std::move(resume), std::move(rejected));
+    else
+        beginBuddyPlay(gameId, std::move(resume), std::move(rejected));
     return route;
 }
 
-void PlaySession::endStartLoading(const QString& gameId, bool started) const
+void PlaySession::setStartPage(StartPage page)
 {
-    if (m_hooks.endStartLoading)
-        m_hooks.endStartLoading(gameId, started);
+    m_page = std::move(page);
+}
+
+bool PlaySession::dropStartPage(const QObject* owner)
+{
+    if (m_page.owner != owner)
+        return false;
+    m_page = {};
+    return true;
+}
+
+PlaySession::PageState PlaySession::pageState() const
+{
+    return {!m_page.shown || m_page.shown(), m_auto.launchRequested};
+}
+
+bool PlaySession::gameRuns(const QString& gameId) const
+{
+    return m_page.gameRunning ? m_page.gameRunning(gameId) : isGameRunning(gameId);
+}
+
+const char* PlaySession::mode() const
+{
+    return m_auto.onReady ? "manual" : "auto";
+}
+
+void PlaySession::showOnPageWindow(const char* words)
+{
+    emit noticeRequested({PlayNotice::Place::PageWindow, QString::fromUtf8(words)});
+}
+
+void PlaySession::noteLaunchIntent(const QString& gameId)
+{
+    m_auto.launchIntentGameId = gameId;
+    m_auto.launchIntentMs = QDateTime::currentMSecsSinceEpoch();
+}
+
+void PlaySession::dropAutoPlayWait()
+{
+    if (m_auto.waitingForAudio && !m_auto.onReady && !m_auto.launchRequested)
+        endAudioWait(true, QStringLiteral("auto_disabled"), false);
+}
+
+void PlaySession::endWaitForGame(const QString& gameId, bool anyKnownGameRunning)
+{
+    if (!m_auto.waitingForAudio && !m_auto.loadingActive)
+        return;
+    const bool forThisGame = m_auto.pendingGameId == gameId || m_auto.loadingGameId == gameId;
+    const bool forAnyGame = m_auto.pendingGameId.isEmpty() && m_auto.loadingGameId.isEmpty();
+    if (forThisGame || (forAnyGame && !anyKnownGameRunning))
+        endAudioWait(true, QStringLiteral("game_stopped"), false);
+}
+
+void PlaySession::requestAutoPlay(const QString& gameId, bool fromPage)
+{
+    if (!autoPlayWanted(m_auto.launchRequested))
+        return;
+    if (!m_auto.waitingForAudio) {
+        switch (routeAutoPlay(gameId)) {
+        case AutoPlayRoute::Wait:
+            m_auto.waitingForAudio = true;
+            m_auto.pendingGameId = gameId;
+            m_auto.fromPage = fromPage;
+            noteAudioWait(gameId, true);
+            beginAudioWait();
+            return;
+        case AutoPlayRoute::Refused:
+            showOnPageWindow(kNoOutput);
+            return;
+        case AutoPlayRoute::Go:
+            startAutoPlay(gameId, fromPage);
+            return;
+        }
+        return;
+    }
+    if (m_auto.onReady)
+        return;
+    if (m_auto.pendingGameId.isEmpty()) {
+        m_auto.pendingGameId = gameId;
+        m_auto.loadingGameId = gameId;
+    }
+    m_auto.fromPage = m_auto.fromPage || fromPage;
+    if (!audioProbing())
+        onAudioProbeReady();
+}
+
+void PlaySession::beginBuddyPlay(const QString& gameId, std::function<void()> onReady,
+                                 std::function<void()> onRejected)
+{
+    if (m_auto.waitingForAudio && m_auto.onReady)
+        return;
+    if (m_auto.launchRequested || m_status.playing()) {
+        if (onRejected)
+            onRejected();
+        return;
+    }
+    const bool wasWaiting = m_auto.waitingForAudio;
+    m_auto.waitingForAudio = true;
+    m_auto.pendingGameId = gameId;
+    if (wasWaiting)
+        m_auto.loadingGameId = gameId;
+    m_auto.fromPage = false;
+    m_auto.onReady = std::move(onReady);
+    m_auto.onRejected = std::move(onRejected);
+    m_auto.coordinatorFlow = true;
+    if (!wasWaiting)
+        noteAudioWait(gameId, true);
+    if (!audioProbing())
+        onAudioProbeReady();
+    else if (!wasWaiting)
+        beginAudioWait();
+}
+
+void PlaySession::beginAudioWait()
+{
+    m_auto.waitClock.start();
+    static_assert(kAudioWaitMs == 30000, "the wait's log line names its length");
+    writeLog(LogInfo, kPlayTag, "wait_begin game=%s mode=%s timeoutMs=30000 windowVisible=%d",
+             text(m_auto.pendingGameId).constData(), mode(),
+             m_page.windowVisible && m_page.windowVisible() ? 1 : 0);
+    m_auto.loadingGameId = m_auto.pendingGameId;
+    m_auto.loadingActive = true;
+    emit loadingChanged(true);
+    waitForAudioOutput(
+        this, [this] { onAudioProbeReady(); },
+        [this] {
+            endAudioWait(true, QStringLiteral("timeout"), false);
+            showOnPageWindow("开启陪玩失败，请稍后再试");
+        });
+    if (!audioProbing())
+        onAudioProbeReady();
+}
+
+void PlaySession::startLoadingTimer()
+{
+    if (!m_auto.loadingTimer) {
+        m_auto.loadingTimer = new QTimer(this);
+        m_auto.loadingTimer->setSingleShot(true);
+        connect(m_auto.loadingTimer, &QTimer::timeout, this, [this] {
+            writeLog(LogWarning, kPlayTag, "launch_loading_timeout game=%s",
+                     text(m_auto.loadingGameId).constData());
+            endAudioWait(false, QStringLiteral("launch_timeout"), false);
+        });
+    }
+    m_auto.loadingTimer->start(kLoadingMs);
+}
+
+void PlaySession::onAudioProbeReady()
+{
+    if (!m_auto.waitingForAudio)
+        return;
+    const QString gameId = m_auto.pendingGameId;
+    const bool fromPage = m_auto.fromPage;
+    std::function<void()> onReady = std::exchange(m_auto.onReady, {});
+    std::function<void()> onRejected = std::exchange(m_auto.onRejected, {});
+    const bool missingOutput = audioOutputMissing();
+    const char* modeText = onReady ? "manual" : "auto";
+    // Observers hear the wait end only after the start it held was asked for, so that it goes
+    // from waiting to starting without passing through idle.
+    m_auto.holdWaitEnd = true;
+    endAudioWait(false, QStringLiteral("probe_ready"), true);
+    m_auto.holdWaitEnd = false;
+    const QPointer<PlaySession> self(this);
+    const auto announceWaitEnd = qScopeGuard([self, gameId] {
+        if (self)
+            self->noteAudioWait(gameId, false);
+    });
+
+    auto closeLoading = [this, &gameId] {
+        if (m_auto.loadingActive
+            && (m_auto.loadingGameId.isEmpty() || m_auto.loadingGameId == gameId)) {
+            writeLog(LogInfo, kPlayTag, "loading_end game=%s started=%d", text(gameId).constData(),
+                     0);
+            endAudioWait(false, QStringLiteral("start_failed"), false);
+        }
+    };
+    if (mayResumeHeldStart(gameId, pageState(), gameRuns(gameId), bool(onReady))) {
+        if (!missingOutput) {
+            if (m_auto.loadingActive)
+                startLoadingTimer();
+            if (onReady)
+                onReady();
+            else
+                startAutoPlay(gameId, fromPage);
+            return;
+        }
+        writeLog(LogWarning, kPlayTag, "resume_no_output game=%s mode=%s", text(gameId).constData(),
+                 modeText);
+        closeLoading();
+        showOnPageWindow(kNoOutput);
+    } else {
+        closeLoading();
+    }
+    if (onRejected)
+        onRejected();
+}
+
+void PlaySession::endAudioWait(bool notifyRejected, const QString& reason, bool keepLoading)
+{
+    if (m_auto.waitingForAudio)
+        writeLog(
+            LogInfo, kPlayTag,
+            "wait_end game=%s mode=%s reason=%s elapsedMs=%lld notifyCancelled=%d",
+            text(m_auto.pendingGameId).constData(), mode(), text(reason).constData(),
+            static_cast<long long>(m_auto.waitClock.isValid() ? m_auto.waitClock.elapsed() : -1),
+            notifyRejected ? 1 : 0);
+    std::function<void()> onRejected = std::exchange(m_auto.onRejected, {});
+    m_auto.onReady = {};
+    const bool wasWaiting = std::exchange(m_auto.waitingForAudio, false);
+    const QString waitedFor = std::exchange(m_auto.pendingGameId, {});
+    m_auto.fromPage = false;
+    m_auto.waitClock.invalidate();
+    endAudioOutputWait(this);
+    if (!keepLoading) {
+        if (m_auto.loadingTimer)
+            m_auto.loadingTimer->stop();
+        const bool wasLoading = std::exchange(m_auto.loadingActive, false);
+        m_auto.coordinatorFlow = false;
+        m_auto.loadingGameId.clear();
+        if (wasLoading)
+            emit loadingChanged(false);
+    }
+    if (wasWaiting && !m_auto.holdWaitEnd)
+        noteAudioWait(waitedFor, false);
+    if (notifyRejected && onRejected)
+        onRejected();
+}
+
+GameInMethod PlaySession::gameInMethod(const QString& gameId, bool fromPage)
+{
+    if (!fromPage)
+        return GameInMethod::NotFromPage;
+    if (m_auto.launchIntentGameId.isEmpty() || m_auto.launchIntentGameId != gameId)
+        return GameInMethod::DetectedByPage;
+    const qint64 at = std::exchange(m_auto.launchIntentMs, 0);
+    m_auto.launchIntentGameId.clear();
+    if (at > 0 && QDateTime::currentMSecsSinceEpoch() - at <= kLaunchIntentMs)
+        return GameInMethod::LaunchedByPage;
+    writeLog(LogInfo, kPlayTag, "对话页启动意图已过期，按自动检测上报 (game=%s)",
+             text(gameId).constData());
+    return GameInMethod::DetectedByPage;
+}
+
+void PlaySession::startAutoPlay(const QString& gameId, bool fromPage)
+{
+    if (!mayAutoStart(pageState(), gameRuns(gameId))) {
+        endPlayLoading(gameId, false);
+        return;
+    }
+    m_auto.launchRequested = true;
+    const GameInMethod how = gameInMethod(gameId, fromPage);
+    const int method = int(how);
+    const PlayOrigin origin = how == GameInMethod::LaunchedByPage ? PlayOrigin::LaunchedByPage
+                              : how == GameInMethod::NotFromPage  ? PlayOrigin::Settings
+                                                                  : PlayOrigin::DetectedByPage;
+    const QPointer<PlaySession> self(this);
+    start(gameId, origin, [self, gameId, method, fromPage](bool started) {
+        if (!self)
+            return;
+        self->m_auto.launchRequested = false;
+        if (!started)
+            writeLog(LogInfo, kPlayTag, "游戏【%s】未授权", text(gameId).constData());
+        if (started && fromPage) {
+            writeLog(LogInfo, kPlayTag,
+                     "[FloatWindow] 游戏启动: %s, floatSwitch=%s → 进入陪玩模式, 强制展示悬浮窗",
+                     text(gameId).constData(), UserConfig::isFloatWindowVisible() ? "ON" : "OFF");
+            emit self->autoPlayStarted(gameId, method);
+        }
+        if (self)
+            self->endPlayLoading(gameId, started);
+    });
+}
+
+void PlaySession::endPlayLoading(const QString& gameId, bool started)
+{
+    if (!m_auto.loadingActive
+        || (!m_auto.loadingGameId.isEmpty() && m_auto.loadingGameId != gameId))
+        return;
+    if (started
+        && (!m_status.playing()
+            || (!m_auto.loadingGameId.isEmpty()
+                && m_auto.loadingGameId != m_status.currentGameId())))
+        return;
+    writeLog(LogInfo, kPlayTag, "loading_end game=%s started=%d", text(gameId).constData(),
+             started ? 1 : 0);
+    endAudioWait(false, started ? QStringLiteral("playing") : QStringLiteral("start_failed"),
+                 false);
 }
 
 void PlaySession::start(const QString& gameId, PlayOrigin origin, std::function<void(bool)> done)

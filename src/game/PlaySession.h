@@ -2,6 +2,7 @@
 
 #include "game/PlayState.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -20,51 +21,70 @@ namespace game {
 class GameListManager;
 }
 
+/// How a game start reached the play session, as reported with it.
+enum class GameInMethod { NotFromPage = 0, LaunchedByPage = 1, DetectedByPage = 3 };
+
 /// What a screen shows for the play session, and on which of them.
 struct PlayNotice {
-    enum class Place { Ball, Page };
+    /// `PageWindow` is the top-level window of the chat page that follows the automatic start.
+    enum class Place { Ball, Page, PageWindow };
     Place place = Place::Page;
     QString text;
 };
 
 /// The one owner of the play session below the screens: it hears the known games start and stop
 /// and the screen permission change, decides whether a start goes ahead, waits or is refused,
-/// starts and ends the session, and tells its observers (the page, the ball, the voice changer,
-/// the reports) its state and the notices to show. It has no window. GUI thread.
+/// runs the automatic start with its wait for the first audio probe and its loading, starts and
+/// ends the session, and tells its observers (the page, the ball, the voice changer, the
+/// reports) its state, its loading and the notices to show. It has no window. GUI thread.
 class PlaySession : public QObject {
     Q_OBJECT
 
 public:
-    /// What the page's play flow and call offer; an empty hook does nothing (or answers false).
+    /// What the page and its call offer; an empty hook does nothing (or answers false). The
+    /// three marked "in place of" replace the session's own step when they are given.
     struct Hooks {
         /// True when the skills guide was shown for the game instead of starting play.
         std::function<bool(const QString& gameId)> maybeShowSkillsGuideOnGameStart;
+        /// In place of the session's own `requestAutoPlay`.
         std::function<void(const QString& gameId, bool fromPage)> requestAutoPlay;
-        /// Ends, with the reason "auto_disabled", a wait for audio that holds no start of the
-        /// ball's and no start under way.
+        /// In place of the session's own end, with the reason "auto_disabled", of a wait for
+        /// audio that holds no start of the ball's and no start under way.
         std::function<void()> dropAutoPlayWait;
         /// Lets the skills popup be offered again at the next start.
         std::function<void()> clearSkillsGuideDone;
-        /// Ends a wait for audio or a loading phase that belongs to `gameId`, or to no game when
-        /// `anyKnownGameRunning` is false, with the reason "game_stopped".
-        std::function<void(const QString& gameId, bool anyKnownGameRunning)> endWaitForGame;
-        /// A chat page is there to hold a start of the ball's while the audio output is probed.
+        /// A chat page is there to follow a start of the ball's held while the audio output is
+        /// probed.
         std::function<bool()> canHoldStart;
-        /// The page holds the ball's start of `gameId` until the probe answers; `resume` runs when
-        /// the start may go on, `rejected` when it may not.
+        /// In place of the session's own hold (`beginBuddyPlay`) of the ball's start of `gameId`
+        /// until the probe answers; `resume` runs when the start may go on, `rejected` when it
+        /// may not.
         std::function<void(const QString& gameId, std::function<void()> resume,
                            std::function<void()> rejected)>
             holdStartForAudio;
-        /// The start of `gameId` was answered; the page's loading for it ends (see
-        /// `PlayFlow::endPlayLoading`).
-        std::function<void(const QString& gameId, bool started)> endStartLoading;
         std::function<bool()> isCallActive;
         std::function<void()> stopVoiceCall;
     };
 
+    /// What the chat page that follows the automatic start tells of itself. Without one the
+    /// start goes on as on a page that is shown, in no window.
+    struct StartPage {
+        /// Who gave it; only that one takes it back.
+        const QObject* owner = nullptr;
+        /// The page is the one the host window shows.
+        std::function<bool()> shown;
+        /// The page's top-level window is visible.
+        std::function<bool()> windowVisible;
+        /// A process of the game runs; `isGameRunning` when empty.
+        std::function<bool(const QString& gameId)> gameRunning;
+    };
+    void setStartPage(StartPage page);
+    /// Forgets the page `owner` gave, if it is the current one; true when it was.
+    bool dropStartPage(const QObject* owner);
+
     /// How a start asked for by the ball goes on once it is known not to repeat the running one.
     enum class StartRoute {
-        /// The audio output is still being probed: the page holds the start until it answers.
+        /// The audio output is still being probed: the start is held until it answers.
         HandToPage,
         /// Refused; the notice is out and the launch is reported finished.
         Refused,
@@ -139,10 +159,14 @@ public:
 
     /// How long a start waits for the first probe of the audio output.
     static constexpr int kAudioWaitMs = 30000;
+    /// How long the loading of a start that the probe let go on waits for play to begin.
+    static constexpr int kLoadingMs = 60000;
+    /// How long a game the page launched is reported as launched by it when it is seen start.
+    static constexpr qint64 kLaunchIntentMs = 600000;
     /// Waits up to `kAudioWaitMs` for the first probe of the audio output on behalf of `owner`
-    /// (a page's play flow): `answered` runs each time the probe answers, `timedOut` once when
-    /// the time is up; neither runs after `endAudioOutputWait(owner)`. A wait replaces the one
-    /// before of the same owner. The owner ends its wait before it goes.
+    /// (the session itself for its automatic start): `answered` runs each time the probe answers,
+    /// `timedOut` once when the time is up; neither runs after `endAudioOutputWait(owner)`. A wait
+    /// replaces the one before of the same owner. The owner ends its wait before it goes.
     void waitForAudioOutput(const QObject* owner, std::function<void()> answered,
                             std::function<void()> timedOut);
     void endAudioOutputWait(const QObject* owner);
@@ -161,6 +185,9 @@ public:
     static bool isGameRunning(const QString& gameId);
     /// False only while the first process of the game runs.
     static bool canLaunchGame(const QString& gameId);
+    /// The game of the first known card whose process runs now, for a start of the ball's;
+    /// empty when none. Writes what the scan saw.
+    QString detectRunningGameId() const;
 
     void onGameStarted(const QString& gameId);
     void onGameStopped(const QString& gameId);
@@ -171,8 +198,34 @@ public:
     /// for audio that the switch began ends.
     void onAutoPlaySwitched(bool enabled);
 
-    /// The page's play flow began or ended its wait for the first audio output probe.
+    /// A wait for the first audio output probe began or ended.
     void noteAudioWait(const QString& gameId, bool waiting);
+
+    /// The automatic start of `gameId` (any known game when empty); `fromPage` when the page saw
+    /// the game start or launched it. While the first audio probe runs the start waits for it,
+    /// with its loading; afterwards it goes on when the page, the user, the game and the switch
+    /// still allow it.
+    void requestAutoPlay(const QString& gameId, bool fromPage);
+    /// Holds a start of the ball's of `gameId` until the first audio probe answers: `onReady`
+    /// runs in place of the automatic start when it may go on, `onRejected` when it may not.
+    /// A wait that holds a start already drops both.
+    void beginBuddyPlay(const QString& gameId, std::function<void()> onReady,
+                        std::function<void()> onRejected);
+    /// Ends the wait for the probe, writing why; the loading goes too unless `keepLoading`.
+    void endAudioWait(bool notifyRejected, const QString& reason, bool keepLoading);
+    /// The start of `gameId` was answered: the loading shown for it, or for no game in
+    /// particular, ends (when `started`, once play runs for its game); another game's stays.
+    void endPlayLoading(const QString& gameId, bool started);
+    /// The page started `gameId` itself, now.
+    void noteLaunchIntent(const QString& gameId);
+    bool waitingForAudio() const { return m_auto.waitingForAudio; }
+    bool launchRequested() const { return m_auto.launchRequested; }
+    /// The loading of a start runs: from the wait for the probe until play begins or fails.
+    bool loadingActive() const { return m_auto.loadingActive; }
+    QString pendingGameId() const { return m_auto.pendingGameId; }
+    /// The wait was begun by the ball, whose start it holds.
+    bool coordinatorFlow() const { return m_auto.coordinatorFlow; }
+    bool holdsContinuation() const { return bool(m_auto.onReady); }
 
     /// True, with its log line, when `gameId` is the game being played already.
     bool skipsRepeatedStart(const QString& gameId, int method) const;
@@ -181,8 +234,8 @@ public:
     /// Decides a start of the ball's and, while the audio output is probed, hands it to the
     /// page that holds it: `resume` runs once the start may go on.
     StartRoute requestStart(const QString& gameId, int method, std::function<void()> resume);
-    /// The ball's start of `gameId` was answered: the page's loading for it ends.
-    void endStartLoading(const QString& gameId, bool started) const;
+    /// The ball's start of `gameId` was answered: the loading for it ends.
+    void endStartLoading(const QString& gameId, bool started) { endPlayLoading(gameId, started); }
     /// Starts the session for `gameId`; `done` runs once with whether it plays.
     void start(const QString& gameId, PlayOrigin origin, std::function<void(bool)> done);
     /// Ends the session; safe when none runs.
@@ -194,6 +247,10 @@ signals:
     void stateChanged(lumiaro::PlayState state, const QString& gameId);
     /// A screen shows `notice`, for 3000 ms.
     void noticeRequested(const lumiaro::PlayNotice& notice);
+    /// The loading of a start began or ended; the page shows its overlay meanwhile.
+    void loadingChanged(bool active);
+    /// The automatic start of a game the page saw start or launched plays, by `method`.
+    void autoPlayStarted(const QString& gameId, int method);
     void gameProcessStateChanged(const QString& gameId, bool running);
     /// A known game runs and play must start for it (the screen permission was just granted);
     /// `method` 3 is a start seen by the page. A start the page made itself is told only by
@@ -203,13 +260,44 @@ signals:
 
 private:
     void apply(PlayInput input, const QString& gameId, PlayOrigin origin);
+    void beginAudioWait();
+    void onAudioProbeReady();
+    void startAutoPlay(const QString& gameId, bool fromPage);
+    void dropAutoPlayWait();
+    void endWaitForGame(const QString& gameId, bool anyKnownGameRunning);
+    void startLoadingTimer();
+    GameInMethod gameInMethod(const QString& gameId, bool fromPage);
+    const char* mode() const;
+    void showOnPageWindow(const char* text);
+    PageState pageState() const;
+    bool gameRuns(const QString& gameId) const;
     void onPlayingChanged(bool playing);
     void onLaunchStateChanged(bool launching);
 
     buddy::BuddyPlayStatus& m_status;
     game::GameListManager& m_games;
     Hooks m_hooks;
+    StartPage m_page;
     AudioOutput m_audio;
+    /// The automatic start and its wait for the first audio probe.
+    struct AutoStart {
+        bool waitingForAudio = false;
+        /// The end of the wait is told once the probe's answer has been acted on.
+        bool holdWaitEnd = false;
+        bool launchRequested = false;
+        bool fromPage = false;
+        QString pendingGameId;
+        QString loadingGameId;
+        bool loadingActive = false;
+        bool coordinatorFlow = false;
+        std::function<void()> onReady;
+        std::function<void()> onRejected;
+        QElapsedTimer waitClock;
+        QTimer* loadingTimer = nullptr;
+        QString launchIntentGameId;
+        qint64 launchIntentMs = 0;
+    };
+    AutoStart m_auto;
     struct AudioWait {
         QTimer* timer = nullptr;
         QMetaObject::Connection probe;

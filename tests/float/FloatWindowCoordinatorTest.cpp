@@ -465,9 +465,6 @@ TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
     coordinator.bindChatPage(page.get());
     lumiaro::PlayFlow* flow = page->playFlow();
     flow->setEnvironment({.session = &session});
-    session.setHooks({.endStartLoading = [flow](const QString& id, bool started) {
-        flow->endPlayLoading(id, started);
-    }});
     // A fresh watcher has not probed the output yet, so the page waits for game 40.
     AudioDeviceWatcher::resetForTests();
     flow->requestAutoPlay(QStringLiteral("40"), true);
@@ -487,7 +484,6 @@ TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
     play.SetPlaying(false);
     coordinator.bindChatPage(nullptr);
     page.reset();
-    session.setHooks({});
     session.setAudioOutput(
         {[] { return AudioDeviceWatcher::instance()->isInitialOutputPending(); },
          [] { return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull(); }});

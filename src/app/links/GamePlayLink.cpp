@@ -59,7 +59,8 @@ void bindPlayToggle(MainGamesCard* card, const GamePlayScreens& screens)
     });
 }
 
-/// The page's launches tell its play flow what they started, and ask it before a skills popup.
+/// The page's launches tell the play session what they started, and ask it before a skills
+/// popup; the popup and its flag are the page's.
 void hookLaunchFlow(ChatMainPage* chat, PlaySession* session)
 {
     if (!chat->games())
@@ -68,22 +69,22 @@ void hookLaunchFlow(ChatMainPage* chat, PlaySession* session)
     QPointer<PlayFlow> page = chat->playFlow();
     QPointer<ChatMainPage> room = chat;
     chat->games()->launchFlow()->setHooks({
-        .launchRequested = [page] { return page && page->launchRequested(); },
-        .waitingForAudio = [page] { return page && page->waitingForAudio(); },
+        .launchRequested = [owner] { return owner && owner->launchRequested(); },
+        .waitingForAudio = [owner] { return owner && owner->waitingForAudio(); },
         .playing = [owner] { return owner && owner->status().playing(); },
         .showSkillsPopup = [room](const QString& id) -> QWidget* {
             return room ? GameSkillsLauncher::Show(room->window(), id, true) : nullptr;
         },
         .skillsPopupOpen = [room] { return room && GameSkillsPopup::isOpenIn(room->window()); },
         .requestAutoPlay =
-            [page](const QString& id, bool fromPage) {
-                if (page)
-                    page->requestAutoPlay(id, fromPage);
+            [owner](const QString& id, bool fromPage) {
+                if (owner)
+                    owner->requestAutoPlay(id, fromPage);
             },
         .noteLaunchIntent =
-            [page](const QString& id) {
-                if (page)
-                    page->noteLaunchIntent(id);
+            [owner](const QString& id) {
+                if (owner)
+                    owner->noteLaunchIntent(id);
             },
         .setSkillsGuideDone =
             [page](bool done) {
@@ -93,7 +94,8 @@ void hookLaunchFlow(ChatMainPage* chat, PlaySession* session)
     });
 }
 
-/// The page's answers to a game starting and stopping go through its play flow.
+/// What the play session asks of the page as a game starts and stops: its skills popup, and
+/// its call. The automatic start and its wait are the session's own.
 void hookGameEvents(ChatMainPage* chat, PlaySession* events)
 {
     if (!events)
@@ -103,39 +105,12 @@ void hookGameEvents(ChatMainPage* chat, PlaySession* events)
     events->setHooks({
         .maybeShowSkillsGuideOnGameStart =
             [page](const QString& id) { return page && page->maybeShowSkillsGuideOnGameStart(id); },
-        .requestAutoPlay =
-            [page](const QString& id, bool fromPage) {
-                if (page)
-                    page->requestAutoPlay(id, fromPage);
-            },
-        .dropAutoPlayWait =
-            [page] {
-                if (page && page->waitingForAudio() && !page->holdsContinuation()
-                    && !page->launchRequested())
-                    page->endAudioWait(true, QStringLiteral("auto_disabled"), false);
-            },
         .clearSkillsGuideDone =
             [page] {
                 if (page)
                     page->clearSkillsGuideDone();
             },
-        .endWaitForGame =
-            [page](const QString& id, bool anyRunning) {
-                if (page)
-                    page->endWaitForGame(id, anyRunning);
-            },
         .canHoldStart = [page] { return bool(page); },
-        .holdStartForAudio =
-            [page](const QString& id, std::function<void()> resume,
-                   std::function<void()> rejected) {
-                if (page)
-                    page->beginBuddyPlay(id, std::move(resume), std::move(rejected));
-            },
-        .endStartLoading =
-            [page](const QString& id, bool started) {
-                if (page)
-                    page->endPlayLoading(id, started);
-            },
         .isCallActive = [room] { return room && room->isCallActive(); },
         .stopVoiceCall =
             [room] {
@@ -213,11 +188,6 @@ QObject* linkGamePlay(PbzGameDataReceiver& receiver, QObject* parent, MainWindow
                          if (!chat || !chat->playFlow())
                              return;
                          givePageTheSession(chat, screens.session, windows);
-                         // A start the page makes reaches the ball through the session's
-                         // state alone; only its waits are told here.
-                         if (PlaySession* owner = screens.session)
-                             QObject::connect(chat->playFlow(), &PlayFlow::audioWaitChanged, owner,
-                                              &PlaySession::noteAudioWait);
                          hookGameEvents(chat, screens.session);
                          hookLaunchFlow(chat, screens.session);
                          if (chat->games())

@@ -6,6 +6,8 @@
 #include "game/PlayState.h"
 #include "game/detect/GameListManager.h"
 #include "game/pbz/PbzModInstaller.h"
+#include "ui/dialogs/LoadingWidget.h"
+#include "ui/toast/ToastWidget.h"
 
 #include "support/LogCapture.h"
 #include "support/server/Wait.h"
@@ -56,7 +58,7 @@ protected:
 
 TEST_F(PagePlay, StartsAtOnceAndReportsWhoStartedTheGame)
 {
-    QSignalSpy started(flow, &PlayFlow::processStarted);
+    QSignalSpy started(&session, &PlaySession::autoPlayStarted);
     flow->noteLaunchIntent("1");
     flow->requestAutoPlay("1", true);
     EXPECT_TRUE(flow->launchRequested());
@@ -77,7 +79,7 @@ TEST_F(PagePlay, ItsStartReachesTheOthersOnlyAsTheSessionsStateWithWhoAskedForIt
 {
     testing_support::LogCapture log;
     QSignalSpy echoed(&session, &PlaySession::processStarted);
-    QSignalSpy started(flow, &PlayFlow::processStarted);
+    QSignalSpy started(&session, &PlaySession::autoPlayStarted);
     const struct {
         bool fromPage;
         PlayOrigin origin;
@@ -149,4 +151,28 @@ TEST_F(PagePlay, LaunchingAnotherGameKeepsTheSkillsGuideOfTheGameThatHadIt)
     flow->noteLaunchIntent("1");
     EXPECT_TRUE(flow->skillsGuideDone()) << "only the skills game's own launch, failure or end "
                                             "lets the popup be offered again";
+}
+
+TEST_F(PagePlay, ShowsTheSessionsLoadingAndItsToastInItsOwnWindow)
+{
+    bool probing = true;
+    bool missing = false;
+    session.setAudioOutput({[&] { return probing; }, [&] { return missing; }});
+    // The session's own start, as a game seen to start asks for it: the page only follows.
+    session.requestAutoPlay("1", true);
+    ASSERT_TRUE(flow->loadingActive());
+    const QPointer<LoadingWidget> overlay = page.findChild<LoadingWidget*>();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+
+    probing = false;
+    missing = true;
+    emit AudioDeviceWatcher::instance() -> initialOutputReady();
+    EXPECT_FALSE(flow->loadingActive());
+    EXPECT_TRUE(test::waitUntil([&] { return !overlay; }));
+    ASSERT_NE(ToastWidget::current(), nullptr);
+    EXPECT_EQ(ToastWidget::current()->text(),
+              QString::fromUtf8("开启陪玩失败：未发现可用音频输出设备，请稍后再试"));
+    EXPECT_FALSE(play.playing());
+    ToastWidget::current()->close();
 }

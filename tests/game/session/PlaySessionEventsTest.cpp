@@ -3,9 +3,11 @@
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
 
+#include "audio/devices/AudioDeviceWatcher.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
+#include "game/PlayState.h"
 #include "game/detect/GameListManager.h"
 #include "game/detect/HostGameWatch.h"
 #include "game/detect/ProcessConfig.h"
@@ -245,5 +247,39 @@ TEST_F(GameEvents, TheGameDataGameOffersItsSkillsPopupOncePerLaunchAndNotDuringA
     play.beginSession("4");
     play.SetPlaying(true);
     EXPECT_EQ(events.skillsGuideOnGameStart("5", {}), Guide::Skip);
+    play.StopPlaying();
+}
+
+TEST_F(GameEvents, ASeenGameWaitsForTheFirstProbeAndPlaysWithNoPageAnywhere)
+{
+    bool probing = true;
+    events.setAudioOutput({[&] { return probing; }, [] { return false; }});
+    QSignalSpy states(&events, &PlaySession::stateChanged);
+    QSignalSpy loading(&events, &PlaySession::loadingChanged);
+    QSignalSpy played(&events, &PlaySession::autoPlayStarted);
+    testing_support::LogCapture log;
+    test::FakeGame aster(running(image("aster")));
+    events.onGameStarted("4");
+    EXPECT_EQ(events.state(), PlayState::WaitingForAudio);
+    EXPECT_EQ(events.gameId(), "4");
+    EXPECT_TRUE(events.loadingActive());
+    EXPECT_EQ(log.count("wait_begin game=4 mode=auto timeoutMs=30000 windowVisible=0"), 1);
+
+    probing = false;
+    emit AudioDeviceWatcher::instance() -> initialOutputReady();
+    ASSERT_TRUE(test::waitUntil([&] { return play.playing() && !events.loadingActive(); }));
+    EXPECT_EQ(play.currentGameId(), "4");
+    EXPECT_EQ(events.origin(), PlayOrigin::DetectedByPage);
+    ASSERT_EQ(played.count(), 1);
+    EXPECT_EQ(played.at(0).at(1).toInt(), int(GameInMethod::DetectedByPage));
+    EXPECT_EQ(log.count("wait_end game=4 mode=auto reason=probe_ready"), 1);
+    EXPECT_EQ(log.count("loading_end game=4 started=1"), 1);
+    EXPECT_EQ(loading.count(), 2);
+    // From the wait into play without passing through idle.
+    QList<PlayState> told;
+    for (const QList<QVariant>& each : states)
+        told.append(each.at(0).value<PlayState>());
+    EXPECT_EQ(told, (QList<PlayState>{PlayState::WaitingForAudio, PlayState::Preparing,
+                                      PlayState::Starting, PlayState::Playing}));
     play.StopPlaying();
 }
