@@ -29,6 +29,7 @@
 #include "app/session/SessionLink.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "commerce/CommerceService.h"
 #include "commerce/PlayEnergyQualify.h"
 #include "commerce/views/pay/KassoPayBridge.h"
@@ -133,6 +134,7 @@ VyrApp::~VyrApp()
     delete std::exchange(m_screenChangeDetector, nullptr);
     lumiaro::endApplicationThreads(m_gameWatch.data());
     goesAfterTheOtherChildren(*this, m_callVolume);
+    goesAfterTheOtherChildren(*this, m_globalVolume);
     goesAfterTheOtherChildren(*this, m_play);
     goesAfterTheOtherChildren(*this, m_agents);
 }
@@ -211,6 +213,10 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     // menus share.
     m_callVolume = new lumiaro::CallModeVolumeService(this);
     windows.setCallVolume(*m_callVolume);
+    // The speaker switch and the voice's volume outside calls, which each room's voice and input
+    // and the settings' uploads share.
+    m_globalVolume = new lumiaro::GlobalVolumeService(this);
+    windows.setGlobalVolume(*m_globalVolume);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
     lumiaro::linkSkins(*this, windows, *m_skins, *m_login);
     // The cashier's web page, which goes as the application is about to quit.
@@ -238,6 +244,7 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
                            .session = games.session,
                            .games = games.list,
                            .sync = m_settingsSync.get(),
+                           .globalVolume = m_globalVolume,
                            .login = m_login.get(),
                            .screenRecord = m_screenRecord.get(),
                            .updates = &updates});

@@ -22,6 +22,7 @@ class SettingsSyncService;
 
 namespace lumiaro {
 class CallModeVolumeService;
+class GlobalVolumeService;
 struct GamePlayScreens;
 class HotkeyManager;
 class LoginCoordinator;
@@ -123,6 +124,7 @@ private:
     // What the application's children read as they go: children of the application object that
     // its destructor makes the last, so that they go after every other child.
     lumiaro::CallModeVolumeService* m_callVolume = nullptr;
+    lumiaro::GlobalVolumeService* m_globalVolume = nullptr;
     lumiaro::buddy::BuddyPlayStatus* m_play = nullptr;
     AgentInfoManager* m_agents = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -129,6 +130,16 @@ buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
 CallModeVolumeService& MainWindowManager::callVolume() const
 {
     return m_callVolume.get();
+}
+
+void MainWindowManager::setGlobalVolume(GlobalVolumeService& volume)
+{
+    m_globalVolume.hand(&volume);
+}
+
+GlobalVolumeService& MainWindowManager::globalVolume() const
+{
+    return m_globalVolume.get();
 }
 
 AgentInfoManager& MainWindowManager::agents() const
@@ -380,7 +391,8 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         if (!m_roomKit.create)
             return static_cast<QWidget*>(nullptr);
         // The pages before were let go just now: the room they borrowed goes after them.
-        ChatRoomViewModel* opened = m_rooms->open(m_connection, playStatus(), callVolume());
+        ChatRoomViewModel* opened =
+            m_rooms->open(m_connection, playStatus(), callVolume(), globalVolume());
         opened->setRedDots(m_redDots);
         opened->setGames(m_games);
         opened->setSkins(&skins());

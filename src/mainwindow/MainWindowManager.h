@@ -33,6 +33,7 @@ class GameListManager;
 }
 
 class CallModeVolumeService;
+class GlobalVolumeService;
 class ChatRoomViewModel;
 class CurrentChatRoom;
 class SettingsDialog;
@@ -83,6 +84,12 @@ public:
     void setCallVolume(CallModeVolumeService& volume);
     /// What was handed down, or the navigator's own until then.
     CallModeVolumeService& callVolume() const;
+    /// The speaker switch and the voice's volume outside calls that each room, its voice and its
+    /// input read; app/ hands it down at start-up, before the first room opens. It outlives the
+    /// navigator's rooms.
+    void setGlobalVolume(GlobalVolumeService& volume);
+    /// What was handed down, or the navigator's own until then.
+    GlobalVolumeService& globalVolume() const;
     /// The unread markers that each room and its page show; app/ hands them down at start-up,
     /// before the first room opens. They outlive the navigator's rooms.
     void setRedDots(RedDotService& dots);
@@ -205,6 +212,7 @@ private:
     // The application's children too.
     HandedOrOwn<AgentInfoManager, Handed::MayGoFirst> m_agents;
     HandedOrOwn<CallModeVolumeService, Handed::MayGoFirst> m_callVolume;
+    HandedOrOwn<GlobalVolumeService, Handed::MayGoFirst> m_globalVolume;
     QPointer<RedDotService> m_redDots;
     HandedOrOwn<CommerceService, Handed::MayGoFirst> m_commerce;
     QPointer<QWidget> m_chatPage;

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         signIn();
-        lumiaro::linkSettings(app, windows, keys, {.sync = &sync});
+        lumiaro::linkSettings(app, windows, keys, {.sync = &sync, .globalVolume = &globalVolume});
     }
     // No hook may reach this case's members once they are gone.
     void TearDown() override { lumiaro::settings::SettingsHost::instance().setHooks({}); }
@@ -40,11 +40,12 @@ protected:
     lumiaro::HotkeyManager keys;
     QObject app;
     SettingsSyncService sync;
+    GlobalVolumeService globalVolume;
 };
 
 TEST_F(SettingsLink, TheVoiceVolumeGoesUpToTheServerAndADownloadedOneIsHeardAtOnce)
 {
-    GlobalVolumeService& volume = GlobalVolumeService::instance();
+    GlobalVolumeService& volume = globalVolume;
     UserConfig::setBotVoiceVolume(80);
     testing_support::LogCapture log;
     volume.setVolume(35);

@@ -6,6 +6,7 @@ class SettingsSyncService;
 namespace lumiaro {
 
 class FloatWindowCoordinator;
+class GlobalVolumeService;
 class HotkeyManager;
 class LoginCoordinator;
 class MainWindowManager;
@@ -27,6 +28,8 @@ struct SettingsLinks {
     game::GameListManager* games = nullptr;
     /// The uploads of what the settings change; it outlives them.
     SettingsSyncService* sync = nullptr;
+    /// The voice's volume outside calls, which the uploads send and refresh; it outlives them.
+    GlobalVolumeService* globalVolume = nullptr;
     /// The login flow that the settings' logout ends.
     LoginCoordinator* login = nullptr;
     /// The screen recording consent, which the settings show and change; it outlives them.
