@@ -48,6 +48,7 @@
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
+#include "settings/host/SettingsHost.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/imagekit/ImageFile.h"
 #include "ui/imagekit/StartPictures.h"
@@ -239,7 +240,8 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
         lumiaro::linkFloatWindow(this, windows, *games.session, m_hotkeys, agents, *m_callVolume,
                                  *m_settingsSync, *m_login, floatApp);
     m_playScreens->floatWindow = floatWindow;
-    lumiaro::linkSettings(*this, windows, m_hotkeys,
+    m_settingsHost = std::make_unique<lumiaro::settings::SettingsHost>();
+    lumiaro::linkSettings(*this, windows, m_hotkeys, *m_settingsHost,
                           {.floatWindow = floatWindow,
                            .session = games.session,
                            .games = games.list,

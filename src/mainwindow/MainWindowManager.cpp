@@ -24,6 +24,7 @@
 #include "pet/skin/DailySkinManager.h"
 #include "proto/e_common.pb.h"
 #include "settings/dialog/SettingsDialog.h"
+#include "settings/host/SettingsHost.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QScopedValueRollback>
@@ -256,6 +257,16 @@ void MainWindowManager::openRoomScene()
     raiseHostWindow();
 }
 
+void MainWindowManager::setSettingsHost(settings::SettingsHost& host)
+{
+    m_settingsHost.hand(&host);
+}
+
+settings::SettingsHost& MainWindowManager::settingsHost() const
+{
+    return m_settingsHost.get();
+}
+
 SettingsDialog* MainWindowManager::settingsDialog() const
 {
     return m_settingsDialog.data();
@@ -281,7 +292,7 @@ SettingsDialog* MainWindowManager::openSettings(int tab)
         parent = m_chatPage;
     if (!parent)
         parent = host->contentArea();
-    auto* dialog = new SettingsDialog(parent, tab);
+    auto* dialog = new SettingsDialog(settingsHost(), parent, tab);
     m_settingsDialog = dialog;
     writeLog(LogInfo, kTag, "openSettings tabIndex=%d: created new dialog (parent=%s)", tab,
              parent == m_chatPage.data() ? "ChatMainPage" : "currentPage/contentArea");

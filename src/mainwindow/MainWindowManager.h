@@ -31,6 +31,9 @@ class DailySkinManager;
 namespace game {
 class GameListManager;
 }
+namespace settings {
+class SettingsHost;
+}
 
 class CallModeVolumeService;
 class GlobalVolumeService;
@@ -137,6 +140,11 @@ public:
     /// The settings over the page on show, on `tab`; an open settings dialog comes to the front
     /// and switches to `tab` when it is above 0. Null without a host window.
     SettingsDialog* openSettings(int tab);
+    /// What the settings dialog's pages reach above them; app/ hands it down at start-up, with
+    /// its hooks filled. It outlives the navigator's dialogs.
+    void setSettingsHost(settings::SettingsHost& host);
+    /// What was handed down, or the navigator's own, without hooks, until then.
+    settings::SettingsHost& settingsHost() const;
     SettingsDialog* settingsDialog() const;
     /// Whether the character may change now; `reason`, when given, says why not.
     bool canSwitchAgent(QString* reason) const;
@@ -215,6 +223,7 @@ private:
     HandedOrOwn<GlobalVolumeService, Handed::MayGoFirst> m_globalVolume;
     QPointer<RedDotService> m_redDots;
     HandedOrOwn<CommerceService, Handed::MayGoFirst> m_commerce;
+    HandedOrOwn<settings::SettingsHost, Handed::MayGoFirst> m_settingsHost;
     QPointer<QWidget> m_chatPage;
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;

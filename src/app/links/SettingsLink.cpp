@@ -66,9 +66,9 @@ QKeySequence hotkeyBinding(const HotkeyManager* hotkeys, HotkeyId id)
 }
 
 void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
-                  const SettingsLinks& links)
+                  settings::SettingsHost& host, const SettingsLinks& links)
 {
-    auto& host = settings::SettingsHost::instance();
+    windows.setSettingsHost(host);
     // The hooks outlive no hotkeys and no navigator: each asks whether they are still there.
     const QPointer<HotkeyManager> hotkeys(&keys);
     const QPointer<MainWindowManager> navigator(&windows);

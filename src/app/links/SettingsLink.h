@@ -16,6 +16,9 @@ class ProgramUpdates;
 namespace game {
 class GameListManager;
 }
+namespace settings {
+class SettingsHost;
+}
 namespace vision {
 class ScreenRecordPermissionManager;
 }
@@ -42,7 +45,8 @@ struct SettingsLinks {
 /// chat page's play flow, the logout; and opens them from the permission guide.
 /// `windows` is the navigator whose chat page's play flow and page sessions the settings reach;
 /// it outlives them. `keys`, the desktop hotkeys the settings bind, outlive the settings.
+/// `host` gets the hooks and goes to the navigator for its settings dialogs; it outlives them.
 void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
-                  const SettingsLinks& links = {});
+                  settings::SettingsHost& host, const SettingsLinks& links = {});
 
 }
