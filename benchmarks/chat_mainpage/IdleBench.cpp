@@ -4,6 +4,7 @@
 
 #include "PageBench.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -101,8 +102,10 @@ void idlePage(benchmark::State& state)
     (void)seeded;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     for (auto _ : state) {
-        ChatRoomViewModel chatRoom(&pagebench::mainConnection(), play, callVolume, nullptr);
+        ChatRoomViewModel chatRoom(&pagebench::mainConnection(), play, callVolume, globalVolume,
+                                   nullptr);
         QWidget window;
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);

@@ -4,6 +4,7 @@
 
 #include "PageBench.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 
 #include "BenchSupport.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -117,8 +118,10 @@ void conversationMemory(benchmark::State& state)
                    {{"chars_per_step", 1000}, {"step_ms", 0}, {"first_delay_ms", 0}});
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     for (auto _ : state) {
-        ChatRoomViewModel room(&pagebench::mainConnection(), play, callVolume, nullptr);
+        ChatRoomViewModel room(&pagebench::mainConnection(), play, callVolume, globalVolume,
+                               nullptr);
         nexo::qz::common::ChatRoomInfo info;
         info.set_agent_id(pagebench::kAgentId);
         room.startChat(info);

@@ -13,6 +13,7 @@
 
 #include "BenchSupport.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageBuilders.h"
 #include "chat/model/MessageListModel.h"
@@ -90,7 +91,8 @@ struct Room {
     lumiaro::buddy::BuddyPlayStatus play;
 
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, nullptr};
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, globalVolume, nullptr};
     lumiaro::RecentMessageProxyModel proxy;
 };
 

@@ -4,6 +4,7 @@
 
 #include "BenchSupport.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/model/voice/ChatVoice.h"
 #include "chat/model/voice/StreamedVoicePlayback.h"
 #include "chat/model/voice/VoiceCallRoom.h"
@@ -198,6 +199,7 @@ struct Call {
         test::waitUntil([&] { return signedIn; }, seconds(20));
         UserConfig::setUserId(session.userId());
         voice = std::make_unique<lumiaro::ChatVoice>(&room, &room, &request, play, callVolume,
+                                                     globalVolume,
                                                      [](const QString&) { return false; });
         QObject::connect(voice.get(), &lumiaro::ChatVoice::frameReceived, voice.get(),
                          [this](const QByteArray& frame) { onFrame(frame); });
@@ -252,6 +254,7 @@ struct Call {
     Room room;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     std::unique_ptr<lumiaro::ChatVoice> voice;
     qint64 firstSpeechFrameMs = 0;
     int finished = 0;

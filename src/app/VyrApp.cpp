@@ -29,6 +29,7 @@
 #include "app/session/SessionLink.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "commerce/CommerceService.h"
 #include "commerce/PlayEnergyQualify.h"
 #include "commerce/views/pay/KassoPayBridge.h"
@@ -47,6 +48,7 @@
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
+#include "settings/host/SettingsHost.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "ui/imagekit/ImageFile.h"
 #include "ui/imagekit/StartPictures.h"
@@ -133,6 +135,7 @@ VyrApp::~VyrApp()
     delete std::exchange(m_screenChangeDetector, nullptr);
     lumiaro::endApplicationThreads(m_gameWatch.data());
     goesAfterTheOtherChildren(*this, m_callVolume);
+    goesAfterTheOtherChildren(*this, m_globalVolume);
     goesAfterTheOtherChildren(*this, m_play);
     goesAfterTheOtherChildren(*this, m_agents);
 }
@@ -211,6 +214,10 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     // menus share.
     m_callVolume = new lumiaro::CallModeVolumeService(this);
     windows.setCallVolume(*m_callVolume);
+    // The speaker switch and the voice's volume outside calls, which each room's voice and input
+    // and the settings' uploads share.
+    m_globalVolume = new lumiaro::GlobalVolumeService(this);
+    windows.setGlobalVolume(*m_globalVolume);
     m_skins = std::make_unique<lumiaro::botskin::DailySkinManager>();
     lumiaro::linkSkins(*this, windows, *m_skins, *m_login);
     // The cashier's web page, which goes as the application is about to quit.
@@ -233,11 +240,13 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
         lumiaro::linkFloatWindow(this, windows, *games.session, m_hotkeys, agents, *m_callVolume,
                                  *m_settingsSync, *m_login, floatApp);
     m_playScreens->floatWindow = floatWindow;
-    lumiaro::linkSettings(*this, windows, m_hotkeys,
+    m_settingsHost = std::make_unique<lumiaro::settings::SettingsHost>();
+    lumiaro::linkSettings(*this, windows, m_hotkeys, *m_settingsHost,
                           {.floatWindow = floatWindow,
                            .session = games.session,
                            .games = games.list,
                            .sync = m_settingsSync.get(),
+                           .globalVolume = m_globalVolume,
                            .login = m_login.get(),
                            .screenRecord = m_screenRecord.get(),
                            .updates = &updates});

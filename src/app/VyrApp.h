@@ -22,6 +22,7 @@ class SettingsSyncService;
 
 namespace lumiaro {
 class CallModeVolumeService;
+class GlobalVolumeService;
 struct GamePlayScreens;
 class HotkeyManager;
 class LoginCoordinator;
@@ -41,6 +42,9 @@ class BuddyPlayStatus;
 }
 namespace game {
 class HostGameWatch;
+}
+namespace settings {
+class SettingsHost;
 }
 namespace vision {
 class ScreenRecordPermissionManager;
@@ -120,9 +124,11 @@ private:
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;
     std::unique_ptr<lumiaro::botskin::DailySkinManager> m_skins;
     std::unique_ptr<lumiaro::vision::ScreenRecordPermissionManager> m_screenRecord;
+    std::unique_ptr<lumiaro::settings::SettingsHost> m_settingsHost;
     // What the application's children read as they go: children of the application object that
     // its destructor makes the last, so that they go after every other child.
     lumiaro::CallModeVolumeService* m_callVolume = nullptr;
+    lumiaro::GlobalVolumeService* m_globalVolume = nullptr;
     lumiaro::buddy::BuddyPlayStatus* m_play = nullptr;
     AgentInfoManager* m_agents = nullptr;
 };

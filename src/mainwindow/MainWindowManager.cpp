@@ -4,6 +4,7 @@
 #include "account/ChatRoomInfoDatabase.h"
 #include "account/UserDatabaseManager.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -23,6 +24,7 @@
 #include "pet/skin/DailySkinManager.h"
 #include "proto/e_common.pb.h"
 #include "settings/dialog/SettingsDialog.h"
+#include "settings/host/SettingsHost.h"
 #include "ui/toast/ToastWidget.h"
 
 #include <QScopedValueRollback>
@@ -129,6 +131,16 @@ buddy::BuddyPlayStatus& MainWindowManager::playStatus() const
 CallModeVolumeService& MainWindowManager::callVolume() const
 {
     return m_callVolume.get();
+}
+
+void MainWindowManager::setGlobalVolume(GlobalVolumeService& volume)
+{
+    m_globalVolume.hand(&volume);
+}
+
+GlobalVolumeService& MainWindowManager::globalVolume() const
+{
+    return m_globalVolume.get();
 }
 
 AgentInfoManager& MainWindowManager::agents() const
@@ -245,6 +257,16 @@ void MainWindowManager::openRoomScene()
     raiseHostWindow();
 }
 
+void MainWindowManager::setSettingsHost(settings::SettingsHost& host)
+{
+    m_settingsHost.hand(&host);
+}
+
+settings::SettingsHost& MainWindowManager::settingsHost() const
+{
+    return m_settingsHost.get();
+}
+
 SettingsDialog* MainWindowManager::settingsDialog() const
 {
     return m_settingsDialog.data();
@@ -270,7 +292,7 @@ SettingsDialog* MainWindowManager::openSettings(int tab)
         parent = m_chatPage;
     if (!parent)
         parent = host->contentArea();
-    auto* dialog = new SettingsDialog(parent, tab);
+    auto* dialog = new SettingsDialog(settingsHost(), parent, tab);
     m_settingsDialog = dialog;
     writeLog(LogInfo, kTag, "openSettings tabIndex=%d: created new dialog (parent=%s)", tab,
              parent == m_chatPage.data() ? "ChatMainPage" : "currentPage/contentArea");
@@ -380,7 +402,8 @@ void MainWindowManager::mountChatPage(const ChatRoomInfo& room)
         if (!m_roomKit.create)
             return static_cast<QWidget*>(nullptr);
         // The pages before were let go just now: the room they borrowed goes after them.
-        ChatRoomViewModel* opened = m_rooms->open(m_connection, playStatus(), callVolume());
+        ChatRoomViewModel* opened =
+            m_rooms->open(m_connection, playStatus(), callVolume(), globalVolume());
         opened->setRedDots(m_redDots);
         opened->setGames(m_games);
         opened->setSkins(&skins());

@@ -31,8 +31,12 @@ class DailySkinManager;
 namespace game {
 class GameListManager;
 }
+namespace settings {
+class SettingsHost;
+}
 
 class CallModeVolumeService;
+class GlobalVolumeService;
 class ChatRoomViewModel;
 class CurrentChatRoom;
 class SettingsDialog;
@@ -83,6 +87,12 @@ public:
     void setCallVolume(CallModeVolumeService& volume);
     /// What was handed down, or the navigator's own until then.
     CallModeVolumeService& callVolume() const;
+    /// The speaker switch and the voice's volume outside calls that each room, its voice and its
+    /// input read; app/ hands it down at start-up, before the first room opens. It outlives the
+    /// navigator's rooms.
+    void setGlobalVolume(GlobalVolumeService& volume);
+    /// What was handed down, or the navigator's own until then.
+    GlobalVolumeService& globalVolume() const;
     /// The unread markers that each room and its page show; app/ hands them down at start-up,
     /// before the first room opens. They outlive the navigator's rooms.
     void setRedDots(RedDotService& dots);
@@ -130,6 +140,11 @@ public:
     /// The settings over the page on show, on `tab`; an open settings dialog comes to the front
     /// and switches to `tab` when it is above 0. Null without a host window.
     SettingsDialog* openSettings(int tab);
+    /// What the settings dialog's pages reach above them; app/ hands it down at start-up, with
+    /// its hooks filled. It outlives the navigator's dialogs.
+    void setSettingsHost(settings::SettingsHost& host);
+    /// What was handed down, or the navigator's own, without hooks, until then.
+    settings::SettingsHost& settingsHost() const;
     SettingsDialog* settingsDialog() const;
     /// Whether the character may change now; `reason`, when given, says why not.
     bool canSwitchAgent(QString* reason) const;
@@ -205,8 +220,10 @@ private:
     // The application's children too.
     HandedOrOwn<AgentInfoManager, Handed::MayGoFirst> m_agents;
     HandedOrOwn<CallModeVolumeService, Handed::MayGoFirst> m_callVolume;
+    HandedOrOwn<GlobalVolumeService, Handed::MayGoFirst> m_globalVolume;
     QPointer<RedDotService> m_redDots;
     HandedOrOwn<CommerceService, Handed::MayGoFirst> m_commerce;
+    HandedOrOwn<settings::SettingsHost, Handed::MayGoFirst> m_settingsHost;
     QPointer<QWidget> m_chatPage;
     /// The room interface of `m_chatPage`; valid only while that pointer is.
     RoomPage* m_room = nullptr;

@@ -4,6 +4,7 @@
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
 #include "mainwindow/MainWindowManager.h"
+#include "settings/host/SettingsHost.h"
 
 #include <QSignalSpy>
 
@@ -21,8 +22,9 @@ TEST(PlayPermissionLink, AScreenPermissionRevokedInTheSettingsEndsThePlayOfARunn
     lumiaro::game::GameListManager games;
     lumiaro::HotkeyManager keys;
     QObject app;
+    lumiaro::settings::SettingsHost settings;
     auto* events = new PlaySession(play, games, &app);
-    lumiaro::linkSettings(app, windows, keys, {.session = events});
+    lumiaro::linkSettings(app, windows, keys, settings, {.session = events});
     play.beginSession(QStringLiteral("12"));
     play.SetPlaying(true);
     QSignalSpy stopped(events, &PlaySession::processStopped);

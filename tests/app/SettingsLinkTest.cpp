@@ -31,20 +31,23 @@ protected:
     void SetUp() override
     {
         signIn();
-        lumiaro::linkSettings(app, windows, keys, {.sync = &sync});
+        lumiaro::linkSettings(app, windows, keys, settings,
+                              {.sync = &sync, .globalVolume = &globalVolume});
     }
     // No hook may reach this case's members once they are gone.
-    void TearDown() override { lumiaro::settings::SettingsHost::instance().setHooks({}); }
+    void TearDown() override { settings.setHooks({}); }
 
     lumiaro::MainWindowManager windows;
     lumiaro::HotkeyManager keys;
     QObject app;
     SettingsSyncService sync;
+    GlobalVolumeService globalVolume;
+    lumiaro::settings::SettingsHost settings;
 };
 
 TEST_F(SettingsLink, TheVoiceVolumeGoesUpToTheServerAndADownloadedOneIsHeardAtOnce)
 {
-    GlobalVolumeService& volume = GlobalVolumeService::instance();
+    GlobalVolumeService& volume = globalVolume;
     UserConfig::setBotVoiceVolume(80);
     testing_support::LogCapture log;
     volume.setVolume(35);
@@ -74,12 +77,12 @@ protected:
     SettingsUpdateCheck()
     {
         resources.initialize("device", "0.1.8.513");
-        lumiaro::linkSettings(app, windows, keys, {.updates = &updates});
+        lumiaro::linkSettings(app, windows, keys, settings, {.updates = &updates});
     }
     ~SettingsUpdateCheck() override
     {
         // No hook may reach this case's updater once it is gone.
-        lumiaro::settings::SettingsHost::instance().setHooks({});
+        settings.setHooks({});
     }
 
     lumiaro::MainWindowManager windows;
@@ -87,12 +90,13 @@ protected:
     QObject app;
     StowbyResources resources;
     lumiaro::ProgramUpdates updates{resources};
+    lumiaro::settings::SettingsHost settings;
 };
 
 TEST_F(SettingsUpdateCheck, TheUpdateButtonAsksTheProgramsUpdaterForAManualCheck)
 {
     testing_support::LogCapture log;
-    lumiaro::SettingsCommonPage page;
+    lumiaro::SettingsCommonPage page{settings};
     QPushButton* button = nullptr;
     for (QPushButton* candidate : page.findChildren<QPushButton*>()) {
         if (candidate->text() == QStringLiteral("检查更新"))

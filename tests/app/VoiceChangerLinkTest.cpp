@@ -1,5 +1,6 @@
 #include "app/links/VoiceChangerLink.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
@@ -21,7 +22,8 @@ TEST(VoiceChangerLink, AChatPageThatGoesSwitchesTheVoiceChangerOffAndClearsItsVo
     changer.setAudioEffect(&lumiaro::kVoicePresets[1], 0.5f);
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, nullptr};
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, globalVolume, nullptr};
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("agent-voice");
     auto* page = new lumiaro::ChatMainPage(room, &viewModel, nullptr);

@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override { service.setSync(nullptr); }
 
-    GlobalVolumeService& service = GlobalVolumeService::instance();
+    GlobalVolumeService service;
     RecordingSync sync;
 };
 

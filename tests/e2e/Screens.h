@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
@@ -71,7 +72,8 @@ struct ShownChatPage {
     /// The play session's record that the room and its page read.
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel viewModel{&connection, play, callVolume, nullptr};
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel viewModel{&connection, play, callVolume, globalVolume, nullptr};
     QWidget window;
     lumiaro::ChatMainPage* page = nullptr;
 };

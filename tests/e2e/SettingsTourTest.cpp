@@ -69,7 +69,8 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     ASSERT_TRUE(test::signIn(server).first);
     lumiaro::game::GameListManager games;
     lumiaro::vision::ScreenRecordPermissionManager screenRecord;
-    lumiaro::settings::SettingsHost::instance().setHooks(
+    lumiaro::settings::SettingsHost settings;
+    settings.setHooks(
         {.hotkeyBinding = [](lumiaro::HotkeyId id) { return UserConfig::getShortcut(id); },
          .games = &games,
          .screenRecord = &screenRecord});
@@ -88,7 +89,7 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     const QPoint underPanel = frame->mapToGlobal(QPoint(frame->width() / 2, frame->height() - 8));
     test::runEventsFor(std::chrono::milliseconds(600));
     const QRgb lit = rootPixel(underPanel);
-    auto* dialog = new SettingsDialog(page, SettingsDialog::General);
+    auto* dialog = new SettingsDialog(settings, page, SettingsDialog::General);
     dialog->show();
     dialog->raise();
     EXPECT_EQ(dialog->panel()->size(), QSize(750, 563));
@@ -163,7 +164,7 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     lumiaro::ChatMainPage::setDebugCommandHandler({});
 
     delete page;
-    lumiaro::settings::SettingsHost::instance().setHooks({});
+    settings.setHooks({});
     games.updateCache({});
     UserSession::instance().logout();
 }

@@ -2,6 +2,7 @@
 #include "account/AgentInfoManager.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayFlow.h"
@@ -78,6 +79,7 @@ protected:
     HotkeyManager keys;
     AgentInfoManager agents;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     FloatWindowCoordinator coordinator{{}, session, keys, agents, callVolume, nullptr};
     VyrPopupBall* ball = coordinator.ball();
 };
@@ -167,7 +169,7 @@ TEST_F(Coordinator, RoomPageShowsTheBallInTheFormTheUserLeftIt)
 
 TEST_F(Coordinator, WhatIsTypedIntoTheBallGoesToTheRoomAndItsRepliesShowThere)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, globalVolume, nullptr);
     coordinator.bindRoom(&room);
     const int rows = room.messageModel()->rowCount();
     auto* input = static_cast<QTextEdit*>(ball->chatInput());
@@ -224,7 +226,7 @@ TEST_F(Coordinator, PushToTalksSilenceAndTheEndOfSpeechAreTimedPrecisely)
 {
     constexpr int kSilenceMs = 3000;
     constexpr int kSpeechEndMs = 300;
-    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, globalVolume, nullptr);
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id("agent-float");
     auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
@@ -423,7 +425,7 @@ namespace {
 TEST_F(Coordinator, TheUsersVoiceDrivesTheBallsSpeakingStateAndOnlyTheBallsRoundsItsSpeech)
 {
     using lumiaro::SpeakingState;
-    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, globalVolume, nullptr);
     coordinator.bindRoom(&room);
     coordinator.onUserVoiceAmplitude(0.005);
     EXPECT_EQ(ball->speakingState(), SpeakingState::Idle);
@@ -458,7 +460,7 @@ TEST_F(Coordinator, AStartOfTheGameBeingPlayedIsSkippedAndStartsNoSecondSession)
 
 TEST_F(Coordinator, AStartAnsweredForAnotherGameLeavesThePagesWaitForItsOwnGame)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, globalVolume, nullptr);
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id("agent-float");
     auto page = std::make_unique<lumiaro::ChatMainPage>(info, &room, nullptr);
@@ -516,7 +518,7 @@ TEST_F(Coordinator, TheDockedBallNamesWhoSpeaksAndTheOpenOneShowsTheTextInItsInp
     agent.set_name("澜屿");
     agents.updateCache(agent);
     UserConfig::setCurrentAgentId(QStringLiteral("agent-names"));
-    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, globalVolume, nullptr);
     coordinator.bindRoom(&room);
     coordinator.applyPopupBallVisible(true, QStringLiteral("test"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ball));

@@ -1,4 +1,5 @@
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "float/FloatRoomSpeech.h"
 
 #include "account/AgentInfoManager.h"
@@ -24,6 +25,7 @@ protected:
     lumiaro::buddy::BuddyPlayStatus play;
 
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     VyrPopupBall ball{play};
     AgentInfoManager agents;
     lumiaro::FloatRoomSpeech speech{
@@ -35,7 +37,7 @@ protected:
 // The bound room's lines show in the ball's input; once the room is let go they no longer do.
 TEST_F(RoomSpeech, TheBoundRoomsLinesShowOnTheBall)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, globalVolume, nullptr);
     speech.bindRoom(&room);
     EXPECT_EQ(speech.room(), &room);
     const auto* input = static_cast<QTextEdit*>(ball.chatInput());
@@ -59,7 +61,7 @@ TEST_F(RoomSpeech, TheBoundRoomsLinesShowOnTheBall)
 // nothing, and the end of play quiets both sides at once.
 TEST_F(RoomSpeech, TheUserSpeaksFromTheFirstLoudSampleUntilAPauseOf300ms)
 {
-    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, nullptr);
+    lumiaro::ChatRoomViewModel room(nullptr, play, callVolume, globalVolume, nullptr);
     speech.bindRoom(&room);
     emit room.userVoiceAmplitudeChanged(0.005);
     EXPECT_FALSE(speech.anyoneSpeaking());

@@ -1,10 +1,8 @@
 #include "FakeSettingsHost.h"
 
-using lumiaro::settings::SettingsHost;
-
 FakeSettingsHost::FakeSettingsHost()
 {
-    SettingsHost::instance().setHooks({
+    setHooks({
         .hotkeyBinding = [this](lumiaro::HotkeyId id) { return bindings.value(id); },
         .setHotkeyBinding =
             [this](lumiaro::HotkeyId id, const QKeySequence& sequence) {
@@ -33,5 +31,5 @@ FakeSettingsHost::FakeSettingsHost()
 
 FakeSettingsHost::~FakeSettingsHost()
 {
-    SettingsHost::instance().setHooks({});
+    setHooks({});
 }

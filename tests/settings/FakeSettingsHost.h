@@ -9,8 +9,8 @@
 
 /// The hubs above the settings, as a test stands them in: hotkeys that bind unless refused, and
 /// a count of every suspension, uploads of the pages' changes of its own and a consent of its own.
-/// Installed for the life of the object.
-class FakeSettingsHost {
+/// A host with these hooks, for the settings pages that a case builds over it.
+class FakeSettingsHost : public lumiaro::settings::SettingsHost {
 public:
     FakeSettingsHost();
     ~FakeSettingsHost();

@@ -114,7 +114,7 @@ TEST(AutoStart, TheEntryNamesTheLauncherNotTheVersionFolder)
 TEST_F(GeneralPage, ReadingAloudIsStoredUploadedAndKeptForTheNextSession)
 {
     {
-        SettingsCommonPage page;
+        SettingsCommonPage page{host};
         EXPECT_FALSE(page.autoPlayTtsSwitch()->isChecked());
         emit page.autoPlayTtsSwitch()->toggled(true);
         EXPECT_TRUE(UserConfig::isAutoPlayTts());
@@ -124,16 +124,16 @@ TEST_F(GeneralPage, ReadingAloudIsStoredUploadedAndKeptForTheNextSession)
     }
     signOut();
     signIn();
-    SettingsCommonPage page;
+    SettingsCommonPage page{host};
     EXPECT_TRUE(page.autoPlayTtsSwitch()->isChecked());
 }
 
 TEST_F(GeneralPage, ThePetSwitchGoesThroughTheFloatWindowAndFollowsIt)
 {
-    SettingsCommonPage page;
+    SettingsCommonPage page{host};
     emit page.floatBallSwitch()->toggled(true);
     EXPECT_EQ(host.floatWindowCalls, QList<bool>{true});
-    emit lumiaro::settings::SettingsHost::instance().floatWindowVisibleChanged(false);
+    emit host.floatWindowVisibleChanged(false);
     EXPECT_FALSE(page.floatBallSwitch()->isChecked());
     EXPECT_EQ(host.floatWindowCalls.size(), 1) << "following the window asks nothing of it";
 }
@@ -142,7 +142,7 @@ TEST_F(GeneralPage, CancellingTeenagerModePutsTheSwitchBackWithoutARequest)
 {
     QWidget window;
     window.resize(720, 540);
-    auto* page = new SettingsCommonPage;
+    auto* page = new SettingsCommonPage(host);
     page->setParent(&window);
     window.show();
     page->teenagerSwitch()->setChecked(true);
@@ -158,7 +158,7 @@ TEST_F(GeneralPage, ConfirmedTeenagerModeReachesTheServerAndOffNeedsNoConfirmati
 {
     QWidget window;
     window.resize(720, 540);
-    auto* page = new SettingsCommonPage;
+    auto* page = new SettingsCommonPage(host);
     page->setParent(&window);
     window.show();
     page->teenagerSwitch()->setChecked(true);
@@ -190,7 +190,7 @@ TEST_F(GeneralPage, BuddyPlaySwitchesStoreTheirStateAndDenialIsTwo)
 {
     auto& permission = host.screenRecord;
     permission.setScreenRecordStatus(lumiaro::buddy::PermissionStatus::Granted);
-    SettingsBuddyPlayPage page;
+    SettingsBuddyPlayPage page{host};
     EXPECT_TRUE(page.screenRow()->switchWidget()->isChecked());
     EXPECT_FALSE(page.pluginRow()->isVisible());
     QSignalSpy changed(&page, &SettingsBuddyPlayPage::screenPermissionChanged);
@@ -209,8 +209,8 @@ TEST_F(GeneralPage, BuddyPlaySwitchesStoreTheirStateAndDenialIsTwo)
 
 TEST_F(GeneralPage, TwoQuickLinkClicksOpenTheBrowserOnceEvenFromTwoPages)
 {
-    SettingsCommonPage first;
-    SettingsCommonPage second;
+    SettingsCommonPage first{host};
+    SettingsCommonPage second{host};
     const QUrl service = first.agreementLinks()[0]->property("linkUrl").toUrl();
     const QUrl privacy = second.agreementLinks()[1]->property("linkUrl").toUrl();
     ASSERT_FALSE(service.scheme().isEmpty()) << service.toString().toStdString();

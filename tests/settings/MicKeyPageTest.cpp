@@ -63,7 +63,7 @@ protected:
 TEST_F(MicKeyPage, ShowsTheGamesWithAnIconAndTwoSlotsForTheFirstGame)
 {
     UserConfig::setMicKeys("1", lumiaro::fromSyncedString("F8"));
-    SettingsMicKeyContent content{&games};
+    SettingsMicKeyContent content{host, &games};
     ASSERT_EQ(content.rows().size(), 2);
     EXPECT_EQ(content.rows()[0]->gameId(), "1");
     EXPECT_EQ(content.rows()[0]->slotFields().size(), 2);
@@ -79,7 +79,7 @@ TEST_F(MicKeyPage, AKeyRoundTripsThroughThePageAndTheServer)
     UserConfig::setMicKeys("1", lumiaro::fromSyncedString("F8"));
     testing_support::LogCapture log;
     {
-        SettingsMicKeyContent content{&games};
+        SettingsMicKeyContent content{host, &games};
         emit slotOf(content, 0, 1)->mouseSideButtonChanged(1);
     }
     // Confirmed, so that the download below is not weighed against a change on its way.
@@ -100,7 +100,7 @@ TEST_F(MicKeyPage, AKeyRoundTripsThroughThePageAndTheServer)
     host.sync.fetchFromServer([&](bool ok) { fetched = ok; });
     ASSERT_TRUE(test::waitUntil([&] { return fetched.has_value(); }));
     ASSERT_EQ(fetched, true);
-    SettingsMicKeyContent content{&games};
+    SettingsMicKeyContent content{host, &games};
     EXPECT_EQ(slotOf(content, 0, 0)->keySequence(), QKeySequence(Qt::Key_F8));
     EXPECT_EQ(slotOf(content, 0, 1)->displayText(), QStringLiteral("鼠标4"));
 }
@@ -109,7 +109,7 @@ TEST_F(MicKeyPage, AChangeKeepsTheSlotsNotShownAndClearingLeavesAnEmptySlot)
 {
     UserConfig::setMicKeys("7", lumiaro::fromSyncedString(synced("B？Mouse5？Ctrl+Q")));
     UserConfig::setMicKeys("1", lumiaro::fromSyncedString(synced("F8？Mouse4")));
-    SettingsMicKeyContent content{&games};
+    SettingsMicKeyContent content{host, &games};
     emit slotOf(content, 1, 0)->keySequenceChanged(QKeySequence(Qt::Key_T));
     EXPECT_EQ(lumiaro::toSyncedString(UserConfig::getMicKeys("7")), synced("T？Mouse5？Ctrl+Q"));
     emit slotOf(content, 0, 0)->keySequenceCleared();
@@ -119,7 +119,7 @@ TEST_F(MicKeyPage, AChangeKeepsTheSlotsNotShownAndClearingLeavesAnEmptySlot)
 TEST_F(MicKeyPage, ReArmsTheWatchedKeysOnlyForTheRunningGame)
 {
     host.watchedGame = "1";
-    SettingsMicKeyContent content{&games};
+    SettingsMicKeyContent content{host, &games};
     emit slotOf(content, 1, 0)->keySequenceChanged(QKeySequence(Qt::Key_G));
     EXPECT_TRUE(host.watchCalls.isEmpty());
     emit slotOf(content, 0, 0)->keySequenceChanged(QKeySequence(Qt::Key_H));
@@ -130,7 +130,7 @@ TEST_F(MicKeyPage, ReArmsTheWatchedKeysOnlyForTheRunningGame)
 
 TEST_F(MicKeyPage, RebuildsItsRowsWhenTheGameListChanges)
 {
-    SettingsMicKeyContent content{&games};
+    SettingsMicKeyContent content{host, &games};
     ASSERT_EQ(content.rows().size(), 2);
     games.updateCache({game(7, "七号", true)});
     ASSERT_EQ(content.rows().size(), 1);

@@ -26,7 +26,7 @@ protected:
 
     SettingsDialog* open(int tab)
     {
-        auto* dialog = new SettingsDialog(&host, tab);
+        auto* dialog = new SettingsDialog(hooks, &host, tab);
         dialog->show();
         host.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&host));

@@ -19,8 +19,8 @@ protected:
     ShortcutField()
     {
         window.resize(720, 120);
-        field =
-            new SettingsShortcutItem(QStringLiteral("开麦对话"), QStringLiteral("长按"), &window);
+        field = new SettingsShortcutItem(host, QStringLiteral("开麦对话"), QStringLiteral("长按"),
+                                         &window);
         field->setGeometry(0, 0, 720, 100);
         window.show();
         window.activateWindow();

@@ -34,7 +34,7 @@ protected:
         host.bindings = {{HotkeyId::EndPlay, keys("F9")},
                          {HotkeyId::PressVoice, keys("F8")},
                          {HotkeyId::VoiceCall, keys("F10")}};
-        page = std::make_unique<SettingsShortcutPage>();
+        page = std::make_unique<SettingsShortcutPage>(host);
         page->resize(720, 540);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
@@ -107,7 +107,7 @@ TEST_F(ShortcutPage, ClearingTalkingUnbindsItAndSendsNone)
 TEST_F(ShortcutPage, EqualKeysMarkBothRowsUntilOneChanges)
 {
     host.bindings[HotkeyId::VoiceCall] = keys("F9");
-    page = std::make_unique<SettingsShortcutPage>();
+    page = std::make_unique<SettingsShortcutPage>(host);
     SettingsShortcutItem* play = page->row(int(HotkeyId::EndPlay));
     SettingsShortcutItem* call = page->row(int(HotkeyId::VoiceCall));
     EXPECT_TRUE(play->hasConflict());

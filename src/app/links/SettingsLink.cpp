@@ -45,11 +45,10 @@ public:
     QPointer<SettingsSyncService> service;
 };
 
-void linkVoiceVolume(QObject& app, SettingsSyncService& service)
+void linkVoiceVolume(QObject& app, SettingsSyncService& service, GlobalVolumeService& volume)
 {
     static SyncedVoiceVolume sync;
     sync.service = &service;
-    GlobalVolumeService& volume = GlobalVolumeService::instance();
     volume.setSync(&sync);
     QObject::connect(&service, &SettingsSyncService::botVoiceVolumeDownloaded, &app, [&volume] {
         // While a slider holds its own volume, that one stays the one heard.
@@ -67,9 +66,9 @@ QKeySequence hotkeyBinding(const HotkeyManager* hotkeys, HotkeyId id)
 }
 
 void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
-                  const SettingsLinks& links)
+                  settings::SettingsHost& host, const SettingsLinks& links)
 {
-    auto& host = settings::SettingsHost::instance();
+    windows.setSettingsHost(host);
     // The hooks outlive no hotkeys and no navigator: each asks whether they are still there.
     const QPointer<HotkeyManager> hotkeys(&keys);
     const QPointer<MainWindowManager> navigator(&windows);
@@ -128,8 +127,8 @@ void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
         hooks.checkForUpdates = [updates] { updates->checkNow(); };
     host.setHooks(std::move(hooks));
 
-    if (links.sync)
-        linkVoiceVolume(app, *links.sync);
+    if (links.sync && links.globalVolume)
+        linkVoiceVolume(app, *links.sync, *links.globalVolume);
     SyncedSettings::setGameIdSource([games = links.games] {
         QStringList ids;
         if (games) {

@@ -6,6 +6,7 @@ class SettingsSyncService;
 namespace lumiaro {
 
 class FloatWindowCoordinator;
+class GlobalVolumeService;
 class HotkeyManager;
 class LoginCoordinator;
 class MainWindowManager;
@@ -14,6 +15,9 @@ class ProgramUpdates;
 
 namespace game {
 class GameListManager;
+}
+namespace settings {
+class SettingsHost;
 }
 namespace vision {
 class ScreenRecordPermissionManager;
@@ -27,6 +31,8 @@ struct SettingsLinks {
     game::GameListManager* games = nullptr;
     /// The uploads of what the settings change; it outlives them.
     SettingsSyncService* sync = nullptr;
+    /// The voice's volume outside calls, which the uploads send and refresh; it outlives them.
+    GlobalVolumeService* globalVolume = nullptr;
     /// The login flow that the settings' logout ends.
     LoginCoordinator* login = nullptr;
     /// The screen recording consent, which the settings show and change; it outlives them.
@@ -39,7 +45,8 @@ struct SettingsLinks {
 /// chat page's play flow, the logout; and opens them from the permission guide.
 /// `windows` is the navigator whose chat page's play flow and page sessions the settings reach;
 /// it outlives them. `keys`, the desktop hotkeys the settings bind, outlive the settings.
+/// `host` gets the hooks and goes to the navigator for its settings dialogs; it outlives them.
 void linkSettings(QObject& app, MainWindowManager& windows, HotkeyManager& keys,
-                  const SettingsLinks& links = {});
+                  settings::SettingsHost& host, const SettingsLinks& links = {});
 
 }

@@ -15,12 +15,6 @@ int clampVolume(int volume)
 
 }
 
-GlobalVolumeService& GlobalVolumeService::instance()
-{
-    static GlobalVolumeService* service = new GlobalVolumeService;
-    return *service;
-}
-
 void GlobalVolumeService::setSpeakerEnabled(bool enabled)
 {
     if (enabled == UserConfig::isSpeakerEnabled())

@@ -24,7 +24,11 @@ class GlobalVolumeService : public QObject {
 public:
     static constexpr int kDefaultVolume = 80;
 
-    static GlobalVolumeService& instance();
+    /// The application makes the program's one and hands it down; a test builds its own.
+    explicit GlobalVolumeService(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     /// Not owned; null uploads nothing. Set once at start-up.
     void setSync(VolumeSync* sync) { m_sync = sync; }
@@ -43,8 +47,6 @@ signals:
     void volumeChanged(int volume);
 
 private:
-    GlobalVolumeService() = default;
-
     QPointer<QObject> m_overrideOwner;
     QString m_overrideUserId;
     int m_overrideVolume = kDefaultVolume;

@@ -96,9 +96,11 @@ QString pasteablePrefix(const QString& clipboard, int room)
     return clipboard.left(length);
 }
 
-ChatInputFrame::ChatInputFrame(CallModeVolumeService& callVolume, QWidget* parent)
+ChatInputFrame::ChatInputFrame(CallModeVolumeService& callVolume, GlobalVolumeService& globalVolume,
+                               QWidget* parent)
     : QWidget(parent)
     , m_callVolume(callVolume)
+    , m_globalVolume(globalVolume)
 {
     setObjectName(QStringLiteral("ChatInputFrame"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -123,7 +125,7 @@ ChatInputFrame::~ChatInputFrame()
 {
     if (m_volumePopup) {
         m_volumePopup->hide();
-        GlobalVolumeService::instance().releaseVolumeOverride(m_volumePopup);
+        m_globalVolume.releaseVolumeOverride(m_volumePopup);
     }
 }
 
@@ -179,7 +181,7 @@ void ChatInputFrame::buildButtons()
     connect(m_talkButton, &TalkButton::shortPressRejected, this,
             &ChatInputFrame::talkShortPressRejected);
 
-    m_speakerAttachGroup = new SpeakerAttachGroup(m_callVolume, this);
+    m_speakerAttachGroup = new SpeakerAttachGroup(m_callVolume, m_globalVolume, this);
     m_hoverHint = new HoverHintBubble(this);
     m_hoverHint->attach(m_speakerAttachGroup->attachButton(), QStringLiteral("上传图片"), {}, false,
                         HoverHintBubble::Alignment::BottomCenter);
@@ -443,8 +445,7 @@ bool ChatInputFrame::openVolumePopup()
         return true;
     }
     const auto& call = m_callVolume;
-    m_volumePopup->setVolume(call.isInCall() ? call.volume()
-                                             : GlobalVolumeService::instance().volume());
+    m_volumePopup->setVolume(call.isInCall() ? call.volume() : m_globalVolume.volume());
     m_volumePopup->showAt(speakerButtonGlobalRect());
     if (!m_volumePollTimer->isActive())
         m_volumePollTimer->start();
@@ -489,7 +490,7 @@ void ChatInputFrame::onVolumeDragStarted()
     if (m_dragStartedInCallMode)
         m_callVolume.setEnabled(true);
     else
-        GlobalVolumeService::instance().setSpeakerEnabled(true);
+        m_globalVolume.setSpeakerEnabled(true);
 }
 
 void ChatInputFrame::onVolumeValue(int volume, bool committed)
@@ -505,14 +506,14 @@ void ChatInputFrame::onVolumeValue(int volume, bool committed)
     if (m_dragStartedInCallMode)
         m_callVolume.setVolume(volume);
     else if (committed)
-        GlobalVolumeService::instance().setVolume(volume);
+        m_globalVolume.setVolume(volume);
     else if (m_volumePopup && !userId.isEmpty())
-        GlobalVolumeService::instance().setVolumeOverride(m_volumePopup, volume);
+        m_globalVolume.setVolumeOverride(m_volumePopup, volume);
 }
 
 void ChatInputFrame::endVolumeOverride()
 {
-    GlobalVolumeService::instance().releaseVolumeOverride(m_volumePopup);
+    m_globalVolume.releaseVolumeOverride(m_volumePopup);
 }
 
 void ChatInputFrame::hideEvent(QHideEvent* event)

@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace lumiaro {
 class CallModeVolumeService;
+class GlobalVolumeService;
 class ImageThumbnailWidget;
 class SpeakerAttachGroup;
 class VolumeSliderPopup;
@@ -36,8 +37,10 @@ public:
     static constexpr int kCursorRevealMs = 250;
     static constexpr int kVolumePollMs = 50;
 
-    /// `callVolume` is the call's switch and volume, which must outlive the frame.
-    explicit ChatInputFrame(CallModeVolumeService& callVolume, QWidget* parent = nullptr);
+    /// `callVolume` is the call's switch and volume and `globalVolume` the user's outside calls,
+    /// which must outlive the frame.
+    ChatInputFrame(CallModeVolumeService& callVolume, GlobalVolumeService& globalVolume,
+                   QWidget* parent = nullptr);
     ~ChatInputFrame() override;
 
     void setScale(double scale);
@@ -101,6 +104,7 @@ private:
     QRect speakerButtonGlobalRect() const;
 
     CallModeVolumeService& m_callVolume;
+    GlobalVolumeService& m_globalVolume;
     QTextEdit* m_textEdit = nullptr;
     QPushButton* m_sendButton = nullptr;
     TalkButton* m_talkButton = nullptr;

@@ -48,7 +48,8 @@ const int kInputTypeMetaType =
 }
 
 ChatInputWidget::ChatInputWidget(const buddy::BuddyPlayStatus& play,
-                                 CallModeVolumeService& callVolume, QWidget* parent)
+                                 CallModeVolumeService& callVolume,
+                                 GlobalVolumeService& globalVolume, QWidget* parent)
     : QWidget(parent)
 {
     Q_UNUSED(kInputTypeMetaType);
@@ -57,7 +58,7 @@ ChatInputWidget::ChatInputWidget(const buddy::BuddyPlayStatus& play,
     setStyleSheet(StyleSheet::clear("QWidget#ChatInputWidget"));
     resize(kDesignSize);
 
-    m_frame = new chatinput::ChatInputFrame(callVolume, this);
+    m_frame = new chatinput::ChatInputFrame(callVolume, globalVolume, this);
     m_floatingLayer = new chatinput::ChatInputFloatingLayer(play, this);
 
     m_talkHintLabel = new QLabel(QStringLiteral("松手可送达"), this);

@@ -18,6 +18,7 @@ class BuddyPlayStatus;
 }
 
 class CallModeVolumeService;
+class GlobalVolumeService;
 
 /// The whole chat input panel: the input frame, and above it the layer with the call button and
 /// the voice waveform. It switches between typing and a voice call, shows the push-to-talk hint,
@@ -35,9 +36,10 @@ public:
     Q_ENUM(InputType)
 
     /// `play` is the play session's record, which outlives the panel.
-    /// `callVolume` is the call's switch and volume, which must outlive the input.
+    /// `callVolume` is the call's switch and volume and `globalVolume` the user's outside calls,
+    /// which must outlive the input.
     ChatInputWidget(const buddy::BuddyPlayStatus& play, CallModeVolumeService& callVolume,
-                    QWidget* parent = nullptr);
+                    GlobalVolumeService& globalVolume, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -43,9 +43,11 @@ void resizeIfNeeded(QWidget* widget, QSize size)
 
 }
 
-SpeakerAttachGroup::SpeakerAttachGroup(CallModeVolumeService& callVolume, QWidget* parent)
+SpeakerAttachGroup::SpeakerAttachGroup(CallModeVolumeService& callVolume,
+                                       GlobalVolumeService& globalVolume, QWidget* parent)
     : QWidget(parent)
     , m_callVolume(callVolume)
+    , m_globalVolume(globalVolume)
     , m_speakerButton(new QPushButton(this))
     , m_attachButton(new QPushButton(this))
 {
@@ -61,7 +63,7 @@ SpeakerAttachGroup::SpeakerAttachGroup(CallModeVolumeService& callVolume, QWidge
     m_attachButton->setCursor(Qt::PointingHandCursor);
     m_attachButton->setStyleSheet(ChatInputStyle::attachButton());
 
-    connect(&GlobalVolumeService::instance(), &GlobalVolumeService::enabledChanged, this,
+    connect(&m_globalVolume, &GlobalVolumeService::enabledChanged, this,
             &SpeakerAttachGroup::onSpeakerEnabledChanged);
     connect(&m_callVolume, &CallModeVolumeService::enabledChanged, this,
             &SpeakerAttachGroup::onSpeakerEnabledChanged);
@@ -117,7 +119,7 @@ void SpeakerAttachGroup::toggleSpeaker()
     if (call.isInCall())
         call.setEnabled(!call.isEnabled());
     else
-        GlobalVolumeService::instance().setSpeakerEnabled(!UserConfig::isSpeakerEnabled());
+        m_globalVolume.setSpeakerEnabled(!UserConfig::isSpeakerEnabled());
 }
 
 void SpeakerAttachGroup::setScale(double scale)

@@ -7,6 +7,7 @@ class QPushButton;
 namespace lumiaro {
 
 class CallModeVolumeService;
+class GlobalVolumeService;
 
 /// The speaker switch and the attach button at the left of the input's function row, with a thin
 /// divider between them. The speaker icon follows the switch in effect: the call's own switch
@@ -15,8 +16,10 @@ class CallModeVolumeService;
 class SpeakerAttachGroup : public QWidget {
     Q_OBJECT
 public:
-    /// `callVolume` is the call's switch, which must outlive the group.
-    explicit SpeakerAttachGroup(CallModeVolumeService& callVolume, QWidget* parent = nullptr);
+    /// `callVolume` is the call's switch and `globalVolume` the user's, which must outlive the
+    /// group.
+    SpeakerAttachGroup(CallModeVolumeService& callVolume, GlobalVolumeService& globalVolume,
+                       QWidget* parent = nullptr);
 
     /// Shows the switch in effect on the speaker button; returns it.
     bool syncSpeakerIconFromEffective();
@@ -44,6 +47,7 @@ private:
     void showState(bool enabled);
 
     CallModeVolumeService& m_callVolume;
+    GlobalVolumeService& m_globalVolume;
     QPushButton* m_speakerButton;
     QPushButton* m_attachButton;
     double m_scale = 0.0;

@@ -152,7 +152,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     refreshMainBackground();
     buildMainArea();
     m_skins->syncDesktopWallpaperOnLaunch();
-    m_reports->followSpeakerSwitch();
+    m_reports->followSpeakerSwitch(m_viewModel->globalVolume());
     connectHomeRedDot();
     connect(m_listModel, &RecentMessageProxyModel::visibleMessagesChanged, this, [this] {
         if (isAtBottom())
@@ -349,7 +349,8 @@ void ChatMainPage::buildMainArea()
     m_list->setDisplayModel(m_listModel);
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
 
-    auto* input = new ChatInputWidget(m_viewModel->playStatus(), m_viewModel->callVolume(), this);
+    auto* input = new ChatInputWidget(m_viewModel->playStatus(), m_viewModel->callVolume(),
+                                      m_viewModel->globalVolume(), this);
     input->setObjectName("mainChatInput");
     const DesignScale::Scaler px(this);
     input->setFixedSize(px(chatpage::design::kInputWidth), px(chatpage::design::kInputHeight));

@@ -21,10 +21,9 @@ PageReports::PageReports(QWidget* page, AgentInfoManager& agents, const QString&
 {
 }
 
-void PageReports::followSpeakerSwitch()
+void PageReports::followSpeakerSwitch(GlobalVolumeService& volume)
 {
-    connect(&GlobalVolumeService::instance(), &GlobalVolumeService::enabledChanged, this,
-            &PageReports::speakerSwitched);
+    connect(&volume, &GlobalVolumeService::enabledChanged, this, &PageReports::speakerSwitched);
 }
 
 ReportParams PageReports::params() const

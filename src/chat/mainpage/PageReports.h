@@ -8,6 +8,10 @@
 class AgentInfoManager;
 class QWidget;
 
+namespace lumiaro {
+class GlobalVolumeService;
+}
+
 namespace lumiaro::chatpage {
 
 /// The chat page's analytics: the character's id and name that its events carry, the page shown
@@ -24,8 +28,9 @@ public:
     ReportParams params() const;
     /// The page and each of its function buttons were shown.
     void exposePage() const;
-    /// Reports each turn of the speaker switch from now on.
-    void followSpeakerSwitch();
+    /// Reports each turn of the speaker switch of `volume`, which outlives the reports, from now
+    /// on.
+    void followSpeakerSwitch(GlobalVolumeService& volume);
 
 private:
     void speakerSwitched(bool enabled) const;

@@ -42,12 +42,14 @@ QByteArray local(const std::string& text)
 } // namespace
 
 ChatRoomViewModel::ChatRoomViewModel(MainConnection* connection, buddy::BuddyPlayStatus& play,
-                                     CallModeVolumeService& callVolume, QObject* parent)
+                                     CallModeVolumeService& callVolume,
+                                     GlobalVolumeService& globalVolume, QObject* parent)
     : QObject(parent)
     , m_mainWsClient(connection ? connection->client() : nullptr)
     , m_router(connection ? &connection->pushes() : new PushRouter(this))
     , m_play(play)
     , m_callVolume(callVolume)
+    , m_globalVolume(globalVolume)
     , m_commerce([this] { return std::make_unique<CommerceService>(m_play); })
 {
     qRegisterMetaType<SendMessageRsp>("nexo::qz::e_chat_server::SendMessageRsp");

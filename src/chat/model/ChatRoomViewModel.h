@@ -42,6 +42,7 @@ class GameListManager;
 }
 
 class CallModeVolumeService;
+class GlobalVolumeService;
 class ChatStreamSender;
 class MessageListModel;
 class ReplyRound;
@@ -68,10 +69,12 @@ public:
     using SendMessageRsp = nexo::qz::e_chat_server::SendMessageRsp;
 
     /// Listens to `connection`, which outlives the room; null works without a connection.
-    /// `play` is the play session's record and `callVolume` the call's voice switch and volume;
-    /// both outlive the room.
+    /// `play` is the play session's record, `callVolume` the call's voice switch and volume and
+    /// `globalVolume` the speaker switch and the voice's volume outside calls; all outlive the
+    /// room.
     ChatRoomViewModel(MainConnection* connection, buddy::BuddyPlayStatus& play,
-                      CallModeVolumeService& callVolume, QObject* parent);
+                      CallModeVolumeService& callVolume, GlobalVolumeService& globalVolume,
+                      QObject* parent);
     ~ChatRoomViewModel() override;
 
     /// Opens the room: creates it on the server first when it has no id yet.
@@ -124,6 +127,9 @@ public:
     /// The switch and the volume of the character's voice in a call, which the room's voice and
     /// its pages share.
     CallModeVolumeService& callVolume() const { return m_callVolume; }
+    /// The speaker switch and the volume of the character's voice outside calls, which the room's
+    /// voice and its pages share.
+    GlobalVolumeService& globalVolume() const { return m_globalVolume; }
     /// The unread markers that the room brings up to date after a reconnect and its pages show;
     /// set once by whoever opens the room, before its pages are built. It outlives the room.
     /// Without one the room and its pages leave the markers alone.
@@ -222,6 +228,7 @@ private:
 
     buddy::BuddyPlayStatus& m_play;
     CallModeVolumeService& m_callVolume;
+    GlobalVolumeService& m_globalVolume;
     QPointer<RedDotService> m_redDots;
     HandedOrOwn<game::GameListManager> m_games;
     HandedOrOwn<botskin::DailySkinManager> m_skins;

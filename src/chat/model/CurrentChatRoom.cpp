@@ -17,7 +17,8 @@ CurrentChatRoom::~CurrentChatRoom()
 }
 
 ChatRoomViewModel* CurrentChatRoom::open(MainConnection* connection, buddy::BuddyPlayStatus& play,
-                                         CallModeVolumeService& callVolume)
+                                         CallModeVolumeService& callVolume,
+                                         GlobalVolumeService& globalVolume)
 {
     m_leaving.removeIf([](const QPointer<ChatRoomViewModel>& room) { return room.isNull(); });
     if (ChatRoomViewModel* before = m_room.data()) {
@@ -26,7 +27,7 @@ ChatRoomViewModel* CurrentChatRoom::open(MainConnection* connection, buddy::Budd
         m_leaving.append(before);
         before->deleteLater();
     }
-    m_room = new ChatRoomViewModel(connection, play, callVolume, this);
+    m_room = new ChatRoomViewModel(connection, play, callVolume, globalVolume, this);
     return m_room;
 }
 

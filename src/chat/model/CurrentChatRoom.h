@@ -14,6 +14,7 @@ class BuddyPlayStatus;
 
 class CallModeVolumeService;
 class ChatRoomViewModel;
+class GlobalVolumeService;
 
 /// The chat room of the character on show, kept apart from the pages that show it: the chat page
 /// borrows it, and so do the other views of the same character. One room at a time; whoever
@@ -26,11 +27,12 @@ public:
     ~CurrentChatRoom() override;
 
     /// A new room listening to `connection` (null works without one), reading the play session
-    /// of `play` and the call's volume of `callVolume`, which outlive it. The room before it goes
+    /// of `play`, the call's volume of `callVolume` and the voice's volume outside calls of
+    /// `globalVolume`, which outlive it. The room before it goes
     /// on a later turn of the event loop, after the pages that borrowed it and were let go before
     /// this call.
     ChatRoomViewModel* open(MainConnection* connection, buddy::BuddyPlayStatus& play,
-                            CallModeVolumeService& callVolume);
+                            CallModeVolumeService& callVolume, GlobalVolumeService& globalVolume);
     /// The room open now; null before the first and after `close`.
     ChatRoomViewModel* room() const;
     /// Ends the room now, with any room still on its way out; nothing may borrow them any more.

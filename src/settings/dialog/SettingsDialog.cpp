@@ -60,8 +60,9 @@ const QStringList& SettingsDialog::tabTitles()
     return titles;
 }
 
-SettingsDialog::SettingsDialog(QWidget* parent, int tabIndex)
+SettingsDialog::SettingsDialog(settings::SettingsHost& host, QWidget* parent, int tabIndex)
     : OverlayDialog(parent)
+    , m_host(host)
 {
     setAttribute(Qt::WA_StyledBackground, false);
     initUI();
@@ -271,23 +272,23 @@ QWidget* SettingsDialog::createTabPage(int tab)
 {
     switch (tab) {
     case General: {
-        auto* page = new SettingsCommonPage;
-        connect(page, &SettingsCommonPage::logoutConfirmed, this, [this] {
+        auto* page = new SettingsCommonPage(m_host);
+        connect(page, &SettingsCommonPage::logoutConfirmed, this, [this, &host = m_host] {
             closeAndDelete();
-            settings::SettingsHost::instance().logout();
+            host.logout();
         });
         connect(page, &SettingsCommonPage::subPageRequested, this, &SettingsDialog::pushSubPage);
         return page;
     }
     case BuddyPlay: {
-        auto* page = new SettingsBuddyPlayPage;
+        auto* page = new SettingsBuddyPlayPage(m_host);
         connect(page, &SettingsBuddyPlayPage::subPageRequested, this, &SettingsDialog::pushSubPage);
         connect(page, &SettingsBuddyPlayPage::screenPermissionChanged, this,
                 &SettingsDialog::screenPermissionChanged);
         return page;
     }
     case Shortcuts:
-        return new SettingsShortcutPage;
+        return new SettingsShortcutPage(m_host);
     default:
         return new QWidget;
     }

@@ -14,6 +14,9 @@ class QStackedWidget;
 namespace lumiaro {
 
 class SettingsBreadcrumbBar;
+namespace settings {
+class SettingsHost;
+}
 class SettingsNavStack;
 
 /// The settings over the host window's page: a centred panel with the tabs on the left, the path
@@ -26,7 +29,8 @@ public:
 
     static const QStringList& tabTitles();
 
-    SettingsDialog(QWidget* parent, int tabIndex);
+    /// `host` is what the pages reach above them; it outlives the dialog.
+    SettingsDialog(settings::SettingsHost& host, QWidget* parent, int tabIndex);
 
     /// Nothing for the current tab or a hidden one; a tab outside the list selects no page.
     void switchToTab(int index);
@@ -62,6 +66,7 @@ private:
     void pushSubPage(QWidget* page, const QString& title);
     void closeAndDelete();
 
+    settings::SettingsHost& m_host;
     QWidget* m_panel = nullptr;
     QWidget* m_leftHeader = nullptr;
     QPushButton* m_backButton = nullptr;

@@ -4,12 +4,6 @@
 
 namespace lumiaro::settings {
 
-SettingsHost& SettingsHost::instance()
-{
-    static SettingsHost host;
-    return host;
-}
-
 QKeySequence SettingsHost::hotkeyBinding(HotkeyId id) const
 {
     return m_hooks.hotkeyBinding ? m_hooks.hotkeyBinding(id) : QKeySequence();

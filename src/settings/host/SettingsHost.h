@@ -23,8 +23,9 @@ class ScreenRecordPermissionManager;
 namespace lumiaro::settings {
 
 /// What the settings screens need of the hubs above them: the desktop hotkeys, the float window,
-/// the chat page's play flow, the logout and the host's page sessions. The program fills it once
-/// at start-up; every hook that is not set answers as if the hub were absent. GUI thread.
+/// the chat page's play flow, the logout and the host's page sessions. The program makes one and
+/// fills it once at start-up, and the navigator hands it to the settings dialog and its pages; a
+/// test builds its own. Every hook that is not set answers as if the hub were absent. GUI thread.
 class SettingsHost : public QObject {
     Q_OBJECT
 
@@ -63,7 +64,10 @@ public:
         vision::ScreenRecordPermissionManager* screenRecord = nullptr;
     };
 
-    static SettingsHost& instance();
+    explicit SettingsHost(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     const Hooks& hooks() const { return m_hooks; }
@@ -87,8 +91,6 @@ signals:
     void floatWindowVisibleChanged(bool visible);
 
 private:
-    SettingsHost() = default;
-
     Hooks m_hooks;
 };
 

@@ -30,10 +30,9 @@ namespace {
 constexpr char kTag[] = "SettingsBuddyPlayPage";
 constexpr double kDesignWidth = 720.0;
 
-void reportSwitch(ElementId element, bool on)
+void reportSwitch(const settings::SettingsHost& host, ElementId element, bool on)
 {
-    reportClick(element, PageId::SettingPage,
-                settings::SettingsHost::instance().settingPageSession(),
+    reportClick(element, PageId::SettingPage, host.settingPageSession(),
                 {{"btn_status", on ? "on" : "off"}});
 }
 
@@ -44,8 +43,9 @@ QString quoted(const QString& text)
 
 }
 
-SettingsBuddyPlayPage::SettingsBuddyPlayPage()
-    : m_screenRow(new SettingsToggleItem(
+SettingsBuddyPlayPage::SettingsBuddyPlayPage(settings::SettingsHost& host)
+    : m_host(host)
+    , m_screenRow(new SettingsToggleItem(
           QStringLiteral("画面共享权限"),
           QStringLiteral("允许授权电脑画面共享，已保证您能正常体验陪玩功能"), this))
     , m_autoModeRow(new SettingsToggleItem(QStringLiteral("启动游戏自动启动陪玩模式"),
@@ -67,7 +67,7 @@ SettingsBuddyPlayPage::SettingsBuddyPlayPage()
     connect(m_autoModeRow, &SettingsToggleItem::toggled, this,
             &SettingsBuddyPlayPage::onAutoGameModeToggled);
     connect(m_micKeyEntryRow, &SettingsLinkItem::clicked, this, [this] {
-        auto* keys = new SettingsMicKeyContent(settings::SettingsHost::instance().hooks().games);
+        auto* keys = new SettingsMicKeyContent(m_host, m_host.hooks().games);
         emit subPageRequested(new SettingsGuidePage(keys), QStringLiteral("游戏开麦键同步"));
     });
     connect(m_guideRow, &SettingsLinkItem::clicked, this, [this] {
@@ -79,8 +79,7 @@ SettingsBuddyPlayPage::SettingsBuddyPlayPage()
     m_pluginRow->hide();
 
     m_updating = true;
-    const vision::ScreenRecordPermissionManager* permission =
-        settings::SettingsHost::instance().hooks().screenRecord;
+    const vision::ScreenRecordPermissionManager* permission = m_host.hooks().screenRecord;
     m_screenRow->switchWidget()->setChecked(
         permission && permission->screenRecordStatus() == PermissionStatus::Granted);
     m_updating = false;
@@ -102,12 +101,11 @@ void SettingsBuddyPlayPage::onScreenPermissionToggled(bool on)
     if (m_updating)
         return;
     m_updating = true;
-    if (vision::ScreenRecordPermissionManager* permission =
-            settings::SettingsHost::instance().hooks().screenRecord)
+    if (vision::ScreenRecordPermissionManager* permission = m_host.hooks().screenRecord)
         permission->setScreenRecordStatus(on ? PermissionStatus::Granted
                                              : PermissionStatus::Denied);
     m_updating = false;
-    reportSwitch(ElementId::ScreenPermissionBtn, on);
+    reportSwitch(m_host, ElementId::ScreenPermissionBtn, on);
     emit screenPermissionChanged(on);
 }
 
@@ -115,8 +113,8 @@ void SettingsBuddyPlayPage::onAutoGameModeToggled(bool on)
 {
     writeLog(LogInfo, "AutoGameMode", "Auto game mode changed: %s", on ? "ON" : "OFF");
     UserConfig::setAutoGameModeEnabled(on);
-    reportSwitch(ElementId::AutoGamewithBtn, on);
-    auto& host = settings::SettingsHost::instance();
+    reportSwitch(m_host, ElementId::AutoGamewithBtn, on);
+    auto& host = m_host;
     if (SettingsSyncService* sync = host.sync())
         sync->pushAutoActiveLaunchGame(on);
     host.autoGameModeChanged(on);

@@ -7,14 +7,17 @@ namespace lumiaro {
 class SettingsButtonItem;
 class SettingsLinkItem;
 class SettingsToggleItem;
+namespace settings {
+class SettingsHost;
+}
 
 /// The second settings tab: the screen-sharing permission, automatic buddy play, the games'
 /// open-mic keys, the usage guide and, while it is installed, the removal of the skills plug-in.
 class SettingsBuddyPlayPage : public QWidget {
     Q_OBJECT
 public:
-    /// Parentless: the settings dialog takes it.
-    SettingsBuddyPlayPage();
+    /// Parentless: the settings dialog takes it. `host` outlives the page.
+    explicit SettingsBuddyPlayPage(settings::SettingsHost& host);
 
     SettingsToggleItem* screenRow() const { return m_screenRow; }
     SettingsToggleItem* autoModeRow() const { return m_autoModeRow; }
@@ -37,6 +40,7 @@ private:
     void refreshSkillPluginRow();
     void updateLayout();
 
+    settings::SettingsHost& m_host;
     SettingsToggleItem* m_screenRow;
     SettingsToggleItem* m_autoModeRow;
     SettingsLinkItem* m_micKeyEntryRow;

@@ -62,10 +62,9 @@ const char* onOff(bool on)
     return on ? "ON" : "OFF";
 }
 
-void reportSwitch(ElementId element, bool on)
+void reportSwitch(const settings::SettingsHost& host, ElementId element, bool on)
 {
-    reportClick(element, PageId::SettingPage,
-                settings::SettingsHost::instance().settingPageSession(),
+    reportClick(element, PageId::SettingPage, host.settingPageSession(),
                 {{"btn_status", on ? "on" : "off"}});
 }
 
@@ -103,7 +102,8 @@ UserSession::UserInfo sessionUser()
 
 }
 
-SettingsCommonPage::SettingsCommonPage()
+SettingsCommonPage::SettingsCommonPage(settings::SettingsHost& host)
+    : m_host(host)
 {
     setStyleSheet(StyleSheet::clear());
     initUI();
@@ -203,11 +203,9 @@ void SettingsCommonPage::initUI()
                               Palette::kInkHint);
     m_checkUpdate = makeButton(m_versionCard, QStringLiteral("检查更新"));
     connect(m_checkUpdate, &QPushButton::clicked, this, &SettingsCommonPage::onCheckUpdateClicked);
-    reportExpose(
-        ElementId::SettingPageCheckUpdateBtn, PageId::AppUpdate,
-        settings::SettingsHost::instance().hooks().pageSessionId
-            ? settings::SettingsHost::instance().hooks().pageSessionId(int(PageId::AppUpdate))
-            : std::string());
+    reportExpose(ElementId::SettingPageCheckUpdateBtn, PageId::AppUpdate,
+                 m_host.hooks().pageSessionId ? m_host.hooks().pageSessionId(int(PageId::AppUpdate))
+                                              : std::string());
     m_systemCard = makeCard();
     const struct {
         const char* title;
@@ -235,8 +233,8 @@ void SettingsCommonPage::initUI()
         separator->setStyleSheet(StyleSheet::fill(Palette::kSettingsSeparator));
         m_separators.append(separator);
     }
-    connect(&settings::SettingsHost::instance(), &settings::SettingsHost::floatWindowVisibleChanged,
-            m_systemSwitches[1], &ToggleSwitch::setCheckedSilently);
+    connect(&m_host, &settings::SettingsHost::floatWindowVisibleChanged, m_systemSwitches[1],
+            &ToggleSwitch::setCheckedSilently);
 
     // Debugging.
     sectionTitle(QStringLiteral("调试信息"));
@@ -531,7 +529,7 @@ void SettingsCommonPage::onTeenagerSwitchToggled(bool on)
 void SettingsCommonPage::onTeenagerStateChanged(bool on)
 {
     writeLog(LogInfo, kTag, "未成年模式状态: %s", onOff(on));
-    reportSwitch(ElementId::TeenagerBtn, on);
+    reportSwitch(m_host, ElementId::TeenagerBtn, on);
     const QPointer<LoadingWidget> loading(
         LoadingWidget::showOn(window(), QStringLiteral("更新中...")));
     UserSession::UserInfo info = sessionUser();
@@ -561,28 +559,28 @@ void SettingsCommonPage::onAutoStartToggled(bool on)
     if (!AutoStartUtils::setEnabled(on))
         autoStartSwitch()->setCheckedSilently(AutoStartUtils::isEnabled());
     writeLog(LogInfo, kTag, "Auto start changed: %s", onOff(on));
-    reportSwitch(ElementId::AutoStartBtn, on);
+    reportSwitch(m_host, ElementId::AutoStartBtn, on);
 }
 
 void SettingsCommonPage::onFloatBallToggled(bool on)
 {
     writeLog(LogInfo, kTag, "Float ball toggle changed: %s", onOff(on));
-    reportSwitch(ElementId::FloatingWinBtn, on);
-    settings::SettingsHost::instance().applyFloatWindowVisible(on, QStringLiteral("floatSwitch"));
+    reportSwitch(m_host, ElementId::FloatingWinBtn, on);
+    m_host.applyFloatWindowVisible(on, QStringLiteral("floatSwitch"));
 }
 
 void SettingsCommonPage::onAutoPlayTtsToggled(bool on)
 {
     writeLog(LogInfo, kTag, "Auto play tts changed: %s", onOff(on));
-    reportSwitch(ElementId::AutoPlayTtsBtn, on);
+    reportSwitch(m_host, ElementId::AutoPlayTtsBtn, on);
     UserConfig::setAutoPlayTts(on);
-    if (SettingsSyncService* sync = settings::SettingsHost::instance().sync())
+    if (SettingsSyncService* sync = m_host.sync())
         sync->pushAutoPlayTts(on);
 }
 
 void SettingsCommonPage::onCheckUpdateClicked()
 {
-    const auto& hooks = settings::SettingsHost::instance().hooks();
+    const auto& hooks = m_host.hooks();
     reportClick(ElementId::SettingPageCheckUpdateBtn, PageId::AppUpdate,
                 hooks.pageSessionId ? hooks.pageSessionId(int(PageId::AppUpdate)) : std::string());
     writeLog(LogInfo, kTag, "check update clicked");

@@ -10,14 +10,18 @@ class ToggleSwitch;
 
 namespace lumiaro {
 
+namespace settings {
+class SettingsHost;
+}
+
 /// The first settings tab: the account (name, gender, profile editing, logout, teenager mode),
 /// the system (version and update check, start at log-in, the pet on start, reading replies
 /// aloud) and the debugging aids (user id, diagnosis package), with the two agreements below.
 class SettingsCommonPage : public QWidget {
     Q_OBJECT
 public:
-    /// Parentless: the settings dialog takes it.
-    SettingsCommonPage();
+    /// Parentless: the settings dialog takes it. `host` outlives the page.
+    explicit SettingsCommonPage(settings::SettingsHost& host);
 
     /// The program's version, with the build number while the debug page is switched on.
     static QString displayVersionText();
@@ -70,6 +74,7 @@ private:
     void onCopyUserIdClicked();
     void onDiagnosisLogClicked();
 
+    settings::SettingsHost& m_host;
     QString m_nicknameText;
     QString m_avatarUrl;
     QString m_userId;

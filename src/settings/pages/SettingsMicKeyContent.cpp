@@ -26,8 +26,10 @@ const QString kTwoKeyGame = QStringLiteral("1");
 
 }
 
-SettingsMicKeyContent::SettingsMicKeyContent(game::GameListManager* games, QWidget* parent)
+SettingsMicKeyContent::SettingsMicKeyContent(settings::SettingsHost& host,
+                                             game::GameListManager* games, QWidget* parent)
     : SettingsGuideContent(parent)
+    , m_host(host)
     , m_games(games)
 {
     rebuildRows();
@@ -70,7 +72,7 @@ void SettingsMicKeyContent::rebuildRows()
     for (const game::GameCardData& card : cards) {
         if (card.permissionIcon.isEmpty())
             continue;
-        auto* row = new SettingsMicKeyRow(card, card.displayName, this);
+        auto* row = new SettingsMicKeyRow(m_host, card, card.displayName, this);
         row->applyScale(m_scale);
         const QList<GameMicKey> stored = UserConfig::getMicKeys(card.gameId);
         QList<GameMicKey> shown;
@@ -103,7 +105,7 @@ void SettingsMicKeyContent::onSlotChanged(const QString& gameId, int index, cons
         keys.append(GameMicKey{});
     keys[index] = key;
     UserConfig::setMicKeys(gameId, keys);
-    auto& host = settings::SettingsHost::instance();
+    auto& host = m_host;
     if (!gameId.isEmpty() && gameId == host.watchedMicKeyGame())
         host.watchMicKeys(gameId, UserConfig::getMicKeys(gameId));
     if (SettingsSyncService* sync = host.sync())

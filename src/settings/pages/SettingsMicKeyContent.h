@@ -12,6 +12,9 @@ class SettingsMicKeyRow;
 namespace game {
 class GameListManager;
 }
+namespace settings {
+class SettingsHost;
+}
 
 /// The games' open-mic keys: a row for each game that has a permission icon. A change is
 /// stored, watched at once while that game runs, and uploaded.
@@ -19,8 +22,9 @@ class SettingsMicKeyContent : public SettingsGuideContent {
     Q_OBJECT
 public:
     /// A row for each game of `games` that has a permission icon, and none without `games`;
-    /// `games` outlives the page.
-    explicit SettingsMicKeyContent(game::GameListManager* games, QWidget* parent = nullptr);
+    /// `games` and the settings' `host` outlive the page.
+    SettingsMicKeyContent(settings::SettingsHost& host, game::GameListManager* games,
+                          QWidget* parent = nullptr);
 
     QSize contentSize(double scale) const override;
     void applyScale(double scale) override;
@@ -34,6 +38,7 @@ public:
     static int slotCount(const QString& gameId);
 
 private:
+    settings::SettingsHost& m_host;
     game::GameListManager* m_games;
     QList<SettingsMicKeyRow*> m_rows;
     double m_scale = 1.0;

@@ -14,9 +14,10 @@ namespace lumiaro {
 
 using settings::px;
 
-SettingsMicKeyRow::SettingsMicKeyRow(const game::GameCardData& card, const QString& displayName,
-                                     QWidget* parent)
+SettingsMicKeyRow::SettingsMicKeyRow(settings::SettingsHost& host, const game::GameCardData& card,
+                                     const QString& displayName, QWidget* parent)
     : QWidget(parent)
+    , m_host(host)
     , m_gameId(card.gameId)
     , m_icon(new QLabel)
     , m_name(new QLabel(displayName))
@@ -82,7 +83,7 @@ void SettingsMicKeyRow::setKeys(const QList<GameMicKey>& keys)
     m_slots.clear();
     m_keyLayout->addStretch();
     for (int i = 0; i < keys.size(); ++i) {
-        auto* field = new SettingsShortcutItem({}, {}, m_keyContainer);
+        auto* field = new SettingsShortcutItem(m_host, {}, {}, m_keyContainer);
         field->setCompact(true);
         field->setEmbedded(true);
         field->setAllowBareKeys(true);

@@ -12,12 +12,17 @@ class QLabel;
 namespace lumiaro {
 
 class SettingsShortcutItem;
+namespace settings {
+class SettingsHost;
+}
 
 /// One game's open-mic keys: its icon and name, and a field for each slot.
 class SettingsMicKeyRow : public QWidget {
     Q_OBJECT
 public:
-    SettingsMicKeyRow(const game::GameCardData& card, const QString& displayName, QWidget* parent);
+    /// `host` is the settings' host, which outlives the row.
+    SettingsMicKeyRow(settings::SettingsHost& host, const game::GameCardData& card,
+                      const QString& displayName, QWidget* parent);
 
     /// One field for each key, replacing the fields before.
     void setKeys(const QList<GameMicKey>& keys);
@@ -34,6 +39,7 @@ signals:
 private:
     void restyle();
 
+    settings::SettingsHost& m_host;
     QString m_gameId;
     QLabel* m_icon;
     QLabel* m_name;

@@ -41,12 +41,13 @@ QByteArray portable(const QKeySequence& sequence)
 
 }
 
-SettingsShortcutPage::SettingsShortcutPage()
+SettingsShortcutPage::SettingsShortcutPage(settings::SettingsHost& host)
+    : m_host(host)
 {
     setStyleSheet(StyleSheet::clear());
     for (const auto& row : kRows) {
         const int id = int(row.id);
-        auto* item = new SettingsShortcutItem(QString::fromUtf8(row.title),
+        auto* item = new SettingsShortcutItem(m_host, QString::fromUtf8(row.title),
                                               QString::fromUtf8(row.description), this);
         m_rows.insert(id, item);
         m_rowList.append(item);
@@ -69,13 +70,13 @@ QKeySequence SettingsShortcutPage::currentBinding(int id) const
 {
     if (id < kFirstBindable || id > kLastBindable)
         return {};
-    return settings::SettingsHost::instance().hotkeyBinding(HotkeyId(id));
+    return m_host.hotkeyBinding(HotkeyId(id));
 }
 
 void SettingsShortcutPage::onShortcutChanged(int id, const QKeySequence sequence)
 {
     const QKeySequence old = currentBinding(id);
-    auto& host = settings::SettingsHost::instance();
+    auto& host = m_host;
     if (sequence.isEmpty()) {
         host.setHotkeyBinding(HotkeyId(id), {});
         UserConfig::setShortcut(HotkeyId(id), {});
@@ -128,8 +129,7 @@ void SettingsShortcutPage::reportChange(int id, const QKeySequence& old,
     const QJsonObject info{{"options", QString::number(id)},
                            {"original", old.toString(QKeySequence::NativeText)},
                            {"current", current.toString(QKeySequence::NativeText)}};
-    reportClick(ElementId::ShortcutsModifyBtn, PageId::SettingPage,
-                settings::SettingsHost::instance().settingPageSession(),
+    reportClick(ElementId::ShortcutsModifyBtn, PageId::SettingPage, m_host.settingPageSession(),
                 {{"shortcuts_modify_info",
                   QJsonDocument(info).toJson(QJsonDocument::Compact).toStdString()}});
 }

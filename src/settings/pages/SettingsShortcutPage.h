@@ -8,13 +8,17 @@
 namespace lumiaro {
 
 class SettingsShortcutItem;
+namespace settings {
+class SettingsHost;
+}
 
 /// The third settings tab: the keys of the desktop hotkeys. A new key is checked, registered
 /// with the desktop, stored and uploaded; a refused one is put back and explained.
 class SettingsShortcutPage : public QWidget {
     Q_OBJECT
 public:
-    SettingsShortcutPage();
+    /// Parentless: the settings dialog takes it. `host` outlives the page.
+    explicit SettingsShortcutPage(settings::SettingsHost& host);
 
     /// The key in force for a `HotkeyId`; empty for an unbound id or one outside 1 to 4.
     virtual QKeySequence currentBinding(int id) const;
@@ -32,6 +36,7 @@ private:
     void reportChange(int id, const QKeySequence& old, const QKeySequence& current);
     void refuse(int id, const QString& toast);
 
+    settings::SettingsHost& m_host;
     QMap<int, SettingsShortcutItem*> m_rows;
     QList<SettingsShortcutItem*> m_rowList;
     double m_scale = 1.0;

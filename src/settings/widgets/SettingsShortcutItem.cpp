@@ -51,9 +51,10 @@ bool isModifierKey(int key)
 
 }
 
-SettingsShortcutItem::SettingsShortcutItem(const QString& title, const QString& description,
-                                           QWidget* parent)
+SettingsShortcutItem::SettingsShortcutItem(settings::SettingsHost& host, const QString& title,
+                                           const QString& description, QWidget* parent)
     : SettingsRow("shortcutRow", QBoxLayout::LeftToRight, title, description, parent)
+    , m_host(host)
     , m_conflictLabel(new QLabel(QStringLiteral("快捷键冲突")))
     , m_left(new QWidget(this))
     , m_keyArea(new QWidget)
@@ -114,7 +115,7 @@ SettingsShortcutItem::~SettingsShortcutItem()
     if (m_grabbedMouse)
         releaseMouse();
     qApp->removeEventFilter(this);
-    settings::SettingsHost::instance().resumeHotkeys();
+    m_host.resumeHotkeys();
 }
 
 GameMicKey SettingsShortcutItem::value() const
@@ -297,7 +298,7 @@ void SettingsShortcutItem::startCapture()
     m_capturing = true;
     m_savedSequence = m_sequence;
     m_savedKind = m_kind;
-    settings::SettingsHost::instance().suspendHotkeys();
+    m_host.suspendHotkeys();
     qApp->installEventFilter(this);
     m_displayText = kCapturing;
     m_clearButton->hide();
@@ -326,7 +327,7 @@ void SettingsShortcutItem::finishCapture(bool restore)
         m_kind = m_savedKind;
     }
     refreshDisplay();
-    settings::SettingsHost::instance().resumeHotkeys();
+    m_host.resumeHotkeys();
 }
 
 void SettingsShortcutItem::keyPressEvent(QKeyEvent* event)

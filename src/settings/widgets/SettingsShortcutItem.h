@@ -11,14 +11,19 @@ class QPushButton;
 
 namespace lumiaro {
 
+namespace settings {
+class SettingsHost;
+}
+
 /// A field in which the user presses a key combination or, where allowed, a pointer's side
 /// button. A bare letter or digit is refused unless allowed. While it captures, the desktop
 /// hotkeys are suspended, and every way out of the capture resumes them once.
 class SettingsShortcutItem : public SettingsRow {
     Q_OBJECT
 public:
-    SettingsShortcutItem(const QString& title, const QString& description,
-                         QWidget* parent = nullptr);
+    /// `host` suspends and resumes the desktop hotkeys; it outlives the field.
+    SettingsShortcutItem(settings::SettingsHost& host, const QString& title,
+                         const QString& description, QWidget* parent = nullptr);
     ~SettingsShortcutItem() override;
 
     /// Shown at once; no signal.
@@ -71,6 +76,7 @@ private:
     void capLeftContainer();
     void restyleTexts();
 
+    settings::SettingsHost& m_host;
     QLabel* m_conflictLabel;
     QWidget* m_left;
     QWidget* m_keyArea;

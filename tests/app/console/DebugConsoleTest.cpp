@@ -6,6 +6,7 @@
 #include "app/links/CommerceLink.h"
 #include "app/links/EnvironmentLink.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/play/GameStrategyWidget.h"
@@ -156,8 +157,8 @@ protected:
         test::startSession();
         ASSERT_TRUE(test::signIn(server).first);
         lumiaro::console::installDebugConsole(windows, [] { return true; });
-        viewModel =
-            std::make_unique<lumiaro::ChatRoomViewModel>(&connection, play, callVolume, nullptr);
+        viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(&connection, play, callVolume,
+                                                                 globalVolume, nullptr);
         window.resize(1920, 1080);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins({});
@@ -197,6 +198,7 @@ protected:
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     CommerceService commerce{play};
     std::unique_ptr<lumiaro::ChatRoomViewModel> viewModel;
     QWidget window;

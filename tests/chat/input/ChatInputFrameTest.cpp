@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         window = chat_input_test::designWindow({1920, 400});
-        frame = new ChatInputFrame(callVolume, window.get());
+        frame = new ChatInputFrame(callVolume, globalVolume, window.get());
         frame->setGeometry(581, 140, 757, 150);
         frame->setScale(1.0);
         ASSERT_TRUE(chat_input_test::showAndWait(*window));
@@ -80,6 +80,7 @@ protected:
 
     QTemporaryDir pictures;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     std::unique_ptr<QWidget> window;
     ChatInputFrame* frame = nullptr;
 };
@@ -363,7 +364,7 @@ TEST_F(InputFrame, TheVolumePopupStaysWhileThePointerIsOnTheSpeakerOrOnIt)
 TEST_F(InputFrame, ADragWithoutItsSignedInUserChangesNoVolume)
 {
     ASSERT_TRUE(UserSession::instance().userId().isEmpty());
-    auto& volume = lumiaro::GlobalVolumeService::instance();
+    auto& volume = globalVolume;
     const int before = volume.volume();
     const int other = before == 10 ? 20 : 10;
     auto* popup = frame->volumePopup();

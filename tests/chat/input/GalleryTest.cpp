@@ -1,5 +1,6 @@
 #include "InputFixture.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "game/BuddyPlayStatus.h"
 #include "support/BuildFolders.h"
 
@@ -63,7 +64,7 @@ protected:
         window = std::make_unique<Backdrop>();
         window->setWindowFlag(Qt::FramelessWindowHint);
         window->setGeometry(0, 0, 1920, 1080);
-        panel = new ChatInputWidget(play, callVolume, window.get());
+        panel = new ChatInputWidget(play, callVolume, globalVolume, window.get());
         panel->setGeometry(575, 695, 770, 291);
         panel->setPlaceholderTexts(QStringLiteral("分享你的趣事吧"),
                                    QStringLiteral("分享你的趣事吧"));
@@ -87,6 +88,7 @@ protected:
 
     const lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     std::unique_ptr<Backdrop> window;
     ChatInputWidget* panel = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "chat/input/SpeakerAttachGroup.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "core/config/UserConfig.h"
 
 #include <QPushButton>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using lumiaro::CallModeVolumeService;
+using lumiaro::GlobalVolumeService;
 using lumiaro::SpeakerAttachGroup;
 
 namespace {
@@ -25,7 +27,8 @@ protected:
     void click() { QTest::mouseClick(group.speakerButton(), Qt::LeftButton); }
 
     CallModeVolumeService callVolume;
-    SpeakerAttachGroup group{callVolume};
+    GlobalVolumeService globalVolume;
+    SpeakerAttachGroup group{callVolume, globalVolume};
 };
 
 TEST_F(SpeakerSwitch, OutsideACallTheClickFlipsTheSavedSwitch)

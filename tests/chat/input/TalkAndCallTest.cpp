@@ -1,5 +1,6 @@
 #include "InputFixture.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 
 #include "chat/input/ChatInputFloatingLayer.h"
 #include "chat/input/ChatInputFrame.h"
@@ -144,7 +145,7 @@ protected:
     void SetUp() override
     {
         window = chat_input_test::designWindow();
-        panel = new ChatInputWidget(play, callVolume, window.get());
+        panel = new ChatInputWidget(play, callVolume, globalVolume, window.get());
         panel->setGeometry(575, 695, 770, 291);
         ASSERT_TRUE(chat_input_test::showAndWait(*window));
         layer = panel->floatingLayer();
@@ -153,6 +154,7 @@ protected:
 
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     std::unique_ptr<QWidget> window;
     ChatInputWidget* panel = nullptr;
     ChatInputFloatingLayer* layer = nullptr;

@@ -1,6 +1,7 @@
 #include "chat/mainpage/BotPanels.h"
 #include "account/AgentInfoManager.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/MainSkillCard.h"
 #include "chat/mainpage/games/MainGamesCard.h"
@@ -53,7 +54,8 @@ struct PanelsFixture {
     AgentInfoManager agents;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, nullptr};
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, globalVolume, nullptr};
     QWidget window;
     ChatMainPage* page = nullptr;
     BotPanels* panels = nullptr;

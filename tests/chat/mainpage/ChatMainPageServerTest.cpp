@@ -1,4 +1,5 @@
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/ChatMessageListView.h"
@@ -32,7 +33,8 @@ TEST(ChatMainPageWithServer, TypedTextIsSentTrimmedAndTheReplyStreamsIntoOneBubb
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel viewModel(&connection, play, callVolume, nullptr);
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel viewModel(&connection, play, callVolume, globalVolume, nullptr);
     QWidget window;
     window.resize(1920, 1080);
     auto* layout = new QVBoxLayout(&window);

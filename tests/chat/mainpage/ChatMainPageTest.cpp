@@ -8,6 +8,7 @@
 
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/bubbles/BubbleDelegate.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/input/SpeakerAttachGroup.h"
@@ -73,7 +74,8 @@ struct PageFixture {
     RedDotService redDots;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, nullptr};
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel viewModel{nullptr, play, callVolume, globalVolume, nullptr};
     QWidget window;
     ChatMainPage* page;
 };

@@ -1,5 +1,6 @@
 #include "chat/mainpage/EnergyPrompts.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/views/EnergyLimitPopupController.h"
 #include "game/BuddyPlayStatus.h"
@@ -25,7 +26,8 @@ struct Prompts {
     lumiaro::buddy::BuddyPlayStatus play;
 
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, nullptr};
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, globalVolume, nullptr};
     QWidget page;
     int refreshes = 0;
     EnergyPrompts* prompts = new EnergyPrompts(&page, &room, [this] { ++refreshes; });
@@ -59,7 +61,8 @@ TEST(ChatPageEnergy, EachBalanceChangeAsksForTheBalanceOnceAndStopsWithThePage)
     // The room outlives a page; a page that is gone hears nothing.
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, nullptr};
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, globalVolume, nullptr};
     int refreshes = 0;
     {
         QWidget page;

@@ -1,5 +1,6 @@
 #include "chat/mainpage/InputDraft.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/input/ChatInputFrame.h"
 #include "chat/input/ChatInputWidget.h"
 #include "game/BuddyPlayStatus.h"
@@ -23,7 +24,7 @@ struct InputFixture {
     InputFixture()
     {
         window.resize(800, 300);
-        input = new ChatInputWidget(play, callVolume, &window);
+        input = new ChatInputWidget(play, callVolume, globalVolume, &window);
         input->setFixedSize(640, 180);
         input->setInputType(ChatInputWidget::InputType::Text);
         input->relayout();
@@ -41,6 +42,7 @@ struct InputFixture {
 
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     QWidget window;
     ChatInputWidget* input = nullptr;
     QTemporaryDir folder;

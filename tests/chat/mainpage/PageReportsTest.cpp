@@ -30,7 +30,8 @@ struct Room {
 
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, nullptr};
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, globalVolume, nullptr};
     QWidget page;
 };
 
@@ -64,10 +65,10 @@ TEST(ChatPageReports, EachTurnOfTheSpeakerSwitchIsReportedOnceFollowedWithTheCha
     float_tests::AnalyticsJournal journal;
     Room r;
     PageReports reports(&r.page, r.room.agents(), QStringLiteral("agent-reports"));
-    emit lumiaro::GlobalVolumeService::instance().enabledChanged(false);
-    reports.followSpeakerSwitch();
-    emit lumiaro::GlobalVolumeService::instance().enabledChanged(false);
-    emit lumiaro::GlobalVolumeService::instance().enabledChanged(true);
+    emit r.globalVolume.enabledChanged(false);
+    reports.followSpeakerSwitch(r.globalVolume);
+    emit r.globalVolume.enabledChanged(false);
+    emit r.globalVolume.enabledChanged(true);
 
     std::vector<std::string> statuses;
     for (const auto& event : journal.events()) {

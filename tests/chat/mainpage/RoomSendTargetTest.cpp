@@ -1,5 +1,6 @@
 #include "chat/mainpage/RoomSendTarget.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/MainConnection.h"
@@ -42,7 +43,8 @@ TEST(ChatPageSendTarget, FollowsTheChatConnectionAndHandsOverTheRoomsPicture)
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel room(&connection, play, callVolume, nullptr);
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel room(&connection, play, callVolume, globalVolume, nullptr);
     RoomSendTarget target(&room);
     QObject context;
     // Whether the connection was up each time it was said to change.
@@ -75,7 +77,9 @@ TEST(ChatPageSendTarget, WithoutAConnectionOrARoomNothingGoes)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    auto room = std::make_unique<lumiaro::ChatRoomViewModel>(nullptr, play, callVolume, nullptr);
+    lumiaro::GlobalVolumeService globalVolume;
+    auto room = std::make_unique<lumiaro::ChatRoomViewModel>(nullptr, play, callVolume,
+                                                             globalVolume, nullptr);
     RoomSendTarget target(room.get());
     QObject context;
     int changes = 0;

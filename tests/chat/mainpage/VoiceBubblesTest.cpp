@@ -1,5 +1,6 @@
 #include "chat/mainpage/VoiceBubbles.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
@@ -27,7 +28,8 @@ struct Bubbles {
 
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, nullptr};
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, globalVolume, nullptr};
     QWidget page;
     bool calling = false;
     VoiceBubbles* bubbles = new VoiceBubbles(&page, &room, [this] { return calling; });

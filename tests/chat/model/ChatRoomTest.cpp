@@ -26,8 +26,8 @@ ChatRoom::ChatRoom()
     connection = std::make_unique<MainConnection>(
         nullptr, NyoWebSocketClient::Timeouts{.reconnect = std::chrono::milliseconds(200)});
     mainWs = connection->client();
-    room =
-        std::make_unique<lumiaro::ChatRoomViewModel>(connection.get(), play, callVolume, nullptr);
+    room = std::make_unique<lumiaro::ChatRoomViewModel>(connection.get(), play, callVolume,
+                                                        globalVolume, nullptr);
     QObject::connect(room.get(), &lumiaro::ChatRoomViewModel::replyRoundFinished,
                      [this] { ++finishedRounds; });
 }

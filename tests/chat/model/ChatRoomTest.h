@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 #include "game/BuddyPlayStatus.h"
@@ -42,6 +43,7 @@ protected:
     /// The play session's record that the room reads.
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     std::unique_ptr<lumiaro::ChatRoomViewModel> room;
     int finishedRounds = 0;
 };

@@ -292,8 +292,8 @@ TEST_F(ChatRoom, WhatWasSaidIsThereAfterTheProgramAndTheServerRestart)
     server.start();
     connection = std::make_unique<MainConnection>();
     mainWs = connection->client();
-    room =
-        std::make_unique<lumiaro::ChatRoomViewModel>(connection.get(), play, callVolume, nullptr);
+    room = std::make_unique<lumiaro::ChatRoomViewModel>(connection.get(), play, callVolume,
+                                                        globalVolume, nullptr);
     nexo::qz::common::ChatRoomInfo info;
     info.set_agent_id(kAgentId);
     room->startChat(info);

@@ -1,5 +1,6 @@
 #include "chat/model/CurrentChatRoom.h"
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "game/BuddyPlayStatus.h"
 
@@ -42,16 +43,17 @@ TEST(CurrentChatRoom, TheNextRoomReplacesItAndThePageLetGoBeforeGoesFirst)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     CurrentChatRoom rooms;
     EXPECT_EQ(rooms.room(), nullptr);
-    QPointer<ChatRoomViewModel> first = rooms.open(nullptr, play, callVolume);
+    QPointer<ChatRoomViewModel> first = rooms.open(nullptr, play, callVolume, globalVolume);
     ASSERT_TRUE(first);
     EXPECT_EQ(rooms.room(), first);
 
     auto* page = new Borrower(first);
     const std::shared_ptr<bool> firstAliveAtPageEnd = page->roomAliveAtEnd;
     page->deleteLater();
-    QPointer<ChatRoomViewModel> second = rooms.open(nullptr, play, callVolume);
+    QPointer<ChatRoomViewModel> second = rooms.open(nullptr, play, callVolume, globalVolume);
     EXPECT_NE(second, first);
     EXPECT_EQ(rooms.room(), second);
     EXPECT_TRUE(first) << "the page that shows it is still there";
@@ -66,13 +68,15 @@ TEST(CurrentChatRoom, ClosingEndsTheRoomAndOneOnItsWayOutAtOnce)
 {
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     CurrentChatRoom rooms;
-    QPointer<ChatRoomViewModel> first = rooms.open(nullptr, play, callVolume);
-    QPointer<ChatRoomViewModel> second = rooms.open(nullptr, play, callVolume);
+    QPointer<ChatRoomViewModel> first = rooms.open(nullptr, play, callVolume, globalVolume);
+    QPointer<ChatRoomViewModel> second = rooms.open(nullptr, play, callVolume, globalVolume);
     rooms.close();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(rooms.room(), nullptr);
     runDeferredDeletions();
-    EXPECT_NE(rooms.open(nullptr, play, callVolume), nullptr) << "a room opens again after a close";
+    EXPECT_NE(rooms.open(nullptr, play, callVolume, globalVolume), nullptr)
+        << "a room opens again after a close";
 }

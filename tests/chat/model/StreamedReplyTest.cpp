@@ -1,4 +1,5 @@
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageListModel.h"
 
@@ -70,7 +71,8 @@ protected:
     testing_support::LogCapture log;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    ChatRoomViewModel room{nullptr, play, callVolume, nullptr};
+    lumiaro::GlobalVolumeService globalVolume;
+    ChatRoomViewModel room{nullptr, play, callVolume, globalVolume, nullptr};
     QList<ChatRoomViewModel::AuditState> audits;
 };
 

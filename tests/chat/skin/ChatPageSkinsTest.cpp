@@ -1,4 +1,5 @@
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/skin/ForgetSkins.h"
 #include "support/session/ServerFixture.h"
@@ -103,7 +104,8 @@ protected:
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
     lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel viewModel{&connection, play, callVolume, nullptr};
+    lumiaro::GlobalVolumeService globalVolume;
+    lumiaro::ChatRoomViewModel viewModel{&connection, play, callVolume, globalVolume, nullptr};
     QWidget window;
     lumiaro::ChatMainPage* page = nullptr;
 };

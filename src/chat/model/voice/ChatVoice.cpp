@@ -12,6 +12,7 @@ namespace lumiaro {
 
 ChatVoice::ChatVoice(VoiceCallRoom* room, VoiceMessageRows* rows, NyoPbRequest* request,
                      buddy::BuddyPlayStatus& play, CallModeVolumeService& callVolume,
+                     GlobalVolumeService& globalVolume,
                      std::function<bool(const QString&)> isFloatRound, VoiceTimings timings,
                      QObject* parent)
     : QObject(parent)
@@ -26,7 +27,7 @@ ChatVoice::ChatVoice(VoiceCallRoom* room, VoiceMessageRows* rows, NyoPbRequest* 
         m_callCapture, m_replyPlayer,
         [this] { return m_call != nullptr ? m_call->voiceSessionId() : QString(); }, timings, this);
     m_playback = new StreamedVoicePlayback(
-        m_replyPlayer, rows, &m_lru, m_devices, callVolume,
+        m_replyPlayer, rows, &m_lru, m_devices, callVolume, globalVolume,
         [this] { return m_call != nullptr && m_call->inCall(); }, std::move(isFloatRound), timings,
         this);
     m_call = new VoiceCallSession(room, m_callCapture, m_replyPlayer, m_devices, m_playback, play,

@@ -22,6 +22,7 @@ class BuddyPlayStatus;
 
 class CallDeviceRecovery;
 class CallModeVolumeService;
+class GlobalVolumeService;
 class StreamedVoicePlayback;
 class VoiceCallRoom;
 class VoiceCallSession;
@@ -37,10 +38,12 @@ class ChatVoice : public QObject {
     Q_OBJECT
 
 public:
-    /// `room`, `rows`, `request`, `play` and `callVolume` are not owned and outlive this object.
+    /// `room`, `rows`, `request`, `play`, `callVolume` and `globalVolume` are not owned and outlive
+    /// this object.
     /// `isFloatRound` tells whether the user's messages of a round came from the float ball.
     ChatVoice(VoiceCallRoom* room, VoiceMessageRows* rows, NyoPbRequest* request,
               buddy::BuddyPlayStatus& play, CallModeVolumeService& callVolume,
+              GlobalVolumeService& globalVolume,
               std::function<bool(const QString& reqId)> isFloatRound, VoiceTimings timings = {},
               QObject* parent = nullptr);
     ~ChatVoice() override;

@@ -22,7 +22,8 @@ RoomVoice::RoomVoice(ChatRoomViewModel* viewModel, std::function<void()> startNe
     , m_startNewRound(std::move(startNewRound))
     , m_voice(new ChatVoice(
           this, this, viewModel->pbRequest(), viewModel->playStatus(), viewModel->callVolume(),
-          [this](const QString& reqId) { return isFloatRound(reqId); }, timings, this))
+          viewModel->globalVolume(), [this](const QString& reqId) { return isFloatRound(reqId); },
+          timings, this))
 {
     m_voice->playback().setEnergyHangupSource(std::move(energyHangupPending));
     forwardSignals();

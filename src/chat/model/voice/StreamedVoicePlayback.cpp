@@ -62,6 +62,7 @@ int durationMs(qint64 bytes, const common::AudioParam& parameter)
 StreamedVoicePlayback::StreamedVoicePlayback(TtsMarkedAudioPlayer* player, VoiceMessageRows* rows,
                                              VoiceAudioLru* lru, CallDeviceRecovery* devices,
                                              CallModeVolumeService& callVolume,
+                                             GlobalVolumeService& globalVolume,
                                              std::function<bool()> inCall,
                                              std::function<bool(const QString&)> isFloatRound,
                                              VoiceTimings timings, QObject* parent)
@@ -71,6 +72,7 @@ StreamedVoicePlayback::StreamedVoicePlayback(TtsMarkedAudioPlayer* player, Voice
     , m_lru(lru)
     , m_devices(devices)
     , m_callVolume(callVolume)
+    , m_globalVolume(globalVolume)
     , m_inCall(std::move(inCall))
     , m_isFloatRound(std::move(isFloatRound))
     , m_timings(timings)
@@ -83,7 +85,7 @@ StreamedVoicePlayback::StreamedVoicePlayback(TtsMarkedAudioPlayer* player, Voice
     connect(m_player, &TtsMarkedAudioPlayer::playingElementChanged, this,
             &StreamedVoicePlayback::onPlayingElementChanged);
 
-    auto& global = GlobalVolumeService::instance();
+    auto& global = m_globalVolume;
     auto& call = m_callVolume;
     connect(&global, &GlobalVolumeService::enabledChanged, this, [this](bool enabled) {
         writeLog(LogInfo, kTag, "[AudioDebug] 全局音量开关变更: enabled=%d", int(enabled));
@@ -376,7 +378,7 @@ void StreamedVoicePlayback::applyPlaybackVolume()
         const auto& call = m_callVolume;
         volume = call.isEnabled() ? call.volume() / 100.0 : 0.0;
     } else if (UserConfig::isSpeakerEnabled()) {
-        volume = GlobalVolumeService::instance().volume() / 100.0;
+        volume = m_globalVolume.volume() / 100.0;
     }
     const double clamped = std::clamp(volume, 0.0, 1.0);
     if (!qFuzzyCompare(1.0 + clamped, 1.0 + m_player->volume()))
@@ -394,7 +396,7 @@ void StreamedVoicePlayback::maybeShowLowVolumeHint()
         && now - m_lastLowVolumeHintMs < m_timings.lowVolumeHintInterval.count())
         return;
     const bool speaker = UserConfig::isSpeakerEnabled();
-    if (speaker && GlobalVolumeService::instance().volume() >= kLowVolumeThreshold)
+    if (speaker && m_globalVolume.volume() >= kLowVolumeThreshold)
         return;
     const QString text =
         speaker ? QStringLiteral(

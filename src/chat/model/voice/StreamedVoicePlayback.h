@@ -19,6 +19,7 @@ class TtsMarkedAudioPlayer;
 
 namespace lumiaro {
 class CallModeVolumeService;
+class GlobalVolumeService;
 
 class CallDeviceRecovery;
 class IMouthSubstituteService;
@@ -41,10 +42,10 @@ class StreamedVoicePlayback : public QObject {
 public:
     /// Nothing is owned. `devices` tells whether a call's speaker is usable; `inCall` whether a
     /// call runs; `isFloatRound` whether the user's messages of a round came from the float ball.
-    /// `callVolume` gives the switch and the volume in a call.
+    /// `callVolume` gives the switch and the volume in a call, `globalVolume` the volume outside.
     StreamedVoicePlayback(TtsMarkedAudioPlayer* player, VoiceMessageRows* rows, VoiceAudioLru* lru,
                           CallDeviceRecovery* devices, CallModeVolumeService& callVolume,
-                          std::function<bool()> inCall,
+                          GlobalVolumeService& globalVolume, std::function<bool()> inCall,
                           std::function<bool(const QString& reqId)> isFloatRound,
                           VoiceTimings timings, QObject* parent = nullptr);
 
@@ -120,6 +121,7 @@ private:
     VoiceAudioLru* m_lru;
     CallDeviceRecovery* m_devices;
     CallModeVolumeService& m_callVolume;
+    GlobalVolumeService& m_globalVolume;
     std::function<bool()> m_inCall;
     std::function<bool(const QString&)> m_isFloatRound;
     VoiceTimings m_timings;

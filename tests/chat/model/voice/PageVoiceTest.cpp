@@ -28,8 +28,9 @@ protected:
     PageVoice()
     {
         page.resize(1280, 720);
-        viewModel = new lumiaro::ChatRoomViewModel(nullptr, play, callVolume, &page);
-        input = new lumiaro::ChatInputWidget(play, viewModel->callVolume(), &page);
+        viewModel = new lumiaro::ChatRoomViewModel(nullptr, play, callVolume, globalVolume, &page);
+        input = new lumiaro::ChatInputWidget(play, viewModel->callVolume(),
+                                             viewModel->globalVolume(), &page);
         input->setGeometry(0, 520, 1280, 200);
         openRoom(*viewModel);
         controller =

@@ -48,7 +48,7 @@ QByteArray energyDepleted(const QString& voiceLine)
 TEST_F(VoiceTest, ACallOfTheChatRoomHearsTheUserAndPlaysTheCharactersReplyIntoItsBubble)
 {
     testing_support::LogCapture log;
-    lumiaro::ChatRoomViewModel viewModel(nullptr, play, callVolume, nullptr);
+    lumiaro::ChatRoomViewModel viewModel(nullptr, play, callVolume, globalVolume, nullptr);
     openRoom(viewModel);
     QSignalSpy started(&viewModel, &lumiaro::ChatRoomViewModel::voiceReplyStarted);
     QSignalSpy finished(&viewModel, &lumiaro::ChatRoomViewModel::voiceReplyFinished);
@@ -86,7 +86,7 @@ TEST_F(VoiceTest, ACallOfTheChatRoomHearsTheUserAndPlaysTheCharactersReplyIntoIt
 TEST_F(VoiceTest, TheCallEndsOnceAfterTheEnergyLineAndOnlyTheCallItWasSaidIn)
 {
     testing_support::LogCapture log;
-    lumiaro::ChatRoomViewModel viewModel(nullptr, play, callVolume, nullptr);
+    lumiaro::ChatRoomViewModel viewModel(nullptr, play, callVolume, globalVolume, nullptr);
     openRoom(viewModel);
     QSignalSpy interrupted(&viewModel, &lumiaro::ChatRoomViewModel::voiceCallInterruptRequested);
     lumiaro::RoomVoice& voice = *viewModel.voice();
@@ -122,7 +122,7 @@ TEST_F(VoiceTest, TheCallEndsOnceAfterTheEnergyLineAndOnlyTheCallItWasSaidIn)
 
 TEST_F(VoiceTest, TheCommerceServiceHearsOfEachCallsStartAndEndWithItsSession)
 {
-    lumiaro::ChatRoomViewModel viewModel(nullptr, play, callVolume, nullptr);
+    lumiaro::ChatRoomViewModel viewModel(nullptr, play, callVolume, globalVolume, nullptr);
     openRoom(viewModel);
     lumiaro::RoomVoice& voice = *viewModel.voice();
     voice.beginVoiceCall();

@@ -101,8 +101,8 @@ lumiaro::VoiceTimings VoiceTest::shortTimings()
 void VoiceTest::makeVoice(lumiaro::VoiceTimings timings)
 {
     voice = std::make_unique<lumiaro::ChatVoice>(
-        &room, &room, request.get(), play, callVolume, [](const QString&) { return false; },
-        timings);
+        &room, &room, request.get(), play, callVolume, globalVolume,
+        [](const QString&) { return false; }, timings);
     QObject::connect(voice.get(), &lumiaro::ChatVoice::frameReceived, voice.get(),
                      [this](const QByteArray& frame) { room.onFrame(voice->playback(), frame); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/volume/CallModeVolumeService.h"
+#include "audio/volume/GlobalVolumeService.h"
 #include "chat/model/voice/ChatVoice.h"
 #include "chat/model/voice/VoiceCallRoom.h"
 #include "chat/model/voice/VoiceMessageRows.h"
@@ -79,6 +80,7 @@ protected:
     lumiaro::buddy::BuddyPlayStatus play;
     std::unique_ptr<NyoPbRequest> request;
     lumiaro::CallModeVolumeService callVolume;
+    lumiaro::GlobalVolumeService globalVolume;
     std::unique_ptr<lumiaro::ChatVoice> voice;
 };
 
