@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/StrategyCornerSizing.h"
+#include "game/views/StrategyCornerSizing.h"
 
 namespace lumiaro {
 

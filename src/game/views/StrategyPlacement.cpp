@@ -1,6 +1,6 @@
-#include "chat/mainpage/play/StrategyPlacement.h"
+#include "game/views/StrategyPlacement.h"
 
-#include "chat/mainpage/play/StrategyGeometry.h"
+#include "game/views/StrategyGeometry.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/StrategyGeometry.h"
+#include "game/views/StrategyGeometry.h"
 
 #include "ui/style/DesignScale.h"
 

@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/StrategyGeometryLog.h"
+#include "game/views/StrategyGeometryLog.h"
 
 #include "core/log/Log.h"
 

@@ -1,7 +1,7 @@
-#include "chat/mainpage/play/StrategyErrorCover.h"
+#include "game/views/StrategyErrorCover.h"
 
-#include "chat/mainpage/play/PlayStyle.h"
-#include "chat/mainpage/play/StrategyTexts.h"
+#include "game/views/StrategyStyle.h"
+#include "game/views/StrategyTexts.h"
 
 #include <QMouseEvent>
 
@@ -14,7 +14,7 @@ StrategyErrorCover::StrategyErrorCover(QWidget* parent)
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
-    setStyleSheet(PlayStyle::strategyError());
+    setStyleSheet(StrategyStyle::error());
     setCursor(Qt::PointingHandCursor);
     hide();
 }

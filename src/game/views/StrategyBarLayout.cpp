@@ -1,6 +1,6 @@
-#include "chat/mainpage/play/StrategyBarLayout.h"
+#include "game/views/StrategyBarLayout.h"
 
-#include "chat/mainpage/play/StrategyGeometry.h"
+#include "game/views/StrategyGeometry.h"
 #include "ui/style/DesignScale.h"
 
 #include <algorithm>

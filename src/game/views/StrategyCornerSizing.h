@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/mainpage/play/StrategyGeometry.h"
+#include "game/views/StrategyGeometry.h"
 
 #include <QPoint>
 #include <QRect>

@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/StrategyRequest.h"
+#include "game/views/StrategyRequest.h"
 
 namespace lumiaro {
 

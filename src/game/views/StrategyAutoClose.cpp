@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/StrategyAutoClose.h"
+#include "game/views/StrategyAutoClose.h"
 
 namespace lumiaro {
 

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "chat/mainpage/play/StrategyAutoClose.h"
-#include "chat/mainpage/play/StrategyCornerSizing.h"
-#include "chat/mainpage/play/StrategyErrorCover.h"
-#include "chat/mainpage/play/StrategyGeometry.h"
-#include "chat/mainpage/play/StrategyLoadingIndicator.h"
-#include "chat/mainpage/play/StrategyPlacement.h"
-#include "chat/mainpage/play/StrategyRequest.h"
-#include "chat/mainpage/play/StrategyRestack.h"
-#include "chat/mainpage/play/StrategyScreen.h"
-#include "chat/mainpage/play/StrategySurfaceClick.h"
-#include "chat/mainpage/play/StrategyVideoWatch.h"
-#include "chat/mainpage/play/StrategyWindowDrag.h"
+#include "game/views/StrategyAutoClose.h"
+#include "game/views/StrategyCornerSizing.h"
+#include "game/views/StrategyErrorCover.h"
+#include "game/views/StrategyGeometry.h"
+#include "game/views/StrategyLoadingIndicator.h"
+#include "game/views/StrategyPlacement.h"
+#include "game/views/StrategyRequest.h"
+#include "game/views/StrategyRestack.h"
+#include "game/views/StrategyScreen.h"
+#include "game/views/StrategySurfaceClick.h"
+#include "game/views/StrategyVideoWatch.h"
+#include "game/views/StrategyWindowDrag.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "chat/mainpage/play/GameStrategyWidget.h"
-#include "chat/mainpage/play/VideoControlOverlay.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/views/GameStrategyWidget.h"
+#include "game/views/VideoControlOverlay.h"
 #include "ui/video/MediaPlaybackController.h"
 #include "ui/video/VideoPlayerWidget.h"
 

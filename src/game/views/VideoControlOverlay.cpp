@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/VideoControlOverlay.h"
+#include "game/views/VideoControlOverlay.h"
 
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/style/Palette.h"

@@ -1,8 +1,8 @@
-#include "chat/mainpage/play/StrategyAutoWakeSwitch.h"
-#include "chat/mainpage/play/StrategyErrorCover.h"
-#include "chat/mainpage/play/StrategyVideoWatch.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
+#include "game/views/StrategyAutoWakeSwitch.h"
+#include "game/views/StrategyErrorCover.h"
+#include "game/views/StrategyVideoWatch.h"
 #include "ui/video/MediaPlaybackController.h"
 #include "ui/video/VideoPlayerWidget.h"
 

@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/StrategyRestack.h"
+#include "game/views/StrategyRestack.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "chat/mainpage/play/StrategyAutoWakeSwitch.h"
+#include "game/views/StrategyAutoWakeSwitch.h"
 
-#include "chat/mainpage/play/PlayStyle.h"
-#include "chat/mainpage/play/StrategyBarLayout.h"
 #include "core/log/Log.h"
 #include "game/PlayMediaUrlService.h"
+#include "game/views/StrategyBarLayout.h"
+#include "game/views/StrategyStyle.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/style/FontManager.h"
 
@@ -67,7 +67,7 @@ void StrategyAutoWakeSwitch::applyLayout(const StrategyBarLayout& bars)
     setMinimumHeight(bars.switchMinHeight);
     m_check->setFixedSize(bars.check, bars.check);
     m_label->setFont(FontManager::font(FontManager::Regular, bars.labelFont));
-    m_label->setStyleSheet(PlayStyle::strategyAutoWake(bars.labelPadding));
+    m_label->setStyleSheet(StrategyStyle::autoWake(bars.labelPadding));
 }
 
 }

@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/StrategyLoadingIndicator.h"
+#include "game/views/StrategyLoadingIndicator.h"
 
 namespace lumiaro {
 

@@ -1,7 +1,7 @@
-#include "chat/mainpage/play/StrategyStacking.h"
+#include "game/views/StrategyStacking.h"
 
-#include "chat/mainpage/play/StrategyGeometry.h"
 #include "core/log/Log.h"
+#include "game/views/StrategyGeometry.h"
 #include "platform/desktop/WindowStacking.h"
 
 #include <QApplication>

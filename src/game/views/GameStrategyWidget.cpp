@@ -1,14 +1,14 @@
-#include "chat/mainpage/play/GameStrategyWidget.h"
+#include "game/views/GameStrategyWidget.h"
 
-#include "chat/mainpage/play/PlayStyle.h"
-#include "chat/mainpage/play/StrategyAutoWakeSwitch.h"
-#include "chat/mainpage/play/StrategyBarLayout.h"
-#include "chat/mainpage/play/StrategyGeometryLog.h"
-#include "chat/mainpage/play/StrategyStacking.h"
-#include "chat/mainpage/play/StrategyTexts.h"
-#include "chat/mainpage/play/VideoControlOverlay.h"
 #include "core/log/Log.h"
 #include "game/PlayMediaUrlService.h"
+#include "game/views/StrategyAutoWakeSwitch.h"
+#include "game/views/StrategyBarLayout.h"
+#include "game/views/StrategyGeometryLog.h"
+#include "game/views/StrategyStacking.h"
+#include "game/views/StrategyStyle.h"
+#include "game/views/StrategyTexts.h"
+#include "game/views/VideoControlOverlay.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "platform/desktop/WindowFrame.h"
 #include "ui/icons/HiDpiIcon.h"
@@ -167,7 +167,7 @@ void GameStrategyWidget::buildPages()
     m_imageView->setObjectName(QStringLiteral("videoPlayerImageLayer"));
     m_imageView->setTextFormat(Qt::PlainText);
     m_imageView->setAlignment(Qt::AlignCenter);
-    m_imageView->setStyleSheet(PlayStyle::strategyImage());
+    m_imageView->setStyleSheet(StrategyStyle::image());
     m_imageView->setMinimumSize(1, 1);
     m_imageView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_imageView->setFocusPolicy(Qt::NoFocus);
@@ -197,7 +197,7 @@ void GameStrategyWidget::buildBottomBar()
     m_controlBar->resetProgress();
     m_separator = new QWidget(m_bottomBar);
     m_separator->setObjectName(QStringLiteral("videoPlayerBottomSeparator"));
-    m_separator->setStyleSheet(PlayStyle::strategySeparator());
+    m_separator->setStyleSheet(StrategyStyle::separator());
     for (QWidget* kept : {static_cast<QWidget*>(m_controlBar), m_separator}) {
         QSizePolicy policy = kept->sizePolicy();
         policy.setRetainSizeWhenHidden(true);

@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/StrategyVideoWatch.h"
+#include "game/views/StrategyVideoWatch.h"
 
 #include "ui/video/MediaPlaybackController.h"
 #include "ui/video/VideoPlayerWidget.h"

@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/StrategySurfaceClick.h"
+#include "game/views/StrategySurfaceClick.h"
 
 namespace lumiaro {
 

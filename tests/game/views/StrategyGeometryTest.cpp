@@ -1,5 +1,5 @@
-#include "chat/mainpage/play/StrategyGeometry.h"
-#include "chat/mainpage/play/StrategyBarLayout.h"
+#include "game/views/StrategyGeometry.h"
+#include "game/views/StrategyBarLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/StrategyWindowDrag.h"
+#include "game/views/StrategyWindowDrag.h"
 
 namespace lumiaro {
 

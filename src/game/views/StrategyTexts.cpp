@@ -1,4 +1,4 @@
-#include "chat/mainpage/play/StrategyTexts.h"
+#include "game/views/StrategyTexts.h"
 
 namespace lumiaro::StrategyTexts {
 

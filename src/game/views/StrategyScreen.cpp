@@ -1,6 +1,6 @@
-#include "chat/mainpage/play/StrategyScreen.h"
+#include "game/views/StrategyScreen.h"
 
-#include "chat/mainpage/play/StrategyGeometry.h"
+#include "game/views/StrategyGeometry.h"
 
 #include <QGuiApplication>
 #include <QScreen>
