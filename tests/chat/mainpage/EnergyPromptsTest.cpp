@@ -4,8 +4,9 @@
 #include "commerce/views/EnergyLimitPopupController.h"
 #include "game/BuddyPlayStatus.h"
 
+#include "support/chat/ShownRoomPage.h"
+
 #include <QLabel>
-#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -14,19 +15,7 @@ using lumiaro::chatpage::EnergyPrompts;
 
 namespace {
 
-struct Prompts {
-    Prompts()
-    {
-        page.resize(960, 540);
-        page.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
-    }
-
-    lumiaro::buddy::BuddyPlayStatus play;
-
-    lumiaro::CallModeVolumeService callVolume;
-    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, nullptr};
-    QWidget page;
+struct Prompts : test::ShownRoomPage {
     int refreshes = 0;
     EnergyPrompts* prompts = new EnergyPrompts(&page, &room, [this] { ++refreshes; });
 };
