@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -228,28 +227,43 @@ void GameStrategyWidget::buildActionBar()
         button->setCursor(Qt::PointingHandCursor);
         actions->addWidget(button);
     }
-    m_dragButton->installEventFilter(this);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
-/// The hover of the window and its bars, the pointer over the whole program, which the window
-/// filters for its drag, its corners and the clicks on its video, and the geometry log as the
-/// video's frames arrive.
+/// The pointer over the window and its bars, which the window hands every event of its own
+/// widgets for its drag, its corners, its hover and the clicks on its video, and the geometry log
+/// as the video's frames arrive.
 void GameStrategyWidget::followPointer()
 {
-    m_hoverTimer.setSingleShot(true);
-    m_hoverTimer.setInterval(0);
-    connect(&m_hoverTimer, &QTimer::timeout, this, &GameStrategyWidget::updateHover);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this] { m_hoverTimer.start(); });
-    connect(m_player->controller(), &media::MediaPlaybackController::sourceChanged, this,
-            [this] { endSurfacePress(); });
     m_videoSurface = m_player->videoSurface();
-    if (m_videoSurface)
-        m_videoSurface->setMouseTracking(true);
+    m_pointer = std::make_unique<StrategyPointer>(
+        *this, *m_dragButton, m_videoSurface.data(),
+        std::initializer_list<QWidget*>{m_bottomBar, m_actionBar},
+        StrategyPointer::Window{
+            .keptOnScreen = [this](QPoint wanted) { return clampToScreen(wanted); },
+            .screenScale = [this] { return screenScale(); },
+            .acceptsClicks =
+                [this] {
+                    return m_contentType == Video
+                           && StrategyVideoWatch::acceptsClicks(*m_player->controller()->player());
+                },
+        });
+    connect(m_pointer.get(), &StrategyPointer::hoverUpdated, this, &GameStrategyWidget::placeBars);
+    connect(m_pointer.get(), &StrategyPointer::sizingStarted, this, [this] {
+        m_settleTimer.stop();
+        m_bottomBar->hide();
+        m_actionBar->hide();
+    });
+    connect(m_pointer.get(), &StrategyPointer::sizingEnded, this,
+            [this] { m_settleTimer.start(); });
+    connect(m_pointer.get(), &StrategyPointer::dragReleased, this, &GameStrategyWidget::settle);
+    connect(m_pointer.get(), &StrategyPointer::surfaceClicked, this,
+            [this] { m_player->controller()->togglePlayback(); });
+    connect(m_player->controller(), &media::MediaPlaybackController::sourceChanged, this,
+            [this] { m_pointer->endSurfacePress(); });
     connect(m_player, &media::VideoPlayerWidget::videoFrameReady, this,
             &GameStrategyWidget::scheduleGeometryLog);
-    setMouseTracking(true);
+    m_dragButton->installEventFilter(this);
     qApp->installEventFilter(this);
 }
 
@@ -257,7 +271,7 @@ GameStrategyWidget::~GameStrategyWidget()
 {
     m_autoClose.cancel();
     qApp->removeEventFilter(this);
-    m_hoverTimer.stop();
+    m_pointer->stopHover();
     m_videoWatch.stop();
     disconnect(m_imageConnection);
     m_imageView->clear();
@@ -265,7 +279,7 @@ GameStrategyWidget::~GameStrategyWidget()
     endLoading();
     m_controlBar->setController(nullptr);
     m_player->resetPlayback(media::VideoPlayerWidget::Empty);
-    endSurfacePress();
+    m_pointer->endSurfacePress();
     m_bottomBar->hide();
     m_actionBar->hide();
     saveGeometry();
@@ -283,7 +297,7 @@ quint64 GameStrategyWidget::beginRequest(ContentType type)
     m_videoWatch.stop();
     m_loading.setBusy(false);
     endLoading();
-    endSurfacePress();
+    m_pointer->endSurfacePress();
     disconnect(m_imageConnection);
     m_imageView->clear();
     m_controlBar->setContentActive(false);
@@ -410,7 +424,7 @@ void GameStrategyWidget::updateLoading()
     }
     m_loading.update(true);
     m_controlBar->setLoading(m_loading.shown());
-    updateHover();
+    m_pointer->updateHover();
 }
 
 void GameStrategyWidget::endLoading()
@@ -418,8 +432,8 @@ void GameStrategyWidget::endLoading()
     m_loading.end();
     m_controlBar->setLoading(m_loading.busy());
     placeBars();
-    if (!m_hoverTimer.isActive())
-        m_hoverTimer.start();
+    if (!m_pointer->hoverScheduled())
+        m_pointer->scheduleHover();
 }
 
 void GameStrategyWidget::placeBars()
@@ -427,10 +441,10 @@ void GameStrategyWidget::placeBars()
     m_controlBar->setVisible(m_contentType == Video);
     m_separator->setVisible(m_contentType == Video);
     const StrategyBarsShown bars = StrategyBarsShown::of({.shown = isVisible() && !isMinimized(),
-                                                          .sizing = m_cornerSizing.active(),
+                                                          .sizing = m_pointer->sizing(),
                                                           .video = m_contentType == Video,
                                                           .image = m_contentType == Image,
-                                                          .hovered = m_hovered,
+                                                          .hovered = m_pointer->hovered(),
                                                           .loading = m_loading.shown()});
     if (bars.bottom) {
         const int height = m_bottomBar->height();
@@ -455,7 +469,7 @@ void GameStrategyWidget::placeBars()
 
 void GameStrategyWidget::applyScale(double x)
 {
-    if (m_cornerSizing.active() || m_drag.active())
+    if (m_pointer->sizing() || m_pointer->dragging())
         return;
     if (std::abs(x - m_lastContentScale) < 1e-9
         && qFuzzyCompare(devicePixelRatioF(), m_lastDevicePixelRatio))
@@ -502,7 +516,7 @@ double GameStrategyWidget::screenScale() const
 
 void GameStrategyWidget::relayout()
 {
-    if (m_relayoutGuard || isMinimized() || m_drag.active() || m_cornerSizing.active())
+    if (m_relayoutGuard || isMinimized() || m_pointer->dragging() || m_pointer->sizing())
         return;
     m_relayoutGuard = true;
     const double s = screenScale();
@@ -571,8 +585,8 @@ void GameStrategyWidget::setVisible(bool visible)
 
 void GameStrategyWidget::saveGeometry()
 {
-    if (!m_placement.placed() || isMinimized() || m_relayoutGuard || m_drag.active()
-        || m_cornerSizing.active())
+    if (!m_placement.placed() || isMinimized() || m_relayoutGuard || m_pointer->dragging()
+        || m_pointer->sizing())
         return;
     emit sizeSaved(strategyDesignSizeOf(width(), screenScale()));
     emit positionSaved(pos());
@@ -580,8 +594,8 @@ void GameStrategyWidget::saveGeometry()
 
 void GameStrategyWidget::settle()
 {
-    if (!m_placement.placed() || !isVisible() || isMinimized() || m_relayoutGuard || m_drag.active()
-        || m_cornerSizing.active())
+    if (!m_placement.placed() || !isVisible() || isMinimized() || m_relayoutGuard
+        || m_pointer->dragging() || m_pointer->sizing())
         return;
     m_screen.bind(screen());
     relayout();
@@ -589,179 +603,11 @@ void GameStrategyWidget::settle()
     saveGeometry();
 }
 
-bool GameStrategyWidget::ownsObject(const QObject* object) const
-{
-    const auto* widget = qobject_cast<const QWidget*>(object);
-    if (!widget)
-        return false;
-    for (const QWidget* root :
-         {static_cast<const QWidget*>(this), static_cast<const QWidget*>(m_bottomBar),
-          static_cast<const QWidget*>(m_actionBar)}) {
-        if (widget == root || root->isAncestorOf(widget))
-            return true;
-    }
-    return false;
-}
-
-void GameStrategyWidget::updateHover()
-{
-    const QPoint cursor = QCursor::pos();
-    bool hovered = isVisible() && !isMinimized() && frameGeometry().contains(cursor);
-    if (hovered) {
-        const QWidget* under = QApplication::widgetAt(cursor);
-        hovered = under && ownsObject(under);
-    }
-    m_hovered = hovered;
-    placeBars();
-}
-
-bool GameStrategyWidget::resizable() const
-{
-    return minimumWidth() < maximumWidth() && minimumHeight() < maximumHeight()
-           && !QApplication::activePopupWidget() && !QWidget::mouseGrabber() && !isMaximized();
-}
-
-void GameStrategyWidget::beginSizing(StrategyCorner corner, QPoint globalPos)
-{
-    endSurfacePress();
-    m_cornerSizing.begin(corner, globalPos, geometry(), screenScale());
-    m_settleTimer.stop();
-    m_bottomBar->hide();
-    m_actionBar->hide();
-    grabMouse();
-}
-
-void GameStrategyWidget::endSizing()
-{
-    if (!m_cornerSizing.active())
-        return;
-    m_cornerSizing.end();
-    releaseMouse();
-    m_settleTimer.start();
-    m_hoverTimer.start();
-}
-
-/// Corner resizing: a press in a corner strip starts it, moves resize with the aspect kept and
-/// the opposite corner in place, the release ends it. A press on an edge resizes nothing.
-bool GameStrategyWidget::sizingEvent(QObject* watched, QEvent* event)
-{
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPoint global = mouse->globalPosition().toPoint();
-    const QPoint local = global - geometry().topLeft();
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-        if (m_cornerSizing.active() || mouse->button() != Qt::LeftButton || !resizable())
-            return false;
-        const StrategyCorner corner = strategyCornerAt(local, size(), kResizeBorder);
-        if (corner == StrategyCorner::None)
-            return false;
-        beginSizing(corner, global);
-        return true;
-    }
-    case QEvent::MouseMove: {
-        if (m_cornerSizing.active()) {
-            if (watched != this)
-                return true;
-            const QRect logical =
-                m_cornerSizing.rectAt(global, devicePixelRatioF(), minimumSize(), maximumSize());
-            if (logical != geometry())
-                setGeometry(logical);
-            return true;
-        }
-        if (mouse->buttons() == Qt::NoButton) {
-            const StrategyCorner corner =
-                resizable() ? strategyCornerAt(local, size(), kResizeBorder) : StrategyCorner::None;
-            if (const std::optional<Qt::CursorShape> shape =
-                    StrategyCornerSizing::cursorOver(corner))
-                setCursor(*shape);
-            else
-                unsetCursor();
-        }
-        return false;
-    }
-    case QEvent::MouseButtonRelease:
-        if (!m_cornerSizing.active() || mouse->button() != Qt::LeftButton)
-            return false;
-        endSizing();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void GameStrategyWidget::endSurfacePress()
-{
-    if (!m_surfaceClick.pressed())
-        return;
-    m_surfaceClick.end();
-    if (QWidget::mouseGrabber() == this)
-        releaseMouse();
-}
-
-void GameStrategyWidget::endDrag()
-{
-    if (!m_drag.active())
-        return;
-    m_drag.end();
-    m_dragButton->setDown(false);
-    if (QWidget::mouseGrabber() == m_dragButton)
-        m_dragButton->releaseMouse();
-}
-
-/// A click on the video pauses or resumes it; a press that moves does not.
-bool GameStrategyWidget::surfacePressEvent(QObject* watched, QEvent* event)
-{
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPoint global = mouse->globalPosition().toPoint();
-    const auto overSurface = [this](QPoint at) {
-        return m_videoSurface
-               && m_videoSurface->rect().contains(at - geometry().topLeft()
-                                                  - m_videoSurface->mapTo(this, QPoint()));
-    };
-    // A press that the window receives itself, while it still holds the pointer of the press
-    // before, is the surface's all the same.
-    const bool onSurface =
-        m_videoSurface && (watched == m_videoSurface || (watched == this && overSurface(global)));
-    if (!onSurface && !(watched == this && m_surfaceClick.pressed()))
-        return false;
-    const auto ready = [this] {
-        return m_contentType == Video
-               && StrategyVideoWatch::acceptsClicks(*m_player->controller()->player());
-    };
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (mouse->button() != Qt::LeftButton || !ready())
-            return false;
-        m_surfaceClick.press(global);
-        if (isVisible())
-            grabMouse();
-        return true;
-    case QEvent::MouseMove:
-        if (!m_surfaceClick.pressed())
-            return false;
-        m_surfaceClick.move(global, QApplication::startDragDistance());
-        return true;
-    case QEvent::MouseButtonRelease: {
-        if (!m_surfaceClick.pressed() || mouse->button() != Qt::LeftButton)
-            return false;
-        const bool click = m_surfaceClick.isClick(global, QApplication::startDragDistance());
-        endSurfacePress();
-        if (click && overSurface(global) && ready())
-            m_player->controller()->togglePlayback();
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
 bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     const auto* widget = qobject_cast<const QWidget*>(watched);
-    const bool ours = widget && ownsObject(widget);
+    const bool ours = widget && m_pointer->owns(widget);
     // What changes the stacking of this window, its bars or a float popup.
     switch (type) {
     case QEvent::Show:
@@ -782,58 +628,8 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
     }
     if (!ours)
         return QWidget::eventFilter(watched, event);
-    const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
-                            || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease;
-    if (type == QEvent::MouseMove || type == QEvent::Enter || type == QEvent::Leave)
-        m_hoverTimer.start();
-    if (type == QEvent::UngrabMouse && watched == this) {
-        endSurfacePress();
-        endSizing();
-    }
-    if (mouseEvent && watched != m_dragButton && !(m_drag.active() && watched == this)) {
-        if (!m_surfaceClick.pressed() && (widget->window() == this || m_cornerSizing.active())
-            && sizingEvent(watched, event))
-            return true;
-        if (surfacePressEvent(watched, event))
-            return true;
-    }
-    if (watched == m_dragButton || (watched == this && m_drag.active())) {
-        // Only the mouse cases below read it: the button sees other events too.
-        auto* mouse = mouseEvent ? static_cast<QMouseEvent*>(event) : nullptr;
-        switch (type) {
-        case QEvent::MouseButtonPress:
-            if (mouse->button() != Qt::LeftButton)
-                break;
-            endSurfacePress();
-            m_dragButton->setDown(true);
-            m_drag.begin(mouse->globalPosition().toPoint(), frameGeometry().topLeft());
-            m_dragButton->grabMouse();
-            return true;
-        case QEvent::MouseMove:
-            if (!m_drag.active())
-                break;
-            if (isMaximized() || isFullScreen()) {
-                showNormal();
-                m_drag.restored(width());
-            }
-            if (const QPoint target =
-                    clampToScreen(m_drag.target(mouse->globalPosition().toPoint()));
-                target != pos())
-                move(target);
-            return true;
-        case QEvent::MouseButtonRelease:
-            if (!m_drag.active() || mouse->button() != Qt::LeftButton)
-                break;
-            endDrag();
-            settle();
-            return true;
-        case QEvent::UngrabMouse:
-            endDrag();
-            break;
-        default:
-            break;
-        }
-    }
+    if (m_pointer->handle(watched, event))
+        return true;
     if (widget == m_actionBar && (type == QEvent::Show || type == QEvent::DevicePixelRatioChange))
         applyScale(width() / double(kContentWidth));
     if (widget == m_imageView && type == QEvent::DevicePixelRatioChange && m_contentType == Image)
@@ -907,16 +703,16 @@ void GameStrategyWidget::paintEvent(QPaintEvent*)
 void GameStrategyWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_cornerSizing.active())
+    if (!m_pointer->sizing())
         m_settleTimer.start();
-    if (m_cornerSizing.active())
-        m_preferredSizeDp = m_cornerSizing.designSizeOf(width());
-    if (!m_relayoutGuard && !m_cornerSizing.active())
+    if (m_pointer->sizing())
+        m_preferredSizeDp = m_pointer->sizingDesignSize(width());
+    if (!m_relayoutGuard && !m_pointer->sizing())
         applyScale(width() / double(kContentWidth));
     applyNativeFrame();
     m_errorLabel->setGeometry(m_stack->geometry());
     placeBars();
-    m_hoverTimer.start();
+    m_pointer->scheduleHover();
 }
 
 void GameStrategyWidget::moveEvent(QMoveEvent* event)
@@ -924,24 +720,24 @@ void GameStrategyWidget::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     // Some window managers place a new window themselves when it maps; the first placement is
     // ours, so the first move away from it is undone.
-    if (isVisible() && !m_drag.active()) {
+    if (isVisible() && !m_pointer->dragging()) {
         if (const std::optional<QPoint> placed = m_placement.moveBack(pos()))
             move(*placed);
     }
     placeBars();
-    m_hoverTimer.start();
+    m_pointer->scheduleHover();
 }
 
 void GameStrategyWidget::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
-    m_hoverTimer.start();
+    m_pointer->scheduleHover();
 }
 
 void GameStrategyWidget::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    m_hoverTimer.start();
+    m_pointer->scheduleHover();
 }
 
 void GameStrategyWidget::showEvent(QShowEvent* event)
@@ -958,7 +754,7 @@ void GameStrategyWidget::showEvent(QShowEvent* event)
     m_screen.bind(screen());
     relayout();
     updateLoading();
-    m_hoverTimer.start();
+    m_pointer->scheduleHover();
     restack();
     // The desktop maps, places and stacks the window a moment after the show; after that a move
     // is the user's.
@@ -981,7 +777,7 @@ void GameStrategyWidget::changeEvent(QEvent* event)
             break;
         }
         relayout();
-        updateHover();
+        m_pointer->updateHover();
         updateLoading();
         break;
     case QEvent::PaletteChange:
@@ -1006,13 +802,12 @@ void GameStrategyWidget::closeEvent(QCloseEvent* event)
 void GameStrategyWidget::hideEvent(QHideEvent* event)
 {
     endLoading();
-    m_hovered = false;
-    m_hoverTimer.stop();
+    m_pointer->clearHover();
     m_bottomBar->hide();
     m_actionBar->hide();
-    endSurfacePress();
-    endDrag();
-    endSizing();
+    m_pointer->endSurfacePress();
+    m_pointer->endDrag();
+    m_pointer->endSizing();
     m_player->controller()->pause();
     saveGeometry();
     QWidget::hideEvent(event);

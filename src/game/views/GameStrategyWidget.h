@@ -1,17 +1,15 @@
 #pragma once
 
 #include "game/views/StrategyAutoClose.h"
-#include "game/views/StrategyCornerSizing.h"
 #include "game/views/StrategyErrorCover.h"
 #include "game/views/StrategyGeometry.h"
 #include "game/views/StrategyLoadingIndicator.h"
 #include "game/views/StrategyPlacement.h"
+#include "game/views/StrategyPointer.h"
 #include "game/views/StrategyRequest.h"
 #include "game/views/StrategyRestack.h"
 #include "game/views/StrategyScreen.h"
-#include "game/views/StrategySurfaceClick.h"
 #include "game/views/StrategyVideoWatch.h"
-#include "game/views/StrategyWindowDrag.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -19,6 +17,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -50,7 +50,7 @@ public:
     static constexpr int kAutoCloseMs = StrategyAutoClose::kAutoCloseMs;
     static constexpr int kLingerMs = StrategyLoadingIndicator::kLingerMs;
     /// The width of the strips along the window's edges that hold the resizing corners.
-    static constexpr int kResizeBorder = 8;
+    static constexpr int kResizeBorder = StrategyPointer::kResizeBorder;
     /// The radius of the window's rounded frame, and of its bottom bar's lower corners.
     static constexpr int kFrameRadius = 8;
 
@@ -75,8 +75,8 @@ public:
     VideoControlOverlay* actionBar() const { return m_actionBar; }
     media::VideoPlayerWidget* player() const { return m_player; }
     bool hasRoundedCorners() const { return m_roundedCorners; }
-    bool isHovered() const { return m_hovered; }
-    bool isSizing() const { return m_cornerSizing.active(); }
+    bool isHovered() const { return m_pointer->hovered(); }
+    bool isSizing() const { return m_pointer->sizing(); }
     QSize preferredSizeDp() const { return m_preferredSizeDp; }
 
     /// Whether `widget` belongs to the float ball or one of its popups, which stay above the
@@ -126,21 +126,12 @@ private:
     void saveGeometry();
     void settle();
     bool current(quint64 id) const { return m_request.current(id); }
-    bool ownsObject(const QObject* object) const;
-    void updateHover();
     void applyNativeFrame();
     void applyToolWindowStyle();
     void scheduleRestack();
     void restack();
     void writeGeometryLog();
     void scheduleGeometryLog();
-    bool surfacePressEvent(QObject* watched, QEvent* event);
-    bool sizingEvent(QObject* watched, QEvent* event);
-    void beginSizing(StrategyCorner corner, QPoint globalPos);
-    void endSizing();
-    void endSurfacePress();
-    void endDrag();
-    bool resizable() const;
 
     PlayMediaUrlService& m_media;
     QStackedWidget* m_stack = nullptr;
@@ -162,13 +153,9 @@ private:
     QPushButton* m_dragButton = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPointer<QWidget> m_videoSurface;
-    QTimer m_hoverTimer;
-    StrategyWindowDrag m_drag;
-    bool m_hovered = false;
-    StrategySurfaceClick m_surfaceClick;
+    std::unique_ptr<StrategyPointer> m_pointer;
     StrategyPlacement m_placement;
     QSize m_preferredSizeDp{-1, -1};
-    StrategyCornerSizing m_cornerSizing;
     double m_lastContentScale = 0;
     double m_lastDevicePixelRatio = 0;
     StrategyScreen m_screen;
