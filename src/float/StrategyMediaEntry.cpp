@@ -1,6 +1,5 @@
 #include "float/StrategyMediaEntry.h"
 
-#include "chat/mainpage/play/GameStrategyWidget.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatMiniMenuCoordinator.h"
@@ -9,6 +8,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlayMediaUrlService.h"
 #include "game/PlaySession.h"
+#include "game/views/GameStrategyWidget.h"
 #include "ui/style/DpiUtils.h"
 
 #include <QScreen>

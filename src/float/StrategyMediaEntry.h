@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/mainpage/play/GameStrategyWidget.h"
+#include "game/views/GameStrategyWidget.h"
 
 #include <QObject>
 #include <QPointer>

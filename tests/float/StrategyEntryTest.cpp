@@ -1,5 +1,4 @@
 #include "audio/volume/CallModeVolumeService.h"
-#include "chat/mainpage/play/GameStrategyWidget.h"
 #include "core/config/UserConfig.h"
 #include "float/FloatMiniMenuCoordinator.h"
 #include "float/StrategyMediaEntry.h"
@@ -10,6 +9,7 @@
 #include "game/PlayMediaUrlService.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
+#include "game/views/GameStrategyWidget.h"
 #include "platform/desktop/WindowStacking.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,6 @@
 
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/mainpage/PageGuides.h"
-#include "chat/mainpage/play/GameStrategyWidget.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
 #include "commerce/views/CommerceDialogs.h"
@@ -15,6 +14,7 @@
 #include "download/remote/TidewireConfig.h"
 #include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/views/GameStrategyWidget.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/NyoPbRequest.h"
 #include "net/NyoWebSocketClient.h"

@@ -3,8 +3,6 @@
 #include "chat/mainpage/games/PageGames.h"
 
 #include "account/AgentInfoManager.h"
-#include "chat/bubbles/BubbleDelegate.h"
-#include "chat/input/feedback/FeedbackDialog.h"
 #include "chat/mainpage/BotPanels.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
@@ -12,18 +10,12 @@
 #include "chat/mainpage/ChatTopBar.h"
 #include "chat/mainpage/EnergyPrompts.h"
 #include "chat/mainpage/HomeRedDot.h"
-#include "chat/mainpage/InputDraft.h"
-#include "chat/mainpage/MessageListPane.h"
-#include "chat/mainpage/MessageMedia.h"
-#include "chat/mainpage/MessageMenuController.h"
-#include "chat/mainpage/MessageScrollAnchor.h"
+#include "chat/mainpage/MessageSection.h"
 #include "chat/mainpage/PageGuides.h"
 #include "chat/mainpage/PageLogUpload.h"
 #include "chat/mainpage/PageReports.h"
 #include "chat/mainpage/PageSession.h"
-#include "chat/mainpage/PicturePicker.h"
-#include "chat/mainpage/RoomSendTarget.h"
-#include "chat/mainpage/SendController.h"
+#include "chat/mainpage/SendSection.h"
 #include "chat/mainpage/VoiceBubbles.h"
 #include "chat/mainpage/play/GamePlayAreaView.h"
 #include "chat/mainpage/play/PlayFlow.h"
@@ -32,7 +24,6 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "chat/model/MessageDescriptions.h"
 #include "chat/model/MessageListModel.h"
-#include "chat/model/RecentMessageProxyModel.h"
 #include "chat/model/voice/RoomVoice.h"
 #include "commerce/CommerceService.h"
 #include "core/log/Log.h"
@@ -43,7 +34,6 @@
 #include "ui/window/IHostWindow.h"
 #include "ui/window/WindowBase.h"
 
-#include <QAbstractProxyModel>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScreen>
@@ -68,51 +58,6 @@ void toast(QWidget* page, const QString& text)
 }
 
 }
-
-/// The room's view model as the message menu sees it.
-class ChatMainPage::RoomActions : public chatpage::MessageActionTarget {
-public:
-    explicit RoomActions(ChatMainPage* page)
-        : m_page(page)
-    {
-    }
-    QString agentId() const override
-    {
-        return QString::fromStdString(m_page->m_viewModel->roomInfo().agent_id());
-    }
-    QString chatRoomId() const override
-    {
-        return QString::fromStdString(m_page->m_viewModel->roomInfo().chat_room_id());
-    }
-    bool toggleFeedback(qint64 elementMsgId, MenuAction action) override
-    {
-        return m_page->m_viewModel->toggleFeedback(elementMsgId, static_cast<int>(action));
-    }
-    void submitFeedbackDetail(qint64 elementMsgId, const QStringList& reasons,
-                              const QString& comment) override
-    {
-        m_page->m_viewModel->submitFeedbackDetail(elementMsgId, reasons, comment);
-    }
-    void deleteMessageAtRow(int row, std::function<void()> onSuccess,
-                            std::function<void(int, QString)> onFailure) override
-    {
-        // A message the server has numbered goes by its number; one it has not yet, by its row.
-        const qint64 id = m_page->m_messageModel->messageAt(row).elementMsgId;
-        auto failed = [onFailure = std::move(onFailure)](int code, const QString& text) {
-            onFailure(code, text);
-        };
-        if (id != 0) {
-            m_page->m_viewModel->deleteMessagesByElementIds({id}, m_page, std::move(onSuccess),
-                                                            std::move(failed));
-        } else {
-            m_page->m_viewModel->deleteMessagesByRows({row}, m_page, std::move(onSuccess),
-                                                      std::move(failed));
-        }
-    }
-
-private:
-    ChatMainPage* m_page;
-};
 
 ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatRoomViewModel* room,
                            QWidget* parent)
@@ -154,7 +99,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     m_skins->syncDesktopWallpaperOnLaunch();
     m_reports->followSpeakerSwitch(m_viewModel->globalVolume());
     connectHomeRedDot();
-    connect(m_listModel, &RecentMessageProxyModel::visibleMessagesChanged, this, [this] {
+    connect(m_messages, &chatpage::MessageSection::visibleMessagesChanged, this, [this] {
         if (isAtBottom())
             scrollToBottom();
     });
@@ -250,16 +195,7 @@ ReportParams ChatMainPage::extraParams() const
 
 QModelIndex ChatMainPage::toViewIndex(const QModelIndex& index) const
 {
-    const ChatMessageListView* view = messageList();
-    if (!view || !index.isValid() || !view->model() || index.model() == view->model())
-        return index;
-    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view->model());
-        proxy && proxy->sourceModel() == index.model())
-        return proxy->mapFromSource(index);
-    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(index.model());
-        proxy && proxy->sourceModel() == view->model())
-        return proxy->mapToSource(index);
-    return index;
+    return m_messages ? m_messages->toViewIndex(index) : index;
 }
 
 ChatRoomViewModel* ChatMainPage::viewModel() const
@@ -274,7 +210,12 @@ VoiceWaveAnimator& ChatMainPage::voiceWaves() const
 
 ChatMessageListView* ChatMainPage::messageList() const
 {
-    return m_list ? m_list->view() : nullptr;
+    return m_messages ? m_messages->view() : nullptr;
+}
+
+chatpage::MessageMenuController* ChatMainPage::messageMenu() const
+{
+    return m_messages ? m_messages->menu() : nullptr;
 }
 
 void ChatMainPage::setupViewModel(ChatRoomViewModel* room)
@@ -315,13 +256,13 @@ void ChatMainPage::connectViewModel()
                      0);
     });
     connect(m_messageModel, &QAbstractItemModel::rowsRemoved, this, [this] {
-        if (m_delegate)
-            m_delegate->clearSizeCache();
+        if (m_messages)
+            m_messages->clearSizeCache();
     });
     connect(m_messageModel, &QAbstractItemModel::modelReset, this, [this] {
         resetMessageListState();
-        if (m_delegate)
-            m_delegate->clearSizeCache();
+        if (m_messages)
+            m_messages->clearSizeCache();
     });
 }
 
@@ -343,10 +284,11 @@ void ChatMainPage::buildTopBar()
 
 void ChatMainPage::buildMainArea()
 {
-    setupMessageList();
-    m_listModel = new RecentMessageProxyModel(this);
-    m_listModel->setSourceModel(m_messageModel);
-    m_list->setDisplayModel(m_listModel);
+    m_messages = new chatpage::MessageSection(this, m_viewModel, *m_voiceBubbles, m_agents);
+    connect(m_messages, &chatpage::MessageSection::videoPreviewRequested, this,
+            &ChatMainPage::videoPreviewRequested);
+    connect(this, &ChatMainPage::videoPreviewRequested, m_messages,
+            [this](qlonglong, const QString& videoUrl) { m_messages->openVideoPreview(videoUrl); });
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
 
     auto* input = new ChatInputWidget(m_viewModel->playStatus(), m_viewModel->callVolume(),
@@ -364,14 +306,6 @@ void ChatMainPage::buildMainArea()
     m_aiTag->show();
 
     connect(input, &ChatInputWidget::sendMessage, this, &ChatMainPage::onSendClicked);
-    m_picker = new chatpage::PicturePicker(
-        this, {.isUploading = [this] { return m_viewModel->uploading(); },
-               .upload = [this](const QString& path) { return m_viewModel->uploadImage(path); },
-               .attach = [this](const QString& path) { m_draft->attachPicture(path); }});
-    connect(input, &ChatInputWidget::uploadImageRequested, m_picker,
-            &chatpage::PicturePicker::pick);
-    connect(input, &ChatInputWidget::imagePreviewRemoved, m_viewModel,
-            &ChatRoomViewModel::clearPendingImages);
     connect(input, &ChatInputWidget::uploadAttachRequested, this,
             [this] { toast(this, QStringLiteral("功能准备中，敬请期待")); });
     input->raise();
@@ -393,67 +327,10 @@ void ChatMainPage::buildMainArea()
     m_botPanels->setBotName(m_agents.getDisplayName(m_agentId));
 }
 
-void ChatMainPage::setupMessageList()
-{
-    m_list = new chatpage::MessageListPane(this, m_messageModel, this);
-    ChatMessageListView* view = m_list->view();
-    m_delegate = new BubbleDelegate(this);
-    m_delegate->setVoiceWaves(&m_voiceBubbles->waves());
-    view->setItemDelegate(m_delegate);
-    m_list->anchor()->followRowHeights(m_delegate);
-    connect(m_delegate, &BubbleDelegate::voiceTagClicked, m_voiceBubbles,
-            &chatpage::VoiceBubbles::toggle);
-    m_voiceBubbles->showIn(view->viewport());
-    m_media =
-        new chatpage::MessageMedia(this, view, m_delegate, m_messageModel,
-                                   [this](const QModelIndex& index) { return toViewIndex(index); });
-    connect(m_list, &chatpage::MessageListPane::prefetchRequested, m_media,
-            &chatpage::MessageMedia::prefetchRows);
-    connect(m_list->anchor(), &chatpage::MessageScrollAnchor::olderHistoryWanted, this, [this] {
-        const auto state = m_viewModel->historyState();
-        if (state != ChatHistoryPager::State::Loading
-            && state != ChatHistoryPager::State::NoMoreHistory)
-            m_viewModel->fetchRemoteMessage();
-    });
-    // A row whose picture may load is laid out at once; the list itself lays out a row whose
-    // text changed its height.
-    connect(m_list->anchor(), &chatpage::MessageScrollAnchor::rowsChanged, this,
-            [this](int first, int last) {
-                if (m_list && m_list->view() && m_media->anyPictureRow(first, last))
-                    m_list->view()->doItemsLayout();
-            });
-
-    m_actions = std::make_unique<RoomActions>(this);
-    m_menu = new chatpage::MessageMenuController(this, view, m_delegate, m_messageModel,
-                                                 m_actions.get(), m_agents);
-    m_menu->setFeedbackDialogOpener([](QWidget* parent, auto submit) {
-        auto* dialog = new FeedbackDialog(parent, {}, {});
-        QObject::connect(
-            dialog, &FeedbackDialog::feedbackSubmitted, parent,
-            [submit = std::move(submit)](const QStringList& reasons, const QString& comment) {
-                submit(reasons, comment);
-            });
-        dialog->show();
-    });
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, m_menu,
-            [this](QPoint pos) { m_menu->showAt(pos); });
-    connect(view, &QAbstractItemView::clicked, this, [this] {
-        if (ChatMessageListView* list = messageList())
-            handleMessageListClick(list->viewport()->mapFromGlobal(QCursor::pos()));
-    });
-    connect(m_media, &chatpage::MessageMedia::videoPreviewRequested, this,
-            &ChatMainPage::videoPreviewRequested);
-    connect(this, &ChatMainPage::videoPreviewRequested, m_media,
-            [this](qlonglong, const QString& videoUrl) { m_media->openVideoPreview(videoUrl); });
-}
-
 void ChatMainPage::bindChatInput(ChatInputWidget* input)
 {
     m_boundChatInput = input;
-    m_draft = std::make_unique<chatpage::InputDraft>(input);
-    m_sendTarget = std::make_unique<chatpage::RoomSendTarget>(m_viewModel);
-    m_sender = new chatpage::SendController(m_draft.get(), m_sendTarget.get(), this);
+    m_sender = new chatpage::SendSection(this, input, m_viewModel);
     if (input) {
         connect(input, &ChatInputWidget::inputTextChanged, this,
                 &ChatMainPage::updateSendButtonState);
@@ -461,12 +338,12 @@ void ChatMainPage::bindChatInput(ChatInputWidget* input)
         connect(input, &ChatInputWidget::inputTypeChanged, this, &ChatMainPage::inputModeChanged);
     }
     connect(m_viewModel, &ChatRoomViewModel::pendingImagesChanged, this, [this] {
-        if (m_media)
-            m_media->preloadPendingImages(m_viewModel->pendingImages());
+        if (m_messages)
+            m_messages->preloadPendingImages(m_viewModel->pendingImages());
         updateSendButtonState();
     });
     // The button follows the connection, not only the text.
-    m_sendTarget->followConnection(this, [this] { updateSendButtonState(); });
+    m_sender->followConnection(this, [this] { updateSendButtonState(); });
     updateSendButtonState();
 }
 
@@ -498,35 +375,33 @@ void ChatMainPage::onSendClicked(const QString& text)
         return;
     // A command is taken out of the input; a message is, once sent.
     if (tryHandleDebugCommand(text.trimmed())) {
-        m_draft->clearDraft();
+        m_sender->clearDraft();
         return;
     }
-    m_sender->send({text, m_sendTarget->pendingImageUrls()});
+    m_sender->send(text);
 }
 
 void ChatMainPage::scrollToBottom()
 {
-    if (m_list)
-        m_list->anchor()->scrollToBottom();
+    if (m_messages)
+        m_messages->scrollToBottom();
 }
 
 void ChatMainPage::scrollToBottomDeferred()
 {
-    if (m_list)
-        m_list->anchor()->scrollToBottomDeferred();
+    if (m_messages)
+        m_messages->scrollToBottomDeferred();
 }
 
 void ChatMainPage::resetMessageListState()
 {
-    if (m_list)
-        m_list->anchor()->reset();
-    if (m_menu)
-        m_menu->dismiss();
+    if (m_messages)
+        m_messages->reset();
 }
 
 bool ChatMainPage::isAtBottom() const
 {
-    return !m_list || m_list->anchor()->isAtBottom();
+    return !m_messages || m_messages->isAtBottom();
 }
 
 bool ChatMainPage::isCallActive() const
@@ -536,20 +411,20 @@ bool ChatMainPage::isCallActive() const
 
 void ChatMainPage::handleMessageListClick(QPoint pos)
 {
-    if (m_media)
-        m_media->handleClick(pos);
+    if (m_messages)
+        m_messages->handleClick(pos);
 }
 
 void ChatMainPage::onViewModelFeedbackUpdated(qlonglong, int newRating)
 {
-    if (m_menu)
-        m_menu->onRatingChanged(newRating);
+    if (m_messages)
+        m_messages->onRatingChanged(newRating);
 }
 
 void ChatMainPage::onViewModelFeedbackRolledBack(qlonglong, int oldRating)
 {
-    if (m_menu)
-        m_menu->onRatingChanged(oldRating);
+    if (m_messages)
+        m_messages->onRatingChanged(oldRating);
 }
 
 void ChatMainPage::connectHomeRedDot()
@@ -593,8 +468,8 @@ bool ChatMainPage::eventFilter(QObject* watched, QEvent* event)
 void ChatMainPage::resizeEvent(QResizeEvent* event)
 {
     const bool settling = isHostSettling();
-    if (m_delegate && !settling)
-        m_delegate->clearSizeCache();
+    if (m_messages && !settling)
+        m_messages->clearSizeCache();
     BaseWidget::resizeEvent(event);
     if (m_topBar)
         m_topBar->layout();
@@ -621,8 +496,8 @@ void ChatMainPage::showEvent(QShowEvent* event)
     else
         m_viewModel->startChat(m_roomInfo.info());
     m_reports->exposePage();
-    if (m_media)
-        m_media->refreshInlineEmoticons();
+    if (m_messages)
+        m_messages->refreshInlineEmoticons();
     relayout();
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
     m_guides->onPageShown();
@@ -648,8 +523,8 @@ void ChatMainPage::onHostWindowStateChanged()
 
 void ChatMainPage::onHostGeometrySettled()
 {
-    if (m_delegate)
-        m_delegate->clearSizeCache();
+    if (m_messages)
+        m_messages->clearSizeCache();
     relayout();
     if (m_topBar)
         m_topBar->refreshHomeButton();
@@ -676,14 +551,10 @@ void ChatMainPage::relayout()
 
 void ChatMainPage::relayoutMessageList()
 {
-    if (!m_list)
+    if (!m_messages)
         return;
     const double scale = DesignScale::scale(this);
-    const QRect target = chatpage::chatPageGeometry(size(), scale).messageList;
-    const bool changed = messageList()->geometry() != target;
-    if (changed && m_delegate)
-        m_delegate->clearSizeCache();
-    m_list->setGeometry(target, scale);
+    m_messages->place(chatpage::chatPageGeometry(size(), scale).messageList, scale);
 }
 
 void ChatMainPage::relayoutInputBar()

@@ -17,7 +17,6 @@ class QLabel;
 
 namespace lumiaro {
 
-class BubbleDelegate;
 class VoiceWaveAnimator;
 class ChatMessageListView;
 class ChatRoomViewModel;
@@ -25,7 +24,6 @@ class GamePlayAreaView;
 class PlayFlow;
 class MessageListModel;
 class VideoPageBackground;
-class RecentMessageProxyModel;
 class VoiceCallController;
 
 namespace chatpage {
@@ -33,16 +31,12 @@ class BotPanels;
 class ChatSkinRoom;
 class ChatTopBar;
 class HomeRedDot;
-class InputDraft;
-class MessageListPane;
-class MessageMedia;
 class MessageMenuController;
+class MessageSection;
 class PageGuides;
 class PageLogUpload;
 class PageReports;
-class PicturePicker;
-class RoomSendTarget;
-class SendController;
+class SendSection;
 class VoiceBubbles;
 }
 
@@ -83,7 +77,7 @@ public:
     VoiceWaveAnimator& voiceWaves() const;
     ChatInputWidget* chatInput() const { return m_boundChatInput; }
     chatpage::ChatTopBar* topBar() const { return m_topBar; }
-    chatpage::MessageMenuController* messageMenu() const { return m_menu; }
+    chatpage::MessageMenuController* messageMenu() const;
     /// The way into buddy play when a game starts.
     PlayFlow* playFlow() const { return m_playFlow; }
     GamePlayAreaView* playArea() const { return m_playArea; }
@@ -159,13 +153,10 @@ protected:
     void onPageVisibilityChanged(bool visible) override;
 
 private:
-    class RoomActions;
-
     void setupViewModel(ChatRoomViewModel* room);
     void connectViewModel();
     void buildTopBar();
     void buildMainArea();
-    void setupMessageList();
     void connectHomeRedDot();
     void connectVoice();
     void refreshMainBackground();
@@ -184,28 +175,20 @@ private:
     MessageListModel* m_messageModel = nullptr;
     VideoPageBackground* m_background = nullptr;
     chatpage::ChatSkinRoom* m_skins = nullptr;
-    RecentMessageProxyModel* m_listModel = nullptr;
-    BubbleDelegate* m_delegate = nullptr;
     chatpage::VoiceBubbles* m_voiceBubbles = nullptr;
     chatpage::PageReports* m_reports = nullptr;
-    chatpage::MessageListPane* m_list = nullptr;
+    chatpage::MessageSection* m_messages = nullptr;
     chatpage::ChatTopBar* m_topBar = nullptr;
     class PageGames* m_games = nullptr;
-    chatpage::MessageMenuController* m_menu = nullptr;
     PlayFlow* m_playFlow = nullptr;
     GamePlayAreaView* m_playArea = nullptr;
     QPointer<ChatInputWidget> m_boundChatInput;
     QLabel* m_aiTag = nullptr;
-    std::unique_ptr<chatpage::InputDraft> m_draft;
-    std::unique_ptr<chatpage::RoomSendTarget> m_sendTarget;
-    std::unique_ptr<RoomActions> m_actions;
-    chatpage::SendController* m_sender = nullptr;
+    chatpage::SendSection* m_sender = nullptr;
     VoiceCallController* m_voice = nullptr;
-    chatpage::MessageMedia* m_media = nullptr;
     chatpage::BotPanels* m_botPanels = nullptr;
     chatpage::PageGuides* m_guides = nullptr;
     chatpage::HomeRedDot* m_homeDot = nullptr;
-    chatpage::PicturePicker* m_picker = nullptr;
 };
 
 }

@@ -5,8 +5,9 @@
 #include "commerce/views/EnergyLimitPopupController.h"
 #include "game/BuddyPlayStatus.h"
 
+#include "support/chat/ShownRoomPage.h"
+
 #include <QLabel>
-#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -15,20 +16,7 @@ using lumiaro::chatpage::EnergyPrompts;
 
 namespace {
 
-struct Prompts {
-    Prompts()
-    {
-        page.resize(960, 540);
-        page.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
-    }
-
-    lumiaro::buddy::BuddyPlayStatus play;
-
-    lumiaro::CallModeVolumeService callVolume;
-    lumiaro::GlobalVolumeService globalVolume;
-    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, globalVolume, nullptr};
-    QWidget page;
+struct Prompts : test::ShownRoomPage {
     int refreshes = 0;
     EnergyPrompts* prompts = new EnergyPrompts(&page, &room, [this] { ++refreshes; });
 };

@@ -1,14 +1,10 @@
 #include "chat/mainpage/VoiceBubbles.h"
-#include "audio/volume/CallModeVolumeService.h"
-#include "audio/volume/GlobalVolumeService.h"
 #include "chat/bubbles/VoiceWaveAnimator.h"
-#include "chat/model/ChatRoomViewModel.h"
-#include "game/BuddyPlayStatus.h"
 #include "ui/toast/ToastWidget.h"
 
+#include "support/chat/ShownRoomPage.h"
+
 #include <QPointer>
-#include <QTest>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -18,19 +14,7 @@ using lumiaro::chatpage::VoiceBubbles;
 
 namespace {
 
-struct Bubbles {
-    Bubbles()
-    {
-        page.resize(960, 540);
-        page.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
-    }
-
-    lumiaro::buddy::BuddyPlayStatus play;
-    lumiaro::CallModeVolumeService callVolume;
-    lumiaro::GlobalVolumeService globalVolume;
-    lumiaro::ChatRoomViewModel room{nullptr, play, callVolume, globalVolume, nullptr};
-    QWidget page;
+struct Bubbles : test::ShownRoomPage {
     bool calling = false;
     VoiceBubbles* bubbles = new VoiceBubbles(&page, &room, [this] { return calling; });
 };

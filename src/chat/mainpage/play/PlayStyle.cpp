@@ -8,11 +8,6 @@ namespace {
 
 const QString kClear = QStringLiteral("background: transparent;");
 
-QString whiteText()
-{
-    return "color: " + StyleSheet::colour(Palette::kWhite) + ";";
-}
-
 }
 
 QString areaLabel()
@@ -71,28 +66,6 @@ QString skillsClose()
                           "transparent;}QLabel#gameSkillsCloseBtn:hover {  border-image: url(%2);}")
         .arg(QStringLiteral(":/Lumiaro/resources/game_skills_close.png"),
              QStringLiteral(":/Lumiaro/resources/game_skills_close_hover.png"));
-}
-
-QString strategyImage()
-{
-    return whiteText();
-}
-
-QString strategyError()
-{
-    return whiteText();
-}
-
-QString strategySeparator()
-{
-    return "background: " + StyleSheet::colour(Palette::kPlayStrategySeparator) + ";";
-}
-
-QString strategyAutoWake(int paddingBottom)
-{
-    return QStringLiteral("color: %1; padding-bottom: %2px;")
-        .arg(StyleSheet::colour(Palette::kWhite))
-        .arg(paddingBottom);
 }
 
 }

@@ -2,8 +2,7 @@
 
 #include <QString>
 
-/// Style sheets of the play area, its skills popup and its strategy view, one builder for each
-/// control's sheet.
+/// Style sheets of the play area and its skills popup, one builder for each control's sheet.
 namespace PlayStyle {
 
 /// The play area's clear labels, its option row and icon, and its bare buttons.
@@ -19,12 +18,5 @@ QString skillsScreenshot();
 QString skillsWarningIcon();
 QString skillsInstall();
 QString skillsClose();
-
-/// The strategy view's image view, its error text, its separator and its auto-wake caption lifted
-/// by `paddingBottom`.
-QString strategyImage();
-QString strategyError();
-QString strategySeparator();
-QString strategyAutoWake(int paddingBottom);
 
 }
