@@ -9,12 +9,12 @@
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallPetView.h"
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/BallStyle.h"
 #include "float/ball/BallWindowGlide.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "game/BuddyPlayStatus.h"
-#include "pet/views/PetInputShape.h"
 #include "pet/views/VyrLive2DPet.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
@@ -114,18 +114,17 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
 
     // A press on the model goes to the model first, which leans into the drag, and then, passed
     // on, to the ball, which drags the window: both follow the same press, moves and release.
-    live2d_pet_ = new lumiaro::VyrLive2DPet(avatar_panel_);
-    connect(live2d_pet_, &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
-        writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
-                 int(layout_deferral_->pending()), qUtf8Printable(lumiaro::addressForLog(key)));
-        if (showsLive2DForCurrentBot())
-            flushDeferredAgentLayout();
-        applyPetStyleVisibility();
-    });
-    connect(live2d_pet_, &lumiaro::VyrLive2DPet::renderUnavailable, this, [this] {
+    pet_view_ = new lumiaro::BallPetView(*avatar_panel_, *avatar_label_, this);
+    connect(
+        &pet_view_->pet(), &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
+            writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
+                     int(layout_deferral_->pending()), qUtf8Printable(lumiaro::addressForLog(key)));
+            if (showsLive2DForCurrentBot())
+                flushDeferredAgentLayout();
+            applyPetStyleVisibility();
+        });
+    connect(pet_view_, &lumiaro::BallPetView::fellBackToPicture, this, [this] {
         try {
-            writeLog(LogWarning, kTag, "live2d render unavailable, fall back to static image");
-            live2d_render_unavailable_ = true;
             flushDeferredAgentLayout();
             applyPetStyleVisibility();
         } catch (const std::exception& error) {
@@ -210,6 +209,11 @@ QString VyrPopupBall::currentAgentId() const
     return UserConfig::getCurrentAgentId();
 }
 
+const lumiaro::FloatPageMaterials& VyrPopupBall::materials() const
+{
+    return pet_view_->materials();
+}
+
 QWidget* VyrPopupBall::avatarPanel() const
 {
     return avatar_panel_;
@@ -290,9 +294,8 @@ void VyrPopupBall::updateInputRegion()
     if (!window || !testAttribute(Qt::WA_WState_Created))
         return;
     QRegion region;
-    if (live2d_pet_ && live2d_pet_->isVisibleTo(this))
-        region +=
-            lumiaro::petInputRegion(*live2d_pet_).translated(live2d_pet_->mapTo(this, QPoint()));
+    if (pet_view_ && pet_view_->pet().isVisibleTo(this))
+        region += pet_view_->inputRegion(*this);
     else if (avatar_panel_->isVisibleTo(this))
         region += avatar_panel_->opaqueRegion().translated(avatar_panel_->pos());
     if (expanded_panel_->isVisibleTo(this))
@@ -309,7 +312,7 @@ void VyrPopupBall::updateInputRegion()
 void VyrPopupBall::checkMouseHover()
 {
     // The model moves: what of it takes clicks follows its frames.
-    if (live2d_pet_ && live2d_pet_->isVisible())
+    if (pet_view_ && pet_view_->pet().isVisible())
         updateInputRegion();
     if (model()->minimized()) {
         view_model_->followHover({.minimized = true});

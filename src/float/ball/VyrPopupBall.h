@@ -33,6 +33,7 @@ class CallModeVolumeService;
 class BallDockedAvatar;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
+class BallPetView;
 class BallSpeakEffectView;
 class BallWindowGlide;
 class BallChatInput;
@@ -47,7 +48,6 @@ class ExpandedControlPanelView;
 class FrameAnimationController;
 class PopupMiniBotView;
 enum class SpeechSlot;
-class VyrLive2DPet;
 }
 
 /// The always-on-top window that keeps the current character on the desktop and over games:
@@ -72,7 +72,7 @@ public:
     double maxZoom() const { return zoom_.maxZoom(); }
     lumiaro::SpeakingState speakingState() const { return speaking_->state(); }
     bool inputFocusRequested() const { return input_focus_requested_; }
-    const lumiaro::FloatPageMaterials& materials() const { return materials_; }
+    const lumiaro::FloatPageMaterials& materials() const;
     /// The character's picture as shown now (built in, or downloaded). A built-in one is decoded
     /// when it is first shown or asked for, or soon after the program's first window is shown.
     const QPixmap& desktopPicture() const;
@@ -273,10 +273,7 @@ private:
     lumiaro::BallPicture desktop_bg_;
     /// The avatar was left without the chosen picture while the ball was hidden.
     bool desktop_bg_stale_ = false;
-    lumiaro::FloatPageMaterials materials_;
-    lumiaro::VyrLive2DPet* live2d_pet_ = nullptr;
-    bool live2d_render_unavailable_ = false;
-    bool render_live2d_ = false;
+    lumiaro::BallPetView* pet_view_ = nullptr;
     lumiaro::AgentLayoutDeferral* layout_deferral_ = nullptr;
     lumiaro::BallWindowGlide* glide_ = nullptr;
     lumiaro::BallChatInput* chat_input_ = nullptr;

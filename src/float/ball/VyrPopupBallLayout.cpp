@@ -1,4 +1,3 @@
-#include "account/AgentInfoManager.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/ball/AgentLayoutDeferral.h"
@@ -9,12 +8,11 @@
 #include "float/ball/BallGeometry.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/BallPetShown.h"
+#include "float/ball/BallPetView.h"
 #include "float/ball/BallWindowGlide.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/VyrPopupBall.h"
-#include "pet/views/Live2DWidget.h"
-#include "pet/views/Live2dLoadingView.h"
 #include "pet/views/VyrLive2DPet.h"
 
 #include <QGuiApplication>
@@ -30,7 +28,7 @@ constexpr char kTag[] = "VyrPopupBall";
 
 bool comicStyle()
 {
-    return UserConfig::getPetStyle() == UserConfig::PetStyle::Comic;
+    return lumiaro::BallPetView::comicStyle();
 }
 
 QScreen* screenAt(QPoint point)
@@ -115,11 +113,8 @@ void VyrPopupBall::applyAvatarZoomLayout()
 
 void VyrPopupBall::syncLive2dGeometry()
 {
-    if (!live2d_pet_)
-        return;
-    live2d_pet_->scale = scale_;
-    live2d_pet_->zoom = model()->minimized() ? 1.0 : zoom_.zoom();
-    live2d_pet_->setGeometry(live2d_pet_->fittedPetRect());
+    if (pet_view_)
+        pet_view_->fit(scale_, model()->minimized() ? 1.0 : zoom_.zoom());
 }
 
 void VyrPopupBall::applyPanelSide(PanelSide side)
@@ -154,11 +149,7 @@ void VyrPopupBall::refreshPanelSide()
 
 QWidget* VyrPopupBall::expandedAvatarContentWidget() const
 {
-    if (live2d_pet_ && !live2d_pet_->isHidden())
-        return live2d_pet_;
-    if (avatar_label_ && !avatar_label_->isHidden())
-        return avatar_label_;
-    return avatar_panel_;
+    return pet_view_->content(*avatar_panel_);
 }
 
 QPoint VyrPopupBall::clampWindowToKeepImageVisible(QPoint proposed) const
@@ -202,15 +193,14 @@ void VyrPopupBall::applyAgentLayoutForAgent(const QString& agent_id)
 
 bool VyrPopupBall::showsLive2DForCurrentBot() const
 {
-    return lumiaro::ballPetShown(comicStyle(), live2d_render_unavailable_, materials_)
-           == lumiaro::BallPetShown::Model;
+    return pet_view_->shown() == lumiaro::BallPetShown::Model;
 }
 
 bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString& live2d_url) const
 {
-    const bool live2d = showsLive2DForCurrentBot() && live2d_pet_;
+    const bool live2d = showsLive2DForCurrentBot();
     return layout_deferral_->shouldDefer(
-        {model()->minimized(), live2d, live2d ? live2d_pet_->loadedUrl() : QString()}, agent_id,
+        {model()->minimized(), live2d, live2d ? pet_view_->pet().loadedUrl() : QString()}, agent_id,
         live2d_url);
 }
 
@@ -306,67 +296,27 @@ void VyrPopupBall::pinMiniAvatarToTarget()
 
 void VyrPopupBall::applyPetStyleVisibility()
 {
-    const lumiaro::BallPetShown shown =
-        lumiaro::ballPetShown(comicStyle(), live2d_render_unavailable_, materials_);
-    const bool live2d = shown == lumiaro::BallPetShown::Model;
-    const bool loading = shown == lumiaro::BallPetShown::Loading;
-    bool still = !live2d && !loading;
-    if (live2d_pet_) {
-        live2d_pet_->setVisible(live2d || loading);
-        live2d_pet_->renderer()->setRenderingActive(live2d);
-        if (loading) {
-            live2d_pet_->loadingView()->show();
-            live2d_pet_->loadingView()->raise();
-            still = false;
-        } else if (!live2d) {
-            live2d_pet_->loadingView()->hide();
-            still = true;
-        }
-    }
-    avatar_label_->setVisible(still);
+    const bool still = pet_view_->apply();
     if (!model()->minimized()) {
         applyAvatarZoomLayout();
         applyPanelSide(view_model_->panelSide());
     }
     if (still && !layout_deferral_->pending())
         refreshLeftImageDisplay();
-    if (live2d != render_live2d_) {
-        render_live2d_ = live2d;
-        writeLog(LogInfo, kTag, "render mode changed: live2d=%d", int(live2d));
+    if (pet_view_->takeRenderModeChange())
         emit floatRenderingChanged();
-    }
     updateInputRegion();
 }
 
 void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id, AgentInfoManager& agents)
 {
-    if (!live2d_pet_ || live2d_render_unavailable_ || agent_id.isEmpty() || comicStyle())
-        return;
-    try {
-        const QString cached = agents.getCurrentAgentModuleMaterials(agent_id);
-        if (cached.isEmpty()) {
-            writeLog(LogInfo, kTag,
-                     "prewarmLive2dFromCache: no cached float_page materials, agent='%s'",
-                     qUtf8Printable(agent_id));
-            return;
-        }
-        const QString url = lumiaro::FloatPageMaterials::fromJson(cached).float_live2d_url;
-        if (url.isEmpty())
-            return;
-        writeLog(LogInfo, kTag, "prewarmLive2dFromCache: agent='%s', start load from local cache",
-                 qUtf8Printable(agent_id));
-        live2d_pet_->handleMaterialsChange(url);
-    } catch (const std::exception& error) {
-        writeLog(LogWarning, kTag, "prewarmLive2dFromCache exception: %s", error.what());
-    } catch (...) {
-        writeLog(LogWarning, kTag, "prewarmLive2dFromCache unknown exception");
-    }
+    pet_view_->prewarm(agent_id, agents);
 }
 
 void VyrPopupBall::wheelEvent(QWheelEvent* event)
 {
     const int delta = event->angleDelta().y();
-    const bool shown = avatar_label_->isVisible() || (live2d_pet_ && live2d_pet_->isVisible());
+    const bool shown = pet_view_->contentShown();
     if (model()->minimized() || !avatar_panel_->isVisible() || !shown || delta == 0
         || !avatar_panel_->geometry().contains(event->position().toPoint())) {
         QWidget::wheelEvent(event);

@@ -1,4 +1,5 @@
 #include "core/log/Log.h"
+#include "float/ball/BallPetView.h"
 #include "float/ball/DesktopPictures.h"
 #include "float/ball/VyrPopupBall.h"
 #include "pet/views/VyrLive2DPet.h"
@@ -16,9 +17,10 @@ void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
     try {
         writeLog(LogInfo, kTag, "onFloatPageMaterialsChanged: %s",
                  qUtf8Printable(lumiaro::addressesForLog(materials_json)));
-        materials_ = lumiaro::FloatPageMaterials::fromJson(materials_json);
+        pet_view_->setMaterials(lumiaro::FloatPageMaterials::fromJson(materials_json));
+        const lumiaro::FloatPageMaterials& materials = pet_view_->materials();
         const QString agent = currentAgentId();
-        const QString live2d = materials_.float_live2d_url;
+        const QString live2d = materials.float_live2d_url;
         remote_pictures_->holdFor(agent);
         loadDesktopBgForAgent(agent);
         const bool defer = shouldDeferAgentLayout(agent, live2d);
@@ -28,12 +30,11 @@ void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
             applyAgentLayoutForAgent(agent);
         if (!defer)
             refreshLeftImageDisplay();
-        if (live2d_pet_)
-            live2d_pet_->handleMaterialsChange(live2d);
+        pet_view_->pet().handleMaterialsChange(live2d);
         applyPetStyleVisibility();
-        loadRemoteMaxBg(materials_.float_max_url, agent);
-        preloadRemoteAnimationFrames(materials_.float_max_animation, false, agent);
-        preloadRemoteAnimationFrames(materials_.float_min_animation, true, agent);
+        loadRemoteMaxBg(materials.float_max_url, agent);
+        preloadRemoteAnimationFrames(materials.float_max_animation, false, agent);
+        preloadRemoteAnimationFrames(materials.float_min_animation, true, agent);
     } catch (const std::exception& error) {
         writeLog(LogWarning, kTag, "onFloatPageMaterialsChanged exception: %s", error.what());
     } catch (...) {
