@@ -13,6 +13,7 @@
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/BallStyle.h"
 #include "float/ball/BallWindowGlide.h"
+#include "float/ball/BallWindowPlace.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/views/VyrLive2DPet.h"
@@ -111,6 +112,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
             &VyrPopupBall::onMiniSpeechHidden);
     glide_ = new lumiaro::BallWindowGlide(*this);
+    place_ = std::make_unique<lumiaro::BallWindowPlace>(*this);
 
     // A press on the model goes to the model first, which leans into the drag, and then, passed
     // on, to the ball, which drags the window: both follow the same press, moves and release.
@@ -430,15 +432,7 @@ void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
 
 void VyrPopupBall::storeDraggedPosition()
 {
-    const QString agent = currentAgentId();
-    writeLog(LogInfo, "FloatReport", "move float_ball end, pos=(%d,%d), bot_id=%s", pos().x(),
-             pos().y(), qUtf8Printable(agent));
-    if (!agent.isEmpty()) {
-        UserConfig::AvatarLayout layout = UserConfig::getAvatarLayout(agent);
-        layout.position = pos();
-        layout.hasPosition = true;
-        UserConfig::setAvatarLayout(agent, layout);
-    }
+    place_->storeDragged(currentAgentId());
     emit floatBallMoved();
 }
 

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class AgentInfoManager;
 class FloatMiniMenuViewModel;
 class PopupMiniMenuBar;
@@ -36,6 +38,7 @@ class BallEmbeddedMenu;
 class BallPetView;
 class BallSpeakEffectView;
 class BallWindowGlide;
+class BallWindowPlace;
 class BallChatInput;
 class AvatarPanelView;
 namespace buddy {
@@ -277,7 +280,7 @@ private:
     lumiaro::AgentLayoutDeferral* layout_deferral_ = nullptr;
     lumiaro::BallWindowGlide* glide_ = nullptr;
     lumiaro::BallChatInput* chat_input_ = nullptr;
-    QPoint normal_top_left_;
+    std::unique_ptr<lumiaro::BallWindowPlace> place_;
     QRegion input_region_;
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;

@@ -1,15 +1,14 @@
-#include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallDockedAvatar.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
-#include "float/ball/BallGeometry.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
 #include "float/ball/BallWindowGlide.h"
+#include "float/ball/BallWindowPlace.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "float/ball/VyrPopupBall.h"
@@ -33,8 +32,7 @@ bool comicStyle()
 
 QScreen* screenAt(QPoint point)
 {
-    QScreen* screen = QGuiApplication::screenAt(point);
-    return screen ? screen : QGuiApplication::primaryScreen();
+    return lumiaro::BallWindowPlace::screenAt(point);
 }
 
 }
@@ -154,16 +152,7 @@ QWidget* VyrPopupBall::expandedAvatarContentWidget() const
 
 QPoint VyrPopupBall::clampWindowToKeepImageVisible(QPoint proposed) const
 {
-    const QWidget* content = expandedAvatarContentWidget();
-    if (!content)
-        return proposed;
-    const QPoint offset = content->mapTo(this, QPoint()) + (pos() - frameGeometry().topLeft());
-    const QRect candidate(proposed + offset, content->size());
-    const QScreen* screen = screenAt(candidate.center());
-    if (!screen)
-        return proposed;
-    return lumiaro::ballgeometry::clampToKeepVisible(proposed, offset, content->size(),
-                                                     screen->availableGeometry());
+    return place_->keepingVisible(proposed, expandedAvatarContentWidget());
 }
 
 void VyrPopupBall::animateWindowTo(QPoint target)
@@ -186,9 +175,8 @@ void VyrPopupBall::applyAgentLayoutForAgent(const QString& agent_id)
     applyAvatarZoomLayout();
     applyPanelSide(view_model_->panelSide());
     refreshPanelSide();
-    const UserConfig::AvatarLayout layout = UserConfig::getAvatarLayout(agent_id);
-    if (layout.hasPosition)
-        animateWindowTo(clampWindowToKeepImageVisible(layout.position));
+    if (const std::optional<QPoint> stored = lumiaro::BallWindowPlace::stored(agent_id))
+        animateWindowTo(clampWindowToKeepImageVisible(*stored));
 }
 
 bool VyrPopupBall::showsLive2DForCurrentBot() const
@@ -239,7 +227,7 @@ void VyrPopupBall::cancelDeferredAgentLayout()
 void VyrPopupBall::applyMinimizedLayout(bool minimized)
 {
     if (minimized) {
-        normal_top_left_ = frameGeometry().topLeft();
+        place_->rememberOpen();
         applyAvatarZoomLayout();
         applyPanelSide(view_model_->panelSide());
         model()->setButtonPanelVisible(false);
@@ -261,7 +249,7 @@ void VyrPopupBall::applyMinimizedLayout(bool minimized)
     applyPetStyleVisibility();
     updateMiniAvatar();
     updateSpeakingAnimation();
-    move(clampWindowToKeepImageVisible(normal_top_left_));
+    move(clampWindowToKeepImageVisible(place_->openPlace()));
     refreshPanelSide();
     presentWindow();
     update();
