@@ -6,6 +6,7 @@
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallChatInput.h"
 #include "float/ball/BallDockedAvatar.h"
+#include "float/ball/BallDockedSpeakers.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
@@ -111,6 +112,19 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             &VyrPopupBall::openMainWindowBtnClicked);
     connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
             &VyrPopupBall::onMiniSpeechHidden);
+    docked_speakers_ = new lumiaro::BallDockedSpeakers({.model = *model(),
+                                                        .speaking = *speaking_,
+                                                        .effect = speak_effect_,
+                                                        .speech = *docked_speech_,
+                                                        .pictures = *remote_pictures_,
+                                                        .frames = *frame_controller_,
+                                                        .avatar = *mini_avatar_label_,
+                                                        .window = *this},
+                                                       this);
+    connect(docked_speakers_, &lumiaro::BallDockedSpeakers::speakerChanged, this,
+            &VyrPopupBall::updateSpeakingAnimation);
+    connect(docked_speakers_, &lumiaro::BallDockedSpeakers::fitted, this,
+            &VyrPopupBall::pinMiniAvatarToTarget);
     glide_ = new lumiaro::BallWindowGlide(*this);
     place_ = std::make_unique<lumiaro::BallWindowPlace>(*this);
 

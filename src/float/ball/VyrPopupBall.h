@@ -33,6 +33,7 @@ namespace lumiaro {
 class AgentLayoutDeferral;
 class CallModeVolumeService;
 class BallDockedAvatar;
+class BallDockedSpeakers;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
 class BallPetView;
@@ -237,20 +238,6 @@ private:
                                 lumiaro::game::GameListManager& games,
                                 lumiaro::CallModeVolumeService& call_volume);
     void ensureMiniBot();
-    /// The docked avatar, in the window's coordinates.
-    QRect dockedAvatarRect() const;
-    /// The docked side of `speaker` speaks, with the character's downloaded frames where there
-    /// are some.
-    void speakDocked(lumiaro::SpeakingState speaker);
-    /// The docked avatar's speaking frames follow who speaks.
-    void updateMiniSpeakers();
-    /// The speaking state that the words of `role` being shown imply.
-    void takeMiniSpeaker(int role);
-    /// Starts the hold of each side whose words are up once `state` is nobody.
-    void finishMiniSpeakers(lumiaro::SpeakingState state);
-    void followMiniAvatar();
-    /// Lays the bubbles that show out again at the current scale.
-    void reshowMiniSpeech();
     /// Takes `state` as who speaks now.
     void applySpeakingState(lumiaro::SpeakingState state);
 
@@ -284,5 +271,6 @@ private:
     QRegion input_region_;
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
+    lumiaro::BallDockedSpeakers* docked_speakers_ = nullptr;
     lumiaro::BallDockedAvatar* docked_avatar_ = nullptr;
 };

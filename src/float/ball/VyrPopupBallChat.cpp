@@ -1,5 +1,6 @@
 #include "core/log/Log.h"
 #include "float/ball/BallChatInput.h"
+#include "float/ball/BallDockedSpeakers.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
@@ -144,7 +145,7 @@ void VyrPopupBall::applySpeakingState(SpeakingState state)
     if (!model()->minimized())
         return;
     applySpeakingMiniSize();
-    finishMiniSpeakers(state);
+    docked_speakers_->finish(state);
 }
 
 void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
@@ -174,7 +175,7 @@ void VyrPopupBall::updateSpeakingAnimation()
         return;
     }
     effect_view_->hide();
-    updateMiniSpeakers();
+    docked_speakers_->followSpeaking(scale_);
     update();
 }
 

@@ -2,6 +2,7 @@
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallDockedAvatar.h"
+#include "float/ball/BallDockedSpeakers.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
@@ -90,7 +91,7 @@ void VyrPopupBall::applyScaleToLayout()
     applyPanelSide(view_model_->panelSide());
     if (docked_speech_->built()) {
         docked_speech_->setScale(scale_);
-        reshowMiniSpeech();
+        docked_speakers_->reshow(scale_);
     }
     if (model()->minimized())
         pinMiniAvatarToTarget();
@@ -276,7 +277,7 @@ void VyrPopupBall::pinMiniAvatarToTarget()
         const QPoint offset = docked_avatar_->offsetToPlace(screen->availableGeometry(), scale_);
         if (!offset.isNull()) {
             move(pos() + offset);
-            followMiniAvatar();
+            docked_speakers_->followAvatar(scale_);
         }
     }
     pin_in_progress_ = false;

@@ -1,6 +1,5 @@
 #include "core/log/Log.h"
 #include "float/ball/BallPetView.h"
-#include "float/ball/DesktopPictures.h"
 #include "float/ball/VyrPopupBall.h"
 #include "pet/views/VyrLive2DPet.h"
 
@@ -66,7 +65,5 @@ void VyrPopupBall::preloadRemoteAnimationFrames(const QStringList& urls, bool fo
 
 QStringList VyrPopupBall::buildFramePathsForRole(SpeakingState role) const
 {
-    return lumiaro::speakFramePaths(role, model()->minimized(),
-                                    lumiaro::desktopPictureFor(currentAgentId())
-                                        == QLatin1String(lumiaro::kDefaultCharacterPicture));
+    return lumiaro::speakFramePathsOf(role, model()->minimized(), currentAgentId());
 }

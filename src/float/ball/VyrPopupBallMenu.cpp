@@ -1,4 +1,5 @@
 // The ball's side of the mini menu: its embedded bar in the panel.
+#include "float/ball/BallDockedSpeakers.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallLayout.h"
@@ -6,12 +7,8 @@
 #include "float/ball/VyrPopupBall.h"
 
 #include "core/log/Log.h"
-#include "ui/animation/FrameAnimationController.h"
-
-#include <QLabel>
 
 using lumiaro::BallLayout;
-using lumiaro::SpeakingState;
 
 namespace {
 
@@ -92,111 +89,15 @@ void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int 
     }
     if (!isVisible())
         return;
-    try {
-        ensureMiniBot();
-        const lumiaro::SpeechSlot slot = lumiaro::slotForRole(role);
-        if (text.isEmpty()) {
-            miniBotView(slot)->hideSpeech();
-            return;
-        }
-        takeMiniSpeaker(role);
-        docked_speech_->viewModel()->showSlotSpeech(slot, name, text, role);
-        speakDocked(SpeakingState(role));
-        miniBotView(lumiaro::SpeechSlot::Lower)->repositionSpeech(scale_);
-        applySpeakingMiniSize();
-    } catch (...) {
-        writeLog(LogWarning, kTag, "showMiniSpeech threw");
-    }
-}
-
-void VyrPopupBall::takeMiniSpeaker(int role)
-{
-    // The words shown name who speaks now: a hint quiets both sides, and another speaker's words
-    // end a change still waiting.
-    if (role == 0) {
-        speaking_->set(SpeakingState::Idle);
-        updateSpeakingAnimation();
-        speak_effect_.setDockedWordsUp(true);
-        applySpeakingMiniSize();
-        return;
-    }
-    if (role == int(speaking_->state())) {
-        speak_effect_.setDockedWordsUp(true);
-        return;
-    }
-    if (speaking_->cancelWaiting())
-        writeLog(LogDebug, kTag, "showMiniSpeech: cancelled debounce (role=%d)", role);
-    speaking_->set(SpeakingState(role));
-    updateSpeakingAnimation();
-    speak_effect_.setDockedWordsUp(true);
-    applySpeakingMiniSize();
+    docked_speakers_->show(name, text, role, scale_);
 }
 
 void VyrPopupBall::onMiniSpeechHidden()
 {
-    try {
-        if (!docked_speech_->built())
-            return;
-        if (docked_speech_->wordsUp()) {
-            writeLog(LogDebug, kTag, "onMiniSpeechHidden: one instance still visible, skip clear");
-            return;
-        }
-        speak_effect_.setDockedWordsUp(false);
-        speaking_->set(SpeakingState::Idle);
-        frame_controller_->stop();
-        applySpeakingMiniSize();
-    } catch (...) {
-        writeLog(LogWarning, kTag, "onMiniSpeechHidden threw");
-    }
+    docked_speakers_->takeHidden(scale_);
 }
 
 void VyrPopupBall::applySpeakingMiniSize()
 {
-    if (!model()->minimized() || !docked_speech_->built())
-        return;
-    docked_speech_->fit(speaking_->state(), speak_effect_.dockedWordsUp(), dockedAvatarRect(),
-                        scale_);
-    pinMiniAvatarToTarget();
-}
-
-QRect VyrPopupBall::dockedAvatarRect() const
-{
-    return mini_avatar_label_
-               ? QRect(mini_avatar_label_->mapTo(this, QPoint()), mini_avatar_label_->size())
-               : QRect();
-}
-
-void VyrPopupBall::followMiniAvatar()
-{
-    docked_speech_->follow(dockedAvatarRect(), scale_);
-}
-
-void VyrPopupBall::reshowMiniSpeech()
-{
-    if (!model()->minimized() || !docked_speech_->built())
-        return;
-    if (docked_speech_->reshow(scale_))
-        applySpeakingMiniSize();
-}
-
-void VyrPopupBall::speakDocked(SpeakingState speaker)
-{
-    const bool downloaded = remote_pictures_->framesReady(true);
-    docked_speech_->speak(speaker, dockedAvatarRect(), scale_,
-                          downloaded ? remote_pictures_->frames(true) : QList<QPixmap>(),
-                          buildFramePathsForRole(SpeakingState::BotSpeaking));
-}
-
-void VyrPopupBall::updateMiniSpeakers()
-{
-    ensureMiniBot();
-    if (speaking_->state() == SpeakingState::Idle)
-        docked_speech_->freeze();
-    else
-        speakDocked(speaking_->state());
-}
-
-void VyrPopupBall::finishMiniSpeakers(SpeakingState state)
-{
-    docked_speech_->finish(state);
+    docked_speakers_->fit(scale_);
 }
