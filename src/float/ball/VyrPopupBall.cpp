@@ -5,6 +5,7 @@
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallChatInput.h"
+#include "float/ball/BallDesktopPresence.h"
 #include "float/ball/BallDockedAvatar.h"
 #include "float/ball/BallDockedSpeakers.h"
 #include "float/ball/BallDockedSpeech.h"
@@ -35,7 +36,6 @@
 namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
-constexpr int kTopMostMs = 2000;
 constexpr int kHoverMs = 100;
 constexpr int kHoverMargin = 25;
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
@@ -50,6 +50,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
 {
     setupWindowFlags();
     setupWindowAttributes();
+    presence_ = new lumiaro::BallDesktopPresence(*this);
 
     expanded_panel_ = new lumiaro::ExpandedControlPanelView(this);
     avatar_panel_ = new lumiaro::AvatarPanelView(this);
@@ -61,15 +62,10 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
                                              expanded_panel_->sendButton(), model(), this);
     connect(chat_input_, &lumiaro::BallChatInput::shownLineGone, this,
             &VyrPopupBall::clearChatTextDisplay);
-    connect(chat_input_, &lumiaro::BallChatInput::focusWanted, this, [this] {
-        input_focus_requested_ = true;
-        setWindowActivateable(true);
-        activateWindow();
-    });
-    connect(chat_input_, &lumiaro::BallChatInput::focusLeftWindow, this, [this] {
-        input_focus_requested_ = false;
-        setWindowActivateable(false);
-    });
+    connect(chat_input_, &lumiaro::BallChatInput::focusWanted, presence_,
+            [this] { presence_->wantFocus(true); });
+    connect(chat_input_, &lumiaro::BallChatInput::focusLeftWindow, presence_,
+            [this] { presence_->wantFocus(false); });
     docked_avatar_ = new lumiaro::BallDockedAvatar(*this);
     mini_avatar_label_ = docked_avatar_->label();
 
@@ -166,8 +162,6 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     applyPetStyleVisibility();
     avatar_panel_->show();
 
-    top_most_timer_.setInterval(kTopMostMs);
-    connect(&top_most_timer_, &QTimer::timeout, this, &VyrPopupBall::ensureTopMost);
     hover_timer_.setInterval(kHoverMs);
     connect(&hover_timer_, &QTimer::timeout, this, &VyrPopupBall::checkMouseHover);
 
@@ -230,6 +224,16 @@ const lumiaro::FloatPageMaterials& VyrPopupBall::materials() const
     return pet_view_->materials();
 }
 
+bool VyrPopupBall::inputFocusRequested() const
+{
+    return presence_->focusWanted();
+}
+
+QRegion VyrPopupBall::inputRegion() const
+{
+    return presence_->inputRegion();
+}
+
 QWidget* VyrPopupBall::avatarPanel() const
 {
     return avatar_panel_;
@@ -274,27 +278,21 @@ void VyrPopupBall::setupWindowAttributes()
 void VyrPopupBall::setTimersRunning(bool running)
 {
     // Nothing ticks for a hidden ball.
-    if (running) {
-        top_most_timer_.start();
+    presence_->setRunning(running);
+    if (running)
         hover_timer_.start();
-        return;
-    }
-    top_most_timer_.stop();
-    hover_timer_.stop();
+    else
+        hover_timer_.stop();
 }
 
 void VyrPopupBall::ensureTopMost()
 {
-    if (!windowHandle())
-        return;
-    raise();
-    setWindowActivateable(input_focus_requested_);
+    presence_->raise();
 }
 
 void VyrPopupBall::setWindowActivateable(bool enable)
 {
-    if (QWindow* window = windowHandle())
-        platform::setTakesFocus(*window, enable);
+    presence_->setTakesFocus(enable);
 }
 
 void VyrPopupBall::updateInputTransparency()
@@ -306,8 +304,7 @@ void VyrPopupBall::updateInputRegion()
 {
     // Before its first showing the ball has no window on the screen to take input: the region is
     // set then.
-    QWindow* window = windowHandle();
-    if (!window || !testAttribute(Qt::WA_WState_Created))
+    if (!presence_->takesRegion())
         return;
     QRegion region;
     if (pet_view_ && pet_view_->pet().isVisibleTo(this))
@@ -318,11 +315,7 @@ void VyrPopupBall::updateInputRegion()
         region += expanded_panel_->geometry();
     if (mini_avatar_label_->isVisibleTo(this))
         region += mini_avatar_label_->geometry();
-    if (region == input_region_ && input_transparent_)
-        return;
-    input_region_ = region;
-    platform::setInputRegion(*window, region);
-    input_transparent_ = true;
+    presence_->setInputRegion(region);
 }
 
 void VyrPopupBall::checkMouseHover()
@@ -336,7 +329,7 @@ void VyrPopupBall::checkMouseHover()
     }
     const bool inside = isCursorInHoverArea();
     const bool held = drag_.active() || speak_effect_.textShown()
-                      || speaking_->state() != SpeakingState::Idle || input_focus_requested_;
+                      || speaking_->state() != SpeakingState::Idle || presence_->focusWanted();
     view_model_->followHover({.inside = inside, .zooming = zoom_.recentlyTurned(), .held = held});
 }
 
@@ -485,9 +478,7 @@ void VyrPopupBall::presentWindow()
 {
     if (!isVisible())
         return;
-    if (QWindow* window = windowHandle())
-        platform::makeFloating(*window);
-    input_transparent_ = false;
+    presence_->present();
     updateInputRegion();
     update();
     writeLog(LogInfo, kTag, "forcePresentWindow: visible=%d minimized=%d hwnd=%p", int(isVisible()),

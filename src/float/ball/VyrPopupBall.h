@@ -41,6 +41,7 @@ class BallSpeakEffectView;
 class BallWindowGlide;
 class BallWindowPlace;
 class BallChatInput;
+class BallDesktopPresence;
 class AvatarPanelView;
 namespace buddy {
 class BuddyPlayStatus;
@@ -75,7 +76,7 @@ public:
     double zoom() const { return zoom_.zoom(); }
     double maxZoom() const { return zoom_.maxZoom(); }
     lumiaro::SpeakingState speakingState() const { return speaking_->state(); }
-    bool inputFocusRequested() const { return input_focus_requested_; }
+    bool inputFocusRequested() const;
     const lumiaro::FloatPageMaterials& materials() const;
     /// The character's picture as shown now (built in, or downloaded). A built-in one is decoded
     /// when it is first shown or asked for, or soon after the program's first window is shown.
@@ -89,7 +90,7 @@ public:
     QWidget* chatInput() const;
     QWidget* sendButton() const;
     /// The part of the window that takes pointer input, in window coordinates.
-    QRegion inputRegion() const { return input_region_; }
+    QRegion inputRegion() const;
 
     /// Builds the mini menu bar inside the panel over the shared mini menu state; its play area
     /// shows its game out of `games` and its volume is the call's of `call_volume`, which outlive
@@ -248,10 +249,7 @@ private:
     QLabel* avatar_label_ = nullptr;
     lumiaro::BallSpeakEffectView* effect_view_ = nullptr;
     QLabel* mini_avatar_label_ = nullptr;
-    QTimer top_most_timer_;
     QTimer hover_timer_;
-    bool input_focus_requested_ = false;
-    bool input_transparent_ = false;
     double scale_ = 1.0;
     lumiaro::AvatarZoom zoom_;
     lumiaro::BallDrag drag_;
@@ -265,10 +263,10 @@ private:
     bool desktop_bg_stale_ = false;
     lumiaro::BallPetView* pet_view_ = nullptr;
     lumiaro::AgentLayoutDeferral* layout_deferral_ = nullptr;
+    lumiaro::BallDesktopPresence* presence_ = nullptr;
     lumiaro::BallWindowGlide* glide_ = nullptr;
     lumiaro::BallChatInput* chat_input_ = nullptr;
     std::unique_ptr<lumiaro::BallWindowPlace> place_;
-    QRegion input_region_;
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
     lumiaro::BallDockedSpeakers* docked_speakers_ = nullptr;
