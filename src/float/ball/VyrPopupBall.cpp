@@ -10,6 +10,7 @@
 #include "float/ball/BallDockedSpeakers.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
+#include "float/ball/BallHoverWatch.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/BallPetView.h"
 #include "float/ball/BallSpeakEffectView.h"
@@ -36,8 +37,6 @@
 namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
-constexpr int kHoverMs = 100;
-constexpr int kHoverMargin = 25;
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
 
 }
@@ -162,8 +161,8 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     applyPetStyleVisibility();
     avatar_panel_->show();
 
-    hover_timer_.setInterval(kHoverMs);
-    connect(&hover_timer_, &QTimer::timeout, this, &VyrPopupBall::checkMouseHover);
+    hover_ = new lumiaro::BallHoverWatch(this);
+    connect(hover_, &lumiaro::BallHoverWatch::look, this, &VyrPopupBall::checkMouseHover);
 
     connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateButtonPanel, this,
             &VyrPopupBall::onRequestUpdateButtonPanel);
@@ -279,10 +278,7 @@ void VyrPopupBall::setTimersRunning(bool running)
 {
     // Nothing ticks for a hidden ball.
     presence_->setRunning(running);
-    if (running)
-        hover_timer_.start();
-    else
-        hover_timer_.stop();
+    hover_->setRunning(running);
 }
 
 void VyrPopupBall::ensureTopMost()
@@ -335,19 +331,11 @@ void VyrPopupBall::checkMouseHover()
 
 bool VyrPopupBall::isCursorInHoverArea() const
 {
-    const int margin = S(kHoverMargin);
+    const int margin = S(lumiaro::BallHoverWatch::kMargin);
     const QPoint cursor = QCursor::pos();
-    const QWidget* content = expandedAvatarContentWidget();
-    if (content) {
-        const QRect global(content->mapToGlobal(QPoint()), content->size());
-        if (global.adjusted(-margin, -margin, margin, margin).contains(cursor))
-            return true;
-    }
-    if (expanded_panel_->isVisible()) {
-        const QRect global(mapToGlobal(expanded_panel_->pos()), expanded_panel_->size());
-        if (global.adjusted(-margin, -margin, margin, margin).contains(cursor))
-            return true;
-    }
+    if (lumiaro::BallHoverWatch::near(cursor, expandedAvatarContentWidget(), *expanded_panel_,
+                                      margin))
+        return true;
     return embedded_menu_->popupHovered(cursor, margin);
 }
 
@@ -388,7 +376,7 @@ void VyrPopupBall::mousePressEvent(QMouseEvent* event)
         && avatar_panel_->geometry().contains(event->position().toPoint())) {
         drag_.press(event->globalPosition().toPoint(), frameGeometry().topLeft());
         setCursor(Qt::ClosedHandCursor);
-        hover_timer_.stop();
+        hover_->pauseForDrag();
         event->accept();
         return;
     }
@@ -424,8 +412,7 @@ void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
     }
     const bool dragged = drag_.release(event->globalPosition().toPoint());
     setCursor(Qt::ArrowCursor);
-    if (!hover_timer_.isActive() && isVisible())
-        hover_timer_.start(kHoverMs);
+    hover_->resumeAfterDrag(isVisible());
     ensureTopMost();
     const bool normal = !model()->minimized();
     if (normal)

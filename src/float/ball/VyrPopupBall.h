@@ -36,6 +36,7 @@ class BallDockedAvatar;
 class BallDockedSpeakers;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
+class BallHoverWatch;
 class BallPetView;
 class BallSpeakEffectView;
 class BallWindowGlide;
@@ -249,7 +250,7 @@ private:
     QLabel* avatar_label_ = nullptr;
     lumiaro::BallSpeakEffectView* effect_view_ = nullptr;
     QLabel* mini_avatar_label_ = nullptr;
-    QTimer hover_timer_;
+    lumiaro::BallHoverWatch* hover_ = nullptr;
     double scale_ = 1.0;
     lumiaro::AvatarZoom zoom_;
     lumiaro::BallDrag drag_;
