@@ -12,12 +12,14 @@
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallHoverWatch.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/BallStyle.h"
 #include "float/ball/BallWindowGlide.h"
 #include "float/ball/BallWindowPlace.h"
 #include "float/ball/ExpandedControlPanelView.h"
+#include "float/ball/FloatPageMaterials.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/views/VyrLive2DPet.h"
 #include "platform/desktop/FloatingWindow.h"
@@ -30,17 +32,32 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTextDocument>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
 
+bool comicStyle()
+{
+    return lumiaro::BallPetView::comicStyle();
 }
 
+QScreen* screenAt(QPoint point)
+{
+    return lumiaro::BallWindowPlace::screenAt(point);
+}
+
+}
+
+using lumiaro::BallLayout;
+using lumiaro::PanelSide;
 using lumiaro::SpeakingState;
 
 VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
@@ -573,4 +590,624 @@ void VyrPopupBall::onPetStyleSelected(int style)
     } catch (...) {
         writeLog(LogWarning, kTag, "onPetStyleSelected unknown exception: style=%d", style);
     }
+}
+
+void VyrPopupBall::loadDesktopBgForAgent(const QString& agent_id)
+{
+    desktop_bg_.choose(agent_id);
+}
+
+const QPixmap& VyrPopupBall::desktopPicture() const
+{
+    return desktop_bg_.picture();
+}
+
+bool VyrPopupBall::desktopPictureWanted() const
+{
+    return !desktop_bg_.pending() || isVisible();
+}
+
+void VyrPopupBall::bringDesktopPictureIn()
+{
+    desktopPicture();
+    if (std::exchange(desktop_bg_stale_, false))
+        refreshLeftImageDisplay();
+}
+
+void VyrPopupBall::refreshLeftImageDisplay()
+{
+    if (desktopPictureWanted())
+        avatar_panel_->setSource(desktopPicture());
+    else
+        desktop_bg_stale_ = true;
+    updateMiniAvatar();
+    updateInputRegion();
+}
+
+void VyrPopupBall::applyScaleToLayout()
+{
+    const BallLayout layout(scale_);
+    const QWidget* menu = expanded_panel_->menuWidget();
+    const QSize panel = layout.panel(menu ? menu->height() : 0);
+    QList<int> heights;
+    for (const QScreen* screen : QGuiApplication::screens())
+        heights.append(screen->geometry().height());
+    zoom_.fitScreens(heights, scale_);
+    setFixedSize(layout.window(zoom_.maxZoom(), panel));
+    expanded_panel_->resize(panel);
+    expanded_panel_->setScale(scale_);
+    layoutChatInput(panel.height());
+    applyAvatarZoomLayout();
+    refreshLeftImageDisplay();
+    applyPanelSide(view_model_->panelSide());
+    if (docked_speech_->built()) {
+        docked_speech_->setScale(scale_);
+        docked_speakers_->reshow(scale_);
+    }
+    if (model()->minimized())
+        pinMiniAvatarToTarget();
+    updateSpeakEffectPosition();
+    updateInputRegion();
+    update();
+}
+
+void VyrPopupBall::applyAvatarZoomLayout()
+{
+    const bool minimized = model()->minimized();
+    const bool comic = comicStyle() && !minimized;
+    avatar_panel_->resize(BallLayout(scale_).avatar(zoom_.forLayout(minimized, comic), comic));
+    // A hidden panel gets its resize event only when it shows; the placement needs it now.
+    avatar_label_->setGeometry(avatar_panel_->rect());
+    syncLive2dGeometry();
+}
+
+void VyrPopupBall::syncLive2dGeometry()
+{
+    if (pet_view_)
+        pet_view_->fit(scale_, model()->minimized() ? 1.0 : zoom_.zoom());
+}
+
+void VyrPopupBall::applyPanelSide(PanelSide side)
+{
+    const BallLayout::Placement placement =
+        BallLayout(scale_).place(size(), avatar_panel_->size(), expanded_panel_->size(), side);
+    expanded_panel_->move(placement.panel);
+    avatar_panel_->move(placement.avatar);
+    updateMiniAvatar();
+    updateInputRegion();
+}
+
+void VyrPopupBall::refreshPanelSide()
+{
+    try {
+        const QWidget* content = expandedAvatarContentWidget();
+        if (model()->minimized() || !content)
+            return;
+        const QRect global(content->mapToGlobal(QPoint()), content->size());
+        const QScreen* screen = screenAt(global.center());
+        if (!screen)
+            return;
+        view_model_->updatePanelSide(global, expanded_panel_->width(), S(BallLayout::kGap),
+                                     screen->availableGeometry());
+        const QPoint clamped = clampWindowToKeepImageVisible(frameGeometry().topLeft());
+        if (clamped != frameGeometry().topLeft())
+            move(clamped);
+    } catch (...) {
+        writeLog(LogWarning, kTag, "refreshPanelSide threw");
+    }
+}
+
+QWidget* VyrPopupBall::expandedAvatarContentWidget() const
+{
+    return pet_view_->content(*avatar_panel_);
+}
+
+QPoint VyrPopupBall::clampWindowToKeepImageVisible(QPoint proposed) const
+{
+    return place_->keepingVisible(proposed, expandedAvatarContentWidget());
+}
+
+void VyrPopupBall::animateWindowTo(QPoint target)
+{
+    glide_->to(target);
+}
+
+void VyrPopupBall::restoreAvatarZoomForAgent(const QString& agent_id)
+{
+    zoom_.restore(agent_id);
+}
+
+void VyrPopupBall::applyAgentLayoutForAgent(const QString& agent_id)
+{
+    cancelDeferredAgentLayout();
+    layout_deferral_->setApplied(agent_id);
+    restoreAvatarZoomForAgent(agent_id);
+    if (model()->minimized())
+        return;
+    applyAvatarZoomLayout();
+    applyPanelSide(view_model_->panelSide());
+    refreshPanelSide();
+    if (const std::optional<QPoint> stored = lumiaro::BallWindowPlace::stored(agent_id))
+        animateWindowTo(clampWindowToKeepImageVisible(*stored));
+}
+
+bool VyrPopupBall::showsLive2DForCurrentBot() const
+{
+    return pet_view_->shown() == lumiaro::BallPetShown::Model;
+}
+
+bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString& live2d_url) const
+{
+    const bool live2d = showsLive2DForCurrentBot();
+    return layout_deferral_->shouldDefer(
+        {model()->minimized(), live2d, live2d ? pet_view_->pet().loadedUrl() : QString()}, agent_id,
+        live2d_url);
+}
+
+void VyrPopupBall::deferAgentLayout(const QString& agent_id)
+{
+    layout_deferral_->defer(agent_id);
+}
+
+void VyrPopupBall::onMaxBgReady()
+{
+    refreshLeftImageDisplay();
+    if (!showsLive2DForCurrentBot())
+        flushDeferredAgentLayout();
+}
+
+void VyrPopupBall::flushDeferredAgentLayout()
+{
+    const std::optional<QString> deferred = layout_deferral_->take();
+    if (!deferred)
+        return;
+    const QString agent = *deferred;
+    writeLog(LogInfo, kTag,
+             "flush deferred agent layout: agent='%s' window=(%d,%d) panel=%dx%d zoom=%.2f",
+             qUtf8Printable(agent), pos().x(), pos().y(), avatar_panel_->width(),
+             avatar_panel_->height(), zoom_.zoom());
+    applyAgentLayoutForAgent(agent);
+    writeLog(LogInfo, kTag, "flush deferred agent layout done: window=(%d,%d) panel=%dx%d",
+             pos().x(), pos().y(), avatar_panel_->width(), avatar_panel_->height());
+}
+
+void VyrPopupBall::cancelDeferredAgentLayout()
+{
+    layout_deferral_->cancel();
+}
+
+void VyrPopupBall::applyMinimizedLayout(bool minimized)
+{
+    if (minimized) {
+        place_->rememberOpen();
+        applyAvatarZoomLayout();
+        applyPanelSide(view_model_->panelSide());
+        model()->setButtonPanelVisible(false);
+        avatar_panel_->hide();
+        updateMiniAvatar();
+        updateSpeakingAnimation();
+        applySpeakingMiniSize();
+        pinMiniAvatarToTarget();
+        updateInputRegion();
+        update();
+        return;
+    }
+    // The docked form's popups and bubbles do not outlive it.
+    embedded_menu_->hidePopups();
+    docked_speech_->hideAll();
+    avatar_panel_->show();
+    applyAvatarZoomLayout();
+    applyPanelSide(view_model_->panelSide());
+    applyPetStyleVisibility();
+    updateMiniAvatar();
+    updateSpeakingAnimation();
+    move(clampWindowToKeepImageVisible(place_->openPlace()));
+    refreshPanelSide();
+    presentWindow();
+    update();
+}
+
+void VyrPopupBall::updateMiniAvatar()
+{
+    const bool minimized = model()->minimized();
+    docked_avatar_->place(avatar_panel_->geometry(), view_model_->panelSide(), scale_);
+    if (minimized && !desktopPictureWanted())
+        desktop_bg_stale_ = true;
+    else if (minimized && !desktopPicture().isNull())
+        docked_avatar_->showPicture(desktopPicture(), scale_);
+    mini_avatar_label_->setVisible(minimized);
+}
+
+void VyrPopupBall::pinMiniAvatarToTarget()
+{
+    if (!model()->minimized() || pin_in_progress_)
+        return;
+    pin_in_progress_ = true;
+    const QScreen* screen = screenAt(frameGeometry().center());
+    if (screen) {
+        const QPoint offset = docked_avatar_->offsetToPlace(screen->availableGeometry(), scale_);
+        if (!offset.isNull()) {
+            move(pos() + offset);
+            docked_speakers_->followAvatar(scale_);
+        }
+    }
+    pin_in_progress_ = false;
+}
+
+void VyrPopupBall::applyPetStyleVisibility()
+{
+    const bool still = pet_view_->apply();
+    if (!model()->minimized()) {
+        applyAvatarZoomLayout();
+        applyPanelSide(view_model_->panelSide());
+    }
+    if (still && !layout_deferral_->pending())
+        refreshLeftImageDisplay();
+    if (pet_view_->takeRenderModeChange())
+        emit floatRenderingChanged();
+    updateInputRegion();
+}
+
+void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id, AgentInfoManager& agents)
+{
+    pet_view_->prewarm(agent_id, agents);
+}
+
+void VyrPopupBall::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    const bool shown = pet_view_->contentShown();
+    if (model()->minimized() || !avatar_panel_->isVisible() || !shown || delta == 0
+        || !avatar_panel_->geometry().contains(event->position().toPoint())) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    if (zoom_.wheel(delta, comicStyle())) {
+        applyAvatarZoomLayout();
+        applyPanelSide(view_model_->panelSide());
+        refreshPanelSide();
+        refreshLeftImageDisplay();
+        update();
+    }
+    event->accept();
+}
+
+void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
+{
+    try {
+        writeLog(LogInfo, kTag, "onFloatPageMaterialsChanged: %s",
+                 qUtf8Printable(lumiaro::addressesForLog(materials_json)));
+        pet_view_->setMaterials(lumiaro::FloatPageMaterials::fromJson(materials_json));
+        const lumiaro::FloatPageMaterials& materials = pet_view_->materials();
+        const QString agent = currentAgentId();
+        const QString live2d = materials.float_live2d_url;
+        remote_pictures_->holdFor(agent);
+        loadDesktopBgForAgent(agent);
+        const bool defer = shouldDeferAgentLayout(agent, live2d);
+        if (defer)
+            deferAgentLayout(agent);
+        else
+            applyAgentLayoutForAgent(agent);
+        if (!defer)
+            refreshLeftImageDisplay();
+        pet_view_->pet().handleMaterialsChange(live2d);
+        applyPetStyleVisibility();
+        loadRemoteMaxBg(materials.float_max_url, agent);
+        preloadRemoteAnimationFrames(materials.float_max_animation, false, agent);
+        preloadRemoteAnimationFrames(materials.float_min_animation, true, agent);
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onFloatPageMaterialsChanged exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onFloatPageMaterialsChanged unknown exception");
+    }
+}
+
+void VyrPopupBall::loadRemoteMaxBg(const QString& url, const QString&)
+{
+    if (remote_pictures_->loadLargePicture(url))
+        return;
+    refreshLeftImageDisplay();
+    if (!showsLive2DForCurrentBot())
+        flushDeferredAgentLayout();
+}
+
+void VyrPopupBall::takeRemoteMaxBg(const QPixmap& picture)
+{
+    if (!picture.isNull())
+        desktop_bg_.replace(picture);
+    onMaxBgReady();
+}
+
+void VyrPopupBall::preloadRemoteAnimationFrames(const QStringList& urls, bool for_mini_slot,
+                                                const QString& agent_id)
+{
+    remote_pictures_->loadFrames(urls, for_mini_slot, agent_id);
+}
+
+QStringList VyrPopupBall::buildFramePathsForRole(SpeakingState role) const
+{
+    return lumiaro::speakFramePathsOf(role, model()->minimized(), currentAgentId());
+}
+
+void VyrPopupBall::layoutChatInput(int panelHeight)
+{
+    QWidget* menu = expanded_panel_->menuWidget();
+    const BallLayout::Chat parts = BallLayout(scale_).chat(panelHeight, menu ? menu->height() : 0);
+    if (menu)
+        menu->move(parts.menu);
+    chat_input_->layOut(parts.input, parts.send, scale_, callDialogMode());
+}
+
+bool VyrPopupBall::callDialogMode() const
+{
+    // Without the mini menu's dialog mode the input is in press-to-talk mode.
+    return embedded_menu_->callMode();
+}
+
+void VyrPopupBall::updateInputPlaceholder()
+{
+    chat_input_->updatePlaceholder(callDialogMode());
+}
+
+void VyrPopupBall::onBindingChanged(lumiaro::HotkeyId id, const QKeySequence&)
+{
+    try {
+        if (id == lumiaro::HotkeyId::PressVoice || id == lumiaro::HotkeyId::VoiceCall)
+            updateInputPlaceholder();
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onBindingChanged: exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onBindingChanged: unknown exception");
+    }
+}
+
+void VyrPopupBall::updateSendButtonState()
+{
+    chat_input_->updateSendButton();
+}
+
+void VyrPopupBall::onChatInputTextChanged()
+{
+    chat_input_->onTextChanged();
+}
+
+void VyrPopupBall::sendFromInput()
+{
+    const QString text = chat_input_->sendable();
+    if (text.isEmpty())
+        return;
+    emit sendTextClicked(text);
+    chat_input_->clearAfterSend();
+    clearChatTextDisplay();
+    emit sendButtonClicked();
+}
+
+void VyrPopupBall::showChatText(const QString& text, int role)
+{
+    QTextEdit* input = expanded_panel_->chatInput();
+    auto* document = new QTextDocument(input);
+    document->setDefaultFont(input->font());
+    document->setPlainText(text);
+    showChatDocument(document, role);
+}
+
+void VyrPopupBall::showChatDocument(QTextDocument* document, int role)
+{
+    if (!document)
+        return;
+    chat_input_->showDocument(document);
+    view_model_->showMiniChatPanel();
+    if (!model()->minimized()) {
+        speak_effect_.showText(role);
+        updateSpeakEffectVisibility();
+    }
+}
+
+void VyrPopupBall::onRequestUpdateChatText(const QString& text)
+{
+    chat_input_->showText(text);
+}
+
+void VyrPopupBall::onBotDisplayTimeout()
+{
+    chat_input_->endShownLine();
+}
+
+void VyrPopupBall::resetInputToEditMode()
+{
+    chat_input_->backToEditing();
+}
+
+void VyrPopupBall::clearChatTextDisplay()
+{
+    if (speak_effect_.clearText())
+        updateSpeakEffectVisibility();
+}
+
+void VyrPopupBall::onRequestUpdateCallActive(bool active)
+{
+    chat_input_->followCall(active, scale_);
+    if (!active)
+        clearChatTextDisplay();
+    update();
+}
+
+void VyrPopupBall::SetSpeakingState(int state)
+{
+    speaking_->request(SpeakingState(state));
+}
+
+void VyrPopupBall::setBotSpeaking(bool speaking)
+{
+    speaking_->setBotSpeaking(speaking);
+}
+
+void VyrPopupBall::onRequestUpdateSpeakingState(SpeakingState state)
+{
+    applySpeakingState(state);
+}
+
+void VyrPopupBall::applySpeakingState(SpeakingState state)
+{
+    speaking_->set(state);
+    updateSpeakingAnimation();
+    if (!model()->minimized())
+        return;
+    applySpeakingMiniSize();
+    docked_speakers_->finish(state);
+}
+
+void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
+{
+    if (speaking_->state() != SpeakingState::UserSpeaking)
+        return;
+    if (!model()->minimized())
+        frame_controller_->setAmplitude(amplitude);
+    else if (lumiaro::PopupMiniBotView* user = miniBotView(lumiaro::SpeechSlot::Upper))
+        user->setVoiceLevel(amplitude);
+}
+
+void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
+{
+    if (speaking_->state() != SpeakingState::BotSpeaking)
+        return;
+    if (!model()->minimized())
+        frame_controller_->setAmplitude(amplitude);
+    else if (lumiaro::PopupMiniBotView* bot = miniBotView(lumiaro::SpeechSlot::Lower))
+        bot->setVoiceLevel(amplitude);
+}
+
+void VyrPopupBall::updateSpeakingAnimation()
+{
+    if (!model()->minimized()) {
+        updateSpeakEffectVisibility();
+        return;
+    }
+    effect_view_->hide();
+    docked_speakers_->followSpeaking(scale_);
+    update();
+}
+
+void VyrPopupBall::updateSpeakEffectVisibility()
+{
+    if (model()->minimized()) {
+        effect_view_->hide();
+        return;
+    }
+    const std::optional<SpeakingState> shown = speak_effect_.shown(speaking_->state());
+    if (!shown) {
+        view_model_->hideMiniChatPanel();
+        if (isCursorInHoverArea())
+            view_model_->showButtonPanel();
+        else
+            view_model_->hideButtonPanel();
+        frame_controller_->stop();
+        effect_view_->hide();
+        update();
+        return;
+    }
+    view_model_->showMiniChatPanel();
+    const bool downloaded = remote_pictures_->framesReady(false);
+    effect_view_->show(*shown, downloaded ? remote_pictures_->frames(false) : QList<QPixmap>(),
+                       buildFramePathsForRole(*shown), expanded_panel_->chatInput()->geometry(),
+                       scale_);
+    update();
+}
+
+void VyrPopupBall::showSpeakFrame()
+{
+    effect_view_->showFrame();
+}
+
+void VyrPopupBall::updateSpeakEffectPosition()
+{
+    if (model()->minimized())
+        return;
+    effect_view_->place(expanded_panel_->chatInput()->geometry(), scale_);
+}
+
+PopupMiniMenuBar* VyrPopupBall::embeddedMiniMenu() const
+{
+    return embedded_menu_->bar();
+}
+
+void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
+                                             lumiaro::game::GameListManager& games,
+                                             lumiaro::CallModeVolumeService& call_volume)
+{
+    if (!view_model) {
+        writeLog(LogWarning, kTag, "setFloatMiniMenuViewModel: skip view_model=%p embedded=%p",
+                 static_cast<void*>(view_model), static_cast<void*>(embedded_menu_->barWidget()));
+        return;
+    }
+    embedded_menu_->setState(view_model);
+    updateInputPlaceholder();
+    if (embedded_menu_->barWidget())
+        return;
+    createEmbeddedMiniMenu(view_model, games, call_volume);
+    QWidget* bar = embedded_menu_->barWidget();
+    writeLog(LogInfo, kTag,
+             "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
+             "cp_visible=%d",
+             bar->width(), bar->height(), S(BallLayout::kMenuLeft), S(BallLayout::kMenuTop),
+             int(expanded_panel_->isVisible()));
+    bar->show();
+    writeLog(LogInfo, kTag, "setFloatMiniMenuViewModel: connecting signal relays");
+    writeLog(LogInfo, kTag,
+             "setFloatMiniMenuViewModel: embedded menu shown geo=[%d,%d,%d,%d] visible=%d",
+             bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
+    if (scale_ > 0) {
+        applyScaleToLayout();
+        writeLog(LogInfo, kTag,
+                 "setFloatMiniMenuViewModel: after applyScale geo=[%d,%d,%d,%d] visible=%d",
+                 bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
+    }
+}
+
+void VyrPopupBall::createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
+                                          lumiaro::game::GameListManager& games,
+                                          lumiaro::CallModeVolumeService& call_volume)
+{
+    if (!embedded_menu_->build(view_model, play_, games, call_volume, *expanded_panel_, scale_,
+                               model()->minimized()))
+        return;
+    // The minimize button's path syncs the bar itself and says so; this keeps the bar in step
+    // when the form changes without the button (play mode).
+    connect(this, &VyrPopupBall::minimizedChanged, embedded_menu_,
+            &lumiaro::BallEmbeddedMenu::followMinimized);
+}
+
+void VyrPopupBall::ensureMiniBot()
+{
+    docked_speech_->build(scale_);
+}
+
+lumiaro::PopupMiniBotView* VyrPopupBall::miniBotView(lumiaro::SpeechSlot slot) const
+{
+    return docked_speech_->view(slot);
+}
+
+void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int role)
+{
+    if (!model()->minimized()) {
+        // The bubbles belong to the docked form only.
+        if (docked_speech_->built()) {
+            miniBotView(lumiaro::SpeechSlot::Lower)->hideSpeech();
+            miniBotView(lumiaro::SpeechSlot::Upper)->hideSpeech();
+        }
+        return;
+    }
+    if (!isVisible())
+        return;
+    docked_speakers_->show(name, text, role, scale_);
+}
+
+void VyrPopupBall::onMiniSpeechHidden()
+{
+    docked_speakers_->takeHidden(scale_);
+}
+
+void VyrPopupBall::applySpeakingMiniSize()
+{
+    docked_speakers_->fit(scale_);
 }
