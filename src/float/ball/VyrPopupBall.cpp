@@ -1177,11 +1177,6 @@ void VyrPopupBall::createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
             &lumiaro::BallEmbeddedMenu::followMinimized);
 }
 
-void VyrPopupBall::ensureMiniBot()
-{
-    docked_speech_->build(scale_);
-}
-
 lumiaro::PopupMiniBotView* VyrPopupBall::miniBotView(lumiaro::SpeechSlot slot) const
 {
     return docked_speech_->view(slot);

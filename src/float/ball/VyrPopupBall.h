@@ -239,7 +239,6 @@ private:
     void createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
                                 lumiaro::game::GameListManager& games,
                                 lumiaro::CallModeVolumeService& call_volume);
-    void ensureMiniBot();
     /// Takes `state` as who speaks now.
     void applySpeakingState(lumiaro::SpeakingState state);
 
