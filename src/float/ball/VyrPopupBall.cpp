@@ -12,6 +12,7 @@
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallHoverWatch.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallOpenSpeaking.h"
 #include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
 #include "float/ball/BallSpeakEffectView.h"
@@ -124,6 +125,13 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             &VyrPopupBall::openMainWindowBtnClicked);
     connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
             &VyrPopupBall::onMiniSpeechHidden);
+    open_speaking_ = std::make_unique<lumiaro::BallOpenSpeaking>(
+        lumiaro::BallOpenSpeaking::Parts{.viewModel = *view_model_,
+                                         .speaking = *speaking_,
+                                         .effect = speak_effect_,
+                                         .view = *effect_view_,
+                                         .pictures = *remote_pictures_,
+                                         .input = *expanded_panel_->chatInput()});
     docked_speakers_ = new lumiaro::BallDockedSpeakers({.model = *model(),
                                                         .speaking = *speaking_,
                                                         .effect = speak_effect_,
@@ -1094,23 +1102,7 @@ void VyrPopupBall::updateSpeakEffectVisibility()
         effect_view_->hide();
         return;
     }
-    const std::optional<SpeakingState> shown = speak_effect_.shown(speaking_->state());
-    if (!shown) {
-        view_model_->hideMiniChatPanel();
-        if (isCursorInHoverArea())
-            view_model_->showButtonPanel();
-        else
-            view_model_->hideButtonPanel();
-        frame_controller_->stop();
-        effect_view_->hide();
-        update();
-        return;
-    }
-    view_model_->showMiniChatPanel();
-    const bool downloaded = remote_pictures_->framesReady(false);
-    effect_view_->show(*shown, downloaded ? remote_pictures_->frames(false) : QList<QPixmap>(),
-                       buildFramePathsForRole(*shown), expanded_panel_->chatInput()->geometry(),
-                       scale_);
+    open_speaking_->follow(scale_, currentAgentId(), [this] { return isCursorInHoverArea(); });
     update();
 }
 
@@ -1123,7 +1115,7 @@ void VyrPopupBall::updateSpeakEffectPosition()
 {
     if (model()->minimized())
         return;
-    effect_view_->place(expanded_panel_->chatInput()->geometry(), scale_);
+    open_speaking_->place(scale_);
 }
 
 PopupMiniMenuBar* VyrPopupBall::embeddedMiniMenu() const

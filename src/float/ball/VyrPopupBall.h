@@ -37,6 +37,7 @@ class BallDockedSpeakers;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
 class BallHoverWatch;
+class BallOpenSpeaking;
 class BallPetView;
 class BallSpeakEffectView;
 class BallWindowGlide;
@@ -270,5 +271,6 @@ private:
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
     lumiaro::BallDockedSpeakers* docked_speakers_ = nullptr;
+    std::unique_ptr<lumiaro::BallOpenSpeaking> open_speaking_;
     lumiaro::BallDockedAvatar* docked_avatar_ = nullptr;
 };
