@@ -15,6 +15,7 @@
 #include "float/ball/BallOpenSpeaking.h"
 #include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
+#include "float/ball/BallShownPicture.h"
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/BallStyle.h"
 #include "float/ball/BallWindowGlide.h"
@@ -85,6 +86,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             [this] { presence_->wantFocus(false); });
     docked_avatar_ = new lumiaro::BallDockedAvatar(*this);
     mini_avatar_label_ = docked_avatar_->label();
+    shown_picture_ = std::make_unique<lumiaro::BallShownPicture>(*avatar_panel_, *docked_avatar_);
 
     frame_controller_ = effect_view_->frames();
     connect(frame_controller_, &lumiaro::FrameAnimationController::frameChanged, this, [this] {
@@ -176,13 +178,13 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     avatar_panel_->show();
 
     loadDesktopBgForAgent(currentAgentId());
-    if (!desktop_bg_.pending())
+    if (!shown_picture_->picture().pending())
         avatar_label_->setText(QStringLiteral("bg"));
     else
         refreshLeftImageDisplay();
     // The ball starts hidden: its picture is decoded on a worker once the user's first window is
     // up, or here when the ball is shown or its picture asked for before.
-    runAfterFirstWindowShown(this, [this] { desktop_bg_.decodeAhead(); });
+    runAfterFirstWindowShown(this, [this] { shown_picture_->picture().decodeAhead(); });
     applyPetStyleVisibility();
     avatar_panel_->show();
 
@@ -602,32 +604,23 @@ void VyrPopupBall::onPetStyleSelected(int style)
 
 void VyrPopupBall::loadDesktopBgForAgent(const QString& agent_id)
 {
-    desktop_bg_.choose(agent_id);
+    shown_picture_->picture().choose(agent_id);
 }
 
 const QPixmap& VyrPopupBall::desktopPicture() const
 {
-    return desktop_bg_.picture();
-}
-
-bool VyrPopupBall::desktopPictureWanted() const
-{
-    return !desktop_bg_.pending() || isVisible();
+    return shown_picture_->picture().picture();
 }
 
 void VyrPopupBall::bringDesktopPictureIn()
 {
-    desktopPicture();
-    if (std::exchange(desktop_bg_stale_, false))
+    if (shown_picture_->takeLeftOut())
         refreshLeftImageDisplay();
 }
 
 void VyrPopupBall::refreshLeftImageDisplay()
 {
-    if (desktopPictureWanted())
-        avatar_panel_->setSource(desktopPicture());
-    else
-        desktop_bg_stale_ = true;
+    shown_picture_->showOnAvatar(isVisible());
     updateMiniAvatar();
     updateInputRegion();
 }
@@ -819,10 +812,8 @@ void VyrPopupBall::updateMiniAvatar()
 {
     const bool minimized = model()->minimized();
     docked_avatar_->place(avatar_panel_->geometry(), view_model_->panelSide(), scale_);
-    if (minimized && !desktopPictureWanted())
-        desktop_bg_stale_ = true;
-    else if (minimized && !desktopPicture().isNull())
-        docked_avatar_->showPicture(desktopPicture(), scale_);
+    if (minimized)
+        shown_picture_->showOnDocked(isVisible(), scale_);
     mini_avatar_label_->setVisible(minimized);
 }
 
@@ -922,7 +913,7 @@ void VyrPopupBall::loadRemoteMaxBg(const QString& url, const QString&)
 void VyrPopupBall::takeRemoteMaxBg(const QPixmap& picture)
 {
     if (!picture.isNull())
-        desktop_bg_.replace(picture);
+        shown_picture_->picture().replace(picture);
     onMaxBgReady();
 }
 

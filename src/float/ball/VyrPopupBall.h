@@ -3,7 +3,6 @@
 #include "core/config/HotkeyId.h"
 #include "float/ball/AvatarZoom.h"
 #include "float/ball/BallDrag.h"
-#include "float/ball/BallPicture.h"
 #include "float/ball/BallRemotePictures.h"
 #include "float/ball/BallSpeakEffect.h"
 #include "float/ball/BallSpeaking.h"
@@ -39,6 +38,7 @@ class BallEmbeddedMenu;
 class BallHoverWatch;
 class BallOpenSpeaking;
 class BallPetView;
+class BallShownPicture;
 class BallSpeakEffectView;
 class BallWindowGlide;
 class BallWindowPlace;
@@ -228,9 +228,6 @@ private:
     void storeDraggedPosition();
     void updateInputRegion();
     void updateMiniAvatar();
-    /// Whether the avatar takes the chosen picture now: a hidden ball leaves an undecoded one
-    /// undecoded.
-    bool desktopPictureWanted() const;
     /// Decodes the chosen picture and gives it to the avatar where it was left without it.
     void bringDesktopPictureIn();
     /// The large picture from the server came in (null when it failed).
@@ -259,9 +256,7 @@ private:
     lumiaro::BallSpeaking* speaking_ = nullptr;
     bool pin_in_progress_ = false;
     lumiaro::BallSpeakEffect speak_effect_;
-    lumiaro::BallPicture desktop_bg_;
-    /// The avatar was left without the chosen picture while the ball was hidden.
-    bool desktop_bg_stale_ = false;
+    std::unique_ptr<lumiaro::BallShownPicture> shown_picture_;
     lumiaro::BallPetView* pet_view_ = nullptr;
     lumiaro::AgentLayoutDeferral* layout_deferral_ = nullptr;
     lumiaro::BallDesktopPresence* presence_ = nullptr;
