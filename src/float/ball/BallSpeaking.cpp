@@ -1,6 +1,7 @@
 #include "float/ball/BallSpeaking.h"
 
 #include "core/log/Log.h"
+#include "float/ball/DesktopPictures.h"
 
 #include <QStringList>
 
@@ -88,6 +89,12 @@ QStringList speakFramePaths(SpeakingState role, bool minimized, bool defaultChar
     for (int frame = 0; frame < kFrameCount; ++frame)
         paths.append(kResources + prefix + QString::number(frame) + QStringLiteral(".png"));
     return paths;
+}
+
+QStringList speakFramePathsOf(SpeakingState role, bool minimized, const QString& agentId)
+{
+    return speakFramePaths(role, minimized,
+                           desktopPictureFor(agentId) == QLatin1String(kDefaultCharacterPicture));
 }
 
 }

@@ -45,5 +45,7 @@ private:
 /// The built-in frames of the speaking animation of `role`: the user's, or the character's (the
 /// default character has frames of its own), for the ball or its docked avatar.
 QStringList speakFramePaths(SpeakingState role, bool minimized, bool defaultCharacter);
+/// The same for the character `agentId`.
+QStringList speakFramePathsOf(SpeakingState role, bool minimized, const QString& agentId);
 
 }

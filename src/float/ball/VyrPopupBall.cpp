@@ -5,16 +5,24 @@
 #include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
 #include "float/ball/BallChatInput.h"
+#include "float/ball/BallDesktopPresence.h"
 #include "float/ball/BallDockedAvatar.h"
+#include "float/ball/BallDockedSpeakers.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
+#include "float/ball/BallHoverWatch.h"
 #include "float/ball/BallLayout.h"
+#include "float/ball/BallOpenSpeaking.h"
+#include "float/ball/BallPetShown.h"
+#include "float/ball/BallPetView.h"
+#include "float/ball/BallShownPicture.h"
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/BallStyle.h"
 #include "float/ball/BallWindowGlide.h"
+#include "float/ball/BallWindowPlace.h"
 #include "float/ball/ExpandedControlPanelView.h"
+#include "float/ball/FloatPageMaterials.h"
 #include "game/BuddyPlayStatus.h"
-#include "pet/views/PetInputShape.h"
 #include "pet/views/VyrLive2DPet.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
@@ -26,20 +34,32 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTextDocument>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
-constexpr int kTopMostMs = 2000;
-constexpr int kHoverMs = 100;
-constexpr int kHoverMargin = 25;
 const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
+
+bool comicStyle()
+{
+    return lumiaro::BallPetView::comicStyle();
+}
+
+QScreen* screenAt(QPoint point)
+{
+    return lumiaro::BallWindowPlace::screenAt(point);
+}
 
 }
 
+using lumiaro::BallLayout;
+using lumiaro::PanelSide;
 using lumiaro::SpeakingState;
 
 VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
@@ -48,6 +68,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
 {
     setupWindowFlags();
     setupWindowAttributes();
+    presence_ = new lumiaro::BallDesktopPresence(*this);
 
     expanded_panel_ = new lumiaro::ExpandedControlPanelView(this);
     avatar_panel_ = new lumiaro::AvatarPanelView(this);
@@ -59,17 +80,13 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
                                              expanded_panel_->sendButton(), model(), this);
     connect(chat_input_, &lumiaro::BallChatInput::shownLineGone, this,
             &VyrPopupBall::clearChatTextDisplay);
-    connect(chat_input_, &lumiaro::BallChatInput::focusWanted, this, [this] {
-        input_focus_requested_ = true;
-        setWindowActivateable(true);
-        activateWindow();
-    });
-    connect(chat_input_, &lumiaro::BallChatInput::focusLeftWindow, this, [this] {
-        input_focus_requested_ = false;
-        setWindowActivateable(false);
-    });
+    connect(chat_input_, &lumiaro::BallChatInput::focusWanted, presence_,
+            [this] { presence_->wantFocus(true); });
+    connect(chat_input_, &lumiaro::BallChatInput::focusLeftWindow, presence_,
+            [this] { presence_->wantFocus(false); });
     docked_avatar_ = new lumiaro::BallDockedAvatar(*this);
     mini_avatar_label_ = docked_avatar_->label();
+    shown_picture_ = std::make_unique<lumiaro::BallShownPicture>(*avatar_panel_, *docked_avatar_);
 
     frame_controller_ = effect_view_->frames();
     connect(frame_controller_, &lumiaro::FrameAnimationController::frameChanged, this, [this] {
@@ -110,22 +127,42 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             &VyrPopupBall::openMainWindowBtnClicked);
     connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
             &VyrPopupBall::onMiniSpeechHidden);
+    open_speaking_ = std::make_unique<lumiaro::BallOpenSpeaking>(
+        lumiaro::BallOpenSpeaking::Parts{.viewModel = *view_model_,
+                                         .speaking = *speaking_,
+                                         .effect = speak_effect_,
+                                         .view = *effect_view_,
+                                         .pictures = *remote_pictures_,
+                                         .input = *expanded_panel_->chatInput()});
+    docked_speakers_ = new lumiaro::BallDockedSpeakers({.model = *model(),
+                                                        .speaking = *speaking_,
+                                                        .effect = speak_effect_,
+                                                        .speech = *docked_speech_,
+                                                        .pictures = *remote_pictures_,
+                                                        .frames = *frame_controller_,
+                                                        .avatar = *mini_avatar_label_,
+                                                        .window = *this},
+                                                       this);
+    connect(docked_speakers_, &lumiaro::BallDockedSpeakers::speakerChanged, this,
+            &VyrPopupBall::updateSpeakingAnimation);
+    connect(docked_speakers_, &lumiaro::BallDockedSpeakers::fitted, this,
+            &VyrPopupBall::pinMiniAvatarToTarget);
     glide_ = new lumiaro::BallWindowGlide(*this);
+    place_ = std::make_unique<lumiaro::BallWindowPlace>(*this);
 
     // A press on the model goes to the model first, which leans into the drag, and then, passed
     // on, to the ball, which drags the window: both follow the same press, moves and release.
-    live2d_pet_ = new lumiaro::VyrLive2DPet(avatar_panel_);
-    connect(live2d_pet_, &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
-        writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
-                 int(layout_deferral_->pending()), qUtf8Printable(lumiaro::addressForLog(key)));
-        if (showsLive2DForCurrentBot())
-            flushDeferredAgentLayout();
-        applyPetStyleVisibility();
-    });
-    connect(live2d_pet_, &lumiaro::VyrLive2DPet::renderUnavailable, this, [this] {
+    pet_view_ = new lumiaro::BallPetView(*avatar_panel_, *avatar_label_, this);
+    connect(
+        &pet_view_->pet(), &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
+            writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
+                     int(layout_deferral_->pending()), qUtf8Printable(lumiaro::addressForLog(key)));
+            if (showsLive2DForCurrentBot())
+                flushDeferredAgentLayout();
+            applyPetStyleVisibility();
+        });
+    connect(pet_view_, &lumiaro::BallPetView::fellBackToPicture, this, [this] {
         try {
-            writeLog(LogWarning, kTag, "live2d render unavailable, fall back to static image");
-            live2d_render_unavailable_ = true;
             flushDeferredAgentLayout();
             applyPetStyleVisibility();
         } catch (const std::exception& error) {
@@ -141,20 +178,18 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     avatar_panel_->show();
 
     loadDesktopBgForAgent(currentAgentId());
-    if (!desktop_bg_.pending())
+    if (!shown_picture_->picture().pending())
         avatar_label_->setText(QStringLiteral("bg"));
     else
         refreshLeftImageDisplay();
     // The ball starts hidden: its picture is decoded on a worker once the user's first window is
     // up, or here when the ball is shown or its picture asked for before.
-    runAfterFirstWindowShown(this, [this] { desktop_bg_.decodeAhead(); });
+    runAfterFirstWindowShown(this, [this] { shown_picture_->picture().decodeAhead(); });
     applyPetStyleVisibility();
     avatar_panel_->show();
 
-    top_most_timer_.setInterval(kTopMostMs);
-    connect(&top_most_timer_, &QTimer::timeout, this, &VyrPopupBall::ensureTopMost);
-    hover_timer_.setInterval(kHoverMs);
-    connect(&hover_timer_, &QTimer::timeout, this, &VyrPopupBall::checkMouseHover);
+    hover_ = new lumiaro::BallHoverWatch(this);
+    connect(hover_, &lumiaro::BallHoverWatch::look, this, &VyrPopupBall::checkMouseHover);
 
     connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateButtonPanel, this,
             &VyrPopupBall::onRequestUpdateButtonPanel);
@@ -210,6 +245,21 @@ QString VyrPopupBall::currentAgentId() const
     return UserConfig::getCurrentAgentId();
 }
 
+const lumiaro::FloatPageMaterials& VyrPopupBall::materials() const
+{
+    return pet_view_->materials();
+}
+
+bool VyrPopupBall::inputFocusRequested() const
+{
+    return presence_->focusWanted();
+}
+
+QRegion VyrPopupBall::inputRegion() const
+{
+    return presence_->inputRegion();
+}
+
 QWidget* VyrPopupBall::avatarPanel() const
 {
     return avatar_panel_;
@@ -254,27 +304,18 @@ void VyrPopupBall::setupWindowAttributes()
 void VyrPopupBall::setTimersRunning(bool running)
 {
     // Nothing ticks for a hidden ball.
-    if (running) {
-        top_most_timer_.start();
-        hover_timer_.start();
-        return;
-    }
-    top_most_timer_.stop();
-    hover_timer_.stop();
+    presence_->setRunning(running);
+    hover_->setRunning(running);
 }
 
 void VyrPopupBall::ensureTopMost()
 {
-    if (!windowHandle())
-        return;
-    raise();
-    setWindowActivateable(input_focus_requested_);
+    presence_->raise();
 }
 
 void VyrPopupBall::setWindowActivateable(bool enable)
 {
-    if (QWindow* window = windowHandle())
-        platform::setTakesFocus(*window, enable);
+    presence_->setTakesFocus(enable);
 }
 
 void VyrPopupBall::updateInputTransparency()
@@ -286,30 +327,24 @@ void VyrPopupBall::updateInputRegion()
 {
     // Before its first showing the ball has no window on the screen to take input: the region is
     // set then.
-    QWindow* window = windowHandle();
-    if (!window || !testAttribute(Qt::WA_WState_Created))
+    if (!presence_->takesRegion())
         return;
     QRegion region;
-    if (live2d_pet_ && live2d_pet_->isVisibleTo(this))
-        region +=
-            lumiaro::petInputRegion(*live2d_pet_).translated(live2d_pet_->mapTo(this, QPoint()));
+    if (pet_view_ && pet_view_->pet().isVisibleTo(this))
+        region += pet_view_->inputRegion(*this);
     else if (avatar_panel_->isVisibleTo(this))
         region += avatar_panel_->opaqueRegion().translated(avatar_panel_->pos());
     if (expanded_panel_->isVisibleTo(this))
         region += expanded_panel_->geometry();
     if (mini_avatar_label_->isVisibleTo(this))
         region += mini_avatar_label_->geometry();
-    if (region == input_region_ && input_transparent_)
-        return;
-    input_region_ = region;
-    platform::setInputRegion(*window, region);
-    input_transparent_ = true;
+    presence_->setInputRegion(region);
 }
 
 void VyrPopupBall::checkMouseHover()
 {
     // The model moves: what of it takes clicks follows its frames.
-    if (live2d_pet_ && live2d_pet_->isVisible())
+    if (pet_view_ && pet_view_->pet().isVisible())
         updateInputRegion();
     if (model()->minimized()) {
         view_model_->followHover({.minimized = true});
@@ -317,25 +352,17 @@ void VyrPopupBall::checkMouseHover()
     }
     const bool inside = isCursorInHoverArea();
     const bool held = drag_.active() || speak_effect_.textShown()
-                      || speaking_->state() != SpeakingState::Idle || input_focus_requested_;
+                      || speaking_->state() != SpeakingState::Idle || presence_->focusWanted();
     view_model_->followHover({.inside = inside, .zooming = zoom_.recentlyTurned(), .held = held});
 }
 
 bool VyrPopupBall::isCursorInHoverArea() const
 {
-    const int margin = S(kHoverMargin);
+    const int margin = S(lumiaro::BallHoverWatch::kMargin);
     const QPoint cursor = QCursor::pos();
-    const QWidget* content = expandedAvatarContentWidget();
-    if (content) {
-        const QRect global(content->mapToGlobal(QPoint()), content->size());
-        if (global.adjusted(-margin, -margin, margin, margin).contains(cursor))
-            return true;
-    }
-    if (expanded_panel_->isVisible()) {
-        const QRect global(mapToGlobal(expanded_panel_->pos()), expanded_panel_->size());
-        if (global.adjusted(-margin, -margin, margin, margin).contains(cursor))
-            return true;
-    }
+    if (lumiaro::BallHoverWatch::near(cursor, expandedAvatarContentWidget(), *expanded_panel_,
+                                      margin))
+        return true;
     return embedded_menu_->popupHovered(cursor, margin);
 }
 
@@ -376,7 +403,7 @@ void VyrPopupBall::mousePressEvent(QMouseEvent* event)
         && avatar_panel_->geometry().contains(event->position().toPoint())) {
         drag_.press(event->globalPosition().toPoint(), frameGeometry().topLeft());
         setCursor(Qt::ClosedHandCursor);
-        hover_timer_.stop();
+        hover_->pauseForDrag();
         event->accept();
         return;
     }
@@ -412,8 +439,7 @@ void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
     }
     const bool dragged = drag_.release(event->globalPosition().toPoint());
     setCursor(Qt::ArrowCursor);
-    if (!hover_timer_.isActive() && isVisible())
-        hover_timer_.start(kHoverMs);
+    hover_->resumeAfterDrag(isVisible());
     ensureTopMost();
     const bool normal = !model()->minimized();
     if (normal)
@@ -427,15 +453,7 @@ void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
 
 void VyrPopupBall::storeDraggedPosition()
 {
-    const QString agent = currentAgentId();
-    writeLog(LogInfo, "FloatReport", "move float_ball end, pos=(%d,%d), bot_id=%s", pos().x(),
-             pos().y(), qUtf8Printable(agent));
-    if (!agent.isEmpty()) {
-        UserConfig::AvatarLayout layout = UserConfig::getAvatarLayout(agent);
-        layout.position = pos();
-        layout.hasPosition = true;
-        UserConfig::setAvatarLayout(agent, layout);
-    }
+    place_->storeDragged(currentAgentId());
     emit floatBallMoved();
 }
 
@@ -474,9 +492,7 @@ void VyrPopupBall::presentWindow()
 {
     if (!isVisible())
         return;
-    if (QWindow* window = windowHandle())
-        platform::makeFloating(*window);
-    input_transparent_ = false;
+    presence_->present();
     updateInputRegion();
     update();
     writeLog(LogInfo, kTag, "forcePresentWindow: visible=%d minimized=%d hwnd=%p", int(isVisible()),
@@ -584,4 +600,592 @@ void VyrPopupBall::onPetStyleSelected(int style)
     } catch (...) {
         writeLog(LogWarning, kTag, "onPetStyleSelected unknown exception: style=%d", style);
     }
+}
+
+void VyrPopupBall::loadDesktopBgForAgent(const QString& agent_id)
+{
+    shown_picture_->picture().choose(agent_id);
+}
+
+const QPixmap& VyrPopupBall::desktopPicture() const
+{
+    return shown_picture_->picture().picture();
+}
+
+void VyrPopupBall::bringDesktopPictureIn()
+{
+    if (shown_picture_->takeLeftOut())
+        refreshLeftImageDisplay();
+}
+
+void VyrPopupBall::refreshLeftImageDisplay()
+{
+    shown_picture_->showOnAvatar(isVisible());
+    updateMiniAvatar();
+    updateInputRegion();
+}
+
+void VyrPopupBall::applyScaleToLayout()
+{
+    const BallLayout layout(scale_);
+    const QWidget* menu = expanded_panel_->menuWidget();
+    const QSize panel = layout.panel(menu ? menu->height() : 0);
+    QList<int> heights;
+    for (const QScreen* screen : QGuiApplication::screens())
+        heights.append(screen->geometry().height());
+    zoom_.fitScreens(heights, scale_);
+    setFixedSize(layout.window(zoom_.maxZoom(), panel));
+    expanded_panel_->resize(panel);
+    expanded_panel_->setScale(scale_);
+    layoutChatInput(panel.height());
+    applyAvatarZoomLayout();
+    refreshLeftImageDisplay();
+    applyPanelSide(view_model_->panelSide());
+    if (docked_speech_->built()) {
+        docked_speech_->setScale(scale_);
+        docked_speakers_->reshow(scale_);
+    }
+    if (model()->minimized())
+        pinMiniAvatarToTarget();
+    updateSpeakEffectPosition();
+    updateInputRegion();
+    update();
+}
+
+void VyrPopupBall::applyAvatarZoomLayout()
+{
+    const bool minimized = model()->minimized();
+    const bool comic = comicStyle() && !minimized;
+    avatar_panel_->resize(BallLayout(scale_).avatar(zoom_.forLayout(minimized, comic), comic));
+    // A hidden panel gets its resize event only when it shows; the placement needs it now.
+    avatar_label_->setGeometry(avatar_panel_->rect());
+    syncLive2dGeometry();
+}
+
+void VyrPopupBall::syncLive2dGeometry()
+{
+    if (pet_view_)
+        pet_view_->fit(scale_, model()->minimized() ? 1.0 : zoom_.zoom());
+}
+
+void VyrPopupBall::applyPanelSide(PanelSide side)
+{
+    const BallLayout::Placement placement =
+        BallLayout(scale_).place(size(), avatar_panel_->size(), expanded_panel_->size(), side);
+    expanded_panel_->move(placement.panel);
+    avatar_panel_->move(placement.avatar);
+    updateMiniAvatar();
+    updateInputRegion();
+}
+
+void VyrPopupBall::refreshPanelSide()
+{
+    try {
+        const QWidget* content = expandedAvatarContentWidget();
+        if (model()->minimized() || !content)
+            return;
+        const QRect global(content->mapToGlobal(QPoint()), content->size());
+        const QScreen* screen = screenAt(global.center());
+        if (!screen)
+            return;
+        view_model_->updatePanelSide(global, expanded_panel_->width(), S(BallLayout::kGap),
+                                     screen->availableGeometry());
+        const QPoint clamped = clampWindowToKeepImageVisible(frameGeometry().topLeft());
+        if (clamped != frameGeometry().topLeft())
+            move(clamped);
+    } catch (...) {
+        writeLog(LogWarning, kTag, "refreshPanelSide threw");
+    }
+}
+
+QWidget* VyrPopupBall::expandedAvatarContentWidget() const
+{
+    return pet_view_->content(*avatar_panel_);
+}
+
+QPoint VyrPopupBall::clampWindowToKeepImageVisible(QPoint proposed) const
+{
+    return place_->keepingVisible(proposed, expandedAvatarContentWidget());
+}
+
+void VyrPopupBall::animateWindowTo(QPoint target)
+{
+    glide_->to(target);
+}
+
+void VyrPopupBall::restoreAvatarZoomForAgent(const QString& agent_id)
+{
+    zoom_.restore(agent_id);
+}
+
+void VyrPopupBall::applyAgentLayoutForAgent(const QString& agent_id)
+{
+    cancelDeferredAgentLayout();
+    layout_deferral_->setApplied(agent_id);
+    restoreAvatarZoomForAgent(agent_id);
+    if (model()->minimized())
+        return;
+    applyAvatarZoomLayout();
+    applyPanelSide(view_model_->panelSide());
+    refreshPanelSide();
+    if (const std::optional<QPoint> stored = lumiaro::BallWindowPlace::stored(agent_id))
+        animateWindowTo(clampWindowToKeepImageVisible(*stored));
+}
+
+bool VyrPopupBall::showsLive2DForCurrentBot() const
+{
+    return pet_view_->shown() == lumiaro::BallPetShown::Model;
+}
+
+bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString& live2d_url) const
+{
+    const bool live2d = showsLive2DForCurrentBot();
+    return layout_deferral_->shouldDefer(
+        {model()->minimized(), live2d, live2d ? pet_view_->pet().loadedUrl() : QString()}, agent_id,
+        live2d_url);
+}
+
+void VyrPopupBall::deferAgentLayout(const QString& agent_id)
+{
+    layout_deferral_->defer(agent_id);
+}
+
+void VyrPopupBall::onMaxBgReady()
+{
+    refreshLeftImageDisplay();
+    if (!showsLive2DForCurrentBot())
+        flushDeferredAgentLayout();
+}
+
+void VyrPopupBall::flushDeferredAgentLayout()
+{
+    const std::optional<QString> deferred = layout_deferral_->take();
+    if (!deferred)
+        return;
+    const QString agent = *deferred;
+    writeLog(LogInfo, kTag,
+             "flush deferred agent layout: agent='%s' window=(%d,%d) panel=%dx%d zoom=%.2f",
+             qUtf8Printable(agent), pos().x(), pos().y(), avatar_panel_->width(),
+             avatar_panel_->height(), zoom_.zoom());
+    applyAgentLayoutForAgent(agent);
+    writeLog(LogInfo, kTag, "flush deferred agent layout done: window=(%d,%d) panel=%dx%d",
+             pos().x(), pos().y(), avatar_panel_->width(), avatar_panel_->height());
+}
+
+void VyrPopupBall::cancelDeferredAgentLayout()
+{
+    layout_deferral_->cancel();
+}
+
+void VyrPopupBall::applyMinimizedLayout(bool minimized)
+{
+    if (minimized) {
+        place_->rememberOpen();
+        applyAvatarZoomLayout();
+        applyPanelSide(view_model_->panelSide());
+        model()->setButtonPanelVisible(false);
+        avatar_panel_->hide();
+        updateMiniAvatar();
+        updateSpeakingAnimation();
+        applySpeakingMiniSize();
+        pinMiniAvatarToTarget();
+        updateInputRegion();
+        update();
+        return;
+    }
+    // The docked form's popups and bubbles do not outlive it.
+    embedded_menu_->hidePopups();
+    docked_speech_->hideAll();
+    avatar_panel_->show();
+    applyAvatarZoomLayout();
+    applyPanelSide(view_model_->panelSide());
+    applyPetStyleVisibility();
+    updateMiniAvatar();
+    updateSpeakingAnimation();
+    move(clampWindowToKeepImageVisible(place_->openPlace()));
+    refreshPanelSide();
+    presentWindow();
+    update();
+}
+
+void VyrPopupBall::updateMiniAvatar()
+{
+    const bool minimized = model()->minimized();
+    docked_avatar_->place(avatar_panel_->geometry(), view_model_->panelSide(), scale_);
+    if (minimized)
+        shown_picture_->showOnDocked(isVisible(), scale_);
+    mini_avatar_label_->setVisible(minimized);
+}
+
+void VyrPopupBall::pinMiniAvatarToTarget()
+{
+    if (!model()->minimized() || pin_in_progress_)
+        return;
+    pin_in_progress_ = true;
+    const QScreen* screen = screenAt(frameGeometry().center());
+    if (screen) {
+        const QPoint offset = docked_avatar_->offsetToPlace(screen->availableGeometry(), scale_);
+        if (!offset.isNull()) {
+            move(pos() + offset);
+            docked_speakers_->followAvatar(scale_);
+        }
+    }
+    pin_in_progress_ = false;
+}
+
+void VyrPopupBall::applyPetStyleVisibility()
+{
+    const bool still = pet_view_->apply();
+    if (!model()->minimized()) {
+        applyAvatarZoomLayout();
+        applyPanelSide(view_model_->panelSide());
+    }
+    if (still && !layout_deferral_->pending())
+        refreshLeftImageDisplay();
+    if (pet_view_->takeRenderModeChange())
+        emit floatRenderingChanged();
+    updateInputRegion();
+}
+
+void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id, AgentInfoManager& agents)
+{
+    pet_view_->prewarm(agent_id, agents);
+}
+
+void VyrPopupBall::wheelEvent(QWheelEvent* event)
+{
+    const int delta = event->angleDelta().y();
+    const bool shown = pet_view_->contentShown();
+    if (model()->minimized() || !avatar_panel_->isVisible() || !shown || delta == 0
+        || !avatar_panel_->geometry().contains(event->position().toPoint())) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    if (zoom_.wheel(delta, comicStyle())) {
+        applyAvatarZoomLayout();
+        applyPanelSide(view_model_->panelSide());
+        refreshPanelSide();
+        refreshLeftImageDisplay();
+        update();
+    }
+    event->accept();
+}
+
+void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
+{
+    try {
+        writeLog(LogInfo, kTag, "onFloatPageMaterialsChanged: %s",
+                 qUtf8Printable(lumiaro::addressesForLog(materials_json)));
+        pet_view_->setMaterials(lumiaro::FloatPageMaterials::fromJson(materials_json));
+        const lumiaro::FloatPageMaterials& materials = pet_view_->materials();
+        const QString agent = currentAgentId();
+        const QString live2d = materials.float_live2d_url;
+        remote_pictures_->holdFor(agent);
+        loadDesktopBgForAgent(agent);
+        const bool defer = shouldDeferAgentLayout(agent, live2d);
+        if (defer)
+            deferAgentLayout(agent);
+        else
+            applyAgentLayoutForAgent(agent);
+        if (!defer)
+            refreshLeftImageDisplay();
+        pet_view_->pet().handleMaterialsChange(live2d);
+        applyPetStyleVisibility();
+        loadRemoteMaxBg(materials.float_max_url, agent);
+        preloadRemoteAnimationFrames(materials.float_max_animation, false, agent);
+        preloadRemoteAnimationFrames(materials.float_min_animation, true, agent);
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onFloatPageMaterialsChanged exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onFloatPageMaterialsChanged unknown exception");
+    }
+}
+
+void VyrPopupBall::loadRemoteMaxBg(const QString& url, const QString&)
+{
+    if (remote_pictures_->loadLargePicture(url))
+        return;
+    refreshLeftImageDisplay();
+    if (!showsLive2DForCurrentBot())
+        flushDeferredAgentLayout();
+}
+
+void VyrPopupBall::takeRemoteMaxBg(const QPixmap& picture)
+{
+    if (!picture.isNull())
+        shown_picture_->picture().replace(picture);
+    onMaxBgReady();
+}
+
+void VyrPopupBall::preloadRemoteAnimationFrames(const QStringList& urls, bool for_mini_slot,
+                                                const QString& agent_id)
+{
+    remote_pictures_->loadFrames(urls, for_mini_slot, agent_id);
+}
+
+QStringList VyrPopupBall::buildFramePathsForRole(SpeakingState role) const
+{
+    return lumiaro::speakFramePathsOf(role, model()->minimized(), currentAgentId());
+}
+
+void VyrPopupBall::layoutChatInput(int panelHeight)
+{
+    QWidget* menu = expanded_panel_->menuWidget();
+    const BallLayout::Chat parts = BallLayout(scale_).chat(panelHeight, menu ? menu->height() : 0);
+    if (menu)
+        menu->move(parts.menu);
+    chat_input_->layOut(parts.input, parts.send, scale_, callDialogMode());
+}
+
+bool VyrPopupBall::callDialogMode() const
+{
+    // Without the mini menu's dialog mode the input is in press-to-talk mode.
+    return embedded_menu_->callMode();
+}
+
+void VyrPopupBall::updateInputPlaceholder()
+{
+    chat_input_->updatePlaceholder(callDialogMode());
+}
+
+void VyrPopupBall::onBindingChanged(lumiaro::HotkeyId id, const QKeySequence&)
+{
+    try {
+        if (id == lumiaro::HotkeyId::PressVoice || id == lumiaro::HotkeyId::VoiceCall)
+            updateInputPlaceholder();
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onBindingChanged: exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onBindingChanged: unknown exception");
+    }
+}
+
+void VyrPopupBall::updateSendButtonState()
+{
+    chat_input_->updateSendButton();
+}
+
+void VyrPopupBall::onChatInputTextChanged()
+{
+    chat_input_->onTextChanged();
+}
+
+void VyrPopupBall::sendFromInput()
+{
+    const QString text = chat_input_->sendable();
+    if (text.isEmpty())
+        return;
+    emit sendTextClicked(text);
+    chat_input_->clearAfterSend();
+    clearChatTextDisplay();
+    emit sendButtonClicked();
+}
+
+void VyrPopupBall::showChatText(const QString& text, int role)
+{
+    QTextEdit* input = expanded_panel_->chatInput();
+    auto* document = new QTextDocument(input);
+    document->setDefaultFont(input->font());
+    document->setPlainText(text);
+    showChatDocument(document, role);
+}
+
+void VyrPopupBall::showChatDocument(QTextDocument* document, int role)
+{
+    if (!document)
+        return;
+    chat_input_->showDocument(document);
+    view_model_->showMiniChatPanel();
+    if (!model()->minimized()) {
+        speak_effect_.showText(role);
+        updateSpeakEffectVisibility();
+    }
+}
+
+void VyrPopupBall::onRequestUpdateChatText(const QString& text)
+{
+    chat_input_->showText(text);
+}
+
+void VyrPopupBall::onBotDisplayTimeout()
+{
+    chat_input_->endShownLine();
+}
+
+void VyrPopupBall::resetInputToEditMode()
+{
+    chat_input_->backToEditing();
+}
+
+void VyrPopupBall::clearChatTextDisplay()
+{
+    if (speak_effect_.clearText())
+        updateSpeakEffectVisibility();
+}
+
+void VyrPopupBall::onRequestUpdateCallActive(bool active)
+{
+    chat_input_->followCall(active, scale_);
+    if (!active)
+        clearChatTextDisplay();
+    update();
+}
+
+void VyrPopupBall::SetSpeakingState(int state)
+{
+    speaking_->request(SpeakingState(state));
+}
+
+void VyrPopupBall::setBotSpeaking(bool speaking)
+{
+    speaking_->setBotSpeaking(speaking);
+}
+
+void VyrPopupBall::onRequestUpdateSpeakingState(SpeakingState state)
+{
+    applySpeakingState(state);
+}
+
+void VyrPopupBall::applySpeakingState(SpeakingState state)
+{
+    speaking_->set(state);
+    updateSpeakingAnimation();
+    if (!model()->minimized())
+        return;
+    applySpeakingMiniSize();
+    docked_speakers_->finish(state);
+}
+
+void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
+{
+    if (speaking_->state() != SpeakingState::UserSpeaking)
+        return;
+    if (!model()->minimized())
+        frame_controller_->setAmplitude(amplitude);
+    else if (lumiaro::PopupMiniBotView* user = miniBotView(lumiaro::SpeechSlot::Upper))
+        user->setVoiceLevel(amplitude);
+}
+
+void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
+{
+    if (speaking_->state() != SpeakingState::BotSpeaking)
+        return;
+    if (!model()->minimized())
+        frame_controller_->setAmplitude(amplitude);
+    else if (lumiaro::PopupMiniBotView* bot = miniBotView(lumiaro::SpeechSlot::Lower))
+        bot->setVoiceLevel(amplitude);
+}
+
+void VyrPopupBall::updateSpeakingAnimation()
+{
+    if (!model()->minimized()) {
+        updateSpeakEffectVisibility();
+        return;
+    }
+    effect_view_->hide();
+    docked_speakers_->followSpeaking(scale_);
+    update();
+}
+
+void VyrPopupBall::updateSpeakEffectVisibility()
+{
+    if (model()->minimized()) {
+        effect_view_->hide();
+        return;
+    }
+    open_speaking_->follow(scale_, currentAgentId(), [this] { return isCursorInHoverArea(); });
+    update();
+}
+
+void VyrPopupBall::showSpeakFrame()
+{
+    effect_view_->showFrame();
+}
+
+void VyrPopupBall::updateSpeakEffectPosition()
+{
+    if (model()->minimized())
+        return;
+    open_speaking_->place(scale_);
+}
+
+PopupMiniMenuBar* VyrPopupBall::embeddedMiniMenu() const
+{
+    return embedded_menu_->bar();
+}
+
+void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
+                                             lumiaro::game::GameListManager& games,
+                                             lumiaro::CallModeVolumeService& call_volume)
+{
+    if (!view_model) {
+        writeLog(LogWarning, kTag, "setFloatMiniMenuViewModel: skip view_model=%p embedded=%p",
+                 static_cast<void*>(view_model), static_cast<void*>(embedded_menu_->barWidget()));
+        return;
+    }
+    embedded_menu_->setState(view_model);
+    updateInputPlaceholder();
+    if (embedded_menu_->barWidget())
+        return;
+    createEmbeddedMiniMenu(view_model, games, call_volume);
+    QWidget* bar = embedded_menu_->barWidget();
+    writeLog(LogInfo, kTag,
+             "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
+             "cp_visible=%d",
+             bar->width(), bar->height(), S(BallLayout::kMenuLeft), S(BallLayout::kMenuTop),
+             int(expanded_panel_->isVisible()));
+    bar->show();
+    writeLog(LogInfo, kTag, "setFloatMiniMenuViewModel: connecting signal relays");
+    writeLog(LogInfo, kTag,
+             "setFloatMiniMenuViewModel: embedded menu shown geo=[%d,%d,%d,%d] visible=%d",
+             bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
+    if (scale_ > 0) {
+        applyScaleToLayout();
+        writeLog(LogInfo, kTag,
+                 "setFloatMiniMenuViewModel: after applyScale geo=[%d,%d,%d,%d] visible=%d",
+                 bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
+    }
+}
+
+void VyrPopupBall::createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
+                                          lumiaro::game::GameListManager& games,
+                                          lumiaro::CallModeVolumeService& call_volume)
+{
+    if (!embedded_menu_->build(view_model, play_, games, call_volume, *expanded_panel_, scale_,
+                               model()->minimized()))
+        return;
+    // The minimize button's path syncs the bar itself and says so; this keeps the bar in step
+    // when the form changes without the button (play mode).
+    connect(this, &VyrPopupBall::minimizedChanged, embedded_menu_,
+            &lumiaro::BallEmbeddedMenu::followMinimized);
+}
+
+lumiaro::PopupMiniBotView* VyrPopupBall::miniBotView(lumiaro::SpeechSlot slot) const
+{
+    return docked_speech_->view(slot);
+}
+
+void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int role)
+{
+    if (!model()->minimized()) {
+        // The bubbles belong to the docked form only.
+        if (docked_speech_->built()) {
+            miniBotView(lumiaro::SpeechSlot::Lower)->hideSpeech();
+            miniBotView(lumiaro::SpeechSlot::Upper)->hideSpeech();
+        }
+        return;
+    }
+    if (!isVisible())
+        return;
+    docked_speakers_->show(name, text, role, scale_);
+}
+
+void VyrPopupBall::onMiniSpeechHidden()
+{
+    docked_speakers_->takeHidden(scale_);
+}
+
+void VyrPopupBall::applySpeakingMiniSize()
+{
+    docked_speakers_->fit(scale_);
 }

@@ -3,7 +3,6 @@
 #include "core/config/HotkeyId.h"
 #include "float/ball/AvatarZoom.h"
 #include "float/ball/BallDrag.h"
-#include "float/ball/BallPicture.h"
 #include "float/ball/BallRemotePictures.h"
 #include "float/ball/BallSpeakEffect.h"
 #include "float/ball/BallSpeaking.h"
@@ -21,6 +20,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class AgentInfoManager;
 class FloatMiniMenuViewModel;
 class PopupMiniMenuBar;
@@ -31,11 +32,18 @@ namespace lumiaro {
 class AgentLayoutDeferral;
 class CallModeVolumeService;
 class BallDockedAvatar;
+class BallDockedSpeakers;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
+class BallHoverWatch;
+class BallOpenSpeaking;
+class BallPetView;
+class BallShownPicture;
 class BallSpeakEffectView;
 class BallWindowGlide;
+class BallWindowPlace;
 class BallChatInput;
+class BallDesktopPresence;
 class AvatarPanelView;
 namespace buddy {
 class BuddyPlayStatus;
@@ -47,7 +55,6 @@ class ExpandedControlPanelView;
 class FrameAnimationController;
 class PopupMiniBotView;
 enum class SpeechSlot;
-class VyrLive2DPet;
 }
 
 /// The always-on-top window that keeps the current character on the desktop and over games:
@@ -71,8 +78,8 @@ public:
     double zoom() const { return zoom_.zoom(); }
     double maxZoom() const { return zoom_.maxZoom(); }
     lumiaro::SpeakingState speakingState() const { return speaking_->state(); }
-    bool inputFocusRequested() const { return input_focus_requested_; }
-    const lumiaro::FloatPageMaterials& materials() const { return materials_; }
+    bool inputFocusRequested() const;
+    const lumiaro::FloatPageMaterials& materials() const;
     /// The character's picture as shown now (built in, or downloaded). A built-in one is decoded
     /// when it is first shown or asked for, or soon after the program's first window is shown.
     const QPixmap& desktopPicture() const;
@@ -85,7 +92,7 @@ public:
     QWidget* chatInput() const;
     QWidget* sendButton() const;
     /// The part of the window that takes pointer input, in window coordinates.
-    QRegion inputRegion() const { return input_region_; }
+    QRegion inputRegion() const;
 
     /// Builds the mini menu bar inside the panel over the shared mini menu state; its play area
     /// shows its game out of `games` and its volume is the call's of `call_volume`, which outlive
@@ -221,9 +228,6 @@ private:
     void storeDraggedPosition();
     void updateInputRegion();
     void updateMiniAvatar();
-    /// Whether the avatar takes the chosen picture now: a hidden ball leaves an undecoded one
-    /// undecoded.
-    bool desktopPictureWanted() const;
     /// Decodes the chosen picture and gives it to the avatar where it was left without it.
     void bringDesktopPictureIn();
     /// The large picture from the server came in (null when it failed).
@@ -233,21 +237,6 @@ private:
     void createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
                                 lumiaro::game::GameListManager& games,
                                 lumiaro::CallModeVolumeService& call_volume);
-    void ensureMiniBot();
-    /// The docked avatar, in the window's coordinates.
-    QRect dockedAvatarRect() const;
-    /// The docked side of `speaker` speaks, with the character's downloaded frames where there
-    /// are some.
-    void speakDocked(lumiaro::SpeakingState speaker);
-    /// The docked avatar's speaking frames follow who speaks.
-    void updateMiniSpeakers();
-    /// The speaking state that the words of `role` being shown imply.
-    void takeMiniSpeaker(int role);
-    /// Starts the hold of each side whose words are up once `state` is nobody.
-    void finishMiniSpeakers(lumiaro::SpeakingState state);
-    void followMiniAvatar();
-    /// Lays the bubbles that show out again at the current scale.
-    void reshowMiniSpeech();
     /// Takes `state` as who speaks now.
     void applySpeakingState(lumiaro::SpeakingState state);
 
@@ -258,10 +247,7 @@ private:
     QLabel* avatar_label_ = nullptr;
     lumiaro::BallSpeakEffectView* effect_view_ = nullptr;
     QLabel* mini_avatar_label_ = nullptr;
-    QTimer top_most_timer_;
-    QTimer hover_timer_;
-    bool input_focus_requested_ = false;
-    bool input_transparent_ = false;
+    lumiaro::BallHoverWatch* hover_ = nullptr;
     double scale_ = 1.0;
     lumiaro::AvatarZoom zoom_;
     lumiaro::BallDrag drag_;
@@ -270,19 +256,16 @@ private:
     lumiaro::BallSpeaking* speaking_ = nullptr;
     bool pin_in_progress_ = false;
     lumiaro::BallSpeakEffect speak_effect_;
-    lumiaro::BallPicture desktop_bg_;
-    /// The avatar was left without the chosen picture while the ball was hidden.
-    bool desktop_bg_stale_ = false;
-    lumiaro::FloatPageMaterials materials_;
-    lumiaro::VyrLive2DPet* live2d_pet_ = nullptr;
-    bool live2d_render_unavailable_ = false;
-    bool render_live2d_ = false;
+    std::unique_ptr<lumiaro::BallShownPicture> shown_picture_;
+    lumiaro::BallPetView* pet_view_ = nullptr;
     lumiaro::AgentLayoutDeferral* layout_deferral_ = nullptr;
+    lumiaro::BallDesktopPresence* presence_ = nullptr;
     lumiaro::BallWindowGlide* glide_ = nullptr;
     lumiaro::BallChatInput* chat_input_ = nullptr;
-    QPoint normal_top_left_;
-    QRegion input_region_;
+    std::unique_ptr<lumiaro::BallWindowPlace> place_;
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
+    lumiaro::BallDockedSpeakers* docked_speakers_ = nullptr;
+    std::unique_ptr<lumiaro::BallOpenSpeaking> open_speaking_;
     lumiaro::BallDockedAvatar* docked_avatar_ = nullptr;
 };
