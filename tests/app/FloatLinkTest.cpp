@@ -297,6 +297,20 @@ TEST_F(FloatLink, ThePetPanelsSwitchFollowsTheFloatWindowWhoeverTurnsItOnOrOff)
     }
 }
 
+TEST_F(FloatLink, ThePetPanelFirstOpenedAfterTheFloatWindowWasTurnedShowsItsLastState)
+{
+    UserConfig::setFloatWindowVisible(false);
+    openRoom();
+    for (const bool visible : {true, false, true})
+        coordinator->applyFloatWindowVisible(visible, QStringLiteral("test"));
+    // The panel is built on its first use, after the switch was turned.
+    coordinator->chatPage()->botPanels()->openPetPanel();
+    lumiaro::MainPetPanel* panel = coordinator->chatPage()->botPanels()->petPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->switchCard()->toggle()->isChecked());
+}
+
 TEST_F(FloatLink, TheHiddenBallIsBuiltOnceTheRoomsPageIsOnTheScreenAndThePageReachesItBefore)
 {
     UserConfig::setFloatWindowVisible(false);

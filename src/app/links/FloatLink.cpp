@@ -21,7 +21,6 @@
 #include "game/PlaySession.h"
 #include "login/LoginCoordinator.h"
 #include "mainwindow/MainWindowManager.h"
-#include "pet/views/MainPetPanel.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "vision/consent/ScreenRecordPermissionManager.h"
 
@@ -43,9 +42,9 @@ void bindChatPage(FloatWindowCoordinator* coordinator, ChatMainPage* page)
                      &FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested);
     chatpage::BotPanels* panels = page->botPanels();
     // The panel's switch follows the float switch, wherever it was turned.
-    if (MainPetPanel* pet = panels ? panels->petPanel() : nullptr)
-        QObject::connect(coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged, pet,
-                         &MainPetPanel::setPetSwitchChecked);
+    if (panels)
+        QObject::connect(coordinator, &FloatWindowCoordinator::floatWindowVisibleChanged, panels,
+                         &chatpage::BotPanels::setPetSwitchChecked);
     // The style picked in the pet panel is already stored, and a ball built later reads it; the
     // ball there shows the pet or the picture.
     coordinator->whenBallBuilt(page, [page = QPointer(page)](VyrPopupBall* ball) {

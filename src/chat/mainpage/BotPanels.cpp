@@ -149,7 +149,7 @@ void BotPanels::build()
 {
     buildNamePanel();
     buildAbilityColumn();
-    buildSkillCard();
+    watchSkillEntry();
     setupPetContainer();
     connect(&m_page->agents(), &AgentInfoManager::agentInfoUpdated, this,
             [this](const QString& agentId) {
@@ -415,6 +415,19 @@ void BotPanels::relayoutAbilityEntry(int index)
     }
 }
 
+void BotPanels::watchSkillEntry()
+{
+    if (QPushButton* entry = abilityEntry(Skills))
+        entry->setAttribute(Qt::WA_Hover);
+}
+
+MainSkillCard* BotPanels::skillCard()
+{
+    if (!m_skillCard)
+        buildSkillCard();
+    return m_skillCard;
+}
+
 void BotPanels::buildSkillCard()
 {
     const DesignScale::Scaler px(m_page);
@@ -429,8 +442,6 @@ void BotPanels::buildSkillCard()
     m_skillCardHideTimer->setSingleShot(true);
     m_skillCardHideTimer->setInterval(kSkillCardHideMs);
     connect(m_skillCardHideTimer, &QTimer::timeout, m_skillCard, &QWidget::hide);
-    if (QPushButton* entry = abilityEntry(Skills))
-        entry->setAttribute(Qt::WA_Hover);
 }
 
 void BotPanels::onSkillClicked(int skill)
@@ -452,11 +463,15 @@ void BotPanels::filterSkillCardHover(QObject* watched, QEvent::Type type)
 {
     const bool enter = type == QEvent::HoverEnter || type == QEvent::Enter;
     const bool leave = type == QEvent::HoverLeave || type == QEvent::Leave;
-    if (!m_skillCard || (!enter && !leave))
+    if (!enter && !leave)
         return;
     const bool onEntry = watched == abilityEntry(Skills);
-    if (!onEntry && watched != m_skillCard)
+    if (!onEntry && (!m_skillCard || watched != m_skillCard))
         return;
+    // The card comes with the pointer's first visit to its entry.
+    if (!m_skillCard && leave)
+        return;
+    skillCard();
     if (leave) {
         m_skillCardHideTimer->start();
         return;
@@ -513,24 +528,43 @@ void BotPanels::onAbilityClicked(int ability)
 
 void BotPanels::setupPetContainer()
 {
+    m_petSwitchChecked = UserConfig::isFloatWindowVisible();
+    AgentInfoManager& agents = m_page->agents();
+    const QString agent = m_page->agentId();
+    m_petCartoon = agents.getAgentMaterialUrl(agent, QStringLiteral("float_page"),
+                                              QStringLiteral("float_live2d_first_frame"));
+    m_petComic = agents.getAgentMaterialUrl(agent, QStringLiteral("float_page"),
+                                            QStringLiteral("float_max"));
+    writeLog(LogInfo, kTag, "当前Bot: %s 的桌宠形象, 卡通 = %s, 漫画 = %s",
+             agents.getDisplayName(agent).toUtf8().constData(), m_petCartoon.toUtf8().constData(),
+             m_petComic.toUtf8().constData());
+}
+
+MainPetPanel* BotPanels::petPanel()
+{
+    if (!m_petPanel)
+        buildPetPanel();
+    return m_petPanel;
+}
+
+void BotPanels::setPetSwitchChecked(bool checked)
+{
+    m_petSwitchChecked = checked;
+    if (m_petPanel)
+        m_petPanel->setPetSwitchChecked(checked);
+}
+
+void BotPanels::buildPetPanel()
+{
     m_petPanel = new MainPetPanel(m_page);
     m_petPanel->setObjectName(QStringLiteral("petPanel"));
     m_petPanel->relayout();
     m_petPanel->hide();
-    m_petPanel->setPetSwitchChecked(UserConfig::isFloatWindowVisible());
+    m_petPanel->setPetSwitchChecked(m_petSwitchChecked);
     connect(m_petPanel, &MainPetPanel::petSwitchToggled, this, &BotPanels::petSwitchToggled);
 
-    AgentInfoManager& agents = m_page->agents();
-    const QString agent = m_page->agentId();
-    const QString cartoon = agents.getAgentMaterialUrl(agent, QStringLiteral("float_page"),
-                                                       QStringLiteral("float_live2d_first_frame"));
-    const QString comic = agents.getAgentMaterialUrl(agent, QStringLiteral("float_page"),
-                                                     QStringLiteral("float_max"));
-    writeLog(LogInfo, kTag, "当前Bot: %s 的桌宠形象, 卡通 = %s, 漫画 = %s",
-             agents.getDisplayName(agent).toUtf8().constData(), cartoon.toUtf8().constData(),
-             comic.toUtf8().constData());
     if (!m_petPanel->styleContainer()) {
-        auto* container = new MainPetContainer(cartoon, comic, m_petPanel);
+        auto* container = new MainPetContainer(m_petCartoon, m_petComic, m_petPanel);
         container->setObjectName(QStringLiteral("petContainer"));
         container->setReportContext({[page = QPointer<ChatMainPage>(m_page)] {
                                          return page ? chatPageSession(page) : std::string();
@@ -578,8 +612,7 @@ QWidget* BotPanels::homeButton() const
 
 void BotPanels::openPetPanel()
 {
-    if (!m_petPanel)
-        return;
+    petPanel();
     reportExpose(ElementId::DesktopPetWindow, PageId::BotChatPage, chatPageSession(m_page),
                  m_page->extraParams());
     m_petPanel->relayout();
@@ -597,9 +630,8 @@ void BotPanels::openPetPanel()
 
 void BotPanels::closePetPanel()
 {
-    if (!m_petPanel)
-        return;
-    m_petPanel->hide();
+    if (m_petPanel)
+        m_petPanel->hide();
     for (QWidget* widget : {m_nameContainer, m_abilityColumn, m_gamesCard.data(), homeButton()}) {
         if (widget)
             widget->show();

@@ -36,7 +36,8 @@ public:
 
     explicit BotPanels(ChatMainPage* page);
 
-    /// Builds the name plate, the ability column and the pet panel in the page's main area.
+    /// Builds the name plate and the ability column in the page's main area; the pet panel and the
+    /// skill card, hidden at first, come on their first use.
     void build();
     void relayout();
 
@@ -46,12 +47,16 @@ public:
 
     void openPetPanel();
     void closePetPanel();
-    MainPetPanel* petPanel() const { return m_petPanel; }
+    /// The pet panel, hidden until the desktop-pet entry opens it, is built on its first use.
+    MainPetPanel* petPanel();
+    /// The panel's float switch, built or not; it starts as the user last left it.
+    void setPetSwitchChecked(bool checked);
     QWidget* abilityColumn() const { return m_abilityColumn; }
     QPushButton* abilityEntry(Ability ability) const;
     QWidget* nameContainer() const { return m_nameContainer; }
-    /// Drops out of the skills entry while the pointer is on the entry or on the card.
-    MainSkillCard* skillCard() const { return m_skillCard; }
+    /// Drops out of the skills entry while the pointer is on the entry or on the card; built on
+    /// the pointer's first visit to the entry, or here.
+    MainSkillCard* skillCard();
     static constexpr int kSkillCardHideMs = 180;
     /// The pointer left the entry and the card, and the card waits for its hide.
     bool skillCardHidePending() const;
@@ -81,10 +86,12 @@ private:
     void buildAbilityColumn();
     void relayoutAbilityEntry(int index);
     void onAbilityClicked(int ability);
+    void watchSkillEntry();
     void buildSkillCard();
     void onSkillClicked(int skill);
     void filterSkillCardHover(QObject* watched, QEvent::Type type);
     void setupPetContainer();
+    void buildPetPanel();
     /// A change of the character's home page media shows on the page unless a skin of today holds
     /// it.
     void followHomeMaterials(const QString& agentId);
@@ -104,6 +111,10 @@ private:
     QWidget* m_abilityColumn = nullptr;
     QList<QPushButton*> m_entries;
     MainPetPanel* m_petPanel = nullptr;
+    bool m_petSwitchChecked = false;
+    /// The pet's pictures that the panel shows, as the character's materials named them at build.
+    QString m_petCartoon;
+    QString m_petComic;
     WindowBackWidget* m_petClose = nullptr;
     MainSkillCard* m_skillCard = nullptr;
     QTimer* m_skillCardHideTimer = nullptr;
