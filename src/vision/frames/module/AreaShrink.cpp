@@ -262,6 +262,10 @@ __attribute__((target("avx2"))) inline __m256 pairProducts(const std::uint8_t* r
     return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), _mm256_loadu_ps(weights));
 }
 
+/// How far ahead in the row its bytes are asked for while a stretch is summed: a frame is far
+/// larger than the caches, and the processor's own prefetch stops at each page of a long row.
+constexpr int kPrefetchAhead = 2048;
+
 /// Four channels, two neighbouring samples a pixel, read straight from the row: the two halves
 /// of each pixel's products added, which is the sum above, 0 + a product being the product
 /// itself as the products are never negative.
@@ -272,6 +276,9 @@ __attribute__((target("avx2"))) void pairsAcrossWide(const std::uint8_t* row, in
     const float* weights = plan.pairWeights.data();
     int dx = 0;
     for (; dx + 2 <= targets; dx += 2) {
+        if (dx % 8 == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(row + source[2 * dx]) + kPrefetchAhead,
+                         _MM_HINT_T0);
         const __m256 a = pairProducts(row, source[2 * dx], weights + std::size_t(dx) * 8);
         const __m256 b = pairProducts(row, source[2 * dx + 2], weights + std::size_t(dx) * 8 + 8);
         _mm256_storeu_ps(
@@ -294,6 +301,10 @@ __attribute__((target("avx2"))) void singlePairsAcrossWide(const std::uint8_t* r
     const float* alpha = plan.x.alpha.data();
     const std::size_t groups = plan.groupStart.size();
     for (std::size_t group = 0; group < groups; ++group, alpha += 16) {
+        if (group % 4 == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(row + plan.groupStart[group])
+                             + kPrefetchAhead,
+                         _MM_HINT_T0);
         const __m128i bytes = _mm_shuffle_epi8(
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + plan.groupStart[group])),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(plan.groupOrder[group].data())));
