@@ -472,6 +472,11 @@ bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t
     return true;
 }
 
+bool wideVectorsInUse()
+{
+    return wideAllowed.load(std::memory_order_relaxed) && wideAvailable();
+}
+
 bool useWideVectors(bool allowed)
 {
     wideAllowed.store(allowed, std::memory_order_relaxed);
