@@ -5,7 +5,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <random>
+#include <utility>
+#include <vector>
 
 using lumiaro::vision::FrameLibrary;
 
@@ -70,4 +73,66 @@ TEST(FrameScaling, ShrinksByAreaToTheSameBytesAsOpenCv)
     const bool wide = library->useWideVectors(1) == 1;
     SCOPED_TRACE(wide ? "wide vector units" : "baseline vector units, the only ones here");
     shrinkAll();
+}
+
+// The clip's colour conversion is the library's own too, and must give OpenCV's bytes: every
+// colour as the top left pixel of a chroma block (which alone sets its chroma) and so as a luma
+// sample, then noise at the canvas's size and at sizes that end between the wide steps.
+TEST(FrameScaling, ConvertsToI420ToTheSameBytesAsOpenCv)
+{
+    const FrameLibrary* library = FrameLibrary::get();
+    ASSERT_NE(library, nullptr) << FrameLibrary::failure();
+    const auto expectSameBytes = [&](const std::vector<std::uint8_t>& pixels, int width, int height,
+                                     std::size_t stride) {
+        const cv::Mat view(height, width, CV_8UC4, const_cast<std::uint8_t*>(pixels.data()),
+                           stride);
+        cv::Mat expected;
+        cv::cvtColor(view, expected, cv::COLOR_BGRA2YUV_I420);
+        std::vector<std::uint8_t> got(std::size_t(width) * std::size_t(height) * 3 / 2, 17);
+        char error[256] = {};
+        ASSERT_EQ(library->bgraToI420(pixels.data(), width, height, stride, got.data(), error,
+                                      sizeof error),
+                  VISION_FRAMES_OK)
+            << error;
+        ASSERT_TRUE(expected.isContinuous());
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.data)) << width << "x" << height;
+    };
+    const auto convertAll = [&] {
+        // Blocks of two by two of one colour, 2048 × 2048 colours at a time.
+        constexpr int kBlocks = 2048, kSide = 2 * kBlocks;
+        std::vector<std::uint8_t> pixels(std::size_t(kSide) * kSide * 4);
+        for (std::uint32_t part = 0; part < 4; ++part) {
+            SCOPED_TRACE(testing::Message() << "colours of part " << part);
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    const std::uint32_t colour =
+                        (part << 22) | (std::uint32_t(y / 2) << 11) | std::uint32_t(x / 2);
+                    std::uint8_t* pixel = pixels.data() + (std::size_t(y) * kSide + x) * 4;
+                    pixel[0] = std::uint8_t(colour);
+                    pixel[1] = std::uint8_t(colour >> 8);
+                    pixel[2] = std::uint8_t(colour >> 16);
+                    pixel[3] = std::uint8_t(x * 7 + y); // ignored
+                }
+            expectSameBytes(pixels, kSide, kSide, std::size_t(kSide) * 4);
+        }
+        std::mt19937 random(11);
+        for (const auto& [width, height] :
+             {std::pair{1920, 1080}, {34, 6}, {62, 2}, {2, 2}, {1282, 722}}) {
+            SCOPED_TRACE(testing::Message() << "noise at " << width << "x" << height);
+            // A row pitch wider than the row, as a mapped texture has.
+            const std::size_t stride = std::size_t(width) * 4 + 64;
+            std::vector<std::uint8_t> pixels(stride * std::size_t(height));
+            for (auto& byte : pixels)
+                byte = std::uint8_t(random());
+            expectSameBytes(pixels, width, height, stride);
+        }
+    };
+    ASSERT_EQ(library->useWideVectors(0), 0);
+    {
+        SCOPED_TRACE("baseline vector units");
+        convertAll();
+    }
+    const bool wide = library->useWideVectors(1) == 1;
+    SCOPED_TRACE(wide ? "wide vector units" : "baseline vector units, the only ones here");
+    convertAll();
 }

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 using wgc::CapturedFrame;
 using wgc::CaptureError;
@@ -100,6 +103,42 @@ TEST(WindowCapturer, SamplesTheGameOnceASecondLetterboxedIntoTheCanvas)
     capturer.stop();
     EXPECT_FALSE(capturer.isActive());
     EXPECT_EQ(ringSize(capturer), 0u);
+}
+
+// A frame that leaves the ring is drawn over by a later one only when nothing else holds it: the
+// first two stay with the callback's owner while the ring wraps past them and past the others.
+TEST(WindowCapturer, NeverDrawsOverAFrameThatIsStillHeld)
+{
+    test::FakeGame game("Held", 1280, 720);
+    WindowCapturer capturer;
+    std::mutex heldMutex;
+    std::vector<std::pair<std::shared_ptr<const CapturedFrame>, std::int64_t>> held;
+    std::atomic<int> stored = 0;
+    capturer.setFrameCallback([&](const std::shared_ptr<const CapturedFrame>& frame) {
+        if (stored++ < 2) {
+            const std::scoped_lock lock(heldMutex);
+            held.emplace_back(frame, frame->captureTimeUs);
+        }
+    });
+    ASSERT_EQ(capturer.start(game.window()), CaptureError::Ok);
+    const std::size_t capacity = 6;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return stored >= int(capacity) + 3; }, std::chrono::seconds(30)));
+    capturer.setFrameCallback({});
+    const auto ring = capturer.newestFrames(capacity);
+    ASSERT_EQ(ring.size(), capacity);
+    for (std::size_t i = 1; i < ring.size(); ++i) {
+        EXPECT_NE(ring[i], ring[i - 1]);
+        EXPECT_GT(ring[i]->captureTimeUs, ring[i - 1]->captureTimeUs);
+    }
+    const std::scoped_lock lock(heldMutex);
+    ASSERT_EQ(held.size(), 2u);
+    for (const auto& [frame, takenAt] : held) {
+        EXPECT_EQ(frame->captureTimeUs, takenAt);
+        EXPECT_LT(frame->captureTimeUs, ring.front()->captureTimeUs);
+        expectColour(*frame, 320 + 10, 180 + 10, {0, 0, 255});
+    }
+    capturer.stop();
 }
 
 TEST(WindowCapturer, GivesUpRestartingWhenTheGameWindowIsGone)

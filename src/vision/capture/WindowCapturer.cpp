@@ -97,6 +97,9 @@ struct WindowCapturer::Impl : std::enable_shared_from_this<WindowCapturer::Impl>
     mutable std::mutex ringMutex;
     std::deque<std::shared_ptr<const CapturedFrame>> ring;
     std::size_t ringCapacity = kIdleRingCapacity;
+    /// The last frame that left the ring while nothing else held it: the next one is drawn into
+    /// its canvas rather than a fresh one, which would cost its pages' first touch and clearing.
+    std::shared_ptr<CapturedFrame> spare;
     std::atomic<bool> active = false;
     std::atomic<bool> wanted = false;
     std::atomic<bool> restartPending = false;
@@ -218,15 +221,26 @@ std::shared_ptr<const CapturedFrame>
 WindowCapturer::Impl::store(const platform::WindowPixels& pixels, std::int64_t timeUs,
                             std::string& error)
 {
-    auto frame = std::make_shared<CapturedFrame>();
+    std::shared_ptr<CapturedFrame> frame;
+    {
+        const std::scoped_lock lock(ringMutex);
+        frame = std::move(spare);
+    }
+    if (!frame)
+        frame = std::make_shared<CapturedFrame>();
     frame->captureTimeUs = timeUs;
     frame->wallTimeMs = wallNowMs();
     if (!letterboxInto(*frame, pixels.bytes.data(), pixels.width, pixels.height, pixels.stride,
                        &error))
         return nullptr;
     const std::scoped_lock lock(ringMutex);
-    while (ring.size() >= ringCapacity)
+    while (ring.size() >= ringCapacity) {
+        // Held by the ring alone, under its lock: no one can take it any more. It was made
+        // here, not as a constant.
+        if (ring.front().use_count() == 1)
+            spare = std::const_pointer_cast<CapturedFrame>(std::move(ring.front()));
         ring.pop_front();
+    }
     ring.push_back(frame);
     return frame;
 }
@@ -312,6 +326,7 @@ void WindowCapturer::stop()
     impl.teardown();
     const std::scoped_lock ringLock(impl.ringMutex);
     std::deque<std::shared_ptr<const CapturedFrame>>().swap(impl.ring);
+    impl.spare.reset();
 }
 
 bool WindowCapturer::isActive() const

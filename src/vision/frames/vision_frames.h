@@ -27,9 +27,9 @@ int vision_frames_resize(const uint8_t* source, int width, int height, size_t st
                          uint8_t* target, int target_width, int target_height, size_t target_stride,
                          int channels, int interpolation, char* error, size_t error_size);
 
-/* Lets the area shrink use the processor's wider vector units where it has them (the default),
- * or keeps it to the baseline ones; the bytes are the same either way. Returns 1 when the wider
- * ones are in use from now on, else 0. */
+/* Lets the area shrink and the colour conversion use the processor's wider vector units where
+ * they exist (the default), or keeps them to the baseline ones; the bytes are the same either
+ * way. Returns 1 when the wider ones are in use from now on, else 0. */
 int vision_frames_use_wide_vectors(int allowed);
 
 /* Converts packed BGRA of even width and height into planar I420 of width × height × 3 / 2

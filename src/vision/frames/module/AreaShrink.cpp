@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -193,6 +194,11 @@ struct Plan {
     /// weights spread over its eight lanes, for the bytes read straight from the row.
     bool pairsInRow = false;
     std::vector<float> pairWeights;
+    /// One channel, two neighbouring samples a pixel: the groups of eight target pixels whose
+    /// sixteen samples lie within sixteen bytes of the row, each read at `groupStart` and put in
+    /// order by its `groupOrder`. The pixels after them take the general path.
+    std::vector<int> groupStart;
+    std::vector<std::array<std::int8_t, 16>> groupOrder;
     int slots = 0;
     std::vector<float> rows; // `slots` rows summed across, source row `sy` in slot `sy % slots`
     std::vector<int> rowOf;
@@ -204,6 +210,25 @@ bool samePlan(const Plan& plan, int width, int height, int targetWidth, int targ
 {
     return plan.width == width && plan.height == height && plan.targetWidth == targetWidth
            && plan.targetHeight == targetHeight && plan.channels == channels;
+}
+
+void makeGroups(Plan& plan, int width, int targetWidth)
+{
+    constexpr int kGroup = 8, kBytes = 16;
+    for (int dx = 0; dx + kGroup <= targetWidth; dx += kGroup) {
+        const int start = plan.x.source[std::size_t(dx) * 2];
+        if (start + kBytes > width)
+            return;
+        std::array<std::int8_t, kBytes> order{};
+        for (int k = 0; k < kBytes; ++k) {
+            const int offset = plan.x.source[std::size_t(dx) * 2 + std::size_t(k)] - start;
+            if (offset < 0 || offset >= kBytes)
+                return;
+            order[std::size_t(k)] = std::int8_t(offset);
+        }
+        plan.groupStart.push_back(start);
+        plan.groupOrder.push_back(order);
+    }
 }
 
 void makePlan(Plan& plan, int width, int height, int targetWidth, int targetHeight, int channels,
@@ -219,6 +244,8 @@ void makePlan(Plan& plan, int width, int height, int targetWidth, int targetHeig
     if (plan.pairsInRow)
         for (std::size_t i = 0; i < plan.x.alpha.size(); ++i)
             plan.pairWeights.insert(plan.pairWeights.end(), 4, plan.x.alpha[i]);
+    if (channels == 1 && plan.x.taps == 2 && plan.x.neighbours)
+        makeGroups(plan, width, targetWidth);
     for (std::size_t dy = 0; dy + 1 < plan.y.first.size(); ++dy)
         plan.slots = std::max(plan.slots, plan.y.first[dy + 1] - plan.y.first[dy]);
     plan.rows.resize(std::size_t(plan.slots) * std::size_t(targetWidth) * std::size_t(channels));
@@ -235,6 +262,10 @@ __attribute__((target("avx2"))) inline __m256 pairProducts(const std::uint8_t* r
     return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), _mm256_loadu_ps(weights));
 }
 
+/// How far ahead in the row its bytes are asked for while a stretch is summed: a frame is far
+/// larger than the caches, and the processor's own prefetch stops at each page of a long row.
+constexpr int kPrefetchAhead = 2048;
+
 /// Four channels, two neighbouring samples a pixel, read straight from the row: the two halves
 /// of each pixel's products added, which is the sum above, 0 + a product being the product
 /// itself as the products are never negative.
@@ -245,6 +276,9 @@ __attribute__((target("avx2"))) void pairsAcrossWide(const std::uint8_t* row, in
     const float* weights = plan.pairWeights.data();
     int dx = 0;
     for (; dx + 2 <= targets; dx += 2) {
+        if (dx % 8 == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(row + source[2 * dx]) + kPrefetchAhead,
+                         _MM_HINT_T0);
         const __m256 a = pairProducts(row, source[2 * dx], weights + std::size_t(dx) * 8);
         const __m256 b = pairProducts(row, source[2 * dx + 2], weights + std::size_t(dx) * 8 + 8);
         _mm256_storeu_ps(
@@ -256,6 +290,42 @@ __attribute__((target("avx2"))) void pairsAcrossWide(const std::uint8_t* row, in
         _mm_storeu_ps(out + std::size_t(dx) * 4,
                       _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1)));
     }
+}
+
+/// One channel, two neighbouring samples a pixel, read straight from the row: each pixel's two
+/// products added in order, which is the sum above, 0 + a product being the product itself as the
+/// products are never negative. The groups of eight go at once; the pixels after them as before.
+__attribute__((target("avx2"))) void singlePairsAcrossWide(const std::uint8_t* row,
+                                                           const Plan& plan, float* out)
+{
+    const float* alpha = plan.x.alpha.data();
+    const std::size_t groups = plan.groupStart.size();
+    for (std::size_t group = 0; group < groups; ++group, alpha += 16) {
+        if (group % 4 == 0)
+            _mm_prefetch(reinterpret_cast<const char*>(row + plan.groupStart[group])
+                             + kPrefetchAhead,
+                         _MM_HINT_T0);
+        const __m128i bytes = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + plan.groupStart[group])),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(plan.groupOrder[group].data())));
+        const __m256 low =
+            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), _mm256_loadu_ps(alpha));
+        const __m256 high = _mm256_mul_ps(
+            _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpackhi_epi64(bytes, bytes))),
+            _mm256_loadu_ps(alpha + 8));
+        // The pairs added come out as pixels 0 1 4 5 | 2 3 6 7; the permute puts them in order.
+        const __m256 sums = _mm256_hadd_ps(low, high);
+        _mm256_storeu_ps(out + group * 8, _mm256_castpd_ps(_mm256_permute4x64_pd(
+                                              _mm256_castps_pd(sums), _MM_SHUFFLE(3, 1, 2, 0))));
+    }
+    const int done = int(groups) * 8;
+    const int* source = plan.x.source.data();
+    alpha = plan.x.alpha.data();
+    // The last pixel's padded sample lies past the row, at a weight of zero.
+    const auto sample = [&](int at) { return at < plan.width ? float(row[at]) : 0.f; };
+    for (int dx = done; dx < plan.targetWidth; ++dx)
+        out[dx] = (0.f + sample(source[2 * dx]) * alpha[2 * dx])
+                  + sample(source[2 * dx + 1]) * alpha[2 * dx + 1];
 }
 
 /// Eight elements of a target row: its source rows' sums weighted and added in order.
@@ -313,6 +383,8 @@ __attribute__((target("avx2"))) void shrinkWide(Plan& plan, const std::uint8_t* 
                 const std::uint8_t* bytes = source + std::size_t(sy) * stride;
                 if (plan.pairsInRow)
                     pairsAcrossWide(bytes, plan.targetWidth, plan, row);
+                else if (!plan.groupStart.empty())
+                    singlePairsAcrossWide(bytes, plan, row);
                 else
                     across(bytes, plan.width, plan.targetWidth, plan.channels, plan.x,
                            plan.converted.data(), row);
@@ -326,6 +398,8 @@ __attribute__((target("avx2"))) void shrinkWide(Plan& plan, const std::uint8_t* 
 }
 
 std::atomic<bool> wideAllowed{true};
+
+constexpr std::size_t kPlansKept = 4;
 
 bool wideAvailable()
 {
@@ -354,11 +428,19 @@ bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t
         return false;
 
     if (wideAllowed.load(std::memory_order_relaxed) && wideAvailable()) {
-        // Each thread that scales frames keeps the plan of the last size it scaled.
-        thread_local Plan plan;
-        if (!samePlan(plan, width, height, targetWidth, targetHeight, channels))
-            makePlan(plan, width, height, targetWidth, targetHeight, channels, scaleX, scaleY);
-        shrinkWide(plan, source, stride, target, targetStride);
+        // Each thread that scales frames keeps the plans of the last few sizes it scaled: a clip
+        // frame shrinks its luma plane and then its two chroma planes of another size.
+        thread_local std::array<Plan, kPlansKept> plans;
+        thread_local std::size_t replaced = 0;
+        Plan* plan = nullptr;
+        for (Plan& kept : plans)
+            if (samePlan(kept, width, height, targetWidth, targetHeight, channels))
+                plan = &kept;
+        if (!plan) {
+            plan = &plans[replaced++ % kPlansKept];
+            makePlan(*plan, width, height, targetWidth, targetHeight, channels, scaleX, scaleY);
+        }
+        shrinkWide(*plan, source, stride, target, targetStride);
         return true;
     }
 
@@ -388,6 +470,11 @@ bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t
         store(sum.data(), elements, target + std::size_t(dy) * targetStride);
     }
     return true;
+}
+
+bool wideVectorsInUse()
+{
+    return wideAllowed.load(std::memory_order_relaxed) && wideAvailable();
 }
 
 bool useWideVectors(bool allowed)

@@ -15,8 +15,12 @@ bool shrinkByArea(const std::uint8_t* source, int width, int height, std::size_t
                   std::uint8_t* target, int targetWidth, int targetHeight, std::size_t targetStride,
                   int channels);
 
-/// Lets `shrinkByArea` use AVX2 where the processor has it (the default), or keeps it to SSE2;
-/// the bytes are the same either way. True when AVX2 is in use from now on.
+/// Lets `shrinkByArea` and the module's other paths use AVX2 where the processor has it (the
+/// default), or keeps them to SSE2; the bytes are the same either way. True when AVX2 is in use
+/// from now on.
 bool useWideVectors(bool allowed);
+
+/// True while AVX2 is allowed and the processor has it.
+bool wideVectorsInUse();
 
 }

@@ -1,6 +1,7 @@
 #include "vision/frames/vision_frames.h"
 
 #include "AreaShrink.h"
+#include "I420Conversion.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -84,6 +85,10 @@ extern "C" int vision_frames_bgra_to_i420(const uint8_t* source, int width, int 
 {
     if (!source || !target)
         return failed("invalid conversion arguments", error, error_size);
+    // OpenCV's conversion, on this one thread, takes several times as long as the same sums
+    // eight pixels at a time.
+    if (vision_frames::bgraToI420(source, width, height, stride, target))
+        return VISION_FRAMES_OK;
     return guarded(
         [&] {
             const cv::Mat from(height, width, CV_8UC4, const_cast<uint8_t*>(source), stride);
