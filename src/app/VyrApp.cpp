@@ -34,6 +34,7 @@
 #include "commerce/views/pay/KassoPayBridge.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
+#include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/HostGameWatch.h"
@@ -135,6 +136,7 @@ VyrApp::~VyrApp()
     goesAfterTheOtherChildren(*this, m_callVolume);
     goesAfterTheOtherChildren(*this, m_play);
     goesAfterTheOtherChildren(*this, m_agents);
+    goesAfterTheOtherChildren(*this, m_notifier);
 }
 
 bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
@@ -192,8 +194,10 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     m_commerce = std::make_unique<CommerceService>(play);
     m_energyCheck = std::make_unique<commerce::PlayEnergyQualify>(*m_commerce);
     play.setEnergyCheck(m_energyCheck.get());
-    m_mainConnection =
-        lumiaro::startMainConnection(this, windows, *m_redDots, *m_commerce, play, *m_settingsSync);
+    // The desktop's bubbles and cards, which the pushes, the float window and the console show.
+    m_notifier = new DesktopNotifier(this);
+    m_mainConnection = lumiaro::startMainConnection(this, windows, *m_redDots, *m_commerce, play,
+                                                    *m_settingsSync, *m_notifier);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
     m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, windows, *m_playScreens, play);
     lumiaro::linkLoginFlow(*m_login, windows, *m_redDots);
@@ -231,7 +235,7 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     };
     lumiaro::FloatWindowCoordinator* floatWindow =
         lumiaro::linkFloatWindow(this, windows, *games.session, m_hotkeys, agents, *m_callVolume,
-                                 *m_settingsSync, *m_login, floatApp);
+                                 *m_settingsSync, *m_login, *m_notifier, floatApp);
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(*this, windows, m_hotkeys,
                           {.floatWindow = floatWindow,
@@ -252,7 +256,7 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,
                               m_hotkeys);
     lumiaro::linkEnvironment(this, *m_login, &VyrApp::restartApp);
-    lumiaro::console::installDebugConsole(windows);
+    lumiaro::console::installDebugConsole(windows, *m_notifier);
     m_login->triggerLogin();
     showServiceProblem();
     return true;

@@ -12,6 +12,7 @@ class WindowCapturer;
 class AgentInfoManager;
 class AppLaunchReporter;
 class CommerceService;
+class DesktopNotifier;
 namespace commerce {
 class PlayEnergyQualify;
 }
@@ -125,4 +126,5 @@ private:
     lumiaro::CallModeVolumeService* m_callVolume = nullptr;
     lumiaro::buddy::BuddyPlayStatus* m_play = nullptr;
     AgentInfoManager* m_agents = nullptr;
+    DesktopNotifier* m_notifier = nullptr;
 };

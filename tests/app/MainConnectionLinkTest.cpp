@@ -1,5 +1,6 @@
 #include "app/session/MainConnectionLink.h"
 #include "commerce/CommerceService.h"
+#include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -38,9 +39,10 @@ TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnectio
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
+    DesktopNotifier notifier;
     QObject owner;
     MainConnection* connection =
-        startMainConnection(&owner, navigator, redDots, commerce, play, sync);
+        startMainConnection(&owner, navigator, redDots, commerce, play, sync, notifier);
 
     common::RedDotInfo dot;
     dot.set_pos(common::RED_POS_SITE_MSG);
@@ -75,9 +77,10 @@ TEST(MainConnectionLink, TheNavigatorLendsTheConnectionAndItsTeardownClosesIt)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
+    DesktopNotifier notifier;
     QObject owner;
     MainConnection* connection =
-        startMainConnection(&owner, navigator, redDots, commerce, play, sync);
+        startMainConnection(&owner, navigator, redDots, commerce, play, sync, notifier);
     EXPECT_EQ(navigator.mainWs(), connection->client());
 
     navigator.closeMainWs();

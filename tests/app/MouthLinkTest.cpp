@@ -2,6 +2,7 @@
 #include "app/session/MainConnectionLink.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
+#include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -31,9 +32,10 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
+    DesktopNotifier notifier;
     QObject owner;
     MainConnection* connection =
-        lumiaro::startMainConnection(&owner, windows, redDots, commerce, play, sync);
+        lumiaro::startMainConnection(&owner, windows, redDots, commerce, play, sync, notifier);
     auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
     lumiaro::linkMouthToRooms(service, windows);
     nexo::qz::common::ChatRoomInfo room;

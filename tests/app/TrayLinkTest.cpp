@@ -1,6 +1,7 @@
 #include "account/AgentInfoManager.h"
 #include "app/session/MainConnectionLink.h"
 #include "commerce/CommerceService.h"
+#include "float/notify/DesktopNotifier.h"
 #include "float/tray/TrayController.h"
 #include "float/tray/TrayPreviewViewModel.h"
 #include "game/BuddyPlayStatus.h"
@@ -38,9 +39,10 @@ TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPre
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
+    DesktopNotifier notifier;
     QObject owner;
     MainConnection* connection =
-        startMainConnection(&owner, windows, redDots, commerce, play, sync);
+        startMainConnection(&owner, windows, redDots, commerce, play, sync, notifier);
     common::InnerPushMsg inner;
     inner.set_msg_type(common::IPMT_COMMON_NOTIFY_MSG);
     common::CommonInnerPushNotifyMsg& notify = *inner.mutable_common_notify();

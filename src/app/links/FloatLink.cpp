@@ -80,7 +80,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
                                         PlaySession& session, HotkeyManager& keys,
                                         AgentInfoManager& agents, CallModeVolumeService& callVolume,
                                         SettingsSyncService& sync, LoginCoordinator& login,
-                                        const FloatAppHooks& app)
+                                        DesktopNotifier& notifier, const FloatAppHooks& app)
 {
     FloatWindowHostCallbacks callbacks;
     callbacks.resumeSession = [login = QPointer(&login)] {
@@ -107,7 +107,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
     };
     auto* coordinator =
         new FloatWindowCoordinator(std::move(callbacks), session, keys, agents, callVolume, owner);
-    linkDesktopNotifications(windows, app.activateMainWindow);
+    linkDesktopNotifications(notifier, windows, app.activateMainWindow);
     // The play reports name the room on show.
     coordinator->analytics()->setRoomSource(
         [&windows]() -> std::optional<FloatAnalyticsReporter::Room> {

@@ -144,9 +144,9 @@ void linkTray(QGuiApplication& app, std::function<void(int trigger)> activateMai
     QTimer::singleShot(kTrayAtTheLatest, &tray, [&tray] { ensureTrayIcon(tray); });
 }
 
-void linkTrayPushes(commerce::InnerPushService& pushes)
+void linkTrayPushes(commerce::InnerPushService& pushes, DesktopNotifier& notifier)
 {
-    linkPopupPushes(pushes);
+    linkPopupPushes(notifier, pushes);
     QObject::connect(&pushes, &commerce::InnerPushService::commonNotifyArrived,
                      &TrayController::instance(),
                      [](const nexo::qz::common::CommonInnerPushNotifyMsg& notify) {

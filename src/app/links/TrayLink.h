@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class DesktopNotifier;
 class QGuiApplication;
 
 namespace commerce {
@@ -22,7 +23,7 @@ void linkTray(QGuiApplication& app, std::function<void(int trigger)> activateMai
               MainWindowManager& windows, ProgramEnd& programEnd);
 
 /// The common notifications of `pushes` become the tray's preview of a new message, and its
-/// corner cards the desktop's notification cards.
-void linkTrayPushes(commerce::InnerPushService& pushes);
+/// corner cards the desktop's notification cards of `notifier`, which outlives them.
+void linkTrayPushes(commerce::InnerPushService& pushes, DesktopNotifier& notifier);
 
 }

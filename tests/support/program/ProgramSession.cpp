@@ -12,6 +12,7 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "float/notify/DesktopNotifier.h"
 #include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"
@@ -81,9 +82,9 @@ MainConnection& programConnection()
     // the play session's record of the navigator's rooms.
     QPointer<MainConnection>& connection = currentConnection();
     if (!connection)
-        connection = lumiaro::startMainConnection(QCoreApplication::instance(), programWindows(),
-                                                  programRedDots(), programCommerce(),
-                                                  programPlay(), programSettingsSync());
+        connection = lumiaro::startMainConnection(
+            QCoreApplication::instance(), programWindows(), programRedDots(), programCommerce(),
+            programPlay(), programSettingsSync(), programNotifier());
     return *connection;
 }
 
@@ -93,6 +94,14 @@ RedDotService& programRedDots()
     if (!dots)
         dots = new RedDotService(QCoreApplication::instance());
     return *dots;
+}
+
+DesktopNotifier& programNotifier()
+{
+    static QPointer<DesktopNotifier> notifier;
+    if (!notifier)
+        notifier = new DesktopNotifier(QCoreApplication::instance());
+    return *notifier;
 }
 
 AgentInfoManager& programAgents()

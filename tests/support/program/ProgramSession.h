@@ -7,6 +7,7 @@
 
 class AgentInfoManager;
 class CommerceService;
+class DesktopNotifier;
 class MailboxService;
 class MainConnection;
 class RedDotService;
@@ -35,6 +36,9 @@ MainConnection& programConnection();
 /// The test program's red dots and mailbox, as the program's application object holds its own;
 /// made on first use, they go with the application object.
 RedDotService& programRedDots();
+/// The test program's desktop bubbles and cards, which its pushes, float window and console show;
+/// made on first use, they go with the application object.
+DesktopNotifier& programNotifier();
 MailboxService& programMailbox();
 /// What the test program knows of the characters, which its login flow and navigator share, as
 /// the program's application object holds its own; made on first use, it goes with the
