@@ -35,6 +35,7 @@
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
 #include "float/notify/DesktopNotifier.h"
+#include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/HostGameWatch.h"
@@ -194,10 +195,12 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     m_commerce = std::make_unique<CommerceService>(play);
     m_energyCheck = std::make_unique<commerce::PlayEnergyQualify>(*m_commerce);
     play.setEnergyCheck(m_energyCheck.get());
-    // The desktop's bubbles and cards, which the pushes, the float window and the console show.
+    // The desktop's bubbles and cards, which the pushes, the float window and the console show,
+    // and the tray, which the pushes blink and the float window names the character in.
     m_notifier = new DesktopNotifier(this);
+    m_tray = std::make_unique<lumiaro::tray::TrayController>();
     m_mainConnection = lumiaro::startMainConnection(this, windows, *m_redDots, *m_commerce, play,
-                                                    *m_settingsSync, *m_notifier);
+                                                    *m_settingsSync, *m_notifier, *m_tray);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
     m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, windows, *m_playScreens, play);
     lumiaro::linkLoginFlow(*m_login, windows, *m_redDots);
@@ -235,7 +238,7 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     };
     lumiaro::FloatWindowCoordinator* floatWindow =
         lumiaro::linkFloatWindow(this, windows, *games.session, m_hotkeys, agents, *m_callVolume,
-                                 *m_settingsSync, *m_login, *m_notifier, floatApp);
+                                 *m_settingsSync, *m_login, *m_notifier, *m_tray, floatApp);
     m_playScreens->floatWindow = floatWindow;
     lumiaro::linkSettings(*this, windows, m_hotkeys,
                           {.floatWindow = floatWindow,
@@ -246,7 +249,7 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
                            .screenRecord = m_screenRecord.get(),
                            .updates = &updates});
     lumiaro::linkTray(
-        *this,
+        *this, *m_tray,
         [app = QPointer(this)](int trigger) {
             if (app)
                 app->activateMainWindow(trigger);

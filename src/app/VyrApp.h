@@ -43,6 +43,9 @@ class BuddyPlayStatus;
 namespace game {
 class HostGameWatch;
 }
+namespace tray {
+class TrayController;
+}
 namespace vision {
 class ScreenRecordPermissionManager;
 }
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<lumiaro::VoiceChanger> m_voiceChanger;
     std::unique_ptr<lumiaro::botskin::DailySkinManager> m_skins;
     std::unique_ptr<lumiaro::vision::ScreenRecordPermissionManager> m_screenRecord;
+    std::unique_ptr<lumiaro::tray::TrayController> m_tray;
     // What the application's children read as they go: children of the application object that
     // its destructor makes the last, so that they go after every other child.
     lumiaro::CallModeVolumeService* m_callVolume = nullptr;

@@ -20,6 +20,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
+#include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
@@ -124,13 +125,13 @@ protected:
         emit login.sessionEstablished();
         server.waitForSocket("commerce");
         windows.setPlayStatus(play);
-        connection =
-            lumiaro::startMainConnection(&owner, windows, redDots, commerce, play, sync, notifier);
+        connection = lumiaro::startMainConnection(&owner, windows, redDots, commerce, play, sync,
+                                                  notifier, tray);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &owner,
                          [this] { atMount.push_back(sightNow(windows, coordinator)); });
         coordinator = lumiaro::linkFloatWindow(&owner, windows, session, keys, agents, callVolume,
-                                               sync, login, notifier);
+                                               sync, login, notifier, tray);
     }
     ~FloatLink() override
     {
@@ -155,6 +156,7 @@ protected:
     /// The case's own, outliving what is linked to it.
     MainWindowManager windows;
     DesktopNotifier notifier;
+    lumiaro::tray::TrayController tray;
     /// The play session's record, which the navigator's rooms read too.
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;

@@ -1,6 +1,7 @@
 #include "app/session/MainConnectionLink.h"
 #include "commerce/CommerceService.h"
 #include "float/notify/DesktopNotifier.h"
+#include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -40,9 +41,10 @@ TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnectio
     CommerceService commerce(play);
     SettingsSyncService sync;
     DesktopNotifier notifier;
+    lumiaro::tray::TrayController tray;
     QObject owner;
     MainConnection* connection =
-        startMainConnection(&owner, navigator, redDots, commerce, play, sync, notifier);
+        startMainConnection(&owner, navigator, redDots, commerce, play, sync, notifier, tray);
 
     common::RedDotInfo dot;
     dot.set_pos(common::RED_POS_SITE_MSG);
@@ -78,9 +80,10 @@ TEST(MainConnectionLink, TheNavigatorLendsTheConnectionAndItsTeardownClosesIt)
     CommerceService commerce(play);
     SettingsSyncService sync;
     DesktopNotifier notifier;
+    lumiaro::tray::TrayController tray;
     QObject owner;
     MainConnection* connection =
-        startMainConnection(&owner, navigator, redDots, commerce, play, sync, notifier);
+        startMainConnection(&owner, navigator, redDots, commerce, play, sync, notifier, tray);
     EXPECT_EQ(navigator.mainWs(), connection->client());
 
     navigator.closeMainWs();

@@ -3,6 +3,7 @@
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
 #include "float/notify/DesktopNotifier.h"
+#include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -33,9 +34,10 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     CommerceService commerce(play);
     SettingsSyncService sync;
     DesktopNotifier notifier;
+    lumiaro::tray::TrayController tray;
     QObject owner;
-    MainConnection* connection =
-        lumiaro::startMainConnection(&owner, windows, redDots, commerce, play, sync, notifier);
+    MainConnection* connection = lumiaro::startMainConnection(&owner, windows, redDots, commerce,
+                                                              play, sync, notifier, tray);
     auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
     lumiaro::linkMouthToRooms(service, windows);
     nexo::qz::common::ChatRoomInfo room;

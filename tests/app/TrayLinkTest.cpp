@@ -24,7 +24,7 @@ namespace common = nexo::qz::common;
 TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPreview)
 {
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the private desktop has a tray";
-    tray::TrayController& tray = tray::TrayController::instance();
+    tray::TrayController tray;
     QList<QString> reported;
     tray.reportStatUrls = [&](const QList<QString>& urls) { reported += urls; };
     AgentInfoManager agents;
@@ -42,7 +42,7 @@ TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPre
     DesktopNotifier notifier;
     QObject owner;
     MainConnection* connection =
-        startMainConnection(&owner, windows, redDots, commerce, play, sync, notifier);
+        startMainConnection(&owner, windows, redDots, commerce, play, sync, notifier, tray);
     common::InnerPushMsg inner;
     inner.set_msg_type(common::IPMT_COMMON_NOTIFY_MSG);
     common::CommonInnerPushNotifyMsg& notify = *inner.mutable_common_notify();

@@ -108,7 +108,7 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(
         &owner, test::programWindows(), session, keys, test::programAgents(),
         test::programWindows().callVolume(), test::programSettingsSync(), test::programLogin(),
-        test::programNotifier());
+        test::programNotifier(), test::programTray());
     VyrPopupBall* ball = coordinator->ball();
     ASSERT_TRUE(ball);
     RealPointer pointer;
@@ -164,7 +164,7 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     coordinator->applyPopupBallVisible(false, QStringLiteral("floatSwitch"));
 
     // A message while nobody watches the host: the tray blinks, and its preview opens on hover.
-    lumiaro::tray::TrayController& tray = lumiaro::tray::TrayController::instance();
+    lumiaro::tray::TrayController& tray = test::programTray();
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
     tray.isWatchingChat = [] { return false; };
     tray.reportStatUrls = [](const QList<QString>&) {};

@@ -26,7 +26,7 @@ bool inVoiceCall(const ChatRoomViewModel* room)
 MainConnection* startMainConnection(QObject* owner, MainWindowManager& navigator,
                                     RedDotService& redDots, CommerceService& commerce,
                                     const buddy::BuddyPlayStatus& play, SettingsSyncService& sync,
-                                    DesktopNotifier& notifier)
+                                    DesktopNotifier& notifier, tray::TrayController& tray)
 {
     auto* connection = new MainConnection(owner);
     QObject::connect(
@@ -45,7 +45,7 @@ MainConnection* startMainConnection(QObject* owner, MainWindowManager& navigator
     linkTrayPushes(
         *new commerce::InnerPushService(
             pushes, play, [&navigator] { return inVoiceCall(navigator.chatRoom()); }, connection),
-        notifier);
+        notifier, tray);
     return connection;
 }
 

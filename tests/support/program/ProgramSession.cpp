@@ -13,6 +13,7 @@
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
 #include "float/notify/DesktopNotifier.h"
+#include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"
@@ -84,7 +85,7 @@ MainConnection& programConnection()
     if (!connection)
         connection = lumiaro::startMainConnection(
             QCoreApplication::instance(), programWindows(), programRedDots(), programCommerce(),
-            programPlay(), programSettingsSync(), programNotifier());
+            programPlay(), programSettingsSync(), programNotifier(), programTray());
     return *connection;
 }
 
@@ -102,6 +103,14 @@ DesktopNotifier& programNotifier()
     if (!notifier)
         notifier = new DesktopNotifier(QCoreApplication::instance());
     return *notifier;
+}
+
+lumiaro::tray::TrayController& programTray()
+{
+    static QPointer<lumiaro::tray::TrayController> tray;
+    if (!tray)
+        tray = new lumiaro::tray::TrayController(QCoreApplication::instance());
+    return *tray;
 }
 
 AgentInfoManager& programAgents()

@@ -19,6 +19,9 @@ class MainWindowManager;
 namespace buddy {
 class BuddyPlayStatus;
 }
+namespace tray {
+class TrayController;
+}
 }
 
 namespace test {
@@ -39,6 +42,9 @@ RedDotService& programRedDots();
 /// The test program's desktop bubbles and cards, which its pushes, float window and console show;
 /// made on first use, they go with the application object.
 DesktopNotifier& programNotifier();
+/// The test program's tray, which its pushes blink and its float window names the character in;
+/// made on first use, it goes with the application object.
+lumiaro::tray::TrayController& programTray();
 MailboxService& programMailbox();
 /// What the test program knows of the characters, which its login flow and navigator share, as
 /// the program's application object holds its own; made on first use, it goes with the
