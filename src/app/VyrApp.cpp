@@ -27,6 +27,7 @@
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
+#include "audio/bridge/AudioBridgeManager.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "commerce/CommerceService.h"
@@ -138,6 +139,7 @@ VyrApp::~VyrApp()
     goesAfterTheOtherChildren(*this, m_play);
     goesAfterTheOtherChildren(*this, m_agents);
     goesAfterTheOtherChildren(*this, m_notifier);
+    goesAfterTheOtherChildren(*this, m_bridges);
 }
 
 bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
@@ -255,7 +257,10 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
                 app->activateMainWindow(trigger);
         },
         windows, *m_programEnd);
-    m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
+    // The bridge into the virtual cable, which the voice changer and the mouth substitute over it
+    // share; the mouth substitute is a child of the application, so the bridge goes after it.
+    m_bridges = new lumiaro::AudioBridgeManager(this);
+    m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>(*m_bridges);
     lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,
                               m_hotkeys);
     lumiaro::linkEnvironment(this, *m_login, &VyrApp::restartApp);

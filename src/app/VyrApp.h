@@ -22,6 +22,7 @@ class RedDotService;
 class SettingsSyncService;
 
 namespace lumiaro {
+class AudioBridgeManager;
 class CallModeVolumeService;
 struct GamePlayScreens;
 class HotkeyManager;
@@ -131,4 +132,5 @@ private:
     lumiaro::buddy::BuddyPlayStatus* m_play = nullptr;
     AgentInfoManager* m_agents = nullptr;
     DesktopNotifier* m_notifier = nullptr;
+    lumiaro::AudioBridgeManager* m_bridges = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/links/VoiceChangerLink.h"
 #include "app/session/MainConnectionLink.h"
+#include "audio/bridge/AudioBridgeManager.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
 #include "float/notify/DesktopNotifier.h"
@@ -35,10 +36,11 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     SettingsSyncService sync;
     DesktopNotifier notifier;
     lumiaro::tray::TrayController tray;
+    lumiaro::AudioBridgeManager bridges;
     QObject owner;
     MainConnection* connection = lumiaro::startMainConnection(&owner, windows, redDots, commerce,
                                                               play, sync, notifier, tray);
-    auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
+    auto* service = new lumiaro::MouthSubstituteService(bridges, nullptr, &owner);
     lumiaro::linkMouthToRooms(service, windows);
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");
