@@ -36,8 +36,7 @@ public:
 
     explicit DesktopNotifier(QObject* parent = nullptr);
 
-    /// Gives the bubbles the program's name and icon, once per process; later calls answer the
-    /// first result.
+    /// Gives the bubbles the program's name and icon, once; later calls answer the first result.
     bool registerIdentity();
     /// True when the bubble was handed to the system; false when that is not possible now, and the
     /// caller decides on the card.
