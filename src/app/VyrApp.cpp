@@ -27,6 +27,7 @@
 #include "app/session/LoginLink.h"
 #include "app/session/MainConnectionLink.h"
 #include "app/session/SessionLink.h"
+#include "audio/bridge/AudioBridgeManager.h"
 #include "audio/devices/AudioDeviceWatcher.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
@@ -35,6 +36,8 @@
 #include "commerce/views/pay/KassoPayBridge.h"
 #include "core/log/Log.h"
 #include "float/FloatWindowCoordinator.h"
+#include "float/notify/DesktopNotifier.h"
+#include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/HostGameWatch.h"
@@ -138,6 +141,8 @@ VyrApp::~VyrApp()
     goesAfterTheOtherChildren(*this, m_globalVolume);
     goesAfterTheOtherChildren(*this, m_play);
     goesAfterTheOtherChildren(*this, m_agents);
+    goesAfterTheOtherChildren(*this, m_notifier);
+    goesAfterTheOtherChildren(*this, m_bridges);
 }
 
 bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdates& updates,
@@ -195,8 +200,12 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     m_commerce = std::make_unique<CommerceService>(play);
     m_energyCheck = std::make_unique<commerce::PlayEnergyQualify>(*m_commerce);
     play.setEnergyCheck(m_energyCheck.get());
-    m_mainConnection =
-        lumiaro::startMainConnection(this, windows, *m_redDots, *m_commerce, play, *m_settingsSync);
+    // The desktop's bubbles and cards, which the pushes, the float window and the console show,
+    // and the tray, which the pushes blink and the float window names the character in.
+    m_notifier = new DesktopNotifier(this);
+    m_tray = std::make_unique<lumiaro::tray::TrayController>();
+    m_mainConnection = lumiaro::startMainConnection(this, windows, *m_redDots, *m_commerce, play,
+                                                    *m_settingsSync, *m_notifier, *m_tray);
     m_playScreens = std::make_unique<lumiaro::GamePlayScreens>();
     m_pbzSession = lumiaro::linkGamePlay(*m_pbzReceiver, this, windows, *m_playScreens, play);
     lumiaro::linkLoginFlow(*m_login, windows, *m_redDots);
@@ -238,7 +247,7 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     };
     lumiaro::FloatWindowCoordinator* floatWindow =
         lumiaro::linkFloatWindow(this, windows, *games.session, m_hotkeys, agents, *m_callVolume,
-                                 *m_settingsSync, *m_login, floatApp);
+                                 *m_settingsSync, *m_login, *m_notifier, *m_tray, floatApp);
     m_playScreens->floatWindow = floatWindow;
     m_settingsHost = std::make_unique<lumiaro::settings::SettingsHost>();
     lumiaro::linkSettings(*this, windows, m_hotkeys, *m_settingsHost,
@@ -251,17 +260,20 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
                            .screenRecord = m_screenRecord.get(),
                            .updates = &updates});
     lumiaro::linkTray(
-        *this,
+        *this, *m_tray,
         [app = QPointer(this)](int trigger) {
             if (app)
                 app->activateMainWindow(trigger);
         },
         windows, *m_programEnd);
-    m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>();
+    // The bridge into the virtual cable, which the voice changer and the mouth substitute over it
+    // share; the mouth substitute is a child of the application, so the bridge goes after it.
+    m_bridges = new lumiaro::AudioBridgeManager(this);
+    m_voiceChanger = std::make_unique<lumiaro::VoiceChanger>(*m_bridges);
     lumiaro::linkVoiceChanger(*this, windows, *m_voiceChanger, *floatWindow, *games.session,
                               m_hotkeys);
     lumiaro::linkEnvironment(this, *m_login, &VyrApp::restartApp);
-    lumiaro::console::installDebugConsole(windows);
+    lumiaro::console::installDebugConsole(windows, *m_notifier);
     m_login->triggerLogin();
     showServiceProblem();
     return true;

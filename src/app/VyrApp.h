@@ -12,6 +12,7 @@ class WindowCapturer;
 class AgentInfoManager;
 class AppLaunchReporter;
 class CommerceService;
+class DesktopNotifier;
 namespace commerce {
 class PlayEnergyQualify;
 }
@@ -21,6 +22,7 @@ class RedDotService;
 class SettingsSyncService;
 
 namespace lumiaro {
+class AudioBridgeManager;
 class CallModeVolumeService;
 class GlobalVolumeService;
 struct GamePlayScreens;
@@ -45,6 +47,9 @@ class HostGameWatch;
 }
 namespace settings {
 class SettingsHost;
+}
+namespace tray {
+class TrayController;
 }
 namespace vision {
 class ScreenRecordPermissionManager;
@@ -125,10 +130,13 @@ private:
     std::unique_ptr<lumiaro::botskin::DailySkinManager> m_skins;
     std::unique_ptr<lumiaro::vision::ScreenRecordPermissionManager> m_screenRecord;
     std::unique_ptr<lumiaro::settings::SettingsHost> m_settingsHost;
+    std::unique_ptr<lumiaro::tray::TrayController> m_tray;
     // What the application's children read as they go: children of the application object that
     // its destructor makes the last, so that they go after every other child.
     lumiaro::CallModeVolumeService* m_callVolume = nullptr;
     lumiaro::GlobalVolumeService* m_globalVolume = nullptr;
     lumiaro::buddy::BuddyPlayStatus* m_play = nullptr;
     AgentInfoManager* m_agents = nullptr;
+    DesktopNotifier* m_notifier = nullptr;
+    lumiaro::AudioBridgeManager* m_bridges = nullptr;
 };

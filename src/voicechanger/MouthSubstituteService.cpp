@@ -20,8 +20,10 @@ const char* yesNo(bool value)
 
 }
 
-MouthSubstituteService::MouthSubstituteService(VoiceChanger* voiceChanger, QObject* parent)
+MouthSubstituteService::MouthSubstituteService(AudioBridgeManager& bridges,
+                                               VoiceChanger* voiceChanger, QObject* parent)
     : IMouthSubstituteService(parent)
+    , bridges_(bridges)
     , voice_changer_(voiceChanger)
 {
     writeLog(LogInfo, kTag, "constructed");
@@ -56,7 +58,7 @@ bool MouthSubstituteService::start()
         emit errorOccurred(kVBCableMissing);
         return false;
     }
-    AudioBridgeManager& manager = AudioBridgeManager::instance();
+    AudioBridgeManager& manager = bridges_;
     AudioBridge* bridge = manager.acquire();
     if (bridge == nullptr) {
         writeLog(LogError, kTag, "start() failed: cannot acquire AudioBridge");
@@ -119,7 +121,7 @@ void MouthSubstituteService::stop()
     // The mixer outlives the run; it must not write into a bridge the manager may delete now.
     if (mixer_)
         mixer_->setBridge(nullptr);
-    AudioBridgeManager::instance().release();
+    bridges_.release();
     bridge_.clear();
 
     running_ = false;

@@ -9,6 +9,7 @@ class RawAudioCapture;
 namespace lumiaro {
 
 class AudioBridge;
+class AudioBridgeManager;
 class UplinkMixer;
 class VoiceChanger;
 
@@ -20,8 +21,10 @@ class MouthSubstituteService : public IMouthSubstituteService {
     Q_OBJECT
 
 public:
-    /// `voiceChanger`, when there is one, decides whether the microphone goes in; it may go first.
-    explicit MouthSubstituteService(VoiceChanger* voiceChanger = nullptr,
+    /// It feeds the cable through `bridges`, which outlives it. `voiceChanger`, when there is one,
+    /// decides whether the microphone goes in; it may go first.
+    explicit MouthSubstituteService(AudioBridgeManager& bridges,
+                                    VoiceChanger* voiceChanger = nullptr,
                                     QObject* parent = nullptr);
     ~MouthSubstituteService() override;
 
@@ -48,6 +51,7 @@ private:
     void applyMicRouting();
     void applyMixMode();
 
+    AudioBridgeManager& bridges_;
     bool running_ = false;
     bool mouth_enabled_ = false;
     bool mic_routed_ = false;

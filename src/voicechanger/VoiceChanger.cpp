@@ -30,13 +30,13 @@ void upsampleBy3(std::span<const std::int16_t> samples, std::vector<float>& out)
     }
 }
 
-VoiceChanger::VoiceChanger()
+VoiceChanger::VoiceChanger(AudioBridgeManager& bridges)
+    : m_bridges(bridges)
 {
     m_engine = new VoiceChangerEngine(this);
     connectEngine();
     // A cable that goes away must not keep its reference: the next enable starts afresh.
-    connect(&AudioBridgeManager::instance(), &AudioBridgeManager::deviceLost, this,
-            &VoiceChanger::onDeviceLost);
+    connect(&m_bridges, &AudioBridgeManager::deviceLost, this, &VoiceChanger::onDeviceLost);
     writeLog(LogInfo, kTag, "VoiceChanger instance created");
 }
 
@@ -109,7 +109,7 @@ QString VoiceChanger::enable()
     writeLog(LogInfo, kTag, "enabling voice changer...");
     m_engine->setPreset(preset, volume);
 
-    AudioBridge* bridge = AudioBridgeManager::instance().acquire();
+    AudioBridge* bridge = m_bridges.acquire();
     if (bridge == nullptr) {
         writeLog(LogError, kTag, "failed to acquire AudioBridge, VB-Cable not found");
         return QStringLiteral("变声启动失败，未找到 VB-Cable 虚拟声卡");
@@ -121,7 +121,7 @@ QString VoiceChanger::enable()
     if (!capture->startCapture()) {
         writeLog(LogError, kTag, "failed to start RawAudioCapture");
         capture->deleteLater();
-        AudioBridgeManager::instance().release();
+        m_bridges.release();
         return QStringLiteral("变声启动失败，麦克风采集异常");
     }
     writeLog(LogInfo, kTag, "RawAudioCapture started");
@@ -156,7 +156,7 @@ void VoiceChanger::teardown(bool deferred)
         else
             delete capture;
         if (heldBridge)
-            AudioBridgeManager::instance().release();
+            m_bridges.release();
     }
     if (deferred)
         connectEngine();

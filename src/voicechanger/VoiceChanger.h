@@ -17,6 +17,7 @@ class RawAudioCapture;
 namespace lumiaro {
 
 class AudioBridge;
+class AudioBridgeManager;
 class VoiceChangerEngine;
 
 /// Three 48 kHz floats for every 16 kHz sample, linearly interpolated; the last sample is held for
@@ -28,12 +29,16 @@ void upsampleBy3(std::span<const std::int16_t> samples, std::vector<float>& out)
 /// and into the cable at 48 kHz. Enabling needs a preset, chosen on the voice selection page. GUI
 /// thread; the preset and the switches may be read from any. The program has one, made by app/
 /// and handed to whoever switches or shows it; it must go while the application object lives.
+/// It feeds the cable through `bridges`, which outlives it.
 class VoiceChanger : public QObject {
     Q_OBJECT
 
 public:
-    VoiceChanger();
+    explicit VoiceChanger(AudioBridgeManager& bridges);
     ~VoiceChanger() override;
+
+    /// The cable's bridges that it feeds, which the mouth substitute over it shares.
+    AudioBridgeManager& bridges() const { return m_bridges; }
 
     void setGameRunning(bool running);
     bool isGameRunning() const { return m_gameRunning.load(); }
@@ -72,6 +77,7 @@ private:
     const VoicePresetParams* m_preset = nullptr;
     RawAudioCapture* m_capture = nullptr;
     QPointer<AudioBridge> m_bridge;
+    AudioBridgeManager& m_bridges;
     VoiceChangerEngine* m_engine = nullptr;
     std::vector<float> m_upsampled;
 };

@@ -20,6 +20,7 @@
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
+#include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
@@ -124,12 +125,13 @@ protected:
         emit login.sessionEstablished();
         server.waitForSocket("commerce");
         windows.setPlayStatus(play);
-        connection = lumiaro::startMainConnection(&owner, windows, redDots, commerce, play, sync);
+        connection = lumiaro::startMainConnection(&owner, windows, redDots, commerce, play, sync,
+                                                  notifier, tray);
         // Connected before the float window's own links: what the navigator did before it told.
         QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &owner,
                          [this] { atMount.push_back(sightNow(windows, coordinator)); });
         coordinator = lumiaro::linkFloatWindow(&owner, windows, session, keys, agents, callVolume,
-                                               sync, login);
+                                               sync, login, notifier, tray);
     }
     ~FloatLink() override
     {
@@ -153,6 +155,8 @@ protected:
 
     /// The case's own, outliving what is linked to it.
     MainWindowManager windows;
+    DesktopNotifier notifier;
+    lumiaro::tray::TrayController tray;
     /// The play session's record, which the navigator's rooms read too.
     lumiaro::botskin::DailySkinManager skins;
     lumiaro::buddy::BuddyPlayStatus play;
@@ -247,7 +251,7 @@ TEST_F(FloatLink, ACornerPushShowsItsCardWithItsPingsAndTheCardClosesAfterItsFiv
     shown.start();
     connection->pushes().route(wrap(common::ETT_INNER_PUSH, inner));
 
-    QPointer<DesktopNotification> card = DesktopNotifier::instance().currentCard();
+    QPointer<DesktopNotification> card = notifier.currentCard();
     ASSERT_TRUE(card);
     EXPECT_EQ(card->shownText(), QStringLiteral("新皮肤上架啦，快来看看"));
     EXPECT_EQ(server.waitFor("/stat/arrive").size(), 1);
@@ -259,7 +263,7 @@ TEST_F(FloatLink, ACornerPushShowsItsCardWithItsPingsAndTheCardClosesAfterItsFiv
 
     // The confirm button pings the click and follows the link.
     connection->pushes().route(wrap(common::ETT_INNER_PUSH, inner));
-    card = DesktopNotifier::instance().currentCard();
+    card = notifier.currentCard();
     ASSERT_TRUE(card);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(card.data()));
     QTest::mouseClick(card->findChild<QPushButton*>(QStringLiteral("desktopNotificationConfirm")),

@@ -1,5 +1,7 @@
 #include "app/session/MainConnectionLink.h"
 #include "commerce/CommerceService.h"
+#include "float/notify/DesktopNotifier.h"
+#include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -38,9 +40,11 @@ TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnectio
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
+    DesktopNotifier notifier;
+    lumiaro::tray::TrayController tray;
     QObject owner;
     MainConnection* connection =
-        startMainConnection(&owner, navigator, redDots, commerce, play, sync);
+        startMainConnection(&owner, navigator, redDots, commerce, play, sync, notifier, tray);
 
     common::RedDotInfo dot;
     dot.set_pos(common::RED_POS_SITE_MSG);
@@ -75,9 +79,11 @@ TEST(MainConnectionLink, TheNavigatorLendsTheConnectionAndItsTeardownClosesIt)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
+    DesktopNotifier notifier;
+    lumiaro::tray::TrayController tray;
     QObject owner;
     MainConnection* connection =
-        startMainConnection(&owner, navigator, redDots, commerce, play, sync);
+        startMainConnection(&owner, navigator, redDots, commerce, play, sync, notifier, tray);
     EXPECT_EQ(navigator.mainWs(), connection->client());
 
     navigator.closeMainWs();

@@ -1,7 +1,10 @@
 #include "app/links/VoiceChangerLink.h"
 #include "app/session/MainConnectionLink.h"
+#include "audio/bridge/AudioBridgeManager.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "commerce/CommerceService.h"
+#include "float/notify/DesktopNotifier.h"
+#include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
@@ -31,10 +34,13 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
+    DesktopNotifier notifier;
+    lumiaro::tray::TrayController tray;
+    lumiaro::AudioBridgeManager bridges;
     QObject owner;
-    MainConnection* connection =
-        lumiaro::startMainConnection(&owner, windows, redDots, commerce, play, sync);
-    auto* service = new lumiaro::MouthSubstituteService(nullptr, &owner);
+    MainConnection* connection = lumiaro::startMainConnection(&owner, windows, redDots, commerce,
+                                                              play, sync, notifier, tray);
+    auto* service = new lumiaro::MouthSubstituteService(bridges, nullptr, &owner);
     lumiaro::linkMouthToRooms(service, windows);
     nexo::qz::common::ChatRoomInfo room;
     room.set_agent_id("Af1d04e04a3c44a1c390424542794072c");

@@ -1,6 +1,7 @@
 #include "account/AgentInfoManager.h"
 #include "app/session/MainConnectionLink.h"
 #include "commerce/CommerceService.h"
+#include "float/notify/DesktopNotifier.h"
 #include "float/tray/TrayController.h"
 #include "float/tray/TrayPreviewViewModel.h"
 #include "game/BuddyPlayStatus.h"
@@ -23,7 +24,7 @@ namespace common = nexo::qz::common;
 TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPreview)
 {
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable()) << "the private desktop has a tray";
-    tray::TrayController& tray = tray::TrayController::instance();
+    tray::TrayController tray;
     QList<QString> reported;
     tray.reportStatUrls = [&](const QList<QString>& urls) { reported += urls; };
     AgentInfoManager agents;
@@ -38,9 +39,10 @@ TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPre
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
+    DesktopNotifier notifier;
     QObject owner;
     MainConnection* connection =
-        startMainConnection(&owner, windows, redDots, commerce, play, sync);
+        startMainConnection(&owner, windows, redDots, commerce, play, sync, notifier, tray);
     common::InnerPushMsg inner;
     inner.set_msg_type(common::IPMT_COMMON_NOTIFY_MSG);
     common::CommonInnerPushNotifyMsg& notify = *inner.mutable_common_notify();

@@ -1,4 +1,5 @@
 #include "app/links/VoiceChangerLink.h"
+#include "audio/bridge/AudioBridgeManager.h"
 #include "audio/volume/CallModeVolumeService.h"
 #include "audio/volume/GlobalVolumeService.h"
 #include "chat/mainpage/ChatMainPage.h"
@@ -17,7 +18,8 @@ namespace {
 TEST(VoiceChangerLink, AChatPageThatGoesSwitchesTheVoiceChangerOffAndClearsItsVoice)
 {
     lumiaro::MainWindowManager windows;
-    lumiaro::VoiceChanger changer;
+    lumiaro::AudioBridgeManager bridges;
+    lumiaro::VoiceChanger changer{bridges};
     lumiaro::endVoiceChangeWithChatPages(changer, windows);
     changer.setAudioEffect(&lumiaro::kVoicePresets[1], 0.5f);
     lumiaro::buddy::BuddyPlayStatus play;

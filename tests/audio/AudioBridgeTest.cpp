@@ -68,7 +68,7 @@ TEST(SampleRing, ReadsEachSampleIntoEveryChannelAndPadsWithSilence)
 
 TEST(AudioBridgeManager, WithoutACableGivesNoBridgeAndSaysWhy)
 {
-    AudioBridgeManager& manager = AudioBridgeManager::instance();
+    AudioBridgeManager manager;
     QSignalSpy error(&manager, &AudioBridgeManager::error);
     EXPECT_EQ(manager.acquire(), nullptr);
     ASSERT_EQ(error.count(), 1);
@@ -95,7 +95,7 @@ TEST(HeardSound, ATonesPitchIsMeasuredAcrossTheDropoutsOfAStarvedStream)
 TEST(AudioBridgeManager, PlaysFortyEightKilohertzSamplesAtTheirOwnPitchOnTheCable)
 {
     loadCable(44100);
-    AudioBridgeManager& manager = AudioBridgeManager::instance();
+    AudioBridgeManager manager;
     AudioBridge* bridge = manager.acquire();
     ASSERT_NE(bridge, nullptr);
     EXPECT_TRUE(bridge->IsRunning());
@@ -126,7 +126,7 @@ TEST(AudioBridgeManager, PlaysFortyEightKilohertzSamplesAtTheirOwnPitchOnTheCabl
 TEST(AudioBridgeManager, SharesOneBridgeUntilTheLastRelease)
 {
     loadCable();
-    AudioBridgeManager& manager = AudioBridgeManager::instance();
+    AudioBridgeManager manager;
     testing_support::LogCapture log;
     AudioBridge* first = manager.acquire();
     AudioBridge* second = manager.acquire();
@@ -147,7 +147,7 @@ TEST(AudioBridgeManager, SharesOneBridgeUntilTheLastRelease)
 TEST(AudioBridgeManager, TellsItsUsersWhenTheCableGoesAndStartsAFreshBridgeLater)
 {
     const int cable = loadCable();
-    AudioBridgeManager& manager = AudioBridgeManager::instance();
+    AudioBridgeManager manager;
     QSignalSpy lost(&manager, &AudioBridgeManager::deviceLost);
     AudioBridge* bridge = manager.acquire();
     ASSERT_NE(bridge, nullptr);

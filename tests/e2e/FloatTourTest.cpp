@@ -107,7 +107,8 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     QObject owner;
     lumiaro::FloatWindowCoordinator* coordinator = lumiaro::linkFloatWindow(
         &owner, test::programWindows(), session, keys, test::programAgents(),
-        test::programWindows().callVolume(), test::programSettingsSync(), test::programLogin());
+        test::programWindows().callVolume(), test::programSettingsSync(), test::programLogin(),
+        test::programNotifier(), test::programTray());
     VyrPopupBall* ball = coordinator->ball();
     ASSERT_TRUE(ball);
     RealPointer pointer;
@@ -163,7 +164,7 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     coordinator->applyPopupBallVisible(false, QStringLiteral("floatSwitch"));
 
     // A message while nobody watches the host: the tray blinks, and its preview opens on hover.
-    lumiaro::tray::TrayController& tray = lumiaro::tray::TrayController::instance();
+    lumiaro::tray::TrayController& tray = test::programTray();
     ASSERT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
     tray.isWatchingChat = [] { return false; };
     tray.reportStatUrls = [](const QList<QString>&) {};
@@ -191,7 +192,7 @@ TEST(TourOfTheFloat, TheBallWithItsMenuTheTrayPreviewACardAndABubble)
     tray.StopFlash("enter_chat");
 
     // The program's own card in the corner.
-    DesktopNotifier& notifier = DesktopNotifier::instance();
+    DesktopNotifier& notifier = test::programNotifier();
     notifier.showCard(
         {.text = QString::fromUtf8("新皮肤「夏夜花火」上架啦，穿上它陪你去看今晚的烟花"),
          .imagePath = QStringLiteral(":/Lumiaro/resources/renew_reminder_icon.png"),

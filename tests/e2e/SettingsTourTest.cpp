@@ -147,7 +147,8 @@ TEST(TourOfSettings, EveryPageTheProfileEditorAndTheDebugDialog)
     // The console's environment command, typed into the chat as a tester types it.
     QObject linked;
     lumiaro::linkEnvironment(&linked, test::programLogin(), {});
-    lumiaro::console::installDebugConsole(test::programWindows(), [] { return true; });
+    lumiaro::console::installDebugConsole(test::programWindows(), test::programNotifier(),
+                                          [] { return true; });
     pointer.click(page->chatInput()->frame()->textEdit());
     pointer.type(QStringLiteral("vyr://env"));
     pointer.click(page->chatInput()->frame()->sendButton());

@@ -113,7 +113,8 @@ struct Restore {
     ~Restore()
     {
         play.setVision(nullptr);
-        lumiaro::console::installDebugConsole(test::programWindows(), [] { return false; });
+        lumiaro::console::installDebugConsole(test::programWindows(), test::programNotifier(),
+                                              [] { return false; });
         TidewireConfig::instance().resetForTests();
     }
 };
@@ -182,7 +183,7 @@ TEST(TourOfTheGameVision, TheConsentCardsOfPlayAndTheReplayToolOfTheConsole)
                    {{"key", "show-settings-debug-page"}, {"value", QJsonObject{}}, {"switch", 1}});
     TidewireConfig::instance().initialize("d-vision", "0.1.8.513");
     ASSERT_TRUE(test::waitUntil([] { return isSettingsDebugPageEnabled(); }));
-    lumiaro::console::installDebugConsole(test::programWindows());
+    lumiaro::console::installDebugConsole(test::programWindows(), test::programNotifier());
     QTextEdit* input = shown.page->chatInput()->frame()->textEdit();
     ASSERT_TRUE(pointer.click(input));
     ASSERT_TRUE(test::waitUntil([&] { return input->hasFocus(); }));

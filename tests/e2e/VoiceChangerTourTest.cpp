@@ -1,5 +1,6 @@
 #include "Screens.h"
 
+#include "audio/bridge/AudioBridgeManager.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
 #include "net/MainConnection.h"
@@ -57,7 +58,8 @@ TEST(TourOfTheVoiceChanger, TheVoiceSelectionItsGuidesAndTheProfileDialog)
 
     RealPointer pointer;
     ASSERT_TRUE(tour::passTheNoviceTutorial(pointer));
-    lumiaro::VoiceChanger changer;
+    lumiaro::AudioBridgeManager bridges;
+    lumiaro::VoiceChanger changer{bridges};
     auto* preview = new lumiaro::VoiceChangerPreview(changer, page);
     preview->show();
     preview->raise();

@@ -73,8 +73,10 @@ protected:
     }
 
     int m_cable = -1;
-    /// The case's own voice changer, which outlives what the case builds over it.
-    lumiaro::VoiceChanger changer;
+    /// The case's own bridge into the cable and voice changer over it, which outlive what the
+    /// case builds over them.
+    lumiaro::AudioBridgeManager bridges;
+    lumiaro::VoiceChanger changer{bridges};
 };
 
 }

@@ -63,7 +63,7 @@ class Mixer : public voicetest::WithCable {};
 
 TEST_F(Mixer, PutsSpeechAndMicrophoneOnTheCableAsTheModeSays)
 {
-    AudioBridgeManager& manager = AudioBridgeManager::instance();
+    AudioBridgeManager& manager = bridges;
     lumiaro::AudioBridge* bridge = manager.acquire();
     ASSERT_NE(bridge, nullptr);
     UplinkMixer mixer(bridge, nullptr);

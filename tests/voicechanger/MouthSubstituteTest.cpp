@@ -48,7 +48,7 @@ class MouthSubstitute : public voicetest::WithCable {};
 TEST_F(MouthSubstitute, WithoutTheCableReportsItOnceAndStaysStopped)
 {
     unloadCable();
-    MouthSubstituteService service;
+    MouthSubstituteService service{bridges};
     SignalOrder order(service);
     service.setMouthEnabled(true);
     EXPECT_EQ(order.names, QStringList{"error 1"});
@@ -58,7 +58,7 @@ TEST_F(MouthSubstitute, WithoutTheCableReportsItOnceAndStaysStopped)
 
 TEST_F(MouthSubstitute, MixesByTheMouthSwitchAndTheVoiceChanger)
 {
-    MouthSubstituteService service(&changer);
+    MouthSubstituteService service(bridges, &changer);
     SignalOrder order(service);
     ASSERT_TRUE(service.start());
     ASSERT_TRUE(service.start());
@@ -77,7 +77,7 @@ TEST_F(MouthSubstitute, MixesByTheMouthSwitchAndTheVoiceChanger)
     ASSERT_EQ(changer.setEnabled(true), "");
     EXPECT_EQ(service.mixer()->mixMode(), UplinkMixer::kSpeechOnly);
     EXPECT_FALSE(service.isMicRouted());
-    EXPECT_EQ(AudioBridgeManager::instance().refCount(), 2) << "one cable, shared";
+    EXPECT_EQ(bridges.refCount(), 2) << "one cable, shared";
 
     changer.setEnabled(false);
     EXPECT_EQ(service.mixer()->mixMode(), UplinkMixer::kSpeechAndMic);
@@ -89,14 +89,14 @@ TEST_F(MouthSubstitute, MixesByTheMouthSwitchAndTheVoiceChanger)
     const qsizetype before = order.names.size();
     service.stop();
     EXPECT_EQ(order.names.mid(before), QStringList{"stopped"});
-    EXPECT_EQ(AudioBridgeManager::instance().refCount(), 0);
+    EXPECT_EQ(bridges.refCount(), 0);
 }
 
 TEST_F(MouthSubstitute, StopThenStartWithTheVoiceChangerOnLeavesTheMicrophoneOut)
 {
     changer.setAudioEffect(&lumiaro::kVoicePresets[3], 1.0f);
     ASSERT_EQ(changer.setEnabled(true), "");
-    MouthSubstituteService service(&changer);
+    MouthSubstituteService service(bridges, &changer);
     ASSERT_TRUE(service.start());
     service.stop();
     ASSERT_TRUE(service.start());
@@ -111,7 +111,7 @@ TEST_F(MouthSubstitute, StopThenStartWithTheVoiceChangerOnLeavesTheMicrophoneOut
 
 TEST_F(MouthSubstitute, SpeechOfBothRatesSoundsTheSameAndOtherFormatsAreDropped)
 {
-    MouthSubstituteService service;
+    MouthSubstituteService service{bridges};
     service.setMouthEnabled(true);
     ASSERT_TRUE(service.isMouthEnabled());
     for (const int rate : {24000, 48000}) {
@@ -129,23 +129,23 @@ TEST_F(MouthSubstitute, SpeechOfBothRatesSoundsTheSameAndOtherFormatsAreDropped)
 
 TEST_F(MouthSubstitute, ALostCableStopsItAndSaysSoInOrder)
 {
-    MouthSubstituteService service;
+    MouthSubstituteService service{bridges};
     service.setMouthEnabled(true);
     SignalOrder order(service);
     unloadCable();
     ASSERT_TRUE(test::waitUntil([&] { return !service.isRunning(); }, std::chrono::seconds(10)));
     EXPECT_EQ(order.names, (QStringList{"mouth off", "stopped", "deviceLost", "error 2"}));
-    EXPECT_EQ(AudioBridgeManager::instance().refCount(), 0);
+    EXPECT_EQ(bridges.refCount(), 0);
 }
 
 TEST_F(MouthSubstitute, GoingAwayWhileRunningStopsAndGivesTheCableBack)
 {
-    auto service = std::make_unique<MouthSubstituteService>();
+    auto service = std::make_unique<MouthSubstituteService>(bridges);
     ASSERT_TRUE(service->start());
     QSignalSpy stopped(service.get(), &IMouthSubstituteService::stopped);
     service.reset();
     EXPECT_EQ(stopped.count(), 1);
-    EXPECT_EQ(AudioBridgeManager::instance().refCount(), 0);
+    EXPECT_EQ(bridges.refCount(), 0);
 }
 
 /// A service whose answers a case sets.

@@ -46,12 +46,12 @@ TEST_F(VoiceChangerService, RefusesToStartWithoutAPresetAndStartsOnceWithOne)
     EXPECT_TRUE(changer.isEnabled());
     ASSERT_EQ(enabled.count(), 1);
     EXPECT_TRUE(enabled.at(0).at(0).toBool());
-    EXPECT_EQ(AudioBridgeManager::instance().refCount(), 1);
+    EXPECT_EQ(bridges.refCount(), 1);
 
     EXPECT_EQ(changer.setEnabled(false), "");
     EXPECT_EQ(changer.setEnabled(false), "");
     EXPECT_EQ(enabled.count(), 2);
-    EXPECT_EQ(AudioBridgeManager::instance().refCount(), 0);
+    EXPECT_EQ(bridges.refCount(), 0);
 }
 
 TEST_F(VoiceChangerService, WithoutACableSaysSoAndKeepsThePreset)
@@ -61,7 +61,7 @@ TEST_F(VoiceChangerService, WithoutACableSaysSoAndKeepsThePreset)
     EXPECT_EQ(changer.setEnabled(true), "变声启动失败，未找到 VB-Cable 虚拟声卡");
     EXPECT_FALSE(changer.isEnabled());
     EXPECT_EQ(changer.currentPreset(), &kMinion);
-    EXPECT_EQ(AudioBridgeManager::instance().refCount(), 0);
+    EXPECT_EQ(bridges.refCount(), 0);
 }
 
 TEST_F(VoiceChangerService, ClearingThePresetSetsTheVolumeBackToOne)
@@ -107,5 +107,5 @@ TEST_F(VoiceChangerService, SwitchesOffAndGivesTheCableBackWhenTheCableGoes)
     ASSERT_TRUE(test::waitUntil([&] { return enabled.count() == 1; }, std::chrono::seconds(10)));
     EXPECT_FALSE(enabled.at(0).at(0).toBool());
     EXPECT_FALSE(changer.isEnabled());
-    EXPECT_EQ(AudioBridgeManager::instance().refCount(), 0);
+    EXPECT_EQ(bridges.refCount(), 0);
 }

@@ -60,6 +60,13 @@ QPointer<MainWindowManager>& consoleWindows()
     return windows;
 }
 
+/// What the installed console's cards show through.
+QPointer<DesktopNotifier>& consoleNotifier()
+{
+    static QPointer<DesktopNotifier> notifier;
+    return notifier;
+}
+
 std::function<void(ChatMainPage*)>& debugDialogOpener()
 {
     static std::function<void(ChatMainPage*)> opener;
@@ -230,7 +237,8 @@ void showPush(ChatMainPage*, const QUrlQuery& query)
             "通知卡片测试：第一行文案\n第二行验证自动换行与行数限制\n第三行确认超行时才有省略号");
     card.cancelText = QStringLiteral("取消");
     card.confirmText = QStringLiteral("确认");
-    DesktopNotifier::instance().showCard(card, kTestCardMs);
+    if (DesktopNotifier* notifier = consoleNotifier())
+        notifier->showCard(card, kTestCardMs);
 }
 
 void previewVideo(ChatMainPage* page, const QUrlQuery& query)
@@ -426,9 +434,11 @@ bool tryHandleDebugCommand(ChatMainPage* page, const QString& text, bool console
     return false;
 }
 
-void installDebugConsole(MainWindowManager& windows, std::function<bool()> consoleOn)
+void installDebugConsole(MainWindowManager& windows, DesktopNotifier& notifier,
+                         std::function<bool()> consoleOn)
 {
     consoleWindows() = &windows;
+    consoleNotifier() = &notifier;
     consoleSwitch() =
         consoleOn ? std::move(consoleOn) : std::function<bool()>(isSettingsDebugPageEnabled);
     setDebugDialogOpener([windows = QPointer(&windows)](ChatMainPage* page) {

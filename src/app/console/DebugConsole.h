@@ -6,6 +6,8 @@
 #include <array>
 #include <functional>
 
+class DesktopNotifier;
+
 namespace lumiaro {
 
 class ChatMainPage;
@@ -41,8 +43,10 @@ bool tryHandleDebugCommand(ChatMainPage* page, const QString& text, bool console
 /// Lets every chat page run typed commands while `consoleOn` answers true; by default while the
 /// remote switch "show-settings-debug-page" is on. "vyr://debug" then opens the settings' debug
 /// dialog; "vyr://env" asks for the environment selection, which `linkEnvironment` shows. The
-/// commands open their windows through the navigator `windows`.
-void installDebugConsole(MainWindowManager& windows, std::function<bool()> consoleOn = {});
+/// commands open their windows through the navigator `windows` and show their cards through
+/// `notifier`; both outlive the console.
+void installDebugConsole(MainWindowManager& windows, DesktopNotifier& notifier,
+                         std::function<bool()> consoleOn = {});
 
 /// What "vyr://debug" opens; nothing until set.
 void setDebugDialogOpener(std::function<void(ChatMainPage* page)> opener);

@@ -79,6 +79,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
                                         PlaySession& session, HotkeyManager& keys,
                                         AgentInfoManager& agents, CallModeVolumeService& callVolume,
                                         SettingsSyncService& sync, LoginCoordinator& login,
+                                        DesktopNotifier& notifier, tray::TrayController& tray,
                                         const FloatAppHooks& app)
 {
     FloatWindowHostCallbacks callbacks;
@@ -106,7 +107,7 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
     };
     auto* coordinator =
         new FloatWindowCoordinator(std::move(callbacks), session, keys, agents, callVolume, owner);
-    linkDesktopNotifications(windows, app.activateMainWindow);
+    linkDesktopNotifications(notifier, windows, app.activateMainWindow);
     // The play reports name the room on show.
     coordinator->analytics()->setRoomSource(
         [&windows]() -> std::optional<FloatAnalyticsReporter::Room> {
@@ -197,9 +198,9 @@ FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windo
     // Closing the host window only hides it while the ball shows: a double click on the ball
     // brings it back.
     // The tray's preview names the character as the float window does.
-    tray::TrayController::instance().setAgents(&agents);
+    tray.setAgents(&agents);
     // The tray menu's pet entry turns the float switch on.
-    tray::TrayController::instance().openPet = [guarded = QPointer(coordinator)] {
+    tray.openPet = [guarded = QPointer(coordinator)] {
         if (guarded)
             guarded->applyFloatWindowVisible(true, QStringLiteral("floatSwitch"));
     };

@@ -3,6 +3,7 @@
 #include <functional>
 
 class AgentInfoManager;
+class DesktopNotifier;
 class QObject;
 class SettingsSyncService;
 
@@ -15,6 +16,9 @@ class LoginCoordinator;
 class MainWindowManager;
 class PlaySession;
 class ProgramEnd;
+namespace tray {
+class TrayController;
+}
 namespace vision {
 class ScreenRecordPermissionManager;
 }
@@ -33,12 +37,14 @@ struct FloatAppHooks {
 /// Creates the float window's coordinator, owned by `owner`, and ties it to the host window's
 /// navigator `windows`, the room of the character on show, the play session `session`, the
 /// desktop-wide hotkeys `keys`, what is known of the characters `agents`, the call's voice switch
-/// and volume `callVolume`, the settings' uploads `sync` and the login flow `login`, which outlive
-/// it, and to what `app` gives of the application object. Once at start-up.
+/// and volume `callVolume`, the settings' uploads `sync`, the login flow `login`, the desktop's
+/// notifications `notifier` and the tray `tray` (its preview's names and its pet entry), which
+/// outlive it, and to what `app` gives of the application object. Once at start-up.
 FloatWindowCoordinator* linkFloatWindow(QObject* owner, MainWindowManager& windows,
                                         PlaySession& session, HotkeyManager& keys,
                                         AgentInfoManager& agents, CallModeVolumeService& callVolume,
                                         SettingsSyncService& sync, LoginCoordinator& login,
+                                        DesktopNotifier& notifier, tray::TrayController& tray,
                                         const FloatAppHooks& app = {});
 
 }

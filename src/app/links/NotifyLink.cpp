@@ -37,7 +37,7 @@ QList<QString> statUrls(const nexo::qz::common::BottomRightPopInnerPushMsg& popu
     return urls;
 }
 
-void showRenewReminder(const QString& text)
+void showRenewReminder(DesktopNotifier& notifier, const QString& text)
 {
     DesktopNotificationData data;
     data.title = QString::fromUtf8("续费提醒");
@@ -45,7 +45,6 @@ void showRenewReminder(const QString& text)
     data.imagePath = QString::fromLatin1(kRenewIcon);
     data.pushMsgType = DesktopNotificationData::kRenewalReminder;
     data.confirmText = QString::fromUtf8("打开澜屿境");
-    DesktopNotifier& notifier = DesktopNotifier::instance();
     if (notifier.submitToast(data))
         return;
     writeLog(LogInfo, "DesktopNotifier", "system toast unavailable (%s), fallback to custom card",
@@ -54,22 +53,21 @@ void showRenewReminder(const QString& text)
 }
 
 /// The room of each character on show tells its renewal reminders once.
-void followRoom(ChatRoomViewModel* room)
+void followRoom(DesktopNotifier& notifier, ChatRoomViewModel* room)
 {
     static QPointer<ChatRoomViewModel> followed;
     if (!room || room == followed)
         return;
     followed = room;
-    QObject::connect(room, &ChatRoomViewModel::renewReminderArrived, &DesktopNotifier::instance(),
-                     &showRenewReminder);
+    QObject::connect(room, &ChatRoomViewModel::renewReminderArrived, &notifier,
+                     [&notifier](const QString& text) { showRenewReminder(notifier, text); });
 }
 
 }
 
-void linkDesktopNotifications(MainWindowManager& windows,
+void linkDesktopNotifications(DesktopNotifier& notifier, MainWindowManager& windows,
                               std::function<void(int trigger)> activateMainWindow)
 {
-    DesktopNotifier& notifier = DesktopNotifier::instance();
     notifier.registerIdentity();
     QObject::connect(&notifier, &DesktopNotifier::activated, &notifier,
                      [activate = std::move(activateMainWindow)] {
@@ -77,40 +75,40 @@ void linkDesktopNotifications(MainWindowManager& windows,
                              activate(int(HotLaunchTrigger::PushCard));
                      });
     QObject::connect(&windows, &MainWindowManager::hostWindowCreated, &notifier,
-                     [](QWidget* host) { DesktopNotifier::instance().setHostWindow(host); });
+                     [&notifier](QWidget* host) { notifier.setHostWindow(host); });
     QObject::connect(&windows, &MainWindowManager::mainWindowCreated, &notifier,
-                     [&windows](QWidget*) {
-                         DesktopNotifier::instance().setHostWindow(windows.hostWindow());
-                         followRoom(windows.chatRoom());
+                     [&notifier, &windows](QWidget*) {
+                         notifier.setHostWindow(windows.hostWindow());
+                         followRoom(notifier, windows.chatRoom());
                      });
 }
 
-void linkPopupPushes(commerce::InnerPushService& pushes)
+void linkPopupPushes(DesktopNotifier& notifier, commerce::InnerPushService& pushes)
 {
-    QObject::connect(
-        &pushes, &commerce::InnerPushService::bottomRightPopupArrived, &DesktopNotifier::instance(),
-        [](const nexo::qz::common::BottomRightPopInnerPushMsg& popup) {
-            DesktopNotificationData data;
-            data.text = QString::fromStdString(popup.content());
-            data.imagePath = QString::fromStdString(popup.icon_url());
-            data.pushMsgType = DesktopNotificationData::kPopupPush;
-            data.cancelText = QString::fromStdString(popup.left_btn_text());
-            data.confirmText = QString::fromStdString(popup.right_btn_text());
-            const QString jumpUrl = QString::fromStdString(popup.jump_url());
-            if (!jumpUrl.isEmpty()) {
-                const QList<QString> clicks = statUrls(popup, kClickStats);
-                data.onConfirm = [jumpUrl, clicks] {
-                    commerce::StatUrlReporter::reportUrls(clicks);
-                    openNavUrl(jumpUrl, int(HotLaunchTrigger::PushCard));
-                    writeLog(LogInfo, PushRouter::kLogTag, "内 Push 确认按钮点击: jump_url=%s",
-                             qUtf8Printable(loggableUrl(QUrl(jumpUrl))));
-                };
-            }
-            const qint64 shown =
-                std::clamp<qint64>(popup.show_milli_seconds(), 0, std::numeric_limits<int>::max());
-            DesktopNotifier::instance().showCard(data, int(shown));
-            commerce::StatUrlReporter::reportUrls(statUrls(popup, kExposureStats));
-        });
+    QObject::connect(&pushes, &commerce::InnerPushService::bottomRightPopupArrived, &notifier,
+                     [&notifier](const nexo::qz::common::BottomRightPopInnerPushMsg& popup) {
+                         DesktopNotificationData data;
+                         data.text = QString::fromStdString(popup.content());
+                         data.imagePath = QString::fromStdString(popup.icon_url());
+                         data.pushMsgType = DesktopNotificationData::kPopupPush;
+                         data.cancelText = QString::fromStdString(popup.left_btn_text());
+                         data.confirmText = QString::fromStdString(popup.right_btn_text());
+                         const QString jumpUrl = QString::fromStdString(popup.jump_url());
+                         if (!jumpUrl.isEmpty()) {
+                             const QList<QString> clicks = statUrls(popup, kClickStats);
+                             data.onConfirm = [jumpUrl, clicks] {
+                                 commerce::StatUrlReporter::reportUrls(clicks);
+                                 openNavUrl(jumpUrl, int(HotLaunchTrigger::PushCard));
+                                 writeLog(LogInfo, PushRouter::kLogTag,
+                                          "内 Push 确认按钮点击: jump_url=%s",
+                                          qUtf8Printable(loggableUrl(QUrl(jumpUrl))));
+                             };
+                         }
+                         const qint64 shown = std::clamp<qint64>(popup.show_milli_seconds(), 0,
+                                                                 std::numeric_limits<int>::max());
+                         notifier.showCard(data, int(shown));
+                         commerce::StatUrlReporter::reportUrls(statUrls(popup, kExposureStats));
+                     });
 }
 
 }

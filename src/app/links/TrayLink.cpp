@@ -83,10 +83,10 @@ QList<QString> statUrls(const nexo::qz::common::CommonInnerPushNotifyMsg& notify
 
 }
 
-void linkTray(QGuiApplication& app, std::function<void(int trigger)> activateMainWindow,
-              MainWindowManager& windows, ProgramEnd& programEnd)
+void linkTray(QGuiApplication& app, TrayController& tray,
+              std::function<void(int trigger)> activateMainWindow, MainWindowManager& windows,
+              ProgramEnd& programEnd)
 {
-    TrayController& tray = TrayController::instance();
     tray.isWatchingChat = [&windows] { return watchingChat(windows.hostWindow()); };
     tray.describeWatchState = [&windows] { return describeWatchState(windows.hostWindow()); };
     tray.mainWindowId = [&windows] {
@@ -144,12 +144,12 @@ void linkTray(QGuiApplication& app, std::function<void(int trigger)> activateMai
     QTimer::singleShot(kTrayAtTheLatest, &tray, [&tray] { ensureTrayIcon(tray); });
 }
 
-void linkTrayPushes(commerce::InnerPushService& pushes)
+void linkTrayPushes(commerce::InnerPushService& pushes, DesktopNotifier& notifier,
+                    TrayController& tray)
 {
-    linkPopupPushes(pushes);
-    QObject::connect(&pushes, &commerce::InnerPushService::commonNotifyArrived,
-                     &TrayController::instance(),
-                     [](const nexo::qz::common::CommonInnerPushNotifyMsg& notify) {
+    linkPopupPushes(notifier, pushes);
+    QObject::connect(&pushes, &commerce::InnerPushService::commonNotifyArrived, &tray,
+                     [&tray](const nexo::qz::common::CommonInnerPushNotifyMsg& notify) {
                          TrayPushContent push;
                          push.title = QString::fromStdString(
                              notify.title().empty() ? notify.app_title() : notify.title());
@@ -161,8 +161,8 @@ void linkTrayPushes(commerce::InnerPushService& pushes)
                          push.arrivalStatUrls = statUrls(notify, 5);
                          push.exposureStatUrls = statUrls(notify, 2);
                          push.clickStatUrls = statUrls(notify, 3);
-                         ensureTrayIcon(TrayController::instance());
-                         TrayController::instance().NotifyInnerPush(push);
+                         ensureTrayIcon(tray);
+                         tray.NotifyInnerPush(push);
                      });
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class DesktopNotifier;
 class QGuiApplication;
 
 namespace commerce {
@@ -12,17 +13,22 @@ namespace lumiaro {
 
 class MainWindowManager;
 class ProgramEnd;
+namespace tray {
+class TrayController;
+}
 
-/// Sets up the tray for the program: its menu and double click bring back the host window of
+/// Sets up the tray `tray` for the program: its menu and double click bring back the host window of
 /// `windows`, which outlives the tray's links, through `activateMainWindow` with the tray's
 /// trigger, its blink stops when the user comes back to the chat of `app`, and closing the host
 /// window keeps the program running there. Once at start-up; without a system tray nothing is
 /// created.
-void linkTray(QGuiApplication& app, std::function<void(int trigger)> activateMainWindow,
-              MainWindowManager& windows, ProgramEnd& programEnd);
+void linkTray(QGuiApplication& app, tray::TrayController& tray,
+              std::function<void(int trigger)> activateMainWindow, MainWindowManager& windows,
+              ProgramEnd& programEnd);
 
-/// The common notifications of `pushes` become the tray's preview of a new message, and its
-/// corner cards the desktop's notification cards.
-void linkTrayPushes(commerce::InnerPushService& pushes);
+/// The common notifications of `pushes` become the preview of a new message of `tray`, and its
+/// corner cards the desktop's notification cards of `notifier`; both outlive them.
+void linkTrayPushes(commerce::InnerPushService& pushes, DesktopNotifier& notifier,
+                    tray::TrayController& tray);
 
 }

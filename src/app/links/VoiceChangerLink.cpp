@@ -137,7 +137,7 @@ void linkVoiceChanger(QObject& app, MainWindowManager& windows, VoiceChanger& ch
     endVoiceChangeWithChatPages(changer, windows);
 
     // One mouth substitute for the program: every room the navigator opens feeds it.
-    auto* service = new MouthSubstituteService(&changer, &app);
+    auto* service = new MouthSubstituteService(changer.bridges(), &changer, &app);
     auto* mouth = new MouthSubstituteViewModel(&app);
     mouth->setService(service);
     QObject::connect(

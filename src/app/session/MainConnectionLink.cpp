@@ -25,7 +25,8 @@ bool inVoiceCall(const ChatRoomViewModel* room)
 
 MainConnection* startMainConnection(QObject* owner, MainWindowManager& navigator,
                                     RedDotService& redDots, CommerceService& commerce,
-                                    const buddy::BuddyPlayStatus& play, SettingsSyncService& sync)
+                                    const buddy::BuddyPlayStatus& play, SettingsSyncService& sync,
+                                    DesktopNotifier& notifier, tray::TrayController& tray)
 {
     auto* connection = new MainConnection(owner);
     QObject::connect(
@@ -41,8 +42,10 @@ MainConnection* startMainConnection(QObject* owner, MainWindowManager& navigator
     redDots.subscribeToPushes(pushes);
     commerce::subscribeCommercePushes(pushes, connection, commerce);
     buddy::subscribeVideoRecognitionPushes(pushes, connection);
-    linkTrayPushes(*new commerce::InnerPushService(
-        pushes, play, [&navigator] { return inVoiceCall(navigator.chatRoom()); }, connection));
+    linkTrayPushes(
+        *new commerce::InnerPushService(
+            pushes, play, [&navigator] { return inVoiceCall(navigator.chatRoom()); }, connection),
+        notifier, tray);
     return connection;
 }
 

@@ -9,13 +9,8 @@ namespace {
 constexpr const char* Tag = "audio_bridge_mgr";
 }
 
-AudioBridgeManager& AudioBridgeManager::instance()
-{
-    static AudioBridgeManager manager;
-    return manager;
-}
-
-AudioBridgeManager::AudioBridgeManager()
+AudioBridgeManager::AudioBridgeManager(QObject* parent)
+    : QObject(parent)
 {
     writeLog(LogInfo, Tag, "constructed");
 }

@@ -45,13 +45,8 @@ const char* closeReasonName(platform::SystemNotifications::CloseReason reason)
 
 }
 
-DesktopNotifier& DesktopNotifier::instance()
-{
-    static auto* notifier = new DesktopNotifier;
-    return *notifier;
-}
-
-DesktopNotifier::DesktopNotifier()
+DesktopNotifier::DesktopNotifier(QObject* parent)
+    : QObject(parent)
 {
     platform::SystemNotifications& system = platform::SystemNotifications::instance();
     connect(&system, &platform::SystemNotifications::activated, this,

@@ -13,7 +13,8 @@ class QWidget;
 
 /// The one way of the program to the desktop outside its own windows: the system's notification
 /// bubble, and the program's own card in the corner of the screen, which also stands in when the
-/// bubble is refused or fails. One per process, never destroyed before exit. GUI thread.
+/// bubble is refused or fails. The application object makes it and hands it to the links that
+/// show notifications; it outlives them. GUI thread.
 class DesktopNotifier : public QObject {
     Q_OBJECT
 
@@ -33,10 +34,9 @@ public:
     static constexpr char kAppSwitchKey[] =
         "Software\\Microsoft\\Windows\\CurrentVersion\\Notifications\\Settings\\Corvane.Lumiaro";
 
-    static DesktopNotifier& instance();
+    explicit DesktopNotifier(QObject* parent = nullptr);
 
-    /// Gives the bubbles the program's name and icon, once per process; later calls answer the
-    /// first result.
+    /// Gives the bubbles the program's name and icon, once; later calls answer the first result.
     bool registerIdentity();
     /// True when the bubble was handed to the system; false when that is not possible now, and the
     /// caller decides on the card.
@@ -64,7 +64,6 @@ signals:
     void activated();
 
 private:
-    DesktopNotifier();
     void onToastActivated(quint64 id);
     void onToastFailed(quint64 id, quint32 code);
 

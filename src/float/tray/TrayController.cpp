@@ -111,22 +111,10 @@ void TrayFlashController::Stop(const char* reason)
 
 namespace tray {
 
-TrayController& TrayController::instance()
+TrayController::TrayController(QObject* parent)
+    : QObject(parent)
 {
-    static TrayController* controller = [] {
-        // The controller lives on to the end of the process, but its cue players must not: a
-        // player still sounding keeps its decoding threads and its sound server stream, which the
-        // media backend's teardown at exit pulls out from under them. They go with the application.
-        qAddPostRoutine([] {
-            delete controller->cueService;
-            controller->cueService = nullptr;
-        });
-        return new TrayController;
-    }();
-    return *controller;
 }
-
-TrayController::TrayController() = default;
 
 TrayController::~TrayController()
 {

@@ -54,7 +54,8 @@ enum AppinHotSource : int { TrayMenuSource = 2, TrayDoubleClickSource = 3, TrayP
 namespace tray {
 
 /// The one owner of the tray icon, its menu, the blink of a new message, the preview of that
-/// message and its sound. The host assigns the callbacks before `SetupTray`. GUI thread.
+/// message and its sound. The application object makes it and hands it to the tray's links; the
+/// host assigns the callbacks before `SetupTray`. Its cue players go with it. GUI thread.
 class TrayController : public QObject {
     Q_OBJECT
 
@@ -63,7 +64,7 @@ public:
     static constexpr int kCueRepeatFallbackMs = 680;
     static constexpr int kCueRepeatPadMs = 80;
 
-    static TrayController& instance();
+    explicit TrayController(QObject* parent = nullptr);
     ~TrayController() override;
 
     std::function<bool()> isWatchingChat;
@@ -111,7 +112,6 @@ public slots:
     void OnPreviewExposed();
 
 private:
-    TrayController();
     bool watching() const;
     qint64 now() const;
     void reportUrls(const char* action, const QList<QString>& urls);

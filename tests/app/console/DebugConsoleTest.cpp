@@ -73,10 +73,11 @@ QString toastOf(const QString& text)
 class DebugConsole : public testing::Test {
 protected:
     lumiaro::MainWindowManager windows;
+    DesktopNotifier notifier;
     QWidget window;
     void SetUp() override
     {
-        lumiaro::console::installDebugConsole(windows, [] { return true; });
+        lumiaro::console::installDebugConsole(windows, notifier, [] { return true; });
         window.resize(800, 600);
         window.show();
         window.activateWindow();
@@ -156,7 +157,7 @@ protected:
     {
         test::startSession();
         ASSERT_TRUE(test::signIn(server).first);
-        lumiaro::console::installDebugConsole(windows, [] { return true; });
+        lumiaro::console::installDebugConsole(windows, notifier, [] { return true; });
         viewModel = std::make_unique<lumiaro::ChatRoomViewModel>(&connection, play, callVolume,
                                                                  globalVolume, nullptr);
         window.resize(1920, 1080);
@@ -192,8 +193,9 @@ protected:
         QTest::mouseClick(send, Qt::LeftButton);
     }
 
-    /// The case's own, which the console opens its windows through.
+    /// The case's own, which the console opens its windows and shows its cards through.
     lumiaro::MainWindowManager windows;
+    DesktopNotifier notifier;
     test::LocalServer server;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;
@@ -274,12 +276,12 @@ TEST_F(DebugConsoleInTheChat, TheShopCommandsOpenTheCoinsOnceAndTheMembershipPag
 TEST_F(DebugConsoleInTheChat, PushShowsATestCardAndGuidePointsAtTheFriendButton)
 {
     type("vyr://push?text=hello card");
-    DesktopNotification* card = DesktopNotifier::instance().currentCard();
+    DesktopNotification* card = notifier.currentCard();
     ASSERT_TRUE(card);
     EXPECT_EQ(card->shownText(), "hello card");
     EXPECT_EQ(card->data().confirmText, "确认");
     type("vyr://push");
-    card = DesktopNotifier::instance().currentCard();
+    card = notifier.currentCard();
     ASSERT_TRUE(card);
     EXPECT_TRUE(card->data().text.startsWith("通知卡片测试：第一行文案\n"));
 

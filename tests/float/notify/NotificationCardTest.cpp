@@ -192,7 +192,7 @@ TEST(NotificationCard, ConfirmReportsItsClickThenClosesAndRunsItsActionOnce)
 
 TEST(DesktopNotifierCards, ANewCardReplacesTheOneOnScreenAndKeepsItself)
 {
-    DesktopNotifier& notifier = DesktopNotifier::instance();
+    DesktopNotifier notifier;
     notifier.showCard({.text = QStringLiteral("第一张")}, 0);
     QPointer<DesktopNotification> first = notifier.currentCard();
     ASSERT_TRUE(first);

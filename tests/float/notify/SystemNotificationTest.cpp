@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override { runDunstctl({QStringLiteral("close-all")}); }
 
-    DesktopNotifier& notifier = DesktopNotifier::instance();
+    DesktopNotifier notifier;
 };
 
 TEST_F(Bubbles, ABubbleShowsUnderTheProgramsNameAndItsClickRunsTheConfirmOnce)
@@ -101,7 +101,7 @@ TEST_F(Bubbles, SwitchedOffBubblesAreRefusedAndAnythingButZeroCountsAsOn)
 
 TEST(DesktopNotifierIdentity, TheProgramsNameAndIconAreWrittenOncePerProcess)
 {
-    DesktopNotifier& notifier = DesktopNotifier::instance();
+    DesktopNotifier notifier;
     ASSERT_TRUE(notifier.registerIdentity());
     const std::string key = DesktopNotifier::kIdentityKey;
     EXPECT_EQ(platform::registry::read(key, "displayname"),

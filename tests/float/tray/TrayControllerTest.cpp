@@ -32,9 +32,10 @@ TrayPushContent push(const QString& content)
     return p;
 }
 
-/// The one controller, set up on the private desktop's tray with a host that is not watching.
+/// The case's own controller, set up on the private desktop's tray with a host that is not
+/// watching.
 struct Host {
-    TrayController& tray = TrayController::instance();
+    TrayController tray;
     AgentInfoManager agents;
     bool watching = false;
     QList<QString> reported;
@@ -65,7 +66,7 @@ struct Host {
         }
         tray.icon()->show();
     }
-    /// The controller outlives every case: leave none of this case's hooks on it.
+    /// The controller's hooks point into this host: none of them outlives it.
     ~Host()
     {
         tray.isWatchingChat = {};

@@ -12,6 +12,8 @@
 #include "core/config/QvstConfig.h"
 #include "core/config/QvstStore.h"
 #include "core/config/UserConfig.h"
+#include "float/notify/DesktopNotifier.h"
+#include "float/tray/TrayController.h"
 #include "game/BuddyPlayStatus.h"
 #include "login/LoginCoordinator.h"
 #include "mailbox/MailboxService.h"
@@ -81,9 +83,9 @@ MainConnection& programConnection()
     // the play session's record of the navigator's rooms.
     QPointer<MainConnection>& connection = currentConnection();
     if (!connection)
-        connection = lumiaro::startMainConnection(QCoreApplication::instance(), programWindows(),
-                                                  programRedDots(), programCommerce(),
-                                                  programPlay(), programSettingsSync());
+        connection = lumiaro::startMainConnection(
+            QCoreApplication::instance(), programWindows(), programRedDots(), programCommerce(),
+            programPlay(), programSettingsSync(), programNotifier(), programTray());
     return *connection;
 }
 
@@ -93,6 +95,22 @@ RedDotService& programRedDots()
     if (!dots)
         dots = new RedDotService(QCoreApplication::instance());
     return *dots;
+}
+
+DesktopNotifier& programNotifier()
+{
+    static QPointer<DesktopNotifier> notifier;
+    if (!notifier)
+        notifier = new DesktopNotifier(QCoreApplication::instance());
+    return *notifier;
+}
+
+lumiaro::tray::TrayController& programTray()
+{
+    static QPointer<lumiaro::tray::TrayController> tray;
+    if (!tray)
+        tray = new lumiaro::tray::TrayController(QCoreApplication::instance());
+    return *tray;
 }
 
 AgentInfoManager& programAgents()

@@ -7,6 +7,7 @@
 
 class AgentInfoManager;
 class CommerceService;
+class DesktopNotifier;
 class MailboxService;
 class MainConnection;
 class RedDotService;
@@ -17,6 +18,9 @@ class LoginCoordinator;
 class MainWindowManager;
 namespace buddy {
 class BuddyPlayStatus;
+}
+namespace tray {
+class TrayController;
 }
 }
 
@@ -35,6 +39,12 @@ MainConnection& programConnection();
 /// The test program's red dots and mailbox, as the program's application object holds its own;
 /// made on first use, they go with the application object.
 RedDotService& programRedDots();
+/// The test program's desktop bubbles and cards, which its pushes, float window and console show;
+/// made on first use, they go with the application object.
+DesktopNotifier& programNotifier();
+/// The test program's tray, which its pushes blink and its float window names the character in;
+/// made on first use, it goes with the application object.
+lumiaro::tray::TrayController& programTray();
 MailboxService& programMailbox();
 /// What the test program knows of the characters, which its login flow and navigator share, as
 /// the program's application object holds its own; made on first use, it goes with the

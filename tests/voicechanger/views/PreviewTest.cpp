@@ -25,7 +25,8 @@ using lumiaro::VoiceChangerSuccessDialog;
 class Preview : public testing::Test {
 protected:
     /// The case's own, outliving the pages over `host`.
-    VoiceChanger changer;
+    lumiaro::AudioBridgeManager bridges;
+    VoiceChanger changer{bridges};
     QWidget host;
     int cable = -1;
 
