@@ -8,6 +8,7 @@
 #include "float/FloatHotkeyCoordinator.h"
 #include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
+#include "float/FloatPressTalk.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/VyrPopupBall.h"
@@ -77,6 +78,9 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &FloatWindowCoordinator::onQuit);
     audio_cue_service_ = new FloatAudioCueService(this);
+    press_talk_ = new FloatPressTalk(this);
+    connect(press_talk_, &FloatPressTalk::silent, this,
+            &FloatWindowCoordinator::onPressTalkSilence);
     // Said as the program starts, before any sign-in, and not again when the ball is built.
     writeLog(LogInfo, "FloatWindow",
              "initializeFloatWindow: floatSwitch=%s, gameRunning=%s — 未登录, 暂不展示悬浮窗",

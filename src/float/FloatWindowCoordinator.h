@@ -30,6 +30,7 @@ class FloatAnalyticsReporter;
 class FloatHotkeyCoordinator;
 class HotkeyManager;
 class FloatMicMute;
+class FloatPressTalk;
 class FloatRoomSpeech;
 class FullscreenWindowDetector;
 class QtAudioCueService;
@@ -213,7 +214,7 @@ private:
     /// wait, a start, an end under way) leave the ball as it is.
     bool followed_playing_ = false;
     int ball_shows_pending_ = 0;
-    QTimer* press_talk_silence_timer_ = nullptr;
+    FloatPressTalk* press_talk_ = nullptr;
     QMetaObject::Connection press_talk_amplitude_conn_;
     FloatAnalyticsReporter* analytics_reporter_ = nullptr;
     FloatAudioCueService* audio_cue_service_ = nullptr;
