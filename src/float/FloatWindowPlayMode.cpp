@@ -13,6 +13,7 @@
 #include "float/FloatAnalyticsReporter.h"
 #include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
+#include "float/FloatPlayForm.h"
 #include "float/FloatPressTalk.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/ball/PopupBallModel.h"
@@ -408,11 +409,7 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
             } else {
                 keys.WatchGameMicKeys(gameId, UserConfig::getMicKeys(gameId));
             }
-            if (!popup_ball_->model()->minimized()) {
-                writeLog(LogInfo, kTag, "onPlayingChanged(true): apply transient mini");
-                popup_ball_->setMinimizedTransient(true);
-            }
-            applyPopupBallVisible(true, QStringLiteral("playingChanged-true"));
+            play_form_->enterPlay();
             if (chat_main_window_ && !pageCallActive(chat_main_window_))
                 startCallForPlay();
             emit floatWindowVisibleChanged(true);
@@ -445,17 +442,8 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
         SetMicMuted(false);
         analytics_reporter_->resetGameReports();
         analytics_reporter_->reportBuddyPlayEnd();
-        const bool preference = UserConfig::isFloatWindowMinimized();
-        if (preference == popup_ball_->model()->minimized())
-            return;
-        if (!UserConfig::isFloatWindowVisible()) {
-            writeLog(LogInfo, kTag,
-                     "onPlayingChanged(false): switch OFF → 先隐藏再恢复偏好，避免展开态闪现");
-            applyPopupBallVisible(false, QStringLiteral("endPlay-switchOff"));
-        }
-        writeLog(LogInfo, kTag, "onPlayingChanged(false): restore preference (%s)",
-                 preference ? "最小化" : "正常");
-        popup_ball_->setMinimizedTransient(preference);
+        play_form_->leavePlay(UserConfig::isFloatWindowMinimized(),
+                              UserConfig::isFloatWindowVisible());
     } catch (const std::exception& error) {
         writeLog(LogWarning, kTag, "onPlayingChanged exception: %s", error.what());
     } catch (...) {
