@@ -8,6 +8,8 @@
 #include "float/FloatHotkeyCoordinator.h"
 #include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
+#include "float/FloatPlayForm.h"
+#include "float/FloatPressTalk.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/VyrPopupBall.h"
@@ -77,6 +79,14 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &FloatWindowCoordinator::onQuit);
     audio_cue_service_ = new FloatAudioCueService(this);
+    press_talk_ = new FloatPressTalk(this);
+    // Asked only once play has built the ball.
+    play_form_ = std::make_unique<FloatPlayForm>(FloatPlayForm::Ball{
+        [this] { return popup_ball_->model()->minimized(); },
+        [this](bool minimized) { popup_ball_->setMinimizedTransient(minimized); },
+        [this](bool visible, const QString& reason) { applyPopupBallVisible(visible, reason); }});
+    connect(press_talk_, &FloatPressTalk::silent, this,
+            &FloatWindowCoordinator::onPressTalkSilence);
     // Said as the program starts, before any sign-in, and not again when the ball is built.
     writeLog(LogInfo, "FloatWindow",
              "initializeFloatWindow: floatSwitch=%s, gameRunning=%s — 未登录, 暂不展示悬浮窗",

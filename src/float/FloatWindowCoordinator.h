@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class AgentInfoManager;
 class VyrPopupBall;
@@ -30,6 +31,8 @@ class FloatAnalyticsReporter;
 class FloatHotkeyCoordinator;
 class HotkeyManager;
 class FloatMicMute;
+class FloatPlayForm;
+class FloatPressTalk;
 class FloatRoomSpeech;
 class FullscreenWindowDetector;
 class QtAudioCueService;
@@ -213,7 +216,9 @@ private:
     /// wait, a start, an end under way) leave the ball as it is.
     bool followed_playing_ = false;
     int ball_shows_pending_ = 0;
-    QTimer* press_talk_silence_timer_ = nullptr;
+    FloatPressTalk* press_talk_ = nullptr;
+    /// The ball's form as play begins and ends.
+    std::unique_ptr<FloatPlayForm> play_form_;
     QMetaObject::Connection press_talk_amplitude_conn_;
     FloatAnalyticsReporter* analytics_reporter_ = nullptr;
     FloatAudioCueService* audio_cue_service_ = nullptr;

@@ -13,6 +13,8 @@
 #include "float/FloatAnalyticsReporter.h"
 #include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
+#include "float/FloatPlayForm.h"
+#include "float/FloatPressTalk.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
@@ -29,7 +31,6 @@
 #include "ui/toast/ToastWidget.h"
 
 #include <QPushButton>
-#include <QTimer>
 
 namespace lumiaro {
 namespace {
@@ -39,8 +40,6 @@ constexpr char kReportTag[] = "FloatReport";
 constexpr char kPlayTag[] = "PlayFlow";
 constexpr char kVoiceTag[] = "FloatVoice";
 constexpr int kToastMs = 3000;
-constexpr int kPressTalkSilenceMs = 3000;
-constexpr double kSpeechAmplitude = 0.01;
 constexpr int kRoleHint = 0;
 const char kNoGameHint[] = "请先启动游戏哦";
 
@@ -410,11 +409,7 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
             } else {
                 keys.WatchGameMicKeys(gameId, UserConfig::getMicKeys(gameId));
             }
-            if (!popup_ball_->model()->minimized()) {
-                writeLog(LogInfo, kTag, "onPlayingChanged(true): apply transient mini");
-                popup_ball_->setMinimizedTransient(true);
-            }
-            applyPopupBallVisible(true, QStringLiteral("playingChanged-true"));
+            play_form_->enterPlay();
             if (chat_main_window_ && !pageCallActive(chat_main_window_))
                 startCallForPlay();
             emit floatWindowVisibleChanged(true);
@@ -447,17 +442,8 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
         SetMicMuted(false);
         analytics_reporter_->resetGameReports();
         analytics_reporter_->reportBuddyPlayEnd();
-        const bool preference = UserConfig::isFloatWindowMinimized();
-        if (preference == popup_ball_->model()->minimized())
-            return;
-        if (!UserConfig::isFloatWindowVisible()) {
-            writeLog(LogInfo, kTag,
-                     "onPlayingChanged(false): switch OFF → 先隐藏再恢复偏好，避免展开态闪现");
-            applyPopupBallVisible(false, QStringLiteral("endPlay-switchOff"));
-        }
-        writeLog(LogInfo, kTag, "onPlayingChanged(false): restore preference (%s)",
-                 preference ? "最小化" : "正常");
-        popup_ball_->setMinimizedTransient(preference);
+        play_form_->leavePlay(UserConfig::isFloatWindowMinimized(),
+                              UserConfig::isFloatWindowVisible());
     } catch (const std::exception& error) {
         writeLog(LogWarning, kTag, "onPlayingChanged exception: %s", error.what());
     } catch (...) {
@@ -504,24 +490,11 @@ void FloatWindowCoordinator::onPressVoicePressed()
         requestPageCallActive(false);
     }
     page->startTalkCapture();
-    if (!press_talk_silence_timer_) {
-        press_talk_silence_timer_ = new QTimer(this);
-        press_talk_silence_timer_->setSingleShot(true);
-        // A loud sample just before the end must still extend the capture: a coarse timer
-        // would end it up to 5 % early.
-        press_talk_silence_timer_->setTimerType(Qt::PreciseTimer);
-    }
-    press_talk_silence_timer_->disconnect();
-    connect(press_talk_silence_timer_, &QTimer::timeout, this,
-            &FloatWindowCoordinator::onPressTalkSilence);
-    press_talk_silence_timer_->start(kPressTalkSilenceMs);
+    press_talk_->press();
     disconnect(press_talk_amplitude_conn_);
     if (ChatRoomViewModel* room = page->viewModel())
-        press_talk_amplitude_conn_ = connect(
-            room, &ChatRoomViewModel::userVoiceAmplitudeChanged, this, [this](double level) {
-                if (level > kSpeechAmplitude && press_talk_silence_timer_->isActive())
-                    press_talk_silence_timer_->start(kPressTalkSilenceMs);
-            });
+        press_talk_amplitude_conn_ = connect(room, &ChatRoomViewModel::userVoiceAmplitudeChanged,
+                                             press_talk_, &FloatPressTalk::hear);
     if (!page->isVisible() || page->window()->isMinimized())
         writeLog(LogInfo, "FloatSync", "长按语音: 主窗口不可见/最小化, 语音不同步到主窗口UI");
     writeLog(LogInfo, kVoiceTag, "长按语音开始采集（委托 chatMainWindow）");
@@ -532,8 +505,7 @@ void FloatWindowCoordinator::onPressVoiceReleased()
     ChatMainPage* page = chat_main_window_;
     if (!page)
         return;
-    if (press_talk_silence_timer_)
-        press_talk_silence_timer_->stop();
+    press_talk_->release();
     disconnect(press_talk_amplitude_conn_);
     press_talk_amplitude_conn_ = {};
     page->stopTalkCapture();

@@ -11,9 +11,7 @@
 #include "game/pbz/PbzModInstaller.h"
 #include "net/UserSession.h"
 
-#include <QDateTime>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QTimer>
 
 namespace lumiaro {
@@ -25,12 +23,6 @@ constexpr const char* kPlayTag = "PlayFlow";
 /// The ball's scan for a game to start is written under the float window's tag.
 constexpr const char* kFloatTag = "FloatWindowCoordinator";
 constexpr int kMethodSeenByPage = 3;
-constexpr char kNoOutput[] = "开启陪玩失败：未发现可用音频输出设备，请稍后再试";
-
-QByteArray text(const QString& value)
-{
-    return value.toUtf8();
-}
 
 QStringList namesOf(const game::ProcessGameInfo& game)
 {
@@ -42,6 +34,65 @@ QStringList namesOf(const game::ProcessGameInfo& game)
 
 }
 
+/// The session as its automatic start sees it: its decisions, its wait for the audio output under
+/// the session's own name, and its signals.
+class PlaySession::AutoStartSession final : public AutoPlayStart::Session {
+public:
+    explicit AutoStartSession(PlaySession& session)
+        : m_session(session)
+    {
+    }
+
+    bool wanted(bool launchRequested) const override
+    {
+        return m_session.autoPlayWanted(launchRequested);
+    }
+    AutoPlayStart::Route route(const QString& gameId) const override
+    {
+        return m_session.routeAutoPlay(gameId);
+    }
+    bool probing() const override { return m_session.audioProbing(); }
+    bool outputMissing() const override { return m_session.audioOutputMissing(); }
+    bool mayStart(const QString& gameId) const override
+    {
+        return m_session.mayAutoStart(m_session.pageState(), m_session.gameRuns(gameId));
+    }
+    bool mayResume(const QString& gameId, bool ballStart) const override
+    {
+        return m_session.mayResumeHeldStart(gameId, m_session.pageState(),
+                                            m_session.gameRuns(gameId), ballStart);
+    }
+    bool pageWindowVisible() const override
+    {
+        return m_session.m_page.windowVisible && m_session.m_page.windowVisible();
+    }
+    bool playing() const override { return m_session.m_status.playing(); }
+    QString playingGameId() const override { return m_session.m_status.currentGameId(); }
+    void waitForProbe(std::function<void()> answered, std::function<void()> timedOut) override
+    {
+        static_assert(kAudioWaitMs == 30000, "the wait's log line names its length");
+        m_session.waitForAudioOutput(&m_session, std::move(answered), std::move(timedOut));
+    }
+    void endProbeWait() override { m_session.endAudioOutputWait(&m_session); }
+    void waitChanged(const QString& gameId, bool waiting) override
+    {
+        m_session.noteAudioWait(gameId, waiting);
+    }
+    void loadingChanged(bool active) override { emit m_session.loadingChanged(active); }
+    void showOnPageWindow(const QString& text) override { m_session.showOnPageWindow(text); }
+    void start(const QString& gameId, PlayOrigin origin, std::function<void(bool)> done) override
+    {
+        m_session.start(gameId, origin, std::move(done));
+    }
+    void autoPlayStarted(const QString& gameId, int method) override
+    {
+        emit m_session.autoPlayStarted(gameId, method);
+    }
+
+private:
+    PlaySession& m_session;
+};
+
 PlaySession::PlaySession(buddy::BuddyPlayStatus& status, game::GameListManager& games,
                          QObject* parent)
     : QObject(parent)
@@ -49,6 +100,8 @@ PlaySession::PlaySession(buddy::BuddyPlayStatus& status, game::GameListManager& 
     , m_games(games)
     , m_audio{[] { return AudioDeviceWatcher::instance()->isInitialOutputPending(); },
               [] { return AudioDeviceWatcher::instance()->defaultOutputDevice().isNull(); }}
+    , m_autoStartSession(std::make_unique<AutoStartSession>(*this))
+    , m_autoStart(std::make_unique<AutoPlayStart>(*m_autoStartSession))
 {
     connect(&m_status, &buddy::BuddyPlayStatus::playingChanged, this,
             &PlaySession::onPlayingChanged);
@@ -57,6 +110,8 @@ PlaySession::PlaySession(buddy::BuddyPlayStatus& status, game::GameListManager& 
     if (m_status.playing())
         apply(PlayInput::PlayingBegan, m_status.currentGameId(), m_origin);
 }
+
+PlaySession::~PlaySession() = default;
 
 bool PlaySession::isGameRunning(const QString& gameId)
 {
@@ -118,7 +173,7 @@ void PlaySession::onGameStopped(const QString& gameId)
     }
     if (gameId.trimmed().toInt() == kPbzGameId && m_hooks.clearSkillsGuideDone)
         m_hooks.clearSkillsGuideDone();
-    endWaitForGame(gameId, isGameRunning({}));
+    m_autoStart->endForGame(gameId, isGameRunning({}));
 
     const QString current = m_status.currentGameId();
     if (!current.isEmpty() && current != gameId) {
@@ -378,7 +433,7 @@ bool PlaySession::dropStartPage(const QObject* owner)
 
 PlaySession::PageState PlaySession::pageState() const
 {
-    return {!m_page.shown || m_page.shown(), m_auto.launchRequested};
+    return {!m_page.shown || m_page.shown(), m_autoStart->launchRequested()};
 }
 
 bool PlaySession::gameRuns(const QString& gameId) const
@@ -386,272 +441,40 @@ bool PlaySession::gameRuns(const QString& gameId) const
     return m_page.gameRunning ? m_page.gameRunning(gameId) : isGameRunning(gameId);
 }
 
-const char* PlaySession::mode() const
+void PlaySession::showOnPageWindow(const QString& words)
 {
-    return m_auto.onReady ? "manual" : "auto";
-}
-
-void PlaySession::showOnPageWindow(const char* words)
-{
-    emit noticeRequested({PlayNotice::Place::PageWindow, QString::fromUtf8(words)});
+    emit noticeRequested({PlayNotice::Place::PageWindow, words});
 }
 
 void PlaySession::noteLaunchIntent(const QString& gameId)
 {
-    m_auto.launchIntentGameId = gameId;
-    m_auto.launchIntentMs = QDateTime::currentMSecsSinceEpoch();
+    m_autoStart->noteLaunchIntent(gameId);
 }
 
 void PlaySession::dropAutoPlayWait()
 {
-    if (m_auto.waitingForAudio && !m_auto.onReady && !m_auto.launchRequested)
-        endAudioWait(true, QStringLiteral("auto_disabled"), false);
-}
-
-void PlaySession::endWaitForGame(const QString& gameId, bool anyKnownGameRunning)
-{
-    if (!m_auto.waitingForAudio && !m_auto.loadingActive)
-        return;
-    const bool forThisGame = m_auto.pendingGameId == gameId || m_auto.loadingGameId == gameId;
-    const bool forAnyGame = m_auto.pendingGameId.isEmpty() && m_auto.loadingGameId.isEmpty();
-    if (forThisGame || (forAnyGame && !anyKnownGameRunning))
-        endAudioWait(true, QStringLiteral("game_stopped"), false);
+    m_autoStart->dropWait();
 }
 
 void PlaySession::requestAutoPlay(const QString& gameId, bool fromPage)
 {
-    if (!autoPlayWanted(m_auto.launchRequested))
-        return;
-    if (!m_auto.waitingForAudio) {
-        switch (routeAutoPlay(gameId)) {
-        case AutoPlayRoute::Wait:
-            m_auto.waitingForAudio = true;
-            m_auto.pendingGameId = gameId;
-            m_auto.fromPage = fromPage;
-            noteAudioWait(gameId, true);
-            beginAudioWait();
-            return;
-        case AutoPlayRoute::Refused:
-            showOnPageWindow(kNoOutput);
-            return;
-        case AutoPlayRoute::Go:
-            startAutoPlay(gameId, fromPage);
-            return;
-        }
-        return;
-    }
-    if (m_auto.onReady)
-        return;
-    if (m_auto.pendingGameId.isEmpty()) {
-        m_auto.pendingGameId = gameId;
-        m_auto.loadingGameId = gameId;
-    }
-    m_auto.fromPage = m_auto.fromPage || fromPage;
-    if (!audioProbing())
-        onAudioProbeReady();
+    m_autoStart->request(gameId, fromPage);
 }
 
 void PlaySession::beginBuddyPlay(const QString& gameId, std::function<void()> onReady,
                                  std::function<void()> onRejected)
 {
-    if (m_auto.waitingForAudio && m_auto.onReady)
-        return;
-    if (m_auto.launchRequested || m_status.playing()) {
-        if (onRejected)
-            onRejected();
-        return;
-    }
-    const bool wasWaiting = m_auto.waitingForAudio;
-    m_auto.waitingForAudio = true;
-    m_auto.pendingGameId = gameId;
-    if (wasWaiting)
-        m_auto.loadingGameId = gameId;
-    m_auto.fromPage = false;
-    m_auto.onReady = std::move(onReady);
-    m_auto.onRejected = std::move(onRejected);
-    m_auto.coordinatorFlow = true;
-    if (!wasWaiting)
-        noteAudioWait(gameId, true);
-    if (!audioProbing())
-        onAudioProbeReady();
-    else if (!wasWaiting)
-        beginAudioWait();
-}
-
-void PlaySession::beginAudioWait()
-{
-    m_auto.waitClock.start();
-    static_assert(kAudioWaitMs == 30000, "the wait's log line names its length");
-    writeLog(LogInfo, kPlayTag, "wait_begin game=%s mode=%s timeoutMs=30000 windowVisible=%d",
-             text(m_auto.pendingGameId).constData(), mode(),
-             m_page.windowVisible && m_page.windowVisible() ? 1 : 0);
-    m_auto.loadingGameId = m_auto.pendingGameId;
-    m_auto.loadingActive = true;
-    emit loadingChanged(true);
-    waitForAudioOutput(
-        this, [this] { onAudioProbeReady(); },
-        [this] {
-            endAudioWait(true, QStringLiteral("timeout"), false);
-            showOnPageWindow("开启陪玩失败，请稍后再试");
-        });
-    if (!audioProbing())
-        onAudioProbeReady();
-}
-
-void PlaySession::startLoadingTimer()
-{
-    if (!m_auto.loadingTimer) {
-        m_auto.loadingTimer = new QTimer(this);
-        m_auto.loadingTimer->setSingleShot(true);
-        connect(m_auto.loadingTimer, &QTimer::timeout, this, [this] {
-            writeLog(LogWarning, kPlayTag, "launch_loading_timeout game=%s",
-                     text(m_auto.loadingGameId).constData());
-            endAudioWait(false, QStringLiteral("launch_timeout"), false);
-        });
-    }
-    m_auto.loadingTimer->start(kLoadingMs);
-}
-
-void PlaySession::onAudioProbeReady()
-{
-    if (!m_auto.waitingForAudio)
-        return;
-    const QString gameId = m_auto.pendingGameId;
-    const bool fromPage = m_auto.fromPage;
-    std::function<void()> onReady = std::exchange(m_auto.onReady, {});
-    std::function<void()> onRejected = std::exchange(m_auto.onRejected, {});
-    const bool missingOutput = audioOutputMissing();
-    const char* modeText = onReady ? "manual" : "auto";
-    // Observers hear the wait end only after the start it held was asked for, so that it goes
-    // from waiting to starting without passing through idle.
-    m_auto.holdWaitEnd = true;
-    endAudioWait(false, QStringLiteral("probe_ready"), true);
-    m_auto.holdWaitEnd = false;
-    const QPointer<PlaySession> self(this);
-    const auto announceWaitEnd = qScopeGuard([self, gameId] {
-        if (self)
-            self->noteAudioWait(gameId, false);
-    });
-
-    auto closeLoading = [this, &gameId] {
-        if (m_auto.loadingActive
-            && (m_auto.loadingGameId.isEmpty() || m_auto.loadingGameId == gameId)) {
-            writeLog(LogInfo, kPlayTag, "loading_end game=%s started=%d", text(gameId).constData(),
-                     0);
-            endAudioWait(false, QStringLiteral("start_failed"), false);
-        }
-    };
-    if (mayResumeHeldStart(gameId, pageState(), gameRuns(gameId), bool(onReady))) {
-        if (!missingOutput) {
-            if (m_auto.loadingActive)
-                startLoadingTimer();
-            if (onReady)
-                onReady();
-            else
-                startAutoPlay(gameId, fromPage);
-            return;
-        }
-        writeLog(LogWarning, kPlayTag, "resume_no_output game=%s mode=%s", text(gameId).constData(),
-                 modeText);
-        closeLoading();
-        showOnPageWindow(kNoOutput);
-    } else {
-        closeLoading();
-    }
-    if (onRejected)
-        onRejected();
+    m_autoStart->holdBallStart(gameId, std::move(onReady), std::move(onRejected));
 }
 
 void PlaySession::endAudioWait(bool notifyRejected, const QString& reason, bool keepLoading)
 {
-    if (m_auto.waitingForAudio)
-        writeLog(
-            LogInfo, kPlayTag,
-            "wait_end game=%s mode=%s reason=%s elapsedMs=%lld notifyCancelled=%d",
-            text(m_auto.pendingGameId).constData(), mode(), text(reason).constData(),
-            static_cast<long long>(m_auto.waitClock.isValid() ? m_auto.waitClock.elapsed() : -1),
-            notifyRejected ? 1 : 0);
-    std::function<void()> onRejected = std::exchange(m_auto.onRejected, {});
-    m_auto.onReady = {};
-    const bool wasWaiting = std::exchange(m_auto.waitingForAudio, false);
-    const QString waitedFor = std::exchange(m_auto.pendingGameId, {});
-    m_auto.fromPage = false;
-    m_auto.waitClock.invalidate();
-    endAudioOutputWait(this);
-    if (!keepLoading) {
-        if (m_auto.loadingTimer)
-            m_auto.loadingTimer->stop();
-        const bool wasLoading = std::exchange(m_auto.loadingActive, false);
-        m_auto.coordinatorFlow = false;
-        m_auto.loadingGameId.clear();
-        if (wasLoading)
-            emit loadingChanged(false);
-    }
-    if (wasWaiting && !m_auto.holdWaitEnd)
-        noteAudioWait(waitedFor, false);
-    if (notifyRejected && onRejected)
-        onRejected();
-}
-
-GameInMethod PlaySession::gameInMethod(const QString& gameId, bool fromPage)
-{
-    if (!fromPage)
-        return GameInMethod::NotFromPage;
-    if (m_auto.launchIntentGameId.isEmpty() || m_auto.launchIntentGameId != gameId)
-        return GameInMethod::DetectedByPage;
-    const qint64 at = std::exchange(m_auto.launchIntentMs, 0);
-    m_auto.launchIntentGameId.clear();
-    if (at > 0 && QDateTime::currentMSecsSinceEpoch() - at <= kLaunchIntentMs)
-        return GameInMethod::LaunchedByPage;
-    writeLog(LogInfo, kPlayTag, "对话页启动意图已过期，按自动检测上报 (game=%s)",
-             text(gameId).constData());
-    return GameInMethod::DetectedByPage;
-}
-
-void PlaySession::startAutoPlay(const QString& gameId, bool fromPage)
-{
-    if (!mayAutoStart(pageState(), gameRuns(gameId))) {
-        endPlayLoading(gameId, false);
-        return;
-    }
-    m_auto.launchRequested = true;
-    const GameInMethod how = gameInMethod(gameId, fromPage);
-    const int method = int(how);
-    const PlayOrigin origin = how == GameInMethod::LaunchedByPage ? PlayOrigin::LaunchedByPage
-                              : how == GameInMethod::NotFromPage  ? PlayOrigin::Settings
-                                                                  : PlayOrigin::DetectedByPage;
-    const QPointer<PlaySession> self(this);
-    start(gameId, origin, [self, gameId, method, fromPage](bool started) {
-        if (!self)
-            return;
-        self->m_auto.launchRequested = false;
-        if (!started)
-            writeLog(LogInfo, kPlayTag, "游戏【%s】未授权", text(gameId).constData());
-        if (started && fromPage) {
-            writeLog(LogInfo, kPlayTag,
-                     "[FloatWindow] 游戏启动: %s, floatSwitch=%s → 进入陪玩模式, 强制展示悬浮窗",
-                     text(gameId).constData(), UserConfig::isFloatWindowVisible() ? "ON" : "OFF");
-            emit self->autoPlayStarted(gameId, method);
-        }
-        if (self)
-            self->endPlayLoading(gameId, started);
-    });
+    m_autoStart->endWait(notifyRejected, reason, keepLoading);
 }
 
 void PlaySession::endPlayLoading(const QString& gameId, bool started)
 {
-    if (!m_auto.loadingActive
-        || (!m_auto.loadingGameId.isEmpty() && m_auto.loadingGameId != gameId))
-        return;
-    if (started
-        && (!m_status.playing()
-            || (!m_auto.loadingGameId.isEmpty()
-                && m_auto.loadingGameId != m_status.currentGameId())))
-        return;
-    writeLog(LogInfo, kPlayTag, "loading_end game=%s started=%d", text(gameId).constData(),
-             started ? 1 : 0);
-    endAudioWait(false, started ? QStringLiteral("playing") : QStringLiteral("start_failed"),
-                 false);
+    m_autoStart->endLoading(gameId, started);
 }
 
 void PlaySession::start(const QString& gameId, PlayOrigin origin, std::function<void(bool)> done)

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "game/AutoPlayStart.h"
 #include "game/PlayState.h"
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QTimer;
 
@@ -20,9 +21,6 @@ class BuddyPlayStatus;
 namespace game {
 class GameListManager;
 }
-
-/// How a game start reached the play session, as reported with it.
-enum class GameInMethod { NotFromPage = 0, LaunchedByPage = 1, DetectedByPage = 3 };
 
 /// What a screen shows for the play session, and on which of them.
 struct PlayNotice {
@@ -103,6 +101,7 @@ public:
     /// `games` (the known games, in their order) must outlive it.
     PlaySession(buddy::BuddyPlayStatus& status, game::GameListManager& games,
                 QObject* parent = nullptr);
+    ~PlaySession() override;
 
     void setAudioOutput(AudioOutput output) { m_audio = std::move(output); }
 
@@ -114,13 +113,7 @@ public:
         bool launchRequested = false;
     };
     /// How a start by the automatic rule goes on, by what is known of the audio output.
-    enum class AutoPlayRoute {
-        /// The first probe of the output has not answered: the start waits for it.
-        Wait,
-        /// The system has no output; the line is written and the page shows its toast.
-        Refused,
-        Go,
-    };
+    using AutoPlayRoute = AutoPlayStart::Route;
     AutoPlayRoute routeAutoPlay(const QString& gameId) const;
     bool audioProbing() const { return m_audio.probing && m_audio.probing(); }
     bool audioOutputMissing() const { return m_audio.missing && m_audio.missing(); }
@@ -160,9 +153,9 @@ public:
     /// How long a start waits for the first probe of the audio output.
     static constexpr int kAudioWaitMs = 30000;
     /// How long the loading of a start that the probe let go on waits for play to begin.
-    static constexpr int kLoadingMs = 60000;
+    static constexpr int kLoadingMs = int(AutoPlayStart::kLoading.count());
     /// How long a game the page launched is reported as launched by it when it is seen start.
-    static constexpr qint64 kLaunchIntentMs = 600000;
+    static constexpr qint64 kLaunchIntentMs = AutoPlayStart::kLaunchIntent.count();
     /// Waits up to `kAudioWaitMs` for the first probe of the audio output on behalf of `owner`
     /// (the session itself for its automatic start): `answered` runs each time the probe answers,
     /// `timedOut` once when the time is up; neither runs after `endAudioOutputWait(owner)`. A wait
@@ -218,14 +211,14 @@ public:
     void endPlayLoading(const QString& gameId, bool started);
     /// The page started `gameId` itself, now.
     void noteLaunchIntent(const QString& gameId);
-    bool waitingForAudio() const { return m_auto.waitingForAudio; }
-    bool launchRequested() const { return m_auto.launchRequested; }
+    bool waitingForAudio() const { return m_autoStart->waitingForAudio(); }
+    bool launchRequested() const { return m_autoStart->launchRequested(); }
     /// The loading of a start runs: from the wait for the probe until play begins or fails.
-    bool loadingActive() const { return m_auto.loadingActive; }
-    QString pendingGameId() const { return m_auto.pendingGameId; }
+    bool loadingActive() const { return m_autoStart->loadingActive(); }
+    QString pendingGameId() const { return m_autoStart->pendingGameId(); }
     /// The wait was begun by the ball, whose start it holds.
-    bool coordinatorFlow() const { return m_auto.coordinatorFlow; }
-    bool holdsContinuation() const { return bool(m_auto.onReady); }
+    bool coordinatorFlow() const { return m_autoStart->ballFlow(); }
+    bool holdsContinuation() const { return m_autoStart->holdsContinuation(); }
 
     /// True, with its log line, when `gameId` is the game being played already.
     bool skipsRepeatedStart(const QString& gameId, int method) const;
@@ -259,16 +252,11 @@ signals:
     void processStopped(const QString& gameId);
 
 private:
+    class AutoStartSession;
+
     void apply(PlayInput input, const QString& gameId, PlayOrigin origin);
-    void beginAudioWait();
-    void onAudioProbeReady();
-    void startAutoPlay(const QString& gameId, bool fromPage);
     void dropAutoPlayWait();
-    void endWaitForGame(const QString& gameId, bool anyKnownGameRunning);
-    void startLoadingTimer();
-    GameInMethod gameInMethod(const QString& gameId, bool fromPage);
-    const char* mode() const;
-    void showOnPageWindow(const char* text);
+    void showOnPageWindow(const QString& text);
     PageState pageState() const;
     bool gameRuns(const QString& gameId) const;
     void onPlayingChanged(bool playing);
@@ -279,25 +267,6 @@ private:
     Hooks m_hooks;
     StartPage m_page;
     AudioOutput m_audio;
-    /// The automatic start and its wait for the first audio probe.
-    struct AutoStart {
-        bool waitingForAudio = false;
-        /// The end of the wait is told once the probe's answer has been acted on.
-        bool holdWaitEnd = false;
-        bool launchRequested = false;
-        bool fromPage = false;
-        QString pendingGameId;
-        QString loadingGameId;
-        bool loadingActive = false;
-        bool coordinatorFlow = false;
-        std::function<void()> onReady;
-        std::function<void()> onRejected;
-        QElapsedTimer waitClock;
-        QTimer* loadingTimer = nullptr;
-        QString launchIntentGameId;
-        qint64 launchIntentMs = 0;
-    };
-    AutoStart m_auto;
     struct AudioWait {
         QTimer* timer = nullptr;
         QMetaObject::Connection probe;
@@ -305,6 +274,9 @@ private:
         std::function<void()> timedOut;
     };
     std::map<const QObject*, AudioWait> m_audioWaits;
+    /// Goes before the waits it may have begun.
+    std::unique_ptr<AutoStartSession> m_autoStartSession;
+    std::unique_ptr<AutoPlayStart> m_autoStart;
     PlayState m_state = PlayState::Idle;
     QString m_gameId;
     QString m_startingGameId;
