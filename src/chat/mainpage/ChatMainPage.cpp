@@ -1,9 +1,7 @@
 #include "chat/mainpage/ChatMainPage.h"
-#include "chat/mainpage/games/MainGamesCard.h"
-#include "chat/mainpage/games/PageGames.h"
 
 #include "account/AgentInfoManager.h"
-#include "chat/mainpage/BotPanels.h"
+#include "chat/mainpage/BotSection.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatSkinRoom.h"
@@ -11,14 +9,12 @@
 #include "chat/mainpage/EnergyPrompts.h"
 #include "chat/mainpage/HomeRedDot.h"
 #include "chat/mainpage/MessageSection.h"
-#include "chat/mainpage/PageGuides.h"
 #include "chat/mainpage/PageLogUpload.h"
 #include "chat/mainpage/PageReports.h"
 #include "chat/mainpage/PageSession.h"
+#include "chat/mainpage/PlaySection.h"
 #include "chat/mainpage/SendSection.h"
 #include "chat/mainpage/VoiceBubbles.h"
-#include "chat/mainpage/play/GamePlayAreaView.h"
-#include "chat/mainpage/play/PlayFlow.h"
 #include "chat/mainpage/voice/VoiceCallController.h"
 #include "chat/model/ChatMessage.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -87,10 +83,10 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
              [this] {
                  // What the wardrobe takes the place of: the main panel of the page.
                  QList<QWidget*> panel{messageList(), m_boundChatInput.data(), m_aiTag};
-                 if (m_botPanels)
-                     panel << m_botPanels->nameContainer() << m_botPanels->abilityColumn();
-                 if (m_games)
-                     panel << m_games->card();
+                 if (m_bot)
+                     panel << m_bot->mainPanel();
+                 if (m_play)
+                     panel << m_play->card();
                  return panel;
              },
          .topBar = [this] { return m_topBar; }});
@@ -104,13 +100,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
             scrollToBottom();
     });
     connectVoice();
-    m_playFlow = new PlayFlow(this);
-    m_playFlow->connectEnergyPrompts(m_viewModel);
-    m_playArea = new GamePlayAreaView(m_viewModel->playStatus(), m_viewModel->games(),
-                                      m_viewModel->callVolume(), this);
-    m_games->card()->setPlayArea(m_playArea);
-    connect(m_games->card(), &MainGamesCard::settingsRequested, this,
-            &ChatMainPage::settingsRequested);
+    m_play->followPlay();
 
     // The start of the first room of a run is timed once, whatever rooms follow.
     if (!std::exchange(startTimingReported(), true)) {
@@ -218,6 +208,31 @@ chatpage::MessageMenuController* ChatMainPage::messageMenu() const
     return m_messages ? m_messages->menu() : nullptr;
 }
 
+PlayFlow* ChatMainPage::playFlow() const
+{
+    return m_play ? m_play->flow() : nullptr;
+}
+
+GamePlayAreaView* ChatMainPage::playArea() const
+{
+    return m_play ? m_play->playArea() : nullptr;
+}
+
+PageGames* ChatMainPage::games() const
+{
+    return m_play ? m_play->games() : nullptr;
+}
+
+chatpage::BotPanels* ChatMainPage::botPanels() const
+{
+    return m_bot ? m_bot->panels() : nullptr;
+}
+
+chatpage::PageGuides* ChatMainPage::guides() const
+{
+    return m_bot ? m_bot->guides() : nullptr;
+}
+
 void ChatMainPage::setupViewModel(ChatRoomViewModel* room)
 {
     qRegisterMetaType<ChatMessage>("ChatMessage");
@@ -233,8 +248,8 @@ void ChatMainPage::connectViewModel()
     connect(vm, &ChatRoomViewModel::chatRoomReady, this, &ChatMainPage::onChatRoomReady);
     new chatpage::EnergyPrompts(this, vm, [vm] { vm->commerce().fetchPrivilegeInfos({}, {}); });
     connect(vm, &ChatRoomViewModel::addFriendGuideShouldShow, this, [this](const QString& agentId) {
-        if (m_guides)
-            m_guides->onAddFriendGuideShouldShow(agentId);
+        if (m_bot)
+            m_bot->onAddFriendGuideShouldShow(agentId);
     });
     connect(vm, &ChatRoomViewModel::feedbackUpdated, this,
             &ChatMainPage::onViewModelFeedbackUpdated);
@@ -310,21 +325,13 @@ void ChatMainPage::buildMainArea()
             [this] { toast(this, QStringLiteral("功能准备中，敬请期待")); });
     input->raise();
     m_aiTag->raise();
-    m_games = new PageGames(this, m_viewModel->playStatus(), m_viewModel->games(), m_agents);
-    m_games->setAgentId(m_agentId);
+    m_play = new chatpage::PlaySection(this, m_viewModel, m_agents);
+    connect(m_play, &chatpage::PlaySection::settingsRequested, this,
+            &ChatMainPage::settingsRequested);
+    m_play->setAgentId(m_agentId);
 
-    m_botPanels = new chatpage::BotPanels(this);
-    m_botPanels->build();
-    m_guides = new chatpage::PageGuides(this);
-    m_botPanels->setGamesCard(m_games->card());
-    connect(m_botPanels, &chatpage::BotPanels::botNameChanged, this, &ChatMainPage::botNameChanged);
-    connect(m_botPanels, &chatpage::BotPanels::skinPageRequested, this,
-            &ChatMainPage::openSkinPage);
-    connect(m_botPanels, &chatpage::BotPanels::botSelectionRequested, this,
-            &ChatMainPage::botSelectionRequested);
-    connect(m_botPanels, &chatpage::BotPanels::petSwitchToggled, this,
-            &ChatMainPage::onFloatWindowToggled);
-    m_botPanels->setBotName(m_agents.getDisplayName(m_agentId));
+    m_bot = new chatpage::BotSection(this);
+    m_bot->build(m_play->card());
 }
 
 void ChatMainPage::bindChatInput(ChatInputWidget* input)
@@ -460,8 +467,8 @@ bool ChatMainPage::event(QEvent* event)
 
 bool ChatMainPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_botPanels)
-        m_botPanels->filterEvent(watched, event);
+    if (m_bot)
+        m_bot->filterEvent(watched, event);
     return BaseWidget::eventFilter(watched, event);
 }
 
@@ -500,7 +507,7 @@ void ChatMainPage::showEvent(QShowEvent* event)
         m_messages->refreshInlineEmoticons();
     relayout();
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
-    m_guides->onPageShown();
+    m_bot->onPageShown();
 }
 
 void ChatMainPage::hideEvent(QHideEvent* event)
@@ -543,10 +550,10 @@ void ChatMainPage::relayout()
 {
     relayoutMessageList();
     relayoutInputBar();
-    if (m_games)
-        m_games->relayout();
-    if (m_botPanels)
-        m_botPanels->relayout();
+    if (m_play)
+        m_play->relayout();
+    if (m_bot)
+        m_bot->relayout();
 }
 
 void ChatMainPage::relayoutMessageList()

@@ -21,6 +21,7 @@ class VoiceWaveAnimator;
 class ChatMessageListView;
 class ChatRoomViewModel;
 class GamePlayAreaView;
+class PageGames;
 class PlayFlow;
 class MessageListModel;
 class VideoPageBackground;
@@ -28,6 +29,7 @@ class VoiceCallController;
 
 namespace chatpage {
 class BotPanels;
+class BotSection;
 class ChatSkinRoom;
 class ChatTopBar;
 class HomeRedDot;
@@ -36,6 +38,7 @@ class MessageSection;
 class PageGuides;
 class PageLogUpload;
 class PageReports;
+class PlaySection;
 class SendSection;
 class VoiceBubbles;
 }
@@ -79,13 +82,13 @@ public:
     chatpage::ChatTopBar* topBar() const { return m_topBar; }
     chatpage::MessageMenuController* messageMenu() const;
     /// The way into buddy play when a game starts.
-    PlayFlow* playFlow() const { return m_playFlow; }
-    GamePlayAreaView* playArea() const { return m_playArea; }
+    PlayFlow* playFlow() const;
+    GamePlayAreaView* playArea() const;
     VideoPageBackground* background() const { return m_background; }
     /// The character's name plate, ability column and pet panel, and the update tip bar.
-    chatpage::BotPanels* botPanels() const { return m_botPanels; }
+    chatpage::BotPanels* botPanels() const;
     /// The one-time guides: the add-friend hint, the newcomer's tutorial, the version spotlight.
-    chatpage::PageGuides* guides() const { return m_guides; }
+    chatpage::PageGuides* guides() const;
     const QString& agentId() const { return m_agentId; }
     /// What the server has said of the characters, the room's; it outlives the page.
     AgentInfoManager& agents() const { return m_agents; }
@@ -97,7 +100,7 @@ public:
     chatpage::ChatSkinRoom* skins() const { return m_skins; }
     void openSkinPage();
     /// The games card and the launch flow behind it.
-    class PageGames* games() const { return m_games; }
+    PageGames* games() const;
 
     /// Answers true when `text` was a typed command of the debug console, which must not go out as
     /// a message. The application fills it; empty, every text is a message.
@@ -179,15 +182,12 @@ private:
     chatpage::PageReports* m_reports = nullptr;
     chatpage::MessageSection* m_messages = nullptr;
     chatpage::ChatTopBar* m_topBar = nullptr;
-    class PageGames* m_games = nullptr;
-    PlayFlow* m_playFlow = nullptr;
-    GamePlayAreaView* m_playArea = nullptr;
+    chatpage::PlaySection* m_play = nullptr;
     QPointer<ChatInputWidget> m_boundChatInput;
     QLabel* m_aiTag = nullptr;
     chatpage::SendSection* m_sender = nullptr;
     VoiceCallController* m_voice = nullptr;
-    chatpage::BotPanels* m_botPanels = nullptr;
-    chatpage::PageGuides* m_guides = nullptr;
+    chatpage::BotSection* m_bot = nullptr;
     chatpage::HomeRedDot* m_homeDot = nullptr;
 };
 

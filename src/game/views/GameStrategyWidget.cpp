@@ -10,7 +10,6 @@
 #include "game/views/StrategyTexts.h"
 #include "game/views/VideoControlOverlay.h"
 #include "platform/desktop/FloatingWindow.h"
-#include "platform/desktop/WindowFrame.h"
 #include "ui/icons/HiDpiIcon.h"
 #include "ui/imagekit/ImageView.h"
 #include "ui/style/DesignScale.h"
@@ -451,7 +450,7 @@ void GameStrategyWidget::placeBars()
         m_bottomBar->resize(std::max(1, width() - 2), height);
         m_bottomBar->layout()->activate();
         m_bottomBar->move(geometry().topLeft() + QPoint(1, this->height() - height));
-        m_bottomBar->setBottomCornerRadius(m_roundedCorners ? kFrameRadius : 0);
+        m_bottomBar->setBottomCornerRadius(m_frame.roundedCorners() ? kFrameRadius : 0);
         m_bottomBar->show();
         m_bottomBar->raise();
     } else {
@@ -654,26 +653,14 @@ void GameStrategyWidget::restack()
 
 void GameStrategyWidget::applyNativeFrame()
 {
-    if (m_nativeFrameGuard || !windowHandle())
-        return;
-    m_nativeFrameGuard = true;
-    m_roundedCorners = platform::applyFrameStyle(
-        *windowHandle(), {.shadow = true,
-                          .dark = palette().color(QPalette::WindowText) == Palette::kWhite,
-                          .cornerRadius = kFrameRadius});
-    m_nativeFrameGuard = false;
+    m_frame.apply();
 }
 
 /// The window stays out of the task bar; only a refusal of that is told, never shown in the window.
 void GameStrategyWidget::applyToolWindowStyle()
 {
-    if (!windowHandle())
-        return;
-    const platform::TaskbarHiding result = platform::hideFromTaskbar(*windowHandle());
-    if (result.styleError != 0)
-        emit errorOccurred(StrategyTexts::taskbarHidingFailed(result.styleError));
-    else if (result.refreshError != 0)
-        emit errorOccurred(StrategyTexts::toolStyleRefreshFailed(result.refreshError));
+    if (const std::optional<QString> refused = m_frame.hideFromTaskbar())
+        emit errorOccurred(*refused);
 }
 
 void GameStrategyWidget::scheduleGeometryLog()

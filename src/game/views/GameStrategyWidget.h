@@ -4,6 +4,7 @@
 #include "game/views/StrategyErrorCover.h"
 #include "game/views/StrategyGeometry.h"
 #include "game/views/StrategyLoadingIndicator.h"
+#include "game/views/StrategyNativeFrame.h"
 #include "game/views/StrategyPlacement.h"
 #include "game/views/StrategyPointer.h"
 #include "game/views/StrategyRequest.h"
@@ -52,7 +53,7 @@ public:
     /// The width of the strips along the window's edges that hold the resizing corners.
     static constexpr int kResizeBorder = StrategyPointer::kResizeBorder;
     /// The radius of the window's rounded frame, and of its bottom bar's lower corners.
-    static constexpr int kFrameRadius = 8;
+    static constexpr int kFrameRadius = StrategyNativeFrame::kFrameRadius;
 
     /// Its automatic-opening switch is that of `pending`, which must outlive it.
     explicit GameStrategyWidget(PlayMediaUrlService& pending);
@@ -74,7 +75,7 @@ public:
     VideoControlOverlay* bottomBar() const { return m_bottomBar; }
     VideoControlOverlay* actionBar() const { return m_actionBar; }
     media::VideoPlayerWidget* player() const { return m_player; }
-    bool hasRoundedCorners() const { return m_roundedCorners; }
+    bool hasRoundedCorners() const { return m_frame.roundedCorners(); }
     bool isHovered() const { return m_pointer->hovered(); }
     bool isSizing() const { return m_pointer->sizing(); }
     QSize preferredSizeDp() const { return m_preferredSizeDp; }
@@ -134,6 +135,7 @@ private:
     void scheduleGeometryLog();
 
     PlayMediaUrlService& m_media;
+    StrategyNativeFrame m_frame{*this};
     QStackedWidget* m_stack = nullptr;
     media::VideoPlayerWidget* m_player = nullptr;
     ImageView* m_imageView = nullptr;
@@ -163,8 +165,6 @@ private:
     bool m_relayoutGuard = false;
     bool m_screenHookInstalled = false;
     bool m_geometryLogQueued = false;
-    bool m_roundedCorners = false;
-    bool m_nativeFrameGuard = false;
     int m_basePixelSize = 1;
     int m_baseSpacing = 0;
 };
