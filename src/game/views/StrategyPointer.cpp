@@ -236,7 +236,9 @@ bool StrategyPointer::dragEvent(QEvent* event)
 {
     const QEvent::Type type = event->type();
     // Only the mouse cases below read it: the handle sees other events too.
-    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const bool mouseEvent = type == QEvent::MouseButtonPress || type == QEvent::MouseMove
+                            || type == QEvent::MouseButtonRelease;
+    const auto* mouse = mouseEvent ? static_cast<QMouseEvent*>(event) : nullptr;
     switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() != Qt::LeftButton)
