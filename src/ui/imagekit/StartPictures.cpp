@@ -20,7 +20,7 @@ namespace {
 /// A start reads a few dozen; a longer list is not one that this program wrote.
 constexpr qsizetype kMostPictures = 512;
 constexpr qint64 kMostListBytes = 64 * 1024;
-/// A page's background or two: files on disk are listed only where their reader asks.
+/// A page's background or two: files read on a worker are listed only where their reader asks.
 constexpr qsizetype kMostFiles = 4;
 /// A file's line: its absolute path, its size and its time of change, apart by this.
 constexpr QChar kFieldSeparator = u'\t';
@@ -105,10 +105,10 @@ QFuture<void> warm(const QString& listPath)
 void noteFile(const QString& path)
 {
     NotedFiles& files = notedFiles();
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (files.noting && !isOwnPicture(path) && !files.paths.contains(absolute)
+    const QString noted = isOwnPicture(path) ? path : QFileInfo(path).absoluteFilePath();
+    if (files.noting && !path.isEmpty() && !files.paths.contains(noted)
         && files.paths.size() < kMostFiles)
-        files.paths.append(absolute);
+        files.paths.append(noted);
 }
 
 void keep(const QString& listPath)
@@ -116,12 +116,14 @@ void keep(const QString& listPath)
     QStringList lines;
     for (const QString& path : std::exchange(notedFiles(), {}).paths) {
         const QFileInfo info(path);
-        if (info.isFile())
+        if (isOwnPicture(path))
+            lines.append(path);
+        else if (info.isFile())
             lines.append(fileLine(info));
     }
     qsizetype own = 0;
     for (const QString& path : endNotingPixmapReads()) {
-        if (isOwnPicture(path) && own++ < kMostPictures)
+        if (isOwnPicture(path) && !lines.contains(path) && own++ < kMostPictures)
             lines.append(path);
     }
     releaseWarmPixmapFiles();

@@ -103,8 +103,8 @@ void PageBackgroundWidget::showPicture(const QPixmap& picture)
 void PageBackgroundWidget::decodeFile(const QString& path)
 {
     showPicture({});
-    // A file on disk is warmed by the next start while it waits on the network, as the program's
-    // own pictures are: its first page then takes the decoded picture.
+    // The next start decodes the picture while it waits on the network, as it decodes the other
+    // pictures of its first page, which then takes the decoded picture.
     startpictures::noteFile(path);
     m_decoding = QtConcurrent::run([path] { return readWarmImageFile(path); });
     m_shownResource = path;

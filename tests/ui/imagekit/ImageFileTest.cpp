@@ -362,6 +362,18 @@ TEST(StartPictures, TheNextStartDecodesANotedFileAheadForItsReaderOnce)
             << name << ": a warmed picture was taken twice";
         lumiaro::startpictures::keep(list);
     }
+
+    // The program's own picture is listed as it is named, ahead of those the GUI thread read.
+    lumiaro::startpictures::warm(list).waitForFinished();
+    readPixmapFile(kPng);
+    lumiaro::startpictures::noteFile(kJpeg);
+    lumiaro::startpictures::keep(list);
+    QFile kept(list);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(kept.readAll()), QString(kJpeg) + '\n' + kPng + '\n');
+    lumiaro::startpictures::warm(list).waitForFinished();
+    EXPECT_EQ(asPixmap(lumiaro::readWarmImageFile(kJpeg)), asPixmap(readImageFile(kJpeg)));
+    lumiaro::startpictures::keep(list);
 }
 
 TEST(StartPictures, AFileChangedOrGoneSinceItWasNotedIsReadAgain)
