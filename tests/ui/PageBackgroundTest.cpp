@@ -1,5 +1,10 @@
 #include "ui/imagekit/ImageBinding.h"
+#include "ui/imagekit/StartPictures.h"
 #include "ui/page/PageBackgroundWidget.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -8,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -109,6 +115,52 @@ TEST(PageBackground, PaintsAFilesPictureFromItsFirstPaintAndTheNewestOneSet)
     background.setBackgroundImage(green);
     EXPECT_EQ(background.picture().toImage().pixelColor(1, 1), QColor(Qt::green));
     EXPECT_EQ(painted(background), QColor(Qt::green));
+}
+
+TEST(PageBackground, TakesTheFilesPictureThatTheStartDecodedAhead)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString list = folder.filePath("start-pictures.txt");
+    const QString path = folder.filePath("room.png");
+    const auto encodedAs = [](QColor colour) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        filled(colour).save(&buffer, "png");
+        return bytes;
+    };
+    QByteArray red = encodedAs(Qt::red);
+    QByteArray green = encodedAs(Qt::green);
+    // One length and one time of change: the page that shows red took the picture decoded ahead.
+    const qsizetype length = std::max(red.size(), green.size());
+    red.resize(length, '\0');
+    green.resize(length, '\0');
+    const auto write = [&](const QByteArray& bytes, const QDateTime& modified) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    };
+    const QDateTime modified = QDateTime::currentDateTimeUtc().addSecs(-60);
+    write(red, modified);
+    lumiaro::startpictures::warm(list).waitForFinished();
+    {
+        PageBackgroundWidget page(nullptr);
+        page.setBackgroundImage(path);
+        ASSERT_EQ(page.picture().toImage().pixelColor(1, 1), QColor(Qt::red));
+    }
+    lumiaro::startpictures::keep(list);
+
+    lumiaro::startpictures::warm(list).waitForFinished();
+    write(green, modified);
+    PageBackgroundWidget page(nullptr);
+    page.setBackgroundImage(path);
+    EXPECT_EQ(page.picture().toImage().pixelColor(1, 1), QColor(Qt::red));
+    lumiaro::startpictures::keep(list);
+    PageBackgroundWidget later(nullptr);
+    later.setBackgroundImage(path);
+    EXPECT_EQ(later.picture().toImage().pixelColor(1, 1), QColor(Qt::green));
 }
 
 TEST(PageBackground, ShowsOnlyTheNewestRemotePicture)

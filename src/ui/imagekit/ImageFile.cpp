@@ -156,7 +156,7 @@ public:
 
     /// The picture decoded for `path` while it was the file that `key` names, once; waits while
     /// it is being decoded. Empty when it was not decoded, or for another version of the file:
-    /// the worker then leaves it to the caller. GUI thread.
+    /// the worker then leaves it to the caller. Any thread.
     std::optional<QImage> take(const QString& path, const QString& key)
     {
         std::unique_lock lock(m_mutex);
@@ -259,6 +259,17 @@ QPixmap readPixmapFile(const QString& path)
     if (cached && !pixmap.isNull())
         QPixmapCache::insert(key, pixmap);
     return pixmap;
+}
+
+QImage readWarmImageFile(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QFileInfo info(path);
+    if (std::optional<QImage> warmed =
+            WarmPictures::instance().take(info.absoluteFilePath(), pixmapKey(info)))
+        return std::move(*warmed);
+    return readImageFile(path);
 }
 
 QFuture<void> warmPixmapFiles(const QStringList& paths)

@@ -29,10 +29,16 @@ QPixmap readPixmapFile(const QString& path);
 
 /// Decodes the picture files at `paths`, in order, on a worker of the global pool, for the
 /// `readPixmapFile` of each that is to come on the GUI thread: that read takes the decoded picture
-/// instead of decoding the file again, and waits for one being decoded rather than decode it twice.
-/// A file changed since its decoding is read anew. The future ends when every file is decoded or
-/// taken. GUI thread.
+/// instead of decoding the file again, and waits for one being decoded rather than decode it twice;
+/// so does `readWarmImageFile` on any thread. A file changed since its decoding is read anew. The
+/// future ends when every file is decoded or taken. GUI thread.
 QFuture<void> warmPixmapFiles(const QStringList& paths);
+
+/// What `readImageFile(path)` reads, as a picture that `QPixmap::fromImage` makes the same pixmap
+/// of; for a file that `warmPixmapFiles` decoded and that has not changed since, that picture,
+/// taken once, waiting for it while it is being decoded rather than decode the file twice. Any
+/// thread.
+QImage readWarmImageFile(const QString& path);
 
 /// Lets go of the pictures warmed and not yet read; a read of one decodes its file. GUI thread.
 void releaseWarmPixmapFiles();

@@ -4,6 +4,7 @@
 #include "ui/imagekit/ImageBinding.h"
 #include "ui/imagekit/ImageFile.h"
 #include "ui/imagekit/ImageRequest.h"
+#include "ui/imagekit/StartPictures.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -102,7 +103,10 @@ void PageBackgroundWidget::showPicture(const QPixmap& picture)
 void PageBackgroundWidget::decodeFile(const QString& path)
 {
     showPicture({});
-    m_decoding = QtConcurrent::run([path] { return readImageFile(path); });
+    // The next start decodes the picture while it waits on the network, as it decodes the other
+    // pictures of its first page, which then takes the decoded picture.
+    startpictures::noteFile(path);
+    m_decoding = QtConcurrent::run([path] { return readWarmImageFile(path); });
     m_shownResource = path;
 }
 

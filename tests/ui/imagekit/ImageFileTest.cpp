@@ -19,6 +19,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 using lumiaro::openImageFile;
 using lumiaro::readIconFile;
@@ -291,5 +293,120 @@ TEST(StartPictures, ListsTheProgramsOwnPicturesThatTheStartRead)
         QFile kept(list);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(QString::fromUtf8(kept.readAll()), read.join('\n') + '\n');
+    }
+}
+
+namespace {
+
+/// The picture of `file` as a pixmap holds it.
+QImage asPixmap(const QImage& file)
+{
+    return QPixmap::fromImage(file).toImage();
+}
+
+/// Two encodings of one length, so that a file rewritten from one to the other with its time of
+/// change kept looks unchanged: a read that gives the first took what was decoded before the
+/// rewrite.
+std::pair<QByteArray, QByteArray> sameLength(QByteArray first, QByteArray second)
+{
+    const qsizetype length = std::max(first.size(), second.size());
+    first.resize(length, '\0');
+    second.resize(length, '\0');
+    return {first, second};
+}
+
+/// Lists `path` for the next start, as the first page's read of it does.
+void noteForNextStart(const QString& list, const QString& path)
+{
+    lumiaro::startpictures::warm(list).waitForFinished();
+    lumiaro::startpictures::noteFile(path);
+    lumiaro::startpictures::keep(list);
+}
+
+}
+
+TEST(StartPictures, TheNextStartDecodesANotedFileAheadForItsReaderOnce)
+{
+    const QDir folder(test::scratchFolder());
+    const QString list = folder.filePath("start/pictures.txt");
+    const struct {
+        const char* name;
+        QImage::Format format;
+        const char* encoding;
+    } cases[] = {
+        {"background.png", QImage::Format_ARGB32, "png"},
+        {"background.jpg", QImage::Format_RGB32, "jpeg"},
+    };
+    for (const auto& [name, format, encoding] : cases) {
+        const QImage first = pictureOf(format);
+        const QImage second = twoTone(first.size(), 0.8).convertToFormat(format);
+        const auto [before, after] =
+            sameLength(encoded(first, encoding), encoded(second, encoding));
+        const QString path = writeFile(folder.filePath(name), before);
+        const QImage ownRead = readImageFile(path);
+        noteForNextStart(list, path);
+        const QDateTime modified = QFileInfo(path).lastModified(QTimeZone::UTC);
+
+        lumiaro::startpictures::warm(list).waitForFinished();
+        writeFile(path, after);
+        setModified(path, modified);
+        const QImage rewritten = readImageFile(path);
+        ASSERT_NE(asPixmap(rewritten), asPixmap(ownRead)) << name;
+        const QImage warmed = lumiaro::readWarmImageFile(path);
+        EXPECT_EQ(asPixmap(warmed), asPixmap(ownRead))
+            << name << ": the read decoded the file instead of taking the warmed picture";
+        EXPECT_EQ(QPixmap::fromImage(warmed).toImage().format(),
+                  QPixmap::fromImage(ownRead).toImage().format())
+            << name;
+        EXPECT_EQ(lumiaro::readWarmImageFile(path), rewritten)
+            << name << ": a warmed picture was taken twice";
+        lumiaro::startpictures::keep(list);
+    }
+
+    // The program's own picture is listed as it is named, ahead of those the GUI thread read.
+    lumiaro::startpictures::warm(list).waitForFinished();
+    readPixmapFile(kPng);
+    lumiaro::startpictures::noteFile(kJpeg);
+    lumiaro::startpictures::keep(list);
+    QFile kept(list);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(kept.readAll()), QString(kJpeg) + '\n' + kPng + '\n');
+    lumiaro::startpictures::warm(list).waitForFinished();
+    EXPECT_EQ(asPixmap(lumiaro::readWarmImageFile(kJpeg)), asPixmap(readImageFile(kJpeg)));
+    lumiaro::startpictures::keep(list);
+}
+
+TEST(StartPictures, AFileChangedOrGoneSinceItWasNotedIsReadAgain)
+{
+    const QDir folder(test::scratchFolder());
+    const QString list = folder.filePath("start/pictures.txt");
+    const QByteArray noted = encoded(twoTone({8, 8}, 0.25), "png");
+    const QByteArray changed = encoded(twoTone({8, 4}, 0.75), "png");
+    const QString path = folder.filePath("changing.png");
+    const struct {
+        const char* what;
+        std::function<void()> beforeTheStart;
+        std::function<void()> afterTheWarming;
+        QSize read;
+    } cases[] = {
+        {"changed before the start", [&] { writeFile(path, changed); }, [] {}, {8, 4}},
+        {"changed while warming",
+         [] {},
+         [&] {
+             writeFile(path, changed);
+             setModified(path, QDateTime::currentDateTimeUtc().addSecs(10));
+         },
+         {8, 4}},
+        {"gone", [&] { QFile::remove(path); }, [] {}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        writeFile(path, noted);
+        setModified(path, QDateTime::currentDateTimeUtc().addSecs(-60));
+        noteForNextStart(list, path);
+        c.beforeTheStart();
+        lumiaro::startpictures::warm(list).waitForFinished();
+        c.afterTheWarming();
+        EXPECT_EQ(lumiaro::readWarmImageFile(path).size(), c.read) << c.what;
+        lumiaro::startpictures::keep(list);
     }
 }
