@@ -151,9 +151,10 @@ void PlaySession::onGameStarted(const QString& gameId)
     if (m_hooks.maybeShowSkillsGuideOnGameStart && m_hooks.maybeShowSkillsGuideOnGameStart(gameId))
         return;
     if (UserConfig::isAutoGameModeEnabled()) {
+        // The automatic start is the page's: with no chat page, a seen game starts nothing.
         if (m_hooks.requestAutoPlay)
             m_hooks.requestAutoPlay(gameId, true);
-        else
+        else if (m_page.owner)
             requestAutoPlay(gameId, true);
         return;
     }
@@ -362,7 +363,7 @@ void PlaySession::onAutoPlaySwitched(bool enabled)
              "Auto game ON × game running × not playing → wait for audio before StartPlaying");
     if (m_hooks.requestAutoPlay)
         m_hooks.requestAutoPlay({}, false);
-    else
+    else if (m_page.owner)
         requestAutoPlay({}, false);
 }
 
@@ -433,7 +434,7 @@ bool PlaySession::dropStartPage(const QObject* owner)
 
 PlaySession::PageState PlaySession::pageState() const
 {
-    return {!m_page.shown || m_page.shown(), m_autoStart->launchRequested()};
+    return {m_page.shown && m_page.shown(), m_autoStart->launchRequested()};
 }
 
 bool PlaySession::gameRuns(const QString& gameId) const

@@ -64,8 +64,9 @@ public:
         std::function<void()> stopVoiceCall;
     };
 
-    /// What the chat page that follows the automatic start tells of itself. Without one the
-    /// start goes on as on a page that is shown, in no window.
+    /// What the chat page that follows the automatic start tells of itself. The automatic start
+    /// is the page's: without one a seen game starts nothing, and a held start that resumes finds
+    /// no current page and is refused.
     struct StartPage {
         /// Who gave it; only that one takes it back.
         const QObject* owner = nullptr;

@@ -250,10 +250,27 @@ TEST_F(GameEvents, TheGameDataGameOffersItsSkillsPopupOncePerLaunchAndNotDuringA
     play.StopPlaying();
 }
 
-TEST_F(GameEvents, ASeenGameWaitsForTheFirstProbeAndPlaysWithNoPageAnywhere)
+TEST_F(GameEvents, ASeenGameStartsNothingWithNoChatPage)
+{
+    events.setAudioOutput({[] { return false; }, [] { return false; }});
+    QSignalSpy states(&events, &PlaySession::stateChanged);
+    testing_support::LogCapture log;
+    test::FakeGame aster(running(image("aster")));
+    events.onGameStarted("4");
+    EXPECT_EQ(events.state(), PlayState::Idle);
+    EXPECT_EQ(states.count(), 0);
+    EXPECT_FALSE(play.playing());
+    EXPECT_EQ(log.count("wait_begin"), 0);
+}
+
+TEST_F(GameEvents, ASeenGameWaitsForTheFirstProbeAndPlaysWhileThePageOnlyAnswers)
 {
     bool probing = true;
     events.setAudioOutput({[&] { return probing; }, [] { return false; }});
+    // The page answers what it is asked, from a window that is not shown.
+    const QObject page;
+    events.setStartPage(
+        {.owner = &page, .shown = [] { return true; }, .windowVisible = {}, .gameRunning = {}});
     QSignalSpy states(&events, &PlaySession::stateChanged);
     QSignalSpy loading(&events, &PlaySession::loadingChanged);
     QSignalSpy played(&events, &PlaySession::autoPlayStarted);
