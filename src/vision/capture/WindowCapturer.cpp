@@ -237,8 +237,12 @@ WindowCapturer::Impl::store(const platform::WindowPixels& pixels, std::int64_t t
     while (ring.size() >= ringCapacity) {
         // Held by the ring alone, under its lock: no one can take it any more. It was made
         // here, not as a constant.
-        if (ring.front().use_count() == 1)
+        if (ring.front().use_count() == 1) {
+            // The count is read relaxed; the fence orders the readers' last reads before the
+            // frame is drawn over.
+            std::atomic_thread_fence(std::memory_order_acquire);
             spare = std::const_pointer_cast<CapturedFrame>(std::move(ring.front()));
+        }
         ring.pop_front();
     }
     ring.push_back(frame);
