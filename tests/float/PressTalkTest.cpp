@@ -24,6 +24,7 @@ TEST(FloatPressTalk, OnlySpeechWhileTheKeyIsHeldStartsTheSilenceOver)
     // A loud sample just before the end must still put it off.
     EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
     EXPECT_EQ(timer->interval(), int(FloatPressTalk::kSilence.count()));
+    // Time has to pass for a restart to show in the remaining time.
     QTest::qWait(50);
     const int before = timer->remainingTime();
     talk.hear(FloatPressTalk::kSpeechAmplitude);
@@ -44,10 +45,12 @@ TEST(FloatPressTalk, QuietForTheWholeSilenceEndsTheCaptureOnceAPress)
     ASSERT_TRUE(silent.wait(2000));
     talk.hear(0.5);
     EXPECT_FALSE(talk.timing()) << "a late loud sample starts nothing";
+    // Proves that nothing more comes: twenty times the silence passes.
     QTest::qWait(20);
     EXPECT_EQ(silent.count(), 1);
     talk.press();
     talk.release();
+    // Proves that nothing comes after the release: twenty times the silence passes.
     QTest::qWait(20);
     EXPECT_EQ(silent.count(), 1) << "a release in time ends nothing";
 }
