@@ -5,6 +5,7 @@
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"
 #include "float/FloatBallPlacement.h"
+#include "float/FloatFullscreenWatch.h"
 #include "float/FloatHotkeyCoordinator.h"
 #include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
@@ -115,10 +116,21 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     });
     connect(&session_, &PlaySession::noticeRequested, this,
             &FloatWindowCoordinator::showPlayNotice);
-    fullscreen_detector_ = new FullscreenWindowDetector(play(), this);
+    fullscreen_watch_ = new FloatFullscreenWatch(
+        play(),
+        FloatFullscreenWatch::Ball{
+            [this] { return ensureBall(); },
+            [this] {
+                applyPopupBallVisible(false, QStringLiteral("fullscreenEnter"));
+                if (PopupMiniMenuBar* bar = mini_menu_coordinator_->miniMenu())
+                    bar->hide();
+            },
+            [this] { analytics_reporter_->reportGameFullScreenEvent(); },
+            [this] { return UserConfig::isFloatWindowVisible() || play().playing(); },
+            [this] { applyPopupBallVisible(true, QStringLiteral("fullscreenExit")); }},
+        this);
+    fullscreen_detector_ = fullscreen_watch_->detector();
     fullscreen_detector_->setWindowFinder(vision::FindGameWindow);
-    connect(fullscreen_detector_, &FullscreenWindowDetector::fullscreenWindowChanged, this,
-            &FloatWindowCoordinator::onFullscreenWindowChanged);
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
             [this](quint64 window) { play().ensureCapturer(platform::WindowHandle(window)); });
     writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");

@@ -34,6 +34,7 @@ class FloatMicMute;
 class FloatPlayForm;
 class FloatPressTalk;
 class FloatRoomSpeech;
+class FloatFullscreenWatch;
 class FullscreenWindowDetector;
 class QtAudioCueService;
 
@@ -225,9 +226,9 @@ private:
     QPointer<QtAudioCueService> ball_cues_;
     QString current_game_id_;
     QString last_running_game_id_;
+    /// Hides the ball while the played game is full screen; owns the detector.
+    FloatFullscreenWatch* fullscreen_watch_ = nullptr;
     FullscreenWindowDetector* fullscreen_detector_ = nullptr;
-    /// The detector's confirmed state, as it last told it.
-    bool fullscreen_committed_ = false;
     FloatHotkeyCoordinator* hotkey_coordinator_ = nullptr;
     ::FloatMiniMenuCoordinator* mini_menu_coordinator_ = nullptr;
     FloatMicMute* mic_mute_ = nullptr;

@@ -11,6 +11,7 @@
 #include "core/log/Log.h"
 #include "core/log/LogMaintenance.h"
 #include "float/FloatAnalyticsReporter.h"
+#include "float/FloatFullscreenWatch.h"
 #include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
 #include "float/FloatPlayForm.h"
@@ -149,10 +150,8 @@ void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int met
 {
     if (session_.skipsRepeatedStart(gameId, method))
         return;
-    if (!fullscreen_detector_->running()) {
-        fullscreen_detector_->start();
+    if (fullscreen_watch_->start())
         writeLog(LogInfo, kTag, "OnGameProcessStarted: start FullscreenWindowDetector");
-    }
     if (!ensureBall())
         return;
     last_running_game_id_ = gameId;
@@ -220,11 +219,8 @@ void FloatWindowCoordinator::OnGameProcessStopped(const QString& gameId)
     const bool played = play().currentGameId() == gameId;
     // The page may have ended the session already; the detector still follows the game that was
     // played, and ends with it.
-    if ((ours || played || !play().playing()) && fullscreen_detector_->running()) {
-        fullscreen_detector_->stop();
-        fullscreen_committed_ = false;
+    if ((ours || played || !play().playing()) && fullscreen_watch_->stop())
         writeLog(LogInfo, kTag, "OnGameProcessStopped: stop FullscreenWindowDetector");
-    }
     if (!played) {
         if (ours)
             current_game_id_.clear();
@@ -348,28 +344,7 @@ void FloatWindowCoordinator::endPlayFromFloat()
 
 void FloatWindowCoordinator::onFullscreenWindowChanged(bool fullscreen)
 {
-    try {
-        writeLog(LogInfo, kTag, "onFullscreenWindowChanged: fs=%s", fullscreen ? "true" : "false");
-        fullscreen_committed_ = fullscreen;
-        if (!ensureBall())
-            return;
-        if (fullscreen) {
-            applyPopupBallVisible(false, QStringLiteral("fullscreenEnter"));
-            if (PopupMiniMenuBar* bar = mini_menu_coordinator_->miniMenu())
-                bar->hide();
-            writeLog(LogInfo, kTag, "enter fullscreen game → hide float window");
-            analytics_reporter_->reportGameFullScreenEvent();
-            return;
-        }
-        if (!UserConfig::isFloatWindowVisible() && !play().playing())
-            return;
-        applyPopupBallVisible(true, QStringLiteral("fullscreenExit"));
-        writeLog(LogInfo, kTag, "exit fullscreen game → restore float window");
-    } catch (const std::exception& error) {
-        writeLog(LogWarning, kTag, "onFullscreenWindowChanged exception: %s", error.what());
-    } catch (...) {
-        writeLog(LogWarning, kTag, "onFullscreenWindowChanged unknown exception");
-    }
+    fullscreen_watch_->onFullscreenWindowChanged(fullscreen);
 }
 
 void FloatWindowCoordinator::onCurrentAgentIdChanged(const QString& agentId)
@@ -413,8 +388,7 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
             if (chat_main_window_ && !pageCallActive(chat_main_window_))
                 startCallForPlay();
             emit floatWindowVisibleChanged(true);
-            if (!fullscreen_detector_->running()) {
-                fullscreen_detector_->start();
+            if (fullscreen_watch_->start()) {
                 writeLog(LogInfo, kTag,
                          "onPlayingChanged(true): detector 未启动，兜底补启动（非 "
                          "Coordinator::OnGameProcessStarted 路径进入陪玩）");
@@ -428,7 +402,7 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
             } else {
                 writeLog(LogWarning, kTag, "skip CART_KELVO_START: ChatMainPage 不可用");
             }
-            const bool committed = fullscreen_committed_;
+            const bool committed = fullscreen_watch_->confirmed();
             const bool raw = FullscreenWindowDetector::lastRawFullscreen();
             writeLog(LogInfo, kTag, "onPlayingChanged(true): FSE check committed=%s raw=%s",
                      committed ? "true" : "false", raw ? "true" : "false");

@@ -1,0 +1,66 @@
+#include "float/FloatFullscreenWatch.h"
+
+#include "core/log/Log.h"
+#include "game/FullscreenWindowDetector.h"
+
+#include <exception>
+
+namespace lumiaro {
+namespace {
+
+constexpr char kTag[] = "FloatWindowCoordinator";
+
+}
+
+FloatFullscreenWatch::FloatFullscreenWatch(const buddy::BuddyPlayStatus& play, Ball ball,
+                                           QObject* parent)
+    : QObject(parent)
+    , m_detector(new FullscreenWindowDetector(play, this))
+    , m_ball(std::move(ball))
+{
+    connect(m_detector, &FullscreenWindowDetector::fullscreenWindowChanged, this,
+            &FloatFullscreenWatch::onFullscreenWindowChanged);
+}
+
+bool FloatFullscreenWatch::start()
+{
+    if (m_detector->running())
+        return false;
+    m_detector->start();
+    return true;
+}
+
+bool FloatFullscreenWatch::stop()
+{
+    if (!m_detector->running())
+        return false;
+    m_detector->stop();
+    m_confirmed = false;
+    return true;
+}
+
+void FloatFullscreenWatch::onFullscreenWindowChanged(bool fullscreen)
+{
+    try {
+        writeLog(LogInfo, kTag, "onFullscreenWindowChanged: fs=%s", fullscreen ? "true" : "false");
+        m_confirmed = fullscreen;
+        if (!m_ball.ready())
+            return;
+        if (fullscreen) {
+            m_ball.hide();
+            writeLog(LogInfo, kTag, "enter fullscreen game → hide float window");
+            m_ball.reportFullScreen();
+            return;
+        }
+        if (!m_ball.restoreWanted())
+            return;
+        m_ball.show();
+        writeLog(LogInfo, kTag, "exit fullscreen game → restore float window");
+    } catch (const std::exception& error) {
+        writeLog(LogWarning, kTag, "onFullscreenWindowChanged exception: %s", error.what());
+    } catch (...) {
+        writeLog(LogWarning, kTag, "onFullscreenWindowChanged unknown exception");
+    }
+}
+
+}
