@@ -48,6 +48,7 @@
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "pet/skin/DailySkinManager.h"
+#include "platform/desktop/SystemNotifications.h"
 #include "sdk/pharox/Events.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
@@ -142,6 +143,7 @@ VyrApp::~VyrApp()
     goesAfterTheOtherChildren(*this, m_play);
     goesAfterTheOtherChildren(*this, m_agents);
     goesAfterTheOtherChildren(*this, m_notifier);
+    goesAfterTheOtherChildren(*this, m_bubbles);
     goesAfterTheOtherChildren(*this, m_bridges);
 }
 
@@ -202,7 +204,8 @@ bool VyrApp::startup(lumiaro::MainWindowManager& windows, lumiaro::ProgramUpdate
     play.setEnergyCheck(m_energyCheck.get());
     // The desktop's bubbles and cards, which the pushes, the float window and the console show,
     // and the tray, which the pushes blink and the float window names the character in.
-    m_notifier = new DesktopNotifier(this);
+    m_bubbles = new platform::SystemNotifications(this);
+    m_notifier = new DesktopNotifier(*m_bubbles, this);
     m_tray = std::make_unique<lumiaro::tray::TrayController>();
     m_mainConnection = lumiaro::startMainConnection(this, windows, *m_redDots, *m_commerce, play,
                                                     *m_settingsSync, *m_notifier, *m_tray);

@@ -18,6 +18,9 @@ class PlayEnergyQualify;
 }
 class MailboxService;
 class MainConnection;
+namespace platform {
+class SystemNotifications;
+}
 class RedDotService;
 class SettingsSyncService;
 
@@ -138,5 +141,6 @@ private:
     lumiaro::buddy::BuddyPlayStatus* m_play = nullptr;
     AgentInfoManager* m_agents = nullptr;
     DesktopNotifier* m_notifier = nullptr;
+    platform::SystemNotifications* m_bubbles = nullptr;
     lumiaro::AudioBridgeManager* m_bridges = nullptr;
 };

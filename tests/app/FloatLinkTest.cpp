@@ -31,6 +31,7 @@
 #include "pet/skin/DailySkinManager.h"
 #include "pet/views/MainPetPanel.h"
 #include "pet/views/PetSwitchCard.h"
+#include "platform/desktop/SystemNotifications.h"
 #include "proto/commerce_proxy.pb.h"
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
@@ -155,7 +156,8 @@ protected:
 
     /// The case's own, outliving what is linked to it.
     MainWindowManager windows;
-    DesktopNotifier notifier;
+    platform::SystemNotifications bubbles;
+    DesktopNotifier notifier{bubbles};
     lumiaro::tray::TrayController tray;
     /// The play session's record, which the navigator's rooms read too.
     lumiaro::botskin::DailySkinManager skins;

@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
 #include "net/ResultCodes.h"
+#include "platform/desktop/SystemNotifications.h"
 #include "proto/e_common.pb.h"
 #include "proto/e_connect.pb.h"
 #include "proto/push_common.pb.h"
@@ -40,7 +41,8 @@ TEST(MainConnectionLink, EachFeaturesPushesReachTheFeatureOnTheProgramsConnectio
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
-    DesktopNotifier notifier;
+    platform::SystemNotifications bubbles;
+    DesktopNotifier notifier{bubbles};
     lumiaro::tray::TrayController tray;
     QObject owner;
     MainConnection* connection =
@@ -79,7 +81,8 @@ TEST(MainConnectionLink, TheNavigatorLendsTheConnectionAndItsTeardownClosesIt)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
-    DesktopNotifier notifier;
+    platform::SystemNotifications bubbles;
+    DesktopNotifier notifier{bubbles};
     lumiaro::tray::TrayController tray;
     QObject owner;
     MainConnection* connection =

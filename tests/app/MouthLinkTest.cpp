@@ -9,6 +9,7 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
+#include "platform/desktop/SystemNotifications.h"
 #include "proto/e_common.pb.h"
 #include "settings/sync/SettingsSyncService.h"
 #include "support/LogCapture.h"
@@ -34,7 +35,8 @@ TEST_F(MouthLink, ADropOfTheMainSocketReachesTheMouthOnceWhateverTheRooms)
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
-    DesktopNotifier notifier;
+    platform::SystemNotifications bubbles;
+    DesktopNotifier notifier{bubbles};
     lumiaro::tray::TrayController tray;
     lumiaro::AudioBridgeManager bridges;
     QObject owner;

@@ -8,6 +8,7 @@
 #include "mailbox/RedDotService.h"
 #include "mainwindow/MainWindowManager.h"
 #include "net/MainConnection.h"
+#include "platform/desktop/SystemNotifications.h"
 #include "proto/e_common.pb.h"
 #include "proto/push_common.pb.h"
 #include "settings/sync/SettingsSyncService.h"
@@ -39,7 +40,8 @@ TEST(TrayLink, ACommonNotificationOnTheProgramsConnectionBlinksTheTrayWithItsPre
     lumiaro::buddy::BuddyPlayStatus play;
     CommerceService commerce(play);
     SettingsSyncService sync;
-    DesktopNotifier notifier;
+    platform::SystemNotifications bubbles;
+    DesktopNotifier notifier{bubbles};
     QObject owner;
     MainConnection* connection =
         startMainConnection(&owner, windows, redDots, commerce, play, sync, notifier, tray);

@@ -45,10 +45,10 @@ const char* closeReasonName(platform::SystemNotifications::CloseReason reason)
 
 }
 
-DesktopNotifier::DesktopNotifier(QObject* parent)
+DesktopNotifier::DesktopNotifier(platform::SystemNotifications& system, QObject* parent)
     : QObject(parent)
+    , system_(system)
 {
-    platform::SystemNotifications& system = platform::SystemNotifications::instance();
     connect(&system, &platform::SystemNotifications::activated, this,
             &DesktopNotifier::onToastActivated);
     connect(&system, &platform::SystemNotifications::dismissed, this,
@@ -126,8 +126,7 @@ bool DesktopNotifier::registerIdentity()
         return registered_;
     attempted_ = true;
     icon_path_ = extractToastIcon();
-    platform::SystemNotifications::instance().setIdentity(QString::fromUtf8(kDisplayName),
-                                                          icon_path_);
+    system_.setIdentity(QString::fromUtf8(kDisplayName), icon_path_);
     registered_ = registerAppUserModelId(icon_path_);
     writeLog(LogInfo, kTag, "identity registered=%d aumid=%s icon=%s", int(registered_),
              kAppUserModelId, icon_path_.isEmpty() ? "(none)" : qUtf8Printable(icon_path_));
@@ -138,14 +137,13 @@ bool DesktopNotifier::submitToast(const DesktopNotificationData& data)
 {
     if (!registerIdentity())
         return false;
-    platform::SystemNotifications& system = platform::SystemNotifications::instance();
-    if (!system.available()) {
+    if (!system_.available()) {
         writeLog(LogWarning, kTag, "toast unavailable: no notification service in the session");
         return false;
     }
     if (!isToastAllowed())
         return false;
-    const quint64 id = system.show(data.title, data.text);
+    const quint64 id = system_.show(data.title, data.text);
     if (id == 0) {
         writeLog(LogWarning, kTag, "show toast failed: the notification service went away");
         return false;

@@ -10,6 +10,9 @@
 
 class DesktopNotification;
 class QWidget;
+namespace platform {
+class SystemNotifications;
+}
 
 /// The one way of the program to the desktop outside its own windows: the system's notification
 /// bubble, and the program's own card in the corner of the screen, which also stands in when the
@@ -34,7 +37,8 @@ public:
     static constexpr char kAppSwitchKey[] =
         "Software\\Microsoft\\Windows\\CurrentVersion\\Notifications\\Settings\\Corvane.Lumiaro";
 
-    explicit DesktopNotifier(QObject* parent = nullptr);
+    /// The bubbles go through `system`, which outlives the notifier.
+    explicit DesktopNotifier(platform::SystemNotifications& system, QObject* parent = nullptr);
 
     /// Gives the bubbles the program's name and icon, once; later calls answer the first result.
     bool registerIdentity();
@@ -67,6 +71,7 @@ private:
     void onToastActivated(quint64 id);
     void onToastFailed(quint64 id, quint32 code);
 
+    platform::SystemNotifications& system_;
     bool attempted_ = false;
     bool registered_ = false;
     QString icon_path_;

@@ -7,8 +7,9 @@
 namespace platform {
 
 /// The desktop's own notifications: bubbles of the session's notification service, outside the
-/// program's windows. One per process; GUI thread. Every bubble has an id of ours, never 0, that
-/// its events carry.
+/// program's windows. The application object makes the program's one and hands it to whoever
+/// shows bubbles; each follows only the bubbles it showed. GUI thread. Every bubble has an id of
+/// ours, never 0, that its events carry.
 class SystemNotifications : public QObject {
     Q_OBJECT
 
@@ -16,7 +17,7 @@ public:
     /// Why a bubble went away.
     enum class CloseReason { UserCanceled = 0, ApplicationHidden = 1, TimedOut = 2, Unknown = 3 };
 
-    static SystemNotifications& instance();
+    explicit SystemNotifications(QObject* parent = nullptr);
 
     /// The name the bubbles are shown under and the picture beside them (a local file; empty for
     /// none).
@@ -39,7 +40,6 @@ private slots:
     void onClosed(uint serverId, uint reason);
 
 private:
-    explicit SystemNotifications(QObject* parent = nullptr);
     bool markupBody();
 
     /// Our ids by the service's, from its answer to its closing of the bubble.

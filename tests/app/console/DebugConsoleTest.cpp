@@ -29,6 +29,7 @@
 #include "net/NyoWebSocketClient.h"
 #include "net/UserSession.h"
 #include "pet/skin/DailySkinManager.h"
+#include "platform/desktop/SystemNotifications.h"
 #include "settings/debug/SettingsDebugDialog.h"
 #include "settings/profile/ProfileSettingsDialog.h"
 #include "settings/sync/SettingsSyncService.h"
@@ -73,7 +74,8 @@ QString toastOf(const QString& text)
 class DebugConsole : public testing::Test {
 protected:
     lumiaro::MainWindowManager windows;
-    DesktopNotifier notifier;
+    platform::SystemNotifications bubbles;
+    DesktopNotifier notifier{bubbles};
     QWidget window;
     void SetUp() override
     {
@@ -195,7 +197,8 @@ protected:
 
     /// The case's own, which the console opens its windows and shows its cards through.
     lumiaro::MainWindowManager windows;
-    DesktopNotifier notifier;
+    platform::SystemNotifications bubbles;
+    DesktopNotifier notifier{bubbles};
     test::LocalServer server;
     MainConnection connection;
     lumiaro::buddy::BuddyPlayStatus play;

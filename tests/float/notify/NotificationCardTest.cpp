@@ -1,6 +1,7 @@
 #include "../AnalyticsJournal.h"
 #include "float/notify/DesktopNotification.h"
 #include "float/notify/DesktopNotifier.h"
+#include "platform/desktop/SystemNotifications.h"
 #include "support/server/Wait.h"
 
 #include <QFont>
@@ -192,7 +193,8 @@ TEST(NotificationCard, ConfirmReportsItsClickThenClosesAndRunsItsActionOnce)
 
 TEST(DesktopNotifierCards, ANewCardReplacesTheOneOnScreenAndKeepsItself)
 {
-    DesktopNotifier notifier;
+    platform::SystemNotifications bubbles;
+    DesktopNotifier notifier{bubbles};
     notifier.showCard({.text = QStringLiteral("第一张")}, 0);
     QPointer<DesktopNotification> first = notifier.currentCard();
     ASSERT_TRUE(first);

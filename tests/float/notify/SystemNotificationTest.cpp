@@ -1,5 +1,6 @@
 #include "float/notify/DesktopNotifier.h"
 #include "platform/Registry.h"
+#include "platform/desktop/SystemNotifications.h"
 #include "support/LogCapture.h"
 
 #include <QFile>
@@ -34,7 +35,8 @@ protected:
     }
     void TearDown() override { runDunstctl({QStringLiteral("close-all")}); }
 
-    DesktopNotifier notifier;
+    platform::SystemNotifications bubbles;
+    DesktopNotifier notifier{bubbles};
 };
 
 TEST_F(Bubbles, ABubbleShowsUnderTheProgramsNameAndItsClickRunsTheConfirmOnce)
@@ -101,7 +103,8 @@ TEST_F(Bubbles, SwitchedOffBubblesAreRefusedAndAnythingButZeroCountsAsOn)
 
 TEST(DesktopNotifierIdentity, TheProgramsNameAndIconAreWrittenOncePerProcess)
 {
-    DesktopNotifier notifier;
+    platform::SystemNotifications bubbles;
+    DesktopNotifier notifier{bubbles};
     ASSERT_TRUE(notifier.registerIdentity());
     const std::string key = DesktopNotifier::kIdentityKey;
     EXPECT_EQ(platform::registry::read(key, "displayname"),

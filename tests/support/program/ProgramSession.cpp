@@ -23,6 +23,7 @@
 #include "net/UserAuth.h"
 #include "net/UserSession.h"
 #include "platform/Folders.h"
+#include "platform/desktop/SystemNotifications.h"
 #include "sdk/pharox/PharoxClient.h"
 #include "sdk/services/ServiceSettings.h"
 #include "settings/sync/SettingsSyncService.h"
@@ -100,8 +101,12 @@ RedDotService& programRedDots()
 DesktopNotifier& programNotifier()
 {
     static QPointer<DesktopNotifier> notifier;
-    if (!notifier)
-        notifier = new DesktopNotifier(QCoreApplication::instance());
+    if (!notifier) {
+        auto* bubbles = new platform::SystemNotifications(QCoreApplication::instance());
+        notifier = new DesktopNotifier(*bubbles, QCoreApplication::instance());
+        // The bubbles go with the notifier, after it.
+        bubbles->setParent(notifier);
+    }
     return *notifier;
 }
 

@@ -91,12 +91,6 @@ void SystemNotifications::onClosed(uint serverId, uint reason)
     emit dismissed(id, closeReason(reason));
 }
 
-SystemNotifications& SystemNotifications::instance()
-{
-    static auto* notifications = new SystemNotifications;
-    return *notifications;
-}
-
 void SystemNotifications::setIdentity(const QString& displayName, const QString& iconPath)
 {
     m_displayName = displayName;
