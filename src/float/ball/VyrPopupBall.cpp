@@ -26,7 +26,6 @@
 #include "pet/views/VyrLive2DPet.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
-#include "ui/imagekit/ImageFile.h"
 #include "ui/window/FirstShownWindow.h"
 
 #include <QCursor>
@@ -44,7 +43,6 @@
 namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
-const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
 
 bool comicStyle()
 {
@@ -80,6 +78,11 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
                                              expanded_panel_->sendButton(), model(), this);
     connect(chat_input_, &lumiaro::BallChatInput::shownLineGone, this,
             &VyrPopupBall::clearChatTextDisplay);
+    connect(chat_input_, &lumiaro::BallChatInput::sending, this, &VyrPopupBall::sendTextClicked);
+    connect(chat_input_, &lumiaro::BallChatInput::sent, this, [this] {
+        clearChatTextDisplay();
+        emit sendButtonClicked();
+    });
     connect(chat_input_, &lumiaro::BallChatInput::focusWanted, presence_,
             [this] { presence_->wantFocus(true); });
     connect(chat_input_, &lumiaro::BallChatInput::focusLeftWindow, presence_,
@@ -218,13 +221,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     connect(view_model_, &lumiaro::PopupBallViewModel::expandButtonClicked, this,
             &VyrPopupBall::expandButtonClicked);
 
-    QPushButton* send = expanded_panel_->sendButton();
-    send->setIcon(lumiaro::readIconFile(kSendDisabledIcon));
-    send->setIconSize(QSize(24, 24));
-    send->setEnabled(false);
-    connect(send, &QPushButton::clicked, this, &VyrPopupBall::sendFromInput);
-    connect(expanded_panel_->chatInput(), &QTextEdit::textChanged, this,
-            &VyrPopupBall::onChatInputTextChanged);
+    chat_input_->listen();
     updateInputPlaceholder();
 }
 
@@ -951,8 +948,7 @@ void VyrPopupBall::updateInputPlaceholder()
 void VyrPopupBall::onBindingChanged(lumiaro::HotkeyId id, const QKeySequence&)
 {
     try {
-        if (id == lumiaro::HotkeyId::PressVoice || id == lumiaro::HotkeyId::VoiceCall)
-            updateInputPlaceholder();
+        chat_input_->followBinding(id, callDialogMode());
     } catch (const std::exception& error) {
         writeLog(LogWarning, kTag, "onBindingChanged: exception: %s", error.what());
     } catch (...) {
@@ -970,24 +966,9 @@ void VyrPopupBall::onChatInputTextChanged()
     chat_input_->onTextChanged();
 }
 
-void VyrPopupBall::sendFromInput()
-{
-    const QString text = chat_input_->sendable();
-    if (text.isEmpty())
-        return;
-    emit sendTextClicked(text);
-    chat_input_->clearAfterSend();
-    clearChatTextDisplay();
-    emit sendButtonClicked();
-}
-
 void VyrPopupBall::showChatText(const QString& text, int role)
 {
-    QTextEdit* input = expanded_panel_->chatInput();
-    auto* document = new QTextDocument(input);
-    document->setDefaultFont(input->font());
-    document->setPlainText(text);
-    showChatDocument(document, role);
+    showChatDocument(chat_input_->documentOf(text), role);
 }
 
 void VyrPopupBall::showChatDocument(QTextDocument* document, int role)

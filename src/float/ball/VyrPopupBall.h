@@ -222,7 +222,6 @@ private:
     void layoutChatInput(int panelHeight);
     /// Whether the mini menu's dialog mode is the voice call.
     bool callDialogMode() const;
-    void sendFromInput();
     void showSpeakFrame();
     void deferAgentLayout(const QString& agent_id);
     void storeDraggedPosition();
