@@ -888,9 +888,7 @@ void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
             refreshLeftImageDisplay();
         pet_view_->pet().handleMaterialsChange(live2d);
         applyPetStyleVisibility();
-        loadRemoteMaxBg(materials.float_max_url, agent);
-        preloadRemoteAnimationFrames(materials.float_max_animation, false, agent);
-        preloadRemoteAnimationFrames(materials.float_min_animation, true, agent);
+        remote_pictures_->loadListed(materials, agent);
     } catch (const std::exception& error) {
         writeLog(LogWarning, kTag, "onFloatPageMaterialsChanged exception: %s", error.what());
     } catch (...) {
@@ -900,11 +898,8 @@ void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
 
 void VyrPopupBall::loadRemoteMaxBg(const QString& url, const QString&)
 {
-    if (remote_pictures_->loadLargePicture(url))
-        return;
-    refreshLeftImageDisplay();
-    if (!showsLive2DForCurrentBot())
-        flushDeferredAgentLayout();
+    if (!remote_pictures_->loadLargePicture(url))
+        onMaxBgReady();
 }
 
 void VyrPopupBall::takeRemoteMaxBg(const QPixmap& picture)
