@@ -34,6 +34,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 

@@ -17,7 +17,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
