@@ -10,6 +10,7 @@
 #include "float/ball/BallDockedSpeakers.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
+#include "float/ball/BallFormLayout.h"
 #include "float/ball/BallHoverWatch.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/BallOpenSpeaking.h"
@@ -88,6 +89,12 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             [this] { presence_->wantFocus(true); });
     connect(chat_input_, &lumiaro::BallChatInput::focusLeftWindow, presence_,
             [this] { presence_->wantFocus(false); });
+    form_ = std::make_unique<lumiaro::BallFormLayout>(
+        lumiaro::BallFormLayout::Parts{.window = *this,
+                                       .panel = *expanded_panel_,
+                                       .avatar = *avatar_panel_,
+                                       .chat = *chat_input_,
+                                       .zoom = zoom_});
     docked_avatar_ = new lumiaro::BallDockedAvatar(*this);
     mini_avatar_label_ = docked_avatar_->label();
     shown_picture_ = std::make_unique<lumiaro::BallShownPicture>(*avatar_panel_, *docked_avatar_);
@@ -625,17 +632,10 @@ void VyrPopupBall::refreshLeftImageDisplay()
 
 void VyrPopupBall::applyScaleToLayout()
 {
-    const BallLayout layout(scale_);
-    const QWidget* menu = expanded_panel_->menuWidget();
-    const QSize panel = layout.panel(menu ? menu->height() : 0);
     QList<int> heights;
     for (const QScreen* screen : QGuiApplication::screens())
         heights.append(screen->geometry().height());
-    zoom_.fitScreens(heights, scale_);
-    setFixedSize(layout.window(zoom_.maxZoom(), panel));
-    expanded_panel_->resize(panel);
-    expanded_panel_->setScale(scale_);
-    layoutChatInput(panel.height());
+    form_->size(scale_, heights, callDialogMode());
     applyAvatarZoomLayout();
     refreshLeftImageDisplay();
     applyPanelSide(view_model_->panelSide());
@@ -653,10 +653,7 @@ void VyrPopupBall::applyScaleToLayout()
 void VyrPopupBall::applyAvatarZoomLayout()
 {
     const bool minimized = model()->minimized();
-    const bool comic = comicStyle() && !minimized;
-    avatar_panel_->resize(BallLayout(scale_).avatar(zoom_.forLayout(minimized, comic), comic));
-    // A hidden panel gets its resize event only when it shows; the placement needs it now.
-    avatar_label_->setGeometry(avatar_panel_->rect());
+    form_->sizeAvatar(scale_, minimized, comicStyle() && !minimized);
     syncLive2dGeometry();
 }
 
@@ -668,10 +665,7 @@ void VyrPopupBall::syncLive2dGeometry()
 
 void VyrPopupBall::applyPanelSide(PanelSide side)
 {
-    const BallLayout::Placement placement =
-        BallLayout(scale_).place(size(), avatar_panel_->size(), expanded_panel_->size(), side);
-    expanded_panel_->move(placement.panel);
-    avatar_panel_->move(placement.avatar);
+    form_->place(scale_, side);
     updateMiniAvatar();
     updateInputRegion();
 }
@@ -919,15 +913,6 @@ void VyrPopupBall::preloadRemoteAnimationFrames(const QStringList& urls, bool fo
 QStringList VyrPopupBall::buildFramePathsForRole(SpeakingState role) const
 {
     return lumiaro::speakFramePathsOf(role, model()->minimized(), currentAgentId());
-}
-
-void VyrPopupBall::layoutChatInput(int panelHeight)
-{
-    QWidget* menu = expanded_panel_->menuWidget();
-    const BallLayout::Chat parts = BallLayout(scale_).chat(panelHeight, menu ? menu->height() : 0);
-    if (menu)
-        menu->move(parts.menu);
-    chat_input_->layOut(parts.input, parts.send, scale_, callDialogMode());
 }
 
 bool VyrPopupBall::callDialogMode() const

@@ -34,6 +34,7 @@ class BallDockedAvatar;
 class BallDockedSpeakers;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
+class BallFormLayout;
 class BallHoverWatch;
 class BallOpenSpeaking;
 class BallPetView;
@@ -218,7 +219,6 @@ private:
     QString currentAgentId() const;
     void setupWindowFlags();
     void setupWindowAttributes();
-    void layoutChatInput(int panelHeight);
     /// Whether the mini menu's dialog mode is the voice call.
     bool callDialogMode() const;
     void showSpeakFrame();
@@ -260,6 +260,7 @@ private:
     lumiaro::BallDesktopPresence* presence_ = nullptr;
     lumiaro::BallWindowGlide* glide_ = nullptr;
     lumiaro::BallChatInput* chat_input_ = nullptr;
+    std::unique_ptr<lumiaro::BallFormLayout> form_;
     std::unique_ptr<lumiaro::BallWindowPlace> place_;
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
