@@ -16,6 +16,7 @@
 #include "float/ball/BallOpenSpeaking.h"
 #include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
+#include "float/ball/BallPointer.h"
 #include "float/ball/BallShownPicture.h"
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/BallStyle.h"
@@ -201,6 +202,19 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
 
     hover_ = new lumiaro::BallHoverWatch(this);
     connect(hover_, &lumiaro::BallHoverWatch::look, this, &VyrPopupBall::checkMouseHover);
+    pointer_ = new lumiaro::BallPointer({.window = *this,
+                                         .avatar = *avatar_panel_,
+                                         .dockedAvatar = *mini_avatar_label_,
+                                         .model = *model()},
+                                        this);
+    connect(pointer_, &lumiaro::BallPointer::grabbed, this, [this] {
+        setCursor(Qt::ClosedHandCursor);
+        hover_->pauseForDrag();
+    });
+    connect(pointer_, &lumiaro::BallPointer::followed, this,
+            [this](QPoint topLeft) { move(clampWindowToKeepImageVisible(topLeft)); });
+    connect(pointer_, &lumiaro::BallPointer::released, this, &VyrPopupBall::takeRelease);
+    connect(pointer_, &lumiaro::BallPointer::doubleClicked, this, &VyrPopupBall::doubleClicked);
 
     connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateButtonPanel, this,
             &VyrPopupBall::onRequestUpdateButtonPanel);
@@ -356,7 +370,7 @@ void VyrPopupBall::checkMouseHover()
         return;
     }
     const bool inside = isCursorInHoverArea();
-    const bool held = drag_.active() || speak_effect_.textShown()
+    const bool held = pointer_->held() || speak_effect_.textShown()
                       || speaking_->state() != SpeakingState::Idle || presence_->focusWanted();
     view_model_->followHover({.inside = inside, .zooming = zoom_.recentlyTurned(), .held = held});
 }
@@ -404,45 +418,33 @@ bool VyrPopupBall::handleChatInputEvent(QEvent* event)
 void VyrPopupBall::mousePressEvent(QMouseEvent* event)
 {
     glide_->stop();
-    if (event->button() == Qt::LeftButton && avatar_panel_->isVisible()
-        && avatar_panel_->geometry().contains(event->position().toPoint())) {
-        drag_.press(event->globalPosition().toPoint(), frameGeometry().topLeft());
-        setCursor(Qt::ClosedHandCursor);
-        hover_->pauseForDrag();
-        event->accept();
+    if (!pointer_->press(*event)) {
+        QWidget::mousePressEvent(event);
         return;
     }
-    if (event->button() == Qt::LeftButton && model()->minimized() && mini_avatar_label_->isVisible()
-        && mini_avatar_label_->geometry().contains(event->position().toPoint())) {
-        // The docked avatar cannot be dragged, but a press on it is still a click.
-        drag_.press(event->globalPosition().toPoint(), frameGeometry().topLeft());
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    event->accept();
 }
 
 void VyrPopupBall::mouseMoveEvent(QMouseEvent* event)
 {
-    if (model()->minimized()) {
-        event->accept();
+    if (!pointer_->move(*event)) {
+        QWidget::mouseMoveEvent(event);
         return;
     }
-    if (drag_.active() && (event->buttons() & Qt::LeftButton)) {
-        move(clampWindowToKeepImageVisible(drag_.windowAt(event->globalPosition().toPoint())));
-        event->accept();
-        return;
-    }
-    QWidget::mouseMoveEvent(event);
+    event->accept();
 }
 
 void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !drag_.active()) {
+    if (!pointer_->release(*event)) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    const bool dragged = drag_.release(event->globalPosition().toPoint());
+    event->accept();
+}
+
+void VyrPopupBall::takeRelease(bool dragged)
+{
     setCursor(Qt::ArrowCursor);
     hover_->resumeAfterDrag(isVisible());
     ensureTopMost();
@@ -453,7 +455,6 @@ void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
     else if (normal)
         storeDraggedPosition();
-    event->accept();
 }
 
 void VyrPopupBall::storeDraggedPosition()
@@ -464,11 +465,10 @@ void VyrPopupBall::storeDraggedPosition()
 
 void VyrPopupBall::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (!pointer_->doubleClick(*event)) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
-    emit doubleClicked();
     event->accept();
 }
 
@@ -846,14 +846,12 @@ void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id, AgentInfoMana
 
 void VyrPopupBall::wheelEvent(QWheelEvent* event)
 {
-    const int delta = event->angleDelta().y();
-    const bool shown = pet_view_->contentShown();
-    if (model()->minimized() || !avatar_panel_->isVisible() || !shown || delta == 0
-        || !avatar_panel_->geometry().contains(event->position().toPoint())) {
+    const int turn = pointer_->zoomTurn(*event, pet_view_->contentShown());
+    if (turn == 0) {
         QWidget::wheelEvent(event);
         return;
     }
-    if (zoom_.wheel(delta, comicStyle())) {
+    if (zoom_.wheel(turn, comicStyle())) {
         applyAvatarZoomLayout();
         applyPanelSide(view_model_->panelSide());
         refreshPanelSide();

@@ -2,7 +2,6 @@
 
 #include "core/config/HotkeyId.h"
 #include "float/ball/AvatarZoom.h"
-#include "float/ball/BallDrag.h"
 #include "float/ball/BallRemotePictures.h"
 #include "float/ball/BallSpeakEffect.h"
 #include "float/ball/BallSpeaking.h"
@@ -38,6 +37,7 @@ class BallFormLayout;
 class BallHoverWatch;
 class BallOpenSpeaking;
 class BallPetView;
+class BallPointer;
 class BallShownPicture;
 class BallSpeakEffectView;
 class BallWindowGlide;
@@ -223,6 +223,8 @@ private:
     bool callDialogMode() const;
     void showSpeakFrame();
     void deferAgentLayout(const QString& agent_id);
+    /// A press on the ball ended, `dragged` or as a click.
+    void takeRelease(bool dragged);
     void storeDraggedPosition();
     void updateInputRegion();
     void updateMiniAvatar();
@@ -246,9 +248,9 @@ private:
     lumiaro::BallSpeakEffectView* effect_view_ = nullptr;
     QLabel* mini_avatar_label_ = nullptr;
     lumiaro::BallHoverWatch* hover_ = nullptr;
+    lumiaro::BallPointer* pointer_ = nullptr;
     double scale_ = 1.0;
     lumiaro::AvatarZoom zoom_;
-    lumiaro::BallDrag drag_;
     lumiaro::FrameAnimationController* frame_controller_ = nullptr;
     lumiaro::BallRemotePictures* remote_pictures_ = nullptr;
     lumiaro::BallSpeaking* speaking_ = nullptr;
