@@ -30,6 +30,7 @@ constexpr int kInputRadius = 4;
 constexpr int kInputPadding = 4;
 constexpr int kInputBottomPadding = 24;
 constexpr int kSendHoverRadius = 12;
+constexpr int kFirstSendIconSize = 24;
 
 int scaled(double design, double scale)
 {
@@ -69,6 +70,33 @@ void BallChatInput::stopWatching()
     watching_ = false;
     input_->removeEventFilter(this);
     viewport_->removeEventFilter(this);
+}
+
+void BallChatInput::listen()
+{
+    send_->setIcon(readIconFile(kSendDisabledIcon));
+    send_->setIconSize(QSize(kFirstSendIconSize, kFirstSendIconSize));
+    send_->setEnabled(false);
+    connect(send_, &QPushButton::clicked, this, &BallChatInput::send);
+    connect(input_, &QTextEdit::textChanged, this, &BallChatInput::onTextChanged);
+}
+
+void BallChatInput::send()
+{
+    const QString text = sendable();
+    if (text.isEmpty())
+        return;
+    emit sending(text);
+    clearAfterSend();
+    emit sent();
+}
+
+QTextDocument* BallChatInput::documentOf(const QString& text) const
+{
+    auto* document = new QTextDocument(input_);
+    document->setDefaultFont(input_->font());
+    document->setPlainText(text);
+    return document;
 }
 
 QString BallChatInput::sendable() const
@@ -205,6 +233,12 @@ void BallChatInput::updatePlaceholder(bool callMode)
                                QString::fromUtf8("鼠标长按麦克风/快捷键%1开始对话"),
                                QString::fromUtf8("鼠标长按麦克风开始对话"));
     input_->setPlaceholderText(text);
+}
+
+void BallChatInput::followBinding(HotkeyId id, bool callMode)
+{
+    if (id == HotkeyId::PressVoice || id == HotkeyId::VoiceCall)
+        updatePlaceholder(callMode);
 }
 
 void BallChatInput::followCall(bool active, double scale)

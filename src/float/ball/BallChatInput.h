@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/config/HotkeyId.h"
+
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -26,6 +28,13 @@ class BallChatInput : public QObject {
 public:
     BallChatInput(QTextEdit* input, QPushButton* send, PopupBallModel* model, QObject* parent);
 
+    /// From now on a click on the send button sends, and each change of the words typed is
+    /// followed; the send button starts off, at its first icon size.
+    void listen();
+    /// Sends the words typed, if any: `sending` with them, then the input is empty, then `sent`.
+    void send();
+    /// A document holding `text` in the input's font, owned by the input until it is shown.
+    QTextDocument* documentOf(const QString& text) const;
     /// The trimmed words to send; empty when there are none or a shown line holds the input.
     QString sendable() const;
     /// After a send: the input and what was kept aside are empty.
@@ -50,6 +59,8 @@ public:
     void layOut(const QRect& input, const QRect& send, double scale, bool callMode);
     /// The hint names the key that ends the call in `callMode`, else the press-to-talk key.
     void updatePlaceholder(bool callMode);
+    /// The hint follows a new binding of `id` where it names that key.
+    void followBinding(HotkeyId id, bool callMode);
     /// During a call the input and the send button are off; after it the input is empty again,
     /// at its line height for `scale`.
     void followCall(bool active, double scale);
@@ -61,6 +72,10 @@ public:
     void stopWatching();
 
 signals:
+    /// The user sends `text`; the input still holds it.
+    void sending(const QString& text);
+    /// The words sent are gone from the input.
+    void sent();
     /// A shown line went and the user's words are back.
     void shownLineGone();
     /// A click into the input: the window is to take the keyboard, which then goes to the input.

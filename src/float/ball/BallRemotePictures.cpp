@@ -62,6 +62,14 @@ bool BallRemotePictures::loadLargePicture(const QString& url)
     return true;
 }
 
+void BallRemotePictures::loadListed(const FloatPageMaterials& materials, const QString& agentId)
+{
+    if (!loadLargePicture(materials.float_max_url))
+        emit largePictureLoaded(QPixmap());
+    loadFrames(materials.float_max_animation, false, agentId);
+    loadFrames(materials.float_min_animation, true, agentId);
+}
+
 void BallRemotePictures::loadFrames(const QStringList& urls, bool mini, const QString& agentId)
 {
     if (urls.isEmpty())

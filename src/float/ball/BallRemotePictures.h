@@ -8,6 +8,8 @@
 
 namespace lumiaro {
 
+struct FloatPageMaterials;
+
 /// The pictures that the server lists for the current character, downloaded for the ball: its
 /// large picture, and the speaking frames of the ball and of the docked avatar (30 at most). Only
 /// the latest picture asked for counts, and only frames of the character still current are
@@ -27,12 +29,17 @@ public:
     /// `agentId` is the current character; the ones in use stay until all of them are in.
     void loadFrames(const QStringList& urls, bool mini, const QString& agentId);
 
+    /// Downloads what `materials` list for `agentId`, in this order: the large picture, the
+    /// ball's speaking frames, the docked avatar's. Where no large picture is listed,
+    /// `largePictureLoaded` follows at once with a null one, before the frames are asked for.
+    void loadListed(const FloatPageMaterials& materials, const QString& agentId);
+
     /// Whether downloaded frames are in use for the ball (or the docked avatar).
     bool framesReady(bool mini) const { return mini ? mini_ready_ : large_ready_; }
     const QList<QPixmap>& frames(bool mini) const { return mini ? mini_frames_ : large_frames_; }
 
 signals:
-    /// The large picture asked for last came in; null when it failed.
+    /// The large picture asked for last came in; null when it failed or none was listed.
     void largePictureLoaded(const QPixmap& picture);
     /// New frames for the ball (or the docked avatar) are in use.
     void framesLoaded(bool mini);

@@ -10,11 +10,13 @@
 #include "float/ball/BallDockedSpeakers.h"
 #include "float/ball/BallDockedSpeech.h"
 #include "float/ball/BallEmbeddedMenu.h"
+#include "float/ball/BallFormLayout.h"
 #include "float/ball/BallHoverWatch.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/BallOpenSpeaking.h"
 #include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
+#include "float/ball/BallPointer.h"
 #include "float/ball/BallShownPicture.h"
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/BallStyle.h"
@@ -26,7 +28,6 @@
 #include "pet/views/VyrLive2DPet.h"
 #include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
-#include "ui/imagekit/ImageFile.h"
 #include "ui/window/FirstShownWindow.h"
 
 #include <QCursor>
@@ -35,6 +36,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -44,7 +46,6 @@
 namespace {
 
 constexpr char kTag[] = "VyrPopupBall";
-const QString kSendDisabledIcon = QStringLiteral(":/Lumiaro/resources/float_send_disable.png");
 
 bool comicStyle()
 {
@@ -80,10 +81,21 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
                                              expanded_panel_->sendButton(), model(), this);
     connect(chat_input_, &lumiaro::BallChatInput::shownLineGone, this,
             &VyrPopupBall::clearChatTextDisplay);
+    connect(chat_input_, &lumiaro::BallChatInput::sending, this, &VyrPopupBall::sendTextClicked);
+    connect(chat_input_, &lumiaro::BallChatInput::sent, this, [this] {
+        clearChatTextDisplay();
+        emit sendButtonClicked();
+    });
     connect(chat_input_, &lumiaro::BallChatInput::focusWanted, presence_,
             [this] { presence_->wantFocus(true); });
     connect(chat_input_, &lumiaro::BallChatInput::focusLeftWindow, presence_,
             [this] { presence_->wantFocus(false); });
+    form_ = std::make_unique<lumiaro::BallFormLayout>(
+        lumiaro::BallFormLayout::Parts{.window = *this,
+                                       .panel = *expanded_panel_,
+                                       .avatar = *avatar_panel_,
+                                       .chat = *chat_input_,
+                                       .zoom = zoom_});
     docked_avatar_ = new lumiaro::BallDockedAvatar(*this);
     mini_avatar_label_ = docked_avatar_->label();
     shown_picture_ = std::make_unique<lumiaro::BallShownPicture>(*avatar_panel_, *docked_avatar_);
@@ -190,6 +202,19 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
 
     hover_ = new lumiaro::BallHoverWatch(this);
     connect(hover_, &lumiaro::BallHoverWatch::look, this, &VyrPopupBall::checkMouseHover);
+    pointer_ = new lumiaro::BallPointer({.window = *this,
+                                         .avatar = *avatar_panel_,
+                                         .dockedAvatar = *mini_avatar_label_,
+                                         .model = *model()},
+                                        this);
+    connect(pointer_, &lumiaro::BallPointer::grabbed, this, [this] {
+        setCursor(Qt::ClosedHandCursor);
+        hover_->pauseForDrag();
+    });
+    connect(pointer_, &lumiaro::BallPointer::followed, this,
+            [this](QPoint topLeft) { move(clampWindowToKeepImageVisible(topLeft)); });
+    connect(pointer_, &lumiaro::BallPointer::released, this, &VyrPopupBall::takeRelease);
+    connect(pointer_, &lumiaro::BallPointer::doubleClicked, this, &VyrPopupBall::doubleClicked);
 
     connect(view_model_, &lumiaro::PopupBallViewModel::requestUpdateButtonPanel, this,
             &VyrPopupBall::onRequestUpdateButtonPanel);
@@ -218,13 +243,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     connect(view_model_, &lumiaro::PopupBallViewModel::expandButtonClicked, this,
             &VyrPopupBall::expandButtonClicked);
 
-    QPushButton* send = expanded_panel_->sendButton();
-    send->setIcon(lumiaro::readIconFile(kSendDisabledIcon));
-    send->setIconSize(QSize(24, 24));
-    send->setEnabled(false);
-    connect(send, &QPushButton::clicked, this, &VyrPopupBall::sendFromInput);
-    connect(expanded_panel_->chatInput(), &QTextEdit::textChanged, this,
-            &VyrPopupBall::onChatInputTextChanged);
+    chat_input_->listen();
     updateInputPlaceholder();
 }
 
@@ -351,7 +370,7 @@ void VyrPopupBall::checkMouseHover()
         return;
     }
     const bool inside = isCursorInHoverArea();
-    const bool held = drag_.active() || speak_effect_.textShown()
+    const bool held = pointer_->held() || speak_effect_.textShown()
                       || speaking_->state() != SpeakingState::Idle || presence_->focusWanted();
     view_model_->followHover({.inside = inside, .zooming = zoom_.recentlyTurned(), .held = held});
 }
@@ -399,45 +418,33 @@ bool VyrPopupBall::handleChatInputEvent(QEvent* event)
 void VyrPopupBall::mousePressEvent(QMouseEvent* event)
 {
     glide_->stop();
-    if (event->button() == Qt::LeftButton && avatar_panel_->isVisible()
-        && avatar_panel_->geometry().contains(event->position().toPoint())) {
-        drag_.press(event->globalPosition().toPoint(), frameGeometry().topLeft());
-        setCursor(Qt::ClosedHandCursor);
-        hover_->pauseForDrag();
-        event->accept();
+    if (!pointer_->press(*event)) {
+        QWidget::mousePressEvent(event);
         return;
     }
-    if (event->button() == Qt::LeftButton && model()->minimized() && mini_avatar_label_->isVisible()
-        && mini_avatar_label_->geometry().contains(event->position().toPoint())) {
-        // The docked avatar cannot be dragged, but a press on it is still a click.
-        drag_.press(event->globalPosition().toPoint(), frameGeometry().topLeft());
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    event->accept();
 }
 
 void VyrPopupBall::mouseMoveEvent(QMouseEvent* event)
 {
-    if (model()->minimized()) {
-        event->accept();
+    if (!pointer_->move(*event)) {
+        QWidget::mouseMoveEvent(event);
         return;
     }
-    if (drag_.active() && (event->buttons() & Qt::LeftButton)) {
-        move(clampWindowToKeepImageVisible(drag_.windowAt(event->globalPosition().toPoint())));
-        event->accept();
-        return;
-    }
-    QWidget::mouseMoveEvent(event);
+    event->accept();
 }
 
 void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !drag_.active()) {
+    if (!pointer_->release(*event)) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    const bool dragged = drag_.release(event->globalPosition().toPoint());
+    event->accept();
+}
+
+void VyrPopupBall::takeRelease(bool dragged)
+{
     setCursor(Qt::ArrowCursor);
     hover_->resumeAfterDrag(isVisible());
     ensureTopMost();
@@ -448,7 +455,6 @@ void VyrPopupBall::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
     else if (normal)
         storeDraggedPosition();
-    event->accept();
 }
 
 void VyrPopupBall::storeDraggedPosition()
@@ -459,11 +465,10 @@ void VyrPopupBall::storeDraggedPosition()
 
 void VyrPopupBall::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (!pointer_->doubleClick(*event)) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
-    emit doubleClicked();
     event->accept();
 }
 
@@ -627,17 +632,10 @@ void VyrPopupBall::refreshLeftImageDisplay()
 
 void VyrPopupBall::applyScaleToLayout()
 {
-    const BallLayout layout(scale_);
-    const QWidget* menu = expanded_panel_->menuWidget();
-    const QSize panel = layout.panel(menu ? menu->height() : 0);
     QList<int> heights;
     for (const QScreen* screen : QGuiApplication::screens())
         heights.append(screen->geometry().height());
-    zoom_.fitScreens(heights, scale_);
-    setFixedSize(layout.window(zoom_.maxZoom(), panel));
-    expanded_panel_->resize(panel);
-    expanded_panel_->setScale(scale_);
-    layoutChatInput(panel.height());
+    form_->size(scale_, heights, callDialogMode());
     applyAvatarZoomLayout();
     refreshLeftImageDisplay();
     applyPanelSide(view_model_->panelSide());
@@ -655,10 +653,7 @@ void VyrPopupBall::applyScaleToLayout()
 void VyrPopupBall::applyAvatarZoomLayout()
 {
     const bool minimized = model()->minimized();
-    const bool comic = comicStyle() && !minimized;
-    avatar_panel_->resize(BallLayout(scale_).avatar(zoom_.forLayout(minimized, comic), comic));
-    // A hidden panel gets its resize event only when it shows; the placement needs it now.
-    avatar_label_->setGeometry(avatar_panel_->rect());
+    form_->sizeAvatar(scale_, minimized, comicStyle() && !minimized);
     syncLive2dGeometry();
 }
 
@@ -670,10 +665,7 @@ void VyrPopupBall::syncLive2dGeometry()
 
 void VyrPopupBall::applyPanelSide(PanelSide side)
 {
-    const BallLayout::Placement placement =
-        BallLayout(scale_).place(size(), avatar_panel_->size(), expanded_panel_->size(), side);
-    expanded_panel_->move(placement.panel);
-    avatar_panel_->move(placement.avatar);
+    form_->place(scale_, side);
     updateMiniAvatar();
     updateInputRegion();
 }
@@ -854,14 +846,12 @@ void VyrPopupBall::prewarmLive2dFromCache(const QString& agent_id, AgentInfoMana
 
 void VyrPopupBall::wheelEvent(QWheelEvent* event)
 {
-    const int delta = event->angleDelta().y();
-    const bool shown = pet_view_->contentShown();
-    if (model()->minimized() || !avatar_panel_->isVisible() || !shown || delta == 0
-        || !avatar_panel_->geometry().contains(event->position().toPoint())) {
+    const int turn = pointer_->zoomTurn(*event, pet_view_->contentShown());
+    if (turn == 0) {
         QWidget::wheelEvent(event);
         return;
     }
-    if (zoom_.wheel(delta, comicStyle())) {
+    if (zoom_.wheel(turn, comicStyle())) {
         applyAvatarZoomLayout();
         applyPanelSide(view_model_->panelSide());
         refreshPanelSide();
@@ -891,9 +881,7 @@ void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
             refreshLeftImageDisplay();
         pet_view_->pet().handleMaterialsChange(live2d);
         applyPetStyleVisibility();
-        loadRemoteMaxBg(materials.float_max_url, agent);
-        preloadRemoteAnimationFrames(materials.float_max_animation, false, agent);
-        preloadRemoteAnimationFrames(materials.float_min_animation, true, agent);
+        remote_pictures_->loadListed(materials, agent);
     } catch (const std::exception& error) {
         writeLog(LogWarning, kTag, "onFloatPageMaterialsChanged exception: %s", error.what());
     } catch (...) {
@@ -903,11 +891,8 @@ void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
 
 void VyrPopupBall::loadRemoteMaxBg(const QString& url, const QString&)
 {
-    if (remote_pictures_->loadLargePicture(url))
-        return;
-    refreshLeftImageDisplay();
-    if (!showsLive2DForCurrentBot())
-        flushDeferredAgentLayout();
+    if (!remote_pictures_->loadLargePicture(url))
+        onMaxBgReady();
 }
 
 void VyrPopupBall::takeRemoteMaxBg(const QPixmap& picture)
@@ -928,15 +913,6 @@ QStringList VyrPopupBall::buildFramePathsForRole(SpeakingState role) const
     return lumiaro::speakFramePathsOf(role, model()->minimized(), currentAgentId());
 }
 
-void VyrPopupBall::layoutChatInput(int panelHeight)
-{
-    QWidget* menu = expanded_panel_->menuWidget();
-    const BallLayout::Chat parts = BallLayout(scale_).chat(panelHeight, menu ? menu->height() : 0);
-    if (menu)
-        menu->move(parts.menu);
-    chat_input_->layOut(parts.input, parts.send, scale_, callDialogMode());
-}
-
 bool VyrPopupBall::callDialogMode() const
 {
     // Without the mini menu's dialog mode the input is in press-to-talk mode.
@@ -951,8 +927,7 @@ void VyrPopupBall::updateInputPlaceholder()
 void VyrPopupBall::onBindingChanged(lumiaro::HotkeyId id, const QKeySequence&)
 {
     try {
-        if (id == lumiaro::HotkeyId::PressVoice || id == lumiaro::HotkeyId::VoiceCall)
-            updateInputPlaceholder();
+        chat_input_->followBinding(id, callDialogMode());
     } catch (const std::exception& error) {
         writeLog(LogWarning, kTag, "onBindingChanged: exception: %s", error.what());
     } catch (...) {
@@ -970,24 +945,9 @@ void VyrPopupBall::onChatInputTextChanged()
     chat_input_->onTextChanged();
 }
 
-void VyrPopupBall::sendFromInput()
-{
-    const QString text = chat_input_->sendable();
-    if (text.isEmpty())
-        return;
-    emit sendTextClicked(text);
-    chat_input_->clearAfterSend();
-    clearChatTextDisplay();
-    emit sendButtonClicked();
-}
-
 void VyrPopupBall::showChatText(const QString& text, int role)
 {
-    QTextEdit* input = expanded_panel_->chatInput();
-    auto* document = new QTextDocument(input);
-    document->setDefaultFont(input->font());
-    document->setPlainText(text);
-    showChatDocument(document, role);
+    showChatDocument(chat_input_->documentOf(text), role);
 }
 
 void VyrPopupBall::showChatDocument(QTextDocument* document, int role)

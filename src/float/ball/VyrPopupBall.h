@@ -2,7 +2,6 @@
 
 #include "core/config/HotkeyId.h"
 #include "float/ball/AvatarZoom.h"
-#include "float/ball/BallDrag.h"
 #include "float/ball/BallRemotePictures.h"
 #include "float/ball/BallSpeakEffect.h"
 #include "float/ball/BallSpeaking.h"
@@ -17,7 +16,6 @@
 #include <QPoint>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -35,9 +33,11 @@ class BallDockedAvatar;
 class BallDockedSpeakers;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
+class BallFormLayout;
 class BallHoverWatch;
 class BallOpenSpeaking;
 class BallPetView;
+class BallPointer;
 class BallShownPicture;
 class BallSpeakEffectView;
 class BallWindowGlide;
@@ -219,12 +219,12 @@ private:
     QString currentAgentId() const;
     void setupWindowFlags();
     void setupWindowAttributes();
-    void layoutChatInput(int panelHeight);
     /// Whether the mini menu's dialog mode is the voice call.
     bool callDialogMode() const;
-    void sendFromInput();
     void showSpeakFrame();
     void deferAgentLayout(const QString& agent_id);
+    /// A press on the ball ended, `dragged` or as a click.
+    void takeRelease(bool dragged);
     void storeDraggedPosition();
     void updateInputRegion();
     void updateMiniAvatar();
@@ -248,9 +248,9 @@ private:
     lumiaro::BallSpeakEffectView* effect_view_ = nullptr;
     QLabel* mini_avatar_label_ = nullptr;
     lumiaro::BallHoverWatch* hover_ = nullptr;
+    lumiaro::BallPointer* pointer_ = nullptr;
     double scale_ = 1.0;
     lumiaro::AvatarZoom zoom_;
-    lumiaro::BallDrag drag_;
     lumiaro::FrameAnimationController* frame_controller_ = nullptr;
     lumiaro::BallRemotePictures* remote_pictures_ = nullptr;
     lumiaro::BallSpeaking* speaking_ = nullptr;
@@ -262,6 +262,7 @@ private:
     lumiaro::BallDesktopPresence* presence_ = nullptr;
     lumiaro::BallWindowGlide* glide_ = nullptr;
     lumiaro::BallChatInput* chat_input_ = nullptr;
+    std::unique_ptr<lumiaro::BallFormLayout> form_;
     std::unique_ptr<lumiaro::BallWindowPlace> place_;
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;

@@ -125,6 +125,46 @@ TEST_F(BallChatInputTest, ReturnPressesTheSendButtonOnlyWhenThereIsSomethingToSe
     }
 }
 
+// Once listening, the send button starts off and a click on it sends the trimmed words: the
+// receiver of `sending` still finds them in the input, and `sent` follows with the input empty.
+TEST_F(BallChatInputTest, TheSendButtonSendsTheWordsOnceAndEmptiesTheInputAfterward)
+{
+    send.setEnabled(true);
+    chat.listen();
+    EXPECT_FALSE(send.isEnabled());
+
+    QStringList heard;
+    QObject::connect(&chat, &lumiaro::BallChatInput::sending, &chat,
+                     [&](const QString& text) { heard << text << input.toPlainText(); });
+    QObject::connect(&chat, &lumiaro::BallChatInput::sent, &chat,
+                     [&] { heard << QStringLiteral("sent:") + input.toPlainText(); });
+    input.setPlainText(QStringLiteral("  see you  "));
+    ASSERT_TRUE(send.isEnabled()) << "the words typed turn the button on";
+    send.click();
+    EXPECT_EQ(heard, QStringList({QStringLiteral("see you"), QStringLiteral("  see you  "),
+                                  QStringLiteral("sent:")}));
+    EXPECT_FALSE(send.isEnabled());
+
+    heard.clear();
+    chat.send();
+    input.setPlainText(QStringLiteral("hidden"));
+    chat.showText(QStringLiteral("a line"));
+    chat.send();
+    EXPECT_TRUE(heard.isEmpty()) << "nothing typed, or a shown line holds the input";
+}
+
+// A line shown as text is a document in the input's font, which stays with the input.
+TEST_F(BallChatInputTest, ALineShownAsTextKeepsTheInputsFont)
+{
+    QFont font = input.font();
+    font.setPixelSize(21);
+    input.setFont(font);
+    QTextDocument* document = chat.documentOf(QStringLiteral("a line"));
+    EXPECT_EQ(document->parent(), &input);
+    EXPECT_EQ(document->defaultFont().pixelSize(), 21);
+    EXPECT_EQ(document->toPlainText(), QStringLiteral("a line"));
+}
+
 // A click into the input asks for the keyboard and takes a shown line away for the user's words.
 TEST_F(BallChatInputTest, AClickIntoTheInputWantsTheKeyboardAndEndsAShownLine)
 {

@@ -1,6 +1,7 @@
 #include "float/ball/BallRemotePictures.h"
 
 #include "core/config/UserConfig.h"
+#include "float/ball/FloatPageMaterials.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Paths.h"
 #include "ui/imagekit/ImageManager.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -112,6 +114,32 @@ TEST_F(BallRemotePicturesTest, FramesOfACharacterNoLongerCurrentAreDropped)
     EXPECT_TRUE(witness.framesReady(false));
     EXPECT_EQ(loaded.size(), 0);
     EXPECT_FALSE(pictures.framesReady(false));
+}
+
+// What the materials list is asked for in one go: without a large picture the ball hears of it
+// at once, as of a failed one, and the frames of both slots still come in.
+TEST_F(BallRemotePicturesTest, ListedMaterialsSayAtOnceThatNoLargePictureComes)
+{
+    const QString green = hostPicture(server, "listed.png", Qt::green);
+    pictures.holdFor(QStringLiteral("agent-a"));
+    QSignalSpy large(&pictures, &lumiaro::BallRemotePictures::largePictureLoaded);
+    QSignalSpy frames(&pictures, &lumiaro::BallRemotePictures::framesLoaded);
+    lumiaro::FloatPageMaterials materials;
+    materials.float_max_animation = {green};
+    materials.float_min_animation = {green, green};
+    pictures.loadListed(materials, QStringLiteral("agent-a"));
+    ASSERT_EQ(large.size(), 1) << "told before the frames are asked for";
+    EXPECT_TRUE(large.at(0).at(0).value<QPixmap>().isNull());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.size() == 2; }, kWaitMs));
+    EXPECT_EQ(pictures.frames(false).size(), 1);
+    EXPECT_EQ(pictures.frames(true).size(), 2);
+    EXPECT_EQ(large.size(), 1);
+
+    materials.float_max_url = hostPicture(server, "listed-large.png", Qt::blue);
+    pictures.loadListed(materials, QStringLiteral("agent-a"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return large.size() == 2; }, kWaitMs));
+    EXPECT_EQ(colourOf(large.at(1).at(0).value<QPixmap>()), qRgb(0, 0, 255));
 }
 
 }
