@@ -31,6 +31,7 @@ class FloatAnalyticsReporter;
 class FloatHotkeyCoordinator;
 class HotkeyManager;
 class FloatMicMute;
+class FloatPageCall;
 class FloatPlayForm;
 class FloatPressTalk;
 class FloatRoomSpeech;
@@ -184,9 +185,6 @@ private:
     void OpenProductMainWindow(int trigger);
     void onQuit();
     void playCue(const char* cue);
-    /// Switches the page's call with the call cues held back.
-    void requestPageCallActive(bool active);
-    void startCallForPlay();
     void confirmGameStart(bool granted, const QString& gameId, const QString& method);
     buddy::BuddyPlayStatus& play() const;
     void togglePlay(PlayOrigin origin);
@@ -205,7 +203,6 @@ private:
     QList<QMetaObject::Connection> page_connections_;
     /// The bound room's texts and voices on the ball.
     FloatRoomSpeech* room_speech_ = nullptr;
-    bool ending_play_from_call_ = false;
     PlaySession& session_;
     HotkeyManager& keys_;
     AgentInfoManager& agents_;
@@ -223,6 +220,8 @@ private:
     QMetaObject::Connection press_talk_amplitude_conn_;
     FloatAnalyticsReporter* analytics_reporter_ = nullptr;
     FloatAudioCueService* audio_cue_service_ = nullptr;
+    /// The bound page's call, which the ball switches and shows.
+    FloatPageCall* page_call_ = nullptr;
     QPointer<QtAudioCueService> ball_cues_;
     QString current_game_id_;
     QString last_running_game_id_;

@@ -14,6 +14,7 @@
 #include "float/FloatFullscreenWatch.h"
 #include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
+#include "float/FloatPageCall.h"
 #include "float/FloatPlayForm.h"
 #include "float/FloatPressTalk.h"
 #include "float/FloatRoomSpeech.h"
@@ -49,12 +50,6 @@ const char* onOff(bool value)
     return value ? "ON" : "OFF";
 }
 
-/// The chat page's own call flag; false without a page.
-bool pageCallActive(const ChatMainPage* page)
-{
-    return page && page->isCallActive();
-}
-
 }
 
 buddy::BuddyPlayStatus& FloatWindowCoordinator::play() const
@@ -85,6 +80,8 @@ void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
         disconnect(connection);
     page_connections_.clear();
     chat_main_window_ = page;
+    if (!page)
+        page_call_->bind(nullptr, {});
     // The page's signals reach this coordinator, which builds the ball when one needs it.
     if (!page) {
         writeLog(LogWarning, kTag,
@@ -92,8 +89,17 @@ void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
                  static_cast<void*>(page), static_cast<void*>(popup_ball_.data()));
         return;
     }
-    page_connections_.append(connect(page, &ChatMainPage::callActiveChanged, this,
-                                     &FloatWindowCoordinator::onCallActiveChanged));
+    const QPointer<ChatMainPage> bound(page);
+    page_call_->bind(page, {[bound] { return bound && bound->isCallActive(); },
+                            [bound](bool active) {
+                                ChatInputWidget* input = bound ? bound->chatInput() : nullptr;
+                                if (!input)
+                                    return false;
+                                input->setCallActive(active);
+                                return true;
+                            }});
+    page_connections_.append(connect(page, &ChatMainPage::callActiveChanged, page_call_,
+                                     &FloatPageCall::onCallActiveChanged));
     // A call started in the page puts the mini menu in call mode.
     page_connections_.append(connect(
         page, &ChatMainPage::inputModeChanged, this, [this](ChatInputWidget::InputType mode) {
@@ -109,41 +115,6 @@ void FloatWindowCoordinator::bindChatPage(ChatMainPage* page)
     // The speaking start of the room, which sends a clip of the game with it, is linked to the
     // play session by the application once the page is bound here.
     writeLog(LogInfo, kTag, "chatMainWindow 全部信号已连接");
-}
-
-void FloatWindowCoordinator::requestPageCallActive(bool active)
-{
-    ChatMainPage* page = chat_main_window_;
-    if (!page)
-        return;
-    ChatInputWidget* input = page->chatInput();
-    if (!input) {
-        writeLog(LogWarning, kVoiceTag,
-                 "requestCallActive: m_boundChatInput 为空，已忽略 active=%d", int(active));
-        return;
-    }
-    // A call switched by the program sounds no cue of its own.
-    audio_cue_service_->suppressed = true;
-    try {
-        input->setCallActive(active);
-    } catch (...) {
-        audio_cue_service_->suppressed = false;
-        throw;
-    }
-    audio_cue_service_->suppressed = false;
-}
-
-void FloatWindowCoordinator::startCallForPlay()
-{
-    if (!chat_main_window_) {
-        writeLog(LogWarning, kTag,
-                 "auto call mode enabled but ChatMainPage unavailable, skipping auto voice call");
-        return;
-    }
-    if (pageCallActive(chat_main_window_))
-        return;
-    requestPageCallActive(true);
-    writeLog(LogInfo, kTag, "auto call mode enabled, starting voice call automatically");
 }
 
 void FloatWindowCoordinator::OnGameProcessStarted(const QString& gameId, int method)
@@ -196,7 +167,7 @@ void FloatWindowCoordinator::confirmGameStart(bool granted, const QString& gameI
         return;
     }
     current_game_id_ = gameId;
-    startCallForPlay();
+    page_call_->startForPlay();
     popup_ball_->setGameRunning(true);
     applyPopupBallVisible(true, QStringLiteral("gameStart-") + method);
     emit floatWindowVisibleChanged(true);
@@ -323,7 +294,7 @@ void FloatWindowCoordinator::endPlayFromFloat()
     playCue("game_end");
     if (ensureBall() && popup_ball_->model()->callActive()) {
         popup_ball_->setCallActive(false);
-        requestPageCallActive(false);
+        page_call_->setActive(false);
         writeLog(LogInfo, kTag, "手动结束陪玩: 通话模式结束, 已同步 ChatMainPage");
     } else {
         triggerLogUpload(QString::fromUtf8("结束陪玩（不在通话中）"));
@@ -385,8 +356,8 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
                 keys.WatchGameMicKeys(gameId, UserConfig::getMicKeys(gameId));
             }
             play_form_->enterPlay();
-            if (chat_main_window_ && !pageCallActive(chat_main_window_))
-                startCallForPlay();
+            if (page_call_->bound() && !page_call_->active())
+                page_call_->startForPlay();
             emit floatWindowVisibleChanged(true);
             if (fullscreen_watch_->start()) {
                 writeLog(LogInfo, kTag,
@@ -427,30 +398,12 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
 
 void FloatWindowCoordinator::onHangupButtonClicked()
 {
-    if (!chat_main_window_ || !popup_ball_)
-        return;
-    const bool wanted = popup_ball_->model()->callActive();
-    ChatInputWidget* input = chat_main_window_->chatInput();
-    if (!input) {
-        writeLog(LogWarning, kVoiceTag,
-                 "requestCallActive: m_boundChatInput 为空，已忽略 active=%d", int(wanted));
-        return;
-    }
-    input->setCallActive(wanted);
+    page_call_->followBall();
 }
 
 void FloatWindowCoordinator::onCallActiveChanged(bool active)
 {
-    if (!ensureBall())
-        return;
-    if (!audio_cue_service_->suppressed)
-        playCue(active ? "voice_begin" : "voice_end");
-    if (!active && play().playing() && !ending_play_from_call_) {
-        ending_play_from_call_ = true;
-        endPlayFromFloat();
-        ending_play_from_call_ = false;
-    }
-    popup_ball_->setCallActive(active);
+    page_call_->onCallActiveChanged(active);
 }
 
 void FloatWindowCoordinator::onPressVoicePressed()
@@ -461,7 +414,7 @@ void FloatWindowCoordinator::onPressVoicePressed()
     if (popup_ball_ && popup_ball_->model()->callActive()) {
         writeLog(LogInfo, kVoiceTag, "长按语音: 检测到通话中，先挂断通话");
         popup_ball_->setCallActive(false);
-        requestPageCallActive(false);
+        page_call_->setActive(false);
     }
     page->startTalkCapture();
     press_talk_->press();
