@@ -138,6 +138,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             [this] { applyPopupBallVisible(true, QStringLiteral("fullscreenExit")); }},
         this);
     fullscreen_detector_ = fullscreen_watch_->detector();
+    makePlayEntry();
     fullscreen_detector_->setWindowFinder(vision::FindGameWindow);
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
             [this](quint64 window) { play().ensureCapturer(platform::WindowHandle(window)); });

@@ -32,6 +32,7 @@ class FloatHotkeyCoordinator;
 class HotkeyManager;
 class FloatMicMute;
 class FloatPageCall;
+class FloatPlayEntry;
 class FloatPlayForm;
 class FloatPressTalk;
 class FloatRoomSpeech;
@@ -99,7 +100,7 @@ public:
     FloatAnalyticsReporter* analytics() const { return analytics_reporter_; }
     FullscreenWindowDetector* fullscreenDetector() const { return fullscreen_detector_; }
     /// The game whose play session this coordinator confirmed; empty outside play.
-    QString currentGameId() const { return current_game_id_; }
+    QString currentGameId() const;
 
     /// The float switch: stored for the user, sent to the server, and the ball shown 300 ms
     /// later while the switch is still on, or hidden at once.
@@ -185,9 +186,9 @@ private:
     void OpenProductMainWindow(int trigger);
     void onQuit();
     void playCue(const char* cue);
-    void confirmGameStart(bool granted, const QString& gameId, const QString& method);
     buddy::BuddyPlayStatus& play() const;
-    void togglePlay(PlayOrigin origin);
+    void makePlayEntry();
+    void showNoGameHint(const QString& hint);
     void showPlayNotice(const PlayNotice& notice);
     void onPressTalkSilence();
 
@@ -207,9 +208,6 @@ private:
     HotkeyManager& keys_;
     AgentInfoManager& agents_;
     CallModeVolumeService& call_volume_;
-    /// Who asked for the ball's last start or end of play.
-    PlayOrigin play_origin_ = PlayOrigin::Ball;
-    bool ending_play_ = false;
     /// Whether the ball last followed the session into play; the session's other states (a
     /// wait, a start, an end under way) leave the ball as it is.
     bool followed_playing_ = false;
@@ -223,10 +221,10 @@ private:
     /// The bound page's call, which the ball switches and shows.
     FloatPageCall* page_call_ = nullptr;
     QPointer<QtAudioCueService> ball_cues_;
-    QString current_game_id_;
-    QString last_running_game_id_;
     /// Hides the ball while the played game is full screen; owns the detector.
     FloatFullscreenWatch* fullscreen_watch_ = nullptr;
+    /// Play entered and left from the ball, the hotkey and the games' processes.
+    FloatPlayEntry* play_entry_ = nullptr;
     FullscreenWindowDetector* fullscreen_detector_ = nullptr;
     FloatHotkeyCoordinator* hotkey_coordinator_ = nullptr;
     ::FloatMiniMenuCoordinator* mini_menu_coordinator_ = nullptr;
