@@ -11,6 +11,7 @@
 #include "float/FloatMiniMenuCoordinator.h"
 #include "float/FloatPageCall.h"
 #include "float/FloatPlayForm.h"
+#include "float/FloatPlayReports.h"
 #include "float/FloatPressTalk.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/ball/BotStateNotifier.h"
@@ -139,6 +140,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
         this);
     fullscreen_detector_ = fullscreen_watch_->detector();
     makePlayEntry();
+    makePlayReports();
     fullscreen_detector_->setWindowFinder(vision::FindGameWindow);
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
             [this](quint64 window) { play().ensureCapturer(platform::WindowHandle(window)); });

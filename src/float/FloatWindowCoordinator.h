@@ -34,6 +34,7 @@ class FloatMicMute;
 class FloatPageCall;
 class FloatPlayEntry;
 class FloatPlayForm;
+class FloatPlayReports;
 class FloatPressTalk;
 class FloatRoomSpeech;
 class FloatFullscreenWatch;
@@ -188,6 +189,7 @@ private:
     void playCue(const char* cue);
     buddy::BuddyPlayStatus& play() const;
     void makePlayEntry();
+    void makePlayReports();
     void showNoGameHint(const QString& hint);
     void showPlayNotice(const PlayNotice& notice);
     void onPressTalkSilence();
@@ -215,6 +217,8 @@ private:
     FloatPressTalk* press_talk_ = nullptr;
     /// The ball's form as play begins and ends.
     std::unique_ptr<FloatPlayForm> play_form_;
+    /// The reports that play begins, ends and changes character with.
+    std::unique_ptr<FloatPlayReports> play_reports_;
     QMetaObject::Connection press_talk_amplitude_conn_;
     FloatAnalyticsReporter* analytics_reporter_ = nullptr;
     FloatAudioCueService* audio_cue_service_ = nullptr;

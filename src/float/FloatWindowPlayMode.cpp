@@ -17,6 +17,7 @@
 #include "float/FloatPageCall.h"
 #include "float/FloatPlayEntry.h"
 #include "float/FloatPlayForm.h"
+#include "float/FloatPlayReports.h"
 #include "float/FloatPressTalk.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/ball/PopupBallModel.h"
@@ -135,6 +136,23 @@ void FloatWindowCoordinator::makePlayEntry()
         this);
 }
 
+void FloatWindowCoordinator::makePlayReports()
+{
+    play_reports_ = std::make_unique<FloatPlayReports>(
+        *analytics_reporter_, play(), *fullscreen_watch_,
+        FloatPlayReports::Links{
+            &FullscreenWindowDetector::lastRawFullscreen, [this] {
+                if (!chat_main_window_) {
+                    writeLog(LogWarning, kTag, "skip CART_KELVO_START: ChatMainPage 不可用");
+                    return;
+                }
+                if (ChatRoomViewModel* room = chat_main_window_->viewModel())
+                    room->commerce().reportAction(nexo::qz::common::CART_KELVO_START,
+                                                  play().gameSessionId(),
+                                                  chat_main_window_->agentId(), {}, {});
+            }});
+}
+
 void FloatWindowCoordinator::showNoGameHint(const QString& hint)
 {
     if (ensureBall()) {
@@ -200,22 +218,7 @@ void FloatWindowCoordinator::onFullscreenWindowChanged(bool fullscreen)
 
 void FloatWindowCoordinator::onCurrentAgentIdChanged(const QString& agentId)
 {
-    try {
-        writeLog(LogInfo, kTag, "onCurrentAgentIdChanged: agent_id='%s'", qUtf8Printable(agentId));
-        if (!play().playing())
-            return;
-        // The new character gets reports of its own.
-        analytics_reporter_->resetGameReports();
-        analytics_reporter_->reportGameStartEvent();
-        if (FullscreenWindowDetector::lastRawFullscreen())
-            analytics_reporter_->reportGameFullScreenEvent();
-    } catch (const std::exception& error) {
-        writeLog(LogWarning, kTag, "onCurrentAgentIdChanged exception: agent_id=%s err=%s",
-                 qUtf8Printable(agentId), error.what());
-    } catch (...) {
-        writeLog(LogWarning, kTag, "onCurrentAgentIdChanged unknown exception: agent_id=%s",
-                 qUtf8Printable(agentId));
-    }
+    play_reports_->characterChanged(agentId);
 }
 
 void FloatWindowCoordinator::onPlayingChanged(bool playing)
@@ -244,29 +247,14 @@ void FloatWindowCoordinator::onPlayingChanged(bool playing)
                          "onPlayingChanged(true): detector 未启动，兜底补启动（非 "
                          "Coordinator::OnGameProcessStarted 路径进入陪玩）");
             }
-            analytics_reporter_->reportGameStartEvent();
-            if (chat_main_window_) {
-                if (ChatRoomViewModel* room = chat_main_window_->viewModel())
-                    room->commerce().reportAction(nexo::qz::common::CART_KELVO_START,
-                                                  play().gameSessionId(),
-                                                  chat_main_window_->agentId(), {}, {});
-            } else {
-                writeLog(LogWarning, kTag, "skip CART_KELVO_START: ChatMainPage 不可用");
-            }
-            const bool committed = fullscreen_watch_->confirmed();
-            const bool raw = FullscreenWindowDetector::lastRawFullscreen();
-            writeLog(LogInfo, kTag, "onPlayingChanged(true): FSE check committed=%s raw=%s",
-                     committed ? "true" : "false", raw ? "true" : "false");
-            if (committed || raw)
-                analytics_reporter_->reportGameFullScreenEvent();
+            play_reports_->playBegan();
             return;
         }
         room_speech_->quiet();
         mic_mute_->forgetGameKey();
         keys.StopWatchingGameMicKeys();
         SetMicMuted(false);
-        analytics_reporter_->resetGameReports();
-        analytics_reporter_->reportBuddyPlayEnd();
+        play_reports_->playEnded();
         play_form_->leavePlay(UserConfig::isFloatWindowMinimized(),
                               UserConfig::isFloatWindowVisible());
     } catch (const std::exception& error) {
