@@ -9,7 +9,9 @@
 #include "float/FloatHotkeyCoordinator.h"
 #include "float/FloatMicMute.h"
 #include "float/FloatMiniMenuCoordinator.h"
+#include "float/FloatPageCall.h"
 #include "float/FloatPlayForm.h"
+#include "float/FloatPlayReports.h"
 #include "float/FloatPressTalk.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/ball/BotStateNotifier.h"
@@ -80,6 +82,13 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
             &FloatWindowCoordinator::onQuit);
     audio_cue_service_ = new FloatAudioCueService(this);
+    page_call_ = new FloatPageCall(
+        *audio_cue_service_,
+        {[this] { return ensureBall() != nullptr; }, [this] { return !popup_ball_.isNull(); },
+         [this] { return popup_ball_->model()->callActive(); },
+         [this](bool active) { popup_ball_->setCallActive(active); },
+         [this] { return play().playing(); }, [this] { endPlayFromFloat(); }},
+        this);
     press_talk_ = new FloatPressTalk(this);
     // Asked only once play has built the ball.
     play_form_ = std::make_unique<FloatPlayForm>(FloatPlayForm::Ball{
@@ -130,6 +139,8 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
             [this] { applyPopupBallVisible(true, QStringLiteral("fullscreenExit")); }},
         this);
     fullscreen_detector_ = fullscreen_watch_->detector();
+    makePlayEntry();
+    makePlayReports();
     fullscreen_detector_->setWindowFinder(vision::FindGameWindow);
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
             [this](quint64 window) { play().ensureCapturer(platform::WindowHandle(window)); });
@@ -209,11 +220,11 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
     mini_menu_coordinator_->setAnalytics(analytics_reporter_);
     mini_menu_coordinator_->setProcessStateSource(&session_);
     mini_menu_coordinator_->setPageCall({[this]() -> std::optional<bool> {
-                                             if (!chat_main_window_)
+                                             if (!page_call_->bound())
                                                  return std::nullopt;
-                                             return chat_main_window_->isCallActive();
+                                             return page_call_->active();
                                          },
-                                         [this](bool active) { requestPageCallActive(active); }});
+                                         [this](bool active) { page_call_->setActive(active); }});
     connect(mini_menu_coordinator_, &::FloatMiniMenuCoordinator::volumeSwitchToggled, this,
             [this](bool enabled) { playCue(enabled ? "voice_open" : "voice_close"); });
     connect(mini_menu_coordinator_->viewModel(), &FloatMiniMenuViewModel::micMutedToggleRequested,

@@ -31,7 +31,10 @@ class FloatAnalyticsReporter;
 class FloatHotkeyCoordinator;
 class HotkeyManager;
 class FloatMicMute;
+class FloatPageCall;
+class FloatPlayEntry;
 class FloatPlayForm;
+class FloatPlayReports;
 class FloatPressTalk;
 class FloatRoomSpeech;
 class FloatFullscreenWatch;
@@ -98,7 +101,7 @@ public:
     FloatAnalyticsReporter* analytics() const { return analytics_reporter_; }
     FullscreenWindowDetector* fullscreenDetector() const { return fullscreen_detector_; }
     /// The game whose play session this coordinator confirmed; empty outside play.
-    QString currentGameId() const { return current_game_id_; }
+    QString currentGameId() const;
 
     /// The float switch: stored for the user, sent to the server, and the ball shown 300 ms
     /// later while the switch is still on, or hidden at once.
@@ -184,12 +187,10 @@ private:
     void OpenProductMainWindow(int trigger);
     void onQuit();
     void playCue(const char* cue);
-    /// Switches the page's call with the call cues held back.
-    void requestPageCallActive(bool active);
-    void startCallForPlay();
-    void confirmGameStart(bool granted, const QString& gameId, const QString& method);
     buddy::BuddyPlayStatus& play() const;
-    void togglePlay(PlayOrigin origin);
+    void makePlayEntry();
+    void makePlayReports();
+    void showNoGameHint(const QString& hint);
     void showPlayNotice(const PlayNotice& notice);
     void onPressTalkSilence();
 
@@ -205,14 +206,10 @@ private:
     QList<QMetaObject::Connection> page_connections_;
     /// The bound room's texts and voices on the ball.
     FloatRoomSpeech* room_speech_ = nullptr;
-    bool ending_play_from_call_ = false;
     PlaySession& session_;
     HotkeyManager& keys_;
     AgentInfoManager& agents_;
     CallModeVolumeService& call_volume_;
-    /// Who asked for the ball's last start or end of play.
-    PlayOrigin play_origin_ = PlayOrigin::Ball;
-    bool ending_play_ = false;
     /// Whether the ball last followed the session into play; the session's other states (a
     /// wait, a start, an end under way) leave the ball as it is.
     bool followed_playing_ = false;
@@ -220,14 +217,18 @@ private:
     FloatPressTalk* press_talk_ = nullptr;
     /// The ball's form as play begins and ends.
     std::unique_ptr<FloatPlayForm> play_form_;
+    /// The reports that play begins, ends and changes character with.
+    std::unique_ptr<FloatPlayReports> play_reports_;
     QMetaObject::Connection press_talk_amplitude_conn_;
     FloatAnalyticsReporter* analytics_reporter_ = nullptr;
     FloatAudioCueService* audio_cue_service_ = nullptr;
+    /// The bound page's call, which the ball switches and shows.
+    FloatPageCall* page_call_ = nullptr;
     QPointer<QtAudioCueService> ball_cues_;
-    QString current_game_id_;
-    QString last_running_game_id_;
     /// Hides the ball while the played game is full screen; owns the detector.
     FloatFullscreenWatch* fullscreen_watch_ = nullptr;
+    /// Play entered and left from the ball, the hotkey and the games' processes.
+    FloatPlayEntry* play_entry_ = nullptr;
     FullscreenWindowDetector* fullscreen_detector_ = nullptr;
     FloatHotkeyCoordinator* hotkey_coordinator_ = nullptr;
     ::FloatMiniMenuCoordinator* mini_menu_coordinator_ = nullptr;
