@@ -139,7 +139,10 @@ TEST(PbzGameDataReceiver, DeliversNothingThatWasReadBeforeItStopped)
     writer.closeWriteChannel();
     // Without running this thread's events the receiver's deliveries wait in the queue.
     ASSERT_TRUE(writer.waitForReadyRead(5000));
-    QThread::msleep(300); // Time for the receiver's thread to read the lines: nothing shows it.
+    const QDeadlineTimer deadline(5000);
+    while (running.receiver.handedOn() < 20 && !deadline.hasExpired())
+        QThread::msleep(1); // The receiver's thread reads in its own time: looked at again.
+    ASSERT_EQ(running.receiver.handedOn(), 20u) << "the lines were read before the stop";
     running.receiver.stop();
     QCoreApplication::processEvents();
     EXPECT_EQ(running.spy.size(), 0);
