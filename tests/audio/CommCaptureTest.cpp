@@ -25,7 +25,7 @@ TEST(WasapiCommCapture, AConsumerThatFallsBehindGetsTheNewestFiveSecondsInWholeB
     // The GUI thread does not look until more than five seconds have come and the oldest go.
     const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (log.count("开始丢弃最旧的数据") == 0 && std::chrono::steady_clock::now() < patience)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // Looked at again.
     capture.deliverPending();
     ASSERT_EQ(data.count(), 1);
     const QByteArray delivered = data.at(0).at(0).toByteArray();

@@ -126,7 +126,8 @@ TEST_F(BalanceChips, TheBubbleHangsUnderTheChipWhileThePointerIsOnEitherOfThem)
     // Leaving for the bubble keeps it; leaving both hides it 80 ms later.
     leave(&chip);
     enter(bubble);
-    QTest::qWait(200); // Past the hide, which must not come while the pointer is over the bubble.
+    // Until no hide waits for its delay, after which it must not come while over the bubble.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.hoverBubbleHidePending(); }, 1000));
     EXPECT_TRUE(bubble->isVisible());
     leave(bubble);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !bubble->isVisible(); }, 1000));

@@ -114,7 +114,8 @@ TEST_F(StrategyEntry, OpensWhereAndAsLargeAsTheUserLeftItAndAboveTheMenuBeforeTh
         kWaitMs))
         << window->x() << "," << window->y() << " over " << bar.left() << "," << bar.top();
 
-    QTest::qWait(200); // The desktop's own placement of a new window is undone while it settles.
+    // The desktop's own placement of a new window is undone until it settled; the user's stays.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isSettling(); }, kWaitMs));
     window->move(300, 200);
     window->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !entry->window(); }, kWaitMs));

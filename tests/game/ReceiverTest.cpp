@@ -139,7 +139,10 @@ TEST(PbzGameDataReceiver, DeliversNothingThatWasReadBeforeItStopped)
     writer.closeWriteChannel();
     // Without running this thread's events the receiver's deliveries wait in the queue.
     ASSERT_TRUE(writer.waitForReadyRead(5000));
-    QThread::msleep(300); // Time for the receiver's thread to read the lines: nothing shows it.
+    const QDeadlineTimer deadline(5000);
+    while (running.receiver.handedOn() < 20 && !deadline.hasExpired())
+        QThread::msleep(1); // The receiver's thread reads in its own time: looked at again.
+    ASSERT_EQ(running.receiver.handedOn(), 20u) << "the lines were read before the stop";
     running.receiver.stop();
     QCoreApplication::processEvents();
     EXPECT_EQ(running.spy.size(), 0);
@@ -192,7 +195,7 @@ TEST(PbzGameDataReceiver, LetsTheNextWriterInWhenOneEndsNoLineInTime)
         while (log.count(dropped) == 0 && !deadline.hasExpired()) {
             if (trickles)
                 slow->write(std::span("{", 1), *stop, 100ms);
-            QTest::qWait(50);
+            QTest::qWait(50); // The trickle's pace: a byte every 50 ms is the input.
         }
         ASSERT_EQ(log.count(dropped), 1) << "the slow writer kept the pipe";
         std::optional<PipeClient> next;
@@ -230,11 +233,11 @@ TEST(PbzGameDataReceiver, KeepsAWriterWhoseLinesComeSlowlyButWithinTheIdleLimit)
         const QByteArray line = snapshot(seq);
         const qsizetype half = line.size() / 2;
         ASSERT_EQ(writer->write(std::span(line.constData(), half), *stop, 1000ms), PipeError::None);
-        QTest::qWait(100);
+        QTest::qWait(100); // The pieces come apart in time: this pacing is the input.
         ASSERT_EQ(
             writer->write(std::span(line.constData() + half, line.size() - half), *stop, 1000ms),
             PipeError::None);
-        QTest::qWait(100);
+        QTest::qWait(100); // The lines come apart in time: this pacing is the input.
     }
     ASSERT_TRUE(test::waitUntil([&] { return running.spy.count() == kLines; }));
     EXPECT_EQ(log.count("disconnecting a writer that ended no line in time"), 0);

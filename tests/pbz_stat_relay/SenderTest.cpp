@@ -74,7 +74,7 @@ TEST(PbzGameDataSender, TakesOnlyWholeLinesIntoTheSlot)
         for (int offers = taken ? kOffers : 1; offers > 0; --offers) {
             if (sender.publish(bytes))
                 return true;
-            QThread::msleep(1);
+            QThread::msleep(1); // Offered again once the sender's thread let go.
         }
         return false;
     };

@@ -454,6 +454,7 @@ bool ChatInputFrame::openVolumePopup()
 
 void ChatInputFrame::pollVolumePopup()
 {
+    ++m_volumePolls;
     if (!m_volumePopup || !m_volumePopup->isVisible()) {
         m_volumePollTimer->stop();
         return;

@@ -59,6 +59,8 @@ public:
     ImageThumbnailWidget* imageThumbnail() const { return m_imageThumbnail; }
     SpeakerAttachGroup* speakerAttachGroup() const { return m_speakerAttachGroup; }
     VolumeSliderPopup* volumePopup() const { return m_volumePopup; }
+    /// How often the open volume popup has looked where the pointer is.
+    int volumePolls() const { return m_volumePolls; }
     QWidget* functionRow() const { return m_functionRow; }
     bool hasImage() const;
     /// The path of the attached picture; empty without one.
@@ -113,6 +115,7 @@ private:
     HoverHintBubble* m_hoverHint = nullptr;
     VolumeSliderPopup* m_volumePopup = nullptr;
     QTimer* m_volumePollTimer = nullptr;
+    int m_volumePolls = 0;
     bool m_dragStartedInCallMode = false;
     QString m_dragUserId;
     ImageThumbnailWidget* m_imageThumbnail = nullptr;

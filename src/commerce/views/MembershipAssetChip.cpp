@@ -207,6 +207,11 @@ void MembershipAssetChip::onHideTimeout()
         hideHoverBubble();
 }
 
+bool MembershipAssetChip::hoverBubbleHidePending() const
+{
+    return m_hideTimer->isActive();
+}
+
 void MembershipAssetChip::hideHoverBubble()
 {
     m_hideTimer->stop();

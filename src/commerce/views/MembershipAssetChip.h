@@ -49,6 +49,8 @@ public:
     int pageId() const { return m_pageId; }
     QString amountText() const;
     QWidget* hoverBubble() const { return m_hoverBubble; }
+    /// The pointer left the chip and its bubble, and the bubble waits for its hide.
+    bool hoverBubbleHidePending() const;
     /// The badge the chip shows for what it knows of the balance.
     virtual QString badgeIconPath() const = 0;
 

@@ -91,6 +91,7 @@ void PbzGameDataReceiver::run()
 
 void PbzGameDataReceiver::deliver(const QJsonObject& snapshot, qint64 generation)
 {
+    ++m_handedOn;
     QMetaObject::invokeMethod(
         this,
         [this, snapshot, generation] {

@@ -30,6 +30,9 @@ public:
     /// Ends the thread within one tick and drops snapshots still on their way. Harmless when the
     /// thread does not run.
     void stop();
+    /// Snapshots the thread has accepted and handed on so far, whether they were delivered or
+    /// dropped since. Any thread.
+    quint64 handedOn() const { return m_handedOn.load(); }
 
 signals:
     void pbzJsonReceived(QJsonObject json);
@@ -43,6 +46,7 @@ private:
     const QString m_pipeName;
     const PbzReceiverTiming m_timing;
     std::atomic<qint64> m_generation = 0;
+    std::atomic<quint64> m_handedOn = 0;
 };
 
 }

@@ -79,6 +79,9 @@ public:
     bool isHovered() const { return m_pointer->hovered(); }
     bool isSizing() const { return m_pointer->sizing(); }
     QSize preferredSizeDp() const { return m_preferredSizeDp; }
+    /// Whether the desktop may still be placing the shown window: a move that no drag made is
+    /// undone once until then.
+    bool isSettling() const { return m_placement.settling(); }
 
     /// Whether `widget` belongs to the float ball or one of its popups, which stay above the
     /// strategy window.

@@ -31,6 +31,8 @@ public:
     std::optional<QPoint> moveBack(QPoint at);
     /// The desktop settled the window: from now on a move is the user's.
     void settled() { m_pending.reset(); }
+    /// A move away from our placement would still be undone.
+    bool settling() const { return m_pending.has_value(); }
 
 private:
     std::optional<QPoint> m_saved;

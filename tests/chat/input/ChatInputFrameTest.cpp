@@ -348,7 +348,9 @@ TEST_F(InputFrame, TheVolumePopupStaysWhileThePointerIsOnTheSpeakerOrOnIt)
 
     pointer.dragTo(popup->geometry().center());
     // A few polls of the pointer, each of which must keep the popup.
-    QTest::qWait(4 * ChatInputFrame::kVolumePollMs);
+    const int polls = frame->volumePolls();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return frame->volumePolls() >= polls + 4 || !popup->isVisible(); }));
     EXPECT_TRUE(popup->isVisible()) << "moving into the popup keeps it";
 
     pointer.dragTo(speaker->mapToGlobal(QPoint(400, 60)));

@@ -52,7 +52,8 @@ TEST_F(WindowGlide, AStoppedGlideLeavesTheWindowOnItsWayAndANewPlaceTakesOver)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.pos() != start; }, kWaitMs));
     glide.stop();
     const QPoint stopped = window.pos();
-    QTest::qWait(BallWindowGlide::kGlideMs); // Time for the rest of the glide, which must not come.
+    // Until no glide runs, after which the rest of it must not come.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !glide.gliding(); }, kWaitMs));
     EXPECT_EQ(window.pos(), stopped);
 
     glide.to(start + QPoint(0, 300));

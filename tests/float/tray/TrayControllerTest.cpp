@@ -13,7 +13,9 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -247,8 +249,10 @@ TEST(TrayController, HoveringTheBlinkingIconOpensThePreviewBesideItUntilThePoint
     EXPECT_EQ(screen.pixelColor(paper).rgb(), QColor(251, 248, 243).rgb());
 
     // Across to the card and away: it stays while over it and closes once the pointer is gone.
+    QSignalSpy polls(&host.tray.previewViewModel()->hover()->pollTimer, &QTimer::timeout);
     QCursor::setPos(popup.geometry().center());
-    QTest::qWait(400); // Past the hide, which must not come while the pointer is over the card.
+    // Polls of the pointer over the card past the leave's delay: none of them may hide it.
+    ASSERT_TRUE(test::waitUntil([&] { return polls.count() >= 4 || !popup.isVisible(); }));
     EXPECT_TRUE(popup.isVisible());
     QCursor::setPos(QPoint(5, 5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !popup.isVisible(); }, 3000));

@@ -32,9 +32,6 @@ using namespace lumiaro;
 
 namespace {
 
-/// Longer than the strategy window takes to settle after it shows.
-constexpr int kSettleMs = 200;
-
 QUrl sample(const char* name)
 {
     return QUrl::fromLocalFile(
@@ -55,7 +52,8 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] {
             return window.geometry().bottomRight() == area.bottomRight() - QPoint(16, 16);
         }));
-        QTest::qWait(kSettleMs); // The desktop may still move it back, and tells nobody.
+        // Once the desktop let go, a move that no drag made is the user's and stays.
+        EXPECT_TRUE(test::waitUntil([&] { return !window.isSettling(); }));
     }
 
     lumiaro::buddy::BuddyPlayStatus play;
@@ -265,7 +263,6 @@ TEST_F(ShownStrategy, ItsBarsAreWindowsOfTheirOwnOverItsEdgesWhileThePointerIsOv
     // Over a game's window, as a player has it; under a name no program of another case watches.
     test::FakeGame game(
         {.windowsPath = "C:\\Games\\strategy-" + std::to_string(::getpid()) + ".exe"});
-    QTest::qWait(kSettleMs); // The window's own placement is undone while it settles.
     window.move(100, 300);
     ASSERT_TRUE(test::waitUntil([&] { return window.pos() == QPoint(100, 300); }));
     ASSERT_TRUE(window.showImage(sample("clip.jpg")));

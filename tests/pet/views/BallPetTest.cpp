@@ -285,7 +285,7 @@ TEST_F(BallPet, AModelRequestStopsARunningWarmUpRound)
     lumiaro::live2d::warmUpWorker().post([&](std::atomic<bool>& cancel) {
         started = true;
         for (int i = 0; i < 5000 && !cancel; ++i)
-            QThread::msleep(1);
+            QThread::msleep(1); // A long round of work that looks for its cancel.
         sawCancel = cancel.load();
     });
     ASSERT_TRUE(waitUntil([&] { return started.load(); }));

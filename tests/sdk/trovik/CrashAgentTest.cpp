@@ -101,7 +101,7 @@ void onCrashForTest(int signal, const char* reportFile, void*)
         marker.write(reportFile);
     }
     while (callbackHangs.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // A callback that hangs.
 }
 
 volatile int recursionGuard = 1;

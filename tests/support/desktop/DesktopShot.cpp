@@ -18,7 +18,7 @@ namespace test {
 
 QImage grabDesktop()
 {
-    QTest::qWait(kCompositorMs);
+    QTest::qWait(kCompositorMs); // The compositor tells nobody when it has drawn.
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
 }
 

@@ -31,7 +31,7 @@ void RealPointer::returnToStart()
 void RealPointer::run(const QStringList& arguments)
 {
     QProcess::execute("xdotool", arguments);
-    QTest::qWait(kSettleMs);
+    QTest::qWait(kSettleMs); // Nothing tells the program that every event of it has come.
 }
 
 void RealPointer::moveTo(QPoint global)

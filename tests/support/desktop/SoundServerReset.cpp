@@ -94,7 +94,7 @@ public:
                          QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
                          QStringLiteral("-n"), QStringLiteral("-F"), m_script.fileName()});
         for (int poll = 0; poll < kServerStartPolls && !answers(); ++poll)
-            QThread::msleep(kServerStartPollMs);
+            QThread::msleep(kServerStartPollMs); // Asked again until the new server answers.
     }
     ~Replacement()
     {

@@ -20,7 +20,7 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(kSlice.count()));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(1);
+        QThread::msleep(1); // Between two looks at the condition, the other threads run.
     }
     return true;
 }
@@ -30,7 +30,7 @@ void runEventsFor(std::chrono::milliseconds time)
     const QDeadlineTimer deadline(time);
     while (!deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(kSlice.count()));
-        QThread::msleep(1);
+        QThread::msleep(1); // Between two turns of the loop, the other threads run.
     }
 }
 
