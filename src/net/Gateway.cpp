@@ -9,6 +9,7 @@
 #include <QSslCertificate>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -86,6 +87,17 @@ QList<QSslCertificate> extraAuthorities()
     return authorities;
 }
 
+/// True when `authority` is among `known`. Compared by their encoded form: comparing the
+/// certificates themselves makes the TLS library work out the extensions and fingerprint of every
+/// system authority, milliseconds that the first TLS request waits for. The search runs from the
+/// back, where the extra authorities sit once added.
+bool holds(const QList<QSslCertificate>& known, const QSslCertificate& authority)
+{
+    const QByteArray encoded = authority.toDer();
+    return std::any_of(known.crbegin(), known.crend(),
+                       [&](const QSslCertificate& one) { return one.toDer() == encoded; });
+}
+
 QSslConfiguration addingExtraAuthorities(QSslConfiguration tls)
 {
     // Listing the configuration's authorities reads the system's store: not for nothing.
@@ -95,7 +107,7 @@ QSslConfiguration addingExtraAuthorities(QSslConfiguration tls)
     const QList<QSslCertificate> known = tls.caCertificates();
     QList<QSslCertificate> missing;
     for (const QSslCertificate& authority : extra)
-        if (!known.contains(authority))
+        if (!holds(known, authority))
             missing.append(authority);
     if (!missing.isEmpty())
         tls.addCaCertificates(missing);

@@ -293,6 +293,33 @@ TEST_F(Trust, TheDefaultTrustsTheAuthorityFromTheFirstTlsRequestOn)
 
 }
 
+/// A configuration that already trusts the services' authority, wherever among the others, is not
+/// given a second copy; one that lacks it gets it once.
+TEST_F(Trust, TheServicesAuthorityIsAddedOnceWhereverItAlreadyIs)
+{
+    const QList<QSslCertificate> authority = QSslCertificate::fromPath(QString::fromStdString(
+        lumiaro::ServiceSettings::current()->file("extra_ca_file").string()));
+    ASSERT_EQ(authority.size(), 1);
+    const QList<QSslCertificate> others = QSslConfiguration::systemCaCertificates().mid(0, 3);
+    ASSERT_EQ(others.size(), 3);
+    const struct {
+        const char* where;
+        QList<QSslCertificate> trusted;
+    } cases[] = {
+        {"nowhere", others},           {"alone", authority},
+        {"first", authority + others}, {"between", others.mid(0, 1) + authority + others.mid(1)},
+        {"last", others + authority},
+    };
+    for (const auto& [where, trusted] : cases) {
+        QSslConfiguration tls;
+        tls.setCaCertificates(trusted);
+        const QList<QSslCertificate> result = gateway::withServiceTrust(tls).caCertificates();
+        EXPECT_EQ(result.count(authority.first()), 1) << where;
+        for (const QSslCertificate& other : others)
+            EXPECT_EQ(result.count(other), trusted.count(other)) << where;
+    }
+}
+
 /// At start-up the calls over TLS made while a worker reads the system's authorities do not hold
 /// up the thread; they leave once the read is done, in the order they were made.
 TEST_F(Trust, CallsMadeWhileTheAuthoritiesAreReadLeaveInOrderOnceTheyAre)
