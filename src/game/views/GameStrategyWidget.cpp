@@ -37,11 +37,14 @@
 namespace lumiaro {
 namespace {
 
-constexpr const char* kLogTag = "GameStrategyWidget";
 constexpr int kSettleMs = 80;
 constexpr int kContentWidth = kStrategyContentWidth;
 constexpr int kImagePage = 0;
 constexpr int kVideoPage = 1;
+
+static_assert(int(StrategyContent::Type::Empty) == GameStrategyWidget::Empty
+              && int(StrategyContent::Type::Video) == GameStrategyWidget::Video
+              && int(StrategyContent::Type::Image) == GameStrategyWidget::Image);
 
 int R(double value)
 {
@@ -86,19 +89,15 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     followMedium();
     buildPages();
     m_errorLabel = new StrategyErrorCover(this);
-    connect(m_errorLabel, &StrategyErrorCover::retryRequested, this, &GameStrategyWidget::retry);
+    connect(m_errorLabel, &StrategyErrorCover::retryRequested, &m_content, &StrategyContent::retry);
 
     buildBottomBar();
     buildActionBar();
 
     connect(m_player, &media::VideoPlayerWidget::errorOccurred, this,
             [this](const QString& message) {
-                if (m_contentType != Video)
-                    return;
-                if (m_player->contentType() == media::VideoPlayerWidget::Video)
-                    emit errorOccurred(message);
-                else
-                    showError(message);
+                m_content.videoFailed(message,
+                                      m_player->contentType() == media::VideoPlayerWidget::Video);
             });
     m_basePixelSize = std::max(1, QFontInfo(font()).pixelSize());
     m_baseSpacing = std::max(0, m_player->layout() ? m_player->layout()->spacing() : 0);
@@ -109,48 +108,38 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     relayout();
 }
 
-/// The settling after a change of geometry, the loading indicator, the close after a video
+/// The settling after a change of geometry, what the content tells, the close after a video
 /// ended, and what the player tells of the current video.
 void GameStrategyWidget::followMedium()
 {
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(kSettleMs);
     connect(&m_settleTimer, &QTimer::timeout, this, &GameStrategyWidget::settle);
-    connect(&m_loading, &StrategyLoadingIndicator::lingerEnded, this,
-            &GameStrategyWidget::endLoading);
+    connect(&m_content, &StrategyContent::typeChanged, this,
+            [this](StrategyContent::Type type) { emit contentTypeChanged(ContentType(type)); });
+    connect(&m_content, &StrategyContent::imageLoaded, this, &GameStrategyWidget::imageLoaded);
+    connect(&m_content, &StrategyContent::failed, this, &GameStrategyWidget::errorOccurred);
     connect(&m_autoClose, &StrategyAutoClose::due, this, [this](quint64 requestId) {
-        if (!current(requestId) || m_contentType != Video
+        if (!m_content.followsVideo(requestId)
             || m_player->contentType() != media::VideoPlayerWidget::Video)
             return;
         if (StrategyVideoWatch::restsAfterEnd(*m_player->controller()->player()))
             close();
     });
-    const auto watched = [this](quint64 requestId) {
-        return current(requestId) && m_contentType == Video;
-    };
-    connect(&m_videoWatch, &StrategyVideoWatch::loadingChanged, this,
-            [this, watched](quint64 requestId, bool loading) {
-                if (!watched(requestId))
-                    return;
-                m_loading.setBusy(loading);
-                updateLoading();
-            });
-    connect(&m_videoWatch, &StrategyVideoWatch::ended, this, [this, watched](quint64 requestId) {
-        if (watched(requestId))
+    connect(&m_videoWatch, &StrategyVideoWatch::loadingChanged, &m_content,
+            &StrategyContent::videoLoading);
+    connect(&m_videoWatch, &StrategyVideoWatch::invalid, &m_content,
+            &StrategyContent::videoInvalid);
+    connect(&m_videoWatch, &StrategyVideoWatch::ended, this, [this](quint64 requestId) {
+        if (m_content.followsVideo(requestId))
             m_autoClose.ended(requestId);
     });
-    connect(&m_videoWatch, &StrategyVideoWatch::invalid, this, [this, watched](quint64 requestId) {
-        if (!watched(requestId))
-            return;
-        m_loading.setBusy(false);
-        endLoading();
-    });
-    connect(&m_videoWatch, &StrategyVideoWatch::playing, this, [this, watched](quint64 requestId) {
-        if (watched(requestId))
+    connect(&m_videoWatch, &StrategyVideoWatch::playing, this, [this](quint64 requestId) {
+        if (m_content.followsVideo(requestId))
             m_autoClose.playing();
     });
-    connect(&m_videoWatch, &StrategyVideoWatch::seeked, this, [this, watched](quint64 requestId) {
-        if (watched(requestId))
+    connect(&m_videoWatch, &StrategyVideoWatch::seeked, this, [this](quint64 requestId) {
+        if (m_content.followsVideo(requestId))
             m_autoClose.cancel();
     });
 }
@@ -170,6 +159,9 @@ void GameStrategyWidget::buildPages()
     m_imageView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_imageView->setFocusPolicy(Qt::NoFocus);
     m_imageView->setText(StrategyTexts::choose());
+    m_imageConnection = connect(
+        m_imageView, &ImageView::loadFinished, this,
+        [this](const QUrl& source, ImageError error) { m_content.imageFinished(source, error); });
     m_player = new media::VideoPlayerWidget(m_stack);
     m_player->statusLabel()->hide();
     m_player->controlBar()->hide();
@@ -243,7 +235,7 @@ void GameStrategyWidget::followPointer()
             .screenScale = [this] { return screenScale(); },
             .acceptsClicks =
                 [this] {
-                    return m_contentType == Video
+                    return contentType() == Video
                            && StrategyVideoWatch::acceptsClicks(*m_player->controller()->player());
                 },
         });
@@ -274,8 +266,7 @@ GameStrategyWidget::~GameStrategyWidget()
     m_videoWatch.stop();
     disconnect(m_imageConnection);
     m_imageView->clear();
-    m_loading.setBusy(false);
-    endLoading();
+    m_content.stopLoading();
     m_controlBar->setController(nullptr);
     m_player->resetPlayback(media::VideoPlayerWidget::Empty);
     m_pointer->endSurfacePress();
@@ -289,147 +280,89 @@ QCheckBox* GameStrategyWidget::autoWakeCheck() const
     return m_autoWake->check();
 }
 
-quint64 GameStrategyWidget::beginRequest(ContentType type)
-{
-    const quint64 id = m_request.begin();
-    m_autoClose.reset();
-    m_videoWatch.stop();
-    m_loading.setBusy(false);
-    endLoading();
-    m_pointer->endSurfacePress();
-    disconnect(m_imageConnection);
-    m_imageView->clear();
-    m_controlBar->setContentActive(false);
-    m_controlBar->resetProgress();
-    m_bottomBar->hide();
-    QPointer<GameStrategyWidget> self = this;
-    m_player->resetPlayback(media::VideoPlayerWidget::Empty);
-    if (!self || !current(id))
-        return id;
-    m_errorLabel->hide();
-    m_imageView->setText(type == Empty ? StrategyTexts::choose() : StrategyTexts::loading());
-    m_stack->setCurrentIndex(type == Video ? kVideoPage : kImagePage);
-    m_loading.setBusy(type != Empty);
-    updateLoading();
-    setContentType(type);
-    return id;
-}
-
-void GameStrategyWidget::setContentType(ContentType type)
-{
-    const ContentType previous = m_contentType;
-    m_contentType = type;
-    if (type != Video)
-        m_autoClose.cancel();
-    if (type == Empty) {
-        m_loading.setBusy(false);
-        endLoading();
-    }
-    m_controlBar->setContentActive(type == Video);
-    if (type != Video)
-        m_controlBar->resetProgress();
-    placeBars();
-    if (type != previous)
-        emit contentTypeChanged(type);
-}
-
 bool GameStrategyWidget::playVideo(const QUrl& url)
 {
-    m_request.load(url, StrategyRequest::Medium::Video);
-    const quint64 id = beginRequest(Video);
-    if (!current(id))
-        return false;
-    m_videoWatch.watch(*m_player, id);
-    QPointer<GameStrategyWidget> self = this;
-    const bool accepted = m_player->playUrl(url);
-    if (!self || !current(id))
-        return false;
-    if (!accepted) {
-        if (m_contentType != Empty)
-            showError(StrategyTexts::videoRefused());
-        return false;
-    }
-    return true;
+    return m_content.playVideo(url);
 }
 
 bool GameStrategyWidget::showImage(const QUrl& url)
 {
-    // The view fills in its own size and pixel ratio, and loads the picture again as they change.
-    ImageRequest request = ImageRequest::fromUrl(url);
-    request.priority = 2;
-    if (request.hasSource() && m_contentType == Image && m_loading.busy()
-        && m_imageView->request().cacheKey() == request.cacheKey()) {
-        writeLog(LogInfo, kLogTag, "Image request already loading, reuse request=%llu",
-                 static_cast<unsigned long long>(m_request.id()));
-        return true;
-    }
-    m_request.load(url, StrategyRequest::Medium::Image);
-    const quint64 id = beginRequest(Image);
-    if (!current(id))
-        return false;
-    if (!url.isValid() || url.isEmpty() || !request.hasSource()) {
-        showError(StrategyTexts::imageAddressInvalid());
-        return false;
-    }
-    m_imageConnection = connect(m_imageView, &ImageView::loadFinished, this,
-                                [this, id](const QUrl& source, ImageError error) {
-                                    if (!current(id) || m_contentType != Image)
-                                        return;
-                                    disconnect(m_imageConnection);
-                                    if (error != ImageError::None) {
-                                        showError(StrategyTexts::imageFailed(int(error)));
-                                        return;
-                                    }
-                                    m_loading.setBusy(false);
-                                    updateLoading();
-                                    emit imageLoaded(source);
-                                });
-    m_imageView->setRequest(request);
-    return current(id);
+    return m_content.showImage(url);
 }
 
-void GameStrategyWidget::showError(const QString& message)
+bool GameStrategyWidget::shown() const
 {
-    const quint64 id = m_request.id();
-    disconnect(m_imageConnection);
+    return isVisible() && !isMinimized();
+}
+
+void GameStrategyWidget::clear()
+{
+    m_autoClose.reset();
+    m_videoWatch.stop();
+    m_pointer->endSurfacePress();
+    m_imageView->clear();
+    m_controlBar->setContentActive(false);
+    m_controlBar->resetProgress();
+    m_bottomBar->hide();
+    m_player->resetPlayback(media::VideoPlayerWidget::Empty);
+}
+
+void GameStrategyWidget::showPage(StrategyContent::Type type)
+{
+    m_errorLabel->hide();
+    m_imageView->setText(type == StrategyContent::Type::Empty ? StrategyTexts::choose()
+                                                              : StrategyTexts::loading());
+    m_stack->setCurrentIndex(type == StrategyContent::Type::Video ? kVideoPage : kImagePage);
+}
+
+void GameStrategyWidget::drop()
+{
     m_imageView->clear();
     m_player->resetPlayback(media::VideoPlayerWidget::Empty);
-    if (current(id)) {
-        m_stack->setCurrentIndex(kImagePage);
-        m_errorLabel->showOver(m_stack->geometry());
-    }
-    setContentType(Empty);
-    emit errorOccurred(message);
 }
 
-void GameStrategyWidget::retry()
+void GameStrategyWidget::showFailure()
 {
-    const std::optional<StrategyRequest::Retry> retry = m_request.retry();
-    if (!retry)
-        return;
-    writeLog(LogInfo, kLogTag, "重试加载内容: type=%d url=%s", int(retry->medium),
-             qUtf8Printable(retry->url.toString()));
-    if (retry->medium == StrategyRequest::Medium::Video)
-        playVideo(retry->url);
-    else
-        showImage(retry->url);
+    m_stack->setCurrentIndex(kImagePage);
+    m_errorLabel->showOver(m_stack->geometry());
 }
 
-void GameStrategyWidget::updateLoading()
+bool GameStrategyWidget::play(const QUrl& url, quint64 requestId)
 {
-    if (!isVisible() || isMinimized()) {
-        endLoading();
-        return;
-    }
-    m_loading.update(true);
-    m_controlBar->setLoading(m_loading.shown());
+    m_videoWatch.watch(*m_player, requestId);
+    return m_player->playUrl(url);
+}
+
+QString GameStrategyWidget::imageKey() const
+{
+    return m_imageView->request().cacheKey();
+}
+
+void GameStrategyWidget::loadImage(const ImageRequest& request)
+{
+    m_imageView->setRequest(request);
+}
+
+void GameStrategyWidget::showType(StrategyContent::Type type)
+{
+    const bool video = type == StrategyContent::Type::Video;
+    if (!video)
+        m_autoClose.cancel();
+    m_controlBar->setContentActive(video);
+    if (!video)
+        m_controlBar->resetProgress();
+    placeBars();
+}
+
+void GameStrategyWidget::showLoading(bool visible)
+{
+    m_controlBar->setLoading(visible);
     m_pointer->updateHover();
 }
 
-void GameStrategyWidget::endLoading()
+void GameStrategyWidget::loadingEnded(bool busy)
 {
-    m_loading.end();
-    m_controlBar->setLoading(m_loading.busy());
+    m_controlBar->setLoading(busy);
     placeBars();
     if (!m_pointer->hoverScheduled())
         m_pointer->scheduleHover();
@@ -437,14 +370,14 @@ void GameStrategyWidget::endLoading()
 
 void GameStrategyWidget::placeBars()
 {
-    m_controlBar->setVisible(m_contentType == Video);
-    m_separator->setVisible(m_contentType == Video);
+    m_controlBar->setVisible(contentType() == Video);
+    m_separator->setVisible(contentType() == Video);
     const StrategyBarsShown bars = StrategyBarsShown::of({.shown = isVisible() && !isMinimized(),
                                                           .sizing = m_pointer->sizing(),
-                                                          .video = m_contentType == Video,
-                                                          .image = m_contentType == Image,
+                                                          .video = contentType() == Video,
+                                                          .image = contentType() == Image,
                                                           .hovered = m_pointer->hovered(),
-                                                          .loading = m_loading.shown()});
+                                                          .loading = m_content.loadingShown()});
     if (bars.bottom) {
         const int height = m_bottomBar->height();
         m_bottomBar->resize(std::max(1, width() - 2), height);
@@ -631,7 +564,7 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
         return true;
     if (widget == m_actionBar && (type == QEvent::Show || type == QEvent::DevicePixelRatioChange))
         applyScale(width() / double(kContentWidth));
-    if (widget == m_imageView && type == QEvent::DevicePixelRatioChange && m_contentType == Image)
+    if (widget == m_imageView && type == QEvent::DevicePixelRatioChange && contentType() == Image)
         m_imageView->reload();
     return QWidget::eventFilter(watched, event);
 }
@@ -676,7 +609,7 @@ void GameStrategyWidget::scheduleGeometryLog()
 
 void GameStrategyWidget::writeGeometryLog()
 {
-    if (!isVisible() || isMinimized() || m_contentType != Video)
+    if (!isVisible() || isMinimized() || contentType() != Video)
         return;
     const QVideoSink* sink = m_player->controller()->player()->videoSink();
     logStrategyGeometry(*this, m_videoSurface, sink ? sink->videoSize() : QSize());
@@ -740,7 +673,7 @@ void GameStrategyWidget::showEvent(QShowEvent* event)
     }
     m_screen.bind(screen());
     relayout();
-    updateLoading();
+    m_content.updateLoading();
     m_pointer->scheduleHover();
     restack();
     // The desktop maps, places and stacks the window a moment after the show; after that a move
@@ -765,7 +698,7 @@ void GameStrategyWidget::changeEvent(QEvent* event)
         }
         relayout();
         m_pointer->updateHover();
-        updateLoading();
+        m_content.updateLoading();
         break;
     case QEvent::PaletteChange:
         applyNativeFrame();
@@ -781,14 +714,13 @@ void GameStrategyWidget::changeEvent(QEvent* event)
 void GameStrategyWidget::closeEvent(QCloseEvent* event)
 {
     saveGeometry();
-    m_request.forget();
-    beginRequest(Empty);
+    m_content.close();
     QWidget::closeEvent(event);
 }
 
 void GameStrategyWidget::hideEvent(QHideEvent* event)
 {
-    endLoading();
+    m_content.endLoading();
     m_pointer->clearHover();
     m_bottomBar->hide();
     m_actionBar->hide();
