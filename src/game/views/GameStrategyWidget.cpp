@@ -31,14 +31,12 @@
 #include <QVideoSink>
 #include <QWindow>
 
-#include <cmath>
 #include <optional>
 
 namespace lumiaro {
 namespace {
 
 constexpr int kSettleMs = 80;
-constexpr int kContentWidth = kStrategyContentWidth;
 constexpr int kImagePage = 0;
 constexpr int kVideoPage = 1;
 
@@ -68,6 +66,10 @@ void applyButtonIcon(QPushButton* button, const char* name)
 
 GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     : m_media(pending)
+    , m_fit(*this, StrategyFit::Window{
+                       .moving = [this] { return m_pointer->dragging() || m_pointer->sizing(); },
+                       .scaleContent = [this](double x) { applyScale(x); },
+                   })
     , m_restack(*this, &StrategyStacking::raiseFloatPopupsAbove)
 {
     // Outside the desktop's window management, as every window that floats over a game here: the
@@ -103,8 +105,9 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     m_baseSpacing = std::max(0, m_player->layout() ? m_player->layout()->spacing() : 0);
 
     followPointer();
-    connect(&m_screen, &StrategyScreen::changed, this, &GameStrategyWidget::relayout);
-    m_screen.bind(nullptr);
+    connect(&m_fit, &StrategyFit::sizeSaved, this, &GameStrategyWidget::sizeSaved);
+    connect(&m_fit, &StrategyFit::positionSaved, this, &GameStrategyWidget::positionSaved);
+    m_fit.bindScreen(nullptr);
     relayout();
 }
 
@@ -231,8 +234,8 @@ void GameStrategyWidget::followPointer()
         *this, *m_dragButton, m_videoSurface.data(),
         std::initializer_list<QWidget*>{m_bottomBar, m_actionBar},
         StrategyPointer::Window{
-            .keptOnScreen = [this](QPoint wanted) { return clampToScreen(wanted); },
-            .screenScale = [this] { return screenScale(); },
+            .keptOnScreen = [this](QPoint wanted) { return m_fit.clampToScreen(wanted); },
+            .screenScale = [this] { return m_fit.screenScale(); },
             .acceptsClicks =
                 [this] {
                     return contentType() == Video
@@ -399,15 +402,9 @@ void GameStrategyWidget::placeBars()
     m_actionBar->raise();
 }
 
+/// The content's fonts and the bars' lengths for the content scale `x`.
 void GameStrategyWidget::applyScale(double x)
 {
-    if (m_pointer->sizing() || m_pointer->dragging())
-        return;
-    if (std::abs(x - m_lastContentScale) < 1e-9
-        && qFuzzyCompare(devicePixelRatioF(), m_lastDevicePixelRatio))
-        return;
-    m_lastContentScale = x;
-    m_lastDevicePixelRatio = devicePixelRatioF();
     QFont scaled = font();
     scaled.setPixelSize(std::max(1, R(m_basePixelSize * x)));
     setFont(scaled);
@@ -441,65 +438,24 @@ void GameStrategyWidget::applyScale(double x)
     m_bottomBar->layout()->activate();
 }
 
-double GameStrategyWidget::screenScale() const
-{
-    return m_screen.scale();
-}
-
 void GameStrategyWidget::relayout()
 {
-    if (m_relayoutGuard || isMinimized() || m_pointer->dragging() || m_pointer->sizing())
-        return;
-    m_relayoutGuard = true;
-    const double s = screenScale();
-    const StrategySizeLimits limits = strategySizeLimits(s);
-    setMinimumSize(limits.minimum);
-    setMaximumSize(limits.maximum);
-    const QSize size = strategyTargetSize(s, m_preferredSizeDp, limits);
-    if (size != this->size())
-        resize(size);
-    applyScale(width() / double(kContentWidth));
-    const QPoint kept = clampToScreen(pos());
-    if (kept != pos())
-        move(kept);
-    m_relayoutGuard = false;
-}
-
-QPoint GameStrategyWidget::clampToScreen(const QPoint& wanted) const
-{
-    const std::optional<QRect> available = m_screen.available();
-    if (!available)
-        return wanted;
-    return strategyKeptOnScreen(wanted, frameGeometry(), pos(), *available);
-}
-
-void GameStrategyWidget::placeInitially()
-{
-    if (const std::optional<QPoint> point = m_placement.screenPoint())
-        m_screen.bind(QGuiApplication::screenAt(*point));
-    relayout();
-    const QPoint wanted = m_placement.firstPosition(m_screen.available(), size(), pos());
-    const QPoint placed = clampToScreen(wanted);
-    m_placement.place(placed);
-    move(placed);
+    m_fit.relayout();
 }
 
 void GameStrategyWidget::applyPreferredWidth(int widthDp)
 {
-    if (m_placement.placed() || widthDp <= 0)
-        return;
-    m_preferredSizeDp = strategyDesignSize(widthDp);
-    relayout();
+    m_fit.applyPreferredWidth(widthDp);
 }
 
 void GameStrategyWidget::setSavedPosition(const QPoint& position)
 {
-    m_placement.setSavedPosition(position);
+    m_fit.setSavedPosition(position);
 }
 
 void GameStrategyWidget::setAnchor(const QRect& anchor, int gap)
 {
-    m_placement.setAnchor(anchor, gap);
+    m_fit.setAnchor(anchor, gap);
 }
 
 void GameStrategyWidget::setVisible(bool visible)
@@ -507,29 +463,24 @@ void GameStrategyWidget::setVisible(bool visible)
     if (visible && !isVisible()) {
         create();
         applyToolWindowStyle();
-        if (m_placement.placed())
+        if (m_fit.placed())
             relayout();
         else
-            placeInitially();
+            m_fit.placeInitially();
     }
     QWidget::setVisible(visible);
 }
 
 void GameStrategyWidget::saveGeometry()
 {
-    if (!m_placement.placed() || isMinimized() || m_relayoutGuard || m_pointer->dragging()
-        || m_pointer->sizing())
-        return;
-    emit sizeSaved(strategyDesignSizeOf(width(), screenScale()));
-    emit positionSaved(pos());
+    m_fit.save();
 }
 
 void GameStrategyWidget::settle()
 {
-    if (!m_placement.placed() || !isVisible() || isMinimized() || m_relayoutGuard
-        || m_pointer->dragging() || m_pointer->sizing())
+    if (!m_fit.steady() || !isVisible())
         return;
-    m_screen.bind(screen());
+    m_fit.bindScreen(screen());
     relayout();
     writeGeometryLog();
     saveGeometry();
@@ -563,7 +514,7 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
     if (m_pointer->handle(watched, event))
         return true;
     if (widget == m_actionBar && (type == QEvent::Show || type == QEvent::DevicePixelRatioChange))
-        applyScale(width() / double(kContentWidth));
+        m_fit.applyScale();
     if (widget == m_imageView && type == QEvent::DevicePixelRatioChange && contentType() == Image)
         m_imageView->reload();
     return QWidget::eventFilter(watched, event);
@@ -626,9 +577,9 @@ void GameStrategyWidget::resizeEvent(QResizeEvent* event)
     if (!m_pointer->sizing())
         m_settleTimer.start();
     if (m_pointer->sizing())
-        m_preferredSizeDp = m_pointer->sizingDesignSize(width());
-    if (!m_relayoutGuard && !m_pointer->sizing())
-        applyScale(width() / double(kContentWidth));
+        m_fit.setPreferredSizeDp(m_pointer->sizingDesignSize(width()));
+    if (!m_fit.relayouting() && !m_pointer->sizing())
+        m_fit.applyScale();
     applyNativeFrame();
     m_errorLabel->setGeometry(m_stack->geometry());
     placeBars();
@@ -641,7 +592,7 @@ void GameStrategyWidget::moveEvent(QMoveEvent* event)
     // Some window managers place a new window themselves when it maps; the first placement is
     // ours, so the first move away from it is undone.
     if (isVisible() && !m_pointer->dragging()) {
-        if (const std::optional<QPoint> placed = m_placement.moveBack(pos()))
+        if (const std::optional<QPoint> placed = m_fit.moveBack(pos()))
             move(*placed);
     }
     placeBars();
@@ -667,11 +618,11 @@ void GameStrategyWidget::showEvent(QShowEvent* event)
     if (!m_screenHookInstalled && windowHandle()) {
         m_screenHookInstalled = true;
         connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
-            m_screen.bind(screen);
+            m_fit.bindScreen(screen);
             relayout();
         });
     }
-    m_screen.bind(screen());
+    m_fit.bindScreen(screen());
     relayout();
     m_content.updateLoading();
     m_pointer->scheduleHover();
@@ -679,7 +630,7 @@ void GameStrategyWidget::showEvent(QShowEvent* event)
     // The desktop maps, places and stacks the window a moment after the show; after that a move
     // is the user's.
     QTimer::singleShot(kSettleMs, this, [this] {
-        m_placement.settled();
+        m_fit.desktopSettled();
         restack();
     });
 }

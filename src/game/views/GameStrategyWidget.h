@@ -3,12 +3,11 @@
 #include "game/views/StrategyAutoClose.h"
 #include "game/views/StrategyContent.h"
 #include "game/views/StrategyErrorCover.h"
+#include "game/views/StrategyFit.h"
 #include "game/views/StrategyGeometry.h"
 #include "game/views/StrategyNativeFrame.h"
-#include "game/views/StrategyPlacement.h"
 #include "game/views/StrategyPointer.h"
 #include "game/views/StrategyRestack.h"
-#include "game/views/StrategyScreen.h"
 #include "game/views/StrategyVideoWatch.h"
 
 #include <QMetaObject>
@@ -77,7 +76,7 @@ public:
     bool hasRoundedCorners() const { return m_frame.roundedCorners(); }
     bool isHovered() const { return m_pointer->hovered(); }
     bool isSizing() const { return m_pointer->sizing(); }
-    QSize preferredSizeDp() const { return m_preferredSizeDp; }
+    QSize preferredSizeDp() const { return m_fit.preferredSizeDp(); }
 
     /// Whether `widget` belongs to the float ball or one of its popups, which stay above the
     /// strategy window.
@@ -114,9 +113,6 @@ private:
     void placeBars();
     void applyScale(double scale);
     void relayout();
-    void placeInitially();
-    QPoint clampToScreen(const QPoint& wanted) const;
-    double screenScale() const;
     void saveGeometry();
     void settle();
     void applyNativeFrame();
@@ -159,13 +155,8 @@ private:
     QPushButton* m_closeButton = nullptr;
     QPointer<QWidget> m_videoSurface;
     std::unique_ptr<StrategyPointer> m_pointer;
-    StrategyPlacement m_placement;
-    QSize m_preferredSizeDp{-1, -1};
-    double m_lastContentScale = 0;
-    double m_lastDevicePixelRatio = 0;
-    StrategyScreen m_screen;
+    StrategyFit m_fit;
     StrategyRestack m_restack;
-    bool m_relayoutGuard = false;
     bool m_screenHookInstalled = false;
     bool m_geometryLogQueued = false;
     int m_basePixelSize = 1;
