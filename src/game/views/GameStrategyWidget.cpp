@@ -70,6 +70,13 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
                        .moving = [this] { return m_pointer->dragging() || m_pointer->sizing(); },
                        .scaleContent = [this](double x) { applyScale(x); },
                    })
+    , m_geometryLog(*this,
+                    [this]() -> std::optional<QSize> {
+                        if (contentType() != Video)
+                            return std::nullopt;
+                        const QVideoSink* sink = m_player->controller()->player()->videoSink();
+                        return sink ? sink->videoSize() : QSize();
+                    })
     , m_restack(*this, &StrategyStacking::raiseFloatPopupsAbove)
 {
     // Outside the desktop's window management, as every window that floats over a game here: the
@@ -230,6 +237,7 @@ void GameStrategyWidget::buildActionBar()
 void GameStrategyWidget::followPointer()
 {
     m_videoSurface = m_player->videoSurface();
+    m_geometryLog.setSurface(m_videoSurface);
     m_pointer = std::make_unique<StrategyPointer>(
         *this, *m_dragButton, m_videoSurface.data(),
         std::initializer_list<QWidget*>{m_bottomBar, m_actionBar},
@@ -255,8 +263,8 @@ void GameStrategyWidget::followPointer()
             [this] { m_player->controller()->togglePlayback(); });
     connect(m_player->controller(), &media::MediaPlaybackController::sourceChanged, this,
             [this] { m_pointer->endSurfacePress(); });
-    connect(m_player, &media::VideoPlayerWidget::videoFrameReady, this,
-            &GameStrategyWidget::scheduleGeometryLog);
+    connect(m_player, &media::VideoPlayerWidget::videoFrameReady, &m_geometryLog,
+            &StrategyGeometryLog::schedule);
     m_dragButton->installEventFilter(this);
     qApp->installEventFilter(this);
 }
@@ -482,7 +490,7 @@ void GameStrategyWidget::settle()
         return;
     m_fit.bindScreen(screen());
     relayout();
-    writeGeometryLog();
+    m_geometryLog.now();
     saveGeometry();
 }
 
@@ -545,25 +553,6 @@ void GameStrategyWidget::applyToolWindowStyle()
 {
     if (const std::optional<QString> refused = m_frame.hideFromTaskbar())
         emit errorOccurred(*refused);
-}
-
-void GameStrategyWidget::scheduleGeometryLog()
-{
-    if (m_geometryLogQueued)
-        return;
-    m_geometryLogQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_geometryLogQueued = false;
-        writeGeometryLog();
-    });
-}
-
-void GameStrategyWidget::writeGeometryLog()
-{
-    if (!isVisible() || isMinimized() || contentType() != Video)
-        return;
-    const QVideoSink* sink = m_player->controller()->player()->videoSink();
-    logStrategyGeometry(*this, m_videoSurface, sink ? sink->videoSize() : QSize());
 }
 
 void GameStrategyWidget::paintEvent(QPaintEvent*)

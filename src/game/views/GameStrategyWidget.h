@@ -5,6 +5,7 @@
 #include "game/views/StrategyErrorCover.h"
 #include "game/views/StrategyFit.h"
 #include "game/views/StrategyGeometry.h"
+#include "game/views/StrategyGeometryLog.h"
 #include "game/views/StrategyNativeFrame.h"
 #include "game/views/StrategyPointer.h"
 #include "game/views/StrategyRestack.h"
@@ -119,8 +120,6 @@ private:
     void applyToolWindowStyle();
     void scheduleRestack();
     void restack();
-    void writeGeometryLog();
-    void scheduleGeometryLog();
 
     // The pages, the player and the bars as the content's loading drives them.
     bool shown() const override;
@@ -156,9 +155,9 @@ private:
     QPointer<QWidget> m_videoSurface;
     std::unique_ptr<StrategyPointer> m_pointer;
     StrategyFit m_fit;
+    StrategyGeometryLog m_geometryLog;
     StrategyRestack m_restack;
     bool m_screenHookInstalled = false;
-    bool m_geometryLogQueued = false;
     int m_basePixelSize = 1;
     int m_baseSpacing = 0;
 };
