@@ -31,17 +31,18 @@
 #include <QVideoSink>
 #include <QWindow>
 
-#include <cmath>
 #include <optional>
 
 namespace lumiaro {
 namespace {
 
-constexpr const char* kLogTag = "GameStrategyWidget";
 constexpr int kSettleMs = 80;
-constexpr int kContentWidth = kStrategyContentWidth;
 constexpr int kImagePage = 0;
 constexpr int kVideoPage = 1;
+
+static_assert(int(StrategyContent::Type::Empty) == GameStrategyWidget::Empty
+              && int(StrategyContent::Type::Video) == GameStrategyWidget::Video
+              && int(StrategyContent::Type::Image) == GameStrategyWidget::Image);
 
 int R(double value)
 {
@@ -65,6 +66,17 @@ void applyButtonIcon(QPushButton* button, const char* name)
 
 GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     : m_media(pending)
+    , m_fit(*this, StrategyFit::Window{
+                       .moving = [this] { return m_pointer->dragging() || m_pointer->sizing(); },
+                       .scaleContent = [this](double x) { applyScale(x); },
+                   })
+    , m_geometryLog(*this,
+                    [this]() -> std::optional<QSize> {
+                        if (contentType() != Video)
+                            return std::nullopt;
+                        const QVideoSink* sink = m_player->controller()->player()->videoSink();
+                        return sink ? sink->videoSize() : QSize();
+                    })
     , m_restack(*this, &StrategyStacking::raiseFloatPopupsAbove)
 {
     // Outside the desktop's window management, as every window that floats over a game here: the
@@ -86,71 +98,58 @@ GameStrategyWidget::GameStrategyWidget(PlayMediaUrlService& pending)
     followMedium();
     buildPages();
     m_errorLabel = new StrategyErrorCover(this);
-    connect(m_errorLabel, &StrategyErrorCover::retryRequested, this, &GameStrategyWidget::retry);
+    connect(m_errorLabel, &StrategyErrorCover::retryRequested, &m_content, &StrategyContent::retry);
 
     buildBottomBar();
     buildActionBar();
 
     connect(m_player, &media::VideoPlayerWidget::errorOccurred, this,
             [this](const QString& message) {
-                if (m_contentType != Video)
-                    return;
-                if (m_player->contentType() == media::VideoPlayerWidget::Video)
-                    emit errorOccurred(message);
-                else
-                    showError(message);
+                m_content.videoFailed(message,
+                                      m_player->contentType() == media::VideoPlayerWidget::Video);
             });
     m_basePixelSize = std::max(1, QFontInfo(font()).pixelSize());
     m_baseSpacing = std::max(0, m_player->layout() ? m_player->layout()->spacing() : 0);
 
     followPointer();
-    connect(&m_screen, &StrategyScreen::changed, this, &GameStrategyWidget::relayout);
-    m_screen.bind(nullptr);
+    connect(&m_fit, &StrategyFit::sizeSaved, this, &GameStrategyWidget::sizeSaved);
+    connect(&m_fit, &StrategyFit::positionSaved, this, &GameStrategyWidget::positionSaved);
+    m_fit.bindScreen(nullptr);
     relayout();
 }
 
-/// The settling after a change of geometry, the loading indicator, the close after a video
+/// The settling after a change of geometry, what the content tells, the close after a video
 /// ended, and what the player tells of the current video.
 void GameStrategyWidget::followMedium()
 {
     m_settleTimer.setSingleShot(true);
     m_settleTimer.setInterval(kSettleMs);
     connect(&m_settleTimer, &QTimer::timeout, this, &GameStrategyWidget::settle);
-    connect(&m_loading, &StrategyLoadingIndicator::lingerEnded, this,
-            &GameStrategyWidget::endLoading);
+    connect(&m_content, &StrategyContent::typeChanged, this,
+            [this](StrategyContent::Type type) { emit contentTypeChanged(ContentType(type)); });
+    connect(&m_content, &StrategyContent::imageLoaded, this, &GameStrategyWidget::imageLoaded);
+    connect(&m_content, &StrategyContent::failed, this, &GameStrategyWidget::errorOccurred);
     connect(&m_autoClose, &StrategyAutoClose::due, this, [this](quint64 requestId) {
-        if (!current(requestId) || m_contentType != Video
+        if (!m_content.followsVideo(requestId)
             || m_player->contentType() != media::VideoPlayerWidget::Video)
             return;
         if (StrategyVideoWatch::restsAfterEnd(*m_player->controller()->player()))
             close();
     });
-    const auto watched = [this](quint64 requestId) {
-        return current(requestId) && m_contentType == Video;
-    };
-    connect(&m_videoWatch, &StrategyVideoWatch::loadingChanged, this,
-            [this, watched](quint64 requestId, bool loading) {
-                if (!watched(requestId))
-                    return;
-                m_loading.setBusy(loading);
-                updateLoading();
-            });
-    connect(&m_videoWatch, &StrategyVideoWatch::ended, this, [this, watched](quint64 requestId) {
-        if (watched(requestId))
+    connect(&m_videoWatch, &StrategyVideoWatch::loadingChanged, &m_content,
+            &StrategyContent::videoLoading);
+    connect(&m_videoWatch, &StrategyVideoWatch::invalid, &m_content,
+            &StrategyContent::videoInvalid);
+    connect(&m_videoWatch, &StrategyVideoWatch::ended, this, [this](quint64 requestId) {
+        if (m_content.followsVideo(requestId))
             m_autoClose.ended(requestId);
     });
-    connect(&m_videoWatch, &StrategyVideoWatch::invalid, this, [this, watched](quint64 requestId) {
-        if (!watched(requestId))
-            return;
-        m_loading.setBusy(false);
-        endLoading();
-    });
-    connect(&m_videoWatch, &StrategyVideoWatch::playing, this, [this, watched](quint64 requestId) {
-        if (watched(requestId))
+    connect(&m_videoWatch, &StrategyVideoWatch::playing, this, [this](quint64 requestId) {
+        if (m_content.followsVideo(requestId))
             m_autoClose.playing();
     });
-    connect(&m_videoWatch, &StrategyVideoWatch::seeked, this, [this, watched](quint64 requestId) {
-        if (watched(requestId))
+    connect(&m_videoWatch, &StrategyVideoWatch::seeked, this, [this](quint64 requestId) {
+        if (m_content.followsVideo(requestId))
             m_autoClose.cancel();
     });
 }
@@ -170,6 +169,9 @@ void GameStrategyWidget::buildPages()
     m_imageView->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_imageView->setFocusPolicy(Qt::NoFocus);
     m_imageView->setText(StrategyTexts::choose());
+    m_imageConnection = connect(
+        m_imageView, &ImageView::loadFinished, this,
+        [this](const QUrl& source, ImageError error) { m_content.imageFinished(source, error); });
     m_player = new media::VideoPlayerWidget(m_stack);
     m_player->statusLabel()->hide();
     m_player->controlBar()->hide();
@@ -235,15 +237,16 @@ void GameStrategyWidget::buildActionBar()
 void GameStrategyWidget::followPointer()
 {
     m_videoSurface = m_player->videoSurface();
+    m_geometryLog.setSurface(m_videoSurface);
     m_pointer = std::make_unique<StrategyPointer>(
         *this, *m_dragButton, m_videoSurface.data(),
         std::initializer_list<QWidget*>{m_bottomBar, m_actionBar},
         StrategyPointer::Window{
-            .keptOnScreen = [this](QPoint wanted) { return clampToScreen(wanted); },
-            .screenScale = [this] { return screenScale(); },
+            .keptOnScreen = [this](QPoint wanted) { return m_fit.clampToScreen(wanted); },
+            .screenScale = [this] { return m_fit.screenScale(); },
             .acceptsClicks =
                 [this] {
-                    return m_contentType == Video
+                    return contentType() == Video
                            && StrategyVideoWatch::acceptsClicks(*m_player->controller()->player());
                 },
         });
@@ -260,8 +263,8 @@ void GameStrategyWidget::followPointer()
             [this] { m_player->controller()->togglePlayback(); });
     connect(m_player->controller(), &media::MediaPlaybackController::sourceChanged, this,
             [this] { m_pointer->endSurfacePress(); });
-    connect(m_player, &media::VideoPlayerWidget::videoFrameReady, this,
-            &GameStrategyWidget::scheduleGeometryLog);
+    connect(m_player, &media::VideoPlayerWidget::videoFrameReady, &m_geometryLog,
+            &StrategyGeometryLog::schedule);
     m_dragButton->installEventFilter(this);
     qApp->installEventFilter(this);
 }
@@ -274,8 +277,7 @@ GameStrategyWidget::~GameStrategyWidget()
     m_videoWatch.stop();
     disconnect(m_imageConnection);
     m_imageView->clear();
-    m_loading.setBusy(false);
-    endLoading();
+    m_content.stopLoading();
     m_controlBar->setController(nullptr);
     m_player->resetPlayback(media::VideoPlayerWidget::Empty);
     m_pointer->endSurfacePress();
@@ -289,147 +291,89 @@ QCheckBox* GameStrategyWidget::autoWakeCheck() const
     return m_autoWake->check();
 }
 
-quint64 GameStrategyWidget::beginRequest(ContentType type)
-{
-    const quint64 id = m_request.begin();
-    m_autoClose.reset();
-    m_videoWatch.stop();
-    m_loading.setBusy(false);
-    endLoading();
-    m_pointer->endSurfacePress();
-    disconnect(m_imageConnection);
-    m_imageView->clear();
-    m_controlBar->setContentActive(false);
-    m_controlBar->resetProgress();
-    m_bottomBar->hide();
-    QPointer<GameStrategyWidget> self = this;
-    m_player->resetPlayback(media::VideoPlayerWidget::Empty);
-    if (!self || !current(id))
-        return id;
-    m_errorLabel->hide();
-    m_imageView->setText(type == Empty ? StrategyTexts::choose() : StrategyTexts::loading());
-    m_stack->setCurrentIndex(type == Video ? kVideoPage : kImagePage);
-    m_loading.setBusy(type != Empty);
-    updateLoading();
-    setContentType(type);
-    return id;
-}
-
-void GameStrategyWidget::setContentType(ContentType type)
-{
-    const ContentType previous = m_contentType;
-    m_contentType = type;
-    if (type != Video)
-        m_autoClose.cancel();
-    if (type == Empty) {
-        m_loading.setBusy(false);
-        endLoading();
-    }
-    m_controlBar->setContentActive(type == Video);
-    if (type != Video)
-        m_controlBar->resetProgress();
-    placeBars();
-    if (type != previous)
-        emit contentTypeChanged(type);
-}
-
 bool GameStrategyWidget::playVideo(const QUrl& url)
 {
-    m_request.load(url, StrategyRequest::Medium::Video);
-    const quint64 id = beginRequest(Video);
-    if (!current(id))
-        return false;
-    m_videoWatch.watch(*m_player, id);
-    QPointer<GameStrategyWidget> self = this;
-    const bool accepted = m_player->playUrl(url);
-    if (!self || !current(id))
-        return false;
-    if (!accepted) {
-        if (m_contentType != Empty)
-            showError(StrategyTexts::videoRefused());
-        return false;
-    }
-    return true;
+    return m_content.playVideo(url);
 }
 
 bool GameStrategyWidget::showImage(const QUrl& url)
 {
-    // The view fills in its own size and pixel ratio, and loads the picture again as they change.
-    ImageRequest request = ImageRequest::fromUrl(url);
-    request.priority = 2;
-    if (request.hasSource() && m_contentType == Image && m_loading.busy()
-        && m_imageView->request().cacheKey() == request.cacheKey()) {
-        writeLog(LogInfo, kLogTag, "Image request already loading, reuse request=%llu",
-                 static_cast<unsigned long long>(m_request.id()));
-        return true;
-    }
-    m_request.load(url, StrategyRequest::Medium::Image);
-    const quint64 id = beginRequest(Image);
-    if (!current(id))
-        return false;
-    if (!url.isValid() || url.isEmpty() || !request.hasSource()) {
-        showError(StrategyTexts::imageAddressInvalid());
-        return false;
-    }
-    m_imageConnection = connect(m_imageView, &ImageView::loadFinished, this,
-                                [this, id](const QUrl& source, ImageError error) {
-                                    if (!current(id) || m_contentType != Image)
-                                        return;
-                                    disconnect(m_imageConnection);
-                                    if (error != ImageError::None) {
-                                        showError(StrategyTexts::imageFailed(int(error)));
-                                        return;
-                                    }
-                                    m_loading.setBusy(false);
-                                    updateLoading();
-                                    emit imageLoaded(source);
-                                });
-    m_imageView->setRequest(request);
-    return current(id);
+    return m_content.showImage(url);
 }
 
-void GameStrategyWidget::showError(const QString& message)
+bool GameStrategyWidget::shown() const
 {
-    const quint64 id = m_request.id();
-    disconnect(m_imageConnection);
+    return isVisible() && !isMinimized();
+}
+
+void GameStrategyWidget::clear()
+{
+    m_autoClose.reset();
+    m_videoWatch.stop();
+    m_pointer->endSurfacePress();
+    m_imageView->clear();
+    m_controlBar->setContentActive(false);
+    m_controlBar->resetProgress();
+    m_bottomBar->hide();
+    m_player->resetPlayback(media::VideoPlayerWidget::Empty);
+}
+
+void GameStrategyWidget::showPage(StrategyContent::Type type)
+{
+    m_errorLabel->hide();
+    m_imageView->setText(type == StrategyContent::Type::Empty ? StrategyTexts::choose()
+                                                              : StrategyTexts::loading());
+    m_stack->setCurrentIndex(type == StrategyContent::Type::Video ? kVideoPage : kImagePage);
+}
+
+void GameStrategyWidget::drop()
+{
     m_imageView->clear();
     m_player->resetPlayback(media::VideoPlayerWidget::Empty);
-    if (current(id)) {
-        m_stack->setCurrentIndex(kImagePage);
-        m_errorLabel->showOver(m_stack->geometry());
-    }
-    setContentType(Empty);
-    emit errorOccurred(message);
 }
 
-void GameStrategyWidget::retry()
+void GameStrategyWidget::showFailure()
 {
-    const std::optional<StrategyRequest::Retry> retry = m_request.retry();
-    if (!retry)
-        return;
-    writeLog(LogInfo, kLogTag, "重试加载内容: type=%d url=%s", int(retry->medium),
-             qUtf8Printable(retry->url.toString()));
-    if (retry->medium == StrategyRequest::Medium::Video)
-        playVideo(retry->url);
-    else
-        showImage(retry->url);
+    m_stack->setCurrentIndex(kImagePage);
+    m_errorLabel->showOver(m_stack->geometry());
 }
 
-void GameStrategyWidget::updateLoading()
+bool GameStrategyWidget::play(const QUrl& url, quint64 requestId)
 {
-    if (!isVisible() || isMinimized()) {
-        endLoading();
-        return;
-    }
-    m_loading.update(true);
-    m_controlBar->setLoading(m_loading.shown());
+    m_videoWatch.watch(*m_player, requestId);
+    return m_player->playUrl(url);
+}
+
+QString GameStrategyWidget::imageKey() const
+{
+    return m_imageView->request().cacheKey();
+}
+
+void GameStrategyWidget::loadImage(const ImageRequest& request)
+{
+    m_imageView->setRequest(request);
+}
+
+void GameStrategyWidget::showType(StrategyContent::Type type)
+{
+    const bool video = type == StrategyContent::Type::Video;
+    if (!video)
+        m_autoClose.cancel();
+    m_controlBar->setContentActive(video);
+    if (!video)
+        m_controlBar->resetProgress();
+    placeBars();
+}
+
+void GameStrategyWidget::showLoading(bool visible)
+{
+    m_controlBar->setLoading(visible);
     m_pointer->updateHover();
 }
 
-void GameStrategyWidget::endLoading()
+void GameStrategyWidget::loadingEnded(bool busy)
 {
-    m_loading.end();
-    m_controlBar->setLoading(m_loading.busy());
+    m_controlBar->setLoading(busy);
     placeBars();
     if (!m_pointer->hoverScheduled())
         m_pointer->scheduleHover();
@@ -437,14 +381,14 @@ void GameStrategyWidget::endLoading()
 
 void GameStrategyWidget::placeBars()
 {
-    m_controlBar->setVisible(m_contentType == Video);
-    m_separator->setVisible(m_contentType == Video);
+    m_controlBar->setVisible(contentType() == Video);
+    m_separator->setVisible(contentType() == Video);
     const StrategyBarsShown bars = StrategyBarsShown::of({.shown = isVisible() && !isMinimized(),
                                                           .sizing = m_pointer->sizing(),
-                                                          .video = m_contentType == Video,
-                                                          .image = m_contentType == Image,
+                                                          .video = contentType() == Video,
+                                                          .image = contentType() == Image,
                                                           .hovered = m_pointer->hovered(),
-                                                          .loading = m_loading.shown()});
+                                                          .loading = m_content.loadingShown()});
     if (bars.bottom) {
         const int height = m_bottomBar->height();
         m_bottomBar->resize(std::max(1, width() - 2), height);
@@ -466,15 +410,9 @@ void GameStrategyWidget::placeBars()
     m_actionBar->raise();
 }
 
+/// The content's fonts and the bars' lengths for the content scale `x`.
 void GameStrategyWidget::applyScale(double x)
 {
-    if (m_pointer->sizing() || m_pointer->dragging())
-        return;
-    if (std::abs(x - m_lastContentScale) < 1e-9
-        && qFuzzyCompare(devicePixelRatioF(), m_lastDevicePixelRatio))
-        return;
-    m_lastContentScale = x;
-    m_lastDevicePixelRatio = devicePixelRatioF();
     QFont scaled = font();
     scaled.setPixelSize(std::max(1, R(m_basePixelSize * x)));
     setFont(scaled);
@@ -508,65 +446,24 @@ void GameStrategyWidget::applyScale(double x)
     m_bottomBar->layout()->activate();
 }
 
-double GameStrategyWidget::screenScale() const
-{
-    return m_screen.scale();
-}
-
 void GameStrategyWidget::relayout()
 {
-    if (m_relayoutGuard || isMinimized() || m_pointer->dragging() || m_pointer->sizing())
-        return;
-    m_relayoutGuard = true;
-    const double s = screenScale();
-    const StrategySizeLimits limits = strategySizeLimits(s);
-    setMinimumSize(limits.minimum);
-    setMaximumSize(limits.maximum);
-    const QSize size = strategyTargetSize(s, m_preferredSizeDp, limits);
-    if (size != this->size())
-        resize(size);
-    applyScale(width() / double(kContentWidth));
-    const QPoint kept = clampToScreen(pos());
-    if (kept != pos())
-        move(kept);
-    m_relayoutGuard = false;
-}
-
-QPoint GameStrategyWidget::clampToScreen(const QPoint& wanted) const
-{
-    const std::optional<QRect> available = m_screen.available();
-    if (!available)
-        return wanted;
-    return strategyKeptOnScreen(wanted, frameGeometry(), pos(), *available);
-}
-
-void GameStrategyWidget::placeInitially()
-{
-    if (const std::optional<QPoint> point = m_placement.screenPoint())
-        m_screen.bind(QGuiApplication::screenAt(*point));
-    relayout();
-    const QPoint wanted = m_placement.firstPosition(m_screen.available(), size(), pos());
-    const QPoint placed = clampToScreen(wanted);
-    m_placement.place(placed);
-    move(placed);
+    m_fit.relayout();
 }
 
 void GameStrategyWidget::applyPreferredWidth(int widthDp)
 {
-    if (m_placement.placed() || widthDp <= 0)
-        return;
-    m_preferredSizeDp = strategyDesignSize(widthDp);
-    relayout();
+    m_fit.applyPreferredWidth(widthDp);
 }
 
 void GameStrategyWidget::setSavedPosition(const QPoint& position)
 {
-    m_placement.setSavedPosition(position);
+    m_fit.setSavedPosition(position);
 }
 
 void GameStrategyWidget::setAnchor(const QRect& anchor, int gap)
 {
-    m_placement.setAnchor(anchor, gap);
+    m_fit.setAnchor(anchor, gap);
 }
 
 void GameStrategyWidget::setVisible(bool visible)
@@ -574,31 +471,26 @@ void GameStrategyWidget::setVisible(bool visible)
     if (visible && !isVisible()) {
         create();
         applyToolWindowStyle();
-        if (m_placement.placed())
+        if (m_fit.placed())
             relayout();
         else
-            placeInitially();
+            m_fit.placeInitially();
     }
     QWidget::setVisible(visible);
 }
 
 void GameStrategyWidget::saveGeometry()
 {
-    if (!m_placement.placed() || isMinimized() || m_relayoutGuard || m_pointer->dragging()
-        || m_pointer->sizing())
-        return;
-    emit sizeSaved(strategyDesignSizeOf(width(), screenScale()));
-    emit positionSaved(pos());
+    m_fit.save();
 }
 
 void GameStrategyWidget::settle()
 {
-    if (!m_placement.placed() || !isVisible() || isMinimized() || m_relayoutGuard
-        || m_pointer->dragging() || m_pointer->sizing())
+    if (!m_fit.steady() || !isVisible())
         return;
-    m_screen.bind(screen());
+    m_fit.bindScreen(screen());
     relayout();
-    writeGeometryLog();
+    m_geometryLog.now();
     saveGeometry();
 }
 
@@ -630,8 +522,8 @@ bool GameStrategyWidget::eventFilter(QObject* watched, QEvent* event)
     if (m_pointer->handle(watched, event))
         return true;
     if (widget == m_actionBar && (type == QEvent::Show || type == QEvent::DevicePixelRatioChange))
-        applyScale(width() / double(kContentWidth));
-    if (widget == m_imageView && type == QEvent::DevicePixelRatioChange && m_contentType == Image)
+        m_fit.applyScale();
+    if (widget == m_imageView && type == QEvent::DevicePixelRatioChange && contentType() == Image)
         m_imageView->reload();
     return QWidget::eventFilter(watched, event);
 }
@@ -663,25 +555,6 @@ void GameStrategyWidget::applyToolWindowStyle()
         emit errorOccurred(*refused);
 }
 
-void GameStrategyWidget::scheduleGeometryLog()
-{
-    if (m_geometryLogQueued)
-        return;
-    m_geometryLogQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_geometryLogQueued = false;
-        writeGeometryLog();
-    });
-}
-
-void GameStrategyWidget::writeGeometryLog()
-{
-    if (!isVisible() || isMinimized() || m_contentType != Video)
-        return;
-    const QVideoSink* sink = m_player->controller()->player()->videoSink();
-    logStrategyGeometry(*this, m_videoSurface, sink ? sink->videoSize() : QSize());
-}
-
 void GameStrategyWidget::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), palette().window());
@@ -693,9 +566,9 @@ void GameStrategyWidget::resizeEvent(QResizeEvent* event)
     if (!m_pointer->sizing())
         m_settleTimer.start();
     if (m_pointer->sizing())
-        m_preferredSizeDp = m_pointer->sizingDesignSize(width());
-    if (!m_relayoutGuard && !m_pointer->sizing())
-        applyScale(width() / double(kContentWidth));
+        m_fit.setPreferredSizeDp(m_pointer->sizingDesignSize(width()));
+    if (!m_fit.relayouting() && !m_pointer->sizing())
+        m_fit.applyScale();
     applyNativeFrame();
     m_errorLabel->setGeometry(m_stack->geometry());
     placeBars();
@@ -708,7 +581,7 @@ void GameStrategyWidget::moveEvent(QMoveEvent* event)
     // Some window managers place a new window themselves when it maps; the first placement is
     // ours, so the first move away from it is undone.
     if (isVisible() && !m_pointer->dragging()) {
-        if (const std::optional<QPoint> placed = m_placement.moveBack(pos()))
+        if (const std::optional<QPoint> placed = m_fit.moveBack(pos()))
             move(*placed);
     }
     placeBars();
@@ -734,19 +607,19 @@ void GameStrategyWidget::showEvent(QShowEvent* event)
     if (!m_screenHookInstalled && windowHandle()) {
         m_screenHookInstalled = true;
         connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen* screen) {
-            m_screen.bind(screen);
+            m_fit.bindScreen(screen);
             relayout();
         });
     }
-    m_screen.bind(screen());
+    m_fit.bindScreen(screen());
     relayout();
-    updateLoading();
+    m_content.updateLoading();
     m_pointer->scheduleHover();
     restack();
     // The desktop maps, places and stacks the window a moment after the show; after that a move
     // is the user's.
     QTimer::singleShot(kSettleMs, this, [this] {
-        m_placement.settled();
+        m_fit.desktopSettled();
         restack();
     });
 }
@@ -765,7 +638,7 @@ void GameStrategyWidget::changeEvent(QEvent* event)
         }
         relayout();
         m_pointer->updateHover();
-        updateLoading();
+        m_content.updateLoading();
         break;
     case QEvent::PaletteChange:
         applyNativeFrame();
@@ -781,14 +654,13 @@ void GameStrategyWidget::changeEvent(QEvent* event)
 void GameStrategyWidget::closeEvent(QCloseEvent* event)
 {
     saveGeometry();
-    m_request.forget();
-    beginRequest(Empty);
+    m_content.close();
     QWidget::closeEvent(event);
 }
 
 void GameStrategyWidget::hideEvent(QHideEvent* event)
 {
-    endLoading();
+    m_content.endLoading();
     m_pointer->clearHover();
     m_bottomBar->hide();
     m_actionBar->hide();

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "game/views/StrategyAutoClose.h"
+#include "game/views/StrategyContent.h"
 #include "game/views/StrategyErrorCover.h"
+#include "game/views/StrategyFit.h"
 #include "game/views/StrategyGeometry.h"
-#include "game/views/StrategyLoadingIndicator.h"
+#include "game/views/StrategyGeometryLog.h"
 #include "game/views/StrategyNativeFrame.h"
-#include "game/views/StrategyPlacement.h"
 #include "game/views/StrategyPointer.h"
-#include "game/views/StrategyRequest.h"
 #include "game/views/StrategyRestack.h"
-#include "game/views/StrategyScreen.h"
 #include "game/views/StrategyVideoWatch.h"
 
 #include <QMetaObject>
@@ -41,7 +40,7 @@ class VideoControlOverlay;
 /// game: one medium at a time, a loading state, a failure that retries on click, playback
 /// controls with the automatic-opening switch, and a drag handle and a close button. It keeps a
 /// 1.75 : 1 shape sized to its screen and stays out of the taskbar. Closes 3 s after a video ended.
-class GameStrategyWidget : public QWidget {
+class GameStrategyWidget : public QWidget, private StrategyContent::Pages {
     Q_OBJECT
 
 public:
@@ -68,8 +67,8 @@ public:
     /// The float ball's global rectangle, which the window opens above without a stored position.
     void setAnchor(const QRect& anchor, int gap);
 
-    ContentType contentType() const { return m_contentType; }
-    bool isBusy() const { return m_loading.shown(); }
+    ContentType contentType() const { return ContentType(m_content.type()); }
+    bool isBusy() const { return m_content.loadingShown(); }
     QLabel* errorLabel() const { return m_errorLabel; }
     QCheckBox* autoWakeCheck() const;
     VideoControlOverlay* bottomBar() const { return m_bottomBar; }
@@ -78,10 +77,10 @@ public:
     bool hasRoundedCorners() const { return m_frame.roundedCorners(); }
     bool isHovered() const { return m_pointer->hovered(); }
     bool isSizing() const { return m_pointer->sizing(); }
-    QSize preferredSizeDp() const { return m_preferredSizeDp; }
+    QSize preferredSizeDp() const { return m_fit.preferredSizeDp(); }
     /// Whether the desktop may still be placing the shown window: a move that no drag made is
     /// undone once until then.
-    bool isSettling() const { return m_placement.settling(); }
+    bool isSettling() const { return m_fit.settling(); }
 
     /// Whether `widget` belongs to the float ball or one of its popups, which stay above the
     /// strategy window.
@@ -115,27 +114,28 @@ private:
     void buildBottomBar();
     void buildActionBar();
     void followPointer();
-    quint64 beginRequest(ContentType type);
-    void setContentType(ContentType type);
-    void showError(const QString& message);
-    void retry();
-    void updateLoading();
-    void endLoading();
     void placeBars();
     void applyScale(double scale);
     void relayout();
-    void placeInitially();
-    QPoint clampToScreen(const QPoint& wanted) const;
-    double screenScale() const;
     void saveGeometry();
     void settle();
-    bool current(quint64 id) const { return m_request.current(id); }
     void applyNativeFrame();
     void applyToolWindowStyle();
     void scheduleRestack();
     void restack();
-    void writeGeometryLog();
-    void scheduleGeometryLog();
+
+    // The pages, the player and the bars as the content's loading drives them.
+    bool shown() const override;
+    void clear() override;
+    void showPage(StrategyContent::Type type) override;
+    void drop() override;
+    void showFailure() override;
+    bool play(const QUrl& url, quint64 requestId) override;
+    QString imageKey() const override;
+    void loadImage(const ImageRequest& request) override;
+    void showType(StrategyContent::Type type) override;
+    void showLoading(bool visible) override;
+    void loadingEnded(bool busy) override;
 
     PlayMediaUrlService& m_media;
     StrategyNativeFrame m_frame{*this};
@@ -143,13 +143,11 @@ private:
     media::VideoPlayerWidget* m_player = nullptr;
     ImageView* m_imageView = nullptr;
     StrategyErrorCover* m_errorLabel = nullptr;
-    StrategyRequest m_request;
     QMetaObject::Connection m_imageConnection;
     StrategyVideoWatch m_videoWatch;
-    StrategyLoadingIndicator m_loading{kLingerMs};
+    StrategyContent m_content{*this, kLingerMs};
     StrategyAutoClose m_autoClose{kAutoCloseMs};
     QTimer m_settleTimer;
-    ContentType m_contentType = Empty;
     VideoControlOverlay* m_bottomBar = nullptr;
     media::PlaybackControlWidget* m_controlBar = nullptr;
     QWidget* m_separator = nullptr;
@@ -159,15 +157,10 @@ private:
     QPushButton* m_closeButton = nullptr;
     QPointer<QWidget> m_videoSurface;
     std::unique_ptr<StrategyPointer> m_pointer;
-    StrategyPlacement m_placement;
-    QSize m_preferredSizeDp{-1, -1};
-    double m_lastContentScale = 0;
-    double m_lastDevicePixelRatio = 0;
-    StrategyScreen m_screen;
+    StrategyFit m_fit;
+    StrategyGeometryLog m_geometryLog;
     StrategyRestack m_restack;
-    bool m_relayoutGuard = false;
     bool m_screenHookInstalled = false;
-    bool m_geometryLogQueued = false;
     int m_basePixelSize = 1;
     int m_baseSpacing = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "core/log/Log.h"
 
-#include <QWidget>
+#include <QTimer>
 #include <QWindow>
 
 namespace lumiaro {
@@ -47,6 +47,32 @@ void logStrategyGeometry(const QWidget& window, const QWidget* surface, QSize fr
                      int(child->isVisible()));
         }
     }
+}
+
+StrategyGeometryLog::StrategyGeometryLog(QWidget& window,
+                                         std::function<std::optional<QSize>()> frame)
+    : m_window(window)
+    , m_frame(std::move(frame))
+{
+}
+
+void StrategyGeometryLog::schedule()
+{
+    if (m_queued)
+        return;
+    m_queued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_queued = false;
+        now();
+    });
+}
+
+void StrategyGeometryLog::now()
+{
+    if (!m_window.isVisible() || m_window.isMinimized())
+        return;
+    if (const std::optional<QSize> frame = m_frame())
+        logStrategyGeometry(m_window, m_surface, *frame);
 }
 
 }

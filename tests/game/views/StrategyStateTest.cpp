@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -133,6 +134,41 @@ TEST(StrategyGeometryLog, TellsTheWindowTheSurfaceWithItsAncestorsAndItsChildren
     logStrategyGeometry(window, nullptr, QSize());
     EXPECT_EQ(withoutSurface.count("host=300x200 frame=-1x-1"), 1);
     EXPECT_EQ(withoutSurface.count("widget="), 0);
+}
+
+TEST(StrategyGeometryLog, AsksInOneTurnLogOnceAndOnlyWhileTheWindowShowsAVideo)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* surface = new QWidget(&window);
+    std::optional<QSize> frame = QSize(640, 360);
+    StrategyGeometryLog geometry(window, [&] { return frame; });
+    geometry.setSurface(surface);
+
+    testing_support::LogCapture hidden;
+    geometry.schedule();
+    geometry.now();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hidden.count("host="), 0) << "a hidden window logs nothing";
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    testing_support::LogCapture shown;
+    for (int frameArrived = 0; frameArrived < 3; ++frameArrived)
+        geometry.schedule();
+    EXPECT_EQ(shown.count("host="), 0) << "only once the event loop turns";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count("host=300x200 frame=640x360"), 1);
+    EXPECT_EQ(shown.count("widget=QWidget origin=(0,0) size=300x200"), 1);
+    geometry.now();
+    EXPECT_EQ(shown.count("host="), 2);
+
+    testing_support::LogCapture noVideo;
+    frame.reset();
+    geometry.schedule();
+    geometry.now();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(noVideo.count("host="), 0) << "without a video nothing is logged";
 }
 
 TEST(StrategySurfaceClick, APressIsAClickOnlyWhenItNeverMovedTheDragDistanceAway)
