@@ -379,6 +379,11 @@ void GameStrategyWidget::loadingEnded(bool busy)
         m_pointer->scheduleHover();
 }
 
+void GameStrategyWidget::endSurfacePress()
+{
+    m_pointer->endSurfacePress();
+}
+
 void GameStrategyWidget::placeBars()
 {
     m_controlBar->setVisible(contentType() == Video);

@@ -136,6 +136,7 @@ private:
     void showType(StrategyContent::Type type) override;
     void showLoading(bool visible) override;
     void loadingEnded(bool busy) override;
+    void endSurfacePress() override;
 
     PlayMediaUrlService& m_media;
     StrategyNativeFrame m_frame{*this};

@@ -135,6 +135,8 @@ void StrategyContent::updateLoading()
         return;
     }
     m_loading.update(true);
+    if (m_loading.busy())
+        m_pages.endSurfacePress();
     m_pages.showLoading(m_loading.shown());
 }
 

@@ -52,6 +52,9 @@ public:
         virtual void showLoading(bool visible) = 0;
         /// The loading indicator ended; it shows only while the medium is still `busy`.
         virtual void loadingEnded(bool busy) = 0;
+        /// The medium is loading: a press on the video surface ends, so that its release after
+        /// the load is no click.
+        virtual void endSurfacePress() = 0;
     };
 
     /// `pages` must outlive it; the loading indicator lingers `lingerMs` after a load.

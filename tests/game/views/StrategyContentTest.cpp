@@ -57,6 +57,7 @@ struct Pages final : StrategyContent::Pages {
     void showType(Type type) override { controls = type; }
     void showLoading(bool visible) override { indicator = visible; }
     void loadingEnded(bool busy) override { indicator = busy; }
+    void endSurfacePress() override { ++pressesEnded; }
 
     bool windowShown = true;
     bool acceptsVideo = true;
@@ -67,6 +68,7 @@ struct Pages final : StrategyContent::Pages {
     std::optional<Type> controls;
     bool failure = false;
     bool indicator = false;
+    int pressesEnded = 0;
     std::vector<QUrl> played;
     quint64 videoRequest = 0;
     ImageRequest imageRequest;
@@ -289,4 +291,18 @@ TEST(StrategyContent, InAWindowThatDoesNotShowTheIndicatorFollowsOnlyTheLoad)
     s.content.videoLoading(s.pages.videoRequest, false);
     EXPECT_TRUE(s.content.loadingShown());
     EXPECT_TRUE(s.lingered());
+}
+
+TEST(StrategyContent, ALoadingVideoEndsAPressOnItsSurfaceAndALoadedOneLeavesItAlone)
+{
+    Shown s;
+    ASSERT_TRUE(s.content.playVideo(kVideo));
+    EXPECT_EQ(s.pages.pressesEnded, 1) << "the video begins to load";
+
+    s.content.videoLoading(s.pages.videoRequest, false);
+    EXPECT_EQ(s.pages.pressesEnded, 1) << "a load that ended takes no press away";
+    EXPECT_TRUE(s.lingered());
+
+    s.content.videoLoading(s.pages.videoRequest, true);
+    EXPECT_EQ(s.pages.pressesEnded, 2) << "the video stalls and loads again";
 }
