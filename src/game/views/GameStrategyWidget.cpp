@@ -275,6 +275,10 @@ GameStrategyWidget::~GameStrategyWidget()
     qApp->removeEventFilter(this);
     m_pointer->stopHover();
     m_videoWatch.stop();
+    // The player and its controller go with the window's children, after its members: nothing
+    // they tell on the way may reach the window any more.
+    disconnect(m_player, nullptr, this, nullptr);
+    disconnect(m_player->controller(), nullptr, this, nullptr);
     disconnect(m_imageConnection);
     m_imageView->clear();
     m_content.stopLoading();
