@@ -5,15 +5,14 @@
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatSkinRoom.h"
-#include "chat/mainpage/ChatTopBar.h"
 #include "chat/mainpage/EnergyPrompts.h"
-#include "chat/mainpage/HomeRedDot.h"
 #include "chat/mainpage/MessageSection.h"
 #include "chat/mainpage/PageLogUpload.h"
 #include "chat/mainpage/PageReports.h"
 #include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/PlaySection.h"
 #include "chat/mainpage/SendSection.h"
+#include "chat/mainpage/TopBarSection.h"
 #include "chat/mainpage/VoiceBubbles.h"
 #include "chat/mainpage/voice/VoiceCallController.h"
 #include "chat/model/ChatMessage.h"
@@ -28,7 +27,6 @@
 #include "ui/toast/ToastWidget.h"
 #include "ui/video/VideoPageBackground.h"
 #include "ui/window/IHostWindow.h"
-#include "ui/window/WindowBase.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -89,7 +87,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
                      panel << m_play->card();
                  return panel;
              },
-         .topBar = [this] { return m_topBar; }});
+         .topBar = [this] { return topBar(); }});
     refreshMainBackground();
     buildMainArea();
     m_skins->syncDesktopWallpaperOnLaunch();
@@ -283,18 +281,16 @@ void ChatMainPage::connectViewModel()
 
 void ChatMainPage::buildTopBar()
 {
-    m_topBar =
-        new chatpage::ChatTopBar(this, m_viewModel->redDots(), m_agents, m_viewModel->commerce());
-    connect(m_topBar, &chatpage::ChatTopBar::minimizeRequested, this,
-            [this] { handleMinimizeButton(); });
-    connect(m_topBar, &chatpage::ChatTopBar::maximizeRequested, this,
-            [this] { handleMaximizeButton(); });
-    connect(m_topBar, &chatpage::ChatTopBar::closeRequested, this, [this] {
-        if (WindowBase* host = WindowBase::of(this))
-            emit host->windowClosed();
-        handleCloseButton();
-    });
-    connect(m_topBar, &chatpage::ChatTopBar::homeClicked, this, &ChatMainPage::roomSceneRequested);
+    m_top = new chatpage::TopBarSection(this, m_viewModel->redDots(), m_agents,
+                                        m_viewModel->commerce());
+    connect(m_top, &chatpage::TopBarSection::homeClicked, this, &ChatMainPage::roomSceneRequested);
+    connect(m_top, &chatpage::TopBarSection::homeRedDotChanged, this,
+            &ChatMainPage::homeMsgRedDotChanged);
+}
+
+chatpage::ChatTopBar* ChatMainPage::topBar() const
+{
+    return m_top ? m_top->bar() : nullptr;
 }
 
 void ChatMainPage::buildMainArea()
@@ -436,11 +432,7 @@ void ChatMainPage::onViewModelFeedbackRolledBack(qlonglong, int oldRating)
 
 void ChatMainPage::connectHomeRedDot()
 {
-    m_homeDot = new chatpage::HomeRedDot(m_viewModel->redDots(), this);
-    connect(m_homeDot, &chatpage::HomeRedDot::changed, this, [this](bool hasRedDot) {
-        emit homeMsgRedDotChanged(hasRedDot);
-        m_topBar->refreshHomeButton();
-    });
+    m_top->followHomeDot();
 }
 
 void ChatMainPage::adoptRoomBackground(const QString& picture)
@@ -478,8 +470,8 @@ void ChatMainPage::resizeEvent(QResizeEvent* event)
     if (m_messages && !settling)
         m_messages->clearSizeCache();
     BaseWidget::resizeEvent(event);
-    if (m_topBar)
-        m_topBar->layout();
+    if (m_top)
+        m_top->layout();
     if (m_background && !settling)
         m_background->setGeometry(rect());
     m_skins->relayout();
@@ -520,8 +512,8 @@ void ChatMainPage::hideEvent(QHideEvent* event)
 void ChatMainPage::onHostWindowStateChanged()
 {
     const QWidget* top = window();
-    if (m_topBar && top)
-        m_topBar->setMaximizedState(top->isMaximized());
+    if (m_top && top)
+        m_top->setMaximizedState(top->isMaximized());
     if (m_background) {
         const bool rounded = top && top != this && !top->isMaximized() && !top->isFullScreen();
         m_background->setRoundedCorners(rounded, kBackgroundRadius);
@@ -533,8 +525,8 @@ void ChatMainPage::onHostGeometrySettled()
     if (m_messages)
         m_messages->clearSizeCache();
     relayout();
-    if (m_topBar)
-        m_topBar->refreshHomeButton();
+    if (m_top)
+        m_top->refreshHomeButton();
     if (m_background)
         m_background->setGeometry(rect());
     m_skins->relayout();

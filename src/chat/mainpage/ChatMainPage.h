@@ -32,7 +32,6 @@ class BotPanels;
 class BotSection;
 class ChatSkinRoom;
 class ChatTopBar;
-class HomeRedDot;
 class MessageMenuController;
 class MessageSection;
 class PageGuides;
@@ -40,6 +39,7 @@ class PageLogUpload;
 class PageReports;
 class PlaySection;
 class SendSection;
+class TopBarSection;
 class VoiceBubbles;
 }
 
@@ -79,7 +79,7 @@ public:
     /// The page's voice replies that play or are fetched, which its voice tags show.
     VoiceWaveAnimator& voiceWaves() const;
     ChatInputWidget* chatInput() const { return m_boundChatInput; }
-    chatpage::ChatTopBar* topBar() const { return m_topBar; }
+    chatpage::ChatTopBar* topBar() const;
     chatpage::MessageMenuController* messageMenu() const;
     /// The way into buddy play when a game starts.
     PlayFlow* playFlow() const;
@@ -181,14 +181,13 @@ private:
     chatpage::VoiceBubbles* m_voiceBubbles = nullptr;
     chatpage::PageReports* m_reports = nullptr;
     chatpage::MessageSection* m_messages = nullptr;
-    chatpage::ChatTopBar* m_topBar = nullptr;
+    chatpage::TopBarSection* m_top = nullptr;
     chatpage::PlaySection* m_play = nullptr;
     QPointer<ChatInputWidget> m_boundChatInput;
     QLabel* m_aiTag = nullptr;
     chatpage::SendSection* m_sender = nullptr;
     VoiceCallController* m_voice = nullptr;
     chatpage::BotSection* m_bot = nullptr;
-    chatpage::HomeRedDot* m_homeDot = nullptr;
 };
 
 }
