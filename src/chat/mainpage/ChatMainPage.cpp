@@ -6,6 +6,7 @@
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatSkinRoom.h"
 #include "chat/mainpage/EnergyPrompts.h"
+#include "chat/mainpage/InputSection.h"
 #include "chat/mainpage/MessageSection.h"
 #include "chat/mainpage/PageLogUpload.h"
 #include "chat/mainpage/PageReports.h"
@@ -28,7 +29,6 @@
 #include "ui/video/VideoPageBackground.h"
 #include "ui/window/IHostWindow.h"
 
-#include <QLabel>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -73,21 +73,24 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
 
     m_agentId = QString::fromStdString(m_roomInfo.info().agent_id());
     m_reports = new chatpage::PageReports(this, m_agents, m_agentId);
-    m_skins = new chatpage::ChatSkinRoom(
-        this, m_viewModel->skins(), m_agents, m_viewModel->commerce(),
-        {.agentId = [this] { return m_agentId; },
-         .background = [this] { return m_background; },
-         .mainPanel =
-             [this] {
-                 // What the wardrobe takes the place of: the main panel of the page.
-                 QList<QWidget*> panel{messageList(), m_boundChatInput.data(), m_aiTag};
-                 if (m_bot)
-                     panel << m_bot->mainPanel();
-                 if (m_play)
-                     panel << m_play->card();
-                 return panel;
-             },
-         .topBar = [this] { return topBar(); }});
+    m_skins =
+        new chatpage::ChatSkinRoom(this, m_viewModel->skins(), m_agents, m_viewModel->commerce(),
+                                   {.agentId = [this] { return m_agentId; },
+                                    .background = [this] { return m_background; },
+                                    .mainPanel =
+                                        [this] {
+                                            // What the wardrobe takes the place of: the main panel
+                                            // of the page.
+                                            QList<QWidget*> panel{messageList()};
+                                            if (m_input)
+                                                panel << m_input->widgets();
+                                            if (m_bot)
+                                                panel << m_bot->mainPanel();
+                                            if (m_play)
+                                                panel << m_play->card();
+                                            return panel;
+                                        },
+                                    .topBar = [this] { return topBar(); }});
     refreshMainBackground();
     buildMainArea();
     m_skins->syncDesktopWallpaperOnLaunch();
@@ -302,25 +305,9 @@ void ChatMainPage::buildMainArea()
             [this](qlonglong, const QString& videoUrl) { m_messages->openVideoPreview(videoUrl); });
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
 
-    auto* input = new ChatInputWidget(m_viewModel->playStatus(), m_viewModel->callVolume(),
-                                      m_viewModel->globalVolume(), this);
-    input->setObjectName("mainChatInput");
-    const DesignScale::Scaler px(this);
-    input->setFixedSize(px(chatpage::design::kInputWidth), px(chatpage::design::kInputHeight));
-    input->setPlaceholderTexts(QString::fromUtf8(kPlaceholder), QString::fromUtf8(kPlaceholder));
-    input->setInputType(ChatInputWidget::InputType::Text);
-    input->relayout();
-    bindChatInput(input);
-
-    m_aiTag = new QLabel(this);
-    m_aiTag->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_aiTag->show();
-
-    connect(input, &ChatInputWidget::sendMessage, this, &ChatMainPage::onSendClicked);
-    connect(input, &ChatInputWidget::uploadAttachRequested, this,
-            [this] { toast(this, QStringLiteral("功能准备中，敬请期待")); });
-    input->raise();
-    m_aiTag->raise();
+    m_input = new chatpage::InputSection(this, *m_viewModel,
+                                         [this](ChatInputWidget* input) { bindChatInput(input); });
+    connect(m_input->input(), &ChatInputWidget::sendMessage, this, &ChatMainPage::onSendClicked);
     m_play = new chatpage::PlaySection(this, m_viewModel, m_agents);
     connect(m_play, &chatpage::PlaySection::settingsRequested, this,
             &ChatMainPage::settingsRequested);
@@ -558,27 +545,11 @@ void ChatMainPage::relayoutMessageList()
 
 void ChatMainPage::relayoutInputBar()
 {
-    if (!m_boundChatInput)
+    if (!m_input)
         return;
     const double scale = DesignScale::scale(this);
     const chatpage::ChatPageGeometry geometry = chatpage::chatPageGeometry(size(), scale);
-    if (m_boundChatInput->size() != geometry.input.size())
-        m_boundChatInput->setFixedSize(geometry.input.size());
-    m_boundChatInput->move(geometry.input.topLeft());
-    m_boundChatInput->raise();
-    if (m_aiTag) {
-        static const QPixmap source(QString::fromUtf8(kAiTagPicture));
-        const double ratio = m_aiTag->devicePixelRatioF();
-        const QSize tag = geometry.aiTag.size();
-        QPixmap scaled = source.scaled(DesignScale::roundAway(tag.width() * ratio),
-                                       DesignScale::roundAway(tag.height() * ratio),
-                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
-        m_aiTag->setPixmap(scaled);
-        m_aiTag->setFixedSize(tag);
-        m_aiTag->move(geometry.aiTag.topLeft());
-        m_aiTag->raise();
-    }
+    m_input->place(geometry);
     writeLog(LogDebug, "LayoutTrace",
              "ChatMainPage inputBar relayout: win=%dx%d scale=%.3f input=%dx%d+%d+%d", width(),
              height(), scale, geometry.input.width(), geometry.input.height(), geometry.input.x(),

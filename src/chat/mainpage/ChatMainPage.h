@@ -13,7 +13,6 @@
 
 class AgentInfoManager;
 class MainConnection;
-class QLabel;
 
 namespace lumiaro {
 
@@ -32,6 +31,7 @@ class BotPanels;
 class BotSection;
 class ChatSkinRoom;
 class ChatTopBar;
+class InputSection;
 class MessageMenuController;
 class MessageSection;
 class PageGuides;
@@ -56,8 +56,6 @@ class ChatMainPage : public BaseWidget, public IBubbleHost {
 public:
     /// Design pixels of the column that text bubbles are laid out for.
     static constexpr int kDesignContentWidth = 470;
-    static constexpr const char* kAiTagPicture = ":/Lumiaro/resources/ai_tag_icon.png";
-    static constexpr const char* kPlaceholder = "分享你的趣事吧";
 
     /// `room` is the view model of the room, which must outlive the page.
     ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatRoomViewModel* room,
@@ -184,7 +182,7 @@ private:
     chatpage::TopBarSection* m_top = nullptr;
     chatpage::PlaySection* m_play = nullptr;
     QPointer<ChatInputWidget> m_boundChatInput;
-    QLabel* m_aiTag = nullptr;
+    chatpage::InputSection* m_input = nullptr;
     chatpage::SendSection* m_sender = nullptr;
     VoiceCallController* m_voice = nullptr;
     chatpage::BotSection* m_bot = nullptr;
