@@ -1,6 +1,7 @@
 #include "chat/mainpage/ChatMainPage.h"
 
 #include "account/AgentInfoManager.h"
+#include "chat/mainpage/BackgroundSection.h"
 #include "chat/mainpage/BotSection.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
@@ -26,7 +27,6 @@
 #include "net/TimingReport.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
-#include "ui/video/VideoPageBackground.h"
 #include "ui/window/IHostWindow.h"
 
 #include <QResizeEvent>
@@ -37,7 +37,6 @@ namespace lumiaro {
 namespace {
 
 constexpr const char* kTag = "ChatMainPage";
-constexpr int kBackgroundRadius = 8;
 
 /// Whether a page of this run has timed the start.
 bool& startTimingReported()
@@ -66,17 +65,14 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     if (QWidget* top = window(); top && top != this)
         top->installEventFilter(this);
 
-    m_background = new VideoPageBackground(this);
-    m_background->setGeometry(rect());
-    m_background->lower();
-    m_background->setRoundedCorners(true, kBackgroundRadius);
+    m_background = new chatpage::BackgroundSection(this);
 
     m_agentId = QString::fromStdString(m_roomInfo.info().agent_id());
     m_reports = new chatpage::PageReports(this, m_agents, m_agentId);
     m_skins =
         new chatpage::ChatSkinRoom(this, m_viewModel->skins(), m_agents, m_viewModel->commerce(),
                                    {.agentId = [this] { return m_agentId; },
-                                    .background = [this] { return m_background; },
+                                    .background = [this] { return background(); },
                                     .mainPanel =
                                         [this] {
                                             // What the wardrobe takes the place of: the main panel
@@ -187,6 +183,11 @@ ReportParams ChatMainPage::extraParams() const
 QModelIndex ChatMainPage::toViewIndex(const QModelIndex& index) const
 {
     return m_messages ? m_messages->toViewIndex(index) : index;
+}
+
+VideoPageBackground* ChatMainPage::background() const
+{
+    return m_background ? m_background->view() : nullptr;
 }
 
 ChatRoomViewModel* ChatMainPage::viewModel() const
@@ -460,7 +461,7 @@ void ChatMainPage::resizeEvent(QResizeEvent* event)
     if (m_top)
         m_top->layout();
     if (m_background && !settling)
-        m_background->setGeometry(rect());
+        m_background->fill();
     m_skins->relayout();
     logResize(event->oldSize(), event->size());
     if (!settling)
@@ -501,10 +502,8 @@ void ChatMainPage::onHostWindowStateChanged()
     const QWidget* top = window();
     if (m_top && top)
         m_top->setMaximizedState(top->isMaximized());
-    if (m_background) {
-        const bool rounded = top && top != this && !top->isMaximized() && !top->isFullScreen();
-        m_background->setRoundedCorners(rounded, kBackgroundRadius);
-    }
+    if (m_background)
+        m_background->followWindowState();
 }
 
 void ChatMainPage::onHostGeometrySettled()
@@ -515,14 +514,14 @@ void ChatMainPage::onHostGeometrySettled()
     if (m_top)
         m_top->refreshHomeButton();
     if (m_background)
-        m_background->setGeometry(rect());
+        m_background->fill();
     m_skins->relayout();
 }
 
 void ChatMainPage::onPageVisibilityChanged(bool visible)
 {
     if (m_background)
-        m_background->setVisible(visible);
+        m_background->setShown(visible);
 }
 
 void ChatMainPage::relayout()

@@ -27,6 +27,7 @@ class VideoPageBackground;
 class VoiceCallController;
 
 namespace chatpage {
+class BackgroundSection;
 class BotPanels;
 class BotSection;
 class ChatSkinRoom;
@@ -82,7 +83,7 @@ public:
     /// The way into buddy play when a game starts.
     PlayFlow* playFlow() const;
     GamePlayAreaView* playArea() const;
-    VideoPageBackground* background() const { return m_background; }
+    VideoPageBackground* background() const;
     /// The character's name plate, ability column and pet panel, and the update tip bar.
     chatpage::BotPanels* botPanels() const;
     /// The one-time guides: the add-friend hint, the newcomer's tutorial, the version spotlight.
@@ -174,7 +175,7 @@ private:
     QString m_agentId;
     QPointer<ChatRoomViewModel> m_viewModel;
     MessageListModel* m_messageModel = nullptr;
-    VideoPageBackground* m_background = nullptr;
+    chatpage::BackgroundSection* m_background = nullptr;
     chatpage::ChatSkinRoom* m_skins = nullptr;
     chatpage::VoiceBubbles* m_voiceBubbles = nullptr;
     chatpage::PageReports* m_reports = nullptr;
