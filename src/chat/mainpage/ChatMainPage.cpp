@@ -73,19 +73,7 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
         new chatpage::ChatSkinRoom(this, m_viewModel->skins(), m_agents, m_viewModel->commerce(),
                                    {.agentId = [this] { return m_agentId; },
                                     .background = [this] { return background(); },
-                                    .mainPanel =
-                                        [this] {
-                                            // What the wardrobe takes the place of: the main panel
-                                            // of the page.
-                                            QList<QWidget*> panel{messageList()};
-                                            if (m_input)
-                                                panel << m_input->widgets();
-                                            if (m_bot)
-                                                panel << m_bot->mainPanel();
-                                            if (m_play)
-                                                panel << m_play->card();
-                                            return panel;
-                                        },
+                                    .mainPanel = [this] { return mainPanel(); },
                                     .topBar = [this] { return topBar(); }});
     refreshMainBackground();
     buildMainArea();
@@ -295,6 +283,19 @@ void ChatMainPage::buildTopBar()
 chatpage::ChatTopBar* ChatMainPage::topBar() const
 {
     return m_top ? m_top->bar() : nullptr;
+}
+
+QList<QWidget*> ChatMainPage::mainPanel() const
+{
+    // What the wardrobe takes the place of.
+    QList<QWidget*> panel{messageList()};
+    if (m_input)
+        panel << m_input->widgets();
+    if (m_bot)
+        panel << m_bot->mainPanel();
+    if (m_play)
+        panel << m_play->card();
+    return panel;
 }
 
 void ChatMainPage::buildMainArea()

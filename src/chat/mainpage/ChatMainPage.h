@@ -158,6 +158,8 @@ private:
     void setupViewModel(ChatRoomViewModel* room);
     void connectViewModel();
     void buildTopBar();
+    /// The main panel of the page: the message list, the input and the character's panels.
+    QList<QWidget*> mainPanel() const;
     void buildMainArea();
     void connectHomeRedDot();
     void connectVoice();
