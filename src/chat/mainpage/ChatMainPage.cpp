@@ -1,19 +1,20 @@
 #include "chat/mainpage/ChatMainPage.h"
 
 #include "account/AgentInfoManager.h"
+#include "chat/mainpage/BackgroundSection.h"
 #include "chat/mainpage/BotSection.h"
 #include "chat/mainpage/ChatMessageListView.h"
 #include "chat/mainpage/ChatPageLayout.h"
 #include "chat/mainpage/ChatSkinRoom.h"
-#include "chat/mainpage/ChatTopBar.h"
 #include "chat/mainpage/EnergyPrompts.h"
-#include "chat/mainpage/HomeRedDot.h"
+#include "chat/mainpage/InputSection.h"
 #include "chat/mainpage/MessageSection.h"
 #include "chat/mainpage/PageLogUpload.h"
 #include "chat/mainpage/PageReports.h"
 #include "chat/mainpage/PageSession.h"
 #include "chat/mainpage/PlaySection.h"
 #include "chat/mainpage/SendSection.h"
+#include "chat/mainpage/TopBarSection.h"
 #include "chat/mainpage/VoiceBubbles.h"
 #include "chat/mainpage/voice/VoiceCallController.h"
 #include "chat/model/ChatMessage.h"
@@ -26,11 +27,8 @@
 #include "net/TimingReport.h"
 #include "ui/style/DesignScale.h"
 #include "ui/toast/ToastWidget.h"
-#include "ui/video/VideoPageBackground.h"
 #include "ui/window/IHostWindow.h"
-#include "ui/window/WindowBase.h"
 
-#include <QLabel>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -39,7 +37,6 @@ namespace lumiaro {
 namespace {
 
 constexpr const char* kTag = "ChatMainPage";
-constexpr int kBackgroundRadius = 8;
 
 /// Whether a page of this run has timed the start.
 bool& startTimingReported()
@@ -68,28 +65,16 @@ ChatMainPage::ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatR
     if (QWidget* top = window(); top && top != this)
         top->installEventFilter(this);
 
-    m_background = new VideoPageBackground(this);
-    m_background->setGeometry(rect());
-    m_background->lower();
-    m_background->setRoundedCorners(true, kBackgroundRadius);
+    m_background = new chatpage::BackgroundSection(this);
 
     m_agentId = QString::fromStdString(m_roomInfo.info().agent_id());
     m_reports = new chatpage::PageReports(this, m_agents, m_agentId);
-    m_skins = new chatpage::ChatSkinRoom(
-        this, m_viewModel->skins(), m_agents, m_viewModel->commerce(),
-        {.agentId = [this] { return m_agentId; },
-         .background = [this] { return m_background; },
-         .mainPanel =
-             [this] {
-                 // What the wardrobe takes the place of: the main panel of the page.
-                 QList<QWidget*> panel{messageList(), m_boundChatInput.data(), m_aiTag};
-                 if (m_bot)
-                     panel << m_bot->mainPanel();
-                 if (m_play)
-                     panel << m_play->card();
-                 return panel;
-             },
-         .topBar = [this] { return m_topBar; }});
+    m_skins =
+        new chatpage::ChatSkinRoom(this, m_viewModel->skins(), m_agents, m_viewModel->commerce(),
+                                   {.agentId = [this] { return m_agentId; },
+                                    .background = [this] { return background(); },
+                                    .mainPanel = [this] { return mainPanel(); },
+                                    .topBar = [this] { return topBar(); }});
     refreshMainBackground();
     buildMainArea();
     m_skins->syncDesktopWallpaperOnLaunch();
@@ -188,6 +173,11 @@ QModelIndex ChatMainPage::toViewIndex(const QModelIndex& index) const
     return m_messages ? m_messages->toViewIndex(index) : index;
 }
 
+VideoPageBackground* ChatMainPage::background() const
+{
+    return m_background ? m_background->view() : nullptr;
+}
+
 ChatRoomViewModel* ChatMainPage::viewModel() const
 {
     return m_viewModel.data();
@@ -283,18 +273,29 @@ void ChatMainPage::connectViewModel()
 
 void ChatMainPage::buildTopBar()
 {
-    m_topBar =
-        new chatpage::ChatTopBar(this, m_viewModel->redDots(), m_agents, m_viewModel->commerce());
-    connect(m_topBar, &chatpage::ChatTopBar::minimizeRequested, this,
-            [this] { handleMinimizeButton(); });
-    connect(m_topBar, &chatpage::ChatTopBar::maximizeRequested, this,
-            [this] { handleMaximizeButton(); });
-    connect(m_topBar, &chatpage::ChatTopBar::closeRequested, this, [this] {
-        if (WindowBase* host = WindowBase::of(this))
-            emit host->windowClosed();
-        handleCloseButton();
-    });
-    connect(m_topBar, &chatpage::ChatTopBar::homeClicked, this, &ChatMainPage::roomSceneRequested);
+    m_top = new chatpage::TopBarSection(this, m_viewModel->redDots(), m_agents,
+                                        m_viewModel->commerce());
+    connect(m_top, &chatpage::TopBarSection::homeClicked, this, &ChatMainPage::roomSceneRequested);
+    connect(m_top, &chatpage::TopBarSection::homeRedDotChanged, this,
+            &ChatMainPage::homeMsgRedDotChanged);
+}
+
+chatpage::ChatTopBar* ChatMainPage::topBar() const
+{
+    return m_top ? m_top->bar() : nullptr;
+}
+
+QList<QWidget*> ChatMainPage::mainPanel() const
+{
+    // What the wardrobe takes the place of.
+    QList<QWidget*> panel{messageList()};
+    if (m_input)
+        panel << m_input->widgets();
+    if (m_bot)
+        panel << m_bot->mainPanel();
+    if (m_play)
+        panel << m_play->card();
+    return panel;
 }
 
 void ChatMainPage::buildMainArea()
@@ -306,25 +307,9 @@ void ChatMainPage::buildMainArea()
             [this](qlonglong, const QString& videoUrl) { m_messages->openVideoPreview(videoUrl); });
     QTimer::singleShot(0, this, &ChatMainPage::scrollToBottom);
 
-    auto* input = new ChatInputWidget(m_viewModel->playStatus(), m_viewModel->callVolume(),
-                                      m_viewModel->globalVolume(), this);
-    input->setObjectName("mainChatInput");
-    const DesignScale::Scaler px(this);
-    input->setFixedSize(px(chatpage::design::kInputWidth), px(chatpage::design::kInputHeight));
-    input->setPlaceholderTexts(QString::fromUtf8(kPlaceholder), QString::fromUtf8(kPlaceholder));
-    input->setInputType(ChatInputWidget::InputType::Text);
-    input->relayout();
-    bindChatInput(input);
-
-    m_aiTag = new QLabel(this);
-    m_aiTag->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_aiTag->show();
-
-    connect(input, &ChatInputWidget::sendMessage, this, &ChatMainPage::onSendClicked);
-    connect(input, &ChatInputWidget::uploadAttachRequested, this,
-            [this] { toast(this, QStringLiteral("功能准备中，敬请期待")); });
-    input->raise();
-    m_aiTag->raise();
+    m_input = new chatpage::InputSection(this, *m_viewModel,
+                                         [this](ChatInputWidget* input) { bindChatInput(input); });
+    connect(m_input->input(), &ChatInputWidget::sendMessage, this, &ChatMainPage::onSendClicked);
     m_play = new chatpage::PlaySection(this, m_viewModel, m_agents);
     connect(m_play, &chatpage::PlaySection::settingsRequested, this,
             &ChatMainPage::settingsRequested);
@@ -436,11 +421,7 @@ void ChatMainPage::onViewModelFeedbackRolledBack(qlonglong, int oldRating)
 
 void ChatMainPage::connectHomeRedDot()
 {
-    m_homeDot = new chatpage::HomeRedDot(m_viewModel->redDots(), this);
-    connect(m_homeDot, &chatpage::HomeRedDot::changed, this, [this](bool hasRedDot) {
-        emit homeMsgRedDotChanged(hasRedDot);
-        m_topBar->refreshHomeButton();
-    });
+    m_top->followHomeDot();
 }
 
 void ChatMainPage::adoptRoomBackground(const QString& picture)
@@ -478,10 +459,10 @@ void ChatMainPage::resizeEvent(QResizeEvent* event)
     if (m_messages && !settling)
         m_messages->clearSizeCache();
     BaseWidget::resizeEvent(event);
-    if (m_topBar)
-        m_topBar->layout();
+    if (m_top)
+        m_top->layout();
     if (m_background && !settling)
-        m_background->setGeometry(rect());
+        m_background->fill();
     m_skins->relayout();
     logResize(event->oldSize(), event->size());
     if (!settling)
@@ -520,12 +501,10 @@ void ChatMainPage::hideEvent(QHideEvent* event)
 void ChatMainPage::onHostWindowStateChanged()
 {
     const QWidget* top = window();
-    if (m_topBar && top)
-        m_topBar->setMaximizedState(top->isMaximized());
-    if (m_background) {
-        const bool rounded = top && top != this && !top->isMaximized() && !top->isFullScreen();
-        m_background->setRoundedCorners(rounded, kBackgroundRadius);
-    }
+    if (m_top && top)
+        m_top->setMaximizedState(top->isMaximized());
+    if (m_background)
+        m_background->followWindowState();
 }
 
 void ChatMainPage::onHostGeometrySettled()
@@ -533,17 +512,17 @@ void ChatMainPage::onHostGeometrySettled()
     if (m_messages)
         m_messages->clearSizeCache();
     relayout();
-    if (m_topBar)
-        m_topBar->refreshHomeButton();
+    if (m_top)
+        m_top->refreshHomeButton();
     if (m_background)
-        m_background->setGeometry(rect());
+        m_background->fill();
     m_skins->relayout();
 }
 
 void ChatMainPage::onPageVisibilityChanged(bool visible)
 {
     if (m_background)
-        m_background->setVisible(visible);
+        m_background->setShown(visible);
 }
 
 void ChatMainPage::relayout()
@@ -566,27 +545,11 @@ void ChatMainPage::relayoutMessageList()
 
 void ChatMainPage::relayoutInputBar()
 {
-    if (!m_boundChatInput)
+    if (!m_input)
         return;
     const double scale = DesignScale::scale(this);
     const chatpage::ChatPageGeometry geometry = chatpage::chatPageGeometry(size(), scale);
-    if (m_boundChatInput->size() != geometry.input.size())
-        m_boundChatInput->setFixedSize(geometry.input.size());
-    m_boundChatInput->move(geometry.input.topLeft());
-    m_boundChatInput->raise();
-    if (m_aiTag) {
-        static const QPixmap source(QString::fromUtf8(kAiTagPicture));
-        const double ratio = m_aiTag->devicePixelRatioF();
-        const QSize tag = geometry.aiTag.size();
-        QPixmap scaled = source.scaled(DesignScale::roundAway(tag.width() * ratio),
-                                       DesignScale::roundAway(tag.height() * ratio),
-                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
-        m_aiTag->setPixmap(scaled);
-        m_aiTag->setFixedSize(tag);
-        m_aiTag->move(geometry.aiTag.topLeft());
-        m_aiTag->raise();
-    }
+    m_input->place(geometry);
     writeLog(LogDebug, "LayoutTrace",
              "ChatMainPage inputBar relayout: win=%dx%d scale=%.3f input=%dx%d+%d+%d", width(),
              height(), scale, geometry.input.width(), geometry.input.height(), geometry.input.x(),

@@ -13,7 +13,6 @@
 
 class AgentInfoManager;
 class MainConnection;
-class QLabel;
 
 namespace lumiaro {
 
@@ -28,11 +27,12 @@ class VideoPageBackground;
 class VoiceCallController;
 
 namespace chatpage {
+class BackgroundSection;
 class BotPanels;
 class BotSection;
 class ChatSkinRoom;
 class ChatTopBar;
-class HomeRedDot;
+class InputSection;
 class MessageMenuController;
 class MessageSection;
 class PageGuides;
@@ -40,6 +40,7 @@ class PageLogUpload;
 class PageReports;
 class PlaySection;
 class SendSection;
+class TopBarSection;
 class VoiceBubbles;
 }
 
@@ -56,8 +57,6 @@ class ChatMainPage : public BaseWidget, public IBubbleHost {
 public:
     /// Design pixels of the column that text bubbles are laid out for.
     static constexpr int kDesignContentWidth = 470;
-    static constexpr const char* kAiTagPicture = ":/Lumiaro/resources/ai_tag_icon.png";
-    static constexpr const char* kPlaceholder = "分享你的趣事吧";
 
     /// `room` is the view model of the room, which must outlive the page.
     ChatMainPage(const nexo::qz::common::ChatRoomInfo& roomInfo, ChatRoomViewModel* room,
@@ -79,12 +78,12 @@ public:
     /// The page's voice replies that play or are fetched, which its voice tags show.
     VoiceWaveAnimator& voiceWaves() const;
     ChatInputWidget* chatInput() const { return m_boundChatInput; }
-    chatpage::ChatTopBar* topBar() const { return m_topBar; }
+    chatpage::ChatTopBar* topBar() const;
     chatpage::MessageMenuController* messageMenu() const;
     /// The way into buddy play when a game starts.
     PlayFlow* playFlow() const;
     GamePlayAreaView* playArea() const;
-    VideoPageBackground* background() const { return m_background; }
+    VideoPageBackground* background() const;
     /// The character's name plate, ability column and pet panel, and the update tip bar.
     chatpage::BotPanels* botPanels() const;
     /// The one-time guides: the add-friend hint, the newcomer's tutorial, the version spotlight.
@@ -159,6 +158,8 @@ private:
     void setupViewModel(ChatRoomViewModel* room);
     void connectViewModel();
     void buildTopBar();
+    /// The main panel of the page: the message list, the input and the character's panels.
+    QList<QWidget*> mainPanel() const;
     void buildMainArea();
     void connectHomeRedDot();
     void connectVoice();
@@ -176,19 +177,18 @@ private:
     QString m_agentId;
     QPointer<ChatRoomViewModel> m_viewModel;
     MessageListModel* m_messageModel = nullptr;
-    VideoPageBackground* m_background = nullptr;
+    chatpage::BackgroundSection* m_background = nullptr;
     chatpage::ChatSkinRoom* m_skins = nullptr;
     chatpage::VoiceBubbles* m_voiceBubbles = nullptr;
     chatpage::PageReports* m_reports = nullptr;
     chatpage::MessageSection* m_messages = nullptr;
-    chatpage::ChatTopBar* m_topBar = nullptr;
+    chatpage::TopBarSection* m_top = nullptr;
     chatpage::PlaySection* m_play = nullptr;
     QPointer<ChatInputWidget> m_boundChatInput;
-    QLabel* m_aiTag = nullptr;
+    chatpage::InputSection* m_input = nullptr;
     chatpage::SendSection* m_sender = nullptr;
     VoiceCallController* m_voice = nullptr;
     chatpage::BotSection* m_bot = nullptr;
-    chatpage::HomeRedDot* m_homeDot = nullptr;
 };
 
 }

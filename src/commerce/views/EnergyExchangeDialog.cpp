@@ -1,8 +1,6 @@
 #include "commerce/views/EnergyExchangeDialog.h"
 
-#include "commerce/CommerceService.h"
 #include "commerce/views/EnergyConfirmBar.h"
-#include "commerce/views/EnergyExchangeCheckout.h"
 #include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeTexts.h"
 #include "commerce/views/EnergyGainColumn.h"
@@ -38,16 +36,15 @@ void toast(QWidget* over, const QString& text)
 EnergyExchangeDialog::EnergyExchangeDialog(CommerceService& service, QWidget* parent, int scene,
                                            int from)
     : OverlayDialog(parent)
-    , m_service(service)
     , m_scene(scene)
     , m_from(from)
     , m_reports(service, *this, scene, from)
-    , m_page(service)
+    , m_flow(service, from)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_StyledBackground, false);
-    connect(&m_page, &EnergyExchangePage::ready, this, &EnergyExchangeDialog::applyPageData);
-    connect(&m_page, &EnergyExchangePage::loading, this, &EnergyExchangeDialog::showLoading);
+    connect(&m_flow.page(), &EnergyExchangePage::ready, this, &EnergyExchangeDialog::applyPageData);
+    connect(&m_flow.page(), &EnergyExchangePage::loading, this, &EnergyExchangeDialog::showLoading);
     buildUi();
     for (QWidget* section :
          {m_descBar, m_gradientLine, static_cast<QWidget*>(m_ruleFrame), m_exchangeSection})
@@ -55,11 +52,17 @@ EnergyExchangeDialog::EnergyExchangeDialog(CommerceService& service, QWidget* pa
     relayout();
     loadPageData();
 
-    connect(&service, &CommerceService::privilegeInfosUpdated, this,
-            [this](const commerce::PrivilegeInfos& infos) { setCoinBalance(infos.coinBalance); });
-    if (service.hasPrivilegeInfos())
-        setCoinBalance(service.privilegeInfos().coinBalance);
-    service.fetchPrivilegeInfos({}, {});
+    connect(&m_flow, &EnergyExchangeFlow::coinsChanged, this,
+            &EnergyExchangeDialog::setCoinBalance);
+    connect(&m_flow, &EnergyExchangeFlow::exchanged, this, [this] {
+        toast(this, QStringLiteral("兑换成功"));
+        resetAmount();
+    });
+    connect(&m_flow, &EnergyExchangeFlow::exchangeFailed, this, [this](bool tell) {
+        if (tell)
+            toast(this, QStringLiteral("兑换失败，请稍后再试"));
+    });
+    m_flow.followCoins();
     m_reports.expose(ElementId::None, m_reports.params());
 }
 
@@ -69,7 +72,7 @@ EnergyExchangeDialog::~EnergyExchangeDialog() = default;
 
 void EnergyExchangeDialog::loadPageData()
 {
-    m_page.load();
+    m_flow.page().load();
 }
 
 void EnergyExchangeDialog::showLoading(bool fromCache)
@@ -101,30 +104,30 @@ void EnergyExchangeDialog::showSections(bool shown)
 void EnergyExchangeDialog::applyPageData()
 {
     m_busyOverlay->hide();
-    if (m_page.failed()) {
+    if (m_flow.page().failed()) {
         m_loadState->setState(LoadStateWidget::State::Failed);
         showSections(false);
         return;
     }
     m_loadState->setState(LoadStateWidget::State::Hidden);
 
-    if (m_page.hasGoods()) {
+    if (m_flow.page().hasGoods()) {
         m_exchangeSection->show();
         m_reports.expose(ElementId::ExchangePanel, m_reports.params());
-        const bool hasDesc = !m_page.description().isEmpty();
+        const bool hasDesc = !m_flow.page().description().isEmpty();
         if (hasDesc)
-            m_descLabel->setText(m_page.description());
+            m_descLabel->setText(m_flow.page().description());
         m_descBar->setVisible(hasDesc);
         m_gradientLine->setVisible(hasDesc);
-        const commerce::TokenGoodsInfo& first = m_page.goods().first();
+        const commerce::TokenGoodsInfo& first = m_flow.page().goods().first();
         m_gain->setValidity(first.validity);
         m_selection.setGoods(first);
         m_pay->setPlaceholder(first.minExchangePlacehold);
         rebuildQuickButtons();
     }
 
-    m_ruleFrame->setRules(m_page.rules());
-    if (m_page.hasRules()) {
+    m_ruleFrame->setRules(m_flow.page().rules());
+    if (m_flow.page().hasRules()) {
         m_ruleFrame->show();
         m_reports.expose(ElementId::ConsumeRulePanel, m_reports.params());
     } else {
@@ -142,7 +145,7 @@ void EnergyExchangeDialog::setCoinBalance(qint64 coins)
     m_pay->setBalance(m_selection.balance());
     if (m_selection.balance() < m_selection.count())
         selectAmount(m_selection.balance());
-    if (m_page.hasGoods()) {
+    if (m_flow.page().hasGoods()) {
         rebuildQuickButtons();
         m_appliedScale = -1.0;
         relayout();
@@ -152,7 +155,8 @@ void EnergyExchangeDialog::setCoinBalance(qint64 coins)
 void EnergyExchangeDialog::rebuildQuickButtons()
 {
     m_quickBar->setAmounts(
-        m_page.goods().isEmpty() ? QList<int>{} : m_page.goods().first().recommend, m_selection);
+        m_flow.page().goods().isEmpty() ? QList<int>{} : m_flow.page().goods().first().recommend,
+        m_selection);
 }
 
 void EnergyExchangeDialog::setEditText(const QString& text)
@@ -235,51 +239,39 @@ void EnergyExchangeDialog::onExchangeBtnClicked()
         if (open->isVisible())
             return;
     }
-    const QString goodsId = m_page.goods().isEmpty() ? QString() : m_page.goods().first().goodsId;
-    const int count = m_selection.count();
-    const qint64 energy = m_selection.energy();
-    const ReportParams params = m_reports.exchange(goodsId, count, energy);
+    const EnergyExchangeFlow::Exchange exchange = m_flow.exchangeOf(m_selection);
+    const ReportParams params =
+        m_reports.exchange(exchange.goodsId, exchange.count, exchange.energy);
     m_reports.click(ElementId::ExchangeBtn, params);
     m_amountEdit->clearFocus();
 
     auto* confirm = new ConfirmDialog(window());
     confirm->setTexts(QStringLiteral("能量兑换确认"),
-                      EnergyExchangeTexts::confirmQuestion(count, energy), QStringLiteral("确认"),
-                      QStringLiteral("取消"));
+                      EnergyExchangeTexts::confirmQuestion(exchange.count, exchange.energy),
+                      QStringLiteral("确认"), QStringLiteral("取消"));
     // The confirm dialog lies over the window, not over this dialog, and may outlive it.
     QPointer<EnergyExchangeDialog> self(this);
-    confirm->setConfirmHandler([self, goodsId, count, params] {
+    confirm->setConfirmHandler([self, exchange, params] {
         if (self)
-            self->placeOrder(goodsId, count, params);
+            self->placeOrder(exchange, params);
     });
     confirm->show();
     confirm->raise();
     m_reports.expose(ElementId::ExchangeWindow, params);
 }
 
-void EnergyExchangeDialog::placeOrder(const QString& goodsId, int count,
-                                      std::map<std::string, std::string> params)
+void EnergyExchangeDialog::placeOrder(const EnergyExchangeFlow::Exchange& exchange,
+                                      ReportParams params)
 {
     m_reports.click(ElementId::ExchangeSubmitBtn, params);
     QPointer<LoadingWidget> loading = LoadingWidget::showOn(window(), QStringLiteral("兑换中..."));
     // The loading cover lies over the window and goes whether or not the dialog is still there.
-    const auto settled = [loading] {
+    m_flow.submit(exchange, std::move(params), [loading] {
         if (loading) {
             loading->close();
             loading->deleteLater();
         }
-    };
-    const auto succeeded = [this] {
-        toast(this, QStringLiteral("兑换成功"));
-        resetAmount();
-        m_service.fetchPrivilegeInfos({}, {});
-    };
-    const auto failed = [this](bool tell) {
-        if (tell)
-            toast(this, QStringLiteral("兑换失败，请稍后再试"));
-    };
-    EnergyExchangeCheckout::submit(m_service, this, goodsId, count, m_from, std::move(params),
-                                   {settled, succeeded, failed});
+    });
 }
 
 // Events

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "commerce/CommerceTypes.h"
+#include "commerce/views/EnergyExchangeFlow.h"
 #include "commerce/views/EnergyExchangeLook.h"
-#include "commerce/views/EnergyExchangePage.h"
 #include "commerce/views/EnergyExchangeReports.h"
 #include "commerce/views/EnergyExchangeSelection.h"
 #include "ui/dialogs/OverlayDialog.h"
 
 #include <QString>
 
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
 class CommerceService;
 
@@ -79,7 +76,7 @@ private:
     void updateConfirmText();
     void restyleQuickButtons();
     void onExchangeBtnClicked();
-    void placeOrder(const QString& goodsId, int count, std::map<std::string, std::string> params);
+    void placeOrder(const EnergyExchangeFlow::Exchange& exchange, ReportParams params);
     void showBusyOverlay();
 
     // Geometry and looks.
@@ -95,11 +92,10 @@ private:
     bool stylePass() const { return m_look.stylePass; }
     int r(double value) const { return m_look.r(value); }
 
-    CommerceService& m_service;
     const int m_scene;
     const int m_from;
     EnergyExchangeReports m_reports;
-    EnergyExchangePage m_page;
+    EnergyExchangeFlow m_flow;
     EnergyExchangeSelection m_selection;
     bool m_inTextChange = false;
 

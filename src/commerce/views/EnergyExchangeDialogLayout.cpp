@@ -162,9 +162,9 @@ void EnergyExchangeDialog::relayout()
     layoutHeader(contentWidth);
     layoutDescBar();
 
-    const EnergyExchangeSections sections =
-        EnergyExchangeSections::of(m_page.hasGoods() && !m_page.description().isEmpty(),
-                                   m_page.hasRules(), !m_quickBar->isEmpty());
+    const EnergyExchangeSections sections = EnergyExchangeSections::of(
+        m_flow.page().hasGoods() && !m_flow.page().description().isEmpty(),
+        m_flow.page().hasRules(), !m_quickBar->isEmpty());
     const int ruleTop = r(sections.rulesTop);
     m_exchangeSection->setGeometry(r(53), r(sections.exchangeTop), r(1196),
                                    r(sections.exchangeHeight));

@@ -1,0 +1,34 @@
+#include "chat/mainpage/BackgroundSection.h"
+
+#include "ui/video/VideoPageBackground.h"
+
+namespace lumiaro::chatpage {
+
+BackgroundSection::BackgroundSection(QWidget* page)
+    : QObject(page)
+    , m_page(page)
+    , m_view(new VideoPageBackground(page))
+{
+    fill();
+    m_view->lower();
+    m_view->setRoundedCorners(true, kCornerRadius);
+}
+
+void BackgroundSection::fill()
+{
+    m_view->setGeometry(m_page->rect());
+}
+
+void BackgroundSection::followWindowState()
+{
+    const QWidget* top = m_page->window();
+    const bool rounded = top && top != m_page && !top->isMaximized() && !top->isFullScreen();
+    m_view->setRoundedCorners(rounded, kCornerRadius);
+}
+
+void BackgroundSection::setShown(bool shown)
+{
+    m_view->setVisible(shown);
+}
+
+}
