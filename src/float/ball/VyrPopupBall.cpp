@@ -1078,41 +1078,10 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
                                              lumiaro::game::GameListManager& games,
                                              lumiaro::CallModeVolumeService& call_volume)
 {
-    if (!view_model) {
-        writeLog(LogWarning, kTag, "setFloatMiniMenuViewModel: skip view_model=%p embedded=%p",
-                 static_cast<void*>(view_model), static_cast<void*>(embedded_menu_->barWidget()));
-        return;
-    }
-    embedded_menu_->setState(view_model);
-    updateInputPlaceholder();
-    if (embedded_menu_->barWidget())
-        return;
-    createEmbeddedMiniMenu(view_model, games, call_volume);
-    QWidget* bar = embedded_menu_->barWidget();
-    writeLog(LogInfo, kTag,
-             "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
-             "cp_visible=%d",
-             bar->width(), bar->height(), S(BallLayout::kMenuLeft), S(BallLayout::kMenuTop),
-             int(expanded_panel_->isVisible()));
-    bar->show();
-    writeLog(LogInfo, kTag, "setFloatMiniMenuViewModel: connecting signal relays");
-    writeLog(LogInfo, kTag,
-             "setFloatMiniMenuViewModel: embedded menu shown geo=[%d,%d,%d,%d] visible=%d",
-             bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
-    if (scale_ > 0) {
-        applyScaleToLayout();
-        writeLog(LogInfo, kTag,
-                 "setFloatMiniMenuViewModel: after applyScale geo=[%d,%d,%d,%d] visible=%d",
-                 bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
-    }
-}
-
-void VyrPopupBall::createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
-                                          lumiaro::game::GameListManager& games,
-                                          lumiaro::CallModeVolumeService& call_volume)
-{
-    if (!embedded_menu_->build(view_model, play_, games, call_volume, *expanded_panel_, scale_,
-                               model()->minimized()))
+    if (!embedded_menu_->take(
+            view_model,
+            {.play = play_, .games = games, .callVolume = call_volume, .panel = *expanded_panel_},
+            scale_, model()->minimized()))
         return;
     // The minimize button's path syncs the bar itself and says so; this keeps the bar in step
     // when the form changes without the button (play mode).
@@ -1127,17 +1096,7 @@ lumiaro::PopupMiniBotView* VyrPopupBall::miniBotView(lumiaro::SpeechSlot slot) c
 
 void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int role)
 {
-    if (!model()->minimized()) {
-        // The bubbles belong to the docked form only.
-        if (docked_speech_->built()) {
-            miniBotView(lumiaro::SpeechSlot::Lower)->hideSpeech();
-            miniBotView(lumiaro::SpeechSlot::Upper)->hideSpeech();
-        }
-        return;
-    }
-    if (!isVisible())
-        return;
-    docked_speakers_->show(name, text, role, scale_);
+    docked_speakers_->say(name, text, role, scale_);
 }
 
 void VyrPopupBall::onMiniSpeechHidden()

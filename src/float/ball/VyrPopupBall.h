@@ -234,9 +234,6 @@ private:
     void takeRemoteMaxBg(const QPixmap& picture);
     void presentWindow();
     void setTimersRunning(bool running);
-    void createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
-                                lumiaro::game::GameListManager& games,
-                                lumiaro::CallModeVolumeService& call_volume);
     /// Takes `state` as who speaks now.
     void applySpeakingState(lumiaro::SpeakingState state);
 
