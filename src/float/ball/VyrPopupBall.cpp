@@ -13,11 +13,11 @@
 #include "float/ball/BallFormLayout.h"
 #include "float/ball/BallHoverWatch.h"
 #include "float/ball/BallLayout.h"
-#include "float/ball/BallOpenSpeaking.h"
 #include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
 #include "float/ball/BallPointer.h"
 #include "float/ball/BallShownPicture.h"
+#include "float/ball/BallShownSpeaker.h"
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/BallStyle.h"
 #include "float/ball/BallWindowGlide.h"
@@ -101,10 +101,6 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     shown_picture_ = std::make_unique<lumiaro::BallShownPicture>(*avatar_panel_, *docked_avatar_);
 
     frame_controller_ = effect_view_->frames();
-    connect(frame_controller_, &lumiaro::FrameAnimationController::frameChanged, this, [this] {
-        if (!model()->minimized() && effect_view_->label()->isVisible())
-            showSpeakFrame();
-    });
 
     layout_deferral_ = new lumiaro::AgentLayoutDeferral(this);
     connect(layout_deferral_, &lumiaro::AgentLayoutDeferral::timedOut, this,
@@ -117,7 +113,8 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             frame_controller_->setFrames(remote_pictures_->frames(false));
     });
     speaking_ = new lumiaro::BallSpeaking(this);
-    connect(speaking_, &lumiaro::BallSpeaking::settled, this, &VyrPopupBall::applySpeakingState);
+    connect(speaking_, &lumiaro::BallSpeaking::settled, this,
+            &VyrPopupBall::onRequestUpdateSpeakingState);
     docked_speech_ = new lumiaro::BallDockedSpeech(*this);
     embedded_menu_ = new lumiaro::BallEmbeddedMenu(this);
     connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::dialogModeChanged, this, [this] {
@@ -139,13 +136,6 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             &VyrPopupBall::openMainWindowBtnClicked);
     connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
             &VyrPopupBall::onMiniSpeechHidden);
-    open_speaking_ = std::make_unique<lumiaro::BallOpenSpeaking>(
-        lumiaro::BallOpenSpeaking::Parts{.viewModel = *view_model_,
-                                         .speaking = *speaking_,
-                                         .effect = speak_effect_,
-                                         .view = *effect_view_,
-                                         .pictures = *remote_pictures_,
-                                         .input = *expanded_panel_->chatInput()});
     docked_speakers_ = new lumiaro::BallDockedSpeakers({.model = *model(),
                                                         .speaking = *speaking_,
                                                         .effect = speak_effect_,
@@ -155,6 +145,21 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
                                                         .avatar = *mini_avatar_label_,
                                                         .window = *this},
                                                        this);
+    shown_speaker_ =
+        new lumiaro::BallShownSpeaker({.model = *model(),
+                                       .speaking = *speaking_,
+                                       .docked = *docked_speakers_,
+                                       .speech = *docked_speech_,
+                                       .open = {.viewModel = *view_model_,
+                                                .speaking = *speaking_,
+                                                .effect = speak_effect_,
+                                                .view = *effect_view_,
+                                                .pictures = *remote_pictures_,
+                                                .input = *expanded_panel_->chatInput()},
+                                       .window = *this},
+                                      {.scale = [this] { return scale_; },
+                                       .pointerNear = [this] { return isCursorInHoverArea(); }},
+                                      this);
     connect(docked_speakers_, &lumiaro::BallDockedSpeakers::speakerChanged, this,
             &VyrPopupBall::updateSpeakingAnimation);
     connect(docked_speakers_, &lumiaro::BallDockedSpeakers::fitted, this,
@@ -1003,70 +1008,32 @@ void VyrPopupBall::setBotSpeaking(bool speaking)
 
 void VyrPopupBall::onRequestUpdateSpeakingState(SpeakingState state)
 {
-    applySpeakingState(state);
-}
-
-void VyrPopupBall::applySpeakingState(SpeakingState state)
-{
-    speaking_->set(state);
-    updateSpeakingAnimation();
-    if (!model()->minimized())
-        return;
-    applySpeakingMiniSize();
-    docked_speakers_->finish(state);
+    shown_speaker_->take(state);
 }
 
 void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
 {
-    if (speaking_->state() != SpeakingState::UserSpeaking)
-        return;
-    if (!model()->minimized())
-        frame_controller_->setAmplitude(amplitude);
-    else if (lumiaro::PopupMiniBotView* user = miniBotView(lumiaro::SpeechSlot::Upper))
-        user->setVoiceLevel(amplitude);
+    shown_speaker_->setLevel(SpeakingState::UserSpeaking, amplitude);
 }
 
 void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
 {
-    if (speaking_->state() != SpeakingState::BotSpeaking)
-        return;
-    if (!model()->minimized())
-        frame_controller_->setAmplitude(amplitude);
-    else if (lumiaro::PopupMiniBotView* bot = miniBotView(lumiaro::SpeechSlot::Lower))
-        bot->setVoiceLevel(amplitude);
+    shown_speaker_->setLevel(SpeakingState::BotSpeaking, amplitude);
 }
 
 void VyrPopupBall::updateSpeakingAnimation()
 {
-    if (!model()->minimized()) {
-        updateSpeakEffectVisibility();
-        return;
-    }
-    effect_view_->hide();
-    docked_speakers_->followSpeaking(scale_);
-    update();
+    shown_speaker_->follow();
 }
 
 void VyrPopupBall::updateSpeakEffectVisibility()
 {
-    if (model()->minimized()) {
-        effect_view_->hide();
-        return;
-    }
-    open_speaking_->follow(scale_, currentAgentId(), [this] { return isCursorInHoverArea(); });
-    update();
-}
-
-void VyrPopupBall::showSpeakFrame()
-{
-    effect_view_->showFrame();
+    shown_speaker_->followEffect();
 }
 
 void VyrPopupBall::updateSpeakEffectPosition()
 {
-    if (model()->minimized())
-        return;
-    open_speaking_->place(scale_);
+    shown_speaker_->place();
 }
 
 PopupMiniMenuBar* VyrPopupBall::embeddedMiniMenu() const

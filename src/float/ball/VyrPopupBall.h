@@ -35,7 +35,7 @@ class BallDockedSpeech;
 class BallEmbeddedMenu;
 class BallFormLayout;
 class BallHoverWatch;
-class BallOpenSpeaking;
+class BallShownSpeaker;
 class BallPetView;
 class BallPointer;
 class BallShownPicture;
@@ -221,7 +221,6 @@ private:
     void setupWindowAttributes();
     /// Whether the mini menu's dialog mode is the voice call.
     bool callDialogMode() const;
-    void showSpeakFrame();
     void deferAgentLayout(const QString& agent_id);
     /// A press on the ball ended, `dragged` or as a click.
     void takeRelease(bool dragged);
@@ -234,8 +233,6 @@ private:
     void takeRemoteMaxBg(const QPixmap& picture);
     void presentWindow();
     void setTimersRunning(bool running);
-    /// Takes `state` as who speaks now.
-    void applySpeakingState(lumiaro::SpeakingState state);
 
     lumiaro::buddy::BuddyPlayStatus& play_;
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
@@ -264,6 +261,6 @@ private:
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
     lumiaro::BallDockedSpeakers* docked_speakers_ = nullptr;
-    std::unique_ptr<lumiaro::BallOpenSpeaking> open_speaking_;
+    lumiaro::BallShownSpeaker* shown_speaker_ = nullptr;
     lumiaro::BallDockedAvatar* docked_avatar_ = nullptr;
 };
