@@ -12,6 +12,7 @@
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallFormLayout.h"
 #include "float/ball/BallHoverWatch.h"
+#include "float/ball/BallInputRegion.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
@@ -26,7 +27,6 @@
 #include "float/ball/FloatPageMaterials.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/views/VyrLive2DPet.h"
-#include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/window/FirstShownWindow.h"
 
@@ -67,9 +67,9 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     : play_(play)
     , view_model_(new lumiaro::PopupBallViewModel(this))
 {
-    setupWindowFlags();
-    setupWindowAttributes();
     presence_ = new lumiaro::BallDesktopPresence(*this);
+    setWindowTitle(QString::fromUtf8("澜屿境"));
+    setStyleSheet(BallStyle::window());
 
     expanded_panel_ = new lumiaro::ExpandedControlPanelView(this);
     avatar_panel_ = new lumiaro::AvatarPanelView(this);
@@ -170,6 +170,14 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     // A press on the model goes to the model first, which leans into the drag, and then, passed
     // on, to the ball, which drags the window: both follow the same press, moves and release.
     pet_view_ = new lumiaro::BallPetView(*avatar_panel_, *avatar_label_, this);
+    input_region_ = std::make_unique<lumiaro::BallInputRegion>(
+        *presence_, lumiaro::BallInputRegion::Parts{
+                        .window = *this,
+                        .model = pet_view_->pet(),
+                        .modelRegion = [this] { return pet_view_->inputRegion(*this); },
+                        .avatar = *avatar_panel_,
+                        .panel = *expanded_panel_,
+                        .dockedAvatar = *mini_avatar_label_});
     connect(
         &pet_view_->pet(), &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
             writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
@@ -309,22 +317,6 @@ QWidget* VyrPopupBall::sendButton() const
     return expanded_panel_->sendButton();
 }
 
-void VyrPopupBall::setupWindowFlags()
-{
-    setWindowFlags(platform::floatingWindowFlags());
-    setWindowTitle(QString::fromUtf8("澜屿境"));
-}
-
-void VyrPopupBall::setupWindowAttributes()
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_MouseTracking);
-    setStyleSheet(BallStyle::window());
-}
-
 void VyrPopupBall::setTimersRunning(bool running)
 {
     // Nothing ticks for a hidden ball.
@@ -349,20 +341,9 @@ void VyrPopupBall::updateInputTransparency()
 
 void VyrPopupBall::updateInputRegion()
 {
-    // Before its first showing the ball has no window on the screen to take input: the region is
-    // set then.
-    if (!presence_->takesRegion())
-        return;
-    QRegion region;
-    if (pet_view_ && pet_view_->pet().isVisibleTo(this))
-        region += pet_view_->inputRegion(*this);
-    else if (avatar_panel_->isVisibleTo(this))
-        region += avatar_panel_->opaqueRegion().translated(avatar_panel_->pos());
-    if (expanded_panel_->isVisibleTo(this))
-        region += expanded_panel_->geometry();
-    if (mini_avatar_label_->isVisibleTo(this))
-        region += mini_avatar_label_->geometry();
-    presence_->setInputRegion(region);
+    // Nothing of the window takes the pointer before its parts are built.
+    if (input_region_)
+        input_region_->update();
 }
 
 void VyrPopupBall::checkMouseHover()

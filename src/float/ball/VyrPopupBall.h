@@ -35,6 +35,7 @@ class BallDockedSpeech;
 class BallEmbeddedMenu;
 class BallFormLayout;
 class BallHoverWatch;
+class BallInputRegion;
 class BallShownSpeaker;
 class BallPetView;
 class BallPointer;
@@ -217,8 +218,6 @@ protected:
 private:
     int S(double design) const;
     QString currentAgentId() const;
-    void setupWindowFlags();
-    void setupWindowAttributes();
     /// Whether the mini menu's dialog mode is the voice call.
     bool callDialogMode() const;
     void deferAgentLayout(const QString& agent_id);
@@ -254,6 +253,7 @@ private:
     lumiaro::BallPetView* pet_view_ = nullptr;
     lumiaro::AgentLayoutDeferral* layout_deferral_ = nullptr;
     lumiaro::BallDesktopPresence* presence_ = nullptr;
+    std::unique_ptr<lumiaro::BallInputRegion> input_region_;
     lumiaro::BallWindowGlide* glide_ = nullptr;
     lumiaro::BallChatInput* chat_input_ = nullptr;
     std::unique_ptr<lumiaro::BallFormLayout> form_;
