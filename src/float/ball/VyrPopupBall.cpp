@@ -2,8 +2,8 @@
 
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
-#include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
+#include "float/ball/BallAgentLayout.h"
 #include "float/ball/BallChatInput.h"
 #include "float/ball/BallDesktopPresence.h"
 #include "float/ball/BallDockedAvatar.h"
@@ -102,9 +102,18 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
 
     frame_controller_ = effect_view_->frames();
 
-    layout_deferral_ = new lumiaro::AgentLayoutDeferral(this);
-    connect(layout_deferral_, &lumiaro::AgentLayoutDeferral::timedOut, this,
-            &VyrPopupBall::flushDeferredAgentLayout);
+    agent_layout_ = new lumiaro::BallAgentLayout(
+        {.model = *model(), .zoom = zoom_, .window = *this, .avatar = *avatar_panel_},
+        {.modelShown = [this] { return showsLive2DForCurrentBot(); },
+         .loadedModel = [this] { return pet_view_->pet().loadedUrl(); },
+         .layOut =
+             [this] {
+                 applyAvatarZoomLayout();
+                 applyPanelSide(view_model_->panelSide());
+                 refreshPanelSide();
+             },
+         .goTo = [this](QPoint stored) { animateWindowTo(clampWindowToKeepImageVisible(stored)); }},
+        this);
     remote_pictures_ = new lumiaro::BallRemotePictures(this);
     connect(remote_pictures_, &lumiaro::BallRemotePictures::largePictureLoaded, this,
             &VyrPopupBall::takeRemoteMaxBg);
@@ -181,7 +190,7 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     connect(
         &pet_view_->pet(), &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
             writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
-                     int(layout_deferral_->pending()), qUtf8Printable(lumiaro::addressForLog(key)));
+                     int(agent_layout_->pending()), qUtf8Printable(lumiaro::addressForLog(key)));
             if (showsLive2DForCurrentBot())
                 flushDeferredAgentLayout();
             applyPetStyleVisibility();
@@ -698,16 +707,7 @@ void VyrPopupBall::restoreAvatarZoomForAgent(const QString& agent_id)
 
 void VyrPopupBall::applyAgentLayoutForAgent(const QString& agent_id)
 {
-    cancelDeferredAgentLayout();
-    layout_deferral_->setApplied(agent_id);
-    restoreAvatarZoomForAgent(agent_id);
-    if (model()->minimized())
-        return;
-    applyAvatarZoomLayout();
-    applyPanelSide(view_model_->panelSide());
-    refreshPanelSide();
-    if (const std::optional<QPoint> stored = lumiaro::BallWindowPlace::stored(agent_id))
-        animateWindowTo(clampWindowToKeepImageVisible(*stored));
+    agent_layout_->apply(agent_id);
 }
 
 bool VyrPopupBall::showsLive2DForCurrentBot() const
@@ -717,15 +717,7 @@ bool VyrPopupBall::showsLive2DForCurrentBot() const
 
 bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString& live2d_url) const
 {
-    const bool live2d = showsLive2DForCurrentBot();
-    return layout_deferral_->shouldDefer(
-        {model()->minimized(), live2d, live2d ? pet_view_->pet().loadedUrl() : QString()}, agent_id,
-        live2d_url);
-}
-
-void VyrPopupBall::deferAgentLayout(const QString& agent_id)
-{
-    layout_deferral_->defer(agent_id);
+    return agent_layout_->shouldDefer(agent_id, live2d_url);
 }
 
 void VyrPopupBall::onMaxBgReady()
@@ -737,22 +729,12 @@ void VyrPopupBall::onMaxBgReady()
 
 void VyrPopupBall::flushDeferredAgentLayout()
 {
-    const std::optional<QString> deferred = layout_deferral_->take();
-    if (!deferred)
-        return;
-    const QString agent = *deferred;
-    writeLog(LogInfo, kTag,
-             "flush deferred agent layout: agent='%s' window=(%d,%d) panel=%dx%d zoom=%.2f",
-             qUtf8Printable(agent), pos().x(), pos().y(), avatar_panel_->width(),
-             avatar_panel_->height(), zoom_.zoom());
-    applyAgentLayoutForAgent(agent);
-    writeLog(LogInfo, kTag, "flush deferred agent layout done: window=(%d,%d) panel=%dx%d",
-             pos().x(), pos().y(), avatar_panel_->width(), avatar_panel_->height());
+    agent_layout_->flush();
 }
 
 void VyrPopupBall::cancelDeferredAgentLayout()
 {
-    layout_deferral_->cancel();
+    agent_layout_->cancel();
 }
 
 void VyrPopupBall::applyMinimizedLayout(bool minimized)
@@ -818,7 +800,7 @@ void VyrPopupBall::applyPetStyleVisibility()
         applyAvatarZoomLayout();
         applyPanelSide(view_model_->panelSide());
     }
-    if (still && !layout_deferral_->pending())
+    if (still && !agent_layout_->pending())
         refreshLeftImageDisplay();
     if (pet_view_->takeRenderModeChange())
         emit floatRenderingChanged();
@@ -860,7 +842,7 @@ void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
         loadDesktopBgForAgent(agent);
         const bool defer = shouldDeferAgentLayout(agent, live2d);
         if (defer)
-            deferAgentLayout(agent);
+            agent_layout_->defer(agent);
         else
             applyAgentLayoutForAgent(agent);
         if (!defer)

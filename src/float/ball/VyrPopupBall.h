@@ -27,8 +27,8 @@ class QLabel;
 class QTextDocument;
 
 namespace lumiaro {
-class AgentLayoutDeferral;
 class CallModeVolumeService;
+class BallAgentLayout;
 class BallDockedAvatar;
 class BallDockedSpeakers;
 class BallDockedSpeech;
@@ -220,7 +220,6 @@ private:
     QString currentAgentId() const;
     /// Whether the mini menu's dialog mode is the voice call.
     bool callDialogMode() const;
-    void deferAgentLayout(const QString& agent_id);
     /// A press on the ball ended, `dragged` or as a click.
     void takeRelease(bool dragged);
     void storeDraggedPosition();
@@ -251,7 +250,7 @@ private:
     lumiaro::BallSpeakEffect speak_effect_;
     std::unique_ptr<lumiaro::BallShownPicture> shown_picture_;
     lumiaro::BallPetView* pet_view_ = nullptr;
-    lumiaro::AgentLayoutDeferral* layout_deferral_ = nullptr;
+    lumiaro::BallAgentLayout* agent_layout_ = nullptr;
     lumiaro::BallDesktopPresence* presence_ = nullptr;
     std::unique_ptr<lumiaro::BallInputRegion> input_region_;
     lumiaro::BallWindowGlide* glide_ = nullptr;
