@@ -11,6 +11,12 @@ BallDesktopPresence::BallDesktopPresence(QWidget& window)
     : QObject(&window)
     , window_(window)
 {
+    window.setWindowFlags(platform::floatingWindowFlags());
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.setAttribute(Qt::WA_ShowWithoutActivating);
+    window.setAttribute(Qt::WA_NoSystemBackground);
+    window.setAttribute(Qt::WA_NativeWindow);
+    window.setAttribute(Qt::WA_MouseTracking);
     top_most_.setInterval(kTopMostMs);
     connect(&top_most_, &QTimer::timeout, this, &BallDesktopPresence::raise);
 }

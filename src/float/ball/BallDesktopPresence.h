@@ -17,7 +17,8 @@ class BallDesktopPresence : public QObject {
 public:
     static constexpr int kTopMostMs = 2000;
 
-    /// `window` owns this.
+    /// `window` owns this, and floats from now on: translucent, shown without taking the focus,
+    /// with a native window of its own that hears the pointer's moves.
     explicit BallDesktopPresence(QWidget& window);
 
     /// The window is raised every 2 s while `running`.

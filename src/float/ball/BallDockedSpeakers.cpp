@@ -44,6 +44,21 @@ void BallDockedSpeakers::show(const QString& name, const QString& text, int role
     }
 }
 
+void BallDockedSpeakers::say(const QString& name, const QString& text, int role, double scale)
+{
+    if (!parts_.model.minimized()) {
+        // The bubbles belong to the docked form only.
+        if (parts_.speech.built()) {
+            parts_.speech.view(SpeechSlot::Lower)->hideSpeech();
+            parts_.speech.view(SpeechSlot::Upper)->hideSpeech();
+        }
+        return;
+    }
+    if (!parts_.window.isVisible())
+        return;
+    show(name, text, role, scale);
+}
+
 void BallDockedSpeakers::takeSpeaker(int role, double scale)
 {
     // The words shown name who speaks now: a hint quiets both sides, and another speaker's words

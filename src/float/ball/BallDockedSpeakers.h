@@ -44,6 +44,9 @@ public:
     /// `text` of `role` (a `SpeakingState`, 0 for a hint) shows after the speaker's `name` at
     /// `scale`, and names who speaks; an empty text takes that side's words down.
     void show(const QString& name, const QString& text, int role, double scale);
+    /// What the ball is told to show beside its docked form, as `show` does; outside that form
+    /// both sides' words go instead, and a hidden ball shows nothing.
+    void say(const QString& name, const QString& text, int role, double scale);
     /// A side's words went at `scale`: with none left up, nobody speaks.
     void takeHidden(double scale);
     /// The docked avatar's speaking frames follow who speaks.

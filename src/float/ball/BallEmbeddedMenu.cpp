@@ -1,5 +1,6 @@
 #include "float/ball/BallEmbeddedMenu.h"
 
+#include "core/log/Log.h"
 #include "float/ball/BallLayout.h"
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
@@ -8,6 +9,12 @@
 #include <QRect>
 
 namespace lumiaro {
+
+namespace {
+
+constexpr char kTag[] = "VyrPopupBall";
+
+}
 
 BallEmbeddedMenu::BallEmbeddedMenu(QObject* parent)
     : QObject(parent)
@@ -61,6 +68,40 @@ BallEmbeddedMenu::build(FloatMiniMenuViewModel* state, const buddy::BuddyPlaySta
     connect(bar, &PopupMiniMenuBar::openMainWindowBtnClicked, this,
             &BallEmbeddedMenu::openMainWindowRequested);
     return bar;
+}
+
+bool BallEmbeddedMenu::take(FloatMiniMenuViewModel* state, const Deps& deps, double scale,
+                            bool minimized)
+{
+    if (!state) {
+        writeLog(LogWarning, kTag, "setFloatMiniMenuViewModel: skip view_model=%p embedded=%p",
+                 static_cast<void*>(state), static_cast<void*>(barWidget()));
+        return false;
+    }
+    setState(state);
+    emit dialogModeChanged();
+    if (bar_)
+        return false;
+    PopupMiniMenuBar* bar =
+        build(state, deps.play, deps.games, deps.callVolume, deps.panel, scale, minimized);
+    const BallLayout layout(scale);
+    writeLog(LogInfo, kTag,
+             "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
+             "cp_visible=%d",
+             bar->width(), bar->height(), layout.scaled(BallLayout::kMenuLeft),
+             layout.scaled(BallLayout::kMenuTop), int(deps.panel.isVisible()));
+    bar->show();
+    writeLog(LogInfo, kTag, "setFloatMiniMenuViewModel: connecting signal relays");
+    writeLog(LogInfo, kTag,
+             "setFloatMiniMenuViewModel: embedded menu shown geo=[%d,%d,%d,%d] visible=%d",
+             bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
+    if (scale > 0) {
+        emit sizeChanged();
+        writeLog(LogInfo, kTag,
+                 "setFloatMiniMenuViewModel: after applyScale geo=[%d,%d,%d,%d] visible=%d",
+                 bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
+    }
+    return true;
 }
 
 void BallEmbeddedMenu::followMinimized(bool minimized)

@@ -44,6 +44,17 @@ public:
     PopupMiniMenuBar* build(FloatMiniMenuViewModel* state, const buddy::BuddyPlayStatus& play,
                             game::GameListManager& games, CallModeVolumeService& callVolume,
                             ExpandedControlPanelView& panel, double scale, bool minimized);
+    /// What the bar is built with and into; all of it outlives the bar.
+    struct Deps {
+        const buddy::BuddyPlayStatus& play;
+        game::GameListManager& games;
+        CallModeVolumeService& callVolume;
+        ExpandedControlPanelView& panel;
+    };
+    /// Takes the menu state the bars share, a null one refused with a warning, and tells its
+    /// dialog mode; the first time, also builds the bar over it as `build` does, shows it and, at
+    /// a positive `scale`, tells `sizeChanged`. True when the bar was built now.
+    bool take(FloatMiniMenuViewModel* state, const Deps& deps, double scale, bool minimized);
     /// The bar follows a change of the ball's form that did not come through its own button.
     void followMinimized(bool minimized);
     /// Whether `cursor` lies within `margin` of one of the bar's open popups.

@@ -2,8 +2,8 @@
 
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
-#include "float/ball/AgentLayoutDeferral.h"
 #include "float/ball/AvatarPanelView.h"
+#include "float/ball/BallAgentLayout.h"
 #include "float/ball/BallChatInput.h"
 #include "float/ball/BallDesktopPresence.h"
 #include "float/ball/BallDockedAvatar.h"
@@ -12,12 +12,13 @@
 #include "float/ball/BallEmbeddedMenu.h"
 #include "float/ball/BallFormLayout.h"
 #include "float/ball/BallHoverWatch.h"
+#include "float/ball/BallInputRegion.h"
 #include "float/ball/BallLayout.h"
-#include "float/ball/BallOpenSpeaking.h"
 #include "float/ball/BallPetShown.h"
 #include "float/ball/BallPetView.h"
 #include "float/ball/BallPointer.h"
 #include "float/ball/BallShownPicture.h"
+#include "float/ball/BallShownSpeaker.h"
 #include "float/ball/BallSpeakEffectView.h"
 #include "float/ball/BallStyle.h"
 #include "float/ball/BallWindowGlide.h"
@@ -26,7 +27,6 @@
 #include "float/ball/FloatPageMaterials.h"
 #include "game/BuddyPlayStatus.h"
 #include "pet/views/VyrLive2DPet.h"
-#include "platform/desktop/FloatingWindow.h"
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/window/FirstShownWindow.h"
 
@@ -67,9 +67,9 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     : play_(play)
     , view_model_(new lumiaro::PopupBallViewModel(this))
 {
-    setupWindowFlags();
-    setupWindowAttributes();
     presence_ = new lumiaro::BallDesktopPresence(*this);
+    setWindowTitle(QString::fromUtf8("澜屿境"));
+    setStyleSheet(BallStyle::window());
 
     expanded_panel_ = new lumiaro::ExpandedControlPanelView(this);
     avatar_panel_ = new lumiaro::AvatarPanelView(this);
@@ -101,14 +101,19 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     shown_picture_ = std::make_unique<lumiaro::BallShownPicture>(*avatar_panel_, *docked_avatar_);
 
     frame_controller_ = effect_view_->frames();
-    connect(frame_controller_, &lumiaro::FrameAnimationController::frameChanged, this, [this] {
-        if (!model()->minimized() && effect_view_->label()->isVisible())
-            showSpeakFrame();
-    });
 
-    layout_deferral_ = new lumiaro::AgentLayoutDeferral(this);
-    connect(layout_deferral_, &lumiaro::AgentLayoutDeferral::timedOut, this,
-            &VyrPopupBall::flushDeferredAgentLayout);
+    agent_layout_ = new lumiaro::BallAgentLayout(
+        {.model = *model(), .zoom = zoom_, .window = *this, .avatar = *avatar_panel_},
+        {.modelShown = [this] { return showsLive2DForCurrentBot(); },
+         .loadedModel = [this] { return pet_view_->pet().loadedUrl(); },
+         .layOut =
+             [this] {
+                 applyAvatarZoomLayout();
+                 applyPanelSide(view_model_->panelSide());
+                 refreshPanelSide();
+             },
+         .goTo = [this](QPoint stored) { animateWindowTo(clampWindowToKeepImageVisible(stored)); }},
+        this);
     remote_pictures_ = new lumiaro::BallRemotePictures(this);
     connect(remote_pictures_, &lumiaro::BallRemotePictures::largePictureLoaded, this,
             &VyrPopupBall::takeRemoteMaxBg);
@@ -117,7 +122,8 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             frame_controller_->setFrames(remote_pictures_->frames(false));
     });
     speaking_ = new lumiaro::BallSpeaking(this);
-    connect(speaking_, &lumiaro::BallSpeaking::settled, this, &VyrPopupBall::applySpeakingState);
+    connect(speaking_, &lumiaro::BallSpeaking::settled, this,
+            &VyrPopupBall::onRequestUpdateSpeakingState);
     docked_speech_ = new lumiaro::BallDockedSpeech(*this);
     embedded_menu_ = new lumiaro::BallEmbeddedMenu(this);
     connect(embedded_menu_, &lumiaro::BallEmbeddedMenu::dialogModeChanged, this, [this] {
@@ -139,13 +145,6 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
             &VyrPopupBall::openMainWindowBtnClicked);
     connect(docked_speech_, &lumiaro::BallDockedSpeech::speechHidden, this,
             &VyrPopupBall::onMiniSpeechHidden);
-    open_speaking_ = std::make_unique<lumiaro::BallOpenSpeaking>(
-        lumiaro::BallOpenSpeaking::Parts{.viewModel = *view_model_,
-                                         .speaking = *speaking_,
-                                         .effect = speak_effect_,
-                                         .view = *effect_view_,
-                                         .pictures = *remote_pictures_,
-                                         .input = *expanded_panel_->chatInput()});
     docked_speakers_ = new lumiaro::BallDockedSpeakers({.model = *model(),
                                                         .speaking = *speaking_,
                                                         .effect = speak_effect_,
@@ -155,6 +154,21 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
                                                         .avatar = *mini_avatar_label_,
                                                         .window = *this},
                                                        this);
+    shown_speaker_ =
+        new lumiaro::BallShownSpeaker({.model = *model(),
+                                       .speaking = *speaking_,
+                                       .docked = *docked_speakers_,
+                                       .speech = *docked_speech_,
+                                       .open = {.viewModel = *view_model_,
+                                                .speaking = *speaking_,
+                                                .effect = speak_effect_,
+                                                .view = *effect_view_,
+                                                .pictures = *remote_pictures_,
+                                                .input = *expanded_panel_->chatInput()},
+                                       .window = *this},
+                                      {.scale = [this] { return scale_; },
+                                       .pointerNear = [this] { return isCursorInHoverArea(); }},
+                                      this);
     connect(docked_speakers_, &lumiaro::BallDockedSpeakers::speakerChanged, this,
             &VyrPopupBall::updateSpeakingAnimation);
     connect(docked_speakers_, &lumiaro::BallDockedSpeakers::fitted, this,
@@ -165,10 +179,18 @@ VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
     // A press on the model goes to the model first, which leans into the drag, and then, passed
     // on, to the ball, which drags the window: both follow the same press, moves and release.
     pet_view_ = new lumiaro::BallPetView(*avatar_panel_, *avatar_label_, this);
+    input_region_ = std::make_unique<lumiaro::BallInputRegion>(
+        *presence_, lumiaro::BallInputRegion::Parts{
+                        .window = *this,
+                        .model = pet_view_->pet(),
+                        .modelRegion = [this] { return pet_view_->inputRegion(*this); },
+                        .avatar = *avatar_panel_,
+                        .panel = *expanded_panel_,
+                        .dockedAvatar = *mini_avatar_label_});
     connect(
         &pet_view_->pet(), &lumiaro::VyrLive2DPet::modelSettled, this, [this](const QString& key) {
             writeLog(LogInfo, kTag, "live2d modelSettled, deferred_layout=%d, key='%s'",
-                     int(layout_deferral_->pending()), qUtf8Printable(lumiaro::addressForLog(key)));
+                     int(agent_layout_->pending()), qUtf8Printable(lumiaro::addressForLog(key)));
             if (showsLive2DForCurrentBot())
                 flushDeferredAgentLayout();
             applyPetStyleVisibility();
@@ -304,22 +326,6 @@ QWidget* VyrPopupBall::sendButton() const
     return expanded_panel_->sendButton();
 }
 
-void VyrPopupBall::setupWindowFlags()
-{
-    setWindowFlags(platform::floatingWindowFlags());
-    setWindowTitle(QString::fromUtf8("澜屿境"));
-}
-
-void VyrPopupBall::setupWindowAttributes()
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setAttribute(Qt::WA_NativeWindow);
-    setAttribute(Qt::WA_MouseTracking);
-    setStyleSheet(BallStyle::window());
-}
-
 void VyrPopupBall::setTimersRunning(bool running)
 {
     // Nothing ticks for a hidden ball.
@@ -344,20 +350,9 @@ void VyrPopupBall::updateInputTransparency()
 
 void VyrPopupBall::updateInputRegion()
 {
-    // Before its first showing the ball has no window on the screen to take input: the region is
-    // set then.
-    if (!presence_->takesRegion())
-        return;
-    QRegion region;
-    if (pet_view_ && pet_view_->pet().isVisibleTo(this))
-        region += pet_view_->inputRegion(*this);
-    else if (avatar_panel_->isVisibleTo(this))
-        region += avatar_panel_->opaqueRegion().translated(avatar_panel_->pos());
-    if (expanded_panel_->isVisibleTo(this))
-        region += expanded_panel_->geometry();
-    if (mini_avatar_label_->isVisibleTo(this))
-        region += mini_avatar_label_->geometry();
-    presence_->setInputRegion(region);
+    // Nothing of the window takes the pointer before its parts are built.
+    if (input_region_)
+        input_region_->update();
 }
 
 void VyrPopupBall::checkMouseHover()
@@ -712,16 +707,7 @@ void VyrPopupBall::restoreAvatarZoomForAgent(const QString& agent_id)
 
 void VyrPopupBall::applyAgentLayoutForAgent(const QString& agent_id)
 {
-    cancelDeferredAgentLayout();
-    layout_deferral_->setApplied(agent_id);
-    restoreAvatarZoomForAgent(agent_id);
-    if (model()->minimized())
-        return;
-    applyAvatarZoomLayout();
-    applyPanelSide(view_model_->panelSide());
-    refreshPanelSide();
-    if (const std::optional<QPoint> stored = lumiaro::BallWindowPlace::stored(agent_id))
-        animateWindowTo(clampWindowToKeepImageVisible(*stored));
+    agent_layout_->apply(agent_id);
 }
 
 bool VyrPopupBall::showsLive2DForCurrentBot() const
@@ -731,15 +717,7 @@ bool VyrPopupBall::showsLive2DForCurrentBot() const
 
 bool VyrPopupBall::shouldDeferAgentLayout(const QString& agent_id, const QString& live2d_url) const
 {
-    const bool live2d = showsLive2DForCurrentBot();
-    return layout_deferral_->shouldDefer(
-        {model()->minimized(), live2d, live2d ? pet_view_->pet().loadedUrl() : QString()}, agent_id,
-        live2d_url);
-}
-
-void VyrPopupBall::deferAgentLayout(const QString& agent_id)
-{
-    layout_deferral_->defer(agent_id);
+    return agent_layout_->shouldDefer(agent_id, live2d_url);
 }
 
 void VyrPopupBall::onMaxBgReady()
@@ -751,22 +729,12 @@ void VyrPopupBall::onMaxBgReady()
 
 void VyrPopupBall::flushDeferredAgentLayout()
 {
-    const std::optional<QString> deferred = layout_deferral_->take();
-    if (!deferred)
-        return;
-    const QString agent = *deferred;
-    writeLog(LogInfo, kTag,
-             "flush deferred agent layout: agent='%s' window=(%d,%d) panel=%dx%d zoom=%.2f",
-             qUtf8Printable(agent), pos().x(), pos().y(), avatar_panel_->width(),
-             avatar_panel_->height(), zoom_.zoom());
-    applyAgentLayoutForAgent(agent);
-    writeLog(LogInfo, kTag, "flush deferred agent layout done: window=(%d,%d) panel=%dx%d",
-             pos().x(), pos().y(), avatar_panel_->width(), avatar_panel_->height());
+    agent_layout_->flush();
 }
 
 void VyrPopupBall::cancelDeferredAgentLayout()
 {
-    layout_deferral_->cancel();
+    agent_layout_->cancel();
 }
 
 void VyrPopupBall::applyMinimizedLayout(bool minimized)
@@ -832,7 +800,7 @@ void VyrPopupBall::applyPetStyleVisibility()
         applyAvatarZoomLayout();
         applyPanelSide(view_model_->panelSide());
     }
-    if (still && !layout_deferral_->pending())
+    if (still && !agent_layout_->pending())
         refreshLeftImageDisplay();
     if (pet_view_->takeRenderModeChange())
         emit floatRenderingChanged();
@@ -874,7 +842,7 @@ void VyrPopupBall::onFloatPageMaterialsChanged(const QString& materials_json)
         loadDesktopBgForAgent(agent);
         const bool defer = shouldDeferAgentLayout(agent, live2d);
         if (defer)
-            deferAgentLayout(agent);
+            agent_layout_->defer(agent);
         else
             applyAgentLayoutForAgent(agent);
         if (!defer)
@@ -1003,70 +971,32 @@ void VyrPopupBall::setBotSpeaking(bool speaking)
 
 void VyrPopupBall::onRequestUpdateSpeakingState(SpeakingState state)
 {
-    applySpeakingState(state);
-}
-
-void VyrPopupBall::applySpeakingState(SpeakingState state)
-{
-    speaking_->set(state);
-    updateSpeakingAnimation();
-    if (!model()->minimized())
-        return;
-    applySpeakingMiniSize();
-    docked_speakers_->finish(state);
+    shown_speaker_->take(state);
 }
 
 void VyrPopupBall::SetSpeakingAmplitude(double amplitude)
 {
-    if (speaking_->state() != SpeakingState::UserSpeaking)
-        return;
-    if (!model()->minimized())
-        frame_controller_->setAmplitude(amplitude);
-    else if (lumiaro::PopupMiniBotView* user = miniBotView(lumiaro::SpeechSlot::Upper))
-        user->setVoiceLevel(amplitude);
+    shown_speaker_->setLevel(SpeakingState::UserSpeaking, amplitude);
 }
 
 void VyrPopupBall::SetBotSpeakingAmplitude(double amplitude)
 {
-    if (speaking_->state() != SpeakingState::BotSpeaking)
-        return;
-    if (!model()->minimized())
-        frame_controller_->setAmplitude(amplitude);
-    else if (lumiaro::PopupMiniBotView* bot = miniBotView(lumiaro::SpeechSlot::Lower))
-        bot->setVoiceLevel(amplitude);
+    shown_speaker_->setLevel(SpeakingState::BotSpeaking, amplitude);
 }
 
 void VyrPopupBall::updateSpeakingAnimation()
 {
-    if (!model()->minimized()) {
-        updateSpeakEffectVisibility();
-        return;
-    }
-    effect_view_->hide();
-    docked_speakers_->followSpeaking(scale_);
-    update();
+    shown_speaker_->follow();
 }
 
 void VyrPopupBall::updateSpeakEffectVisibility()
 {
-    if (model()->minimized()) {
-        effect_view_->hide();
-        return;
-    }
-    open_speaking_->follow(scale_, currentAgentId(), [this] { return isCursorInHoverArea(); });
-    update();
-}
-
-void VyrPopupBall::showSpeakFrame()
-{
-    effect_view_->showFrame();
+    shown_speaker_->followEffect();
 }
 
 void VyrPopupBall::updateSpeakEffectPosition()
 {
-    if (model()->minimized())
-        return;
-    open_speaking_->place(scale_);
+    shown_speaker_->place();
 }
 
 PopupMiniMenuBar* VyrPopupBall::embeddedMiniMenu() const
@@ -1078,41 +1008,10 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
                                              lumiaro::game::GameListManager& games,
                                              lumiaro::CallModeVolumeService& call_volume)
 {
-    if (!view_model) {
-        writeLog(LogWarning, kTag, "setFloatMiniMenuViewModel: skip view_model=%p embedded=%p",
-                 static_cast<void*>(view_model), static_cast<void*>(embedded_menu_->barWidget()));
-        return;
-    }
-    embedded_menu_->setState(view_model);
-    updateInputPlaceholder();
-    if (embedded_menu_->barWidget())
-        return;
-    createEmbeddedMiniMenu(view_model, games, call_volume);
-    QWidget* bar = embedded_menu_->barWidget();
-    writeLog(LogInfo, kTag,
-             "setFloatMiniMenuViewModel: created embedded menu w=%d h=%d margin=%d top=%d "
-             "cp_visible=%d",
-             bar->width(), bar->height(), S(BallLayout::kMenuLeft), S(BallLayout::kMenuTop),
-             int(expanded_panel_->isVisible()));
-    bar->show();
-    writeLog(LogInfo, kTag, "setFloatMiniMenuViewModel: connecting signal relays");
-    writeLog(LogInfo, kTag,
-             "setFloatMiniMenuViewModel: embedded menu shown geo=[%d,%d,%d,%d] visible=%d",
-             bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
-    if (scale_ > 0) {
-        applyScaleToLayout();
-        writeLog(LogInfo, kTag,
-                 "setFloatMiniMenuViewModel: after applyScale geo=[%d,%d,%d,%d] visible=%d",
-                 bar->x(), bar->y(), bar->width(), bar->height(), int(bar->isVisible()));
-    }
-}
-
-void VyrPopupBall::createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
-                                          lumiaro::game::GameListManager& games,
-                                          lumiaro::CallModeVolumeService& call_volume)
-{
-    if (!embedded_menu_->build(view_model, play_, games, call_volume, *expanded_panel_, scale_,
-                               model()->minimized()))
+    if (!embedded_menu_->take(
+            view_model,
+            {.play = play_, .games = games, .callVolume = call_volume, .panel = *expanded_panel_},
+            scale_, model()->minimized()))
         return;
     // The minimize button's path syncs the bar itself and says so; this keeps the bar in step
     // when the form changes without the button (play mode).
@@ -1127,17 +1026,7 @@ lumiaro::PopupMiniBotView* VyrPopupBall::miniBotView(lumiaro::SpeechSlot slot) c
 
 void VyrPopupBall::showMiniSpeech(const QString& name, const QString& text, int role)
 {
-    if (!model()->minimized()) {
-        // The bubbles belong to the docked form only.
-        if (docked_speech_->built()) {
-            miniBotView(lumiaro::SpeechSlot::Lower)->hideSpeech();
-            miniBotView(lumiaro::SpeechSlot::Upper)->hideSpeech();
-        }
-        return;
-    }
-    if (!isVisible())
-        return;
-    docked_speakers_->show(name, text, role, scale_);
+    docked_speakers_->say(name, text, role, scale_);
 }
 
 void VyrPopupBall::onMiniSpeechHidden()

@@ -27,15 +27,16 @@ class QLabel;
 class QTextDocument;
 
 namespace lumiaro {
-class AgentLayoutDeferral;
 class CallModeVolumeService;
+class BallAgentLayout;
 class BallDockedAvatar;
 class BallDockedSpeakers;
 class BallDockedSpeech;
 class BallEmbeddedMenu;
 class BallFormLayout;
 class BallHoverWatch;
-class BallOpenSpeaking;
+class BallInputRegion;
+class BallShownSpeaker;
 class BallPetView;
 class BallPointer;
 class BallShownPicture;
@@ -217,12 +218,8 @@ protected:
 private:
     int S(double design) const;
     QString currentAgentId() const;
-    void setupWindowFlags();
-    void setupWindowAttributes();
     /// Whether the mini menu's dialog mode is the voice call.
     bool callDialogMode() const;
-    void showSpeakFrame();
-    void deferAgentLayout(const QString& agent_id);
     /// A press on the ball ended, `dragged` or as a click.
     void takeRelease(bool dragged);
     void storeDraggedPosition();
@@ -234,11 +231,6 @@ private:
     void takeRemoteMaxBg(const QPixmap& picture);
     void presentWindow();
     void setTimersRunning(bool running);
-    void createEmbeddedMiniMenu(FloatMiniMenuViewModel* view_model,
-                                lumiaro::game::GameListManager& games,
-                                lumiaro::CallModeVolumeService& call_volume);
-    /// Takes `state` as who speaks now.
-    void applySpeakingState(lumiaro::SpeakingState state);
 
     lumiaro::buddy::BuddyPlayStatus& play_;
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
@@ -258,8 +250,9 @@ private:
     lumiaro::BallSpeakEffect speak_effect_;
     std::unique_ptr<lumiaro::BallShownPicture> shown_picture_;
     lumiaro::BallPetView* pet_view_ = nullptr;
-    lumiaro::AgentLayoutDeferral* layout_deferral_ = nullptr;
+    lumiaro::BallAgentLayout* agent_layout_ = nullptr;
     lumiaro::BallDesktopPresence* presence_ = nullptr;
+    std::unique_ptr<lumiaro::BallInputRegion> input_region_;
     lumiaro::BallWindowGlide* glide_ = nullptr;
     lumiaro::BallChatInput* chat_input_ = nullptr;
     std::unique_ptr<lumiaro::BallFormLayout> form_;
@@ -267,6 +260,6 @@ private:
     lumiaro::BallEmbeddedMenu* embedded_menu_ = nullptr;
     lumiaro::BallDockedSpeech* docked_speech_ = nullptr;
     lumiaro::BallDockedSpeakers* docked_speakers_ = nullptr;
-    std::unique_ptr<lumiaro::BallOpenSpeaking> open_speaking_;
+    lumiaro::BallShownSpeaker* shown_speaker_ = nullptr;
     lumiaro::BallDockedAvatar* docked_avatar_ = nullptr;
 };

@@ -114,6 +114,45 @@ TEST_F(EmbeddedMenu, TellsTheDialogModeOfTheStateItHearsAndOnlyOfThatOne)
     EXPECT_FALSE(menu.callMode());
 }
 
+TEST_F(EmbeddedMenu, TakingAStateTellsItsModeBuildsAndShowsTheBarOnceAndAsksForALayout)
+{
+    const struct {
+        double scale;
+        int layouts;
+    } cases[] = {{1.5, 1}, {0.0, 0}};
+    for (const auto& [scale, layouts] : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        lumiaro::ExpandedControlPanelView host;
+        host.show();
+        BallEmbeddedMenu taking;
+        QSignalSpy mode(&taking, &BallEmbeddedMenu::dialogModeChanged);
+        QSignalSpy layout(&taking, &BallEmbeddedMenu::sizeChanged);
+        const BallEmbeddedMenu::Deps deps{
+            .play = play, .games = games, .callVolume = callVolume, .panel = host};
+
+        EXPECT_FALSE(taking.take(nullptr, deps, scale, true));
+        EXPECT_EQ(taking.bar(), nullptr);
+        EXPECT_EQ(mode.count(), 0);
+
+        ASSERT_TRUE(taking.take(&state, deps, scale, true));
+        ASSERT_TRUE(taking.bar());
+        EXPECT_EQ(host.menuWidget(), taking.bar());
+        EXPECT_TRUE(taking.bar()->isVisible());
+        EXPECT_TRUE(taking.bar()->floatMinimized());
+        EXPECT_EQ(mode.count(), 1);
+        EXPECT_EQ(layout.count(), layouts);
+
+        FloatMiniMenuViewModel other;
+        other.onDialogModeSelected(lumiaro::DialogMode::kKeypressTalk);
+        PopupMiniMenuBar* bar = taking.bar();
+        EXPECT_FALSE(taking.take(&other, deps, scale, true)) << "the bar is built once";
+        EXPECT_EQ(taking.bar(), bar);
+        EXPECT_EQ(mode.count(), 2);
+        EXPECT_FALSE(taking.callMode()) << "the new state's mode is told";
+        EXPECT_EQ(layout.count(), layouts);
+    }
+}
+
 TEST_F(EmbeddedMenu, EachOfTheBarsRequestsIsToldAsItsOwn)
 {
     using BarSignal = void (PopupMiniMenuBar::*)();

@@ -1,0 +1,102 @@
+#include "float/ball/BallAgentLayout.h"
+#include "core/config/UserConfig.h"
+#include "float/ball/AvatarZoom.h"
+#include "float/ball/BallWindowPlace.h"
+#include "float/ball/PopupBallModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QList>
+#include <QPoint>
+#include <QWidget>
+
+namespace {
+
+using lumiaro::BallAgentLayout;
+
+const QString kA = QStringLiteral("agent-a");
+const QString kB = QStringLiteral("agent-b");
+
+class AgentLayout : public testing::Test {
+protected:
+    AgentLayout()
+    {
+        // A user of each case's own, so that what one case stores never meets the next.
+        UserConfig::setUserId(
+            QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        window.setGeometry(300, 200, 400, 400);
+    }
+    ~AgentLayout() override { UserConfig::setUserId({}); }
+
+    QWidget window;
+    QWidget avatar{&window};
+    lumiaro::PopupBallModel model;
+    lumiaro::AvatarZoom zoom;
+    bool modelShown = false;
+    QString loadedModel;
+    int laidOut = 0;
+    QList<QPoint> wentTo;
+    BallAgentLayout layout{{.model = model, .zoom = zoom, .window = window, .avatar = avatar},
+                           {.modelShown = [this] { return modelShown; },
+                            .loadedModel = [this] { return loadedModel; },
+                            .layOut = [this] { ++laidOut; },
+                            .goTo = [this](QPoint stored) { wentTo.append(stored); }},
+                           nullptr};
+};
+
+TEST_F(AgentLayout, ALayoutThatWaitsIsAppliedOnceForItsCharacterWhenItsContentComes)
+{
+    layout.apply(kA);
+    EXPECT_EQ(laidOut, 1);
+    EXPECT_FALSE(layout.shouldDefer(kA, QString()));
+    ASSERT_TRUE(layout.shouldDefer(kB, QString())) << "another character waits for its content";
+
+    layout.defer(kB);
+    EXPECT_TRUE(layout.pending());
+    EXPECT_EQ(laidOut, 1);
+    layout.flush();
+    EXPECT_FALSE(layout.pending());
+    EXPECT_EQ(laidOut, 2);
+    EXPECT_FALSE(layout.shouldDefer(kB, QString())) << "the character that waited is laid out";
+    layout.flush();
+    EXPECT_EQ(laidOut, 2) << "a wait ends once";
+}
+
+TEST_F(AgentLayout, ALayoutAppliedNowDropsTheOneThatWaits)
+{
+    layout.apply(kA);
+    layout.defer(kB);
+    layout.apply(kA);
+    EXPECT_FALSE(layout.pending());
+    layout.flush();
+    EXPECT_EQ(laidOut, 2);
+    EXPECT_TRUE(layout.shouldDefer(kB, QString())) << "the dropped character was never laid out";
+}
+
+TEST_F(AgentLayout, WithAModelOnShowALayoutWaitsForAnotherModelOnly)
+{
+    modelShown = true;
+    loadedModel = QStringLiteral("model-1");
+    EXPECT_TRUE(layout.shouldDefer(kA, QStringLiteral("model-2")));
+    EXPECT_FALSE(layout.shouldDefer(kA, QStringLiteral("model-1")));
+    modelShown = false;
+    EXPECT_FALSE(layout.shouldDefer(kA, QStringLiteral("model-2")))
+        << "the loaded one is not shown";
+}
+
+TEST_F(AgentLayout, TheWindowGoesWhereTheUserLeftTheCharacterAndTheDockedBallNeverMoves)
+{
+    lumiaro::BallWindowPlace(window).storeDragged(kA);
+    layout.apply(kB);
+    EXPECT_TRUE(wentTo.isEmpty()) << "nothing is stored for this character";
+    layout.apply(kA);
+    EXPECT_EQ(wentTo, QList<QPoint>{QPoint(300, 200)});
+
+    model.setMinimized(true);
+    layout.apply(kA);
+    EXPECT_EQ(laidOut, 2) << "the docked ball takes the zoom only";
+    EXPECT_EQ(wentTo.size(), 1);
+    EXPECT_FALSE(layout.shouldDefer(kB, QString())) << "the docked ball never waits";
+}
+
+}
