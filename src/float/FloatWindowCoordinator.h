@@ -37,6 +37,7 @@ class FloatPlayForm;
 class FloatPlayReports;
 class FloatPressTalk;
 class FloatRoomSpeech;
+class FloatShownState;
 class FloatFullscreenWatch;
 class FullscreenWindowDetector;
 class QtAudioCueService;
@@ -107,7 +108,7 @@ public:
     /// later while the switch is still on, or hidden at once.
     void applyFloatWindowVisible(bool visible, const QString& reason);
     /// A show of the ball the switch asked for is still waiting for its pause.
-    bool ballShowPending() const { return ball_shows_pending_ > 0; }
+    bool ballShowPending() const;
     /// Shows and raises, or hides, the ball without touching the switch.
     void applyPopupBallVisible(bool visible, const QString& reason);
     /// After the chat room came up for the signed-in user.
@@ -188,6 +189,7 @@ private:
     void onQuit();
     void playCue(const char* cue);
     buddy::BuddyPlayStatus& play() const;
+    void makeShownState();
     void makePlayEntry();
     void makePlayReports();
     void showNoGameHint(const QString& hint);
@@ -213,8 +215,9 @@ private:
     /// Whether the ball last followed the session into play; the session's other states (a
     /// wait, a start, an end under way) leave the ball as it is.
     bool followed_playing_ = false;
-    int ball_shows_pending_ = 0;
     FloatPressTalk* press_talk_ = nullptr;
+    /// Whether the ball shows, and its form, outside play.
+    FloatShownState* shown_ = nullptr;
     /// The ball's form as play begins and ends.
     std::unique_ptr<FloatPlayForm> play_form_;
     /// The reports that play begins, ends and changes character with.
