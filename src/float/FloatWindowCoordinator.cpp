@@ -12,7 +12,6 @@
 #include "float/FloatPageCall.h"
 #include "float/FloatPlayForm.h"
 #include "float/FloatPlayReports.h"
-#include "float/FloatPressTalk.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/FloatShownState.h"
 #include "float/ball/BotStateNotifier.h"
@@ -85,14 +84,12 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
          [this](bool active) { popup_ball_->setCallActive(active); },
          [this] { return play().playing(); }, [this] { endPlayFromFloat(); }},
         this);
-    press_talk_ = new FloatPressTalk(this);
+    makePressTalk();
     // Asked only once play has built the ball.
     play_form_ = std::make_unique<FloatPlayForm>(FloatPlayForm::Ball{
         [this] { return popup_ball_->model()->minimized(); },
         [this](bool minimized) { popup_ball_->setMinimizedTransient(minimized); },
         [this](bool visible, const QString& reason) { applyPopupBallVisible(visible, reason); }});
-    connect(press_talk_, &FloatPressTalk::silent, this,
-            &FloatWindowCoordinator::onPressTalkSilence);
     // Said as the program starts, before any sign-in, and not again when the ball is built.
     writeLog(LogInfo, "FloatWindow",
              "initializeFloatWindow: floatSwitch=%s, gameRunning=%s — 未登录, 暂不展示悬浮窗",

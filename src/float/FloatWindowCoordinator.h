@@ -35,7 +35,7 @@ class FloatPageCall;
 class FloatPlayEntry;
 class FloatPlayForm;
 class FloatPlayReports;
-class FloatPressTalk;
+class FloatPressTalkCapture;
 class FloatRoomSpeech;
 class FloatShownState;
 class FloatFullscreenWatch;
@@ -190,11 +190,11 @@ private:
     void playCue(const char* cue);
     buddy::BuddyPlayStatus& play() const;
     void makeShownState();
+    void makePressTalk();
     void makePlayEntry();
     void makePlayReports();
     void showNoGameHint(const QString& hint);
     void showPlayNotice(const PlayNotice& notice);
-    void onPressTalkSilence();
 
     FloatWindowHostCallbacks host_callbacks_;
     QPointer<VyrPopupBall> popup_ball_;
@@ -215,14 +215,14 @@ private:
     /// Whether the ball last followed the session into play; the session's other states (a
     /// wait, a start, an end under way) leave the ball as it is.
     bool followed_playing_ = false;
-    FloatPressTalk* press_talk_ = nullptr;
+    /// The ball's push-to-talk key over the bound page's capture.
+    FloatPressTalkCapture* press_talk_ = nullptr;
     /// Whether the ball shows, and its form, outside play.
     FloatShownState* shown_ = nullptr;
     /// The ball's form as play begins and ends.
     std::unique_ptr<FloatPlayForm> play_form_;
     /// The reports that play begins, ends and changes character with.
     std::unique_ptr<FloatPlayReports> play_reports_;
-    QMetaObject::Connection press_talk_amplitude_conn_;
     FloatAnalyticsReporter* analytics_reporter_ = nullptr;
     FloatAudioCueService* audio_cue_service_ = nullptr;
     /// The bound page's call, which the ball switches and shows.
