@@ -1,6 +1,5 @@
 #include "float/FloatWindowCoordinator.h"
 
-#include "chat/mainpage/ChatMainPage.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"
@@ -30,7 +29,6 @@
 #include "vision/capture/FindGameWindow.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,6 @@
 // call, push-to-talk, and the forwards to play's entry from the ball and the games' processes.
 #include "float/FloatWindowCoordinator.h"
 
-#include "account/AgentInfoManager.h"
 #include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -24,7 +23,6 @@
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
-#include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/FullscreenWindowDetector.h"
 #include "game/PlaySession.h"
