@@ -1,6 +1,5 @@
 #include "float/FloatWindowCoordinator.h"
 
-#include "chat/mainpage/ChatMainPage.h"
 #include "core/config/UserConfig.h"
 #include "core/log/Log.h"
 #include "float/FloatAnalyticsReporter.h"
@@ -12,8 +11,8 @@
 #include "float/FloatPageCall.h"
 #include "float/FloatPlayForm.h"
 #include "float/FloatPlayReports.h"
-#include "float/FloatPressTalk.h"
 #include "float/FloatRoomSpeech.h"
+#include "float/FloatShownState.h"
 #include "float/ball/BotStateNotifier.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
@@ -30,7 +29,6 @@
 #include "vision/capture/FindGameWindow.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -40,16 +38,10 @@ namespace lumiaro {
 namespace {
 
 constexpr char kTag[] = "FloatWindowCoordinator";
-constexpr int kShowDelayMs = 300;
 
 const char* onOff(bool value)
 {
     return value ? "ON" : "OFF";
-}
-
-const char* form(bool minimized)
-{
-    return minimized ? "最小化" : "正常";
 }
 
 }
@@ -66,6 +58,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     , call_volume_(callVolume)
 {
     analytics_reporter_ = new FloatAnalyticsReporter(session_.status(), agents_, this);
+    makeShownState();
     room_speech_ = new FloatRoomSpeech(
         {[this] { return ensureBall(); }, [this]() -> VyrPopupBall* { return popup_ball_; },
          [this]() -> FloatMiniMenuViewModel* {
@@ -89,14 +82,12 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
          [this](bool active) { popup_ball_->setCallActive(active); },
          [this] { return play().playing(); }, [this] { endPlayFromFloat(); }},
         this);
-    press_talk_ = new FloatPressTalk(this);
+    makePressTalk();
     // Asked only once play has built the ball.
     play_form_ = std::make_unique<FloatPlayForm>(FloatPlayForm::Ball{
         [this] { return popup_ball_->model()->minimized(); },
         [this](bool minimized) { popup_ball_->setMinimizedTransient(minimized); },
         [this](bool visible, const QString& reason) { applyPopupBallVisible(visible, reason); }});
-    connect(press_talk_, &FloatPressTalk::silent, this,
-            &FloatWindowCoordinator::onPressTalkSilence);
     // Said as the program starts, before any sign-in, and not again when the ball is built.
     writeLog(LogInfo, "FloatWindow",
              "initializeFloatWindow: floatSwitch=%s, gameRunning=%s — 未登录, 暂不展示悬浮窗",
@@ -199,6 +190,49 @@ void FloatWindowCoordinator::whenBallBuilt(QObject* context,
                               disconnect(*connection);
                               work(ball);
                           });
+}
+
+void FloatWindowCoordinator::makeShownState()
+{
+    shown_ = new FloatShownState(
+        {[this] { ensureBall(); }, [this] { return ballPending(); },
+         [this] { return !popup_ball_.isNull(); },
+         [this](bool visible) {
+             if (visible) {
+                 popup_ball_->show();
+                 popup_ball_->raise();
+             } else {
+                 popup_ball_->hide();
+             }
+         },
+         [this] { return popup_ball_->isVisible(); },
+         [this] { return popup_ball_->model()->minimized(); },
+         [this](bool minimized) { popup_ball_->model()->setMinimized(minimized); },
+         [this](bool minimized) { popup_ball_->setMinimizedTransient(minimized); },
+         [this] { return popup_ball_->embeddedMiniMenu() != nullptr; },
+         [this](bool minimized) { popup_ball_->embeddedMiniMenu()->setFloatMinimized(minimized); },
+         [this](bool minimized) { emit popup_ball_->minimizedChanged(minimized); },
+         [this] { return popup_ball_->showsLive2DForCurrentBot(); }},
+        {[this] { return play().playing(); },
+         [this](bool visible) {
+             if (host_callbacks_.floatSwitchStored)
+                 host_callbacks_.floatSwitchStored(visible);
+         },
+         [this](const QString& agent) {
+             bot_state_->notifyCurrentAgentIdChanged(agent);
+             PrewarmFloatLive2D(agent);
+         },
+         [this] { onPlayingChanged(true); },
+         [this](bool minimized) {
+             analytics_reporter_->clickCardItem(minimized ? FloatAnalyticsReporter::Minimize
+                                                          : FloatAnalyticsReporter::Expand);
+         },
+         [this](int state, const QString& reason) {
+             analytics_reporter_->setFloatState(state, reason);
+         }},
+        this);
+    connect(shown_, &FloatShownState::switchChanged, this,
+            &FloatWindowCoordinator::floatWindowVisibleChanged);
 }
 
 VyrPopupBall* FloatWindowCoordinator::ensureBall()
@@ -357,129 +391,37 @@ void FloatWindowCoordinator::onFloatWindowVisibilityChangeRequested(bool visible
 
 void FloatWindowCoordinator::applyFloatWindowVisible(bool visible, const QString& reason)
 {
-    writeLog(LogInfo, kTag, "applyFloatWindowVisible: %s", onOff(visible));
-    UserConfig::setFloatWindowVisible(visible);
-    if (host_callbacks_.floatSwitchStored)
-        host_callbacks_.floatSwitchStored(visible);
-    // The switch turned on needs the ball; one still to be built is hidden already.
-    if (visible)
-        ensureBall();
-    if (popup_ball_ || ballPending()) {
-        if (visible) {
-            ++ball_shows_pending_;
-            QTimer::singleShot(kShowDelayMs, this, [this, reason] {
-                --ball_shows_pending_;
-                // The switch may have gone off again in the meantime.
-                if (popup_ball_ && UserConfig::isFloatWindowVisible())
-                    applyPopupBallVisible(true, reason);
-            });
-        } else {
-            applyPopupBallVisible(false, reason);
-        }
-    }
-    emit floatWindowVisibleChanged(visible);
+    shown_->applySwitch(visible, reason);
+}
+
+bool FloatWindowCoordinator::ballShowPending() const
+{
+    return shown_->showPending();
 }
 
 void FloatWindowCoordinator::applyPopupBallVisible(bool visible, const QString& reason)
 {
-    if (visible)
-        ensureBall();
-    if (!popup_ball_ && !ballPending())
-        return;
-    writeLog(LogInfo, kTag, "applyPopupBallVisible: visible=%d [%s]", int(visible),
-             qUtf8Printable(reason));
-    if (!popup_ball_)
-        return;
-    if (visible) {
-        popup_ball_->show();
-        popup_ball_->raise();
-    } else {
-        popup_ball_->hide();
-    }
+    shown_->applyVisible(visible, reason);
 }
 
 void FloatWindowCoordinator::ShowFloatWindowAfterLogin()
 {
-    const bool floatSwitch = UserConfig::isFloatWindowVisible();
-    const bool playing = play().playing();
-    // A ball that is to show is built now; a hidden one may wait for its time.
-    if (floatSwitch || playing)
-        ensureBall();
-    if (!popup_ball_ && !ballPending()) {
-        writeLog(LogWarning, kTag, "showFloatWindowAfterLogin: popupBall 未创建");
-        return;
-    }
-    writeLog(LogInfo, kTag, "登录成功, floatSwitch=%s, gameRunning=%s", onOff(floatSwitch),
-             playing ? "YES" : "NO");
-    const QString agent = UserConfig::getCurrentAgentId();
-    writeLog(LogInfo, kTag,
-             "ShowFloatWindowAfterLogin: trigger desktop bg refresh, current_agent_id='%s'",
-             qUtf8Printable(agent));
-    bot_state_->notifyCurrentAgentIdChanged(agent);
-    PrewarmFloatLive2D(agent);
-    if (!playing && floatSwitch)
-        applyPopupBallVisible(true, QStringLiteral("loginSuccess"));
-    if (!popup_ball_ && !ballPending())
-        return;
-    if (playing) {
-        onPlayingChanged(true);
-        return;
-    }
-    if (!floatSwitch) {
-        writeLog(LogInfo, kTag, "enforcePlayModeFollow: not in play mode & floatSwitch=OFF, skip");
-        return;
-    }
-    if (!popup_ball_)
-        return;
-    const bool preference = UserConfig::isFloatWindowMinimized();
-    writeLog(LogInfo, kTag, "enforcePlayModeFollow: not in play mode, restore preference (%s)",
-             form(preference));
-    if (preference != popup_ball_->model()->minimized())
-        popup_ball_->setMinimizedTransient(preference);
+    shown_->afterLogin();
 }
 
 void FloatWindowCoordinator::setMinimized()
 {
-    if (!ensureBall())
-        return;
-    const bool old = popup_ball_->model()->minimized();
-    const bool next = !old;
-    analytics_reporter_->clickCardItem(next ? FloatAnalyticsReporter::Minimize
-                                            : FloatAnalyticsReporter::Expand);
-    writeLog(LogInfo, kTag, "最小化按钮点击: %s → %s", form(old), form(next));
-    writeLog(LogInfo, kTag, "setMinimized: %s → %s", form(old), form(next));
-    popup_ball_->model()->setMinimized(next);
-    if (!UserConfig::userId().isEmpty() && UserConfig::setFloatWindowMinimized(next))
-        writeLog(LogInfo, kTag, "悬浮窗最小化态已保存: %s", next ? "最小化" : "展开");
-    if (PopupMiniMenuBar* bar = popup_ball_->embeddedMiniMenu()) {
-        writeLog(LogInfo, kTag, "setMinimized: sync embedded_mini_menu_ float_minimized_=%d",
-                 int(next));
-        bar->setFloatMinimized(next);
-    } else {
-        writeLog(LogWarning, kTag,
-                 "setMinimized: embedded_mini_menu_ is null, cannot sync float_minimized_");
-    }
-    emit popup_ball_->minimizedChanged(next);
+    shown_->toggleMinimized();
 }
 
 int FloatWindowCoordinator::floatStateType() const
 {
-    if (!popup_ball_ || !popup_ball_->isVisible())
-        return 0;
-    if (popup_ball_->model()->minimized())
-        return 3;
-    return popup_ball_->showsLive2DForCurrentBot() ? 1 : 2;
+    return shown_->stateType();
 }
 
 void FloatWindowCoordinator::SyncFloatStateType(const QString& reason)
 {
-    try {
-        analytics_reporter_->setFloatState(floatStateType(), reason);
-    } catch (const std::exception& error) {
-        writeLog(LogWarning, kTag, "SyncFloatStateType exception: %s", error.what());
-    } catch (...) {
-        writeLog(LogWarning, kTag, "SyncFloatStateType unknown exception");
-    }
+    shown_->syncStateType(reason);
 }
 
 void FloatWindowCoordinator::OpenProductMainWindow(int trigger)

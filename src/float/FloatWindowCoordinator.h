@@ -35,8 +35,9 @@ class FloatPageCall;
 class FloatPlayEntry;
 class FloatPlayForm;
 class FloatPlayReports;
-class FloatPressTalk;
+class FloatPressTalkCapture;
 class FloatRoomSpeech;
+class FloatShownState;
 class FloatFullscreenWatch;
 class FullscreenWindowDetector;
 class QtAudioCueService;
@@ -107,7 +108,7 @@ public:
     /// later while the switch is still on, or hidden at once.
     void applyFloatWindowVisible(bool visible, const QString& reason);
     /// A show of the ball the switch asked for is still waiting for its pause.
-    bool ballShowPending() const { return ball_shows_pending_ > 0; }
+    bool ballShowPending() const;
     /// Shows and raises, or hides, the ball without touching the switch.
     void applyPopupBallVisible(bool visible, const QString& reason);
     /// After the chat room came up for the signed-in user.
@@ -188,11 +189,12 @@ private:
     void onQuit();
     void playCue(const char* cue);
     buddy::BuddyPlayStatus& play() const;
+    void makeShownState();
+    void makePressTalk();
     void makePlayEntry();
     void makePlayReports();
     void showNoGameHint(const QString& hint);
     void showPlayNotice(const PlayNotice& notice);
-    void onPressTalkSilence();
 
     FloatWindowHostCallbacks host_callbacks_;
     QPointer<VyrPopupBall> popup_ball_;
@@ -213,13 +215,14 @@ private:
     /// Whether the ball last followed the session into play; the session's other states (a
     /// wait, a start, an end under way) leave the ball as it is.
     bool followed_playing_ = false;
-    int ball_shows_pending_ = 0;
-    FloatPressTalk* press_talk_ = nullptr;
+    /// The ball's push-to-talk key over the bound page's capture.
+    FloatPressTalkCapture* press_talk_ = nullptr;
+    /// Whether the ball shows, and its form, outside play.
+    FloatShownState* shown_ = nullptr;
     /// The ball's form as play begins and ends.
     std::unique_ptr<FloatPlayForm> play_form_;
     /// The reports that play begins, ends and changes character with.
     std::unique_ptr<FloatPlayReports> play_reports_;
-    QMetaObject::Connection press_talk_amplitude_conn_;
     FloatAnalyticsReporter* analytics_reporter_ = nullptr;
     FloatAudioCueService* audio_cue_service_ = nullptr;
     /// The bound page's call, which the ball switches and shows.

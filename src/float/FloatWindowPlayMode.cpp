@@ -2,7 +2,6 @@
 // call, push-to-talk, and the forwards to play's entry from the ball and the games' processes.
 #include "float/FloatWindowCoordinator.h"
 
-#include "account/AgentInfoManager.h"
 #include "chat/input/ChatInputWidget.h"
 #include "chat/mainpage/ChatMainPage.h"
 #include "chat/model/ChatRoomViewModel.h"
@@ -18,13 +17,12 @@
 #include "float/FloatPlayEntry.h"
 #include "float/FloatPlayForm.h"
 #include "float/FloatPlayReports.h"
-#include "float/FloatPressTalk.h"
+#include "float/FloatPressTalkCapture.h"
 #include "float/FloatRoomSpeech.h"
 #include "float/ball/PopupBallModel.h"
 #include "float/ball/VyrPopupBall.h"
 #include "float/hotkeys/HotkeyManager.h"
 #include "float/menu/FloatMiniMenuViewModel.h"
-#include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/FullscreenWindowDetector.h"
 #include "game/PlaySession.h"
@@ -37,7 +35,6 @@ namespace lumiaro {
 namespace {
 
 constexpr char kTag[] = "FloatWindowCoordinator";
-constexpr char kVoiceTag[] = "FloatVoice";
 constexpr int kToastMs = 3000;
 constexpr int kRoleHint = 0;
 
@@ -274,50 +271,41 @@ void FloatWindowCoordinator::onCallActiveChanged(bool active)
     page_call_->onCallActiveChanged(active);
 }
 
+void FloatWindowCoordinator::makePressTalk()
+{
+    press_talk_ = new FloatPressTalkCapture(
+        {[this] { return !chat_main_window_.isNull(); },
+         [this] { return chat_main_window_ ? chat_main_window_->viewModel() : nullptr; },
+         [this] { chat_main_window_->startTalkCapture(); },
+         [this] { chat_main_window_->stopTalkCapture(); },
+         [this] {
+             return chat_main_window_ && chat_main_window_->isVisible()
+                    && !chat_main_window_->window()->isMinimized();
+         },
+         [this] { return popup_ball_ && popup_ball_->model()->callActive(); },
+         [this] {
+             popup_ball_->setCallActive(false);
+             page_call_->setActive(false);
+         },
+         [this] {
+             if (!popup_ball_)
+                 return;
+             if (auto* button =
+                     popup_ball_->findChild<QPushButton*>(QStringLiteral("pressVoiceBtn")))
+                 button->setIcon(
+                     QIcon(QStringLiteral(":/Lumiaro/resources/float_press_voice_off.png")));
+         }},
+        this);
+}
+
 void FloatWindowCoordinator::onPressVoicePressed()
 {
-    ChatMainPage* page = chat_main_window_;
-    if (!page)
-        return;
-    if (popup_ball_ && popup_ball_->model()->callActive()) {
-        writeLog(LogInfo, kVoiceTag, "长按语音: 检测到通话中，先挂断通话");
-        popup_ball_->setCallActive(false);
-        page_call_->setActive(false);
-    }
-    page->startTalkCapture();
-    press_talk_->press();
-    disconnect(press_talk_amplitude_conn_);
-    if (ChatRoomViewModel* room = page->viewModel())
-        press_talk_amplitude_conn_ = connect(room, &ChatRoomViewModel::userVoiceAmplitudeChanged,
-                                             press_talk_, &FloatPressTalk::hear);
-    if (!page->isVisible() || page->window()->isMinimized())
-        writeLog(LogInfo, "FloatSync", "长按语音: 主窗口不可见/最小化, 语音不同步到主窗口UI");
-    writeLog(LogInfo, kVoiceTag, "长按语音开始采集（委托 chatMainWindow）");
+    press_talk_->pressed();
 }
 
 void FloatWindowCoordinator::onPressVoiceReleased()
 {
-    ChatMainPage* page = chat_main_window_;
-    if (!page)
-        return;
-    press_talk_->release();
-    disconnect(press_talk_amplitude_conn_);
-    press_talk_amplitude_conn_ = {};
-    page->stopTalkCapture();
-    if (popup_ball_)
-        if (auto* button = popup_ball_->findChild<QPushButton*>(QStringLiteral("pressVoiceBtn")))
-            button->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/float_press_voice_off.png")));
-    writeLog(LogInfo, kVoiceTag, "长按语音停止采集（委托 chatMainWindow）");
-}
-
-void FloatWindowCoordinator::onPressTalkSilence()
-{
-    writeLog(LogInfo, kVoiceTag, "3秒静音超时，自动停止采集");
-    if (chat_main_window_)
-        chat_main_window_->stopTalkCapture();
-    if (popup_ball_)
-        if (auto* button = popup_ball_->findChild<QPushButton*>(QStringLiteral("pressVoiceBtn")))
-            button->setIcon(QIcon(QStringLiteral(":/Lumiaro/resources/float_press_voice_off.png")));
+    press_talk_->released();
 }
 
 }
