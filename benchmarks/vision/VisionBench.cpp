@@ -32,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -577,6 +578,7 @@ int main(int argc, char** argv)
         {"BM_ClipFrameAt720p", "every 2 s (3 a speech start, one every 6 s)"},
     };
     double share = 0;
+    std::size_t counted = 0;
     for (const auto& stage : stages) {
         const auto found = coreShares().find(stage.name);
         if (found == coreShares().end())
@@ -584,10 +586,17 @@ int main(int argc, char** argv)
         std::printf("  %-40s %6.2f ms %-45s %5.2f %% of a core\n", stage.name,
                     ms.contains(stage.name) ? ms.at(stage.name) : 0.0, stage.rate, found->second);
         share += found->second;
+        ++counted;
     }
-    std::printf("vision during play (letterbox, JPEG, recognition, clip frame): %.2f %% of one "
-                "core (under %.0f %%): %s\n",
-                share, kPlayShareLimit, share < kPlayShareLimit ? "ok" : "TOO BUSY");
+    // A sum that lacks a stage is no verdict on the whole.
+    if (counted == std::size(stages))
+        std::printf("vision during play (letterbox, JPEG, recognition, clip frame): %.2f %% of one "
+                    "core (under %.0f %%): %s\n",
+                    share, kPlayShareLimit, share < kPlayShareLimit ? "ok" : "TOO BUSY");
+    else if (counted > 0)
+        std::printf("vision during play: %zu of the %zu stages ran, %.2f %% of one core between "
+                    "them; the whole is not judged: INCOMPLETE\n",
+                    counted, std::size(stages), share);
     vision_bench::printLoopShares();
     return 0;
 }

@@ -222,8 +222,8 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
         state.counters["capture_to_upload_max_ms"] = double(latencyMax);
         // The whole process while the game is watched: capture, letterbox, uploads, recognition.
         state.counters["core_share_%"] = cpuShare;
-        loopShares()["the play loop over a 1080p game until 4 uploads (the GUI thread's 1 ms "
-                     "probe included)"] = cpuShare;
+        loopShares()["the play loop over a 1080p game until " + std::to_string(kUploads)
+                     + " uploads (the GUI thread's 1 ms probe included)"] = cpuShare;
     }
 }
 BENCHMARK(BM_VisionLoopOverA1080pGame)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
@@ -314,7 +314,8 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
         // The whole process over the minutes watched, past the warm-up.
         state.counters["core_share_%"] = cpuShare;
         loopShares()["the play loop over " + std::to_string(soakMinutes())
-                     + " minutes, a speech start every 5 s"] = cpuShare;
+                     + (soakMinutes() == 1 ? " minute" : " minutes")
+                     + ", a speech start every 5 s"] = cpuShare;
     }
     lumiaro::vision::setGameRulesSource({});
 }
