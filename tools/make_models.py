@@ -7,7 +7,8 @@ counter), a pooled colour embedding for heroes, a text map, and a reader of digi
 3 x 5 cell font. The frame is 1280 x 720 packed BGRA.
 
 Writes, under --out: models/ and common_models/ (for the bundles), game/rules.json, frame.bgra,
-and expected.json with what the frame holds.
+expected.json with what the frame holds, and timing/ with a network of random weights of a real
+one's size, for timing alone.
 """
 
 import argparse
@@ -156,6 +157,24 @@ def digit_reader():
     return net
 
 
+def timing_net():
+    """Four 3 x 3 convolutions with ReLU from a 320 x 320 input, 16 to 64 channels, the middle two
+    halving the size: about half a billion multiply-adds of random weights."""
+    net = Network()
+    rng = np.random.default_rng(7)
+    net.layer("Input", "input", [], ["in0"], k0=320, k1=320, k2=3)
+    bottom, channels = "in0", 3
+    for index, (width, stride) in enumerate([(16, 1), (32, 2), (64, 2), (64, 1)]):
+        top = "out0" if index == 3 else f"conv{index}"
+        weights = rng.normal(0, (2 / (9 * channels)) ** 0.5, (width, channels, 3, 3))
+        net.layer("Convolution", top, [bottom], [top], k0=width, k1=3, k3=stride, k4=1, k5=1,
+                  k6=weights.size, k9=1)
+        net.tagged(weights)
+        net.plain(np.zeros(width))
+        bottom, channels = top, width
+    return net
+
+
 def hero_icon(name, side=128):
     icon = np.zeros((side, side, 3), np.float32)
     icon[:] = (255, 0, 0)
@@ -271,8 +290,9 @@ def rules():
 
 
 def write(out):
-    models, common, game = out / "models", out / "common_models", out / "game"
-    for folder in (models, common, game):
+    models, common, game, timing = (out / "models", out / "common_models", out / "game",
+                                    out / "timing")
+    for folder in (models, common, game, timing):
         folder.mkdir(parents=True, exist_ok=True)
     detector().write(models, "yolo")
     (models / "classes.txt").write_text("\n".join(CLASSES) + "\n")
@@ -283,6 +303,7 @@ def write(out):
     save_labels(models / "skill_lib.labels.npy", list(SKILLS))
     text_map().write(common, "ocr_det")
     digit_reader().write(common, "ocr_rec")
+    timing_net().write(timing, "backbone")
     (common / "ocr_dict.txt").write_text("\n".join(DIGITS) + "\n")
     (game / "rules.json").write_text(json.dumps(rules(), indent=4) + "\n")
     (out / "frame.bgra").write_bytes(frame().tobytes())

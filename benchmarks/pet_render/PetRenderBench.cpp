@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 using lumiaro::Live2DWidget;
@@ -34,6 +35,9 @@ namespace {
 constexpr int kWidth = 270;
 constexpr int kHeight = 540;
 constexpr double kFrameBudgetMs = 8.0;
+/// A frame against the empty frame of the same size: the frame budget over the empty frame's cost
+/// at the top of the range measured on the software rasteriser (8 ms / 0.5 ms).
+constexpr double kFloorCeiling = 16.0;
 constexpr double kStallBudgetMs = 16.0;
 constexpr double kIdleShareLimit = 2.0; // per cent of one core
 constexpr int kIdleWatchMs = 5000;
@@ -298,16 +302,25 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("GL: %s\n", rendererName().c_str());
     if (g_frame.meanMs >= 0)
-        std::printf("a frame at %dx%d: mean %.2f ms (at most %.0f ms): %s, p99 %.2f ms, %.2f ms "
-                    "of the process's CPU\n",
+        std::printf("a frame at %dx%d: mean %.2f ms (at most %.0f ms): %s; p99 %.2f ms (at most "
+                    "%.0f ms): %s; %.2f ms of the process's CPU\n",
                     kWidth, kHeight, g_frame.meanMs, kFrameBudgetMs,
                     g_frame.meanMs <= kFrameBudgetMs ? "ok" : "TOO SLOW", g_frame.p99Ms,
+                    kFrameBudgetMs, g_frame.p99Ms <= kFrameBudgetMs ? "ok" : "TOO SLOW",
                     g_frame.cpuMs);
-    if (g_frame.meanMs >= 0 && g_floor.meanMs > 0)
-        std::printf("a frame against an empty frame of the same size (%.2f ms, p99 %.2f ms): "
-                    "mean x%.1f, p99 x%.1f (no target)\n",
-                    g_floor.meanMs, g_floor.p99Ms, g_frame.meanMs / g_floor.meanMs,
-                    g_frame.p99Ms / g_floor.p99Ms);
+    if (g_frame.meanMs >= 0 && g_floor.meanMs > 0) {
+        const auto named = [](const char* what, double ms) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%s (%.2f ms)", what, ms);
+            return std::string(name);
+        };
+        bench::printValueRatio(named("a frame, mean", g_frame.meanMs), g_frame.meanMs,
+                               named("an empty frame of the same size", g_floor.meanMs),
+                               g_floor.meanMs, kFloorCeiling);
+        bench::printValueRatio(named("a frame, p99", g_frame.p99Ms), g_frame.p99Ms,
+                               named("an empty frame of the same size", g_floor.p99Ms),
+                               g_floor.p99Ms, kFloorCeiling);
+    }
     if (g_stallMs >= 0)
         std::printf(
             "the GUI thread's longest stall while a model loads: %.2f ms, under %.0f ms: %s\n",

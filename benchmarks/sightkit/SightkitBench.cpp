@@ -131,6 +131,8 @@ constexpr Network kNetworks[] = {
     {"embedder", "models/rag", 3, 224, 224},
     {"text_map", "common_models/ocr_det", 3, 96, 256},
     {"line_reader", "common_models/ocr_rec", 3, 48, 160},
+    // Random weights of a real network's size, for the executors' speed alone.
+    {"backbone", "timing/backbone", 3, 320, 320},
 };
 
 struct Executor {
@@ -198,8 +200,10 @@ int main(int argc, char** argv)
                             row + "/opencv/process_time/real_time", kNcnnAllowedRatio);
     }
 #else
-    std::printf("ncnn is absent from this build: the networks were timed on OpenCV's DNN module "
-                "alone, with nothing to compare it with\n");
+    std::printf("ncnn is absent from this build (Debian does not package it): the networks were "
+                "timed on OpenCV's DNN module alone, and ncnn's verdict against it (at most "
+                "%.2f) needs a build with ncnn\n",
+                kNcnnAllowedRatio);
 #endif
     benchmark::Shutdown();
     return 0;

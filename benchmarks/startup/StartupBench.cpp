@@ -158,9 +158,25 @@ double changedShare(const QImage& a, const QImage& b, const std::vector<QPoint>&
     return counted ? double(changed) / counted : 0;
 }
 
+/// A process's resident memory and the anonymous part of it, in MiB.
+struct Memory {
+    double residentMiB = 0;
+    double anonymousMiB = 0;
+};
+
+Memory memoryOf(qint64 pid)
+{
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    return {bench::procValue(status.c_str(), "VmRSS:") / 1024,
+            bench::procValue(status.c_str(), "RssAnon:") / 1024};
+}
+
+/// When the page was painted and the memory then (at the look taken as the first paint), the
+/// memory once the page has settled, and the window's size.
 struct Start {
     double paintedMs = -1;
-    double residentMiB = 0;
+    Memory atFirstPaint;
+    Memory settled;
     QSize windowSize;
 };
 
@@ -178,6 +194,7 @@ Start watch(const QString& program, const QStringList& arguments)
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     std::vector<std::pair<double, QImage>> looks;
+    std::vector<Memory> memoryAtLooks;
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
@@ -189,14 +206,14 @@ Start watch(const QString& program, const QStringList& arguments)
             if (appeared < 0 && changedShare(before, look) > 0.05)
                 appeared = at;
             looks.emplace_back(at, std::move(look));
+            memoryAtLooks.push_back(memoryOf(process.processId()));
         }
         if (appeared >= 0 && double(clock.elapsed()) - appeared > kSettleMs)
             break;
         QThread::msleep(kPollIntervalMs);
     }
     Start start;
-    const std::string status = "/proc/" + std::to_string(process.processId()) + "/status";
-    start.residentMiB = bench::procValue(status.c_str(), "VmRSS:") / 1024;
+    start.settled = memoryOf(process.processId());
     process.kill();
     process.waitForFinished();
     if (appeared < 0)
@@ -214,9 +231,10 @@ Start watch(const QString& program, const QStringList& arguments)
     const QSize screen = QGuiApplication::primaryScreen()->size();
     start.windowSize = QSize(bounds.width() * screen.width() / kGridColumns,
                              bounds.height() * screen.height() / kWatchedLines);
-    for (const auto& [at, look] : looks)
-        if (1.0 - changedShare(look, settled, page) >= 0.6) {
-            start.paintedMs = at;
+    for (std::size_t i = 0; i < looks.size(); ++i)
+        if (1.0 - changedShare(looks[i].second, settled, page) >= 0.6) {
+            start.paintedMs = looks[i].first;
+            start.atFirstPaint = memoryAtLooks[i];
             break;
         }
     return start;
@@ -245,7 +263,11 @@ void measure(benchmark::State& state, const QString& program, const QStringList&
             return;
         }
         state.SetIterationTime(start.paintedMs / 1000);
-        state.counters["resident_MiB"] = start.residentMiB;
+        // Settled: read once the screen has been watched for 2.5 s after the window appeared.
+        state.counters["resident_MiB"] = start.settled.residentMiB;
+        state.counters["anon_MiB"] = start.settled.anonymousMiB;
+        state.counters["resident_first_MiB"] = start.atFirstPaint.residentMiB;
+        state.counters["anon_first_MiB"] = start.atFirstPaint.anonymousMiB;
         if (start.windowSize.isValid())
             state.counters["width"] = start.windowSize.width(),
             state.counters["height"] = start.windowSize.height();

@@ -40,6 +40,9 @@ double procValue(const char* file, std::string_view label)
 void RatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& run : runs) {
+        // A run that failed has no time: a ratio to it would read as a run that cost nothing.
+        if (run.skipped != benchmark::internal::NotSkipped)
+            continue;
         m_seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
         m_realSeconds[run.benchmark_name()] =
             run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);

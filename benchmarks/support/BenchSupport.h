@@ -23,7 +23,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
     /// Prints `measured` / `peer` and whether it stays within `allowed`; nothing when either is
-    /// missing.
+    /// missing or failed.
     void printRatio(const std::string& measured, const std::string& peer, double allowed) const;
     /// Prints `measured` / `peer` for a peer that sets no target; nothing when either is missing.
     void printComparison(const std::string& measured, const std::string& peer) const;

@@ -9,6 +9,7 @@
 // and once more with the baseline profile that the encoder writes.
 
 #include "BenchSupport.h"
+#include "PlayShare.h"
 #include "ui/codec/JpegUtils.h"
 #include "vision/capture/CapturedFrame.h"
 #include "vision/capture/Letterbox.h"
@@ -31,6 +32,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,8 +47,7 @@ constexpr int kClipHeight = 720;
 /// The frames of the moving canvas, each a step further along.
 constexpr int kFrames = 6;
 constexpr int kStepPixels = 24;
-/// All the stages together while a game is played, in per cent of one core.
-constexpr double kPlayShareLimit = 1.0;
+using vision_bench::kPlayShareLimit;
 /// Each ffmpeg command line is run this many times, and its least CPU time taken.
 constexpr int kPeerRuns = 3;
 
@@ -269,10 +270,14 @@ private:
     double m_total = 0;
 };
 
+/// Whether an ffmpeg row had no figure because ffmpeg could not be run.
+bool g_peerFailed = false;
+
 /// The ffmpeg row beside a stage: its CPU a frame as the iteration's time.
 void runPeer(benchmark::State& state, const std::optional<double>& perFrame)
 {
     if (!perFrame) {
+        g_peerFailed = true;
         state.SkipWithError("ffmpeg could not be run");
         return;
     }
@@ -529,14 +534,24 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\nCPU time of the process, against ffmpeg's on the same frames:\n");
+    const auto& ms = cpuMs();
+    const auto known = [&](const std::string& name) { return ms.contains(name); };
+    // A stage whose ffmpeg row has no figure has no ratio, so nothing says it meets its target.
+    const auto withoutPeer = [&](const std::string& what, bool ran, const std::string& peer) {
+        if (ran && !known(peer) && g_peerFailed)
+            std::printf("%s: no peer, ffmpeg could not be run here; its target (at most 1.00 "
+                        "of ffmpeg's CPU) is not judged: NO PEER\n",
+                        what.c_str());
+    };
     for (const char* stage :
-         {"LetterboxOfA1440pWindow", "ConversionOfTheCanvasTo720p", "ClipFrameAt720p"})
+         {"LetterboxOfA1440pWindow", "ConversionOfTheCanvasTo720p", "ClipFrameAt720p"}) {
         reporter.printRatio(std::string("BM_") + stage + "/manual_time",
                             std::string("BM_Ffmpeg") + stage + "/manual_time", 1.0);
+        withoutPeer(std::string("BM_") + stage, known(std::string("BM_") + stage),
+                    std::string("BM_Ffmpeg") + stage);
+    }
     // The encoder alone: the clip frame less its conversion here, libx264 fed the converted
     // pictures there.
-    const auto& ms = cpuMs();
-    const auto known = [&](const char* name) { return ms.contains(name); };
     if (known("BM_ClipFrameAt720p") && known("BM_ConversionOfTheCanvasTo720p")) {
         const double ours = ms.at("BM_ClipFrameAt720p") - ms.at("BM_ConversionOfTheCanvasTo720p");
         if (known("BM_FfmpegH264EncodeAt720p")) {
@@ -544,6 +559,7 @@ int main(int argc, char** argv)
             std::printf("H.264 encode alone: %.2f ms / libx264 %.2f ms = %.2f (at most 1.00): %s\n",
                         ours, peer, ours / peer, ours <= peer ? "ok" : "TOO SLOW");
         }
+        withoutPeer("H.264 encode alone", true, "BM_FfmpegH264EncodeAt720p");
         if (known("BM_FfmpegH264BaselineEncodeAt720p"))
             std::printf("H.264 encode alone: %.2f ms / libx264 baseline %.2f ms = %.2f (no "
                         "target)\n",
@@ -562,6 +578,7 @@ int main(int argc, char** argv)
         {"BM_ClipFrameAt720p", "every 2 s (3 a speech start, one every 6 s)"},
     };
     double share = 0;
+    std::size_t counted = 0;
     for (const auto& stage : stages) {
         const auto found = coreShares().find(stage.name);
         if (found == coreShares().end())
@@ -569,9 +586,17 @@ int main(int argc, char** argv)
         std::printf("  %-40s %6.2f ms %-45s %5.2f %% of a core\n", stage.name,
                     ms.contains(stage.name) ? ms.at(stage.name) : 0.0, stage.rate, found->second);
         share += found->second;
+        ++counted;
     }
-    std::printf("vision during play (letterbox, JPEG, recognition, clip frame): %.2f %% of one "
-                "core (under %.0f %%): %s\n",
-                share, kPlayShareLimit, share < kPlayShareLimit ? "ok" : "TOO BUSY");
+    // A sum that lacks a stage is no verdict on the whole.
+    if (counted == std::size(stages))
+        std::printf("vision during play (letterbox, JPEG, recognition, clip frame): %.2f %% of one "
+                    "core (under %.0f %%): %s\n",
+                    share, kPlayShareLimit, share < kPlayShareLimit ? "ok" : "TOO BUSY");
+    else if (counted > 0)
+        std::printf("vision during play: %zu of the %zu stages ran, %.2f %% of one core between "
+                    "them; the whole is not judged: INCOMPLETE\n",
+                    counted, std::size(stages), share);
+    vision_bench::printLoopShares();
     return 0;
 }

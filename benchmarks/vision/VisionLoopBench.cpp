@@ -5,6 +5,7 @@
 // stays flat.
 
 #include "BenchSupport.h"
+#include "PlayShare.h"
 #include "core/config/UserConfig.h"
 #include "game/BuddyPlayStatus.h"
 #include "net/UserSession.h"
@@ -32,8 +33,11 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <ctime>
+#include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -112,6 +116,13 @@ BENCHMARK(BM_WindowSystemReadOfA1080pWindow)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(50);
+
+/// Each play loop's share of a core, by what it watched, from its last run.
+std::map<std::string, double>& loopShares()
+{
+    static std::map<std::string, double> shares;
+    return shares;
+}
 
 double processCpuSeconds()
 {
@@ -211,6 +222,8 @@ void BM_VisionLoopOverA1080pGame(benchmark::State& state)
         state.counters["capture_to_upload_max_ms"] = double(latencyMax);
         // The whole process while the game is watched: capture, letterbox, uploads, recognition.
         state.counters["core_share_%"] = cpuShare;
+        loopShares()["the play loop over a 1080p game until " + std::to_string(kUploads)
+                     + " uploads (the GUI thread's 1 ms probe included)"] = cpuShare;
     }
 }
 BENCHMARK(BM_VisionLoopOverA1080pGame)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
@@ -300,9 +313,20 @@ void BM_VisionLoopMemoryOverMinutes(benchmark::State& state)
         state.counters["uploads"] = double(uploads);
         // The whole process over the minutes watched, past the warm-up.
         state.counters["core_share_%"] = cpuShare;
+        loopShares()["the play loop over " + std::to_string(soakMinutes())
+                     + (soakMinutes() == 1 ? " minute" : " minutes")
+                     + ", a speech start every 5 s"] = cpuShare;
     }
     lumiaro::vision::setGameRulesSource({});
 }
 BENCHMARK(BM_VisionLoopMemoryOverMinutes)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
+}
+
+void vision_bench::printLoopShares()
+{
+    for (const auto& [what, share] : loopShares())
+        std::printf("%s: %.2f %% of one core, the whole process (under %.0f %%): %s\n",
+                    what.c_str(), share, kPlayShareLimit,
+                    share < kPlayShareLimit ? "ok" : "TOO BUSY");
 }
