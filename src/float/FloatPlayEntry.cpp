@@ -72,7 +72,7 @@ void FloatPlayEntry::onGameProcessStarted(const QString& gameId, int method)
 
 void FloatPlayEntry::confirmStart(bool granted, const QString& gameId, const QString& method)
 {
-    buddy::BuddyPlayStatus& play = m_session.status();
+    const buddy::BuddyPlayStatus& play = m_session.status();
     if (!granted || !m_ball.ready()) {
         writeLog(LogWarning, kReportTag, "gameIn 未上报: granted=%d, game_id=%s, method=%s",
                  int(granted), qUtf8Printable(gameId), qUtf8Printable(method));
@@ -175,7 +175,7 @@ void FloatPlayEntry::startPlay()
         writeLog(LogInfo, kTag, "悬浮球手动请求开启陪玩");
         return;
     }
-    m_session.status().emitPlayLaunchFinished();
+    m_session.refuseStart(m_origin);
     m_ball.showHint(QString::fromUtf8(kNoGameHint));
     writeLog(LogInfo, kTag, "悬浮球点击启动陪玩: 游戏未运行, 提示用户");
 }

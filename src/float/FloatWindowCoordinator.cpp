@@ -134,7 +134,7 @@ FloatWindowCoordinator::FloatWindowCoordinator(FloatWindowHostCallbacks callback
     makePlayReports();
     fullscreen_detector_->setWindowFinder(vision::FindGameWindow);
     connect(fullscreen_detector_, &FullscreenWindowDetector::gameWindowChanged, this,
-            [this](quint64 window) { play().ensureCapturer(platform::WindowHandle(window)); });
+            [this](quint64 window) { session_.followGameWindow(platform::WindowHandle(window)); });
     writeLog(LogInfo, kTag, "FullscreenWindowDetector created (start/stop driven by game process)");
     bot_state_ = new BotStateNotifier(agents_, this);
     connect(bot_state_, &BotStateNotifier::currentAgentIdChanged, this,
@@ -280,7 +280,7 @@ VyrPopupBall* FloatWindowCoordinator::ensureBall()
 
 void FloatWindowCoordinator::initializeFloatWindow()
 {
-    auto* ball = new VyrPopupBall(session_.status());
+    auto* ball = new VyrPopupBall(session_);
     popup_ball_ = ball;
     connect(&keys_, &HotkeyManager::bindingChanged, ball, &VyrPopupBall::onBindingChanged);
     connect(bot_state_, &BotStateNotifier::floatPageMaterialsChanged, ball,

@@ -188,7 +188,8 @@ private:
     void OpenProductMainWindow(int trigger);
     void onQuit();
     void playCue(const char* cue);
-    buddy::BuddyPlayStatus& play() const;
+    /// The play session's record, which the float window shows but never writes.
+    const buddy::BuddyPlayStatus& play() const;
     void makeShownState();
     void makePressTalk();
     void makePlayEntry();

@@ -40,7 +40,7 @@ constexpr int kRoleHint = 0;
 
 }
 
-buddy::BuddyPlayStatus& FloatWindowCoordinator::play() const
+const buddy::BuddyPlayStatus& FloatWindowCoordinator::play() const
 {
     return session_.status();
 }

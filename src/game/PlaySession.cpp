@@ -505,6 +505,24 @@ void PlaySession::stop(PlayOrigin origin)
         apply(PlayInput::PlayingEnded, {}, origin);
 }
 
+void PlaySession::setPlaying(bool playing, PlayOrigin origin)
+{
+    if (m_status.playing() != playing)
+        m_origin = origin;
+    m_status.SetPlaying(playing);
+}
+
+void PlaySession::refuseStart(PlayOrigin origin)
+{
+    m_origin = origin;
+    m_status.emitPlayLaunchFinished();
+}
+
+bool PlaySession::followGameWindow(platform::WindowHandle window)
+{
+    return m_status.ensureCapturer(window);
+}
+
 void PlaySession::onPlayingChanged(bool playing)
 {
     apply(playing ? PlayInput::PlayingBegan : PlayInput::PlayingEnded,

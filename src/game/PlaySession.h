@@ -2,6 +2,7 @@
 
 #include "game/AutoPlayStart.h"
 #include "game/PlayState.h"
+#include "platform/desktop/WindowHandle.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -234,6 +235,15 @@ public:
     void start(const QString& gameId, PlayOrigin origin, std::function<void(bool)> done);
     /// Ends the session; safe when none runs.
     void stop(PlayOrigin origin);
+    /// The ball entered or left play at the word of `origin`: the session's flag follows, with the
+    /// energy check as play begins. Nothing when the flag is so already.
+    void setPlaying(bool playing, PlayOrigin origin);
+    /// A start that `origin` asked for was refused before it reached the session: the launch is
+    /// reported finished, so that what waits for it stops waiting.
+    void refuseStart(PlayOrigin origin);
+    /// The game now has the window `window` (none when it has no window): the capture follows it.
+    /// True when capture runs on it.
+    bool followGameWindow(platform::WindowHandle window);
 
 signals:
     /// The state or its game changed; told once more with `PlayState::Idle` when a launch ends

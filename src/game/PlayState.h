@@ -34,6 +34,8 @@ enum class PlayOrigin {
     Permission,
     /// The game's last process ended.
     GameStopped,
+    /// The main window went away, and the ball with it left play.
+    WindowClosed,
 };
 
 /// What happened to the session.

@@ -13,6 +13,7 @@
 #include "pet/views/PetInputShape.h"
 #include "pet/views/VyrLive2DPet.h"
 #include "support/desktop/RealPointer.h"
+#include "support/game/PlaySessionOver.h"
 #include "support/program/ProgramSession.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
@@ -67,7 +68,8 @@ TEST(TourOfThePet, ThePetOnTheDesktopAndItsPanelOnTheChatPage)
         lumiaro::buddy::BuddyPlayStatus play;
         // As the float window does: the current character's materials reach the ball.
         lumiaro::BotStateNotifier materials{test::programAgents()};
-        VyrPopupBall ball{play};
+        testing_support::PlaySessionOver ballSession{play};
+        VyrPopupBall ball{ballSession.session()};
         QObject::connect(&materials, &lumiaro::BotStateNotifier::floatPageMaterialsChanged, &ball,
                          &VyrPopupBall::onFloatPageMaterialsChanged);
         auto* pet = ball.findChild<lumiaro::VyrLive2DPet*>();

@@ -2,6 +2,7 @@
 
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
+#include "support/game/PlaySessionOver.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ TEST(FloatBallPlacement, ANewBallTakesTheScaleAndSitsItsScaledMarginInFromTheLow
     for (const auto& [scale, available, scaleTaken] : cases) {
         SCOPED_TRACE(scale);
         lumiaro::buddy::BuddyPlayStatus play;
-        VyrPopupBall ball{play};
+        testing_support::PlaySessionOver ballSession{play};
+        VyrPopupBall ball{ballSession.session()};
         FloatBallPlacement::placeNew(ball, scale, available);
         EXPECT_DOUBLE_EQ(ball.scale(), scaleTaken);
         const int margin = int(std::lround(FloatBallPlacement::kMargin * scaleTaken));
@@ -50,7 +52,8 @@ TEST(FloatBallPlacement, ANewBallTakesTheScaleAndSitsItsScaledMarginInFromTheLow
 TEST(FloatBallPlacement, WithoutAScreenTheBallTakesTheScaleAndStaysWhereItIs)
 {
     lumiaro::buddy::BuddyPlayStatus play;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     ball.move(30, 40);
     FloatBallPlacement::placeNew(ball, 1.5, std::nullopt);
     EXPECT_DOUBLE_EQ(ball.scale(), 1.5);

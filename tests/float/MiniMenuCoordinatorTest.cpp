@@ -13,6 +13,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "game/PlaySession.h"
 #include "game/detect/GameListManager.h"
+#include "support/game/PlaySessionOver.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,8 @@ TEST_F(MiniMenuCoordinator, StandaloneBarFollowsTheMinimizedVisibleBall)
     store(QStringLiteral("200|300"));
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     ball.show();
     ball.setMinimizedTransient(true);
     FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, callVolume, nullptr);
@@ -120,7 +122,8 @@ TEST_F(MiniMenuCoordinator, CallIconClickFlipsTheBallsCall)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, callVolume, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     EXPECT_FALSE(coordinator.miniMenu()->isVisible());
@@ -146,7 +149,8 @@ TEST_F(MiniMenuCoordinator, TheDialogModeStartsAndEndsTheChatPagesCall)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, callVolume, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
@@ -188,7 +192,8 @@ TEST_F(MiniMenuCoordinator, EndingTheVoiceChangerWaitsForItsReport)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, callVolume, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return coordinator.miniMenu(); }, kWaitMs));
     FloatMiniMenuViewModel* vm = coordinator.viewModel();
@@ -214,7 +219,8 @@ TEST_F(MiniMenuCoordinator, TheDialogModesNameTheKeysBoundNowOrTheDefaultOnes)
 {
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager games;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     keys.SetBinding(lumiaro::HotkeyId::VoiceCall, QKeySequence(Qt::Key_F7));
     FloatMiniMenuCoordinator coordinator(&ball, play, games, keys, callVolume, nullptr);
     DialogModePopup modes(coordinator.viewModel());

@@ -7,6 +7,7 @@
 #include "core/config/UserConfig.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
+#include "support/game/PlaySessionOver.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ protected:
 
     lumiaro::CallModeVolumeService callVolume;
     lumiaro::GlobalVolumeService globalVolume;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     AgentInfoManager agents;
     lumiaro::FloatRoomSpeech speech{
         {[this] { return &ball; }, [this] { return &ball; }, [] { return nullptr; }},

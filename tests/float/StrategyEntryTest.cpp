@@ -11,6 +11,7 @@
 #include "game/detect/GameListManager.h"
 #include "game/views/GameStrategyWidget.h"
 #include "platform/desktop/WindowStacking.h"
+#include "support/game/PlaySessionOver.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,8 @@ protected:
     QTemporaryDir folder;
     lumiaro::buddy::BuddyPlayStatus& play = menuPlay();
     lumiaro::game::GameListManager& games = menuGames();
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     lumiaro::HotkeyManager keys;
     lumiaro::CallModeVolumeService callVolume;
     FloatMiniMenuCoordinator coordinator{&ball, play, games, keys, callVolume, nullptr};

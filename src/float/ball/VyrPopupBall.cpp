@@ -26,6 +26,7 @@
 #include "float/ball/ExpandedControlPanelView.h"
 #include "float/ball/FloatPageMaterials.h"
 #include "game/BuddyPlayStatus.h"
+#include "game/PlaySession.h"
 #include "pet/views/VyrLive2DPet.h"
 #include "ui/animation/FrameAnimationController.h"
 #include "ui/window/FirstShownWindow.h"
@@ -63,8 +64,8 @@ using lumiaro::BallLayout;
 using lumiaro::PanelSide;
 using lumiaro::SpeakingState;
 
-VyrPopupBall::VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play)
-    : play_(play)
+VyrPopupBall::VyrPopupBall(lumiaro::PlaySession& session)
+    : session_(session)
     , view_model_(new lumiaro::PopupBallViewModel(this))
 {
     presence_ = new lumiaro::BallDesktopPresence(*this);
@@ -568,7 +569,7 @@ void VyrPopupBall::setGameRunning(bool running)
     model()->setGameRunning(running);
     // The session's own flag follows; it is already in step when the session itself started
     // or ended the play.
-    play_.SetPlaying(running);
+    session_.setPlaying(running, lumiaro::PlayOrigin::Ball);
 }
 
 void VyrPopupBall::resetState()
@@ -577,7 +578,7 @@ void VyrPopupBall::resetState()
     // Play does not outlive the window it was started from: capture and upload end with it.
     if (model()->gameRunning()) {
         model()->setGameRunning(false);
-        play_.StopPlaying();
+        session_.stop(lumiaro::PlayOrigin::WindowClosed);
     }
     view_model_->reset();
     speaking_->reset();
@@ -1008,10 +1009,12 @@ void VyrPopupBall::setFloatMiniMenuViewModel(FloatMiniMenuViewModel* view_model,
                                              lumiaro::game::GameListManager& games,
                                              lumiaro::CallModeVolumeService& call_volume)
 {
-    if (!embedded_menu_->take(
-            view_model,
-            {.play = play_, .games = games, .callVolume = call_volume, .panel = *expanded_panel_},
-            scale_, model()->minimized()))
+    if (!embedded_menu_->take(view_model,
+                              {.play = session_.status(),
+                               .games = games,
+                               .callVolume = call_volume,
+                               .panel = *expanded_panel_},
+                              scale_, model()->minimized()))
         return;
     // The minimize button's path syncs the bar itself and says so; this keeps the bar in step
     // when the form changes without the button (play mode).

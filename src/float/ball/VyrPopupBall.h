@@ -46,9 +46,7 @@ class BallWindowPlace;
 class BallChatInput;
 class BallDesktopPresence;
 class AvatarPanelView;
-namespace buddy {
-class BuddyPlayStatus;
-}
+class PlaySession;
 namespace game {
 class GameListManager;
 }
@@ -68,8 +66,9 @@ class VyrPopupBall : public QWidget {
     Q_OBJECT
 
 public:
-    /// `play` is the play session's record, which outlives the ball.
-    explicit VyrPopupBall(lumiaro::buddy::BuddyPlayStatus& play);
+    /// `session` is the play session, which outlives the ball: the ball shows its record and
+    /// tells it when the ball enters or leaves play.
+    explicit VyrPopupBall(lumiaro::PlaySession& session);
     ~VyrPopupBall() override;
 
     lumiaro::PopupBallViewModel* viewModel() const { return view_model_; }
@@ -232,7 +231,7 @@ private:
     void presentWindow();
     void setTimersRunning(bool running);
 
-    lumiaro::buddy::BuddyPlayStatus& play_;
+    lumiaro::PlaySession& session_;
     lumiaro::PopupBallViewModel* view_model_ = nullptr;
     lumiaro::ExpandedControlPanelView* expanded_panel_ = nullptr;
     lumiaro::AvatarPanelView* avatar_panel_ = nullptr;

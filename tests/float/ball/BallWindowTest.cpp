@@ -5,6 +5,7 @@
 #include "game/BuddyPlayStatus.h"
 #include "support/desktop/InputArrival.h"
 #include "support/desktop/RealPointer.h"
+#include "support/game/PlaySessionOver.h"
 #include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ protected:
         below.show();
         below.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&below, kShownMs));
-        ball = std::make_unique<VyrPopupBall>(play);
+        ball = std::make_unique<VyrPopupBall>(ballSession.session());
         ball->move(100, 0);
         ball->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(ball.get(), kShownMs));
@@ -89,6 +90,7 @@ protected:
 
     Below below;
     lumiaro::buddy::BuddyPlayStatus play;
+    testing_support::PlaySessionOver ballSession{play};
     std::unique_ptr<VyrPopupBall> ball;
     RealPointer pointer;
 };
@@ -291,7 +293,8 @@ TEST(BallPlay, ThePlayFlagOfTheBallCarriesThePlaySessionsFlagAndRepeatsDoNothing
 {
     lumiaro::buddy::BuddyPlayStatus play;
     ASSERT_FALSE(play.playing());
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     QSignalSpy changes(&play, &lumiaro::buddy::BuddyPlayStatus::playingChanged);
     ball.setGameRunning(true);
     EXPECT_TRUE(ball.model()->gameRunning());

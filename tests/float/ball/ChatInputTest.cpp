@@ -6,6 +6,7 @@
 #include "float/menu/PopupMiniMenuBar.h"
 #include "game/BuddyPlayStatus.h"
 #include "game/detect/GameListManager.h"
+#include "support/game/PlaySessionOver.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,8 @@ protected:
 
     lumiaro::CallModeVolumeService callVolume;
     lumiaro::game::GameListManager games;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
 };
 
 TEST_F(BallChat, ReturnSendsTheTrimmedTextAndNothingForBlanks)

@@ -3,6 +3,7 @@
 #include "float/ball/DesktopPictures.h"
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
+#include "support/game/PlaySessionOver.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ protected:
 TEST_F(DesktopPicture, AHiddenBallHasItsPictureTheMomentItIsShown)
 {
     lumiaro::buddy::BuddyPlayStatus play;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     EXPECT_TRUE(avatarShown(ball).isNull());
 
     ball.show();
@@ -60,7 +62,8 @@ TEST_F(DesktopPicture, AHiddenBallHasItsPictureTheMomentItIsShown)
 TEST_F(DesktopPicture, TheCharacterChosenWhileTheBallWasHiddenIsTheOneShown)
 {
     lumiaro::buddy::BuddyPlayStatus play;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     QWidget first;
     first.setWindowTitle(QStringLiteral("first"));
     first.resize(200, 100);

@@ -2,6 +2,7 @@
 #include "float/ball/VyrPopupBall.h"
 #include "game/BuddyPlayStatus.h"
 #include "support/LogCapture.h"
+#include "support/game/PlaySessionOver.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Paths.h"
 #include "ui/imagekit/ImageManager.h"
@@ -61,7 +62,8 @@ protected:
 
     test::LocalServer server;
     lumiaro::buddy::BuddyPlayStatus play;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
 };
 
 TEST_F(RemoteMaterials, LatestPictureWinsOverALateEarlierOne)

@@ -4,6 +4,7 @@
 #include "float/menu/PopupMiniBot.h"
 #include "game/BuddyPlayStatus.h"
 #include "support/desktop/DesktopShot.h"
+#include "support/game/PlaySessionOver.h"
 #include "support/server/Wait.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,8 @@ TEST(MiniBotOnTheBall, AReplyWhileMinimizedShowsBesideTheBall)
 {
     UserConfig::setUserId(QStringLiteral("bubble-user"));
     lumiaro::buddy::BuddyPlayStatus play;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
@@ -157,7 +159,8 @@ TEST(MiniBotOnTheBall, TheDockedAvatarShowsWhoSpeaksAndNothingOnceBothAreQuiet)
     using lumiaro::SpeakingState;
     UserConfig::setUserId(QStringLiteral("speaker-user"));
     lumiaro::buddy::BuddyPlayStatus play;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
@@ -187,7 +190,8 @@ TEST(MiniBotOnTheBall, TheBubbleShowsOverAFullScreenGame)
     float_tests::FullScreenGame game;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&game));
     lumiaro::buddy::BuddyPlayStatus play;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     ball.show();
     ball.setMinimizedTransient(true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&ball));
@@ -236,7 +240,8 @@ protected:
     }
 
     lumiaro::buddy::BuddyPlayStatus play;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     PopupMiniBotView* bot = nullptr;
     PopupMiniBotView* user = nullptr;
 };

@@ -3,12 +3,15 @@
 #include "game/PlaySession.h"
 #include "game/PlayState.h"
 #include "game/detect/GameListManager.h"
+#include "game/session/PlayVision.h"
 
 #include "support/LogCapture.h"
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -344,6 +347,119 @@ TEST_F(PlaySessionOwner, TheBallsStartWaitsGoesOrIsRefusedWithTheNoticeForWhatIs
             EXPECT_EQ(launches.size(), 0);
         }
     }
+}
+
+TEST(PlaySessionInputs, WhatTheFloatWindowTellsTheOwnerMovesTheRecordThroughItsStateMachine)
+{
+    enum class Before { Idle, Playing, Launching };
+    const struct {
+        const char* what;
+        Before before;
+        std::function<void(PlaySession&)> input;
+        bool playing;
+        PlayState state;
+        PlayOrigin origin;
+        /// States told after the input, and launches told finished.
+        int told;
+        int launchEnds;
+    } cases[] = {
+        {"the ball enters play", Before::Idle,
+         [](PlaySession& owner) { owner.setPlaying(true, PlayOrigin::Ball); }, true,
+         PlayState::Playing, PlayOrigin::Ball, 1, 0},
+        {"the ball leaves play", Before::Playing,
+         [](PlaySession& owner) { owner.setPlaying(false, PlayOrigin::Ball); }, false,
+         PlayState::Idle, PlayOrigin::Ball, 1, 0},
+        // The ball follows the session's own word: that repeats nothing and names no new origin.
+        {"the ball repeats the session's flag", Before::Playing,
+         [](PlaySession& owner) { owner.setPlaying(true, PlayOrigin::Hotkey); }, true,
+         PlayState::Playing, PlayOrigin::DetectedByPage, 0, 0},
+        {"the main window goes during play", Before::Playing,
+         [](PlaySession& owner) { owner.stop(PlayOrigin::WindowClosed); }, false, PlayState::Idle,
+         PlayOrigin::WindowClosed, 2, 0},
+        {"a start refused with nothing under way", Before::Idle,
+         [](PlaySession& owner) { owner.refuseStart(PlayOrigin::Hotkey); }, false, PlayState::Idle,
+         PlayOrigin::Hotkey, 1, 1},
+        {"a start refused during its launch", Before::Launching,
+         [](PlaySession& owner) { owner.refuseStart(PlayOrigin::Ball); }, false, PlayState::Idle,
+         PlayOrigin::Ball, 1, 1},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        BuddyPlayStatus status;
+        lumiaro::game::GameListManager games;
+        PlaySession owner{status, games};
+        status.beginSession("7");
+        if (each.before == Before::Playing)
+            status.SetPlaying(true);
+        if (each.before == Before::Launching)
+            emit status.playLaunchStateChanged(true);
+        QSignalSpy changes(&owner, &PlaySession::stateChanged);
+        QSignalSpy launches(&status, &BuddyPlayStatus::playLaunchStateChanged);
+
+        each.input(owner);
+        EXPECT_EQ(status.playing(), each.playing);
+        EXPECT_EQ(owner.state(), each.state);
+        EXPECT_EQ(owner.origin(), each.origin);
+        EXPECT_EQ(changes.size(), each.told);
+        ASSERT_EQ(launches.size(), each.launchEnds);
+        if (each.launchEnds) {
+            EXPECT_FALSE(launches.front().front().toBool());
+        }
+        status.StopPlaying();
+    }
+}
+
+/// Starts the capture on any window it is given, and says which.
+class CaptureVision : public buddy::PlayVision {
+public:
+    void requestPermission(const QString&, QObject*,
+                           std::function<void(buddy::PermissionStatus)>) override
+    {
+    }
+    platform::WindowHandle findGameWindow(int) override { return platform::WindowHandle::none; }
+    int startCapture(platform::WindowHandle window) override
+    {
+        captured.push_back(window);
+        return 0;
+    }
+    void stopCapture() override { ++stops; }
+    bool captureRunning() const override
+    {
+        return !captured.empty() && stops < int(captured.size());
+    }
+    void startDetect(int, const QString&, const QString&, const QString&, const QString&) override
+    {
+    }
+    void stopDetect() override {}
+    void resetSpeechVideo() override {}
+    void onSpeechStart(const QString&) override {}
+    std::vector<buddy::SpeechVideoChunk> takeSpeechVideo() override { return {}; }
+
+    std::vector<platform::WindowHandle> captured;
+    int stops = 0;
+};
+
+TEST(PlaySessionInputs, TheCaptureFollowsTheGamesNewWindowOnlyWhileAGameIsPlayed)
+{
+    BuddyPlayStatus status;
+    CaptureVision vision;
+    status.setVision(&vision);
+    lumiaro::game::GameListManager games;
+    PlaySession owner{status, games};
+    constexpr auto kWindow = platform::WindowHandle{0x4a00007};
+
+    EXPECT_FALSE(owner.followGameWindow(kWindow));
+    EXPECT_TRUE(vision.captured.empty());
+
+    status.beginSession("7");
+    EXPECT_TRUE(owner.followGameWindow(kWindow));
+    EXPECT_FALSE(owner.followGameWindow(platform::WindowHandle::none));
+    EXPECT_EQ(vision.captured, std::vector<platform::WindowHandle>{kWindow});
+    EXPECT_EQ(vision.stops, 1);
+    EXPECT_EQ(owner.state(), PlayState::Idle);
+
+    status.StopPlaying();
+    status.setVision(nullptr);
 }
 
 }

@@ -17,6 +17,7 @@
 #include "pet/views/VyrLive2DPet.h"
 #include "support/desktop/DesktopShot.h"
 #include "support/desktop/RealPointer.h"
+#include "support/game/PlaySessionOver.h"
 #include "support/server/LocalServer.h"
 #include "support/server/Wait.h"
 #include "support/session/SignedIn.h"
@@ -98,7 +99,8 @@ TEST_F(BallPet, TheBallShowsTheCharactersModelInTheAnimatedStyleAndThePictureInT
 {
     const QString url = hostCharacter(server, folder, QStringLiteral("ball_pet.zip"));
     lumiaro::buddy::BuddyPlayStatus play;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     VyrLive2DPet* pet = petOf(ball);
     ASSERT_NE(pet, nullptr) << "the ball holds no pet";
     ball.move(100, 0);
@@ -185,7 +187,8 @@ TEST_F(BallPet, DraggingTheModelMovesTheBallWhileTheModelFollowsTheDragUntilTheR
     RealPointer::returnToStart();
     const QString url = hostCharacter(server, folder, QStringLiteral("ball_drag.zip"));
     lumiaro::buddy::BuddyPlayStatus play;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     VyrLive2DPet* pet = petOf(ball);
     ASSERT_NE(pet, nullptr);
     ball.move(100, 0);
@@ -258,7 +261,8 @@ TEST_F(BallPet, ACharactersLayoutWaitsForItsModelToShowNotForItToBeAskedFor)
     const QString first = hostCharacter(server, folder, QStringLiteral("first.zip"));
     const QString second = hostCharacter(server, folder, QStringLiteral("second.zip"));
     lumiaro::buddy::BuddyPlayStatus play;
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     VyrLive2DPet* pet = petOf(ball);
     ASSERT_NE(pet, nullptr);
     ball.show();
@@ -343,7 +347,8 @@ TEST_F(BallPetSignedIn, TheCurrentCharactersModelComesFromTheServerAndShowsInThe
     // As the float window does: the current character's materials reach the ball.
     AgentInfoManager agents;
     lumiaro::BotStateNotifier materials{agents};
-    VyrPopupBall ball{play};
+    testing_support::PlaySessionOver ballSession{play};
+    VyrPopupBall ball{ballSession.session()};
     QObject::connect(&materials, &lumiaro::BotStateNotifier::floatPageMaterialsChanged, &ball,
                      &VyrPopupBall::onFloatPageMaterialsChanged);
     VyrLive2DPet* pet = petOf(ball);
